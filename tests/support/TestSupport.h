@@ -1,0 +1,28 @@
+#pragma once
+// Helpers every test suite shares.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// The temporary HOME the test main made for this run (removed at exit).
+const std::filesystem::path& TemporaryHome();
+
+// A fresh, empty folder under the temporary HOME.
+std::filesystem::path MakeTemporaryFolder(const std::string& prefix = "t");
+
+// Runs the main loop until `done` answers true or the time-out passes;
+// answers `done()`.
+bool RunMainLoopUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs the main loop for the given time.
+void RunMainLoopFor(std::chrono::milliseconds duration);
+
+// Path of a fixture under tests/fixtures.
+std::filesystem::path Fixture(const std::string& name);
+
+}  // namespace testsupport
