@@ -140,7 +140,8 @@ bool IsPrivateFolderOfUser(const std::string& path) {
 }
 
 std::mutex gTemporaryMutex;
-std::string gFallbackTemporaryFolder;  // made once when the usual one is taken
+std::string gRefusedTemporaryFolder;  // the usual folder, found unsafe
+std::string gFallbackTemporaryFolder; // and the private one made instead, for the process
 
 std::string MakeFallbackTemporaryFolder(const std::string& parent) {
     std::string pattern = parent + "/quillet-" + std::to_string(getuid()) + "-XXXXXX";
@@ -173,10 +174,11 @@ std::string TemporaryItemsFolder() {
         parent = "/tmp";
     if (chosen.empty())
         chosen = parent + "/quillet-" + std::to_string(getuid());
-    if (!gFallbackTemporaryFolder.empty() && IsPrivateFolderOfUser(gFallbackTemporaryFolder))
+    if (chosen == gRefusedTemporaryFolder && IsPrivateFolderOfUser(gFallbackTemporaryFolder))
         return gFallbackTemporaryFolder;
     if (MakeFolders(chosen, 0700) == noErr && IsPrivateFolderOfUser(chosen))
         return chosen;
+    gRefusedTemporaryFolder = chosen;
     gFallbackTemporaryFolder = MakeFallbackTemporaryFolder(parent);
     return gFallbackTemporaryFolder;
 }
