@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    AEDesc fDesc;
+    AEDesc fDesc{typeNull, nullptr};
 };
 
 class Builder {
@@ -405,10 +405,10 @@ OSStatus vAEBuildAppleEvent(AEEventClass theClass, AEEventID theID, DescType add
     AEInitializeDescInline(result);
     if (error)
         *error = {aeBuildSyntaxNoErr, 0};
-    AEAddressDesc address;
+    AEAddressDesc address{typeNull, nullptr};
     if (OSStatus err = AECreateDesc(addressType, addressData, addressLength, &address))
         return err;
-    AppleEvent event;
+    AppleEvent event{typeNull, nullptr};
     OSStatus err = AECreateAppleEvent(theClass, theID, &address, returnID, transactionID, &event);
     AEDisposeDesc(&address);
     if (err)

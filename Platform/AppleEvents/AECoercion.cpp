@@ -436,7 +436,7 @@ bool ae::IsDataType(DescType t) {
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
     if (!desc || !result)
         return paramErr;
-    AEDesc coerced;
+    AEDesc coerced{typeNull, nullptr};
     OSErr err;
     if (toType == typeWildCard || toType == desc->descriptorType) {
         err = CopyDesc(*desc, &coerced);
@@ -460,7 +460,7 @@ OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
 OSErr AECoercePtr(DescType typeCode, const void* dataPtr, Size dataSize, DescType toType, AEDesc* result) {
     if (!result)
         return paramErr;
-    AEDesc source;
+    AEDesc source{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &source)) {
         AEInitializeDescInline(result);
         return err;

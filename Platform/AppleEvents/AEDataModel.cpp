@@ -89,7 +89,7 @@ const Item* FindItem(const std::vector<Item>& items, AEKeyword keyword) {
 }
 
 OSErr PutKeyed(std::vector<Item>& items, AEKeyword keyword, const AEDesc& desc) {
-    AEDesc copy;
+    AEDesc copy{typeNull, nullptr};
     if (OSErr err = CopyDesc(desc, &copy))
         return err;
     if (Item* existing = FindItem(items, keyword)) {
@@ -150,7 +150,7 @@ OSErr GetItemPtr(const Item& item, DescType desiredType, DescType* typeCode, voi
                  Size* actualSize) {
     if (desiredType == typeWildCard || desiredType == item.desc.descriptorType)
         return CopyOutData(item.desc, typeCode, dataPtr, maximumSize, actualSize);
-    AEDesc coerced;
+    AEDesc coerced{typeNull, nullptr};
     if (OSErr err = AECoerceDesc(&item.desc, desiredType, &coerced))
         return err;
     OSErr err = CopyOutData(coerced, typeCode, dataPtr, maximumSize, actualSize);
@@ -169,15 +169,17 @@ void AEInitializeDesc(AEDesc* desc) {
 }
 
 OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* result) {
-    if (!result || dataSize < 0 || (dataSize > 0 && !dataPtr))
+    if (!result)
         return paramErr;
     AEInitializeDescInline(result);
+    if (dataSize < 0 || (dataSize > 0 && !dataPtr))
+        return paramErr;
     if (typeCode == typeNull)
         return noErr;
     bool mayBeStructured = typeCode == typeAEList || typeCode == typeAppleEvent || !IsDataType(typeCode);
     if (mayBeStructured && dataSize >= 4 && std::memcmp(dataPtr, "AEFL", 4) == 0) {
         // The data of a list, record or event (AEGetDescData) makes that descriptor again.
-        AEDesc structured;
+        AEDesc structured{typeNull, nullptr};
         if (AEUnflattenDesc(dataPtr, dataSize, &structured) == noErr && IsStructured(structured)) {
             structured.descriptorType = typeCode;
             *result = structured;
@@ -249,7 +251,7 @@ OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize) {
 OSErr AEReplaceDescData(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* desc) {
     if (!desc)
         return paramErr;
-    AEDesc replacement;
+    AEDesc replacement{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &replacement))
         return err;
     AEDisposeDesc(desc);
@@ -286,7 +288,7 @@ OSErr AEPutDesc(AEDescList* list, long index, const AEDesc* desc) {
     auto& items = list->dataHandle->items;
     if (index < 0 || index > long(items.size()) + 1)
         return errAEIllegalIndex;
-    AEDesc copy;
+    AEDesc copy{typeNull, nullptr};
     if (OSErr err = CopyDesc(*desc, &copy))
         return err;
     if (index == 0 || index == long(items.size()) + 1) {
@@ -304,7 +306,7 @@ OSErr AEPutDesc(AEDescList* list, long index, const AEDesc* desc) {
 }
 
 OSErr AEPutPtr(AEDescList* list, long index, DescType typeCode, const void* dataPtr, Size dataSize) {
-    AEDesc item;
+    AEDesc item{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item))
         return err;
     OSErr err = AEPutDesc(list, index, &item);
@@ -390,7 +392,7 @@ OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc) 
 OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize) {
     if (!KeyedItemsOf(record))
         return errAENotAEDesc;
-    AEDesc item;
+    AEDesc item{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item))
         return err;
     OSErr err = AEPutParamDesc(record, keyword, &item);

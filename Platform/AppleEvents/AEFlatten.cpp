@@ -203,7 +203,7 @@ OSErr AEUnflattenDesc(const void* buffer, Size bufferSize, AEDesc* result) {
         return errAECorruptData;
     if (version > kFlatVersion)
         return errAENewerVersion;
-    AEDesc desc;
+    AEDesc desc{typeNull, nullptr};
     OSErr err = reader.desc(&desc, 0);
     if (!err && !reader.atEnd())
         err = errAECorruptData;

@@ -30,7 +30,7 @@ std::vector<AEKeyword> OptionalKeywords(const std::vector<Item>& attributes) {
     const Item* optional = FindItem(attributes, keyOptionalKeywordAttr);
     if (!optional)
         return keywords;
-    AEDesc list;
+    AEDesc list{typeNull, nullptr};
     if (AECoerceDesc(&optional->desc, typeAEList, &list))
         return keywords;
     long count = 0;
@@ -59,7 +59,7 @@ OSErr GetAttributeAs(const AppleEvent* event, AEKeyword keyword, DescType desire
     auto* attributes = AttributesOf(event);
     if (!attributes)
         return errAENotAppleEvent;
-    AEDesc found;
+    AEDesc found{typeNull, nullptr};
     if (keyword == keyMissedKeywordAttr) {
         if (OSErr err = MissedKeyword(*event, &found))
             return err;
@@ -90,7 +90,7 @@ OSErr AECreateAppleEvent(AEEventClass theAEEventClass, AEEventID theAEEventID, c
         return paramErr;
     if (returnID == kAutoGenerateReturnID)
         returnID = NextReturnID();
-    AppleEvent event;
+    AppleEvent event{typeNull, nullptr};
     if (OSErr err = MakeStructured(typeAppleEvent, Kind::event, &event))
         return err;
     OSErr err = AEPutAttributePtr(&event, keyEventClassAttr, typeType, &theAEEventClass, sizeof theAEEventClass);
@@ -123,7 +123,7 @@ OSErr AEPutAttributePtr(AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescT
                         Size dataSize) {
     if (!AttributesOf(theAppleEvent))
         return errAENotAppleEvent;
-    AEDesc desc;
+    AEDesc desc{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &desc))
         return err;
     OSErr err = AEPutAttributeDesc(theAppleEvent, theAEKeyword, &desc);
@@ -141,7 +141,7 @@ OSErr AEGetAttributeDesc(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword
 
 OSErr AEGetAttributePtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType desiredType,
                         DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize) {
-    AEDesc desc;
+    AEDesc desc{typeNull, nullptr};
     if (OSErr err = AEGetAttributeDesc(theAppleEvent, theAEKeyword, desiredType, &desc))
         return err;
     OSErr err = CopyOutData(desc, typeCode, dataPtr, maximumSize, actualSize);
@@ -151,7 +151,7 @@ OSErr AEGetAttributePtr(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword,
 
 OSErr AESizeOfAttribute(const AppleEvent* theAppleEvent, AEKeyword theAEKeyword, DescType* typeCode,
                         Size* dataSize) {
-    AEDesc desc;
+    AEDesc desc{typeNull, nullptr};
     if (OSErr err = AEGetAttributeDesc(theAppleEvent, theAEKeyword, typeWildCard, &desc))
         return err;
     if (typeCode)
