@@ -1,7 +1,7 @@
 #pragma once
-// Reading a property-list file (XML or binary) into plain C++ values; private
-// to the bundle and resource stand-ins, which need it before any collection
-// objects exist.
+// Reading a property-list file (XML or binary) into plain C++ values (ours,
+// no platform counterpart): the bundle and resource stand-ins read their
+// files with it, without needing any collection objects.
 
 #include <cstdint>
 #include <map>
