@@ -159,7 +159,10 @@ bool CopyProductBuildNumberCString(char* buffer, int length) {
         return false;
     memset(buffer, 0, static_cast<size_t>(length));
     CFStringRef build = GetProductBuildNumberString();
-    return build && CFStringGetCString(build, buffer, length, kCFStringEncodingASCII);
+    if (build && CFStringGetCString(build, buffer, length, kCFStringEncodingASCII))
+        return true;
+    memset(buffer, 0, static_cast<size_t>(length));  // no part of a number that does not fit
+    return false;
 }
 
 SInt32 GetProductBuildNumber() {
