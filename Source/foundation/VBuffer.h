@@ -61,6 +61,7 @@ public:
 
     // Index of the first occurrence of target at or after index, or -1.
     SInt32 Find(SInt32 index, NSString* target, bool caseSensitive) const;
+    // Replaces every occurrence of target, left to right and without overlap.
     OSErr ReplaceAll(NSString* target, NSString* replacement, bool caseSensitive);
 
     enum : SInt32 { kLineBreakCR = 0, kLineBreakLF = 1, kLineBreakCRLF = 2 };
