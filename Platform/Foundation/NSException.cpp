@@ -1,11 +1,10 @@
 #include "Foundation/NSException.h"
 
-#include "Foundation/NSLog.h"
-
 #include <execinfo.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 NSString* const NSGenericException = NSSTR("NSGenericException");
 NSString* const NSRangeException = NSSTR("NSRangeException");
@@ -17,7 +16,7 @@ namespace {
 
 std::atomic<NSUncaughtExceptionHandler*> gUncaughtHandler{nullptr};
 
-NSObject* RetainIfAny(const NSObject* object) { return object ? object->retain() : nullptr; }
+NSObject* RetainIfNotNull(const NSObject* object) { return object ? object->retain() : nullptr; }
 
 // The thread's reference to the exception it raised last (see the header).
 struct ExceptionInFlight {
@@ -37,31 +36,46 @@ struct ExceptionInFlight {
 std::vector<std::string> CaptureCallStack() {
     void* frames[128];
     int count = backtrace(frames, 128);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
     std::vector<std::string> lines;
-    if (count <= 0)
+    if (!symbols)
         return lines;
-    char** symbols = backtrace_symbols(frames, count);
-    lines.reserve(count);
-    for (int i = 1; i < count; ++i)  // without CaptureCallStack itself
-        lines.emplace_back(symbols ? symbols[i] : "?");
-    std::free(symbols);
+    for (int i = 1; i < count; ++i)  // without this function
+        lines.emplace_back(symbols.get()[i]);
     return lines;
+}
+
+NSException* MakeFormatted(NSString* name, NSString* reasonFormat, va_list arguments) {
+    CFStringRef reason = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, reasonFormat, arguments);
+    NSException* exception = NSException::exceptionWithName(name, const_cast<NSString*>(reason));
+    CFRelease(reason);
+    return exception;
 }
 
 }  // namespace
 
 NSException::NSException(NSString* name, NSString* reason, NSObject* userInfo)
-    : fName(static_cast<NSString*>(RetainIfAny(name))),
-      fReason(static_cast<NSString*>(RetainIfAny(reason))),
-      fUserInfo(RetainIfAny(userInfo)) {}
+    : fName(static_cast<NSString*>(RetainIfNotNull(name))),
+      fReason(static_cast<NSString*>(RetainIfNotNull(reason))),
+      fUserInfo(RetainIfNotNull(userInfo)) {}
 
 NSException::~NSException() {
-    if (fName)
-        fName->release();
-    if (fReason)
-        fReason->release();
-    if (fUserInfo)
-        fUserInfo->release();
+    const NSObject* held[] = {fName, fReason, fUserInfo};
+    for (const NSObject* object : held)
+        if (object)
+            object->release();
+}
+
+CFTypeID NSException::TypeID() {
+    static const CFTypeID id = _CFRegisterTypeID("NSException");
+    return id;
+}
+
+CFTypeID NSException::typeID() const { return TypeID(); }
+
+CFStringRef NSException::copyDescription() const {
+    std::string text = CFStringGetUTF8(fName) + ": " + CFStringGetUTF8(fReason);
+    return CFStringCreateWithUTF8(text);
 }
 
 NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo) {
@@ -73,18 +87,13 @@ NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NS
 void NSException::raise(NSString* name, NSString* reasonFormat, ...) {
     va_list arguments;
     va_start(arguments, reasonFormat);
-    CFStringRef reason = _NSCreateStringWithFormatV(reasonFormat, arguments);
+    NSException* exception = MakeFormatted(name, reasonFormat, arguments);
     va_end(arguments);
-    NSException* exception = exceptionWithName(name, const_cast<NSString*>(reason), nullptr);
-    CFRelease(reason);
     exception->raise();
 }
 
 void NSException::raise(NSString* name, NSString* reasonFormat, va_list arguments) {
-    CFStringRef reason = _NSCreateStringWithFormatV(reasonFormat, arguments);
-    NSException* exception = exceptionWithName(name, const_cast<NSString*>(reason), nullptr);
-    CFRelease(reason);
-    exception->raise();
+    MakeFormatted(name, reasonFormat, arguments)->raise();
 }
 
 void NSException::raise() {
@@ -92,10 +101,6 @@ void NSException::raise() {
     thread_local ExceptionInFlight inFlight;
     inFlight.hold(this);
     throw this;
-}
-
-CFStringRef NSException::copyDescription() const {
-    return fReason ? CFStringCreateCopy(kCFAllocatorDefault, fReason) : CFStringCreateWithUTF8("");
 }
 
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler) { gUncaughtHandler = handler; }

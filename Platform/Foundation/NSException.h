@@ -16,12 +16,20 @@
 
 class NSException : public NSObject {
 public:
-    // initWithName:reason:userInfo: (+1). The userInfo is a dictionary or nil.
-    NSException(NSString* name, NSString* reason, NSObject* userInfo);
+    // initWithName:reason:userInfo: (+1); all three are retained. The userInfo
+    // is a dictionary or nil.
+    NSException(NSString* name, NSString* reason, NSObject* userInfo = nullptr);
+
+    static CFTypeID TypeID();
+    CFTypeID typeID() const override;
+    const char* className() const override { return "NSException"; }
+    // "name: reason"
+    CFStringRef copyDescription() const override;
 
     // A new autoreleased exception.
-    static NSException* exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo);
-    // Throws a new exception whose reason is made from the printf-style format.
+    static NSException* exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo = nullptr);
+    // +raise:format: throws a new exception whose reason is made from the
+    // printf-style format and the arguments.
     [[noreturn]] static void raise(NSString* name, NSString* reasonFormat, ...);
     [[noreturn]] static void raise(NSString* name, NSString* reasonFormat, va_list arguments);
 
@@ -31,12 +39,9 @@ public:
     NSString* name() const { return fName; }
     NSString* reason() const { return fReason; }
     NSObject* userInfo() const { return fUserInfo; }
-    // The frames at the raise, innermost first, one line of text each (empty
-    // for an exception never raised).
-    const std::vector<std::string>& callStackSymbolTexts() const { return fCallStack; }
-
-    // The reason, as Cocoa describes an exception.
-    CFStringRef copyDescription() const override;
+    // The frames recorded by raise, innermost first, one line of text each
+    // (empty before it is raised).
+    const std::vector<std::string>& callStackSymbolLines() const { return fCallStack; }
 
 protected:
     ~NSException() override;
@@ -55,7 +60,9 @@ extern NSString* const NSInvalidArgumentException;
 extern NSString* const NSInternalInconsistencyException;
 extern NSString* const NSMallocException;
 
-// The process-wide uncaught-exception handler (nil when none is installed).
+// The process-wide uncaught-exception handler (null when none is installed).
+// The main loop calls it for an exception that escapes a block or a timer,
+// before the process ends.
 using NSUncaughtExceptionHandler = void(NSException* exception);
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler);
 NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler();

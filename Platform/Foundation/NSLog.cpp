@@ -11,19 +11,6 @@
 
 namespace {
 
-std::string FormatUTF8(const std::string& format, va_list arguments) {
-    va_list measuring;
-    va_copy(measuring, arguments);
-    int length = std::vsnprintf(nullptr, 0, format.c_str(), measuring);
-    va_end(measuring);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format.c_str(), arguments);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 std::string LinePrefix() {
     using namespace std::chrono;
     auto now = system_clock::now();
@@ -56,12 +43,10 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-CFStringRef _NSCreateStringWithFormatV(CFStringRef format, va_list arguments) {
-    return CFStringCreateWithUTF8(FormatUTF8(CFStringGetUTF8(format), arguments));
-}
-
 void NSLogv(NSString* format, va_list arguments) {
-    std::string line = LinePrefix() + FormatUTF8(CFStringGetUTF8(format), arguments);
+    CFStringRef text = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments);
+    std::string line = LinePrefix() + CFStringGetUTF8(text);
+    CFRelease(text);
     if (line.empty() || line.back() != '\n')
         line.push_back('\n');
     WriteAll(STDERR_FILENO, line);

@@ -33,19 +33,19 @@ TEST(FoundationExceptions, RaisedExceptionCarriesNameReasonAndStackAndOutlivesPo
     ASSERT_NE(caught, nullptr);
     EXPECT_EQ(CFStringGetUTF8(caught->name()), "NSInvalidArgumentException");
     EXPECT_EQ(CFStringGetUTF8(caught->reason()), "bad value 42 in field");
-    EXPECT_EQ(CFStringGetUTF8(caught->description()), "bad value 42 in field");
-    EXPECT_FALSE(caught->callStackSymbolTexts().empty());
+    EXPECT_EQ(CFStringGetUTF8(caught->description()), "NSInvalidArgumentException: bad value 42 in field");
+    EXPECT_FALSE(caught->callStackSymbolLines().empty());
     EXPECT_EQ(caught->userInfo(), nullptr);
 }
 
 TEST(FoundationExceptions, ExceptionWithNameIsRaisedAsItself) {
     NSException* made = NSException::exceptionWithName(NSSTR("Custom"), NSSTR("why"), nullptr);
-    EXPECT_TRUE(made->callStackSymbolTexts().empty());
+    EXPECT_TRUE(made->callStackSymbolLines().empty());
     try {
         made->raise();
     } catch (NSException* exception) {
         EXPECT_EQ(exception, made);
-        EXPECT_FALSE(exception->callStackSymbolTexts().empty());
+        EXPECT_FALSE(exception->callStackSymbolLines().empty());
     }
 }
 
@@ -127,9 +127,9 @@ TEST(FoundationNotifications, ObserverObjectsAreRemovedByNameFilter) {
 
 TEST(FoundationLog, WritesOneDatedLineWithProcessAndThread) {
     testing::internal::CaptureStderr();
-    NSLog(NSSTR("value %d and %s"), 5, "text");
+    NSLog(NSSTR("value %d and %s, %@"), 5, "text", CFSTR("object"));
     std::string output = testing::internal::GetCapturedStderr();
-    std::regex line(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[]+\[\d+:\d+\] value 5 and text\n$)");
+    std::regex line(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[]+\[\d+:\d+\] value 5 and text, object\n$)");
     EXPECT_TRUE(std::regex_match(output, line)) << output;
 }
 
