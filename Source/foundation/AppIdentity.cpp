@@ -1,7 +1,9 @@
 #include "foundation/AppIdentity.h"
 
 #include "AudioToolbox/AudioServices.h"
-#include "CoreFoundation/PlistFile.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
 #include "CoreServices/TextUtils.h"
 #include "Foundation/NSException.h"
 #include "HIToolbox/ScreenUpdates.h"
@@ -232,6 +234,8 @@ UInt32 GetBundleVersionNumber(CFBundleRef bundle, bool* isPacked) {
     double number = 0;
     if (value && CFGetTypeID(value) == CFStringGetTypeID())
         number = CFStringGetDoubleValue(static_cast<CFStringRef>(value));
+    else if (value && CFGetTypeID(value) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &number);
     if (!(number >= 1 && number < 4294967296.0))
         return 0;
     if (isPacked)
@@ -256,13 +260,18 @@ UInt32 PackOSVersion(CFStringRef productVersion) {
 UInt32 GetOSVersionFromPlist(const char* path) {
     if (!path)
         return 0;
-    plistfile::Value root = plistfile::ReadFile(path);
-    const plistfile::Value* productVersion = root.find("ProductVersion");
-    if (!productVersion || !productVersion->isString())
+    CFStringRef file = CFStringCreateWithUTF8(path);
+    CFPropertyListRef list = _CFPropertyListCreateFromFile(file, kCFPropertyListImmutable);
+    CFRelease(file);
+    if (!list)
         return 0;
-    CFStringRef text = CFStringCreateWithUTF8(productVersion->text);
-    UInt32 version = PackOSVersion(text);
-    CFRelease(text);
+    UInt32 version = 0;
+    if (CFGetTypeID(list) == CFDictionaryGetTypeID()) {
+        CFTypeRef productVersion = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("ProductVersion"));
+        if (productVersion && CFGetTypeID(productVersion) == CFStringGetTypeID())
+            version = PackOSVersion(static_cast<CFStringRef>(productVersion));
+    }
+    CFRelease(list);
     return version;
 }
 

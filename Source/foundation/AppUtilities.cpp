@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,14 @@ bool IsAprilFirst() {
     if (!localtime_r(&now, &local))
         return false;
     return local.tm_mon + 1 == 4 && local.tm_mday == 1;
+}
+
+CFArrayRef CFArrayCreateFromSet(CFAllocatorRef allocator, CFSetRef set) {
+    CFIndex count = set ? CFSetGetCount(set) : 0;
+    std::vector<const void*> values(static_cast<size_t>(count));
+    if (count)
+        CFSetGetValues(set, values.data());
+    return CFArrayCreate(allocator, values.data(), count, &kCFTypeArrayCallBacks);
 }
 
 // ---------------------------------------------------------------------------

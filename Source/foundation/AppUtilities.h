@@ -4,6 +4,8 @@
 // the descriptor guard, fast Mac OS Roman tables, CRC-16, and the shared
 // character bit set.
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "HIToolbox/Menus.h"
@@ -37,6 +39,9 @@ SInt16 KeyCodeForFunctionKey(UInt16 functionKey);
 UInt32 GetCurrentUTCSeconds();
 // Today is the first of April (local calendar).
 bool IsAprilFirst();
+
+// The set's values in its enumeration order, with the standard callbacks (+1).
+CFArrayRef CFArrayCreateFromSet(CFAllocatorRef allocator, CFSetRef set);
 
 // ---------------------------------------------------------------------------
 // File references and descriptors. -120 stands for an invalid reference.

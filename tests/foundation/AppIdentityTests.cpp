@@ -66,15 +66,20 @@ TEST(AppIdentity, ReadsTheBuildAndMarketingVersionsFromInfoPlist) {
 
 TEST(AppIdentity, ReadsUnpackedBundleVersionsAsNumbers) {
     auto folder = testsupport::MakeTemporaryFolder("versions");
-    const std::pair<const char*, UInt32> cases[] = {{"100", 100}, {"2.5.1.7", 2}, {"abc", 0}};
+    const std::pair<const char*, UInt32> cases[] = {{"<string>100</string>", 100},
+                                                    {"<string>2.5.1.7</string>", 2},
+                                                    {"<integer>42</integer>", 42},
+                                                    {"<real>7.9</real>", 7},
+                                                    {"<string>abc</string>", 0},
+                                                    {"<array/>", 0}};
     int n = 0;
     for (const auto& [version, expected] : cases) {
         SCOPED_TRACE(version);
         fs::path bundle = folder / ("B" + std::to_string(++n) + ".bundle");
         fs::create_directories(bundle / "Contents");
         std::ofstream(bundle / "Contents" / "Info.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key><string>" << version
-            << "</string></dict></plist>";
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key>" << version
+            << "</dict></plist>";
         NSAutoreleasePool pool;
         NSBundle* b = NSBundle::bundleWithPath(const_cast<NSString*>(Text(bundle.c_str())));
         ASSERT_TRUE(b);

@@ -211,6 +211,20 @@ TEST(AppUtilities, FindsOrMakesTheApplicationsFolders) {
     EXPECT_EQ(err, -120);
 }
 
+TEST(AppUtilities, MakesArraysFromSets) {
+    const void* values[] = {CFSTR("a"), CFSTR("b"), CFSTR("c")};
+    CFSetRef set = CFSetCreate(kCFAllocatorDefault, values, 3, &kCFTypeSetCallBacks);
+    CFArrayRef array = CFArrayCreateFromSet(kCFAllocatorDefault, set);
+    ASSERT_EQ(CFArrayGetCount(array), 3);
+    for (const void* value : values)
+        EXPECT_EQ(CFArrayGetCountOfValue(array, CFRangeMake(0, 3), value), 1);
+    CFRelease(array);
+    CFRelease(set);
+    CFArrayRef empty = CFArrayCreateFromSet(kCFAllocatorDefault, nullptr);
+    EXPECT_EQ(CFArrayGetCount(empty), 0);
+    CFRelease(empty);
+}
+
 TEST(AppUtilities, CountsCharactersUpToAStopCharacter) {
     const UniChar text[] = {'a', 'b', 'c', ';', 'd', 0};
     EXPECT_EQ(CountCharactersUntilStopCharacter(text, ";", 5), 3u);
