@@ -2,19 +2,40 @@
 
 #include <execinfo.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
 NSString* const NSGenericException = NSSTR("NSGenericException");
-NSString* const NSInvalidArgumentException = NSSTR("NSInvalidArgumentException");
 NSString* const NSRangeException = NSSTR("NSRangeException");
+NSString* const NSInvalidArgumentException = NSSTR("NSInvalidArgumentException");
 NSString* const NSInternalInconsistencyException = NSSTR("NSInternalInconsistencyException");
+NSString* const NSMallocException = NSSTR("NSMallocException");
 
 namespace {
 
+std::atomic<NSUncaughtExceptionHandler*> gUncaughtHandler{nullptr};
+
+NSObject* RetainIfNotNull(const NSObject* object) { return object ? object->retain() : nullptr; }
+
+// The thread's reference to the exception it raised last (see the header).
+struct ExceptionInFlight {
+    const NSException* exception = nullptr;
+    void hold(const NSException* next) {
+        next->retain();
+        if (exception)
+            exception->release();
+        exception = next;
+    }
+    ~ExceptionInFlight() {
+        if (exception)
+            exception->release();
+    }
+};
+
 std::vector<std::string> CaptureCallStack() {
-    void* frames[64];
-    int count = backtrace(frames, 64);
+    void* frames[128];
+    int count = backtrace(frames, 128);
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
     std::vector<std::string> lines;
     if (!symbols)
@@ -24,7 +45,12 @@ std::vector<std::string> CaptureCallStack() {
     return lines;
 }
 
-NSObject* RetainIfNotNull(const NSObject* object) { return object ? object->retain() : nullptr; }
+NSException* MakeFormatted(NSString* name, NSString* reasonFormat, va_list arguments) {
+    CFStringRef reason = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, reasonFormat, arguments);
+    NSException* exception = NSException::exceptionWithName(name, const_cast<NSString*>(reason));
+    CFRelease(reason);
+    return exception;
+}
 
 }  // namespace
 
@@ -58,9 +84,25 @@ NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NS
     return exception;
 }
 
-void NSException::raise(NSString* name, NSString* reason) { exceptionWithName(name, reason)->raise(); }
+void NSException::raise(NSString* name, NSString* reasonFormat, ...) {
+    va_list arguments;
+    va_start(arguments, reasonFormat);
+    NSException* exception = MakeFormatted(name, reasonFormat, arguments);
+    va_end(arguments);
+    exception->raise();
+}
+
+void NSException::raise(NSString* name, NSString* reasonFormat, va_list arguments) {
+    MakeFormatted(name, reasonFormat, arguments)->raise();
+}
 
 void NSException::raise() {
     fCallStack = CaptureCallStack();
+    thread_local ExceptionInFlight inFlight;
+    inFlight.hold(this);
     throw this;
 }
+
+void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler) { gUncaughtHandler = handler; }
+
+NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler() { return gUncaughtHandler; }
