@@ -1,5 +1,9 @@
 #include "Foundation/NSRegularExpression.h"
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "Foundation/NSError.h"
+
 #include <unicode/uregex.h>
 
 #include <algorithm>
@@ -92,8 +96,14 @@ NSRegularExpression* NSRegularExpression::regularExpressionWithPattern(const NSS
     auto compiled = std::make_unique<Compiled>();
     compiled->pattern = uregex_open(pattern->units(), static_cast<int32_t>(pattern->length()), ICUFlags(options),
                                     &parseError, &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
+        if (error) {
+            NSString* reason = NSString::stringWithFormat(NSSTR("The value \u201c%@\u201d is invalid."), pattern);
+            *error = NSError::errorWithDomain(NSCocoaErrorDomain, 2048,
+                                              NSDictionary::dictionaryWithObject(reason, NSLocalizedDescriptionKey));
+        }
         return nullptr;
+    }
     auto* expression = new NSRegularExpression(pattern, options, std::move(compiled));
     return static_cast<NSRegularExpression*>(expression->autorelease());
 }
@@ -131,6 +141,14 @@ void NSRegularExpression::enumerateMatchesInString(
         if (found && anchored && static_cast<NSUInteger>(uregex_start(matcher.get(), 0, &status)) != end)
             break;
     }
+}
+
+NSArray* NSRegularExpression::matchesInString(const NSString* string, NSMatchingOptions options,
+                                              NSRange range) const {
+    NSMutableArray* matches = NSMutableArray::array();
+    enumerateMatchesInString(string, options, range,
+                             [&](NSTextCheckingResult* result, NSMatchingFlags, bool*) { matches->addObject(result); });
+    return matches;
 }
 
 NSTextCheckingResult* NSRegularExpression::firstMatchInString(const NSString* string, NSMatchingOptions options,

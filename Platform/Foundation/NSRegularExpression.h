@@ -10,6 +10,7 @@
 #include <vector>
 
 class NSError;
+class NSArray;
 
 using NSRegularExpressionOptions = NSUInteger;
 enum : NSRegularExpressionOptions {
@@ -55,8 +56,8 @@ class NSRegularExpression : public NSObject {
 public:
     struct Compiled;  // the ICU pattern, opaque here
 
-    // Null (and *error null: there is no error object here yet) for a pattern
-    // that does not compile.
+    // Null for a pattern that does not compile, with *error (when asked for)
+    // an NSCocoaErrorDomain error 2048 (autoreleased) naming the pattern.
     static NSRegularExpression* regularExpressionWithPattern(const NSString* pattern,
                                                              NSRegularExpressionOptions options, NSError** error);
 
@@ -68,6 +69,8 @@ public:
     void enumerateMatchesInString(const NSString* string, NSMatchingOptions options, NSRange range,
                                   const std::function<void(NSTextCheckingResult* result, NSMatchingFlags flags,
                                                            bool* stop)>& block) const;
+    // The matches (NSTextCheckingResult), in order.
+    NSArray* matchesInString(const NSString* string, NSMatchingOptions options, NSRange range) const;
     NSTextCheckingResult* firstMatchInString(const NSString* string, NSMatchingOptions options, NSRange range) const;
     NSRange rangeOfFirstMatchInString(const NSString* string, NSMatchingOptions options, NSRange range) const;
     NSUInteger numberOfMatchesInString(const NSString* string, NSMatchingOptions options, NSRange range) const;

@@ -1,9 +1,9 @@
 #include "foundation/CFStringUtilities.h"
 
 #include "CoreServices/Folders.h"
+#include "CoreServices/TextUtils.h"
 #include "Foundation/NSString.h"
 #include "foundation/NSString-XQExtensions.h"
-#include "foundation/StringListResources.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -485,12 +485,10 @@ OSErr AECreateDescWithCFString(CFStringRef string, AEDesc* outDesc) {
 // String-list resources
 
 CFStringRef CFStringCreateFromStringListResource(CFAllocatorRef, SInt16 listID, SInt16 index) {
-    std::optional<std::string> bytes = LookUpStringListItem(listID, index);
-    if (!bytes)
-        return EmptyString();
-    CFStringRef string = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes->data()),
-                                                 static_cast<CFIndex>(bytes->size()), kCFStringEncodingMacRoman,
-                                                 false);
+    Str255 item;
+    GetIndString(item, listID, index);
+    CFStringRef string =
+        CFStringCreateWithBytes(kCFAllocatorDefault, item + 1, item[0], kCFStringEncodingMacRoman, false);
     return string ? string : EmptyString();
 }
 

@@ -118,7 +118,7 @@ OSErr AECreateDescWithCFString(CFStringRef string, AEDesc* outDesc);
 
 // ---------------------------------------------------------------------------
 // String-list resources ("" when the list or item is missing; the allocator
-// is not used).
+// is not used). Items are read through GetIndString (CoreServices/TextUtils.h).
 
 CFStringRef CFStringCreateFromStringListResource(CFAllocatorRef alloc, SInt16 listID, SInt16 index);
 CFStringRef CFStringCreateWithFormatFromStringListResource(CFAllocatorRef alloc, CFDictionaryRef formatOptions,

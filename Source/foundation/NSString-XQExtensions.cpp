@@ -1,7 +1,9 @@
 #include "foundation/NSString-XQExtensions.h"
 
 #include "AppKit/NSSpellChecker.h"
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDateFormatter.h"
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSRegularExpression.h"
 #include "foundation/CFStringUtilities.h"
@@ -11,7 +13,6 @@
 #include <chrono>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -112,29 +113,24 @@ std::vector<LineSpan> SplitAtCRAndLF(std::u16string_view text) {
     return lines;
 }
 
-// Runs body(index) for every index below count on a few threads; an index is
-// not started once `stop` is set. Returns when every started call is done.
-void RunConcurrently(size_t count, const std::atomic<bool>& stop, const std::function<void(size_t)>& body) {
-    size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (;;) {
+// Runs body(index) for every index below count, as blocks of one group on a
+// private concurrent queue, each in an autorelease pool of its own. Once
+// `stop` is set no further index is dispatched (nor started). Returns when
+// every dispatched block has finished.
+void RunConcurrently(size_t count, std::atomic<bool>& stop, const std::function<void(size_t)>& body) {
+    dispatch_queue_t queue = dispatch_queue_create("quillet.enumerate-lines", DISPATCH_QUEUE_CONCURRENT);
+    dispatch_group_t group = dispatch_group_create();
+    for (size_t index = 0; index < count && !stop.load(std::memory_order_acquire); ++index) {
+        dispatch_group_async(group, queue, [&stop, &body, index] {
             if (stop.load(std::memory_order_acquire))
-                return;
-            size_t index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= count)
                 return;
             NSAutoreleasePool pool;
             body(index);
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers > 0 ? workers - 1 : 0);
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
+        });
+    }
+    dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
+    dispatch_release(group);
+    dispatch_release(queue);
 }
 
 CFAbsoluteTime CurrentAbsoluteTime() {
@@ -248,6 +244,36 @@ bool XQExtensions::isComposedEntirelyOfCharactersInSet(const NSString* self, con
         return self->length() == 0;
     std::u16string_view text = self->view();
     return std::all_of(text.begin(), text.end(), [&](UniChar c) { return set->characterIsMember(c); });
+}
+
+NSArray* XQExtensions::componentsSeparatedByWhitespace(const NSString* self) {
+    return self ? self->componentsSeparatedByCharactersInSet(WhitespaceAndNewlines()) : nullptr;
+}
+
+NSArray* XQExtensions::uniqueComponentsSeparatedByCharactersInSet(const NSString* self, const NSCharacterSet* set,
+                                                                  bool caseSensitive) {
+    if (!self)
+        return nullptr;
+    NSArray* components = self->componentsSeparatedByCharactersInSet(set);
+    NSMutableArray* unique = NSMutableArray::arrayWithCapacity(components->count());
+    std::vector<std::u16string> seen;
+    for (NSUInteger k = 0; k < components->count(); ++k) {
+        auto* component = static_cast<NSString*>(components->objectAtIndex(k));
+        std::u16string key(caseSensitive ? component->view() : component->lowercaseString()->view());
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(std::move(key));
+        unique->addObject(component);
+    }
+    return unique;
+}
+
+NSArray* XQExtensions::uniqueComponentsSeparatedByWhitespace(const NSString* self) {
+    return uniqueComponentsSeparatedByCharactersInSet(self, WhitespaceAndNewlines(), true);
+}
+
+NSArray* XQExtensions::uniqueComponentsSeparatedByWhitespaceIgnoringCase(const NSString* self) {
+    return uniqueComponentsSeparatedByCharactersInSet(self, WhitespaceAndNewlines(), false);
 }
 
 NSString* XQExtensions::stringByCollapsingWhitespaceRuns(NSString* self) {
@@ -595,4 +621,63 @@ NSString* Placeholders::stringByExpandingStrftimeToken(const unichar* token, NSU
     size_t n = std::strftime(buffer, sizeof buffer, format.c_str(), &parts);
     // An expansion that does not fit the buffer gives the empty string.
     return Autoreleased(CFStringCreateWithUTF8(std::string_view(buffer, n)));
+}
+
+// ---------------------------------------------------------------------------
+// Common folder of paths
+
+NSString* ZendrelCommonPathUtils::longestCommonFilePath(const NSArray* self) {
+    NSUInteger count = self ? self->count() : 0;
+    if (count == 0)
+        return NSString::string();
+    std::vector<std::u16string_view> paths;
+    paths.reserve(count);
+    for (NSUInteger k = 0; k < count; ++k) {
+        auto* path = NSDynamicCast<NSString>(self->objectAtIndex(k));
+        paths.push_back(path ? path->view() : std::u16string_view());
+    }
+    // The first index at which some path differs from the first or ends.
+    std::u16string_view first = paths[0];
+    size_t index = 0;
+    for (;; ++index) {
+        bool differs = index >= first.size();
+        for (size_t k = 1; k < paths.size() && !differs; ++k)
+            differs = index >= paths[k].size() || paths[k][index] != first[index];
+        if (differs)
+            break;
+    }
+    // Back from the character before it to the nearest "/".
+    if (index == 0)
+        return NSString::string();
+    size_t slash = first.rfind(u'/', index - 1);
+    if (slash == std::u16string_view::npos)
+        return NSString::string();
+    return Autoreleased(std::u16string(first.substr(0, slash)));
+}
+
+// ---------------------------------------------------------------------------
+// Regular expressions
+
+NSRegularExpression* ZendrelExtensions::regularExpressionWithPattern(const NSString* pattern, bool caseSensitive,
+                                                                     NSError** error) {
+    NSRegularExpressionOptions options = NSRegularExpressionAnchorsMatchLines;
+    if (!caseSensitive)
+        options |= NSRegularExpressionCaseInsensitive;
+    return NSRegularExpression::regularExpressionWithPattern(pattern, options, error);
+}
+
+NSTextCheckingResult* ZendrelExtensions::firstMatchInString(const NSRegularExpression* self, const NSString* string) {
+    return self && string ? self->firstMatchInString(string, 0, Whole(string)) : nullptr;
+}
+
+NSRange ZendrelExtensions::rangeOfFirstMatchInString(const NSRegularExpression* self, const NSString* string) {
+    return self && string ? self->rangeOfFirstMatchInString(string, 0, Whole(string)) : NSMakeRange(NSNotFound, 0);
+}
+
+NSArray* ZendrelExtensions::matchesInString(const NSRegularExpression* self, const NSString* string) {
+    return self && string ? self->matchesInString(string, 0, Whole(string)) : nullptr;
+}
+
+NSUInteger ZendrelExtensions::numberOfMatchesInString(const NSRegularExpression* self, const NSString* string) {
+    return self && string ? self->numberOfMatchesInString(string, 0, Whole(string)) : 0;
 }

@@ -8,9 +8,13 @@
 // The receiver comes first (`self`); a nil receiver answers nil, 0 or NO, as a
 // message to nil does. Strings answered are autoreleased (or the receiver).
 
+#include "Foundation/NSRegularExpression.h"
 #include "Foundation/NSString.h"
 
 #include <functional>
+
+class NSArray;
+class NSError;
 
 namespace XQExtensions {
 
@@ -36,6 +40,14 @@ NSComparisonResult localizedCaseInsensitiveNumericCompare(const NSString* self, 
 bool hasPathExtension(const NSString* self, const NSString* extension);
 
 // --- White space and components ----------------------------------------------
+// Split at every white-space or line-break character (empty components kept).
+NSArray* componentsSeparatedByWhitespace(const NSString* self);
+// The components in order, each at its first occurrence only; without case
+// sensitivity, components whose lowercaseStrings are equal are one (the first is kept).
+NSArray* uniqueComponentsSeparatedByCharactersInSet(const NSString* self, const NSCharacterSet* set,
+                                                    bool caseSensitive);
+NSArray* uniqueComponentsSeparatedByWhitespace(const NSString* self);
+NSArray* uniqueComponentsSeparatedByWhitespaceIgnoringCase(const NSString* self);
 // Every UTF-16 unit is a member (YES for an empty string).
 bool isComposedEntirelyOfCharactersInSet(const NSString* self, const NSCharacterSet* set);
 constexpr NSUInteger kCollapseTrimEnds = 1;  // trim white space and line breaks at both ends first
@@ -100,3 +112,25 @@ NSString* stringByExpandingDateTimeToken(const unichar* token, NSUInteger length
 NSString* stringByExpandingStrftimeToken(const unichar* token, NSUInteger length, bool useGMT);
 
 }  // namespace Placeholders
+
+// The category on NSArray (of path strings).
+namespace ZendrelCommonPathUtils {
+
+// The deepest folder that holds every path strictly: identical paths give
+// their parent folder, paths that differ at their first character "". An
+// empty array gives "".
+NSString* longestCommonFilePath(const NSArray* self);
+
+}  // namespace ZendrelCommonPathUtils
+
+// The category on NSRegularExpression: "^" and "$" match at line ends.
+namespace ZendrelExtensions {
+
+NSRegularExpression* regularExpressionWithPattern(const NSString* pattern, bool caseSensitive, NSError** error);
+// The platform's methods with no options over the whole string.
+NSTextCheckingResult* firstMatchInString(const NSRegularExpression* self, const NSString* string);
+NSRange rangeOfFirstMatchInString(const NSRegularExpression* self, const NSString* string);
+NSArray* matchesInString(const NSRegularExpression* self, const NSString* string);
+NSUInteger numberOfMatchesInString(const NSRegularExpression* self, const NSString* string);
+
+}  // namespace ZendrelExtensions

@@ -295,11 +295,19 @@ TEST_F(UnicodeTextDescriptors, RecordParameters) {
     EXPECT_EQ(err, paramErr);
 }
 
-TEST(StringLists, MissingListsGiveTheEmptyString) {
-    CF item(CFStringCreateFromStringListResource(nullptr, 205, 77));
-    EXPECT_EQ(item.utf8(), "");
-    CF formatted(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, 205, 77, 5));
-    EXPECT_EQ(formatted.utf8(), "");
+TEST(StringLists, ItemsAndFormatsFromTheApplicationsLists) {
+    CF item(CFStringCreateFromStringListResource(nullptr, 205, 78));
+    EXPECT_EQ(item.utf8(), "Copy Explanation");
+    CF quoted(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, 203, 3, CFSTR("src")));
+    EXPECT_EQ(quoted.utf8(), "Listing the folder \u201csrc\u201d");  // through Mac OS Roman and back
+    CF number(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, 26666, 2, -43L));
+    EXPECT_EQ(number.utf8(), "An error occurred (-43).");
+    for (SInt16 index : {SInt16{0}, SInt16{-1}, SInt16{999}}) {
+        CF missing(CFStringCreateFromStringListResource(nullptr, 205, index));
+        EXPECT_EQ(missing.utf8(), "");
+    }
+    CF noList(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, 31000, 1, 5));
+    EXPECT_EQ(noList.utf8(), "");
 }
 
 TEST(RectsAndColours, TextForms) {

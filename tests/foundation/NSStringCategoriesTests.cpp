@@ -24,7 +24,8 @@ protected:
 
 TEST_F(Categories, ConstructionAndAccess) {
     EXPECT_EQ(U8(XQExtensions::stringWithCharacter(0x2026)), "\u2026");
-    EXPECT_EQ(U8(XQExtensions::stringFromStringListResource(205, 77)), "");
+    EXPECT_EQ(U8(XQExtensions::stringFromStringListResource(205, 77)), "The operation could not be completed.");
+    EXPECT_EQ(U8(XQExtensions::stringFromStringListResource(205, 9999)), "");
     EXPECT_EQ(U8(XQExtensions::stringByStrippingMenuSortingCharactersFromString(S("02)Close"), false)), "Close");
     EXPECT_EQ(XQExtensions::firstCharacter(S("abc")), 'a');
     EXPECT_EQ(XQExtensions::lastCharacter(S("abc")), 'c');
@@ -260,6 +261,64 @@ TEST_F(Categories, Placeholders) {
                                                               nothingLeft.size(), false)),
               "[time ]");
     EXPECT_EQ(Placeholders::stringByExpandingStrftimeToken(nullptr, 0, false), nullptr);
+}
+
+}  // namespace
+
+#include "CoreFoundation/CFArray.h"
+#include "Foundation/NSError.h"
+
+namespace {
+
+using List = std::vector<std::string>;
+
+List Strings(const NSArray* array) {
+    List out;
+    for (NSUInteger k = 0; array && k < array->count(); ++k)
+        out.push_back(U8(NSDynamicCast<NSString>(array->objectAtIndex(k))));
+    return out;
+}
+
+TEST_F(Categories, ComponentsAndUniqueComponents) {
+    EXPECT_EQ(Strings(XQExtensions::componentsSeparatedByWhitespace(S("a b\n\tc"))), (List{"a", "b", "", "c"}));
+    EXPECT_EQ(Strings(XQExtensions::uniqueComponentsSeparatedByWhitespace(S("b a b A a"))), (List{"b", "a", "A"}));
+    EXPECT_EQ(Strings(XQExtensions::uniqueComponentsSeparatedByWhitespaceIgnoringCase(S("Make make MAKE test"))),
+              (List{"Make", "test"}));
+    NSCharacterSet* commas = NSCharacterSet::characterSetWithCharactersInString(NSSTR(","));
+    EXPECT_EQ(Strings(XQExtensions::uniqueComponentsSeparatedByCharactersInSet(S("x,,y,x,"), commas, true)),
+              (List{"x", "", "y"}));
+}
+
+TEST_F(Categories, LongestCommonFilePath) {
+    auto common = [](List paths) {
+        NSMutableArray* array = NSMutableArray::array();
+        for (const auto& path : paths)
+            array->addObject(S(path));
+        return U8(ZendrelCommonPathUtils::longestCommonFilePath(array));
+    };
+    EXPECT_EQ(common({"/a/b/c.txt"}), "/a/b");
+    EXPECT_EQ(common({"/a/b/x", "/a/b/y"}), "/a/b");
+    EXPECT_EQ(common({"/a", "/b"}), "");
+    EXPECT_EQ(common({"x/a", "x/ab"}), "x");
+    EXPECT_EQ(common({"/same/path", "/same/path"}), "/same");
+    EXPECT_EQ(common({"/a/b/c", "/a/b/c/d", "/a/b/cd"}), "/a/b");
+    EXPECT_EQ(common({"abc", "abd"}), "");
+    EXPECT_EQ(common({}), "");
+}
+
+TEST_F(Categories, RegularExpressionShortcuts) {
+    NSRegularExpression* expression = ZendrelExtensions::regularExpressionWithPattern(NSSTR("^todo:"), false, nullptr);
+    ASSERT_NE(expression, nullptr);
+    NSString* text = S("first\nTODO: one\ntodo: two\nnot todo: three");
+    EXPECT_EQ(ZendrelExtensions::numberOfMatchesInString(expression, text), 2u);  // "^" at every line start
+    EXPECT_EQ(ZendrelExtensions::rangeOfFirstMatchInString(expression, text).location, 6u);
+    EXPECT_EQ(ZendrelExtensions::matchesInString(expression, text)->count(), 2u);
+    ASSERT_NE(ZendrelExtensions::firstMatchInString(expression, text), nullptr);
+    NSRegularExpression* exact = ZendrelExtensions::regularExpressionWithPattern(NSSTR("^todo:"), true, nullptr);
+    EXPECT_EQ(ZendrelExtensions::numberOfMatchesInString(exact, text), 1u);
+    NSError* error = nullptr;
+    EXPECT_EQ(ZendrelExtensions::regularExpressionWithPattern(NSSTR("[unclosed"), true, &error), nullptr);
+    EXPECT_NE(error, nullptr);
 }
 
 }  // namespace
