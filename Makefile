@@ -25,7 +25,8 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+	@found=0; for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; found=1; echo "== $$b"; $$b; done; \
+	  [ $$found = 1 ] || echo "no benchmarks built"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,55 @@
+#pragma once
+// NSAlert: a modal alert, asked through the modal-answers service so that
+// tests answer it and display-less runs take its default.
+
+#include "CoreFoundation/CFString.h"
+
+#include <vector>
+
+using NSModalResponse = NSInteger;
+enum : NSModalResponse {
+    NSAlertFirstButtonReturn = 1000,
+    NSAlertSecondButtonReturn = 1001,
+    NSAlertThirdButtonReturn = 1002,
+    // The answers of the alert made by alertWithMessageText(...).
+    NSAlertDefaultReturn = 1,
+    NSAlertAlternateReturn = 0,
+    NSAlertOtherReturn = -1,
+};
+
+enum NSAlertStyle : NSUInteger {
+    NSAlertStyleWarning = 0,
+    NSAlertStyleInformational = 1,
+    NSAlertStyleCritical = 2,
+};
+
+class NSAlert : public NSObject {
+public:
+    NSAlert() = default;
+
+    // The classic form: default, alternate and other buttons; runModal answers
+    // NSAlertDefaultReturn, NSAlertAlternateReturn or NSAlertOtherReturn.
+    static NSAlert* alertWithMessageText(NSString* message, NSString* defaultButton, NSString* alternateButton,
+                                         NSString* otherButton, NSString* informativeText);
+
+    void setMessageText(NSString* text);
+    void setInformativeText(NSString* text);
+    void setAlertStyle(NSAlertStyle style) { fStyle = style; }
+    // Buttons answer NSAlertFirstButtonReturn + their index.
+    void addButtonWithTitle(NSString* title);
+
+    NSString* messageText() const { return fMessage; }
+    NSString* informativeText() const { return fInformative; }
+
+    NSModalResponse runModal();
+
+protected:
+    ~NSAlert() override;
+
+private:
+    NSString* fMessage = nullptr;
+    NSString* fInformative = nullptr;
+    std::vector<NSString*> fButtons;
+    NSAlertStyle fStyle = NSAlertStyleWarning;
+    bool fClassic = false;
+};

@@ -1,0 +1,93 @@
+#include "foundation/DebugLog.h"
+
+#include "foundation/Backtrace.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct DebugLogBuffer {
+    std::mutex mutex;
+    std::string text;
+};
+
+// Made at load time and never destroyed, so that logging works to the very end.
+DebugLogBuffer* const gBuffer = new DebugLogBuffer;
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes.remove_prefix(size_t(written));
+    }
+}
+
+void ApplyFlags(UInt32 flags, std::string& text) {
+    if (flags & kDebugLogWriteLine) {
+        SystemLog(text);
+        text.clear();
+    }
+}
+
+}  // namespace
+
+void SystemLog(std::string_view message) {
+    std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
+    line.append(message);
+    if (line.empty() || line.back() != '\n')
+        line.push_back('\n');
+    WriteAll(STDERR_FILENO, line);
+}
+
+void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {
+    {
+        std::lock_guard lock(gBuffer->mutex);
+        gBuffer->text.append(text);
+        ApplyFlags(flags, gBuffer->text);
+    }
+    if (flags & kDebugLogBreak)
+        BreakIntoDebugger("debug log");
+}
+
+void DebugLogAppendString(UInt32 flags, CFStringRef text) {
+    if (text)
+        DebugLogAppendUTF8(flags, CFStringGetUTF8(text));
+}
+
+void DebugLogLong(long value, UInt32 flags) { DebugLogAppendUTF8(flags, std::to_string(value)); }
+
+void DebugLogHex(uintptr_t value, UInt32 flags) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(value));
+    DebugLogAppendUTF8(flags, text);
+}
+
+void DebugLogObject(CFTypeRef object, UInt32 flags) {
+    if (!object) {
+        DebugLogAppendUTF8(flags, "(null)");
+        return;
+    }
+    CFStringRef description = CFCopyDescription(object);
+    DebugLogAppendUTF8(flags, CFStringGetUTF8(description));
+    CFRelease(description);
+}
+
+void DebugLogOSType(OSType code, UInt32 flags) {
+    char text[7] = {'\'', char(code >> 24), char(code >> 16), char(code >> 8), char(code), '\'', 0};
+    DebugLogAppendUTF8(flags, std::string_view(text, 6));
+}
+
+void DebugLogFourCharCode(OSType code) { DebugLogOSType(code, 0); }
+
+std::string DebugLogCopyPending() {
+    std::lock_guard lock(gBuffer->mutex);
+    return gBuffer->text;
+}

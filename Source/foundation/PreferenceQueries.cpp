@@ -1,0 +1,5 @@
+#include "foundation/PreferenceQueries.h"
+
+bool PreferenceStoreExists() { return false; }
+
+bool GetDiagnosticPreference(CFStringRef) { return false; }

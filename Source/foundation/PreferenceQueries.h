@@ -1,0 +1,15 @@
+#pragma once
+// The diagnostic switches that the foundation reads before anything else runs
+// ("LogExceptions", "IncludeBacktraceWhenLoggingExceptions", "BreakOnException",
+// "BacktraceNILObjectRef"). Every such read goes through these two functions,
+// so that the preference store answers them once it exists; until then there is
+// no store and every switch is off.
+
+#include "CoreFoundation/CFString.h"
+
+// Whether the preference store has been created.
+bool PreferenceStoreExists();
+
+// The boolean preference (with its environment override) once the store
+// exists; false before.
+bool GetDiagnosticPreference(CFStringRef key);
