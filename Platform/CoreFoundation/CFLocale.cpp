@@ -40,9 +40,14 @@ bool NSLocale::isEqual(const NSObject* other) const {
 }
 
 NSLocale* NSLocale::currentLocale() {
-    // ICU reads the environment once, at its first use.
+    // ICU reads the environment once, at its first use. The C/POSIX locale
+    // (no language set) is taken as US English, the way a Mac user's
+    // locale always names a language.
     static NSLocale* current = [] {
-        auto* locale = new NSLocale(uloc_getDefault());
+        std::string identifier = uloc_getDefault();
+        if (identifier.rfind("en_US_POSIX", 0) == 0 || identifier == "c" || identifier == "C")
+            identifier = "en_US";
+        auto* locale = new NSLocale(identifier);
         locale->makeImmortal();
         return locale;
     }();

@@ -36,6 +36,12 @@ bool IsASCII(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
 }
 
+// Languages whose case mapping of ASCII letters differs from the default one.
+bool HasSpecialASCIICasing(const std::string& localeID) {
+    std::string language = localeID.substr(0, localeID.find_first_of("_-@"));
+    return language == "tr" || language == "az" || language == "lt";
+}
+
 const UNormalizer2* Normalizer(CFStringNormalizationForm form) {
     UErrorCode status = U_ZERO_ERROR;
     switch (form) {
@@ -87,7 +93,7 @@ void ReplaceStorage(CFMutableStringRef string, std::u16string units) {
 // Internal entry points
 
 std::u16string cfstr::Lowercase(std::u16string_view text, const std::string& localeID) {
-    if (IsASCII(text)) {
+    if (IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
         std::u16string out(text);
         for (auto& c : out)
             if (c >= 'A' && c <= 'Z')
@@ -100,7 +106,7 @@ std::u16string cfstr::Lowercase(std::u16string_view text, const std::string& loc
 }
 
 std::u16string cfstr::Uppercase(std::u16string_view text, const std::string& localeID) {
-    if (IsASCII(text)) {
+    if (IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
         std::u16string out(text);
         for (auto& c : out)
             if (c >= 'a' && c <= 'z')
