@@ -95,4 +95,72 @@ void BM_VBufferDetachAsString(benchmark::State& state) {
 }
 BENCHMARK(BM_VBufferDetachAsString)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
 
+// Reading every character: through the accessor and through a locked pointer.
+void BM_VBufferScanByIndex(benchmark::State& state) {
+    VBuffer buffer;
+    FillLines(buffer, size_t(state.range(0)));
+    for (auto _ : state) {
+        UInt32 lines = 0;
+        for (SInt32 i = 0, n = SInt32(buffer.GetLength()); i < n; ++i)
+            lines += buffer.GetCharAt(i) == u'\n';
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_VBufferScanByIndex)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_VBufferScanLocked(benchmark::State& state) {
+    VBuffer buffer;
+    FillLines(buffer, size_t(state.range(0)));
+    for (auto _ : state) {
+        const UniChar* chars = buffer.LockChars();
+        UInt32 lines = 0;
+        for (UInt32 i = 0, n = buffer.GetLength(); i < n; ++i)
+            lines += chars[i] == u'\n';
+        buffer.UnlockChars();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_VBufferScanLocked)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// Search for a word that only occurs at the very end.
+void BM_VBufferFind(benchmark::State& state) {
+    const auto bytes = size_t(state.range(0));
+    const bool caseSensitive = state.range(1) != 0;
+    VBuffer buffer;
+    FillLines(buffer, bytes);
+    const UniChar needle[] = u"needle";
+    buffer.AppendChars(needle, 6);
+    CFStringRef target = CFSTR("NEEDLE");
+    CFStringRef exact = CFSTR("needle");
+    NSString* wanted = const_cast<NSString*>(caseSensitive ? exact : target);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buffer.Find(0, wanted, caseSensitive));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_VBufferFind)
+    ->Args({1 << 20, 1})
+    ->Args({1 << 20, 0})
+    ->Args({16 << 20, 1})
+    ->Args({16 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Replace a word of every line.
+void BM_VBufferReplaceAll(benchmark::State& state) {
+    const auto bytes = size_t(state.range(0));
+    VBuffer source;
+    FillLines(source, bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        VBuffer buffer;
+        buffer.Assign(source);
+        state.ResumeTiming();
+        buffer.ReplaceAll(NSSTR("sum"), NSSTR("total"), true);
+        benchmark::DoNotOptimize(buffer.GetData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_VBufferReplaceAll)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
 }  // namespace

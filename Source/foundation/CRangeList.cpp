@@ -1,7 +1,8 @@
 #include "foundation/CRangeList.h"
 
+#include "foundation/DebugLog.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -42,7 +43,7 @@ OSErr CRangeList::Clear() {
 
 bool CRangeList::HasCustomDrawing() const { return false; }
 
-void CRangeList::Draw(SInt32, const CGRect*, CGContextRef) { std::fprintf(stderr, "CRangeList::Draw?!?\n"); }
+void CRangeList::Draw(SInt32, const CGRect*, CGContextRef) { SystemLog("CRangeList::Draw?!?"); }
 
 OSErr CRangeList::Assign(const CRangeList& other) {
     OSErr err = fRanges.Assign(other.fRanges);

@@ -1,17 +1,24 @@
 #pragma once
-// The recursive lock each VArray keeps: a thread may re-enter its own array.
-// It offers the lock interface of NSRecursiveLock (lock, tryLock, unlock) and
-// works with std::lock_guard / std::unique_lock.
+// The recursive lock each VArray keeps, so that a thread may re-enter its own
+// array: an NSRecursiveLock made when the array is made and released with it.
+// It works with std::lock_guard / std::scoped_lock.
 
-#include <mutex>
+#include "Foundation/NSLock.h"
 
 class VArrayLock {
 public:
-    void lock() { fMutex.lock(); }
-    bool tryLock() { return fMutex.try_lock(); }
-    bool try_lock() { return fMutex.try_lock(); }
-    void unlock() { fMutex.unlock(); }
+    VArrayLock() : fLock(new NSRecursiveLock()) {}
+    ~VArrayLock() { fLock->release(); }
+    VArrayLock(const VArrayLock&) = delete;
+    VArrayLock& operator=(const VArrayLock&) = delete;
+
+    void lock() { fLock->lock(); }
+    bool tryLock() { return fLock->tryLock(); }
+    bool try_lock() { return fLock->tryLock(); }
+    void unlock() { fLock->unlock(); }
+
+    NSRecursiveLock* GetLock() const { return fLock; }
 
 private:
-    std::recursive_mutex fMutex;
+    NSRecursiveLock* fLock;
 };

@@ -1,9 +1,9 @@
 #include "foundation/VBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
@@ -54,6 +54,12 @@ VBuffer::VBuffer(UInt32 growBytes) : fData(static_cast<char*>(std::calloc(1, 1))
 VBuffer::VBuffer(CFStringRef string) : VBuffer() {
     if (string)
         InsertCFString(0, string);
+}
+
+VBuffer::VBuffer(const VBuffer& bytes, NSStringEncoding encoding, OSErr* outErr) : VBuffer() {
+    OSErr err = DecodeBytes(bytes, encoding);
+    if (outErr)
+        *outErr = err;
 }
 
 VBuffer::~VBuffer() { std::free(fData); }
@@ -356,6 +362,123 @@ OSErr VBuffer::ConvertLineBreaks(SInt32 kind) {
     }
     fUsedBytes += lineFeeds * 2;
     return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Searching and decoding
+
+namespace {
+
+// Case-sensitive means unit for unit; otherwise the string's case-insensitive search.
+NSStringCompareOptions SearchOptions(bool caseSensitive) {
+    return caseSensitive ? NSLiteralSearch : NSCaseInsensitiveSearch;
+}
+
+// Holds a +1 string for the length of a scope.
+struct OwnedString {
+    explicit OwnedString(CFStringRef string) : ref(string) {}
+    ~OwnedString() {
+        if (ref)
+            CFRelease(ref);
+    }
+    OwnedString(const OwnedString&) = delete;
+    OwnedString& operator=(const OwnedString&) = delete;
+    CFStringRef ref;
+};
+
+}  // namespace
+
+SInt32 VBuffer::Find(SInt32 index, NSString* target, bool caseSensitive) const {
+    UInt32 length = GetLength();
+    if (!target || index < 0 || UInt32(index) >= length)
+        return -1;
+    OwnedString text(CreateCFStringNoCopy());
+    if (!text.ref)
+        return -1;
+    NSRange found = text.ref->rangeOfString(target, SearchOptions(caseSensitive),
+                                            NSMakeRange(NSUInteger(index), length - NSUInteger(index)));
+    return found.location == NSNotFound ? -1 : SInt32(found.location);
+}
+
+OSErr VBuffer::ReplaceContentWith(CFStringRef string) {
+    // Room first: emptying the buffer and then failing to insert would lose
+    // the text.
+    if (IsLocked())
+        return paramErr;
+    UInt32 newLength = UInt32(CFStringGetLength(string));
+    UInt32 used = fUsedBytes;
+    fUsedBytes = 0;
+    OSErr err = MakeRoomFor(newLength * 2);
+    fUsedBytes = used;
+    if (err)
+        return err;
+    RemoveAll();
+    return InsertCFString(0, string);
+}
+
+OSErr VBuffer::ReplaceAllLiteral(std::u16string_view target, std::u16string_view replacement) {
+    std::u16string_view text(reinterpret_cast<const UniChar*>(fData), GetLength());
+    uint64_t matches = 0;
+    for (size_t at = text.find(target); at != text.npos; at = text.find(target, at + target.size()))
+        ++matches;
+    if (matches == 0)
+        return noErr;
+    if (IsLocked())
+        return paramErr;
+    uint64_t newLength = text.size() - matches * target.size() + matches * replacement.size();
+    if (newLength * 2 > UINT32_MAX)
+        return memFullErr;
+    VBuffer result(fGrowBytes);
+    if (OSErr err = result.MakeRoomFor(UInt32(newLength * 2)))
+        return err;
+    auto* out = reinterpret_cast<UniChar*>(result.fData);
+    size_t from = 0;
+    for (size_t at = text.find(target); at != text.npos; at = text.find(target, from)) {
+        out = std::copy(text.begin() + from, text.begin() + at, out);
+        out = std::copy(replacement.begin(), replacement.end(), out);
+        from = at + target.size();
+    }
+    std::copy(text.begin() + from, text.end(), out);
+    result.fUsedBytes = UInt32(newLength * 2);
+    SwapContents(result);
+    return noErr;
+}
+
+OSErr VBuffer::ReplaceAll(NSString* target, NSString* replacement, bool caseSensitive) {
+    if (!target || !replacement)
+        return paramErr;
+    if (target->isEqual(replacement) || target->length() == 0)
+        return noErr;
+    if (!fData)
+        return kStringNotMadeErr;
+    // Exact matching needs no string: one pass to count, one to build.
+    if (caseSensitive)
+        return ReplaceAllLiteral(target->view(), replacement->view());
+    OwnedString text(CreateCFStringNoCopy());
+    if (!text.ref)
+        return kStringNotMadeErr;
+    CFMutableStringRef edited = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text.ref);
+    OwnedString owner(edited);
+    if (!edited)
+        return memFullErr;
+    NSUInteger replaced = edited->replaceOccurrencesOfString(target, replacement, NSCaseInsensitiveSearch,
+                                                             NSMakeRange(0, NSUInteger(edited->length())));
+    if (replaced == 0)
+        return noErr;
+    return ReplaceContentWith(edited);
+}
+
+OSErr VBuffer::DecodeBytes(const VBuffer& bytes, NSStringEncoding encoding) {
+    auto decode = [&](CFStringEncoding cfEncoding) {
+        return CFStringCreateWithBytesNoCopy(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.GetData()),
+                                             CFIndex(bytes.GetUsedBytes()), cfEncoding, false, kCFAllocatorNull);
+    };
+    OwnedString string(bytes.GetData() ? decode(CFStringConvertNSStringEncodingToEncoding(encoding)) : nullptr);
+    if (!string.ref && bytes.GetData() && encoding == NSUTF8StringEncoding)
+        string.ref = decode(kCFStringEncodingMacRoman);
+    if (!string.ref)
+        return kStringNotMadeErr;
+    return InsertCFString(0, string.ref);
 }
 
 // ---------------------------------------------------------------------------

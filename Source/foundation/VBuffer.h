@@ -15,6 +15,7 @@
 #include "CoreFoundation/CFString.h"
 
 #include <cstdint>
+#include <string_view>
 
 class VBuffer {
 public:
@@ -25,6 +26,10 @@ public:
     explicit VBuffer(UInt32 growBytes);
     // Empty, then the string inserted at 0.
     explicit VBuffer(CFStringRef string);
+    // The characters of `bytes` decoded in `encoding`. UTF-8 that does not
+    // decode is read as Mac OS Roman instead; `outErr` gets -4960 when no
+    // string results.
+    VBuffer(const VBuffer& bytes, NSStringEncoding encoding, OSErr* outErr = nullptr);
     ~VBuffer();
 
     VBuffer(const VBuffer&) = delete;
@@ -53,6 +58,11 @@ public:
     // `chars` leaves the new span holding whatever bytes were there).
     OSErr ReplaceChars(UInt32 index, UInt32 count, const UniChar* chars, UInt32 newCount);
     OSErr RemoveAll();
+
+    // Index of the first occurrence of target at or after index, or -1.
+    SInt32 Find(SInt32 index, NSString* target, bool caseSensitive) const;
+    // Replaces every occurrence of target, left to right and without overlap.
+    OSErr ReplaceAll(NSString* target, NSString* replacement, bool caseSensitive);
 
     enum : SInt32 { kLineBreakCR = 0, kLineBreakLF = 1, kLineBreakCRLF = 2 };
     // Every "\n" becomes "\r" (kind 0) or "\r\n" (kind 2); other kinds leave the text.
@@ -118,6 +128,9 @@ private:
     bool OwnsMemory(const void* pointer) const;
     OSErr InsertCharsCopyingFirst(UInt32 index, const UniChar* chars, UInt32 count);
     OSErr InsertStringChars(UInt32 index, CFStringRef string);
+    OSErr DecodeBytes(const VBuffer& bytes, NSStringEncoding encoding);
+    OSErr ReplaceContentWith(CFStringRef string);
+    OSErr ReplaceAllLiteral(std::u16string_view target, std::u16string_view replacement);
 
     char* fData = nullptr;
     UInt32 fGrowBytes = kDefaultGrowBytes;

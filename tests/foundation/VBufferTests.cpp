@@ -287,4 +287,112 @@ TEST(VBuffer, LineBreakConversionRefusedWhileLocked) {
     EXPECT_EQ(Text(buffer), u"a\nb");
 }
 
+struct FindCase {
+    std::u16string text;
+    SInt32 index;
+    std::u16string target;
+    bool caseSensitive;
+    SInt32 found;
+};
+
+class VBufferFind : public testing::TestWithParam<FindCase> {};
+
+TEST_P(VBufferFind, FindsTheFirstOccurrenceFromIndex) {
+    VBuffer buffer;
+    Put(buffer, GetParam().text);
+    String target(GetParam().target);
+    EXPECT_EQ(buffer.Find(GetParam().index, target.ns(), GetParam().caseSensitive), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VBufferFind,
+                         testing::Values(FindCase{u"abcABC", 0, u"BC", true, 4}, FindCase{u"abcABC", 0, u"BC", false, 1},
+                                         FindCase{u"abcABC", 2, u"BC", false, 4},
+                                         FindCase{u"abcABC", 5, u"BC", false, -1},
+                                         FindCase{u"abcABC", 0, u"x", false, -1},
+                                         FindCase{u"abcABC", -1, u"a", false, -1},
+                                         FindCase{u"abcABC", 6, u"a", false, -1},
+                                         FindCase{u"aaaa", 1, u"aa", true, 1}, FindCase{u"", 0, u"a", true, -1},
+                                         FindCase{u"\u00C9t\u00E9", 0, u"\u00E9T", false, 0}));
+
+TEST(VBuffer, FindWithoutATargetAnswersMinusOne) {
+    VBuffer buffer;
+    Put(buffer, u"abc");
+    EXPECT_EQ(buffer.Find(0, nullptr, true), -1);
+}
+
+struct ReplaceAllCase {
+    std::u16string text;
+    std::u16string target;
+    std::u16string replacement;
+    bool caseSensitive;
+    std::u16string after;
+};
+
+class VBufferReplaceAll : public testing::TestWithParam<ReplaceAllCase> {};
+
+TEST_P(VBufferReplaceAll, ReplacesEveryOccurrence) {
+    VBuffer buffer(4);
+    Put(buffer, GetParam().text);
+    String target(GetParam().target), replacement(GetParam().replacement);
+    EXPECT_EQ(buffer.ReplaceAll(target.ns(), replacement.ns(), GetParam().caseSensitive), noErr);
+    EXPECT_EQ(Text(buffer), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VBufferReplaceAll,
+                         testing::Values(ReplaceAllCase{u"axbX", u"x", u"y", false, u"ayby"},
+                                         ReplaceAllCase{u"axbX", u"x", u"y", true, u"aybX"},
+                                         // Overlapping matches: left to right, none reused.
+                                         ReplaceAllCase{u"aaaa", u"aa", u"b", true, u"bb"},
+                                         ReplaceAllCase{u"aaa", u"aa", u"b", true, u"ba"},
+                                         ReplaceAllCase{u"abab", u"aba", u"X", true, u"Xb"},
+                                         // A replacement holding the target is not searched again.
+                                         ReplaceAllCase{u"aba", u"a", u"aa", true, u"aabaa"},
+                                         ReplaceAllCase{u"abc", u"b", u"", true, u"ac"},
+                                         ReplaceAllCase{u"abc", u"z", u"y", true, u"abc"},
+                                         ReplaceAllCase{u"x\nx", u"\n", u"\r\n", true, u"x\r\nx"}));
+
+TEST(VBuffer, ReplaceAllRefusals) {
+    VBuffer buffer;
+    Put(buffer, u"abc");
+    String b(u"b"), y(u"y");
+    EXPECT_EQ(buffer.ReplaceAll(nullptr, y.ns(), true), paramErr);
+    EXPECT_EQ(buffer.ReplaceAll(b.ns(), nullptr, true), paramErr);
+    EXPECT_EQ(buffer.ReplaceAll(b.ns(), String(u"b").ns(), true), noErr);
+    buffer.LockChars();
+    EXPECT_EQ(buffer.ReplaceAll(b.ns(), y.ns(), true), paramErr);
+    EXPECT_EQ(buffer.ReplaceAll(String(u"B").ns(), y.ns(), false), paramErr);
+    EXPECT_EQ(Text(buffer), u"abc");  // not emptied by the refusals
+    EXPECT_EQ(buffer.ReplaceAll(String(u"z").ns(), y.ns(), false), noErr);  // nothing to replace
+}
+
+struct DecodeCase {
+    std::string bytes;
+    NSStringEncoding encoding;
+    OSErr status;
+    std::u16string text;
+};
+
+class VBufferDecode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(VBufferDecode, DecodesBytes) {
+    VBuffer bytes;
+    ASSERT_EQ(bytes.AppendBytes(GetParam().bytes.data(), UInt32(GetParam().bytes.size())), noErr);
+    OSErr err = 1;
+    VBuffer decoded(bytes, GetParam().encoding, &err);
+    EXPECT_EQ(err, GetParam().status);
+    EXPECT_EQ(Text(decoded), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VBufferDecode,
+    testing::Values(DecodeCase{"a\xC3\xA9", NSUTF8StringEncoding, noErr, u"a\u00E9"},
+                    // Not UTF-8: read as Mac OS Roman instead.
+                    DecodeCase{"a\x8E", NSUTF8StringEncoding, noErr, u"a\u00E9"},
+                    DecodeCase{"\xA5\xC3", NSUTF8StringEncoding, noErr, u"\u2022\u221A"},
+                    DecodeCase{"a\x8E", NSMacOSRomanStringEncoding, noErr, u"a\u00E9"},
+                    DecodeCase{"a\xE9", NSISOLatin1StringEncoding, noErr, u"a\u00E9"},
+                    DecodeCase{"", NSUTF8StringEncoding, noErr, u""},
+                    DecodeCase{std::string("a\0\xE9\0", 4), NSUTF16LittleEndianStringEncoding, noErr, u"a\u00E9"},
+                    DecodeCase{"a\x80", NSASCIIStringEncoding, VBuffer::kStringNotMadeErr, u""}));
+
 }  // namespace
