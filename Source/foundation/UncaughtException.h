@@ -12,6 +12,9 @@ class NSException;
 
 using UncaughtExceptionHook = int (*)(NSException* exception);
 
+// Logs "Uncaught Exception: <exception>, backtrace follows:" and the call stack.
+void LogUncaughtException(NSException* exception);
+
 // Hands the exception to the installed handler; answers 0 when the program
 // continues (a handler may end the process instead).
 int HandleUncaughtException(NSException* exception);
