@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform::keychain {
 namespace {
@@ -262,7 +263,8 @@ private:
         Error error;
         fService = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error.error);
         if (!fService) {
-            std::fprintf(stderr, "quillet: the Secret Service cannot be reached (%s)\n",
+            if (!std::exchange(fReported, true))
+                std::fprintf(stderr, "quillet: the Secret Service cannot be reached (%s)\n",
                          error.error ? error.error->message : "no service");
             return errSecNotAvailable;
         }
@@ -313,6 +315,7 @@ private:
 
     std::mutex fMutex;
     SecretService* fService = nullptr;
+    bool fReported = false;
 };
 
 }  // namespace
