@@ -255,7 +255,10 @@ std::string TypeForExtensionFromDatabase(std::string_view extension, const std::
 std::string TypeForMimeTypeFromDatabase(std::string_view mimeName, const std::string& required) {
     static const QMimeDatabase database;
     QMimeType mime = database.mimeTypeForName(QString::fromUtf8(mimeName.data(), static_cast<qsizetype>(mimeName.size())));
-    return TypeForMimeType(mime, required);
+    std::string type = TypeForMimeType(mime, required);
+    if (type.empty() && Lowercased(mimeName).starts_with("text/") && ConformsToOptional("public.plain-text", required))
+        type = "public.plain-text";
+    return type;
 }
 
 // "dyn.<class>.<tag>", the tag's characters outside [a-z0-9-] written as
