@@ -44,7 +44,7 @@ const CFStringRef kUTTypeUnixExecutable = CFSTR("public.unix-executable");
 
 namespace {
 
-using Names = std::initializer_list<std::string_view>;
+using Names = std::vector<std::string_view>;
 
 struct TypeDeclaration {
     std::string_view identifier;
@@ -381,9 +381,9 @@ CFStringRef UTTypeCopyPreferredTagWithClass(CFStringRef typeIdentifier, CFString
         return nullptr;
     TagClass which = ClassOf(tagClass);
     const TypeDeclaration* type = FindDeclaration(CFStringGetUTF8(typeIdentifier));
-    if (!type || which == TagClass::kUnknown || TagsOf(*type, which).size() == 0)
+    if (!type || which == TagClass::kUnknown || TagsOf(*type, which).empty())
         return nullptr;
-    return CFStringCreateWithUTF8(*TagsOf(*type, which).begin());
+    return CFStringCreateWithUTF8(TagsOf(*type, which).front());
 }
 
 Boolean UTTypeConformsTo(CFStringRef typeIdentifier, CFStringRef conformsToIdentifier) {

@@ -1,7 +1,10 @@
 #include "foundation/Packages.h"
 
 #include "CoreFoundation/CFDictionary.h"
+#include "Foundation/NSLog.h"
 #include "foundation/NSURL-Extensions.h"
+
+#include <unistd.h>
 
 #include <mutex>
 
@@ -34,6 +37,8 @@ NSString* DisplayNameFromInfoPlist(const NSURL* package) {
                            ->URLByAppendingPathComponent(NSSTR("Info.plist"), false);
     NSString* path = infoPlist ? infoPlist->path() : nullptr;
     NSDictionary* info = path ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+    if (!info && path && access(path->fileSystemRepresentation(), F_OK) == 0)
+        NSLog(NSSTR("The package's Info.plist cannot be read: %@"), path);
     auto* name = info ? NSDynamicCast<NSString>(info->objectForKey(kDisplayNameKey)) : nullptr;
     return name && name->length() > 0 ? name : nullptr;
 }
