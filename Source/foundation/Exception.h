@@ -93,19 +93,19 @@ public:
 
     template <class Fn, class... Args> static int CallWithArguments(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CallConvertingForeign(&Trampoline<decltype(call)>, &call);
+        return CallConvertingForeign(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static int CallDisplayingErrors(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CallDisplayingErrors(&Trampoline<decltype(call)>, &call);
+        return CallDisplayingErrors(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static OSErr CatchAEErrors(AppleEvent* reply, Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CatchAEErrors(reply, &Trampoline<decltype(call)>, &call);
+        return CatchAEErrors(reply, &Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static OSErr CatchOSErrors(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CatchOSErrors(&Trampoline<decltype(call)>, &call);
+        return CatchOSErrors(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
 
 protected:
