@@ -1,6 +1,7 @@
 #include "Runtime/PlatformRuntime.h"
 
 #include "CoreFoundation/CFBase.h"
+#include "Runtime/ThreadLoop.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -24,11 +25,15 @@ StPlatformRuntime::StPlatformRuntime(int& argc, char** argv) {
     // Each turn of the main loop drains the main thread's outer autorelease pool.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [] { NSAutoreleasePool::drainThreadRootPool(); });
+    // From here the main loop serves the main dispatch queue, the main run loop
+    // and the main Carbon event loop (work posted before now runs at the first turn).
+    platform::ThreadLoop::attachMainThread();
     gRuntimeExists = true;
 }
 
 StPlatformRuntime::~StPlatformRuntime() {
     gRuntimeExists = false;
+    platform::ThreadLoop::detachMainThread();
     NSAutoreleasePool::drainThreadRootPool();
     delete fImpl;
 }
@@ -38,7 +43,7 @@ int StPlatformRuntime::run() { return QApplication::exec(); }
 void StPlatformRuntime::quit(int exitCode) { QApplication::exit(exitCode); }
 
 void StPlatformRuntime::runOnce(int maxWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, maxWaitMs);
+    platform::ThreadLoop::current()->runOnePass(maxWaitMs);
     NSAutoreleasePool::drainThreadRootPool();
 }
 

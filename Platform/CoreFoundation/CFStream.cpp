@@ -1,0 +1,447 @@
+#include "CoreFoundation/CFStream.h"
+
+#include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFError.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFString.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+const CFStringRef kCFStreamPropertyDataWritten = CFSTR("kCFStreamPropertyDataWritten");
+const CFStringRef kCFStreamPropertyAppendToFile = CFSTR("kCFStreamPropertyAppendToFile");
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix() {
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(std::rand());
+    static const char digits[] = "0123456789abcdef";
+    std::string suffix;
+    for (unsigned char b : bytes) {
+        suffix += digits[b >> 4];
+        suffix += digits[b & 15];
+    }
+    return suffix;
+}
+
+// The file a replacement must land on: a symbolic link is followed, so that
+// the link stays and its target changes.
+std::string ResolvedTarget(const std::string& path) {
+    struct stat info{};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+bool WriteAll(int descriptor, const UInt8* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(descriptor, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NSStream
+
+void NSStream::fail(int posixError) {
+    fStatus = kCFStreamStatusError;
+    fError = {kCFStreamErrorDomainPOSIX, posixError};
+}
+
+NSError* NSStream::copyStreamError() const {
+    if (fError.error == 0)
+        return nullptr;
+    CFStringRef domain = fError.domain == kCFStreamErrorDomainPOSIX ? kCFErrorDomainPOSIX : kCFErrorDomainOSStatus;
+    return CFErrorCreate(nullptr, domain, fError.error, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// NSInputStream
+
+NSInputStream::NSInputStream(const UInt8* bytes, CFIndex length, bool copyBytes) : fLength(length) {
+    if (copyBytes) {
+        fOwnedBytes.assign(bytes, bytes + length);
+        fBytes = fOwnedBytes.data();
+    } else {
+        fBytes = bytes;
+    }
+}
+
+NSInputStream::NSInputStream(const UInt8* bytes, CFIndex length, CFAllocatorRef bytesDeallocator)
+    : fBytes(bytes), fLength(length), fFreeBytes(bytesDeallocator != kCFAllocatorNull) {}
+
+NSInputStream::NSInputStream(std::string path) : fPath(std::move(path)) {}
+
+NSInputStream::~NSInputStream() {
+    if (fDescriptor >= 0)
+        ::close(fDescriptor);
+    if (fFreeBytes)
+        std::free(const_cast<UInt8*>(fBytes));
+}
+
+CFTypeID NSInputStream::TypeID() {
+    static const CFTypeID typeID = _CFRegisterTypeID("CFReadStream");
+    return typeID;
+}
+
+CFTypeID NSInputStream::typeID() const { return TypeID(); }
+
+bool NSInputStream::open() {
+    if (fStatus != kCFStreamStatusNotOpen)
+        return false;
+    if (!fPath.empty()) {
+        fDescriptor = ::open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fDescriptor < 0) {
+            fail(errno);
+            return false;
+        }
+    }
+    fStatus = kCFStreamStatusOpen;
+    return true;
+}
+
+void NSInputStream::close() {
+    if (fDescriptor >= 0) {
+        ::close(fDescriptor);
+        fDescriptor = -1;
+    }
+    if (fStatus != kCFStreamStatusError)
+        fStatus = kCFStreamStatusClosed;
+}
+
+CFIndex NSInputStream::read(UInt8* buffer, CFIndex maxLength) {
+    if (fStatus == kCFStreamStatusAtEnd)
+        return 0;
+    if (fStatus != kCFStreamStatusOpen || maxLength < 0)
+        return -1;
+    if (fPath.empty()) {
+        CFIndex count = std::min(maxLength, fLength - fPosition);
+        std::memcpy(buffer, fBytes + fPosition, static_cast<size_t>(count));
+        fPosition += count;
+        if (count == 0)
+            fStatus = kCFStreamStatusAtEnd;
+        return count;
+    }
+    for (;;) {
+        ssize_t n = ::read(fDescriptor, buffer, static_cast<size_t>(maxLength));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            fail(errno);
+            return -1;
+        }
+        if (n == 0 && maxLength > 0)
+            fStatus = kCFStreamStatusAtEnd;
+        return n;
+    }
+}
+
+bool NSInputStream::hasBytesAvailable() const {
+    if (fStatus != kCFStreamStatusOpen)
+        return false;
+    return fPath.empty() ? fPosition < fLength : true;
+}
+
+// ---------------------------------------------------------------------------
+// NSOutputStream
+
+NSOutputStream::NSOutputStream() : fKind(Kind::growingMemory) {}
+
+NSOutputStream::NSOutputStream(UInt8* buffer, CFIndex capacity)
+    : fKind(Kind::fixedBuffer), fBuffer(buffer), fCapacity(capacity) {}
+
+NSOutputStream::NSOutputStream(std::string path) : fKind(Kind::file), fPath(std::move(path)) {}
+
+NSOutputStream::~NSOutputStream() {
+    // A stream let go while open keeps what was written, as a close would.
+    if (fStatus == kCFStreamStatusOpen)
+        close();
+    else if (fDescriptor >= 0)
+        discard();
+}
+
+CFTypeID NSOutputStream::TypeID() {
+    static const CFTypeID typeID = _CFRegisterTypeID("CFWriteStream");
+    return typeID;
+}
+
+CFTypeID NSOutputStream::typeID() const { return TypeID(); }
+
+bool NSOutputStream::openFile() {
+    if (fAppend) {
+        fDescriptor = ::open(fPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fDescriptor < 0) {
+            fail(errno);
+            return false;
+        }
+        return true;
+    }
+    fTargetPath = ResolvedTarget(fPath);
+    struct stat existing{};
+    bool exists = stat(fTargetPath.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe cannot be replaced: write to it.
+        fDescriptor = ::open(fTargetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fDescriptor < 0) {
+            fail(errno);
+            return false;
+        }
+        return true;
+    }
+    const std::string folder = FolderOf(fTargetPath);
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = folder + "/." + NameOf(fTargetPath) + "." + RandomSuffix() + ".tmp";
+        fDescriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fDescriptor >= 0) {
+            fTemporaryPath = std::move(candidate);
+            if (exists)
+                fchmod(fDescriptor, mode);  // the umask must not narrow the old file's permissions
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail(errno);
+    return false;
+}
+
+bool NSOutputStream::open() {
+    if (fStatus != kCFStreamStatusNotOpen)
+        return false;
+    if (fKind == Kind::file && !openFile())
+        return false;
+    fStatus = kCFStreamStatusOpen;
+    return true;
+}
+
+bool NSOutputStream::commitFile() {
+    int descriptor = fDescriptor;
+    fDescriptor = -1;
+    if (fTemporaryPath.empty())
+        return ::close(descriptor) == 0 || (fail(errno), false);
+    bool written = fStatus == kCFStreamStatusOpen && fsync(descriptor) == 0;
+    int savedError = errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        savedError = errno;
+    }
+    if (written && rename(fTemporaryPath.c_str(), fTargetPath.c_str()) != 0) {
+        written = false;
+        savedError = errno;
+    }
+    if (!written) {
+        unlink(fTemporaryPath.c_str());
+        if (fStatus != kCFStreamStatusError)
+            fail(savedError);
+    } else {
+        SyncFolder(FolderOf(fTargetPath));
+    }
+    fTemporaryPath.clear();
+    return written;
+}
+
+void NSOutputStream::close() {
+    if (fDescriptor >= 0)
+        commitFile();
+    if (fStatus != kCFStreamStatusError)
+        fStatus = kCFStreamStatusClosed;
+}
+
+void NSOutputStream::discard() {
+    if (fDescriptor >= 0) {
+        ::close(fDescriptor);
+        fDescriptor = -1;
+    }
+    if (!fTemporaryPath.empty()) {
+        unlink(fTemporaryPath.c_str());
+        fTemporaryPath.clear();
+    }
+    if (fStatus != kCFStreamStatusError)
+        fStatus = kCFStreamStatusClosed;
+}
+
+CFIndex NSOutputStream::write(const UInt8* buffer, CFIndex length) {
+    if (fStatus != kCFStreamStatusOpen || length < 0)
+        return -1;
+    switch (fKind) {
+    case Kind::growingMemory:
+        fWritten.insert(fWritten.end(), buffer, buffer + length);
+        break;
+    case Kind::fixedBuffer: {
+        CFIndex room = fCapacity - fBytesWritten;
+        if (room == 0 && length > 0) {
+            fail(ENOSPC);
+            return -1;
+        }
+        length = std::min(length, room);
+        std::memcpy(fBuffer + fBytesWritten, buffer, static_cast<size_t>(length));
+        break;
+    }
+    case Kind::file:
+        if (!WriteAll(fDescriptor, buffer, static_cast<size_t>(length))) {
+            fail(errno);
+            return -1;
+        }
+        break;
+    }
+    fBytesWritten += length;
+    return length;
+}
+
+bool NSOutputStream::canAcceptBytes() const {
+    if (fStatus != kCFStreamStatusOpen)
+        return false;
+    return fKind != Kind::fixedBuffer || fBytesWritten < fCapacity;
+}
+
+CFTypeRef NSOutputStream::copyProperty(CFStringRef name) const {
+    if (fKind == Kind::growingMemory && CFEqual(name, kCFStreamPropertyDataWritten))
+        return CFDataCreate(nullptr, fWritten.data(), static_cast<CFIndex>(fWritten.size()));
+    if (CFEqual(name, kCFStreamPropertyAppendToFile))
+        return CFRetain(fAppend ? kCFBooleanTrue : kCFBooleanFalse);
+    return nullptr;
+}
+
+bool NSOutputStream::setProperty(CFStringRef name, CFTypeRef value) {
+    if (fKind == Kind::file && fStatus == kCFStreamStatusNotOpen && CFEqual(name, kCFStreamPropertyAppendToFile)) {
+        fAppend = CFEqual(value, kCFBooleanTrue);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// C functions
+
+CFTypeID CFReadStreamGetTypeID() { return NSInputStream::TypeID(); }
+CFTypeID CFWriteStreamGetTypeID() { return NSOutputStream::TypeID(); }
+
+CFReadStreamRef CFReadStreamCreateWithBytesNoCopy(CFAllocatorRef, const UInt8* bytes, CFIndex length,
+                                                  CFAllocatorRef bytesDeallocator) {
+    return new NSInputStream(bytes, length, bytesDeallocator);
+}
+
+CFWriteStreamRef CFWriteStreamCreateWithBuffer(CFAllocatorRef, UInt8* buffer, CFIndex bufferCapacity) {
+    return new NSOutputStream(buffer, bufferCapacity);
+}
+
+CFWriteStreamRef CFWriteStreamCreateWithAllocatedBuffers(CFAllocatorRef, CFAllocatorRef) { return new NSOutputStream(); }
+
+Boolean CFReadStreamOpen(CFReadStreamRef stream) { return stream->open(); }
+void CFReadStreamClose(CFReadStreamRef stream) { stream->close(); }
+CFIndex CFReadStreamRead(CFReadStreamRef stream, UInt8* buffer, CFIndex bufferLength) {
+    return stream->read(buffer, bufferLength);
+}
+Boolean CFReadStreamHasBytesAvailable(CFReadStreamRef stream) { return stream->hasBytesAvailable(); }
+CFStreamStatus CFReadStreamGetStatus(CFReadStreamRef stream) { return stream->streamStatus(); }
+CFStreamError CFReadStreamGetError(CFReadStreamRef stream) { return stream->streamError(); }
+NSError* CFReadStreamCopyError(CFReadStreamRef stream) { return stream->copyStreamError(); }
+
+Boolean CFWriteStreamOpen(CFWriteStreamRef stream) { return stream->open(); }
+void CFWriteStreamClose(CFWriteStreamRef stream) { stream->close(); }
+CFIndex CFWriteStreamWrite(CFWriteStreamRef stream, const UInt8* buffer, CFIndex bufferLength) {
+    return stream->write(buffer, bufferLength);
+}
+Boolean CFWriteStreamCanAcceptBytes(CFWriteStreamRef stream) { return stream->canAcceptBytes(); }
+CFStreamStatus CFWriteStreamGetStatus(CFWriteStreamRef stream) { return stream->streamStatus(); }
+CFStreamError CFWriteStreamGetError(CFWriteStreamRef stream) { return stream->streamError(); }
+NSError* CFWriteStreamCopyError(CFWriteStreamRef stream) { return stream->copyStreamError(); }
+CFTypeRef CFWriteStreamCopyProperty(CFWriteStreamRef stream, CFStreamPropertyKey propertyName) {
+    return stream->copyProperty(propertyName);
+}
+Boolean CFWriteStreamSetProperty(CFWriteStreamRef stream, CFStreamPropertyKey propertyName, CFTypeRef propertyValue) {
+    return stream->setProperty(propertyName, propertyValue);
+}
+
+CFReadStreamRef _CFReadStreamCreateWithFilePath(CFAllocatorRef, const std::string& path) {
+    return new NSInputStream(path);
+}
+
+CFWriteStreamRef _CFWriteStreamCreateWithFilePath(CFAllocatorRef, const std::string& path) {
+    return new NSOutputStream(path);
+}
+
+void _CFWriteStreamDiscard(CFWriteStreamRef stream) { stream->discard(); }
+
+bool _CFReadWholeFile(const std::string& path, std::vector<UInt8>& bytes) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bytes.clear();
+    UInt8 chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(descriptor, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int saved = errno;
+            ::close(descriptor);
+            errno = saved;
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(descriptor);
+    return true;
+}
+
+bool _CFWriteWholeFile(const std::string& path, const void* bytes, CFIndex length) {
+    auto* stream = new NSOutputStream(path);
+    bool written = stream->open() && stream->write(static_cast<const UInt8*>(bytes), length) == length;
+    if (written)
+        stream->close();
+    else
+        stream->discard();
+    written = written && stream->streamStatus() == kCFStreamStatusClosed;
+    int error = stream->streamError().error;
+    stream->release();
+    if (!written && error)
+        errno = error;
+    return written;
+}
