@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdarg>
 #include <mutex>
 #include <string>
 
@@ -57,28 +57,30 @@ void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {
         BreakIntoDebugger("debug log");
 }
 
+void DebugLogAppendFormat(UInt32 flags, CFStringRef format, ...) {
+    if (!format)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    CFStringRef text = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments);
+    va_end(arguments);
+    DebugLogAppendString(flags, text);
+    if (text)
+        CFRelease(text);
+}
+
 void DebugLogAppendString(UInt32 flags, CFStringRef text) {
     if (text)
         DebugLogAppendUTF8(flags, CFStringGetUTF8(text));
 }
 
-void DebugLogLong(long value, UInt32 flags) { DebugLogAppendUTF8(flags, std::to_string(value)); }
+void DebugLogLong(long value, UInt32 flags) { DebugLogAppendFormat(flags, CFSTR("%ld"), value); }
 
 void DebugLogHex(uintptr_t value, UInt32 flags) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(value));
-    DebugLogAppendUTF8(flags, text);
+    DebugLogAppendFormat(flags, CFSTR("%lX"), static_cast<unsigned long>(value));
 }
 
-void DebugLogObject(CFTypeRef object, UInt32 flags) {
-    if (!object) {
-        DebugLogAppendUTF8(flags, "(null)");
-        return;
-    }
-    CFStringRef description = CFCopyDescription(object);
-    DebugLogAppendUTF8(flags, CFStringGetUTF8(description));
-    CFRelease(description);
-}
+void DebugLogObject(CFTypeRef object, UInt32 flags) { DebugLogAppendFormat(flags, CFSTR("%@"), object); }
 
 void DebugLogOSType(OSType code, UInt32 flags) {
     char text[7] = {'\'', char(code >> 24), char(code >> 16), char(code >> 8), char(code), '\'', 0};

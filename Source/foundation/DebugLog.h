@@ -17,6 +17,10 @@ enum : UInt32 {
 // Writes one message to the system log (standard error), as one write.
 void SystemLog(std::string_view message);
 
+// Appends the formatted text (CFStringCreateWithFormat's conversions, %@
+// included), then applies the flags; nothing for a null format.
+void DebugLogAppendFormat(UInt32 flags, CFStringRef format, ...);
+
 // Appends the text (nothing for null), then applies the flags.
 void DebugLogAppendString(UInt32 flags, CFStringRef text);
 void DebugLogAppendUTF8(UInt32 flags, std::string_view text);
