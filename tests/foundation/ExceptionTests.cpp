@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 
 #include "AppleEvents/AEHelpers.h"
+#include "CoreFoundation/CFError.h"
 #include "Foundation/NSException.h"
 #include "foundation/AEMergeRecords.h"
 #include "foundation/DebugLog.h"
@@ -489,4 +490,23 @@ TEST(AEMergeRecordsTest, MergesWithoutReplacingUnlessAsked) {
     EXPECT_EQ("k", TextParam(event.get(), keyAEKeyData));
     AECreateDesc(typeChar, "t", 1, text.get());
     EXPECT_EQ(errAECoercionFail, AEMergeRecords(text.d, dest.d, false));
+}
+
+TEST(ExceptionLogTest, AnAttachedNSErrorIsKeptAndLogged) {
+    NSAutoreleasePool pool;
+    NSError* error = NSError::errorWithDomain(NSSTR("TestDomain"), 7, nullptr);
+    CFIndex before = CFGetRetainCount(error);
+    std::string log;
+    testing::internal::CaptureStderr();
+    try {
+        RaiseNSError(CODE_LOCATION, error);
+    } catch (const Exception& e) {
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kNSErrorAttachedErr, e.GetError());
+        EXPECT_EQ(error, e.GetNSError());
+        EXPECT_LT(before, CFGetRetainCount(error));  // held by the record
+    }
+    EXPECT_EQ(before, CFGetRetainCount(error));
+    EXPECT_NE(std::string::npos, log.find("Exception: 10005 (ExceptionTests.cpp:")) << log;
+    EXPECT_NE(std::string::npos, log.find("NSError: Error Domain=TestDomain Code=7")) << log;
 }
