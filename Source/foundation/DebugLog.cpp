@@ -1,10 +1,8 @@
 #include "foundation/DebugLog.h"
 
+#include "Foundation/NSLog.h"
 #include "foundation/Backtrace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -19,17 +17,6 @@ struct DebugLogBuffer {
 // Made at load time and never destroyed, so that logging works to the very end.
 DebugLogBuffer* const gBuffer = new DebugLogBuffer;
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes.remove_prefix(size_t(written));
-    }
-}
-
 void ApplyFlags(UInt32 flags, std::string& text) {
     if (flags & kDebugLogWriteLine) {
         SystemLog(text);
@@ -40,11 +27,9 @@ void ApplyFlags(UInt32 flags, std::string& text) {
 }  // namespace
 
 void SystemLog(std::string_view message) {
-    std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
-    line.append(message);
-    if (line.empty() || line.back() != '\n')
-        line.push_back('\n');
-    WriteAll(STDERR_FILENO, line);
+    CFStringRef text = CFStringCreateWithUTF8(message);
+    NSLog(NSSTR("%@"), text);
+    CFRelease(text);
 }
 
 void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {

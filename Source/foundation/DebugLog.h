@@ -14,7 +14,7 @@ enum : UInt32 {
     kDebugLogAtOnce = 3,      // what one-line messages pass: written at once
 };
 
-// Writes one message to the system log (standard error), as one write.
+// Writes one message to the system log (NSLog: one line on standard error).
 void SystemLog(std::string_view message);
 
 // Appends the formatted text (CFStringCreateWithFormat's conversions, %@
