@@ -174,6 +174,9 @@ public:
 [[noreturn]] void RaiseNSError(const LocationInCode& where, NSError* error);
 // {'errn': err as 'long', 'errs': message as 'utxt'}.
 [[noreturn]] void RaiseOSErrWithMessage(const LocationInCode& where, OSStatus err, CFStringRef message);
+// The message is the string-list item (Mac OS Roman; "" when missing).
+[[noreturn]] void RaiseOSErrWithStringListMessage(const LocationInCode& where, OSStatus err, SInt16 listID,
+                                                  SInt16 index);
 // Returns when err is 0; otherwise raises a record holding the one parameter (none when key is 0).
 void RaiseOSErrWithErrorParam(const LocationInCode& where, OSStatus err, AEKeyword key, DescType type,
                               const void* data, Size size);

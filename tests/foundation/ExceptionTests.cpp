@@ -138,6 +138,14 @@ TEST(ExceptionReplyTest, MessageGoesIntoTheReply) {
     EXPECT_EQ(-50, ErrorNumber(none.get()));
 }
 
+TEST(ExceptionReplyTest, StringListMessages) {
+    StdException e = CatchStd([] { RaiseOSErrWithStringListMessage(CODE_LOCATION, -36, 205, 77); });
+    EXPECT_EQ(-36, e.GetError());
+    EXPECT_EQ("The operation could not be completed.", TextParam(&e.GetErrorRecord(), keyErrorString));
+    StdException missing = CatchStd([] { RaiseOSErrWithStringListMessage(CODE_LOCATION, -36, 205, 999); });
+    EXPECT_EQ("", TextParam(&missing.GetErrorRecord(), keyErrorString));
+}
+
 TEST(ExceptionReplyTest, ExistingErrorParametersAreKept) {
     StdException e = CatchStd([] { RaiseOSErrWithMessage(CODE_LOCATION, -50, CFSTR("outer")); });
     struct Row {
