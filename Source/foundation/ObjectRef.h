@@ -109,7 +109,7 @@ public:
         return CityHash32(&pointer, sizeof pointer);
     }
 
-    bool operator==(const ObjectRef& other) const noexcept { return fObject == other.fObject; }
+    // Holders compare as the pointers they hold (through the conversion to T).
 
 private:
     static void Retain(T object) noexcept { CFRetainIfNotNull(object); }

@@ -99,9 +99,15 @@ TEST(ObjectRefTest, DetachForgetAndSwap) {
     a.Swap(b);
     EXPECT_EQ(bPtr, a.Get());
     EXPECT_EQ(aPtr, b.Get());
+    std::swap(aPtr, bPtr);
     EXPECT_EQ(1, CFGetRetainCount(a));
 
-    EXPECT_EQ(a.Hash(), ObjectRef<CFStringRef>(a).Hash());
+    ObjectRef<CFStringRef> alsoA(a);
+    EXPECT_TRUE(a == alsoA);
+    EXPECT_TRUE(a == aPtr);
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a == nullptr);
+    EXPECT_EQ(a.Hash(), alsoA.Hash());
     std::unordered_set<ObjectRef<CFStringRef>> set{a, b, a};
     EXPECT_EQ(2u, set.size());
     set.clear();
