@@ -1,5 +1,6 @@
 #include "foundation/DebugLog.h"
 
+#include "AppleEvents/AEHelpers.h"
 #include "Foundation/NSLog.h"
 #include "foundation/Backtrace.h"
 
@@ -73,6 +74,10 @@ void DebugLogOSType(OSType code, UInt32 flags) {
 }
 
 void DebugLogFourCharCode(OSType code) { DebugLogOSType(code, 0); }
+
+void DebugLogDesc(const AEDesc* desc, UInt32 flags) { DebugLogAppendUTF8(flags, AEPrintDescToString(desc)); }
+
+void DebugLogAEDesc(const AEDesc* desc, UInt32) { DebugLogDesc(desc, 0); }
 
 std::string DebugLogCopyPending() {
     std::lock_guard lock(gBuffer->mutex);

@@ -44,3 +44,17 @@ TEST(DebugLogTest, BacktraceAndBreakWithoutADebugger) {
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, log.find("none is attached")) << log;
 }
+
+TEST(DebugLogTest, DescriptorsInTheBuildForm) {
+    AEDesc record{typeNull, nullptr};
+    ASSERT_EQ(noErr, AECreateList(nullptr, 0, true, &record));
+    SInt32 code = -43;
+    AEPutParamPtr(&record, keyErrorNumber, typeSInt32, &code, sizeof code);
+    DebugLogAEDesc(&record, kDebugLogWriteLine);  // always appends with flags 0
+    EXPECT_EQ("{errn:-43}", DebugLogCopyPending());
+    testing::internal::CaptureStderr();
+    DebugLogDesc(nullptr, kDebugLogWriteLine);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("{errn:-43}(null)")) << log;
+    AEDisposeDesc(&record);
+}
