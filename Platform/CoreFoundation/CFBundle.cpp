@@ -1,6 +1,7 @@
 #include "CoreFoundation/CFBundle.h"
 
-#include "CoreFoundation/PlistFile.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFPropertyList.h"
 
 #include <climits>
 #include <cstdlib>
@@ -18,7 +19,6 @@ const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
 
 namespace {
 
-using StringTable = std::map<std::u16string, CFStringRef>;
 
 bool Exists(const std::string& path) {
     struct stat info;
@@ -142,22 +142,18 @@ NSURL* Autoreleased(CFURLRef url) {
     return url ? const_cast<NSURL*>(static_cast<const NSURL*>(CFAutorelease(url))) : nullptr;
 }
 
-StringTable StringsOfDictionary(const plistfile::Value& root) {
-    StringTable table;
-    for (const auto& [key, value] : root.entries) {
-        if (!value.isString())
-            continue;
-        CFStringRef keyString = MakeString(key);
-        table.emplace(CFStringGetU16(keyString), MakeString(value.text));
-        CFRelease(keyString);
+// A property-list file holding a dictionary (+1), or null.
+CFDictionaryRef ReadDictionary(const std::string& path) {
+    if (path.empty())
+        return nullptr;
+    CFStringRef file = MakeString(path);
+    CFPropertyListRef list = _CFPropertyListCreateFromFile(file, kCFPropertyListImmutable);
+    CFRelease(file);
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        list = nullptr;
     }
-    return table;
-}
-
-void ReleaseValues(StringTable& table) {
-    for (auto& [key, value] : table)
-        CFRelease(value);
-    table.clear();
+    return static_cast<CFDictionaryRef>(list);
 }
 
 // The localized folders searched after the Resources folder itself.
@@ -167,27 +163,29 @@ const char* const kLocalizedFolders[] = {"English.lproj", "en.lproj", "Base.lpro
 
 struct NSBundle::Impl {
     std::mutex mutex;
-    StringTable info;                           // the Info.plist's text values
-    std::map<std::u16string, StringTable> tables;  // localized tables, loaded on first use
+    CFDictionaryRef info = nullptr;                     // the Info.plist (null when unreadable)
+    std::map<std::u16string, CFDictionaryRef> tables;  // localized tables, read on first use (null: none)
 };
 
 // ---------------------------------------------------------------------------
 // NSBundle
 
 NSBundle::NSBundle(Layout layout) : fLayout(std::move(layout)), fImpl(std::make_unique<Impl>()) {
-    plistfile::Value root = plistfile::ReadFile(fLayout.infoPlistPath);
-    fImpl->info = StringsOfDictionary(root);
+    fImpl->info = ReadDictionary(fLayout.infoPlistPath);
     if (fLayout.executablePath.empty()) {
-        auto found = fImpl->info.find(u"CFBundleExecutable");
-        if (found != fImpl->info.end())
-            fLayout.executablePath = Join(fLayout.executableFolder, CFStringGetUTF8(found->second));
+        CFTypeRef executable = CFBundleGetValueForInfoDictionaryKey(this, kCFBundleExecutableKey);
+        if (executable && CFGetTypeID(executable) == CFStringGetTypeID())
+            fLayout.executablePath =
+                Join(fLayout.executableFolder, CFStringGetUTF8(static_cast<CFStringRef>(executable)));
     }
 }
 
 NSBundle::~NSBundle() {
-    ReleaseValues(fImpl->info);
+    if (fImpl->info)
+        CFRelease(fImpl->info);
     for (auto& [name, table] : fImpl->tables)
-        ReleaseValues(table);
+        if (table)
+            CFRelease(table);
 }
 
 CFTypeID NSBundle::TypeID() {
@@ -273,6 +271,10 @@ NSString* NSBundle::pathForAuxiliaryExecutable(NSString* executableName) const {
     return Autoreleased(MakeString(path));
 }
 
+NSDictionary* NSBundle::infoDictionary() const {
+    return const_cast<NSDictionary*>(CFBundleGetInfoDictionary(const_cast<NSBundle*>(this)));
+}
+
 NSObject* NSBundle::objectForInfoDictionaryKey(NSString* key) const {
     return _CFMutableObject(CFBundleGetValueForInfoDictionaryKey(const_cast<NSBundle*>(this), key));
 }
@@ -323,12 +325,12 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
 }
 
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
-    if (!bundle || !key)
+    if (!bundle || !key || !bundle->impl().info)
         return nullptr;
-    auto& info = bundle->impl().info;
-    auto found = info.find(std::u16string(key->view()));
-    return found == info.end() ? nullptr : found->second;
+    return CFDictionaryGetValue(bundle->impl().info, key);
 }
+
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) { return bundle ? bundle->impl().info : nullptr; }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
     return static_cast<CFStringRef>(CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleIdentifierKey));
@@ -395,6 +397,8 @@ UInt32 _CFBundleVersionNumberFromString(CFStringRef version) {
 
 UInt32 CFBundleGetVersionNumber(CFBundleRef bundle) {
     CFTypeRef version = CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleVersionKey);
+    if (!version || CFGetTypeID(version) != CFStringGetTypeID())
+        return 0;
     return _CFBundleVersionNumberFromString(static_cast<CFStringRef>(version));
 }
 
@@ -457,8 +461,8 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
 
 namespace {
 
-// The table of a bundle, read on first use (an empty table when missing).
-const StringTable& LocalizedTable(NSBundle* bundle, const std::u16string& tableName) {
+// The table of a bundle, read on first use (null when missing).
+CFDictionaryRef LocalizedTable(NSBundle* bundle, const std::u16string& tableName) {
     NSBundle::Impl& impl = bundle->impl();
     auto found = impl.tables.find(tableName);
     if (found != impl.tables.end())
@@ -467,12 +471,12 @@ const StringTable& LocalizedTable(NSBundle* bundle, const std::u16string& tableN
                                                     static_cast<CFIndex>(tableName.size()));
     CFURLRef url = CFBundleCopyResourceURL(bundle, name, CFSTR("plist"), nullptr);
     CFRelease(name);
-    StringTable table;
+    CFDictionaryRef table = nullptr;
     if (url) {
-        table = StringsOfDictionary(plistfile::ReadFile(_CFURLGetFileSystemPath(url)));
+        table = ReadDictionary(_CFURLGetFileSystemPath(url));
         CFRelease(url);
     }
-    return impl.tables.emplace(tableName, std::move(table)).first->second;
+    return impl.tables.emplace(tableName, table).first->second;
 }
 
 }  // namespace
@@ -484,10 +488,10 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
         std::u16string table = tableName && CFStringGetLength(tableName) ? std::u16string(tableName->view())
                                                                          : std::u16string(u"Localizable");
         std::lock_guard<std::mutex> lock(bundle->impl().mutex);
-        const StringTable& strings = LocalizedTable(bundle, table);
-        auto found = strings.find(std::u16string(key->view()));
-        if (found != strings.end())
-            return static_cast<CFStringRef>(CFRetain(found->second));
+        CFDictionaryRef strings = LocalizedTable(bundle, table);
+        CFTypeRef found = strings ? CFDictionaryGetValue(strings, key) : nullptr;
+        if (found && CFGetTypeID(found) == CFStringGetTypeID())
+            return static_cast<CFStringRef>(CFRetain(found));
     }
     if (value && CFStringGetLength(value) > 0)
         return static_cast<CFStringRef>(CFRetain(value));

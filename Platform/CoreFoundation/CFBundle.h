@@ -24,6 +24,7 @@
 // Localized string tables are XML property lists "<table>.plist" in
 // Resources/English.lproj (or en.lproj, Base.lproj) or in Resources itself.
 
+#include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
@@ -85,6 +86,8 @@ public:
     NSURL* URLForResource(NSString* name, NSString* extension, NSString* subdirectory) const;
     NSString* pathForAuxiliaryExecutable(NSString* executableName) const;
 
+    // The Info.plist (not retained), or nil when it could not be read.
+    NSDictionary* infoDictionary() const;
     // The Info.plist value (not retained), or nil.
     NSObject* objectForInfoDictionaryKey(NSString* key) const;
     // The table's string for the key; else `value` when it is not empty; else the key (autoreleased).
@@ -113,8 +116,9 @@ CFBundleRef CFBundleGetMainBundle();
 CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
-// The Info.plist value (not retained). Only text values are held until the
-// property-list objects are in place; other values answer null.
+// The Info.plist as a dictionary (not retained; null when unreadable).
+CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
+// The Info.plist value (not retained), or null.
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFStringRef CFBundleGetDevelopmentRegion(CFBundleRef bundle);
 // The "vers" form of CFBundleVersion ("1.2.3b4" -> 0x01236004); 0 when the

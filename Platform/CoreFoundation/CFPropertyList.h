@@ -7,7 +7,8 @@
 // answered wrongly: dates must lie between 1933 and 2069 (the range of the
 // file reader's 32-bit seconds); strings holding U+0000 cannot be written;
 // nesting deeper than 512 levels is refused; keyed-archiver UIDs are not read.
-// Integers are 64-bit signed.
+// Integers are 64-bit signed. Dates keep microseconds in the binary form and
+// whole seconds (rounded down) in the XML form.
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreFoundation/CFData.h"

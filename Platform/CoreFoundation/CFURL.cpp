@@ -1,5 +1,6 @@
 #include "CoreFoundation/CFURL.h"
 
+#include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFURLEscaping.h"
 #include "CoreServices/Files.h"
 
@@ -924,6 +925,15 @@ CFIndex CFURLGetBytes(CFURLRef url, UInt8* buffer, CFIndex bufferLength) {
     return length;
 }
 
+CFDataRef CFURLCreateData(CFAllocatorRef alloc, CFURLRef url, CFStringEncoding encoding, Boolean) {
+    if (!url)
+        return nullptr;
+    auto bytes = Encode(url->text(), encoding);
+    if (!bytes)
+        return nullptr;
+    return CFDataCreate(alloc, reinterpret_cast<const UInt8*>(bytes->data()), static_cast<CFIndex>(bytes->size()));
+}
+
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
                                          CFIndex maxBufLen) {
     if (!url || !buffer || maxBufLen <= 0)
@@ -1053,6 +1063,8 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef alloc, CFS
 
 // ---------------------------------------------------------------------------
 // File references.
+
+CFDataRef CFURLCreateBookmarkDataFromAliasRecord(CFAllocatorRef, CFDataRef) { return nullptr; }
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
     if (!url || !fsRef)

@@ -12,6 +12,8 @@
 #include <string>
 
 struct FSRef;
+class NSData;
+using CFDataRef = const NSData*;
 class NSURL;
 using CFURLRef = const NSURL*;
 
@@ -174,6 +176,9 @@ CFStringRef CFURLCopyPathExtension(CFURLRef url);
 // The bytes of the URL's own text; the length needed when the buffer is null,
 // -1 when it is too small.
 CFIndex CFURLGetBytes(CFURLRef url, UInt8* buffer, CFIndex bufferLength);
+// The bytes of the URL's own text in the encoding (+1). The text holds no
+// white space (it is always escaped), so escapeWhitespace changes nothing.
+CFDataRef CFURLCreateData(CFAllocatorRef alloc, CFURLRef url, CFStringEncoding encoding, Boolean escapeWhitespace);
 // The path as bytes of the file system, terminated.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxBufLen);
 
@@ -206,6 +211,9 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapesUsingEncoding(CFAllocatorR
 
 // ---------------------------------------------------------------------------
 // File references.
+
+// Alias records do not exist here: always null.
+CFDataRef CFURLCreateBookmarkDataFromAliasRecord(CFAllocatorRef alloc, CFDataRef aliasRecordDataRef);
 
 // The reference of the item the file URL names (a link itself, not its target).
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);

@@ -2,21 +2,48 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURLEscaping.h"
-#include "CoreFoundation/PlistFile.h"
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFPropertyList.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-using StringLists = std::map<long, std::map<long, std::string>>;
+using StringLists = std::map<long, std::map<long, std::u16string>>;
 
-long NumberOf(const std::string& key) {
+long NumberOf(CFTypeRef key) {
+    if (!key || CFGetTypeID(key) != CFStringGetTypeID())
+        return -1;
+    std::string text = CFStringGetUTF8(static_cast<CFStringRef>(key));
     char* end = nullptr;
-    long value = strtol(key.c_str(), &end, 10);
-    return end && *end == '\0' && !key.empty() ? value : -1;
+    long value = strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0' ? value : -1;
+}
+
+bool IsString(CFTypeRef value) { return value && CFGetTypeID(value) == CFStringGetTypeID(); }
+
+void ReadList(CFTypeRef list, std::map<long, std::u16string>& items) {
+    if (list && CFGetTypeID(list) == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(list);
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+            if (IsString(item))
+                items[static_cast<long>(i) + 1] = CFStringGetU16(static_cast<CFStringRef>(item));
+        }
+    } else if (list && CFGetTypeID(list) == CFDictionaryGetTypeID()) {
+        auto dictionary = static_cast<CFDictionaryRef>(list);
+        std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
+        std::vector<const void*> values(keys.size());
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (NumberOf(keys[i]) > 0 && IsString(values[i]))
+                items[NumberOf(keys[i])] = CFStringGetU16(static_cast<CFStringRef>(values[i]));
+    }
 }
 
 StringLists ReadStringLists() {
@@ -24,23 +51,22 @@ StringLists ReadStringLists() {
     CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("StringLists"), CFSTR("plist"), nullptr);
     if (!url)
         return lists;
-    plistfile::Value root = plistfile::ReadFile(_CFURLGetFileSystemPath(url));
+    CFStringRef path = CFStringCreateWithUTF8(_CFURLGetFileSystemPath(url));
     CFRelease(url);
-    for (const auto& [listKey, list] : root.entries) {
-        long listID = NumberOf(listKey);
-        if (listID < 0)
-            continue;
-        auto& items = lists[listID];
-        if (list.kind == plistfile::Value::Kind::kArray) {
-            for (size_t i = 0; i < list.items.size(); ++i)
-                if (list.items[i].isString())
-                    items[static_cast<long>(i) + 1] = list.items[i].text;
-        } else {
-            for (const auto& [itemKey, item] : list.entries)
-                if (item.isString() && NumberOf(itemKey) > 0)
-                    items[NumberOf(itemKey)] = item.text;
-        }
+    CFPropertyListRef root = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
+    CFRelease(path);
+    if (!root)
+        return lists;
+    if (CFGetTypeID(root) == CFDictionaryGetTypeID()) {
+        auto dictionary = static_cast<CFDictionaryRef>(root);
+        std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
+        std::vector<const void*> values(keys.size());
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (NumberOf(keys[i]) >= 0)
+                ReadList(values[i], lists[NumberOf(keys[i])]);
     }
+    CFRelease(root);
     return lists;
 }
 
@@ -62,9 +88,7 @@ void GetIndString(Str255 theString, SInt16 strListID, SInt16 index) {
     auto item = list->second.find(index);
     if (item == list->second.end())
         return;
-    CFStringRef text = CFStringCreateWithUTF8(item->second);
-    std::u16string units = CFStringGetU16(text);
-    CFRelease(text);
+    const std::u16string& units = item->second;
     size_t length = 0;
     for (size_t i = 0; i < units.size() && length < 255; ++i) {
         auto byte = urlescaping::Encode(std::u16string_view(&units[i], 1), kCFStringEncodingMacRoman);

@@ -1,4 +1,6 @@
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
 #include "CoreServices/TextUtils.h"
 #include "Foundation/NSPathUtilities.h"
 #include "TestSupport.h"
@@ -85,6 +87,8 @@ TEST(CFBundle, ReadsBundleFoldersWithLocalizedTablesAndHelpers) {
 <plist version="1.0"><dict>
 <key>CFBundleIdentifier</key><string>com.example.plug</string>
 <key>CFBundleVersion</key><string>2.1.3b7</string>
+<key>Count</key><integer>3</integer>
+<key>Kinds</key><array><string>a</string></array>
 </dict></plist>)";
     std::ofstream(contents / "Resources" / "English.lproj" / "Messages.plist") << R"(<?xml version="1.0"?>
 <plist version="1.0"><dict><key>Hello</key><string>Grüß dich</string><key>Empty</key><string></string></dict></plist>)";
@@ -100,6 +104,13 @@ TEST(CFBundle, ReadsBundleFoldersWithLocalizedTablesAndHelpers) {
     ASSERT_TRUE(bundle);
     EXPECT_EQ(CFStringGetUTF8(CFBundleGetIdentifier(bundle)), "com.example.plug");
     EXPECT_EQ(CFBundleGetVersionNumber(bundle), 0x02136007u);
+    CFTypeRef count = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("Count"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(CFGetTypeID(count), CFNumberGetTypeID());
+    CFTypeRef kinds = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("Kinds"));
+    ASSERT_TRUE(kinds);
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(kinds)), 1);
+    EXPECT_EQ(CFDictionaryGetCount(CFBundleGetInfoDictionary(bundle)), 4);
     EXPECT_EQ(PathOf(CFBundleCopyResourceURL(bundle, CFSTR("data"), CFSTR("txt"), CFSTR("Sub"))),
               (contents / "Resources" / "Sub" / "data.txt").string());
     EXPECT_EQ(PathOf(CFBundleCopyAuxiliaryExecutableURL(bundle, CFSTR("tool"))), (contents / "Helpers" / "tool").string());
@@ -140,6 +151,19 @@ TEST(TextUtils, ReadsStringListItemsAsPascalStrings) {
         GetIndString(text, list, index);
         EXPECT_EQ(text[0], 0);
     }
+}
+
+TEST(PathUtilities, SearchTheLibraryFoldersOfTheDomains) {
+    NSAutoreleasePool pool;
+    const std::string home = testsupport::TemporaryHome().string();
+    NSArray* expanded = NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask | NSLocalDomainMask, true);
+    ASSERT_EQ(CFArrayGetCount(expanded), 2);
+    EXPECT_EQ(CFStringGetUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(expanded, 0))),
+              home + "/.local/share/quillet");
+    NSArray* tilde = NSSearchPathForDirectoriesInDomains(NSApplicationSupportDirectory, NSUserDomainMask, false);
+    ASSERT_EQ(CFArrayGetCount(tilde), 1);
+    EXPECT_EQ(CFStringGetUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(tilde, 0))), "~/.local/share/quillet");
+    EXPECT_EQ(CFArrayGetCount(NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSNetworkDomainMask, true)), 0);
 }
 
 TEST(PathUtilities, NameTheHomeAndTemporaryFolders) {

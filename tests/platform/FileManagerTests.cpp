@@ -342,6 +342,15 @@ TEST(Folders, TemporaryItemsLiveInAPrivateFolder) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700);
 
+    // A folder owned by another user is not used either (only root can make one here).
+    if (geteuid() == 0) {
+        fs::create_directory(work / "foreign");
+        chmod((work / "foreign").c_str(), 0700);
+        ASSERT_EQ(chown((work / "foreign").c_str(), 65534, 65534), 0);
+        StEnvironment foreign("QUILLET_TEMP_DIR", (work / "foreign").c_str());
+        EXPECT_NE(Folders::TemporaryItemsFolder(), (work / "foreign").string());
+    }
+
     // A folder of ours with a loose mode is tightened.
     fs::create_directory(work / "loose");
     chmod((work / "loose").c_str(), 0755);

@@ -1,3 +1,4 @@
+#include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "TestSupport.h"
@@ -259,6 +260,11 @@ TEST(CFURL, MakesURLsFromBytesLeniently) {
         UInt8 buffer[64];
         CFIndex length = CFURLGetBytes(url.get(), buffer, sizeof buffer);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(length)), expected);
+        Owned<CFDataRef> data(CFURLCreateData(kCFAllocatorDefault, url.get(), kCFStringEncodingUTF8, true));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
+                              static_cast<size_t>(CFDataGetLength(data.get()))),
+                  expected);
     }
 }
 
