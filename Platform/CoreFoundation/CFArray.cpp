@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <algorithm>
 #include <atomic>
@@ -191,6 +192,15 @@ NSArray* NSArray::arrayWithContentsOfFile(const NSString* path) {
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 
+NSArray* NSArray::arrayWithContentsOfURL(const NSURL* url) {
+    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
+    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
+}
+
 id NSArray::objectAtIndex(NSUInteger index) const {
     _CFCheckIndex("-[NSArray objectAtIndex:]", static_cast<CFIndex>(index), valueCount());
     return AsObject(fValues[index]);
@@ -331,6 +341,10 @@ void NSArray::enumerateObjectsWithOptions(NSEnumerationOptions options,
 
 bool NSArray::writeToFile(const NSString* path, bool atomically) const {
     return _CFPropertyListWriteToFile(this, path, kCFPropertyListXMLFormat_v1_0, atomically);
+}
+
+bool NSArray::writeToURL(const NSURL* url, bool) const {
+    return url && _CFPropertyListWriteToFilePath(this, _CFURLGetFileSystemPath(url), kCFPropertyListXMLFormat_v1_0);
 }
 
 id NSArray::const_iterator::operator*() const { return AsObject(fArray->fValues[fIndex]); }

@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <algorithm>
 
@@ -238,6 +239,15 @@ NSDictionary* NSDictionary::dictionaryWithContentsOfFile(const NSString* path) {
     return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
 }
 
+NSDictionary* NSDictionary::dictionaryWithContentsOfURL(const NSURL* url) {
+    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
+}
+
 id NSDictionary::objectForKey(const NSObject* key) const { return key ? AsObject(lookup(key)) : nullptr; }
 
 id NSDictionary::valueForKey(const NSString* key) const { return objectForKey(key); }
@@ -278,6 +288,10 @@ void NSDictionary::enumerateKeysAndObjectsUsingBlock(const std::function<void(id
 
 bool NSDictionary::writeToFile(const NSString* path, bool atomically) const {
     return _CFPropertyListWriteToFile(this, path, kCFPropertyListXMLFormat_v1_0, atomically);
+}
+
+bool NSDictionary::writeToURL(const NSURL* url, bool) const {
+    return url && _CFPropertyListWriteToFilePath(this, _CFURLGetFileSystemPath(url), kCFPropertyListXMLFormat_v1_0);
 }
 
 NSDictionary::const_iterator::value_type NSDictionary::const_iterator::operator*() const {
