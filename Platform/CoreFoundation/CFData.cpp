@@ -12,10 +12,7 @@
 
 namespace {
 
-void CheckRange(const char* function, NSRange range, NSUInteger length) {
-    _CFCheckRange(function, CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)),
-                  static_cast<CFIndex>(length));
-}
+void CheckRange(const char* method, NSRange range, NSUInteger length) { _NSCheckRange(method, range, length); }
 
 }  // namespace
 

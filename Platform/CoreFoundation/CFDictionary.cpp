@@ -44,9 +44,9 @@ id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value));
 
 void RequireKeyAndObject(const char* method, const NSObject* key, const NSObject* object) {
     if (!key)
-        _CFCollectionHalt(method, "key cannot be null");
+        _NSRaiseInvalidArgument(method, "key cannot be nil");
     if (!object)
-        _CFCollectionHalt(method, "object cannot be null");
+        _NSRaiseInvalidArgument(method, "object cannot be nil");
 }
 
 }  // namespace
@@ -197,7 +197,8 @@ NSDictionary* NSDictionary::dictionaryWithObject(const NSObject* object, const N
 NSDictionary* NSDictionary::dictionaryWithObjects(const NSArray* objects, const NSArray* keys) {
     NSUInteger count = objects ? objects->count() : 0;
     if (count != (keys ? keys->count() : 0))
-        _CFCollectionHalt("+[NSDictionary dictionaryWithObjects:forKeys:]", "count of objects differs from count of keys");
+        _NSRaiseInvalidArgument("+[NSDictionary dictionaryWithObjects:forKeys:]",
+                                "count of objects differs from count of keys");
     auto* dictionary = new NSDictionary();
     for (NSUInteger i = 0; i < count; ++i)
         dictionary->storeNew(keys->valueAtIndex(static_cast<CFIndex>(i)), objects->valueAtIndex(static_cast<CFIndex>(i)));
@@ -205,22 +206,22 @@ NSDictionary* NSDictionary::dictionaryWithObjects(const NSArray* objects, const 
 }
 
 NSDictionary* NSDictionary::dictionaryWithObjects(const id* objects, const id* keys, NSUInteger count) {
-    auto* dictionary = new NSDictionary();
+    auto* dictionary = static_cast<NSDictionary*>((new NSDictionary())->autorelease());  // a raise frees it
     for (NSUInteger i = 0; i < count; ++i) {
         RequireKeyAndObject("+[NSDictionary dictionaryWithObjects:forKeys:count:]", keys[i], objects[i]);
         dictionary->storeNew(keys[i], objects[i]);
     }
-    return static_cast<NSDictionary*>(dictionary->autorelease());
+    return dictionary;
 }
 
 NSDictionary* NSDictionary::dictionaryWithObjectKeyList(std::initializer_list<const NSObject*> items) {
-    auto* dictionary = new NSDictionary();
+    auto* dictionary = static_cast<NSDictionary*>((new NSDictionary())->autorelease());  // a raise frees it
     for (auto it = items.begin(); it != items.end() && *it; it += 2) {
         if (std::next(it) == items.end() || !*std::next(it))
-            _CFCollectionHalt("+[NSDictionary dictionaryWithObjectsAndKeys:]", "object without a key");
+            _NSRaiseInvalidArgument("+[NSDictionary dictionaryWithObjectsAndKeys:]", "object without a key");
         dictionary->storeNew(*std::next(it), *it);
     }
-    return static_cast<NSDictionary*>(dictionary->autorelease());
+    return dictionary;
 }
 
 NSDictionary* NSDictionary::dictionaryWithDictionary(const NSDictionary* other) {
