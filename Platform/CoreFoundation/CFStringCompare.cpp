@@ -162,15 +162,77 @@ struct FoldedText {
     std::vector<uint32_t> segmentStarts;  // source index of each segment, plus the end
 };
 
-std::u16string FoldAll(std::u16string_view text, const Folding& f) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        size_t end = SegmentEnd(text, i, f.canonical);
-        FoldSegment(text.substr(i, end - i), f, out);
-        i = end;
+bool IsASCII(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
+}
+
+// Runs an ICU "preflight then fill" conversion into a u16string (the input
+// unchanged on failure).
+template <class Fn> std::u16string Preflighted(std::u16string_view text, Fn&& fn) {
+    std::u16string out(text.size() + 16, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = fn(out.data(), static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<size_t>(n), u'\0');
+        status = U_ZERO_ERROR;
+        n = fn(out.data(), n, &status);
     }
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    out.resize(static_cast<size_t>(n));
     return out;
+}
+
+// The folded form of a whole text: the same as folding it segment by
+// segment (decomposition, mark removal, width and case folding all work
+// within segments), in a few passes over the whole.
+std::u16string FoldAll(std::u16string_view text, const Folding& f) {
+    if (IsASCII(text)) {
+        std::u16string out(text);
+        if (f.caseInsensitive)
+            for (auto& c : out)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<UniChar>(c + 32);
+        return out;
+    }
+    std::u16string work;
+    if (f.canonical) {
+        work = Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+            return unorm2_normalize(NFD(), text.data(), static_cast<int32_t>(text.size()), dest, capacity, status);
+        });
+    } else {
+        work.assign(text);
+    }
+    if (f.diacritics || f.width) {
+        std::u16string kept;
+        kept.reserve(work.size());
+        for (size_t i = 0; i < work.size();) {
+            size_t length = 0;
+            UChar32 c = CodePointAt(work, i, &length);
+            size_t end = i + length;
+            if (f.diacritics && (U_GET_GC_MASK(c) & U_GC_MN_MASK)) {
+                i = end;
+                continue;
+            }
+            if (f.width && c >= 0xFF00 && c <= 0xFFEF) {
+                std::u16string mapped;
+                FoldSegment(std::u16string_view(work).substr(i, length), Folding{false, false, false, true}, mapped);
+                kept.append(mapped);
+            } else {
+                kept.append(work, i, length);
+            }
+            i = end;
+        }
+        work = std::move(kept);
+    }
+    if (f.caseInsensitive) {
+        std::u16string source = std::move(work);
+        work = Preflighted(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+            return u_strFoldCase(dest, capacity, source.data(), static_cast<int32_t>(source.size()),
+                                 U_FOLD_CASE_DEFAULT, status);
+        });
+    }
+    return work;
 }
 
 FoldedText FoldMapped(std::u16string_view text, const Folding& f) {
@@ -328,6 +390,44 @@ bool FindLiteral(std::u16string_view text, std::u16string_view pattern, bool bac
     return true;
 }
 
+// Case-insensitive search in texts that are ASCII on both sides (where every
+// folding is the ASCII lower case and keeps the positions).
+bool FindASCIICaseInsensitive(std::u16string_view text, std::u16string_view pattern, bool backwards, bool anchored,
+                              CFRange* result) {
+    auto lower = [](UniChar c) { return c >= 'A' && c <= 'Z' ? static_cast<UniChar>(c + 32) : c; };
+    size_t n = pattern.size();
+    if (n > text.size())
+        return false;
+    UniChar first = lower(pattern[0]);
+    auto matchesAt = [&](size_t at) {
+        if (lower(text[at]) != first)
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if (lower(text[at + k]) != lower(pattern[k]))
+                return false;
+        return true;
+    };
+    size_t last = text.size() - n;
+    auto found = [&](size_t at) {
+        *result = CFRangeMake(static_cast<CFIndex>(at), static_cast<CFIndex>(n));
+        return true;
+    };
+    if (anchored) {
+        size_t at = backwards ? last : 0;
+        return matchesAt(at) && found(at);
+    }
+    if (!backwards) {
+        for (size_t at = 0; at <= last; ++at)
+            if (matchesAt(at))
+                return found(at);
+        return false;
+    }
+    for (size_t at = last + 1; at-- > 0;)
+        if (matchesAt(at))
+            return found(at);
+    return false;
+}
+
 // A match [start, end) of folded units is one when it begins and ends on
 // segment boundaries.
 bool OnSegmentBoundaries(const FoldedText& folded, size_t start, size_t end) {
@@ -424,9 +524,16 @@ bool cfstr::Find(std::u16string_view text, std::u16string_view pattern, CFString
     bool backwards = options & kCFCompareBackwards;
     bool anchored = options & kCFCompareAnchored;
     Folding f = FoldingFor(options);
-    if (!f.any() ||
-        (f.canonical && !f.caseInsensitive && !f.diacritics && !f.width && IsCanonicallyPlain(text) &&
-         IsCanonicallyPlain(pattern)))
+    if (!f.any())
+        return FindLiteral(text, pattern, backwards, anchored, result);
+    // ASCII on both sides: folding is at most the ASCII lower case.
+    if (IsASCII(pattern) && IsASCII(text)) {
+        if (!f.caseInsensitive)
+            return FindLiteral(text, pattern, backwards, anchored, result);
+        return FindASCIICaseInsensitive(text, pattern, backwards, anchored, result);
+    }
+    if (f.canonical && !f.caseInsensitive && !f.diacritics && !f.width && IsCanonicallyPlain(text) &&
+        IsCanonicallyPlain(pattern))
         return FindLiteral(text, pattern, backwards, anchored, result);
     return FindFolded(text, pattern, f, backwards, anchored, result);
 }
