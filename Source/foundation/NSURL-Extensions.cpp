@@ -3,7 +3,9 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFNumber.h"
+#include "AppKit/NSFont.h"
 #include "CoreServices/Files.h"
+#include "foundation/NSString-XQExtensions.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -429,11 +431,11 @@ bool isBackupFile(const NSURL* self, NSString** outOriginalName) {
     if (!leaf || leaf->length() == 0)
         return false;
     NSString* original = nullptr;
-    if (leaf->characterAtIndex(leaf->length() - 1) == u'~') {
+    if (XQExtensions::lastCharacter(leaf) == u'~') {
         original = leaf->substringToIndex(static_cast<NSUInteger>(leaf->length() - 1));
     } else {
         NSString* stem = leaf->stringByDeletingPathExtension();
-        if (!stem || stem->length() == 0 || stem->characterAtIndex(stem->length() - 1) != u'~')
+        if (XQExtensions::lastCharacter(stem) != u'~')
             return false;
         original = NSString::stringWithFormat(NSSTR("%@.%@"), stem->substringToIndex(stem->length() - 1),
                                               leaf->pathExtension());
@@ -457,7 +459,29 @@ bool isProjectFile(const NSURL* self) {
     return getFileType(self, &type, nullptr) && type == 'Qprj';
 }
 
-// --- Construction -----------------------------------------------------------------
+// --- Display and construction -----------------------------------------------------
+
+NSString* absoluteStringWithPathTruncatedToPixelWidth(const NSURL* self, CGFloat width, const NSFont* font) {
+    if (!self)
+        return nullptr;
+    NSString* absolute = self->absoluteString();
+    if (!font || font->widthOfString(absolute) <= width)
+        return absolute;
+    NSURL* absoluteURL = self->absoluteURL();
+    CFRange pathRange = absoluteURL->parts().path;
+    if (pathRange.location < 0 || pathRange.length == 0)
+        return absolute;
+    NSRange range = NSMakeRange(static_cast<NSUInteger>(pathRange.location), static_cast<NSUInteger>(pathRange.length));
+    NSString* path = absolute->substringWithRange(range);
+    NSString* rest = absolute->stringByReplacingCharactersInRange(range, NSSTR(""));
+    CGFloat left = width - font->widthOfString(rest);
+    if (left <= 0)
+        return absolute;
+    NSString* truncated = XQExtensions::stringByTruncatingPathToWidthTest(
+        path, [font, left](NSString* candidate) { return font->widthOfString(candidate) <= left; });
+    return absolute->stringByReplacingCharactersInRange(range, truncated);
+}
+
 
 NSURL* URLWithStringConcatenatedFromBase(NSString* string, const NSURL* base) {
     NSString* basePath = base ? base->path() : nullptr;

@@ -1,5 +1,6 @@
 #include "foundation/NSURL-Extensions.h"
 
+#include "AppKit/NSFont.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreServices/Files.h"
@@ -336,6 +337,27 @@ TEST(NSURLConstruction, ConcatenatesAndNamesReservedCharacters) {
               "http://x/y");
     EXPECT_EQ(UTF8(NSURLExtensions::kRFC2396ReservedChars()), ";/?:@&=+$,");
     EXPECT_EQ(UTF8(NSURLExtensions::kReservedURLPathChars()), "?:@&=+$,");
+}
+
+TEST(NSURLConstruction, TruncatesThePathToAWidth) {
+    NSAutoreleasePool pool;
+    NSURL* url = NSURL::URLWithString(
+        NSSTR("https://example.com/projects/quillet/documentation/reference/manual/chapters/file.html"));
+    NSFont* font = NSFont::systemFontOfSize(11);
+    NSString* whole = url->absoluteString();
+    CGFloat fullWidth = font->widthOfString(whole);
+    EXPECT_EQ(UTF8(NSURLExtensions::absoluteStringWithPathTruncatedToPixelWidth(url, fullWidth + 1, font)), UTF8(whole));
+
+    NSString* shorter = NSURLExtensions::absoluteStringWithPathTruncatedToPixelWidth(url, fullWidth * 0.7, font);
+    ASSERT_TRUE(shorter);
+    std::u16string text(shorter->view());
+    EXPECT_TRUE(text.starts_with(u"https://example.com/projects/"));
+    EXPECT_TRUE(text.ends_with(u"/chapters/file.html"));
+    EXPECT_NE(text.find(u'\u2026'), std::u16string::npos);
+    EXPECT_LE(font->widthOfString(shorter), fullWidth * 0.7);
+
+    // No room beside the rest of the address: the whole string.
+    EXPECT_EQ(UTF8(NSURLExtensions::absoluteStringWithPathTruncatedToPixelWidth(url, 5, font)), UTF8(whole));
 }
 
 TEST(NSDictionaryCFTypeKeysTest, TakesCoreFoundationKeys) {
