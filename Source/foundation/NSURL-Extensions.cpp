@@ -5,10 +5,10 @@
 #include "CoreFoundation/CFNumber.h"
 #include "AppKit/NSFont.h"
 #include "CoreServices/Files.h"
+#include "foundation/ExtendedAttributes.h"
 #include "foundation/NSString-XQExtensions.h"
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -128,9 +128,15 @@ bool IsLinkAt(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-bool HasBackupMarker(const std::string& path) {
-    std::string name = std::string("user.") + kBackupMarkerAttributeName;
-    return lgetxattr(path.c_str(), name.c_str(), nullptr, 0) >= 0;
+// The marker's presence (an attribute without bytes counts), read without
+// following a link.
+bool HasBackupMarker(const NSURL* url) {
+    OSStatus err = noErr;
+    CFDataRef marker = CFURLCopyExtendedAttribute(url, false, CFSTR("com.orvane.ZendrelBackupData"), &err);
+    if (!marker)
+        return false;
+    CFRelease(marker);
+    return true;
 }
 
 UInt32 BigEndian32(const UInt8* bytes) {
@@ -440,7 +446,7 @@ bool isBackupFile(const NSURL* self, NSString** outOriginalName) {
         original = NSString::stringWithFormat(NSSTR("%@.%@"), stem->substringToIndex(stem->length() - 1),
                                               leaf->pathExtension());
     }
-    if (!HasBackupMarker(PathOf(self)))
+    if (!HasBackupMarker(self))
         return false;
     if (outOriginalName)
         *outOriginalName = original;

@@ -2,6 +2,7 @@
 
 #include "foundation/EntityEncoding.h"
 #include "foundation/URL.h"
+#include "textview/UTF8Conversion.h"
 
 #include <string>
 #include <string_view>
@@ -9,12 +10,9 @@
 namespace {
 
 constexpr size_t kNone = std::u16string_view::npos;
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsHexDigit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsLeadSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsTrailSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Where the modes' scans put the query start and the fragment mark.
 struct Marks {
@@ -93,55 +91,25 @@ bool ShouldEscape(std::u16string_view text, size_t i, UInt8 mode, const Marks& m
     }
 }
 
-void AppendEscapedUTF8(std::u16string& out, char32_t code) {
+void AppendEscapedBytes(std::u16string& out, const UTF8Sequence& sequence) {
     static const char16_t kHex[] = u"0123456789ABCDEF";
-    unsigned char bytes[4];
-    size_t count;
-    if (code < 0x80) {
-        bytes[0] = static_cast<unsigned char>(code);
-        count = 1;
-    } else if (code < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (code >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        count = 2;
-    } else if (code < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (code >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        count = 3;
-    } else {
-        bytes[0] = static_cast<unsigned char>(0xF0 | (code >> 18));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-        bytes[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        count = 4;
-    }
-    for (size_t b = 0; b < count; ++b) {
+    for (UInt8 b = 0; b < sequence.count; ++b) {
         out.push_back(u'%');
-        out.push_back(kHex[bytes[b] >> 4]);
-        out.push_back(kHex[bytes[b] & 0xF]);
+        out.push_back(kHex[sequence.bytes[b] >> 4]);
+        out.push_back(kHex[sequence.bytes[b] & 0xF]);
     }
 }
 
-// Escapes the unit at i (with the unit after a lead surrogate); answers how
-// many units were consumed.
+// Escapes the unit at i as its UTF-8 bytes; a lead surrogate is converted
+// together with the unit after it (which it consumes), unless it ends the
+// text or stands before U+0000. Answers how many units were consumed.
 size_t AppendEscapedCharacter(std::u16string& out, std::u16string_view text, size_t i) {
-    char16_t c = text[i];
-    if (IsLeadSurrogate(c)) {
-        if (i + 1 >= text.size() || text[i + 1] == 0) {
-            AppendEscapedUTF8(out, kReplacementCharacter);
-            return 1;
-        }
-        char16_t next = text[i + 1];
-        if (IsTrailSurrogate(next)) {
-            AppendEscapedUTF8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(next) - 0xDC00));
-        } else {
-            AppendEscapedUTF8(out, kReplacementCharacter);
-            AppendEscapedUTF8(out, IsSurrogate(next) ? kReplacementCharacter : char32_t(next));
-        }
+    UniChar c = text[i];
+    if (IsLeadSurrogate(c) && i + 1 < text.size() && text[i + 1] != 0) {
+        AppendEscapedBytes(out, ConvertCharacterToUTF8(c, text[i + 1]));
         return 2;
     }
-    AppendEscapedUTF8(out, IsTrailSurrogate(c) ? kReplacementCharacter : char32_t(c));
+    AppendEscapedBytes(out, ConvertCharacterToUTF8(c));
     return 1;
 }
 
