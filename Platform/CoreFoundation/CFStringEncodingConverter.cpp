@@ -1,4 +1,5 @@
 #include "CoreFoundation/CFStringEncodingConverter.h"
+#include "CoreFoundation/CFStringInternal.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
@@ -679,16 +680,6 @@ bool DecodeUTF32(const UInt8* bytes, size_t length, Kind kind, std::u16string& o
     return true;
 }
 
-int HexValue(UInt8 c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool DecodeNonLossyASCII(const UInt8* bytes, size_t length, std::u16string& out) {
     out.clear();
     out.reserve(length);
@@ -708,7 +699,7 @@ bool DecodeNonLossyASCII(const UInt8* bytes, size_t length, std::u16string& out)
             int value = 0;
             bool ok = true;
             for (size_t k = 0; k < 4 && ok; ++k) {
-                int h = HexValue(bytes[i + 2 + k]);
+                int h = cfstr::HexDigitValue(bytes[i + 2 + k]);
                 ok = h >= 0;
                 value = value * 16 + h;
             }
