@@ -173,20 +173,13 @@ NSArray* NSArray::arrayWithArray(const NSArray* other) {
 }
 
 NSArray* NSArray::arrayWithContentsOfFile(const NSString* path) {
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
-    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(path, kCFPropertyListImmutable, CFArrayGetTypeID());
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 
 NSArray* NSArray::arrayWithContentsOfURL(const NSURL* url) {
-    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
-    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list =
+        url ? _CFPropertyListCreateFromFilePathOfType(_CFURLGetFileSystemPath(url), 0, CFArrayGetTypeID()) : nullptr;
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 

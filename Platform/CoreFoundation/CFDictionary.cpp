@@ -205,20 +205,13 @@ NSDictionary* NSDictionary::dictionaryWithDictionary(const NSDictionary* other) 
 }
 
 NSDictionary* NSDictionary::dictionaryWithContentsOfFile(const NSString* path) {
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(path, kCFPropertyListImmutable, CFDictionaryGetTypeID());
     return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
 }
 
 NSDictionary* NSDictionary::dictionaryWithContentsOfURL(const NSURL* url) {
-    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list =
+        url ? _CFPropertyListCreateFromFilePathOfType(_CFURLGetFileSystemPath(url), 0, CFDictionaryGetTypeID()) : nullptr;
     return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
 }
 
