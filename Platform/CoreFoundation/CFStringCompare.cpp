@@ -412,7 +412,7 @@ public:
     bool Find(bool backwards, bool anchored, CFRange* result) {
         if (anchored)
             return backwards ? FindAnchoredAtEnd(result) : FindAnchoredAtStart(result);
-        return backwards ? FindLast(result) : FindFirst(result);
+        return FindUnanchored(backwards, result);
     }
 
 private:
@@ -453,19 +453,12 @@ private:
         return true;
     }
 
-    bool FindFirst(CFRange* result) {
-        for (size_t i = 0; i < fText.size(); ++i) {
-            if (!MayStartAt(i))
-                continue;
-            size_t end = MatchEndFrom(i);
-            if (end != kNone)
-                return Found(i, end, result);
-        }
-        return false;
-    }
-
-    bool FindLast(CFRange* result) {
-        for (size_t i = fText.size(); i-- > 0;) {
+    // Tries every start from the front, or from the back, and takes the first
+    // that matches.
+    bool FindUnanchored(bool backwards, CFRange* result) {
+        const size_t n = fText.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = backwards ? n - 1 - k : k;
             if (!MayStartAt(i))
                 continue;
             size_t end = MatchEndFrom(i);

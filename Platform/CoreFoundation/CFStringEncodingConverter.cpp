@@ -142,18 +142,15 @@ bool ICUConverterExists(const char* name) {
     return it->second;
 }
 
-bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16string& out) {
-    ConverterPtr converter = OpenConverter(name);
-    if (!converter)
-        return false;
-    out.assign(std::max<size_t>(16, length * 2), u'\0');
-    const char* source = reinterpret_cast<const char*>(bytes);
-    const char* sourceEnd = source + length;
+// Runs an ICU conversion into `out` from its start, doubling `out` while ICU
+// runs out of room (the step carries on from where it stopped); false when
+// the conversion fails.
+template <class Unit, class Step> bool ConvertGrowing(std::basic_string<Unit>& out, Step step) {
     size_t written = 0;
     for (;;) {
-        UChar* target = out.data() + written;
+        Unit* target = out.data() + written;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
+        step(&target, out.data() + out.size(), &status);
         written = static_cast<size_t>(target - out.data());
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(out.size() * 2);
@@ -165,6 +162,18 @@ bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16stri
     }
     out.resize(written);
     return true;
+}
+
+bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16string& out) {
+    ConverterPtr converter = OpenConverter(name);
+    if (!converter)
+        return false;
+    out.assign(std::max<size_t>(16, length * 2), u'\0');
+    const char* source = reinterpret_cast<const char*>(bytes);
+    const char* sourceEnd = source + length;
+    return ConvertGrowing(out, [&](UChar** target, UChar* targetEnd, UErrorCode* status) {
+        ucnv_toUnicode(converter.get(), target, targetEnd, &source, sourceEnd, nullptr, true, status);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -514,23 +523,9 @@ bool EncodeICUWhole(const char* name, std::u16string_view units, std::string& ou
     out.assign(std::max<size_t>(16, units.size() * 2), '\0');
     const UChar* source = units.data();
     const UChar* sourceEnd = source + units.size();
-    size_t written = 0;
-    for (;;) {
-        char* target = out.data() + written;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(converter.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr, true,
-                         &status);
-        written = static_cast<size_t>(target - out.data());
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (U_FAILURE(status))
-            return false;
-        break;
-    }
-    out.resize(written);
-    return true;
+    return ConvertGrowing(out, [&](char** target, char* targetEnd, UErrorCode* status) {
+        ucnv_fromUnicode(converter.get(), target, targetEnd, &source, sourceEnd, nullptr, true, status);
+    });
 }
 
 // ---------------------------------------------------------------------------
