@@ -3,3 +3,5 @@
 bool PreferenceStoreExists() { return false; }
 
 bool GetDiagnosticPreference(CFStringRef) { return false; }
+
+CFStringRef CopyStringPreference(CFStringRef) { return nullptr; }
