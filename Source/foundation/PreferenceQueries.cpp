@@ -1,5 +1,10 @@
 #include "foundation/PreferenceQueries.h"
 
-bool PreferenceStoreExists() { return false; }
+#include "foundation/CPrefManager.h"
 
-bool GetDiagnosticPreference(CFStringRef) { return false; }
+bool PreferenceStoreExists() { return CPrefManager::Shared() != nullptr; }
+
+bool GetDiagnosticPreference(CFStringRef key) {
+    CPrefManager* store = CPrefManager::Shared();
+    return store && store->GetBoolean(key);
+}
