@@ -466,8 +466,3 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
         *keyExistsAndHasValidFormat = valid;
     return result;
 }
-
-std::string _CFPreferencesCopyPathOfApplicationDomain(CFStringRef applicationID) {
-    auto domain = cfprefs::Domain::ForApplication(applicationID);
-    return domain ? domain->path() : std::string();
-}

@@ -24,8 +24,6 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFString.h"
 
-#include <string>
-
 extern const CFStringRef kCFPreferencesCurrentApplication;
 extern const CFStringRef kCFPreferencesCurrentUser;
 extern const CFStringRef kCFPreferencesAnyUser;
@@ -50,6 +48,3 @@ Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef application
 // The stored value read as an integer (a number, or a string of decimal digits).
 CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID,
                                         Boolean* keyExistsAndHasValidFormat);
-
-// Ours: the path of the application domain's file ("" when it has none).
-std::string _CFPreferencesCopyPathOfApplicationDomain(CFStringRef applicationID);

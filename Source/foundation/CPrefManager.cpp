@@ -72,8 +72,7 @@ CFStringRef CopyDistinctLanguageKey(OSType language, CFStringRef key) {
     return languageKey;
 }
 
-void Broadcast(CFStringRef message, CFStringRef key, CFTypeRef value) {
-    CPrefManager* store = CPrefManager::Shared();
+void Broadcast(CPrefManager* store, CFStringRef message, CFStringRef key, CFTypeRef value) {
     if (!store)
         return;
     PrefChangeParam param{key, value};
@@ -146,7 +145,7 @@ NSFont* DefaultDisplayFont() {
 bool IsPlainName(const NSString* name) {
     if (!name || name->length() == 0 || name->isEqualToString(NSSTR(".")) || name->isEqualToString(NSSTR("..")))
         return false;
-    return !name->containsString(NSSTR("/")) && !name->containsString(NSSTR(":"));
+    return !name->containsString(NSSTR("/"));
 }
 
 // The folder of that name in the parent, made when asked; false when it is
@@ -189,8 +188,8 @@ OSErr CPrefManager::MakeShared() {
     if (gPrefManager.load())
         return noErr;
     OSErr status = noErr;
-    // The pointer is set before the construction runs its migrations, so
-    // that their broadcasts come from the store.
+    // The pointer is set once the construction is over, so that no reader
+    // sees a half-made store.
     auto* store = new CPrefManager(&status);
     gPrefManager.store(store);
     return status;
@@ -302,7 +301,7 @@ OSStatus CPrefManager::RemovePref(CFStringRef key) {
     if (!key)
         return noErr;
     CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
-    Broadcast(kMsgPrefRemoved, key, nullptr);
+    Broadcast(this, kMsgPrefRemoved, key, nullptr);
     return noErr;
 }
 
@@ -321,12 +320,12 @@ OSStatus CPrefManager::SetValue(CFStringRef key, CFTypeRef value) {
         return paramErr;
     }
     CFPreferencesSetAppValue(key, value, kCFPreferencesCurrentApplication);
-    Broadcast(kMsgPrefChanged, key, value);
+    Broadcast(this, kMsgPrefChanged, key, value);
     return noErr;
 }
 
 void CPrefManager::BroadcastPrefChange(CFStringRef key, CFTypeRef value) {
-    Broadcast(value ? kMsgPrefChanged : kMsgPrefRemoved, key, value);
+    Broadcast(Shared(), value ? kMsgPrefChanged : kMsgPrefRemoved, key, value);
 }
 
 bool CPrefManager::Synchronize() { return CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication); }
