@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr CGFloat kDefaultPointSize = 12;
-
 QString ToQString(const NSString* text) {
     if (!text)
         return {};
@@ -24,6 +22,10 @@ QString ToQString(const NSString* text) {
 NSString* ToNSString(const std::string& utf8) {
     return static_cast<NSString*>(const_cast<NSString*>(CFStringCreateWithUTF8(utf8))->autorelease());
 }
+
+NSFont* Autoreleased(NSFont* font) { return static_cast<NSFont*>(font->autorelease()); }
+
+CGFloat SizeOrDefault(CGFloat size) { return size > 0 ? size : NSFont::systemFontSize(); }
 
 // The installed family of that name (compared without regard to case), or "".
 QString InstalledFamily(const QString& name) {
@@ -43,11 +45,15 @@ QString InstalledFace(const QString& family, const QString& face) {
     return {};
 }
 
-QFont MakeQFont(const std::string& family, const std::string& face, CGFloat size) {
-    QFont font = face.empty() ? QFont(QString::fromStdString(family))
-                              : QFontDatabase::font(QString::fromStdString(family), QString::fromStdString(face),
-                                                    static_cast<int>(size));
-    font.setPointSizeF(size);
+QFont MakeQFont(const std::string& family, const std::string& face, CGFloat pointSize, bool fixedPitch) {
+    QFont font = fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (!face.empty())
+        font = QFontDatabase::font(QString::fromStdString(family), QString::fromStdString(face),
+                                   static_cast<int>(pointSize));
+    else if (!family.empty())
+        font.setFamily(QString::fromStdString(family));
+    font.setPointSizeF(pointSize);
     return font;
 }
 
@@ -95,7 +101,7 @@ CFStringRef NSFontDescriptor::copyDescription() const {
 }
 
 NSFontDescriptor* NSFontDescriptor::fontDescriptorWithName(NSString* name, CGFloat size) {
-    if (!name)
+    if (!name || name->length() == 0)
         return nullptr;
     QString text = ToQString(name);
     QString family = text;
@@ -137,32 +143,35 @@ NSFontDescriptor* NSFontDescriptor::fontDescriptorWithArchivedDictionary(const N
 // ---------------------------------------------------------------------------
 // NSFont
 
-NSFont::NSFont(std::string family, std::string face, CGFloat size)
-    : fFamily(std::move(family)), fFace(std::move(face)), fSize(size) {}
+NSFont::NSFont(std::string family, CGFloat pointSize, bool fixedPitch)
+    : NSFont(std::move(family), std::string(), pointSize, fixedPitch) {}
+
+NSFont::NSFont(std::string family, std::string face, CGFloat pointSize, bool fixedPitch)
+    : fFamily(std::move(family)), fFace(std::move(face)), fPointSize(pointSize), fFixedPitch(fixedPitch) {}
 
 CFTypeID NSFont::TypeID() {
-    static const CFTypeID typeID = _CFRegisterTypeID("NSFont");
-    return typeID;
+    static const CFTypeID type = _CFRegisterTypeID("NSFont");
+    return type;
 }
 
 CFTypeID NSFont::typeID() const { return TypeID(); }
 
 CFHashCode NSFont::hash() const {
-    return std::hash<std::string>()(fFamily) * 31 + std::hash<std::string>()(fFace) + std::hash<double>()(fSize);
+    return std::hash<std::string>()(fFamily) * 31 + std::hash<std::string>()(fFace) + std::hash<CGFloat>()(fPointSize);
 }
 
 bool NSFont::isEqual(const NSObject* other) const {
     auto* font = dynamic_cast<const NSFont*>(other);
-    return font && font->fFamily == fFamily && font->fFace == fFace && font->fSize == fSize;
+    return font && font->fFamily == fFamily && font->fFace == fFace && font->fPointSize == fPointSize;
 }
 
 CFStringRef NSFont::copyDescription() const {
-    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("\"%@ %gpt\""), fontName(), fSize);
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("\"%@ %gpt\""), fontName(), fPointSize);
 }
 
-NSFont* NSFont::fontWithName(NSString* fontName, CGFloat size) {
-    NSFontDescriptor* descriptor = NSFontDescriptor::fontDescriptorWithName(fontName, size);
-    return descriptor ? fontWithDescriptor(descriptor, size) : nullptr;
+NSFont* NSFont::fontWithName(NSString* name, CGFloat size) {
+    NSFontDescriptor* descriptor = NSFontDescriptor::fontDescriptorWithName(name, size);
+    return descriptor ? fontWithDescriptor(descriptor, SizeOrDefault(size)) : nullptr;
 }
 
 NSFont* NSFont::fontWithDescriptor(NSFontDescriptor* descriptor, CGFloat size) {
@@ -178,24 +187,27 @@ NSFont* NSFont::fontWithDescriptor(NSFontDescriptor* descriptor, CGFloat size) {
             return nullptr;
     }
     if (size <= 0)
-        size = descriptor->pointSize();
-    if (size <= 0)
-        size = kDefaultPointSize;
-    auto* font = new NSFont(family.toStdString(), face.toStdString(), size);
-    return static_cast<NSFont*>(font->autorelease());
+        size = SizeOrDefault(descriptor->pointSize());
+    bool fixedPitch = QFontDatabase::isFixedPitch(family, face);
+    return Autoreleased(new NSFont(family.toStdString(), face.toStdString(), size, fixedPitch));
+}
+
+NSFont* NSFont::systemFontOfSize(CGFloat size) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    return Autoreleased(new NSFont(QFontInfo(font).family().toStdString(), SizeOrDefault(size), false));
 }
 
 NSFont* NSFont::userFixedPitchFontOfSize(CGFloat size) {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    QFontInfo resolved(fixed);
-    if (size <= 0)
-        size = resolved.pointSizeF() > 0 ? resolved.pointSizeF() : kDefaultPointSize;
-    QString family = InstalledFamily(resolved.family());
-    if (family.isEmpty())
-        family = resolved.family();
-    auto* font = new NSFont(family.toStdString(), std::string(), size);
-    return static_cast<NSFont*>(font->autorelease());
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QString family = QFontInfo(font).family();
+    QString installed = InstalledFamily(family);
+    return Autoreleased(
+        new NSFont((installed.isEmpty() ? family : installed).toStdString(), SizeOrDefault(size), true));
 }
+
+CGFloat NSFont::systemFontSize() { return 13; }
+
+CGFloat NSFont::smallSystemFontSize() { return 11; }
 
 NSString* NSFont::fontName() const { return ToNSString(fFace.empty() ? fFamily : fFamily + "-" + fFace); }
 
@@ -204,27 +216,26 @@ NSString* NSFont::familyName() const { return ToNSString(fFamily); }
 NSString* NSFont::faceName() const { return ToNSString(fFace); }
 
 NSFontDescriptor* NSFont::fontDescriptor() const {
-    auto* descriptor = new NSFontDescriptor(familyName(), faceName(), fSize);
+    auto* descriptor = new NSFontDescriptor(familyName(), faceName(), fPointSize);
     return static_cast<NSFontDescriptor*>(descriptor->autorelease());
 }
 
-bool NSFont::isFixedPitch() const {
-    return QFontInfo(MakeQFont(fFamily, fFace, fSize)).fixedPitch();
+CGFloat NSFont::ascender() const {
+    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).ascent();
 }
 
-CGFloat NSFont::ascender() const { return QFontMetricsF(MakeQFont(fFamily, fFace, fSize)).ascent(); }
+CGFloat NSFont::descender() const {
+    return -QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).descent();
+}
 
-CGFloat NSFont::descender() const { return -QFontMetricsF(MakeQFont(fFamily, fFace, fSize)).descent(); }
-
-CGFloat NSFont::leading() const { return QFontMetricsF(MakeQFont(fFamily, fFace, fSize)).leading(); }
+CGFloat NSFont::leading() const { return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).leading(); }
 
 CGSize NSFont::maximumAdvancement() const {
-    return CGSizeMake(QFontMetricsF(MakeQFont(fFamily, fFace, fSize)).maxWidth(), 0);
+    return CGSizeMake(QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).maxWidth(), 0);
 }
 
-CGSize NSFont::sizeOfString(const NSString* text) const {
-    if (!text || text->length() == 0)
-        return CGSizeZero;
-    QRectF bounds = QFontMetricsF(MakeQFont(fFamily, fFace, fSize)).boundingRect(ToQString(text));
-    return CGSizeMake(bounds.width(), bounds.height());
+CGFloat NSFont::widthOfString(const NSString* string) const {
+    if (!string || string->length() == 0)
+        return 0;
+    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).horizontalAdvance(ToQString(string));
 }

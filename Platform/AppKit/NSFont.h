@@ -4,8 +4,8 @@
 // A font is a family, a face (the style name the font database gives, such as
 // "Bold"; empty for the family's regular face) and a size in points. Its name
 // is the family, or "family-face" for another face. Only installed fonts can
-// be made: asking for a family the system does not have answers nil, so that
-// callers can fall back as they do for a missing font.
+// be made by name: asking for a family the system does not have answers nil,
+// so that callers can fall back as they do for a missing font.
 //
 // Where the platform keeps a keyed archive of a font descriptor, this system
 // keeps its own small dictionary {"family": string, "face": string, "size":
@@ -54,6 +54,9 @@ private:
 
 class NSFont : public NSObject {
 public:
+    NSFont(std::string family, CGFloat pointSize, bool fixedPitch);
+    NSFont(std::string family, std::string face, CGFloat pointSize, bool fixedPitch);
+
     static CFTypeID TypeID();
     CFTypeID typeID() const override;
     CFHashCode hash() const override;
@@ -62,21 +65,23 @@ public:
     CFStringRef copyDescription() const override;
     const char* className() const override { return "NSFont"; }
 
-    // Makers (autoreleased; nil when no such font is installed). A size of 0
-    // or less means 12 points.
-    static NSFont* fontWithName(NSString* fontName, CGFloat size);
-    // Size 0: the descriptor's size (12 when it has none).
+    // Makers (autoreleased). A size of 0 or less is the system font size.
+    // Nil when the system has no family (or face) of that name.
+    static NSFont* fontWithName(NSString* name, CGFloat size);
+    // Size 0: the descriptor's size (else the system font size).
     static NSFont* fontWithDescriptor(NSFontDescriptor* descriptor, CGFloat size);
+    static NSFont* systemFontOfSize(CGFloat size);
     // The system's fixed-pitch font (the installed family it resolves to).
-    // Size 0: that font's own size.
     static NSFont* userFixedPitchFontOfSize(CGFloat size);
+    static CGFloat systemFontSize();       // 13
+    static CGFloat smallSystemFontSize();  // 11
 
     NSString* fontName() const;
     NSString* familyName() const;
     NSString* faceName() const;
-    CGFloat pointSize() const { return fSize; }
+    CGFloat pointSize() const { return fPointSize; }
+    bool isFixedPitch() const { return fFixedPitch; }
     NSFontDescriptor* fontDescriptor() const;  // autoreleased
-    bool isFixedPitch() const;
 
     // Metrics in points: ascender above the baseline (positive), descender
     // below it (negative, as the platform gives it), the line gap, and the
@@ -85,15 +90,17 @@ public:
     CGFloat descender() const;
     CGFloat leading() const;
     CGSize maximumAdvancement() const;
-    // The bounding box of the text set in this font alone (zero for empty text).
-    CGSize sizeOfString(const NSString* text) const;
+
+    // The width of the string set in this font with no other attributes (its
+    // advance); 0 for an empty or nil string.
+    CGFloat widthOfString(const NSString* string) const;
 
 protected:
-    NSFont(std::string family, std::string face, CGFloat size);
     ~NSFont() override = default;
 
 private:
     std::string fFamily;
     std::string fFace;
-    CGFloat fSize;
+    CGFloat fPointSize;
+    bool fFixedPitch;
 };

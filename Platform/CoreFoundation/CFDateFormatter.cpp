@@ -229,6 +229,10 @@ void NSDateFormatter::setTimeStyle(NSDateFormatterStyle style) {
     fEngine.reset();
 }
 
+NSString* NSDateFormatter::stringFromDate(const NSDate* date) const {
+    return date ? stringFromAbsoluteTime(date->timeIntervalSinceReferenceDate()) : nullptr;
+}
+
 NSString* NSDateFormatter::stringFromAbsoluteTime(CFAbsoluteTime time) const {
     CFStringRef text = copyStringFromAbsoluteTime(time);
     return text ? const_cast<NSString*>(static_cast<const NSString*>(CFAutorelease(text))) : nullptr;
@@ -280,4 +284,8 @@ void CFDateFormatterSetProperty(CFDateFormatterRef formatter, CFStringRef key, C
 CFStringRef CFDateFormatterCreateStringWithAbsoluteTime(CFAllocatorRef, CFDateFormatterRef formatter,
                                                         CFAbsoluteTime at) {
     return formatter ? formatter->copyStringFromAbsoluteTime(at) : nullptr;
+}
+
+CFStringRef CFDateFormatterCreateStringWithDate(CFAllocatorRef, CFDateFormatterRef formatter, CFDateRef date) {
+    return formatter && date ? formatter->copyStringFromAbsoluteTime(date->timeIntervalSinceReferenceDate()) : nullptr;
 }

@@ -4,6 +4,7 @@
 // patterns, as the platform takes them), in a time zone.
 
 #include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFLocale.h"
 #include "CoreFoundation/CFString.h"
 
@@ -86,7 +87,8 @@ public:
     void setTimeZone(const NSTimeZone* zone);
     void setDateStyle(NSDateFormatterStyle style);
     void setTimeStyle(NSDateFormatterStyle style);
-    // The time as text; null when the formatter cannot be made.
+    // The date as text; null when the formatter cannot be made.
+    NSString* stringFromDate(const NSDate* date) const;
     NSString* stringFromAbsoluteTime(CFAbsoluteTime time) const;
     // The same, new (+1).
     CFStringRef copyStringFromAbsoluteTime(CFAbsoluteTime time) const;
@@ -120,3 +122,4 @@ CFStringRef CFDateFormatterGetFormat(CFDateFormatterRef formatter);  // not owne
 void CFDateFormatterSetProperty(CFDateFormatterRef formatter, CFStringRef key, CFTypeRef value);
 CFStringRef CFDateFormatterCreateStringWithAbsoluteTime(CFAllocatorRef alloc, CFDateFormatterRef formatter,
                                                         CFAbsoluteTime at);
+CFStringRef CFDateFormatterCreateStringWithDate(CFAllocatorRef alloc, CFDateFormatterRef formatter, CFDateRef date);

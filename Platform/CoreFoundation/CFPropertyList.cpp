@@ -718,21 +718,30 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
     return IsValidTree(plist, format, 0);
 }
 
-CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options) {
+CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options) {
     std::vector<UInt8> bytes;
-    if (!path || !_CFReadWholeFile(CFStringGetUTF8(path), bytes))
+    if (path.empty() || !_CFReadWholeFile(path, bytes))
         return nullptr;
     return CreateFromBytes(bytes.data(), bytes.size(), options, nullptr, nullptr);
 }
 
-bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
-                                bool) {
-    if (!path)
+CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options) {
+    return path ? _CFPropertyListCreateFromFilePath(CFStringGetUTF8(path), options) : nullptr;
+}
+
+bool _CFPropertyListWriteToFilePath(CFPropertyListRef propertyList, const std::string& path,
+                                    CFPropertyListFormat format) {
+    if (path.empty())
         return false;
     CFDataRef data = CFPropertyListCreateData(nullptr, propertyList, format, 0, nullptr);
     if (!data)
         return false;
-    bool written = _CFWriteWholeFile(CFStringGetUTF8(path), data->bytePointer(), data->byteCount());
+    bool written = _CFWriteWholeFile(path, data->bytePointer(), data->byteCount());
     CFRelease(data);
     return written;
+}
+
+bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
+                                bool) {
+    return path && _CFPropertyListWriteToFilePath(propertyList, CFStringGetUTF8(path), format);
 }

@@ -64,6 +64,9 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 
 // +1 property list read from the file; null when unreadable or not a property list.
 CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options);
+CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options);
 // Writes the list to the file (always atomically); false on failure.
 bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
                                 bool atomically);
+bool _CFPropertyListWriteToFilePath(CFPropertyListRef propertyList, const std::string& path,
+                                    CFPropertyListFormat format);

@@ -112,12 +112,17 @@ void NSMutableString::appendUnits(std::u16string_view units) {
 CFStringRef __CFStringMakeConstantString(const char* utf8) {
     // Keyed by the literal's address first (the usual case: one call site, one
     // literal), then by its text, so that equal texts share one string.
+    thread_local std::unordered_map<const char*, CFStringRef> seenOnThisThread;
+    if (auto it = seenOnThisThread.find(utf8); it != seenOnThisThread.end())
+        return it->second;
     static std::mutex m;
     static std::unordered_map<const char*, CFStringRef> byAddress;
     static std::unordered_map<std::string, CFStringRef> byText;
     std::lock_guard lock(m);
-    if (auto it = byAddress.find(utf8); it != byAddress.end())
+    if (auto it = byAddress.find(utf8); it != byAddress.end()) {
+        seenOnThisThread.emplace(utf8, it->second);
         return it->second;
+    }
     auto [it, inserted] = byText.try_emplace(utf8, nullptr);
     if (inserted) {
         auto* string = new NSString(cfenc::DecodeUTF8Lossy(utf8));
@@ -125,6 +130,7 @@ CFStringRef __CFStringMakeConstantString(const char* utf8) {
         it->second = string;
     }
     byAddress.emplace(utf8, it->second);
+    seenOnThisThread.emplace(utf8, it->second);
     return it->second;
 }
 

@@ -473,7 +473,9 @@ void CFStringAppendFormatAndArguments(CFMutableStringRef string, CFDictionaryRef
 // canonically equivalent texts are equal. Case-insensitive comparison uses full
 // case folding. kCFCompareLocalized orders by the locale's collation (the
 // current locale for the calls without a locale argument, the root locale for
-// a null one).
+// a null one). Finding folds the same way; a match never begins or ends inside
+// a character's combining marks (or inside what one character folds to), and
+// the locale does not change what is found.
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags options);
 CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRange rangeToCompare,

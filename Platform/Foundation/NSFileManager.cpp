@@ -1,5 +1,7 @@
 #include "Foundation/NSFileManager.h"
 
+#include "Foundation/NSFileManagerCopying.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -55,4 +57,8 @@ bool NSFileManager::fileExistsAtPath(const NSString* path, bool* isDirectory) co
     if (isDirectory)
         *isDirectory = exists && S_ISDIR(info.st_mode);
     return exists;
+}
+
+bool NSFileManager::copyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error) const {
+    return _NSFileManagerCopyItemAtURL(source, destination, error);
 }

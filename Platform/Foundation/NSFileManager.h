@@ -1,6 +1,6 @@
 #pragma once
-// NSFileManager: the folder listing and existence tests the application asks of
-// the file system by URL.
+// NSFileManager: the folder listing, existence tests and copies the application
+// asks of the file system.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFError.h"
@@ -28,6 +28,9 @@ public:
     // Whether something exists at the path (links followed); isDirectory tells
     // whether it is a folder.
     bool fileExistsAtPath(const NSString* path, bool* isDirectory = nullptr) const;
+    // Copies the item (a folder with its contents) to a destination that does
+    // not exist yet (Foundation/NSFileManagerCopying.h).
+    bool copyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error) const;
 
 protected:
     NSFileManager() = default;

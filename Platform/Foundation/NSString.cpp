@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFStringEncodingConverter.h"
 #include "CoreFoundation/CFStringInternal.h"
+#include "CoreServices/Folders.h"
 
 #include <unicode/uregex.h>
 
@@ -189,18 +190,7 @@ size_t StartOfExtension(std::u16string_view fixed) {
     return dot + 1;
 }
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
-std::u16string HomeFolderUnits() {
-    std::u16string home = FixSlashes(cfenc::DecodeUTF8Lossy(HomeFolder()));
-    return home;
-}
+std::u16string HomeFolderUnits() { return FixSlashes(cfenc::DecodeUTF8Lossy(Folders::HomeFolder())); }
 
 std::u16string ExpandTilde(std::u16string_view path) {
     if (path.empty() || path[0] != '~')

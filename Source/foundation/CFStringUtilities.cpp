@@ -3,6 +3,7 @@
 #include "CoreServices/Folders.h"
 #include "CoreServices/TextUtils.h"
 #include "Foundation/NSString.h"
+#include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,43 +31,6 @@ template <class T> void SetIfGiven(T* out, T value) {
 CFStringRef EmptyString() { return CFStringCreateWithCharacters(kCFAllocatorDefault, nullptr, 0); }
 
 std::u16string_view Units(CFStringRef string) { return string ? string->view() : std::u16string_view(); }
-
-// ---------------------------------------------------------------------------
-// Line breaks to the internal form (LF), as the document code does it for
-// text it reads: every CR, CRLF, LF, U+2028 and U+2029 becomes one LF. The
-// style of the first break is reported (CR 0, LF 1, CRLF 2, Unicode 3).
-
-constexpr int kLineBreakCR = 0;
-constexpr int kLineBreakLF = 1;
-constexpr int kLineBreakCRLF = 2;
-constexpr int kLineBreakUnicode = 3;
-
-size_t ConvertLineBreaksToLF(UniChar* text, size_t count, int* outStyle) {
-    size_t out = 0;
-    bool seenBreak = false;
-    for (size_t i = 0; i < count; ++i) {
-        UniChar c = text[i];
-        int style = -1;
-        if (c == '\r') {
-            style = (i + 1 < count && text[i + 1] == '\n') ? kLineBreakCRLF : kLineBreakCR;
-            if (style == kLineBreakCRLF)
-                ++i;
-        } else if (c == '\n') {
-            style = kLineBreakLF;
-        } else if (c == 0x2028 || c == 0x2029) {
-            style = kLineBreakUnicode;
-        }
-        if (style >= 0) {
-            if (!seenBreak && outStyle)
-                *outStyle = style;
-            seenBreak = true;
-            text[out++] = '\n';
-        } else {
-            text[out++] = c;
-        }
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // "name(a,b,c)" text forms.
@@ -389,7 +354,7 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
                                               int* outLineBreakStyle, OSErr* outErr) {
     SetIfGiven(outErr, OSErr{noErr});
     if (outLineBreakStyle)
-        *outLineBreakStyle = kLineBreakLF;
+        *outLineBreakStyle = kLineBreakStyleLF;
     if (!desc || (convertLineBreaks && !outLineBreakStyle)) {
         SetIfGiven(outErr, OSErr{paramErr});
         return nullptr;
@@ -413,6 +378,12 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
         AEDisposeDesc(&text);
         return EmptyString();
     }
+    // The conversion counts in 32 bits.
+    if (convertLineBreaks && static_cast<uint64_t>(size / 2) > UINT32_MAX) {
+        AEDisposeDesc(&text);
+        SetIfGiven(outErr, OSErr{memFullErr});
+        return nullptr;
+    }
     std::u16string units;
     try {
         units.resize(static_cast<size_t>(size / 2));
@@ -428,7 +399,8 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
         return nullptr;
     }
     if (convertLineBreaks)
-        units.resize(ConvertLineBreaksToLF(units.data(), units.size(), outLineBreakStyle));
+        units.resize(ConvertLineBreaksToInternalForm(units.data(), static_cast<UInt32>(units.size()), false,
+                                                     outLineBreakStyle, nullptr));
     (void)alloc;
     return new NSString(std::move(units));
 }

@@ -10,7 +10,6 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "controls/NSColor-XQExtensions.h"
-#include "controls/NSFont-XQExtensions.h"
 #include "files/CFileLocator.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
@@ -120,7 +119,7 @@ bool FontHasUsableMetrics(NSFont* font) {
         NSLog(NSSTR("*** Warning: The font \"%@\" is not correctly formed (maximum advancement is zero). We will try "
                     "to work around this, but you should advise the font's developer of the problem."),
               name);
-        if (NSFontXQExtensions::widthOfString(font, NSSTR("W")) == 0) {
+        if (font->widthOfString(NSSTR("W")) == 0) {
             NSLog(NSSTR("The font \"%@\" cannot be used (bad width metrics); an appropriate factory default will "
                         "apply instead."),
                   name);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -131,12 +130,6 @@ void RunConcurrently(size_t count, std::atomic<bool>& stop, const std::function<
     dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
     dispatch_release(group);
     dispatch_release(queue);
-}
-
-CFAbsoluteTime CurrentAbsoluteTime() {
-    using namespace std::chrono;
-    double since1970 = duration<double>(system_clock::now().time_since_epoch()).count();
-    return since1970 - 978307200.0;
 }
 
 NSPredicate* EmailPredicate() {
@@ -593,7 +586,7 @@ NSString* Placeholders::stringByExpandingDateTimeToken(const unichar* token, NSU
     formatter->setDateFormat(format);
     if (useGMT)
         formatter->setTimeZone(NSTimeZone::timeZoneForSecondsFromGMT(0));
-    return formatter->stringFromAbsoluteTime(CurrentAbsoluteTime());
+    return formatter->stringFromDate(NSDate::date());
 }
 
 NSString* Placeholders::stringByExpandingStrftimeToken(const unichar* token, NSUInteger length, bool useGMT) {

@@ -8,3 +8,13 @@ bool GetDiagnosticPreference(CFStringRef key) {
     CPrefManager* store = CPrefManager::Shared();
     return store && store->GetBoolean(key);
 }
+
+CFStringRef CopyStringPreference(CFStringRef key) {
+    CPrefManager* store = CPrefManager::Shared();
+    CFTypeRef value = store ? store->CopyValue(key) : nullptr;
+    if (value && CFGetTypeID(value) == CFStringGetTypeID())
+        return static_cast<CFStringRef>(value);
+    if (value)
+        CFRelease(value);
+    return nullptr;
+}

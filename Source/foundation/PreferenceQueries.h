@@ -14,3 +14,8 @@ bool PreferenceStoreExists();
 // The boolean preference (with its environment override) once the store
 // exists; false before.
 bool GetDiagnosticPreference(CFStringRef key);
+
+// Settings of the file services ("WriteExtendedAttributes") go through this
+// one: the string preference (+1) once the store exists; null before, and
+// when the value is missing or not a string.
+CFStringRef CopyStringPreference(CFStringRef key);

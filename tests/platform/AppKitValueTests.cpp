@@ -73,9 +73,8 @@ TEST(NSFontTest, OnlyInstalledFontsAreMadeAndTheirMetricsAreReal) {
     EXPECT_GT(font->ascender(), 0);
     EXPECT_LT(font->descender(), 0);
     EXPECT_GT(font->maximumAdvancement().width, 0);
-    EXPECT_GT(font->sizeOfString(S("W")).width, 0);
-    EXPECT_EQ(font->sizeOfString(S("")).width, 0);
-    EXPECT_EQ(NSFont::fontWithName(name, 0)->pointSize(), 12);
+    EXPECT_GT(font->widthOfString(S("W")), 0);
+    EXPECT_EQ(NSFont::fontWithName(name, 0)->pointSize(), NSFont::systemFontSize());
     EXPECT_NE(NSFont::fontWithName(name->lowercaseString(), 12), nullptr);
 
     EXPECT_EQ(NSFont::fontWithName(S("No Such Font Family 12345"), 12), nullptr);

@@ -2,6 +2,9 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSArray.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSException.h"
+#include "Foundation/NSSet.h"
 #include "Foundation/NSNumber.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +261,36 @@ TEST(NSArray, SortedCopiesJoinedTextAndDescriptions) {
     EXPECT_TRUE(words->isEqualToArray(NSArray::arrayWithObjects(NSSTR("pear"), NSSTR("apple"), NSSTR("fig"))));
     EXPECT_FALSE(words->isEqualToArray(sorted));
     EXPECT_EQ(words->subarrayWithRange(NSMakeRange(1, 2))->count(), 2u);
+}
+
+TEST(NSArray, MisuseRaisesCocoaExceptions) {
+    NSAutoreleasePool pool;
+    NSMutableArray* array = NSMutableArray::arrayWithObjects(Number(1), Number(2));
+    auto raisedName = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (NSException* exception) {
+            return CFStringGetUTF8(exception->name());
+        }
+        return "nothing raised";
+    };
+    EXPECT_EQ(raisedName([&] { array->objectAtIndex(2); }), "NSRangeException");
+    EXPECT_EQ(raisedName([&] { array->insertObject(Number(3), 3); }), "NSRangeException");
+    EXPECT_EQ(raisedName([&] { array->removeObjectsInRange(NSMakeRange(1, 2)); }), "NSRangeException");
+    EXPECT_EQ(raisedName([&] { array->subarrayWithRange(NSMakeRange(3, 0)); }), "NSRangeException");
+    EXPECT_EQ(raisedName([&] { array->addObject(nullptr); }), "NSInvalidArgumentException");
+    EXPECT_EQ(raisedName([&] { NSMutableDictionary::dictionary()->setObject(Number(1), nullptr); }),
+              "NSInvalidArgumentException");
+    EXPECT_EQ(raisedName([&] { NSDictionary::dictionaryWithObjectsAndKeys(Number(1), NSSTR("k"), Number(2)); }),
+              "NSInvalidArgumentException");
+    EXPECT_EQ(raisedName([&] { NSMutableSet::set()->addObject(nullptr); }), "NSInvalidArgumentException");
+    EXPECT_EQ(raisedName([&] { array->insertObject(Number(3), 2); }), "nothing raised");
+    EXPECT_EQ(array->count(), 3u);
+    try {
+        array->objectAtIndex(7);
+    } catch (NSException* exception) {
+        EXPECT_EQ(CFStringGetUTF8(exception->reason()), "*** -[NSArray objectAtIndex:]: index 7 beyond bounds [0 .. 2]");
+    }
 }
 
 }  // namespace
