@@ -1,6 +1,5 @@
 #include "foundation/FileUtilities.h"
 
-#include "AppKit/NSAlert.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFStream.h"
@@ -15,6 +14,7 @@
 #include "Foundation/NSURLResourceValues.h"
 #include "Foundation/NSURLVolumeValues.h"
 #include "Multiprocessing/Multiprocessing.h"
+#include "Runtime/ModalAnswers.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
@@ -230,30 +230,32 @@ bool GetPackageInfo(CFURLRef bundleURL, OSType* type, OSType* creator) {
 // ---------------------------------------------------------------------------
 // Asking to delete.
 
-OSStatus AskToDelete(const FSRef* item, OSStatus trashStatus) {
+// Asks whether to delete the item at once; the deletion's status or -128.
+OSStatus AskToDelete(const FSRef* item) {
     FSRefHolder holder(item);
     NSString* name = holder.GetName();
     ObjectRef<CFStringRef> format = Adopt(CopyStringListItem(kDeleteQuestionList, 1));
     ObjectRef<CFStringRef> explanation = Adopt(CopyStringListItem(kDeleteQuestionList, 2));
     ObjectRef<CFStringRef> deleteTitle = Adopt(CopyStringListItem(kDeleteQuestionList, 3));
     ObjectRef<CFStringRef> cancelTitle = Adopt(CopyStringListItem(kDeleteQuestionList, 4));
-    if (!name || !format || CFStringGetLength(format) == 0 || !deleteTitle || CFStringGetLength(deleteTitle) == 0 ||
-        !cancelTitle || CFStringGetLength(cancelTitle) == 0)
-        throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    ObjectRef<CFStringRef> message =
-        Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
+    for (CFStringRef text : {format.Get(), deleteTitle.Get(), cancelTitle.Get()})
+        if (!text || CFStringGetLength(text) == 0)
+            throw StdException(CODE_LOCATION, kCFObjectCreationErr);
+    if (!name)
+        throw StdException(CODE_LOCATION, fnfErr);
+    ObjectRef<CFStringRef> message = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
     if (!message)
         throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    NSAlert* alert = NSAlert::alertWithMessageText(const_cast<NSString*>(message.Get()),
-                                                   const_cast<NSString*>(deleteTitle.Get()),
-                                                   const_cast<NSString*>(cancelTitle.Get()), nullptr,
-                                                   const_cast<NSString*>(explanation.Get()));
-    if (!alert)
-        throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    alert->setAlertStyle(NSAlertStyleInformational);
-    if (alert->runModal() != NSAlertDefaultReturn)
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::alert;
+    question.caution = false;  // the note icon
+    question.title = CFStringGetUTF8(message);
+    question.informativeText = explanation ? CFStringGetUTF8(explanation) : std::string();
+    question.buttons = {CFStringGetUTF8(deleteTitle), CFStringGetUTF8(cancelTitle)};
+    question.defaultButton = 0;
+    // Only the default button deletes; the other one, or closing the alert, keeps the item.
+    if (AskModalQuestion(question) != 0)
         return userCanceledErr;
-    (void)trashStatus;
     return FSRefDelete(item);
 }
 
@@ -491,7 +493,7 @@ OSStatus MoveToTrashAskingToDelete(const FSRef* item) {
     if (MPTaskIsPreemptive(MPCurrentTaskID()))
         return status;
     try {
-        return AskToDelete(item, status);
+        return AskToDelete(item);
     } catch (const Exception& exception) {
         exception.Log(false);
     } catch (NSException* exception) {
