@@ -7,6 +7,10 @@
 
 #include <cstring>
 #include <pwd.h>
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
 using namespace filetests;
@@ -425,6 +429,36 @@ TEST(FileLockStates, OfAnotherUsersFiles) {
     }
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(states[i], cases[i].expected) << cases[i].name;
+}
+
+TEST(FileLockStates, OfFilesOnAReadOnlyVolume) {
+    // A private mount namespace of a child process holds a read-only volume
+    // that the rest of the system never sees.
+    auto folder = testsupport::MakeTemporaryFolder("read-only volume");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(100);
+        WriteFile(folder / "file", "x");
+        if (mount("tmpfs", folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit(101);
+        URLFor url(folder / "file");
+        _exit(FileLockState(url));
+    }
+    int status = 0;
+    for (int waited = 0; waited < 500 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+        usleep(10000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not finish";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 100)
+        GTEST_SKIP() << "no private read-only volume can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), kFileLockStateReadOnlyVolume);
 }
 
 }  // namespace
