@@ -21,6 +21,7 @@
 #include "AppleEvents/AppleEvents.h"
 
 #include <cstdarg>
+#include <string>
 
 using AEBuildErrorCode = UInt32;
 enum : AEBuildErrorCode {
@@ -69,5 +70,12 @@ OSStatus vAEBuildAppleEvent(AEEventClass theClass, AEEventID theID, DescType add
                             Size addressLength, AEReturnID returnID, AETransactionID transactionID,
                             AppleEvent* result, AEBuildError* error, const char* paramsFmt, va_list args);
 
-// A text describing the build error, for logs ("aeBuildSyntaxNoColon at 7").
+// The descriptor as text in the form AEBuild reads (for logs): records
+// {key:value}, typed records 'obj '{...}, lists [..], 'long' as a number, 'TEXT'
+// as “text”, other text and numbers as type(“text”), 'enum' as its code,
+// 'type'/'keyw' as type(code), events as class\id{params, &attributes}, and
+// other data as type(«hex»).
+std::string AEPrintDescToString(const AEDesc* desc);
+
+// The name of a build error code ("aeBuildSyntaxNoColon").
 const char* AEBuildErrorCodeName(AEBuildErrorCode code);

@@ -1,8 +1,9 @@
-// Text conversions of the built-in coercions, on ICU.
+// Text conversions of the built-in coercions: Mac OS Roman through the CFString encodings, UTF-8 on ICU.
 
 #include "AppleEvents/AETextConversion.h"
 
-#include <unicode/ucnv.h>
+#include "CoreFoundation/CFString.h"
+
 #include <unicode/ustring.h>
 
 #include <cstring>
@@ -10,59 +11,33 @@
 
 namespace ae {
 
-namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-// One Mac OS Roman converter per call: converters are not thread-safe, and the
-// open is cheap once ICU has loaded the table.
-ConverterPtr OpenMacRoman() {
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open("macintosh", &status));
-    if (U_FAILURE(status))
-        return nullptr;
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
-    return converter;
-}
-
-}  // namespace
+// Mac OS Roman goes through the CFString encodings, so that the program has
+// one table for it.
 
 std::u16string MacRomanToUTF16(std::string_view bytes) {
-    std::u16string out;
     if (bytes.empty())
-        return out;
-    ConverterPtr converter = OpenMacRoman();
-    if (!converter)
-        return out;
-    out.resize(bytes.size() * 2 + 1);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                   bytes.data(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status))
         return {};
-    out.resize(size_t(length));
-    return out;
+    CFStringRef string = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                                 CFIndex(bytes.size()), kCFStringEncodingMacRoman, false);
+    if (!string)
+        return {};
+    std::u16string text = CFStringGetU16(string);
+    CFRelease(string);
+    return text;
 }
 
 std::string UTF16ToMacRoman(std::u16string_view text) {
-    std::string out;
     if (text.empty())
-        return out;
-    ConverterPtr converter = OpenMacRoman();
-    if (!converter)
-        return out;
-    // Each UTF-16 unit gives at most one byte (a pair gives one '?').
-    out.resize(text.size() + 1);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = ucnv_fromUChars(converter.get(), out.data(), int32_t(out.size()),
-                                     reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    if (U_FAILURE(status))
         return {};
-    out.resize(size_t(length));
-    return out;
+    CFStringRef string = CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, text.data(), CFIndex(text.size()),
+                                                            kCFAllocatorNull);
+    std::string bytes(text.size(), '\0');  // one byte per unit at most (a pair gives one '?')
+    CFIndex used = 0;
+    CFStringGetBytes(string, CFRangeMake(0, CFIndex(text.size())), kCFStringEncodingMacRoman, '?', false,
+                     reinterpret_cast<UInt8*>(bytes.data()), CFIndex(bytes.size()), &used);
+    CFRelease(string);
+    bytes.resize(size_t(used));
+    return bytes;
 }
 
 std::u16string UTF8ToUTF16(std::string_view bytes) {

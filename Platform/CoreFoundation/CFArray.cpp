@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,7 +37,7 @@ id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value));
 
 void RequireObject(const char* method, const NSObject* object) {
     if (!object)
-        _CFCollectionHalt(method, "attempt to insert a null object");
+        _NSRaiseInvalidArgument(method, "object cannot be nil");
 }
 
 // A stable bottom-up merge sort. It only ever reads inside the range, so a
@@ -83,11 +84,11 @@ NSArray::NSArray(const void* const* values, CFIndex count, const CFArrayCallBack
     : fCallBacks(ElementCallBacks(callBacks)), fValues(RetainedValues(fCallBacks, values, count)) {}
 
 NSArray::NSArray(std::initializer_list<const NSObject*> objects) : fCallBacks(ObjectCallBacks()) {
+    for (const NSObject* object : objects)
+        RequireObject("-[NSArray initWithObjects:]", object);  // before anything is retained
     fValues.reserve(objects.size());
-    for (const NSObject* object : objects) {
-        RequireObject("-[NSArray initWithObjects:]", object);
+    for (const NSObject* object : objects)
         fValues.push_back(object->retain());
-    }
 }
 
 NSArray::NSArray(const _CFElementCallBacks& callBacks, std::vector<const void*> retainedValues)
@@ -156,12 +157,12 @@ NSArray* NSArray::arrayWithObject(const NSObject* object) {
 }
 
 NSArray* NSArray::arrayWithObjects(const id* objects, NSUInteger count) {
+    for (NSUInteger i = 0; i < count; ++i)
+        RequireObject("+[NSArray arrayWithObjects:count:]", objects[i]);
     auto* array = new NSArray();
     array->fValues.reserve(count);
-    for (NSUInteger i = 0; i < count; ++i) {
-        RequireObject("+[NSArray arrayWithObjects:count:]", objects[i]);
+    for (NSUInteger i = 0; i < count; ++i)
         array->fValues.push_back(objects[i]->retain());
-    }
     return static_cast<NSArray*>(array->autorelease());
 }
 
@@ -191,8 +192,17 @@ NSArray* NSArray::arrayWithContentsOfFile(const NSString* path) {
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 
+NSArray* NSArray::arrayWithContentsOfURL(const NSURL* url) {
+    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
+    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
+}
+
 id NSArray::objectAtIndex(NSUInteger index) const {
-    _CFCheckIndex("-[NSArray objectAtIndex:]", static_cast<CFIndex>(index), valueCount());
+    _NSCheckIndex("-[NSArray objectAtIndex:]", index, count());
     return AsObject(fValues[index]);
 }
 
@@ -203,8 +213,7 @@ id NSArray::lastObject() const { return fValues.empty() ? nullptr : AsObject(fVa
 NSUInteger NSArray::indexOfObject(const NSObject* object) const { return indexOfObject(object, NSMakeRange(0, count())); }
 
 NSUInteger NSArray::indexOfObject(const NSObject* object, NSRange range) const {
-    _CFCheckRange("-[NSArray indexOfObject:inRange:]",
-                  CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)), valueCount());
+    _NSCheckRange("-[NSArray indexOfObject:inRange:]", range, count());
     if (!object)
         return NSNotFound;
     for (NSUInteger i = range.location; i < NSMaxRange(range); ++i)
@@ -223,8 +232,7 @@ bool NSArray::containsObject(const NSObject* object) const { return indexOfObjec
 bool NSArray::isEqualToArray(const NSArray* other) const { return other && isEqual(other); }
 
 NSArray* NSArray::subarrayWithRange(NSRange range) const {
-    _CFCheckRange("-[NSArray subarrayWithRange:]",
-                  CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)), valueCount());
+    _NSCheckRange("-[NSArray subarrayWithRange:]", range, count());
     auto* array = new NSArray(fCallBacks, RetainedValues(fCallBacks, fValues.data() + range.location,
                                                          static_cast<CFIndex>(range.length)));
     return static_cast<NSArray*>(array->autorelease());
@@ -270,8 +278,7 @@ NSString* NSArray::componentsJoinedByString(const NSString* separator) const {
 }
 
 void NSArray::getObjects(id* objects, NSRange range) const {
-    _CFCheckRange("-[NSArray getObjects:range:]",
-                  CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)), valueCount());
+    _NSCheckRange("-[NSArray getObjects:range:]", range, count());
     for (NSUInteger i = 0; i < range.length; ++i)
         objects[i] = AsObject(fValues[range.location + i]);
 }
@@ -333,6 +340,10 @@ bool NSArray::writeToFile(const NSString* path, bool atomically) const {
     return _CFPropertyListWriteToFile(this, path, kCFPropertyListXMLFormat_v1_0, atomically);
 }
 
+bool NSArray::writeToURL(const NSURL* url, bool) const {
+    return url && _CFPropertyListWriteToFilePath(this, _CFURLGetFileSystemPath(url), kCFPropertyListXMLFormat_v1_0);
+}
+
 id NSArray::const_iterator::operator*() const { return AsObject(fArray->fValues[fIndex]); }
 
 bool NSArray::const_iterator::operator==(const const_iterator& other) const { return fIndex == other.fIndex; }
@@ -392,19 +403,19 @@ void NSMutableArray::addObject(const NSObject* object) {
 void NSMutableArray::insertObject(const NSObject* object, NSUInteger index) {
     RequireObject("-[NSMutableArray insertObject:atIndex:]", object);
     if (index > count())
-        _CFCollectionHalt("-[NSMutableArray insertObject:atIndex:]", "index out of bounds");
+        _NSRaiseRangeError("-[NSMutableArray insertObject:atIndex:]", index, count() + 1);
     const void* value = object;
     replaceValues(CFRangeMake(static_cast<CFIndex>(index), 0), &value, 1);
 }
 
 void NSMutableArray::removeObjectAtIndex(NSUInteger index) {
-    _CFCheckIndex("-[NSMutableArray removeObjectAtIndex:]", static_cast<CFIndex>(index), valueCount());
+    _NSCheckIndex("-[NSMutableArray removeObjectAtIndex:]", index, count());
     replaceValues(CFRangeMake(static_cast<CFIndex>(index), 1), nullptr, 0);
 }
 
 void NSMutableArray::replaceObjectAtIndex(NSUInteger index, const NSObject* object) {
     RequireObject("-[NSMutableArray replaceObjectAtIndex:withObject:]", object);
-    _CFCheckIndex("-[NSMutableArray replaceObjectAtIndex:withObject:]", static_cast<CFIndex>(index), valueCount());
+    _NSCheckIndex("-[NSMutableArray replaceObjectAtIndex:withObject:]", index, count());
     const void* value = object;
     replaceValues(CFRangeMake(static_cast<CFIndex>(index), 1), &value, 1);
 }
@@ -429,6 +440,7 @@ void NSMutableArray::removeObjectIdenticalTo(const NSObject* object) {
 }
 
 void NSMutableArray::removeObjectsInRange(NSRange range) {
+    _NSCheckRange("-[NSMutableArray removeObjectsInRange:]", range, count());
     replaceValues(CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)), nullptr, 0);
 }
 
@@ -442,6 +454,8 @@ void NSMutableArray::addObjectsFromArray(const NSArray* other) {
 }
 
 void NSMutableArray::exchangeObjectAtIndex(NSUInteger index1, NSUInteger index2) {
+    _NSCheckIndex("-[NSMutableArray exchangeObjectAtIndex:withObjectAtIndex:]", index1, count());
+    _NSCheckIndex("-[NSMutableArray exchangeObjectAtIndex:withObjectAtIndex:]", index2, count());
     exchangeValues(static_cast<CFIndex>(index1), static_cast<CFIndex>(index2));
 }
 

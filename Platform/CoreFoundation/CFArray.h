@@ -13,6 +13,7 @@
 
 class NSArray;
 class NSMutableArray;
+class NSURL;
 using CFArrayRef = const NSArray*;
 using CFMutableArrayRef = NSMutableArray*;
 
@@ -82,6 +83,7 @@ public:
     static NSArray* arrayWithArray(const NSArray* other);
     // A property-list file holding an array; null when unreadable or not an array.
     static NSArray* arrayWithContentsOfFile(const NSString* path);
+    static NSArray* arrayWithContentsOfURL(const NSURL* url);  // file URLs
 
     NSUInteger count() const { return fValues.size(); }
     id objectAtIndex(NSUInteger index) const;
@@ -108,6 +110,7 @@ public:
 
     // Writes the array as an XML property list; atomically through a temporary file.
     bool writeToFile(const NSString* path, bool atomically) const;
+    bool writeToURL(const NSURL* url, bool atomically) const;  // file URLs
 
     // Range-for over the objects: `for (id object : *array)`.
     class const_iterator {

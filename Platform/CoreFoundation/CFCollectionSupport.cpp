@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFString.h"
+#include "Foundation/NSException.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,16 @@ void _CFCollectionHalt(const char* function, const char* message) {
     std::fprintf(stderr, "*** %s: %s\n", function, message);
     std::fflush(stderr);
     std::abort();
+}
+
+void _NSRaiseRangeError(const char* method, NSUInteger index, NSUInteger count) {
+    if (count == 0)
+        NSException::raise(NSRangeException, NSSTR("*** %s: index %lu beyond bounds for empty array"), method, index);
+    NSException::raise(NSRangeException, NSSTR("*** %s: index %lu beyond bounds [0 .. %lu]"), method, index, count - 1);
+}
+
+void _NSRaiseInvalidArgument(const char* method, const char* message) {
+    NSException::raise(NSInvalidArgumentException, NSSTR("*** %s: %s"), method, message);
 }
 
 void _CFAppendIndent(std::u16string& out, int indent) { out.append(static_cast<size_t>(indent) * 4, u' '); }

@@ -65,6 +65,19 @@ inline void _CFCheckRange(const char* function, CFRange range, CFIndex count) {
         _CFCollectionHalt(function, "range out of bounds");
 }
 
+// Foundation's methods raise instead (NSRangeException, NSInvalidArgumentException),
+// as Cocoa does, so that the program's guards can catch the misuse.
+[[noreturn]] void _NSRaiseRangeError(const char* method, NSUInteger index, NSUInteger count);
+[[noreturn]] void _NSRaiseInvalidArgument(const char* method, const char* message);
+inline void _NSCheckIndex(const char* method, NSUInteger index, NSUInteger count) {
+    if (index >= count)
+        _NSRaiseRangeError(method, index, count);
+}
+inline void _NSCheckRange(const char* method, NSRange range, NSUInteger count) {
+    if (range.location > count || range.length > count - range.location)
+        _NSRaiseRangeError(method, range.location + range.length - (range.length ? 1 : 0), count);
+}
+
 // Descriptions. Collections describe themselves in the nested, indented form
 // Foundation uses ("(\n    a,\n    b\n)", "{\n    key = value;\n}"); strings
 // inside collections are quoted when they hold anything but word characters.

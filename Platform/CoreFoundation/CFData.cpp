@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFCollectionSupport.h"
 #include "CoreFoundation/CFStream.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,10 +12,7 @@
 
 namespace {
 
-void CheckRange(const char* function, NSRange range, NSUInteger length) {
-    _CFCheckRange(function, CFRangeMake(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length)),
-                  static_cast<CFIndex>(length));
-}
+void CheckRange(const char* method, NSRange range, NSUInteger length) { _NSCheckRange(method, range, length); }
 
 }  // namespace
 
@@ -121,6 +119,19 @@ NSData* NSData::dataWithContentsOfFile(const NSString* path) {
     if (!_CFReadWholeFile(CFStringGetUTF8(path), bytes))
         return nullptr;
     return static_cast<NSData*>((new NSData(std::move(bytes)))->autorelease());
+}
+
+NSData* NSData::dataWithContentsOfURL(const NSURL* url) {
+    std::vector<UInt8> bytes;
+    std::string path = url ? _CFURLGetFileSystemPath(url) : std::string();
+    if (path.empty() || !_CFReadWholeFile(path, bytes))
+        return nullptr;
+    return static_cast<NSData*>((new NSData(std::move(bytes)))->autorelease());
+}
+
+bool NSData::writeToURL(const NSURL* url, bool) const {
+    std::string path = url ? _CFURLGetFileSystemPath(url) : std::string();
+    return !path.empty() && _CFWriteWholeFile(path, fBytes, fLength);
 }
 
 bool NSData::isEqualToData(const NSData* other) const { return other && other->view() == view(); }

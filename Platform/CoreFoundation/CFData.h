@@ -10,6 +10,7 @@
 
 class NSData;
 class NSMutableData;
+class NSURL;
 using CFDataRef = const NSData*;
 using CFMutableDataRef = NSMutableData*;
 
@@ -42,6 +43,7 @@ public:
     static NSData* dataWithData(const NSData* other);
     // The whole file; null when it cannot be read.
     static NSData* dataWithContentsOfFile(const NSString* path);
+    static NSData* dataWithContentsOfURL(const NSURL* url);  // file URLs
 
     const void* bytes() const { return fBytes; }
     NSUInteger length() const { return static_cast<NSUInteger>(fLength); }
@@ -52,6 +54,7 @@ public:
     // Writes the bytes to the file, always atomically (through a temporary file
     // in the same folder, renamed over the old one).
     bool writeToFile(const NSString* path, bool atomically) const;
+    bool writeToURL(const NSURL* url, bool atomically) const;  // file URLs
 
 protected:
     ~NSData() override;

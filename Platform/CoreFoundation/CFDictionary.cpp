@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <algorithm>
 
@@ -43,9 +44,9 @@ id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value));
 
 void RequireKeyAndObject(const char* method, const NSObject* key, const NSObject* object) {
     if (!key)
-        _CFCollectionHalt(method, "key cannot be null");
+        _NSRaiseInvalidArgument(method, "key cannot be nil");
     if (!object)
-        _CFCollectionHalt(method, "object cannot be null");
+        _NSRaiseInvalidArgument(method, "object cannot be nil");
 }
 
 }  // namespace
@@ -196,7 +197,8 @@ NSDictionary* NSDictionary::dictionaryWithObject(const NSObject* object, const N
 NSDictionary* NSDictionary::dictionaryWithObjects(const NSArray* objects, const NSArray* keys) {
     NSUInteger count = objects ? objects->count() : 0;
     if (count != (keys ? keys->count() : 0))
-        _CFCollectionHalt("+[NSDictionary dictionaryWithObjects:forKeys:]", "count of objects differs from count of keys");
+        _NSRaiseInvalidArgument("+[NSDictionary dictionaryWithObjects:forKeys:]",
+                                "count of objects differs from count of keys");
     auto* dictionary = new NSDictionary();
     for (NSUInteger i = 0; i < count; ++i)
         dictionary->storeNew(keys->valueAtIndex(static_cast<CFIndex>(i)), objects->valueAtIndex(static_cast<CFIndex>(i)));
@@ -204,22 +206,22 @@ NSDictionary* NSDictionary::dictionaryWithObjects(const NSArray* objects, const 
 }
 
 NSDictionary* NSDictionary::dictionaryWithObjects(const id* objects, const id* keys, NSUInteger count) {
-    auto* dictionary = new NSDictionary();
+    auto* dictionary = static_cast<NSDictionary*>((new NSDictionary())->autorelease());  // a raise frees it
     for (NSUInteger i = 0; i < count; ++i) {
         RequireKeyAndObject("+[NSDictionary dictionaryWithObjects:forKeys:count:]", keys[i], objects[i]);
         dictionary->storeNew(keys[i], objects[i]);
     }
-    return static_cast<NSDictionary*>(dictionary->autorelease());
+    return dictionary;
 }
 
 NSDictionary* NSDictionary::dictionaryWithObjectKeyList(std::initializer_list<const NSObject*> items) {
-    auto* dictionary = new NSDictionary();
+    auto* dictionary = static_cast<NSDictionary*>((new NSDictionary())->autorelease());  // a raise frees it
     for (auto it = items.begin(); it != items.end() && *it; it += 2) {
         if (std::next(it) == items.end() || !*std::next(it))
-            _CFCollectionHalt("+[NSDictionary dictionaryWithObjectsAndKeys:]", "object without a key");
+            _NSRaiseInvalidArgument("+[NSDictionary dictionaryWithObjectsAndKeys:]", "object without a key");
         dictionary->storeNew(*std::next(it), *it);
     }
-    return static_cast<NSDictionary*>(dictionary->autorelease());
+    return dictionary;
 }
 
 NSDictionary* NSDictionary::dictionaryWithDictionary(const NSDictionary* other) {
@@ -231,6 +233,15 @@ NSDictionary* NSDictionary::dictionaryWithDictionary(const NSDictionary* other) 
 
 NSDictionary* NSDictionary::dictionaryWithContentsOfFile(const NSString* path) {
     CFPropertyListRef list = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
+}
+
+NSDictionary* NSDictionary::dictionaryWithContentsOfURL(const NSURL* url) {
+    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
     if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
         CFRelease(list);
         return nullptr;
@@ -278,6 +289,10 @@ void NSDictionary::enumerateKeysAndObjectsUsingBlock(const std::function<void(id
 
 bool NSDictionary::writeToFile(const NSString* path, bool atomically) const {
     return _CFPropertyListWriteToFile(this, path, kCFPropertyListXMLFormat_v1_0, atomically);
+}
+
+bool NSDictionary::writeToURL(const NSURL* url, bool) const {
+    return url && _CFPropertyListWriteToFilePath(this, _CFURLGetFileSystemPath(url), kCFPropertyListXMLFormat_v1_0);
 }
 
 NSDictionary::const_iterator::value_type NSDictionary::const_iterator::operator*() const {

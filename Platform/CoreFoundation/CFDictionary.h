@@ -15,6 +15,7 @@
 #include <vector>
 
 class NSArray;
+class NSURL;
 class NSDictionary;
 class NSMutableDictionary;
 using CFDictionaryRef = const NSDictionary*;
@@ -97,6 +98,7 @@ public:
     static NSDictionary* dictionaryWithDictionary(const NSDictionary* other);
     // A property-list file holding a dictionary; null when unreadable or not a dictionary.
     static NSDictionary* dictionaryWithContentsOfFile(const NSString* path);
+    static NSDictionary* dictionaryWithContentsOfURL(const NSURL* url);  // file URLs
 
     NSUInteger count() const { return fTable.size(); }
     id objectForKey(const NSObject* key) const;
@@ -108,6 +110,7 @@ public:
     void enumerateKeysAndObjectsUsingBlock(const std::function<void(id key, id obj, bool* stop)>& block) const;
     // Writes the dictionary as an XML property list; atomically through a temporary file.
     bool writeToFile(const NSString* path, bool atomically) const;
+    bool writeToURL(const NSURL* url, bool atomically) const;  // file URLs
 
     // Range-for over the entries: `for (auto [key, value] : *dictionary)`.
     class const_iterator {

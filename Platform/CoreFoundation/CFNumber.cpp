@@ -294,17 +294,28 @@ CFComparisonResult NSNumber::compareNumber(const NSNumber* other) const {
     return -CompareIntegerWithReal(other->fInteger, fReal);
 }
 
-unsigned long long NSNumber::castBits() const {
+long long NSNumber::castSigned() const {
     if (!fIsFloat)
-        return static_cast<unsigned long long>(fInteger);
+        return static_cast<long long>(static_cast<unsigned long long>(fInteger));
     if (std::isnan(fReal))
         return 0;
     constexpr double two63 = 9223372036854775808.0;
     if (fReal >= two63)
-        return fReal < 2 * two63 ? static_cast<unsigned long long>(fReal) : std::numeric_limits<unsigned long long>::max();
+        return std::numeric_limits<long long>::max();
     if (fReal < -two63)
-        return static_cast<unsigned long long>(std::numeric_limits<long long>::min());
-    return static_cast<unsigned long long>(static_cast<long long>(fReal));
+        return std::numeric_limits<long long>::min();
+    return static_cast<long long>(fReal);
+}
+
+unsigned long long NSNumber::castUnsigned() const {
+    if (!fIsFloat)
+        return static_cast<unsigned long long>(fInteger);
+    constexpr double two64 = 18446744073709551616.0;
+    if (fReal >= two64)
+        return std::numeric_limits<unsigned long long>::max();
+    if (fReal >= 0)
+        return static_cast<unsigned long long>(fReal);
+    return static_cast<unsigned long long>(castSigned());
 }
 
 NSNumber* NSNumber::numberWithChar(char value) { return Autoreleased<SInt8>(kCFNumberSInt8Type, static_cast<SInt8>(value)); }
@@ -331,18 +342,18 @@ NSNumber* NSNumber::numberWithBool(bool value) {
     return const_cast<NSBoolean*>(value ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
-char NSNumber::charValue() const { return static_cast<char>(castBits()); }
-unsigned char NSNumber::unsignedCharValue() const { return static_cast<unsigned char>(castBits()); }
-short NSNumber::shortValue() const { return static_cast<short>(castBits()); }
-unsigned short NSNumber::unsignedShortValue() const { return static_cast<unsigned short>(castBits()); }
-int NSNumber::intValue() const { return static_cast<int>(castBits()); }
-unsigned int NSNumber::unsignedIntValue() const { return static_cast<unsigned int>(castBits()); }
-long NSNumber::longValue() const { return static_cast<long>(castBits()); }
-unsigned long NSNumber::unsignedLongValue() const { return static_cast<unsigned long>(castBits()); }
-long long NSNumber::longLongValue() const { return static_cast<long long>(castBits()); }
-unsigned long long NSNumber::unsignedLongLongValue() const { return castBits(); }
-NSInteger NSNumber::integerValue() const { return static_cast<NSInteger>(castBits()); }
-NSUInteger NSNumber::unsignedIntegerValue() const { return static_cast<NSUInteger>(castBits()); }
+char NSNumber::charValue() const { return static_cast<char>(castSigned()); }
+unsigned char NSNumber::unsignedCharValue() const { return static_cast<unsigned char>(castUnsigned()); }
+short NSNumber::shortValue() const { return static_cast<short>(castSigned()); }
+unsigned short NSNumber::unsignedShortValue() const { return static_cast<unsigned short>(castUnsigned()); }
+int NSNumber::intValue() const { return static_cast<int>(castSigned()); }
+unsigned int NSNumber::unsignedIntValue() const { return static_cast<unsigned int>(castUnsigned()); }
+long NSNumber::longValue() const { return static_cast<long>(castSigned()); }
+unsigned long NSNumber::unsignedLongValue() const { return static_cast<unsigned long>(castUnsigned()); }
+long long NSNumber::longLongValue() const { return castSigned(); }
+unsigned long long NSNumber::unsignedLongLongValue() const { return castUnsigned(); }
+NSInteger NSNumber::integerValue() const { return static_cast<NSInteger>(castSigned()); }
+NSUInteger NSNumber::unsignedIntegerValue() const { return static_cast<NSUInteger>(castUnsigned()); }
 float NSNumber::floatValue() const { return fIsFloat ? static_cast<float>(fReal) : static_cast<float>(fInteger); }
 double NSNumber::doubleValue() const { return fIsFloat ? fReal : static_cast<double>(fInteger); }
 bool NSNumber::boolValue() const { return fIsFloat ? fReal != 0 : fInteger != 0; }

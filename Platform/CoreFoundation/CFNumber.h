@@ -99,8 +99,10 @@ protected:
     ~NSNumber() override = default;
     constexpr NSNumber(CFNumberType type, __int128 integer, double real, bool isFloat)
         : fType(type), fIsFloat(isFloat), fInteger(integer), fReal(real) {}
-    // The integer a cast of the value to a 64-bit type would give (wrapping).
-    unsigned long long castBits() const;
+    // The value as a cast to a 64-bit type gives it (integers wrap; doubles
+    // are truncated and clamped to the type's range).
+    long long castSigned() const;
+    unsigned long long castUnsigned() const;
 
     CFNumberType fType;
     bool fIsFloat;

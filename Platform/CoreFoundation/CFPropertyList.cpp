@@ -290,17 +290,21 @@ private:
     }
 
     CFTypeRef convertDate(plist_t node) {
-        // libplist answers whole seconds truncated toward zero (32 bits, INT_MIN
-        // out of range) and the size of the fraction; the sign of a date in the
-        // second before the reference date comes from a comparison.
+        // libplist answers the whole seconds truncated toward zero (32 bits;
+        // INT_MIN when out of range) and the size of the fraction in
+        // microseconds. In the second before the reference date the sign is
+        // lost; an exact comparison with the negative reading recovers it.
         int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
         if (seconds == INT32_MIN)
             return failure("date outside the supported range (1933-2069)");
-        bool negative = seconds < 0 || (seconds == 0 && microseconds != 0 && plist_date_val_compare(node, 0, 0) < 0);
+        bool negative = seconds < 0;
+        if (seconds == 0 && microseconds != 0) {
+            PlistHolder candidate(plist_new_date(-1, 1000000 - microseconds));
+            negative = plist_compare_node_value(node, candidate.get()) != 0;
+        }
         double fraction = microseconds / 1e6;
-        double time = seconds + (negative ? -fraction : fraction);
-        return CFDateCreate(nullptr, time);
+        return CFDateCreate(nullptr, seconds + (negative ? -fraction : fraction));
     }
 
     CFTypeRef convertArray(plist_t node, int depth) {
@@ -378,6 +382,8 @@ private:
 
 class Writer {
 public:
+    explicit Writer(CFPropertyListFormat format) : fFormat(format) {}
+
     plist_t convert(CFTypeRef object, int depth) {
         if (!object)
             return failure("null value");
@@ -440,11 +446,15 @@ private:
         return plist_new_uint(static_cast<uint64_t>(value));
     }
 
+    // Dates keep microseconds in the binary form; the XML form holds whole
+    // seconds, rounded down (libplist would round toward the reference date).
     plist_t convertDate(CFDateRef date) {
         double time = CFDateGetAbsoluteTime(date);
         double seconds = std::floor(time);
         if (!std::isfinite(time) || seconds <= INT32_MIN || seconds > INT32_MAX)
             return failure("date outside the supported range (1933-2069)");
+        if (fFormat == kCFPropertyListXMLFormat_v1_0)
+            return plist_new_date(static_cast<int32_t>(seconds), 0);
         auto microseconds = static_cast<int32_t>(std::lround((time - seconds) * 1e6));
         if (microseconds >= 1000000) {
             microseconds -= 1000000;
@@ -486,6 +496,7 @@ private:
         return node.release();
     }
 
+    CFPropertyListFormat fFormat;
     std::string fError;
 };
 
@@ -651,7 +662,7 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef propertyLis
         return nullptr;
     }
     StCLocale locale;
-    Writer writer;
+    Writer writer(format);
     PlistHolder root(writer.convert(propertyList, 0));
     if (!root) {
         Report(error, kCFPropertyListWriteInvalidError, writer.error());
@@ -707,21 +718,30 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
     return IsValidTree(plist, format, 0);
 }
 
-CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options) {
+CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options) {
     std::vector<UInt8> bytes;
-    if (!path || !_CFReadWholeFile(CFStringGetUTF8(path), bytes))
+    if (path.empty() || !_CFReadWholeFile(path, bytes))
         return nullptr;
     return CreateFromBytes(bytes.data(), bytes.size(), options, nullptr, nullptr);
 }
 
-bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
-                                bool) {
-    if (!path)
+CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options) {
+    return path ? _CFPropertyListCreateFromFilePath(CFStringGetUTF8(path), options) : nullptr;
+}
+
+bool _CFPropertyListWriteToFilePath(CFPropertyListRef propertyList, const std::string& path,
+                                    CFPropertyListFormat format) {
+    if (path.empty())
         return false;
     CFDataRef data = CFPropertyListCreateData(nullptr, propertyList, format, 0, nullptr);
     if (!data)
         return false;
-    bool written = _CFWriteWholeFile(CFStringGetUTF8(path), data->bytePointer(), data->byteCount());
+    bool written = _CFWriteWholeFile(path, data->bytePointer(), data->byteCount());
     CFRelease(data);
     return written;
+}
+
+bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
+                                bool) {
+    return path && _CFPropertyListWriteToFilePath(propertyList, CFStringGetUTF8(path), format);
 }

@@ -7,7 +7,8 @@
 // answered wrongly: dates must lie between 1933 and 2069 (the range of the
 // file reader's 32-bit seconds); strings holding U+0000 cannot be written;
 // nesting deeper than 512 levels is refused; keyed-archiver UIDs are not read.
-// Integers are 64-bit signed.
+// Integers are 64-bit signed. Dates keep microseconds in the binary form and
+// whole seconds (rounded down) in the XML form.
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreFoundation/CFData.h"
@@ -63,6 +64,9 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 
 // +1 property list read from the file; null when unreadable or not a property list.
 CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options);
+CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options);
 // Writes the list to the file (always atomically); false on failure.
 bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
                                 bool atomically);
+bool _CFPropertyListWriteToFilePath(CFPropertyListRef propertyList, const std::string& path,
+                                    CFPropertyListFormat format);

@@ -28,7 +28,7 @@ id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value));
 
 void RequireObject(const char* method, const NSObject* object) {
     if (!object)
-        _CFCollectionHalt(method, "object cannot be null");
+        _NSRaiseInvalidArgument(method, "object cannot be nil");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFError.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -113,7 +114,7 @@ NSInputStream::NSInputStream(const UInt8* bytes, CFIndex length, bool copyBytes)
 NSInputStream::NSInputStream(const UInt8* bytes, CFIndex length, CFAllocatorRef bytesDeallocator)
     : fBytes(bytes), fLength(length), fFreeBytes(bytesDeallocator != kCFAllocatorNull) {}
 
-NSInputStream::NSInputStream(std::string path) : fPath(std::move(path)) {}
+NSInputStream::NSInputStream(std::string path) : fIsFile(true), fPath(std::move(path)) {}
 
 NSInputStream::~NSInputStream() {
     if (fDescriptor >= 0)
@@ -132,7 +133,7 @@ CFTypeID NSInputStream::typeID() const { return TypeID(); }
 bool NSInputStream::open() {
     if (fStatus != kCFStreamStatusNotOpen)
         return false;
-    if (!fPath.empty()) {
+    if (fIsFile) {
         fDescriptor = ::open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fDescriptor < 0) {
             fail(errno);
@@ -157,7 +158,7 @@ CFIndex NSInputStream::read(UInt8* buffer, CFIndex maxLength) {
         return 0;
     if (fStatus != kCFStreamStatusOpen || maxLength < 0)
         return -1;
-    if (fPath.empty()) {
+    if (!fIsFile) {
         CFIndex count = std::min(maxLength, fLength - fPosition);
         std::memcpy(buffer, fBytes + fPosition, static_cast<size_t>(count));
         fPosition += count;
@@ -182,7 +183,7 @@ CFIndex NSInputStream::read(UInt8* buffer, CFIndex maxLength) {
 bool NSInputStream::hasBytesAvailable() const {
     if (fStatus != kCFStreamStatusOpen)
         return false;
-    return fPath.empty() ? fPosition < fLength : true;
+    return fIsFile || fPosition < fLength;
 }
 
 // ---------------------------------------------------------------------------
@@ -359,6 +360,14 @@ bool NSOutputStream::setProperty(CFStringRef name, CFTypeRef value) {
 
 CFTypeID CFReadStreamGetTypeID() { return NSInputStream::TypeID(); }
 CFTypeID CFWriteStreamGetTypeID() { return NSOutputStream::TypeID(); }
+
+CFReadStreamRef CFReadStreamCreateWithFile(CFAllocatorRef, CFURLRef fileURL) {
+    return new NSInputStream(fileURL ? _CFURLGetFileSystemPath(fileURL) : std::string());
+}
+
+CFWriteStreamRef CFWriteStreamCreateWithFile(CFAllocatorRef, CFURLRef fileURL) {
+    return new NSOutputStream(fileURL ? _CFURLGetFileSystemPath(fileURL) : std::string());
+}
 
 CFReadStreamRef CFReadStreamCreateWithBytesNoCopy(CFAllocatorRef, const UInt8* bytes, CFIndex length,
                                                   CFAllocatorRef bytesDeallocator) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 class NSError;
+class NSURL;
+using CFURLRef = const NSURL*;
 class NSInputStream;
 class NSOutputStream;
 using CFReadStreamRef = NSInputStream*;
@@ -70,7 +72,7 @@ public:
     // taking malloc'ed bytes over (any other deallocator).
     NSInputStream(const UInt8* bytes, CFIndex length, bool copyBytes);
     NSInputStream(const UInt8* bytes, CFIndex length, CFAllocatorRef bytesDeallocator);
-    // Over a file (opened when the stream is).
+    // Over a file (opened when the stream is); an empty path fails to open.
     explicit NSInputStream(std::string path);
 
     static CFTypeID TypeID();
@@ -91,7 +93,8 @@ private:
     CFIndex fLength = 0;
     CFIndex fPosition = 0;
     bool fFreeBytes = false;
-    std::string fPath;  // empty for memory streams
+    bool fIsFile = false;
+    std::string fPath;
     int fDescriptor = -1;
 };
 
@@ -145,6 +148,9 @@ private:
 CFTypeID CFReadStreamGetTypeID();
 CFTypeID CFWriteStreamGetTypeID();
 
+// File streams; a URL that names no file gives a stream that fails to open.
+CFReadStreamRef CFReadStreamCreateWithFile(CFAllocatorRef allocator, CFURLRef fileURL);
+CFWriteStreamRef CFWriteStreamCreateWithFile(CFAllocatorRef allocator, CFURLRef fileURL);
 CFReadStreamRef CFReadStreamCreateWithBytesNoCopy(CFAllocatorRef allocator, const UInt8* bytes, CFIndex length,
                                                   CFAllocatorRef bytesDeallocator);
 CFWriteStreamRef CFWriteStreamCreateWithBuffer(CFAllocatorRef allocator, UInt8* buffer, CFIndex bufferCapacity);

@@ -1,5 +1,7 @@
 #include "CoreFoundation/CFString.h"
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFStringEncodingConverter.h"
 #include "CoreFoundation/CFStringInternal.h"
 
@@ -110,12 +112,17 @@ void NSMutableString::appendUnits(std::u16string_view units) {
 CFStringRef __CFStringMakeConstantString(const char* utf8) {
     // Keyed by the literal's address first (the usual case: one call site, one
     // literal), then by its text, so that equal texts share one string.
+    thread_local std::unordered_map<const char*, CFStringRef> seenOnThisThread;
+    if (auto it = seenOnThisThread.find(utf8); it != seenOnThisThread.end())
+        return it->second;
     static std::mutex m;
     static std::unordered_map<const char*, CFStringRef> byAddress;
     static std::unordered_map<std::string, CFStringRef> byText;
     std::lock_guard lock(m);
-    if (auto it = byAddress.find(utf8); it != byAddress.end())
+    if (auto it = byAddress.find(utf8); it != byAddress.end()) {
+        seenOnThisThread.emplace(utf8, it->second);
         return it->second;
+    }
     auto [it, inserted] = byText.try_emplace(utf8, nullptr);
     if (inserted) {
         auto* string = new NSString(cfenc::DecodeUTF8Lossy(utf8));
@@ -123,6 +130,7 @@ CFStringRef __CFStringMakeConstantString(const char* utf8) {
         it->second = string;
     }
     byAddress.emplace(utf8, it->second);
+    seenOnThisThread.emplace(utf8, it->second);
     return it->second;
 }
 
@@ -358,6 +366,59 @@ CFStringEncoding CFStringConvertIANACharSetNameToEncoding(CFStringRef name) {
     if (!name)
         return kCFStringEncodingInvalidId;
     return cfenc::EncodingForIANAName(CFStringGetUTF8(name));
+}
+
+// ---------------------------------------------------------------------------
+// Arrays and external representations
+
+CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFStringRef string,
+                                                  CFStringRef separatorString) {
+    CFMutableArrayRef array = CFArrayCreateMutable(alloc, 0, &kCFTypeArrayCallBacks);
+    std::u16string_view text = cfstr::ViewOf(string), separator = cfstr::ViewOf(separatorString);
+    auto append = [&](std::u16string_view piece) {
+        CFStringRef item = cfstr::Create(std::u16string(piece));
+        CFArrayAppendValue(array, item);
+        CFRelease(item);
+    };
+    if (separator.empty()) {
+        append(text);
+        return array;
+    }
+    size_t start = 0;
+    for (size_t at = text.find(separator); at != std::u16string_view::npos; at = text.find(separator, start)) {
+        append(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    append(text.substr(start));
+    return array;
+}
+
+CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef, CFArrayRef theArray, CFStringRef separatorString) {
+    std::u16string joined;
+    CFIndex count = CFArrayGetCount(theArray);
+    for (CFIndex i = 0; i < count; ++i) {
+        if (i)
+            joined.append(cfstr::ViewOf(separatorString));
+        auto* item = NSDynamicCast<NSString>(CFArrayGetValueAtIndex(theArray, i));
+        joined.append(cfstr::ViewOf(item));
+    }
+    return cfstr::Create(std::move(joined));
+}
+
+CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef string, CFStringEncoding encoding,
+                                               UInt8 lossByte) {
+    if (!string)
+        return nullptr;
+    std::string bytes;
+    if (!cfenc::EncodeAll(encoding, string->view(), lossByte, true, bytes))
+        return nullptr;
+    return CFDataCreate(alloc, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+}
+
+CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef alloc, CFDataRef data, CFStringEncoding encoding) {
+    if (!data)
+        return nullptr;
+    return CFStringCreateWithBytes(alloc, CFDataGetBytePtr(data), CFDataGetLength(data), encoding, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -234,6 +234,8 @@ public:
     NSString* initWithCString(const char* cString, NSStringEncoding encoding);
     NSString* initWithFormat(const NSString* format, ...);
     NSString* initWithFormat(const NSString* format, va_list arguments);
+    // The bytes in the encoding (a byte-order mark leads UTF-16 and UTF-32).
+    NSString* initWithData(const NSData* data, NSStringEncoding encoding);
 
     // --- Cocoa: access -----------------------------------------------------
     void getCharacters(UniChar* buffer, NSRange range) const;
@@ -249,6 +251,11 @@ public:
     NSUInteger maximumLengthOfBytesUsingEncoding(NSStringEncoding encoding) const;
     NSStringEncoding fastestEncoding() const;
     NSStringEncoding smallestEncoding() const;
+    // The text in the encoding (autoreleased); nil when a character does not
+    // convert, unless lossy conversion is allowed ("?" then stands for it).
+    // NSUTF16StringEncoding and NSUTF32StringEncoding lead with a byte-order mark.
+    NSData* dataUsingEncoding(NSStringEncoding encoding) const;
+    NSData* dataUsingEncoding(NSStringEncoding encoding, bool allowLossyConversion) const;
 
     NSString* substringWithRange(NSRange range) const;
     NSString* substringFromIndex(NSUInteger from) const;
@@ -309,6 +316,11 @@ public:
     float floatValue() const;
     bool boolValue() const;
 
+    // --- Cocoa: components (arrays of autoreleased strings) -------------------
+    // Empty components are kept; no separator found gives the whole string.
+    NSArray* componentsSeparatedByString(const NSString* separator) const;
+    NSArray* componentsSeparatedByCharactersInSet(const NSCharacterSet* set) const;
+
     // --- Cocoa: lines --------------------------------------------------------
     // Calls the block with each line (without its terminator: LF, CR, CRLF,
     // U+0085, U+2028, U+2029), in order, until it sets *stop.
@@ -326,6 +338,9 @@ public:
     NSString* stringByAbbreviatingWithTildeInPath() const;
     NSString* stringByResolvingSymlinksInPath() const;
     bool isAbsolutePath() const;
+    // "/" first for an absolute path, and last for a path ending in "/".
+    NSArray* pathComponents() const;
+    static NSString* pathWithComponents(const NSArray* components);
 
 protected:
     void adoptStorage();  // points fUnits/fLength at fStorage
@@ -458,7 +473,9 @@ void CFStringAppendFormatAndArguments(CFMutableStringRef string, CFDictionaryRef
 // canonically equivalent texts are equal. Case-insensitive comparison uses full
 // case folding. kCFCompareLocalized orders by the locale's collation (the
 // current locale for the calls without a locale argument, the root locale for
-// a null one).
+// a null one). Finding folds the same way; a match never begins or ends inside
+// a character's combining marks (or inside what one character folds to), and
+// the locale does not change what is found.
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags options);
 CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRange rangeToCompare,
@@ -477,6 +494,20 @@ Boolean CFStringHasSuffix(CFStringRef string, CFStringRef suffix);
 // Line bounds around a range (as NSString's getLineStart:end:contentsEnd:forRange:).
 void CFStringGetLineBounds(CFStringRef string, CFRange range, CFIndex* lineBeginIndex, CFIndex* lineEndIndex,
                            CFIndex* contentsEndIndex);
+
+// ---------------------------------------------------------------------------
+// Arrays and external representations (CFArray.h, CFData.h).
+
+// The pieces between the separators (all of them, empty ones too).
+CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFStringRef string,
+                                                  CFStringRef separatorString);
+// The array's strings joined with the separator.
+CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef alloc, CFArrayRef theArray, CFStringRef separatorString);
+// The string's bytes in the encoding, with a byte-order mark for UTF-16 and
+// UTF-32; null when a character does not convert and lossByte is 0.
+CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef string, CFStringEncoding encoding,
+                                               UInt8 lossByte);
+CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef alloc, CFDataRef data, CFStringEncoding encoding);
 
 // ---------------------------------------------------------------------------
 // Numbers. Leading white space is skipped; text without a number reads 0.

@@ -253,6 +253,15 @@ public:
         fUsed += static_cast<CFIndex>(n);
         return true;
     }
+    bool putByte(UInt8 byte) {
+        if (fBuffer) {
+            if (fUsed >= fMax)
+                return false;
+            fBuffer[fUsed] = byte;
+        }
+        ++fUsed;
+        return true;
+    }
     CFIndex used() const { return fUsed; }
 
 private:
@@ -411,7 +420,16 @@ EncodeResult EncodeNative(Kind kind, std::u16string_view units, UInt8 lossByte, 
     }
     size_t i = 0;
     UInt8 bytes[8];
+    // ASCII is itself in UTF-8, ASCII, Latin 1 and Mac Roman.
+    bool asciiIsIdentity = kind == Kind::UTF8 || IsSingleByteKind(kind);
     while (i < units.size()) {
+        if (asciiIsIdentity && units[i] < 0x80 &&
+            (kind == Kind::UTF8 || i + 1 == units.size() || !IsCombiningDiacritic(units[i + 1]))) {
+            if (!sink.putByte(static_cast<UInt8>(units[i])))
+                break;
+            result.unitsConverted = static_cast<CFIndex>(++i);
+            continue;
+        }
         bool lone = false;
         size_t length = CharacterLength(units, i, &lone);
         size_t n = 0;
@@ -524,12 +542,22 @@ template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out)
     const auto* end = p + in.size();
     auto isCont = [](UInt8 b) { return (b & 0xC0) == 0x80; };
     while (p < end) {
-        UInt8 b = *p;
-        if (b < 0x80) {
-            *o++ = b;
-            ++p;
-            continue;
+        // Runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            for (int k = 0; k < 8; ++k)
+                o[k] = p[k];
+            o += 8;
+            p += 8;
         }
+        while (p < end && *p < 0x80)
+            *o++ = *p++;
+        if (p == end)
+            break;
+        UInt8 b = *p;
         // Lead byte: the sequence length and the allowed range of the first
         // continuation byte (no overlongs, no surrogates, nothing past U+10FFFF).
         size_t need;

@@ -44,7 +44,7 @@ const CFStringRef kUTTypeUnixExecutable = CFSTR("public.unix-executable");
 
 namespace {
 
-using Names = std::initializer_list<std::string_view>;
+using Names = std::vector<std::string_view>;
 
 struct TypeDeclaration {
     std::string_view identifier;
@@ -255,7 +255,10 @@ std::string TypeForExtensionFromDatabase(std::string_view extension, const std::
 std::string TypeForMimeTypeFromDatabase(std::string_view mimeName, const std::string& required) {
     static const QMimeDatabase database;
     QMimeType mime = database.mimeTypeForName(QString::fromUtf8(mimeName.data(), static_cast<qsizetype>(mimeName.size())));
-    return TypeForMimeType(mime, required);
+    std::string type = TypeForMimeType(mime, required);
+    if (type.empty() && Lowercased(mimeName).starts_with("text/") && ConformsToOptional("public.plain-text", required))
+        type = "public.plain-text";
+    return type;
 }
 
 // "dyn.<class>.<tag>", the tag's characters outside [a-z0-9-] written as
@@ -378,9 +381,9 @@ CFStringRef UTTypeCopyPreferredTagWithClass(CFStringRef typeIdentifier, CFString
         return nullptr;
     TagClass which = ClassOf(tagClass);
     const TypeDeclaration* type = FindDeclaration(CFStringGetUTF8(typeIdentifier));
-    if (!type || which == TagClass::kUnknown || TagsOf(*type, which).size() == 0)
+    if (!type || which == TagClass::kUnknown || TagsOf(*type, which).empty())
         return nullptr;
-    return CFStringCreateWithUTF8(*TagsOf(*type, which).begin());
+    return CFStringCreateWithUTF8(TagsOf(*type, which).front());
 }
 
 Boolean UTTypeConformsTo(CFStringRef typeIdentifier, CFStringRef conformsToIdentifier) {

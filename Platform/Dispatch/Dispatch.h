@@ -126,7 +126,7 @@ void dispatch_after_f(dispatch_time_t when, dispatch_queue_t queue, void* contex
 
 // Runs block(0) ... block(iterations - 1) and returns when all have run: on a
 // concurrent queue spread over the worker pool (the calling thread takes part),
-// on a serial queue one after another on the calling thread.
+// on a serial queue or the main queue one after another on the calling thread.
 constexpr dispatch_queue_t DISPATCH_APPLY_AUTO = nullptr;
 void dispatch_apply(size_t iterations, dispatch_queue_t queue, const std::function<void(size_t)>& block);
 void dispatch_apply_f(size_t iterations, dispatch_queue_t queue, void* context, void (*work)(void*, size_t));

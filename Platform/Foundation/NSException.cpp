@@ -54,10 +54,10 @@ NSException* MakeFormatted(NSString* name, NSString* reasonFormat, va_list argum
 
 }  // namespace
 
-NSException::NSException(NSString* name, NSString* reason, NSObject* userInfo)
+NSException::NSException(NSString* name, NSString* reason, NSDictionary* userInfo)
     : fName(static_cast<NSString*>(RetainIfNotNull(name))),
       fReason(static_cast<NSString*>(RetainIfNotNull(reason))),
-      fUserInfo(RetainIfNotNull(userInfo)) {}
+      fUserInfo(static_cast<NSDictionary*>(RetainIfNotNull(userInfo))) {}
 
 NSException::~NSException() {
     const NSObject* held[] = {fName, fReason, fUserInfo};
@@ -78,10 +78,20 @@ CFStringRef NSException::copyDescription() const {
     return CFStringCreateWithUTF8(text);
 }
 
-NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo) {
+NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NSDictionary* userInfo) {
     auto* exception = new NSException(name, reason, userInfo);
     exception->autorelease();
     return exception;
+}
+
+NSArray* NSException::callStackSymbols() const {
+    auto* lines = NSMutableArray::arrayWithCapacity(fCallStack.size());
+    for (const auto& line : fCallStack) {
+        CFStringRef text = CFStringCreateWithUTF8(line);
+        lines->addObject(text);
+        CFRelease(text);
+    }
+    return lines;
 }
 
 void NSException::raise(NSString* name, NSString* reasonFormat, ...) {

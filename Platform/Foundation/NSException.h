@@ -8,6 +8,8 @@
 // last, until it raises the next one (or ends). A handler that keeps the
 // exception longer retains it.
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFString.h"
 
 #include <cstdarg>
@@ -16,9 +18,8 @@
 
 class NSException : public NSObject {
 public:
-    // initWithName:reason:userInfo: (+1); all three are retained. The userInfo
-    // is a dictionary or nil.
-    NSException(NSString* name, NSString* reason, NSObject* userInfo = nullptr);
+    // initWithName:reason:userInfo: (+1); all three are retained (each may be nil).
+    NSException(NSString* name, NSString* reason, NSDictionary* userInfo = nullptr);
 
     static CFTypeID TypeID();
     CFTypeID typeID() const override;
@@ -27,7 +28,7 @@ public:
     CFStringRef copyDescription() const override;
 
     // A new autoreleased exception.
-    static NSException* exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo = nullptr);
+    static NSException* exceptionWithName(NSString* name, NSString* reason, NSDictionary* userInfo = nullptr);
     // +raise:format: throws a new exception whose reason is made from the
     // printf-style format and the arguments.
     [[noreturn]] static void raise(NSString* name, NSString* reasonFormat, ...);
@@ -38,10 +39,12 @@ public:
 
     NSString* name() const { return fName; }
     NSString* reason() const { return fReason; }
-    NSObject* userInfo() const { return fUserInfo; }
+    NSDictionary* userInfo() const { return fUserInfo; }
     // The frames recorded by raise, innermost first, one line of text each
     // (empty before it is raised).
     const std::vector<std::string>& callStackSymbolLines() const { return fCallStack; }
+    // The same lines as an autoreleased array of strings.
+    NSArray* callStackSymbols() const;
 
 protected:
     ~NSException() override;
@@ -49,7 +52,7 @@ protected:
 private:
     NSString* fName;
     NSString* fReason;
-    NSObject* fUserInfo;
+    NSDictionary* fUserInfo;
     std::vector<std::string> fCallStack;
 };
 

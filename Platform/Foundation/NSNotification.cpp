@@ -26,7 +26,7 @@ class NotificationObserverToken : public NSObject {};
 // ---------------------------------------------------------------------------
 // NSNotification
 
-NSNotification::NSNotification(NSString* name, NSObject* object, NSObject* userInfo)
+NSNotification::NSNotification(NSString* name, NSObject* object, NSDictionary* userInfo)
     : fName(Retained(name)), fObject(Retained(object)), fUserInfo(Retained(userInfo)) {}
 
 NSNotification::~NSNotification() {
@@ -35,7 +35,7 @@ NSNotification::~NSNotification() {
     ReleaseIfAny(fUserInfo);
 }
 
-NSNotification* NSNotification::notificationWithName(NSString* name, NSObject* object, NSObject* userInfo) {
+NSNotification* NSNotification::notificationWithName(NSString* name, NSObject* object, NSDictionary* userInfo) {
     auto* notification = new NSNotification(name, object, userInfo);
     notification->autorelease();
     return notification;
@@ -166,7 +166,7 @@ void NSNotificationCenter::postNotificationName(NSString* name, NSObject* object
     postNotificationName(name, object, nullptr);
 }
 
-void NSNotificationCenter::postNotificationName(NSString* name, NSObject* object, NSObject* userInfo) {
+void NSNotificationCenter::postNotificationName(NSString* name, NSObject* object, NSDictionary* userInfo) {
     auto* notification = new NSNotification(name, object, userInfo);
     struct StRelease {
         NSNotification* notification;

@@ -5,6 +5,7 @@
 // next post, one removed meanwhile is not called any more. Any thread may add,
 // remove and post.
 
+#include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFString.h"
 
 #include <functional>
@@ -12,13 +13,13 @@
 
 class NSNotification : public NSObject {
 public:
-    // initWithName:object:userInfo: (+1). The user info is a dictionary or nil.
-    NSNotification(NSString* name, NSObject* object, NSObject* userInfo);
-    static NSNotification* notificationWithName(NSString* name, NSObject* object, NSObject* userInfo);
+    // initWithName:object:userInfo: (+1); all three are retained (each may be nil).
+    NSNotification(NSString* name, NSObject* object, NSDictionary* userInfo);
+    static NSNotification* notificationWithName(NSString* name, NSObject* object, NSDictionary* userInfo);
 
     NSString* name() const { return fName; }
     NSObject* object() const { return fObject; }
-    NSObject* userInfo() const { return fUserInfo; }
+    NSDictionary* userInfo() const { return fUserInfo; }
 
     CFStringRef copyDescription() const override;
 
@@ -28,7 +29,7 @@ protected:
 private:
     NSString* fName;
     NSObject* fObject;
-    NSObject* fUserInfo;
+    NSDictionary* fUserInfo;
 };
 
 class NSNotificationCenter : public NSObject {
@@ -55,7 +56,7 @@ public:
 
     void postNotification(NSNotification* notification);
     void postNotificationName(NSString* name, NSObject* object);
-    void postNotificationName(NSString* name, NSObject* object, NSObject* userInfo);
+    void postNotificationName(NSString* name, NSObject* object, NSDictionary* userInfo);
 
 protected:
     ~NSNotificationCenter() override;

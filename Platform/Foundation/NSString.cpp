@@ -2,8 +2,11 @@
 
 #include "Foundation/NSString.h"
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFStringEncodingConverter.h"
 #include "CoreFoundation/CFStringInternal.h"
+#include "CoreServices/Folders.h"
 
 #include <unicode/uregex.h>
 
@@ -187,18 +190,7 @@ size_t StartOfExtension(std::u16string_view fixed) {
     return dot + 1;
 }
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
-std::u16string HomeFolderUnits() {
-    std::u16string home = FixSlashes(cfenc::DecodeUTF8Lossy(HomeFolder()));
-    return home;
-}
+std::u16string HomeFolderUnits() { return FixSlashes(cfenc::DecodeUTF8Lossy(Folders::HomeFolder())); }
 
 std::u16string ExpandTilde(std::u16string_view path) {
     if (path.empty() || path[0] != '~')
@@ -408,6 +400,12 @@ NSString* NSString::initWithFormat(const NSString* format, va_list arguments) {
     return this;
 }
 
+NSString* NSString::initWithData(const NSData* data, NSStringEncoding encoding) {
+    if (!data)
+        return initWithString(nullptr);
+    return initWithBytes(data->bytes(), data->length(), encoding);
+}
+
 // ---------------------------------------------------------------------------
 // Access
 
@@ -459,6 +457,17 @@ NSStringEncoding NSString::fastestEncoding() const { return NSUnicodeStringEncod
 
 NSStringEncoding NSString::smallestEncoding() const {
     return CFStringConvertEncodingToNSStringEncoding(CFStringGetSmallestEncoding(this));
+}
+
+NSData* NSString::dataUsingEncoding(NSStringEncoding encoding) const { return dataUsingEncoding(encoding, false); }
+
+NSData* NSString::dataUsingEncoding(NSStringEncoding encoding, bool allowLossyConversion) const {
+    std::string bytes;
+    bool external = encoding == NSUTF16StringEncoding || encoding == NSUTF32StringEncoding;
+    if (!cfenc::EncodeAll(CFStringConvertNSStringEncodingToEncoding(encoding), view(), allowLossyConversion ? '?' : 0,
+                          external, bytes))
+        return nullptr;
+    return NSData::dataWithBytes(bytes.data(), bytes.size());
 }
 
 NSString* NSString::substringWithRange(NSRange range) const {
@@ -706,6 +715,39 @@ bool NSString::boolValue() const {
 }
 
 // ---------------------------------------------------------------------------
+// Components
+
+namespace {
+
+NSArray* ArrayOfPieces(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& pieces) {
+    NSMutableArray* array = NSMutableArray::arrayWithCapacity(pieces.size());
+    for (const auto& [start, length] : pieces)
+        array->addObject(Auto(std::u16string(text.substr(start, length))));
+    return array;
+}
+
+}  // namespace
+
+NSArray* NSString::componentsSeparatedByString(const NSString* separator) const {
+    CFArrayRef pieces = CFStringCreateArrayBySeparatingStrings(kCFAllocatorDefault, this, separator);
+    return const_cast<NSArray*>(static_cast<CFArrayRef>(CFAutorelease(pieces)));
+}
+
+NSArray* NSString::componentsSeparatedByCharactersInSet(const NSCharacterSet* set) const {
+    std::u16string_view text = view();
+    std::vector<std::pair<size_t, size_t>> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (set && set->characterIsMember(text[i])) {
+            pieces.emplace_back(start, i - start);
+            start = i + 1;
+        }
+    }
+    pieces.emplace_back(start, text.size() - start);
+    return ArrayOfPieces(text, pieces);
+}
+
+// ---------------------------------------------------------------------------
 // Lines
 
 void NSString::enumerateLinesUsingBlock(const std::function<void(NSString* line, bool* stop)>& block) const {
@@ -807,6 +849,44 @@ NSString* NSString::stringByResolvingSymlinksInPath() const {
 }
 
 bool NSString::isAbsolutePath() const { return fLength > 0 && (fUnits[0] == '/' || fUnits[0] == '~'); }
+
+NSArray* NSString::pathComponents() const {
+    std::u16string_view text = view();
+    NSMutableArray* components = NSMutableArray::array();
+    if (text.empty())
+        return components;
+    if (text[0] == '/')
+        components->addObject(NSSTR("/"));
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == '/')
+            ++i;
+        if (i == text.size())
+            break;
+        size_t end = i;
+        while (end < text.size() && text[end] != '/')
+            ++end;
+        components->addObject(Auto(std::u16string(text.substr(i, end - i))));
+        i = end;
+    }
+    if (text.size() > 1 && text.back() == '/')
+        components->addObject(NSSTR("/"));
+    return components;
+}
+
+NSString* NSString::pathWithComponents(const NSArray* components) {
+    std::u16string joined;
+    NSUInteger count = components ? components->count() : 0;
+    for (NSUInteger k = 0; k < count; ++k) {
+        auto* part = NSDynamicCast<NSString>(components->objectAtIndex(k));
+        if (!part || part->length() == 0)
+            continue;
+        if (!joined.empty() && joined.back() != '/')
+            joined.push_back('/');
+        joined.append(part->view());
+    }
+    return Auto(FixSlashes(joined));
+}
 
 // ---------------------------------------------------------------------------
 // NSMutableString

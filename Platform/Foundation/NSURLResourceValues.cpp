@@ -13,7 +13,9 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 NSString* const NSURLNameKey = NSSTR("NSURLNameKey");
@@ -77,6 +79,8 @@ bool ReadItem(const NSURL* url, Item* item, NSError** error) {
         return false;
     }
     item->path = _CFURLGetFileSystemPath(url);
+    while (item->path.size() > 1 && item->path.back() == '/')
+        item->path.pop_back();
     if (!item->path.empty() && lstat(item->path.c_str(), &item->info) == 0)
         return true;
     int posixError = item->path.empty() ? ENOENT : errno;
@@ -99,6 +103,16 @@ std::string ParentOf(const std::string& path) {
     if (slash == std::string::npos || path == "/")
         return {};
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The parent folder with the links in its path resolved (the folder the item
+// really sits in); the lexical parent when it cannot be resolved.
+std::string ResolvedParentOf(const std::string& path) {
+    std::string parent = ParentOf(path);
+    if (parent.empty())
+        return parent;
+    std::unique_ptr<char, decltype(&free)> resolved(realpath(parent.c_str(), nullptr), &free);
+    return resolved ? std::string(resolved.get()) : parent;
 }
 
 bool IsVolumeRoot(const Item& item) {
@@ -169,7 +183,7 @@ id ValueFor(const Item& item, const NSString* key) {
     if (key->isEqualToString(NSURLFileSizeKey))
         return S_ISDIR(info.st_mode) ? nullptr : NSNumber::numberWithUnsignedLongLong(info.st_size);
     if (key->isEqualToString(NSURLParentDirectoryURLKey)) {
-        std::string parent = ParentOf(item.path);
+        std::string parent = ResolvedParentOf(item.path);
         return parent.empty() ? nullptr : NSURL::fileURLWithPath(StringFromPath(parent), true);
     }
     if (key->isEqualToString(NSURLFileResourceIdentifierKey))

@@ -24,13 +24,20 @@ extern NSString* const NSURLIsSymbolicLinkKey;          // NSNumber (bool)
 extern NSString* const NSURLIsVolumeKey;                // NSNumber (bool)
 extern NSString* const NSURLIsHiddenKey;                // NSNumber (bool): the name starts with "."
 extern NSString* const NSURLFileSizeKey;                // NSNumber (bytes); nil for a folder
-extern NSString* const NSURLParentDirectoryURLKey;      // NSURL; nil for the root folder
+extern NSString* const NSURLParentDirectoryURLKey;      // NSURL, links in it resolved; nil for the root folder
 extern NSString* const NSURLFileResourceIdentifierKey;  // NSData (device and inode)
 extern NSString* const NSURLVolumeIdentifierKey;        // NSNumber (device)
 extern NSString* const NSURLVolumeURLKey;               // NSURL of the mount point
 extern NSString* const NSURLVolumeNameKey;              // NSString
 extern NSString* const NSURLTypeIdentifierKey;          // NSString (CoreServices/UTType.h)
 extern NSString* const kNSURLFinderInfoKey;             // "_NSURLFinderInfoKey": NSData, 32 bytes
+
+// How one item stands to another (NSFileManager's relationship).
+enum NSURLRelationship : NSInteger {
+    NSURLRelationshipContains = 0,
+    NSURLRelationshipSame = 1,
+    NSURLRelationshipOther = 2,
+};
 
 // Cocoa error codes of the readings.
 enum : NSInteger {

@@ -430,6 +430,7 @@ void ThreadLoop::runOnePass(int maxWaitMs) {
     bound.setTimerType(Qt::PreciseTimer);
     bound.start(maxWaitMs);
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    dispatcher->processEvents(QEventLoop::AllEvents);  // what became ready meanwhile
 }
 
 ThreadLoop::RunResult ThreadLoop::run(double seconds, bool returnAfterSourceHandled) {

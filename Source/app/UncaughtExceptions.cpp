@@ -6,6 +6,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "app/CrashReporterMessage.h"
+#include "foundation/UncaughtException.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -30,18 +31,7 @@ CFURLRef CopyNoticeIconURL() {
 
 }  // namespace
 
-void LogUncaughtException(NSException* exception) {
-    NSLog(NSSTR("Uncaught Exception: %@, backtrace follows:\n"), exception);
-    if (!exception)
-        return;
-    for (const std::string& line : exception->callStackSymbolLines()) {
-        CFStringRef text = CFStringCreateWithUTF8(line);
-        NSLog(NSSTR("%@"), text);
-        CFRelease(text);
-    }
-}
-
-int HandleUncaughtException(NSException* exception) {
+int AskAboutUncaughtException(NSException* exception) {
     NSAutoreleasePool pool;
     LogUncaughtException(exception);
     SetCrashReporterMessage(exception);
@@ -56,7 +46,10 @@ int HandleUncaughtException(NSException* exception) {
 
 void InstallUncaughtExceptionHandler() {
     static std::once_flag once;
-    std::call_once(once, [] { NSSetUncaughtExceptionHandler(&TerminateOnUncaughtException); });
+    std::call_once(once, [] {
+        SetUncaughtExceptionHook(&AskAboutUncaughtException);
+        NSSetUncaughtExceptionHandler(&TerminateOnUncaughtException);
+    });
 }
 
 void TerminateOnUncaughtException(NSException* exception) {

@@ -1,18 +1,17 @@
 #pragma once
-// Cocoa exceptions that nothing else caught.
+// The application's answer to Cocoa exceptions that nothing else caught.
+// HandleUncaughtException (foundation/UncaughtException.h) is what guard
+// blocks call; once InstallUncaughtExceptionHandler has run, it asks the user.
 
 class NSException;
 
-// Logs "Uncaught Exception: <exception>, backtrace follows:" and the call stack.
-void LogUncaughtException(NSException* exception);
+// Logs the exception, puts it into the crash report and asks the user whether
+// to continue. Answers 0 when the user chose Continue; otherwise ends the
+// process with abort().
+int AskAboutUncaughtException(NSException* exception);
 
-// For guard blocks: logs the exception, puts it into the crash report and asks
-// the user whether to continue. Answers 0 when the user chose Continue;
-// otherwise ends the process with abort().
-int HandleUncaughtException(NSException* exception);
-
-// Once per process: makes TerminateOnUncaughtException the handler of
-// exceptions that escape the main loop.
+// Once per process: installs AskAboutUncaughtException as the handler of guard
+// blocks and TerminateOnUncaughtException for exceptions that escape the main loop.
 void InstallUncaughtExceptionHandler();
 
 // Logs the exception, puts it into the crash report, tells the user and ends

@@ -4,10 +4,10 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
-#include "CoreServices/TextUtils.h"
 #include "Foundation/NSException.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "Mach/MachTime.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 
@@ -98,12 +98,6 @@ int gScreenUpdateBatchDepth = 0;
 
 CFStringRef CopyApplicationName() { return static_cast<CFStringRef>(CFRetain(ProductName())); }
 
-CFStringRef CopyStringListItem(SInt16 list, SInt16 index) {
-    Str255 item;
-    GetIndString(item, list, index);
-    return CFStringCreateWithBytes(kCFAllocatorDefault, item + 1, item[0], kCFStringEncodingMacRoman, false);
-}
-
 CFStringRef CFStringCreateByInsertingAppName(CFStringRef text) {
     if (!text)
         return nullptr;
@@ -115,7 +109,7 @@ CFStringRef CFStringCreateByInsertingAppName(CFStringRef text) {
 }
 
 CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef, SInt16 list, SInt16 index) {
-    CFStringRef item = CopyStringListItem(list, index);
+    CFStringRef item = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
     if (!item)
         return nullptr;
     CFStringRef filled = CFStringCreateByInsertingAppName(item);
@@ -132,7 +126,7 @@ bool GetStringListResourceAsHFSUniStr255WithAppName(HFSUniStr255* out, SInt16 li
 }
 
 bool GetStringListResourceAsHFSUniStr255(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    CFStringRef text = CopyStringListItem(list, index);
+    CFStringRef text = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
     bool filled = FillHFSUniStr255(text, out);
     if (text)
         CFRelease(text);

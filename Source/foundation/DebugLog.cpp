@@ -1,11 +1,10 @@
 #include "foundation/DebugLog.h"
 
+#include "AppleEvents/AEHelpers.h"
+#include "Foundation/NSLog.h"
 #include "foundation/Backtrace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include <cstdarg>
 #include <mutex>
 #include <string>
 
@@ -19,17 +18,6 @@ struct DebugLogBuffer {
 // Made at load time and never destroyed, so that logging works to the very end.
 DebugLogBuffer* const gBuffer = new DebugLogBuffer;
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes.remove_prefix(size_t(written));
-    }
-}
-
 void ApplyFlags(UInt32 flags, std::string& text) {
     if (flags & kDebugLogWriteLine) {
         SystemLog(text);
@@ -40,11 +28,9 @@ void ApplyFlags(UInt32 flags, std::string& text) {
 }  // namespace
 
 void SystemLog(std::string_view message) {
-    std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(getpid()) + "] ";
-    line.append(message);
-    if (line.empty() || line.back() != '\n')
-        line.push_back('\n');
-    WriteAll(STDERR_FILENO, line);
+    CFStringRef text = CFStringCreateWithUTF8(message);
+    NSLog(NSSTR("%@"), text);
+    CFRelease(text);
 }
 
 void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {
@@ -57,28 +43,30 @@ void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {
         BreakIntoDebugger("debug log");
 }
 
+void DebugLogAppendFormat(UInt32 flags, CFStringRef format, ...) {
+    if (!format)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    CFStringRef text = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments);
+    va_end(arguments);
+    DebugLogAppendString(flags, text);
+    if (text)
+        CFRelease(text);
+}
+
 void DebugLogAppendString(UInt32 flags, CFStringRef text) {
     if (text)
         DebugLogAppendUTF8(flags, CFStringGetUTF8(text));
 }
 
-void DebugLogLong(long value, UInt32 flags) { DebugLogAppendUTF8(flags, std::to_string(value)); }
+void DebugLogLong(long value, UInt32 flags) { DebugLogAppendFormat(flags, CFSTR("%ld"), value); }
 
 void DebugLogHex(uintptr_t value, UInt32 flags) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(value));
-    DebugLogAppendUTF8(flags, text);
+    DebugLogAppendFormat(flags, CFSTR("%lX"), static_cast<unsigned long>(value));
 }
 
-void DebugLogObject(CFTypeRef object, UInt32 flags) {
-    if (!object) {
-        DebugLogAppendUTF8(flags, "(null)");
-        return;
-    }
-    CFStringRef description = CFCopyDescription(object);
-    DebugLogAppendUTF8(flags, CFStringGetUTF8(description));
-    CFRelease(description);
-}
+void DebugLogObject(CFTypeRef object, UInt32 flags) { DebugLogAppendFormat(flags, CFSTR("%@"), object); }
 
 void DebugLogOSType(OSType code, UInt32 flags) {
     char text[7] = {'\'', char(code >> 24), char(code >> 16), char(code >> 8), char(code), '\'', 0};
@@ -86,6 +74,10 @@ void DebugLogOSType(OSType code, UInt32 flags) {
 }
 
 void DebugLogFourCharCode(OSType code) { DebugLogOSType(code, 0); }
+
+void DebugLogDesc(const AEDesc* desc, UInt32 flags) { DebugLogAppendUTF8(flags, AEPrintDescToString(desc)); }
+
+void DebugLogAEDesc(const AEDesc* desc, UInt32) { DebugLogDesc(desc, 0); }
 
 std::string DebugLogCopyPending() {
     std::lock_guard lock(gBuffer->mutex);

@@ -3,6 +3,7 @@
 // diagnostic code appends pieces to and then writes to the system log as one
 // line.
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFString.h"
 
 #include <string_view>
@@ -14,8 +15,12 @@ enum : UInt32 {
     kDebugLogAtOnce = 3,      // what one-line messages pass: written at once
 };
 
-// Writes one message to the system log (standard error), as one write.
+// Writes one message to the system log (NSLog: one line on standard error).
 void SystemLog(std::string_view message);
+
+// Appends the formatted text (CFStringCreateWithFormat's conversions, %@
+// included), then applies the flags; nothing for a null format.
+void DebugLogAppendFormat(UInt32 flags, CFStringRef format, ...);
 
 // Appends the text (nothing for null), then applies the flags.
 void DebugLogAppendString(UInt32 flags, CFStringRef text);
@@ -29,6 +34,11 @@ void DebugLogObject(CFTypeRef object, UInt32 flags);  // its description ("(null
 void DebugLogOSType(OSType code, UInt32 flags);
 // The same with flags 0.
 void DebugLogFourCharCode(OSType code);
+
+// The descriptor in the AEBuild form (AEPrintDescToString). DebugLogDesc
+// applies the flags; DebugLogAEDesc appends with flags 0, whatever it is given.
+void DebugLogDesc(const AEDesc* desc, UInt32 flags);
+void DebugLogAEDesc(const AEDesc* desc, UInt32 flags);
 
 // What the buffer holds (for tests).
 std::string DebugLogCopyPending();

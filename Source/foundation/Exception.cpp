@@ -4,6 +4,7 @@
 #include "Foundation/NSException.h"
 #include "foundation/AEMergeRecords.h"
 #include "foundation/Backtrace.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
 #include "foundation/PreferenceQueries.h"
 
@@ -426,6 +427,17 @@ void RaiseOSErrWithMessage(const LocationInCode& where, OSStatus err, CFStringRe
     if (status)
         LogErrorAtLocation(where, status);
     RaiseOSErrWithAERecord(where, err, &record);
+}
+
+void RaiseOSErrWithStringListMessage(const LocationInCode& where, OSStatus err, SInt16 listID, SInt16 index) {
+    CFStringRef message = CFStringCreateFromStringListResource(kCFAllocatorDefault, listID, index);
+    try {
+        RaiseOSErrWithMessage(where, err, message);
+    } catch (...) {
+        if (message)
+            CFRelease(message);
+        throw;
+    }
 }
 
 void RaiseOSErrWithErrorParam(const LocationInCode& where, OSStatus err, AEKeyword key, DescType type,

@@ -93,19 +93,19 @@ public:
 
     template <class Fn, class... Args> static int CallWithArguments(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CallConvertingForeign(&Trampoline<decltype(call)>, &call);
+        return CallConvertingForeign(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static int CallDisplayingErrors(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CallDisplayingErrors(&Trampoline<decltype(call)>, &call);
+        return CallDisplayingErrors(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static OSErr CatchAEErrors(AppleEvent* reply, Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CatchAEErrors(reply, &Trampoline<decltype(call)>, &call);
+        return CatchAEErrors(reply, &Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
     template <class Fn, class... Args> static OSErr CatchOSErrors(Fn&& fn, Args&&... args) {
         auto call = [&]() -> int { return InvokeAsStatus(fn, args...); };
-        return CatchOSErrors(&Trampoline<decltype(call)>, &call);
+        return CatchOSErrors(&Trampoline<decltype(call)>, static_cast<void*>(&call));
     }
 
 protected:
@@ -174,6 +174,9 @@ public:
 [[noreturn]] void RaiseNSError(const LocationInCode& where, NSError* error);
 // {'errn': err as 'long', 'errs': message as 'utxt'}.
 [[noreturn]] void RaiseOSErrWithMessage(const LocationInCode& where, OSStatus err, CFStringRef message);
+// The message is the string-list item (Mac OS Roman; "" when missing).
+[[noreturn]] void RaiseOSErrWithStringListMessage(const LocationInCode& where, OSStatus err, SInt16 listID,
+                                                  SInt16 index);
 // Returns when err is 0; otherwise raises a record holding the one parameter (none when key is 0).
 void RaiseOSErrWithErrorParam(const LocationInCode& where, OSStatus err, AEKeyword key, DescType type,
                               const void* data, Size size);

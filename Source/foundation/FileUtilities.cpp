@@ -15,7 +15,7 @@
 #include "Foundation/NSURLVolumeValues.h"
 #include "Multiprocessing/Multiprocessing.h"
 #include "Runtime/ModalAnswers.h"
-#include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
 #include "foundation/ObjectRef.h"
@@ -234,10 +234,14 @@ bool GetPackageInfo(CFURLRef bundleURL, OSType* type, OSType* creator) {
 OSStatus AskToDelete(const FSRef* item) {
     FSRefHolder holder(item);
     NSString* name = holder.GetName();
-    ObjectRef<CFStringRef> format = Adopt(CopyStringListItem(kDeleteQuestionList, 1));
-    ObjectRef<CFStringRef> explanation = Adopt(CopyStringListItem(kDeleteQuestionList, 2));
-    ObjectRef<CFStringRef> deleteTitle = Adopt(CopyStringListItem(kDeleteQuestionList, 3));
-    ObjectRef<CFStringRef> cancelTitle = Adopt(CopyStringListItem(kDeleteQuestionList, 4));
+    ObjectRef<CFStringRef> format =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 1));
+    ObjectRef<CFStringRef> explanation =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 2));
+    ObjectRef<CFStringRef> deleteTitle =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 3));
+    ObjectRef<CFStringRef> cancelTitle =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 4));
     for (CFStringRef text : {format.Get(), deleteTitle.Get(), cancelTitle.Get()})
         if (!text || CFStringGetLength(text) == 0)
             throw StdException(CODE_LOCATION, kCFObjectCreationErr);

@@ -10,6 +10,7 @@
 //     ObjectRef<CFStringRef> name(created); CFRelease(created);
 
 #include "CoreFoundation/CFString.h"
+#include "foundation/CityHash.h"
 
 #include <climits>
 #include <cstddef>
@@ -102,10 +103,13 @@ public:
     }
     void Swap(ObjectRef& other) noexcept { std::swap(fObject, other.fObject); }
 
-    // A hash of the pointer value, so that holders can key hashed containers.
-    size_t Hash() const noexcept { return std::hash<const void*>()(fObject); }
+    // CityHash32 of the pointer value's bytes, so that holders can key hashed containers.
+    size_t Hash() const noexcept {
+        const void* pointer = fObject;
+        return CityHash32(&pointer, sizeof pointer);
+    }
 
-    bool operator==(const ObjectRef& other) const noexcept { return fObject == other.fObject; }
+    // Holders compare as the pointers they hold (through the conversion to T).
 
 private:
     static void Retain(T object) noexcept { CFRetainIfNotNull(object); }

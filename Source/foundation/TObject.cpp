@@ -5,7 +5,6 @@
 #include "foundation/Exception.h"
 #include "foundation/PreferenceQueries.h"
 
-#include <cstdio>
 #include <string>
 #include <typeinfo>
 
@@ -47,17 +46,15 @@ CFTypeRef TObject::GetDescriptiveName() { return nullptr; }
 
 NSString* TObject::Description() {
     const char* typeName = typeid(*this).name();
-    char address[32];
-    std::snprintf(address, sizeof address, "%p", static_cast<void*>(this));
-    std::string text = typeName;
-    if (CFTypeRef name = GetDescriptiveName()) {
-        CFStringRef description = CFCopyDescription(name);
-        text += " \"" + CFStringGetUTF8(description) + "\"";
-        CFRelease(description);
-    }
-    text += std::string(" @ ") + address + " refcount " + std::to_string(long(GetRetainCount()));
-    CFStringRef result = CFStringCreateWithUTF8(text);
-    return static_cast<NSString*>(const_cast<NSObject*>(_CFObject(CFAutorelease(result))));
+    long count = GetRetainCount();
+    CFStringRef text;
+    if (CFTypeRef name = GetDescriptiveName())
+        text = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%s \"%@\" @ %p refcount %ld"), typeName,
+                                        name, static_cast<void*>(this), count);
+    else
+        text = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%s @ %p refcount %ld"), typeName,
+                                        static_cast<void*>(this), count);
+    return static_cast<NSString*>(_CFMutableObject(CFAutorelease(text)));
 }
 
 void TObject::NilObjectReference() {

@@ -3,6 +3,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "app/CrashReporterMessage.h"
 #include "app/UncaughtExceptions.h"
+#include "foundation/UncaughtException.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ NSException* MakeException() {
 }
 
 TEST(UncaughtExceptions, ContinueReturnsZeroAndRecordsTheCrashMessage) {
+    InstallUncaughtExceptionHandler();
     NSAutoreleasePool pool;
     ModalQuestion seen;
     StModalResponder responder([&](const ModalQuestion& q) {
@@ -38,6 +40,7 @@ TEST(UncaughtExceptionsDeathTest, QuitAborts) {
     EXPECT_DEATH(
         {
             SetModalResponder([](const ModalQuestion&) { return 1; });  // "Quit"
+            InstallUncaughtExceptionHandler();
             NSAutoreleasePool pool;
             HandleUncaughtException(MakeException());
         },
@@ -48,6 +51,7 @@ TEST(UncaughtExceptionsDeathTest, TheInstalledHandlerLogsAndAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     InstallUncaughtExceptionHandler();
     ASSERT_EQ(NSGetUncaughtExceptionHandler(), &TerminateOnUncaughtException);
+    ASSERT_EQ(SetUncaughtExceptionHook(&AskAboutUncaughtException), &AskAboutUncaughtException);
     EXPECT_DEATH(
         {
             NSAutoreleasePool pool;

@@ -190,7 +190,7 @@ std::string UTF16(const std::string& ascii, bool bigEndian) {
     return bytes;
 }
 
-TEST(PropertyListFiles, AreRecognisedInEachForm) {
+TEST(PropertyListRecognition, AreRecognisedInEachForm) {
     auto folder = testsupport::MakeTemporaryFolder("plists");
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\"><dict/></plist>\n";
     struct Case {

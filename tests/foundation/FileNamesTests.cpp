@@ -195,7 +195,7 @@ TEST(LegalFileNames, ReplaceWhatCannotStandInAName) {
     CFRelease(longName);
 }
 
-TEST(FileNameExtensions, NeedACharacterBeforeTheDot) {
+TEST(HFSNameExtensions, NeedACharacterBeforeTheDot) {
     struct Case {
         const char* name;
         const char* extension;
@@ -218,7 +218,7 @@ TEST(FileNameExtensions, NeedACharacterBeforeTheDot) {
     }
 }
 
-TEST(FileNameExtensions, BaseNames) {
+TEST(HFSNameExtensions, BaseNames) {
     OSStatus err = -1;
     HFSUniStr255 name = Name(std::string("report.final.txt"));
     EXPECT_EQ(Take(CFStringCreateBaseNameFromHFSName(&name, &err)), "report.final");

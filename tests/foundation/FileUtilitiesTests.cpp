@@ -128,7 +128,7 @@ TEST(FolderPaths, AreFoundOrMadeComponentByComponent) {
 // ---------------------------------------------------------------------------
 // Writing.
 
-TEST(WritingFiles, ReplacesTheFileKeepingModeAndAttributes) {
+TEST(ReplacingFileContents, ReplacesTheFileKeepingModeAndAttributes) {
     auto folder = testsupport::MakeTemporaryFolder("write");
     const fs::path file = folder / "doc.txt";
     WriteFile(file, "old text that is longer than the new");
@@ -152,7 +152,7 @@ TEST(WritingFiles, ReplacesTheFileKeepingModeAndAttributes) {
     EXPECT_EQ(WriteStringToFSRef(&ref, nullptr), paramErr);
 }
 
-TEST(WritingFiles, AFailedWriteLeavesTheOldFile) {
+TEST(ReplacingFileContents, AFailedWriteLeavesTheOldFile) {
     auto folder = testsupport::MakeTemporaryFolder("write fails");
     const fs::path file = folder / "keep.txt";
     WriteFile(file, "precious");

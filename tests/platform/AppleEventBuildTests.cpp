@@ -181,3 +181,34 @@ TEST(AEBuildTest, SyntaxErrorsNameTheReasonAndPlace) {
         EXPECT_EQ(typeNull, desc.type()) << row.format;
     }
 }
+
+TEST(AEPrintTest, PrintsWhatAEBuildReadsBack) {
+    const char* formats[] = {
+        "{errn:-50, errs:\xE2\x80\x9C" "caf\xC3\xA9\xE2\x80\x9D}",
+        "'obj '{want:type(cwin), from:'null'(), form:indx, seld:1}",
+        "[1, [2, 3], {}, []]",
+        "{'----':utxt(\xE2\x80\x9C" "x\xE2\x80\x9D), 'in  ':doub(\xE2\x80\x9C" "1.5\xE2\x80\x9D), d:tdta(\xC2\xAB" "00FF\xC2\xBB)}",
+    };
+    for (const char* format : formats) {
+        Desc first, second;
+        ASSERT_EQ(noErr, AEBuildDesc(first.get(), nullptr, format)) << format;
+        std::string printed = AEPrintDescToString(first.get());
+        AEBuildError error{};
+        ASSERT_EQ(noErr, AEBuildDesc(second.get(), &error, printed.c_str()))
+            << printed << " " << AEBuildErrorCodeName(error.fError) << " at " << error.fErrorPos;
+        EXPECT_EQ(printed, AEPrintDescToString(second.get()));
+        EXPECT_EQ(Bytes(first.get()), Bytes(second.get())) << printed;
+    }
+
+    Desc record;
+    ASSERT_EQ(noErr, AEBuildDesc(record.get(), nullptr, "{errn:5, 'ab c':enum('in  ')}"));
+    EXPECT_EQ("{errn:5, 'ab c':in}", AEPrintDescToString(record.get()));  // codes padded with spaces print bare
+
+    Desc address, event;
+    SInt32 pid = 3;
+    AECreateDesc(typeKernelProcessID, &pid, 4, address.get());
+    AECreateAppleEvent(kAECoreSuite, FourCharCodeFromText("getd"), address.get(), 1, 0, event.get());
+    AEPutParamPtr(event.get(), keyDirectObject, typeChar, "t", 1);
+    std::string printed = AEPrintDescToString(event.get());
+    EXPECT_EQ(0u, printed.find("core\\getd{'----':\xE2\x80\x9Ct\xE2\x80\x9D, &evcl:type(core)")) << printed;
+}

@@ -212,3 +212,72 @@ TEST(NSMutableString, EditingInPlace) {
 }
 
 }  // namespace
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFData.h"
+
+namespace {
+
+std::vector<std::string> Strings(const NSArray* array) {
+    std::vector<std::string> out;
+    for (NSUInteger k = 0; k < array->count(); ++k)
+        out.push_back(CFStringGetUTF8(NSDynamicCast<NSString>(array->objectAtIndex(k))));
+    return out;
+}
+
+using List = std::vector<std::string>;
+
+TEST(NSStringComponents, SeparatedByStringsAndSets) {
+    NSAutoreleasePool pool;
+    EXPECT_EQ(Strings(S("a,,b,")->componentsSeparatedByString(S(","))), (List{"a", "", "b", ""}));
+    EXPECT_EQ(Strings(S("abc")->componentsSeparatedByString(S("::"))), (List{"abc"}));
+    EXPECT_EQ(Strings(S("")->componentsSeparatedByString(S(","))), (List{""}));
+    EXPECT_EQ(Strings(S("a::b")->componentsSeparatedByString(S("::"))), (List{"a", "b"}));
+    EXPECT_EQ(Strings(S("a b\tc")->componentsSeparatedByCharactersInSet(NSCharacterSet::whitespaceCharacterSet())),
+              (List{"a", "b", "c"}));
+    CFArrayRef pieces = CFStringCreateArrayBySeparatingStrings(nullptr, CFSTR("x/y/z"), CFSTR("/"));
+    EXPECT_EQ(CFArrayGetCount(pieces), 3);
+    CFStringRef joined = CFStringCreateByCombiningStrings(nullptr, pieces, CFSTR(" - "));
+    EXPECT_EQ(CFStringGetUTF8(joined), "x - y - z");
+    CFRelease(joined);
+    CFRelease(pieces);
+}
+
+TEST(NSStringComponents, PathComponentsAndBack) {
+    NSAutoreleasePool pool;
+    EXPECT_EQ(Strings(S("/tmp/scratch.tiff")->pathComponents()), (List{"/", "tmp", "scratch.tiff"}));
+    EXPECT_EQ(Strings(S("tmp//scratch/")->pathComponents()), (List{"tmp", "scratch", "/"}));
+    EXPECT_EQ(Strings(S("/")->pathComponents()), (List{"/"}));
+    EXPECT_EQ(Strings(S("")->pathComponents()), (List{}));
+    NSArray* parts = S("/usr/local/bin")->pathComponents();
+    EXPECT_EQ(U8(NSString::pathWithComponents(parts)), "/usr/local/bin");
+    EXPECT_EQ(U8(NSString::pathWithComponents(S("a/b")->pathComponents())), "a/b");
+}
+
+TEST(NSStringData, ExternalRepresentationsAndData) {
+    NSAutoreleasePool pool;
+    CFDataRef utf16 = CFStringCreateExternalRepresentation(nullptr, CFSTR("A"), kCFStringEncodingUTF16, 0);
+    ASSERT_NE(utf16, nullptr);
+    EXPECT_EQ(CFDataGetLength(utf16), 4);
+    EXPECT_EQ(CFDataGetBytePtr(utf16)[0], 0xFF);  // the mark, in the host's order
+    CFStringRef back = CFStringCreateFromExternalRepresentation(nullptr, utf16, kCFStringEncodingUTF16);
+    EXPECT_EQ(CFStringGetUTF8(back), "A");
+    CFRelease(back);
+    CFRelease(utf16);
+    EXPECT_EQ(CFStringCreateExternalRepresentation(nullptr, CFSTR("\u4e2d"), kCFStringEncodingMacRoman, 0), nullptr);
+    CFDataRef lossy = CFStringCreateExternalRepresentation(nullptr, CFSTR("a\u4e2d"), kCFStringEncodingMacRoman, '?');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(lossy)), 2), "a?");
+    CFRelease(lossy);
+
+    NSData* data = S("caf\u00e9")->dataUsingEncoding(NSUTF8StringEncoding);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->length(), 5u);
+    EXPECT_EQ(S("\u20ac")->dataUsingEncoding(NSISOLatin1StringEncoding), nullptr);
+    NSData* replaced = S("\u20ac")->dataUsingEncoding(NSISOLatin1StringEncoding, true);
+    EXPECT_EQ(std::string(static_cast<const char*>(replaced->bytes()), replaced->length()), "?");
+    NSString* decoded = (new NSString())->initWithData(data, NSUTF8StringEncoding);
+    EXPECT_EQ(U8(decoded), "caf\u00e9");
+    decoded->release();
+}
+
+}  // namespace

@@ -35,6 +35,7 @@ TEST(FoundationExceptions, RaisedExceptionCarriesNameReasonAndStackAndOutlivesPo
     EXPECT_EQ(CFStringGetUTF8(caught->reason()), "bad value 42 in field");
     EXPECT_EQ(CFStringGetUTF8(caught->description()), "NSInvalidArgumentException: bad value 42 in field");
     EXPECT_FALSE(caught->callStackSymbolLines().empty());
+    EXPECT_EQ(caught->callStackSymbols()->count(), caught->callStackSymbolLines().size());
     EXPECT_EQ(caught->userInfo(), nullptr);
 }
 
@@ -62,11 +63,12 @@ TEST(FoundationNotifications, ObserversMatchByNameAndSenderInOrder) {
     NSObject* any = center->addObserverForName(name, nullptr, [&](NSNotification*) { calls.push_back("any"); });
     NSObject* fromOne = center->addObserverForName(name, sender1, [&](NSNotification* n) {
         EXPECT_EQ(n->object(), sender1);
+        EXPECT_EQ(CFStringGetUTF8(static_cast<NSString*>(n->userInfo()->objectForKey(NSSTR("key")))), "value");
         calls.push_back("one");
     });
     NSObject* all = center->addObserverForName(nullptr, nullptr, [&](NSNotification*) { calls.push_back("all"); });
 
-    center->postNotificationName(name, sender1);
+    center->postNotificationName(name, sender1, NSDictionary::dictionaryWithObject(NSSTR("value"), NSSTR("key")));
     EXPECT_EQ(calls, (std::vector<std::string>{"any", "one", "all"}));
     calls.clear();
     center->postNotificationName(name, sender2);
@@ -81,7 +83,7 @@ TEST(FoundationNotifications, ObserversMatchByNameAndSenderInOrder) {
     for (NSObject* token : {any, fromOne, all})
         center->removeObserver(token);
     calls.clear();
-    center->postNotificationName(name, sender1);
+    center->postNotificationName(name, sender1, nullptr);
     EXPECT_TRUE(calls.empty());
 }
 

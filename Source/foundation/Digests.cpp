@@ -1,0 +1,108 @@
+#include "foundation/Digests.h"
+
+#include "foundation/AppUtilities.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr size_t kFileChunkSize = 0x20000;
+constexpr UInt32 kMaxPathSize = 1024;
+
+void WriteHex(const unsigned char* digest, size_t length, char* buffer) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < length; ++i) {
+        buffer[2 * i] = kDigits[digest[i] >> 4];
+        buffer[2 * i + 1] = kDigits[digest[i] & 0xF];
+    }
+    buffer[2 * length] = 0;
+}
+
+// The descriptor of the file being hashed, closed through the shared guard.
+struct StReadDescriptor {
+    int fd;
+    ~StReadDescriptor() { SyncAndCloseFileDescriptor(&fd); }
+};
+
+// A running SHA-1 that is always ended.
+class StSHA1 {
+public:
+    StSHA1() : fStarted(CC_SHA1_Init(&fContext) == 1) {}
+    ~StSHA1() {
+        if (fStarted) {
+            unsigned char ignored[CC_SHA1_DIGEST_LENGTH];
+            CC_SHA1_Final(ignored, &fContext);
+        }
+    }
+    StSHA1(const StSHA1&) = delete;
+    StSHA1& operator=(const StSHA1&) = delete;
+
+    bool started() const { return fStarted; }
+    void update(const void* data, size_t length) { CC_SHA1_Update(&fContext, data, static_cast<CC_LONG>(length)); }
+    void finish(unsigned char* digest) {
+        CC_SHA1_Final(digest, &fContext);
+        fStarted = false;
+    }
+
+private:
+    CC_SHA1_CTX fContext;
+    bool fStarted;
+};
+
+}  // namespace
+
+char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize <= 2 * CC_MD5_DIGEST_LENGTH)
+        return buffer;
+    unsigned char digest[CC_MD5_DIGEST_LENGTH];
+    if (CC_MD5(data, length, digest))
+        WriteHex(digest, sizeof digest, buffer);
+    return buffer;
+}
+
+char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize <= 2 * CC_SHA1_DIGEST_LENGTH)
+        return buffer;
+    unsigned char digest[CC_SHA1_DIGEST_LENGTH];
+    if (CC_SHA1(data, length, digest))
+        WriteHex(digest, sizeof digest, buffer);
+    return buffer;
+}
+
+OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize <= 2 * CC_SHA1_DIGEST_LENGTH)
+        return paramErr;
+    std::unique_ptr<UInt8[]> chunk(new (std::nothrow) UInt8[kFileChunkSize]);
+    if (!chunk)
+        return memFullErr;
+    UInt8 path[kMaxPathSize];
+    OSStatus status = FSRefMakePath(file, path, sizeof path);
+    if (status != noErr)
+        return status;
+    StReadDescriptor descriptor{open(reinterpret_cast<const char*>(path), O_RDONLY | O_CLOEXEC)};
+    if (descriptor.fd < 0)
+        return errno + kPOSIXErrorStatusBase;
+    StSHA1 sha1;
+    if (!sha1.started())
+        return memFullErr;
+    for (;;) {
+        ssize_t got = read(descriptor.fd, chunk.get(), kFileChunkSize);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno + kPOSIXErrorStatusBase;
+        }
+        sha1.update(chunk.get(), static_cast<size_t>(got));
+    }
+    unsigned char digest[CC_SHA1_DIGEST_LENGTH];
+    sha1.finish(digest);
+    WriteHex(digest, sizeof digest, buffer);
+    return noErr;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Message digests as uppercase hexadecimal text: MD5 and SHA-1 of a block of
+// memory, and SHA-1 of a whole file read in 128 KB chunks.
+
+#include "CommonCrypto/CommonDigest.h"
+#include "CoreServices/Files.h"
+
+#include <cstddef>
+
+// The MD5 of the data as 32 digits and a NUL in the buffer; the buffer is
+// left as it is when it is null or holds 32 bytes or fewer. Answers buffer.
+char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
+// The SHA-1 as 40 digits and a NUL; needs more than 40 bytes.
+char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
+// The SHA-1 of the file's bytes as 40 digits and a NUL. -50 for a null or too
+// small buffer, -108 without memory, the path's status when the reference
+// has none, errno + 100000 when the file cannot be opened or read.
+OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize);
