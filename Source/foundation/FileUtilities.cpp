@@ -7,15 +7,15 @@
 #include "CoreServices/LaunchServicesItemInfo.h"
 #include "CoreServices/Trash.h"
 #include "DiskArbitration/DiskArbitration.h"
+#include "HIToolbox/Dialogs.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileManagerCopying.h"
-#include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSURLResourceValues.h"
 #include "Foundation/NSURLVolumeValues.h"
 #include "Multiprocessing/Multiprocessing.h"
-#include "Runtime/ModalAnswers.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
 #include "foundation/ObjectRef.h"
@@ -61,18 +61,6 @@ std::string PathOf(const FSRef* item, OSStatus* status, size_t bufferSize = PATH
     std::vector<UInt8> buffer(bufferSize);
     *status = FSRefMakePath(item, buffer.data(), static_cast<UInt32>(buffer.size()));
     return *status == noErr ? std::string(reinterpret_cast<const char*>(buffer.data())) : std::string();
-}
-
-// The status of an NSError, as -[NSError asOSStatus] gives it.
-OSStatus StatusOfError(NSError* error) {
-    if (!error)
-        return kCFObjectCreationErr;
-    if (error->domain()->isEqualToString(NSOSStatusErrorDomain))
-        return static_cast<OSStatus>(error->code());
-    if (error->domain()->isEqualToString(NSPOSIXErrorDomain))
-        return POSIXStatus(static_cast<int>(error->code()));
-    NSLog(NSSTR("%@"), error);
-    return kCFObjectCreationErr;
 }
 
 // A name given as a string, checked to be one item's name.
@@ -250,15 +238,24 @@ OSStatus AskToDelete(const FSRef* item) {
     ObjectRef<CFStringRef> message = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
     if (!message)
         throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    ModalQuestion question;
-    question.kind = ModalQuestion::Kind::alert;
-    question.caution = false;  // the note icon
-    question.title = CFStringGetUTF8(message);
-    question.informativeText = explanation ? CFStringGetUTF8(explanation) : std::string();
-    question.buttons = {CFStringGetUTF8(deleteTitle), CFStringGetUTF8(cancelTitle)};
-    question.defaultButton = 0;
-    // Only the default button deletes; the other one, or closing the alert, keeps the item.
-    if (AskModalQuestion(question) != 0)
+    AlertStdCFStringAlertParamRec parameters;
+    OSStatus status = GetStandardAlertDefaultParams(&parameters, kStdCFStringAlertVersionOne);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    parameters.defaultText = deleteTitle;
+    parameters.cancelText = cancelTitle;
+    parameters.defaultButton = kAlertStdAlertOKButton;
+    parameters.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef alert = nullptr;
+    status = CreateStandardAlert(kAlertNoteAlert, message, explanation, &parameters, &alert);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    DialogItemIndex hit = kAlertStdAlertCancelButton;
+    status = RunStandardAlert(alert, GetEscapeKeyAlertFilter(), &hit);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    // Only the OK button deletes; the other one, or a dismissed alert, keeps the item.
+    if (hit != kAlertStdAlertOKButton)
         return userCanceledErr;
     return FSRefDelete(item);
 }
@@ -478,7 +475,7 @@ OSStatus FSRefCopyToFolder(const FSRef* item, const FSRef* folder, CFStringRef n
         return kCFObjectCreationErr;
     NSError* error = nullptr;
     if (!_NSFileManagerCopyItemAtURL(source, destination, &error))
-        return StatusOfError(error);
+        return error ? NSErrorOSStatus::asOSStatus(error) : OSStatus(kCFObjectCreationErr);
     if (outCopy && FSRefMakeChild(folder, name, outCopy) != noErr) {
         ZeroRef(outCopy);
         return fnfErr;

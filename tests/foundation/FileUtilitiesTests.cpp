@@ -221,9 +221,11 @@ TEST(TrashingItems, OffersToDeleteWhatCannotBeTrashed) {
     if (!closed.active())
         GTEST_SKIP() << "the trash cannot be closed here";
     std::vector<ModalQuestion> asked;
+    std::vector<int> escapeAnswers;
     int answer = 1;
     StModalResponder responder([&](const ModalQuestion& question) {
         asked.push_back(question);
+        escapeAnswers.push_back(question.keyFilter ? question.keyFilter(0x1B, 0) : -2);
         return answer;
     });
     FSRef a = RefFor(folder / "a.txt"), b = RefFor(folder / "b.txt");
@@ -234,6 +236,7 @@ TEST(TrashingItems, OffersToDeleteWhatCannotBeTrashed) {
     EXPECT_EQ(asked[0].buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(asked[0].defaultButton, 0);
     EXPECT_FALSE(asked[0].caution);
+    EXPECT_EQ(escapeAnswers[0], 1);  // Escape presses Cancel
 
     answer = -1;  // closed without a button: kept
     EXPECT_EQ(MoveToTrashAskingToDelete(&b), userCanceledErr);
