@@ -320,7 +320,7 @@ OSErr AESetTheCurrentEvent(const AppleEvent* theAppleEvent) {
 OSErr AESuspendTheCurrentEvent(const AppleEvent* theAppleEvent) {
     DispatchRecordPtr record = FindRecord(gActive, theAppleEvent);
     if (!record)
-        return FindRecord(gSuspended, theAppleEvent) ? noErr : errAENotAppleEvent;
+        return FindRecord(gSuspended, theAppleEvent) ? OSErr(noErr) : OSErr(errAENotAppleEvent);
     if (record->state == DispatchRecord::State::Dispatching) {
         record->state = DispatchRecord::State::Suspended;
         gSuspended.push_back(record);

@@ -6,8 +6,6 @@
 #include "AppleEvents/AEEventDispatch.h"
 #include "AppleEvents/AEStorage.h"
 #include "AppleEvents/AETransportIO.h"
-#include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFString.h"
 #include "Dispatch/Dispatch.h"
 #include "Runtime/PlatformRuntime.h"
 
@@ -38,17 +36,10 @@ struct Target {
     std::string bundle;
 };
 
-std::string MainBundleIdentifier() {
-    CFBundleRef bundle = CFBundleGetMainBundle();
-    CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
-    return identifier ? CFStringGetUTF8(identifier) : std::string();
-}
-
+// Only the identifier we serve is ours: the helper tools share the
+// application's bundle, so its identifier alone does not tell.
 bool IsOwnBundleIdentifier(const std::string& identifier) {
-    if (identifier.empty())
-        return false;
-    std::string served = PlatformIsMainThread() ? AEServedBundleIdentifier() : std::string();
-    return identifier == served || identifier == MainBundleIdentifier();
+    return !identifier.empty() && identifier == AEServedBundleIdentifier();
 }
 
 OSStatus ResolveTarget(const AppleEvent& event, Target* target) {

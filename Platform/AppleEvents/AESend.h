@@ -7,7 +7,7 @@
 //                                   user's process with that pid that serves
 //                                   Apple events (AETransport.h)
 //   'bund' bundle identifier (UTF-8) this process when it is the identifier we
-//                                   serve (or the main bundle's), else the
+//                                   serve (AEStartEventServer), else the
 //                                   user's application serving that identifier
 // Any other address type answers errAEUnknownAddressType; a process that is
 // not found answers procNotFound.

@@ -46,7 +46,8 @@ std::string AEEventSocketFolder();
 std::string AEEventSocketPath(std::string_view bundleIdentifier);
 
 // Starts serving the bundle identifier (null: the main bundle's) on the main
-// loop. Main thread. paramErr for an identifier that is not a plain name,
+// loop. Main thread, once the platform runtime exists (paramErr before, and
+// on other threads). paramErr for an identifier that is not a plain name,
 // fBsyErr when another process serves it, permErr when something that is not
 // our socket holds the name, or the folder cannot be made private, and the
 // errno-based status of a failed socket call. Serving again with the same
@@ -55,7 +56,7 @@ OSStatus AEStartEventServer(CFStringRef bundleIdentifier);
 // Stops serving: the socket is closed and removed, open connections are closed
 // (replies of suspended events from them are dropped). Main thread.
 void AEStopEventServer();
-// The identifier being served; empty when none.
+// The identifier being served; empty when none. Any thread.
 std::string AEServedBundleIdentifier();
 
 // Which peers may talk to us: the predicate sees the peer's uid and pid

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <sys/socket.h>
@@ -57,6 +58,15 @@ OSErr MakeErrorReply(const AppleEvent* event, SInt32 status, const char* text, A
     if (!err && text)
         err = PutErrorString(reply, text);
     return err;
+}
+
+std::string CodeText(FourCharCode code) {
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = char((code >> shift) & 0xFF);
+        text += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return text + "'";
 }
 
 bool BooleanAttribute(const AppleEvent& event, AEKeyword keyword, bool fallback) {
@@ -249,8 +259,8 @@ private:
         bool answer = IsAnswer(event);
         bool wantsReply = !answer && BooleanAttribute(event, keyReplyRequestedAttr, true);
         if (DescType type = AEFindInProcessDescType(&event)) {
-            NSLog(NSSTR("Refused an Apple event from process %d: it holds data of the in-process type %u"),
-                  int(fPeerPid), unsigned(type));
+            NSLog(NSSTR("Refused an Apple event from process %d: it holds data of the in-process type %s"),
+                  int(fPeerPid), CodeText(type).c_str());
             if (wantsReply) {
                 AppleEvent reply{typeNull, nullptr};
                 if (MakeErrorReply(&event, errAEWrongDataType, kInProcessTypeText, &reply) == noErr)
@@ -451,6 +461,13 @@ private:
 };
 
 std::unique_ptr<Server> gServer;
+std::mutex gServedMutex;
+std::string gServedIdentifier;  // for senders on any thread
+
+void SetServedIdentifier(const std::string& identifier) {
+    std::lock_guard lock(gServedMutex);
+    gServedIdentifier = identifier;
+}
 
 std::string MainBundleIdentifier() {
     CFBundleRef bundle = CFBundleGetMainBundle();
@@ -505,7 +522,7 @@ OSStatus OpenListeningSocket(const std::string& path, int* socketOut, ino_t* ino
 }  // namespace
 
 OSStatus AEStartEventServer(CFStringRef bundleIdentifier) {
-    if (!PlatformIsMainThread())
+    if (!PlatformIsMainThread() || !StPlatformRuntime::exists())
         return paramErr;
     std::string identifier = bundleIdentifier ? CFStringGetUTF8(bundleIdentifier) : MainBundleIdentifier();
     if (gServer && gServer->identifier() == identifier)
@@ -524,6 +541,7 @@ OSStatus AEStartEventServer(CFStringRef bundleIdentifier) {
     }
     gServer.reset();
     gServer = std::make_unique<Server>(identifier, path, socket, inode);
+    SetServedIdentifier(identifier);
     return noErr;
 }
 
@@ -532,9 +550,13 @@ void AEStopEventServer() {
         return;
     CloseAllConnections();
     gServer.reset();
+    SetServedIdentifier({});
 }
 
-std::string AEServedBundleIdentifier() { return gServer ? gServer->identifier() : std::string(); }
+std::string AEServedBundleIdentifier() {
+    std::lock_guard lock(gServedMutex);
+    return gServedIdentifier;
+}
 
 namespace ae::transport {
 
