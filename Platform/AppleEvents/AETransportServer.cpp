@@ -100,7 +100,8 @@ OSErr MarkIncoming(AppleEvent* event, pid_t peerPid) {
 }
 
 class Connection;
-std::vector<std::shared_ptr<Connection>> gConnections;
+// Left alone at exit: the GUI toolkit is gone by then.
+auto& gConnections = *new std::vector<std::shared_ptr<Connection>>;
 
 // One connected peer. Frames are read as they come and handled one at a time
 // (a handler that runs the main loop does not see the next frame of the same
@@ -460,7 +461,7 @@ private:
     QSocketNotifier* fNotifier;
 };
 
-std::unique_ptr<Server> gServer;
+Server* gServer = nullptr;  // left alone at exit, like the connections (the socket is removed then)
 std::mutex gServedMutex;
 std::string gServedIdentifier;  // for senders on any thread
 
@@ -539,8 +540,8 @@ OSStatus AEStartEventServer(CFStringRef bundleIdentifier) {
         std::atexit(UnlinkAtExit);
         exitHandlerInstalled = true;
     }
-    gServer.reset();
-    gServer = std::make_unique<Server>(identifier, path, socket, inode);
+    delete gServer;
+    gServer = new Server(identifier, path, socket, inode);
     SetServedIdentifier(identifier);
     return noErr;
 }
@@ -549,7 +550,8 @@ void AEStopEventServer() {
     if (!PlatformIsMainThread())
         return;
     CloseAllConnections();
-    gServer.reset();
+    delete gServer;
+    gServer = nullptr;
     SetServedIdentifier({});
 }
 

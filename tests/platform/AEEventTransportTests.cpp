@@ -532,6 +532,17 @@ TEST_F(AEEventTransport, ServerThatNeverAnswersTimesOut) {
     ASSERT_EQ(MakeEventFor(silent, kEcho, event.get()), noErr);
     EXPECT_EQ(AESend(event.get(), reply.get(), kAEWaitReply, kAENormalPriority, 12, nullptr, nullptr), errAETimeout);
     EXPECT_EQ(reply.type(), typeNull);
+
+    // The idle procedure runs while the send waits, and may give up.
+    static int gIdleCalls;
+    gIdleCalls = 0;
+    auto idle = [](EventRecord*, SInt32* sleepTime, RgnHandle*) -> Boolean {
+        *sleepTime = 1;
+        return ++gIdleCalls == 4;
+    };
+    EXPECT_EQ(AESend(event.get(), reply.get(), kAEWaitReply, kAENormalPriority, kNoTimeOut, idle, nullptr),
+              errAEWaitCanceled);
+    EXPECT_EQ(gIdleCalls, 4);
     close(listener);
     unlink(path.c_str());
 }
