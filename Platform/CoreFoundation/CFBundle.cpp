@@ -148,12 +148,8 @@ CFDictionaryRef ReadDictionary(const std::string& path) {
     if (path.empty())
         return nullptr;
     CFStringRef file = MakeString(path);
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(file, kCFPropertyListImmutable);
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(file, kCFPropertyListImmutable, CFDictionaryGetTypeID());
     CFRelease(file);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        list = nullptr;
-    }
     return static_cast<CFDictionaryRef>(list);
 }
 

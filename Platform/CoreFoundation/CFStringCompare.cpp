@@ -154,32 +154,11 @@ void FoldSegment(std::u16string_view segment, const Folding& f, std::u16string& 
     out.append(work);
 }
 
-bool IsASCII(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
-}
-
-// Runs an ICU "preflight then fill" conversion into a u16string (the input
-// unchanged on failure).
-template <class Fn> std::u16string Preflighted(std::u16string_view text, Fn&& fn) {
-    std::u16string out(text.size() + 16, u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = fn(out.data(), static_cast<int32_t>(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(static_cast<size_t>(n), u'\0');
-        status = U_ZERO_ERROR;
-        n = fn(out.data(), n, &status);
-    }
-    if (U_FAILURE(status))
-        return std::u16string(text);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 // The folded form of a whole text: the same as folding it segment by
 // segment (decomposition, mark removal, width and case folding all work
 // within segments), in a few passes over the whole.
 std::u16string FoldAll(std::u16string_view text, const Folding& f) {
-    if (IsASCII(text)) {
+    if (cfstr::IsASCII(text)) {
         std::u16string out(text);
         if (f.caseInsensitive)
             for (auto& c : out)
@@ -189,7 +168,7 @@ std::u16string FoldAll(std::u16string_view text, const Folding& f) {
     }
     std::u16string work;
     if (f.canonical) {
-        work = Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        work = cfstr::Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
             return unorm2_normalize(NFD(), text.data(), static_cast<int32_t>(text.size()), dest, capacity, status);
         });
     } else {
@@ -219,7 +198,7 @@ std::u16string FoldAll(std::u16string_view text, const Folding& f) {
     }
     if (f.caseInsensitive) {
         std::u16string source = std::move(work);
-        work = Preflighted(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        work = cfstr::Preflighted(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
             return u_strFoldCase(dest, capacity, source.data(), static_cast<int32_t>(source.size()),
                                  U_FOLD_CASE_DEFAULT, status);
         });
@@ -433,7 +412,7 @@ public:
     bool Find(bool backwards, bool anchored, CFRange* result) {
         if (anchored)
             return backwards ? FindAnchoredAtEnd(result) : FindAnchoredAtStart(result);
-        return backwards ? FindLast(result) : FindFirst(result);
+        return FindUnanchored(backwards, result);
     }
 
 private:
@@ -474,19 +453,12 @@ private:
         return true;
     }
 
-    bool FindFirst(CFRange* result) {
-        for (size_t i = 0; i < fText.size(); ++i) {
-            if (!MayStartAt(i))
-                continue;
-            size_t end = MatchEndFrom(i);
-            if (end != kNone)
-                return Found(i, end, result);
-        }
-        return false;
-    }
-
-    bool FindLast(CFRange* result) {
-        for (size_t i = fText.size(); i-- > 0;) {
+    // Tries every start from the front, or from the back, and takes the first
+    // that matches.
+    bool FindUnanchored(bool backwards, CFRange* result) {
+        const size_t n = fText.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = backwards ? n - 1 - k : k;
             if (!MayStartAt(i))
                 continue;
             size_t end = MatchEndFrom(i);
@@ -540,12 +512,6 @@ bool FindFolded(std::u16string_view text, std::u16string_view pattern, const Fol
     return FoldedSearch(text, std::move(foldedPattern), f).Find(backwards, anchored, result);
 }
 
-CFRange ClampRange(CFRange range, CFIndex length) {
-    CFIndex location = std::clamp<CFIndex>(range.location, 0, length);
-    CFIndex end = std::clamp<CFIndex>(range.length < 0 ? location : location + range.length, location, length);
-    return {location, end - location};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -587,20 +553,34 @@ bool cfstr::Find(std::u16string_view text, std::u16string_view pattern, CFString
     return FindFolded(text, pattern, f, backwards, anchored, result);
 }
 
+void cfstr::RegularExpressionCloser::operator()(URegularExpression* regex) const { uregex_close(regex); }
+
+cfstr::RegularExpressionPtr cfstr::OpenRegularExpression(std::u16string_view pattern, bool caseInsensitive,
+                                                         std::u16string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    RegularExpressionPtr regex(uregex_open(pattern.data(), static_cast<int32_t>(pattern.size()),
+                                           caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, nullptr, &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    uregex_setText(regex.get(), text.data(), static_cast<int32_t>(text.size()), &status);
+    return U_SUCCESS(status) ? std::move(regex) : nullptr;
+}
+
+bool cfstr::FindFirstMatch(URegularExpression* regex, bool anchored, UErrorCode* status) {
+    return anchored ? uregex_lookingAt(regex, 0, status) : uregex_find(regex, 0, status);
+}
+
 bool cfstr::FindRegularExpression(std::u16string_view text, std::u16string_view pattern, bool caseInsensitive,
                                   bool anchored, CFRange* result) {
-    UErrorCode status = U_ZERO_ERROR;
-    URegularExpression* regex = uregex_open(pattern.data(), static_cast<int32_t>(pattern.size()),
-                                            caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, nullptr, &status);
-    if (U_FAILURE(status))
+    RegularExpressionPtr regex = OpenRegularExpression(pattern, caseInsensitive, text);
+    if (!regex)
         return false;
-    std::unique_ptr<URegularExpression, decltype(&uregex_close)> owner(regex, &uregex_close);
-    uregex_setText(regex, text.data(), static_cast<int32_t>(text.size()), &status);
-    bool found = anchored ? uregex_lookingAt(regex, 0, &status) : uregex_find(regex, 0, &status);
+    UErrorCode status = U_ZERO_ERROR;
+    bool found = FindFirstMatch(regex.get(), anchored, &status);
     if (U_FAILURE(status) || !found)
         return false;
-    int32_t start = uregex_start(regex, 0, &status);
-    int32_t end = uregex_end(regex, 0, &status);
+    int32_t start = uregex_start(regex.get(), 0, &status);
+    int32_t end = uregex_end(regex.get(), 0, &status);
     if (U_FAILURE(status))
         return false;
     *result = CFRangeMake(start, end - start);
@@ -618,14 +598,14 @@ CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRa
                                               CFStringCompareFlags options) {
     std::string localeID = (options & kCFCompareLocalized) ? cfstr::LocaleIdentifier(nullptr, true) : std::string();
     std::u16string_view left = cfstr::ViewOf(a);
-    return cfstr::Compare(cfstr::Slice(left, ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
+    return cfstr::Compare(cfstr::Slice(left, cfstr::ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
                           cfstr::ViewOf(b), options, localeID);
 }
 
 CFComparisonResult CFStringCompareWithOptionsAndLocale(CFStringRef a, CFStringRef b, CFRange rangeToCompare,
                                                        CFStringCompareFlags options, CFLocaleRef locale) {
     std::u16string_view left = cfstr::ViewOf(a);
-    return cfstr::Compare(cfstr::Slice(left, ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
+    return cfstr::Compare(cfstr::Slice(left, cfstr::ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
                           cfstr::ViewOf(b), options, cfstr::LocaleIdentifier(locale, false));
 }
 
@@ -644,7 +624,7 @@ Boolean CFStringFindWithOptions(CFStringRef string, CFStringRef stringToFind, CF
 Boolean CFStringFindWithOptionsAndLocale(CFStringRef string, CFStringRef stringToFind, CFRange rangeToSearch,
                                          CFStringCompareFlags options, CFLocaleRef, CFRange* result) {
     std::u16string_view text = cfstr::ViewOf(string);
-    CFRange range = ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
+    CFRange range = cfstr::ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
     CFRange found;
     if (!cfstr::Find(cfstr::Slice(text, range), cfstr::ViewOf(stringToFind), options, &found))
         return false;
@@ -658,7 +638,7 @@ Boolean CFStringFindCharacterFromSet(CFStringRef string, CFCharacterSetRef set, 
     if (!set)
         return false;
     std::u16string_view text = cfstr::ViewOf(string);
-    CFRange range = ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
+    CFRange range = cfstr::ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
     if (range.length == 0)
         return false;
     bool backwards = options & kCFCompareBackwards;

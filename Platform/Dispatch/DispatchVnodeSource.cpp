@@ -29,7 +29,9 @@ const dispatch_source_type_t DISPATCH_SOURCE_TYPE_VNODE = &kVnodeType;
 namespace {
 
 constexpr unsigned long kVnodeBits = 0x7F;
-constexpr uint32_t kWatchedEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t kWatchedEvents =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | kEntryEvents;
 
 }  // namespace
 
@@ -64,8 +66,8 @@ unsigned long dispatch_source_s::Impl::translate(uint32_t events) {
     struct stat info{};
     const bool haveInfo = fstat(descriptor, &info) == 0;
     unsigned long bits = 0;
-    if (events & (IN_MODIFY | IN_CLOSE_WRITE))
-        bits |= DISPATCH_VNODE_WRITE;
+    if (events & (IN_MODIFY | IN_CLOSE_WRITE | kEntryEvents))
+        bits |= DISPATCH_VNODE_WRITE;  // a folder is written when its entries change
     if ((events & IN_MODIFY) && haveInfo && info.st_size > size)
         bits |= DISPATCH_VNODE_EXTEND;
     if (events & IN_ATTRIB) {
@@ -255,7 +257,14 @@ private:
         }
     }
 
-    void Dispatch(const inotify_event& event) {
+    void Dispatch(inotify_event event) {
+        // A watched folder also hears of the items inside it (the event then
+        // carries a name); only its own entries changing concern it.
+        if (event.len > 0) {
+            event.mask &= kEntryEvents | IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT;
+            if (!event.mask)
+                return;
+        }
         std::vector<dispatch_source_t> targets;
         {
             std::lock_guard<std::mutex> lock(fMutex);

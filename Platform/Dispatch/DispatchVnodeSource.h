@@ -10,7 +10,8 @@
 // Underneath is inotify, one instance for the process, read on the main loop;
 // the events become the vnode bits thus:
 //
-//   DISPATCH_VNODE_WRITE   the contents were modified, or a writer closed it
+//   DISPATCH_VNODE_WRITE   the contents were modified, or a writer closed it;
+//                          for a folder: an item was added, removed or renamed
 //   DISPATCH_VNODE_EXTEND  a modification made the file longer
 //   DISPATCH_VNODE_ATTRIB  permissions, owner, times or extended attributes
 //   DISPATCH_VNODE_LINK    the link count changed

@@ -36,15 +36,19 @@ CFStringRef InfoString(CFStringRef key) {
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-bool FillHFSUniStr255(CFStringRef text, HFSUniStr255* out) {
-    if (!out)
-        return false;
-    CFIndex length = text ? CFStringGetLength(text) : 0;
+// Fills the record from a text the caller owned (clipped to 255 units) and
+// releases the text; true when the record is not empty.
+bool FillHFSUniStr255Releasing(CFStringRef text, HFSUniStr255* out) {
+    CFIndex length = text && out ? CFStringGetLength(text) : 0;
     if (length > 255)
         length = 255;
-    out->length = static_cast<UInt16>(length);
-    if (length)
-        CFStringGetCharacters(text, CFRangeMake(0, length), out->unicode);
+    if (out) {
+        out->length = static_cast<UInt16>(length);
+        if (length)
+            CFStringGetCharacters(text, CFRangeMake(0, length), out->unicode);
+    }
+    if (text)
+        CFRelease(text);
     return length > 0;
 }
 
@@ -118,19 +122,12 @@ CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef, SInt
 }
 
 bool GetStringListResourceAsHFSUniStr255WithAppName(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    CFStringRef text = CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index);
-    bool filled = FillHFSUniStr255(text, out);
-    if (text)
-        CFRelease(text);
-    return filled;
+    return FillHFSUniStr255Releasing(
+        CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index), out);
 }
 
 bool GetStringListResourceAsHFSUniStr255(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    CFStringRef text = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
-    bool filled = FillHFSUniStr255(text, out);
-    if (text)
-        CFRelease(text);
-    return filled;
+    return FillHFSUniStr255Releasing(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index), out);
 }
 
 CFStringRef CopyLocalizedFormattedString(CFStringRef key, CFStringRef table, ...) {

@@ -1,5 +1,7 @@
 #include "foundation/CFStringUtilities.h"
 
+#include "foundation/FileUtilities.h"
+
 #include "CoreServices/Folders.h"
 #include "CoreServices/TextUtils.h"
 #include "Foundation/NSString.h"
@@ -109,25 +111,6 @@ OSStatus WriteFlushAndClose(FileDescriptor& file, const std::string& bytes) {
 }
 
 std::string UTF8Bytes(CFStringRef string) { return CFStringGetUTF8(string); }
-
-// A single plain file name: not empty, not "." or "..", no "/" or NUL.
-bool IsPlainFileName(std::u16string_view name) {
-    return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string_view::npos &&
-           name.find(u'\0') == std::u16string_view::npos;
-}
-
-// The n-th alternative of a name: "stem-n.ext", or "name-n" when the name has
-// no extension (or only a leading dot, as ".profile").
-std::u16string NumberedName(std::u16string_view name, int n) {
-    std::string digits = std::to_string(n);
-    std::u16string number(digits.begin(), digits.end());
-    NSString wrapped{std::u16string(name)};
-    CFIndex dot = CFStringFindExtensionSeparator(&wrapped);
-    if (dot <= 0)
-        return std::u16string(name) + u"-" + number;
-    return std::u16string(name.substr(0, static_cast<size_t>(dot))) + u"-" + number +
-           std::u16string(name.substr(static_cast<size_t>(dot)));
-}
 
 }  // namespace
 
@@ -562,8 +545,7 @@ void StripMenuSortingCharacters(CFMutableStringRef string, bool allowingSeparato
     if (text[0] != ')' && text[1] != ')' && text[2] == ')')
         string->replaceCharacters(0, 3, {});
     if (allowingSeparators && originalLength > 4 && CFStringHasSuffix(string, CFSTR("-***"))) {
-        string->storage() = u"-";
-        string->storageChanged();
+        string->replaceCharacters(0, string->length(), u"-");
     }
 }
 
@@ -612,33 +594,25 @@ OSStatus CFStringWriteToFSRef(CFStringRef string, const FSRef* file) {
 OSStatus CFStringWriteToTemporaryFile(CFStringRef string, CFStringRef name, FSRef* outFile) {
     if (!string)
         return paramErr;
-    std::u16string baseName = name ? std::u16string(name->view()) : std::u16string(u".zendrel_temp_file");
-    if (!IsPlainFileName(baseName))
-        return paramErr;
-    std::string folder = Folders::TemporaryItemsFolder();
-    if (folder.empty())
-        return fnfErr;
-    // A new file of our own: O_EXCL so that nothing already there (a file or a
-    // planted link) is ever opened; the next numbered name on collision.
-    std::string path;
-    int fd = -1;
-    for (int attempt = 0; attempt < 10000 && fd < 0; ++attempt) {
-        std::u16string candidate = attempt == 0 ? baseName : NumberedName(baseName, attempt);
-        NSString wrapped{candidate};
-        path = folder + "/" + CFStringGetUTF8(&wrapped);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return POSIXStatus(errno);
+    // A new private file of our own (numbered on collision), written in place so
+    // that the reference handed back still names it.
+    FSRef file;
+    OSStatus err = CreateTemporaryFile(name ? name : CFSTR(".zendrel_temp_file"), true, &file);
+    if (err != noErr)
+        return err;
+    const std::string path = _FSRefGetPath(&file);
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        err = POSIXStatus(errno);
+        ::unlink(path.c_str());
+        return err;
     }
-    if (fd < 0)
-        return POSIXStatus(EEXIST);
-    FileDescriptor file(fd);
-    OSStatus err = WriteFlushAndClose(file, UTF8Bytes(string));
+    err = WriteFlushAndClose(fd, UTF8Bytes(string));
     if (err != noErr) {
         ::unlink(path.c_str());
         return err;
     }
     if (outFile)
-        err = _FSPathMakeRef(path, 0, outFile, nullptr);
-    return err;
+        *outFile = file;
+    return noErr;
 }

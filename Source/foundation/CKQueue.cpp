@@ -1,11 +1,11 @@
 #include "foundation/CKQueue.h"
 
 #include "Foundation/NSURLResourceValues.h"
+#include "foundation/NSURL-Extensions.h"
 #include "foundation/VArrayIterator.h"
 
 #include <algorithm>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,29 +20,13 @@ std::vector<CKQueue*>& LiveQueues() {
 
 // The path of an existing file URL, or "".
 std::string ExistingPath(NSURL* url) {
-    if (!url || !url->isFileURL())
+    if (!NSURLExtensions::isValidFileURL(url, nullptr))
         return {};
     id value = nullptr;
     if (!NSURLResourceValues::getResourceValue(url, &value, NSURLPathKey, nullptr) || !value ||
         CFGetTypeID(value) != CFStringGetTypeID())
         return {};
-    std::string path = CFStringGetUTF8(static_cast<CFStringRef>(value));
-    struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0 ? path : std::string();
-}
-
-// File URLs are the same when they name the same file (device and inode);
-// otherwise, and for other URLs, when they are equal.
-bool SameURL(NSURL* a, NSURL* b) {
-    if (!a || !b)
-        return false;
-    if (a->isFileURL() && b->isFileURL()) {
-        struct stat infoA, infoB;
-        const std::string pathA = _CFURLGetFileSystemPath(a), pathB = _CFURLGetFileSystemPath(b);
-        if (stat(pathA.c_str(), &infoA) == 0 && stat(pathB.c_str(), &infoB) == 0)
-            return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    }
-    return CFEqual(a, b);
+    return CFStringGetUTF8(static_cast<CFStringRef>(value));
 }
 
 void CloseDescriptor(int descriptor) {
@@ -152,7 +136,7 @@ void CKQueue::RemoveObserver(CKEventObserver* observer, NSURL* url) {
     VArrayIterator<_ObserverInfo*> iterator(fObservers);
     _ObserverInfo* info = nullptr;
     while (iterator.Next(&info)) {
-        if (info->observer != observer || (url && !SameURL(info->url, url)))
+        if (info->observer != observer || (url && !NSURLExtensions::isEqualToURL(info->url, url)))
             continue;
         fObservers.RemoveItemAt(iterator.GetCurrentIndex());
         // The record is freed by the cancel handler, after any delivery already queued.

@@ -97,6 +97,39 @@ std::u16string NumberedName(std::u16string_view base, std::u16string_view extens
     return name + suffix;
 }
 
+// The UTF-8 length of the units (what the file system counts).
+size_t UTF8Length(std::u16string_view units) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        char16_t unit = units[i];
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+// The numbered name, with only the base giving way until it fits both an
+// HFS name (255 units) and a file-system name (255 bytes). False when even
+// an empty base would not fit.
+bool FitNumberedName(std::u16string_view base, std::u16string_view extension, int number, std::u16string* out) {
+    for (;;) {
+        *out = NumberedName(base, extension, number);
+        if (out->size() <= static_cast<size_t>(kMaxNameLength) && UTF8Length(*out) <= kMaxNameLength)
+            return true;
+        if (base.empty())
+            return false;
+        size_t over = out->size() > static_cast<size_t>(kMaxNameLength) ? out->size() - kMaxNameLength : 1;
+        base = Cut(base, base.size() > over ? base.size() - over : 0);
+    }
+}
+
 bool EqualExtensions(std::u16string_view a, std::u16string_view b) {
     Boolean equivalent = false;
     SInt32 order = 0;
@@ -135,14 +168,9 @@ OSStatus MakeUniqueFileNameInFolder(const FSRef* folder, const HFSUniStr255* nam
     std::u16string_view base = Cut(BaseOf(given), kMaxUniqueNameBaseLength);
     const std::u16string_view extension = ExtensionOf(given);
     for (int number = 1; number < 1000000; ++number) {
-        std::u16string candidate = NumberedName(base, extension, number);
-        if (candidate.size() > static_cast<size_t>(kMaxNameLength)) {
-            // Only the base gives way: the number and the extension must stay.
-            size_t room = kMaxNameLength - (candidate.size() - base.size());
-            if (candidate.size() - base.size() >= static_cast<size_t>(kMaxNameLength))
-                return errFSNameTooLong;
-            candidate = NumberedName(Cut(base, room), extension, number);
-        }
+        std::u16string candidate;
+        if (!FitNumberedName(base, extension, number, &candidate))
+            return errFSNameTooLong;
         status = LookUp(folder, candidate);
         if (status == noErr) {
             SetName(candidate, outName);

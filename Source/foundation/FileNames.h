@@ -21,7 +21,9 @@ constexpr CFIndex kMaxUniqueNameBaseLength = 245;
 
 // A name that no item of the folder has: the name itself when it is free,
 // else "base-1.ext", "base-2.ext", ... ("base-1" without an extension), the
-// base cut to 245 characters and further when the whole would pass 255.
+// base cut to 245 characters, and further when the whole would pass 255
+// characters or the file system's 255 bytes (UTF-8): only the base gives way,
+// never by half a character; -1410 when even no base would fit.
 // -50 when `name` and `outName` are the same record; -120 for a folder that
 // is not valid; a name that is not one item's name ("", ".", "..", holding
 // "/") gives -37.

@@ -1,6 +1,5 @@
 #include "foundation/FileUtilities.h"
 
-#include "AppKit/NSAlert.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFStream.h"
@@ -8,15 +7,15 @@
 #include "CoreServices/LaunchServicesItemInfo.h"
 #include "CoreServices/Trash.h"
 #include "DiskArbitration/DiskArbitration.h"
+#include "HIToolbox/Dialogs.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileManagerCopying.h"
-#include "Foundation/NSLog.h"
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSURLResourceValues.h"
 #include "Foundation/NSURLVolumeValues.h"
 #include "Multiprocessing/Multiprocessing.h"
-#include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
 #include "foundation/ObjectRef.h"
@@ -62,18 +61,6 @@ std::string PathOf(const FSRef* item, OSStatus* status, size_t bufferSize = PATH
     std::vector<UInt8> buffer(bufferSize);
     *status = FSRefMakePath(item, buffer.data(), static_cast<UInt32>(buffer.size()));
     return *status == noErr ? std::string(reinterpret_cast<const char*>(buffer.data())) : std::string();
-}
-
-// The status of an NSError, as -[NSError asOSStatus] gives it.
-OSStatus StatusOfError(NSError* error) {
-    if (!error)
-        return kCFObjectCreationErr;
-    if (error->domain()->isEqualToString(NSOSStatusErrorDomain))
-        return static_cast<OSStatus>(error->code());
-    if (error->domain()->isEqualToString(NSPOSIXErrorDomain))
-        return POSIXStatus(static_cast<int>(error->code()));
-    NSLog(NSSTR("%@"), error);
-    return kCFObjectCreationErr;
 }
 
 // A name given as a string, checked to be one item's name.
@@ -231,30 +218,45 @@ bool GetPackageInfo(CFURLRef bundleURL, OSType* type, OSType* creator) {
 // ---------------------------------------------------------------------------
 // Asking to delete.
 
-OSStatus AskToDelete(const FSRef* item, OSStatus trashStatus) {
+// Asks whether to delete the item at once; the deletion's status or -128.
+OSStatus AskToDelete(const FSRef* item) {
     FSRefHolder holder(item);
     NSString* name = holder.GetName();
-    ObjectRef<CFStringRef> format = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 1));
-    ObjectRef<CFStringRef> explanation = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 2));
-    ObjectRef<CFStringRef> deleteTitle = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 3));
-    ObjectRef<CFStringRef> cancelTitle = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 4));
-    if (!name || !format || CFStringGetLength(format) == 0 || !deleteTitle || CFStringGetLength(deleteTitle) == 0 ||
-        !cancelTitle || CFStringGetLength(cancelTitle) == 0)
-        throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    ObjectRef<CFStringRef> message =
-        Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
+    ObjectRef<CFStringRef> format =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 1));
+    ObjectRef<CFStringRef> explanation =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 2));
+    ObjectRef<CFStringRef> deleteTitle =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 3));
+    ObjectRef<CFStringRef> cancelTitle =
+        Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 4));
+    for (CFStringRef text : {format.Get(), deleteTitle.Get(), cancelTitle.Get()})
+        if (!text || CFStringGetLength(text) == 0)
+            throw StdException(CODE_LOCATION, kCFObjectCreationErr);
+    if (!name)
+        throw StdException(CODE_LOCATION, fnfErr);
+    ObjectRef<CFStringRef> message = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
     if (!message)
         throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    NSAlert* alert = NSAlert::alertWithMessageText(const_cast<NSString*>(message.Get()),
-                                                   const_cast<NSString*>(deleteTitle.Get()),
-                                                   const_cast<NSString*>(cancelTitle.Get()), nullptr,
-                                                   const_cast<NSString*>(explanation.Get()));
-    if (!alert)
-        throw StdException(CODE_LOCATION, kCFObjectCreationErr);
-    alert->setAlertStyle(NSAlertStyleInformational);
-    if (alert->runModal() != NSAlertDefaultReturn)
+    AlertStdCFStringAlertParamRec parameters;
+    OSStatus status = GetStandardAlertDefaultParams(&parameters, kStdCFStringAlertVersionOne);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    parameters.defaultText = deleteTitle;
+    parameters.cancelText = cancelTitle;
+    parameters.defaultButton = kAlertStdAlertOKButton;
+    parameters.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef alert = nullptr;
+    status = CreateStandardAlert(kAlertNoteAlert, message, explanation, &parameters, &alert);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    DialogItemIndex hit = kAlertStdAlertCancelButton;
+    status = RunStandardAlert(alert, GetEscapeKeyAlertFilter(), &hit);
+    if (status != noErr)
+        throw StdException(CODE_LOCATION, status);
+    // Only the OK button deletes; the other one, or a dismissed alert, keeps the item.
+    if (hit != kAlertStdAlertOKButton)
         return userCanceledErr;
-    (void)trashStatus;
     return FSRefDelete(item);
 }
 
@@ -473,7 +475,7 @@ OSStatus FSRefCopyToFolder(const FSRef* item, const FSRef* folder, CFStringRef n
         return kCFObjectCreationErr;
     NSError* error = nullptr;
     if (!_NSFileManagerCopyItemAtURL(source, destination, &error))
-        return StatusOfError(error);
+        return error ? NSErrorOSStatus::asOSStatus(error) : OSStatus(kCFObjectCreationErr);
     if (outCopy && FSRefMakeChild(folder, name, outCopy) != noErr) {
         ZeroRef(outCopy);
         return fnfErr;
@@ -492,7 +494,7 @@ OSStatus MoveToTrashAskingToDelete(const FSRef* item) {
     if (MPTaskIsPreemptive(MPCurrentTaskID()))
         return status;
     try {
-        return AskToDelete(item, status);
+        return AskToDelete(item);
     } catch (const Exception& exception) {
         exception.Log(false);
     } catch (NSException* exception) {

@@ -120,7 +120,8 @@ OSStatus FSRefChangePermissionMode(const FSRef* item, UInt16 setBits, UInt16 cle
 // primary group is the item's. Any out may be null, but not all (-50).
 OSStatus FSRefCopyOwnerAndGroupNames(const FSRef* item, NSString** outOwner, NSString** outGroup,
                                      bool* outUserIsOwner, bool* outUserIsInGroup);
-// The process's file-creation mask.
+// The process's file-creation mask, as the kernel reports it (the mask is
+// never changed to read it, so no other thread creates a file unmasked).
 mode_t GetUmask();
 // True only when the volume is known to be reached over the network.
 bool FSRefIsOnRemoteVolume(const FSRef* item);

@@ -2,8 +2,9 @@
 // The diagnostic switches that the foundation reads before anything else runs
 // ("LogExceptions", "IncludeBacktraceWhenLoggingExceptions", "BreakOnException",
 // "BacktraceNILObjectRef"). Every such read goes through these two functions,
-// so that the preference store answers them once it exists; until then there is
-// no store and every switch is off.
+// so that the preference store answers them once it exists (the stored value,
+// or the environment variable of the same name); until then there is no store
+// and every switch is off.
 
 #include "CoreFoundation/CFString.h"
 
