@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -99,6 +100,8 @@ OSErr PtrAndHand(const void* ptr, Handle h, Size size) {
     if (size > 0 && !ptr)
         return Report(paramErr);
     Size oldSize = BlockOf(h)->size;
+    if (size > std::numeric_limits<Size>::max() - oldSize)
+        return Report(memFullErr);
     SetHandleSize(h, oldSize + size);
     if (gMemError != noErr)
         return gMemError;
@@ -122,8 +125,8 @@ OSErr PtrToHand(const void* srcPtr, Handle* dstHndl, Size size) {
     return Report(noErr);
 }
 
-void HLock(Handle h) { Report(h ? noErr : nilHandleErr); }
+void HLock(Handle h) { Report(h ? OSErr(noErr) : OSErr(nilHandleErr)); }
 
-void HUnlock(Handle h) { Report(h ? noErr : nilHandleErr); }
+void HUnlock(Handle h) { Report(h ? OSErr(noErr) : OSErr(nilHandleErr)); }
 
 OSErr MemError() { return gMemError; }

@@ -11,6 +11,7 @@
 #include "AppleEvents/AEDataModel.h"
 #include "CoreServices/Forks.h"
 #include "Memory/MacMemory.h"
+#include "scripting/TerminologyParser.h"
 #include "scripting/TerminologyTable.h"
 
 #include <deque>
