@@ -6,6 +6,7 @@
 #include "scripting/TerminologyScanner.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -67,9 +68,9 @@ AETerminology::~AETerminology() = default;
 AETerminology* AETerminology::Get() {
     // Made once and kept for the process.
     static AETerminology* const store = [] {
-        auto* made = new AETerminology;
+        auto made = std::make_unique<AETerminology>();
         made->Load(0);
-        return made;
+        return made.release();
     }();
     return store;
 }
