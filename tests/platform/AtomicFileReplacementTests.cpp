@@ -78,8 +78,9 @@ TEST(AtomicFileReplacementTest, AFailedOrAbandonedReplacementLeavesTheOldFileAnd
         // While it is written the new contents are the user's alone.
         ASSERT_EQ(EntriesIn(folder), 2u);
         for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path() != file)
+            if (entry.path() != file) {
                 EXPECT_EQ(ModeOf(entry.path()), 0600u);
+            }
         }
     }
     EXPECT_EQ(EntriesIn(folder), 1u);
