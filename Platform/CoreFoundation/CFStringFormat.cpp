@@ -5,10 +5,12 @@
 #include "CoreFoundation/CFStringEncodingConverter.h"
 #include "CoreFoundation/CFStringInternal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,19 +138,33 @@ int ReadCountOrArgument(std::u16string_view format, size_t& i, int& argument, in
     return ReadNumber(format, i);
 }
 
+// The length modifiers, longest first where one begins another; the first
+// of a length is the one a conversion is written back with.
+struct LengthModifier {
+    const char* text;
+    Length length;
+};
+constexpr LengthModifier kLengthModifiers[] = {
+    {"hh", Length::HH}, {"ll", Length::LL}, {"h", Length::H}, {"l", Length::L}, {"q", Length::LL},
+    {"L", Length::BigL}, {"z", Length::Z}, {"t", Length::T}, {"j", Length::J},
+};
+
+bool HasTextAt(std::u16string_view format, size_t i, std::string_view text) {
+    if (format.size() - std::min(i, format.size()) < text.size())
+        return false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (format[i + k] != static_cast<char16_t>(text[k]))
+            return false;
+    }
+    return true;
+}
+
 // The length modifier at i (the longest that is there), moving i past it.
 Length ReadLengthModifier(std::u16string_view format, size_t& i) {
-    struct Modifier {
-        std::u16string_view text;
-        Length length;
-    };
-    static constexpr Modifier kModifiers[] = {
-        {u"hh", Length::HH}, {u"ll", Length::LL}, {u"h", Length::H}, {u"l", Length::L}, {u"q", Length::LL},
-        {u"L", Length::BigL}, {u"z", Length::Z}, {u"t", Length::T}, {u"j", Length::J},
-    };
-    for (const Modifier& modifier : kModifiers) {
-        if (format.substr(i).starts_with(modifier.text)) {
-            i += modifier.text.size();
+    for (const LengthModifier& modifier : kLengthModifiers) {
+        std::string_view text = modifier.text;
+        if (HasTextAt(format, i, text)) {
+            i += text.size();
             return modifier.length;
         }
     }
@@ -277,26 +293,11 @@ template <class T> std::string CFormat(const std::string& format, T value) {
 }
 
 const char* LengthText(Length length) {
-    switch (length) {
-    case Length::HH:
-        return "hh";
-    case Length::H:
-        return "h";
-    case Length::L:
-        return "l";
-    case Length::LL:
-        return "ll";
-    case Length::BigL:
-        return "L";
-    case Length::Z:
-        return "z";
-    case Length::T:
-        return "t";
-    case Length::J:
-        return "j";
-    default:
-        return "";
+    for (const LengthModifier& modifier : kLengthModifiers) {
+        if (modifier.length == length)
+            return modifier.text;
     }
+    return "";
 }
 
 std::string CSpec(const Spec& spec, int width, int precision, char conversion, Length length) {
