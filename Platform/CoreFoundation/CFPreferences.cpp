@@ -1,4 +1,5 @@
 #include "CoreFoundation/CFPreferences.h"
+#include "Posix/AtomicFileReplacement.h"
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFData.h"
@@ -79,60 +80,12 @@ bool MakeFolders(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// The file a write must replace: the target of a symbolic link, so that a
-// preferences file kept elsewhere by a link stays where it is.
-std::string WriteTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 std::string UnusedDamagedName(const std::string& path) {
     std::string candidate = path + ".damaged";
     struct stat info;
     for (int number = 2; lstat(candidate.c_str(), &info) == 0 && number < 10000; ++number)
         candidate = path + ".damaged-" + std::to_string(number);
     return candidate;
-}
-
-bool WriteAll(int fd, const UInt8* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// A private temporary file beside the target holding the bytes, flushed;
-// its path, or "" on failure (nothing is left behind then).
-std::string WriteTemporaryFile(const std::string& target, CFDataRef data) {
-    std::string pattern = FolderOf(target) + "/." + LastComponentOf(target) + ".XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    bool written = fchmod(fd, 0600) == 0 &&
-                   WriteAll(fd, data->bytePointer(), static_cast<size_t>(data->byteCount())) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written) {
-        unlink(pattern.c_str());
-        return {};
-    }
-    return pattern;
 }
 
 std::string UTF8(CFStringRef string) { return string ? CFStringGetUTF8(string) : std::string(); }
@@ -318,7 +271,9 @@ CFMutableDictionaryRef Domain::mergePending(CFDictionaryRef base) const {
 }
 
 bool Domain::writeFile(CFDictionaryRef values) {
-    std::string target = WriteTarget(fPath);
+    // A preferences file kept elsewhere by a symbolic link stays where it is.
+    StAtomicFileReplacement replacement(fPath, 0600);
+    const std::string& target = replacement.targetPath();
     CFDataRef data = CFPropertyListCreateData(nullptr, values, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
     if (!data || !MakeFolders(FolderOf(target))) {
         if (data)
@@ -327,33 +282,40 @@ bool Domain::writeFile(CFDictionaryRef values) {
               data ? strerror(errno) : "they are not a property list");
         return false;
     }
-    std::string temporary = WriteTemporaryFile(target, data);
+    int error = replacement.begin();
+    if (error == 0)
+        error = replacement.write(data->bytePointer(), static_cast<size_t>(data->byteCount()));
     CFRelease(data);
-    if (temporary.empty()) {
-        NSLog(NSSTR("Warning: the preferences cannot be saved to %s (%s)."), fPath.c_str(), strerror(errno));
+    bool keptAsideFailed = false;
+    if (error == 0)
+        error = replacement.commit([&] { return keepDamagedFileAside(target, &keptAsideFailed); });
+    if (error != 0) {
+        if (!keptAsideFailed)
+            NSLog(NSSTR("Warning: the preferences cannot be saved to %s (%s)."), target.c_str(), strerror(error));
         return false;
     }
-    struct stat info;
-    if (fDamagedOnDisk && lstat(target.c_str(), &info) == 0) {
-        std::string aside = UnusedDamagedName(target);
-        if (rename(target.c_str(), aside.c_str()) != 0) {
-            NSLog(NSSTR("Warning: the damaged preferences file %s cannot be kept aside (%s); it is left as it is "
-                        "and the preferences are not saved."),
-                  target.c_str(), strerror(errno));
-            unlink(temporary.c_str());
-            return false;
-        }
-        NSLog(NSSTR("The damaged preferences file was kept as %s."), aside.c_str());
-    }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        NSLog(NSSTR("Warning: the preferences cannot be saved to %s (%s)."), target.c_str(), strerror(errno));
-        unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(FolderOf(target));
     fDamagedOnDisk = false;
     fIdentity = IdentityOfPath(fPath);
     return true;
+}
+
+// Moves a damaged file out of the way of its replacement, so that what the
+// user had is not lost; 0 or errno (then it is left as it is).
+int Domain::keepDamagedFileAside(const std::string& target, bool* failed) const {
+    struct stat info;
+    if (!fDamagedOnDisk || lstat(target.c_str(), &info) != 0)
+        return 0;
+    std::string aside = UnusedDamagedName(target);
+    if (rename(target.c_str(), aside.c_str()) != 0) {
+        int error = errno;
+        *failed = true;
+        NSLog(NSSTR("Warning: the damaged preferences file %s cannot be kept aside (%s); it is left as it is "
+                    "and the preferences are not saved."),
+              target.c_str(), strerror(error));
+        return error;
+    }
+    NSLog(NSSTR("The damaged preferences file was kept as %s."), aside.c_str());
+    return 0;
 }
 
 bool Domain::synchronize() {

@@ -59,6 +59,7 @@ private:
     // (logged); true with a null `out` for a missing one.
     bool readFile(CFDictionaryRef* out, FileIdentity* identity);
     bool writeFile(CFDictionaryRef values);
+    int keepDamagedFileAside(const std::string& target, bool* failed) const;
     // Applies the pending changes to a mutable copy of `base` (+1).
     CFMutableDictionaryRef mergePending(CFDictionaryRef base) const;
 

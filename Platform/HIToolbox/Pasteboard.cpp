@@ -126,10 +126,12 @@ OSStatus PasteboardCopyItemFlavors(PasteboardRef pasteboard, PasteboardItemID it
     return noErr;
 }
 
-OSStatus PasteboardGetItemFlavorFlags(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
-                                      PasteboardFlavorFlags* outFlags) {
-    if (!pasteboard || !flavorType || !outFlags)
-        return paramErr;
+namespace {
+
+// Runs use on an item's flavor of the given type, under the snapshot's lock;
+// the item's or the flavor's status when there is none.
+template <class Use>
+OSStatus WithItemFlavor(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType, Use use) {
     auto& impl = pasteboard->impl();
     std::lock_guard lock(impl.mutex);
     const Item* found = impl.find(item);
@@ -138,24 +140,26 @@ OSStatus PasteboardGetItemFlavorFlags(PasteboardRef pasteboard, PasteboardItemID
     const Flavor* flavor = found->find(CFStringGetUTF8(flavorType));
     if (!flavor)
         return badPasteboardFlavorErr;
-    *outFlags = flavor->flags;
+    use(*flavor);
     return noErr;
+}
+
+}  // namespace
+
+OSStatus PasteboardGetItemFlavorFlags(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
+                                      PasteboardFlavorFlags* outFlags) {
+    if (!pasteboard || !flavorType || !outFlags)
+        return paramErr;
+    return WithItemFlavor(pasteboard, item, flavorType, [&](const Flavor& flavor) { *outFlags = flavor.flags; });
 }
 
 OSStatus PasteboardCopyItemFlavorData(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                       CFDataRef* outData) {
     if (!pasteboard || !flavorType || !outData)
         return paramErr;
-    auto& impl = pasteboard->impl();
-    std::lock_guard lock(impl.mutex);
-    const Item* found = impl.find(item);
-    if (!found)
-        return badPasteboardItemErr;
-    const Flavor* flavor = found->find(CFStringGetUTF8(flavorType));
-    if (!flavor)
-        return badPasteboardFlavorErr;
-    *outData = CFDataCreate(nullptr, flavor->data.data(), static_cast<CFIndex>(flavor->data.size()));
-    return noErr;
+    return WithItemFlavor(pasteboard, item, flavorType, [&](const Flavor& flavor) {
+        *outData = CFDataCreate(nullptr, flavor.data.data(), static_cast<CFIndex>(flavor.data.size()));
+    });
 }
 
 OSStatus PasteboardPutItemFlavor(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,

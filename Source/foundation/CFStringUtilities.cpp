@@ -4,6 +4,7 @@
 
 #include "CoreServices/Folders.h"
 #include "CoreServices/TextUtils.h"
+#include "Posix/AtomicFileReplacement.h"
 #include "Foundation/NSString.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
@@ -566,29 +567,10 @@ OSStatus CFStringWriteToFSRef(CFStringRef string, const FSRef* file) {
     OSStatus err = FSRefMakePath(file, pathBuffer, sizeof pathBuffer);
     if (err != noErr)
         return err;
-    std::string path(reinterpret_cast<const char*>(pathBuffer));
-    struct stat existing;
-    bool exists = ::stat(path.c_str(), &existing) == 0;
-
-    // A temporary file beside the old one, then rename it over the old one.
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        return POSIXStatus(errno);
-    temporary.assign(pattern.data());
-    if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return POSIXStatus(error);
-    }
-    err = WriteFlushAndClose(fd, UTF8Bytes(string));
-    if (err == noErr && ::rename(temporary.c_str(), path.c_str()) != 0)
-        err = POSIXStatus(errno);
-    if (err != noErr)
-        ::unlink(temporary.c_str());
-    return err;
+    const std::string path(reinterpret_cast<const char*>(pathBuffer));
+    const std::string bytes = UTF8Bytes(string);
+    const int error = ReplaceFileAtomically(path, bytes.data(), bytes.size());
+    return error == 0 ? noErr : POSIXStatus(error);
 }
 
 OSStatus CFStringWriteToTemporaryFile(CFStringRef string, CFStringRef name, FSRef* outFile) {

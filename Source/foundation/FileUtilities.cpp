@@ -32,7 +32,6 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -70,51 +69,15 @@ OSStatus SingleName(CFStringRef name, HFSUniStr255* out) {
     return FSGetHFSUniStrFromString(name, out);
 }
 
-// ---------------------------------------------------------------------------
-// Keeping a file's extended attributes across its replacement.
-
-class StAttributeKeeper {
-public:
-    explicit StAttributeKeeper(const std::string& path) {
-        ssize_t size = listxattr(path.c_str(), nullptr, 0);
-        if (size <= 0)
-            return;
-        std::vector<char> names(static_cast<size_t>(size));
-        size = listxattr(path.c_str(), names.data(), names.size());
-        for (ssize_t at = 0; size > 0 && at < size;) {
-            std::string name(names.data() + at);
-            at += static_cast<ssize_t>(name.size()) + 1;
-            ssize_t length = getxattr(path.c_str(), name.c_str(), nullptr, 0);
-            if (length < 0)
-                continue;
-            std::vector<char> value(static_cast<size_t>(length));
-            length = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-            if (length >= 0) {
-                value.resize(static_cast<size_t>(length));
-                fAttributes.emplace_back(std::move(name), std::move(value));
-            }
-        }
-    }
-
-    // Puts them on the new file at the path (those the file system takes).
-    void Restore(const std::string& path) const {
-        for (const auto& [name, value] : fAttributes)
-            setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::vector<char>>> fAttributes;
-};
-
+// Replaces a file's contents atomically; its permissions, owner and extended
+// attributes stay (see _CFWriteWholeFile).
 OSStatus ReplaceFileContents(const FSRef* file, const void* bytes, CFIndex length) {
     OSStatus status;
     const std::string path = PathOf(file, &status);
     if (status != noErr)
         return status;
-    StAttributeKeeper attributes(path);
     if (!_CFWriteWholeFile(path, bytes, length))
         return POSIXStatus(errno ? errno : EIO);
-    attributes.Restore(path);
     return noErr;
 }
 
