@@ -243,6 +243,15 @@ bool AEValue::SetPropertyPtr(DescType prop, const void* data, Size size, DescTyp
     return ApplyToProperty(prop, set, flags, context, nullptr) == kAEValueStatusContinue;
 }
 
+bool AEValue::SetPropertyPtrViaDesc(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                                    void* context) {
+    if (flags & kAEFlagConverted)
+        return false;
+    CAETempDesc desc;
+    CAEDesc::SetDataCoerced(data, size, type, desc, type, flags | kAEFlagEmptyTarget);
+    return SetProperty(prop, desc, flags | kAEFlagConverted, context);
+}
+
 bool AEValue::SetAllProperties(const AERecord& record, AEFlags flags, void* context) {
     const CAERecord& entries = CAERecord::Over(record);
     bool setAny = false;

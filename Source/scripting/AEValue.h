@@ -124,6 +124,10 @@ public:
                                 void* context);
     // Each entry through SetProperty; -1728 at the first one refused unless quiet.
     virtual bool SetAllProperties(const AERecord& record, AEFlags flags, void* context);
+    // The pointer setter of a class whose properties are set from descriptors:
+    // the bytes made a descriptor and given to SetProperty.
+    bool SetPropertyPtrViaDesc(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                               void* context);
 
     // --- Specifiers.
     // via (when given and not this value) first, else the container's
