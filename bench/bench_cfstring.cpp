@@ -91,6 +91,40 @@ void BM_Find(benchmark::State& state, CFStringCompareFlags options) {
 BENCHMARK_CAPTURE(BM_Find, literal_miss, 0);
 BENCHMARK_CAPTURE(BM_Find, case_insensitive, kCFCompareCaseInsensitive);
 
+// A 1 MB text with a needle at its end, or with "Lorem" replaced everywhere
+// (about 30 000 matches), without regard to case.
+constexpr size_t kMegabyte = 1024 * 1024;
+
+void BM_FindLarge(benchmark::State& state, std::string text, CFStringCompareFlags options) {
+    CFStringRef string = CFStringCreateWithUTF8(text + "needle");
+    CFStringRef needle = CFSTR("NEEDLE");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CFStringFind(string, needle, options));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    CFRelease(string);
+}
+BENCHMARK_CAPTURE(BM_FindLarge, case_insensitive_1m, ASCIIText(kMegabyte), kCFCompareCaseInsensitive);
+BENCHMARK_CAPTURE(BM_FindLarge, case_insensitive_mixed_1m, MixedText(kMegabyte),
+                  kCFCompareCaseInsensitive | kCFCompareNonliteral);
+
+void BM_ReplaceAll(benchmark::State& state, std::string text, CFStringCompareFlags options) {
+    CFStringRef source = CFStringCreateWithUTF8(text);
+    CFStringRef target = CFSTR("LOREM"), replacement = CFSTR("ipsum");
+    for (auto _ : state) {
+        CFMutableStringRef string = CFStringCreateMutableCopy(nullptr, 0, source);
+        benchmark::DoNotOptimize(CFStringFindAndReplace(string, target, replacement,
+                                                        CFRangeMake(0, CFStringGetLength(string)), options));
+        CFRelease(string);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    CFRelease(source);
+}
+BENCHMARK_CAPTURE(BM_ReplaceAll, case_insensitive_1m, ASCIIText(kMegabyte), kCFCompareCaseInsensitive);
+BENCHMARK_CAPTURE(BM_ReplaceAll, case_insensitive_nonliteral_1m, ASCIIText(kMegabyte),
+                  kCFCompareCaseInsensitive | kCFCompareNonliteral);
+BENCHMARK_CAPTURE(BM_ReplaceAll, case_insensitive_backwards_1m, ASCIIText(kMegabyte),
+                  kCFCompareCaseInsensitive | kCFCompareBackwards);
+
 void BM_ConstantString(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(CFSTR("a constant string"));

@@ -1,5 +1,6 @@
 #include "AppKit/NSAlert.h"
 
+#include "CoreFoundation/CFError.h"
 #include "Runtime/ModalAnswers.h"
 
 namespace {
@@ -32,6 +33,20 @@ NSAlert* NSAlert::alertWithMessageText(NSString* message, NSString* defaultButto
         alert->addButtonWithTitle(alternateButton);
     if (otherButton)
         alert->addButtonWithTitle(otherButton);
+    alert->autorelease();
+    return alert;
+}
+
+NSAlert* NSAlert::alertWithError(NSError* error) {
+    auto* alert = new NSAlert;
+    if (error) {
+        alert->setMessageText(error->localizedDescription());
+        NSString* informative = error->localizedRecoverySuggestion();
+        if (!informative)
+            informative = error->localizedFailureReason();
+        alert->setInformativeText(informative);
+    }
+    alert->addButtonWithTitle(NSSTR("OK"));
     alert->autorelease();
     return alert;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class NSError;
+
 using NSModalResponse = NSInteger;
 enum : NSModalResponse {
     NSAlertFirstButtonReturn = 1000,
@@ -31,6 +33,11 @@ public:
     // NSAlertDefaultReturn, NSAlertAlternateReturn or NSAlertOtherReturn.
     static NSAlert* alertWithMessageText(NSString* message, NSString* defaultButton, NSString* alternateButton,
                                          NSString* otherButton, NSString* informativeText);
+
+    // An alert for the error: its localized description as the message, its
+    // recovery suggestion (else its failure reason) as the informative text,
+    // and one OK button. Autoreleased.
+    static NSAlert* alertWithError(NSError* error);
 
     void setMessageText(NSString* text);
     void setInformativeText(NSString* text);

@@ -12,18 +12,7 @@
 
 namespace {
 
-_CFElementCallBacks ElementCallBacks(const CFArrayCallBacks* callBacks) {
-    _CFElementCallBacks result;
-    if (callBacks) {
-        result.retain = callBacks->retain;
-        result.release = callBacks->release;
-        result.copyDescription = callBacks->copyDescription;
-        result.equal = callBacks->equal;
-    }
-    return result;
-}
-
-_CFElementCallBacks ObjectCallBacks() { return ElementCallBacks(&kCFTypeArrayCallBacks); }
+_CFElementCallBacks ObjectCallBacks() { return _CFElementCallBacksFrom(&kCFTypeArrayCallBacks); }
 
 std::vector<const void*> RetainedValues(const _CFElementCallBacks& callBacks, const void* const* values, CFIndex count) {
     std::vector<const void*> result;
@@ -81,7 +70,7 @@ const CFArrayCallBacks kCFTypeArrayCallBacks = {0, _CFTypeRetainCallBack, _CFTyp
 NSArray::NSArray() : fCallBacks(ObjectCallBacks()) {}
 
 NSArray::NSArray(const void* const* values, CFIndex count, const CFArrayCallBacks* callBacks)
-    : fCallBacks(ElementCallBacks(callBacks)), fValues(RetainedValues(fCallBacks, values, count)) {}
+    : fCallBacks(_CFElementCallBacksFrom(callBacks)), fValues(RetainedValues(fCallBacks, values, count)) {}
 
 NSArray::NSArray(std::initializer_list<const NSObject*> objects) : fCallBacks(ObjectCallBacks()) {
     for (const NSObject* object : objects)
@@ -184,20 +173,13 @@ NSArray* NSArray::arrayWithArray(const NSArray* other) {
 }
 
 NSArray* NSArray::arrayWithContentsOfFile(const NSString* path) {
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
-    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(path, kCFPropertyListImmutable, CFArrayGetTypeID());
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 
 NSArray* NSArray::arrayWithContentsOfURL(const NSURL* url) {
-    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
-    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list =
+        url ? _CFPropertyListCreateFromFilePathOfType(_CFURLGetFileSystemPath(url), 0, CFArrayGetTypeID()) : nullptr;
     return static_cast<NSArray*>(const_cast<void*>(CFAutorelease(list)));
 }
 

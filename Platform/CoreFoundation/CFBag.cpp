@@ -5,26 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-_CFElementCallBacks ElementCallBacks(const CFBagCallBacks* callBacks) {
-    _CFElementCallBacks result;
-    if (callBacks) {
-        result.retain = callBacks->retain;
-        result.release = callBacks->release;
-        result.copyDescription = callBacks->copyDescription;
-        result.equal = callBacks->equal;
-        result.hash = callBacks->hash;
-    }
-    return result;
-}
-
-NSBag::Table MakeTable(const _CFElementCallBacks& callBacks, size_t capacity = 0) {
-    return NSBag::Table(capacity, _CFElementHash{callBacks}, _CFElementEqual{callBacks});
-}
-
-}  // namespace
-
 const CFBagCallBacks kCFTypeBagCallBacks = {0, _CFTypeRetainCallBack, _CFTypeReleaseCallBack,
                                             CFCopyDescription, CFEqual, CFHash};
 const CFBagCallBacks kCFCopyStringBagCallBacks = {0, _CFTypeCopyCallBack, _CFTypeReleaseCallBack,
@@ -33,10 +13,10 @@ const CFBagCallBacks kCFCopyStringBagCallBacks = {0, _CFTypeCopyCallBack, _CFTyp
 // ---------------------------------------------------------------------------
 // NSBag
 
-NSBag::NSBag(const _CFElementCallBacks& callBacks) : fCallBacks(callBacks), fTable(MakeTable(callBacks)) {}
+NSBag::NSBag(const _CFElementCallBacks& callBacks) : fCallBacks(callBacks), fTable(_CFMakeTable<Table>(callBacks)) {}
 
 NSBag::NSBag(const void** values, CFIndex count, const CFBagCallBacks* callBacks)
-    : fCallBacks(ElementCallBacks(callBacks)), fTable(MakeTable(fCallBacks, static_cast<size_t>(count))) {
+    : fCallBacks(_CFElementCallBacksFrom(callBacks)), fTable(_CFMakeTable<Table>(fCallBacks, static_cast<size_t>(count))) {
     for (CFIndex i = 0; i < count; ++i)
         fTable.insert(elementCallBacks().retainValue(values[i]));
 }
@@ -71,28 +51,11 @@ bool NSBag::isEqual(const NSObject* other) const {
                        [&](const void* value) { return bag->fTable.count(value) == fTable.count(value); });
 }
 
-const void* NSBag::lookup(const void* value, bool* found) const {
-    auto it = fTable.find(value);
-    if (found)
-        *found = it != fTable.end();
-    return it == fTable.end() ? nullptr : *it;
-}
+const void* NSBag::lookup(const void* value, bool* found) const { return _CFTableLookup(fTable, value, found); }
 
 CFStringRef NSBag::copyDescription() const {
-    std::vector<std::u16string> members;
-    for (const void* value : fTable) {
-        std::u16string text;
-        _CFAppendDescription(text, value, elementCallBacks(), 1);
-        members.push_back(std::move(text));
-    }
-    std::sort(members.begin(), members.end());
-    std::u16string text = u"(\n";
-    for (size_t i = 0; i < members.size(); ++i) {
-        _CFAppendIndent(text, 1);
-        text += members[i];
-        text += i + 1 < members.size() ? u",\n" : u"\n";
-    }
-    text += u")";
+    std::u16string text;
+    _CFAppendSortedMembers(text, fTable, elementCallBacks(), 0, u"(", u")");
     return _CFCreateStringFromU16(std::move(text));
 }
 
@@ -113,7 +76,7 @@ NSObject* NSBag::mutableCopy() const {
 // ---------------------------------------------------------------------------
 // NSMutableBag
 
-NSMutableBag::NSMutableBag(const CFBagCallBacks* callBacks) : NSBag(ElementCallBacks(callBacks)) {}
+NSMutableBag::NSMutableBag(const CFBagCallBacks* callBacks) : NSBag(_CFElementCallBacksFrom(callBacks)) {}
 
 NSObject* NSMutableBag::copy() const {
     auto* bag = new NSBag(elementCallBacks());
@@ -128,35 +91,11 @@ void NSMutableBag::replaceValue(const void* value) {
         setValue(value);
 }
 
-void NSMutableBag::setValue(const void* value) {
-    const void* incoming = elementCallBacks().retainValue(value);
-    auto it = fTable.find(value);
-    const void* outgoing = nullptr;
-    bool replacing = it != fTable.end();
-    if (replacing) {
-        outgoing = *it;
-        fTable.erase(it);
-    }
-    fTable.insert(incoming);
-    if (replacing)
-        elementCallBacks().releaseValue(outgoing);
-}
+void NSMutableBag::setValue(const void* value) { _CFTableSetValue(fTable, elementCallBacks(), value); }
 
-void NSMutableBag::removeValue(const void* value) {
-    auto it = fTable.find(value);
-    if (it == fTable.end())
-        return;
-    const void* stored = *it;
-    fTable.erase(it);
-    elementCallBacks().releaseValue(stored);
-}
+void NSMutableBag::removeValue(const void* value) { _CFTableRemoveValue(fTable, elementCallBacks(), value); }
 
-void NSMutableBag::removeAllValues() {
-    Table old = MakeTable(elementCallBacks());
-    old.swap(fTable);
-    for (const void* value : old)
-        elementCallBacks().releaseValue(value);
-}
+void NSMutableBag::removeAllValues() { _CFTableRemoveAllValues(fTable, elementCallBacks()); }
 
 // ---------------------------------------------------------------------------
 // C functions

@@ -86,6 +86,7 @@ NSBundle::Layout MainBundleLayout() {
         layout.helpersPath = std::string(QL_BUILD_DIR) + "/tools";
         layout.plugInsPath = std::string(QL_BUILD_DIR) + "/plugins";
         layout.supportFilesPath = QL_BUILD_DIR;
+        layout.generatedResourcesPath = std::string(QL_BUILD_DIR) + "/Resources";
     }
     layout.infoPlistPath = installed ? layout.resourcesPath + "/Info.plist" : std::string(QL_BUILD_INFO_PLIST);
     if (std::string resources = EnvironmentPath("QUILLET_RESOURCES_DIR"); !resources.empty()) {
@@ -147,12 +148,8 @@ CFDictionaryRef ReadDictionary(const std::string& path) {
     if (path.empty())
         return nullptr;
     CFStringRef file = MakeString(path);
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(file, kCFPropertyListImmutable);
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(file, kCFPropertyListImmutable, CFDictionaryGetTypeID());
     CFRelease(file);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        list = nullptr;
-    }
     return static_cast<CFDictionaryRef>(list);
 }
 
@@ -453,6 +450,11 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
         return ExistingItemURL(candidate);
     for (const char* localized : kLocalizedFolders) {
         candidate = Join(Join(Join(resources, localized), subfolder), file);
+        if (Exists(candidate))
+            return ExistingItemURL(candidate);
+    }
+    if (const std::string& generated = bundle->layout().generatedResourcesPath; !generated.empty()) {
+        candidate = Join(Join(generated, subfolder), file);
         if (Exists(candidate))
             return ExistingItemURL(candidate);
     }

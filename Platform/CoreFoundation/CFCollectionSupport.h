@@ -5,8 +5,11 @@
 
 #include "CoreFoundation/CFBase.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using CFRetainCallBack = const void* (*)(CFAllocatorRef allocator, const void* value);
 using CFReleaseCallBack = void (*)(CFAllocatorRef allocator, const void* value);
@@ -42,6 +45,21 @@ struct _CFElementCallBacks {
     bool describesCFTypes() const;
 };
 
+// The element callbacks of a collection's callback structure (those without
+// a hash, as the arrays' and the dictionaries' value callbacks, get none).
+template <class CallBacks> _CFElementCallBacks _CFElementCallBacksFrom(const CallBacks* callBacks) {
+    _CFElementCallBacks result;
+    if (callBacks) {
+        result.retain = callBacks->retain;
+        result.release = callBacks->release;
+        result.copyDescription = callBacks->copyDescription;
+        result.equal = callBacks->equal;
+        if constexpr (requires { callBacks->hash; })
+            result.hash = callBacks->hash;
+    }
+    return result;
+}
+
 // Functors for the standard unordered containers.
 struct _CFElementHash {
     _CFElementCallBacks callBacks;
@@ -51,6 +69,48 @@ struct _CFElementEqual {
     _CFElementCallBacks callBacks;
     bool operator()(const void* a, const void* b) const { return callBacks.equalValues(a, b); }
 };
+
+// A standard unordered container hashing and comparing by the callbacks.
+template <class Table> Table _CFMakeTable(const _CFElementCallBacks& callBacks, size_t capacity = 0) {
+    return Table(capacity, _CFElementHash{callBacks}, _CFElementEqual{callBacks});
+}
+
+// What the hashed tables of values (sets and bags) do alike. In a bag the
+// value stands for one of its equal occurrences.
+template <class Table> const void* _CFTableLookup(const Table& table, const void* value, bool* found) {
+    auto it = table.find(value);
+    if (found)
+        *found = it != table.end();
+    return it == table.end() ? nullptr : *it;
+}
+// Replaces the stored value equal to `value` by `value`, or adds it.
+template <class Table> void _CFTableSetValue(Table& table, const _CFElementCallBacks& callBacks, const void* value) {
+    const void* incoming = callBacks.retainValue(value);
+    auto it = table.find(value);
+    const void* outgoing = nullptr;
+    bool replacing = it != table.end();
+    if (replacing) {
+        outgoing = *it;
+        table.erase(it);
+    }
+    table.insert(incoming);
+    if (replacing)
+        callBacks.releaseValue(outgoing);
+}
+template <class Table> void _CFTableRemoveValue(Table& table, const _CFElementCallBacks& callBacks, const void* value) {
+    auto it = table.find(value);
+    if (it == table.end())
+        return;
+    const void* stored = *it;
+    table.erase(it);
+    callBacks.releaseValue(stored);  // after the table let go: `value` may be the stored one
+}
+template <class Table> void _CFTableRemoveAllValues(Table& table, const _CFElementCallBacks& callBacks) {
+    Table old = _CFMakeTable<Table>(callBacks);
+    old.swap(table);
+    for (const void* value : old)
+        callBacks.releaseValue(value);
+}
 
 // Reports a programming error (an index out of range, a null where a value is
 // required) and ends the process, as the platform does.
@@ -85,3 +145,27 @@ void _CFAppendDescription(std::u16string& out, const void* value, const _CFEleme
 void _CFAppendIndent(std::u16string& out, int indent);
 void _CFAppendASCII(std::u16string& out, std::string_view text);
 CFStringRef _CFCreateStringFromU16(std::u16string text);
+
+// The members' descriptions, sorted so that logs read the same every time,
+// one a line between `open` and `close`.
+template <class Table>
+void _CFAppendSortedMembers(std::u16string& out, const Table& table, const _CFElementCallBacks& callBacks, int indent,
+                            std::u16string_view open, std::u16string_view close) {
+    std::vector<std::u16string> members;
+    members.reserve(table.size());
+    for (const void* value : table) {
+        std::u16string text;
+        _CFAppendDescription(text, value, callBacks, indent + 1);
+        members.push_back(std::move(text));
+    }
+    std::sort(members.begin(), members.end());
+    out += open;
+    out += u"\n";
+    for (size_t i = 0; i < members.size(); ++i) {
+        _CFAppendIndent(out, indent + 1);
+        out += members[i];
+        out += i + 1 < members.size() ? u",\n" : u"\n";
+    }
+    _CFAppendIndent(out, indent);
+    out += close;
+}

@@ -9,36 +9,9 @@
 
 namespace {
 
-_CFElementCallBacks KeyElementCallBacks(const CFDictionaryKeyCallBacks* callBacks) {
-    _CFElementCallBacks result;
-    if (callBacks) {
-        result.retain = callBacks->retain;
-        result.release = callBacks->release;
-        result.copyDescription = callBacks->copyDescription;
-        result.equal = callBacks->equal;
-        result.hash = callBacks->hash;
-    }
-    return result;
-}
-
-_CFElementCallBacks ValueElementCallBacks(const CFDictionaryValueCallBacks* callBacks) {
-    _CFElementCallBacks result;
-    if (callBacks) {
-        result.retain = callBacks->retain;
-        result.release = callBacks->release;
-        result.copyDescription = callBacks->copyDescription;
-        result.equal = callBacks->equal;
-    }
-    return result;
-}
-
-NSDictionary::Table MakeTable(const _CFElementCallBacks& keyCallBacks, size_t capacity = 0) {
-    return NSDictionary::Table(capacity, _CFElementHash{keyCallBacks}, _CFElementEqual{keyCallBacks});
-}
-
 // Foundation's own dictionaries copy their keys.
-_CFElementCallBacks ObjectKeyCallBacks() { return KeyElementCallBacks(&kCFCopyStringDictionaryKeyCallBacks); }
-_CFElementCallBacks ObjectValueCallBacks() { return ValueElementCallBacks(&kCFTypeDictionaryValueCallBacks); }
+_CFElementCallBacks ObjectKeyCallBacks() { return _CFElementCallBacksFrom(&kCFCopyStringDictionaryKeyCallBacks); }
+_CFElementCallBacks ObjectValueCallBacks() { return _CFElementCallBacksFrom(&kCFTypeDictionaryValueCallBacks); }
 
 id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value)); }
 
@@ -62,17 +35,17 @@ const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
 // NSDictionary
 
 NSDictionary::NSDictionary()
-    : fKeyCallBacks(ObjectKeyCallBacks()), fTable(MakeTable(fKeyCallBacks)), fValueCallBacks(ObjectValueCallBacks()) {}
+    : fKeyCallBacks(ObjectKeyCallBacks()), fTable(_CFMakeTable<Table>(fKeyCallBacks)), fValueCallBacks(ObjectValueCallBacks()) {}
 
 NSDictionary::NSDictionary(const _CFElementCallBacks& keyCallBacks, const _CFElementCallBacks& valueCallBacks)
-    : fKeyCallBacks(keyCallBacks), fTable(MakeTable(keyCallBacks)), fValueCallBacks(valueCallBacks) {}
+    : fKeyCallBacks(keyCallBacks), fTable(_CFMakeTable<Table>(keyCallBacks)), fValueCallBacks(valueCallBacks) {}
 
 NSDictionary::NSDictionary(const void** keys, const void** values, CFIndex count,
                            const CFDictionaryKeyCallBacks* keyCallBacks,
                            const CFDictionaryValueCallBacks* valueCallBacks)
-    : fKeyCallBacks(KeyElementCallBacks(keyCallBacks)),
-      fTable(MakeTable(fKeyCallBacks, static_cast<size_t>(count))),
-      fValueCallBacks(ValueElementCallBacks(valueCallBacks)) {
+    : fKeyCallBacks(_CFElementCallBacksFrom(keyCallBacks)),
+      fTable(_CFMakeTable<Table>(fKeyCallBacks, static_cast<size_t>(count))),
+      fValueCallBacks(_CFElementCallBacksFrom(valueCallBacks)) {
     for (CFIndex i = 0; i < count; ++i)
         storeNew(keys[i], values[i]);
 }
@@ -179,7 +152,7 @@ NSObject* NSDictionary::copy() const {
 NSObject* NSDictionary::mutableCopy() const {
     auto* dictionary = new NSMutableDictionary();
     dictionary->fKeyCallBacks = fKeyCallBacks;
-    dictionary->fTable = MakeTable(fKeyCallBacks);
+    dictionary->fTable = _CFMakeTable<Table>(fKeyCallBacks);
     dictionary->fValueCallBacks = fValueCallBacks;
     dictionary->adoptEntriesOf(this);
     return dictionary;
@@ -232,20 +205,13 @@ NSDictionary* NSDictionary::dictionaryWithDictionary(const NSDictionary* other) 
 }
 
 NSDictionary* NSDictionary::dictionaryWithContentsOfFile(const NSString* path) {
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(path, kCFPropertyListImmutable);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list = _CFPropertyListCreateFromFileOfType(path, kCFPropertyListImmutable, CFDictionaryGetTypeID());
     return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
 }
 
 NSDictionary* NSDictionary::dictionaryWithContentsOfURL(const NSURL* url) {
-    CFPropertyListRef list = url ? _CFPropertyListCreateFromFilePath(_CFURLGetFileSystemPath(url), 0) : nullptr;
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
+    CFPropertyListRef list =
+        url ? _CFPropertyListCreateFromFilePathOfType(_CFURLGetFileSystemPath(url), 0, CFDictionaryGetTypeID()) : nullptr;
     return static_cast<NSDictionary*>(const_cast<void*>(CFAutorelease(list)));
 }
 
@@ -304,7 +270,7 @@ NSDictionary::const_iterator::value_type NSDictionary::const_iterator::operator*
 
 NSMutableDictionary::NSMutableDictionary(const CFDictionaryKeyCallBacks* keyCallBacks,
                                          const CFDictionaryValueCallBacks* valueCallBacks)
-    : NSDictionary(KeyElementCallBacks(keyCallBacks), ValueElementCallBacks(valueCallBacks)) {}
+    : NSDictionary(_CFElementCallBacksFrom(keyCallBacks), _CFElementCallBacksFrom(valueCallBacks)) {}
 
 NSObject* NSMutableDictionary::copy() const {
     auto* dictionary = new NSDictionary(keyCallBacks(), fValueCallBacks);
@@ -353,7 +319,7 @@ void NSMutableDictionary::removeValue(const void* key) {
 }
 
 void NSMutableDictionary::removeAllValues() {
-    Table old = MakeTable(keyCallBacks());
+    Table old = _CFMakeTable<Table>(keyCallBacks());
     old.swap(fTable);
     for (auto& [key, value] : old) {
         keyCallBacks().releaseValue(key);

@@ -729,6 +729,27 @@ CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFl
     return path ? _CFPropertyListCreateFromFilePath(CFStringGetUTF8(path), options) : nullptr;
 }
 
+namespace {
+
+CFPropertyListRef KeptIfOfType(CFPropertyListRef list, CFTypeID type) {
+    if (list && CFGetTypeID(list) != type) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return list;
+}
+
+}  // namespace
+
+CFPropertyListRef _CFPropertyListCreateFromFileOfType(const NSString* path, CFOptionFlags options, CFTypeID type) {
+    return KeptIfOfType(_CFPropertyListCreateFromFile(path, options), type);
+}
+
+CFPropertyListRef _CFPropertyListCreateFromFilePathOfType(const std::string& path, CFOptionFlags options,
+                                                          CFTypeID type) {
+    return KeptIfOfType(_CFPropertyListCreateFromFilePath(path, options), type);
+}
+
 bool _CFPropertyListWriteToFilePath(CFPropertyListRef propertyList, const std::string& path,
                                     CFPropertyListFormat format) {
     if (path.empty())

@@ -65,6 +65,10 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 // +1 property list read from the file; null when unreadable or not a property list.
 CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options);
 CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options);
+// The same when the list is of the type (a CFTypeID); null for any other.
+CFPropertyListRef _CFPropertyListCreateFromFileOfType(const NSString* path, CFOptionFlags options, CFTypeID type);
+CFPropertyListRef _CFPropertyListCreateFromFilePathOfType(const std::string& path, CFOptionFlags options,
+                                                          CFTypeID type);
 // Writes the list to the file (always atomically); false on failure.
 bool _CFPropertyListWriteToFile(CFPropertyListRef propertyList, const NSString* path, CFPropertyListFormat format,
                                 bool atomically);

@@ -8,22 +8,6 @@
 
 namespace {
 
-_CFElementCallBacks ElementCallBacks(const CFSetCallBacks* callBacks) {
-    _CFElementCallBacks result;
-    if (callBacks) {
-        result.retain = callBacks->retain;
-        result.release = callBacks->release;
-        result.copyDescription = callBacks->copyDescription;
-        result.equal = callBacks->equal;
-        result.hash = callBacks->hash;
-    }
-    return result;
-}
-
-NSSet::Table MakeTable(const _CFElementCallBacks& callBacks, size_t capacity = 0) {
-    return NSSet::Table(capacity, _CFElementHash{callBacks}, _CFElementEqual{callBacks});
-}
-
 id AsObject(const void* value) { return const_cast<NSObject*>(_CFObject(value)); }
 
 void RequireObject(const char* method, const NSObject* object) {
@@ -41,12 +25,12 @@ const CFSetCallBacks kCFCopyStringSetCallBacks = {0, _CFTypeCopyCallBack, _CFTyp
 // ---------------------------------------------------------------------------
 // NSSet
 
-NSSet::NSSet() : fCallBacks(ElementCallBacks(&kCFTypeSetCallBacks)), fTable(MakeTable(fCallBacks)) {}
+NSSet::NSSet() : fCallBacks(_CFElementCallBacksFrom(&kCFTypeSetCallBacks)), fTable(_CFMakeTable<Table>(fCallBacks)) {}
 
-NSSet::NSSet(const _CFElementCallBacks& callBacks) : fCallBacks(callBacks), fTable(MakeTable(callBacks)) {}
+NSSet::NSSet(const _CFElementCallBacks& callBacks) : fCallBacks(callBacks), fTable(_CFMakeTable<Table>(callBacks)) {}
 
 NSSet::NSSet(const void** values, CFIndex count, const CFSetCallBacks* callBacks)
-    : fCallBacks(ElementCallBacks(callBacks)), fTable(MakeTable(fCallBacks, static_cast<size_t>(count))) {
+    : fCallBacks(_CFElementCallBacksFrom(callBacks)), fTable(_CFMakeTable<Table>(fCallBacks, static_cast<size_t>(count))) {
     for (CFIndex i = 0; i < count; ++i)
         addNew(values[i]);
 }
@@ -85,29 +69,10 @@ bool NSSet::isEqual(const NSObject* other) const {
     return std::all_of(fTable.begin(), fTable.end(), [&](const void* value) { return set->fTable.count(value) > 0; });
 }
 
-const void* NSSet::lookup(const void* value, bool* found) const {
-    auto it = fTable.find(value);
-    if (found)
-        *found = it != fTable.end();
-    return it == fTable.end() ? nullptr : *it;
-}
+const void* NSSet::lookup(const void* value, bool* found) const { return _CFTableLookup(fTable, value, found); }
 
 void NSSet::appendDescription(std::u16string& out, int indent) const {
-    std::vector<std::u16string> members;
-    for (const void* value : fTable) {
-        std::u16string text;
-        _CFAppendDescription(text, value, elementCallBacks(), indent + 1);
-        members.push_back(std::move(text));
-    }
-    std::sort(members.begin(), members.end());
-    out += u"{(\n";
-    for (size_t i = 0; i < members.size(); ++i) {
-        _CFAppendIndent(out, indent + 1);
-        out += members[i];
-        out += i + 1 < members.size() ? u",\n" : u"\n";
-    }
-    _CFAppendIndent(out, indent);
-    out += u")}";
+    _CFAppendSortedMembers(out, fTable, elementCallBacks(), indent, u"{(", u")}");
 }
 
 CFStringRef NSSet::copyDescription() const {
@@ -127,7 +92,7 @@ NSObject* NSSet::copy() const {
 NSObject* NSSet::mutableCopy() const {
     auto* set = new NSMutableSet();
     set->fCallBacks = fCallBacks;
-    set->fTable = MakeTable(fCallBacks);
+    set->fTable = _CFMakeTable<Table>(fCallBacks);
     set->adoptValuesOf(this);
     return set;
 }
@@ -221,7 +186,7 @@ void NSSet::enumerateObjectsUsingBlock(const std::function<void(id, bool*)>& blo
 // ---------------------------------------------------------------------------
 // NSMutableSet
 
-NSMutableSet::NSMutableSet(const CFSetCallBacks* callBacks) : NSSet(ElementCallBacks(callBacks)) {}
+NSMutableSet::NSMutableSet(const CFSetCallBacks* callBacks) : NSSet(_CFElementCallBacksFrom(callBacks)) {}
 
 NSObject* NSMutableSet::copy() const {
     auto* set = new NSSet(elementCallBacks());
@@ -256,35 +221,11 @@ void NSMutableSet::replaceValue(const void* value) {
         setValue(value);
 }
 
-void NSMutableSet::setValue(const void* value) {
-    const void* incoming = elementCallBacks().retainValue(value);
-    auto it = fTable.find(value);
-    const void* outgoing = nullptr;
-    bool replacing = it != fTable.end();
-    if (replacing) {
-        outgoing = *it;
-        fTable.erase(it);
-    }
-    fTable.insert(incoming);
-    if (replacing)
-        elementCallBacks().releaseValue(outgoing);
-}
+void NSMutableSet::setValue(const void* value) { _CFTableSetValue(fTable, elementCallBacks(), value); }
 
-void NSMutableSet::removeValue(const void* value) {
-    auto it = fTable.find(value);
-    if (it == fTable.end())
-        return;
-    const void* stored = *it;
-    fTable.erase(it);
-    elementCallBacks().releaseValue(stored);
-}
+void NSMutableSet::removeValue(const void* value) { _CFTableRemoveValue(fTable, elementCallBacks(), value); }
 
-void NSMutableSet::removeAllValues() {
-    Table old = MakeTable(elementCallBacks());
-    old.swap(fTable);
-    for (const void* value : old)
-        elementCallBacks().releaseValue(value);
-}
+void NSMutableSet::removeAllValues() { _CFTableRemoveAllValues(fTable, elementCallBacks()); }
 
 void NSMutableSet::addObject(const NSObject* object) {
     RequireObject("-[NSMutableSet addObject:]", object);

@@ -5,15 +5,14 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
+#include "Posix/AtomicFileReplacement.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,44 +20,6 @@ const CFStringRef kCFStreamPropertyDataWritten = CFSTR("kCFStreamPropertyDataWri
 const CFStringRef kCFStreamPropertyAppendToFile = CFSTR("kCFStreamPropertyAppendToFile");
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string RandomSuffix() {
-    unsigned char bytes[6];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        for (unsigned char& b : bytes)
-            b = static_cast<unsigned char>(std::rand());
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (unsigned char b : bytes) {
-        suffix += digits[b >> 4];
-        suffix += digits[b & 15];
-    }
-    return suffix;
-}
-
-// The file a replacement must land on: a symbolic link is followed, so that
-// the link stays and its target changes.
-std::string ResolvedTarget(const std::string& path) {
-    struct stat info{};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
 
 bool WriteAll(int descriptor, const UInt8* bytes, size_t length) {
     while (length > 0) {
@@ -72,14 +33,6 @@ bool WriteAll(int descriptor, const UInt8* bytes, size_t length) {
         length -= static_cast<size_t>(n);
     }
     return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        ::close(descriptor);
-    }
 }
 
 }  // namespace
@@ -200,7 +153,7 @@ NSOutputStream::~NSOutputStream() {
     // A stream let go while open keeps what was written, as a close would.
     if (fStatus == kCFStreamStatusOpen)
         close();
-    else if (fDescriptor >= 0)
+    else if (fDescriptor >= 0 || fReplacement)
         discard();
 }
 
@@ -220,34 +173,23 @@ bool NSOutputStream::openFile() {
         }
         return true;
     }
-    fTargetPath = ResolvedTarget(fPath);
+    auto replacement = std::make_unique<StAtomicFileReplacement>(fPath);
     struct stat existing{};
-    bool exists = stat(fTargetPath.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if (stat(replacement->targetPath().c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         // A device or a pipe cannot be replaced: write to it.
-        fDescriptor = ::open(fTargetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fDescriptor = ::open(replacement->targetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fDescriptor < 0) {
             fail(errno);
             return false;
         }
         return true;
     }
-    const std::string folder = FolderOf(fTargetPath);
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = folder + "/." + NameOf(fTargetPath) + "." + RandomSuffix() + ".tmp";
-        fDescriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fDescriptor >= 0) {
-            fTemporaryPath = std::move(candidate);
-            if (exists)
-                fchmod(fDescriptor, mode);  // the umask must not narrow the old file's permissions
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    if (int error = replacement->begin()) {
+        fail(error);
+        return false;
     }
-    fail(errno);
-    return false;
+    fReplacement = std::move(replacement);
+    return true;
 }
 
 bool NSOutputStream::open() {
@@ -260,33 +202,23 @@ bool NSOutputStream::open() {
 }
 
 bool NSOutputStream::commitFile() {
-    int descriptor = fDescriptor;
-    fDescriptor = -1;
-    if (fTemporaryPath.empty())
+    if (!fReplacement) {
+        int descriptor = fDescriptor;
+        fDescriptor = -1;
         return ::close(descriptor) == 0 || (fail(errno), false);
-    bool written = fStatus == kCFStreamStatusOpen && fsync(descriptor) == 0;
-    int savedError = errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        savedError = errno;
     }
-    if (written && rename(fTemporaryPath.c_str(), fTargetPath.c_str()) != 0) {
-        written = false;
-        savedError = errno;
+    auto replacement = std::move(fReplacement);
+    if (fStatus != kCFStreamStatusOpen)
+        return false;  // the replacement's destructor removes its temporary file
+    if (int error = replacement->commit()) {
+        fail(error);
+        return false;
     }
-    if (!written) {
-        unlink(fTemporaryPath.c_str());
-        if (fStatus != kCFStreamStatusError)
-            fail(savedError);
-    } else {
-        SyncFolder(FolderOf(fTargetPath));
-    }
-    fTemporaryPath.clear();
-    return written;
+    return true;
 }
 
 void NSOutputStream::close() {
-    if (fDescriptor >= 0)
+    if (fDescriptor >= 0 || fReplacement)
         commitFile();
     if (fStatus != kCFStreamStatusError)
         fStatus = kCFStreamStatusClosed;
@@ -297,10 +229,7 @@ void NSOutputStream::discard() {
         ::close(fDescriptor);
         fDescriptor = -1;
     }
-    if (!fTemporaryPath.empty()) {
-        unlink(fTemporaryPath.c_str());
-        fTemporaryPath.clear();
-    }
+    fReplacement.reset();
     if (fStatus != kCFStreamStatusError)
         fStatus = kCFStreamStatusClosed;
 }
@@ -323,7 +252,7 @@ CFIndex NSOutputStream::write(const UInt8* buffer, CFIndex length) {
         break;
     }
     case Kind::file:
-        if (!WriteAll(fDescriptor, buffer, static_cast<size_t>(length))) {
+        if (!WriteAll(fReplacement ? fReplacement->descriptor() : fDescriptor, buffer, static_cast<size_t>(length))) {
             fail(errno);
             return -1;
         }

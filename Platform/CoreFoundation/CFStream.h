@@ -5,15 +5,18 @@
 // A file write stream replaces its file atomically: it writes a temporary
 // file in the same folder and, when closed after writing without error,
 // flushes it and renames it over the target (keeping the old file's
-// permissions). Until then the old file stays as it was. With
+// permissions, owner and extended attributes; see Posix/AtomicFileReplacement.h).
+// Until then the old file stays as it was. With
 // kCFStreamPropertyAppendToFile set before opening, it appends in place.
 
 #include "CoreFoundation/CFBase.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class NSError;
+class StAtomicFileReplacement;
 class NSURL;
 using CFURLRef = const NSURL*;
 class NSInputStream;
@@ -139,10 +142,9 @@ private:
     CFIndex fCapacity = 0;
     CFIndex fBytesWritten = 0;
     std::string fPath;
-    std::string fTargetPath;     // the file a commit replaces (symbolic links resolved)
-    std::string fTemporaryPath;  // empty when appending
+    std::unique_ptr<StAtomicFileReplacement> fReplacement;  // null when writing in place
     bool fAppend = false;
-    int fDescriptor = -1;
+    int fDescriptor = -1;  // appending, or a target that is not a regular file
 };
 
 CFTypeID CFReadStreamGetTypeID();

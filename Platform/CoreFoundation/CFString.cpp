@@ -16,14 +16,6 @@
 
 namespace {
 
-// Clamps a range to a string of `length` units (out-of-range requests are
-// programming errors; clamping keeps them from reading outside the string).
-CFRange Clamp(CFRange range, CFIndex length) {
-    CFIndex location = std::clamp<CFIndex>(range.location, 0, length);
-    CFIndex end = std::clamp<CFIndex>(range.length < 0 ? location : location + range.length, location, length);
-    return {location, end - location};
-}
-
 bool FreesWithMalloc(CFAllocatorRef deallocator) {
     return deallocator == kCFAllocatorDefault || deallocator == kCFAllocatorMalloc ||
            deallocator == kCFAllocatorSystemDefault;
@@ -92,7 +84,7 @@ NSObject* NSString::mutableCopy() const { return new NSMutableString(std::u16str
 NSObject* NSMutableString::copy() const { return new NSString(std::u16string(view())); }
 
 void NSMutableString::replaceCharacters(CFIndex location, CFIndex length, std::u16string_view with) {
-    CFRange range = Clamp({location, length}, fLength);
+    CFRange range = cfstr::ClampRange({location, length}, fLength);
     if (fNoCopy)
         fStorage.assign(view());
     fStorage.replace(static_cast<size_t>(range.location), static_cast<size_t>(range.length), with);
@@ -167,7 +159,7 @@ CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef string) {
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef string, CFRange range) {
     if (!string)
         return new NSString();
-    range = Clamp(range, string->length());
+    range = cfstr::ClampRange(range, string->length());
     if (range.location == 0 && range.length == string->length() && !string->isMutable() && !string->isNoCopy())
         return static_cast<CFStringRef>(string->retain());
     return new NSString(std::u16string(cfstr::Slice(string->view(), range)));
@@ -190,7 +182,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef string, CFIndex index) {
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer) {
     if (!string || !buffer)
         return;
-    CFRange clamped = Clamp(range, string->length());
+    CFRange clamped = cfstr::ClampRange(range, string->length());
     std::copy_n(string->units() + clamped.location, clamped.length, buffer);
 }
 
@@ -249,7 +241,7 @@ CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding enc
         *usedBufLen = 0;
     if (!string)
         return 0;
-    range = Clamp(range, string->length());
+    range = cfstr::ClampRange(range, string->length());
     cfenc::EncodeResult result = cfenc::Encode(encoding, cfstr::Slice(string->view(), range), lossByte,
                                                isExternalRepresentation, buffer, buffer ? maxBufLen : 0);
     if (usedBufLen)
@@ -551,7 +543,7 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef string, CFStringRef stringToFi
     std::u16string source(string->view());
     std::u16string replacementUnits(cfstr::ViewOf(replacement));
     std::u16string pattern(stringToFind->view());
-    CFRange searchRange = Clamp(rangeToSearch, static_cast<CFIndex>(source.size()));
+    CFRange searchRange = cfstr::ClampRange(rangeToSearch, static_cast<CFIndex>(source.size()));
     bool backwards = options & kCFCompareBackwards;
     bool anchored = options & kCFCompareAnchored;
     CFStringCompareFlags findOptions = options & ~(kCFCompareBackwards | kCFCompareAnchored);
@@ -665,7 +657,7 @@ bool IsLineTerminator(UniChar c) {
 void cfstr::LineBounds(std::u16string_view text, CFRange range, CFIndex* lineStart, CFIndex* lineEnd,
                        CFIndex* contentsEnd) {
     CFIndex length = static_cast<CFIndex>(text.size());
-    range = Clamp(range, length);
+    range = cfstr::ClampRange(range, length);
     if (lineStart) {
         CFIndex start = range.location;
         // Inside a CRLF: the line began before the CR.

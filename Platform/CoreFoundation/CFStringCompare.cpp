@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -155,39 +154,11 @@ void FoldSegment(std::u16string_view segment, const Folding& f, std::u16string& 
     out.append(work);
 }
 
-// A folded text with, for each folded unit, the segment it came from.
-struct FoldedText {
-    std::u16string units;
-    std::vector<uint32_t> segmentOfUnit;
-    std::vector<uint32_t> segmentStarts;  // source index of each segment, plus the end
-};
-
-bool IsASCII(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
-}
-
-// Runs an ICU "preflight then fill" conversion into a u16string (the input
-// unchanged on failure).
-template <class Fn> std::u16string Preflighted(std::u16string_view text, Fn&& fn) {
-    std::u16string out(text.size() + 16, u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = fn(out.data(), static_cast<int32_t>(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(static_cast<size_t>(n), u'\0');
-        status = U_ZERO_ERROR;
-        n = fn(out.data(), n, &status);
-    }
-    if (U_FAILURE(status))
-        return std::u16string(text);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 // The folded form of a whole text: the same as folding it segment by
 // segment (decomposition, mark removal, width and case folding all work
 // within segments), in a few passes over the whole.
 std::u16string FoldAll(std::u16string_view text, const Folding& f) {
-    if (IsASCII(text)) {
+    if (cfstr::IsASCII(text)) {
         std::u16string out(text);
         if (f.caseInsensitive)
             for (auto& c : out)
@@ -197,7 +168,7 @@ std::u16string FoldAll(std::u16string_view text, const Folding& f) {
     }
     std::u16string work;
     if (f.canonical) {
-        work = Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        work = cfstr::Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
             return unorm2_normalize(NFD(), text.data(), static_cast<int32_t>(text.size()), dest, capacity, status);
         });
     } else {
@@ -227,29 +198,12 @@ std::u16string FoldAll(std::u16string_view text, const Folding& f) {
     }
     if (f.caseInsensitive) {
         std::u16string source = std::move(work);
-        work = Preflighted(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        work = cfstr::Preflighted(source, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
             return u_strFoldCase(dest, capacity, source.data(), static_cast<int32_t>(source.size()),
                                  U_FOLD_CASE_DEFAULT, status);
         });
     }
     return work;
-}
-
-FoldedText FoldMapped(std::u16string_view text, const Folding& f) {
-    FoldedText folded;
-    folded.units.reserve(text.size());
-    folded.segmentOfUnit.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        size_t end = SegmentEnd(text, i, f.canonical);
-        auto segment = static_cast<uint32_t>(folded.segmentStarts.size());
-        folded.segmentStarts.push_back(static_cast<uint32_t>(i));
-        size_t before = folded.units.size();
-        FoldSegment(text.substr(i, end - i), f, folded.units);
-        folded.segmentOfUnit.insert(folded.segmentOfUnit.end(), folded.units.size() - before, segment);
-        i = end;
-    }
-    folded.segmentStarts.push_back(static_cast<uint32_t>(text.size()));
-    return folded;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,102 +344,172 @@ bool FindLiteral(std::u16string_view text, std::u16string_view pattern, bool bac
     return true;
 }
 
-// Case-insensitive search in texts that are ASCII on both sides (where every
-// folding is the ASCII lower case and keeps the positions).
-bool FindASCIICaseInsensitive(std::u16string_view text, std::u16string_view pattern, bool backwards, bool anchored,
-                              CFRange* result) {
-    auto lower = [](UniChar c) { return c >= 'A' && c <= 'Z' ? static_cast<UniChar>(c + 32) : c; };
-    size_t n = pattern.size();
-    if (n > text.size())
-        return false;
-    UniChar first = lower(pattern[0]);
-    auto matchesAt = [&](size_t at) {
-        if (lower(text[at]) != first)
+// The segments of a text folded one at a time, as a search reaches them, so
+// that finding costs what it looks at rather than the whole text.
+class SegmentFolder {
+public:
+    SegmentFolder(std::u16string_view text, const Folding& f) : fText(text), fFolding(f) {}
+
+    size_t size() const { return fText.size(); }
+    UniChar UnitAt(size_t i) const { return fText[i]; }
+
+    // Whether a segment starts at i (segments run from the start of the text:
+    // a code point and, for canonical folding, the marks attached to it).
+    bool IsSegmentStart(size_t i) const {
+        if (i == 0)
+            return true;
+        UniChar c = fText[i];
+        if (c < 0x300)
+            return true;  // no combining class, no surrogate
+        if (U16_IS_TRAIL(c) && U16_IS_LEAD(fText[i - 1]))
+            return false;  // inside a pair
+        if (!fFolding.canonical)
+            return true;
+        size_t length = 0;
+        return u_getCombiningClass(CodePointAt(fText, i, &length)) == 0;
+    }
+
+    // The folded units of the segment that starts at i (valid until the next
+    // call); its end in *end.
+    std::u16string_view FoldAt(size_t i, size_t* end) {
+        UniChar c = fText[i];
+        bool foldsToItself = c < 0x80 || (c < 0xC0 && !fFolding.caseInsensitive);  // U+00B5 folds to U+03BC
+        if (foldsToItself && IsSingleUnitSegment(i)) {
+            fUnit = fFolding.caseInsensitive && c >= 'A' && c <= 'Z' ? static_cast<UniChar>(c + 32) : c;
+            *end = i + 1;
+            return std::u16string_view(&fUnit, 1);
+        }
+        *end = SegmentEnd(fText, i, fFolding.canonical);
+        fScratch.clear();
+        FoldSegment(fText.substr(i, *end - i), fFolding, fScratch);
+        return fScratch;
+    }
+
+private:
+    // A unit below U+0300 is a whole code point; unless marks follow, it is
+    // its segment.
+    bool IsSingleUnitSegment(size_t i) const {
+        return fText[i] < 0x300 && (!fFolding.canonical || i + 1 == fText.size() || fText[i + 1] < 0x300);
+    }
+
+    std::u16string_view fText;
+    Folding fFolding;
+    UniChar fUnit = 0;
+    std::u16string fScratch;
+};
+
+// Finds a folded pattern among the folded segments of a text. A match starts
+// with a segment that folds to something and ends where a segment ends; its
+// range covers the source segments it came from.
+class FoldedSearch {
+public:
+    FoldedSearch(std::u16string_view text, std::u16string pattern, const Folding& f)
+        : fText(text, f), fPattern(std::move(pattern)), fFirst(fPattern[0]), fFirstUpper(fFirst) {
+        if (f.caseInsensitive && fFirst >= 'a' && fFirst <= 'z')
+            fFirstUpper = static_cast<UniChar>(fFirst - 32);
+    }
+
+    bool Find(bool backwards, bool anchored, CFRange* result) {
+        if (anchored)
+            return backwards ? FindAnchoredAtEnd(result) : FindAnchoredAtStart(result);
+        return FindUnanchored(backwards, result);
+    }
+
+private:
+    static constexpr size_t kNone = std::u16string::npos;
+
+    // The end of the match that starts with the segment at `start`, or kNone.
+    size_t MatchEndFrom(size_t start) {
+        size_t matched = 0, i = start;
+        do {
+            size_t end = 0;
+            std::u16string_view units = fText.FoldAt(i, &end);
+            if (matched == 0 && units.empty())
+                return kNone;
+            if (units.size() > fPattern.size() - matched || fPattern.compare(matched, units.size(), units) != 0)
+                return kNone;
+            matched += units.size();
+            i = end;
+        } while (matched < fPattern.size() && i < fText.size());
+        return matched == fPattern.size() ? i : kNone;
+    }
+
+    // Whether a match can start at i (the cheap test before the full one). A
+    // unit below U+0080 always starts a segment, and that segment's folded
+    // form starts with the unit itself, or its lower case.
+    bool MayStartAt(size_t i) {
+        UniChar c = fText.UnitAt(i);
+        if (c < 0x80)
+            return c == fFirst || c == fFirstUpper;
+        if (!fText.IsSegmentStart(i))
             return false;
-        for (size_t k = 1; k < n; ++k)
-            if (lower(text[at + k]) != lower(pattern[k]))
-                return false;
-        return true;
-    };
-    size_t last = text.size() - n;
-    auto found = [&](size_t at) {
-        *result = CFRangeMake(static_cast<CFIndex>(at), static_cast<CFIndex>(n));
-        return true;
-    };
-    if (anchored) {
-        size_t at = backwards ? last : 0;
-        return matchesAt(at) && found(at);
+        size_t end = 0;
+        std::u16string_view units = fText.FoldAt(i, &end);
+        return !units.empty() && units[0] == fFirst;
     }
-    if (!backwards) {
-        for (size_t at = 0; at <= last; ++at)
-            if (matchesAt(at))
-                return found(at);
+
+    bool Found(size_t start, size_t end, CFRange* result) const {
+        *result = CFRangeMake(static_cast<CFIndex>(start), static_cast<CFIndex>(end - start));
+        return true;
+    }
+
+    // Tries every start from the front, or from the back, and takes the first
+    // that matches.
+    bool FindUnanchored(bool backwards, CFRange* result) {
+        const size_t n = fText.size();
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = backwards ? n - 1 - k : k;
+            if (!MayStartAt(i))
+                continue;
+            size_t end = MatchEndFrom(i);
+            if (end != kNone)
+                return Found(i, end, result);
+        }
         return false;
     }
-    for (size_t at = last + 1; at-- > 0;)
-        if (matchesAt(at))
-            return found(at);
-    return false;
-}
 
-// A match [start, end) of folded units is one when it begins and ends on
-// segment boundaries.
-bool OnSegmentBoundaries(const FoldedText& folded, size_t start, size_t end) {
-    const auto& seg = folded.segmentOfUnit;
-    bool startOK = start == 0 || seg[start - 1] != seg[start];
-    bool endOK = end == seg.size() || seg[end] != seg[end - 1];
-    return startOK && endOK;
-}
+    // The match must begin with the first segment that folds to something.
+    bool FindAnchoredAtStart(CFRange* result) {
+        for (size_t i = 0, next = 0; i < fText.size(); i = next) {
+            if (fText.FoldAt(i, &next).empty())
+                continue;
+            size_t end = MatchEndFrom(i);
+            return end != kNone && Found(i, end, result);
+        }
+        return false;
+    }
 
-CFRange SourceRange(const FoldedText& folded, size_t start, size_t end) {
-    uint32_t first = folded.segmentStarts[folded.segmentOfUnit[start]];
-    uint32_t last = folded.segmentStarts[folded.segmentOfUnit[end - 1] + 1];
-    return CFRangeMake(first, static_cast<CFIndex>(last - first));
-}
+    // The match must end with the text's folded units: walk back over whole
+    // segments until they hold as many folded units as the pattern.
+    bool FindAnchoredAtEnd(CFRange* result) {
+        size_t folded = 0;
+        for (size_t i = fText.size(); i-- > 0;) {
+            if (!fText.IsSegmentStart(i))
+                continue;
+            size_t end = 0;
+            folded += fText.FoldAt(i, &end).size();
+            if (folded < fPattern.size())
+                continue;
+            if (folded > fPattern.size())
+                return false;  // the pattern would start inside a segment
+            size_t matchEnd = MatchEndFrom(i);
+            return matchEnd != kNone && Found(i, matchEnd, result);
+        }
+        return false;
+    }
+
+    SegmentFolder fText;
+    std::u16string fPattern;
+    UniChar fFirst;       // the folded pattern's first unit
+    UniChar fFirstUpper;  // the unit that folds to it by ASCII case, if any
+};
 
 bool FindFolded(std::u16string_view text, std::u16string_view pattern, const Folding& f, bool backwards,
                 bool anchored, CFRange* result) {
     std::u16string foldedPattern = FoldAll(pattern, f);
     if (foldedPattern.empty())
         return false;
-    FoldedText folded = FoldMapped(text, f);
-    const std::u16string& units = folded.units;
-    size_t n = foldedPattern.size();
-    if (n > units.size())
-        return false;
-    auto matchesAt = [&](size_t at) {
-        return units.compare(at, n, foldedPattern) == 0 && OnSegmentBoundaries(folded, at, at + n);
-    };
-    if (anchored) {
-        size_t at = backwards ? units.size() - n : 0;
-        if (!matchesAt(at))
-            return false;
-        *result = SourceRange(folded, at, at + n);
-        return true;
-    }
-    if (!backwards) {
-        for (size_t at = units.find(foldedPattern); at != std::u16string::npos; at = units.find(foldedPattern, at + 1)) {
-            if (OnSegmentBoundaries(folded, at, at + n)) {
-                *result = SourceRange(folded, at, at + n);
-                return true;
-            }
-        }
-        return false;
-    }
-    for (size_t at = units.rfind(foldedPattern); at != std::u16string::npos;
-         at = at == 0 ? std::u16string::npos : units.rfind(foldedPattern, at - 1)) {
-        if (OnSegmentBoundaries(folded, at, at + n)) {
-            *result = SourceRange(folded, at, at + n);
-            return true;
-        }
-    }
-    return false;
-}
-
-CFRange ClampRange(CFRange range, CFIndex length) {
-    CFIndex location = std::clamp<CFIndex>(range.location, 0, length);
-    CFIndex end = std::clamp<CFIndex>(range.length < 0 ? location : location + range.length, location, length);
-    return {location, end - location};
+    return FoldedSearch(text, std::move(foldedPattern), f).Find(backwards, anchored, result);
 }
 
 }  // namespace
@@ -526,32 +550,37 @@ bool cfstr::Find(std::u16string_view text, std::u16string_view pattern, CFString
     Folding f = FoldingFor(options);
     if (!f.any())
         return FindLiteral(text, pattern, backwards, anchored, result);
-    // ASCII on both sides: folding is at most the ASCII lower case.
-    if (IsASCII(pattern) && IsASCII(text)) {
-        if (!f.caseInsensitive)
-            return FindLiteral(text, pattern, backwards, anchored, result);
-        return FindASCIICaseInsensitive(text, pattern, backwards, anchored, result);
-    }
-    if (f.canonical && !f.caseInsensitive && !f.diacritics && !f.width && IsCanonicallyPlain(text) &&
-        IsCanonicallyPlain(pattern))
-        return FindLiteral(text, pattern, backwards, anchored, result);
     return FindFolded(text, pattern, f, backwards, anchored, result);
+}
+
+void cfstr::RegularExpressionCloser::operator()(URegularExpression* regex) const { uregex_close(regex); }
+
+cfstr::RegularExpressionPtr cfstr::OpenRegularExpression(std::u16string_view pattern, bool caseInsensitive,
+                                                         std::u16string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    RegularExpressionPtr regex(uregex_open(pattern.data(), static_cast<int32_t>(pattern.size()),
+                                           caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, nullptr, &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    uregex_setText(regex.get(), text.data(), static_cast<int32_t>(text.size()), &status);
+    return U_SUCCESS(status) ? std::move(regex) : nullptr;
+}
+
+bool cfstr::FindFirstMatch(URegularExpression* regex, bool anchored, UErrorCode* status) {
+    return anchored ? uregex_lookingAt(regex, 0, status) : uregex_find(regex, 0, status);
 }
 
 bool cfstr::FindRegularExpression(std::u16string_view text, std::u16string_view pattern, bool caseInsensitive,
                                   bool anchored, CFRange* result) {
-    UErrorCode status = U_ZERO_ERROR;
-    URegularExpression* regex = uregex_open(pattern.data(), static_cast<int32_t>(pattern.size()),
-                                            caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, nullptr, &status);
-    if (U_FAILURE(status))
+    RegularExpressionPtr regex = OpenRegularExpression(pattern, caseInsensitive, text);
+    if (!regex)
         return false;
-    std::unique_ptr<URegularExpression, decltype(&uregex_close)> owner(regex, &uregex_close);
-    uregex_setText(regex, text.data(), static_cast<int32_t>(text.size()), &status);
-    bool found = anchored ? uregex_lookingAt(regex, 0, &status) : uregex_find(regex, 0, &status);
+    UErrorCode status = U_ZERO_ERROR;
+    bool found = FindFirstMatch(regex.get(), anchored, &status);
     if (U_FAILURE(status) || !found)
         return false;
-    int32_t start = uregex_start(regex, 0, &status);
-    int32_t end = uregex_end(regex, 0, &status);
+    int32_t start = uregex_start(regex.get(), 0, &status);
+    int32_t end = uregex_end(regex.get(), 0, &status);
     if (U_FAILURE(status))
         return false;
     *result = CFRangeMake(start, end - start);
@@ -569,14 +598,14 @@ CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRa
                                               CFStringCompareFlags options) {
     std::string localeID = (options & kCFCompareLocalized) ? cfstr::LocaleIdentifier(nullptr, true) : std::string();
     std::u16string_view left = cfstr::ViewOf(a);
-    return cfstr::Compare(cfstr::Slice(left, ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
+    return cfstr::Compare(cfstr::Slice(left, cfstr::ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
                           cfstr::ViewOf(b), options, localeID);
 }
 
 CFComparisonResult CFStringCompareWithOptionsAndLocale(CFStringRef a, CFStringRef b, CFRange rangeToCompare,
                                                        CFStringCompareFlags options, CFLocaleRef locale) {
     std::u16string_view left = cfstr::ViewOf(a);
-    return cfstr::Compare(cfstr::Slice(left, ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
+    return cfstr::Compare(cfstr::Slice(left, cfstr::ClampRange(rangeToCompare, static_cast<CFIndex>(left.size()))),
                           cfstr::ViewOf(b), options, cfstr::LocaleIdentifier(locale, false));
 }
 
@@ -595,7 +624,7 @@ Boolean CFStringFindWithOptions(CFStringRef string, CFStringRef stringToFind, CF
 Boolean CFStringFindWithOptionsAndLocale(CFStringRef string, CFStringRef stringToFind, CFRange rangeToSearch,
                                          CFStringCompareFlags options, CFLocaleRef, CFRange* result) {
     std::u16string_view text = cfstr::ViewOf(string);
-    CFRange range = ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
+    CFRange range = cfstr::ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
     CFRange found;
     if (!cfstr::Find(cfstr::Slice(text, range), cfstr::ViewOf(stringToFind), options, &found))
         return false;
@@ -609,7 +638,7 @@ Boolean CFStringFindCharacterFromSet(CFStringRef string, CFCharacterSetRef set, 
     if (!set)
         return false;
     std::u16string_view text = cfstr::ViewOf(string);
-    CFRange range = ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
+    CFRange range = cfstr::ClampRange(rangeToSearch, static_cast<CFIndex>(text.size()));
     if (range.length == 0)
         return false;
     bool backwards = options & kCFCompareBackwards;

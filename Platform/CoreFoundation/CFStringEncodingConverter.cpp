@@ -1,4 +1,5 @@
 #include "CoreFoundation/CFStringEncodingConverter.h"
+#include "CoreFoundation/CFStringInternal.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
@@ -141,18 +142,15 @@ bool ICUConverterExists(const char* name) {
     return it->second;
 }
 
-bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16string& out) {
-    ConverterPtr converter = OpenConverter(name);
-    if (!converter)
-        return false;
-    out.assign(std::max<size_t>(16, length * 2), u'\0');
-    const char* source = reinterpret_cast<const char*>(bytes);
-    const char* sourceEnd = source + length;
+// Runs an ICU conversion into `out` from its start, doubling `out` while ICU
+// runs out of room (the step carries on from where it stopped); false when
+// the conversion fails.
+template <class Unit, class Step> bool ConvertGrowing(std::basic_string<Unit>& out, Step step) {
     size_t written = 0;
     for (;;) {
-        UChar* target = out.data() + written;
+        Unit* target = out.data() + written;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
+        step(&target, out.data() + out.size(), &status);
         written = static_cast<size_t>(target - out.data());
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(out.size() * 2);
@@ -164,6 +162,18 @@ bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16stri
     }
     out.resize(written);
     return true;
+}
+
+bool DecodeICU(const char* name, const UInt8* bytes, size_t length, std::u16string& out) {
+    ConverterPtr converter = OpenConverter(name);
+    if (!converter)
+        return false;
+    out.assign(std::max<size_t>(16, length * 2), u'\0');
+    const char* source = reinterpret_cast<const char*>(bytes);
+    const char* sourceEnd = source + length;
+    return ConvertGrowing(out, [&](UChar** target, UChar* targetEnd, UErrorCode* status) {
+        ucnv_toUnicode(converter.get(), target, targetEnd, &source, sourceEnd, nullptr, true, status);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -513,23 +523,9 @@ bool EncodeICUWhole(const char* name, std::u16string_view units, std::string& ou
     out.assign(std::max<size_t>(16, units.size() * 2), '\0');
     const UChar* source = units.data();
     const UChar* sourceEnd = source + units.size();
-    size_t written = 0;
-    for (;;) {
-        char* target = out.data() + written;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(converter.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr, true,
-                         &status);
-        written = static_cast<size_t>(target - out.data());
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (U_FAILURE(status))
-            return false;
-        break;
-    }
-    out.resize(written);
-    return true;
+    return ConvertGrowing(out, [&](char** target, char* targetEnd, UErrorCode* status) {
+        ucnv_fromUnicode(converter.get(), target, targetEnd, &source, sourceEnd, nullptr, true, status);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -679,16 +675,6 @@ bool DecodeUTF32(const UInt8* bytes, size_t length, Kind kind, std::u16string& o
     return true;
 }
 
-int HexValue(UInt8 c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool DecodeNonLossyASCII(const UInt8* bytes, size_t length, std::u16string& out) {
     out.clear();
     out.reserve(length);
@@ -708,7 +694,7 @@ bool DecodeNonLossyASCII(const UInt8* bytes, size_t length, std::u16string& out)
             int value = 0;
             bool ok = true;
             for (size_t k = 0; k < 4 && ok; ++k) {
-                int h = HexValue(bytes[i + 2 + k]);
+                int h = cfstr::HexDigitValue(bytes[i + 2 + k]);
                 ok = h >= 0;
                 value = value * 16 + h;
             }

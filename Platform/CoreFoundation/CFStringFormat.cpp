@@ -5,10 +5,12 @@
 #include "CoreFoundation/CFStringEncodingConverter.h"
 #include "CoreFoundation/CFStringInternal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -124,6 +126,51 @@ bool IsConversion(UniChar c) {
     return c < 0x80 && std::strchr("diouxXDOUeEfFgGaAcCsSp@n%", static_cast<char>(c)) != nullptr;
 }
 
+// A width or precision at i: a number (-1 when there is none), or `*` with an
+// optional position, which names the argument holding it in argument.
+int ReadCountOrArgument(std::u16string_view format, size_t& i, int& argument, int& nextArg) {
+    if (i < format.size() && format[i] == '*') {
+        ++i;
+        int at = ReadPosition(format, i);
+        argument = at >= 0 ? at : nextArg++;
+        return -1;
+    }
+    return ReadNumber(format, i);
+}
+
+// The length modifiers, longest first where one begins another; the first
+// of a length is the one a conversion is written back with.
+struct LengthModifier {
+    const char* text;
+    Length length;
+};
+constexpr LengthModifier kLengthModifiers[] = {
+    {"hh", Length::HH}, {"ll", Length::LL}, {"h", Length::H}, {"l", Length::L}, {"q", Length::LL},
+    {"L", Length::BigL}, {"z", Length::Z}, {"t", Length::T}, {"j", Length::J},
+};
+
+bool HasTextAt(std::u16string_view format, size_t i, std::string_view text) {
+    if (format.size() - std::min(i, format.size()) < text.size())
+        return false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (format[i + k] != static_cast<char16_t>(text[k]))
+            return false;
+    }
+    return true;
+}
+
+// The length modifier at i (the longest that is there), moving i past it.
+Length ReadLengthModifier(std::u16string_view format, size_t& i) {
+    for (const LengthModifier& modifier : kLengthModifiers) {
+        std::string_view text = modifier.text;
+        if (HasTextAt(format, i, text)) {
+            i += text.size();
+            return modifier.length;
+        }
+    }
+    return Length::None;
+}
+
 std::vector<Spec> Parse(std::u16string_view format, std::vector<ArgKind>& kinds) {
     std::vector<Spec> specs;
     int nextArg = 0;
@@ -154,55 +201,15 @@ std::vector<Spec> Parse(std::u16string_view format, std::vector<ArgKind>& kinds)
                 spec.flags.push_back(static_cast<char>(format[j]));
             ++j;
         }
-        if (j < format.size() && format[j] == '*') {
-            ++j;
-            int at = ReadPosition(format, j);
-            spec.widthArg = at >= 0 ? at : nextArg++;
-            note(spec.widthArg, ArgKind::Int);
-        } else {
-            spec.width = ReadNumber(format, j);
-        }
+        spec.width = ReadCountOrArgument(format, j, spec.widthArg, nextArg);
+        note(spec.widthArg, ArgKind::Int);
         if (j < format.size() && format[j] == '.') {
             ++j;
-            if (j < format.size() && format[j] == '*') {
-                ++j;
-                int at = ReadPosition(format, j);
-                spec.precisionArg = at >= 0 ? at : nextArg++;
-                note(spec.precisionArg, ArgKind::Int);
-            } else {
-                int precision = ReadNumber(format, j);
-                spec.precision = precision < 0 ? 0 : precision;
-            }
+            int precision = ReadCountOrArgument(format, j, spec.precisionArg, nextArg);
+            note(spec.precisionArg, ArgKind::Int);
+            spec.precision = spec.precisionArg < 0 && precision < 0 ? 0 : precision;
         }
-        auto at = [&](size_t k) { return j + k < format.size() ? format[j + k] : u'\0'; };
-        if (at(0) == 'h' && at(1) == 'h') {
-            spec.length = Length::HH;
-            j += 2;
-        } else if (at(0) == 'l' && at(1) == 'l') {
-            spec.length = Length::LL;
-            j += 2;
-        } else if (at(0) == 'h') {
-            spec.length = Length::H;
-            ++j;
-        } else if (at(0) == 'l') {
-            spec.length = Length::L;
-            ++j;
-        } else if (at(0) == 'q') {
-            spec.length = Length::LL;
-            ++j;
-        } else if (at(0) == 'L') {
-            spec.length = Length::BigL;
-            ++j;
-        } else if (at(0) == 'z') {
-            spec.length = Length::Z;
-            ++j;
-        } else if (at(0) == 't') {
-            spec.length = Length::T;
-            ++j;
-        } else if (at(0) == 'j') {
-            spec.length = Length::J;
-            ++j;
-        }
+        spec.length = ReadLengthModifier(format, j);
         if (j < format.size() && IsConversion(format[j])) {
             spec.conversion = static_cast<char>(format[j]);
             ++j;
@@ -286,26 +293,11 @@ template <class T> std::string CFormat(const std::string& format, T value) {
 }
 
 const char* LengthText(Length length) {
-    switch (length) {
-    case Length::HH:
-        return "hh";
-    case Length::H:
-        return "h";
-    case Length::L:
-        return "l";
-    case Length::LL:
-        return "ll";
-    case Length::BigL:
-        return "L";
-    case Length::Z:
-        return "z";
-    case Length::T:
-        return "t";
-    case Length::J:
-        return "j";
-    default:
-        return "";
+    for (const LengthModifier& modifier : kLengthModifiers) {
+        if (modifier.length == length)
+            return modifier.text;
     }
+    return "";
 }
 
 std::string CSpec(const Spec& spec, int width, int precision, char conversion, Length length) {

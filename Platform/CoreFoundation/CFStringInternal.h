@@ -3,8 +3,15 @@
 
 #include "CoreFoundation/CFString.h"
 
+#include <unicode/utypes.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct URegularExpression;
 
 namespace cfstr {
 
@@ -19,6 +26,62 @@ inline std::u16string_view Slice(std::u16string_view text, CFRange range) {
 inline std::u16string_view ViewOf(CFStringRef string) {
     return string ? string->view() : std::u16string_view();
 }
+
+// A range cut to a text of `length` units (out-of-range requests are
+// programming errors; clamping keeps them from reading outside the text).
+inline CFRange ClampRange(CFRange range, CFIndex length) {
+    CFIndex location = std::clamp<CFIndex>(range.location, 0, length);
+    CFIndex end = std::clamp<CFIndex>(range.length < 0 ? location : location + range.length, location, length);
+    return {location, end - location};
+}
+inline NSRange ClampRange(NSRange range, NSUInteger length) {
+    NSUInteger location = std::min(range.location, length);
+    NSUInteger end = range.length > length - location ? length : location + range.length;
+    return NSMakeRange(location, end - location);
+}
+
+inline bool IsASCII(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
+}
+
+// The value of a hexadecimal digit, or -1.
+inline int HexDigitValue(char32_t c) {
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
+// Runs an ICU "preflight then fill" conversion into a u16string (the input
+// unchanged on failure). fn(dest, capacity, status) answers the length.
+template <class Fn> std::u16string Preflighted(std::u16string_view text, Fn&& fn) {
+    std::u16string out(text.size() + 16, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = fn(out.data(), static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<size_t>(n), u'\0');
+        status = U_ZERO_ERROR;
+        n = fn(out.data(), n, &status);
+    }
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// A regular expression (ICU syntax) set on a text that outlives it, or null
+// when the pattern does not compile.
+struct RegularExpressionCloser {
+    void operator()(URegularExpression* regex) const;
+};
+using RegularExpressionPtr = std::unique_ptr<URegularExpression, RegularExpressionCloser>;
+RegularExpressionPtr OpenRegularExpression(std::u16string_view pattern, bool caseInsensitive,
+                                           std::u16string_view text);
+// Looks for the first match (at the start only when anchored).
+bool FindFirstMatch(URegularExpression* regex, bool anchored, UErrorCode* status);
 
 // A new immutable string over the units (+1).
 inline CFStringRef Create(std::u16string units) { return new NSString(std::move(units)); }

@@ -16,26 +16,6 @@
 
 namespace {
 
-// Runs an ICU "preflight then fill" conversion into a u16string.
-template <class Fn> std::u16string Preflighted(std::u16string_view text, Fn&& fn) {
-    std::u16string out(text.size() + 16, u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = fn(out.data(), static_cast<int32_t>(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(static_cast<size_t>(n), u'\0');
-        status = U_ZERO_ERROR;
-        n = fn(out.data(), n, &status);
-    }
-    if (U_FAILURE(status))
-        return std::u16string(text);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-bool IsASCII(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](UniChar c) { return c < 0x80; });
-}
-
 // Languages whose case mapping of ASCII letters differs from the default one.
 bool HasSpecialASCIICasing(const std::string& localeID) {
     std::string language = localeID.substr(0, localeID.find_first_of("_-@"));
@@ -93,27 +73,27 @@ void ReplaceStorage(CFMutableStringRef string, std::u16string units) {
 // Internal entry points
 
 std::u16string cfstr::Lowercase(std::u16string_view text, const std::string& localeID) {
-    if (IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
+    if (cfstr::IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
         std::u16string out(text);
         for (auto& c : out)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<UniChar>(c + 32);
         return out;
     }
-    return Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+    return cfstr::Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
         return u_strToLower(dest, capacity, text.data(), static_cast<int32_t>(text.size()), localeID.c_str(), status);
     });
 }
 
 std::u16string cfstr::Uppercase(std::u16string_view text, const std::string& localeID) {
-    if (IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
+    if (cfstr::IsASCII(text) && !HasSpecialASCIICasing(localeID)) {
         std::u16string out(text);
         for (auto& c : out)
             if (c >= 'a' && c <= 'z')
                 c = static_cast<UniChar>(c - 32);
         return out;
     }
-    return Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+    return cfstr::Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
         return u_strToUpper(dest, capacity, text.data(), static_cast<int32_t>(text.size()), localeID.c_str(), status);
     });
 }
@@ -155,7 +135,7 @@ std::u16string cfstr::Normalize(std::u16string_view text, CFStringNormalizationF
     if (unorm2_isNormalized(normalizer, text.data(), static_cast<int32_t>(text.size()), &status) &&
         U_SUCCESS(status))
         return std::u16string(text);
-    return Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* s) {
+    return cfstr::Preflighted(text, [&](UChar* dest, int32_t capacity, UErrorCode* s) {
         return unorm2_normalize(normalizer, text.data(), static_cast<int32_t>(text.size()), dest, capacity, s);
     });
 }
@@ -199,7 +179,7 @@ std::u16string cfstr::Fold(std::u16string_view text, CFStringCompareFlags option
         out = Normalize(kept, kCFStringNormalizationFormC);
     }
     if (options & kCFCompareCaseInsensitive) {
-        out = Preflighted(out, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
+        out = cfstr::Preflighted(out, [&](UChar* dest, int32_t capacity, UErrorCode* status) {
             return u_strFoldCase(dest, capacity, out.data(), static_cast<int32_t>(out.size()), U_FOLD_CASE_DEFAULT,
                                  status);
         });

@@ -183,18 +183,6 @@ bool IsReserved(char16_t c) {
     }
 }
 
-bool IsHexDigit(char16_t c) { return HexValue(c) >= 0; }
-
-int HexValue(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> Encode(std::u16string_view text, CFStringEncoding encoding) {
     if (encoding == kCFStringEncodingUTF8)
         return EncodeUTF8Strictly(text);
@@ -259,7 +247,7 @@ std::optional<std::string> UnescapeToBytes(std::u16string_view text) {
         if (c == '%') {
             if (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2]))
                 return std::nullopt;
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            out.push_back(static_cast<char>(cfstr::HexDigitValue(text[i + 1]) * 16 + cfstr::HexDigitValue(text[i + 2])));
             i += 2;
         } else if (c < 0x80) {
             out.push_back(static_cast<char>(c));
@@ -316,7 +304,7 @@ std::optional<std::u16string> ReplacePercentEscapes(std::u16string_view text, st
                 return -1;
             if (text[at] != '%' || !IsHexDigit(text[at + 1]) || !IsHexDigit(text[at + 2]))
                 return -1;
-            return HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]);
+            return cfstr::HexDigitValue(text[at + 1]) * 16 + cfstr::HexDigitValue(text[at + 2]);
         };
         int lead = byteAt(i);
         if (lead < 0)

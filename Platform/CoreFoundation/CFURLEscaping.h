@@ -3,6 +3,7 @@
 // (private to the URL stand-in).
 
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFStringInternal.h"
 
 #include <optional>
 #include <string>
@@ -15,8 +16,7 @@ namespace urlescaping {
 bool IsUnreserved(char16_t c);
 bool IsReserved(char16_t c);
 inline bool IsLegal(char16_t c) { return IsUnreserved(c) || IsReserved(c); }
-bool IsHexDigit(char16_t c);
-int HexValue(char16_t c);
+inline bool IsHexDigit(char16_t c) { return cfstr::HexDigitValue(c) >= 0; }
 
 // Text <-> bytes in an encoding: UTF-8, ASCII, Mac OS Roman, ISO Latin 1,
 // Windows Latin 1 (and the UTF-16 forms for decoding). Nothing when the text

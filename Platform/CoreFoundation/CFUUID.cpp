@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFCollectionSupport.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFStringInternal.h"
 
 #include <sys/random.h>
 
@@ -47,16 +48,6 @@ std::string TextOf(const CFUUIDBytes& uuid) {
     return text;
 }
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool ParseUUID(std::u16string_view text, std::array<UInt8, 16>& bytes) {
     if (text.size() == 38 && text.front() == u'{' && text.back() == u'}')
         text = text.substr(1, 36);
@@ -70,7 +61,7 @@ bool ParseUUID(std::u16string_view text, std::array<UInt8, 16>& bytes) {
             ++i;
             continue;
         }
-        int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+        int high = cfstr::HexDigitValue(text[i]), low = cfstr::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[out++] = static_cast<UInt8>(high * 16 + low);

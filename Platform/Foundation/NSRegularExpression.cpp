@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFStringInternal.h"
 #include "Foundation/NSError.h"
 
 #include <unicode/uregex.h>
@@ -18,10 +19,7 @@ struct NSRegularExpression::Compiled {
 
 namespace {
 
-struct RegexCloser {
-    void operator()(URegularExpression* regex) const { uregex_close(regex); }
-};
-using RegexPtr = std::unique_ptr<URegularExpression, RegexCloser>;
+using RegexPtr = cfstr::RegularExpressionPtr;
 
 uint32_t ICUFlags(NSRegularExpressionOptions options) {
     uint32_t flags = 0;
@@ -40,12 +38,6 @@ uint32_t ICUFlags(NSRegularExpressionOptions options) {
     if (options & NSRegularExpressionUseUnicodeWordBoundaries)
         flags |= UREGEX_UWORD;
     return flags;
-}
-
-NSRange Clamp(NSRange range, NSUInteger length) {
-    NSUInteger location = std::min(range.location, length);
-    NSUInteger end = range.length > length - location ? length : location + range.length;
-    return NSMakeRange(location, end - location);
 }
 
 // A matcher over the string, limited to the range.
@@ -120,7 +112,7 @@ void NSRegularExpression::enumerateMatchesInString(
     const std::function<void(NSTextCheckingResult*, NSMatchingFlags, bool*)>& block) const {
     if (!string)
         return;
-    range = Clamp(range, static_cast<NSUInteger>(string->length()));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(string->length()));
     RegexPtr matcher = MatcherFor(fCompiled->pattern, string, range, options);
     if (!matcher)
         return;

@@ -52,13 +52,6 @@ NSRange ToNSRange(CFRange range) {
     return NSMakeRange(static_cast<NSUInteger>(range.location), static_cast<NSUInteger>(range.length));
 }
 
-// A range cut to a string's length.
-NSRange Clamp(NSRange range, NSUInteger length) {
-    NSUInteger location = std::min(range.location, length);
-    NSUInteger end = range.length > length - location ? length : location + range.length;
-    return NSMakeRange(location, end - location);
-}
-
 // Cocoa options -> CF options: without NSLiteralSearch, canonically equivalent
 // texts match.
 CFStringCompareFlags CFOptionsFor(NSStringCompareOptions mask) {
@@ -77,17 +70,15 @@ std::u16string_view Units(const NSString* string) { return string ? string->view
 bool ReplaceRegularExpression(std::u16string_view text, std::u16string_view pattern,
                               std::u16string_view replacementTemplate, bool caseInsensitive, bool anchored,
                               std::u16string& out, NSUInteger* count) {
-    UErrorCode status = U_ZERO_ERROR;
-    URegularExpression* regex = uregex_open(pattern.data(), static_cast<int32_t>(pattern.size()),
-                                            caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, nullptr, &status);
-    if (U_FAILURE(status))
+    cfstr::RegularExpressionPtr owner = cfstr::OpenRegularExpression(pattern, caseInsensitive, text);
+    if (!owner)
         return false;
-    std::unique_ptr<URegularExpression, decltype(&uregex_close)> owner(regex, &uregex_close);
-    uregex_setText(regex, text.data(), static_cast<int32_t>(text.size()), &status);
+    URegularExpression* regex = owner.get();
+    UErrorCode status = U_ZERO_ERROR;
     NSUInteger matches = 0;
     std::u16string result;
     int32_t cursor = 0;
-    bool found = anchored ? uregex_lookingAt(regex, 0, &status) : uregex_find(regex, 0, &status);
+    bool found = cfstr::FindFirstMatch(regex, anchored, &status);
     while (U_SUCCESS(status) && found) {
         ++matches;
         int32_t start = uregex_start(regex, 0, &status);
@@ -141,7 +132,7 @@ NSUInteger ReplaceOccurrences(std::u16string& units, const NSString* target, con
                               NSStringCompareOptions options, NSRange range) {
     if (!target || target->length() == 0)
         return 0;
-    range = Clamp(range, units.size());
+    range = cfstr::ClampRange(range, units.size());
     if (options & NSRegularExpressionSearch) {
         std::u16string replaced;
         NSUInteger count = 0;
@@ -410,7 +401,7 @@ NSString* NSString::initWithData(const NSData* data, NSStringEncoding encoding) 
 // Access
 
 void NSString::getCharacters(UniChar* buffer, NSRange range) const {
-    CFStringGetCharacters(this, ToCFRange(Clamp(range, static_cast<NSUInteger>(fLength))), buffer);
+    CFStringGetCharacters(this, ToCFRange(cfstr::ClampRange(range, static_cast<NSUInteger>(fLength))), buffer);
 }
 
 void NSString::getCharacters(UniChar* buffer) const { std::copy_n(fUnits, fLength, buffer); }
@@ -471,7 +462,7 @@ NSData* NSString::dataUsingEncoding(NSStringEncoding encoding, bool allowLossyCo
 }
 
 NSString* NSString::substringWithRange(NSRange range) const {
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     return Auto(std::u16string(view().substr(range.location, range.length)));
 }
 
@@ -508,7 +499,7 @@ NSComparisonResult NSString::compare(const NSString* other, NSStringCompareOptio
     CFStringCompareFlags flags = CFOptionsFor(mask) & ~(kCFCompareBackwards | kCFCompareAnchored);
     if (locale)
         flags |= kCFCompareLocalized;
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     return cfstr::Compare(view().substr(range.location, range.length), Units(other), flags,
                           locale ? locale->identifier() : std::string());
 }
@@ -550,7 +541,7 @@ NSRange NSString::rangeOfString(const NSString* search, NSStringCompareOptions m
                                 const NSLocale*) const {
     if (!search || search->length() == 0)
         return NotFound();
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     std::u16string_view text = view().substr(range.location, range.length);
     CFRange found;
     bool ok = (mask & NSRegularExpressionSearch)
@@ -577,7 +568,7 @@ NSRange NSString::rangeOfCharacterFromSet(const NSCharacterSet* set, NSStringCom
 NSRange NSString::rangeOfCharacterFromSet(const NSCharacterSet* set, NSStringCompareOptions mask,
                                           NSRange range) const {
     CFRange found;
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     if (!CFStringFindCharacterFromSet(this, set, ToCFRange(range), mask & (NSBackwardsSearch | NSAnchoredSearch),
                                       &found))
         return NotFound();
@@ -592,7 +583,7 @@ NSRange NSString::lineRangeForRange(NSRange range) const {
 
 void NSString::getLineStart(NSUInteger* start, NSUInteger* lineEnd, NSUInteger* contentsEnd, NSRange range) const {
     CFIndex s = 0, e = 0, c = 0;
-    cfstr::LineBounds(view(), ToCFRange(Clamp(range, static_cast<NSUInteger>(fLength))), &s, &e, &c);
+    cfstr::LineBounds(view(), ToCFRange(cfstr::ClampRange(range, static_cast<NSUInteger>(fLength))), &s, &e, &c);
     if (start)
         *start = static_cast<NSUInteger>(s);
     if (lineEnd)
@@ -633,7 +624,7 @@ NSString* NSString::stringByReplacingOccurrencesOfString(const NSString* target,
 }
 
 NSString* NSString::stringByReplacingCharactersInRange(NSRange range, const NSString* replacement) const {
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     std::u16string units(view());
     units.replace(range.location, range.length, Units(replacement));
     return Auto(std::move(units));
@@ -940,12 +931,12 @@ void NSMutableString::insertString(const NSString* string, NSUInteger location) 
 }
 
 void NSMutableString::deleteCharactersInRange(NSRange range) {
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     replaceCharacters(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length), {});
 }
 
 void NSMutableString::replaceCharactersInRange(NSRange range, const NSString* replacement) {
-    range = Clamp(range, static_cast<NSUInteger>(fLength));
+    range = cfstr::ClampRange(range, static_cast<NSUInteger>(fLength));
     std::u16string copy(Units(replacement));
     replaceCharacters(static_cast<CFIndex>(range.location), static_cast<CFIndex>(range.length), copy);
 }

@@ -100,6 +100,18 @@ struct CriticalRegion {
     bool deleted = false;
 };
 
+// Takes a queue, semaphore or critical region out of its registry and wakes
+// every thread waiting on it, which then answers kMPDeletedErr.
+template <class Waitable> OSStatus DeleteWaitable(const void* id) {
+    auto object = RegistryOf<Waitable>().remove(id);
+    if (!object)
+        return kMPInvalidIDErr;
+    std::lock_guard lock(object->mutex);
+    object->deleted = true;
+    object->changed.notify_all();
+    return noErr;
+}
+
 struct Task {
     TaskProc entry = nullptr;
     void* parameter = nullptr;
@@ -243,15 +255,7 @@ OSStatus MPCreateQueue(MPQueueID* queue) {
     return noErr;
 }
 
-OSStatus MPDeleteQueue(MPQueueID queueID) {
-    auto queue = RegistryOf<Queue>().remove(queueID);
-    if (!queue)
-        return kMPInvalidIDErr;
-    std::lock_guard lock(queue->mutex);
-    queue->deleted = true;
-    queue->changed.notify_all();
-    return noErr;
-}
+OSStatus MPDeleteQueue(MPQueueID queueID) { return DeleteWaitable<Queue>(queueID); }
 
 OSStatus MPNotifyQueue(MPQueueID queueID, void* param1, void* param2, void* param3) {
     auto queue = RegistryOf<Queue>().find(queueID);
@@ -297,15 +301,7 @@ OSStatus MPCreateSemaphore(MPSemaphoreCount maximumValue, MPSemaphoreCount initi
     return noErr;
 }
 
-OSStatus MPDeleteSemaphore(MPSemaphoreID semaphoreID) {
-    auto semaphore = RegistryOf<Semaphore>().remove(semaphoreID);
-    if (!semaphore)
-        return kMPInvalidIDErr;
-    std::lock_guard lock(semaphore->mutex);
-    semaphore->deleted = true;
-    semaphore->changed.notify_all();
-    return noErr;
-}
+OSStatus MPDeleteSemaphore(MPSemaphoreID semaphoreID) { return DeleteWaitable<Semaphore>(semaphoreID); }
 
 OSStatus MPSignalSemaphore(MPSemaphoreID semaphoreID) {
     auto semaphore = RegistryOf<Semaphore>().find(semaphoreID);
@@ -343,15 +339,7 @@ OSStatus MPCreateCriticalRegion(MPCriticalRegionID* region) {
     return noErr;
 }
 
-OSStatus MPDeleteCriticalRegion(MPCriticalRegionID regionID) {
-    auto region = RegistryOf<CriticalRegion>().remove(regionID);
-    if (!region)
-        return kMPInvalidIDErr;
-    std::lock_guard lock(region->mutex);
-    region->deleted = true;
-    region->changed.notify_all();
-    return noErr;
-}
+OSStatus MPDeleteCriticalRegion(MPCriticalRegionID regionID) { return DeleteWaitable<CriticalRegion>(regionID); }
 
 OSStatus MPEnterCriticalRegion(MPCriticalRegionID regionID, Duration timeout) {
     auto region = RegistryOf<CriticalRegion>().find(regionID);

@@ -1,6 +1,7 @@
 #include "Runtime/ModalAnswers.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,6 +20,57 @@ bool DisplayCanAnswer() {
     return platform != "offscreen" && platform != "minimal";
 }
 
+// The Carbon modifier bits of a key event (Command is the Ctrl key here).
+uint32_t CarbonModifiers(Qt::KeyboardModifiers modifiers) {
+    uint32_t bits = 0;
+    if (modifiers & Qt::ControlModifier)
+        bits |= 0x0100;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= 0x0200;
+    if (modifiers & Qt::AltModifier)
+        bits |= 0x0800;
+    if (modifiers & Qt::MetaModifier)
+        bits |= 0x1000;
+    return bits;
+}
+
+char16_t KeyCharacter(const QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        return 0x1B;
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).unicode() >= 0x20)
+        return text.at(0).unicode();
+    const int key = event->key();
+    if (key >= 0x20 && key < 0x7F)
+        return static_cast<char16_t>((event->modifiers() & Qt::ShiftModifier) ? key : QChar(key).toLower().unicode());
+    return 0;
+}
+
+// Hands the dialog's key presses to the question's filter.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(const ModalQuestion& question, const std::vector<QPushButton*>& buttons)
+        : fQuestion(question), fButtons(buttons) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !fQuestion.keyFilter)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const char16_t character = KeyCharacter(key);
+        if (character == 0)
+            return false;
+        const int index = fQuestion.keyFilter(character, CarbonModifiers(key->modifiers()));
+        if (index < 0 || index >= static_cast<int>(fButtons.size()))
+            return false;
+        fButtons[static_cast<size_t>(index)]->click();
+        return true;
+    }
+
+private:
+    const ModalQuestion& fQuestion;
+    const std::vector<QPushButton*>& fButtons;
+};
+
 int ShowDialog(const ModalQuestion& question) {
     QMessageBox box;
     box.setIcon(question.caution ? QMessageBox::Warning : QMessageBox::Information);
@@ -29,6 +81,10 @@ int ShowDialog(const ModalQuestion& question) {
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::ActionRole));
     if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size()))
         box.setDefaultButton(buttons[question.defaultButton]);
+    KeyFilter filter(question, buttons);
+    box.installEventFilter(&filter);
+    for (QPushButton* button : buttons)
+        button->installEventFilter(&filter);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])

@@ -6,6 +6,7 @@
 // platform, CI), where nobody could answer: there the default answer is taken
 // and the question is written to the log so that it is not lost.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ struct ModalQuestion {
     std::vector<std::string> buttons;  // in the order the caller added them; the first is the default
     int defaultButton = 0;             // index into buttons
     bool caution = false;
+    // Optional: sees each key pressed while the dialog is shown, as the
+    // character (UTF-16) and the Carbon modifier bits (cmdKey 0x100, shiftKey
+    // 0x200, optionKey 0x800, controlKey 0x1000; Command is the Ctrl key here,
+    // Control the Meta key). Answers the index of the button the key presses,
+    // or -1 to leave the key to the dialog. A responder may call it to act out
+    // a key press.
+    std::function<int(char16_t character, uint32_t modifiers)> keyFilter;
 };
 
 using ModalResponder = std::function<int(const ModalQuestion&)>;

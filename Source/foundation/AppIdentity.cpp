@@ -4,10 +4,10 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
-#include "CoreServices/TextUtils.h"
 #include "Foundation/NSException.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "Mach/MachTime.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 
@@ -36,15 +36,19 @@ CFStringRef InfoString(CFStringRef key) {
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-bool FillHFSUniStr255(CFStringRef text, HFSUniStr255* out) {
-    if (!out)
-        return false;
-    CFIndex length = text ? CFStringGetLength(text) : 0;
+// Fills the record from a text the caller owned (clipped to 255 units) and
+// releases the text; true when the record is not empty.
+bool FillHFSUniStr255Releasing(CFStringRef text, HFSUniStr255* out) {
+    CFIndex length = text && out ? CFStringGetLength(text) : 0;
     if (length > 255)
         length = 255;
-    out->length = static_cast<UInt16>(length);
-    if (length)
-        CFStringGetCharacters(text, CFRangeMake(0, length), out->unicode);
+    if (out) {
+        out->length = static_cast<UInt16>(length);
+        if (length)
+            CFStringGetCharacters(text, CFRangeMake(0, length), out->unicode);
+    }
+    if (text)
+        CFRelease(text);
     return length > 0;
 }
 
@@ -98,12 +102,6 @@ int gScreenUpdateBatchDepth = 0;
 
 CFStringRef CopyApplicationName() { return static_cast<CFStringRef>(CFRetain(ProductName())); }
 
-CFStringRef CopyStringListItem(SInt16 list, SInt16 index) {
-    Str255 item;
-    GetIndString(item, list, index);
-    return CFStringCreateWithBytes(kCFAllocatorDefault, item + 1, item[0], kCFStringEncodingMacRoman, false);
-}
-
 CFStringRef CFStringCreateByInsertingAppName(CFStringRef text) {
     if (!text)
         return nullptr;
@@ -115,7 +113,7 @@ CFStringRef CFStringCreateByInsertingAppName(CFStringRef text) {
 }
 
 CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef, SInt16 list, SInt16 index) {
-    CFStringRef item = CopyStringListItem(list, index);
+    CFStringRef item = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
     if (!item)
         return nullptr;
     CFStringRef filled = CFStringCreateByInsertingAppName(item);
@@ -124,19 +122,12 @@ CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef, SInt
 }
 
 bool GetStringListResourceAsHFSUniStr255WithAppName(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    CFStringRef text = CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index);
-    bool filled = FillHFSUniStr255(text, out);
-    if (text)
-        CFRelease(text);
-    return filled;
+    return FillHFSUniStr255Releasing(
+        CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index), out);
 }
 
 bool GetStringListResourceAsHFSUniStr255(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    CFStringRef text = CopyStringListItem(list, index);
-    bool filled = FillHFSUniStr255(text, out);
-    if (text)
-        CFRelease(text);
-    return filled;
+    return FillHFSUniStr255Releasing(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index), out);
 }
 
 CFStringRef CopyLocalizedFormattedString(CFStringRef key, CFStringRef table, ...) {

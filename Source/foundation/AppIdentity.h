@@ -15,10 +15,6 @@
 // The product name "Quillet" (a retained reference to the kept string).
 CFStringRef CopyApplicationName();
 
-// The string-list item decoded as Mac OS Roman; the empty string when the
-// list or the item is missing. (The shared string utilities will carry this;
-// it is here until they do.)
-CFStringRef CopyStringListItem(SInt16 list, SInt16 index);
 // The item with its first "@" replaced by the product name.
 CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef allocator, SInt16 list, SInt16 index);
 // A text with its first "@" replaced by the product name (+1).

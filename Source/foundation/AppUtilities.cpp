@@ -2,6 +2,7 @@
 
 #include "CoreServices/DateTimeUtils.h"
 #include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
 
 #include <cerrno>
 #include <cstring>
@@ -111,7 +112,7 @@ void DeleteMenuItemsFrom(MenuRef menu, SInt16 firstItem) {
 }
 
 void AppendStringListMenuItem(MenuRef menu, SInt16 list, SInt16 index) {
-    CFStringRef text = CopyStringListItem(list, index);
+    CFStringRef text = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
     if (!text)
         return;
     AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrIgnoreMeta, 0, nullptr);
@@ -211,7 +212,7 @@ OSErr FSRefMakeChildWithName(const FSRef* parent, CFStringRef name, FSRef* out) 
 }
 
 OSErr FSRefMakeChildWithStringListName(const FSRef* parent, SInt16 list, SInt16 index, FSRef* out) {
-    CFStringRef name = CopyStringListItem(list, index);
+    CFStringRef name = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
     if (!HasName(name)) {
         if (name)
             CFRelease(name);

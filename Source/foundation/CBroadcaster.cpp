@@ -3,7 +3,6 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/DebugLog.h"
-#include "foundation/Exception.h"
 #include "foundation/SynchronizedRegion.h"
 #include "foundation/TObject.h"
 #include "foundation/UncaughtException.h"
@@ -11,15 +10,11 @@
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSException.h"
-#include "Foundation/NSLog.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSValue.h"
 #include "Runtime/PlatformRuntime.h"
 
-#include <exception>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -36,22 +31,7 @@ NSObject* NotificationParam(void* param, SInt32 kind) {
 
 // Calls one listener; nothing it throws gets out.
 void CallListener(CListener* listener, CFStringRef message, TObject* object, void* param) {
-    try {
-        try {
-            listener->ListenToMessage(message, object, param);
-        } catch (const Exception& exception) {
-            exception.LogAlways();
-        }
-    } catch (NSException* exception) {
-        if (PlatformIsMainThread())
-            HandleUncaughtException(exception);
-        else
-            NSLog(NSSTR("%@"), exception);
-    } catch (const std::exception& exception) {
-        SystemLog(std::string("Unexpected exception in a listener: ") + exception.what());
-    } catch (...) {
-        SystemLog("Unexpected exception in a listener");
-    }
+    CallCatchingExceptions("a listener", [&] { listener->ListenToMessage(message, object, param); });
 }
 
 }  // namespace

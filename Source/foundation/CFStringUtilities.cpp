@@ -1,8 +1,12 @@
 #include "foundation/CFStringUtilities.h"
 
+#include "foundation/FileUtilities.h"
+
 #include "CoreServices/Folders.h"
 #include "CoreServices/TextUtils.h"
+#include "Posix/AtomicFileReplacement.h"
 #include "Foundation/NSString.h"
+#include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
 
 #include <fcntl.h>
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,43 +34,6 @@ template <class T> void SetIfGiven(T* out, T value) {
 CFStringRef EmptyString() { return CFStringCreateWithCharacters(kCFAllocatorDefault, nullptr, 0); }
 
 std::u16string_view Units(CFStringRef string) { return string ? string->view() : std::u16string_view(); }
-
-// ---------------------------------------------------------------------------
-// Line breaks to the internal form (LF), as the document code does it for
-// text it reads: every CR, CRLF, LF, U+2028 and U+2029 becomes one LF. The
-// style of the first break is reported (CR 0, LF 1, CRLF 2, Unicode 3).
-
-constexpr int kLineBreakCR = 0;
-constexpr int kLineBreakLF = 1;
-constexpr int kLineBreakCRLF = 2;
-constexpr int kLineBreakUnicode = 3;
-
-size_t ConvertLineBreaksToLF(UniChar* text, size_t count, int* outStyle) {
-    size_t out = 0;
-    bool seenBreak = false;
-    for (size_t i = 0; i < count; ++i) {
-        UniChar c = text[i];
-        int style = -1;
-        if (c == '\r') {
-            style = (i + 1 < count && text[i + 1] == '\n') ? kLineBreakCRLF : kLineBreakCR;
-            if (style == kLineBreakCRLF)
-                ++i;
-        } else if (c == '\n') {
-            style = kLineBreakLF;
-        } else if (c == 0x2028 || c == 0x2029) {
-            style = kLineBreakUnicode;
-        }
-        if (style >= 0) {
-            if (!seenBreak && outStyle)
-                *outStyle = style;
-            seenBreak = true;
-            text[out++] = '\n';
-        } else {
-            text[out++] = c;
-        }
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // "name(a,b,c)" text forms.
@@ -144,25 +112,6 @@ OSStatus WriteFlushAndClose(FileDescriptor& file, const std::string& bytes) {
 }
 
 std::string UTF8Bytes(CFStringRef string) { return CFStringGetUTF8(string); }
-
-// A single plain file name: not empty, not "." or "..", no "/" or NUL.
-bool IsPlainFileName(std::u16string_view name) {
-    return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string_view::npos &&
-           name.find(u'\0') == std::u16string_view::npos;
-}
-
-// The n-th alternative of a name: "stem-n.ext", or "name-n" when the name has
-// no extension (or only a leading dot, as ".profile").
-std::u16string NumberedName(std::u16string_view name, int n) {
-    std::string digits = std::to_string(n);
-    std::u16string number(digits.begin(), digits.end());
-    NSString wrapped{std::u16string(name)};
-    CFIndex dot = CFStringFindExtensionSeparator(&wrapped);
-    if (dot <= 0)
-        return std::u16string(name) + u"-" + number;
-    return std::u16string(name.substr(0, static_cast<size_t>(dot))) + u"-" + number +
-           std::u16string(name.substr(static_cast<size_t>(dot)));
-}
 
 }  // namespace
 
@@ -389,7 +338,7 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
                                               int* outLineBreakStyle, OSErr* outErr) {
     SetIfGiven(outErr, OSErr{noErr});
     if (outLineBreakStyle)
-        *outLineBreakStyle = kLineBreakLF;
+        *outLineBreakStyle = kLineBreakStyleLF;
     if (!desc || (convertLineBreaks && !outLineBreakStyle)) {
         SetIfGiven(outErr, OSErr{paramErr});
         return nullptr;
@@ -413,6 +362,12 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
         AEDisposeDesc(&text);
         return EmptyString();
     }
+    // The conversion counts in 32 bits.
+    if (convertLineBreaks && static_cast<uint64_t>(size / 2) > UINT32_MAX) {
+        AEDisposeDesc(&text);
+        SetIfGiven(outErr, OSErr{memFullErr});
+        return nullptr;
+    }
     std::u16string units;
     try {
         units.resize(static_cast<size_t>(size / 2));
@@ -428,7 +383,8 @@ CFStringRef CFStringCreateWithUnicodeTextDesc(CFAllocatorRef alloc, const AEDesc
         return nullptr;
     }
     if (convertLineBreaks)
-        units.resize(ConvertLineBreaksToLF(units.data(), units.size(), outLineBreakStyle));
+        units.resize(ConvertLineBreaksToInternalForm(units.data(), static_cast<UInt32>(units.size()), false,
+                                                     outLineBreakStyle, nullptr));
     (void)alloc;
     return new NSString(std::move(units));
 }
@@ -590,8 +546,7 @@ void StripMenuSortingCharacters(CFMutableStringRef string, bool allowingSeparato
     if (text[0] != ')' && text[1] != ')' && text[2] == ')')
         string->replaceCharacters(0, 3, {});
     if (allowingSeparators && originalLength > 4 && CFStringHasSuffix(string, CFSTR("-***"))) {
-        string->storage() = u"-";
-        string->storageChanged();
+        string->replaceCharacters(0, string->length(), u"-");
     }
 }
 
@@ -612,61 +567,34 @@ OSStatus CFStringWriteToFSRef(CFStringRef string, const FSRef* file) {
     OSStatus err = FSRefMakePath(file, pathBuffer, sizeof pathBuffer);
     if (err != noErr)
         return err;
-    std::string path(reinterpret_cast<const char*>(pathBuffer));
-    struct stat existing;
-    bool exists = ::stat(path.c_str(), &existing) == 0;
-
-    // A temporary file beside the old one, then rename it over the old one.
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        return POSIXStatus(errno);
-    temporary.assign(pattern.data());
-    if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return POSIXStatus(error);
-    }
-    err = WriteFlushAndClose(fd, UTF8Bytes(string));
-    if (err == noErr && ::rename(temporary.c_str(), path.c_str()) != 0)
-        err = POSIXStatus(errno);
-    if (err != noErr)
-        ::unlink(temporary.c_str());
-    return err;
+    const std::string path(reinterpret_cast<const char*>(pathBuffer));
+    const std::string bytes = UTF8Bytes(string);
+    const int error = ReplaceFileAtomically(path, bytes.data(), bytes.size());
+    return error == 0 ? noErr : POSIXStatus(error);
 }
 
 OSStatus CFStringWriteToTemporaryFile(CFStringRef string, CFStringRef name, FSRef* outFile) {
     if (!string)
         return paramErr;
-    std::u16string baseName = name ? std::u16string(name->view()) : std::u16string(u".zendrel_temp_file");
-    if (!IsPlainFileName(baseName))
-        return paramErr;
-    std::string folder = Folders::TemporaryItemsFolder();
-    if (folder.empty())
-        return fnfErr;
-    // A new file of our own: O_EXCL so that nothing already there (a file or a
-    // planted link) is ever opened; the next numbered name on collision.
-    std::string path;
-    int fd = -1;
-    for (int attempt = 0; attempt < 10000 && fd < 0; ++attempt) {
-        std::u16string candidate = attempt == 0 ? baseName : NumberedName(baseName, attempt);
-        NSString wrapped{candidate};
-        path = folder + "/" + CFStringGetUTF8(&wrapped);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return POSIXStatus(errno);
+    // A new private file of our own (numbered on collision), written in place so
+    // that the reference handed back still names it.
+    FSRef file;
+    OSStatus err = CreateTemporaryFile(name ? name : CFSTR(".zendrel_temp_file"), true, &file);
+    if (err != noErr)
+        return err;
+    const std::string path = _FSRefGetPath(&file);
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        err = POSIXStatus(errno);
+        ::unlink(path.c_str());
+        return err;
     }
-    if (fd < 0)
-        return POSIXStatus(EEXIST);
-    FileDescriptor file(fd);
-    OSStatus err = WriteFlushAndClose(file, UTF8Bytes(string));
+    err = WriteFlushAndClose(fd, UTF8Bytes(string));
     if (err != noErr) {
         ::unlink(path.c_str());
         return err;
     }
     if (outFile)
-        err = _FSPathMakeRef(path, 0, outFile, nullptr);
-    return err;
+        *outFile = file;
+    return noErr;
 }

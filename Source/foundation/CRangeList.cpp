@@ -20,6 +20,23 @@ void Report(OSErr* err, OSErr status) {
         *err = status;
 }
 
+// Applies `apply(start, end, &status)` to every range, also after one that
+// changes nothing, so that no range is lost; answers whether any changed the
+// list, and reports the first error.
+template <class Apply> bool ApplyToEach(const VArray<Range>& ranges, OSErr* err, Apply apply) {
+    bool changed = false;
+    OSErr firstError = noErr;
+    for (SInt32 i = 0, count = ranges.GetCount(); i < count; ++i) {
+        Range r = ranges.GetItemAt(i);
+        OSErr status = noErr;
+        changed |= apply(r.start, r.end, &status);
+        if (status && !firstError)
+            firstError = status;
+    }
+    Report(err, firstError);
+    return changed;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -351,33 +368,11 @@ bool CRangeList::RemoveRange(SInt32 a, SInt32 b, OSErr* err) {
 }
 
 bool CRangeList::AddRanges(const VArray<Range>& ranges, OSErr* err) {
-    // Every range is applied, even after one that changes nothing, so that
-    // no range is lost; the answer is whether the list changed at all.
-    bool changed = false;
-    OSErr firstError = noErr;
-    for (SInt32 i = 0, count = ranges.GetCount(); i < count; ++i) {
-        Range r = ranges.GetItemAt(i);
-        OSErr status;
-        changed |= AddRange(r.start, r.end, &status);
-        if (status && !firstError)
-            firstError = status;
-    }
-    Report(err, firstError);
-    return changed;
+    return ApplyToEach(ranges, err, [this](SInt32 a, SInt32 b, OSErr* status) { return AddRange(a, b, status); });
 }
 
 bool CRangeList::RemoveRanges(const VArray<Range>& ranges, OSErr* err) {
-    bool changed = false;
-    OSErr firstError = noErr;
-    for (SInt32 i = 0, count = ranges.GetCount(); i < count; ++i) {
-        Range r = ranges.GetItemAt(i);
-        OSErr status;
-        changed |= RemoveRange(r.start, r.end, &status);
-        if (status && !firstError)
-            firstError = status;
-    }
-    Report(err, firstError);
-    return changed;
+    return ApplyToEach(ranges, err, [this](SInt32 a, SInt32 b, OSErr* status) { return RemoveRange(a, b, status); });
 }
 
 OSErr CRangeList::RemoveRangesAt(SInt32 index, SInt32 n) {

@@ -1,15 +1,11 @@
 #include "foundation/CTimer.h"
 
-#include "Foundation/NSException.h"
-#include "Foundation/NSLog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 #include "foundation/SynchronizedRegion.h"
 #include "foundation/UncaughtException.h"
-#include "Runtime/PlatformRuntime.h"
 
 #include <atomic>
-#include <exception>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -54,23 +50,10 @@ void ForgetTimer(const CTimerTarget* target, CTimer* timer) {
 
 // The frame around every call of a target: nothing it throws reaches the event loop.
 template <class Call> void RunTargetCall(Call call) {
-    try {
+    CallCatchingExceptions("a timer callback", [&] {
         StInTimerCallback flag;
-        try {
-            call();
-        } catch (const Exception& exception) {
-            exception.LogAlways();
-        }
-    } catch (NSException* exception) {
-        if (PlatformIsMainThread())
-            HandleUncaughtException(exception);
-        else
-            NSLog(NSSTR("%@"), exception);
-    } catch (const std::exception& exception) {
-        SystemLog(std::string("Unexpected exception in a timer callback: ") + exception.what());
-    } catch (...) {
-        SystemLog("Unexpected exception in a timer callback");
-    }
+        call();
+    });
 }
 
 CTimer* MakeTimer(CTimerTarget* target, UInt32 message, void* data, double interval, bool repeating, bool idle) {

@@ -300,15 +300,8 @@ OSErr StdException::PutErrorInReply(AppleEvent* reply, bool createIfNull) const 
     return Exception::PutErrorInReply(reply, createIfNull);
 }
 
-bool StdException::PutErrorString(AppleEvent* reply) const {
-    AEDesc text{typeNull, nullptr};
-    if (!GetErrorStringDesc(&text))
-        return false;
-    if (OSErr err = AEPutParamDesc(reply, keyErrorString, &text))
-        LogErrorAtLocation(CODE_LOCATION, err);
-    AEDisposeDesc(&text);
-    return true;
-}
+// The text comes from this class's GetErrorStringDesc; the putting is the base's.
+bool StdException::PutErrorString(AppleEvent* reply) const { return Exception::PutErrorString(reply); }
 
 bool StdException::HasErrorParam(AEKeyword key) const {
     return fErrorRecord.descriptorType != typeNull &&

@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/UnicodeUtilities.h"
+#include "foundation/CFStringUtilities.h"
 
 #include <cstring>
 
@@ -70,12 +71,11 @@ OSStatus FSRefPathString::Set(const FSRef* fileRef, bool abbreviateWithTilde) {
     if (!path)
         return kCFObjectNotMadeErr;
     if (abbreviateWithTilde) {
-        NSAutoreleasePool pool;
-        NSString* abbreviated = path->stringByAbbreviatingWithTildeInPath();
+        CFStringRef abbreviated = CFStringCreateByAbbreviatingWithTildeInPath(kCFAllocatorDefault, path);
         CFRelease(path);
-        path = abbreviated ? CFStringCreateCopy(kCFAllocatorDefault, abbreviated) : nullptr;
-        if (!path)
+        if (!abbreviated)
             return kCFObjectNotMadeErr;
+        path = abbreviated;
     }
     fPath = path;
     return noErr;
@@ -84,6 +84,12 @@ OSStatus FSRefPathString::Set(const FSRef* fileRef, bool abbreviateWithTilde) {
 CFStringRef FSRefPathString::GetString() const { return fPath ? fPath : CFSTR(""); }
 
 CFStringRef FSRefPathString::CopyString() const { return CFStringCreateCopy(kCFAllocatorDefault, GetString()); }
+
+CFStringRef FSRefPathString::CopyMenuString(int) const {
+    NSString* path = const_cast<NSString*>(static_cast<const NSString*>(GetString()));
+    CFStringRef menu = CFStringCopyTruncatedPathForMenu(kCFAllocatorDefault, true, path, nullptr, nullptr);
+    return menu ? menu : CFStringCreateCopy(kCFAllocatorDefault, CFSTR(""));
+}
 
 // ---------------------------------------------------------------------------
 // File-information records and name order

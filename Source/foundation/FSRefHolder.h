@@ -40,6 +40,10 @@ public:
     CFStringRef GetString() const;
     // An owned copy of the path, or of the empty string.
     CFStringRef CopyString() const;
+    // An owned copy of the path as a menu shows it: the home folder as "~",
+    // "name — folder" with the folder truncated in the middle; the empty
+    // string when that cannot be made. The argument is not used.
+    CFStringRef CopyMenuString(int unused = 0) const;
 
 private:
     CFStringRef fPath;

@@ -1,5 +1,20 @@
 #include "foundation/PreferenceQueries.h"
 
-bool PreferenceStoreExists() { return false; }
+#include "foundation/CPrefManager.h"
 
-bool GetDiagnosticPreference(CFStringRef) { return false; }
+bool PreferenceStoreExists() { return CPrefManager::Shared() != nullptr; }
+
+bool GetDiagnosticPreference(CFStringRef key) {
+    CPrefManager* store = CPrefManager::Shared();
+    return store && store->GetBoolean(key);
+}
+
+CFStringRef CopyStringPreference(CFStringRef key) {
+    CPrefManager* store = CPrefManager::Shared();
+    CFTypeRef value = store ? store->CopyValue(key) : nullptr;
+    if (value && CFGetTypeID(value) == CFStringGetTypeID())
+        return static_cast<CFStringRef>(value);
+    if (value)
+        CFRelease(value);
+    return nullptr;
+}

@@ -2,8 +2,13 @@
 
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
+#include "Runtime/PlatformRuntime.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exception.h"
 
 #include <atomic>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -27,3 +32,22 @@ int HandleUncaughtException(NSException* exception) {
 }
 
 UncaughtExceptionHook SetUncaughtExceptionHook(UncaughtExceptionHook hook) { return gHook.exchange(hook); }
+
+void CallCatchingExceptions(const char* where, void (*call)(void* context), void* context) {
+    try {
+        try {
+            call(context);
+        } catch (const Exception& exception) {
+            exception.LogAlways();
+        }
+    } catch (NSException* exception) {
+        if (PlatformIsMainThread())
+            HandleUncaughtException(exception);
+        else
+            NSLog(NSSTR("%@"), exception);
+    } catch (const std::exception& exception) {
+        SystemLog(std::string("Unexpected exception in ") + where + ": " + exception.what());
+    } catch (...) {
+        SystemLog(std::string("Unexpected exception in ") + where);
+    }
+}

@@ -8,6 +8,8 @@
 // "Uncaught Exception: <exception>, backtrace follows:" with one line per
 // call-stack frame, and the program continues.
 
+#include <type_traits>
+
 class NSException;
 
 using UncaughtExceptionHook = int (*)(NSException* exception);
@@ -20,3 +22,14 @@ void LogUncaughtException(NSException* exception);
 int HandleUncaughtException(NSException* exception);
 // Installs the handler (null: the logging default); answers the previous one.
 UncaughtExceptionHook SetUncaughtExceptionHook(UncaughtExceptionHook hook);
+
+// Runs `call` so that nothing it throws gets out, as at the top of a timer
+// callback or a listener: the system's exceptions are logged, a Cocoa
+// exception goes to HandleUncaughtException on the main thread (and to the
+// log on other threads), anything else is logged as "Unexpected exception in
+// <where>".
+void CallCatchingExceptions(const char* where, void (*call)(void* context), void* context);
+template <class Call> void CallCatchingExceptions(const char* where, Call&& call) {
+    using Callable = std::remove_reference_t<Call>;
+    CallCatchingExceptions(where, [](void* context) { (*static_cast<Callable*>(context))(); }, &call);
+}

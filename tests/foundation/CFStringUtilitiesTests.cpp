@@ -428,7 +428,7 @@ TEST(WritingFiles, TemporaryFilesArePrivateAndNeverReused) {
     EXPECT_EQ(std::filesystem::path(_FSRefGetPath(&named)).filename(), "notes-1.txt");
     for (const char* bad : {"../escape", "a/b", "..", "."}) {
         CF name(Make(bad));
-        EXPECT_EQ(CFStringWriteToTemporaryFile(CFSTR("x"), name.string(), &named), paramErr) << bad;
+        EXPECT_EQ(CFStringWriteToTemporaryFile(CFSTR("x"), name.string(), &named), bdNamErr) << bad;
     }
     std::filesystem::remove(a);
     std::filesystem::remove(b);

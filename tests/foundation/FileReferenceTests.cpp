@@ -69,6 +69,45 @@ TEST(FSRefPathString, WritesTheHomeFolderAsTildeOnlyWhenAsked) {
     CFRelease(emptyCopy);
 }
 
+TEST(FSRefPathString, MenuStringNamesTheItemThenItsShortenedFolder) {
+    auto folder = testsupport::MakeTemporaryFolder("menu");
+    std::ofstream(folder / "Report.txt") << "x";
+    const std::string relative = fs::relative(folder, testsupport::TemporaryHome()).string();
+    FSRef ref = RefFor(folder / "Report.txt");
+    for (bool abbreviated : {false, true}) {
+        FSRefPathString path(&ref, abbreviated);
+        CFStringRef menu = path.CopyMenuString(0);
+        EXPECT_EQ(CFStringGetUTF8(menu), "Report.txt \u2014 ~/" + relative) << abbreviated;
+        CFRelease(menu);
+    }
+
+    // A folder too long for a menu keeps its ends around the mark.
+    fs::path deep = folder;
+    for (const char* name : {"first level folder", "second level folder", "third level folder",
+                             "fourth level folder", "fifth level folder"})
+        deep /= name;
+    fs::create_directories(deep);
+    std::ofstream(deep / "Notes.txt") << "x";
+    FSRef deepRef = RefFor(deep / "Notes.txt");
+    FSRefPathString deepPath(&deepRef, false);
+    CFStringRef menu = deepPath.CopyMenuString(0);
+    const std::string shown = CFStringGetUTF8(menu);
+    const std::string lead = "Notes.txt \u2014 ~/";
+    EXPECT_EQ(shown.substr(0, lead.size()), lead);
+    EXPECT_NE(shown.find("\u2026"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - std::strlen("fifth level folder")), "fifth level folder");
+    EXPECT_LE(CFStringGetLength(menu), CFIndex(std::u16string_view(u"Notes.txt \u2014 ").size() + 64));
+    CFRelease(menu);
+
+    FSRefPathString failed;
+    FSRef invalid{};
+    EXPECT_EQ(failed.Set(&invalid, true), -4960);
+    CFStringRef empty = failed.CopyMenuString(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(CFStringGetLength(empty), 0);
+    CFRelease(empty);
+}
+
 TEST(FileInfoRecord, HoldsTheCatalogFieldsAndTheName) {
     auto folder = testsupport::MakeTemporaryFolder("records");
     fs::create_directory(folder / "Sub");

@@ -195,6 +195,35 @@ TEST(CFStringFindAndReplace, ReplacesEveryOccurrenceOrTheAnchoredRun) {
     }
 }
 
+// Each search of a replace-all starts where the last match ended; a search that
+// folded the rest of the text every time made this quadratic.
+TEST(CFStringFindAndReplace, CaseInsensitiveOverALargeText) {
+    NSAutoreleasePool pool;
+    const std::string piece = "Caf\u00e9 NEEDLE ne\u0301edle \uff2eeedle needle. ";
+    const std::string replaced = "Caf\u00e9 pin ne\u0301edle \uff2eeedle pin. ";
+    const int repeats = 16 * 1024;  // about 700 KB of text
+    std::string text, expected;
+    for (int i = 0; i < repeats; ++i) {
+        text += piece;
+        expected += replaced;
+    }
+    Released source(text.c_str()), find("needle"), pin("pin");
+    for (CFStringCompareFlags direction : {CFStringCompareFlags(0), CFStringCompareFlags(kCFCompareBackwards)}) {
+        CFMutableStringRef string = CFStringCreateMutableCopy(nullptr, 0, source.string);
+        CFIndex count = CFStringFindAndReplace(string, find.string, pin.string,
+                                               CFRangeMake(0, CFStringGetLength(string)),
+                                               kCFCompareCaseInsensitive | kCFCompareNonliteral | direction);
+        EXPECT_EQ(count, 2 * repeats);
+        EXPECT_TRUE(CFStringGetUTF8(string) == expected) << "direction " << direction;
+        CFRelease(string);
+    }
+    NSMutableString* cocoa = NSMutableString::stringWithString(static_cast<const NSString*>(source.string));
+    EXPECT_EQ(cocoa->replaceOccurrencesOfString(NSSTR("NEEDLE"), NSSTR("pin"), NSCaseInsensitiveSearch,
+                                                NSMakeRange(0, cocoa->length())),
+              NSUInteger(2 * repeats));
+    EXPECT_TRUE(CFStringGetUTF8(cocoa) == expected);
+}
+
 TEST(NSStringCompare, CocoaOptionsAreNonliteralUnlessAsked) {
     NSAutoreleasePool pool;
     NSString* composed = NSString::stringWithUTF8String("\u00e9");

@@ -36,9 +36,13 @@ private:
 TEST(DateTimeUtils, CountsUTCSecondsSince1904) {
     UTCDateTime date;
     ASSERT_EQ(UCConvertCFAbsoluteTimeToUTCDateTime(0.5, &date), noErr);
-    EXPECT_EQ(date.highSeconds, 0);
-    EXPECT_EQ(date.lowSeconds, 3061152000u);  // 2001-01-01 is 24107 days after 1904-01-01
-    EXPECT_EQ(date.fraction, 0x8000);
+    // The record is packed to two bytes: read its fields by value, never
+    // through a reference (EXPECT_EQ takes references).
+    UInt16 highSeconds = date.highSeconds, fraction = date.fraction;
+    UInt32 lowSeconds = date.lowSeconds;
+    EXPECT_EQ(highSeconds, 0);
+    EXPECT_EQ(lowSeconds, 3061152000u);  // 2001-01-01 is 24107 days after 1904-01-01
+    EXPECT_EQ(fraction, 0x8000);
     CFAbsoluteTime back = 0;
     ASSERT_EQ(UCConvertUTCDateTimeToCFAbsoluteTime(&date, &back), noErr);
     EXPECT_DOUBLE_EQ(back, 0.5);

@@ -154,8 +154,10 @@ TEST(FSRef, ReadsTheCatalogInformationOfAFileAndAFolder) {
     EXPECT_TRUE(S_ISDIR(folderInfo.permissions.mode));
     EXPECT_EQ(fileInfo.permissions.userID, getuid());
     EXPECT_EQ(fileInfo.dataLogicalSize, 10u);
-    EXPECT_EQ(fileInfo.contentModDate.highSeconds, 0);
-    EXPECT_EQ(fileInfo.contentModDate.lowSeconds, 3061152010u);
+    UInt16 highSeconds = fileInfo.contentModDate.highSeconds;  // packed: by value, not by reference
+    UInt32 lowSeconds = fileInfo.contentModDate.lowSeconds;
+    EXPECT_EQ(highSeconds, 0);
+    EXPECT_EQ(lowSeconds, 3061152010u);
     static const UInt8 kZero[16] = {};
     EXPECT_EQ(memcmp(fileInfo.finderInfo, kZero, 16), 0);  // nothing invented
 

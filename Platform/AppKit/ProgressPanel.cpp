@@ -1,0 +1,156 @@
+#include "AppKit/ProgressPanel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString ToQString(CFStringRef string) {
+    if (!string)
+        return {};
+    return QString::fromUtf8(CFStringGetUTF8(string));
+}
+
+// The bar keeps integer steps; values are scaled so that large counts still fit.
+constexpr int kBarSteps = 1000000;
+
+class PanelWindow : public QWidget {
+public:
+    std::function<void()> onUserClose;
+    bool closingFromCode = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!closingFromCode && onUserClose)
+            onUserClose();
+        event->accept();
+    }
+};
+
+}  // namespace
+
+struct ProgressPanel::Impl {
+    PanelWindow window;
+    QLabel* title = nullptr;
+    QLabel* subtitle = nullptr;
+    QProgressBar* bar = nullptr;
+    QPushButton* cancel = nullptr;
+    std::function<void()> cancelAction;
+    bool indeterminate = false;
+    double maximum = 0;
+    double value = 0;
+
+    Impl() {
+        window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.setMinimumWidth(420);
+        auto* layout = new QVBoxLayout(&window);
+        title = new QLabel(&window);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        subtitle = new QLabel(&window);
+        subtitle->setTextFormat(Qt::PlainText);
+        title->setTextFormat(Qt::PlainText);
+        bar = new QProgressBar(&window);
+        bar->setTextVisible(false);
+        bar->setRange(0, kBarSteps);
+        cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancel);
+        layout->addWidget(title);
+        layout->addWidget(subtitle);
+        layout->addWidget(bar);
+        layout->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, [this] {
+            if (cancelAction)
+                cancelAction();
+        });
+        window.onUserClose = [this] {
+            if (cancelAction)
+                cancelAction();
+        };
+    }
+
+    void updateBar() {
+        if (indeterminate) {
+            bar->setRange(0, 0);  // the bar animates
+            return;
+        }
+        bar->setRange(0, kBarSteps);
+        const double fraction = maximum > 0 ? std::clamp(value / maximum, 0.0, 1.0) : 0.0;
+        bar->setValue(static_cast<int>(std::lround(fraction * kBarSteps)));
+    }
+};
+
+ProgressPanel::ProgressPanel() : fImpl(std::make_unique<Impl>()) {}
+
+ProgressPanel::~ProgressPanel() { Close(); }
+
+bool ProgressPanel::ApplicationIsActive() {
+    if (!qApp)
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return true;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void ProgressPanel::SetWindowTitle(CFStringRef title) { fImpl->window.setWindowTitle(ToQString(title)); }
+void ProgressPanel::SetTaskTitle(CFStringRef title) { fImpl->title->setText(ToQString(title)); }
+void ProgressPanel::SetSubtitle(CFStringRef subtitle) { fImpl->subtitle->setText(ToQString(subtitle)); }
+
+void ProgressPanel::SetIndeterminate(bool indeterminate) {
+    fImpl->indeterminate = indeterminate;
+    fImpl->updateBar();
+}
+
+void ProgressPanel::SetMaximum(double maximum) {
+    fImpl->maximum = maximum;
+    fImpl->updateBar();
+}
+
+void ProgressPanel::SetValue(double value) {
+    fImpl->value = value;
+    fImpl->updateBar();
+}
+
+void ProgressPanel::SetCancelEnabled(bool enabled) { fImpl->cancel->setEnabled(enabled); }
+void ProgressPanel::SetCancelTitle(CFStringRef title) { fImpl->cancel->setText(ToQString(title)); }
+void ProgressPanel::SetCancelAction(std::function<void()> action) { fImpl->cancelAction = std::move(action); }
+
+void ProgressPanel::Show() {
+    fImpl->window.show();
+    fImpl->window.raise();
+    fImpl->window.activateWindow();
+}
+
+void ProgressPanel::Close() {
+    if (!fImpl->window.isVisible())
+        return;
+    fImpl->window.closingFromCode = true;
+    fImpl->window.close();
+    fImpl->window.closingFromCode = false;
+}
+
+bool ProgressPanel::IsVisible() const { return fImpl->window.isVisible(); }
+std::string ProgressPanel::TaskTitle() const { return fImpl->title->text().toStdString(); }
+std::string ProgressPanel::Subtitle() const { return fImpl->subtitle->text().toStdString(); }
+std::string ProgressPanel::WindowTitle() const { return fImpl->window.windowTitle().toStdString(); }
+std::string ProgressPanel::CancelTitle() const { return fImpl->cancel->text().toStdString(); }
+bool ProgressPanel::CancelEnabled() const { return fImpl->cancel->isEnabled(); }
+bool ProgressPanel::IsIndeterminate() const { return fImpl->bar->maximum() == 0; }
+double ProgressPanel::Maximum() const { return fImpl->maximum; }
+double ProgressPanel::Value() const { return fImpl->value; }
+
+void ProgressPanel::ClickCancelButton() { fImpl->cancel->click(); }

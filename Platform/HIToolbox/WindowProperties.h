@@ -1,0 +1,38 @@
+#pragma once
+// Window references and the properties callers attach to windows (by creator
+// and tag, any bytes). The window stand-in of each kind of window derives from
+// OpaqueWindowPtr; the properties live with the window and go with it.
+
+#include "CoreFoundation/CFBase.h"
+
+#include <memory>
+
+using ByteCount = unsigned long;
+using PropertyCreator = OSType;
+using PropertyTag = OSType;
+
+enum : OSStatus {
+    errInvalidWindowRef = -5600,
+    errWindowPropertyNotFound = -5604,
+};
+
+struct OpaqueWindowPtr {
+    OpaqueWindowPtr();
+    virtual ~OpaqueWindowPtr();
+    OpaqueWindowPtr(const OpaqueWindowPtr&) = delete;
+    OpaqueWindowPtr& operator=(const OpaqueWindowPtr&) = delete;
+
+    struct Properties;
+    std::unique_ptr<Properties> fProperties;
+};
+using WindowRef = OpaqueWindowPtr*;
+
+// errInvalidWindowRef for a null window; -50 for a null buffer with a size.
+OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount size,
+                           const void* buffer);
+// Copies up to bufferSize bytes; actualSize (when given) gets the property's
+// size. errWindowPropertyNotFound when the window has no such property.
+OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount bufferSize,
+                           ByteCount* actualSize, void* buffer);
+OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount* size);
+OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag);

@@ -1,0 +1,175 @@
+#include "languages/XQLanguageMap.h"
+
+#include "CoreFoundation/CFDateFormatter.h"
+#include "CoreFoundation/CFLocale.h"
+#include "Foundation/NSLog.h"
+#include "foundation/CFStringUtilities.h"
+
+NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
+NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
+NSString* const kXQLMVersionString = NSSTR("XQLMVersionString");
+NSString* const kXQLMSuffixList = NSSTR("XQLMSuffixList");
+NSString* const kXQLMModificationDate = NSSTR("XQLMModificationDate");
+
+namespace {
+
+NSString* CodeString(OSType code) { return NSStringFourCharCode::stringWithFourCharCode(code); }
+
+template <class T> T* Kept(T* object) { return object ? static_cast<T*>(object->retain()->autorelease()) : nullptr; }
+
+NSString* FormattedDate(NSDate* date) {
+    if (!date)
+        return nullptr;
+    CFLocaleRef locale = CFLocaleCopyCurrent();
+    CFDateFormatterRef formatter =
+        CFDateFormatterCreate(nullptr, locale, kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle);
+    CFStringRef text = CFDateFormatterCreateStringWithAbsoluteTime(nullptr, formatter,
+                                                                   date->timeIntervalSinceReferenceDate());
+    CFRelease(formatter);
+    CFRelease(locale);
+    return text ? static_cast<NSString*>(const_cast<NSString*>(text)->autorelease()) : nullptr;
+}
+
+}  // namespace
+
+XQLanguageMap::XQLanguageMap()
+    : fLanguageProperties(new NSMutableArray()), fLanguageToCodeMap(new NSMutableDictionary()),
+      fLanguagePropertyMap(new NSMutableDictionary()) {}
+
+XQLanguageMap::~XQLanguageMap() {
+    fLanguageProperties->release();
+    fLanguageToCodeMap->release();
+    fLanguagePropertyMap->release();
+}
+
+XQLanguageMap* XQLanguageMap::sharedLanguageMap() {
+    static XQLanguageMap* const map = [] {
+        auto* made = new XQLanguageMap();
+        made->makeImmortal();
+        return made;
+    }();
+    return map;
+}
+
+OSType XQLanguageMap::LanguageCodeOfPropertyList(const NSDictionary* propertyList) {
+    auto* text = propertyList ? dynamic_cast<NSString*>(propertyList->objectForKey(NSSTR("XQLMLanguageCode"))) : nullptr;
+    if (!text)
+        return 0;
+    UInt8 bytes[8] = {};
+    CFIndex used = 0;
+    CFStringGetBytes(text, CFRangeMake(0, text->length()), kCFStringEncodingMacRoman, 0, false, bytes, sizeof bytes,
+                     &used);
+    if (used < 1 || used > 4)
+        return 0;
+    for (CFIndex i = used; i < 4; ++i)
+        bytes[i] = ' ';
+    return (OSType(bytes[0]) << 24) | (OSType(bytes[1]) << 16) | (OSType(bytes[2]) << 8) | OSType(bytes[3]);
+}
+
+NSString* XQLanguageMap::languageVersionString(CFBundleRef bundle) {
+    if (!bundle)
+        return nullptr;
+    auto read = [bundle](const char* first, const char* second) -> NSString* {
+        for (const char* key : {first, second}) {
+            CFStringRef name = CFStringCreateWithUTF8(key);
+            auto* value = dynamic_cast<NSString*>(bundle->objectForInfoDictionaryKey(const_cast<NSString*>(name)));
+            CFRelease(name);
+            if (value)
+                return value;
+        }
+        return nullptr;
+    };
+    NSString* version = read("com.orvane.MarketingVersion", "CFBundleShortVersionString");
+    NSString* build = read("com.orvane.ProductBuildNumber", "CFBundleVersion");
+    if (build)
+        return NSString::stringWithFormat(NSSTR("%@ (%@)"), version, build);
+    return version;
+}
+
+bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, NSDate* modificationDate,
+                                            NSURL*) {
+    if (!propertyList)
+        return false;
+    OSType code = LanguageCodeOfPropertyList(propertyList);
+    if (code == 0) {
+        NSLog(NSSTR("Invalid languageCode: %@"), propertyList->objectForKey(NSSTR("XQLMLanguageCode")));
+        return false;
+    }
+    NSString* codeString = CodeString(code);
+    NSDate* date = modificationDate ? modificationDate : NSDate::distantPast();
+    auto* displayName = dynamic_cast<NSString*>(propertyList->objectForKey(NSSTR("XQLMLanguageDisplayName")));
+    NSString* version = languageVersionString(bundle);
+    if (!version)
+        version = FormattedDate(date);
+
+    NSMutableDictionary* record = NSMutableDictionary::dictionary();
+    if (displayName)
+        record->setObject(displayName, kXQLMDisplayName);
+    record->setObject(codeString, kXQLMLanguageCode);
+    if (version)
+        record->setObject(version, kXQLMVersionString);
+    if (id suffixes = propertyList->objectForKey(NSSTR("XQLMSuffixMap")))
+        record->setObject(suffixes, kXQLMSuffixList);
+    record->setObject(date, kXQLMModificationDate);
+
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (auto* existing = dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(codeString))) {
+        auto* registered = dynamic_cast<NSDate*>(existing->objectForKey(kXQLMModificationDate));
+        if (registered && date->compare(registered) != NSOrderedDescending)
+            return false;
+        unloadModuleLocked(codeString);
+    }
+    if (displayName)
+        fLanguageToCodeMap->setObject(codeString, displayName);
+    fLanguageProperties->addObject(record);
+    fLanguagePropertyMap->setObject(record, codeString);
+    return true;
+}
+
+void XQLanguageMap::unloadModuleLocked(NSString* codeString) {
+    auto* record = dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(codeString));
+    if (!record)
+        return;
+    if (id name = record->objectForKey(kXQLMDisplayName))
+        fLanguageToCodeMap->removeObjectForKey(name);
+    for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i) {
+        auto* candidate = static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i));
+        if (codeString->isEqual(candidate->objectForKey(kXQLMLanguageCode))) {
+            fLanguageProperties->removeObjectAtIndex(i);
+            break;
+        }
+    }
+    fLanguagePropertyMap->removeObjectForKey(codeString);
+}
+
+void XQLanguageMap::unloadModule(OSType code) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    unloadModuleLocked(CodeString(code));
+}
+
+NSUInteger XQLanguageMap::count() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fLanguageProperties->count();
+}
+
+NSDictionary* XQLanguageMap::propertiesForLanguageCode(OSType code) const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return Kept(dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(CodeString(code))));
+}
+
+NSString* XQLanguageMap::languageName(OSType code) const {
+    NSDictionary* record = propertiesForLanguageCode(code);
+    return record ? dynamic_cast<NSString*>(record->objectForKey(kXQLMDisplayName)) : nullptr;
+}
+
+NSDate* XQLanguageMap::modificationDateForLanguageCode(OSType code) const {
+    NSDictionary* record = propertiesForLanguageCode(code);
+    return record ? dynamic_cast<NSDate*>(record->objectForKey(kXQLMModificationDate)) : nullptr;
+}
+
+OSType XQLanguageMap::languageCodeForLanguageName(NSString* name) const {
+    if (!name)
+        return 0;
+    std::lock_guard<std::mutex> lock(fMutex);
+    return NSStringFourCharCode::fourCharCode(dynamic_cast<NSString*>(fLanguageToCodeMap->objectForKey(name)));
+}

@@ -1,0 +1,131 @@
+#include "AppKit/ProgressPanel.h"
+#include "windows/XQProgressController.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using testsupport::RunMainLoopUntil;
+
+std::string Text(NSString* string) { return string ? CFStringGetUTF8(string) : "<nil>"; }
+
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fDelay = XQProgressController::displayDelay();
+        XQProgressController::setDisplayDelay(0.05);
+    }
+    void TearDown() override {
+        if (fController) {
+            fController->endProgress();
+            fController->release();
+        }
+        XQProgressController::setDisplayDelay(fDelay);
+    }
+
+    XQProgressController* Make(long count) {
+        fController = XQProgressController::createProgressControllerFromNib(nullptr, count);
+        return fController;
+    }
+
+    // Reports progress until the window shows.
+    bool ProgressUntilVisible(long position = 1) {
+        return RunMainLoopUntil([&] {
+            fController->doProgress(position);
+            return fController->progressIsVisible();
+        });
+    }
+
+    XQProgressController* fController = nullptr;
+    CFTimeInterval fDelay = 2.0;
+};
+
+TEST_F(ProgressTest, TheWindowShowsOnceItIsDueWithTitlesAndBar) {
+    XQProgressController* progress = Make(200);
+    progress->setProgressTitle(NSSTR("Searching 200 files"));
+    std::thread([progress] { progress->setProgressSubtitle(NSSTR("notes.txt")); }).join();
+    EXPECT_FALSE(progress->doProgress(0));
+    ASSERT_TRUE(ProgressUntilVisible());
+
+    ProgressPanel& panel = progress->progressPanel();
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(panel.WindowTitle(), "Quillet Progress");
+    EXPECT_EQ(panel.TaskTitle(), "Searching 200 files");
+    EXPECT_EQ(panel.Subtitle(), "notes.txt");
+    EXPECT_EQ(Text(progress->taskTitle()), "Searching 200 files");
+    EXPECT_FALSE(panel.IsIndeterminate());
+    EXPECT_EQ(panel.Maximum(), 200);
+    EXPECT_EQ(panel.CancelTitle(), "Cancel");
+    EXPECT_TRUE(panel.CancelEnabled());
+
+    // The bar follows the position through its update timer.
+    progress->doProgress(150);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return panel.Value() == 150; }));
+    EXPECT_EQ(progress->progressBarCurrentValue(), 150);
+
+    progress->endProgress();
+    EXPECT_FALSE(panel.IsVisible());
+    EXPECT_FALSE(progress->hasBeenCancelled());
+    EXPECT_FALSE(progress->doProgress(160));
+    EXPECT_FALSE(panel.IsVisible());  // ended for good
+}
+
+TEST_F(ProgressTest, AnOperationShorterThanTheDelayNeverShowsTheWindow) {
+    XQProgressController::setDisplayDelay(60);
+    XQProgressController* progress = Make(10);
+    for (long i = 0; i < 10; ++i)
+        EXPECT_FALSE(progress->doProgress(i));
+    progress->endProgress();
+    EXPECT_FALSE(progress->progressIsVisible());
+    EXPECT_FALSE(progress->progressPanel().IsVisible());
+}
+
+TEST_F(ProgressTest, CancellingStopsTheOperationAndClosesTheWindow) {
+    XQProgressController* progress = Make(10);
+    ASSERT_TRUE(ProgressUntilVisible());
+    progress->progressPanel().ClickCancelButton();
+    EXPECT_TRUE(progress->hasBeenCancelled());
+    EXPECT_FALSE(progress->progressPanel().IsVisible());
+    for (long i = 0; i < 3; ++i)
+        EXPECT_TRUE(progress->doProgress(i));
+}
+
+TEST_F(ProgressTest, CancellationCanBeRefusedAndTheButtonCanReadStop) {
+    XQProgressController* progress = Make(0);
+    progress->allowCancellation(false);
+    progress->setCancelButtonToStopString();
+    ASSERT_TRUE(ProgressUntilVisible());
+    ProgressPanel& panel = progress->progressPanel();
+    EXPECT_TRUE(panel.IsIndeterminate());
+    EXPECT_TRUE(progress->isIndeterminate());
+    EXPECT_EQ(panel.CancelTitle(), "Stop");
+    EXPECT_FALSE(panel.CancelEnabled());
+    panel.ClickCancelButton();
+    EXPECT_FALSE(progress->doProgress(1));
+    progress->allowCancellation(true);
+    panel.ClickCancelButton();
+    EXPECT_TRUE(progress->doProgress(2));
+}
+
+TEST_F(ProgressTest, ResetChangesTheBar) {
+    XQProgressController* progress = Make(0);
+    progress->resetProgress(50, 20);
+    ASSERT_TRUE(ProgressUntilVisible(20));
+    EXPECT_FALSE(progress->isIndeterminate());
+    EXPECT_EQ(progress->progressBarMaxValue(), 50);
+    EXPECT_EQ(progress->progressPanel().Maximum(), 50);
+}
+
+TEST(ProgressControllerNibs, UnknownNibsMakeNoController) {
+    EXPECT_EQ(XQProgressController::createProgressControllerFromNib(NSSTR("NoSuchWindow"), 1), nullptr);
+    XQProgressController* results = XQProgressController::createProgressControllerFromNib(NSSTR("ProgressDialogWithResults"), 1);
+    ASSERT_NE(results, nullptr);
+    results->endProgress();
+    results->release();
+}
+
+}  // namespace
