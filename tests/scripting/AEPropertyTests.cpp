@@ -423,10 +423,10 @@ TEST(AEValueBaseTest, LoopsStopSwallowOrCarryOn) {
     auto failing = [&](AEValue* item, AEFlags, void*) -> int {
         ++calls;
         if (static_cast<TestDocument*>(item)->fIndex == 2)
-            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         return kAEValueStatusContinue;
     };
-    EXPECT_EQ(errAEEventFailed, RaisedStatus([&] { docs.list->ForEachItem(failing, 0, nullptr, nullptr, nullptr); }));
+    EXPECT_EQ(errAENoSuchObject, RaisedStatus([&] { docs.list->ForEachItem(failing, 0, nullptr, nullptr, nullptr); }));
     EXPECT_EQ(2, calls);
     calls = 0;
     EXPECT_EQ(kAEValueStatusContinue,
