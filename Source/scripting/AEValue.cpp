@@ -3,8 +3,10 @@
 
 #include "scripting/AEValue.h"
 
+#include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
 #include "scripting/AEProperty.h"
+#include "scripting/AETerminology.h"
 #include "scripting/AETypeList.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
@@ -13,6 +15,8 @@
 #include <climits>
 
 namespace {
+
+constexpr DescType kInheritedPropertiesMarker = FourCharCodeFromText("c@#^");
 
 void AppendToList(CAEDesc& list, const AEDesc& item) {
     if (OSErr err = AEPutDesc(list.Ptr(), 0, &item))
@@ -167,7 +171,7 @@ SmartPtr<AEValue> AEValue::GetProperty(DescType prop, AEFlags flags, void* conte
     if (!(flags & kAEFlagViaProperty))
         return AEProperty::New(this, prop, context, requested, flags, nullptr);
     if (prop == pContainer)
-        return GetContainer(errAENoSuchObject);
+        return GetContainer(flags & kAEFlagQuiet ? OSErr(noErr) : OSErr(errAENoSuchObject));
     return nullptr;
 }
 
@@ -194,6 +198,9 @@ DescType AEValue::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
     case pDefaultType: return out.SetFourCharCode(ResolveRequestedType(typeWildCard, flags, requested), typeType);
     case pBestType: return out.SetFourCharCode(ResolveRequestedType(typeBest, flags, requested), typeType);
     case pClass: return out.SetFourCharCode(GetClass(), typeType);
+    case pAll:
+        CAERecord::Over(out.fDesc).MakeRecord(0);
+        return GetAllProperties(out, flags, nullptr, GetClass());
     default: break;
     }
     DescType produced = 0;
@@ -215,6 +222,36 @@ DescType AEValue::GetPropertyDataPtr(DescType prop, void* buffer, Size size, Des
     if (!GetPropertyData(prop, data, type, flags | kAEFlagConverted, context, requested))
         return 0;
     return data.GetData(buffer, size, type, actual, flags);
+}
+
+DescType AEValue::GetAllProperties(CAEDesc& record, AEFlags flags, CDescTypeList* list, DescType cls) {
+    StHandle codes;
+    CDescTypeList classCodes(nullptr);
+    if (!list) {
+        codes.reset(NewHandle(0));
+        if (!codes.get())
+            RaiseOSErr(CODE_LOCATION, memFullErr);
+        if (OSErr err = AEGetClassPropertyCodes(cls, codes.get()))
+            RaiseOSErr(CODE_LOCATION, err);
+        classCodes.fEntries = reinterpret_cast<const DescType*>(*codes.get());
+        list = &classCodes;
+    }
+    CAERecord& properties = CAERecord::Over(record.fDesc);
+    properties.MakeRecord(0);
+    for (long i = 1, n = list->Count(); i <= n; ++i) {
+        DescType code = list->Get(i, 0);
+        if (code == kInheritedPropertiesMarker || code == pAll)
+            continue;
+        if ((flags & kAEFlagFromScript) &&
+            !(GetPropertyInfo(code, typeWildCard, nullptr, nullptr, flags | kAEFlagQuiet, nullptr) & kAEKindObject))
+            continue;
+        CAETempDesc value;
+        DescType made = GetPropertyData(code, value, typeWildCard, flags | kAEFlagQuiet, nullptr, nullptr);
+        if (!made || value.IsNull())
+            value.SetFourCharCode(cMissingValue, typeType);
+        properties.PutParamDesc(code, value, flags);
+    }
+    return properties.GetType();
 }
 
 bool AEValue::SetPropertyFromValue(DescType prop, AEValue* source, AEFlags flags) {

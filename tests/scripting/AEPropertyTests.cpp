@@ -445,3 +445,34 @@ TEST(AEValueBaseTest, LoopsStopSwallowOrCarryOn) {
     EXPECT_EQ(kAEValueStatusContinue, status);
     EXPECT_EQ(3, CAEList::Over(names.fDesc).CountItems());
 }
+
+TEST(AEValueBaseTest, AllPropertiesMakeOneRecord) {
+    Documents docs;
+    TestDocument& document = docs.Document(1);
+    const DescType codes[] = {pName, FourCharCodeFromText("c@#^"), pAll, kPropertyUnknown, pClass, 0};
+    CDescTypeList list(codes);
+    CAETempDesc record;
+    EXPECT_EQ(typeAERecord, document.GetAllProperties(record, 0, &list, kClassDocument));
+    EXPECT_EQ("{pnam:utxt(" AE_TEXT("alpha") "), zzzz:type(msng), pcls:type(docu)}", Print(record));
+
+    // From a script only object properties enter the record.
+    CAETempDesc objectsOnly;
+    document.GetAllProperties(objectsOnly, kAEFlagFromScript, &list, kClassDocument);
+    EXPECT_EQ("{}", Print(objectsOnly));
+
+    // Entries already there are replaced unless asked to keep them.
+    CAETempRecord existing;
+    existing.PutSInt32(pName, 1, 0);
+    document.GetAllProperties(existing, kAEFlagKeepExisting, &list, kClassDocument);
+    EXPECT_EQ(1, existing.GetSInt32(pName, 0, 0));
+
+    // Without a list the class's properties come from the terminology: none for
+    // a class it does not know; through a property reference as well.
+    constexpr DescType kUnknownClass = FourCharCodeFromText("zzcl");
+    CAETempDesc none;
+    EXPECT_EQ(typeAERecord, document.GetAllProperties(none, 0, nullptr, kUnknownClass));
+    EXPECT_EQ("{}", Print(none));
+    SmartPtr<AEValue> all = docs.application->GetProperty(pAll, 0, nullptr, nullptr);
+    CAETempDesc data;
+    EXPECT_EQ(typeAERecord, all->GetData(data, typeWildCard, 0, nullptr)) << Print(data);
+}
