@@ -149,6 +149,8 @@ int AEValue::GetItemAccessFlags(AEFlags) { return 3; }
 
 DescType AEValue::GetItemType(long, DescType defaultType, AEFlags, AETypeList*) { return defaultType; }
 
+// The items of a value that is not single are found by resolving an index key
+// against it; until a class resolves keys (or overrides this), it has none.
 SmartPtr<AEValue> AEValue::GetItem(long index, AEFlags flags, DescType, AETypeList*) {
     if (IsSingle()) {
         if (index == 1 || index == -1)
