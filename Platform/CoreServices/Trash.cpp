@@ -1,6 +1,7 @@
 #include "CoreServices/Trash.h"
 
 #include "CoreServices/Folders.h"
+#include "Posix/DescriptorIO.h"
 
 #include <cerrno>
 #include <climits>
@@ -155,20 +156,6 @@ std::string CandidateName(const std::string& name, int n) {
     return stem + number + extension;
 }
 
-bool WriteAll(int descriptor, const std::string& text) {
-    const char* bytes = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(descriptor, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Makes the record of a new trash entry under a free name; noErr and the
 // name, or a status.
@@ -191,7 +178,7 @@ OSStatus ReserveEntry(const TrashPlace& trash, const std::string& itemPath, std:
         }
         struct stat existing;
         bool nameTaken = lstat((trash.folder + "/files/" + candidate).c_str(), &existing) == 0;
-        bool written = !nameTaken && WriteAll(descriptor, record) && fsync(descriptor) == 0;
+        bool written = !nameTaken && WriteFully(descriptor, record.data(), record.size()) == 0 && fsync(descriptor) == 0;
         int error = errno;
         close(descriptor);
         if (nameTaken) {

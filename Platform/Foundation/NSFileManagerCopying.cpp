@@ -1,4 +1,5 @@
 #include "Foundation/NSFileManagerCopying.h"
+#include "Posix/DescriptorIO.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,13 +42,9 @@ bool CopyBytes(int from, int to) {
             return false;
         if (got == 0)
             return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                return false;
-            done += put;
+        if (int error = WriteFully(to, buffer.data(), static_cast<size_t>(got))) {
+            errno = error;
+            return false;
         }
     }
 }

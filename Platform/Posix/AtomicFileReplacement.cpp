@@ -1,4 +1,5 @@
 #include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
 
 #include <cerrno>
 #include <climits>
@@ -120,17 +121,7 @@ int StAtomicFileReplacement::begin() {
 int StAtomicFileReplacement::write(const void* bytes, size_t length) {
     if (fDescriptor < 0)
         return EBADF;
-    const auto* next = static_cast<const char*>(bytes);
-    while (length > 0) {
-        ssize_t n = ::write(fDescriptor, next, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        next += n;
-        length -= static_cast<size_t>(n);
-    }
-    return 0;
+    return WriteFully(fDescriptor, bytes, length);
 }
 
 // The old file's permissions, owner and attributes, as far as the file system
