@@ -2,6 +2,7 @@
 
 #include "CoreServices/Folders.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/PathComponents.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,11 +26,6 @@ struct TrashPlace {
 std::string ParentOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A real folder (not a link) of the user.
@@ -166,7 +162,7 @@ OSStatus ReserveEntry(const TrashPlace& trash, const std::string& itemPath, std:
     else if (!trash.topFolder.empty())
         recordedPath = itemPath.substr(1);
     const std::string record = "[Trash Info]\nPath=" + EscapedPath(recordedPath) + "\nDeletionDate=" + DeletionDate() + "\n";
-    const std::string name = NameOf(itemPath);
+    const std::string name = LastPathComponent(itemPath);
     for (int n = 1; n < 100000; ++n) {
         std::string candidate = CandidateName(name, n);
         std::string recordPath = trash.folder + "/info/" + candidate + ".trashinfo";

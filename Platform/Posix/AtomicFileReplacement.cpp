@@ -1,5 +1,6 @@
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/PathComponents.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,18 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string RandomSuffix() {
     unsigned char bytes[6];
@@ -104,7 +93,7 @@ int StAtomicFileReplacement::begin() {
     // A file that is new gets its mode now; one that replaces an old file stays
     // private until it takes the old file's mode at the commit.
     const mode_t mode = fTargetExisted ? 0600 : fNewFileMode;
-    const std::string stem = FolderOf(fTarget) + "/." + NameOf(fTarget) + ".";
+    const std::string stem = FolderOfPath(fTarget) + "/." + LastPathComponent(fTarget) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = stem + RandomSuffix() + ".tmp";
         fDescriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -155,7 +144,7 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
         return error;
     }
     fTemporary.clear();
-    SyncFolder(FolderOf(fTarget));
+    SyncFolder(FolderOfPath(fTarget));
     return 0;
 }
 
