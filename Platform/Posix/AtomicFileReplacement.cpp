@@ -1,5 +1,6 @@
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/ExtendedAttributeNames.h"
 #include "Posix/PathComponents.h"
 
 #include <cerrno>
@@ -37,14 +38,9 @@ void SyncFolder(const std::string& folder) {
 
 std::vector<std::pair<std::string, std::vector<char>>> ExtendedAttributesOf(const std::string& path) {
     std::vector<std::pair<std::string, std::vector<char>>> attributes;
-    ssize_t size = listxattr(path.c_str(), nullptr, 0);
-    if (size <= 0)
-        return attributes;
-    std::vector<char> names(static_cast<size_t>(size));
-    size = listxattr(path.c_str(), names.data(), names.size());
-    for (ssize_t at = 0; size > 0 && at < size;) {
-        std::string name(names.data() + at);
-        at += static_cast<ssize_t>(name.size()) + 1;
+    auto names = ExtendedAttributeNames(
+        [&](char* buffer, size_t size) { return listxattr(path.c_str(), buffer, size); });
+    for (std::string& name : names.value_or(std::vector<std::string>())) {
         ssize_t length = getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (length < 0)
             continue;
