@@ -9,6 +9,7 @@
 #include "CoreServices/Folders.h"
 #include "Foundation/NSLog.h"
 #include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
 #include "Posix/PathComponents.h"
 
 #include <cctype>
@@ -154,16 +155,7 @@ bool Domain::readFile(CFDictionaryRef* out, FileIdentity* identity) {
     else {
         *identity = IdentityOf(info);
         bytes.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (got != bytes.size())
+        if (ReadFullyAt(fd, 0, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             problem = "it could not be read to its end";
     }
     close(fd);

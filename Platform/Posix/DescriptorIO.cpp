@@ -16,3 +16,19 @@ int WriteFully(int descriptor, const void* bytes, size_t length) {
     }
     return 0;
 }
+
+ssize_t ReadFullyAt(int descriptor, off_t offset, void* buffer, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t got = pread(descriptor, static_cast<char*>(buffer) + done, length - done,
+                            offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
