@@ -237,7 +237,10 @@ ExtendedAttributeWritingMode GetExtendedAttributeWritingMode() {
     return ExtendedAttributeWritingModeForValue(value.Get());
 }
 
-bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRef* file) {
+namespace {
+
+// Always and never decide by themselves; smart asks where the file goes.
+template <class Smart> bool ShouldWriteIn(ExtendedAttributeWritingMode mode, Smart smart) {
     switch (mode) {
     case ExtendedAttributeWritingMode::kAlways:
         return true;
@@ -246,19 +249,18 @@ bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRe
     case ExtendedAttributeWritingMode::kSmart:
         break;
     }
-    return FSRefVolumeSupportsExtendedAttributes(file) || FSRefHasExtendedAttributes(file);
+    return smart();
+}
+
+}  // namespace
+
+bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRef* file) {
+    return ShouldWriteIn(mode,
+                         [&] { return FSRefVolumeSupportsExtendedAttributes(file) || FSRefHasExtendedAttributes(file); });
 }
 
 bool ShouldWriteExtendedAttributesOnVolume(ExtendedAttributeWritingMode mode, SInt16 volumeRefNum) {
-    switch (mode) {
-    case ExtendedAttributeWritingMode::kAlways:
-        return true;
-    case ExtendedAttributeWritingMode::kNever:
-        return false;
-    case ExtendedAttributeWritingMode::kSmart:
-        break;
-    }
-    return VolumeRootSupportsAttributes(volumeRefNum);
+    return ShouldWriteIn(mode, [&] { return VolumeRootSupportsAttributes(volumeRefNum); });
 }
 
 bool URLShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, CFURLRef file) {
