@@ -75,6 +75,7 @@ NSBundle::Layout MainBundleLayout() {
         layout.helpersPath = std::string(QL_BUILD_DIR) + "/tools";
         layout.plugInsPath = std::string(QL_BUILD_DIR) + "/plugins";
         layout.supportFilesPath = QL_BUILD_DIR;
+        layout.generatedResourcesPath = std::string(QL_BUILD_DIR) + "/Resources";
     }
     layout.infoPlistPath = installed ? layout.resourcesPath + "/Info.plist" : std::string(QL_BUILD_INFO_PLIST);
     if (std::string resources = EnvironmentPath("QUILLET_RESOURCES_DIR"); !resources.empty()) {
@@ -438,6 +439,11 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
         return ExistingItemURL(candidate);
     for (const char* localized : kLocalizedFolders) {
         candidate = Join(Join(Join(resources, localized), subfolder), file);
+        if (Exists(candidate))
+            return ExistingItemURL(candidate);
+    }
+    if (const std::string& generated = bundle->layout().generatedResourcesPath; !generated.empty()) {
+        candidate = Join(Join(generated, subfolder), file);
         if (Exists(candidate))
             return ExistingItemURL(candidate);
     }

@@ -15,7 +15,9 @@
 //   anything else            lib/quillet/
 //
 // Run from the build tree, the same places are the source tree's Resources/
-// folder and the build folder's tools/ and plugins/. The environment can
+// folder and the build folder's tools/ and plugins/; resources that the build
+// generates (the compiled scripting dictionary) are found in the build
+// folder's Resources/ after those of the source tree. The environment can
 // point each elsewhere: QUILLET_RESOURCES_DIR (with its Info.plist, if it has
 // one), QUILLET_INFO_PLIST, QUILLET_HELPERS_DIR, QUILLET_PLUGINS_DIR.
 //
@@ -54,6 +56,9 @@ public:
         std::string plugInsPath;
         std::string sharedSupportPath;
         std::string supportFilesPath;  // everything else of "Contents"
+        // Resources made by the build (the main bundle in the build tree
+        // only), searched after the resources folder; empty for none.
+        std::string generatedResourcesPath;
     };
 
     explicit NSBundle(Layout layout);

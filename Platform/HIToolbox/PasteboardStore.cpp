@@ -115,7 +115,7 @@ QString TextOfFlavor(const Flavor& flavor) {
 // The system clipboard's side of the clipboard store.
 struct ClipboardMirror {
     std::atomic<UInt64> changes{1};  // starts unseen, so that the first refresh reads the clipboard
-    UInt64 seen = 0;
+    std::atomic<UInt64> seen{0};     // what our own contents supersede
     bool publishing = false;
     QPointer<QMimeData> published;
     bool connected = false;
@@ -295,6 +295,9 @@ std::vector<Item> Store::items(UInt64* generation) const {
 }
 
 void Store::clear(UInt64 ownerToken) {
+    // What the system clipboard held so far is older than what is written now.
+    if (fMirrors)
+        ClipboardMirror::shared().seen = ClipboardMirror::shared().changes.load();
     {
         std::lock_guard lock(fMutex);
         fItems.clear();

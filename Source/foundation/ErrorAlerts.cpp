@@ -3,6 +3,7 @@
 #include "AppKit/NSAlert.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNull.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
@@ -54,7 +55,9 @@ ErrorAlertServices Services() {
 
 bool ApplicationBoolean(CFStringRef key) {
     const ErrorAlertServices services = Services();
-    return services.getApplicationBoolean && services.getApplicationBoolean(key);
+    if (services.getApplicationBoolean)
+        return services.getApplicationBoolean(key);
+    return CFPreferencesGetAppBooleanValue(key, kCFPreferencesCurrentApplication, nullptr);
 }
 
 CFStringRef CopyTableString(CFStringRef key, CFStringRef table) {

@@ -69,13 +69,15 @@ void SetDialogEscapeKeyEnabled(DialogRef dialog, bool enabled);
 bool IsDialogEscapeKeyEnabled(DialogRef dialog);
 
 // ---------------------------------------------------------------------------
-// What the alerts ask of the application. It installs its services at
-// start-up; until then the preferences read as off, nobody is asked to come to
-// the front, and messages come from the main bundle's tables.
+// What the alerts ask of the application. It may install services of its own;
+// without them the preferences are read from the application's preferences
+// domain, nobody is asked to come to the front, and messages come from the
+// main bundle's tables.
 
 struct ErrorAlertServices {
     // The application's own boolean preference, read without the environment
-    // override ("BacktraceErrorAlert", "ShowExceptionInfo").
+    // override ("BacktraceErrorAlert", "ShowExceptionInfo"); null: the
+    // application's preferences domain.
     bool (*getApplicationBoolean)(CFStringRef key) = nullptr;
     // Brings the application to the front to interact with the user, without a time-out.
     void (*interactWithUser)() = nullptr;

@@ -1,7 +1,9 @@
 #include "foundation/PasteboardUtilities.h"
 
+#include "AppKit/NSPasteboard.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "CoreServices/UTType.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/ObjectRef.h"
 
@@ -15,15 +17,8 @@ namespace {
 constexpr OSStatus kNoTypeErr = -102;
 constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
-const CFStringRef kFlavorUTF8PlainText = CFSTR("public.utf8-plain-text");
-const CFStringRef kFlavorUTF16PlainText = CFSTR("public.utf16-plain-text");
-const CFStringRef kFlavorUTF16ExternalPlainText = CFSTR("public.utf16-external-plain-text");
-const CFStringRef kFlavorPlainText = CFSTR("public.plain-text");
 const CFStringRef kFlavorTraditionalMacText = CFSTR("com.apple.traditional-mac-plain-text");
-const CFStringRef kFlavorURL = CFSTR("public.url");
-const CFStringRef kFlavorFileURL = CFSTR("public.file-url");
 const CFStringRef kFlavorURLName = CFSTR("public.url-name");
-const CFStringRef kFlavorCocoaURL = CFSTR("Apple URL pasteboard type");  // NSURLPboardType
 // The type identifier the pasteboards use for the Cocoa type of that name.
 const CFStringRef kFlavorWebURLsWithTitles = CFSTR("WebURLsWithTitlesPboardType");
 
@@ -42,10 +37,10 @@ struct TextFlavor {
 // The text flavours in the order they are tried.
 const std::vector<TextFlavor>& TextFlavors() {
     static const std::vector<TextFlavor> table = {
-        {kFlavorUTF16ExternalPlainText, kCFStringEncodingUTF16, true},
-        {kFlavorUTF16PlainText, kCFStringEncodingUTF16, false},
-        {kFlavorUTF8PlainText, kCFStringEncodingUTF8, false},
-        {kFlavorPlainText, CFStringGetSystemEncoding(), false},
+        {kUTTypeUTF16ExternalPlainText, kCFStringEncodingUTF16, true},
+        {kUTTypeUTF16PlainText, kCFStringEncodingUTF16, false},
+        {kUTTypeUTF8PlainText, kCFStringEncodingUTF8, false},
+        {kUTTypePlainText, CFStringGetSystemEncoding(), false},
     };
     return table;
 }
@@ -175,8 +170,8 @@ OSStatus EntriesFromItems(PasteboardRef pasteboard, ItemCount count, CFMutableAr
         if (PasteboardGetItemIdentifier(pasteboard, static_cast<CFIndex>(index), &item) != noErr)
             continue;
         ObjectRef<CFStringRef> url;
-        if (HasFlavor(pasteboard, item, kFlavorURL))
-            url = Decode(FlavorData(pasteboard, item, kFlavorURL, nullptr), kCFStringEncodingUTF8, false);
+        if (HasFlavor(pasteboard, item, kUTTypeURL))
+            url = Decode(FlavorData(pasteboard, item, kUTTypeURL, nullptr), kCFStringEncodingUTF8, false);
         else if (HasTextFlavor(pasteboard, item)) {
             ObjectRef<CFStringRef> text = TextOf(pasteboard, item);
             if (IsURLWithScheme(text))
@@ -263,8 +258,8 @@ CFStringRef PasteboardCopyItemText(PasteboardRef pasteboard, PasteboardItemID it
     PasteboardSynchronize(pasteboard);
     PasteboardItemID first = nullptr;
     const TextFlavor candidates[] = {
-        {kFlavorUTF8PlainText, kCFStringEncodingUTF8, true},
-        {kFlavorUTF16ExternalPlainText, kCFStringEncodingUTF16, true},
+        {kUTTypeUTF8PlainText, kCFStringEncodingUTF8, true},
+        {kUTTypeUTF16ExternalPlainText, kCFStringEncodingUTF16, true},
         {kFlavorTraditionalMacText, kCFStringEncodingMacRoman, true},
     };
     const TextFlavor* chosen = nullptr;
@@ -310,7 +305,7 @@ OSStatus PasteboardPutItemText(PasteboardRef pasteboard, PasteboardItemID item, 
     ObjectRef<CFDataRef> bytes = Adopt(CFStringCreateExternalRepresentation(nullptr, text, kCFStringEncodingUTF8, 0));
     if (!bytes)
         return kCFObjectNotMadeErr;
-    return PasteboardPutItemFlavor(pasteboard, item, kFlavorUTF8PlainText, bytes, kPasteboardFlavorNoFlags);
+    return PasteboardPutItemFlavor(pasteboard, item, kUTTypeUTF8PlainText, bytes, kPasteboardFlavorNoFlags);
 }
 
 CFURLRef PasteboardCopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, OSStatus* err) {
@@ -323,7 +318,7 @@ CFURLRef PasteboardCopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, 
     PasteboardItemID first = nullptr;
     CFStringRef chosen = nullptr;
     if (FirstItem(pasteboard, &first))
-        for (CFStringRef flavor : {kFlavorURL, kFlavorFileURL, kFlavorCocoaURL})
+        for (CFStringRef flavor : {kUTTypeURL, kUTTypeFileURL, static_cast<CFStringRef>(NSURLPboardType)})
             if (HasFlavor(pasteboard, first, flavor)) {
                 chosen = flavor;
                 break;
@@ -354,7 +349,7 @@ bool PasteboardHasURL(PasteboardRef pasteboard) {
         return false;
     if (HasFlavor(pasteboard, first, kFlavorWebURLsWithTitles))
         return true;
-    if (PasteboardHasFlavor(pasteboard, kFlavorURL, kPasteboardSomeItemHasFlavor))
+    if (PasteboardHasFlavor(pasteboard, kUTTypeURL, kPasteboardSomeItemHasFlavor))
         return true;
     return HasTextFlavor(pasteboard, first) && IsURLWithScheme(TextOf(pasteboard, first));
 }

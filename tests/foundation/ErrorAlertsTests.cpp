@@ -1,6 +1,8 @@
 #include "AppKit/NSAlert.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNull.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "Runtime/ModalAnswers.h"
 #include "Runtime/PlatformRuntime.h"
 #include "foundation/ErrorAlerts.h"
@@ -284,6 +286,20 @@ TEST_F(ErrorAlertsTest, ExceptionLocationOnlyWhenAskedForAndWithoutMessage) {
         ASSERT_TRUE(recorder.WaitFor(++asked));
         EXPECT_EQ(recorder.questions.back().informativeText, c.explanation);
     }
+}
+
+TEST_F(ErrorAlertsTest, PreferencesComeFromTheApplicationsDomainWithoutAService) {
+    ErrorAlertServices services;
+    services.copyLocalizedString = &TestServices::CopyString;
+    SetErrorAlertServices(services);
+    CFPreferencesSetAppValue(CFSTR("ShowExceptionInfo"), kCFBooleanTrue, kCFPreferencesCurrentApplication);
+    const Exception exception(LocationInCode{7, "/src/Thing.cpp"}, -43);
+    Recorder recorder;
+    StModalResponder responder(recorder.Responder());
+    ShowErrorAlertWithException(nullptr, -43, &exception);
+    ASSERT_TRUE(recorder.WaitFor(1));
+    EXPECT_EQ(recorder.questions[0].informativeText, "The file could not be found. (-43)\r\r[Thing.cpp:7]\r");
+    CFPreferencesSetAppValue(CFSTR("ShowExceptionInfo"), nullptr, kCFPreferencesCurrentApplication);
 }
 
 TEST_F(ErrorAlertsTest, NSErrorStatuses) {

@@ -8,9 +8,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -157,6 +159,25 @@ TEST(Pasteboard, ForeignClipboardDataBecomesItems) {
     // Nobody of ours wrote it: this reference does not own it and may not add to it.
     EXPECT_EQ(PasteboardSynchronize(clipboard) & kPasteboardClientIsOwner, 0u);
     EXPECT_EQ(Put(clipboard, 1, CFSTR("public.url"), "x"), notPasteboardOwnerErr);
+}
+
+TEST(Pasteboard, WritesFromAnotherThreadArePublishedOnTheMainLoop) {
+    std::thread([] {
+        StPasteboard clipboard(kPasteboardClipboard);
+        ASSERT_EQ(PasteboardClear(clipboard), noErr);
+        ASSERT_EQ(Put(clipboard, 1, CFSTR("public.utf8-plain-text"), "from a worker"), noErr);
+    }).join();
+    // Readers of the pasteboard see it at once; the system clipboard on the next turn.
+    StPasteboard reader(kPasteboardClipboard);
+    PasteboardSynchronize(reader);
+    PasteboardItemID item = nullptr;
+    ASSERT_EQ(PasteboardGetItemIdentifier(reader, 1, &item), noErr);
+    EXPECT_EQ(Bytes(reader, item, CFSTR("public.utf8-plain-text")), "from a worker");
+    EXPECT_TRUE(testsupport::RunMainLoopUntil(
+        [] { return QGuiApplication::clipboard()->text() == QStringLiteral("from a worker"); }));
+    PasteboardSynchronize(reader);
+    ASSERT_EQ(PasteboardGetItemIdentifier(reader, 1, &item), noErr);
+    EXPECT_EQ(Bytes(reader, item, CFSTR("public.utf8-plain-text")), "from a worker");
 }
 
 TEST(Pasteboard, PrivateFormRefusesMalformedData) {

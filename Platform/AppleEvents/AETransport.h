@@ -1,0 +1,75 @@
+#pragma once
+// Apple events between the user's processes: a Unix-domain stream socket per
+// application, named after its bundle identifier, in the user's private
+// runtime folder.
+//
+// The folder is $XDG_RUNTIME_DIR/quillet (made 0700 and checked to be the
+// user's own real folder), or the user's private temporary folder
+// (CoreServices/Folders.h) when $XDG_RUNTIME_DIR is not set or not usable. The
+// socket is "<bundle identifier>.aesocket", mode 0600. One application serves
+// its identifier: a second server for the same identifier is refused while the
+// first one answers; a socket left by a process that died is replaced.
+//
+// A connection from a process of another user is closed before a byte of it is
+// read (SO_PEERCRED). Each message is a frame: a 4-byte big-endian length, then
+// that many bytes of a flattened descriptor (AEFlattenDesc). Frames longer than
+// kAEMaximumFrameSize, and frames that do not hold a well-formed Apple event,
+// are answered with an error reply ('errn' errAECorruptData or
+// errAENotAppleEvent, return ID 0) and the connection is closed. An event that
+// holds a descriptor type that only means something inside one process
+// (AEIsInProcessDescType) is not handled: it is answered with 'errn'
+// errAEWrongDataType. A reply never carries such a type: a reply that would is
+// replaced by one with 'errn' errAECoercionFail.
+//
+// An incoming event gets 'esrc' kAELocalProcess, and its 'addr' and 'from'
+// attributes become {'kpid', the sender's pid}, whatever the sender put there.
+// It is handled on the main loop through the handler tables
+// (AEEventHandlers.h) like an event of this process; a reply is sent when the
+// event's 'repq' attribute is true (or missing); a suspended event is answered
+// when it is resumed.
+
+#include "AppleEvents/AEDataModel.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+constexpr Size kAEMaximumFrameSize = 64 * 1024 * 1024;
+
+// The folder of the sockets (made when missing); empty when no private folder
+// can be had.
+std::string AEEventSocketFolder();
+// The socket path for the bundle identifier; empty when the identifier is not
+// a plain name (letters, digits, '.', '-', '_', at most 100 characters, not
+// starting with '.') or the path would be too long for a socket address.
+std::string AEEventSocketPath(std::string_view bundleIdentifier);
+
+// Starts serving the bundle identifier (null: the main bundle's) on the main
+// loop. Main thread, once the platform runtime exists (paramErr before, and
+// on other threads). paramErr for an identifier that is not a plain name,
+// fBsyErr when another process serves it, permErr when something that is not
+// our socket holds the name, or the folder cannot be made private, and the
+// errno-based status of a failed socket call. Serving again with the same
+// identifier answers noErr; a different one replaces the first.
+OSStatus AEStartEventServer(CFStringRef bundleIdentifier);
+// Stops serving: the socket is closed and removed, open connections are closed
+// (replies of suspended events from them are dropped). Main thread.
+void AEStopEventServer();
+// The identifier being served; empty when none. Any thread.
+std::string AEServedBundleIdentifier();
+
+// Which peers may talk to us: the predicate sees the peer's uid and pid
+// (SO_PEERCRED) of every accepted connection, and of every server a send
+// connects to. The default accepts the own uid only. A null predicate restores
+// the default. For tests.
+using AEPeerPredicate = std::function<bool(uid_t uid, pid_t pid)>;
+void AESetPeerPredicate(AEPeerPredicate predicate);
+
+// True for the types that hold pointers or references valid in one process
+// only: 'objR', 'objM', 'ErrT', 'fsrf', 'fss ', and those registered here.
+bool AEIsInProcessDescType(DescType type);
+void AERegisterInProcessDescType(DescType type);
+// The first such type anywhere in the descriptor (type, items, attributes), or
+// 0 when there is none.
+DescType AEFindInProcessDescType(const AEDesc* desc);

@@ -1,0 +1,518 @@
+// The socket side of the Apple-event transport: the private folder, socket
+// names, peer checks, frames and the blocking I/O of a send.
+
+#include "AppleEvents/AETransportIO.h"
+
+#include "AppleEvents/AEStorage.h"
+#include "CoreServices/FileErrors.h"
+#include "CoreServices/Folders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace ae;
+
+namespace {
+
+constexpr const char* kSocketSuffix = ".aesocket";
+constexpr size_t kMaximumIdentifierLength = 100;
+constexpr int kMaximumSocketsScanned = 256;
+constexpr int kMaximumSkippedReplies = 64;
+constexpr int kWaitSliceCapMs = 250;
+constexpr SInt32 kDefaultTimeoutTicks = 60 * 60;  // a minute
+
+// ---------------------------------------------------------------------------
+// Private folders
+
+// The folder at path, made 0700 when missing; false when it is not a real
+// folder of ours or cannot be made private.
+bool MakePrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+std::string RuntimeFolderFromEnvironment() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return {};
+    struct stat info;
+    // The folder must be the user's own and not writable by others.
+    if (stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 022) != 0)
+        return {};
+    std::string folder = std::string(runtime) + "/quillet";
+    return MakePrivateFolder(folder) ? folder : std::string();
+}
+
+bool IsIdentifierCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+}
+
+bool IsPlainIdentifier(std::string_view identifier) {
+    if (identifier.empty() || identifier.size() > kMaximumIdentifierLength || identifier.front() == '.')
+        return false;
+    return std::all_of(identifier.begin(), identifier.end(), IsIdentifierCharacter);
+}
+
+// ---------------------------------------------------------------------------
+// Peers and in-process types
+
+std::mutex gPolicyMutex;
+AEPeerPredicate gPeerPredicate;
+
+std::set<DescType>& InProcessTypes() {
+    static std::set<DescType> types = {
+        FourCharCodeFromText("objR"), FourCharCodeFromText("objM"), FourCharCodeFromText("ErrT"),
+        typeFSRef,                    typeFSS,
+    };
+    return types;
+}
+
+constexpr int kMaximumScanDepth = 128;
+
+DescType FindInProcessType(const AEDesc& desc, int depth);
+
+DescType FindInItems(const std::vector<Item>& items, int depth) {
+    for (const auto& item : items)
+        if (DescType found = FindInProcessType(item.desc, depth + 1))
+            return found;
+    return 0;
+}
+
+DescType FindInProcessType(const AEDesc& desc, int depth) {
+    if (AEIsInProcessDescType(desc.descriptorType))
+        return desc.descriptorType;
+    if (!IsStructured(desc))
+        return 0;
+    if (depth > kMaximumScanDepth)
+        return desc.descriptorType;  // deeper than anything we make: refuse it as well
+    if (DescType found = FindInItems(desc.dataHandle->attributes, depth))
+        return found;
+    return FindInItems(desc.dataHandle->items, depth);
+}
+
+// ---------------------------------------------------------------------------
+// Waiting
+
+// Waits for the socket to become ready for `events` at most one slice;
+// answers poll's result (0 on a time-out), -1 with errno on failure.
+int PollSlice(int socket, short events, const transport::Deadline& deadline, transport::IdleCaller& idle) {
+    int slice = idle.sliceMs(deadline.remainingMs(kWaitSliceCapMs));
+    pollfd entry{socket, events, 0};
+    int ready;
+    do
+        ready = poll(&entry, 1, slice);
+    while (ready < 0 && errno == EINTR);
+    return ready;
+}
+
+// What a wait answers when a slice passed without the socket getting ready.
+OSStatus AfterIdleSlice(const transport::Deadline& deadline, transport::IdleCaller& idle) {
+    if (idle.callIfDue())
+        return errAEWaitCanceled;
+    if (deadline.passed())
+        return errAETimeout;
+    return noErr;
+}
+
+OSStatus ReadExactly(int socket, UInt8* buffer, size_t size, const transport::Deadline& deadline,
+                     transport::IdleCaller& idle) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = recv(socket, buffer + done, size - done, 0);
+        if (got > 0) {
+            done += size_t(got);
+            continue;
+        }
+        if (got == 0)
+            return connectionInvalid;  // the other side closed
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return connectionInvalid;
+        int ready = PollSlice(socket, POLLIN, deadline, idle);
+        if (ready < 0)
+            return connectionInvalid;
+        if (ready == 0)
+            if (OSStatus err = AfterIdleSlice(deadline, idle))
+                return err;
+    }
+    return noErr;
+}
+
+AEReturnID ReturnIDOf(const AppleEvent& event) {
+    AEReturnID returnID = 0;
+    AEGetAttributePtr(&event, keyReturnIDAttr, typeSInt16, nullptr, &returnID, sizeof returnID, nullptr);
+    return returnID;
+}
+
+// Reads one frame and checks it holds a clean event.
+OSStatus ReadEventFrame(int socket, const transport::Deadline& deadline, transport::IdleCaller& idle,
+                        AppleEvent* event) {
+    UInt8 header[transport::kFrameHeaderSize];
+    if (OSStatus err = ReadExactly(socket, header, sizeof header, deadline, idle))
+        return err;
+    UInt32 length = transport::FrameLength(header);
+    if (length == 0 || length > UInt32(kAEMaximumFrameSize))
+        return errAECorruptData;
+    std::vector<UInt8> payload;
+    try {
+        payload.resize(length);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    if (OSStatus err = ReadExactly(socket, payload.data(), payload.size(), deadline, idle))
+        return err;
+    if (AEUnflattenDesc(payload.data(), Size(payload.size()), event) != noErr)
+        return errAECorruptData;
+    if (event->descriptorType != typeAppleEvent || KindOf(*event) != Kind::event) {
+        AEDisposeDesc(event);
+        return errAECorruptData;
+    }
+    if (AEFindInProcessDescType(event)) {
+        AEDisposeDesc(event);
+        return errAEWrongDataType;
+    }
+    return noErr;
+}
+
+void SleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+int OpenSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+bool FillAddress(const std::string& path, sockaddr_un* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public names
+
+std::string AEEventSocketFolder() {
+    std::string folder = RuntimeFolderFromEnvironment();
+    if (!folder.empty())
+        return folder;
+    return Folders::TemporaryItemsFolder();
+}
+
+std::string AEEventSocketPath(std::string_view bundleIdentifier) {
+    if (!IsPlainIdentifier(bundleIdentifier))
+        return {};
+    std::string folder = AEEventSocketFolder();
+    if (folder.empty())
+        return {};
+    std::string path = folder + "/" + std::string(bundleIdentifier) + kSocketSuffix;
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return {};
+    return path;
+}
+
+void AESetPeerPredicate(AEPeerPredicate predicate) {
+    std::lock_guard lock(gPolicyMutex);
+    gPeerPredicate = std::move(predicate);
+}
+
+bool AEIsInProcessDescType(DescType type) {
+    std::lock_guard lock(gPolicyMutex);
+    return InProcessTypes().count(type) != 0;
+}
+
+void AERegisterInProcessDescType(DescType type) {
+    std::lock_guard lock(gPolicyMutex);
+    InProcessTypes().insert(type);
+}
+
+DescType AEFindInProcessDescType(const AEDesc* desc) { return desc ? FindInProcessType(*desc, 0) : 0; }
+
+namespace ae::transport {
+
+// ---------------------------------------------------------------------------
+// Deadlines and idle procedures
+
+Deadline Deadline::FromTicks(SInt32 timeOutInTicks) {
+    if (timeOutInTicks == kNoTimeOut)
+        return Never();
+    SInt32 ticks = timeOutInTicks < 0 ? kDefaultTimeoutTicks : timeOutInTicks;
+    return After(std::chrono::milliseconds(SInt64(ticks) * 1000 / 60));
+}
+
+int Deadline::remainingMs(int cap) const {
+    if (!fWhen)
+        return cap;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*fWhen - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return int(std::min<decltype(left)>(left, cap));
+}
+
+IdleCaller::IdleCaller(AEIdleUPP idleProc) : fProc(idleProc), fNext(Clock::now()) {}
+
+bool IdleCaller::callIfDue() {
+    if (!fProc || Clock::now() < fNext)
+        return false;
+    EventRecord event;
+    event.what = nullEvent;
+    RgnHandle mouseRegion = nullptr;
+    SInt32 sleepTicks = fSleepTicks;
+    bool cancel = fProc(&event, &sleepTicks, &mouseRegion);
+    fSleepTicks = std::clamp<SInt32>(sleepTicks, 0, 60);
+    fNext = Clock::now() + std::chrono::milliseconds(fSleepTicks * 1000 / 60);
+    return cancel;
+}
+
+int IdleCaller::sliceMs(int cap) const {
+    if (!fProc)
+        return cap;
+    auto untilNext = std::chrono::duration_cast<std::chrono::milliseconds>(fNext - Clock::now()).count();
+    return int(std::clamp<decltype(untilNext)>(untilNext, 1, std::max(cap, 1)));
+}
+
+// ---------------------------------------------------------------------------
+// Peers
+
+bool PeerCredentials(int socket, uid_t* uid, pid_t* pid) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return false;
+    *uid = credentials.uid;
+    *pid = credentials.pid;
+    return true;
+}
+
+bool PeerIsAccepted(uid_t uid, pid_t pid) {
+    AEPeerPredicate predicate;
+    {
+        std::lock_guard lock(gPolicyMutex);
+        predicate = gPeerPredicate;
+    }
+    if (predicate)
+        return predicate(uid, pid);
+    return uid == geteuid();
+}
+
+OSStatus StatusFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ECONNREFUSED:
+        return procNotFound;
+    case EPIPE:
+    case ECONNRESET:
+    case ENOTCONN:
+        return connectionInvalid;
+    default:
+        return OSStatusFromErrno(error);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame) {
+    Size size = AESizeOfFlattenedDesc(&desc);
+    if (size <= 0 || size > kAEMaximumFrameSize)
+        return errAECorruptData;
+    try {
+        frame->resize(kFrameHeaderSize + size_t(size));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    UInt32 length = UInt32(size);
+    for (size_t i = 0; i < kFrameHeaderSize; ++i)
+        (*frame)[i] = UInt8(length >> (24 - 8 * i));
+    return AEFlattenDesc(&desc, reinterpret_cast<Ptr>(frame->data() + kFrameHeaderSize), size, nullptr);
+}
+
+UInt32 FrameLength(const UInt8* header) {
+    return (UInt32(header[0]) << 24) | (UInt32(header[1]) << 16) | (UInt32(header[2]) << 8) | UInt32(header[3]);
+}
+
+// ---------------------------------------------------------------------------
+// Connecting
+
+int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* err, pid_t* serverPid) {
+    sockaddr_un address;
+    if (!FillAddress(path, &address)) {
+        *err = procNotFound;
+        return -1;
+    }
+    int fd = OpenSocket();
+    if (fd < 0) {
+        *err = StatusFromErrno(errno);
+        return -1;
+    }
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
+        int error = errno;
+        if (error == EINTR)
+            continue;
+        // A full backlog: the server is busy; try again until the deadline.
+        if ((error == EAGAIN || error == EWOULDBLOCK) && !deadline.passed()) {
+            SleepBriefly();
+            continue;
+        }
+        close(fd);
+        *err = error == EAGAIN || error == EWOULDBLOCK ? OSStatus(errAETimeout) : StatusFromErrno(error);
+        return -1;
+    }
+    uid_t uid;
+    pid_t pid;
+    if (!PeerCredentials(fd, &uid, &pid) || !PeerIsAccepted(uid, pid)) {
+        close(fd);
+        *err = connectionInvalid;
+        return -1;
+    }
+    if (serverPid)
+        *serverPid = pid;
+    *err = noErr;
+    return fd;
+}
+
+int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err) {
+    *err = procNotFound;
+    std::string folder = AEEventSocketFolder();
+    DIR* directory = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!directory)
+        return -1;
+    int found = -1;
+    int scanned = 0;
+    while (dirent* entry = readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= std::strlen(kSocketSuffix) || !name.ends_with(kSocketSuffix))
+            continue;
+        if (++scanned > kMaximumSocketsScanned)
+            break;
+        std::string path = folder + "/" + std::string(name);
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        OSStatus connectErr;
+        pid_t serverPid = 0;
+        int fd = ConnectToPath(path, deadline, &connectErr, &serverPid);
+        if (fd < 0)
+            continue;
+        if (serverPid == pid) {
+            found = fd;
+            *err = noErr;
+            break;
+        }
+        close(fd);
+    }
+    closedir(directory);
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+OSStatus WriteAll(int socket, const std::vector<UInt8>& bytes, const Deadline& deadline, IdleCaller& idle) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t sent = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent > 0) {
+            done += size_t(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return connectionInvalid;
+        int ready = PollSlice(socket, POLLOUT, deadline, idle);
+        if (ready < 0)
+            return connectionInvalid;
+        if (ready == 0)
+            if (OSStatus err = AfterIdleSlice(deadline, idle))
+                return err;
+    }
+    return noErr;
+}
+
+OSStatus ReadReply(int socket, AEReturnID returnID, const Deadline& deadline, IdleCaller& idle, AppleEvent* reply) {
+    AEInitializeDescInline(reply);
+    for (int skipped = 0; skipped <= kMaximumSkippedReplies; ++skipped) {
+        AppleEvent candidate{typeNull, nullptr};
+        if (OSStatus err = ReadEventFrame(socket, deadline, idle, &candidate))
+            return err;
+        AEReturnID candidateID = ReturnIDOf(candidate);
+        bool answersFrame = candidateID == 0 && AESizeOfParam(&candidate, keyErrorNumber, nullptr, nullptr) == noErr;
+        if (candidateID == returnID || answersFrame) {
+            *reply = candidate;
+            return noErr;
+        }
+        AEDisposeDesc(&candidate);
+    }
+    return errAECorruptData;
+}
+
+OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 timeOutInTicks) {
+    AppleEvent alias = event;  // the same storage: attributes go onto the caller's event
+    AESendMode replyMode = sendMode & kAEReplyModeMask;
+    Boolean wantsReply = replyMode == kAEWaitReply || replyMode == kAEQueueReply;
+    SInt32 interaction = sendMode & (kAEInteractionModeMask | kAECanSwitchLayer);
+    OSErr err = AEPutAttributePtr(&alias, keyReplyRequestedAttr, typeBoolean, &wantsReply, sizeof wantsReply);
+    if (!err)
+        err = AEPutAttributePtr(&alias, keyInteractLevelAttr, typeSInt32, &interaction, sizeof interaction);
+    if (!err)
+        err = AEPutAttributePtr(&alias, keyTimeoutAttr, typeSInt32, &timeOutInTicks, sizeof timeOutInTicks);
+    return err;
+}
+
+OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AESendMode sendMode,
+                      SInt32 timeOutInTicks, AEIdleUPP idleProc) {
+    if (reply)
+        AEInitializeDescInline(reply);
+    if (KindOf(event) != Kind::event)
+        return errAENotAppleEvent;
+    if (AEFindInProcessDescType(&event))
+        return errAEWrongDataType;
+    if (OSErr err = PutSendAttributes(event, sendMode, timeOutInTicks))
+        return err;
+    std::vector<UInt8> frame;
+    if (OSStatus err = EncodeFrame(event, &frame))
+        return err;
+    Deadline deadline = Deadline::FromTicks(timeOutInTicks);
+    IdleCaller idle(idleProc);
+    if (OSStatus err = WriteAll(socket, frame, deadline, idle))
+        return err;
+    if ((sendMode & kAEReplyModeMask) != kAEWaitReply)
+        return noErr;
+    AppleEvent answer{typeNull, nullptr};
+    if (OSStatus err = ReadReply(socket, ReturnIDOf(event), deadline, idle, &answer))
+        return err;
+    SInt32 errorNumber = 0;
+    AEGetParamPtr(&answer, keyErrorNumber, typeSInt32, nullptr, &errorNumber, sizeof errorNumber, nullptr);
+    if (reply)
+        *reply = answer;
+    else
+        AEDisposeDesc(&answer);
+    return errorNumber;
+}
+
+}  // namespace ae::transport

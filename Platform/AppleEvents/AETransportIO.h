@@ -1,0 +1,98 @@
+#pragma once
+// The socket side of the Apple-event transport, shared by the server and the
+// senders (internal to the Apple-event stand-in; no GUI toolkit here).
+
+#include "AppleEvents/AESend.h"
+#include "AppleEvents/AETransport.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ae::transport {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kFrameHeaderSize = 4;
+
+// A point in time a wait gives up at; none for "no time-out".
+class Deadline {
+public:
+    // From an Apple-event time-out in ticks (kAEDefaultTimeout, kNoTimeOut).
+    static Deadline FromTicks(SInt32 timeOutInTicks);
+    static Deadline Never() { return Deadline(std::nullopt); }
+    static Deadline After(std::chrono::milliseconds delay) { return Deadline(Clock::now() + delay); }
+
+    bool passed() const { return fWhen && Clock::now() >= *fWhen; }
+    // Milliseconds left, at most `cap`; `cap` for no deadline.
+    int remainingMs(int cap) const;
+
+private:
+    explicit Deadline(std::optional<Clock::time_point> when) : fWhen(when) {}
+    std::optional<Clock::time_point> fWhen;
+};
+
+// Calls the idle procedure of a send while it waits, as often as it asks.
+class IdleCaller {
+public:
+    explicit IdleCaller(AEIdleUPP idleProc);
+    // Calls the procedure when it is due; true when it cancelled the wait.
+    bool callIfDue();
+    // How long to wait before the next call (a slice of the wait), in ms.
+    int sliceMs(int cap) const;
+    bool hasProc() const { return fProc != nullptr; }
+
+private:
+    AEIdleUPP fProc;
+    SInt32 fSleepTicks = 1;
+    Clock::time_point fNext;
+};
+
+// The peer's credentials (SO_PEERCRED); false when they cannot be read.
+bool PeerCredentials(int socket, uid_t* uid, pid_t* pid);
+// The installed peer predicate (or the default one: the own uid).
+bool PeerIsAccepted(uid_t uid, pid_t pid);
+
+// A status for an errno value of a failed socket call.
+OSStatus StatusFromErrno(int error);
+
+// The frame of a descriptor: the big-endian length and the flattened bytes.
+// errAECorruptData when it would exceed kAEMaximumFrameSize.
+OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame);
+// The length of a frame header.
+UInt32 FrameLength(const UInt8* header);
+
+// A connected, non-blocking, close-on-exec client socket to the path; the
+// server's credentials are checked against the peer predicate.
+// procNotFound when nothing serves the path.
+int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* err, pid_t* serverPid);
+// A connection to the process with the pid among the user's servers.
+int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err);
+
+// Writes all bytes, waiting (and calling the idle procedure) while the socket
+// is full. errAETimeout, errAEWaitCanceled or connectionInvalid.
+OSStatus WriteAll(int socket, const std::vector<UInt8>& bytes, const Deadline& deadline, IdleCaller& idle);
+// Reads the reply to the event with the return ID: frames of other return IDs
+// (late replies of earlier sends) are skipped, a bounded number of them; a
+// reply with return ID 0 that carries 'errn' is the server's answer to a frame
+// it could not take. The reply must be a well-formed event without
+// in-process-only types (errAECorruptData, errAEWrongDataType otherwise).
+OSStatus ReadReply(int socket, AEReturnID returnID, const Deadline& deadline, IdleCaller& idle, AppleEvent* reply);
+
+// Sends one event on a connected socket and, for kAEWaitReply, reads its
+// reply. The event gets 'repq', 'inte' and 'timo' from the mode and time-out.
+OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AESendMode sendMode,
+                      SInt32 timeOutInTicks, AEIdleUPP idleProc);
+
+// Puts the send attributes ('repq', 'inte', 'timo') on an event.
+OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 timeOutInTicks);
+
+// Hands a connected socket to the server side, which takes the reply of a
+// kAEQueueReply send from it (and handles it as an 'aevt'/'ansr' event).
+// Main thread; false when the main loop cannot take it (the socket is then
+// closed).
+bool AdoptForQueuedReply(int socket, pid_t peerPid);
+
+}  // namespace ae::transport

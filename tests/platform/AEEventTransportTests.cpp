@@ -1,0 +1,548 @@
+// Apple events between processes: the private socket, peers, frames, and
+// events and replies exchanged with a second process.
+
+#include "AEEventTestSupport.h"
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AEClient.h"
+#include "AppleEvents/AETransport.h"
+#include "AppleEvents/AETransportIO.h"
+#include "CoreFoundation/CFString.h"
+#include "CoreServices/FileErrors.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace aetest;
+using testsupport::RunMainLoopUntil;
+
+namespace {
+
+constexpr AEEventClass kTestClass = FourCharCodeFromText("test");
+constexpr AEEventID kEcho = FourCharCodeFromText("echo");
+constexpr AEKeyword keySource = FourCharCodeFromText("srce");
+constexpr AEKeyword keySender = FourCharCodeFromText("pid ");
+
+// The echo handler of the peer program, on our side.
+OSErr Echo(const AppleEvent* event, AppleEvent* reply) {
+    Desc direct;
+    if (AEGetParamDesc(event, keyDirectObject, typeWildCard, direct.get()) == noErr)
+        AEPutParamDesc(reply, keyDirectObject, direct.get());
+    SInt16 source = 0;
+    AEGetAttributePtr(event, keyEventSourceAttr, typeSInt16, nullptr, &source, sizeof source, nullptr);
+    AEPutParamPtr(reply, keySource, typeSInt16, &source, sizeof source);
+    SInt32 sender = 0;
+    AEGetAttributePtr(event, keyAddressAttr, typeKernelProcessID, nullptr, &sender, sizeof sender, nullptr);
+    return PutLong(reply, keySender, sender);
+}
+
+SInt32 SourceParam(const AppleEvent* reply) {
+    SInt16 source = -1;
+    AEGetParamPtr(reply, keySource, typeSInt16, nullptr, &source, sizeof source, nullptr);
+    return source;
+}
+
+CFStringRef MakeCFString(const std::string& text) { return CFStringCreateWithUTF8(text); }
+
+OSStatus StartServer(const std::string& identifier) {
+    CFStringRef name = MakeCFString(identifier);
+    OSStatus err = AEStartEventServer(name);
+    CFRelease(name);
+    return err;
+}
+
+// An event for a bundle identifier, with parameters.
+OSErr MakeEventFor(const std::string& identifier, AEEventID eventID, AppleEvent* event,
+                   const char* params = "'----':utf8(@)", const std::string& text = "hi there") {
+    return AEBuildAppleEvent(kTestClass, eventID, typeApplicationBundleID, identifier.data(), Size(identifier.size()),
+                             kAutoGenerateReturnID, kAnyTransactionID, event, nullptr, params, Size(text.size()),
+                             text.data());
+}
+
+// "status 0 errn 0 srce 3 pid 12 text hello" as numbers and text.
+struct PeerReport {
+    int status = 99, errn = 99, source = 99, pid = 0;
+    std::string text;
+};
+
+PeerReport ParseReport(const std::string& line) {
+    PeerReport report;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        if (word == "status")
+            in >> report.status;
+        else if (word == "errn")
+            in >> report.errn;
+        else if (word == "srce")
+            in >> report.source;
+        else if (word == "pid")
+            in >> report.pid;
+        else if (word == "text")
+            in >> report.text;
+    }
+    return report;
+}
+
+// A plain socket to a server, for frames the senders would never make.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& path) {
+        fSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        fConnected = connect(fSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        fcntl(fSocket, F_SETFL, fcntl(fSocket, F_GETFL) | O_NONBLOCK);
+    }
+    ~RawConnection() { close(fSocket); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fConnected; }
+
+    void write(const std::vector<UInt8>& bytes) {
+        size_t done = 0;
+        RunMainLoopUntil([&] {
+            ssize_t sent = send(fSocket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (sent > 0)
+                done += size_t(sent);
+            return done == bytes.size() || (sent < 0 && errno != EAGAIN);
+        });
+    }
+    void writeEvent(const AppleEvent& event) {
+        std::vector<UInt8> frame;
+        ASSERT_EQ(ae::transport::EncodeFrame(event, &frame), noErr);
+        write(frame);
+    }
+
+    enum class Result { Frame, Closed, Nothing };
+    // Serves the main loop until a whole frame (or the end) came.
+    Result read(AppleEvent* frame) {
+        Result result = Result::Nothing;
+        RunMainLoopUntil([&] {
+            UInt8 chunk[4096];
+            ssize_t got = recv(fSocket, chunk, sizeof chunk, 0);
+            if (got > 0)
+                fInput.insert(fInput.end(), chunk, chunk + got);
+            if (fInput.size() >= 4) {
+                size_t length = ae::transport::FrameLength(fInput.data());
+                if (fInput.size() >= 4 + length) {
+                    AEUnflattenDesc(fInput.data() + 4, Size(length), frame);
+                    fInput.erase(fInput.begin(), fInput.begin() + std::ptrdiff_t(4 + length));
+                    result = Result::Frame;
+                    return true;
+                }
+            }
+            if (got == 0) {
+                result = Result::Closed;
+                return true;
+            }
+            return false;
+        }, std::chrono::seconds(5));
+        return result;
+    }
+
+private:
+    int fSocket = -1;
+    bool fConnected = false;
+    std::vector<UInt8> fInput;
+};
+
+std::vector<UInt8> FrameOf(const std::string& payload, UInt32 length) {
+    std::vector<UInt8> frame(4 + payload.size());
+    for (size_t i = 0; i < 4; ++i)
+        frame[i] = UInt8(length >> (24 - 8 * i));
+    if (!payload.empty())
+        std::memcpy(frame.data() + 4, payload.data(), payload.size());
+    return frame;
+}
+
+std::vector<UInt8> FrameOf(const std::string& payload) { return FrameOf(payload, UInt32(payload.size())); }
+
+std::string Flattened(const AEDesc& desc) {
+    std::string bytes(size_t(AESizeOfFlattenedDesc(&desc)), '\0');
+    AEFlattenDesc(&desc, bytes.data(), Size(bytes.size()), nullptr);
+    return bytes;
+}
+
+class AEEventTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fIdentifier = UniqueIdentifier("server");
+        ASSERT_EQ(StartServer(fIdentifier), noErr);
+    }
+    void TearDown() override {
+        AEStopEventServer();
+        AESetPeerPredicate(nullptr);
+    }
+
+    std::string fIdentifier;
+};
+
+// A peer program serving its own identifier.
+class PeerServer {
+public:
+    PeerServer() : fIdentifier(UniqueIdentifier("peer")), fChild({TestPeerPath(), "serve", fIdentifier}) {
+        std::string line = fChild.waitForLine();
+        fReady = line.rfind("ready ", 0) == 0;
+    }
+    ~PeerServer() {
+        if (!fChild.exited()) {
+            Desc event;
+            MakeEventFor(fIdentifier, FourCharCodeFromText("quit"), event.get());
+            AESend(event.get(), nullptr, kAENoReply, kAENormalPriority, 60, nullptr, nullptr);
+            fChild.waitForExit(5000);
+        }
+    }
+    bool ready() const { return fReady; }
+    const std::string& identifier() const { return fIdentifier; }
+    ChildProcess& child() { return fChild; }
+
+private:
+    std::string fIdentifier;
+    ChildProcess fChild;
+    bool fReady = false;
+};
+
+}  // namespace
+
+TEST_F(AEEventTransport, SocketIsPrivateToTheUser) {
+    std::string path = AEEventSocketPath(fIdentifier);
+    std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/quillet";
+    EXPECT_EQ(path, folder + "/" + fIdentifier + ".aesocket");
+    EXPECT_EQ(AEEventSocketFolder(), folder);
+    EXPECT_EQ(AEServedBundleIdentifier(), fIdentifier);
+    struct stat info;
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, geteuid());
+
+    AEStopEventServer();
+    EXPECT_NE(lstat(path.c_str(), &info), 0);  // removed when serving stops
+    EXPECT_EQ(AEServedBundleIdentifier(), "");
+}
+
+TEST_F(AEEventTransport, IdentifiersMustBePlainNames) {
+    const std::string refused[] = {"", ".hidden", "a/b", "..", "with space", "semi;colon", std::string(101, 'a')};
+    for (const auto& identifier : refused) {
+        EXPECT_EQ(AEEventSocketPath(identifier), "") << identifier;
+        EXPECT_EQ(StartServer(identifier), paramErr) << identifier;
+    }
+    EXPECT_EQ(AEServedBundleIdentifier(), fIdentifier);  // still serving
+    EXPECT_NE(AEEventSocketPath("org.example.App-2_x"), "");
+}
+
+TEST_F(AEEventTransport, OneServerPerIdentifierAndStaleSocketsAreReplaced) {
+    ChildProcess second({TestPeerPath(), "serve", fIdentifier});
+    EXPECT_EQ(second.waitForLine(), "error " + std::to_string(fBsyErr));
+
+    // A socket left by a process that died is taken over.
+    std::string stale = UniqueIdentifier("stale");
+    std::string path = AEEventSocketPath(stale);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    EXPECT_EQ(StartServer(stale), noErr);
+    EXPECT_EQ(AEServedBundleIdentifier(), stale);
+
+    // Something else under the name is left alone.
+    std::string occupied = UniqueIdentifier("file");
+    std::string filePath = AEEventSocketPath(occupied);
+    FILE* file = std::fopen(filePath.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(StartServer(occupied), permErr);
+    struct stat info;
+    EXPECT_EQ(lstat(filePath.c_str(), &info), 0);
+    unlink(filePath.c_str());
+}
+
+TEST_F(AEEventTransport, AnotherProcessSendsToUs) {
+    StHandler echo(kTestClass, kEcho, Echo);
+    StHandler fail(kTestClass, FourCharCodeFromText("fail"), [](const AppleEvent*, AppleEvent* reply) {
+        PutText(reply, keyErrorString, "no");
+        return OSErr(paramErr);
+    });
+    struct Case {
+        std::vector<std::string> extra;
+        int status, errn, source;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"echo"}, 0, 0, kAELocalProcess, "hello"},
+        {{"echo", "forge"}, 0, 0, kAELocalProcess, "hello"},  // the claimed direct call is overwritten
+        {{"fail"}, paramErr, paramErr, 0, ""},
+        {{"none"}, errAEEventNotHandled, errAEEventNotHandled, 0, ""},
+    };
+    for (const auto& testCase : cases) {
+        std::vector<std::string> arguments = {TestPeerPath(), "send", fIdentifier};
+        arguments.insert(arguments.end(), testCase.extra.begin(), testCase.extra.end());
+        ChildProcess sender(arguments);
+        ASSERT_TRUE(sender.started());
+        PeerReport report = ParseReport(sender.waitForLine());
+        EXPECT_EQ(report.status, testCase.status) << testCase.extra[0];
+        EXPECT_EQ(report.errn, testCase.errn);
+        EXPECT_EQ(report.source, testCase.source);
+        EXPECT_EQ(report.text, testCase.text);
+        if (testCase.text == "hello") {
+            EXPECT_EQ(report.pid, sender.pid());  // from the socket, not from the sender's say
+        }
+        EXPECT_EQ(sender.waitForExit(), 0);
+    }
+}
+
+TEST_F(AEEventTransport, PeersOfOtherUsersAreRefusedBeforeReading) {
+    int calls = 0;
+    StHandler echo(kTestClass, kEcho, [&](const AppleEvent* event, AppleEvent* reply) {
+        ++calls;
+        return Echo(event, reply);
+    });
+    std::vector<std::pair<uid_t, pid_t>> asked;
+    AESetPeerPredicate([&](uid_t uid, pid_t pid) {
+        asked.push_back({uid, pid});
+        return false;  // as if every peer were someone else
+    });
+    ChildProcess sender({TestPeerPath(), "send", fIdentifier, "echo"});
+    PeerReport report = ParseReport(sender.waitForLine());
+    EXPECT_EQ(report.status, connectionInvalid);
+    EXPECT_EQ(sender.waitForExit(), 0);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, geteuid());
+    EXPECT_EQ(asked[0].second, sender.pid());
+}
+
+TEST_F(AEEventTransport, WeSendToAnotherProcess) {
+    PeerServer peer;
+    ASSERT_TRUE(peer.ready());
+    struct Case {
+        const char* eventID;
+        bool byPid;
+        OSErr status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"echo", false, noErr, "hi there"},
+        {"echo", true, noErr, "hi there"},
+        {"fail", false, paramErr, "(none)"},
+        {"susp", false, noErr, "resumed"},          // answered when resumed
+        {"objr", false, errAECoercionFail, "(none)"},  // an in-process token never leaves
+    };
+    for (const auto& testCase : cases) {
+        Desc event, reply;
+        if (testCase.byPid) {
+            SInt32 pid = peer.child().pid();
+            ASSERT_EQ(AEBuildAppleEvent(kTestClass, CodeOf(testCase.eventID), typeKernelProcessID, &pid,
+                                        sizeof pid, kAutoGenerateReturnID, kAnyTransactionID, event.get(), nullptr,
+                                        "'----':utf8(@)", Size(8), "hi there"),
+                      noErr);
+        } else {
+            ASSERT_EQ(MakeEventFor(peer.identifier(), CodeOf(testCase.eventID), event.get()), noErr);
+        }
+        OSErr err = AESend(event.get(), reply.get(), kAEWaitReply, kAENormalPriority, 10 * 60, nullptr, nullptr);
+        EXPECT_EQ(err, testCase.status) << testCase.eventID;
+        EXPECT_EQ(TextParam(reply.get(), keyDirectObject), testCase.text) << testCase.eventID;
+        if (std::strcmp(testCase.eventID, "echo") == 0) {
+            EXPECT_EQ(SourceParam(reply.get()), kAELocalProcess);
+            EXPECT_EQ(LongParam(reply.get(), keySender), getpid());
+        }
+        if (testCase.status == paramErr) {
+            EXPECT_EQ(TextParam(reply.get(), keyErrorString), "it failed");
+        }
+        // The sender's own event is not marked as sent within the process.
+        SInt16 source = 0;
+        EXPECT_NE(AEGetAttributePtr(event.get(), keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr),
+                  noErr);
+    }
+
+    // A queued reply comes back as an answer event.
+    std::string answered;
+    StHandler answers(kCoreEventClass, kAEAnswer, [&](const AppleEvent* event, AppleEvent*) {
+        answered = TextParam(event, keyDirectObject);
+        return noErr;
+    });
+    Desc event, reply;
+    ASSERT_EQ(MakeEventFor(peer.identifier(), kEcho, event.get(), "'----':utf8(@)", "queued"), noErr);
+    ASSERT_EQ(AESend(event.get(), reply.get(), kAEQueueReply, kAENormalPriority, 600, nullptr, nullptr), noErr);
+    EXPECT_EQ(reply.type(), typeNull);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return !answered.empty(); }));
+    EXPECT_EQ(answered, "queued");
+
+    // No reply: 'quit' ends the peer.
+    Desc quit;
+    ASSERT_EQ(MakeEventFor(peer.identifier(), FourCharCodeFromText("quit"), quit.get()), noErr);
+    EXPECT_EQ(AESend(quit.get(), nullptr, kAENoReply, kAENormalPriority, 600, nullptr, nullptr), noErr);
+    EXPECT_EQ(peer.child().waitForExit(), 0);
+}
+
+TEST_F(AEEventTransport, ClientConnectionSendsSeveralEvents) {
+    PeerServer peer;
+    ASSERT_TRUE(peer.ready());
+    std::unique_ptr<AEClientConnection> connection;
+    ASSERT_EQ(AEClientConnection::Open(peer.identifier(), &connection), noErr);
+    EXPECT_EQ(connection->serverPid(), peer.child().pid());
+    for (int i = 0; i < 3; ++i) {
+        Desc event, reply;
+        std::string text = "round " + std::to_string(i);
+        ASSERT_EQ(MakeEventFor(peer.identifier(), kEcho, event.get(), "'----':utf8(@)", text), noErr);
+        ASSERT_EQ(connection->Send(event.get(), reply.get(), kAEWaitReply, 600), noErr);
+        AEReplyContents contents;
+        ASSERT_EQ(AEReadReply(reply.get(), &contents), noErr);
+        EXPECT_EQ(contents.errorNumber, 0);
+        EXPECT_EQ(Bytes(&contents.result), text);
+    }
+    Desc reply;
+    EXPECT_EQ(AESendEventToApplication(peer.identifier().c_str(), kTestClass, FourCharCodeFromText("fail"),
+                                       reply.get(), kAEWaitReply, 600, nullptr),
+              paramErr);
+    AEReplyContents contents;
+    ASSERT_EQ(AEReadReply(reply.get(), &contents), noErr);
+    EXPECT_EQ(contents.errorNumber, paramErr);
+    EXPECT_EQ(contents.errorString, "it failed");
+    EXPECT_EQ(AEClientConnection::Open("org.quillet.test.nobody", &connection), procNotFound);
+}
+
+TEST_F(AEEventTransport, MalformedFramesAreAnsweredAndTheConnectionClosed) {
+    int calls = 0;
+    StHandler echo(kTestClass, kEcho, [&](const AppleEvent* event, AppleEvent* reply) {
+        ++calls;
+        return Echo(event, reply);
+    });
+    Desc number;
+    MakeSInt32(7, number.get());
+    struct Case {
+        const char* what;
+        std::vector<UInt8> bytes;
+        SInt32 errn;
+    };
+    const Case cases[] = {
+        {"garbage", FrameOf("this is not a flattened descriptor"), errAECorruptData},
+        {"empty frame", FrameOf("", 0), errAECorruptData},
+        {"oversize frame", FrameOf("AEFL", UInt32(kAEMaximumFrameSize) + 1), errAECorruptData},
+        {"truncated descriptor", FrameOf(Flattened(number.d).substr(0, 11)), errAECorruptData},
+        {"not an event", FrameOf(Flattened(number.d)), errAENotAppleEvent},
+    };
+    std::string path = AEEventSocketPath(fIdentifier);
+    for (const auto& testCase : cases) {
+        RawConnection raw(path);
+        ASSERT_TRUE(raw.connected());
+        raw.write(testCase.bytes);
+        Desc reply;
+        ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame) << testCase.what;
+        EXPECT_EQ(LongParam(reply.get(), keyErrorNumber), testCase.errn) << testCase.what;
+        AEReturnID returnID = -1;
+        AEGetAttributePtr(reply.get(), keyReturnIDAttr, typeSInt16, nullptr, &returnID, 2, nullptr);
+        EXPECT_EQ(returnID, 0);
+        Desc nothing;
+        EXPECT_EQ(raw.read(nothing.get()), RawConnection::Result::Closed) << testCase.what;
+    }
+    EXPECT_EQ(calls, 0);
+
+    // The server goes on serving.
+    RawConnection raw(path);
+    Desc event, reply;
+    ASSERT_EQ(MakeEventFor(fIdentifier, kEcho, event.get()), noErr);
+    raw.writeEvent(event.d);
+    ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(TextParam(reply.get(), keyDirectObject), "hi there");
+}
+
+TEST_F(AEEventTransport, InProcessTypesAreRefusedAndTheSendersSayIsOverwritten) {
+    int calls = 0;
+    StHandler echo(kTestClass, kEcho, [&](const AppleEvent* event, AppleEvent* reply) {
+        ++calls;
+        return Echo(event, reply);
+    });
+    RawConnection raw(AEEventSocketPath(fIdentifier));
+    ASSERT_TRUE(raw.connected());
+
+    // A token (here deep inside a list of records) that only means something in one process.
+    const DescType refusedTypes[] = {FourCharCodeFromText("objR"), typeFSRef, typeFSS, FourCharCodeFromText("ErrT")};
+    for (DescType type : refusedTypes) {
+        Desc token, event, reply;
+        std::string bytes(80, '\x01');
+        ASSERT_EQ(AECreateDesc(type, bytes.data(), Size(bytes.size()), token.get()), noErr);
+        ASSERT_EQ(MakeEventFor(fIdentifier, kEcho, event.get()), noErr);
+        Desc list;
+        ASSERT_EQ(AEBuildDesc(list.get(), nullptr, "[{kobj:@}]", token.get()), noErr);
+        ASSERT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
+        AEReturnID sentID = 0;
+        AEGetAttributePtr(event.get(), keyReturnIDAttr, typeSInt16, nullptr, &sentID, 2, nullptr);
+        raw.writeEvent(event.d);
+        ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame);
+        EXPECT_EQ(LongParam(reply.get(), keyErrorNumber), errAEWrongDataType) << Code(type);
+        AEReturnID returnID = 0;
+        AEGetAttributePtr(reply.get(), keyReturnIDAttr, typeSInt16, nullptr, &returnID, 2, nullptr);
+        EXPECT_EQ(returnID, sentID);
+    }
+    EXPECT_EQ(calls, 0);
+
+    // The connection stays usable; 'esrc' and 'addr' are the transport's.
+    Desc event, reply;
+    ASSERT_EQ(MakeEventFor(fIdentifier, kEcho, event.get()), noErr);
+    SInt16 direct = kAEDirectCall;
+    SInt32 fakePid = 1;
+    AEPutAttributePtr(event.get(), keyEventSourceAttr, typeSInt16, &direct, sizeof direct);
+    Desc fakeAddress;
+    AECreateDesc(typeKernelProcessID, &fakePid, sizeof fakePid, fakeAddress.get());
+    AEPutAttributeDesc(event.get(), keyAddressAttr, fakeAddress.get());
+    raw.writeEvent(event.d);
+    ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(SourceParam(reply.get()), kAELocalProcess);
+    EXPECT_EQ(LongParam(reply.get(), keySender), getpid());
+
+    // Nor do our own sends let such a type out.
+    Desc token, outgoing, nothing;
+    AECreateDesc(typeFSRef, "x", 1, token.get());
+    ASSERT_EQ(MakeEventFor(UniqueIdentifier("elsewhere"), kEcho, outgoing.get()), noErr);
+    AEPutParamDesc(outgoing.get(), keyDirectObject, token.get());
+    EXPECT_EQ(ae::transport::SendOnSocket(-1, outgoing.d, nothing.get(), kAEWaitReply, 60, nullptr),
+              errAEWrongDataType);
+}
+
+TEST_F(AEEventTransport, ServerThatNeverAnswersTimesOut) {
+    std::string silent = UniqueIdentifier("silent");
+    std::string path = AEEventSocketPath(silent);
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);  // and never accepts
+
+    Desc event, reply;
+    ASSERT_EQ(MakeEventFor(silent, kEcho, event.get()), noErr);
+    EXPECT_EQ(AESend(event.get(), reply.get(), kAEWaitReply, kAENormalPriority, 12, nullptr, nullptr), errAETimeout);
+    EXPECT_EQ(reply.type(), typeNull);
+
+    // The idle procedure runs while the send waits, and may give up.
+    static int gIdleCalls;
+    gIdleCalls = 0;
+    auto idle = [](EventRecord*, SInt32* sleepTime, RgnHandle*) -> Boolean {
+        *sleepTime = 1;
+        return ++gIdleCalls == 4;
+    };
+    EXPECT_EQ(AESend(event.get(), reply.get(), kAEWaitReply, kAENormalPriority, kNoTimeOut, idle, nullptr),
+              errAEWaitCanceled);
+    EXPECT_EQ(gIdleCalls, 4);
+    close(listener);
+    unlink(path.c_str());
+}
