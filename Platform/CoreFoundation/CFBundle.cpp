@@ -62,7 +62,8 @@ NSBundle::Layout MainBundleLayout() {
     layout.executablePath = ExecutablePath();
     layout.executableFolder = FolderOfPath(layout.executablePath);
     std::string prefix = FolderOfPath(layout.executableFolder);
-    bool installed = LastPathComponent(layout.executableFolder) == "bin" && IsFile(prefix + "/share/quillet/Info.plist");
+    bool installed =
+        LastPathComponent(layout.executableFolder) == "bin" && IsFile(prefix + "/share/quillet/Info.plist");
     if (installed) {
         layout.bundlePath = prefix + "/lib/quillet";
         layout.resourcesPath = prefix + "/share/quillet";

@@ -174,7 +174,8 @@ OSStatus ReserveEntry(const TrashPlace& trash, const std::string& itemPath, std:
         }
         struct stat existing;
         bool nameTaken = lstat((trash.folder + "/files/" + candidate).c_str(), &existing) == 0;
-        bool written = !nameTaken && WriteFully(descriptor, record.data(), record.size()) == 0 && fsync(descriptor) == 0;
+        bool written =
+            !nameTaken && WriteFully(descriptor, record.data(), record.size()) == 0 && fsync(descriptor) == 0;
         int error = errno;
         close(descriptor);
         if (nameTaken) {
