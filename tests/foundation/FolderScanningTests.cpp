@@ -2,6 +2,9 @@
 
 #include "foundation/FolderScanning.h"
 
+#include "Foundation/NSUserDefaults.h"
+#include "foundation/CPrefManager.h"
+
 #include "FileTestSupport.h"
 #include "TestSupport.h"
 
@@ -199,4 +202,61 @@ TEST_F(FolderScanningTest, AStopRequestEndsTheWalk) {
     walk.RequestStop();
     runner.join();
     EXPECT_EQ(status, -128);
+}
+
+namespace {
+
+// The preference store of one test, in its own folders.
+class StTestPreferences {
+public:
+    StTestPreferences() {
+        CPrefManager::DisposeShared();
+        setenv("QUILLET_CONFIG_DIR", fConfig.c_str(), 1);
+        setenv("QUILLET_DATA_DIR", fData.c_str(), 1);
+        NSUserDefaults::resetStandardUserDefaults();
+        fStatus = CPrefManager::MakeShared();
+    }
+    ~StTestPreferences() {
+        CPrefManager::DisposeShared();
+        NSUserDefaults::resetStandardUserDefaults();
+        unsetenv("QUILLET_CONFIG_DIR");
+        unsetenv("QUILLET_DATA_DIR");
+    }
+    StTestPreferences(const StTestPreferences&) = delete;
+    StTestPreferences& operator=(const StTestPreferences&) = delete;
+    OSErr Status() const { return fStatus; }
+
+private:
+    fs::path fConfig = testsupport::MakeTemporaryFolder("config");
+    fs::path fData = testsupport::MakeTemporaryFolder("data");
+    OSErr fStatus = noErr;
+};
+
+}  // namespace
+
+TEST_F(FolderScanningTest, SourceControlFoldersAreSkippedByPreference) {
+    Touch("cvs-partial/CVS/Entries");
+    for (const char* name : {"Entries", "Repository", "Root"})
+        Touch(fs::path("cvs-full/CVS") / name);
+    Touch(".git/HEAD");
+    StTestPreferences preferences;
+    ASSERT_EQ(preferences.Status(), noErr);
+    ASSERT_EQ(CPrefManager::Shared()->SetBoolean(CFSTR("SkipSCMAdminDirsWhenScanningFolders"), true), noErr);
+
+    EXPECT_EQ(Listing(fFolder, kFolderListingRecursive | kFolderListingInvisibles),
+              Name() + ":\n\tcvs-full:\n\tcvs-partial:\n\t\tCVS:\n\t\t\tEntries\n");
+
+    FSRef folder = RefFor(fFolder);
+    OSStatus err = 1;
+    std::unique_ptr<VArray<FileListInfo>> list(CreateFileList(&folder, true, true, false, nullptr, &err));
+    ASSERT_TRUE(list);
+    std::vector<std::string> names = Names(*list);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CVS", "Entries", "cvs-full", "cvs-partial"}));
+
+    // Listing invisible items leaves the source-control test out.
+    list.reset(CreateFileList(&folder, true, false, true, nullptr, &err));
+    ASSERT_TRUE(list);
+    names = Names(*list);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "HEAD"), 1);
 }
