@@ -359,6 +359,8 @@ bool StatMode(const std::string& path, mode_t* outMode) {
 bool IsHTMLLikeFile(const FSRef* ref, const FSCatalogInfo* info, const HFSUniStr255* name, bool orXML) {
     if (!IsVisibleRegularFile(ref, info, name))
         return false;
+    // The languages of the name ('HTML', 'JSP ', 'PHTM', 'RHTM', 'XML ') join
+    // here once the language map can answer for a file name.
     return FSRefConformsToUTI(ref, kUTTypeHTML) || (orXML && FSRefConformsToUTI(ref, kUTTypeXML));
 }
 
@@ -438,6 +440,9 @@ bool UTTypeIsText(CFStringRef uti) {
 bool FileNameIsText(CFStringRef name) {
     if (!name || IsNeverTextName(name))
         return false;
+    // The language map has no file-name lookup yet; once it has, a name it
+    // knows a language for (a makefile, say) is text before the extension
+    // is looked at.
     auto extension = Adopt(CFStringCopyPathExtension(name));
     if (!extension.Get() || CFStringGetLength(extension.Get()) == 0)
         return false;
