@@ -457,7 +457,8 @@ bool FSRefLooksLikeText(const FSRef* ref, const FSCatalogInfo* info, const HFSUn
     bool isFolder = (info->nodeFlags & kFSNodeIsDirectoryMask) != 0;
     TextFacts facts;
     facts.isFolder = isFolder;
-    facts.isAlias = (FinderFlagsOf(info) & kIsAlias) != 0;
+    // A symbolic link is this system's alias.
+    facts.isAlias = (FinderFlagsOf(info) & kIsAlias) != 0 || S_ISLNK(info->permissions.mode);
     facts.isRegularFile = !isFolder;  // sniffing reads regular files only
     facts.fileType = FileTypeOf(info);
     facts.name = nameString.Get();

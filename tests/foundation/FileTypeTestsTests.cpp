@@ -248,3 +248,13 @@ TEST_F(FileTypeTest, AFIFOIsNeverReadAndNeverBlocks) {
     EXPECT_FALSE(URLHasShebang(url.get()));
     EXPECT_FALSE(URLIsMachOExecutable(url.get(), nullptr));
 }
+
+TEST_F(FileTypeTest, ALinkCountsAsAnAliasAndIsNotText) {
+    Make("target", "plain words\n", 0755);
+    fs::create_symlink("target", fFolder / "link");
+    FSRef link = RefFor(fFolder / "link");
+    EXPECT_FALSE(FSRefLooksLikeTextWithInfo(&link, true));
+    EXPECT_FALSE(FSRefLooksLikeTextWithInfo(&link, false));
+    FSRef target = RefFor(fFolder / "link", kFSPathMakeRefDefaultOptions);
+    EXPECT_TRUE(FSRefLooksLikeTextWithInfo(&target, true));
+}
