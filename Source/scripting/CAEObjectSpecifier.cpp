@@ -4,6 +4,7 @@
 
 #include "AppleEvents/AEPackObject.h"
 #include "foundation/Exception.h"
+#include "scripting/AEObjectModelCodes.h"
 
 #include <utility>
 
@@ -18,6 +19,14 @@ bool IsSelfContained(DescType type) {
 CAEObjectSpecifier::CAEObjectSpecifier(const AEDesc& src) {
     fTargetType = typeObjectSpecifier;
     CoerceTo(src, fDesc, typeAERecord, kAEFlagCoercionQuiet | kAEFlagEmptyTarget);
+}
+
+CAEObjectSpecifier::CAEObjectSpecifier(CAECoercedRecord& container, const AEObjectSpec& spec)
+    : CAEObjectSpecifier(container, spec.desiredClass, spec.keyForm, spec.keyData) {}
+
+CAEObjectSpecifier::CAEObjectSpecifier(CAECoercedRecord& container, DescType desiredClass, DescType keyForm,
+                                       const AEDesc& keyData) {
+    Create(container, desiredClass, keyForm, keyData, *this);
 }
 
 void CAEObjectSpecifier::Create(CAECoercedRecord& container, DescType desiredClass, DescType keyForm,
@@ -48,6 +57,46 @@ void CAEObjectSpecifier::SetFromKeyForm(CAEDesc& out, CAECoercedRecord& containe
     if (spec.keyForm == formSelf)
         return;
     Make(out, container, spec.desiredClass, spec.keyForm, spec.keyData);
+}
+
+void CAEObjectSpecifier::SetKeyData(DescType desiredClass, DescType keyForm, DescType keyType, const void* key,
+                                    Size size) {
+    CAETempDesc keyData;
+    AECreateDescOrRaise(key, size, keyType, keyData.Ptr());
+    if (keyForm != formSelf)
+        Create(*this, desiredClass, keyForm, keyData, *this);
+}
+
+void CAEObjectSpecifier::SetKeyLong(DescType desiredClass, DescType keyForm, long key) {
+    SInt32 value = SInt32(key);
+    SetKeyData(desiredClass, keyForm, typeSInt32, &value, sizeof value);
+}
+
+void CAEObjectSpecifier::SetIndex(DescType desiredClass, long index, long count) {
+    if (index == 1)
+        SetAbsoluteOrdinal(desiredClass, kAEFirst);
+    else if (index == -1 || (count > 0 && index == count))
+        SetAbsoluteOrdinal(desiredClass, kAELast);
+    else
+        SetKeyLong(desiredClass, formAbsolutePosition, index);
+}
+
+void CAEObjectSpecifier::SetAbsoluteOrdinal(DescType desiredClass, OSType ordinal) {
+    SetKeyData(desiredClass, formAbsolutePosition, typeAbsoluteOrdinal, &ordinal, sizeof ordinal);
+}
+
+void CAEObjectSpecifier::SetRange(DescType desiredClass, long start, long stop, long count) {
+    if (start == 1 && (stop == -1 || (count > 0 && stop == count))) {
+        SetAbsoluteOrdinal(desiredClass, kAEAll);
+        return;
+    }
+    CAETempDesc first, last, range;
+    first.SetSInt32(SInt32(start));
+    last.SetSInt32(SInt32(stop));
+    OSErr err = CreateRangeDescriptor(first.Ptr(), last.Ptr(), false, range.Ptr());
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    Create(*this, desiredClass, formRange, range, *this);
 }
 
 void CAEObjectSpecifier::SetProperty(DescType propertyCode) {
