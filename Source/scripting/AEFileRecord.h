@@ -1,0 +1,74 @@
+#pragma once
+// AEFileRecord: the file reference of a document or of a file parameter of a
+// scripting command. It holds a URL that may name a file that does not exist
+// yet, the FSRef resolved from it on demand, and the file's classic type and
+// creator. It can create the file or folder it names (with Finder flags) and
+// put itself into an event as a file URL ('furl': raw FSRefs never travel in
+// descriptors).
+//
+// The operations answer statuses and never raise: -50 (no URL), -43 (no
+// name), -120 (parent folder missing), -4960 (URL conversion), 13218 (an
+// existing object is not a folder where a folder was asked for), and the File
+// Manager's own statuses. Main thread only.
+
+#include "AppleEvents/AEDataModel.h"
+#include "CoreFoundation/CFURL.h"
+#include "CoreServices/Files.h"
+
+enum : OSErr {
+    kAEFileRecordURLConversionErr = -4960,
+    kAEFileRecordNotAFolderErr = 13218,
+};
+
+// The creator given to text files whose name does not say they are text.
+constexpr OSType kAEFileRecordTextCreator = FourCharCodeFromText("!Qlt");
+
+class AEFileRecord {
+public:
+    AEFileRecord();
+    explicit AEFileRecord(NSURL* url);
+    AEFileRecord(const AEFileRecord& other);
+    AEFileRecord& operator=(const AEFileRecord& other);
+    virtual ~AEFileRecord();
+
+    void Clear();
+    AEFileRecord& ResetTypeAndCreator();
+    // '****' and 0, then (unless the URL names a folder) what the URL reports.
+    void UpdateTypeAndCreator();
+
+    bool IsSet() const { return url != nullptr; }
+    bool IsValidFile() const;
+    NSURL* GetURL() const { return url; }
+    NSURL* CopyAbsoluteURL() const;  // +1; null without URL
+    // +1; null with *err -43 when the URL has no last component.
+    NSString* CopyLeafName(OSErr* err) const;
+    // The cached reference; all zero while the item does not exist.
+    const FSRef* GetFSRef();
+    UInt16 GetFinderFlags();
+    OSType GetFileType() const { return fileType; }
+    OSType GetCreator() const { return creator; }
+    bool IsFSRefValid() const { return fsRefValid; }
+
+    void SetURL(NSURL* newURL);
+    void SetFSRef(const FSRef* ref);
+
+    OSErr PutAsFileURLParam(AERecord* target, AEKeyword key) const;
+
+    OSErr CreateFile(OSType newCreator, OSType newFileType, UInt16 setFlags, UInt16 clearFlags, FSRef* out,
+                     bool* created);
+    OSErr CreateTextFile(UInt16 setFlags, UInt16 clearFlags, FSRef* out, bool* created);
+    OSErr CreateFolder(UInt16 setFlags, UInt16 clearFlags, FSRef* out, bool* created);
+
+    static OSErr SetFinderFlags(const FSRef* ref, UInt16 set, UInt16 clear);
+
+private:
+    void ForgetFSRef();
+    void AssignURL(NSURL* newURL);  // retains; releases the old one
+    OSErr ParentAndName(FSRef* parent, HFSUniStr255* name) const;
+
+    NSURL* url = nullptr;
+    bool fsRefValid = false;
+    FSRef fsRef{};
+    OSType fileType = typeWildCard;
+    OSType creator = 0;
+};
