@@ -136,7 +136,11 @@ void AEFileRecord::SetFSRef(const FSRef* ref) {
 OSErr AEFileRecord::PutAsFileURLParam(AERecord* target, AEKeyword key) const {
     if (!url || !target)
         return paramErr;
-    CFDataRef bytes = CFURLCreateData(kCFAllocatorDefault, url, kCFStringEncodingUTF8, true);
+    // The absolute URL: the bytes of a relative one would lose its base.
+    NSURL* absolute = url->absoluteURL();
+    if (!absolute)
+        return kAEFileRecordURLConversionErr;
+    CFDataRef bytes = CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true);
     if (!bytes)
         return kAEFileRecordURLConversionErr;
     OSErr err = AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));

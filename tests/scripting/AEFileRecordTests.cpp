@@ -251,6 +251,14 @@ TEST_F(AEFileRecordTest, PutsItselfAsEscapedFileURL) {
     std::string bytes(size_t(size), '\0');
     ASSERT_EQ(AEGetParamPtr(&target, keyDirectObject, typeFileURL, &type, bytes.data(), size, &size), noErr);
     EXPECT_EQ(bytes, "file://" + (folder / "with%20space.txt").string());
+
+    // A relative URL goes out with its base.
+    AEFileRecord relative(NSURL::URLWithString(NSSTR("child%20one"), FileURL(folder / "")));
+    ASSERT_EQ(relative.PutAsFileURLParam(&target, keyDirectObject), noErr);
+    ASSERT_EQ(AESizeOfKeyDesc(&target, keyDirectObject, &type, &size), noErr);
+    bytes.assign(size_t(size), '\0');
+    ASSERT_EQ(AEGetParamPtr(&target, keyDirectObject, typeFileURL, &type, bytes.data(), size, &size), noErr);
+    EXPECT_EQ(bytes, "file://" + (folder / "child%20one").string());
     AEDisposeDesc(&target);
 }
 
