@@ -38,6 +38,7 @@
 // it is given as well as on the copy the handler sees.
 
 #include "AppleEvents/AEEventHandlers.h"
+#include "AppleEvents/AERegistry.h"  // errAEEventFailed
 
 // ---------------------------------------------------------------------------
 // Processes.
@@ -57,7 +58,6 @@ enum : UInt32 {
 enum : OSStatus {
     procNotFound = -600,
     connectionInvalid = -609,
-    errAEEventFailed = -10000,
 };
 
 // ---------------------------------------------------------------------------
