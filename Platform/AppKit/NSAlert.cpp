@@ -70,8 +70,12 @@ NSModalResponse NSAlert::runModal() {
     question.caution = fStyle != NSAlertStyleInformational;
     if (fButtons.empty())
         question.buttons.push_back("OK");
-    for (NSString* title : fButtons)
+    for (NSString* title : fButtons) {
+        // As on the platform, a button titled "Cancel" is the one Escape presses.
+        if (question.cancelButton < 0 && CFEqual(title, CFSTR("Cancel")))
+            question.cancelButton = static_cast<int>(question.buttons.size());
         question.buttons.push_back(CFStringGetUTF8(title));
+    }
     int answer = AskModalQuestion(question);
     if (answer < 0)
         answer = 0;

@@ -47,7 +47,6 @@ enum : AEKeyword {
 };
 
 enum : OSErr {
-    errAEEventFailed = -10000,
     errAENotModifiable = -10003,
     errAEIndexTooLarge = -10007,
     errAECantSupplyType = -10009,

@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "Posix/PathComponents.h"
 
 #include <climits>
 #include <cstdlib>
@@ -35,18 +36,6 @@ bool IsFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string LastComponent(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     if (name.empty())
         return folder;
@@ -71,9 +60,10 @@ std::string ExecutablePath() {
 NSBundle::Layout MainBundleLayout() {
     NSBundle::Layout layout;
     layout.executablePath = ExecutablePath();
-    layout.executableFolder = FolderOf(layout.executablePath);
-    std::string prefix = FolderOf(layout.executableFolder);
-    bool installed = LastComponent(layout.executableFolder) == "bin" && IsFile(prefix + "/share/quillet/Info.plist");
+    layout.executableFolder = FolderOfPath(layout.executablePath);
+    std::string prefix = FolderOfPath(layout.executableFolder);
+    bool installed =
+        LastPathComponent(layout.executableFolder) == "bin" && IsFile(prefix + "/share/quillet/Info.plist");
     if (installed) {
         layout.bundlePath = prefix + "/lib/quillet";
         layout.resourcesPath = prefix + "/share/quillet";

@@ -1,5 +1,4 @@
 #include "CoreFoundation/CFPreferences.h"
-#include "Posix/AtomicFileReplacement.h"
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFData.h"
@@ -9,6 +8,9 @@
 #include "CoreFoundation/CFPreferencesInternal.h"
 #include "CoreServices/Folders.h"
 #include "Foundation/NSLog.h"
+#include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
+#include "Posix/PathComponents.h"
 
 #include <cctype>
 #include <cerrno>
@@ -57,16 +59,6 @@ FileIdentity IdentityOfPath(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return {};
     return IdentityOf(info);
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-std::string LastComponentOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Makes every missing folder of the path, each private to the user.
@@ -150,7 +142,7 @@ bool Domain::readFile(CFDictionaryRef* out, FileIdentity* identity) {
             return true;
         NSLog(NSSTR("Warning: the preferences file %s cannot be read (%s); the defaults apply. It will be kept as "
                     "\"%s.damaged\" when the preferences are next saved."),
-              fPath.c_str(), strerror(errno), LastComponentOf(fPath).c_str());
+              fPath.c_str(), strerror(errno), LastPathComponent(fPath).c_str());
         return false;
     }
     struct stat info;
@@ -163,16 +155,7 @@ bool Domain::readFile(CFDictionaryRef* out, FileIdentity* identity) {
     else {
         *identity = IdentityOf(info);
         bytes.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (got != bytes.size())
+        if (ReadFullyAt(fd, 0, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             problem = "it could not be read to its end";
     }
     close(fd);
@@ -192,7 +175,7 @@ bool Domain::readFile(CFDictionaryRef* out, FileIdentity* identity) {
     }
     NSLog(NSSTR("Warning: the preferences file %s cannot be used (%s); the defaults apply. It will be kept as "
                 "\"%s.damaged\" when the preferences are next saved."),
-          fPath.c_str(), problem, LastComponentOf(fPath).c_str());
+          fPath.c_str(), problem, LastPathComponent(fPath).c_str());
     return false;
 }
 
@@ -275,7 +258,7 @@ bool Domain::writeFile(CFDictionaryRef values) {
     StAtomicFileReplacement replacement(fPath, 0600);
     const std::string& target = replacement.targetPath();
     CFDataRef data = CFPropertyListCreateData(nullptr, values, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
-    if (!data || !MakeFolders(FolderOf(target))) {
+    if (!data || !MakeFolders(FolderOfPath(target))) {
         if (data)
             CFRelease(data);
         NSLog(NSSTR("Warning: the preferences cannot be saved to %s (%s)."), fPath.c_str(),

@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 #include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,24 +19,6 @@
 
 const CFStringRef kCFStreamPropertyDataWritten = CFSTR("kCFStreamPropertyDataWritten");
 const CFStringRef kCFStreamPropertyAppendToFile = CFSTR("kCFStreamPropertyAppendToFile");
-
-namespace {
-
-bool WriteAll(int descriptor, const UInt8* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(descriptor, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // NSStream
@@ -252,8 +235,9 @@ CFIndex NSOutputStream::write(const UInt8* buffer, CFIndex length) {
         break;
     }
     case Kind::file:
-        if (!WriteAll(fReplacement ? fReplacement->descriptor() : fDescriptor, buffer, static_cast<size_t>(length))) {
-            fail(errno);
+        if (int error = WriteFully(fReplacement ? fReplacement->descriptor() : fDescriptor, buffer,
+                                   static_cast<size_t>(length))) {
+            fail(error);
             return -1;
         }
         break;

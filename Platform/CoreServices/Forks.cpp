@@ -1,5 +1,7 @@
 #include "CoreServices/Forks.h"
 
+#include "Posix/DescriptorIO.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -88,17 +90,7 @@ struct FileCloser {
 };
 
 bool ReadFully(int fd, off_t offset, UInt8* buffer, size_t length) {
-    while (length) {
-        ssize_t got = pread(fd, buffer, length, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        buffer += got;
-        offset += got;
-        length -= static_cast<size_t>(got);
-    }
-    return true;
+    return ReadFullyAt(fd, offset, buffer, length) == static_cast<ssize_t>(length);
 }
 
 std::string AppleDoublePath(const std::string& path) {

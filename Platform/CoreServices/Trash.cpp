@@ -1,6 +1,8 @@
 #include "CoreServices/Trash.h"
 
 #include "CoreServices/Folders.h"
+#include "Posix/DescriptorIO.h"
+#include "Posix/PathComponents.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,11 +26,6 @@ struct TrashPlace {
 std::string ParentOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A real folder (not a link) of the user.
@@ -155,20 +152,6 @@ std::string CandidateName(const std::string& name, int n) {
     return stem + number + extension;
 }
 
-bool WriteAll(int descriptor, const std::string& text) {
-    const char* bytes = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(descriptor, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Makes the record of a new trash entry under a free name; noErr and the
 // name, or a status.
@@ -179,7 +162,7 @@ OSStatus ReserveEntry(const TrashPlace& trash, const std::string& itemPath, std:
     else if (!trash.topFolder.empty())
         recordedPath = itemPath.substr(1);
     const std::string record = "[Trash Info]\nPath=" + EscapedPath(recordedPath) + "\nDeletionDate=" + DeletionDate() + "\n";
-    const std::string name = NameOf(itemPath);
+    const std::string name = LastPathComponent(itemPath);
     for (int n = 1; n < 100000; ++n) {
         std::string candidate = CandidateName(name, n);
         std::string recordPath = trash.folder + "/info/" + candidate + ".trashinfo";
@@ -191,7 +174,8 @@ OSStatus ReserveEntry(const TrashPlace& trash, const std::string& itemPath, std:
         }
         struct stat existing;
         bool nameTaken = lstat((trash.folder + "/files/" + candidate).c_str(), &existing) == 0;
-        bool written = !nameTaken && WriteAll(descriptor, record) && fsync(descriptor) == 0;
+        bool written =
+            !nameTaken && WriteFully(descriptor, record.data(), record.size()) == 0 && fsync(descriptor) == 0;
         int error = errno;
         close(descriptor);
         if (nameTaken) {

@@ -1,4 +1,6 @@
 #include "Foundation/NSFileManagerCopying.h"
+#include "Posix/DescriptorIO.h"
+#include "Posix/ExtendedAttributeNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,13 +43,9 @@ bool CopyBytes(int from, int to) {
             return false;
         if (got == 0)
             return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                return false;
-            done += put;
+        if (int error = WriteFully(to, buffer.data(), static_cast<size_t>(got))) {
+            errno = error;
+            return false;
         }
     }
 }
@@ -55,16 +53,11 @@ bool CopyBytes(int from, int to) {
 // Copies the extended attributes a file system supports; a target that
 // supports none is not an error.
 bool CopyAttributes(int from, int to) {
-    ssize_t size = flistxattr(from, nullptr, 0);
-    if (size <= 0)
-        return size == 0 || errno == ENOTSUP;
-    std::vector<char> names(static_cast<size_t>(size));
-    size = flistxattr(from, names.data(), names.size());
-    if (size < 0)
+    auto names = ExtendedAttributeNames([&](char* buffer, size_t size) { return flistxattr(from, buffer, size); });
+    if (!names)
         return false;
-    for (size_t at = 0; at < static_cast<size_t>(size);) {
-        const char* name = names.data() + at;
-        at += strlen(name) + 1;
+    for (const std::string& attribute : *names) {
+        const char* name = attribute.c_str();
         ssize_t length = fgetxattr(from, name, nullptr, 0);
         if (length < 0)
             continue;  // gone meanwhile, or not readable by us

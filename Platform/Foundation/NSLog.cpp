@@ -1,4 +1,5 @@
 #include "Foundation/NSLog.h"
+#include "Posix/DescriptorIO.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,21 +27,6 @@ std::string LinePrefix() {
     return prefix;
 }
 
-void WriteAll(int fd, const std::string& text) {
-    const char* bytes = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, bytes, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        bytes += written;
-        left -= static_cast<size_t>(written);
-    }
-}
-
 }  // namespace
 
 void NSLogv(NSString* format, va_list arguments) {
@@ -49,7 +35,7 @@ void NSLogv(NSString* format, va_list arguments) {
     CFRelease(text);
     if (line.empty() || line.back() != '\n')
         line.push_back('\n');
-    WriteAll(STDERR_FILENO, line);
+    WriteFully(STDERR_FILENO, line.data(), line.size());  // nowhere to report a failure
 }
 
 void NSLog(NSString* format, ...) {

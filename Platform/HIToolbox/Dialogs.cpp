@@ -101,6 +101,8 @@ OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP filterProc, DialogIt
     for (const auto& button : dialog.buttons)
         question.buttons.push_back(button.title);
     question.defaultButton = dialog.IndexOf(dialog.defaultItem);
+    if (dialog.cancelItem)
+        question.cancelButton = dialog.IndexOf(dialog.cancelItem);
     question.caution = dialog.type == kAlertCautionAlert || dialog.type == kAlertStopAlert;
     question.keyFilter = [&dialog, filterProc](char16_t character, uint32_t modifiers) -> int {
         if (filterProc) {

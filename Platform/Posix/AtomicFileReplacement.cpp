@@ -1,4 +1,7 @@
 #include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
+#include "Posix/ExtendedAttributeNames.h"
+#include "Posix/PathComponents.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,18 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string RandomSuffix() {
     unsigned char bytes[6];
@@ -47,14 +38,9 @@ void SyncFolder(const std::string& folder) {
 
 std::vector<std::pair<std::string, std::vector<char>>> ExtendedAttributesOf(const std::string& path) {
     std::vector<std::pair<std::string, std::vector<char>>> attributes;
-    ssize_t size = listxattr(path.c_str(), nullptr, 0);
-    if (size <= 0)
-        return attributes;
-    std::vector<char> names(static_cast<size_t>(size));
-    size = listxattr(path.c_str(), names.data(), names.size());
-    for (ssize_t at = 0; size > 0 && at < size;) {
-        std::string name(names.data() + at);
-        at += static_cast<ssize_t>(name.size()) + 1;
+    auto names = ExtendedAttributeNames(
+        [&](char* buffer, size_t size) { return listxattr(path.c_str(), buffer, size); });
+    for (std::string& name : names.value_or(std::vector<std::string>())) {
         ssize_t length = getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (length < 0)
             continue;
@@ -103,7 +89,7 @@ int StAtomicFileReplacement::begin() {
     // A file that is new gets its mode now; one that replaces an old file stays
     // private until it takes the old file's mode at the commit.
     const mode_t mode = fTargetExisted ? 0600 : fNewFileMode;
-    const std::string stem = FolderOf(fTarget) + "/." + NameOf(fTarget) + ".";
+    const std::string stem = FolderOfPath(fTarget) + "/." + LastPathComponent(fTarget) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = stem + RandomSuffix() + ".tmp";
         fDescriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -120,17 +106,7 @@ int StAtomicFileReplacement::begin() {
 int StAtomicFileReplacement::write(const void* bytes, size_t length) {
     if (fDescriptor < 0)
         return EBADF;
-    const auto* next = static_cast<const char*>(bytes);
-    while (length > 0) {
-        ssize_t n = ::write(fDescriptor, next, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        next += n;
-        length -= static_cast<size_t>(n);
-    }
-    return 0;
+    return WriteFully(fDescriptor, bytes, length);
 }
 
 // The old file's permissions, owner and attributes, as far as the file system
@@ -164,7 +140,7 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
         return error;
     }
     fTemporary.clear();
-    SyncFolder(FolderOf(fTarget));
+    SyncFolder(FolderOfPath(fTarget));
     return 0;
 }
 

@@ -110,7 +110,9 @@ int AskModalQuestion(const ModalQuestion& question) {
         return responder(question);
     if (DisplayCanAnswer())
         return ShowDialog(question);
-    std::fprintf(stderr, "quillet: no display to ask \"%s\" (%s); taking the default answer\n",
+    std::fprintf(stderr, "quillet: no display to ask \"%s\" (%s); taking the answer that changes nothing\n",
                  question.title.c_str(), question.informativeText.c_str());
-    return question.buttons.empty() ? -1 : question.defaultButton;
+    if (question.buttons.empty())
+        return -1;
+    return question.cancelButton >= 0 ? question.cancelButton : question.defaultButton;
 }

@@ -3,8 +3,9 @@
 // panels) goes through here first. A test installs a responder that answers
 // the question without showing anything; with no responder the question is
 // shown as a dialog, except on a display-less platform (Qt's offscreen
-// platform, CI), where nobody could answer: there the default answer is taken
-// and the question is written to the log so that it is not lost.
+// platform, CI), where nobody could answer: there the answer that changes
+// nothing (the cancel button) is taken, or the default when there is none, and
+// the question is written to the log so that it is not lost.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ struct ModalQuestion {
     std::string informativeText;
     std::vector<std::string> buttons;  // in the order the caller added them; the first is the default
     int defaultButton = 0;             // index into buttons
+    int cancelButton = -1;             // the answer that changes nothing; -1 when there is none
     bool caution = false;
     // Optional: sees each key pressed while the dialog is shown, as the
     // character (UTF-16) and the Carbon modifier bits (cmdKey 0x100, shiftKey
@@ -33,8 +35,8 @@ using ModalResponder = std::function<int(const ModalQuestion&)>;
 // Installs the responder (an empty one removes it); answers the previous one.
 ModalResponder SetModalResponder(ModalResponder responder);
 
-// Asks the question: the responder's answer, the user's choice, or the default
-// on a platform without a display. Answers an index into `buttons` (-1 when
+// Asks the question: the responder's answer, the user's choice, or on a
+// platform without a display the cancel answer (else the default). Answers an index into `buttons` (-1 when
 // the dialog was dismissed without a button). Main thread only.
 int AskModalQuestion(const ModalQuestion& question);
 

@@ -5,6 +5,7 @@
 #include "CoreServices/Folders.h"
 #include "CoreServices/TextUtils.h"
 #include "Posix/AtomicFileReplacement.h"
+#include "Posix/DescriptorIO.h"
 #include "Foundation/NSString.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
@@ -68,17 +69,8 @@ SInt32 IntValueOf(const std::u16string& part) {
 // Writing files.
 
 OSStatus WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return POSIXStatus(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    return noErr;
+    const int error = WriteFully(fd, bytes.data(), bytes.size());
+    return error == 0 ? noErr : POSIXStatus(error);
 }
 
 class FileDescriptor {

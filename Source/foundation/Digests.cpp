@@ -56,22 +56,29 @@ private:
 
 }  // namespace
 
-char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
-    if (!buffer || bufferSize <= 2 * CC_MD5_DIGEST_LENGTH)
+namespace {
+
+// The digest of the data as hex text in the buffer, when the buffer holds it
+// and its terminator; the buffer either way.
+template <size_t kDigestLength>
+char* CopyHexDigest(unsigned char* (*digestOf)(const void*, CC_LONG, unsigned char*), const void* data,
+                    CC_LONG length, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize <= 2 * kDigestLength)
         return buffer;
-    unsigned char digest[CC_MD5_DIGEST_LENGTH];
-    if (CC_MD5(data, length, digest))
+    unsigned char digest[kDigestLength];
+    if (digestOf(data, length, digest))
         WriteHex(digest, sizeof digest, buffer);
     return buffer;
 }
 
+}  // namespace
+
+char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
+    return CopyHexDigest<CC_MD5_DIGEST_LENGTH>(CC_MD5, data, length, buffer, bufferSize);
+}
+
 char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
-    if (!buffer || bufferSize <= 2 * CC_SHA1_DIGEST_LENGTH)
-        return buffer;
-    unsigned char digest[CC_SHA1_DIGEST_LENGTH];
-    if (CC_SHA1(data, length, digest))
-        WriteHex(digest, sizeof digest, buffer);
-    return buffer;
+    return CopyHexDigest<CC_SHA1_DIGEST_LENGTH>(CC_SHA1, data, length, buffer, bufferSize);
 }
 
 OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize) {

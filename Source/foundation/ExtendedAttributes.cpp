@@ -5,6 +5,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/PreferenceQueries.h"
+#include "Posix/ExtendedAttributeNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -236,7 +237,10 @@ ExtendedAttributeWritingMode GetExtendedAttributeWritingMode() {
     return ExtendedAttributeWritingModeForValue(value.Get());
 }
 
-bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRef* file) {
+namespace {
+
+// Always and never decide by themselves; smart asks where the file goes.
+template <class Smart> bool ShouldWriteIn(ExtendedAttributeWritingMode mode, Smart smart) {
     switch (mode) {
     case ExtendedAttributeWritingMode::kAlways:
         return true;
@@ -245,19 +249,18 @@ bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRe
     case ExtendedAttributeWritingMode::kSmart:
         break;
     }
-    return FSRefVolumeSupportsExtendedAttributes(file) || FSRefHasExtendedAttributes(file);
+    return smart();
+}
+
+}  // namespace
+
+bool ShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, const FSRef* file) {
+    return ShouldWriteIn(mode,
+                         [&] { return FSRefVolumeSupportsExtendedAttributes(file) || FSRefHasExtendedAttributes(file); });
 }
 
 bool ShouldWriteExtendedAttributesOnVolume(ExtendedAttributeWritingMode mode, SInt16 volumeRefNum) {
-    switch (mode) {
-    case ExtendedAttributeWritingMode::kAlways:
-        return true;
-    case ExtendedAttributeWritingMode::kNever:
-        return false;
-    case ExtendedAttributeWritingMode::kSmart:
-        break;
-    }
-    return VolumeRootSupportsAttributes(volumeRefNum);
+    return ShouldWriteIn(mode, [&] { return VolumeRootSupportsAttributes(volumeRefNum); });
 }
 
 bool URLShouldWriteExtendedAttributes(ExtendedAttributeWritingMode mode, CFURLRef file) {
@@ -299,14 +302,9 @@ bool FSRefHasExtendedAttributes(const FSRef* item) {
     const std::string path = item ? _FSRefGetPath(item) : std::string();
     if (path.empty())
         return false;
-    ssize_t size = llistxattr(path.c_str(), nullptr, 0);
-    if (size <= 0)
-        return false;
-    std::vector<char> names(static_cast<size_t>(size));
-    size = llistxattr(path.c_str(), names.data(), names.size());
-    for (ssize_t at = 0; size > 0 && at < size;) {
-        std::string name(names.data() + at);
-        at += static_cast<ssize_t>(name.size()) + 1;
+    auto names = ExtendedAttributeNames(
+        [&](char* buffer, size_t size) { return llistxattr(path.c_str(), buffer, size); });
+    for (const std::string& name : names.value_or(std::vector<std::string>())) {
         if (name.compare(0, sizeof kUserNamespace - 1, kUserNamespace) == 0)
             return true;
     }

@@ -4,6 +4,7 @@
 #include "Foundation/NSURLResourceValues.h"
 #include "foundation/FileNames.h"
 #include "foundation/ObjectRef.h"
+#include "Posix/DescriptorIO.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,19 +41,7 @@ public:
     bool IsOpen() const { return fDescriptor >= 0; }
     // Up to `length` bytes from the offset; the count read, or -1.
     ssize_t ReadAt(off_t offset, void* buffer, size_t length) const {
-        size_t done = 0;
-        while (done < length) {
-            ssize_t got = pread(fDescriptor, static_cast<char*>(buffer) + done, length - done,
-                                offset + static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        return static_cast<ssize_t>(done);
+        return ReadFullyAt(fDescriptor, offset, buffer, length);
     }
     off_t Size() const {
         struct stat info;

@@ -7,6 +7,7 @@
 #include "CoreServices/Files.h"
 #include "foundation/ExtendedAttributes.h"
 #include "foundation/NSString-XQExtensions.h"
+#include "Posix/PathComponents.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,19 +103,12 @@ std::string StandardizedPath(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The link's target as a path: absolute targets as they are, relative ones
 // from the link's folder.
 std::string LinkDestination(const std::string& linkPath, const std::string& target) {
     if (target.starts_with('/'))
         return StandardizedPath(target);
-    return StandardizedPath(FolderOf(linkPath) + "/" + target);
+    return StandardizedPath(FolderOfPath(linkPath) + "/" + target);
 }
 
 std::string ReadLink(const std::string& path) {

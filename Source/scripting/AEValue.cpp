@@ -3,8 +3,10 @@
 
 #include "scripting/AEValue.h"
 
+#include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
 #include "scripting/AEProperty.h"
+#include "scripting/AETerminology.h"
 #include "scripting/AETypeList.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
@@ -13,6 +15,8 @@
 #include <climits>
 
 namespace {
+
+constexpr DescType kInheritedPropertiesMarker = FourCharCodeFromText("c@#^");
 
 void AppendToList(CAEDesc& list, const AEDesc& item) {
     if (OSErr err = AEPutDesc(list.Ptr(), 0, &item))
@@ -145,6 +149,8 @@ int AEValue::GetItemAccessFlags(AEFlags) { return 3; }
 
 DescType AEValue::GetItemType(long, DescType defaultType, AEFlags, AETypeList*) { return defaultType; }
 
+// The items of a value that is not single are found by resolving an index key
+// against it; until a class resolves keys (or overrides this), it has none.
 SmartPtr<AEValue> AEValue::GetItem(long index, AEFlags flags, DescType, AETypeList*) {
     if (IsSingle()) {
         if (index == 1 || index == -1)
@@ -167,7 +173,7 @@ SmartPtr<AEValue> AEValue::GetProperty(DescType prop, AEFlags flags, void* conte
     if (!(flags & kAEFlagViaProperty))
         return AEProperty::New(this, prop, context, requested, flags, nullptr);
     if (prop == pContainer)
-        return GetContainer(errAENoSuchObject);
+        return GetContainer(flags & kAEFlagQuiet ? OSErr(noErr) : OSErr(errAENoSuchObject));
     return nullptr;
 }
 
@@ -194,6 +200,9 @@ DescType AEValue::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
     case pDefaultType: return out.SetFourCharCode(ResolveRequestedType(typeWildCard, flags, requested), typeType);
     case pBestType: return out.SetFourCharCode(ResolveRequestedType(typeBest, flags, requested), typeType);
     case pClass: return out.SetFourCharCode(GetClass(), typeType);
+    case pAll:
+        CAERecord::Over(out.fDesc).MakeRecord(0);
+        return GetAllProperties(out, flags, nullptr, GetClass());
     default: break;
     }
     DescType produced = 0;
@@ -215,6 +224,36 @@ DescType AEValue::GetPropertyDataPtr(DescType prop, void* buffer, Size size, Des
     if (!GetPropertyData(prop, data, type, flags | kAEFlagConverted, context, requested))
         return 0;
     return data.GetData(buffer, size, type, actual, flags);
+}
+
+DescType AEValue::GetAllProperties(CAEDesc& record, AEFlags flags, CDescTypeList* list, DescType cls) {
+    StHandle codes;
+    CDescTypeList classCodes(nullptr);
+    if (!list) {
+        codes.reset(NewHandle(0));
+        if (!codes.get())
+            RaiseOSErr(CODE_LOCATION, memFullErr);
+        if (OSErr err = AEGetClassPropertyCodes(cls, codes.get()))
+            RaiseOSErr(CODE_LOCATION, err);
+        classCodes.fEntries = reinterpret_cast<const DescType*>(*codes.get());
+        list = &classCodes;
+    }
+    CAERecord& properties = CAERecord::Over(record.fDesc);
+    properties.MakeRecord(0);
+    for (long i = 1, n = list->Count(); i <= n; ++i) {
+        DescType code = list->Get(i, 0);
+        if (code == kInheritedPropertiesMarker || code == pAll)
+            continue;
+        if ((flags & kAEFlagFromScript) &&
+            !(GetPropertyInfo(code, typeWildCard, nullptr, nullptr, flags | kAEFlagQuiet, nullptr) & kAEKindObject))
+            continue;
+        CAETempDesc value;
+        DescType made = GetPropertyData(code, value, typeWildCard, flags | kAEFlagQuiet, nullptr, nullptr);
+        if (!made || value.IsNull())
+            value.SetFourCharCode(cMissingValue, typeType);
+        properties.PutParamDesc(code, value, flags);
+    }
+    return properties.GetType();
 }
 
 bool AEValue::SetPropertyFromValue(DescType prop, AEValue* source, AEFlags flags) {
@@ -241,6 +280,15 @@ bool AEValue::SetPropertyPtr(DescType prop, const void* data, Size size, DescTyp
         return property->SetDataPtr(data, size, type, f) ? kAEValueStatusContinue : kAEValueStatusNotHandled;
     };
     return ApplyToProperty(prop, set, flags, context, nullptr) == kAEValueStatusContinue;
+}
+
+bool AEValue::SetPropertyPtrViaDesc(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                                    void* context) {
+    if (flags & kAEFlagConverted)
+        return false;
+    CAETempDesc desc;
+    CAEDesc::SetDataCoerced(data, size, type, desc, type, flags | kAEFlagEmptyTarget);
+    return SetProperty(prop, desc, flags | kAEFlagConverted, context);
 }
 
 bool AEValue::SetAllProperties(const AERecord& record, AEFlags flags, void* context) {

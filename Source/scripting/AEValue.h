@@ -5,8 +5,8 @@
 // inherits the rest.
 //
 // This part of the protocol covers identity and kind, data in descriptor and
-// pointer form, items, properties, specifiers and the apply and for-each
-// walks over items and properties. Comparison, elements, key-form
+// pointer form, items, properties (with the 'pALL' record of all of them),
+// specifiers and the apply and for-each walks over items and properties. Comparison, elements, key-form
 // resolution, the core-suite events and transactions join it with the parts
 // of the object model that need them.
 //
@@ -23,6 +23,7 @@
 #include <functional>
 
 class AETypeList;
+class CDescTypeList;
 class CAEObjectSpecifier;
 class CAEStream;
 struct AEObjectSpec;
@@ -118,12 +119,21 @@ public:
                                      AETypeList* requested);
     virtual DescType GetPropertyDataPtr(DescType prop, void* buffer, Size size, DescType type, AEFlags flags,
                                         Size* actual, void* context, AETypeList* requested);
+    // record := a record of every property of the list (without one: the
+    // properties of class cls in the scripting terminology); a property that
+    // gives no data is entered as the missing value. With kAEFlagFromScript
+    // only object properties are entered.
+    virtual DescType GetAllProperties(CAEDesc& record, AEFlags flags, CDescTypeList* list, DescType cls);
     virtual bool SetPropertyFromValue(DescType prop, AEValue* source, AEFlags flags);
     virtual bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context);
     virtual bool SetPropertyPtr(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
                                 void* context);
     // Each entry through SetProperty; -1728 at the first one refused unless quiet.
     virtual bool SetAllProperties(const AERecord& record, AEFlags flags, void* context);
+    // The pointer setter of a class whose properties are set from descriptors:
+    // the bytes made a descriptor and given to SetProperty.
+    bool SetPropertyPtrViaDesc(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                               void* context);
 
     // --- Specifiers.
     // via (when given and not this value) first, else the container's

@@ -4,8 +4,6 @@
 
 #include "foundation/Exception.h"
 
-#include <algorithm>
-#include <new>
 
 namespace {
 
@@ -33,44 +31,59 @@ CAEStream::~CAEStream() {
 CAEStream::Level& CAEStream::CurrentLevel() {
     if (!fLevels)
         CreateLevels();
-    return fLevels->entries[size_t(fLevels->depth)];
+    return Entries()[Header().depth];
 }
 
+namespace {
+
+Size LevelBlockSize(SInt32 capacity) {
+    return Size(sizeof(CAEStream::Level)) * capacity + Size(2 * sizeof(SInt32));
+}
+
+}  // namespace
+
 void CAEStream::CreateLevels() {
-    auto levels = std::unique_ptr<LevelStack>(new (std::nothrow) LevelStack);
-    if (levels)
-        levels->entries.reset(new (std::nothrow) Level[kInitialLevelCapacity]);
-    if (!levels || !levels->entries)
-        RaiseOSErr(CODE_LOCATION, memFullErr);
-    levels->capacity = kInitialLevelCapacity;
-    levels->depth = 0;
-    fLevels = std::move(levels);
+    FreeLevels();
+    Handle levels = NewHandleClear(LevelBlockSize(kInitialLevelCapacity));
+    if (!levels) {
+        OSErr err = MemError();
+        RaiseOSErr(CODE_LOCATION, err ? err : memFullErr);
+    }
+    fLevels = levels;
+    Header() = LevelHeader{kInitialLevelCapacity, 0};
+}
+
+void CAEStream::FreeLevels() noexcept {
+    if (!fLevels)
+        return;
+    DisposeHandle(fLevels);
+    fLevels = nullptr;
+    if (OSErr err = MemError())
+        LogErrorAtLocation(CODE_LOCATION, err);
 }
 
 void CAEStream::ReserveLevel() {
     if (!fLevels)
         CreateLevels();
-    LevelStack& levels = *fLevels;
-    if (levels.depth + 1 < levels.capacity)
+    LevelHeader header = Header();
+    if (header.depth + 1 < header.capacity)
         return;
-    SInt32 capacity = levels.depth + kLevelGrowth;
-    std::unique_ptr<Level[]> entries(new (std::nothrow) Level[size_t(capacity)]);
-    if (!entries)
-        RaiseOSErr(CODE_LOCATION, memFullErr);
-    std::copy(levels.entries.get(), levels.entries.get() + levels.depth + 1, entries.get());
-    levels.entries = std::move(entries);
-    levels.capacity = capacity;
+    SInt32 capacity = header.depth + kLevelGrowth;
+    SetHandleSize(fLevels, LevelBlockSize(capacity));
+    if (OSErr err = MemError())
+        RaiseOSErr(CODE_LOCATION, err);
+    Header().capacity = capacity;
 }
 
 void CAEStream::PushLevel(DescType type) {
     CurrentLevel().type = SInt32(type);
-    ++fLevels->depth;
-    fLevels->entries[size_t(fLevels->depth)] = Level{0, 1, 0};
+    SInt32 depth = ++Header().depth;
+    Entries()[depth] = Level{0, 1, 0};
 }
 
 void CAEStream::PopLevel() {
-    if (fLevels && fLevels->depth > 0)
-        --fLevels->depth;
+    if (fLevels && Header().depth > 0)
+        --Header().depth;
 }
 
 void CAEStream::CountItem() {
@@ -93,7 +106,7 @@ void CAEStream::DiscardStream() noexcept {
 
 void CAEStream::Dispose() {
     DiscardStream();
-    fLevels.reset();
+    FreeLevels();
 }
 
 void CAEStream::Open() {
@@ -102,7 +115,7 @@ void CAEStream::Open() {
     CreateLevels();
     fStream = AEStreamOpen();
     if (!fStream) {
-        fLevels.reset();
+        FreeLevels();
         RaiseOSErr(CODE_LOCATION, memFullErr);
     }
 }
@@ -110,7 +123,7 @@ void CAEStream::Open() {
 void CAEStream::Close(AEDesc* result) {
     OSStatus err = AEStreamClose(fStream, result);
     fStream = nullptr;
-    fLevels.reset();
+    FreeLevels();
     RaiseIfFailed(err, CODE_LOCATION);
 }
 
@@ -118,8 +131,8 @@ void CAEStream::Reopen() {
     DiscardStream();
     if (!fLevels)
         CreateLevels();
-    fLevels->depth = 0;
-    fLevels->entries[0] = Level{};
+    Header().depth = 0;
+    Entries()[0] = Level{};
     fStream = AEStreamOpen();
     if (!fStream)
         RaiseOSErr(CODE_LOCATION, memFullErr);
@@ -132,7 +145,7 @@ void CAEStream::CreateEvent(AEEventClass eventClass, AEEventID eventID, DescType
     CreateLevels();
     fStream = AEStreamCreateEvent(eventClass, eventID, targetType, targetData, targetLength, returnID, transactionID);
     if (!fStream) {
-        fLevels.reset();
+        FreeLevels();
         RaiseOSErr(CODE_LOCATION, memFullErr);
     }
 }
@@ -143,7 +156,7 @@ void CAEStream::OpenEvent(AppleEvent* event) {
     CreateLevels();
     fStream = AEStreamOpenEvent(event);
     if (!fStream) {
-        fLevels.reset();
+        FreeLevels();
         RaiseOSErr(CODE_LOCATION, memFullErr);
     }
 }
@@ -204,14 +217,14 @@ void CAEStream::OpenRecord(DescType recordType) {
 
 void CAEStream::SetRecordType(DescType type) {
     RaiseIfFailed(AEStreamSetRecordType(fStream, type), CODE_LOCATION);
-    if (fLevels && fLevels->depth > 0)
-        fLevels->entries[size_t(fLevels->depth - 1)].type = SInt32(type);
+    if (fLevels && Header().depth > 0)
+        Entries()[Header().depth - 1].type = SInt32(type);
 }
 
 DescType CAEStream::GetRecordType() {
-    if (!fLevels || fLevels->depth == 0)
+    if (!fLevels || Header().depth == 0)
         return 0;
-    return DescType(fLevels->entries[size_t(fLevels->depth - 1)].type);
+    return DescType(Entries()[Header().depth - 1].type);
 }
 
 void CAEStream::CloseRecord() {

@@ -11,9 +11,8 @@
 // level stack as it was.
 
 #include "AppleEvents/AEStream.h"
+#include "Memory/MacMemory.h"
 #include "scripting/CAEDesc.h"
-
-#include <memory>
 
 class CAEStream {
 public:
@@ -64,8 +63,8 @@ public:
     // For inspection: the platform stream (null when none is open), the depth of
     // the innermost level, and the room the level stack has.
     AEStreamRef GetStreamRef() const { return fStream; }
-    SInt32 GetDepth() const { return fLevels ? fLevels->depth : 0; }
-    SInt32 GetLevelCapacity() const { return fLevels ? fLevels->capacity : 0; }
+    SInt32 GetDepth() const { return fLevels ? Header().depth : 0; }
+    SInt32 GetLevelCapacity() const { return fLevels ? Header().capacity : 0; }
 
     class AEStreamContext;
     class WithAEDesc;
@@ -73,14 +72,17 @@ public:
     class WithAEList;
 
 protected:
-    struct LevelStack {
-        SInt32 capacity = 0;
-        SInt32 depth = 0;
-        std::unique_ptr<Level[]> entries;
+    // The level block: this header, then capacity entries.
+    struct LevelHeader {
+        SInt32 capacity;  // entries the block has room for
+        SInt32 depth;     // the innermost level; 0 is the top level
     };
 
+    LevelHeader& Header() const { return *reinterpret_cast<LevelHeader*>(*fLevels); }
+    Level* Entries() const { return reinterpret_cast<Level*>(*fLevels + sizeof(LevelHeader)); }
     Level& CurrentLevel();
     void CreateLevels();
+    void FreeLevels() noexcept;
     // Room for one more level (enlarged to the current depth plus five).
     void ReserveLevel();
     void PushLevel(DescType type);
@@ -90,7 +92,7 @@ protected:
     void DiscardStream() noexcept;
 
     AEStreamRef fStream = nullptr;
-    std::unique_ptr<LevelStack> fLevels;
+    Handle fLevels = nullptr;
 };
 
 // Scope classes: the constructor opens one level, the destructor closes it

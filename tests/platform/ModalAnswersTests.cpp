@@ -36,6 +36,15 @@ TEST(ModalAnswers, WithoutResponderTheOffscreenPlatformTakesTheDefault) {
               0);
 }
 
+TEST(ModalAnswers, WithoutADisplayTheAnswerThatChangesNothingIsTaken) {
+    NSAutoreleasePool pool;
+    auto* alert = new NSAlert;
+    alert->addButtonWithTitle(NSSTR("Delete"));
+    alert->addButtonWithTitle(NSSTR("Cancel"));
+    EXPECT_EQ(alert->runModal(), NSAlertSecondButtonReturn);
+    alert->release();
+}
+
 TEST(ModalAnswers, ResponderIsRestoredWhenTheScopeEnds) {
     int calls = 0;
     {
