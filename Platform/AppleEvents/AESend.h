@@ -38,7 +38,6 @@
 // it is given as well as on the copy the handler sees.
 
 #include "AppleEvents/AEEventHandlers.h"
-#include "AppleEvents/AERegistry.h"  // errAEEventFailed
 
 // ---------------------------------------------------------------------------
 // Processes.
@@ -58,6 +57,7 @@ enum : UInt32 {
 enum : OSStatus {
     procNotFound = -600,
     connectionInvalid = -609,
+    errAEEventFailed = -10000,
 };
 
 // ---------------------------------------------------------------------------
