@@ -220,23 +220,24 @@ OSErr AEGetEventTarget(const AppleEvent& event, AEDesc* out, DescType* classOut,
         else if (!found && lastMissing)
             err = errAEDescNotFound;
     }
-    if (err == noErr && found == keyAEInsertHere && classOut) {
+    if (err == noErr && found == keyAEInsertHere) {
         DescType makeClass = 0;
         OSErr classErr = AEGetParamPtr(&event, keyAEObjectClass, typeType, nullptr, &makeClass, sizeof makeClass,
                                        nullptr);
         if (classErr == errAEDescNotFound) {
+            makeClass = 0;
             CAETempDesc direct;
             if (AEGetParamDesc(&event, keyDirectObject, typeWildCard, direct.Ptr()) == noErr &&
                 direct.GetType() == typeObjectSpecifier) {
                 DescType wanted = 0;
                 AESplitObjectSpecifier(direct, &wanted, nullptr, nullptr, nullptr);
-                *classOut = wanted;
+                makeClass = wanted;
             }
         } else if (classErr) {
             err = classErr == errAENotAnObjSpec ? errAEDescNotFound : classErr;
-        } else {
-            *classOut = makeClass;
         }
+        if (classOut)
+            *classOut = err ? 0 : makeClass;
     }
     if (keywordOut)
         *keywordOut = err ? 0 : found;

@@ -122,6 +122,7 @@ TEST(CTempAppleEvent, SendsAndRaisesTheReplysError) {
 }
 
 TEST(AEGetEventTarget, FindsTheTargetWhereverItIs) {
+    ASSERT_EQ(noErr, AEInstallCoercionsOnce(nullptr, nullptr));
     CAEObjectSpecifier word;
     MakeWordOfDocument(word);
 
@@ -149,6 +150,20 @@ TEST(AEGetEventTarget, FindsTheTargetWhereverItIs) {
     CTempAppleEvent createInDirect;
     ASSERT_EQ(noErr, AEBuildSelfEvent(createInDirect.Ptr(), kAECoreSuite, kAECreateElement, "'----':@", word.Ptr()));
     EXPECT_EQ(noErr, AEGetEventTarget(createInDirect, out.Ptr(), &madeClass, 0, &keyword));
+    EXPECT_EQ(keyDirectObject, keyword);
+
+    // A location in 'insh' without 'kocl': the class is the one the direct object wants.
+    CAETempDesc location;
+    ASSERT_EQ(noErr, AECoerceDesc(word.Ptr(), typeInsertionLoc, location.Ptr()));
+    CTempAppleEvent createAt;
+    ASSERT_EQ(noErr, AEBuildSelfEvent(createAt.Ptr(), kAECoreSuite, kAECreateElement, "insh:@,'----':@",
+                                      location.Ptr(), word.Ptr()));
+    EXPECT_EQ(noErr, AEGetEventTarget(createAt, out.Ptr(), &madeClass, 0, &keyword));
+    EXPECT_EQ(keyAEInsertHere, keyword);
+    EXPECT_EQ(kWord, madeClass);
+    EXPECT_EQ(typeInsertionLoc, out.GetType());
+    // With the flag the direct object comes before 'insh'.
+    EXPECT_EQ(noErr, AEGetEventTarget(createAt, out.Ptr(), nullptr, kAETargetDirectObjectFirst, &keyword));
     EXPECT_EQ(keyDirectObject, keyword);
 
     CTempAppleEvent dispatched;
@@ -220,6 +235,16 @@ TEST(AESplitObjectSpecifier, Fields) {
     EXPECT_EQ(errAENotAnObjSpec, AESplitObjectSpecifier(partial, &wanted, container.Ptr(), &form, key.Ptr()));
     EXPECT_EQ(formAbsolutePosition, form) << "later fields are still read";
     EXPECT_EQ(4, key.GetSInt32());
+
+    // An insertion location: container, position as form, reference as key data.
+    CAETempDesc before, reference;
+    DescType befo = kAEBefore;
+    ASSERT_EQ(noErr, AEBuildDesc(before.Ptr(), nullptr, "insl{kpos:enum(@),kobj:@}", Size(sizeof befo), &befo,
+                                 word.Ptr()));
+    EXPECT_EQ(noErr, AESplitObjectSpecifier(before, &wanted, container.Ptr(), &form, reference.Ptr()));
+    EXPECT_EQ(kAEBefore, form);
+    EXPECT_EQ(kWord, wanted);
+    EXPECT_EQ(Print(word), Print(reference));
 
     CAETempDesc application;
     EXPECT_EQ(noErr, AESplitObjectSpecifier(application, &wanted, nullptr, &form, key.Ptr()));
