@@ -121,6 +121,43 @@ TEST(CTempAppleEvent, SendsAndRaisesTheReplysError) {
     EXPECT_EQ(errAEBuildSyntaxError, RaisedStatus([&] { byPid.BuildParameters("'----':["); }));
 }
 
+namespace {
+
+AppleEvent gSuspended{typeNull, nullptr};
+AppleEvent gSuspendedReply{typeNull, nullptr};
+
+// Keeps the event unanswered until the test resumes it.
+OSErr SuspendingHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
+    gSuspended = *event;
+    gSuspendedReply = *reply;
+    return AESuspendTheCurrentEvent(event);
+}
+
+void ResumeSuspended() {
+    EXPECT_EQ(noErr, AEResumeTheCurrentEvent(&gSuspended, &gSuspendedReply, kAENoDispatch, 0));
+    gSuspended = gSuspendedReply = AppleEvent{typeNull, nullptr};
+}
+
+}  // namespace
+
+TEST(CTempAppleEvent, ATimeOutCountsOnlyForOtherAddresses) {
+    const AEEventID id = FourCharCodeFromText("slow");
+    ASSERT_EQ(noErr, AEInstallEventHandler(kTestClass, id, SuspendingHandler, 0, false));
+    OSErr err = 1;
+    CTempAppleEvent toSelf(kTestClass, id, &err);
+    ASSERT_EQ(noErr, err);
+    CTempAppleEvent reply;
+    EXPECT_EQ(0, RaisedStatus([&] { toSelf.Send(reply.Ptr(), kAEWaitReply, kAENormalPriority, 2); }));
+    ResumeSuspended();
+
+    CTempAppleEvent byPid(kTestClass, id, getpid(), &err);
+    ASSERT_EQ(noErr, err);
+    CTempAppleEvent pidReply;
+    EXPECT_EQ(errAETimeout, RaisedStatus([&] { byPid.Send(pidReply.Ptr(), kAEWaitReply, kAENormalPriority, 2); }));
+    ResumeSuspended();
+    AERemoveEventHandler(kTestClass, id, SuspendingHandler, false);
+}
+
 TEST(AEGetEventTarget, FindsTheTargetWhereverItIs) {
     ASSERT_EQ(noErr, AEInstallCoercionsOnce(nullptr, nullptr));
     CAEObjectSpecifier word;
