@@ -148,7 +148,9 @@ bool IsNumberType(DescType t) {
 }
 
 bool IsBooleanType(DescType t) { return t == typeBoolean || t == typeTrue || t == typeFalse; }
-bool IsFourCharType(DescType t) { return t == typeEnumerated || t == typeType || t == typeKeyword; }
+bool IsFourCharType(DescType t) {
+    return t == typeEnumerated || t == typeType || t == typeKeyword || t == typeAbsoluteOrdinal;
+}
 
 template <class T> bool ReadScalar(const AEDesc& desc, T& value) {
     if (DataSize(desc) != Size(sizeof(T)))

@@ -1,5 +1,7 @@
 #include "foundation/FileTypeTests.h"
 
+#include "Posix/DescriptorIO.h"
+
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFNumber.h"
@@ -86,21 +88,7 @@ public:
 
     // Up to `length` bytes from the offset: the count read, or -1.
     ssize_t ReadAt(off_t offset, void* buffer, size_t length) const {
-        if (fDescriptor < 0)
-            return -1;
-        size_t done = 0;
-        while (done < length) {
-            ssize_t got = pread(fDescriptor, static_cast<char*>(buffer) + done, length - done,
-                                offset + static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        return static_cast<ssize_t>(done);
+        return fDescriptor < 0 ? -1 : ReadFullyAt(fDescriptor, offset, buffer, length);
     }
 
     // Tells the system the bytes read need not stay in its cache.

@@ -394,7 +394,10 @@ TEST(Broadcaster, ADestroyedListenerLeavesItsBroadcasters) {
 TEST(Broadcaster, ListenersDyingOnAWorkerWhileTheMainThreadBroadcastsNeverDeadlock) {
     CBroadcaster broadcaster;
     std::atomic<bool> done{false};
+    std::atomic<bool> broadcasting{false};
     std::thread worker([&] {
+        while (!broadcasting)  // overlap with the broadcasts, however the threads are scheduled
+            std::this_thread::yield();
         for (int i = 0; i < 300; ++i) {
             auto* listener = new CListener;
             broadcaster.AddListener(listener);
@@ -404,10 +407,11 @@ TEST(Broadcaster, ListenersDyingOnAWorkerWhileTheMainThreadBroadcastsNeverDeadlo
         done = true;
     });
     int broadcasts = 0;
-    while (!done) {
+    do {
         broadcaster.BroadcastSimpleMessage(kTestMessage);
+        broadcasting = true;
         ++broadcasts;
-    }
+    } while (!done);
     worker.join();
     EXPECT_GT(broadcasts, 0);
     EXPECT_FALSE(broadcaster.HasListeners());

@@ -119,6 +119,14 @@ TEST(AEBuildTest, ValuesListsAndHex) {
     EXPECT_EQ(typeAEList, empty.type());
 }
 
+TEST(AEBuildTest, CodesCoerceToEveryFourByteCodeType) {
+    for (const char* format : {"abso('all ')", "enum('all ')", "type('all ')", "keyw('all ')"}) {
+        Desc desc;
+        ASSERT_EQ(noErr, AEBuildDesc(desc.get(), nullptr, format)) << format;
+        EXPECT_EQ(FourCharCodeFromText("all "), Scalar<OSType>(desc.get())) << format;
+    }
+}
+
 TEST(AEBuildTest, ParametersAndEvents) {
     const char* text = "comment";
     SInt32 pid = 99;

@@ -1,0 +1,134 @@
+#pragma once
+// Other running programs: finding a running application by its creator code
+// or bundle identifier, handing files to this application through an
+// open-documents event, revealing files in the file browser, opening a folder
+// in a terminal, and asking the user for a password on a child's behalf.
+//
+// Here the running applications are the ones this process knows of: itself
+// (creator '!Qlt', the main bundle's identifier). The list comes from a
+// lister that tests replace. Programs are started by a spawner (argv and a
+// working directory, never a shell) that tests replace as well.
+
+#include "AppleEvents/AESend.h"
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
+#include "CoreServices/FileErrors.h"
+#include "CoreServices/Files.h"
+#include "Multiprocessing/Multiprocessing.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum : OSStatus {
+    kLSApplicationNotFoundErr = -10814,
+};
+
+// This application's creator code.
+constexpr OSType kQuilletCreatorCode = FourCharCodeFromText("!Qlt");
+
+struct RunningApplication {
+    pid_t pid = 0;
+    OSType signature = 0;           // 0 when the application has none
+    std::string bundleIdentifier;   // empty when it has none
+};
+
+using RunningApplicationLister = std::function<std::vector<RunningApplication>()>;
+
+// Answers which running application has a creator code, caching the answers
+// until the running applications change.
+class XQAppIsRunningHelper {
+public:
+    explicit XQAppIsRunningHelper(RunningApplicationLister lister);
+
+    // The shared instance (made on first use; it lists this process only).
+    static XQAppIsRunningHelper& sharedHelper();
+
+    // 0 when no running application has that signature.
+    pid_t PIDForRunningApplicationWithCreatorCode(OSType creator);
+    // The first running application with that identifier; 0 when none.
+    pid_t PIDForRunningApplicationWithBundleIdentifier(const std::string& bundleID) const;
+
+    // The running applications changed: the cache is emptied.
+    void RunningApplicationsChanged();
+    // Replaces the lister (and empties the cache); answers the previous one.
+    RunningApplicationLister SetLister(RunningApplicationLister lister);
+
+private:
+    std::vector<RunningApplication> CurrentApplications() const;
+
+    mutable std::mutex fMutex;  // guards fLister and fCache
+    RunningApplicationLister fLister;
+    std::map<std::string, pid_t> fCache;  // creator code as four characters -> pid
+};
+
+// The running applications of this platform: this process.
+std::vector<RunningApplication> ListOwnRunningApplications();
+
+// 0 for a zero code; else the shared helper's answer.
+pid_t GetPIDForCreatorCode(OSType creator);
+// The first running application with that identifier, 0 when none (or null).
+pid_t GetPIDForBundleIdentifier(CFStringRef bundleID);
+
+// An 'aevt'/'odoc' event to this process whose direct object is a list of
+// 'furl' descriptors, one per reference in order. The caller owns the event.
+OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outEvent);
+// The same event from URLs ('furl' for file URLs, 'url ' for others), with
+// 'Rcnt' true when addToRecents is set, sent and waited for; the send's status.
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents);
+
+// ---------------------------------------------------------------------------
+// Starting programs.
+
+// Starts argv[0] (looked up in PATH when it has no "/") with the arguments, in
+// the working directory (empty: ours). 0 once started; kLSApplicationNotFoundErr
+// when there is no such program; userCanceledErr when it could not be started.
+using ProcessSpawner = std::function<OSStatus(const std::vector<std::string>& argv, const std::string& workingDirectory)>;
+
+OSStatus SpawnProcess(const std::vector<std::string>& argv, const std::string& workingDirectory);
+// Replaces the spawner (an empty one restores SpawnProcess); answers the previous one.
+ProcessSpawner SetProcessSpawner(ProcessSpawner spawner);
+
+// RAII: a spawner for the lifetime of the object (tests).
+class StProcessSpawner {
+public:
+    explicit StProcessSpawner(ProcessSpawner spawner) : fPrevious(SetProcessSpawner(std::move(spawner))) {}
+    ~StProcessSpawner() { SetProcessSpawner(std::move(fPrevious)); }
+    StProcessSpawner(const StProcessSpawner&) = delete;
+    StProcessSpawner& operator=(const StProcessSpawner&) = delete;
+
+private:
+    ProcessSpawner fPrevious;
+};
+
+// ---------------------------------------------------------------------------
+// File browser and terminal.
+
+// The default terminal command; the preference "TerminalBundleID" names another.
+extern const char* const kDefaultTerminalCommand;
+
+// Opens the folder of each file URL (once per folder) in the file browser
+// ("xdg-open"). 0 for an empty array; paramErr for null or no file URL;
+// procNotFound when no file browser could be started.
+OSStatus RevealURLsInFileBrowser(NSArray* fileURLs);
+OSStatus RevealFSRefsInFileBrowser(ItemCount count, const FSRef* refs);
+OSStatus RevealFSRefInFileBrowser(const FSRef* ref);
+
+// The item when it is a folder, else its parent folder, in the terminal.
+OSStatus OpenTerminalAtItem(NSURL* item);
+// Starts the terminal command with the folder as its working directory.
+// fnfErr unless the URL names an existing file or folder;
+// kLSApplicationNotFoundErr when neither the preferred nor the default
+// terminal exists; userCanceledErr when it could not be started.
+OSStatus OpenFolderInTerminal(NSURL* folder);
+
+// ---------------------------------------------------------------------------
+// Password prompt.
+
+// The entered text (+1), or null with userCanceledErr in *err when cancelled.
+CFStringRef AskUserForPassword(CFStringRef prompt, OSStatus* err);
