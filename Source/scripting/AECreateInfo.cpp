@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "foundation/LocationInCode.h"
 #include "scripting/AEObjectModelCodes.h"
+#include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 
 namespace {
@@ -12,14 +13,6 @@ constexpr AEKeyword kKeyInitialData = FourCharCodeFromText("data");
 void RaiseOnFailure(OSErr err) {
     if (err != noErr)
         RaiseOSErr(CODE_LOCATION, err);
-}
-
-bool PlacesNextToReference(DescType position) {
-    return position == kAEBefore || position == kAEAfter || position == kAEReplace;
-}
-
-bool IsKnownPosition(DescType position) {
-    return PlacesNextToReference(position) || position == kAEBeginning || position == kAEEnd || position == kAEInside;
 }
 
 }  // namespace
@@ -49,45 +42,9 @@ void AECreateInfo::DisposeAll() noexcept {
 }
 
 void AECreateInfo::ReadInsertionLocation(const AppleEvent& event) {
-    const CAERecord& params = CAERecord::Over(event);
-    const DescType given = params.HasKey(keyAEInsertHere);
-    if (!given)
-        return;
-    if (given == typeObjectSpecifier) {
-        // An object given as the place: the new element goes inside it.
-        position = kAEInside;
-        params.GetParamDesc(keyAEInsertHere, CAEDesc::Over(container), typeObjectSpecifier, kAEFlagNone);
-        return;
-    }
+    // An insertion location, or an object (a place inside it).
     CAETempDesc location;
-    if (params.GetParamDesc(keyAEInsertHere, location, typeInsertionLoc, kAEFlagQuiet))
-        SplitInsertionLocation(location);
-}
-
-void AECreateInfo::SplitInsertionLocation(const AEDesc& location) {
-    DescType type = 0;
-    Size size = 0;
-    DescType where = 0;
-    RaiseOnFailure(AEGetKeyPtr(&location, keyAEPosition, typeEnumerated, &type, &where, sizeof where, &size));
-    if (size != Size(sizeof where) || !IsKnownPosition(where))
-        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-    AEDesc object{typeNull, nullptr};
-    RaiseOnFailure(AEGetKeyDesc(&location, keyAEObject, typeWildCard, &object));
-    // Nothing raises from here on: object moves into the fields.
-    if (PlacesNextToReference(where)) {
-        // The container is the one holding the reference element; the
-        // application's own object stands for a top-level one.
-        AEDesc outer{typeNull, nullptr};
-        if (object.descriptorType == typeObjectSpecifier &&
-            AEGetKeyDesc(&object, keyAEContainer, typeWildCard, &outer) != noErr)
-            AEInitializeDesc(&outer);
-        CAEDesc::DisposeNoThrow(&container);
-        container = outer;
-        CAEDesc::DisposeNoThrow(&referenceObject);
-        referenceObject = object;
-    } else {
-        CAEDesc::DisposeNoThrow(&container);
-        container = object;
-    }
-    position = where;
+    if (!CAERecord::Over(event).GetParamDesc(keyAEInsertHere, location, typeWildCard, kAEFlagQuiet))
+        return;
+    RaiseOnFailure(AESplitInsertionLocation(location, &container, &position, &referenceObject, nullptr));
 }

@@ -24,5 +24,4 @@ public:
 private:
     void DisposeAll() noexcept;
     void ReadInsertionLocation(const AppleEvent& event);
-    void SplitInsertionLocation(const AEDesc& location);
 };
