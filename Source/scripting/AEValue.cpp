@@ -28,9 +28,33 @@ DescType SingleRequestedType(AETypeList* requested) {
     return requested && requested->Count() == 1 ? requested->Get(1, 0) : DescType(typeWildCard);
 }
 
+AEValue* gApplication = nullptr;
+AEValue* gDefaultTarget = nullptr;
+
 }  // namespace
 
-AEValue::~AEValue() = default;
+AEValue::~AEValue() {
+    if (gApplication == this)
+        gApplication = nullptr;
+    if (gDefaultTarget == this)
+        gDefaultTarget = nullptr;
+}
+
+void AEValue::SetApplication(AEValue* application) { gApplication = application; }
+
+AEValue* AEValue::GetApplication() { return gApplication; }
+
+void AEValue::SetDefaultTarget(AEValue* target) { gDefaultTarget = target; }
+
+AEValue* AEValue::GetDefaultTarget() { return gDefaultTarget ? gDefaultTarget : gApplication; }
+
+bool AEValue::HasElementsOfClass(DescType cls) { return cls == cProperty; }
+
+bool AEValue::IsNonEmpty() { return GetKind(0, 0) != kAEKindNone && CountItems() > 0; }
+
+bool AEValue::IsUnresolved() { return false; }
+
+bool AEValue::IsResolved() { return true; }
 
 // ---------------------------------------------------------------------------
 // Identity and kind

@@ -83,6 +83,21 @@ public:
     virtual bool IsList();
     virtual bool IsObject();
     virtual bool IsSingle();
+    // True only for 'prop'.
+    virtual bool HasElementsOfClass(DescType cls);
+    // Kind not 0 and at least one item.
+    virtual bool IsNonEmpty();
+    // A value that stands for another one answers whether it holds it.
+    virtual bool IsUnresolved();
+    virtual bool IsResolved();
+
+    // --- The application object and the default target. Neither pointer
+    // holds a reference; destroying the object it points at clears it.
+    static void SetApplication(AEValue* application);
+    static AEValue* GetApplication();
+    static void SetDefaultTarget(AEValue* target);
+    // The default target when one is set, else the application.
+    static AEValue* GetDefaultTarget();
 
     // --- Data.
     virtual AEValueKind GetDataInfo(DescType desired, DescType* outType, Size* outSize, AEFlags flags,
