@@ -3,6 +3,7 @@
 
 #include "scripting/AEValue.h"
 
+#include "AppleEvents/AESend.h"
 #include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
 #include "scripting/AEProperty.h"
@@ -467,3 +468,9 @@ int AEValue::ForEachItemEx(const AEApplyExProc& fn, CAEDesc& out, DescType desir
     }
     return last;
 }
+
+void AEValue::RaiseEventFailed(OSErr) { RaiseOSErr(CODE_LOCATION, errAEEventFailed); }
+
+void AEValue::RaiseTargetMissing(OSErr) { RaiseOSErr(CODE_LOCATION, errAEEventFailed); }
+
+void AEValue::RaiseForObject(DescType, AEFlags, OSErr err) { RaiseOSErr(CODE_LOCATION, err); }

@@ -163,6 +163,11 @@ public:
     virtual bool CheckWritable(AEFlags flags);
     // -1728 and -10007 are returned under kAEFlagQuiet; anything else is raised.
     virtual OSErr RaiseOrReturn(long key, AEFlags flags, OSErr err);
+    // Both raise -10000 (the event failed), whatever code they are given.
+    virtual void RaiseEventFailed(OSErr err);
+    virtual void RaiseTargetMissing(OSErr errIfNone);
+    // Raises err for this object.
+    virtual void RaiseForObject(DescType key, AEFlags flags, OSErr err);
 
     // --- Walks. A status other than 0 ends a loop and is answered; 8 means no such object.
     // The items of a list (or with kAEFlagAsList), down to their leaves; else fn on this value.

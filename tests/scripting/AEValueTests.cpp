@@ -55,4 +55,11 @@ TEST(AEValueIdentity, BaseAnswers) {
     EXPECT_FALSE(single->IsUnresolved());
 }
 
+TEST(AEValueErrors, EventFailedWhateverTheCodeAndObjectErrorsAsGiven) {
+    SmartPtr<AEValue> value = MakeValue();
+    EXPECT_EQ(scripting_test::RaisedStatus([&] { value->RaiseEventFailed(-1728); }), -10000);
+    EXPECT_EQ(scripting_test::RaisedStatus([&] { value->RaiseTargetMissing(-1719); }), -10000);
+    EXPECT_EQ(scripting_test::RaisedStatus([&] { value->RaiseForObject(cProperty, 0, -1723); }), -1723);
+}
+
 }  // namespace
