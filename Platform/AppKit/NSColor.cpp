@@ -180,41 +180,24 @@ void NSColor::hsb(float* hue, float* saturation, float* brightness) const {
     RGBToHSB(r, g, b, hue, saturation, brightness);
 }
 
-CGFloat NSColor::redComponent() const {
-    float r, g, b;
-    rgb(&r, &g, &b);
-    return r;
+namespace {
+
+// One of the three values a colour's rgb() or hsb() gives.
+template <void (NSColor::*Components)(float*, float*, float*) const>
+CGFloat ComponentOf(const NSColor& color, int which) {
+    float values[3];
+    (color.*Components)(&values[0], &values[1], &values[2]);
+    return values[which];
 }
 
-CGFloat NSColor::greenComponent() const {
-    float r, g, b;
-    rgb(&r, &g, &b);
-    return g;
-}
+}  // namespace
 
-CGFloat NSColor::blueComponent() const {
-    float r, g, b;
-    rgb(&r, &g, &b);
-    return b;
-}
-
-CGFloat NSColor::hueComponent() const {
-    float h, s, b;
-    hsb(&h, &s, &b);
-    return h;
-}
-
-CGFloat NSColor::saturationComponent() const {
-    float h, s, b;
-    hsb(&h, &s, &b);
-    return s;
-}
-
-CGFloat NSColor::brightnessComponent() const {
-    float h, s, b;
-    hsb(&h, &s, &b);
-    return b;
-}
+CGFloat NSColor::redComponent() const { return ComponentOf<&NSColor::rgb>(*this, 0); }
+CGFloat NSColor::greenComponent() const { return ComponentOf<&NSColor::rgb>(*this, 1); }
+CGFloat NSColor::blueComponent() const { return ComponentOf<&NSColor::rgb>(*this, 2); }
+CGFloat NSColor::hueComponent() const { return ComponentOf<&NSColor::hsb>(*this, 0); }
+CGFloat NSColor::saturationComponent() const { return ComponentOf<&NSColor::hsb>(*this, 1); }
+CGFloat NSColor::brightnessComponent() const { return ComponentOf<&NSColor::hsb>(*this, 2); }
 
 CGFloat NSColor::whiteComponent() const {
     if (fModel == Model::kWhite)
