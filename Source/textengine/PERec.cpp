@@ -31,7 +31,7 @@ void FreeText(PERec* record) {
 }
 
 // Makes the gap at least `needed` units long, growing the buffer by at least
-// half its size.
+// half its size. The caller has announced the change.
 OSErr GrowGap(PERec* record, SInt32 needed) {
     if (record->gapLength >= needed)
         return noErr;
@@ -41,7 +41,6 @@ OSErr GrowGap(PERec* record, SInt32 needed) {
         grown = record->textLength + static_cast<SInt64>(needed);
     if (grown > INT32_MAX)
         return memFullErr;
-    WillRealloc(record);
     auto* buffer = static_cast<UniChar*>(std::realloc(record->text, static_cast<size_t>(grown) * sizeof(UniChar)));
     if (!buffer)
         return memFullErr;
@@ -138,14 +137,15 @@ SInt32 PECountLineFeeds(const UniChar* text, UInt32 count) {
     return static_cast<SInt32>(std::count(text, text + count, UniChar(0x0A)));
 }
 
-void PEMoveGapTo(PERec* record, SInt32 offset) {
-    if (!record)
-        return;
-    offset = std::clamp(offset, 0, record->textLength);
-    if (offset == record->gapStart)
-        return;
-    if (record->gapLength > 0) {
-        WillRealloc(record);
+namespace {
+
+bool GapMoveShiftsText(const PERec* record, SInt32 offset) {
+    return offset != record->gapStart && record->gapLength > 0;
+}
+
+// Moves the gap to offset (already clamped); the caller has announced it.
+void MoveGap(PERec* record, SInt32 offset) {
+    if (GapMoveShiftsText(record, offset)) {
         UniChar* text = record->text;
         if (offset < record->gapStart)
             std::memmove(text + offset + record->gapLength, text + offset,
@@ -155,6 +155,17 @@ void PEMoveGapTo(PERec* record, SInt32 offset) {
                          static_cast<size_t>(offset - record->gapStart) * sizeof(UniChar));
     }
     record->gapStart = offset;
+}
+
+}  // namespace
+
+void PEMoveGapTo(PERec* record, SInt32 offset) {
+    if (!record)
+        return;
+    offset = std::clamp(offset, 0, record->textLength);
+    if (GapMoveShiftsText(record, offset))
+        WillRealloc(record);
+    MoveGap(record, offset);
 }
 
 void PEMoveGapToEnd(PERec* record) {
@@ -189,7 +200,13 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     const SInt32 removed = end - start;
     if (static_cast<SInt64>(record->textLength) - removed + length > INT32_MAX)
         return memFullErr;
-    if (length > removed + record->gapLength) {
+    // The replaced units join the gap: it moves to the nearer end of the
+    // range unless it lies inside it.
+    const SInt32 gapTarget = record->gapStart > end ? end : std::max(record->gapStart, start);
+    const bool grows = length > removed + record->gapLength;
+    if (grows || GapMoveShiftsText(record, gapTarget))
+        WillRealloc(record);
+    if (grows) {
         if (OSErr err = GrowGap(record, length - removed); err != noErr)
             return err;
     }
@@ -197,11 +214,7 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     if (OSErr err = record->lineIndex.Replace(start, end, chars, length, record->textLength, record->formFeedBreaks);
         err != noErr)
         return err;
-    // The replaced units join the gap: move the gap to the nearer end of the range unless it lies inside it.
-    if (record->gapStart > end)
-        PEMoveGapTo(record, end);
-    else if (record->gapStart < start)
-        PEMoveGapTo(record, start);
+    MoveGap(record, gapTarget);
     record->gapStart = start;
     record->gapLength += removed;
     record->textLength -= removed;
