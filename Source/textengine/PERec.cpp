@@ -223,7 +223,10 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     record->gapStart = start + length;
     record->gapLength -= length;
     record->textLength += length;
+    const SInt32 lineDelta = record->lineIndex.GetCount() - record->lineBreakCount;
     record->lineBreakCount = record->lineIndex.GetCount();
+    if (record->textChangedProc)
+        record->textChangedProc(record, start, removed, length, lineDelta, record->textChangedContext);
     return noErr;
 }
 
