@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
