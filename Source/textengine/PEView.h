@@ -4,6 +4,7 @@
 
 #include "CoreFoundation/CFBase.h"
 
+class PESelection;
 struct PERec;
 
 struct PEView {
@@ -13,4 +14,7 @@ struct PEView {
     SInt32 topLine = 0;
     SInt32 topOffset = 0;
     SInt32 topHardLine = 0;
+
+    // The pane's selection as the text storage uses it (set by the pane layer).
+    PESelection* selection = nullptr;
 };
