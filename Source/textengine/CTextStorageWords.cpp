@@ -46,9 +46,17 @@ SInt32 CTextStorage::CountWords(SInt32 start, SInt32 end, dispatch_semaphore_t c
         right = end;
     std::vector<UniChar> middle(static_cast<size_t>(right - left));
     PEGetText(record, left, right - left, middle.data(), right - left, nullptr);
-    UInt32 words = CountWordsInCharacters(front + start, static_cast<unsigned long>(left - start), cancel);
-    words += CountWordsInCharacters(middle.data(), middle.size(), cancel);
-    words += CountWordsInCharacters(back + right, static_cast<unsigned long>(end - right), cancel);
+    const struct {
+        const UniChar* units;
+        SInt32 length;
+    } pieces[] = {{front + start, left - start}, {middle.data(), right - left}, {back + right, end - right}};
+    UInt32 words = 0;
+    for (const auto& piece : pieces) {
+        bool cancelled = false;
+        words += CountWordsInCharacters(piece.units, static_cast<unsigned long>(piece.length), cancel, &cancelled);
+        if (cancelled)
+            return 0;
+    }
     return static_cast<SInt32>(words);
 }
 

@@ -38,6 +38,12 @@ UniChar GetLocaleDecimalSeparator() {
 }
 
 UInt32 CountWordsInCharacters(const UniChar* chars, unsigned long count, dispatch_semaphore_t cancel) {
+    return CountWordsInCharacters(chars, count, cancel, nullptr);
+}
+
+UInt32 CountWordsInCharacters(const UniChar* chars, unsigned long count, dispatch_semaphore_t cancel, bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
     if (!chars || count == 0)
         return 0;
     const UniChar decimalSeparator = GetLocaleDecimalSeparator();
@@ -48,8 +54,11 @@ UInt32 CountWordsInCharacters(const UniChar* chars, unsigned long count, dispatc
         if (cancel) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= nextLook) {
-                if (dispatch_semaphore_wait(cancel, DISPATCH_TIME_NOW) == 0)
+                if (dispatch_semaphore_wait(cancel, DISPATCH_TIME_NOW) == 0) {
+                    if (cancelled)
+                        *cancelled = true;
                     return 0;
+                }
                 nextLook = now + kCancelLookInterval;
             }
         }

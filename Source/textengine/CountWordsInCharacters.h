@@ -13,5 +13,7 @@
 // looks at it (without waiting) at a word start at most every 330 ms, and
 // answers 0 once it has been signalled. Any thread.
 UInt32 CountWordsInCharacters(const UniChar* chars, unsigned long count, dispatch_semaphore_t cancel);
+// The same, telling whether the count stopped because it was cancelled.
+UInt32 CountWordsInCharacters(const UniChar* chars, unsigned long count, dispatch_semaphore_t cancel, bool* cancelled);
 // The first character of the C library's current decimal point ("." when it has none).
 UniChar GetLocaleDecimalSeparator();
