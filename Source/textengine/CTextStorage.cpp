@@ -333,10 +333,11 @@ void CTextStorage::SetLanguage(OSType code, bool explicitFlag, UInt8 value1, UIn
         return;
     fModule->DisposeRuns(&fRuns);
     fModule = module;
+    // The lists become stale; a module that scans folds with its functions rescans at once.
     ClearFunctionLists();
+    fFunctionsStale = true;
     RebuildFoldsForLanguage();
     fModule->CalculateAllRuns(this, &fRuns);
-    fFunctionsStale = true;
     TextStorageLanguageChange change{0, static_cast<UInt8>(explicitFlag ? 1 : 0), value1, value2, value3};
     BroadcastMessageWithTransientData(kMsgTextStorageLanguageChanged, this, &change);
 }
