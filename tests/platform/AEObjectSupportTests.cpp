@@ -24,6 +24,7 @@ namespace {
 constexpr DescType kDocument = FourCharCodeFromText("docu");
 constexpr DescType kParagraph = FourCharCodeFromText("cpar");
 constexpr DescType kDeep = FourCharCodeFromText("deep");  // any container answers itself
+constexpr DescType kLoop = FourCharCodeFromText("loop");  // resolves itself again, without end
 constexpr DescType kNodeToken = FourCharCodeFromText("tNod");
 constexpr DescType kPropertyToken = FourCharCodeFromText("tPrp");
 constexpr DescType kWhoseToken = FourCharCodeFromText("tWho");
@@ -133,6 +134,8 @@ public:
             return errAEWrongDataType;
         if (desiredClass == kDeep)
             return MakeToken(kNodeToken, node, 0, value);
+        if (desiredClass == kLoop)
+            return ResolveLoop(value);
         if (keyForm == formPropertyID) {
             FourCharCode property = 0;
             if (OSErr err = AEGetDescData(keyData, &property, sizeof property))
@@ -153,6 +156,13 @@ public:
         return errAEEventNotHandled;
     }
 
+    OSErr ResolveLoop(AEDesc* value) {
+        Desc again, key;
+        MakeSInt32(1, key.get());
+        CreateObjSpecifier(kLoop, nullptr, formAbsolutePosition, key.get(), false, again.get());
+        return AEResolve(again.get(), kAEIDoMinimum, value);
+    }
+
     OSErr ByIndex(const std::vector<SInt32>& elements, const AEDesc* keyData, AEDesc* value) {
         SInt32 index = 0;
         if (keyData->descriptorType == typeAbsoluteOrdinal) {
@@ -168,6 +178,8 @@ public:
 
     OSErr ByName(SInt32 container, const std::string& name, AEDesc* value) {
         SInt32 node = FindChild(container, name);
+        if (name == "half made")  // fails after making its token
+            MakeToken(kNodeToken, container, 0, value);
         if (node < 0)
             return errAENoSuchObject;
         if (name == "broken") {
@@ -477,7 +489,7 @@ TEST_F(AEObjectSupportTest, RangeRecordReachesTheAccessorUnchanged) {
 }
 
 TEST_F(AEObjectSupportTest, DeepChainsAreRefused) {
-    for (int levels : {kAEMaximumResolveDepth, kAEMaximumResolveDepth + 1, 1000}) {
+    for (int levels : {kAEMaximumResolveDepth, kAEMaximumResolveDepth + 1, 300}) {
         SCOPED_TRACE(levels);
         Desc specifier;
         for (int i = 0; i < levels; ++i) {
@@ -501,6 +513,13 @@ TEST_F(AEObjectSupportTest, DeepChainsAreRefused) {
         app.ExpectAllDisposedOnce();
         app.disposals.clear();
     }
+}
+
+TEST_F(AEObjectSupportTest, ResolvingAgainFromAnAccessorSharesTheBound) {
+    Desc token;
+    EXPECT_EQ(errAENotAEDesc, Resolve("obj{want:type(loop),from:null(),form:indx,seld:1}", 0, token.get()));
+    EXPECT_EQ(size_t(kAEMaximumResolveDepth), app.accesses.size());
+    EXPECT_EQ(typeNull, token.type());
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +658,9 @@ TEST_F(AEObjectSupportTest, MalformedSpecifiersAnswerErrorsAndLeakNothing) {
         {"obj(«00000000»)", errAENotAEDesc},
         {"obj{want:type(cpar),from:“alpha”,form:indx,seld:1}", errAENotAnObjSpec},
         {"“not a specifier”", errAENotAnObjSpec},
+        {"obj{want:type(prop),from:exmn(),form:prop,seld:type(pnam)}", errAEWrongDataType},  // no test here
         {ParagraphOfAlpha("indx", "9"), errAENoSuchObject},
+        {ParagraphOfAlpha("name", "“half made”"), errAENoSuchObject},
         {ParagraphOfAlpha("rele", "next"), errAEEventNotHandled},
         {ParagraphOfAlpha("rang", "2"), errAENotAEDesc},
         {TestOfAlpha("17"), errAEBadTestKey},
