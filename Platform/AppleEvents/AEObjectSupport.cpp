@@ -607,8 +607,8 @@ OSErr AESetObjectCallbacks(OSLCompareUPP compareProc, OSLCountUPP countProc, OSL
                            OSLGetMarkTokenUPP getMarkTokenProc, OSLMarkUPP markProc,
                            OSLAdjustMarksUPP adjustMarksProc, OSLGetErrDescUPP getErrDescProc) {
     std::lock_guard lock(gMutex);
-    gCallbacks = Callbacks{compareProc,      countProc, disposeTokenProc, getMarkTokenProc,
-                           markProc,         adjustMarksProc, getErrDescProc};
+    gCallbacks = Callbacks{compareProc, countProc,       disposeTokenProc, getMarkTokenProc,
+                           markProc,    adjustMarksProc, getErrDescProc};
     return noErr;
 }
 
