@@ -1,8 +1,10 @@
 // Reading and writing 100 MB text files (UTF-8, UTF-16, Windows Latin 1, and
 // gzip-compressed UTF-8) beside the same work done by iconv and gzip, run as
 // child processes on the same bytes in the same run. Each benchmark reports
-// our time as its own and the tool's time and the ratio (ours / tool) as
-// counters: a ratio below 1 means the editor is faster.
+// our time as its own and, as counters, the seconds per run of ours and of the
+// tool and the ratio (ours / tool): below 1 means the editor is faster. The
+// rate is of the text's UTF-16 bytes. Writes include the flush to disk of the
+// atomic replacement, which the tools do not do.
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/LineBreakUtilities.h"
@@ -114,7 +116,8 @@ CFURLRef URLFor(const fs::path& path) {
 }
 
 void Report(benchmark::State& state, double ours, double tool, size_t bytes) {
-    state.counters["tool_s"] = tool;
+    state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
+    state.counters["tool_s"] = tool / static_cast<double>(state.iterations());
     state.counters["ratio"] = tool > 0 ? ours / tool : -1;
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
@@ -139,7 +142,7 @@ void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodin
         toolTime += RunTool(tool, sample.file, Scratch() / "tool.out");
     }
     CFRelease(url);
-    Report(state, ours, toolTime, fs::file_size(sample.file));
+    Report(state, ours, toolTime, sample.text.size() * sizeof(UniChar));
 }
 
 // A UTF-16LE copy of the sample's text, the tools' input for writing.
@@ -172,7 +175,7 @@ void WriteBenchmark(benchmark::State& state, const Sample& sample, const std::ve
         toolTime += RunTool(tool, toolInput, Scratch() / "tool.out");
     }
     CFRelease(url);
-    Report(state, ours, toolTime, fs::file_size(out));
+    Report(state, ours, toolTime, sample.text.size() * sizeof(UniChar));
 }
 
 void BM_ReadUTF8(benchmark::State& state) {

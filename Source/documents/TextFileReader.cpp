@@ -283,10 +283,13 @@ void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
     account.mixedLineBreaks = kinds > 1;
     int style = kLineBreakStyleLF;
-    bool hadBreak = false;
-    UInt32 count = ConvertLineBreaksToInternalForm(text.data(), static_cast<UInt32>(text.size()), false, &style,
-                                                   &hadBreak);
-    text.resize(count);
+    bool hadBreak = account.lfBreaks > 0;
+    // Text that breaks its lines with LF alone is already in the internal form.
+    if (account.crBreaks || account.crlfBreaks || account.unicodeBreaks) {
+        UInt32 count = ConvertLineBreaksToInternalForm(text.data(), static_cast<UInt32>(text.size()), false, &style,
+                                                       &hadBreak);
+        text.resize(count);
+    }
     info.foundLineBreak = hadBreak;
     info.lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
 }
