@@ -73,12 +73,23 @@ protected:
         fAtEOF = n == 0;
         return n > 0;
     }
-    void ResetInput() {
+
+    // Moves what is left to the front and reads until n bytes are there or
+    // the file ends.
+    void EnsureAvailable(size_t n) {
+        if (fAvail >= n || fAtEOF)
+            return;
+        std::memmove(fInput.data(), fNext, fAvail);
         fNext = fInput.data();
-        fAvail = 0;
-        fAtEOF = false;
-        fFinished = false;
-        fReadError = false;
+        while (fAvail < n) {
+            ssize_t got = ReadSome(fDescriptor, fInput.data() + fAvail, fInput.size() - fAvail);
+            if (got <= 0) {
+                fAtEOF = got == 0;
+                fReadError = got < 0;
+                return;
+            }
+            fAvail += static_cast<size_t>(got);
+        }
     }
 
     int fDescriptor;
@@ -104,8 +115,7 @@ ssize_t FileContentsReader::Decompressor::Fill(UInt8* out, size_t size, bool* da
         }
         if (ended) {
             // Another stream may follow; a short tail that starts none is ignored.
-            if (fAvail == 0 && !fAtEOF)
-                Refill();
+            EnsureAvailable(4);
             if (fAvail > 0 && StartsStream(fNext, fAvail)) {
                 Reset();
                 continue;
@@ -137,10 +147,6 @@ public:
     void Reset() override {
         if (fReady)
             inflateReset(&fStream);
-    }
-    void Restart() {
-        ResetInput();
-        Reset();
     }
 
 protected:
@@ -400,8 +406,15 @@ OSStatus FileContentsReader::ReadToEnd(std::string& out, size_t limit) {
     for (;;) {
         size_t start = out.size();
         size_t want = std::min(chunk, limit - std::min(limit, start));
-        if (want == 0)
-            return start >= limit ? memFullErr : noErr;
+        if (want == 0) {
+            // At the limit: more bytes mean the contents are too large.
+            UInt8 probe = 0;
+            size_t more = 0;
+            OSStatus status = Read(&probe, 1, &more);
+            if (more == 0)
+                return status == eofErr ? noErr : status;
+            return memFullErr;
+        }
         out.resize(start + want);
         size_t got = 0;
         OSStatus status = Read(out.data() + start, want, &got);
