@@ -251,6 +251,7 @@ void FileContentsReader::Close() {
     fPosition = 0;
     fFileSize = 0;
     fTotalSize = -1;
+    fSizeHint = 0;
     fDamaged = false;
 }
 
@@ -283,7 +284,20 @@ OSStatus FileContentsReader::Open(const std::string& path) {
     fCompression = CompressionOfStart(start, static_cast<size_t>(n));
     if (fCompression == kFileCompressionNone)
         fTotalSize = fFileSize;
+    if (fCompression == kFileCompressionGzip)
+        fSizeHint = GzipSizeHint();
     return Rewind();
+}
+
+SInt64 FileContentsReader::GzipSizeHint() const {
+    // The trailer holds the size modulo 2^32 of the last member only: a hint
+    // for the buffer, believed only within deflate's largest ratio.
+    UInt8 trailer[4];
+    if (fFileSize < 18 || ::pread(fDescriptor, trailer, sizeof trailer, fFileSize - 4) != 4)
+        return 0;
+    SInt64 size = static_cast<SInt64>(trailer[0]) | (static_cast<SInt64>(trailer[1]) << 8) |
+                  (static_cast<SInt64>(trailer[2]) << 16) | (static_cast<SInt64>(trailer[3]) << 24);
+    return size <= fFileSize * 1032 ? size : 0;
 }
 
 OSStatus FileContentsReader::Open(CFURLRef url) { return Open(PathOfURL(url)); }
@@ -400,8 +414,10 @@ OSStatus FileContentsReader::ReadToEnd(std::string& out, size_t limit) {
     if (fDescriptor < 0)
         return paramErr;
     size_t expected = 0;
-    if (!fDecompressor && fFileSize > fPosition)
-        expected = static_cast<size_t>(fFileSize - fPosition);
+    SInt64 known = fDecompressor ? fSizeHint : fFileSize;
+    if (known > fPosition)
+        expected = static_cast<size_t>(std::min<SInt64>(known - fPosition, static_cast<SInt64>(limit)));
+    out.reserve(out.size() + expected + 1);
     size_t chunk = std::max<size_t>(kInputChunk, expected + 1);
     for (;;) {
         size_t start = out.size();

@@ -61,12 +61,14 @@ public:
 private:
     OSStatus ReadPlain(void* destination, size_t size, size_t* read);
     OSStatus Rewind();
+    SInt64 GzipSizeHint() const;
 
     int fDescriptor = -1;
     int fCompression = kFileCompressionNone;
     SInt64 fPosition = 0;
     SInt64 fFileSize = 0;
     SInt64 fTotalSize = -1;
+    SInt64 fSizeHint = 0;
     bool fDamaged = false;
     std::unique_ptr<Decompressor> fDecompressor;
 };

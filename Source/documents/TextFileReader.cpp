@@ -119,8 +119,16 @@ std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes) {
 }
 
 bool IsPlainASCII(const std::string& bytes) {
-    for (unsigned char b : bytes)
-        if (b >= 0x80)
+    const char* p = bytes.data();
+    size_t n = bytes.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
             return false;
     return true;
 }
