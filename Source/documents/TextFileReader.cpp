@@ -244,6 +244,7 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
     if (info.guessCallback) {
         SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
         OSStatus guessError = noErr;
+        reader.Seek(0, SEEK_SET);
         bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
         reader.Seek(0, SEEK_SET);
         if (found)
