@@ -54,11 +54,9 @@ std::set<SInt32> EnabledEncodingsFromPreferences(bool* isSet) {
     if (!prefs)
         return enabled;
     OSStatus err = noErr;
-    ObjectRef<CFArrayRef> list;
     CFArrayRef copied = prefs->CopyArray(CFSTR("EnabledTextEncodings"), &err);
-    list = copied;
-    if (copied)
-        CFRelease(copied);
+    ObjectRef<CFArrayRef> list(copied);
+    CFReleaseIfNotNull(copied);
     if (!list)
         return enabled;
     *isSet = true;
@@ -224,8 +222,11 @@ bool TextEncodingFromName(CFStringRef name, TextEncoding* outEncoding) {
 TextEncoding TextEncodingFromIANACharsetName(CFStringRef name, long /*flags*/) {
     if (!name)
         return kNoTextEncoding;
-    ObjectRef<CFMutableStringRef> trimmed = CFStringCreateMutableCopy(nullptr, 0, name);
-    CFRelease(trimmed.Get());
+    CFMutableStringRef copy = CFStringCreateMutableCopy(nullptr, 0, name);
+    if (!copy)
+        return kNoTextEncoding;
+    ObjectRef<CFMutableStringRef> trimmed(copy);
+    CFRelease(copy);
     CFStringTrimWhitespace(trimmed);
     CFStringLowercase(trimmed, nullptr);
     if (CFStringCompare(trimmed, CFSTR("utf-16"), 0) == kCFCompareEqualTo)
