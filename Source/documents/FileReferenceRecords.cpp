@@ -22,8 +22,10 @@ const CFStringRef kMountPointKey = CFSTR("MountPoint");
 const CFStringRef kDeviceKey = CFSTR("Device");
 const CFStringRef kSourceKey = CFSTR("Source");
 
-// How many folder entries one resolution may look at while searching.
-constexpr int kSearchBudget = 20000;
+// How many folder entries one resolution may look at while searching, and
+// how many folders above the recorded place the search starts from.
+constexpr int kSearchBudget = 5000;
+constexpr int kSearchLevelsAbove = 3;
 
 template <class T> ObjectRef<T> Adopt(T object) {
     ObjectRef<T> held(object);
@@ -138,8 +140,7 @@ std::string FindFolder(const std::string& volumeRoot, dev_t device, UInt32 nodeI
     if (IsFolderWithNodeID(near, volumeRoot, device, nodeID))
         return near;
     int budget = kSearchBudget;
-    int depth = 1;
-    while (near != volumeRoot && budget > 0) {
+    for (int depth = 1; depth <= kSearchLevelsAbove && near != volumeRoot && budget > 0; ++depth) {
         near = FolderOfPath(near);
         struct stat info;
         if (lstat(near.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device) {
@@ -147,7 +148,6 @@ std::string FindFolder(const std::string& volumeRoot, dev_t device, UInt32 nodeI
             if (!found.empty())
                 return found;
         }
-        ++depth;
     }
     if (recordedPath.empty() || !IsUnder(recordedPath, volumeRoot))
         return SearchBelow(volumeRoot, 2, device, nodeID, &budget);

@@ -11,9 +11,10 @@
 //
 // Resolving finds the volume from its bookmark, then the folder with the
 // recorded node ID on that volume (where it was, else searched for near
-// there: under each existing folder above its old place, a bounded number of
-// entries), then the named item in it; when that fails the URL string is
-// tried. Volumes are never mounted here.
+// there: under each of the three folders above its old place, to one level
+// below that place, looking at no more than 5000 entries in all), then the
+// named item in it; when that fails the URL string is tried. Volumes are
+// never mounted here.
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreServices/Files.h"
