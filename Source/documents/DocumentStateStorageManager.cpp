@@ -241,10 +241,11 @@ struct DocumentStateStorageManager::Store {
             condition = Condition::kReadable;
         }
         std::string folder = path.substr(0, path.rfind('/'));
-        struct stat info;
-        if (!folder.empty() && stat(folder.c_str(), &info) != 0 && mkdir(folder.c_str(), 0700) != 0 &&
-            errno != EEXIST)
-            return OSStatusFromErrno(errno);
+        if (!folder.empty()) {
+            OSStatus status = MakeStoredFolder(folder);
+            if (status != noErr)
+                return status;
+        }
         return WriteStoredFile(path, data);
     }
 

@@ -18,7 +18,8 @@
 // that a file that was moved or renamed is still found. The four entries with
 // an attribute are also kept as extended attributes of the file (each value a
 // binary property list) when ShouldWriteExtendedAttributes allows it for the
-// file; the attributes travel with the file and win over the central store.
+// file (and are only read and removed then too); the attributes travel with
+// the file and win over the central store.
 //
 // Nothing read from disk is trusted: an attribute or a stored value that is
 // not in its form is reported in the log and treated as absent (so a broken

@@ -233,3 +233,20 @@ OSStatus WriteStoredFile(const std::string& path, CFDataRef data) {
     int error = ReplaceFileAtomically(path, CFDataGetBytePtr(data), static_cast<size_t>(CFDataGetLength(data)), 0600);
     return error == 0 ? OSStatus(noErr) : OSStatusFromErrno(error);
 }
+
+OSStatus MakeStoredFolder(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return paramErr;
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string folder = path.substr(0, end);
+        struct stat info;
+        if (stat(folder.c_str(), &info) != 0) {
+            if (errno != ENOENT || (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST))
+                return OSStatusFromErrno(errno);
+        } else if (!S_ISDIR(info.st_mode)) {
+            return errFSNotAFolder;
+        }
+        if (end == std::string::npos)
+            return noErr;
+    }
+}

@@ -50,6 +50,11 @@ OSStatus ReadStoredFile(const std::string& path, CFDataRef* data);
 // the status of the failing step.
 OSStatus WriteStoredFile(const std::string& path, CFDataRef data);
 
+// Makes the folder and any missing folders above it (0700 each); noErr, or
+// the status of the failing step (an item in the way that is no folder:
+// errFSNotAFolder).
+OSStatus MakeStoredFolder(const std::string& path);
+
 // A warning about stored data that cannot be used, in the system log:
 // "<what>: <detail>".
 void LogStoredDataWarning(std::string_view what, std::string_view detail);

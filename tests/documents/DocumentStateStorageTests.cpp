@@ -1,6 +1,7 @@
 // The document state store: entries kept in the central store and in the
 // file's extended attributes, read back, removed; damaged input of every kind.
 
+#include "CoreServices/Folders.h"
 #include "DocumentsTestSupport.h"
 #include "StoredStateTestSupport.h"
 #include "documents/DocumentStateStorageManager.h"
@@ -50,7 +51,7 @@ protected:
         folder = testsupport::MakeTemporaryFolder("state");
         file = folder / "notes.txt";
         WriteFile(file, "some text\n");
-        store = folder / "support" / "Document State.plist";
+        store = folder / "support" / "quillet" / "Document State.plist";
     }
     std::unique_ptr<DocumentStateStorageManager> Manager() {
         return std::make_unique<DocumentStateStorageManager>(store.string());
@@ -276,4 +277,18 @@ TEST_F(DocumentStateStorage, AStoreThatCannotBeReadIsNeverWrittenOver) {
     chmod(store.c_str(), 0600);
     EXPECT_EQ(ReadFile(store), good);
     EXPECT_FALSE(fs::exists(store.string() + ".damaged"));
+}
+
+TEST(DocumentStateStorageShared, TheProgramsManagerKeepsItsStoreInTheSupportFolder) {
+    DocumentStateStorageManager::DisposeSharedManager();
+    EXPECT_EQ(DocumentStateStorageManager::GetSharedManager(), nullptr);
+    ASSERT_EQ(DocumentStateStorageManager::CreateSharedManager(), noErr);
+    DocumentStateStorageManager* shared = DocumentStateStorageManager::GetSharedManager();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(DocumentStateStorageManager::CreateSharedManager(), noErr);
+    EXPECT_EQ(DocumentStateStorageManager::GetSharedManager(), shared);  // made once
+    EXPECT_EQ(shared->GetCentralStorePath(),
+              Folders::PathOf(Folders::Place::kApplicationSupport) + "/Document State.plist");
+    DocumentStateStorageManager::DisposeSharedManager();
+    EXPECT_EQ(DocumentStateStorageManager::GetSharedManager(), nullptr);
 }
