@@ -223,7 +223,7 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
                    SetStoredInteger(list, kLineBreaksKey, record.lineBreaks) &&
                    SetStoredInteger(list, kFormatKey, record.format);
     CFDictionarySetValue(list, kTextKey, record.text.Get());
-    CFDictionarySetOSType(list, kLanguageKey, record.language);
+    CFDictionarySetOSTypeOrSInt32(list, kLanguageKey, record.language);
     CFDictionarySetBoolean(list, kExplicitLanguageKey, record.explicitLanguage);
     SetIfPresent(list, kLocationKey, record.location.Get());
     SetIfPresent(list, kDisplayNameKey, record.displayName.Get());
@@ -262,9 +262,9 @@ OSStatus ReadAutoSaveRecordFromPropertyList(CFPropertyListRef plist, AutoSaveRec
     ReadOptionalNumber(list, kFormatKey, GetStoredUInt32, &read.format);
     if (CFDictionaryGetValue(list, kLanguageKey)) {
         bool found = false;
-        OSType language = CFDictionaryGetOSType(list, kLanguageKey, 0, &found);
+        SInt32 language = CFDictionaryGetOSTypeOrSInt32(list, kLanguageKey, 0, &found);
         if (found)
-            read.language = language;
+            read.language = static_cast<OSType>(language);
         else
             LogStoredDataWarning(kWarning, "ignoring the malformed entry \"Language\"");
     }

@@ -9,7 +9,8 @@
 //   "TextEncoding"             integer     the text encoding
 //   "LineBreaks"               integer     0 CR, 1 LF, 2 CRLF, 3 Unicode separators
 //   "Format"                   integer     the save format
-//   "Language"                 string      the four-character language code
+//   "Language"                 string      the four-character language code (an
+//                                          integer when it is not printable)
 //   "ExplicitLanguage"         boolean
 //   "Location"                 dictionary (a file reference record) or string
 //                              ("-unsaved-" or a remote URL)

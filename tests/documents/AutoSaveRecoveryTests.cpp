@@ -123,6 +123,14 @@ TEST_F(AutoSaveRecovery, ARecordIsWrittenFoundReadBackAndRemoved) {
     ASSERT_EQ(ReadAutoSaveRecoveryFile(URL(file), &read), noErr);
     ExpectSameRecord(read, saved);
 
+    // A record with nothing but what it requires keeps the defaults.
+    AutoSaveRecord minimal;
+    minimal.documentType = CFSTR("CZendrelTextDocument");
+    minimal.text = CFSTR("just text");
+    ASSERT_EQ(WriteAutoSaveRecoveryFile(identifier, minimal), noErr);
+    ASSERT_EQ(ReadAutoSaveRecoveryFile(URL(file), &read), noErr);
+    ExpectSameRecord(read, minimal);
+
     ASSERT_EQ(RemoveAutoSaveRecoveryFile(identifier), noErr);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(fs::is_symlink(RecoveryFolder() / "alias.autosave"));  // only the file itself went
@@ -204,7 +212,7 @@ TEST_F(AutoSaveRecovery, DamagedOrForeignFilesGiveNothingAndStayAsTheyAre) {
                              {CFSTR("Text"), CFSTR("kept")},
                              {CFSTR("TextEncoding"), CFSTR("not a number")},
                              {CFSTR("LineBreaks"), Number(0)},
-                             {CFSTR("Language"), Number(5)},
+                             {CFSTR("Language"), kCFBooleanTrue},
                              {CFSTR("Location"), Number(1)},
                              {CFSTR("SelectionRanges"), Array({Number(1)}).Get()},
                              {CFSTR("Markers"), Markers({{2, "m"}}).Get()},
