@@ -5,10 +5,16 @@
 
 #include "scripting/AEValue.h"
 
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
+#include "scripting/AEDispatcher.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEList.h"
 #include "scripting/TAEList.h"
+#include "scripting/TAEProtoObject.h"
+#include "scripting/TAEResultStream.h"
+#include "scripting/TAEServerEvent.h"
 
 #include "ScriptingTestSupport.h"
 
@@ -18,7 +24,10 @@
 
 namespace {
 
+using scripting_test::Code;
 using scripting_test::RaisedStatus;
+
+constexpr FourCharCode C(const char (&text)[5]) { return FourCharCodeFromText(text); }
 
 constexpr AEValueKind kOneObject = kAEKindObject | kAEKindSingle;
 constexpr AEValueKind kObjectList = kAEKindObject | kAEKindList;
@@ -492,6 +501,333 @@ TEST(AEValueStore, TargetListsHaveTheClassAndThisContainer) {
         EXPECT_EQ(list->CountItems(), 0);
     }
     EXPECT_EQ(f.box->CreateTargetListForKey(nullptr)->GetKey().desiredClass, DescType(0));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Events: routing and the core-suite handlers
+
+namespace {
+
+// One incoming event served by a plain dispatcher.
+class ServedEvent {
+public:
+    ServedEvent(AEEventClass eventClass, AEEventID eventID, const char* params = "") {
+        ProcessSerialNumber self{0, kCurrentProcess};
+        AEBuildError error{};
+        EXPECT_EQ(AEBuildAppleEvent(eventClass, eventID, typeProcessSerialNumber, &self, sizeof self,
+                                    kAutoGenerateReturnID, kAnyTransactionID, &fEvent, &error, params),
+                  noErr)
+            << params;
+        EXPECT_EQ(AEBuildAppleEvent(kCoreEventClass, kAEAnswer, typeProcessSerialNumber, &self, sizeof self,
+                                    kAutoGenerateReturnID, kAnyTransactionID, &fReply, &error, ""),
+                  noErr);
+        fServer = TAEServerEvent::New(fEvent, fReply, &fDispatcher);
+    }
+    ~ServedEvent() {
+        fServer = nullptr;
+        AEDisposeDesc(&fEvent);
+        AEDisposeDesc(&fReply);
+    }
+    ServedEvent(const ServedEvent&) = delete;
+    ServedEvent& operator=(const ServedEvent&) = delete;
+
+    TAEServerEvent& operator*() { return *fServer; }
+    TAEServerEvent* operator->() { return fServer.Get(); }
+    AEResolveState& second() { return fServer->GetSecondState(); }
+
+private:
+    AppleEvent fEvent{typeNull, nullptr};
+    AppleEvent fReply{typeNull, nullptr};
+    AEDispatcher fDispatcher;
+    SmartPtr<TAEServerEvent> fServer;
+};
+
+// Records which handler the router chose.
+class RoutedValue : public AEValue {
+public:
+    AEValueKind GetKind(AEFlags, DescType) override { return kOneObject; }
+    int HandleCoreEvent(TAEServerEvent&, AEResolveState&, AEResolveState*) override { return Took("core"); }
+    int HandleSetData(TAEServerEvent&, AEResolveState&) override { return Took("setd"); }
+    int HandleBeginTransaction(TAEServerEvent&, AEResolveState&) override { return Took("begin"); }
+    int HandleEndTransaction(TAEServerEvent&, AEResolveState&, bool abort) override {
+        return Took(abort ? "abort" : "end");
+    }
+    int HandleSort(TAEServerEvent&, AEResolveState&, AEResolveState*) override { return Took("sort"); }
+
+    std::string took;
+
+private:
+    int Took(const char* what) {
+        took = what;
+        return kAEValueStatusDone;
+    }
+};
+
+TEST(AEValueEvents, RoutingByClassAndID) {
+    struct Case {
+        FourCharCode eventClass;
+        FourCharCode eventID;
+        const char* handler;  // empty: not handled
+    };
+    const Case cases[] = {
+        {C("core"), C("clon"), "core"}, {C("core"), C("cnte"), "core"}, {C("core"), C("crel"), "core"}, {C("core"), C("delo"), "core"},
+        {C("core"), C("doex"), "core"}, {C("core"), C("dsiz"), "core"}, {C("core"), C("getd"), "core"}, {C("core"), C("move"), "core"},
+        {C("core"), C("setd"), "setd"}, {C("misc"), C("begi"), "begin"}, {C("misc"), C("endt"), "end"},  {C("DATA"), C("ABRT"), "abort"},
+        {C("DATA"), C("SORT"), "sort"}, {C("core"), C("quit"), ""},     {C("misc"), C("SORT"), ""},      {C("aevt"), C("odoc"), ""},
+    };
+    for (const Case& c : cases) {
+        ServedEvent event(c.eventClass, c.eventID);
+        SmartPtr<RoutedValue> value(new RoutedValue);
+        AEResolveState target;
+        int status = value->HandleEvent(*event, target, 0, &event.second());
+        EXPECT_EQ(value->took, c.handler) << Code(c.eventClass) << "/" << Code(c.eventID);
+        EXPECT_EQ(status, *c.handler ? kAEValueStatusDone : kAEValueStatusNotHandled) << Code(c.eventID);
+    }
+}
+
+// A thing of a box as the target of an event: the box is the container.
+struct EventFixture : Fixture {
+    AEResolveState target;
+    explicit EventFixture(bool withContainer = true) {
+        HoldValue(target, withContainer ? box.Get() : nullptr, things[0].Get(), kOneObject);
+    }
+};
+
+TEST(AEValueCoreEvents, ObjectHandsTheEventToItsContainer) {
+    EventFixture f(false);
+    ServedEvent event(kAECoreSuite, C("getd"));
+    EXPECT_EQ(f.things[0]->HandleEvent(*event, f.target, 0, &event.second()), kAEValueStatusDone);
+    EXPECT_EQ(f.target.container.Get(), f.box.Get());
+    EXPECT_EQ(event->GetReplyType(), DescType(typeWildCard));
+    EXPECT_EQ(event->GetResolutionFlags() & 0x80, 0x80u);
+    EXPECT_NE(event->SetResultStream(nullptr), nullptr);
+    EXPECT_EQ(f.target.resolved.Get(), f.things[0].Get());
+
+    // An object without a container leaves the event to others.
+    SmartPtr<Thing> orphan = Thing::New("orphan", nullptr);
+    AEResolveState target;
+    HoldValue(target, nullptr, orphan.Get(), kOneObject);
+    ServedEvent again(kAECoreSuite, C("getd"));
+    EXPECT_EQ(orphan->HandleEvent(*again, target, 0, &again.second()), kAEValueStatusNotHandled);
+
+    // An object that is its own container is a fault of the target.
+    HoldValue(target, orphan.Get(), orphan.Get(), kOneObject);
+    EXPECT_EQ(RaisedStatus([&] { orphan->HandleCoreEvent(*again, target, &again.second()); }), -10000);
+}
+
+TEST(AEValueCoreEvents, OnlyTheContainerHandlesCoreEvents) {
+    EventFixture f;
+    SmartPtr<Box> stranger = Box::New();
+    ServedEvent event(kAECoreSuite, C("delo"));
+    EXPECT_EQ(stranger->HandleCoreEvent(*event, f.target, &event.second()), kAEValueStatusNotHandled);
+    EXPECT_EQ(f.target.operations, 0u);
+}
+
+TEST(AEValueCoreEvents, LoopOperationsAreMarkedOnTheTarget) {
+    struct Case {
+        FourCharCode eventID;
+        const char* params;
+        DescType keyForm;
+        UInt32 operations;
+        DescType replyType;
+        AEFlags replyFlags;
+    };
+    const Case cases[] = {
+        {C("delo"), "", kAEAll, kAEOperationDelete, typeNull, 0},
+        {C("clon"), "'----':long(4)", kAEEnd, 0x34, typeObjectSpecifier, 0},
+        {C("clon"), "'----':long(4)", kAEReplace, 0x36, typeObjectSpecifier, 0},
+        {C("move"), "'----':long(4)", kAEBefore, 0x3C, typeObjectSpecifier, 0},
+        {C("move"), "'----':long(4)", kAEReplace, 0x3E, typeObjectSpecifier, 0},
+        {C("crel"), "kocl:type(THNG), prdt:{pnam:\xE2\x80\x9Cnew\xE2\x80\x9D}", kAEEnd, 0x34, typeObjectSpecifier,
+         0x800},
+        {C("crel"), "kocl:type(THNG)", kAEReplace, 0x36, typeObjectSpecifier, 0x800},
+    };
+    for (const Case& c : cases) {
+        EventFixture f;
+        f.target.key.SetForm(c.keyForm, kThingClass);
+        f.target.operations = kAEOperationReplyData | kAEOperationReplyObject;
+        f.target.resolved = nullptr;
+        ServedEvent event(kAECoreSuite, c.eventID, c.params);
+        EXPECT_EQ(f.box->HandleEvent(*event, f.target, 0, &event.second()), kAEValueStatusResolveAgain)
+            << Code(c.eventID);
+        EXPECT_EQ(f.target.operations, c.operations) << Code(c.eventID) << " " << Code(c.keyForm);
+        EXPECT_EQ(event->GetReplyType(), c.replyType);
+        EXPECT_EQ(event->GetReplyFlags(), c.replyFlags);
+        AEResolveState& second = event.second();
+        if (c.eventID == C("clon") || c.eventID == C("move")) {
+            EXPECT_EQ(second.key.keyForm, DescType(formData));
+            EXPECT_EQ(second.key.KeyData().GetSInt32(), 4);
+        }
+        if (c.eventID == C("crel")) {
+            EXPECT_EQ(event->GetResolutionFlags() & 0x200, 0x200u);
+            auto* prototype = dynamic_cast<TAEProtoObject*>(second.resolved.Get());
+            ASSERT_NE(prototype, nullptr);
+            EXPECT_EQ(prototype->GetClass(), kThingClass);
+            EXPECT_EQ(second.kind, kOneObject);
+            EXPECT_EQ(second.key.desiredClass, kThingClass);
+        }
+    }
+}
+
+TEST(AEValueCoreEvents, CloneWithoutObjectsAndCountWithoutClassAreMissingParameters) {
+    for (FourCharCode id : {C("clon"), C("move"), C("cnte")}) {
+        EventFixture f;
+        ServedEvent event(kAECoreSuite, id);
+        EXPECT_EQ(RaisedStatus([&] { f.box->HandleEvent(*event, f.target, 0, &event.second()); }), -1701)
+            << Code(id);
+    }
+}
+
+TEST(AEValueCoreEvents, InquiriesResolveTheTargetAtOnce) {
+    struct Case {
+        FourCharCode eventID;
+        const char* params;
+        DescType replyType;
+        AEFlags resolutionFlags;
+        bool stream;
+    };
+    const Case cases[] = {
+        {C("cnte"), "kocl:type(THNG)", typeSInt32, 0xC0, true},
+        {C("dsiz"), "", typeWildCard, 0xC0, false},
+        {C("getd"), "", typeWildCard, 0x80, true},
+    };
+    for (const Case& c : cases) {
+        EventFixture f;
+        ServedEvent event(kAECoreSuite, c.eventID, c.params);
+        EXPECT_EQ(f.box->HandleEvent(*event, f.target, 0, &event.second()), kAEValueStatusDone);
+        EXPECT_EQ(event->GetReplyType(), c.replyType) << Code(c.eventID);
+        EXPECT_EQ(event->GetResolutionFlags(), c.resolutionFlags) << Code(c.eventID);
+        EXPECT_EQ(event->SetResultStream(nullptr) != nullptr, c.stream) << Code(c.eventID);
+        EXPECT_EQ(f.target.resolved.Get(), f.things[0].Get());
+    }
+}
+
+// A box whose elements cannot be found, or whose lookup fails.
+class EmptyBox : public Box {
+public:
+    explicit EmptyBox(bool raises) : fRaises(raises) {}
+    int ResolveKeyForm(AEResolveState&, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        if (fRaises)
+            RaiseOSErr(CODE_LOCATION, -1719);
+        return kAEValueStatusNoSuchObject;
+    }
+    int RewriteKeyForm(AEResolveState&, bool, AEFlags) override { return kAEValueStatusNotHandled; }
+
+private:
+    bool fRaises;
+};
+
+bool ExistsResult(AEResolveState& target) {
+    EXPECT_EQ(target.result.GetType(), typeBoolean);
+    return target.result.GetBoolean();
+}
+
+TEST(AEValueCoreEvents, ExistsAnswersWithoutErrors) {
+    // An existing element: true, and no value is left in the target.
+    {
+        EventFixture f;
+        ServedEvent event(kAECoreSuite, C("doex"));
+        EXPECT_EQ(f.box->HandleEvent(*event, f.target, 0, &event.second()), kAEValueStatusDone);
+        EXPECT_TRUE(ExistsResult(f.target));
+        EXPECT_EQ(f.target.resolved, nullptr);
+        EXPECT_EQ(event->GetReplyType(), DescType(typeBoolean));
+    }
+    struct Case {
+        bool raises;
+        int status;
+    };
+    for (Case c : {Case{false, kAEValueStatusDone}, Case{true, kAEValueStatusNotHandled}}) {
+        SmartPtr<EmptyBox> box(new EmptyBox(c.raises));
+        AEResolveState target;
+        target.container = box.Get();
+        target.key.SetIndex(kThingClass, 5, -1);
+        ServedEvent event(kAECoreSuite, C("doex"));
+        EXPECT_EQ(box->HandleEvent(*event, target, 0, &event.second()), c.status);
+        EXPECT_FALSE(ExistsResult(target));
+    }
+}
+
+// Setters that agree or refuse, and remember what they were given.
+class Settable : public Thing {
+public:
+    static SmartPtr<Settable> New(bool agrees) { return SmartPtr<Settable>(new Settable(agrees)); }
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void*) override {
+        return Took("prop " + Code(prop), value, flags);
+    }
+    bool SetData(const AEDesc& value, AEFlags flags) override { return Took("self", value, flags); }
+    bool SetUserProperty(const AEDesc& name, const AEDesc& value, AEFlags flags) override {
+        return Took("usrp " + Text(name), value, flags);
+    }
+
+    std::string took;
+    SInt32 value = 0;
+    AEFlags flags = 0;
+
+private:
+    explicit Settable(bool agrees) : Thing("settable", nullptr), fAgrees(agrees) {}
+    static std::string Text(const AEDesc& desc) { return scripting_test::Utf8(CAEDesc::Over(desc).CopyCFString(0)); }
+    bool Took(std::string what, const AEDesc& data, AEFlags f) {
+        took = std::move(what);
+        value = CAEDesc::Over(data).GetSInt32();
+        flags = f;
+        return fAgrees;
+    }
+    bool fAgrees;
+};
+
+TEST(AEValueSetData, KeyFormChoosesTheSetter) {
+    struct Case {
+        DescType form;
+        const char* keyData;  // AEBuild
+        const char* took;
+    };
+    const Case cases[] = {
+        {formPropertyID, "type(pnam)", "prop pnam"},
+        {formSelf, "", "self"},
+        {C("usrp"), "\xE2\x80\x9C" "colour" "\xE2\x80\x9D", "usrp colour"},
+    };
+    for (bool agrees : {true, false}) {
+        for (const Case& c : cases) {
+            SmartPtr<Settable> value = Settable::New(agrees);
+            AEResolveState target;
+            target.container = value.Get();
+            target.key.SetForm(c.form, 0);
+            if (*c.keyData)
+                scripting_test::Build(target.key.KeyData(), c.keyData);
+            ServedEvent event(kAECoreSuite, C("setd"), "data:long(17)");
+            int status = -1;
+            OSStatus raised = RaisedStatus([&] { status = value->HandleEvent(*event, target, 0, &event.second()); });
+            EXPECT_EQ(value->took, c.took);
+            EXPECT_EQ(value->value, 17);
+            EXPECT_EQ(value->flags, AEFlags(kAEFlagFromScript));
+            if (agrees) {
+                EXPECT_EQ(raised, noErr) << c.took;
+                EXPECT_EQ(status, kAEValueStatusDone);
+            } else {
+                EXPECT_EQ(raised, -10000) << c.took;
+            }
+        }
+    }
+}
+
+TEST(AEValueSetData, OtherKeyFormsGoToTheResolvedValue) {
+    SmartPtr<Settable> element = Settable::New(true);
+    SmartPtr<Box> box = Box::New();
+    ServedEvent event(kAECoreSuite, C("setd"), "data:long(3)");
+
+    AEResolveState target;
+    target.container = box.Get();
+    target.key.SetIndex(kThingClass, 1, -1);
+    // The container passes it to the element, which has no data of its own to set.
+    target.resolved = element.Get();
+    EXPECT_EQ(box->HandleSetData(*event, target), kAEValueStatusNoSuchObject);
+    EXPECT_TRUE(element->took.empty());
+
+    // Nothing resolved is a fault of the caller.
+    target.resolved = nullptr;
+    EXPECT_EQ(RaisedStatus([&] { box->HandleSetData(*event, target); }), 10003);
 }
 
 }  // namespace
