@@ -55,7 +55,7 @@ AEResolveState& AEResolveState::operator=(const AEResolveState& other) {
     return *this;
 }
 
-AEResolveState::~AEResolveState() = default;
+AEResolveState::~AEResolveState() { result.DisposeNoThrow(); }
 
 void AEResolveState::Reset() {
     container = nullptr;

@@ -8,6 +8,23 @@
 #include "scripting/CAECoercedRecord.h"
 #include "scripting/CAEStream.h"
 
+// The descriptor operations a value standing for plain data shares: its data,
+// the items of a list and the entries of a record.
+namespace AEDescriptorValue {
+AEValueKind GetDataInfo(const CAEDesc& desc, DescType desired, DescType* outType, Size* outSize, AEFlags flags,
+                        AEValueKind kind);
+DescType GetData(const CAEDesc& desc, CAEDesc& out, DescType desired, AEFlags flags);
+DescType GetDataPtr(const CAEDesc& desc, void* buffer, Size size, DescType type, AEFlags flags, Size* actual);
+bool HasProperty(const CAEDesc& record, DescType prop);
+AEValueKind GetPropertyInfo(const CAEDesc& record, DescType prop, DescType desired, DescType* outType, int* outSize,
+                            AEFlags flags, AEValueKind kind);
+DescType GetPropertyData(const CAEDesc& record, DescType prop, CAEDesc& out, DescType desired, AEFlags flags);
+DescType GetPropertyDataPtr(const CAEDesc& record, DescType prop, void* buffer, Size size, DescType type,
+                            AEFlags flags, Size* actual);
+bool SetProperty(CAEDesc& record, DescType prop, const AEDesc& value, AEFlags flags);
+bool SetPropertyPtr(CAEDesc& record, DescType prop, const void* data, Size size, DescType type, AEFlags flags);
+}  // namespace AEDescriptorValue
+
 class TAEDescriptor : public AEValue {
 public:
     // A copy of desc (set with kAEFlagFromScript); with adopt, desc is then
@@ -23,6 +40,9 @@ public:
     virtual void OpenStream();
     virtual void CloseStream();
 
+    // Single data, or data of either arity for a list, so that a plain value is
+    // its own item 1 and -1.
+    AEValueKind GetKind(AEFlags flags, DescType desiredClass) override;
     bool IsList() override;
     AEValueKind GetDataInfo(DescType desired, DescType* outType, Size* outSize, AEFlags flags,
                             AETypeList* requested) override;

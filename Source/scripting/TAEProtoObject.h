@@ -46,6 +46,6 @@ protected:
 
 private:
     DescType fClass;
-    CAEDesc fData;
+    CAETempDesc fData;
     CAERecord fProperties;
 };
