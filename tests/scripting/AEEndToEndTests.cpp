@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -87,8 +88,9 @@ public:
         if (status)
             *status = err;
         auto contents = std::make_unique<AEReplyContents>();
-        if (reply.type() != typeNull)
+        if (reply.type() != typeNull) {
             EXPECT_EQ(AEReadReply(reply.get(), contents.get()), noErr);
+        }
         return contents;
     }
 
@@ -285,10 +287,11 @@ TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
     for (const Case& c : cases) {
         OSStatus status = noErr;
         auto reply = fServer.Send(aetest::CodeOf(c.eventClass), c.eventID, c.params, &status);
-        if (c.errn)
+        if (c.errn) {
             EXPECT_EQ(reply->errorNumber, c.errn) << c.what;
-        else
+        } else {
             EXPECT_NE(reply->errorNumber, 0) << c.what;
+        }
     }
     // The server goes on serving, with its model unchanged.
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Letters");
@@ -304,8 +307,9 @@ TEST_F(AEEndToEnd, MalformedFrameIsAnsweredAndTheModelServesOn) {
     ASSERT_GE(socket, 0) << err;
     EXPECT_EQ(serverPid, fServer.child().pid());
     const std::string garbage = "this is not a flattened descriptor";
-    std::vector<UInt8> frame{0, 0, 0, UInt8(garbage.size())};
-    frame.insert(frame.end(), garbage.begin(), garbage.end());
+    std::vector<UInt8> frame(io::kFrameHeaderSize + garbage.size(), 0);
+    frame[3] = UInt8(garbage.size());
+    std::copy(garbage.begin(), garbage.end(), frame.begin() + io::kFrameHeaderSize);
     io::IdleCaller idle(nullptr);
     ASSERT_EQ(io::WriteAll(socket, frame, io::Deadline::After(std::chrono::seconds(5)), idle), noErr);
     Desc reply;
