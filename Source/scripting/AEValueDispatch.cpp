@@ -187,8 +187,12 @@ template <class Step> bool RunStep(AEFlags flags, const Step& step) {
 }
 
 // Shared by the single and pair forms: r > 7 ends the dispatch, else the target is resolved on.
+// A deletion is carried out by the handler; the bit that asked for it is
+// cleared first, so that resolving on never deletes the same object again.
 int CallHandler(AEValue* self, AEResolveState& target, AEFlags flags, TAEServerEvent* event,
                 AEResolveState* location, const AEDispatchProc& handler) {
+    if (flags & kAEFlagDeleting)
+        target.operations &= ~UInt32(kAEOperationDelete);
     int status = handler(self, target, flags, event, location);
     if (status > kAEValueStatusResolveKey)
         return status;
@@ -222,7 +226,7 @@ int AEValue::DispatchOnTarget(AEResolveState& state, AEFlags flags, TAEServerEve
 int AEValue::DispatchOnTargetList(AEResolveState& state, AEFlags flags, TAEServerEvent* event,
                                   AEResolveState* location, const AEDispatchProc& handler) {
     StDispatchDepth depth;
-    const bool deleting = (state.operations & kAEOperationDelete) != 0;
+    const bool deleting = (state.operations & kAEOperationDelete) || (flags & kAEFlagDeleting);
     TargetWalk walk(state, flags, deleting);
     const long count = deleting ? walk.Count() : 0;
     WalkOutcome outcome(state, count);

@@ -213,6 +213,48 @@ TEST_F(AccessorTest, ListTokenQuietSkipsWhatDoesNotResolve) {
     EXPECT_EQ(errAEEventNotHandled, RaisedAny([&] { TestAccessor().ValueFromToken(list.Ptr(), false); }));
 }
 
+// The first operand answers when it can; otherwise the second, told that it is on the right.
+TEST_F(AccessorTest, CompareAsksTheOtherSideWithTheRelationUnchanged) {
+    struct Seen {
+        DescType op = 0;
+        bool swapped = false;
+        bool withValue = false;
+    };
+    Seen seenA, seenB;
+    auto hook = [](Seen& seen, bool handles, bool answer) {
+        return [&seen, handles, answer](bool* result, DescType op, bool swapped, bool withValue) {
+            seen = {op, swapped, withValue};
+            if (handles)
+                *result = answer;
+            return handles;
+        };
+    };
+    CAETempDesc a, b, text;
+    Resolve("a", a);
+    Resolve("b", b);
+    text.SetCFString(CFSTR("m"));
+    const DescType lessThan = FourCharCodeFromText("<   ");
+
+    app->children[0]->onCompare = hook(seenA, false, false);
+    app->children[1]->onCompare = hook(seenB, true, true);
+    Boolean result = false;
+    EXPECT_TRUE(TestAccessor().Compare(lessThan, a.Ptr(), b.Ptr(), &result));
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(seenA.swapped);
+    EXPECT_TRUE(seenA.withValue);
+    EXPECT_TRUE(seenB.swapped);
+    EXPECT_EQ(lessThan, seenB.op);
+
+    seenB = {};
+    result = true;
+    EXPECT_TRUE(TestAccessor().Compare(lessThan, text.Ptr(), b.Ptr(), &result) && result);
+    EXPECT_TRUE(seenB.swapped);
+    EXPECT_FALSE(seenB.withValue);
+
+    app->children[1]->onCompare = hook(seenB, false, false);
+    EXPECT_FALSE(TestAccessor().Compare(lessThan, a.Ptr(), text.Ptr(), &result));
+}
+
 TEST_F(AccessorTest, CountsTheElementsOfTheContainer) {
     CAETempDesc application;
     EXPECT_EQ(2, TestAccessor().Count(kTestObjectClass, cApplicationClass, application.Ptr()));

@@ -463,9 +463,11 @@ TEST(AEValueInsertion, CreateElementInitialisesTheNewElementWithItsCreator) {
 class KeyRecorder : public AEValue {
 public:
     int GetElementInto(SmartPtr<AEValue>* out, const AEObjectSpec* key) override {
-        form = key->keyForm;
-        cls = key->desiredClass;
-        index = key->KeyData().GetSInt32();
+        if (key) {
+            form = key->keyForm;
+            cls = key->desiredClass;
+            index = key->KeyData().GetSInt32();
+        }
         return AEValue::GetElementInto(out, key);
     }
     DescType form = 0, cls = 0;

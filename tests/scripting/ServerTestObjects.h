@@ -80,6 +80,14 @@ public:
         return kAEValueStatusDeliver;
     }
 
+    // Comparisons answer through the hook: (result, op, swapped, other is a value).
+    bool Compare(bool* result, DescType op, const AEDesc&, bool swapped) override {
+        return onCompare && onCompare(result, op, swapped, false);
+    }
+    bool CompareWithValue(bool* result, DescType op, AEValue*, bool swapped) override {
+        return onCompare && onCompare(result, op, swapped, true);
+    }
+
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags, AEResolveState*) override {
         ++eventsSeen;
         return onEvent ? onEvent(event, target) : int(kAEValueStatusNotHandled);
@@ -89,6 +97,7 @@ public:
     std::vector<SmartPtr<TestObject>> children;
     EventHook onEvent;
     std::function<void()> onResolveKey;
+    std::function<bool(bool* result, DescType op, bool swapped, bool withValue)> onCompare;
     int eventsSeen = 0;
     bool* destroyed = nullptr;
 

@@ -5,6 +5,7 @@
 #include "scripting/TAEServerEvent.h"
 
 #include "Dispatch/Dispatch.h"
+#include "scripting/TAEResultStream.h"
 
 #include "ServerTestObjects.h"
 
@@ -157,6 +158,20 @@ TEST_F(ServerEventTest, SuspendedEventRepliesOnFinish) {
     EXPECT_TRUE(finishedLater);
     EXPECT_TRUE(replyEmptyAfterDone);
     EXPECT_EQ(77, ReplyLong(reply, keyDirectObject));
+}
+
+// A multi-target result comes from the installed result stream.
+TEST_F(ServerEventTest, ResultStreamGivesTheReply) {
+    app->onEvent = [](TAEServerEvent& event, AEResolveState&) {
+        event.CheckForMissedParams();
+        event.SetResultStream(TAECountElementsStream::New(kTestObjectClass));
+        event.SetReplyType(typeWildCard, 0);
+        return int(kAEValueStatusDone);
+    };
+    CAETempDesc event, reply;
+    MakeEvent(event, kTestEventClass, C("cnte"), "");
+    EXPECT_EQ(noErr, SendAndWait(event, reply));
+    EXPECT_EQ(2, ReplyLong(reply, keyDirectObject));
 }
 
 TEST_F(ServerEventTest, ReadsRequestedTypesAndTransaction) {
