@@ -295,8 +295,10 @@ OSErr GetErrorDescCallback(AEDesc** out) {
 // ---------------------------------------------------------------------------
 // The descriptor layer's hooks.
 
+// Tokens live on the main thread only; descriptors disposed or copied on other
+// threads go straight to the previous hooks, without touching the token table.
 bool DisposeHook(AEDesc* desc) {
-    if (desc && desc->descriptorType != typeNull) {
+    if (desc && desc->descriptorType != typeNull && PlatformIsMainThread()) {
         if (AEAccessor* accessor = AEAccessor::ForToken(desc)) {
             if (accessor->IsMarkToken(desc))
                 accessor->ReleaseMarks(desc);
@@ -311,7 +313,7 @@ bool DuplicateHook(const AEDesc* src, AEDesc* dst) {
     if (!dst)
         return false;
     AEInitializeDescInline(dst);
-    if (src) {
+    if (src && PlatformIsMainThread()) {
         if (AEAccessor* accessor = AEAccessor::ForToken(src))
             if (accessor->CopyToken(src, dst))
                 return true;
@@ -416,7 +418,9 @@ bool ResolveFileSpecifier(const AEDesc& specifier, CAEDesc& out) {
             }
         }
     }
-    NSString* path = keyData.GetNSString(kAEFlagQuiet | kAEFlagCoercionQuiet);
+    // Only text names a path: a number or a record is a key for the library.
+    NSString* path = IsTextType(keyData.GetType()) ? keyData.GetNSString(kAEFlagQuiet | kAEFlagCoercionQuiet)
+                                                   : nullptr;
     if (!path)
         return false;
     NSURL* url = AEFileURLFromText(path);

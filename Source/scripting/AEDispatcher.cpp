@@ -299,7 +299,9 @@ SInt32 AETransaction::NewID() {
 bool AETransaction::IsCurrent(SInt32 id) { return id == gCurrentTransactionID; }
 
 bool AETransaction::Begin(SInt32 id) {
-    if (IsCurrent(id) && id != 0) {
+    if (id == 0)  // no transaction: never handed out by NewID
+        return false;
+    if (IsCurrent(id)) {
         ++gTransactionNesting;
         return true;
     }

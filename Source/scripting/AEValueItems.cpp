@@ -6,6 +6,7 @@
 #include "scripting/AEValue.h"
 
 #include "foundation/Exception.h"
+#include "scripting/AEResolveState.h"
 #include "scripting/AETypeList.h"
 #include "scripting/AEValueDataChoice.h"
 #include "scripting/AEValueSupport.h"
@@ -169,7 +170,12 @@ SmartPtr<AEValue> AEValue::GetItem(long index, AEFlags flags, DescType, AETypeLi
         RaiseOrReturn(index, flags, errAEIndexTooLarge);
         return nullptr;
     }
-    return nullptr;
+    if (flags & kAEFlagNoResolve)
+        return nullptr;
+    AEResolveState state(this, cObject, 0, 0, nullptr, nullptr);
+    state.key.SetIndex(cObject, index, -1);
+    state.Resolve(flags | kAEFlagNoResolve, nullptr, nullptr);
+    return state.resolved;
 }
 
 // ---------------------------------------------------------------------------
