@@ -47,10 +47,6 @@ std::string Property(const char* code, const std::string& of) {
 
 std::string ServerPath() { return QL_AE_OM_SERVER; }
 
-// What a specifier that names nothing is answered with. The object accessor
-// answers a key that resolves to nothing as not handled, so the reply says
-// -1708 where an element lookup that raises says -1728.
-bool IsNoSuchObject(SInt32 errn) { return errn == errAENoSuchObject || errn == errAEEventNotHandled; }
 
 // The server process and one connection to it.
 class ObjectModelServer {
@@ -234,7 +230,7 @@ TEST_F(AEEndToEnd, SetDataChangesTheModel) {
     EXPECT_NE(reply->errorNumber, 0);
     reply = fServer.Send(kAECoreSuite, "setd",
                          "'----':" + Property("pnam", Document("Nope")) + ", data:" + Quoted("x"));
-    EXPECT_TRUE(IsNoSuchObject(reply->errorNumber)) << reply->errorNumber;
+    EXPECT_EQ(reply->errorNumber, errAENoSuchObject);
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Postcards");
 }
 
@@ -269,12 +265,11 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 0);
     reply = fServer.Send(kAECoreSuite, "delo", "'----':" + Document("Letters"));
-    EXPECT_TRUE(IsNoSuchObject(reply->errorNumber)) << reply->errorNumber;
+    EXPECT_EQ(reply->errorNumber, errAENoSuchObject);
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
 }
 
 TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
-    constexpr SInt32 kNoSuchObject = 1;  // -1728, or -1708 from the accessor (IsNoSuchObject)
     struct Case {
         const char* what;
         const char* eventClass;
@@ -283,11 +278,11 @@ TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
         SInt32 errn;
     };
     const Case cases[] = {
-        {"no such document", "core", "getd", "'----':" + Property("pnam", Document("Nope")), kNoSuchObject},
+        {"no such document", "core", "getd", "'----':" + Property("pnam", Document("Nope")), errAENoSuchObject},
         {"index out of range", "core", "getd", "'----':" + Property("pcnt", ParagraphAt(5, DocumentAt(1))),
-         kNoSuchObject},
-        {"unknown class", "core", "getd", "'----':obj{want:type(zzzz),from:null(),form:indx,seld:1}", kNoSuchObject},
-        {"delete of nothing", "core", "delo", "'----':" + Document("Nope"), kNoSuchObject},
+         errAENoSuchObject},
+        {"unknown class", "core", "getd", "'----':obj{want:type(zzzz),from:null(),form:indx,seld:1}", errAENoSuchObject},
+        {"delete of nothing", "core", "delo", "'----':" + Document("Nope"), errAENoSuchObject},
         {"unknown event", "test", "nope", "'----':" + DocumentAt(1), errAEEventNotHandled},
         {"count without class", "core", "cnte", "'----':" + DocumentAt(1), errAEDescNotFound},
         {"specifier without fields", "core", "getd", "'----':obj{want:type(docu)}", errAEDescNotFound},
@@ -296,11 +291,7 @@ TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
     };
     for (const Case& c : cases) {
         auto reply = fServer.Send(aetest::CodeOf(c.eventClass), c.eventID, c.params);
-        if (c.errn == kNoSuchObject) {
-            EXPECT_TRUE(IsNoSuchObject(reply->errorNumber)) << c.what << ": " << reply->errorNumber;
-        } else {
-            EXPECT_EQ(reply->errorNumber, c.errn) << c.what;
-        }
+        EXPECT_EQ(reply->errorNumber, c.errn) << c.what;
     }
     // The server goes on serving, with its model unchanged.
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Letters");
