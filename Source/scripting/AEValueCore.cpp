@@ -243,6 +243,11 @@ int ResolveInquiry(TAEServerEvent& event, AEResolveState& target, AEResolveState
         target.resolved = nullptr;
         return kAEValueStatusDone;
     }
+    // Several objects given as data (a list of specifiers) have no value as a
+    // whole: the event is left to the delivery loop, which serves them one by one.
+    if (status == kAEValueStatusDone && !value && target.key.keyForm == formData &&
+        target.key.keyData.descriptorType == typeAEList)
+        return kAEValueStatusNotHandled;
     return status;
 }
 

@@ -259,6 +259,17 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
 
+    // delete {paragraph 1, paragraph 2} of document "Notes": each is found before any is deleted
+    reply = fServer.Send(kAECoreSuite, "crel",
+                         "kocl:type(cpar), insh:insl{kobj:" + Document("Notes") + ", kpos:enum('bgng')}, data:" +
+                             Quoted("zero"));
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    reply = fServer.Send(kAECoreSuite, "delo",
+                         "'----':[" + ParagraphAt(1, Document("Notes")) + "," + ParagraphAt(2, Document("Notes")) +
+                             "]");
+    EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Notes")))), "four");
+
     // delete every paragraph of document "Notes" (from the last one), then of nothing
     reply = fServer.Send(kAECoreSuite, "delo",
                          "'----':obj{want:type(cpar),from:" + Document("Notes") + ",form:indx,seld:abso('all ')}");

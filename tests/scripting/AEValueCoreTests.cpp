@@ -745,6 +745,23 @@ TEST(AEValueCoreEvents, InquiriesResolveTheTargetAtOnce) {
     }
 }
 
+TEST(AEValueCoreEvents, SeveralObjectsGivenAsDataAreLeftToBeServedOneByOne) {
+    for (FourCharCode id : {C("getd"), C("dsiz")}) {
+        Fixture f;
+        AEResolveState target;
+        target.container = f.box.Get();
+        CAEList& objects = CAEList::Over(target.key.BeginData());
+        for (SInt32 i : {1, 2}) {
+            CAETempDesc item;
+            item.SetSInt32(i);
+            objects.AppendDesc(item);
+        }
+        target.status = kAEValueStatusDone;
+        ServedEvent event(kAECoreSuite, id);
+        EXPECT_EQ(f.box->HandleEvent(*event, target, 0, &event.second()), kAEValueStatusNotHandled) << Code(id);
+    }
+}
+
 // A box whose elements cannot be found, or whose lookup fails.
 class EmptyBox : public Box {
 public:
