@@ -143,15 +143,17 @@ int AEValue::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags,
 
 namespace {
 
+// Inquiries (count, exists, data size, get data) resolve the target at once;
+// the other events mark operations for the resolution loop.
 enum class Inquiry { None, Exists, Other };
 
-// Prepares the event for one of the operations the resolution loop carries
-// out; answers the inquiry mode, or None for the loop's operations.
 struct CoreEventSetup {
-    bool known = true;
+    bool known = true;  // an event of the core suite that containers handle
     Inquiry inquiry = Inquiry::None;
 };
 
+// Sets the reply type, the request flags and the target's operation bits of
+// the event, and reads its parameters.
 CoreEventSetup PrepareCoreEvent(TAEServerEvent& event, AEResolveState& target) {
     CoreEventSetup setup;
     switch (event.GetEventID()) {
