@@ -254,7 +254,7 @@ NSRange NSSpellChecker::checkSpellingOfString(const NSString* string, NSInteger 
     NSRange none = {NSNotFound, 0};
     if (wordCount)
         *wordCount = -1;
-    if (!string || startingOffset < 0 || static_cast<NSUInteger>(startingOffset) > string->length())
+    if (!string || startingOffset < 0 || startingOffset > static_cast<NSInteger>(string->length()))
         return none;
     std::lock_guard<std::mutex> hold(fLock);
     Dictionary* dictionary = DictionaryFor(language);

@@ -26,14 +26,12 @@ QFont MakeFont(const NSFont* font, bool antialias, bool ligatures) {
         qfont.setFamily(QStringLiteral("monospace"));
         qfont.setPointSizeF(12);
     }
-    QFont::StyleStrategy strategy = antialias ? QFont::PreferAntialias : QFont::NoAntialias;
-    qfont.setStyleStrategy(QFont::StyleStrategy(strategy | QFont::PreferQuality));
+    int strategy = (antialias ? QFont::PreferAntialias : QFont::NoAntialias) | QFont::PreferQuality;
+    // Without ligatures, simple scripts are set glyph by glyph.
+    if (!ligatures)
+        strategy |= QFont::PreferNoShaping;
+    qfont.setStyleStrategy(QFont::StyleStrategy(strategy));
     qfont.setKerning(true);
-    if (!ligatures) {
-        qfont.setFeature("liga", 0);
-        qfont.setFeature("clig", 0);
-        qfont.setFeature("calt", 0);
-    }
     return qfont;
 }
 

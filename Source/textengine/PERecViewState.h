@@ -28,8 +28,9 @@ struct PEHookTable {
     // Measures (draw false) or draws (draw true; the context's origin is the
     // placeholder's top-left corner) the placeholder of a collapsed fold.
     bool (*measureFoldPlaceholder)(PEView* pane, bool draw, CGContextRef context, float* width) = nullptr;
-    // Draws characters [0, length) of one segment of a line; the layout
-    // context lets it colour parts of it (PEColorLayoutRange).
+    // Called for every segment of a line before the engine draws it: the
+    // hook colours parts of characters [0, length) through the layout
+    // context (PEColorLayoutRange). Printing draws through it too.
     void (*drawTextSegment)(const UniChar* chars, SInt32 length, PEView* pane, PELineLayoutContext* layout) = nullptr;
     // Request kind 1 = double click; true = select [*outStart, *outEnd).
     bool (*balanceForDoubleClick)(int kind, SInt32 start, SInt32 end, SInt32* outStart, SInt32* outEnd,
