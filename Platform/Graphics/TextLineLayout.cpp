@@ -10,11 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 struct TextLineFont::Impl {
     QFont font;
     QFontMetricsF metrics;
-    explicit Impl(const QFont& f) : font(f), metrics(f, NSFontReferenceDevice()) {}
+    std::vector<float> advances;  // by code unit; NaN until asked
+    explicit Impl(const QFont& f)
+        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {}
 };
 
 namespace {
@@ -59,6 +63,34 @@ CGFloat TextLineFont::AdvanceOf(const UniChar* chars, SInt32 length) const {
         return 0;
     return fImpl->metrics.horizontalAdvance(
         QString::fromRawData(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(length)));
+}
+
+namespace {
+
+// Units whose width depends on their neighbours (or that are not characters).
+bool NeedsShaping(UniChar c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x0300 && c < 0x0370) || (c >= 0x0483 && c < 0x048A) ||
+           (c >= 0x0590 && c < 0x1100) || (c >= 0x1700 && c < 0x1E00) || (c >= 0x200B && c < 0x2070) ||
+           (c >= 0x20D0 && c < 0x2100) || (c >= 0xA800 && c < 0xABFF) || (c >= 0xD800 && c < 0xE000) ||
+           (c >= 0xFB00 && c < 0xFE30) || (c >= 0xFE70 && c < 0xFF00) || c >= 0xFFF0;
+}
+
+}  // namespace
+
+CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const {
+    if (!chars || length < 0)
+        return -1;
+    double sum = 0;
+    for (SInt32 i = 0; i < length; ++i) {
+        UniChar c = chars[i];
+        if (NeedsShaping(c))
+            return -1;
+        float& advance = fImpl->advances[c];
+        if (std::isnan(advance))
+            advance = static_cast<float>(fImpl->metrics.horizontalAdvance(QChar(c)));
+        sum += advance;
+    }
+    return sum;
 }
 
 struct TextLineLayout::Impl {

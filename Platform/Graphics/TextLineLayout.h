@@ -31,6 +31,10 @@ public:
     // The advance of the characters without shaping across them (a quick
     // width for plain runs); negative when the font cannot be used.
     CGFloat AdvanceOf(const UniChar* chars, SInt32 length) const;
+    // The sum of the characters' own advances, for text that needs no
+    // shaping (no combining marks, joining scripts, controls or surrogates);
+    // negative for any other text.
+    CGFloat PlainAdvanceOf(const UniChar* chars, SInt32 length) const;
     bool Antialias() const { return fAntialias; }
 
     struct Impl;

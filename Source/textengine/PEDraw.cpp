@@ -196,7 +196,7 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
         Piece& piece = line->pieces[i];
         CGFloat left = origin + piece.x, right = left + piece.width;
         if (right < clipLeft || left > clipRight) {
-            if (line->pieces.size() > 4)
+            if (line->IsLong())
                 piece.layout.reset();
             continue;
         }
@@ -213,7 +213,7 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
                 break;
         }
     }
-    if (group->showInvisibles && line->hardBreak && line->measured == line->pieces.size()) {
+    if (group->showInvisibles && line->hardBreak && line->Complete()) {
         CGFloat x = origin + line->MeasuredRight();
         if (x >= clipLeft && x <= clipRight) {
             UniChar mark = PEGetCharacter(group->record, line->end) == 0x0C ? 0x21A1 : 0x00AC;

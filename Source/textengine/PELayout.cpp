@@ -204,62 +204,66 @@ bool IsSpace(UniChar c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 }  // namespace
 
-// Builds the pieces of [start, end) (no breaks inside) from x origin.
-static void BuildPieces(PEViewGroup* group, LineLayout* line) {
+// The pieces of a display line [start, end) (no breaks inside), from the left.
+static void ResetPieces(PEViewGroup* group, LineLayout* line) {
     line->pieces.clear();
     line->measured = 0;
-    SInt32 pos = line->start;
-    SInt32 k = FirstFoldEndingAfter(group, pos);
-    while (pos < line->end) {
-        if (k < FoldCount(group)) {
-            Range fold = FoldAt(group, k);
-            if (fold.start <= pos && fold.end > pos) {
-                Piece piece;
-                piece.kind = Piece::kFold;
-                piece.start = fold.start;
-                piece.end = fold.end;
-                line->pieces.push_back(std::move(piece));
-                pos = fold.end;
-                ++k;
-                continue;
-            }
-        }
-        SInt32 stop = line->end;
-        if (k < FoldCount(group))
-            stop = std::min(stop, std::max(pos, FoldAt(group, k).start));
-        if (PEGetCharacter(group->record, pos) == '\t') {
-            Piece piece;
-            piece.kind = Piece::kTab;
-            piece.start = pos;
-            piece.end = pos + 1;
+    line->builtTo = line->start;
+    line->foldCursor = FirstFoldEndingAfter(group, line->start);
+}
+
+bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
+    SInt32 pos = line->builtTo;
+    if (pos >= line->end)
+        return false;
+    SInt32& k = line->foldCursor;
+    Piece piece;
+    if (k < FoldCount(group)) {
+        Range fold = FoldAt(group, k);
+        if (fold.start <= pos && fold.end > pos) {
+            piece.kind = Piece::kFold;
+            piece.start = fold.start;
+            piece.end = fold.end;
             line->pieces.push_back(std::move(piece));
-            ++pos;
-            continue;
+            line->builtTo = fold.end;
+            ++k;
+            return true;
         }
-        SInt32 runEnd = pos;
-        SInt32 limit = std::min(stop, pos + kPieceLength);
-        while (runEnd < limit && PEGetCharacter(group->record, runEnd) != '\t')
-            ++runEnd;
-        if (runEnd == limit && limit < stop) {
-            // A long run: cut after a space when one is near, never inside a surrogate pair.
-            SInt32 cut = runEnd;
-            for (SInt32 i = runEnd; i > runEnd - 64 && i > pos + 1; --i)
-                if (IsSpace(PEGetCharacter(group->record, i - 1))) {
-                    cut = i;
-                    break;
-                }
-            UniChar before = PEGetCharacter(group->record, cut - 1);
-            if (cut - 1 > pos && before >= 0xD800 && before <= 0xDBFF)
-                --cut;
-            runEnd = cut;
-        }
-        Piece piece;
-        piece.kind = Piece::kText;
-        piece.start = pos;
-        piece.end = runEnd;
-        line->pieces.push_back(std::move(piece));
-        pos = runEnd;
     }
+    SInt32 stop = line->end;
+    if (k < FoldCount(group))
+        stop = std::min(stop, std::max(pos, FoldAt(group, k).start));
+    if (PEGetCharacter(group->record, pos) == '\t') {
+        piece.kind = Piece::kTab;
+        piece.start = pos;
+        piece.end = pos + 1;
+        line->pieces.push_back(std::move(piece));
+        line->builtTo = pos + 1;
+        return true;
+    }
+    SInt32 runEnd = pos;
+    SInt32 limit = std::min(stop, pos + kPieceLength);
+    while (runEnd < limit && PEGetCharacter(group->record, runEnd) != '\t')
+        ++runEnd;
+    if (runEnd == limit && limit < stop) {
+        // A long run: cut after a space when one is near, never inside a surrogate pair.
+        SInt32 cut = runEnd;
+        for (SInt32 i = runEnd; i > runEnd - 64 && i > pos + 1; --i)
+            if (IsSpace(PEGetCharacter(group->record, i - 1))) {
+                cut = i;
+                break;
+            }
+        UniChar before = PEGetCharacter(group->record, cut - 1);
+        if (cut - 1 > pos && before >= 0xD800 && before <= 0xDBFF)
+            --cut;
+        runEnd = cut;
+    }
+    piece.kind = Piece::kText;
+    piece.start = pos;
+    piece.end = runEnd;
+    line->pieces.push_back(std::move(piece));
+    line->builtTo = runEnd;
+    return true;
 }
 
 TextLineLayout* pe::PieceLayout(PEView* pane, Piece& piece) {
@@ -293,9 +297,19 @@ static void MeasurePiece(PEView* pane, LineLayout* line, size_t index) {
     PEViewGroup* group = pane->group;
     switch (piece.kind) {
         case Piece::kText: {
+            if (line->IsLong() && !piece.layout && group->fixedPitch) {
+                // Pieces of a long line are placed by their plain advances.
+                std::u16string text = TextOf(group->record, piece.start, piece.end);
+                CGFloat width = group->lineFont->PlainAdvanceOf(reinterpret_cast<const UniChar*>(text.data()),
+                                                                static_cast<SInt32>(text.size()));
+                if (width >= 0) {
+                    piece.width = width;
+                    break;
+                }
+            }
             bool keep = piece.layout != nullptr;
             piece.width = PieceLayout(pane, piece)->GetWidth();
-            if (!keep && line->pieces.size() > 4)
+            if (!keep && line->IsLong())
                 piece.layout.reset();  // long lines keep only what is drawn
             break;
         }
@@ -315,24 +329,31 @@ static void MeasurePiece(PEView* pane, LineLayout* line, size_t index) {
     line->measured = index + 1;
 }
 
+// Measures the next piece (making it first); false at the line's end.
+static bool MeasureNext(PEView* pane, LineLayout* line) {
+    if (line->measured == line->pieces.size() && !AppendPiece(pane->group, line))
+        return false;
+    MeasurePiece(pane, line, line->measured);
+    return true;
+}
+
 void pe::MeasureTo(PEView* pane, LineLayout* line, CGFloat x) {
-    while (line->measured < line->pieces.size() && (line->measured == 0 || line->MeasuredRight() <= x))
-        MeasurePiece(pane, line, line->measured);
+    while ((line->measured == 0 || line->MeasuredRight() <= x) && MeasureNext(pane, line)) {
+    }
 }
 
 void pe::MeasureToOffset(PEView* pane, LineLayout* line, SInt32 offset) {
-    while (line->measured < line->pieces.size() &&
-           (line->measured == 0 || line->pieces[line->measured - 1].end <= offset))
-        MeasurePiece(pane, line, line->measured);
+    while ((line->measured == 0 || line->pieces[line->measured - 1].end <= offset) && MeasureNext(pane, line)) {
+    }
 }
 
 CGFloat pe::XOfOffset(PEView* pane, LineLayout* line, SInt32 offset) {
-    if (offset <= line->start || line->pieces.empty())
+    if (offset <= line->start || line->end <= line->start)
         return line->indent;
     MeasureToOffset(pane, line, offset);
     for (size_t i = 0; i < line->measured; ++i) {
         Piece& piece = line->pieces[i];
-        if (offset < piece.end || (i + 1 == line->pieces.size() && offset == piece.end)) {
+        if (offset < piece.end || (i + 1 == line->measured && line->Complete() && offset == piece.end)) {
             if (offset <= piece.start)
                 return piece.x;
             if (piece.kind == Piece::kText)
@@ -348,7 +369,7 @@ SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdg
         *onFold = false;
     if (leadingEdge)
         *leadingEdge = true;
-    if (line->pieces.empty() || x <= line->indent)
+    if (line->end <= line->start || x <= line->indent)
         return line->start;
     MeasureTo(pane, line, x);
     for (size_t i = 0; i < line->measured; ++i) {
@@ -386,9 +407,8 @@ static SInt32 FindWrapPoint(PEView* pane, SInt32 pos, SInt32 end, CGFloat indent
     line.start = pos;
     line.end = end;
     line.indent = indent;
-    BuildPieces(group, &line);
-    for (size_t i = 0; i < line.pieces.size(); ++i) {
-        MeasurePiece(pane, &line, i);
+    ResetPieces(group, &line);
+    for (size_t i = 0; MeasureNext(pane, &line); ++i) {
         Piece& piece = line.pieces[i];
         if (piece.x + piece.width <= limit)
             continue;
@@ -581,7 +601,7 @@ LineLayout* pe::GetLine(PEView* pane, SInt32 lineIndex) {
     line->next = line->hardBreak ? line->end + 1 : line->end;
     if (UsesTable(group))
         line->indent = group->lineIndents[static_cast<size_t>(lineIndex)];
-    BuildPieces(group, line.get());
+    ResetPieces(group, line.get());
     return group->layoutCache->Insert(std::move(line));
 }
 

@@ -36,9 +36,14 @@ struct LineLayout {
     SInt32 next = 0;      // start of the next display line
     CGFloat indent = 0;   // wrap indentation
     bool hardBreak = false;  // ends with a line break
-    std::vector<Piece> pieces;
-    size_t measured = 0;  // pieces [0, measured) have their x and width
+    std::vector<Piece> pieces;  // made from the left as far as needed
+    SInt32 builtTo = 0;         // pieces cover [start, builtTo)
+    SInt32 foldCursor = 0;      // the first fold not yet passed by the pieces
+    size_t measured = 0;        // pieces [0, measured) have their x and width
     UInt32 generation = 0;
+
+    bool IsLong() const { return end - start > kPieceLength; }
+    bool Complete() const { return builtTo >= end && measured == pieces.size(); }
 
     CGFloat MeasuredRight() const { return measured ? pieces[measured - 1].x + pieces[measured - 1].width : indent; }
 };
@@ -62,6 +67,8 @@ std::u16string TextOf(const PERec* record, SInt32 start, SInt32 end);
 // The layout of display line `line` of the pane's group (measured up to
 // nothing yet); null when the line does not exist.
 LineLayout* GetLine(PEView* pane, SInt32 line);
+// Makes the next piece of line; false when the pieces reach its end.
+bool AppendPiece(PEViewGroup* group, LineLayout* line);
 // Measures the pieces of line up to the one holding x (all with x < 0 -> none, huge x -> all).
 void MeasureTo(PEView* pane, LineLayout* line, CGFloat x);
 // Measures the pieces of line up to the one holding offset.

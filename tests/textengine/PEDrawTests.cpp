@@ -273,3 +273,26 @@ TEST_F(PEDrawTest, PrintingDrawsThroughThePrintDelegate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PEDrawTest, LongLinesAreDrawnWhereTheyAreScrolledTo) {
+    std::u16string line;
+    while (line.size() < 30000)
+        line += u"word ";
+    PaneFixture f(line + u"\nshort", Rect(0, 0, 40, 300));
+    for (float scroll : {-5.0f, 70000.0f, 149000.0f}) {
+        PEScrollTo(f.pane, scroll, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            ++f.group->layoutGeneration;  // laid out afresh, then from the cache
+            Bitmap bitmap(300, 40);
+            PEDraw(f.pane, nullptr, bitmap.context);
+            EXPECT_GT(bitmap.CountDark(0, 0, 300, f.group->lineHeight), 100) << scroll;
+            SInt32 hit = 0;
+            PEOffsetFromPoint(f.pane, 2, 150, &hit, nullptr);
+            EXPECT_NEAR(hit, (150 + scroll) / f.group->charWidth, 1) << scroll;
+        }
+    }
+}
+
+}  // namespace
