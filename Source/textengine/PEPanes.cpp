@@ -2,6 +2,7 @@
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "textengine/PELineLayout.h"
+#include "textengine/PESelection.h"
 #include "textengine/PETextEngineSettings.h"
 
 #include <algorithm>
@@ -114,6 +115,7 @@ PEView* PENewView(PEGraphicsDelegate* delegate, const Rect* frame, PERec* record
             list->SetPane(pane);
     }
     pane->group->panes.push_back(pane);
+    pane->selection = PENewPaneSelection(pane);
     record->views.panes.push_back(pane);
     if (!record->views.mainView)
         record->views.mainView = pane;
@@ -153,6 +155,7 @@ void PEDisposeView(PEView* pane, PERec* record) {
                     list->SetPane(panes.front());
         }
     }
+    delete pane->selection;
     delete pane;
 }
 

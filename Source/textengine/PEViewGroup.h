@@ -32,6 +32,7 @@ class NSMutableDictionary;
 class TextLineFont;
 class TextLineLayout;
 class PELineLayoutCache;
+class PESelection;
 
 // The selection: a range list with the caret flag.
 class CSelRanges : public CRangeList {
@@ -166,6 +167,8 @@ PEView* PEGetMainView(PERec* record);
 PEView* PEGetViewAt(PERec* record, SInt32 index);
 SInt32 PECountViews(PERec* record);
 void PESetViewFrame(PEView* pane, const Rect& frame);
+// The selection interface of a pane (PEView::selection; PENewView makes it).
+PESelection* PENewPaneSelection(PEView* pane);
 // Tells the panes of record that [start, oldEnd) became newLength units.
 void PEViewsTextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength);
 
