@@ -363,3 +363,33 @@ TEST_F(PELayoutTest, SmoothingThresholdsTurnAntialiasingOff) {
 }
 
 }  // namespace
+
+#include "textengine/CTextStorage.h"
+
+namespace {
+
+TEST_F(PELayoutTest, StorageEditsReachThePanes) {
+    SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+    ASSERT_TRUE(storage);
+    storage->SetText(NSSTR("aaaa bbbb\ncccc"));
+    RecordingDelegate delegate(Rect(0, 0, 200, 300));
+    PEView* pane = PENewView(&delegate, nullptr, storage->GetRecord(), nullptr);
+    ASSERT_EQ(PESetFont(pane, MonoFont(), 1.0f, 1.0f), noErr);
+    ASSERT_EQ(PESetWrap(pane, kPEWrapToCharacters, 5, true), noErr);
+    EXPECT_EQ(PEGetLineCount(pane), 3);
+    PESetSelection(pane, 12, 12, false, false);
+
+    const UniChar text[] = {'x', 'x', 'x', 'x', 'x', ' ', 'y'};
+    ASSERT_EQ(storage->Replace(text, 7, 0, 0, nullptr, pane), noErr);  // "xxxxx yaaaa bbbb\ncccc"
+    EXPECT_EQ(PEGetLineCount(pane), 4);  // "xxxxx " "yaaaa " "bbbb\n" "cccc"
+    EXPECT_EQ(PEGetLineOffset(pane, 1), 6);
+    SInt32 s = 0, e = 0;
+    PEGetSelection(pane, &s, &e, nullptr);
+    EXPECT_EQ(s, 19);  // the caret moved with its text
+
+    storage->SetText(NSSTR("one"));
+    EXPECT_EQ(PEGetLineCount(pane), 1);
+    PEDisposeView(pane, storage->GetRecord());
+}
+
+}  // namespace
