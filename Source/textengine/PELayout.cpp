@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace pe;
 
@@ -444,6 +445,9 @@ static SInt32 FindWrapPoint(PEView* pane, SInt32 pos, SInt32 end, CGFloat indent
     return end;
 }
 
+static void WrapFrom(PEViewGroup* group, PEView* pane, SInt32 s, CGFloat limit,
+                     const std::function<bool(SInt32 start)>& meets);
+
 void pe::Relayout(PEViewGroup* group) {
     ++group->layoutGeneration;
     if (group->layoutCache)
@@ -481,15 +485,25 @@ void pe::Relayout(PEViewGroup* group) {
     }
 
     PEView* pane = group->activePane ? group->activePane : group->panes.empty() ? nullptr : group->panes[0];
-    SInt32 length = TextLength(group);
     if (!pane || !group->lineFont) {
         group->displayLineCount = HardLineCount(group);
         return;
     }
     CGFloat limit = WrapLimit(group);
     group->wrapWidth = static_cast<float>(limit);
-    SInt32 s = 0;
+    WrapFrom(group, pane, 0, limit, nullptr);
+    group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
+}
+
+// Wraps the logical lines from the visible line start s to the table's end,
+// or, with meets, until the start of a logical line for which meets answers
+// true (that start is not added).
+static void WrapFrom(PEViewGroup* group, PEView* pane, SInt32 s, CGFloat limit,
+                     const std::function<bool(SInt32 start)>& meets) {
+    SInt32 length = TextLength(group);
     while (true) {
+        if (meets && meets(s))
+            return;
         SInt32 end = LogicalLineEnd(group, s);
         CGFloat continuation = -1;
         SInt32 pos = s;
@@ -506,10 +520,56 @@ void pe::Relayout(PEViewGroup* group) {
             indent = continuation;
         }
         if (end >= length)
-            break;
+            return;
         s = end + 1;
     }
+}
+
+bool pe::RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
+    bool wrapped = group->wrapMode == kPEWrapToWindow || group->wrapMode == kPEWrapToCharacters;
+    PEView* pane = group->activePane ? group->activePane : group->panes.empty() ? nullptr : group->panes[0];
+    if (!wrapped || group->layoutDeferralCount > 0 || !pane || !group->lineFont || group->lineStarts.empty() ||
+        (group->collapsedFolds.Count() > 0) != group->hasCollapsedFolds)
+        return false;
+    ++group->layoutGeneration;
+    group->layoutCache->Clear();
+    group->hasCollapsedFolds = group->collapsedFolds.Count() > 0;
+    if (group->hasCollapsedFolds) {
+        group->hiddenBefore.assign(1, 0);
+        SInt32 total = 0;
+        for (SInt32 k = 0; k < FoldCount(group); ++k) {
+            total += HiddenLinesOf(group->record, FoldAt(group, k));
+            group->hiddenBefore.push_back(total);
+        }
+    }
+    const SInt32 delta = newLength - (oldEnd - start);
+    std::vector<SInt32> oldStarts;
+    std::vector<SInt16> oldIndents;
+    oldStarts.swap(group->lineStarts);
+    oldIndents.swap(group->lineIndents);
+    // Lines before the logical line of the edit stay.
+    SInt32 from = VisibleLineStartOf(group, std::min(start, TextLength(group)));
+    size_t keep = static_cast<size_t>(std::lower_bound(oldStarts.begin(), oldStarts.end(), from) - oldStarts.begin());
+    group->lineStarts.assign(oldStarts.begin(), oldStarts.begin() + static_cast<std::ptrdiff_t>(keep));
+    group->lineIndents.assign(oldIndents.begin(), oldIndents.begin() + static_cast<std::ptrdiff_t>(keep));
+    // Then new lines until a logical line starts where an old one after the edit did.
+    size_t resume = oldStarts.size();
+    SInt32 editEnd = start + newLength;
+    WrapFrom(group, pane, from, group->wrapWidth, [&](SInt32 s) {
+        if (s <= editEnd || s - delta <= oldEnd)
+            return false;
+        auto found = std::lower_bound(oldStarts.begin(), oldStarts.end(), s - delta);
+        if (found == oldStarts.end() || *found != s - delta)
+            return false;
+        resume = static_cast<size_t>(found - oldStarts.begin());
+        return true;
+    });
+    for (size_t i = resume; i < oldStarts.size(); ++i) {
+        group->lineStarts.push_back(oldStarts[i] + delta);
+        group->lineIndents.push_back(oldIndents[i]);
+    }
     group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,10 @@ CGFloat FoldPlaceholderWidth(PEView* pane);
 
 // Display-line table upkeep.
 void Relayout(PEViewGroup* group);
+// After [start, oldEnd) became newLength units: re-wraps from the logical line
+// of the edit until old and new line starts meet again; false (nothing done)
+// when the table must be made afresh.
+bool RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength);
 // The fold of the group's top level holding offset strictly inside (fs < offset < fe), or -1.
 SInt32 FoldHolding(const PEViewGroup* group, SInt32 offset);
 

@@ -25,7 +25,8 @@ void ApplyTextChange(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 new
     group->selection.AdjustForEdit(start, oldEnd, newLength);
     for (CustomHiliteRange* list : group->HighlightLists())
         list->AdjustForEdit(start, oldEnd, newLength);
-    pe::Relayout(group);
+    if (!pe::RewrapAfterEdit(group, start, oldEnd, newLength))
+        pe::Relayout(group);
 }
 
 void TextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {

@@ -393,3 +393,34 @@ TEST_F(PELayoutTest, StorageEditsReachThePanes) {
 }
 
 }  // namespace
+
+#include <random>
+
+namespace {
+
+TEST_F(PELayoutTest, IncrementalRewrapMatchesAFreshLayout) {
+    std::mt19937 random(7);
+    const std::u16string alphabet = u"ab cd\t\nefg  h";
+    std::u16string text;
+    for (int i = 0; i < 600; ++i)
+        text += alphabet[random() % alphabet.size()];
+    PaneFixture f(text);
+    PESetWrapIndentation(f.record, true, 1);
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 9, true), noErr);
+    for (int step = 0; step < 150; ++step) {
+        SInt32 length = PEGetTextLength(f.record);
+        SInt32 start = static_cast<SInt32>(random() % (length + 1));
+        SInt32 end = std::min<SInt32>(length, start + static_cast<SInt32>(random() % 12));
+        std::u16string inserted;
+        for (int k = static_cast<int>(random() % 10); k > 0; --k)
+            inserted += alphabet[random() % alphabet.size()];
+        f.Replace(start, end, inserted);
+        std::vector<SInt32> incremental = f.group->lineStarts;
+        std::vector<SInt16> indents = f.group->lineIndents;
+        pe::Relayout(f.group);
+        ASSERT_EQ(incremental, f.group->lineStarts) << "step " << step;
+        ASSERT_EQ(indents, f.group->lineIndents) << "step " << step;
+    }
+}
+
+}  // namespace
