@@ -810,6 +810,62 @@ OSErr PEUnfoldAll(PEView* pane) {
     return status;
 }
 
+OSErr PESetCollapsedFolds(PEView* pane, const CFoldList* folds) {
+    if (!pane || !pane->group)
+        return paramErr;
+    OSErr status = folds ? pane->group->collapsedFolds.Assign(*folds) : pane->group->collapsedFolds.RemoveAll();
+    FoldsChanged(pane);
+    return status;
+}
+
+// Collapses every fold point nested in level's fold at index, deepest first, then that fold.
+static OSErr CollapseNested(CFoldList* collapsed, const CFoldList* level, SInt32 index) {
+    SInt32 start = 0, end = 0;
+    UInt32 kind = 0;
+    level->GetFold(index, &start, &end, &kind);
+    if (const CFoldList* children = level->GetChildren(index))
+        for (SInt32 i = 0; i < children->Count(); ++i)
+            if (OSErr err = CollapseNested(collapsed, children, i))
+                return err;
+    return collapsed->AddFold(start, end, kind);
+}
+
+OSErr PECollapseFoldPoint(PEView* pane, CFoldList* level, SInt32 start, SInt32 end) {
+    if (!pane || !pane->group || !level)
+        return paramErr;
+    SInt32 index = -1;
+    CFoldList* holder = level->FindLevelOf(start, end, &index);
+    if (!holder || index < 0)
+        return paramErr;
+    OSErr status = CollapseNested(&pane->group->collapsedFolds, holder, index);
+    FoldsChanged(pane);
+    return status;
+}
+
+bool PEExpandFoldsAtSelection(PEView* pane) {
+    if (!pane || !pane->group || pane->group->collapsedFolds.Count() == 0)
+        return false;
+    CRangeList offsets;
+    offsets.SetMerge(false);
+    const CSelRanges& selection = pane->group->selection;
+    for (SInt32 i = 0; i < selection.GetCount(); ++i) {
+        SInt32 s = 0, e = 0;
+        selection.GetRange(i, &s, &e);
+        offsets.AddRange(s, s);
+        offsets.AddRange(e, e);
+    }
+    SInt32 before = pane->group->collapsedFolds.CountAll();
+    for (SInt32 i = 0; i < offsets.GetCount(); ++i) {
+        SInt32 at = 0;
+        offsets.GetRange(i, &at, nullptr);
+        RemoveOverlapping(&pane->group->collapsedFolds, at, at);
+    }
+    if (pane->group->collapsedFolds.CountAll() == before)
+        return false;
+    FoldsChanged(pane);
+    return true;
+}
+
 bool PEGetCollapsedFoldAt(PEView* pane, SInt32 offset, SInt32* start, SInt32* end) {
     if (!pane || !pane->group)
         return false;

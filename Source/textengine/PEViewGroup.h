@@ -210,6 +210,13 @@ OSErr PEFoldRanges(PEView* pane, const CRangeList* ranges);
 OSErr PEUnfoldRanges(PEView* pane, const CRangeList* ranges);
 OSErr PEUnfold(PEView* pane, SInt32 start, SInt32 end);
 OSErr PEUnfoldAll(PEView* pane);
+// A deep copy of folds becomes the collapsed folds (null: none).
+OSErr PESetCollapsedFolds(PEView* pane, const CFoldList* folds);
+// Collapses the fold point [start, end] of level (or below it): every fold
+// point nested in it first, deepest first, then itself; -50 when there is none.
+OSErr PECollapseFoldPoint(PEView* pane, CFoldList* level, SInt32 start, SInt32 end);
+// Opens every collapsed fold holding a start or end of a selection range.
+bool PEExpandFoldsAtSelection(PEView* pane);
 bool PEGetCollapsedFoldAt(PEView* pane, SInt32 offset, SInt32* start, SInt32* end);
 void PEBeginDeferredUpdate(PEView* pane);
 void PEEndDeferredUpdate(PEView* pane);

@@ -424,3 +424,33 @@ TEST_F(PELayoutTest, IncrementalRewrapMatchesAFreshLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, FoldPointsCollapseNestedFirstAndOpenAtTheSelection) {
+    //               0         1         2         3
+    //               0123456789012345678901234567890123456
+    PaneFixture f(u"f {\n  if {\n    x;\n  }\n  y;\n}\nend");
+    CFoldList points;
+    ASSERT_EQ(points.AddFold(3, 28, 7), noErr);   // the function body
+    ASSERT_EQ(points.AddFold(9, 20, 8), noErr);   // the if body, nested
+    EXPECT_EQ(PECollapseFoldPoint(f.pane, &points, 1, 2), paramErr);
+    ASSERT_EQ(PECollapseFoldPoint(f.pane, &points, 3, 28), noErr);
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 2);
+    EXPECT_EQ(f.group->collapsedFolds.Count(), 1);
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+
+    PESetSelection(f.pane, 12, 12, false, false);  // inside both
+    EXPECT_TRUE(PEExpandFoldsAtSelection(f.pane));
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 0);
+    EXPECT_EQ(PEGetLineCount(f.pane), 7);
+    EXPECT_FALSE(PEExpandFoldsAtSelection(f.pane));
+
+    ASSERT_EQ(PESetCollapsedFolds(f.pane, &points), noErr);
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 2);
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+    ASSERT_EQ(PESetCollapsedFolds(f.pane, nullptr), noErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapNone);
+}
+
+}  // namespace
