@@ -41,13 +41,29 @@ AEValue::~AEValue() {
         gDefaultTarget = nullptr;
 }
 
-void AEValue::SetApplication(AEValue* application) { gApplication = application; }
+SmartPtr<AEValue> AEValue::SetApplication(AEValue* application) {
+    SmartPtr<AEValue> previous(gApplication);
+    gApplication = application;
+    return previous;
+}
 
-AEValue* AEValue::GetApplication() { return gApplication; }
+SmartPtr<AEValue> AEValue::GetApplication(OSErr errIfNone) {
+    if (!gApplication && errIfNone)
+        RaiseOSErr(CODE_LOCATION, errIfNone);
+    return SmartPtr<AEValue>(gApplication);
+}
 
-void AEValue::SetDefaultTarget(AEValue* target) { gDefaultTarget = target; }
+SmartPtr<AEValue> AEValue::SetDefaultTarget(AEValue* target) {
+    SmartPtr<AEValue> previous(gDefaultTarget);
+    gDefaultTarget = target;
+    return previous;
+}
 
-AEValue* AEValue::GetDefaultTarget() { return gDefaultTarget ? gDefaultTarget : gApplication; }
+SmartPtr<AEValue> AEValue::GetDefaultTarget(OSErr errIfNone) {
+    if (gDefaultTarget)
+        return SmartPtr<AEValue>(gDefaultTarget);
+    return GetApplication(errIfNone);
+}
 
 bool AEValue::HasElementsOfClass(DescType cls) { return cls == cProperty; }
 
