@@ -101,7 +101,7 @@ void BM_Insert10000AtRandomPlaces(benchmark::State& state) {
 BENCHMARK(BM_Insert10000AtRandomPlaces)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OffsetToLine2MLines(benchmark::State& state) {
-    static SmartPtr<CTextStorage> storage = LoadStorage();
+    SmartPtr<CTextStorage> storage = LoadStorage();
     const PERec* record = storage->GetRecord();
     std::mt19937 random(3);
     std::uniform_int_distribution<SInt32> offsets(0, record->textLength);
@@ -114,7 +114,7 @@ void BM_OffsetToLine2MLines(benchmark::State& state) {
 BENCHMARK(BM_OffsetToLine2MLines);
 
 void BM_LineToOffset2MLines(benchmark::State& state) {
-    static SmartPtr<CTextStorage> storage = LoadStorage();
+    SmartPtr<CTextStorage> storage = LoadStorage();
     const PERec* record = storage->GetRecord();
     std::mt19937 random(4);
     std::uniform_int_distribution<SInt32> lines(0, record->lineBreakCount);

@@ -31,12 +31,12 @@ void FreeText(PERec* record) {
 }
 
 // Makes the gap at least `needed` units long, growing the buffer by at least
-// half its size. The caller has announced the change.
+// an eighth of its size. The caller has announced the change.
 OSErr GrowGap(PERec* record, SInt32 needed) {
     if (record->gapLength >= needed)
         return noErr;
     const SInt64 capacity = Capacity(record);
-    SInt64 grown = std::max<SInt64>(capacity + capacity / 2, record->textLength + static_cast<SInt64>(needed) + kMinimumGap);
+    SInt64 grown = std::max<SInt64>(capacity + capacity / 8, record->textLength + static_cast<SInt64>(needed) + kMinimumGap);
     if (grown > INT32_MAX)
         grown = record->textLength + static_cast<SInt64>(needed);
     if (grown > INT32_MAX)
