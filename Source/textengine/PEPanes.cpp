@@ -357,11 +357,13 @@ void PEScrollTo(PEView* pane, float hOffset, SInt32 topLine) {
     pane->hScroll = hOffset;
     PESetTopLineHint(pane, topLine, false);
     CGRect rect = pane->frame.ToCGRect();
-    if (auto hook = pane->record->views.hooks.scrollPane) {
-        hook(&rect, dx, dy, pane);
-    } else if (pane->delegate) {
+    // The text view may narrow what is scrolled (and redrawn).
+    if (auto hook = pane->record->views.hooks.scrollPane)
+        rect = hook(&rect, dx, dy, pane);
+    if (pane->delegate && !CGRectIsNull(rect) && !CGRectIsEmpty(rect)) {
         pane->delegate->ScrollRect(rect, dx, dy);
-        PEInvalidateAll(pane);
+        if (!pane->group->suppressRedraw)
+            pane->delegate->InvalidateRect(rect, false);
     }
 }
 

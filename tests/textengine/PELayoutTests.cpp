@@ -454,3 +454,56 @@ TEST_F(PELayoutTest, FoldPointsCollapseNestedFirstAndOpenAtTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, EmptyTextsAndTrailingBreaks) {
+    {
+        PaneFixture f(u"");
+        EXPECT_EQ(PEGetLineCount(f.pane), 1);
+        CGPoint p;
+        EXPECT_TRUE(PEOffsetToCGPoint(f.pane, 0, &p));
+        EXPECT_FALSE(PEOffsetToCGPoint(f.pane, 1, &p));
+        SInt32 offset = -2;
+        PEOffsetFromPoint(f.pane, 5, 100, &offset, nullptr);
+        EXPECT_EQ(offset, 0);
+        Bitmap bitmap(50, 50);
+        PEDraw(f.pane, nullptr, bitmap.context);
+        ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 4, true), noErr);
+        EXPECT_EQ(PEGetLineCount(f.pane), 1);
+    }
+    PaneFixture f(u"ab\n");
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+    EXPECT_EQ(PEGetLineIndex(f.pane, 3, true), 1);
+    CGPoint last;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, 3, &last));
+    EXPECT_DOUBLE_EQ(last.x, 5);
+    EXPECT_TRUE(PEGetLineRect(f.pane, 1).bottom > 0);
+    EXPECT_TRUE(PEGetLineRect(f.pane, 2).IsZero());
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 4, true), noErr);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{3, 0}));
+}
+
+TEST_F(PELayoutTest, ScrollingMovesThePaneThroughTheHook) {
+    std::u16string text;
+    for (int i = 0; i < 50; ++i)
+        text += u"text\n";
+    PaneFixture f(text, Rect(0, 0, 100, 200));
+    PEScrollToLine(f.pane, 10);
+    EXPECT_EQ(f.pane->topLine, 10);
+    EXPECT_EQ(f.pane->topOffset, 50);
+    ASSERT_EQ(f.delegate.scrolled.size(), 1u);
+    EXPECT_EQ(f.delegate.scrolled[0].dy, -10 * f.group->lineHeight);
+    PEScrollToLine(f.pane, -4);  // a negative top line counts as 0
+    EXPECT_EQ(f.pane->topLine, 0);
+    f.record->views.hooks.scrollPane = [](const CGRect*, CGFloat, CGFloat, PEView*) {
+        return CGRectMake(0, 20, 200, 80);
+    };
+    PEScrollTo(f.pane, 30, 3);
+    EXPECT_EQ(f.pane->hScroll, 30);
+    ASSERT_EQ(f.delegate.scrolled.size(), 3u);
+    EXPECT_TRUE(CGRectEqualToRect(f.delegate.scrolled[2].rect, CGRectMake(0, 20, 200, 80)));
+    EXPECT_EQ(f.delegate.scrolled[2].dx, -35);
+}
+
+}  // namespace
