@@ -37,6 +37,16 @@ LineLayout* LineLayoutCache::Insert(std::unique_ptr<LineLayout> line) {
     return fLines.front().get();
 }
 
+std::unique_ptr<LineLayout> LineLayoutCache::Take(SInt32 start) {
+    auto found = fIndex.find(start);
+    if (found == fIndex.end())
+        return nullptr;
+    std::unique_ptr<LineLayout> line = std::move(*found->second);
+    fLines.erase(found->second);
+    fIndex.erase(found);
+    return line;
+}
+
 void LineLayoutCache::Clear() {
     fLines.clear();
     fIndex.clear();
@@ -570,6 +580,39 @@ bool pe::RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32
     }
     group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
     return true;
+}
+
+static bool Unwrapped(const PEViewGroup* group) {
+    return group->wrapMode == kPEWrapNone || group->wrapMode == kPEWrapFolded;
+}
+
+std::unique_ptr<LineLayout> pe::SalvageLineBeforeEdit(PEViewGroup* group, SInt32 editStart) {
+    if (!Unwrapped(group) || !group->layoutCache || group->layoutDeferralCount > 0)
+        return nullptr;
+    SInt32 start = VisibleLineStartOf(group, std::min(editStart, TextLength(group)));
+    std::unique_ptr<LineLayout> line = group->layoutCache->Take(start);
+    if (!line || line->generation != group->layoutGeneration || !line->IsLong() || line->start != start)
+        return nullptr;
+    return line;
+}
+
+void pe::RestoreSalvagedLine(PEViewGroup* group, std::unique_ptr<LineLayout> line, SInt32 editStart) {
+    if (!line || !Unwrapped(group) || group->layoutDeferralCount > 0)
+        return;
+    size_t keep = 0;
+    while (keep < line->measured && line->pieces[keep].end < editStart)
+        ++keep;
+    if (keep == 0)
+        return;
+    line->pieces.resize(keep);
+    line->measured = keep;
+    line->builtTo = line->pieces.back().end;
+    line->foldCursor = FirstFoldEndingAfter(group, line->builtTo);
+    line->end = LogicalLineEnd(group, line->start);
+    line->hardBreak = line->end < TextLength(group);
+    line->next = line->hardBreak ? line->end + 1 : line->end;
+    line->generation = group->layoutGeneration;
+    group->layoutCache->Insert(std::move(line));
 }
 
 // ---------------------------------------------------------------------------

@@ -53,6 +53,8 @@ public:
     explicit LineLayoutCache(size_t capacity = 512) : fCapacity(capacity) {}
     LineLayout* Find(SInt32 start, UInt32 generation);
     LineLayout* Insert(std::unique_ptr<LineLayout> line);
+    // Takes the line starting at start out of the cache (any generation).
+    std::unique_ptr<LineLayout> Take(SInt32 start);
     void Clear();
 
 private:
@@ -87,6 +89,12 @@ void Relayout(PEViewGroup* group);
 // of the edit until old and new line starts meet again; false (nothing done)
 // when the table must be made afresh.
 bool RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength);
+// An edit at editStart inside a long unwrapped line leaves the pieces before
+// it as they were: Salvage takes that line out of the cache (null when there
+// is nothing worth keeping) and Restore puts its left part back once the
+// table is made again.
+std::unique_ptr<LineLayout> SalvageLineBeforeEdit(PEViewGroup* group, SInt32 editStart);
+void RestoreSalvagedLine(PEViewGroup* group, std::unique_ptr<LineLayout> line, SInt32 editStart);
 // The fold of the group's top level holding offset strictly inside (fs < offset < fe), or -1.
 SInt32 FoldHolding(const PEViewGroup* group, SInt32 offset);
 

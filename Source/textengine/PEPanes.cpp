@@ -25,8 +25,11 @@ void ApplyTextChange(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 new
     group->selection.AdjustForEdit(start, oldEnd, newLength);
     for (CustomHiliteRange* list : group->HighlightLists())
         list->AdjustForEdit(start, oldEnd, newLength);
-    if (!pe::RewrapAfterEdit(group, start, oldEnd, newLength))
-        pe::Relayout(group);
+    if (pe::RewrapAfterEdit(group, start, oldEnd, newLength))
+        return;
+    std::unique_ptr<pe::LineLayout> salvaged = pe::SalvageLineBeforeEdit(group, start);
+    pe::Relayout(group);
+    pe::RestoreSalvagedLine(group, std::move(salvaged), start);
 }
 
 void TextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {

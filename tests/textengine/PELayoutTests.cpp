@@ -507,3 +507,33 @@ TEST_F(PELayoutTest, ScrollingMovesThePaneThroughTheHook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, TypingInALongLineKeepsItsLeftPartAndStaysExact) {
+    std::u16string line;
+    while (line.size() < 20000)
+        line += u"ab\tcd ";
+    PaneFixture f(u"top\n" + line + u"\nbottom");
+    SInt32 end = 4 + static_cast<SInt32>(line.size());
+    CGPoint before;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &before));  // measures the whole line
+    f.Replace(end - 3, end - 3, u"xyz\t");
+    f.Replace(10, 10, u"Q");  // near the start: the rest moves
+    CGPoint after;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end + 5, &after));
+    ++f.group->layoutGeneration;  // the same measured afresh
+    CGPoint fresh;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end + 5, &fresh));
+    EXPECT_DOUBLE_EQ(after.x, fresh.x);
+    EXPECT_GT(after.x, before.x);
+    EXPECT_EQ(PEGetLineCount(f.pane), 3);
+    f.Replace(end, end, u"\n");  // a break splits the line
+    EXPECT_EQ(PEGetLineCount(f.pane), 4);
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &after));
+    ++f.group->layoutGeneration;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &fresh));
+    EXPECT_DOUBLE_EQ(after.x, fresh.x);
+}
+
+}  // namespace
