@@ -25,7 +25,7 @@ const std::vector<UniChar>& GeneratedText() {
         while (i < kTextUnits) {
             const size_t line = std::uniform_int_distribution<size_t>(9, 39)(random);
             for (size_t j = 0; j < line && i < kTextUnits; ++j)
-                units[i++] = UniChar(u'a' + (i % 26));
+                units[i] = UniChar(u'a' + (i % 26)), ++i;
             if (i < kTextUnits)
                 units[i++] = u'\n';
         }

@@ -45,6 +45,12 @@ CTextStorage::CTextStorage(CTextDocument* document)
 }
 
 CTextStorage::~CTextStorage() {
+    delete fUpdateTimer;
+    delete fCtagsReloadTimer;
+    if (fUnionTagSet)
+        CFRelease(fUnionTagSet);
+    if (fCtagsQueue)
+        dispatch_release(fCtagsQueue);
     DisposeSteps(fUndoStack);
     DisposeSteps(fRedoStack);
     for (SInt32 i = 0; i < fMarkers.GetCount(); ++i)
@@ -91,6 +97,7 @@ void CTextStorage::TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SI
     SInt32 redrawEnd = start + inserted;
     fModule->RecalculateRuns(removed, inserted, start, this, &fRuns, &redrawEnd);
     fFunctionsStale = true;
+    FollowLongestLine(start, removed, inserted);
     TextStorageChange change{start, lineDelta, lineDelta, inserted, removed, fEditKind, nullptr};
     BroadcastMessageWithTransientData(kMsgTextStorageContentsChanged, this, &change);
 }
@@ -105,6 +112,7 @@ void CTextStorage::TextReplaced() {
     }
     fModule->CalculateAllRuns(this, &fRuns);
     fFunctionsStale = true;
+    fLongestStale = true;  // measured when next asked
     BroadcastMessageWithObject(kMsgTextStorageContentsReplaced, this);
 }
 

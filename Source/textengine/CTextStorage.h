@@ -22,6 +22,7 @@
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CRangeList.h"
+#include "foundation/CTimer.h"
 #include "foundation/SmartPtr.h"
 #include "foundation/TObject.h"
 #include "foundation/VArray.h"
@@ -101,7 +102,7 @@ struct TextUndoStep {
     OSErr AppendSavedText(const UniChar* chars, SInt32 length);
 };
 
-class CTextStorage : public TObject, public CBroadcaster, public CListener {
+class CTextStorage : public TObject, public CBroadcaster, public CListener, public CTimerTarget {
 public:
     // A new storage (null when memory fails; callers report -108).
     static SmartPtr<CTextStorage> Create(CTextDocument* document);
@@ -143,6 +144,25 @@ public:
     SInt32 GetBusyCount() const { return fBusyCount.load(); }
     void RaiseBusyCount() { ++fBusyCount; }
     void LowerBusyCount() { --fBusyCount; }
+
+    // The longest hard line, in columns (a tab reaches the next tab stop):
+    // its length in columns, and its start offset and length in units.
+    SInt32 GetLongestLineColumns();
+    void GetLongestLine(SInt32* start, SInt32* length);
+    SInt16 GetTabWidth() const { return fTabWidth; }
+    // Stores the tab width (characters, at least 1) and restarts the update
+    // timer, which measures the longest line again and broadcasts
+    // "TextStorageLongestLineChanged" when it changed.
+    void SetTabWidth(SInt16 characters);
+
+    // The union tag set the storage holds (retained; null to release it).
+    void SetUnionTagSet(CFSetRef tags);
+    CFSetRef GetUnionTagSet() const { return fUnionTagSet; }
+    bool IsCtagsReloadArmed() const { return fCtagsReloadTimer != nullptr; }
+    // Hears "CtagsKnownTagsSetDidChange", and "CTagsUnifiedSetInvalidated" for
+    // the union set held here: arms the ctags reload timer.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
     // Replaces [start, end) by chars (no undo step; folds, markers, runs follow).
     OSErr ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
@@ -246,6 +266,10 @@ private:
                                 void* context);
     void TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SInt32 lineDelta);
     void TextReplaced();
+    void MeasureLongestLine();
+    void FollowLongestLine(SInt32 start, SInt32 removed, SInt32 inserted);
+    SInt32 MeasureColumns(SInt32 start, SInt32 end) const;
+    void ArmTimer(CTimer*& timer, UInt32 message, double interval);
     void AdjustMarkersForEdit(SInt32 start, SInt32 end, SInt32 newLength);
     void PostMarkerListChanged();
     void SortMarkers();
@@ -279,6 +303,16 @@ private:
     std::vector<TextUndoStep*> fUndoStack;
     std::vector<TextUndoStep*> fRedoStack;
     bool fGroupingBreak = false;
+
+    SInt16 fTabWidth = 4;
+    SInt32 fLongestColumns = 0;
+    SInt32 fLongestStart = 0;
+    SInt32 fLongestLength = 0;
+    bool fLongestStale = true;
+    CTimer* fUpdateTimer = nullptr;
+    CTimer* fCtagsReloadTimer = nullptr;
+    CFSetRef fUnionTagSet = nullptr;
+    dispatch_queue_t fCtagsQueue = nullptr;
 
     std::atomic<SInt32> fSelectionChangeCount{0};
     std::atomic<SInt32> fBusyCount{0};

@@ -266,3 +266,59 @@ TEST(WordCharacters, BoundariesAndSkipping) {
 }
 
 }  // namespace
+
+#include "TestSupport.h"
+
+namespace {
+
+TEST(CTextStorage, LongestLineFollowsEditsAndTheTabWidth) {
+    SmartPtr<CTextStorage> storage = MakeStorage(u"ab\n\tx\nabcd\n");
+    MessageRecorder recorder(storage.Get());
+    EXPECT_EQ(storage->GetLongestLineColumns(), 5);  // the tab reaches column 4
+    SInt32 start = -1, length = -1;
+    storage->GetLongestLine(&start, &length);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(length, 2);
+    recorder.heard.clear();
+
+    const std::u16string more = u"123";
+    ASSERT_EQ(storage->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(more.data()), 3), noErr);  // "123ab"
+    EXPECT_EQ(storage->GetLongestLineColumns(), 5);
+    ASSERT_EQ(storage->ReplaceRange(9, 9, reinterpret_cast<const UniChar*>(more.data()), 3), noErr);  // "abcd123"
+    EXPECT_EQ(storage->GetLongestLineColumns(), 7);
+    EXPECT_EQ(recorder.Count(u"TextStorageLongestLineChanged"), 1);
+
+    storage->SetTabWidth(8);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(600));
+    EXPECT_EQ(recorder.Count(u"TextStorageLongestLineChanged"), 2);
+    EXPECT_EQ(storage->GetLongestLineColumns(), 9);  // "\tx" at tab width 8
+
+    // Shrinking the longest line is measured again.
+    ASSERT_EQ(storage->ReplaceRange(6, 8, nullptr, 0), noErr);  // "\tx" -> ""
+    EXPECT_EQ(storage->GetLongestLineColumns(), 7);
+}
+
+class TagManagerStandIn : public CBroadcaster {};
+
+TEST(CTextStorage, TagMessagesArmTheReloadTimerOnce) {
+    SmartPtr<CTextStorage> storage = MakeStorage(u"text");
+    TagManagerStandIn manager;
+    manager.AddListener(storage.Get());
+    CFSetRef held = CFSetCreate(nullptr, nullptr, 0, &kCFTypeSetCallBacks);
+    CFSetRef other = CFSetCreate(nullptr, nullptr, 0, &kCFTypeSetCallBacks);
+    storage->SetUnionTagSet(held);
+
+    manager.BroadcastMessageWithPointer(kMsgCTagsUnifiedSetInvalidated, const_cast<void*>(static_cast<const void*>(other)));
+    EXPECT_FALSE(storage->IsCtagsReloadArmed());  // not the set held here
+    manager.BroadcastMessageWithPointer(kMsgCTagsUnifiedSetInvalidated, const_cast<void*>(static_cast<const void*>(held)));
+    EXPECT_TRUE(storage->IsCtagsReloadArmed());
+    manager.BroadcastSimpleMessage(kMsgCtagsKnownTagsSetDidChange);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return !storage->IsCtagsReloadArmed(); }, std::chrono::seconds(3)));
+    manager.BroadcastSimpleMessage(kMsgCtagsKnownTagsSetDidChange);
+    EXPECT_TRUE(storage->IsCtagsReloadArmed());
+    CFRelease(other);
+    CFRelease(held);
+    manager.RemoveListener(storage.Get());
+}
+
+}  // namespace
