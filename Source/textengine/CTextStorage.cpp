@@ -261,6 +261,10 @@ SInt32 CTextStorage::SkipLineFeedAt(SInt32 offset) const {
 // ---------------------------------------------------------------------------
 // Editing
 
+OSErr CTextStorage::ConfirmInlineInput() {
+    return fRecord->fixInlineInputProc ? fRecord->fixInlineInputProc(fRecord) : noErr;
+}
+
 OSErr CTextStorage::ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars, SInt32 length) {
     return PEReplaceRange(fRecord, start, end, chars, length);
 }

@@ -164,6 +164,9 @@ public:
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
+    // Fixes an active inline-input session (through the record's hook).
+    OSErr ConfirmInlineInput();
+
     // Replaces [start, end) by chars (no undo step; folds, markers, runs follow).
     OSErr ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
     // Replace through a pane: with an undo kind the step is prepared (false:

@@ -24,6 +24,8 @@ struct PERec;
 
 // Called before the record's buffer is moved, grown, shrunk or freed.
 using PEWillReallocProc = void (*)(PERec* record, void* context);
+// Fixes an active inline-input session of the record (installed by the pane layer).
+using PEFixInlineInputProc = OSErr (*)(PERec* record);
 // Called after PEReplaceRange changed the text: [start, start + removed) became
 // inserted units; lineDelta is the change of the line-break count.
 using PETextChangedProc = void (*)(PERec* record, SInt32 start, SInt32 removed, SInt32 inserted, SInt32 lineDelta,
@@ -56,6 +58,9 @@ struct PERec {
     // Edit hook (the text storage adjusts folds, markers and runs, and broadcasts).
     PETextChangedProc textChangedProc = nullptr;
     void* textChangedContext = nullptr;
+
+    // Inline input: fixes a session that is under way (null without a pane layer).
+    PEFixInlineInputProc fixInlineInputProc = nullptr;
 
     // What the panes share: hooks, drawing settings, inline input, the pane list.
     PERecViewState views;

@@ -322,3 +322,30 @@ TEST(CTextStorage, TagMessagesArmTheReloadTimerOnce) {
 }
 
 }  // namespace
+
+#include <thread>
+
+namespace {
+
+TEST(CTextStorage, WorkerThreadsCountAndCopyWithoutMovingTheGap) {
+    SmartPtr<CTextStorage> storage = MakeStorage(u"one two\nthree four five\nsix");
+    storage->MoveGapTo(10);  // inside "three"
+    SInt32 words = 0;
+    std::u16string copied;
+    bool ownBuffer = true;
+    std::thread worker([&] {
+        words = storage->CountWords(0, storage->GetTextLength(), nullptr);
+        StTextCharacters characters(storage.Get());
+        OSErr err = 1;
+        const UniChar* units = characters.GetCharacters(&err);
+        ownBuffer = units == storage->GetRecord()->text;
+        copied.assign(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(characters.GetLength()));
+    });
+    worker.join();
+    EXPECT_EQ(words, 6);
+    EXPECT_EQ(copied, u"one two\nthree four five\nsix");
+    EXPECT_FALSE(ownBuffer);  // a copy: only the main thread moves the gap
+    EXPECT_EQ(storage->GetRecord()->gapStart, 10);
+}
+
+}  // namespace
