@@ -54,12 +54,21 @@ void LineLayoutCache::Clear() {
 
 std::u16string pe::TextOf(const PERec* record, SInt32 start, SInt32 end) {
     std::u16string text;
-    if (!record || end <= start)
+    if (!record || !record->text)
         return text;
-    text.resize(static_cast<size_t>(end - start));
-    SInt32 copied = 0;
-    PEGetText(record, start, end - start, reinterpret_cast<UniChar*>(text.data()), end - start, &copied);
-    text.resize(static_cast<size_t>(std::max<SInt32>(copied, 0)));
+    start = std::max<SInt32>(start, 0);
+    end = std::min(end, record->textLength);
+    if (end <= start)
+        return text;
+    // Straight from the gap buffer: the part before the gap, then the part after it.
+    const auto* units = reinterpret_cast<const char16_t*>(record->text);
+    text.reserve(static_cast<size_t>(end - start));
+    if (start < record->gapStart)
+        text.append(units + start, static_cast<size_t>(std::min(end, record->gapStart) - start));
+    if (end > record->gapStart) {
+        SInt32 from = std::max(start, record->gapStart);
+        text.append(units + from + record->gapLength, static_cast<size_t>(end - from));
+    }
     return text;
 }
 
@@ -252,23 +261,26 @@ bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
         line->builtTo = pos + 1;
         return true;
     }
-    SInt32 runEnd = pos;
+    // The run up to the next tab, fold or line end, at most kPieceLength units.
     SInt32 limit = std::min(stop, pos + kPieceLength);
-    while (runEnd < limit && PEGetCharacter(group->record, runEnd) != '\t')
-        ++runEnd;
+    std::u16string& text = line->lastText;
+    text = TextOf(group->record, pos, limit);
+    size_t tab = text.find(u'\t');
+    SInt32 runEnd = tab == std::u16string::npos ? limit : pos + static_cast<SInt32>(tab);
     if (runEnd == limit && limit < stop) {
         // A long run: cut after a space when one is near, never inside a surrogate pair.
         SInt32 cut = runEnd;
         for (SInt32 i = runEnd; i > runEnd - 64 && i > pos + 1; --i)
-            if (IsSpace(PEGetCharacter(group->record, i - 1))) {
+            if (IsSpace(text[static_cast<size_t>(i - 1 - pos)])) {
                 cut = i;
                 break;
             }
-        UniChar before = PEGetCharacter(group->record, cut - 1);
+        UniChar before = text[static_cast<size_t>(cut - 1 - pos)];
         if (cut - 1 > pos && before >= 0xD800 && before <= 0xDBFF)
             --cut;
         runEnd = cut;
     }
+    text.resize(static_cast<size_t>(runEnd - pos));
     piece.kind = Piece::kText;
     piece.start = pos;
     piece.end = runEnd;
@@ -310,7 +322,10 @@ static void MeasurePiece(PEView* pane, LineLayout* line, size_t index) {
         case Piece::kText: {
             if (line->IsLong() && !piece.layout && group->fixedPitch) {
                 // Pieces of a long line are placed by their plain advances.
-                std::u16string text = TextOf(group->record, piece.start, piece.end);
+                bool fresh = index + 1 == line->pieces.size() &&
+                             static_cast<SInt32>(line->lastText.size()) == piece.end - piece.start;
+                std::u16string copy = fresh ? std::u16string() : TextOf(group->record, piece.start, piece.end);
+                const std::u16string& text = fresh ? line->lastText : copy;
                 CGFloat width = group->lineFont->PlainAdvanceOf(reinterpret_cast<const UniChar*>(text.data()),
                                                                 static_cast<SInt32>(text.size()));
                 if (width >= 0) {

@@ -40,6 +40,7 @@ struct LineLayout {
     SInt32 builtTo = 0;         // pieces cover [start, builtTo)
     SInt32 foldCursor = 0;      // the first fold not yet passed by the pieces
     size_t measured = 0;        // pieces [0, measured) have their x and width
+    std::u16string lastText;    // the text of the piece made last (a text piece)
     UInt32 generation = 0;
 
     bool IsLong() const { return end - start > kPieceLength; }
