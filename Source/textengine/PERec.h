@@ -80,7 +80,7 @@ PERec* PENew(UInt32 flags, void* refCon);
 // length or a null buffer with a length, -108 when memory fails (the text is
 // unchanged then).
 OSErr PESetText(const UniChar* buffer, SInt32 length, PERec* record);
-// Takes buffer (allocated with new UniChar[capacity]) as the record's storage,
+// Takes buffer (allocated with malloc, room for capacity units) as the record's storage,
 // holding length units of text; the old buffer is freed. -50 for bad arguments.
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record);
 // Frees the record and its text (nothing for null).
