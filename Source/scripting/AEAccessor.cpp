@@ -370,7 +370,24 @@ SmartPtr<AEValue> ValueOfListItem(const AEDesc& item, bool quiet) {
     return ValueOfToken(token, quiet);
 }
 
+// Lists of lists are followed this deep.
+constexpr int kMaximumListNesting = 32;
+int gListNesting = 0;
+
+class StListNesting {
+public:
+    StListNesting() {
+        if (gListNesting >= kMaximumListNesting)
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        ++gListNesting;
+    }
+    ~StListNesting() { --gListNesting; }
+    StListNesting(const StListNesting&) = delete;
+    StListNesting& operator=(const StListNesting&) = delete;
+};
+
 SmartPtr<AEValue> ValueOfList(const AEDesc& list, bool quiet) {
+    StListNesting nesting;
     SmartPtr<TAETargetList> targets = TAETargetList::New(cObject, nullptr);
     const CAEList& items = CAEList::Over(list);
     const long count = items.CountItems();

@@ -268,6 +268,19 @@ TEST_F(AccessorTest, CompareAsksTheOtherSideWithTheRelationUnchanged) {
     EXPECT_FALSE(TestAccessor().Compare(lessThan, a.Ptr(), text.Ptr(), &result));
 }
 
+TEST_F(AccessorTest, DeeplyNestedListsAreBounded) {
+    CAETempDesc list, token;
+    Resolve("a", token);
+    CAEDesc::AssignCopy(token, list);
+    for (int depth = 0; depth < 200; ++depth) {
+        CAETempDesc outer;
+        BuildDesc(outer, "[@]", list.Ptr());
+        list.Adopt(outer);
+    }
+    EXPECT_NE(noErr, RaisedAny([&] { TestAccessor().ValueFromToken(list.Ptr(), false); }));
+    EXPECT_EQ(noErr, RaisedAny([&] { TestAccessor().ValueFromToken(list.Ptr(), true); }));
+}
+
 TEST_F(AccessorTest, CountsTheElementsOfTheContainer) {
     CAETempDesc application;
     EXPECT_EQ(2, TestAccessor().Count(kTestObjectClass, cApplicationClass, application.Ptr()));
