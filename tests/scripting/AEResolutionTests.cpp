@@ -489,3 +489,124 @@ TEST(ResolutionRewrites, RangeAndWhoseRecordsWithoutTheirFieldsAreRefused) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Through the accessors, and transactions
+
+#include "AppleEvents/AEBuild.h"
+#include "ServerTestObjects.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/TAEServerEvent.h"
+#include "scripting/TAEValueProxy.h"
+
+namespace {
+
+using namespace scripting_test;
+using namespace test_om;
+
+class AccessorResolutionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servertest::TestAccessor();
+        app = TestApplication::New();
+        notes = app->AddDocument("Notes", {"alpha beta", "gamma"});
+    }
+    void TearDown() override {
+        AEValue::SetDefaultTarget(nullptr);
+        AEValue::SetApplication(nullptr);
+    }
+    SmartPtr<TestApplication> app;
+    TestDocument* notes = nullptr;
+};
+
+TEST_F(AccessorResolutionTest, SpecifiersAndDescriptorsGiveTheirValues) {
+    CAETempDesc specifier;
+    Build(specifier, "obj{want:type(cwor), from:obj{want:type(cpar), from:obj{want:type(docu), from:'null'(), "
+                     "form:name, seld:" AE_TEXT("Notes") "}, form:indx, seld:1}, form:indx, seld:-1}");
+    SmartPtr<AEValue> word = AEValueFromSpecifier(specifier);
+    ASSERT_NE(nullptr, word.Get());
+    EXPECT_EQ("beta", static_cast<TestObject*>(word.Get())->Text());
+    EXPECT_EQ(word.Get(), AEValueFromDesc(specifier, 0).Get());
+
+    // 'null' is the default target, else the application.
+    AEDesc null{typeNull, nullptr};
+    EXPECT_EQ(app.Get(), AEValueFromDesc(null, 0).Get());
+    AEValue::SetDefaultTarget(notes);
+    EXPECT_EQ(notes, AEValueFromDesc(null, 0).Get());
+
+    // A specifier of nothing: empty from the specifier lookup, raised by the token resolution.
+    CAETempDesc missing;
+    Build(missing, "obj{want:type(docu), from:'null'(), form:indx, seld:5}");
+    EXPECT_EQ(nullptr, AEValueFromSpecifier(missing).Get());
+    CAETempDesc token;
+    EXPECT_EQ(errAENoSuchObject, RaisedStatus([&] { AEResolveObjectSpecifier(missing, token); }));
+    AEObjectSpec key(5, cTestDocument, 0, -1);
+    EXPECT_EQ(errAENoSuchObject, RaisedStatus([&] { app->ResolveKeyToToken(token, key); }));
+    // Plain data is no object.
+    CAETempDesc number;
+    number.SetSInt32(3);
+    EXPECT_EQ(nullptr, AEValueFromDesc(number, kAEFlagQuiet).Get());
+}
+
+TEST_F(AccessorResolutionTest, TokensCarryTheResolvedState) {
+    AEObjectSpec key(2, cTestParagraph, intptr_t(cTestDocument), -1);
+    CAETempDesc token;
+    ASSERT_TRUE(notes->ResolveKeyToToken(token, key));
+    EXPECT_EQ(DescType('objR'), token.GetType());
+    EXPECT_EQ(notes->Paragraph(2), AEValueFromDesc(token, 0).Get());
+
+    AEResolveState loaded(0);
+    ASSERT_TRUE(AEAccessor::ForToken(token.Ptr())->ResolveTokenIntoState(token.Ptr(), loaded));
+    EXPECT_EQ(notes, loaded.container.Get());
+    EXPECT_EQ(notes->Paragraph(2), loaded.resolved.Get());
+
+    // A token for the unresolved key: the target spec stands for it.
+    CAETempDesc pending;
+    AEResolveState state(notes, key, nullptr, nullptr);
+    notes->MakeTokenForSpecifier(pending, state);
+    SmartPtr<AEValue> spec = AEValueFromDesc(pending, 0);
+    auto* target = dynamic_cast<TAETargetSpec*>(spec.Get());
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(notes, target->GetContainer(0).Get());
+    EXPECT_EQ(DescType(cTestParagraph), target->GetClass());
+}
+
+// A server event of a transaction (0: none).
+SmartPtr<TAEServerEvent> TransactionEvent(CAETempDesc& appleEvent, AEEventID id, SInt32 transaction) {
+    ProcessSerialNumber self{0, kCurrentProcess};
+    appleEvent.Dispose();
+    OSStatus err = AEBuildAppleEvent('misc', id, typeProcessSerialNumber, &self, sizeof self, kAutoGenerateReturnID,
+                                     transaction, appleEvent.Ptr(), nullptr, "");
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    static CAETempDesc reply;
+    return TAEServerEvent::New(appleEvent, reply, nullptr);
+}
+
+TEST_F(AccessorResolutionTest, TransactionsBeginOnceAndEndWithTheirOwnId) {
+    CAETempDesc firstEvent, secondEvent, staleEvent, endEvent;
+    AEResolveState first(0), second(0), stale(0), end(0);
+    SmartPtr<TAEServerEvent> begin = TransactionEvent(firstEvent, 'begi', 0);
+    ASSERT_EQ(0, app->HandleBeginTransaction(*begin, first));
+    SInt32 id = first.result.GetSInt32();
+    EXPECT_NE(0, id);
+    EXPECT_TRUE(app->IsInTransaction(id));
+
+    // A second client is refused while the first transaction is open.
+    SmartPtr<TAEServerEvent> again = TransactionEvent(secondEvent, 'begi', 0);
+    EXPECT_EQ(-10011, RaisedStatus([&] { app->HandleBeginTransaction(*again, second); }));
+    EXPECT_TRUE(second.result.IsNull());
+
+    // Ending with another id is refused; with its own id it closes.
+    SmartPtr<TAEServerEvent> wrong = TransactionEvent(staleEvent, 'endt', id + 1000);
+    EXPECT_EQ(errAEEventFailed, RaisedStatus([&] { app->HandleEndTransaction(*wrong, stale, false); }));
+    EXPECT_TRUE(app->IsInTransaction(id));
+    SmartPtr<TAEServerEvent> close = TransactionEvent(endEvent, 'endt', id);
+    EXPECT_EQ(0, app->HandleEndTransaction(*close, end, false));
+    EXPECT_FALSE(app->IsInTransaction(id));
+    // The closed id is stale now.
+    EXPECT_EQ(errAEEventFailed, RaisedStatus([&] { app->HandleEndTransaction(*close, end, true); }));
+}
+
+}  // namespace

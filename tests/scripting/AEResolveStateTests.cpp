@@ -259,3 +259,231 @@ TEST_F(ResolveStateTest, ResultDescriptorOfTheAcceptableType) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Event delivery
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
+#include "ServerTestObjects.h"
+#include "scripting/TAEList.h"
+#include "scripting/TAEServerEvent.h"
+
+namespace {
+
+using namespace scripting_test;
+using namespace test_om;
+
+constexpr AEEventClass kProbeClass = 'Tres';
+constexpr AEEventID kProbeID = 'prob';
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servertest::TestAccessor();  // the accessor the specifiers resolve through
+        app = TestApplication::New();
+        alpha = app->AddDocument("Alpha", {"one"});
+        beta = app->AddDocument("Beta", {"two"});
+        gamma = app->AddDocument("Gamma", {"three"});
+        ProcessSerialNumber self{0, kCurrentProcess};
+        ASSERT_EQ(noErr, AEBuildAppleEvent(kProbeClass, kProbeID, typeProcessSerialNumber, &self, sizeof self,
+                                           kAutoGenerateReturnID, kAnyTransactionID, appleEvent.Ptr(), nullptr, ""));
+        event = TAEServerEvent::New(appleEvent, reply, nullptr);
+        // The application offers every event on; documents handle it, or answer as told.
+        app->SetEventHook([this](TestObject* self, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+            seen.push_back(self->Name());
+            return int(kAEValueStatusNotHandled);
+        });
+        for (TestDocument* doc : {alpha, beta, gamma})
+            doc->SetEventHook([this](TestObject* self, TAEServerEvent&, AEResolveState& target, AEFlags,
+                                     AEResolveState*) {
+                seen.push_back(self->Name());
+                target.result.SetSInt32(self->ID());
+                auto answer = answers.find(self->Name());
+                return answer == answers.end() ? int(kAEValueStatusDone) : answer->second;
+            });
+    }
+    void TearDown() override {
+        event = nullptr;
+        AEValue::SetApplication(nullptr);
+    }
+
+    // A target state with the application as container and the key from the AEBuild syntax as 'data'.
+    void TargetData(AEResolveState& state, const char* format) {
+        state.container = app.Get();
+        Build(state.key.BeginData(), format);
+    }
+    std::vector<SInt32> ResultLongs(const AEResolveState& state) {
+        std::vector<SInt32> longs;
+        CAEList results(state.result);
+        for (long i = 1; i <= results.CountItems(); ++i) {
+            CAETempDesc item;
+            results.GetNthDesc(i, item, typeSInt32, 0);
+            longs.push_back(item.GetSInt32());
+        }
+        return longs;
+    }
+
+    SmartPtr<TestApplication> app;
+    TestDocument* alpha = nullptr;
+    TestDocument* beta = nullptr;
+    TestDocument* gamma = nullptr;
+    CAETempDesc appleEvent;
+    CAETempDesc reply;
+    SmartPtr<TAEServerEvent> event;
+    std::vector<std::string> seen;
+    std::map<std::string, int> answers;
+};
+
+#define DOC(n) "obj{want:type(docu), from:'null'(), form:indx, seld:" #n "}"
+
+TEST_F(DispatchTest, TheContainerIsOfferedTheEventBeforeTheResolvedValue) {
+    AEResolveState target(kAEOperationContainerFirst);
+    target.container = app.Get();
+    target.key.SetIndex(cTestDocument, 2, -1);
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Test Application", "Beta"}), seen);
+    EXPECT_EQ(0, target.dispatchResult);
+    EXPECT_EQ(beta->ID(), target.result.GetSInt32());
+
+    // A container that handles the event keeps it from the value.
+    seen.clear();
+    app->SetEventHook([this](TestObject* self, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+        seen.push_back(self->Name());
+        return int(kAEValueStatusDone);
+    });
+    AEResolveState again(0);
+    again.container = app.Get();
+    again.key.SetIndex(cTestDocument, 1, -1);
+    EXPECT_EQ(0, again.Dispatch(*event, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Test Application"}), seen);
+}
+
+TEST_F(DispatchTest, AnswersOfTheHandlers) {
+    struct Case {
+        int answer;
+        int dispatched;
+    };
+    // 8 and above end the delivery with that answer.
+    for (Case c : {Case{8, 8}, Case{9, 9}, Case{12, 12}, Case{13, 13}}) {
+        seen.clear();
+        answers["Alpha"] = c.answer;
+        AEResolveState target(0);
+        target.container = app.Get();
+        target.key.SetIndex(cTestDocument, 1, -1);
+        EXPECT_EQ(c.dispatched, target.Dispatch(*event, nullptr)) << c.answer;
+        EXPECT_EQ(2u, seen.size()) << c.answer;
+    }
+    // Nothing resolved and nobody handling: not handled.
+    seen.clear();
+    AEResolveState missing(0);
+    missing.container = app.Get();
+    missing.key.SetIndex(cTestDocument, 9, -1);
+    EXPECT_EQ(12, missing.Dispatch(*event, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Test Application"}), seen);
+}
+
+TEST_F(DispatchTest, AHandlerAnsweringBelowEightSendsTheTargetBackIntoResolution) {
+    int calls = 0;
+    alpha->SetEventHook([&](TestObject*, TAEServerEvent&, AEResolveState& target, AEFlags, AEResolveState*) {
+        ++calls;
+        // Redirect to the third document and ask for resolution again.
+        target.resolved = nullptr;
+        target.key.SetIndex(cTestDocument, 3, -1);
+        return int(kAEValueStatusResolveKey);
+    });
+    AEResolveState target(0);
+    target.container = app.Get();
+    target.key.SetIndex(cTestDocument, 1, -1);
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(gamma, target.resolved.Get());
+    EXPECT_EQ(gamma->ID(), target.result.GetSInt32());
+}
+
+TEST_F(DispatchTest, AHandlerThatAlwaysAsksForResolutionEndsWithAnError) {
+    alpha->SetEventHook([](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+        return int(kAEValueStatusResolveKey);
+    });
+    AEResolveState target(0);
+    target.container = app.Get();
+    target.key.SetIndex(cTestDocument, 1, -1);
+    EXPECT_EQ(errAEEventFailed, RaisedStatus([&] { target.Dispatch(*event, nullptr); }));
+}
+
+TEST_F(DispatchTest, AListOfSpecifiersIsDeliveredItemByItem) {
+    AEResolveState target(kAEOperationContainerFirst);
+    TargetData(target, "[" DOC(1) "," DOC(2) "," DOC(3) "]");
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_EQ((std::vector<SInt32>{alpha->ID(), beta->ID(), gamma->ID()}), ResultLongs(target));
+    auto* values = dynamic_cast<TAEValueList*>(target.resolved.Get());
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ(3, values->CountItems());
+    EXPECT_EQ(0, target.dispatchResult);
+
+    // The reply data is the list of the items' results.
+    CAETempDesc out;
+    EXPECT_EQ(0, target.BuildResult(out, typeSInt32, nullptr, 0, false));
+    EXPECT_EQ(3, CAEList::Over(out.fDesc).CountItems()) << Print(out);
+}
+
+TEST_F(DispatchTest, AnItemWithNoObjectStopsTheListAndOneCancelledDoesNot) {
+    answers["Beta"] = kAEValueStatusNoSuchObject;
+    AEResolveState stopped(0);
+    TargetData(stopped, "[" DOC(1) "," DOC(2) "," DOC(3) "]");
+    EXPECT_EQ(8, stopped.Dispatch(*event, nullptr));
+    EXPECT_EQ((std::vector<SInt32>{alpha->ID()}), ResultLongs(stopped));
+    EXPECT_EQ(8, stopped.dispatchResult);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Gamma"), 0);
+
+    seen.clear();
+    answers["Beta"] = kAEValueStatusCancelled;
+    AEResolveState cancelled(0);
+    TargetData(cancelled, "[" DOC(1) "," DOC(2) "," DOC(3) "]");
+    EXPECT_EQ(0, cancelled.Dispatch(*event, nullptr)) << "the last item's answer";
+    EXPECT_EQ((std::vector<SInt32>{alpha->ID(), gamma->ID()}), ResultLongs(cancelled));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Gamma"), 1);
+}
+
+TEST_F(DispatchTest, AnItemThatCannotBeResolvedRaisesAfterTheResultsSoFarAreStored) {
+    AEResolveState target(0);
+    TargetData(target, "[" DOC(1) "," DOC(7) "," DOC(3) "]");
+    EXPECT_EQ(errAENoSuchObject, RaisedStatus([&] { target.Dispatch(*event, nullptr); }));
+    EXPECT_EQ((std::vector<SInt32>{alpha->ID()}), ResultLongs(target));
+    ASSERT_NE(nullptr, target.resolved.Get());
+    EXPECT_EQ(1, target.resolved->CountItems());
+}
+
+TEST_F(DispatchTest, AnEmptyListIsDeliveredToNobody) {
+    AEResolveState target(0);
+    TargetData(target, "[]");
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_TRUE(target.result.IsNull());
+    EXPECT_EQ(nullptr, target.resolved.Get());
+    EXPECT_EQ((std::vector<std::string>{"Test Application"}), seen);
+}
+
+TEST_F(DispatchTest, ASpecifierInADataKeyIsResolvedThroughTheAccessors) {
+    AEResolveState target(0);
+    TargetData(target, DOC(2));
+    EXPECT_EQ(beta, target.GetValue(0, true));
+    EXPECT_EQ(DescType(formAbsolutePosition), target.key.keyForm);
+
+    AEResolveState dispatched(0);
+    TargetData(dispatched, "obj{want:type(cpar), from:" DOC(3) ", form:indx, seld:1}");
+    dispatched.key.context = intptr_t(cTestApplication);
+    // The specifier's own container, the document, is offered the event first.
+    answers["Gamma"] = kAEValueStatusNotHandled;
+    int paragraphCalls = 0;
+    gamma->Paragraph(1)->SetEventHook([&](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+        ++paragraphCalls;
+        return int(kAEValueStatusNotHandled);
+    });
+    EXPECT_EQ(12, dispatched.Dispatch(*event, nullptr)) << "nobody takes the event";
+    EXPECT_EQ(gamma, dispatched.container.Get());
+    EXPECT_EQ(gamma->Paragraph(1), dispatched.resolved.Get());
+    EXPECT_EQ((std::vector<std::string>{"Gamma"}), seen);
+    EXPECT_EQ(1, paragraphCalls);
+}
+
+}  // namespace
