@@ -181,6 +181,8 @@ TEST_F(AEEndToEnd, GetDataOfPropertiesElementsAndLists) {
         {Property("pcnt", ParagraphAt(2, Document("Notes"))), "three"},
         {Property("pcnt", ParagraphAt(-1, DocumentAt(2))), "dear reader"},
         {Property("pnam", EveryDocument()), "Notes|Letters"},
+        {"[" + Property("pnam", DocumentAt(2)) + "," + Property("pcnt", ParagraphAt(1, DocumentAt(1))) + "]",
+         "Letters|one two"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fServer.Get(c.specifier), c.text) << c.specifier;
@@ -201,6 +203,7 @@ TEST_F(AEEndToEnd, CountAndExists) {
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
     EXPECT_EQ(fServer.Count(DocumentAt(2), "cpar"), 1);
     EXPECT_EQ(fServer.Count("", "docu"), 2);
+    EXPECT_EQ(fServer.Count("null()", "docu"), 2);
 
     struct Case {
         std::string specifier;
