@@ -283,6 +283,27 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
 }
 
+TEST_F(AEEndToEnd, CloneAndMoveElements) {
+    // duplicate paragraph 1 of document "Notes" to end of document "Letters"
+    auto reply = fServer.Send(kAECoreSuite, "clon",
+                              "'----':" + ParagraphAt(1, Document("Notes")) + ", insh:insl{kobj:" +
+                                  Document("Letters") + ", kpos:enum('end ')}");
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(reply->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(2, Document("Letters")))), "one two");
+    EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
+
+    // move paragraph 2 of document "Notes" to beginning of document "Letters": gone where it was
+    reply = fServer.Send(kAECoreSuite, "move",
+                         "'----':" + ParagraphAt(2, Document("Notes")) + ", insh:insl{kobj:" + Document("Letters") +
+                             ", kpos:enum('bgng')}");
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Letters")))), "three");
+    EXPECT_EQ(fServer.Count(Document("Letters"), "cpar"), 3);
+    EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 1);
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Notes")))), "one two");
+}
+
 TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
     struct Case {
         const char* what;

@@ -31,6 +31,24 @@ SmartPtr<TestObject> MakeFromPrototype(TAEProtoObject& prototype) {
     return made;
 }
 
+// A new, parentless copy of an object of the model (a clone or a move).
+SmartPtr<TestObject> CopyOf(TestObject& source) {
+    SmartPtr<TestObject> made;
+    switch (source.GetClass()) {
+    case cTestDocument: {
+        SmartPtr<TestDocument> document = TestDocument::New(source.Name(), {});
+        for (const SmartPtr<TestObject>& paragraph : source.Children())
+            document->InsertChild(0, TestParagraph::New(paragraph->Text()).Get());
+        made = document.Get();
+        break;
+    }
+    case cTestParagraph: made = TestParagraph::New(source.Text()).Get(); break;
+    case cTestWord: made = TestWord::New(source.Text()).Get(); break;
+    default: break;
+    }
+    return made;
+}
+
 }  // namespace
 
 bool TestObject::IsAncestorOf(TestObject* object) const {
@@ -51,10 +69,14 @@ int TestObject::Delete(AEResolveState& target, AEFlags, TAEServerEvent*, AEResol
 
 int TestObject::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
                                  TAEServerEvent* event) {
-    auto* prototype = dynamic_cast<TAEProtoObject*>(location.GetValue(flags, true));
-    if (!prototype || !HasElementsOfClass(prototype->GetClass()))
+    AEValue* source = location.GetValue(flags, true);
+    if (!source || !HasElementsOfClass(source->GetClass()))
         return AEValue::InsertAtLocation(target, location, flags, event);
-    SmartPtr<TestObject> made = MakeFromPrototype(*prototype);
+    SmartPtr<TestObject> made;
+    if (auto* prototype = dynamic_cast<TAEProtoObject*>(source))
+        made = MakeFromPrototype(*prototype);
+    else if (auto* original = dynamic_cast<TestObject*>(source))
+        made = CopyOf(*original);
     if (!made)
         return kAEValueStatusNotHandled;
 
