@@ -104,6 +104,9 @@ public:
             if (value) {
                 item.resolved = value;
                 item.kind = kKindOneObject;
+                // A 'self' key would name the list again: the item is known already.
+                if (item.key.keyForm == formSelf)
+                    item.key.keyForm = kAEInside;
             }
         }
         return item.resolved || hasKey;

@@ -889,3 +889,19 @@ TEST(AEValueSetData, OtherKeyFormsGoToTheResolvedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AEValueDispatch, ListThatIsTheContainerItselfIsWalkedItemByItem) {
+    Fixture f;
+    SmartPtr<TAEValueList> list = ListOf(f.things);
+    RecordingHandler handler;
+    AEResolveState state;
+    state.container = list.Get();
+    state.key.SetSelf(kThingClass);
+    state.status = kAEValueStatusDone;
+    EXPECT_EQ(f.box->DispatchOnTarget(state, 0, nullptr, nullptr, handler.Proc()), kAEValueStatusDone);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+}  // namespace
