@@ -370,7 +370,24 @@ SmartPtr<AEValue> ValueOfListItem(const AEDesc& item, bool quiet) {
     return ValueOfToken(token, quiet);
 }
 
+// Lists of lists are followed this deep.
+constexpr int kMaximumListNesting = 32;
+int gListNesting = 0;
+
+class StListNesting {
+public:
+    StListNesting() {
+        if (gListNesting >= kMaximumListNesting)
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        ++gListNesting;
+    }
+    ~StListNesting() { --gListNesting; }
+    StListNesting(const StListNesting&) = delete;
+    StListNesting& operator=(const StListNesting&) = delete;
+};
+
 SmartPtr<AEValue> ValueOfList(const AEDesc& list, bool quiet) {
+    StListNesting nesting;
     SmartPtr<TAETargetList> targets = TAETargetList::New(cObject, nullptr);
     const CAEList& items = CAEList::Over(list);
     const long count = items.CountItems();
@@ -378,13 +395,11 @@ SmartPtr<AEValue> ValueOfList(const AEDesc& list, bool quiet) {
         CAETempDesc item;
         items.GetNthDesc(i, item, typeWildCard, 0);
         SmartPtr<AEValue> value;
-        if (quiet) {
-            try {
-                value = ValueOfListItem(item, true);
-            } catch (const Exception&) {
-            }
-        } else {
-            value = ValueOfListItem(item, false);
+        try {
+            value = ValueOfListItem(item, quiet);
+        } catch (const Exception&) {
+            if (!quiet)
+                RaiseEventNotHandled();
         }
         if (!value) {
             if (quiet)
@@ -648,6 +663,7 @@ bool AEAccessor::ResolveTokenIntoState(const AEDesc* token, AEResolveState& stat
         state.container = value;
         state.resolved = nullptr;
         state.key.Reset();
+        state.key.SetSelfForm();  // the token stands for the container itself
         state.status = kAEValueStatusResolveKey;
         return true;
     }
@@ -725,8 +741,17 @@ bool AEResolveObjectSpecifier(const AEDesc& specifier, CAEDesc& outToken) {
             AEMergeRecords(contents, record, false);
     }
     if (err != noErr) {
-        const SInt32 number = CAERecord::Over(record.fDesc).GetSInt32(keyErrorNumber, err, kAEFlagQuiet | kAEFlagCoercionQuiet);
-        RaiseOSErrWithAERecord(CODE_LOCATION, number ? number : err, record.Ptr());
+        const CAERecord& errors = CAERecord::Over(record.fDesc);
+        SInt32 number = errors.GetSInt32(keyErrorNumber, err, kAEFlagQuiet | kAEFlagCoercionQuiet);
+        if (number == 0)
+            number = err;
+        // Every accessor declined: there is no library default behind them, so
+        // the object is not there (and the event is not "unhandled").
+        if (number == errAEEventNotHandled) {
+            number = kObjectNotFoundErr;
+            CAERecord::Over(record.fDesc).PutParamDesc(kAEErrorOffendingObject, specifier, kAEFlagKeepExisting);
+        }
+        RaiseOSErrWithAERecord(CODE_LOCATION, number, record.Ptr());
     }
     outToken.Adopt(token);
     return true;

@@ -205,14 +205,18 @@ CoreEventSetup PrepareCoreEvent(TAEServerEvent& event, AEResolveState& target) {
     return setup;
 }
 
-// Clone, move, create and delete: the resolution loop carries the bits out.
-int FinishLoopOperation(TAEServerEvent& event, AEResolveState& target) {
+// Clone, move, create and delete: the resolution loop carries the bits out,
+// here and now. (Answering "resolve again" and leaving it to the delivery loop
+// would offer the event to this container once more when the operations are
+// done, and it would ask for them again: a second deletion, then a loop.)
+int CarryOutLoopOperation(TAEServerEvent& event, AEResolveState& target, AEResolveState* location) {
     event.CheckForMissedParams();
     if (event.GetReplyType() == typeNull)
         target.operations &= ~kOperationsReply;
     if (target.key.keyForm == kAEReplace)
         target.operations |= kAEOperationDelete;
-    return kAEValueStatusResolveAgain;
+    target.status = kAEValueStatusResolveAgain;
+    return target.Resolve(event.GetResolutionFlags(), &event, location);
 }
 
 void SetExistsResult(AEResolveState& target, bool exists) {
@@ -263,7 +267,7 @@ int AEValue::HandleCoreEvent(TAEServerEvent& event, AEResolveState& target, AERe
     if (!setup.known)
         return kAEValueStatusNotHandled;
     if (setup.inquiry == Inquiry::None)
-        return FinishLoopOperation(event, target);
+        return CarryOutLoopOperation(event, target, location);
     return ResolveInquiry(event, target, location, setup.inquiry);
 }
 

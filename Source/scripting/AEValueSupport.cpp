@@ -29,10 +29,10 @@ DescType AESingleRequestedType(AETypeList* requested) {
 }
 
 bool AEWalkGoesOnAfterException(const Exception& error, AEFlags flags, bool countKnown) {
+    const OSStatus status = error.GetError();
+    if (!countKnown && (status == errAENoSuchObject || status == errAEIndexTooLarge))
+        return false;
     if (!(flags & kAEFlagContinueOnError))
         throw;
-    if (countKnown)
-        return true;
-    OSStatus status = error.GetError();
-    return status != errAENoSuchObject && status != errAEIndexTooLarge;
+    return true;
 }

@@ -21,9 +21,10 @@ bool AESetViaPtr(const AEDesc& data, DescType type, AEFlags flags, const AEPoint
 // The one type of a requested list of exactly one entry, else '****'.
 DescType AESingleRequestedType(AETypeList* requested);
 
-// Called from the handler of an exception raised for one item of a walk:
-// rethrows it unless kAEFlagContinueOnError is set. When the walk's count is
-// not known, a missing object (-1728) or an index past the end (-10007) means
-// the walk has run past its last item: the answer is false and the walk ends
-// with status 8. True: the walk goes on.
+// Called from the handler of an exception raised for one item of a walk.
+// When the walk's count is not known, a missing object (-1728) or an index
+// past the end (-10007) means the walk has run past its last item: the answer
+// is false and the walk ends with status 8. Any other exception is rethrown
+// unless kAEFlagContinueOnError is set; then the answer is true and the walk
+// goes on.
 bool AEWalkGoesOnAfterException(const Exception& error, AEFlags flags, bool countKnown);

@@ -116,7 +116,20 @@ TEST_F(AccessorTest, SpecifierIntoState) {
     ASSERT_TRUE(AEResolveSpecifierIntoState(CAETempDesc(), top));
     EXPECT_EQ("app", NameOf(top.container));
     EXPECT_EQ("-", NameOf(top.resolved));
+    EXPECT_EQ(Code(formSelf), Code(top.key.keyForm));
     EXPECT_EQ(kAEValueStatusResolveKey, top.status);
+}
+
+// When every accessor declines, the object is not there: -1728 naming the specifier, not "unhandled".
+TEST_F(AccessorTest, SpecifierThatNamesNothingIsNotFound) {
+    CAETempDesc specifier, token;
+    NamedSpecifier(specifier, "zzz");
+    auto raised = scripting_test::Raised([&] { AEResolveObjectSpecifier(specifier, token); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(-1728, raised->GetError());
+    CAETempDesc offending;
+    AEGetParamDesc(&raised->GetErrorRecord(), kAEErrorOffendingObject, typeWildCard, offending.Ptr());
+    EXPECT_EQ(scripting_test::Print(specifier), scripting_test::Print(offending));
 }
 
 // Descriptors that look like tokens but name no live slot of this accessor are refused.
@@ -253,6 +266,19 @@ TEST_F(AccessorTest, CompareAsksTheOtherSideWithTheRelationUnchanged) {
 
     app->children[1]->onCompare = hook(seenB, false, false);
     EXPECT_FALSE(TestAccessor().Compare(lessThan, a.Ptr(), text.Ptr(), &result));
+}
+
+TEST_F(AccessorTest, DeeplyNestedListsAreBounded) {
+    CAETempDesc list, token;
+    Resolve("a", token);
+    CAEDesc::AssignCopy(token, list);
+    for (int depth = 0; depth < 200; ++depth) {
+        CAETempDesc outer;
+        BuildDesc(outer, "[@]", list.Ptr());
+        list.Adopt(outer);
+    }
+    EXPECT_NE(noErr, RaisedAny([&] { TestAccessor().ValueFromToken(list.Ptr(), false); }));
+    EXPECT_EQ(noErr, RaisedAny([&] { TestAccessor().ValueFromToken(list.Ptr(), true); }));
 }
 
 TEST_F(AccessorTest, CountsTheElementsOfTheContainer) {

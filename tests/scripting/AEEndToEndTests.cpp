@@ -47,6 +47,7 @@ std::string Property(const char* code, const std::string& of) {
 
 std::string ServerPath() { return QL_AE_OM_SERVER; }
 
+
 // The server process and one connection to it.
 class ObjectModelServer {
 public:
@@ -110,8 +111,10 @@ public:
         return Text(reply->result);
     }
 
+    // The count of elements of class cls; without a container, of the application's.
     SInt32 Count(const std::string& container, const char* cls) {
-        auto reply = Send(kAECoreSuite, "cnte", "'----':" + container + ", kocl:type(" + cls + ")");
+        std::string params = (container.empty() ? "" : "'----':" + container + ", ") + "kocl:type(" + cls + ")";
+        auto reply = Send(kAECoreSuite, "cnte", params);
         EXPECT_EQ(reply->errorNumber, 0) << container;
         SInt32 count = -1;
         AEGetDescData(&reply->result, &count, sizeof count);
@@ -197,7 +200,7 @@ TEST_F(AEEndToEnd, GetDataOfPropertiesElementsAndLists) {
 TEST_F(AEEndToEnd, CountAndExists) {
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
     EXPECT_EQ(fServer.Count(DocumentAt(2), "cpar"), 1);
-    EXPECT_EQ(fServer.Count("null()", "docu"), 2);
+    EXPECT_EQ(fServer.Count("", "docu"), 2);
 
     struct Case {
         std::string specifier;
@@ -227,7 +230,7 @@ TEST_F(AEEndToEnd, SetDataChangesTheModel) {
     EXPECT_NE(reply->errorNumber, 0);
     reply = fServer.Send(kAECoreSuite, "setd",
                          "'----':" + Property("pnam", Document("Nope")) + ", data:" + Quoted("x"));
-    EXPECT_EQ(reply->errorNumber, -1728);
+    EXPECT_EQ(reply->errorNumber, errAENoSuchObject);
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Postcards");
 }
 
@@ -262,7 +265,8 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 0);
     reply = fServer.Send(kAECoreSuite, "delo", "'----':" + Document("Letters"));
-    EXPECT_EQ(reply->errorNumber, -1728);
+    EXPECT_EQ(reply->errorNumber, errAENoSuchObject);
+    EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
 }
 
 TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
@@ -271,53 +275,94 @@ TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {
         const char* eventClass;
         const char* eventID;
         std::string params;
-        SInt32 errn;  // 0: any error
+        SInt32 errn;
     };
     const Case cases[] = {
-        {"no such document", "core", "getd", "'----':" + Property("pnam", Document("Nope")), -1728},
-        {"index out of range", "core", "getd", "'----':" + Property("pcnt", ParagraphAt(5, DocumentAt(1))), -1728},
-        {"unknown class", "core", "getd", "'----':obj{want:type(zzzz),from:null(),form:indx,seld:1}", -1728},
-        {"unknown event", "test", "nope", "'----':" + DocumentAt(1), -1708},
-        {"count without class", "core", "cnte", "'----':" + DocumentAt(1), -1701},
-        {"forged token", "core", "getd", "'----':'objR'(\xC2\xAB" "4163635300000001000000000000000100000001" "\xC2\xBB)", errAEWrongDataType},
-        {"specifier without fields", "core", "getd", "'----':obj{want:type(docu)}", 0},
-        {"specifier of the wrong shape", "core", "getd", "'----':'obj '(\xC2\xAB" "67617262616765" "\xC2\xBB)", 0},
-        {"delete of nothing", "core", "delo", "'----':" + Document("Nope"), -1728},
+        {"no such document", "core", "getd", "'----':" + Property("pnam", Document("Nope")), errAENoSuchObject},
+        {"index out of range", "core", "getd", "'----':" + Property("pcnt", ParagraphAt(5, DocumentAt(1))),
+         errAENoSuchObject},
+        {"unknown class", "core", "getd", "'----':obj{want:type(zzzz),from:null(),form:indx,seld:1}", errAENoSuchObject},
+        {"delete of nothing", "core", "delo", "'----':" + Document("Nope"), errAENoSuchObject},
+        {"unknown event", "test", "nope", "'----':" + DocumentAt(1), errAEEventNotHandled},
+        {"count without class", "core", "cnte", "'----':" + DocumentAt(1), errAEDescNotFound},
+        {"specifier without fields", "core", "getd", "'----':obj{want:type(docu)}", errAEDescNotFound},
+        {"specifier that is no record", "core", "getd", "'----':'obj '(\xC2\xAB" "67617262616765" "\xC2\xBB)",
+         errAENotAEDesc},
     };
     for (const Case& c : cases) {
-        OSStatus status = noErr;
-        auto reply = fServer.Send(aetest::CodeOf(c.eventClass), c.eventID, c.params, &status);
-        if (c.errn) {
-            EXPECT_EQ(reply->errorNumber, c.errn) << c.what;
-        } else {
-            EXPECT_NE(reply->errorNumber, 0) << c.what;
-        }
+        auto reply = fServer.Send(aetest::CodeOf(c.eventClass), c.eventID, c.params);
+        EXPECT_EQ(reply->errorNumber, c.errn) << c.what;
     }
     // The server goes on serving, with its model unchanged.
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Letters");
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
 }
 
-TEST_F(AEEndToEnd, MalformedFrameIsAnsweredAndTheModelServesOn) {
-    namespace io = ae::transport;
-    OSStatus err = noErr;
-    pid_t serverPid = 0;
-    int socket = io::ConnectToPath(AEEventSocketPath(fServer.identifier()), io::Deadline::After(std::chrono::seconds(5)),
-                                   &err, &serverPid);
-    ASSERT_GE(socket, 0) << err;
-    EXPECT_EQ(serverPid, fServer.child().pid());
-    const std::string garbage = "this is not a flattened descriptor";
-    std::vector<UInt8> frame(io::kFrameHeaderSize + garbage.size(), 0);
-    frame[3] = UInt8(garbage.size());
-    std::copy(garbage.begin(), garbage.end(), frame.begin() + io::kFrameHeaderSize);
-    io::IdleCaller idle(nullptr);
-    ASSERT_EQ(io::WriteAll(socket, frame, io::Deadline::After(std::chrono::seconds(5)), idle), noErr);
-    Desc reply;
-    io::ReadReply(socket, 0, io::Deadline::After(std::chrono::seconds(5)), idle, reply.get());
-    EXPECT_EQ(aetest::LongParam(reply.get(), keyErrorNumber), errAECorruptData);
-    close(socket);
+// Frames written to the socket as they are, past the checks of the sending side.
+class RawFrames {
+public:
+    explicit RawFrames(const std::string& identifier) {
+        OSStatus err = noErr;
+        fSocket = ae::transport::ConnectToPath(AEEventSocketPath(identifier), Soon(), &err, &fServerPid);
+    }
+    ~RawFrames() {
+        if (fSocket >= 0)
+            close(fSocket);
+    }
+    RawFrames(const RawFrames&) = delete;
+    RawFrames& operator=(const RawFrames&) = delete;
 
-    EXPECT_EQ(fServer.Get(Property("pnam", DocumentAt(1))), "Notes");
+    bool connected() const { return fSocket >= 0; }
+    pid_t serverPid() const { return fServerPid; }
+
+    // Writes the frame and answers the 'errn' of the reply to returnID (0: a frame the server could not take).
+    SInt32 Exchange(const std::vector<UInt8>& frame, AEReturnID returnID) {
+        ae::transport::IdleCaller idle(nullptr);
+        EXPECT_EQ(ae::transport::WriteAll(fSocket, frame, Soon(), idle), noErr);
+        Desc reply;
+        EXPECT_EQ(ae::transport::ReadReply(fSocket, returnID, Soon(), idle, reply.get()), noErr);
+        return aetest::LongParam(reply.get(), keyErrorNumber, 0);
+    }
+
+private:
+    static ae::transport::Deadline Soon() { return ae::transport::Deadline::After(std::chrono::seconds(5)); }
+    int fSocket = -1;
+    pid_t fServerPid = 0;
+};
+
+std::vector<UInt8> FrameOf(const std::string& payload) {
+    std::vector<UInt8> frame(ae::transport::kFrameHeaderSize + payload.size(), 0);
+    const auto length = UInt32(payload.size());
+    for (size_t i = 0; i < ae::transport::kFrameHeaderSize; ++i)
+        frame[i] = UInt8(length >> (24 - 8 * i));
+    std::copy(payload.begin(), payload.end(), frame.begin() + std::ptrdiff_t(ae::transport::kFrameHeaderSize));
+    return frame;
+}
+
+TEST_F(AEEndToEnd, MalformedFramesAndForgedTokensNeverReachTheModel) {
+    {
+        RawFrames raw(fServer.identifier());
+        ASSERT_TRUE(raw.connected());
+        EXPECT_EQ(raw.serverPid(), fServer.child().pid());
+        EXPECT_EQ(raw.Exchange(FrameOf("this is not a flattened descriptor"), 0), errAECorruptData);
+    }
+    {
+        // "delete" of a token that claims to be one of the server's own.
+        Desc event;
+        ASSERT_EQ(fServer.Build(kAECoreSuite, aetest::CodeOf("delo"),
+                                "'----':'objR'(\xC2\xAB" "4163635300000001000000000000000100000001" "\xC2\xBB)",
+                                event.get()),
+                  noErr);
+        AEReturnID returnID = 0;
+        AEGetAttributePtr(event.get(), keyReturnIDAttr, typeSInt16, nullptr, &returnID, sizeof returnID, nullptr);
+        std::vector<UInt8> frame;
+        ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+        RawFrames raw(fServer.identifier());
+        ASSERT_TRUE(raw.connected());
+        EXPECT_EQ(raw.Exchange(frame, returnID), errAEWrongDataType);
+    }
+    // The model serves on, unchanged.
+    EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Letters");
 }
 
 TEST(AEEndToEndPeers, RefusedPeerIsNeverServed) {

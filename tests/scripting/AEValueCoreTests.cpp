@@ -627,34 +627,73 @@ TEST(AEValueCoreEvents, OnlyTheContainerHandlesCoreEvents) {
     EXPECT_EQ(f.target.operations, 0u);
 }
 
-TEST(AEValueCoreEvents, LoopOperationsAreMarkedOnTheTarget) {
+// A container that records the operations the resolution loop carries out on it.
+class OperationRecorder : public Box {
+public:
+    int ResolveKeyForm(AEResolveState&, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        return kAEValueStatusDone;  // the key needs no resolving
+    }
+    int HandleDelete(AEResolveState& target, AEFlags, TAEServerEvent*, AEResolveState*) override {
+        return Record("delete", target);
+    }
+    int HandleInsertion(AEResolveState& target, AEResolveState&, AEFlags, TAEServerEvent*) override {
+        return Record("insert", target);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<UInt32> operations;  // the target's bits when each call came
+
+private:
+    int Record(const char* what, AEResolveState& target) {
+        calls.push_back(what);
+        operations.push_back(target.operations);
+        return kAEValueStatusDone;
+    }
+};
+
+TEST(AEValueCoreEvents, LoopOperationsAreCarriedOutForTheTarget) {
+    constexpr UInt32 kReply = kAEOperationReplyData | kAEOperationReplyObject;
     struct Case {
         FourCharCode eventID;
         const char* params;
         DescType keyForm;
-        UInt32 operations;
+        std::vector<std::string> calls;
+        std::vector<UInt32> operations;
+        std::vector<std::string> sourceCalls;  // of the second state's container
         DescType replyType;
         AEFlags replyFlags;
     };
     const Case cases[] = {
-        {C("delo"), "", kAEAll, kAEOperationDelete, typeNull, 0},
-        {C("clon"), "'----':long(4)", kAEEnd, 0x34, typeObjectSpecifier, 0},
-        {C("clon"), "'----':long(4)", kAEReplace, 0x36, typeObjectSpecifier, 0},
-        {C("move"), "'----':long(4)", kAEBefore, 0x3C, typeObjectSpecifier, 0},
-        {C("move"), "'----':long(4)", kAEReplace, 0x3E, typeObjectSpecifier, 0},
-        {C("crel"), "kocl:type(THNG), prdt:{pnam:\xE2\x80\x9Cnew\xE2\x80\x9D}", kAEEnd, 0x34, typeObjectSpecifier,
-         0x800},
-        {C("crel"), "kocl:type(THNG)", kAEReplace, 0x36, typeObjectSpecifier, 0x800},
+        // Deleting answers nothing: the reply bits are cleared.
+        {C("delo"), "", kAEAll, {"delete"}, {0}, {}, typeNull, 0},
+        {C("clon"), "'----':long(4)", kAEEnd, {"insert"}, {kReply}, {}, typeObjectSpecifier, 0},
+        // In the place of an object: the old one is deleted first.
+        {C("clon"), "'----':long(4)", kAEReplace, {"delete", "insert"}, {kReply | kAEOperationInsert, kReply},
+         {}, typeObjectSpecifier, 0},
+        // A move deletes its objects where they were once they are inserted.
+        {C("move"), "'----':long(4)", kAEBefore, {"insert"}, {kReply | kAEOperationMove}, {"delete"},
+         typeObjectSpecifier, 0},
+        {C("crel"), "kocl:type(THNG), prdt:{pnam:\xE2\x80\x9Cnew\xE2\x80\x9D}", kAEEnd, {"insert"}, {kReply}, {},
+         typeObjectSpecifier, 0x800},
+        {C("crel"), "kocl:type(THNG)", kAEReplace, {"delete", "insert"}, {kReply | kAEOperationInsert, kReply}, {},
+         typeObjectSpecifier, 0x800},
     };
     for (const Case& c : cases) {
-        EventFixture f;
-        f.target.key.SetForm(c.keyForm, kThingClass);
-        f.target.operations = kAEOperationReplyData | kAEOperationReplyObject;
-        f.target.resolved = nullptr;
+        SmartPtr<OperationRecorder> container(new OperationRecorder);
+        SmartPtr<OperationRecorder> source(new OperationRecorder);
+        AEResolveState target;
+        target.container = container.Get();
+        target.key.SetForm(c.keyForm, kThingClass);
+        target.operations = kReply;
+        target.status = kAEValueStatusDone;
         ServedEvent event(kAECoreSuite, c.eventID, c.params);
-        EXPECT_EQ(f.box->HandleEvent(*event, f.target, 0, &event.second()), kAEValueStatusResolveAgain)
-            << Code(c.eventID);
-        EXPECT_EQ(f.target.operations, c.operations) << Code(c.eventID) << " " << Code(c.keyForm);
+        event.second().container = source.Get();
+        int status = container->HandleEvent(*event, target, 0, &event.second());
+        EXPECT_EQ(status, kAEValueStatusDone) << Code(c.eventID);
+        EXPECT_EQ(container->calls, c.calls) << Code(c.eventID) << " " << Code(c.keyForm);
+        EXPECT_EQ(container->operations, c.operations) << Code(c.eventID) << " " << Code(c.keyForm);
+        EXPECT_EQ(source->calls, c.sourceCalls) << Code(c.eventID);
+        EXPECT_EQ(target.operations & (kAEOperationDelete | kAEOperationInsert | kAEOperationMove), 0u);
         EXPECT_EQ(event->GetReplyType(), c.replyType);
         EXPECT_EQ(event->GetReplyFlags(), c.replyFlags);
         AEResolveState& second = event.second();

@@ -120,11 +120,13 @@ TEST(AEValueElements, LoopsAndCollectionOverElements) {
     EXPECT_EQ(shelf->ForEachElementEx(cBook, append, out, typeWildCard, 0, nullptr, nullptr, &visited),
               kAEValueStatusNoSuchObject);
     EXPECT_EQ(visited, 5);
-    EXPECT_EQ(RaisedStatus([&] { shelf->ForEachElement(cBook, add, 0, nullptr, nullptr); }), errAENoSuchObject);
     visited = 0;
-    EXPECT_EQ(shelf->ForEachElement(cBook, add, kAEFlagContinueOnError, nullptr, &visited),
-              kAEValueStatusNoSuchObject);
+    EXPECT_EQ(shelf->ForEachElement(cBook, add, 0, nullptr, &visited), kAEValueStatusNoSuchObject);
     EXPECT_EQ(visited, 5);
+    BridgeArray unknownCount;
+    BridgeArrayCreate(unknownCount);
+    EXPECT_EQ(shelf->CollectElements(cBook, nullptr, unknownCount, 0, nullptr), kAEValueStatusContinue);
+    EXPECT_EQ(BridgeArrayCount(unknownCount), 4);
 
     BridgeArray array;
     BridgeArrayCreate(array);

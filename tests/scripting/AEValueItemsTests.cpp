@@ -283,21 +283,38 @@ TEST(AEValueItemLoops, AStatusEndsTheLoopAndExceptionsPassUnlessContinuing) {
     EXPECT_EQ(visited, 4);
 }
 
-TEST(AEValueItemLoops, AnUnknownCountEndsWhenLookupsRaiseMissingUnderContinueOnError) {
+TEST(AEValueItemLoops, AnUnknownCountEndsWhenALookupRaisesThatTheItemIsMissing) {
     SmartPtr<ListValue> list = ListValue::OfCount(2);
     list->fCountKnown = false;
     list->fRaiseWhenMissing = true;
     auto none = [](AEValue*, AEFlags, void*) { return kAEValueStatusContinue; };
+    for (AEFlags flags : {AEFlags(0), AEFlags(kAEFlagContinueOnError)}) {
+        long visited = 0;
+        EXPECT_EQ(list->ForEachItem(none, flags, nullptr, nullptr, &visited), kAEValueStatusNoSuchObject);
+        EXPECT_EQ(visited, 3);
+        BridgeArray array;
+        BridgeArrayCreate(array);
+        EXPECT_EQ(list->CollectItems(nullptr, array, flags, nullptr, nullptr), kAEValueStatusContinue);
+        EXPECT_EQ(BridgeArrayCount(array), 2);
+    }
+    // Other errors still pass, and with a known count a missing item raises as it is.
+    list->fRaisingIndex = 1;
+    EXPECT_EQ(RaisedStatus([&] { list->ForEachItem(none, 0, nullptr, nullptr, nullptr); }), -50);
+    list->fRaisingIndex = 0;
+    list->fCountKnown = true;
+    list->fItems.pop_back();
+    list->fItems.push_back(nullptr);
+    EXPECT_EQ(list->ForEachItem(none, 0, nullptr, nullptr, nullptr), kAEValueStatusNoSuchObject);
+
+    // A single value whose count is kept back is walked once.
+    struct Reticent : DataValue {
+        int GetItemAccessFlags(AEFlags) override { return 2; }
+    };
+    SmartPtr<Reticent> one(new Reticent);
+    one->fData.SetSInt32(1);
     long visited = 0;
-    EXPECT_EQ(RaisedStatus([&] { list->ForEachItem(none, 0, nullptr, nullptr, &visited); }), errAEIndexTooLarge);
-    visited = 0;
-    EXPECT_EQ(list->ForEachItem(none, kAEFlagContinueOnError, nullptr, nullptr, &visited),
-              kAEValueStatusNoSuchObject);
-    EXPECT_EQ(visited, 3);
-    BridgeArray array;
-    BridgeArrayCreate(array);
-    EXPECT_EQ(list->CollectItems(nullptr, array, kAEFlagContinueOnError, nullptr, nullptr), kAEValueStatusContinue);
-    EXPECT_EQ(BridgeArrayCount(array), 2);
+    EXPECT_EQ(one->ForEachItem(none, 0, nullptr, nullptr, &visited), kAEValueStatusNoSuchObject);
+    EXPECT_EQ(visited, 2);
 }
 
 TEST(AEValueItemLoops, ProducingLoopRemembersMissingItemsOnlyWhenQuietWithAKnownCount) {

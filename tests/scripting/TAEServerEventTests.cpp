@@ -160,6 +160,42 @@ TEST_F(ServerEventTest, SuspendedEventRepliesOnFinish) {
     EXPECT_EQ(77, ReplyLong(reply, keyDirectObject));
 }
 
+TEST_F(ServerEventTest, SuspendedEventThatFailsLaterRepliesWithTheError) {
+    app->onEvent = [&](TAEServerEvent& event, AEResolveState&) {
+        event.CheckForMissedParams();
+        event.Suspend();
+        SmartPtr<TAEServerEvent> waiting(&event);
+        dispatch_async(dispatch_get_main_queue(), [waiting] {
+            waiting->Fail(StdException(CODE_LOCATION, 13000));
+            waiting->Finish();  // nothing more
+        });
+        return int(kAEValueStatusDone);
+    };
+    CAETempDesc event, reply;
+    MakeEvent(event, kTestEventClass, C("wait"), "");
+    EXPECT_EQ(13000, SendAndWait(event, reply));
+    EXPECT_EQ(13000, ReplyLong(reply, keyErrorNumber));
+}
+
+TEST_F(ServerEventTest, InteractionRefusedBySenderIsAnError) {
+    app->onEvent = [](TAEServerEvent& event, AEResolveState&) {
+        event.CheckForMissedParams();
+        event.InteractWithUser(kAEDefaultTimeout);
+        return int(kAEValueStatusDone);
+    };
+    struct Case {
+        AESendMode interaction;
+        OSStatus expected;
+    };
+    for (const Case& c : {Case{kAENeverInteract, errAENoUserInteraction}, Case{kAECanInteract, noErr}}) {
+        SCOPED_TRACE(c.interaction);
+        CAETempDesc event, reply;
+        MakeEvent(event, kTestEventClass, C("intr"), "");
+        EXPECT_EQ(c.expected, AESend(event.Ptr(), reply.Ptr(), kAEWaitReply | c.interaction, kAENormalPriority,
+                                     kAEDefaultTimeout, nullptr, nullptr));
+    }
+}
+
 // A multi-target result comes from the installed result stream.
 TEST_F(ServerEventTest, ResultStreamGivesTheReply) {
     app->onEvent = [](TAEServerEvent& event, AEResolveState&) {
