@@ -487,3 +487,86 @@ TEST_F(DispatchTest, ASpecifierInADataKeyIsResolvedThroughTheAccessors) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Core events served against the model: the container takes the event on once.
+
+namespace {
+
+using namespace scripting_test;
+using namespace test_om;
+
+class CoreEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servertest::TestAccessor();
+        app = TestApplication::New();
+        notes = app->AddDocument("Notes", {"one two", "three"});
+    }
+    void TearDown() override { AEValue::SetApplication(nullptr); }
+
+    // Serves the event, then answers its reply's error (0) and puts its result into result.
+    OSStatus Serve(AEEventID id, const char* params, CAEDesc* result = nullptr) {
+        CAETempDesc event;
+        ProcessSerialNumber self{0, kCurrentProcess};
+        OSStatus err = AEBuildAppleEvent(kAECoreSuite, id, typeProcessSerialNumber, &self, sizeof self,
+                                         kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params);
+        if (err)
+            return err;
+        CAETempDesc reply;
+        AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
+                          nullptr, "");
+        SmartPtr<TAEServerEvent> served = TAEServerEvent::New(event, reply, &dispatcher);
+        try {
+            served->Serve();
+            served->Finish();
+        } catch (const Exception& e) {
+            return e.GetError();
+        }
+        if (result)
+            AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, result->Ptr());
+        return served->GetErrorCode();
+    }
+
+    AEDispatcher dispatcher;
+    SmartPtr<TestApplication> app;
+    TestDocument* notes = nullptr;
+};
+
+#define NOTES "obj{want:type(docu), from:'null'(), form:name, seld:" AE_TEXT("Notes") "}"
+
+TEST_F(CoreEventTest, MakeInsertsOneElementAndAnswersItsSpecifier) {
+    CAETempDesc made;
+    ASSERT_EQ(noErr, Serve(kAECreateElement,
+                           "kocl:type(cpar), insh:insl{kobj:" NOTES ", kpos:enum('end ')}, data:" AE_TEXT("four"),
+                           &made));
+    ASSERT_EQ(3u, notes->Children().size());
+    EXPECT_EQ("four", notes->Children()[2]->Text());
+    EXPECT_EQ("obj{want:type(cpar), from:obj{want:type(docu), from:'null'(), form:name, seld:utxt(" AE_TEXT("Notes")
+              ")}, form:indx, seld:3}",
+              Print(made));
+
+    ASSERT_EQ(noErr, Serve(kAECreateElement,
+                           "kocl:type(cpar), insh:insl{kobj:obj{want:type(cpar), from:" NOTES
+                           ", form:indx, seld:1}, kpos:enum('befo')}, data:" AE_TEXT("zero")));
+    ASSERT_EQ(4u, notes->Children().size());
+    EXPECT_EQ("zero", notes->Children()[0]->Text());
+}
+
+TEST_F(CoreEventTest, DeleteRemovesEveryElementItNames) {
+    ASSERT_EQ(noErr, Serve('delo', "'----':obj{want:type(cpar), from:" NOTES ", form:indx, seld:1}"));
+    ASSERT_EQ(1u, notes->Children().size());
+    EXPECT_EQ("three", notes->Children()[0]->Text());
+    EXPECT_EQ(errAENoSuchObject, Serve('delo', "'----':obj{want:type(cpar), from:" NOTES ", form:indx, seld:4}"));
+    EXPECT_EQ(1u, notes->Children().size());
+}
+
+TEST_F(CoreEventTest, GetDataOfElementsAndProperties) {
+    CAETempDesc names;
+    ASSERT_EQ(noErr, Serve('getd', "'----':obj{want:type(prop), from:obj{want:type(cwor), from:" NOTES
+                                   ", form:indx, seld:abso('all ')}, form:prop, seld:type(pcnt)}",
+                           &names));
+    EXPECT_EQ("[utxt(" AE_TEXT("one") "), utxt(" AE_TEXT("two") "), utxt(" AE_TEXT("three") ")]", Print(names));
+}
+
+}  // namespace
