@@ -207,18 +207,14 @@ CoreEventSetup PrepareCoreEvent(TAEServerEvent& event, AEResolveState& target) {
     return setup;
 }
 
-// Clone, move, create and delete: the resolution loop carries the bits out,
-// here and now. (Answering "resolve again" and leaving it to the delivery loop
-// would offer the event to this container once more when the operations are
-// done, and it would ask for them again: a second deletion, then a loop.)
-int CarryOutLoopOperation(TAEServerEvent& event, AEResolveState& target, AEResolveState* location) {
+// Clone, move, create and delete: the resolution loop carries the bits out.
+int FinishLoopOperation(TAEServerEvent& event, AEResolveState& target) {
     event.CheckForMissedParams();
     if (event.GetReplyType() == typeNull)
         target.operations &= ~kOperationsReply;
     if (target.key.keyForm == kAEReplace)
         target.operations |= kAEOperationDelete;
-    target.status = kAEValueStatusResolveAgain;
-    return target.Resolve(event.GetResolutionFlags(), &event, location);
+    return kAEValueStatusResolveAgain;
 }
 
 void SetExistsResult(AEResolveState& target, bool exists) {
@@ -274,7 +270,7 @@ int AEValue::HandleCoreEvent(TAEServerEvent& event, AEResolveState& target, AERe
     if (!setup.known)
         return kAEValueStatusNotHandled;
     if (setup.inquiry == Inquiry::None)
-        return CarryOutLoopOperation(event, target, location);
+        return FinishLoopOperation(event, target);
     return ResolveInquiry(event, target, location, setup.inquiry);
 }
 

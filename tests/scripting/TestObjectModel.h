@@ -134,15 +134,6 @@ public:
     // How often the element set of this object was asked for (ResolveElementSet).
     int elementSetRequests = 0;
 
-    // --- Editing, for the core-suite events (TestObjectModelEditing.cpp):
-    // an object deletes its descendants, and makes a new element (from the
-    // prototype of a make event, or as a copy of the object a clone or move
-    // event gives) at the place the target's key names ('bgng', 'end ',
-    // 'befo', 'afte'; anything else appends).
-    int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
-    int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
-                         TAEServerEvent* event) override;
-    bool IsAncestorOf(TestObject* object) const;
 
 protected:
     TestObject(DescType cls, std::string name, std::string text);
