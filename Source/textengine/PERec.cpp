@@ -80,12 +80,15 @@ void PEDispose(PERec* record) { delete record; }
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record) {
     if (!record || length < 0 || capacity < length || (!buffer && capacity > 0))
         return paramErr;
+    const SInt32 oldLength = record->textLength;
     FreeText(record);
     record->text = buffer;
     record->textLength = length;
     record->gapStart = length;
     record->gapLength = capacity - length;
     RebuildLines(record);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, 0, oldLength, length);
     return noErr;
 }
 
@@ -227,6 +230,8 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     record->lineBreakCount = record->lineIndex.GetCount();
     if (record->textChangedProc)
         record->textChangedProc(record, start, removed, length, lineDelta, record->textChangedContext);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, start, start + removed, length);
     return noErr;
 }
 
@@ -235,6 +240,8 @@ void PESetFormFeedBreaks(PERec* record, bool formFeedBreaks) {
         return;
     record->formFeedBreaks = formFeedBreaks;
     RebuildLines(record);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, 0, record->textLength, record->textLength);
 }
 
 SInt32 PEGetHardLineOfOffset(const PERec* record, SInt32 offset) {
