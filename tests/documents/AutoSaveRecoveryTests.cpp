@@ -95,7 +95,15 @@ TEST_F(AutoSaveRecovery, ARecordIsWrittenFoundReadBackAndRemoved) {
     EXPECT_EQ(PathOf(AutoSaveFileURLForDocumentID(identifier)), file.string());
     EXPECT_EQ(ModeOf(RecoveryFolder()), 0700u);
     EXPECT_EQ(ModeOf(file), 0600u);
-    EXPECT_EQ(ReadFile(file).substr(0, 8), "bplist00");
+    const std::string bytes = ReadFile(file);
+    EXPECT_EQ(bytes.substr(0, 8), "bplist00");
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), bytes.size()));
+    auto stored = Adopt(static_cast<CFDictionaryRef>(CreatePropertyListOfTypeFromData(data, CFDictionaryGetTypeID())));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("com.orvane.DocumentType")), CFSTR("CZendrelTextDocument")));
+    EXPECT_EQ(CFDictionaryGetSInt32(stored, CFSTR("Version"), 0), 1);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("Location")), CFSTR("-unsaved-")));
+    EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("Language")), CFSTR("C++ ")));
 
     // Only plain, visible "autosave" files of the folder itself are found.
     fs::create_directories(RecoveryFolder() / "folder.autosave");
