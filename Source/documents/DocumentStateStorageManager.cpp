@@ -386,7 +386,9 @@ CFDataRef DocumentStateStorageManager::CopyStateData(CFURLRef file) {
 OSStatus DocumentStateStorageManager::SetStateData(CFURLRef file, CFDataRef data) {
     return SetEntry(file, Entry::kStateData, data);
 }
-OSStatus DocumentStateStorageManager::RemoveStateData(CFURLRef file) { return RemoveEntries(file, {Entry::kStateData}); }
+OSStatus DocumentStateStorageManager::RemoveStateData(CFURLRef file) {
+    return RemoveEntries(file, {Entry::kStateData});
+}
 
 CFDictionaryRef DocumentStateStorageManager::CopyState(CFURLRef file) {
     return static_cast<CFDictionaryRef>(CopyEntry(file, Entry::kState));

@@ -100,7 +100,8 @@ TEST_F(AutoSaveRecovery, ARecordIsWrittenFoundReadBackAndRemoved) {
     auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), bytes.size()));
     auto stored = Adopt(static_cast<CFDictionaryRef>(CreatePropertyListOfTypeFromData(data, CFDictionaryGetTypeID())));
     ASSERT_TRUE(stored);
-    EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("com.orvane.DocumentType")), CFSTR("CZendrelTextDocument")));
+    EXPECT_TRUE(
+        CFEqual(CFDictionaryGetString(stored, CFSTR("com.orvane.DocumentType")), CFSTR("CZendrelTextDocument")));
     EXPECT_EQ(CFDictionaryGetSInt32(stored, CFSTR("Version"), 0), 1);
     EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("Location")), CFSTR("-unsaved-")));
     EXPECT_TRUE(CFEqual(CFDictionaryGetString(stored, CFSTR("Language")), CFSTR("C++ ")));
@@ -124,7 +125,8 @@ TEST_F(AutoSaveRecovery, ARecordIsWrittenFoundReadBackAndRemoved) {
 
     // A document with a file keeps its reference record as the location; a second save replaces the first.
     AutoSaveRecord saved = FullRecord();
-    saved.location = Dictionary({{CFSTR("FileURLString"), CFSTR("file:///tmp/x.c")}, {CFSTR("ParentDirID"), Number(7)}}).Get();
+    saved.location =
+        Dictionary({{CFSTR("FileURLString"), CFSTR("file:///tmp/x.c")}, {CFSTR("ParentDirID"), Number(7)}}).Get();
     saved.dirty = false;
     saved.text = CFSTR("");
     ASSERT_EQ(WriteAutoSaveRecoveryFile(identifier, saved), noErr);
