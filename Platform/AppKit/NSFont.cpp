@@ -1,4 +1,4 @@
-#include "AppKit/NSFont.h"
+#include "AppKit/NSFontQt.h"
 
 #include "CoreFoundation/CFNumber.h"
 
@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -221,21 +222,38 @@ NSFontDescriptor* NSFont::fontDescriptor() const {
 }
 
 CGFloat NSFont::ascender() const {
-    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).ascent();
+    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).ascent();
 }
 
 CGFloat NSFont::descender() const {
-    return -QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).descent();
+    return -QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).descent();
 }
 
-CGFloat NSFont::leading() const { return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).leading(); }
+CGFloat NSFont::leading() const { return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).leading(); }
 
 CGSize NSFont::maximumAdvancement() const {
-    return CGSizeMake(QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).maxWidth(), 0);
+    return CGSizeMake(QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).maxWidth(), 0);
 }
 
 CGFloat NSFont::widthOfString(const NSString* string) const {
     if (!string || string->length() == 0)
         return 0;
-    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch)).horizontalAdvance(ToQString(string));
+    return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).horizontalAdvance(ToQString(string));
+}
+
+QFont NSFontGetQFont(const NSFont* font) {
+    if (!font)
+        return QFont();
+    return MakeQFont(CFStringGetUTF8(font->familyName()), CFStringGetUTF8(font->faceName()), font->pointSize(),
+                     font->isFixedPitch());
+}
+
+QPaintDevice* NSFontReferenceDevice() {
+    static QImage* device = [] {
+        auto* image = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image->setDotsPerMeterX(2835);
+        image->setDotsPerMeterY(2835);
+        return image;
+    }();
+    return device;
 }

@@ -30,8 +30,8 @@ TEST(VisibleTextIterator, WithoutFoldListEveryQueryAnswersItsNoFoldValue) {
 TEST(VisibleTextIterator, FoldQueriesFollowTheFoldIndex) {
     GappedText text;
     CFoldList folds;
-    ASSERT_EQ(folds.AddRange(1, 3), noErr);
-    ASSERT_EQ(folds.AddRange(5, 7), noErr);
+    ASSERT_EQ(folds.AddFold(1, 3, 0), noErr);
+    ASSERT_EQ(folds.AddFold(5, 7, 0), noErr);
 
     struct Case {
         SInt32 foldIndex;
@@ -60,7 +60,7 @@ TEST(VisibleTextIterator, FoldQueriesFollowTheFoldIndex) {
 TEST(VisibleTextIterator, CurrentOffsetStepsOverTheGap) {
     GappedText text;
     CFoldList folds;
-    ASSERT_EQ(folds.AddRange(0, 1), noErr);
+    ASSERT_EQ(folds.AddFold(0, 1, 0), noErr);
     struct Case {
         size_t pointer;
         SInt32 offset;
@@ -80,6 +80,48 @@ TEST(VisibleTextIterator, CurrentOffsetStepsOverTheGap) {
     // A pointer at the gap start itself counts as past it.
     VisibleTextIterator atGap(text.At(0), GappedText::kGapStart, GappedText::kGapLength, text.At(4), &folds, 0);
     EXPECT_EQ(atGap.GetCurrentOffset(), 0);
+}
+
+}  // namespace
+
+#include "textengine/PERec.h"
+
+namespace {
+
+TEST(VisibleTextIterator, WalksTheRecordAndStepsOverFoldsAsOneCharacter) {
+    const std::u16string text = u"ab{cdef}gh{ij}";
+    PERec* record = PENew(0, nullptr);
+    ASSERT_EQ(PESetText(reinterpret_cast<const UniChar*>(text.data()), static_cast<SInt32>(text.size()), record), noErr);
+    PEMoveGapTo(record, 5);  // inside the first fold
+    CFoldList folds;
+    ASSERT_EQ(folds.AddFold(3, 7, 1), noErr);
+    ASSERT_EQ(folds.AddFold(11, 13, 1), noErr);
+
+    VisibleTextIterator forward(record, &folds, 0);
+    std::u16string seen;
+    std::vector<SInt32> offsets;
+    do {
+        offsets.push_back(forward.GetOffset());
+        seen += static_cast<char16_t>(forward.GetCharacter());
+    } while (forward.Next());
+    EXPECT_EQ(seen, std::u16string(u"ab{\u2026}gh{\u2026}") + u'\0');
+    EXPECT_EQ(offsets, (std::vector<SInt32>{0, 1, 2, 3, 7, 8, 9, 10, 11, 13, 14}));
+
+    std::vector<SInt32> back;
+    do
+        back.push_back(forward.GetOffset());
+    while (forward.Previous());
+    EXPECT_EQ(back, (std::vector<SInt32>{14, 13, 11, 10, 9, 8, 7, 3, 2, 1, 0}));
+
+    VisibleTextIterator inside(record, &folds, 5);  // inside a fold: at its start
+    EXPECT_EQ(inside.GetOffset(), 3);
+    EXPECT_TRUE(inside.AtFoldStart());
+    EXPECT_EQ(inside.GetFoldEnd(), 7);
+
+    VisibleTextIterator plain(record, nullptr, 5);
+    EXPECT_EQ(plain.GetCharacter(), u'e');
+    EXPECT_FALSE(plain.AtFoldStart());
+    PEDispose(record);
 }
 
 }  // namespace

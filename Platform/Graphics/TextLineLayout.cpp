@@ -1,0 +1,189 @@
+#include "Graphics/TextLineLayout.h"
+
+#include "AppKit/NSFontQt.h"
+#include "Graphics/CGContextQt.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+struct TextLineFont::Impl {
+    QFont font;
+    QFontMetricsF metrics;
+    std::vector<float> advances;  // by code unit; NaN until asked
+    explicit Impl(const QFont& f)
+        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {}
+};
+
+namespace {
+
+QFont MakeFont(const NSFont* font, bool antialias, bool ligatures) {
+    QFont qfont = font ? NSFontGetQFont(font) : QFont();
+    if (!font) {
+        qfont.setStyleHint(QFont::Monospace);
+        qfont.setFamily(QStringLiteral("monospace"));
+        qfont.setPointSizeF(12);
+    }
+    int strategy = (antialias ? QFont::PreferAntialias : QFont::NoAntialias) | QFont::PreferQuality;
+    // Without ligatures, simple scripts are set glyph by glyph.
+    if (!ligatures)
+        strategy |= QFont::PreferNoShaping;
+    qfont.setStyleStrategy(QFont::StyleStrategy(strategy));
+    qfont.setKerning(true);
+    return qfont;
+}
+
+QColor ToQColor(TextLineColor color) {
+    return QColor::fromRgbF(static_cast<float>(std::clamp<CGFloat>(color.red, 0, 1)),
+                            static_cast<float>(std::clamp<CGFloat>(color.green, 0, 1)),
+                            static_cast<float>(std::clamp<CGFloat>(color.blue, 0, 1)),
+                            static_cast<float>(std::clamp<CGFloat>(color.alpha, 0, 1)));
+}
+
+}  // namespace
+
+TextLineFont::TextLineFont(const NSFont* font, bool antialias, bool ligatures)
+    : fImpl(std::make_unique<Impl>(MakeFont(font, antialias, ligatures))), fAntialias(antialias) {}
+
+TextLineFont::~TextLineFont() = default;
+
+CGFloat TextLineFont::Ascent() const { return fImpl->metrics.ascent(); }
+CGFloat TextLineFont::Descent() const { return fImpl->metrics.descent(); }
+CGFloat TextLineFont::Leading() const { return fImpl->metrics.leading(); }
+CGFloat TextLineFont::MaximumAdvance() const { return fImpl->metrics.maxWidth(); }
+
+CGFloat TextLineFont::AdvanceOf(const UniChar* chars, SInt32 length) const {
+    if (!chars || length <= 0)
+        return 0;
+    return fImpl->metrics.horizontalAdvance(
+        QString::fromRawData(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(length)));
+}
+
+namespace {
+
+// Units whose width depends on their neighbours (or that are not characters).
+bool NeedsShaping(UniChar c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x0300 && c < 0x0370) || (c >= 0x0483 && c < 0x048A) ||
+           (c >= 0x0590 && c < 0x1100) || (c >= 0x1700 && c < 0x1E00) || (c >= 0x200B && c < 0x2070) ||
+           (c >= 0x20D0 && c < 0x2100) || (c >= 0xA800 && c < 0xABFF) || (c >= 0xD800 && c < 0xE000) ||
+           (c >= 0xFB00 && c < 0xFE30) || (c >= 0xFE70 && c < 0xFF00) || c >= 0xFFF0;
+}
+
+}  // namespace
+
+CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const {
+    if (!chars || length < 0)
+        return -1;
+    double sum = 0;
+    for (SInt32 i = 0; i < length; ++i) {
+        UniChar c = chars[i];
+        if (NeedsShaping(c))
+            return -1;
+        float& advance = fImpl->advances[c];
+        if (std::isnan(advance))
+            advance = static_cast<float>(fImpl->metrics.horizontalAdvance(QChar(c)));
+        sum += advance;
+    }
+    return sum;
+}
+
+struct TextLineLayout::Impl {
+    QString text;
+    QTextLayout layout;
+    QList<QTextLayout::FormatRange> formats;
+    bool laidOut = false;
+    CGFloat tabWidth;
+
+    Impl(const TextLineFont& font, const UniChar* chars, SInt32 length, CGFloat tab)
+        : text(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(std::max<SInt32>(length, 0))),
+          layout(text, font.GetImpl()->font, NSFontReferenceDevice()), tabWidth(tab) {}
+
+    QTextLine& Line() {
+        if (!laidOut) {
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTabStopDistance(tabWidth > 0 ? tabWidth : 1);
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            layout.setTextOption(option);
+            layout.setFormats(formats);
+            layout.setCacheEnabled(true);
+            layout.beginLayout();
+            line = layout.createLine();
+            if (line.isValid())
+                line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            laidOut = true;
+        }
+        return line;
+    }
+
+    QTextLine line;
+};
+
+TextLineLayout::TextLineLayout(const TextLineFont& font, const UniChar* chars, SInt32 length, CGFloat tabWidth)
+    : fImpl(std::make_unique<Impl>(font, chars, length, tabWidth)) {}
+
+TextLineLayout::~TextLineLayout() = default;
+
+void TextLineLayout::SetColor(SInt32 start, SInt32 length, TextLineColor color) {
+    if (start < 0 || length <= 0)
+        return;
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = length;
+    range.format.setForeground(ToQColor(color));
+    fImpl->formats.append(range);
+    fImpl->laidOut = false;
+}
+
+void TextLineLayout::SetUnderline(SInt32 start, SInt32 length, bool thick) {
+    if (start < 0 || length <= 0)
+        return;
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = length;
+    range.format.setFontUnderline(true);
+    range.format.setUnderlineStyle(thick ? QTextCharFormat::SingleUnderline : QTextCharFormat::DotLine);
+    fImpl->formats.append(range);
+    fImpl->laidOut = false;
+}
+
+SInt32 TextLineLayout::GetLength() const { return static_cast<SInt32>(fImpl->text.size()); }
+
+CGFloat TextLineLayout::GetWidth() {
+    QTextLine& line = fImpl->Line();
+    return line.isValid() ? line.horizontalAdvance() : 0;
+}
+
+CGFloat TextLineLayout::GetOffsetForIndex(SInt32 index) {
+    QTextLine& line = fImpl->Line();
+    if (!line.isValid())
+        return 0;
+    index = std::clamp<SInt32>(index, 0, GetLength());
+    return line.cursorToX(index);
+}
+
+SInt32 TextLineLayout::GetIndexForPosition(CGFloat x, bool* leadingEdge) {
+    QTextLine& line = fImpl->Line();
+    SInt32 index = line.isValid() ? line.xToCursor(x, QTextLine::CursorBetweenCharacters) : 0;
+    if (leadingEdge)
+        *leadingEdge = line.isValid() ? x >= line.cursorToX(index) : true;
+    return index;
+}
+
+void TextLineLayout::Draw(CGContextRef context, CGFloat x, CGFloat y, TextLineColor defaultColor) {
+    QPainter* painter = CGContextGetQPainter(context);
+    QTextLine& line = fImpl->Line();
+    if (!painter || !line.isValid())
+        return;
+    painter->save();
+    painter->setPen(ToQColor(defaultColor));
+    fImpl->layout.draw(painter, QPointF(x, y - line.ascent()));
+    painter->restore();
+}

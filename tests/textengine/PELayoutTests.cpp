@@ -1,0 +1,365 @@
+#include "PaneTestSupport.h"
+
+#include "Graphics/TextLineLayout.h"
+#include "textengine/PELineLayout.h"
+#include "textengine/PETextEngineSettings.h"
+
+#include <cmath>
+
+using namespace panetest;
+
+namespace {
+
+class PELayoutTest : public ::testing::Test {
+protected:
+    NSAutoreleasePool pool;
+};
+
+TEST_F(PELayoutTest, FontMetricsComeFromTheFont) {
+    PaneFixture f(u"abc");
+    TextLineFont font(MonoFont(), true, true);
+    EXPECT_EQ(f.group->lineHeight, std::lround(font.Ascent() + font.Descent() + font.Leading()));
+    EXPECT_GT(f.group->charWidth, 5);
+    EXPECT_FLOAT_EQ(f.group->charWidth, f.group->spaceWidth);  // fixed pitch
+    EXPECT_TRUE(f.group->fixedPitch);
+    EXPECT_FLOAT_EQ(f.group->tabWidth, 4 * f.group->spaceWidth);
+    PESetTabWidth(f.pane, 8);
+    EXPECT_FLOAT_EQ(f.group->tabWidth, 8 * f.group->spaceWidth);
+
+    SInt16 single = f.group->lineHeight;
+    ASSERT_EQ(PESetFont(f.pane, MonoFont(), 1.0f, 2.0f), noErr);
+    EXPECT_NEAR(f.group->lineHeight, 2 * single, 2);
+    ASSERT_EQ(PESetFont(f.pane, MonoFont(), 2.0f, 0.0f), noErr);  // 0 keeps the magnification
+    EXPECT_FLOAT_EQ(f.group->magnification, 2.0f);
+    EXPECT_GT(f.group->lineHeight, 2 * single);
+}
+
+TEST_F(PELayoutTest, FontErrorsLeaveTheFontAsItWas) {
+    PaneFixture f(u"abc");
+    PESetViewFrame(f.pane, Rect(0, 0, 6, 600));  // a pane 6 points tall
+    SInt16 height = f.group->lineHeight;
+    EXPECT_EQ(PESetFont(f.pane, nullptr, 1.0f, 1.0f), paramErr);
+    EXPECT_EQ(PESetFont(f.pane, MonoFont(), 1.0f, -1.0f), paramErr);
+    EXPECT_EQ(PESetFont(f.pane, MonoFont(), 1.0f, 1.0f), kPELineTallerThanPaneErr);
+    EXPECT_EQ(f.group->lineHeight, height);
+}
+
+TEST_F(PELayoutTest, MeasuresTextInThePaneFont) {
+    PaneFixture f(u"");
+    const UniChar w[] = {'W', 'W', 'W', 'W'};
+    EXPECT_NEAR(PEMeasureText(f.pane, w, 4), 4 * f.group->charWidth, 0.01);
+    EXPECT_EQ(PEMeasureText(f.pane, w, 0), 0);
+    EXPECT_LT(PEMeasureText(f.pane, nullptr, 3), 0);
+}
+
+TEST_F(PELayoutTest, OffsetsAndPointsRoundTrip) {
+    std::u16string text = u"int main()\n\treturn 0;\n\n  x = a\tb;\nlast";
+    PaneFixture f(text);
+    const float cw = f.group->charWidth;
+    for (SInt32 offset = 0; offset <= static_cast<SInt32>(text.size()); ++offset) {
+        CGPoint point;
+        ASSERT_TRUE(PEOffsetToCGPoint(f.pane, offset, &point)) << offset;
+        SInt32 back = -1;
+        bool leading = false;
+        PEOffsetFromPoint(f.pane, static_cast<float>(point.y - 2), static_cast<float>(point.x + 0.25), &back, &leading);
+        bool atBreak = offset < static_cast<SInt32>(text.size()) && text[static_cast<size_t>(offset)] == u'\n';
+        if (!atBreak || offset == 0 || text[static_cast<size_t>(offset - 1)] != u'\n') {
+            EXPECT_EQ(back, offset) << "offset " << offset;
+        }
+    }
+    // Columns in a fixed-pitch font: "\treturn" puts 'r' at one tab stop.
+    EXPECT_EQ(PEOffsetToPixel(f.pane, 12, false), std::lround(4 * cw));
+    EXPECT_EQ(PEOffsetToPixel(f.pane, 3, false), std::lround(3 * cw));
+    // The baseline of line 1 is one line below that of line 0.
+    CGPoint a, b;
+    PEOffsetToCGPoint(f.pane, 0, &a);
+    PEOffsetToCGPoint(f.pane, 11, &b);
+    EXPECT_EQ(b.y - a.y, f.group->lineHeight);
+    EXPECT_DOUBLE_EQ(a.x, 5);  // the left margin
+    // Outside the frame there is no offset.
+    SInt32 none = 0;
+    PEOffsetFromPoint(f.pane, -3, 10, &none, nullptr);
+    EXPECT_EQ(none, -1);
+    // Past the end of a line: its end.
+    SInt32 end = 0;
+    PEOffsetFromPoint(f.pane, static_cast<float>(a.y), 590, &end, nullptr);
+    EXPECT_EQ(end, 10);
+}
+
+TEST_F(PELayoutTest, ColumnsCountTabStops) {
+    PaneFixture f(u"a\tbc\tX\n");
+    PESetTabWidth(f.pane, 4);
+    EXPECT_EQ(PEGetColumnOfOffset(f.pane, 2), 4);
+    EXPECT_EQ(PEGetColumnOfOffset(f.pane, 5), 8);
+    EXPECT_EQ(PEGetOffsetOfColumn(f.pane, 0, 8), 5);
+    EXPECT_EQ(PEGetOffsetOfColumn(f.pane, 0, 2), 1);  // inside the tab: before it
+    EXPECT_EQ(PEGetOffsetOfColumn(f.pane, 0, 99), 6);
+}
+
+struct WrapCase {
+    const char16_t* text;
+    SInt32 characters;
+    bool likeFirstLine;
+    SInt16 extra;
+    std::vector<SInt32> lengths;
+    std::vector<SInt16> indentColumns;
+};
+
+TEST_F(PELayoutTest, SoftWrapAtCharactersMatchesHandComputedTable) {
+    const WrapCase cases[] = {
+        // Breaks after spaces; spaces may hang past the edge.
+        {u"aaaa bbbb cccc dddd", 10, false, 0, {10, 9}, {0, 0}},
+        {u"aaaa bbbb   cccc", 10, false, 0, {12, 4}, {0, 0}},
+        // A word longer than the line is cut where it stops fitting.
+        {u"abcdefghijklmnop", 5, false, 0, {5, 5, 5, 1}, {0, 0, 0, 0}},
+        // Hard breaks end display lines; the break belongs to its line.
+        {u"ab\ncdefgh ij\n", 6, false, 0, {3, 7, 3, 0}, {0, 0, 0, 0}},
+        // Indentation like the first line, plus extra characters.
+        {u"  aaa bbb ccc", 8, true, 0, {6, 4, 3}, {0, 2, 2}},
+        {u"  aaa bbb ccc ddd", 10, true, 1, {10, 7}, {0, 3}},
+    };
+    for (const WrapCase& c : cases) {
+        PaneFixture f(c.text);
+        PESetWrapIndentation(f.record, c.likeFirstLine, c.extra);
+        ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, c.characters, true), noErr);
+        EXPECT_EQ(f.LineLengths(), c.lengths) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        for (size_t i = 0; i < c.indentColumns.size(); ++i)
+            EXPECT_NEAR(PEGetLineIndent(f.pane, static_cast<SInt32>(i)), c.indentColumns[i] * f.group->spaceWidth, 1)
+                << i;
+    }
+}
+
+TEST_F(PELayoutTest, SoftWrapLinesAnswerLineQueries) {
+    PaneFixture f(u"aaaa bbbb cccc\nxy");
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 5, true), noErr);
+    // "aaaa " "bbbb " "cccc\n" "xy"
+    EXPECT_EQ(PEGetLineCount(f.pane), 4);
+    EXPECT_EQ(PEGetLineIndex(f.pane, 5, true), 1);
+    EXPECT_EQ(PEGetLineIndex(f.pane, 5, false), 0);  // a soft break belongs to the upper line
+    EXPECT_EQ(PEGetLineIndex(f.pane, 15, false), 3);  // a hard one does not
+    EXPECT_EQ(PEGetLineOffset(f.pane, 2), 10);
+    EXPECT_EQ(PEGetLineEnd(f.pane, 6), 10);   // soft: the next line's start
+    EXPECT_EQ(PEGetLineEnd(f.pane, 11), 14);  // hard: the break
+    EXPECT_EQ(PEGetLineStart(f.pane, 12), 10);
+    // Offsets at the start of a continuation line sit at the left edge.
+    EXPECT_EQ(PEOffsetToPixel(f.pane, 5, false), 0);
+    EXPECT_EQ(PEOffsetToPixel(f.pane, 5, true), std::lround(5 * f.group->charWidth));
+
+    // Wrapping at the pane's width follows the frame.
+    Rect frame = f.pane->frame;
+    frame.right = frame.left + 10 + 10 * f.group->charWidth;
+    PESetViewFrame(f.pane, frame);
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToWindow, 0, true), noErr);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{10, 5, 2}));
+    frame.right = frame.left + 10 + 7 * f.group->charWidth;
+    PESetViewFrame(f.pane, frame);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{5, 5, 5, 2}));
+
+    // Unwrapped there is no table.
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapNone, 0, true), noErr);
+    EXPECT_EQ(PECopyWrappedLineTable(f.pane), nullptr);
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+    EXPECT_EQ(PESetWrap(f.pane, 7, 0, true), paramErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapNone);
+}
+
+TEST_F(PELayoutTest, WrapFollowsEdits) {
+    PaneFixture f(u"aaaa bbbb");
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 5, true), noErr);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{5, 4}));
+    f.Replace(4, 4, u"aa");
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{5, 2, 4}));  // "aaaaa" is cut at the edge
+}
+
+TEST_F(PELayoutTest, CollapsedFoldsSwitchWrapZeroAndThree) {
+    //                 0123 4567 89012 345678
+    PaneFixture f(u"one\ntwo\nthree\nfour\nfive");
+    EXPECT_EQ(PEGetLineCount(f.pane), 5);
+    CRangeList folds;
+    folds.AddRange(3, 13);  // from the end of "one" to the end of "three"
+    ASSERT_EQ(PEFoldRanges(f.pane, &folds), noErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapFolded);
+    EXPECT_TRUE(f.group->hasCollapsedFolds);
+    EXPECT_EQ(PEGetLineCount(f.pane), 3);
+    EXPECT_EQ(PEGetLineOffset(f.pane, 1), 14);
+    EXPECT_EQ(PEGetLineIndex(f.pane, 8, true), 0);  // inside the fold
+    EXPECT_EQ(PEGetLineIndex(f.pane, 15, true), 1);
+    EXPECT_EQ(PEGetLineEnd(f.pane, 0), 13);
+    EXPECT_EQ(PEGetCharAt(f.pane, 5), 0x2026);
+    EXPECT_EQ(PEGetCharAt(f.pane, 14), u'f');
+    EXPECT_EQ(PEGetCharAt(f.pane, 99), 0);
+    SInt32 s = 0, e = 0;
+    EXPECT_TRUE(PEGetCollapsedFoldAt(f.pane, 3, &s, &e));
+    EXPECT_EQ(e, 13);
+    s = 5, e = 6;
+    PEExtendRangeOverFolds(f.pane, &s, &e);
+    EXPECT_EQ(s, 3);
+    EXPECT_EQ(e, 13);
+
+    // Wrap 0 is stored as 3 while folds are collapsed...
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapNone, 0, true), noErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapFolded);
+    // ...and the placeholder sits after "one" and before "four"'s line break.
+    CGPoint before, after;
+    PEOffsetToCGPoint(f.pane, 3, &before);
+    PEOffsetToCGPoint(f.pane, 13, &after);
+    EXPECT_NEAR(after.x - before.x, pe::FoldPlaceholderWidth(f.pane), 0.5);
+    Point inside = {static_cast<SInt16>(before.y - 2), static_cast<SInt16>(before.x + 3)};
+    SInt32 foldStart = 0, foldEnd = 0;
+    EXPECT_TRUE(PEPointToOffset(f.pane, inside, &foldStart, nullptr, &foldEnd));
+    EXPECT_EQ(foldStart, 3);
+    EXPECT_EQ(foldEnd, 13);
+
+    // Soft wrap honours the folds too.
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 40, true), noErr);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{14, 5, 4}));
+
+    // Unfolding everything brings wrap 3 back to 0.
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapNone, 0, true), noErr);
+    ASSERT_EQ(PEUnfoldAll(f.pane), noErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapNone);
+    EXPECT_EQ(PEGetLineCount(f.pane), 5);
+}
+
+TEST_F(PELayoutTest, ManyFoldsMapDisplayLines) {
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"line\n";
+    PaneFixture f(text);
+    CRangeList folds;
+    for (int i = 0; i < 30; i += 3)
+        folds.AddRange(i * 5 + 4, i * 5 + 4 + 10);  // each joins three lines into one
+    ASSERT_EQ(PEFoldRanges(f.pane, &folds), noErr);
+    ASSERT_EQ(PEGetLineCount(f.pane), 11);
+    for (SInt32 line = 0; line < 10; ++line) {
+        EXPECT_EQ(PEGetLineOffset(f.pane, line), line * 15) << line;
+        EXPECT_EQ(PEGetLineIndex(f.pane, line * 15 + 7, true), line) << line;
+    }
+    // Folds deferred: nothing changes until the update ends.
+    PEBeginDeferredUpdate(f.pane);
+    PEUnfold(f.pane, 4, 14);
+    EXPECT_EQ(PEGetLineCount(f.pane), 11);
+    PEEndDeferredUpdate(f.pane);
+    EXPECT_EQ(PEGetLineCount(f.pane), 13);
+}
+
+TEST_F(PELayoutTest, LongLinesAreMeasuredInPieces) {
+    std::u16string line(20000, u'x');
+    line[10000] = u' ';
+    PaneFixture f(line + u"\nshort");
+    CGPoint end;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, 20000, &end));
+    EXPECT_NEAR(end.x - 5, 20000 * f.group->charWidth, 1.0);
+    SInt32 back = 0;
+    // Scroll far right and hit a character in the middle.
+    PEScrollTo(f.pane, static_cast<float>(15000 * f.group->charWidth), 0);
+    PEOffsetFromPoint(f.pane, 3, 10.2f + 0.5f * f.group->charWidth, &back, nullptr);
+    SInt32 expected = static_cast<SInt32>(std::lround((10.2 + 15000 * f.group->charWidth) / f.group->charWidth));
+    EXPECT_NEAR(back, expected, 1);
+}
+
+TEST_F(PELayoutTest, SelectionRangesAndHooks) {
+    static int willChange = 0, didChange = 0;
+    willChange = didChange = 0;
+    PaneFixture f(u"hello world");
+    f.record->views.hooks.selectionWillChange = [](PEView*, const CRangeList*, const Range*) { ++willChange; };
+    f.record->views.hooks.selectionDidChange = [](PEView*) { ++didChange; };
+    PESetSelection(f.pane, 8, 2, false, false);
+    SInt32 s = 0, e = 0;
+    PEGetSelection(f.pane, &s, &e, nullptr);
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 8);
+    PESetSelection(f.pane, 2, 8, false, false);  // already so: nothing
+    EXPECT_EQ(willChange, 1);
+    EXPECT_EQ(didChange, 1);
+    PESetSelection(f.pane, 3, 999, false, false);
+    PEGetSelection(f.pane, &s, &e, nullptr);
+    EXPECT_EQ(e, 11);
+
+    CRangeList carets;
+    carets.SetMerge(false);
+    carets.AddRange(1, 1);
+    carets.AddRange(6, 6);
+    ASSERT_EQ(PESetSelectionRanges(f.pane, &carets), noErr);
+    EXPECT_EQ(didChange, 3);
+    SInt32 a = 0, b = 0;
+    EXPECT_TRUE(PEGetSelectionRangeAt(f.pane, 1, &a, &b));
+    EXPECT_EQ(a, 6);
+    EXPECT_FALSE(PEGetSelectionRangeAt(f.pane, 2, &a, &b));
+    EXPECT_EQ(a, 1);  // the overall bounds
+    EXPECT_EQ(b, 6);
+
+    const UniChar ab[] = {'a', 'b'};
+    CRangeList* after = nullptr;
+    ASSERT_EQ(PEMakeInsertionRanges(ab, 2, &after, false, f.record), noErr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetCount(), 2);
+    after->GetRange(1, &a, &b);
+    EXPECT_EQ(a, 8);
+    EXPECT_EQ(b, 10);
+    delete after;
+    PESetSelection(f.pane, 3, 3, false, false);
+    ASSERT_EQ(PEMakeInsertionRanges(ab, 2, &after, false, f.record), noErr);
+    EXPECT_EQ(after, nullptr);  // one selection, no column: nothing to make
+    EXPECT_EQ(PEMakeInsertionRanges(ab, 2, nullptr, false, f.record), paramErr);
+
+    // The selection follows edits.
+    PESetSelection(f.pane, 6, 11, false, false);
+    f.Replace(0, 0, u">> ");
+    PEGetSelection(f.pane, &s, &e, nullptr);
+    EXPECT_EQ(s, 9);
+    EXPECT_EQ(e, 14);
+}
+
+TEST_F(PELayoutTest, PerformWithSelectionHiddenRestoresIt) {
+    PaneFixture f(u"abc");
+    void* result = PEPerformWithSelectionHidden(f.pane, false, [&]() -> void* {
+        EXPECT_TRUE(f.group->selectionHidden);
+        return f.pane;
+    });
+    EXPECT_EQ(result, f.pane);
+    EXPECT_FALSE(f.group->selectionHidden);
+    result = PEPerformWithSelectionHidden(f.pane, false, []() -> void* { throw 1; });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_FALSE(f.group->selectionHidden);
+    PEHideSelection(f.pane, false);
+    PEPerformWithSelectionHidden(f.pane, false, []() -> void* { return nullptr; });
+    EXPECT_TRUE(f.group->selectionHidden);  // it was hidden before
+}
+
+TEST_F(PELayoutTest, SplitPanesShareTheGroup) {
+    PaneFixture f(u"one\ntwo\nthree");
+    PEView* lower = PENewView(&f.delegate, nullptr, f.record, nullptr, f.pane);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->group, f.group);
+    EXPECT_EQ(PECountViews(f.record), 2);
+    EXPECT_EQ(PEGetMainView(f.record), f.pane);
+    PESetSelection(lower, 4, 7, false, false);
+    SInt32 s = 0, e = 0;
+    PEGetSelection(f.pane, &s, &e, nullptr);
+    EXPECT_EQ(s, 4);
+    PEView* other = PENewView(&f.delegate, nullptr, f.record, nullptr);  // a second window
+    EXPECT_NE(other->group, f.group);
+    PEGetSelection(other, &s, &e, nullptr);
+    EXPECT_EQ(s, 0);
+    PEDisposeView(lower, f.record);
+    PEDisposeView(other, f.record);
+    EXPECT_EQ(PECountViews(f.record), 1);
+    EXPECT_EQ(PEGetViewAt(f.record, 0), f.pane);
+    EXPECT_EQ(PEGetViewAt(f.record, 1), nullptr);
+}
+
+TEST_F(PELayoutTest, SmoothingThresholdsTurnAntialiasingOff) {
+    PETextEngineSettings saved;
+    PEGetTextEngineSettings(&saved);
+    EXPECT_TRUE(PEShouldAntialiasFont(9, true));
+    PETextEngineSettings settings = saved;
+    settings.fixedWidthSmoothingThreshold = 12;
+    PESetTextEngineSettings(&settings);
+    EXPECT_FALSE(PEShouldAntialiasFont(12, true));
+    EXPECT_TRUE(PEShouldAntialiasFont(12, false));
+    EXPECT_TRUE(PEShouldAntialiasFont(13, true));
+    PESetTextEngineSettings(&saved);
+}
+
+}  // namespace
