@@ -40,14 +40,21 @@ protected:
             SendEventToEventTarget(close, &fWindow->target);
         }
     }
-    void moveEvent(QMoveEvent*) override { NoteSystemGeometry(kWindowBoundsChangeUserDrag); }
-    void resizeEvent(QResizeEvent*) override { NoteSystemGeometry(kWindowBoundsChangeUserResize); }
+    void moveEvent(QMoveEvent*) override { NoteSystemGeometry(); }
+    void resizeEvent(QResizeEvent*) override { NoteSystemGeometry(); }
 
 private:
-    // A change that the stand-in did not make came from the window system.
-    void NoteSystemGeometry(UInt32 attributes) {
-        if (fWindow && geometry() != fWindow->content)
-            ApplyWindowContent(fWindow, geometry(), attributes);
+    // A change that the stand-in did not make came from the user, through
+    // the window system.
+    void NoteSystemGeometry() {
+        if (!fWindow || geometry() == fWindow->content)
+            return;
+        UInt32 attributes = 0;
+        if (geometry().topLeft() != fWindow->content.topLeft())
+            attributes |= kWindowBoundsChangeUserDrag;
+        if (geometry().size() != fWindow->content.size())
+            attributes |= kWindowBoundsChangeUserResize;
+        ApplyWindowContent(fWindow, geometry(), attributes);
     }
     MacWindow* fWindow;
 };
