@@ -5,6 +5,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/MacWindows.h"
 
