@@ -217,7 +217,7 @@ OSStatus RouteMouse(MacWindow* window, EventRef event) {
         HIViewRef view = DeepestViewAt(window, where);
         if (!window->IsFloating() && !window->hilited) {
             const ClickActivationResult result = ClickActivation(window, event, view);
-            if (!(result & kDoNotActivateAndIgnoreClick))
+            if (result & kActivateAndIgnoreClick)
                 SelectWindow(window);
             if (!(result & kDoNotActivateAndHandleClick)) {
                 window->ignoringClick = true;

@@ -89,11 +89,11 @@ enum : WindowPartCode {
     inStructure = 15,
 };
 
-// Click activation ('clac'): bit 0 set = do not activate, bit 1 set = handle the click.
+// Click activation ('clac'): bit 1 = activate the window, bit 0 = handle the click.
 enum : ClickActivationResult {
-    kActivateAndIgnoreClick = 0,
-    kDoNotActivateAndIgnoreClick = 1,
-    kDoNotActivateAndHandleClick = 2,
+    kDoNotActivateAndIgnoreClick = 0,
+    kDoNotActivateAndHandleClick = 1,
+    kActivateAndIgnoreClick = 2,
     kActivateAndHandleClick = 3,
 };
 
