@@ -67,6 +67,8 @@ OSStatus ConstructLayer(OpaqueHIObjectRef* object, OpaqueHIObjectClassRef* c) {
 
 }  // namespace
 
+OpaqueHIObjectClassRef* HIViewBaseClass() { return Classes()[1]; }
+
 // ---------------------------------------------------------------------------
 
 OpaqueHIObjectRef::OpaqueHIObjectRef() {

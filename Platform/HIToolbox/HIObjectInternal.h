@@ -39,3 +39,6 @@ protected:
 
     friend OSStatus HIObjectCreate(CFStringRef, EventRef, HIObjectRef*);
 };
+
+// The built-in class of views ("com.apple.hiview").
+OpaqueHIObjectClassRef* HIViewBaseClass();

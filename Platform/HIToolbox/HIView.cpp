@@ -219,6 +219,7 @@ void OpaqueControlRef::WillDestroy() {
 // Presses in a view: the part under the press is hilited and, when the
 // release is in the same part, the view gets a hit (and its command goes out).
 OSStatus OpaqueControlRef::HandleStandardEvent(EventHandlerCallRef callRef, EventRef event) {
+    MacWindow* owner = static_cast<MacWindow*>(HIViewGetWindow(this));
     const EventClass eventClass = GetEventClass(event);
     const UInt32 kind = GetEventKind(event);
     if (eventClass == kEventClassHIObject && kind == kEventHIObjectInitialize) {
@@ -233,7 +234,8 @@ OSStatus OpaqueControlRef::HandleStandardEvent(EventHandlerCallRef callRef, Even
             });
         return noErr;
     }
-    if (eventClass != kEventClassMouse || isRoot)
+    // Only the view the mouse went to tracks it, not the superviews it passes up to.
+    if (eventClass != kEventClassMouse || isRoot || !owner || owner->mouseView != this)
         return OpaqueHIObjectRef::HandleStandardEvent(callRef, event);
     if ((features & kHIViewFeatureIgnoresClicks) || !EffectivelyEnabled(this))
         return eventNotHandledErr;
@@ -246,8 +248,8 @@ OSStatus OpaqueControlRef::HandleStandardEvent(EventHandlerCallRef callRef, Even
     switch (kind) {
     case kEventMouseDown:
         HIViewGetPartHit(this, &local, &part);
-        if ((features & kControlGetsFocusOnClick) && window)
-            SetKeyboardFocus(window, this, part != kControlNoPart ? part : ControlFocusPart(kControlFocusNextPart));
+        if (features & kControlGetsFocusOnClick)
+            SetKeyboardFocus(owner, this, part != kControlNoPart ? part : ControlFocusPart(kControlFocusNextPart));
         if (part == kControlNoPart)
             return eventNotHandledErr;
         trackedPart = part;
@@ -305,8 +307,9 @@ void MakeWindowViews(MacWindow* window) {
     root->window = window;
     root->visible = true;
     root->active = false;
-    root->objectClass = nullptr;
+    root->objectClass = HIViewBaseClass();
     OpaqueControlRef* content = MakeBaseView();
+    content->objectClass = HIViewBaseClass();
     content->visible = true;
     content->controlID = kHIViewWindowContentID;
     window->root = root;

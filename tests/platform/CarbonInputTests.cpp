@@ -296,3 +296,51 @@ TEST(KeyTranslationTest, TheTableMapsCommandToCtrlAndControlToMeta) {
     EXPECT_EQ(MacKeyCodeFromQtKey(Qt::Key_Meta, false), kVK_Control);
     EXPECT_EQ(MacKeyCodeFromQtKey(Qt::Key_unknown, false), kVK_None);
 }
+
+TEST_F(MouseInputTest, ATrackingLoopReadsTheReleaseFromTheQueueWhileTheLoopRuns) {
+    struct Tracking {
+        WindowRef window = nullptr;
+        OSStatus status = -1;
+        std::string received;
+        HIPoint where{};
+        int timersFired = 0;
+    } tracking;
+    tracking.window = window;
+    EventLoopTimerRef timer = nullptr;
+    StHandler onDown(GetControlEventTarget(window.content()), {{kEventClassMouse, kEventMouseDown}},
+                     [&](EventHandlerCallRef, EventRef) {
+                         // The release comes from the toolkit while this handler waits for it.
+                         InstallEventLoopTimer(
+                             GetMainEventLoop(), 0.02, 0,
+                             [](EventLoopTimerRef, void* data) {
+                                 auto* t = static_cast<Tracking*>(data);
+                                 ++t->timersFired;
+                                 SendMouse(t->window, QEvent::MouseButtonRelease, QPointF(70, 80), Qt::LeftButton,
+                                           Qt::NoButton);
+                             },
+                             &tracking, &timer);
+                         const EventTypeSpec up[] = {{kEventClassMouse, kEventMouseUp}};
+                         EventRef event = nullptr;
+                         tracking.status = ReceiveNextEvent(1, up, 5.0, true, &event);
+                         if (event) {
+                             tracking.received = EventName(event);
+                             tracking.where = Parameter<HIPoint>(event, kEventParamWindowMouseLocation, typeHIPoint);
+                             ReleaseEvent(event);
+                         }
+                         return noErr;
+                     });
+    int upsDispatched = 0;
+    StHandler onUp(GetControlEventTarget(window.content()), {{kEventClassMouse, kEventMouseUp}},
+                   [&](EventHandlerCallRef, EventRef) {
+                       ++upsDispatched;
+                       return noErr;
+                   });
+    SendMouse(window, QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(tracking.status, noErr);
+    EXPECT_EQ(tracking.timersFired, 1);
+    EXPECT_EQ(tracking.received, "mous/2");
+    EXPECT_EQ(tracking.where.x, 70);
+    EXPECT_EQ(tracking.where.y, 102);
+    EXPECT_EQ(upsDispatched, 0);  // the loop took it
+    RemoveEventLoopTimer(timer);
+}
