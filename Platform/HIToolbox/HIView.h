@@ -9,6 +9,9 @@
 // HIViewGetFirstSubview answers the frontmost. Hit tests take the top and
 // left edges and leave out the bottom and right ones.
 //
+// An HIViewRef is an HIObjectRef at the same address, so the references of
+// HIObjectCreate convert by a cast, as on the platform.
+//
 // A view made with HIObjectCreate is hidden until HIViewSetVisible. Adding
 // it to a superview hands the creator's reference to the tree: the tree
 // releases it with the window or when it is disposed (DisposeControl);

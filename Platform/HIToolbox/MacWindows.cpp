@@ -59,6 +59,16 @@ private:
     MacWindow* fWindow;
 };
 
+// Brings a toolkit window forward where the display orders windows (the
+// offscreen one does not, and says so on every call).
+void RaiseToolkitWindow(QWidget* widget, bool activate) {
+    if (!widget->isVisible() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    widget->raise();
+    if (activate)
+        widget->activateWindow();
+}
+
 // Every live window, front to back.
 std::vector<MacWindow*>& Order() {
     static std::vector<MacWindow*> windows;
@@ -177,10 +187,7 @@ void UpdateActivation() {
         }
         if (active) {
             active->hilited = true;
-            if (active->widget->isVisible()) {
-                active->widget->raise();
-                active->widget->activateWindow();
-            }
+            RaiseToolkitWindow(active->widget, true);
             WindowActivationChanged(active, true);
         }
     }
@@ -553,8 +560,7 @@ void SelectWindow(WindowRef window) {
         return;
     Unlink(w);
     InsertAtFrontOfLayer(w);
-    if (w->visible)
-        w->widget->raise();
+    RaiseToolkitWindow(w->widget, false);
     UpdateActivation();
 }
 
@@ -573,7 +579,7 @@ void SendBehind(WindowRef window, WindowRef behindWindow) {
                                [layer](MacWindow* other) { return LayerOf(other->windowClass) > layer; });
         order.insert(at, w);
     }
-    if (w->visible)
+    if (w->visible && QGuiApplication::platformName() != QLatin1String("offscreen"))
         w->widget->lower();
     UpdateActivation();
 }

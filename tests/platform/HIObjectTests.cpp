@@ -92,6 +92,8 @@ TEST_F(HIObjectTest, LayersAreBuiltBaseFirstInitialisedThroughTheBaseAndDestroye
     HIViewGetFeatures(static_cast<HIViewRef>(object), &features);
     EXPECT_EQ(features, HIViewFeatures(kControlSupportsFocus));
 
+    // A view converts to and from its object by a plain cast, as callers do.
+    EXPECT_EQ(reinterpret_cast<HIViewRef>(object), static_cast<HIViewRef>(object));
     CFStringRef classID = HIObjectCopyClassID(object);
     EXPECT_TRUE(CFEqual(classID, CFSTR("com.test.DerivedView")));
     CFRelease(classID);
