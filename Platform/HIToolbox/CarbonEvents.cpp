@@ -477,12 +477,16 @@ OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target
             break;
         target = target->parent ? target->parent() : nullptr;
     }
-    RetainEvent(event);
-    CurrentEvents().push_back(event);
-    const OSStatus status = RunChain(chain, 0, event);
-    CurrentEvents().pop_back();
-    ReleaseEvent(event);
-    return status;
+    // The event is current (and kept) while it is sent, however the send ends.
+    struct StCurrentEvent {
+        EventRef event;
+        explicit StCurrentEvent(EventRef e) : event(RetainEvent(e)) { CurrentEvents().push_back(e); }
+        ~StCurrentEvent() {
+            CurrentEvents().pop_back();
+            ReleaseEvent(event);
+        }
+    } current(event);
+    return RunChain(chain, 0, event);
 }
 
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {

@@ -5,6 +5,7 @@
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
 
+#include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -516,8 +517,10 @@ HIPoint* HIGetMousePosition(HICoordinateSpace space, void* object, HIPoint* outP
     if (!outPoint)
         return nullptr;
     HIPoint global;
-    if (!LastInputMouseLocation(&global))
-        global = {0, 0};
+    if (!LastInputMouseLocation(&global)) {
+        const QPoint cursor = QCursor::pos();
+        global = {CGFloat(cursor.x()), CGFloat(cursor.y())};
+    }
     *outPoint = global;
     if (space == kHICoordSpaceWindow) {
         if (MacWindow* w = MacWindowOf(static_cast<WindowRef>(object))) {

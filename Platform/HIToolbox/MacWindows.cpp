@@ -754,8 +754,10 @@ OSStatus ZoomWindow(WindowRef window, WindowPartCode part, Boolean front) {
         return errInvalidWindowRef;
     QDRect target;
     if (part == inZoomOut) {
+        // Zooming out again keeps the user state the window came from.
+        if (!IsWindowInStandardState(window, nullptr, nullptr))
+            w->userState = QDRectOf(w->content);
         GetWindowStandardState(window, &target);
-        w->userState = QDRectOf(w->content);
     } else if (part == inZoomIn) {
         target = w->userState;
     } else {

@@ -221,6 +221,7 @@ TEST(WindowTest, ZoomingTogglesBetweenTheUserAndTheStandardState) {
     QDRect r;
     GetWindowBounds(window, kWindowContentRgn, &r);
     EXPECT_EQ(r, standard);
+    ASSERT_EQ(ZoomWindow(window, inZoomOut, false), noErr);  // already out: the user state stays
     EXPECT_TRUE(IsWindowInStandardState(window, nullptr, nullptr));
     EXPECT_TRUE(zoomAttributes & kWindowBoundsChangeZoom);
     ASSERT_EQ(ZoomWindow(window, inZoomIn, false), noErr);
@@ -275,14 +276,37 @@ TEST(WindowTest, ClosingThroughTheWindowSystemSendsCloseAndTheStandardHandlerRel
     EXPECT_EQ(ActiveNonFloatingWindow(), handled.get());
 }
 
-TEST(WindowTest, AnAppModalLoopRunsUntilItIsQuit) {
-    StWindow window(Bounds(100, 100, 200, 200), kMovableModalWindowClass, 0);
-    ShowWindow(window);
+TEST(WindowTest, AnAppModalLoopTakesTheClicksUntilItIsQuit) {
+    StWindow document(Bounds(300, 300, 400, 400));
+    StWindow modal(Bounds(100, 100, 200, 200), kMovableModalWindowClass, 0);
+    ShowWindow(document);
+    ShowWindow(modal);
+    std::vector<std::string> downs;
+    auto counting = [&downs](std::string name) {
+        return [&downs, name](EventHandlerCallRef, EventRef) {
+            downs.push_back(name);
+            return noErr;
+        };
+    };
+    StHandler onDocument(GetControlEventTarget(document.content()), {{kEventClassMouse, kEventMouseDown}},
+                         counting("document"));
+    StHandler onModal(GetControlEventTarget(modal.content()), {{kEventClassMouse, kEventMouseDown}},
+                      counting("modal"));
+    struct Session {
+        WindowRef document, modal;
+    } session{document, modal};
     EventLoopTimerRef timer = nullptr;
     InstallEventLoopTimer(
-        GetMainEventLoop(), 0.02, 0, [](EventLoopTimerRef, void* w) { QuitAppModalLoopForWindow(WindowRef(w)); },
-        window.get(), &timer);
-    EXPECT_EQ(RunAppModalLoopForWindow(window), noErr);
-    EXPECT_EQ(QuitAppModalLoopForWindow(window), paramErr);
+        GetMainEventLoop(), 0.02, 0,
+        [](EventLoopTimerRef, void* data) {
+            auto* s = static_cast<Session*>(data);
+            Click(s->document, QPointF(5, 5));
+            Click(s->modal, QPointF(5, 5));
+            QuitAppModalLoopForWindow(s->modal);
+        },
+        &session, &timer);
+    EXPECT_EQ(RunAppModalLoopForWindow(modal), noErr);
+    EXPECT_EQ(downs, (std::vector<std::string>{"modal"}));
+    EXPECT_EQ(QuitAppModalLoopForWindow(modal), paramErr);
     RemoveEventLoopTimer(timer);
 }
