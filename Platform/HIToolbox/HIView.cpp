@@ -328,6 +328,8 @@ void WindowViewsFollowContent(MacWindow* window) {
     const QRect structure = window->Structure();
     const HIRect rootFrame = CGRectMake(0, 0, structure.width(), structure.height());
     HIViewSetFrame(window->root, &rootFrame);
+    if (!window->contentView)
+        return;
     const HIRect contentFrame =
         CGRectMake(0, window->StructureTop(), window->content.width(), window->content.height());
     HIViewSetFrame(window->contentView, &contentFrame);
@@ -345,6 +347,8 @@ void SendViewActivation(MacWindow* window, bool active) {
 }
 
 void ForgetViewInWindow(MacWindow* window, HIViewRef view) {
+    if (window->contentView == view)
+        window->contentView = nullptr;
     if (window->focusView == view) {
         window->focusView = nullptr;
         view->focusPart = kControlFocusNoPart;

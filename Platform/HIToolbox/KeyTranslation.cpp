@@ -53,6 +53,8 @@ const std::unordered_map<int, KeyEntry>& MainKeys() {
         {Qt::Key_F7, {0x62, 0x10}}, {Qt::Key_F8, {0x64, 0x10}}, {Qt::Key_F9, {0x65, 0x10}},
         {Qt::Key_F10, {0x6D, 0x10}}, {Qt::Key_F11, {0x67, 0x10}}, {Qt::Key_F12, {0x6F, 0x10}},
         {Qt::Key_F13, {0x69, 0x10}}, {Qt::Key_F14, {0x6B, 0x10}}, {Qt::Key_F15, {0x71, 0x10}},
+        {Qt::Key_F16, {0x6A, 0x10}}, {Qt::Key_F17, {0x40, 0x10}}, {Qt::Key_F18, {0x4F, 0x10}},
+        {Qt::Key_F19, {0x50, 0x10}},
         // Modifier keys.
         {Qt::Key_Control, {kVK_Command, 0}}, {Qt::Key_Shift, {kVK_Shift, 0}},
         {Qt::Key_Alt, {kVK_Option, 0}}, {Qt::Key_Meta, {kVK_Control, 0}}, {Qt::Key_CapsLock, {kVK_CapsLock, 0}},
