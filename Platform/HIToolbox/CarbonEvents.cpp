@@ -52,6 +52,7 @@ std::optional<size_t> FixedSizeOf(EventParamType type) {
     case typeHIShapeRef:
     case typeMenuRef:
     case typeVoidPtr:
+    case typePtr:
     case typeCFStringRef:
     case typeCFTypeRef:
     case typeCFMutableArrayRef:

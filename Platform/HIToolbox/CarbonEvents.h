@@ -135,14 +135,22 @@ enum : UInt32 {
     kEventControlGetFocusPart = 8,
     kEventControlActivate = 9,
     kEventControlDeactivate = 10,
-    kEventControlClick = 13,
+    kEventControlContextualMenuClick = 12,
+    kEventControlGetClickActivation = 17,
+    kEventControlTrack = 51,
+    kEventControlSetData = 103,
+    kEventControlGetData = 104,
+    kEventControlGetSizeConstraints = 105,
+    kEventControlValueFieldChanged = 151,
     kEventControlBoundsChanged = 154,
     kEventControlVisibilityChanged = 157,
+    kEventControlTitleChanged = 158,
     kEventControlOwningWindowChanged = 159,
     kEventControlHiliteChanged = 160,
     kEventControlEnabledStateChanged = 161,
     kEventControlInitialize = 1000,
     kEventControlDispose = 1001,
+    kEventControlGetOptimalBounds = 1003,
 };
 
 // ---------------------------------------------------------------------------
@@ -187,6 +195,13 @@ enum : EventParamName {
     kEventParamControlPreviousPart = 'copc',
     kEventParamControlCurrentPart = 'cnpc',
     kEventParamHIObjectInstance = 'hioi',
+    kEventParamControlDataTag = 'cdtg',
+    kEventParamControlDataBufferSize = 'cdsz',
+    kEventParamControlDataBuffer = 'cdbf',
+    kEventParamMinimumSize = 'mnsz',
+    kEventParamMaximumSize = 'mxsz',
+    kEventParamControlOptimalBounds = 'cobn',
+    kEventParamControlOptimalBaselineOffset = 'cobo',
 };
 
 enum : EventParamType {
@@ -209,6 +224,7 @@ enum : EventParamType {
     typeClickActivationResult = 'clac',
     typeMenuRef = 'menu',
     typeVoidPtr = 'void',
+    typePtr = 'ptr ',
     typeCFStringRef = 'cfst',
     typeCFTypeRef = 'cfty',
     typeCFMutableArrayRef = 'cfma',
@@ -360,6 +376,10 @@ UInt32 GetCurrentKeyModifiers();
 // The mouse buttons held at the last user input (bit 0 primary, 1 secondary, 2 tertiary).
 UInt32 GetCurrentEventButtonState();
 UInt32 GetCurrentButtonState();
+
+// True for a press that asks for a contextual menu: the secondary button,
+// or the primary one with the Control key.
+Boolean IsShowContextualMenuEvent(EventRef event);
 
 // The mouse location of the last user input, in the given space (the object
 // is the window or view of kHICoordSpaceWindow / kHICoordSpaceView).

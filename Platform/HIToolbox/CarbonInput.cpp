@@ -184,6 +184,11 @@ OSStatus SendTo(HIViewRef view, EventRef event) {
     return status;
 }
 
+template <class T> T Parameter(EventRef event, EventParamName name, EventParamType type, T fallback) {
+    GetEventParameterValue(event, name, type, &fallback);
+    return fallback;
+}
+
 // A press into a window that is not active asks the window what to do.
 ClickActivationResult ClickActivation(MacWindow* window, EventRef press, HIViewRef view) {
     StEventRef ask(kEventClassWindow, kEventWindowGetClickActivation);
@@ -201,8 +206,26 @@ ClickActivationResult ClickActivation(MacWindow* window, EventRef press, HIViewR
     SetEventParameterValue(ask, kEventParamWindowDefPart, typeWindowDefPartCode, part);
     ClickActivationResult result = kActivateAndIgnoreClick;
     SetEventParameterValue(ask, kEventParamClickActivation, typeClickActivationResult, result);
-    if (SendEventToEventTarget(ask, &window->target) == noErr)
+    if (SendEventToEventTarget(ask, &window->target) == noErr) {
         GetEventParameterValue(ask, kEventParamClickActivation, typeClickActivationResult, &result);
+        return result;
+    }
+    // Unanswered, the view under the click decides.
+    if (view && !view->isRoot)
+        SendControlEvent(
+            view, kEventControlGetClickActivation,
+            [&](EventRef e) {
+                SetEventParameterValue(e, kEventParamMouseLocation, typeHIPoint,
+                                       Parameter(press, kEventParamMouseLocation, typeHIPoint, HIPoint{}));
+                SetEventParameterValue(e, kEventParamKeyModifiers, typeUInt32,
+                                       Parameter(press, kEventParamKeyModifiers, typeUInt32, UInt32(0)));
+                SetEventParameter(e, kEventParamEventRef, typeEventRef, sizeof press, &press);
+                SetEventParameterValue(e, kEventParamClickActivation, typeClickActivationResult, result);
+            },
+            [&](EventRef e, OSStatus status) {
+                if (status == noErr)
+                    GetEventParameterValue(e, kEventParamClickActivation, typeClickActivationResult, &result);
+            });
     return result;
 }
 
@@ -262,6 +285,16 @@ OSStatus SendTextInput(EventRef rawKey) {
 }
 
 }  // namespace
+
+Boolean IsShowContextualMenuEvent(EventRef event) {
+    if (GetEventClass(event) != kEventClassMouse || GetEventKind(event) != kEventMouseDown)
+        return false;
+    UInt16 button = 0;
+    UInt32 modifiers = 0;
+    GetEventParameterValue(event, kEventParamMouseButton, typeMouseButton, &button);
+    GetEventParameterValue(event, kEventParamKeyModifiers, typeUInt32, &modifiers);
+    return button == 2 || (button == 1 && (modifiers & controlKey));
+}
 
 bool TranslateWindowInput(MacWindow* window, QEvent* event) {
     switch (event->type()) {

@@ -64,45 +64,12 @@ bool IsAncestorOrSelf(const OpaqueControlRef* ancestor, const OpaqueControlRef* 
     return false;
 }
 
-bool EffectivelyVisible(const OpaqueControlRef* view) {
-    for (; view; view = view->superview)
-        if (!view->visible)
-            return false;
-    return true;
-}
-bool EffectivelyEnabled(const OpaqueControlRef* view) {
-    for (; view; view = view->superview)
-        if (!view->enabled)
-            return false;
-    return true;
-}
-bool EffectivelyActive(const OpaqueControlRef* view) {
-    for (; view; view = view->superview)
-        if (!view->active)
-            return false;
-    return true;
-}
-
 // The view and everything under it, in tree order (subviews in the order
 // they were added: back to front).
 void Collect(OpaqueControlRef* view, std::vector<OpaqueControlRef*>& out) {
     out.push_back(view);
     for (auto it = view->subviews.rbegin(); it != view->subviews.rend(); ++it)
         Collect(*it, out);
-}
-
-// Sends a control event to the view alone; `answer` reads what the handlers left in it.
-OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::function<void(EventRef)>& fill = {},
-                          const std::function<void(EventRef, OSStatus)>& answer = {}) {
-    StEventRef event(kEventClassControl, kind);
-    HIViewRef ref = view;
-    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof ref, &ref);
-    if (fill)
-        fill(event);
-    const OSStatus status = SendEventToEventTargetWithOptions(event, &view->target, kEventTargetDontPropagate);
-    if (answer)
-        answer(event, status);
-    return status;
 }
 
 void SendOwningWindowChanged(OpaqueControlRef* view, WindowRef oldWindow, WindowRef newWindow) {
@@ -154,6 +121,39 @@ void Detach(OpaqueControlRef* view) {
 }
 
 }  // namespace
+
+bool EffectivelyVisible(const OpaqueControlRef* view) {
+    for (; view; view = view->superview)
+        if (!view->visible)
+            return false;
+    return true;
+}
+bool EffectivelyEnabled(const OpaqueControlRef* view) {
+    for (; view; view = view->superview)
+        if (!view->enabled)
+            return false;
+    return true;
+}
+bool EffectivelyActive(const OpaqueControlRef* view) {
+    for (; view; view = view->superview)
+        if (!view->active)
+            return false;
+    return true;
+}
+
+// Sends a control event to the view alone; `answer` reads what the handlers left in it.
+OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::function<void(EventRef)>& fill,
+                          const std::function<void(EventRef, OSStatus)>& answer) {
+    StEventRef event(kEventClassControl, kind);
+    HIViewRef ref = view;
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof ref, &ref);
+    if (fill)
+        fill(event);
+    const OSStatus status = SendEventToEventTargetWithOptions(event, &view->target, kEventTargetDontPropagate);
+    if (answer)
+        answer(event, status);
+    return status;
+}
 
 // ---------------------------------------------------------------------------
 // The view record
@@ -208,6 +208,9 @@ void OpaqueControlRef::WillDestroy() {
         sub->superview = nullptr;
         sub->release();
     }
+    if (title)
+        CFRelease(title);
+    title = nullptr;
     if (!isRoot && widget) {
         static_cast<ViewWidget*>(widget)->Detach();
         widget->hide();
@@ -217,8 +220,6 @@ void OpaqueControlRef::WillDestroy() {
     widget = nullptr;
 }
 
-// Presses in a view: the part under the press is hilited and, when the
-// release is in the same part, the view gets a hit (and its command goes out).
 OSStatus OpaqueControlRef::HandleStandardEvent(EventHandlerCallRef callRef, EventRef event) {
     MacWindow* owner = static_cast<MacWindow*>(HIViewGetWindow(this));
     const EventClass eventClass = GetEventClass(event);
@@ -238,63 +239,7 @@ OSStatus OpaqueControlRef::HandleStandardEvent(EventHandlerCallRef callRef, Even
     // Only the view the mouse went to tracks it, not the superviews it passes up to.
     if (eventClass != kEventClassMouse || isRoot || !owner || owner->mouseView != this)
         return OpaqueHIObjectRef::HandleStandardEvent(callRef, event);
-    if ((features & kHIViewFeatureIgnoresClicks) || !EffectivelyEnabled(this))
-        return eventNotHandledErr;
-    HIPoint where;
-    if (!GetEventParameterValue(event, kEventParamWindowMouseLocation, typeHIPoint, &where))
-        return eventNotHandledErr;
-    const HIPoint origin = OriginInRoot();
-    const HIPoint local = {where.x - origin.x, where.y - origin.y};
-    HIViewPartCode part = kControlNoPart;
-    switch (kind) {
-    case kEventMouseDown:
-        HIViewGetPartHit(this, &local, &part);
-        if (features & kControlGetsFocusOnClick)
-            SetKeyboardFocus(owner, this, part != kControlNoPart ? part : ControlFocusPart(kControlFocusNextPart));
-        if (part == kControlNoPart)
-            return eventNotHandledErr;
-        trackedPart = part;
-        HiliteControl(this, part);
-        return noErr;
-    case kEventMouseDragged:
-        if (trackedPart == kControlNoPart)
-            return eventNotHandledErr;
-        HIViewGetPartHit(this, &local, &part);
-        HiliteControl(this, part == trackedPart ? part : ControlPartCode(kControlNoPart));
-        return noErr;
-    case kEventMouseUp: {
-        if (trackedPart == kControlNoPart)
-            return eventNotHandledErr;
-        const ControlPartCode tracked = trackedPart;
-        trackedPart = kControlNoPart;
-        HIViewGetPartHit(this, &local, &part);
-        HiliteControl(this, kControlNoPart);
-        if (part != tracked)
-            return noErr;
-        UInt32 modifiers = 0;
-        GetEventParameterValue(event, kEventParamKeyModifiers, typeUInt32, &modifiers);
-        retain();
-        StEventRef hit(kEventClassControl, kEventControlHit);
-        HIViewRef self = this;
-        SetEventParameter(hit, kEventParamDirectObject, typeControlRef, sizeof self, &self);
-        SetEventParameterValue(hit, kEventParamControlPart, typeControlPartCode, part);
-        SetEventParameterValue(hit, kEventParamKeyModifiers, typeUInt32, modifiers);
-        SendEventToEventTarget(hit, &target);
-        if (commandID != 0 && !destroying) {
-            HICommandExtended command;
-            command.attributes = kHICommandFromControl;
-            command.commandID = commandID;
-            command.source.control = this;
-            StEventRef process(kEventClassCommand, kEventCommandProcess);
-            SetEventParameter(process, kEventParamDirectObject, typeHICommand, sizeof command, &command);
-            SendEventToEventTarget(process, &target);
-        }
-        release();
-        return noErr;
-    }
-    default:
-        return eventNotHandledErr;
-    }
+    return HandleViewMouse(this, owner, event);
 }
 
 // ---------------------------------------------------------------------------

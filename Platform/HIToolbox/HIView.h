@@ -160,6 +160,43 @@ OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID);
 OSStatus HIViewSetCommandID(HIViewRef view, UInt32 commandID);
 OSStatus HIViewGetCommandID(HIViewRef view, UInt32* outCommandID);
 
+// Values: 32-bit value, minimum, maximum and view size. The value is kept
+// within the minimum and maximum; a change sends 'cntl' 151.
+SInt32 GetControl32BitValue(ControlRef control);
+void SetControl32BitValue(ControlRef control, SInt32 value);
+SInt32 GetControl32BitMinimum(ControlRef control);
+void SetControl32BitMinimum(ControlRef control, SInt32 minimum);
+SInt32 GetControl32BitMaximum(ControlRef control);
+void SetControl32BitMaximum(ControlRef control, SInt32 maximum);
+SInt32 GetControlViewSize(ControlRef control);
+void SetControlViewSize(ControlRef control, SInt32 viewSize);
+
+// Text (title); a change sends 'cntl' 158. The copies are new (+1) strings.
+OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title);
+OSStatus CopyControlTitleAsCFString(ControlRef control, CFStringRef* outTitle);
+OSStatus HIViewSetText(HIViewRef view, CFStringRef text);
+CFStringRef HIViewCopyText(HIViewRef view);
+
+// Tagged data that a view keeps itself, through 'cntl' 103 / 104 ('cprt'
+// part, 'cdtg' tag, 'cdsz' size, 'cdbf' buffer). errDataNotSupported when the
+// view does not take the tag.
+enum : OSStatus {
+    errMessageNotSupported = -30580,
+    errDataNotSupported = -30581,
+};
+OSStatus SetControlData(ControlRef control, ControlPartCode part, ResType tag, Size size, const void* data);
+OSStatus GetControlData(ControlRef control, ControlPartCode part, ResType tag, Size bufferSize, void* buffer,
+                        Size* outActualSize);
+OSStatus GetControlDataSize(ControlRef control, ControlPartCode part, ResType tag, Size* outSize);
+
+// Sizes the view answers: 'cntl' 105 (errMessageNotSupported unanswered) and
+// 1003 (unanswered: its frame as it is, baseline 0).
+OSStatus HIViewGetSizeConstraints(HIViewRef view, HISize* outMinimum, HISize* outMaximum);
+OSStatus GetBestControlRect(ControlRef control, QDRect* outRect, SInt16* outBaselineOffset);
+// The frame as a QuickDraw rectangle in the superview's coordinates.
+OSStatus GetControlBounds(ControlRef control, QDRect* outBounds);
+OSStatus SetControlBounds(ControlRef control, const QDRect* bounds);
+
 // Control properties, as the window properties (errControlPropertyNotFound when absent).
 OSStatus SetControlProperty(ControlRef control, OSType creator, OSType tag, ByteCount size, const void* data);
 OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, ByteCount bufferSize,

@@ -5,6 +5,7 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/PropertyStore.h"
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -26,6 +27,11 @@ struct OpaqueControlRef : OpaqueHIObjectRef {
     HIViewFeatures features = 0;
     ControlID controlID = {0, 0};
     UInt32 commandID = 0;
+    SInt32 value = 0;
+    SInt32 minimum = 0;
+    SInt32 maximum = 0;
+    SInt32 viewSize = 0;
+    CFStringRef title = nullptr;  // retained
     PropertyStore properties;
 
     OpaqueControlRef();
@@ -52,3 +58,13 @@ void WindowViewsFollowContent(MacWindow* window);
 void SendViewActivation(MacWindow* window, bool active);
 // The deepest visible view under a point of root coordinates (the root when no other).
 HIViewRef DeepestViewAt(MacWindow* window, HIPoint rootPoint);
+
+bool EffectivelyVisible(const OpaqueControlRef* view);
+bool EffectivelyEnabled(const OpaqueControlRef* view);
+bool EffectivelyActive(const OpaqueControlRef* view);
+// Sends a control event to the view alone; `fill` adds parameters and
+// `answer` reads what the handlers left in it.
+OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::function<void(EventRef)>& fill = {},
+                          const std::function<void(EventRef, OSStatus)>& answer = {});
+// The standard mouse behaviour of the view the mouse went to (HIViewClicks.cpp).
+OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef event);

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace hitest;
@@ -317,4 +319,138 @@ TEST(HIViewLifeTest, DisposingAViewTellsItAndItsSubviewsGoWithIt) {
     DisposeControl(parent);
     EXPECT_EQ(log, (std::vector<std::string>{"parent", "child"}));
     EXPECT_EQ(HIViewGetFirstSubview(window.content()), nullptr);
+}
+
+TEST(HIViewValueTest, ValuesStayWithinTheirLimitsAndChangesAreTold) {
+    StWindow window(Bounds(100, 100, 200, 300));
+    HIViewRef view = NewView(window.content(), CGRectMake(0, 0, 50, 50));
+    std::vector<UInt32> told;
+    StHandler handler(GetControlEventTarget(view),
+                      {{kEventClassControl, kEventControlValueFieldChanged},
+                       {kEventClassControl, kEventControlTitleChanged}},
+                      [&](EventHandlerCallRef, EventRef e) {
+                          told.push_back(GetEventKind(e));
+                          return noErr;
+                      });
+    SetControl32BitMaximum(view, 100);
+    SetControl32BitValue(view, 250);
+    EXPECT_EQ(GetControl32BitValue(view), 100);
+    SetControl32BitMinimum(view, 150);  // raises the maximum and the value with it
+    EXPECT_EQ(GetControl32BitMaximum(view), 150);
+    EXPECT_EQ(GetControl32BitValue(view), 150);
+    SetControl32BitValue(view, 150);  // no change, nothing told
+    SetControlViewSize(view, 20);
+    EXPECT_EQ(GetControlViewSize(view), 20);
+    EXPECT_EQ(told, (std::vector<UInt32>{151, 151, 151, 151}));
+
+    told.clear();
+    CFStringRef text = HIViewCopyText(view);
+    EXPECT_EQ(CFStringGetLength(text), 0);
+    CFRelease(text);
+    ASSERT_EQ(HIViewSetText(view, CFSTR("Title")), noErr);
+    text = HIViewCopyText(view);
+    EXPECT_TRUE(CFEqual(text, CFSTR("Title")));
+    CFRelease(text);
+    EXPECT_EQ(told, (std::vector<UInt32>{158}));
+}
+
+TEST(HIViewValueTest, TaggedDataAndSizesComeFromTheViewsHandlers) {
+    StWindow window(Bounds(100, 100, 200, 300));
+    HIViewRef view = NewView(window.content(), CGRectMake(10, 20, 50, 40));
+    SInt32 stored = 0;
+    StHandler data(GetControlEventTarget(view),
+                   {{kEventClassControl, kEventControlSetData}, {kEventClassControl, kEventControlGetData}},
+                   [&](EventHandlerCallRef, EventRef e) -> OSStatus {
+                       if (Parameter<ResType>(e, kEventParamControlDataTag, typeEnumeration) != 'valu')
+                           return eventNotHandledErr;
+                       auto* buffer = Parameter<void*>(e, kEventParamControlDataBuffer, typePtr);
+                       const auto size = Parameter<SInt32>(e, kEventParamControlDataBufferSize, typeSInt32);
+                       if (GetEventKind(e) == kEventControlSetData) {
+                           if (size != sizeof stored)
+                               return errDataSizeMismatch;
+                           std::memcpy(&stored, buffer, sizeof stored);
+                       } else {
+                           if (buffer && size >= SInt32(sizeof stored))
+                               std::memcpy(buffer, &stored, sizeof stored);
+                           SetEventParameterValue(e, kEventParamControlDataBufferSize, typeSInt32,
+                                                  SInt32(sizeof stored));
+                       }
+                       return noErr;
+                   });
+    const SInt32 value = 4711;
+    EXPECT_EQ(SetControlData(view, 0, 'valu', sizeof value, &value), noErr);
+    EXPECT_EQ(SetControlData(view, 0, 'valu', 2, &value), errDataSizeMismatch);
+    EXPECT_EQ(SetControlData(view, 0, 'othr', sizeof value, &value), errDataNotSupported);
+    Size size = 0;
+    EXPECT_EQ(GetControlDataSize(view, 0, 'valu', &size), noErr);
+    EXPECT_EQ(size, Size(sizeof value));
+    SInt32 read = 0;
+    EXPECT_EQ(GetControlData(view, 0, 'valu', sizeof read, &read, nullptr), noErr);
+    EXPECT_EQ(read, 4711);
+
+    HISize minimum, maximum;
+    EXPECT_EQ(HIViewGetSizeConstraints(view, &minimum, &maximum), errMessageNotSupported);
+    QDRect best;
+    SInt16 baseline = -1;
+    ASSERT_EQ(GetBestControlRect(view, &best, &baseline), noErr);
+    EXPECT_EQ(best, (QDRect{20, 10, 60, 60}));
+    EXPECT_EQ(baseline, 0);
+    StHandler sizes(GetControlEventTarget(view), {{kEventClassControl, kEventControlGetSizeConstraints}},
+                    [](EventHandlerCallRef, EventRef e) {
+                        SetEventParameterValue(e, kEventParamMinimumSize, typeHISize, HISize{10, 5});
+                        SetEventParameterValue(e, kEventParamMaximumSize, typeHISize, HISize{500, 50});
+                        return noErr;
+                    });
+    ASSERT_EQ(HIViewGetSizeConstraints(view, &minimum, &maximum), noErr);
+    EXPECT_EQ(minimum.width, 10);
+    EXPECT_EQ(maximum.height, 50);
+}
+
+TEST(HIViewClickTest, AViewMayTrackTheMouseItselfOrTakeAContextualClick) {
+    StWindow window(Bounds(100, 100, 200, 300));
+    ShowWindow(window);
+    HIViewRef view = NewView(window.content(), CGRectMake(0, 0, 100, 50));
+    std::vector<std::string> log;
+    StHandler handler(GetControlEventTarget(view),
+                      {{kEventClassControl, kEventControlTrack},
+                       {kEventClassControl, kEventControlHit},
+                       {kEventClassControl, kEventControlContextualMenuClick}},
+                      [&](EventHandlerCallRef, EventRef e) {
+                          log.push_back(std::to_string(GetEventKind(e)));
+                          if (GetEventKind(e) == kEventControlTrack)
+                              SetEventParameterValue(e, kEventParamControlPart, typeControlPartCode, ControlPartCode(7));
+                          if (GetEventKind(e) == kEventControlHit)
+                              log.back() += " part " + std::to_string(Parameter<ControlPartCode>(
+                                                           e, kEventParamControlPart, typeControlPartCode));
+                          return noErr;
+                      });
+    SendMouse(window, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
+    SendMouse(window, QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton);
+    SendMouse(window, QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton);
+    SendMouse(window, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::MetaModifier);
+    SendMouse(window, QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"51", "1 part 7", "12", "12"}));
+}
+
+TEST(HIViewClickTest, AnUnansweredClickActivationIsAskedOfTheViewUnderTheClick) {
+    StWindow back(Bounds(100, 100, 200, 300));
+    HIViewRef view = NewView(back.content(), CGRectMake(0, 0, 100, 50));
+    StWindow front(Bounds(300, 300, 400, 400));
+    ShowWindow(back);
+    ShowWindow(front);
+    int asked = 0;
+    StHandler handler(GetControlEventTarget(view), {{kEventClassControl, kEventControlGetClickActivation}},
+                      [&](EventHandlerCallRef, EventRef e) {
+                          ++asked;
+                          EXPECT_EQ(Parameter<ClickActivationResult>(e, kEventParamClickActivation,
+                                                                     typeClickActivationResult),
+                                    UInt32(kActivateAndIgnoreClick));
+                          SetEventParameterValue(e, kEventParamClickActivation, typeClickActivationResult,
+                                                 ClickActivationResult(kDoNotActivateAndIgnoreClick));
+                          return noErr;
+                      });
+    Click(back, QPointF(5, 5));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(IsWindowHilited(back));
 }
