@@ -78,9 +78,11 @@ TEST(CTextStorageReplace, ThroughALaidOutPaneTheSelectionComesBackShifted) {
         EXPECT_EQ(f.Selection(), row.expected) << row.selStart;
         // The change is announced with its undo kind, and one step covers it.
         ASSERT_EQ(recorder.Count(u"TextStorageContentsChanged"), 1);
-        for (const auto& heard : recorder.heard)
-            if (heard.message == u"TextStorageContentsChanged")
+        for (const auto& heard : recorder.heard) {
+            if (heard.message == u"TextStorageContentsChanged") {
                 EXPECT_EQ(ToU16(heard.change.undoKind), u"Replace");
+            }
+        }
         ASSERT_EQ(f.storage->CountUndoSteps(), 1);
         EXPECT_EQ(f.storage->GetNewestUndoStep()->insertedEnd,
                   row.start + static_cast<SInt32>(std::char_traits<char16_t>::length(row.text)));
