@@ -199,6 +199,12 @@ public:
                              OSStatus* err);
     // The word holding offset (apostrophes between word characters included); false when none.
     bool FindWordRange(SInt32 offset, SInt32* start, SInt32* end) const;
+    // Whether the words of [start, end) may be spell-checked: false when a
+    // colouring run there is ruled out by its language's module (modules with
+    // feature 0x1000 decide each run; otherwise plain code runs are ruled out
+    // unless the module has feature 0x2000). Text outside runs may be checked.
+    // A spell checker's range test (CSpellChecker::mayCheckRange).
+    bool MaySpellCheckRange(SInt32 start, SInt32 end) const;
 
     // --- Language -----------------------------------------------------------------
     OSType GetLanguageCode() const { return fModule->GetLanguageCode(); }
@@ -314,6 +320,7 @@ private:
     void TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SInt32 lineDelta);
     void TextReplaced();
     SInt32 GetURLScanStart(SInt32 offset) const;
+    bool MayCheckRunSpelling(OSType language, CFStringRef kind, SInt32 start, SInt32 length) const;
     OSErr InsertAtSelection(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, PEView* view);
     void MeasureLongestLine();
     void FollowLongestLine(SInt32 start, SInt32 removed, SInt32 inserted);
