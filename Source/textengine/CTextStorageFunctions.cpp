@@ -22,10 +22,12 @@ bool IsCallout(const XQLMProcInfo& entry) {
     return entry.kind >= kXQLMProcKindFirstCallout && entry.kind <= kXQLMProcKindLastCallout;
 }
 
-bool ShowsCommentCallouts() {
+bool PreferenceIsOn(CFStringRef key) {
     const CPrefManager* prefs = CPrefManager::Shared();
-    return prefs && prefs->GetBoolean(CFSTR("FunctionMenuShowCommentCallouts"));
+    return prefs && prefs->GetBoolean(key);
 }
+
+bool ShowsCommentCallouts() { return PreferenceIsOn(CFSTR("FunctionMenuShowCommentCallouts")); }
 
 }  // namespace
 
@@ -169,11 +171,6 @@ CFStringRef CTextStorage::CopyIncludeName(SInt32 index) {
 namespace {
 
 bool IsPrototype(const XQLMProcInfo& entry) { return (entry.flags & 0x3) != 0; }
-
-bool PreferenceIsOn(CFStringRef key) {
-    const CPrefManager* prefs = CPrefManager::Shared();
-    return prefs && prefs->GetBoolean(key);
-}
 
 // One item of the menu being built: its entry and name.
 struct MenuEntry {

@@ -108,6 +108,33 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// Spawn attributes giving the child the default signal mask and a default
+// SIGPIPE, whatever this thread blocks or ignores.
+class StSpawnAttributes {
+public:
+    StSpawnAttributes() {
+        fValid = posix_spawnattr_init(&fAttributes) == 0;
+        if (!fValid)
+            return;
+        sigset_t none, pipeOnly;
+        sigemptyset(&none);
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        fValid = posix_spawnattr_setsigmask(&fAttributes, &none) == 0 &&
+                 posix_spawnattr_setsigdefault(&fAttributes, &pipeOnly) == 0 &&
+                 posix_spawnattr_setflags(&fAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    }
+    ~StSpawnAttributes() { posix_spawnattr_destroy(&fAttributes); }
+    StSpawnAttributes(const StSpawnAttributes&) = delete;
+    StSpawnAttributes& operator=(const StSpawnAttributes&) = delete;
+    bool IsValid() const { return fValid; }
+    const posix_spawnattr_t* Get() const { return &fAttributes; }
+
+private:
+    posix_spawnattr_t fAttributes{};
+    bool fValid = false;
+};
+
 // Waits for the child until the deadline, then kills it; kills it at once
 // when asked. The wait status, and whether it ended on its own.
 int Reap(pid_t child, bool killNow, Clock::time_point deadline, bool* endedOnItsOwn) {
@@ -200,10 +227,13 @@ OSStatus RunPreviewFilter(const std::string& path, const std::string& input, std
         posix_spawn_file_actions_adddup2(actions.Get(), fromChild.writeEnd.Get(), STDOUT_FILENO) != 0 ||
         posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0)
         return memFullErr;
+    StSpawnAttributes attributes;
+    if (!attributes.IsValid())
+        return memFullErr;
     std::vector<char*> argv = {const_cast<char*>(path.c_str()), nullptr};
     StBlockedSigPipe blocked;
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), actions.Get(), nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ);
     if (spawned != 0)
         return spawned == ENOENT ? OSStatus(fnfErr) : OSStatusFromErrno(spawned);
     toChild.readEnd.Close();

@@ -187,6 +187,12 @@ TEST(PreviewFilter, RunsAreBoundedInTimeAndOutput) {
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "flood", "exec yes\n"), "", &output, small), memFullErr);
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "killed", "kill -9 $$\n"), "", &output), ioErr);
 
+    // The filter starts with no signal blocked, though SIGPIPE is blocked here meanwhile.
+    WriteBytes(folder / "mask", "#!/usr/bin/perl\nopen(S, '/proc/self/status'); print grep(/^SigBlk/, <S>);\n");
+    chmod((folder / "mask").c_str(), 0700);
+    EXPECT_EQ(RunPreviewFilter(folder / "mask", "", &output), noErr);
+    EXPECT_EQ(output, "SigBlk:\t0000000000000000\n");
+
     // A failing status still gives the output.
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "fails", "cat; exit 3\n"), "abc", &output), noErr);
     EXPECT_EQ(output, "abc");
