@@ -143,15 +143,17 @@ int AEValue::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags,
 
 namespace {
 
+// Inquiries (count, exists, data size, get data) resolve the target at once;
+// the other events mark operations for the resolution loop.
 enum class Inquiry { None, Exists, Other };
 
-// Prepares the event for one of the operations the resolution loop carries
-// out; answers the inquiry mode, or None for the loop's operations.
 struct CoreEventSetup {
-    bool known = true;
+    bool known = true;  // an event of the core suite that containers handle
     Inquiry inquiry = Inquiry::None;
 };
 
+// Sets the reply type, the request flags and the target's operation bits of
+// the event, and reads its parameters.
 CoreEventSetup PrepareCoreEvent(TAEServerEvent& event, AEResolveState& target) {
     CoreEventSetup setup;
     switch (event.GetEventID()) {
@@ -205,18 +207,14 @@ CoreEventSetup PrepareCoreEvent(TAEServerEvent& event, AEResolveState& target) {
     return setup;
 }
 
-// Clone, move, create and delete: the resolution loop carries the bits out,
-// here and now. (Answering "resolve again" and leaving it to the delivery loop
-// would offer the event to this container once more when the operations are
-// done, and it would ask for them again: a second deletion, then a loop.)
-int CarryOutLoopOperation(TAEServerEvent& event, AEResolveState& target, AEResolveState* location) {
+// Clone, move, create and delete: the resolution loop carries the bits out.
+int FinishLoopOperation(TAEServerEvent& event, AEResolveState& target) {
     event.CheckForMissedParams();
     if (event.GetReplyType() == typeNull)
         target.operations &= ~kOperationsReply;
     if (target.key.keyForm == kAEReplace)
         target.operations |= kAEOperationDelete;
-    target.status = kAEValueStatusResolveAgain;
-    return target.Resolve(event.GetResolutionFlags(), &event, location);
+    return kAEValueStatusResolveAgain;
 }
 
 void SetExistsResult(AEResolveState& target, bool exists) {
@@ -243,6 +241,11 @@ int ResolveInquiry(TAEServerEvent& event, AEResolveState& target, AEResolveState
         target.resolved = nullptr;
         return kAEValueStatusDone;
     }
+    // Several objects given as data (a list of specifiers) have no value as a
+    // whole: the event is left to the delivery loop, which serves them one by one.
+    if (status == kAEValueStatusDone && !value && target.key.keyForm == formData &&
+        target.key.keyData.descriptorType == typeAEList)
+        return kAEValueStatusNotHandled;
     return status;
 }
 
@@ -267,7 +270,7 @@ int AEValue::HandleCoreEvent(TAEServerEvent& event, AEResolveState& target, AERe
     if (!setup.known)
         return kAEValueStatusNotHandled;
     if (setup.inquiry == Inquiry::None)
-        return CarryOutLoopOperation(event, target, location);
+        return FinishLoopOperation(event, target);
     return ResolveInquiry(event, target, location, setup.inquiry);
 }
 

@@ -67,13 +67,18 @@ public:
             CAEDesc::AssignCopy(state.key.keyData, fKeys);
         }
         if (fValues && (countFirst || (fValues->GetItemAccessFlags(flags) & 1))) {
+            fCounted = true;
             fValueCount = fValues->CountItems();
             fItemFlags = flags & ~AEFlags(kAEFlagQuiet);
         } else {
             fValueCount = fValues ? kMaxDispatchItems : 0;
+            fCounted = !fValues;
             fItemFlags = flags | kAEFlagQuiet;
         }
     }
+
+    // Whether the walk ends by itself: its values were counted (or it has none).
+    bool Counted() const { return fCounted; }
 
     // The largest count of the three sources (the walk goes downwards from it).
     long Count() const {
@@ -99,6 +104,9 @@ public:
             if (value) {
                 item.resolved = value;
                 item.kind = kKindOneObject;
+                // A 'self' key would name the list again: the item is known already.
+                if (item.key.keyForm == formSelf)
+                    item.key.keyForm = kAEInside;
             }
         }
         return item.resolved || hasKey;
@@ -107,6 +115,7 @@ public:
 private:
     SmartPtr<AEValue> fValues;
     long fValueCount = 0;
+    bool fCounted = true;
     AEFlags fItemFlags = 0;
     bool fHasKeys = false;
     CAEList fKeys;
@@ -172,6 +181,13 @@ private:
     bool fHasTarget = false;
 };
 
+// A walk over values of unknown count that has not ended after this many
+// positions is given up.
+void CheckWalkLength(const TargetWalk& walk, long step) {
+    if (!walk.Counted() && step >= kMaxDispatchItems)
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+}
+
 // Runs one position of a walk; exceptions are swallowed under kAEFlagContinueOnError.
 template <class Step> bool RunStep(AEFlags flags, const Step& step) {
     if (!(flags & kAEFlagContinueOnError)) {
@@ -232,7 +248,8 @@ int AEValue::DispatchOnTargetList(AEResolveState& state, AEFlags flags, TAEServe
     WalkOutcome outcome(state, count);
     int status = kAEValueStatusNotHandled;
     const DescType cls = state.key.desiredClass;
-    for (long step = 0; step < kMaxDispatchItems; ++step) {
+    for (long step = 0;; ++step) {
+        CheckWalkLength(walk, step);
         const long index = deleting ? count - step : step + 1;
         if (index < 1)
             break;
@@ -281,7 +298,8 @@ int AEValue::DispatchOnTargetPairList(AEResolveState& target, AEResolveState& lo
     WalkOutcome outcome(target, count);
     int status = kAEValueStatusNotHandled;
     const DescType cls = location.key.desiredClass;
-    for (long step = 0; step < kMaxDispatchItems; ++step) {
+    for (long step = 0;; ++step) {
+        CheckWalkLength(walk, step);
         const long index = moving ? count - step : step + 1;
         if (index < 1)
             break;

@@ -181,6 +181,8 @@ TEST_F(AEEndToEnd, GetDataOfPropertiesElementsAndLists) {
         {Property("pcnt", ParagraphAt(2, Document("Notes"))), "three"},
         {Property("pcnt", ParagraphAt(-1, DocumentAt(2))), "dear reader"},
         {Property("pnam", EveryDocument()), "Notes|Letters"},
+        {"[" + Property("pnam", DocumentAt(2)) + "," + Property("pcnt", ParagraphAt(1, DocumentAt(1))) + "]",
+         "Letters|one two"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fServer.Get(c.specifier), c.text) << c.specifier;
@@ -201,6 +203,7 @@ TEST_F(AEEndToEnd, CountAndExists) {
     EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
     EXPECT_EQ(fServer.Count(DocumentAt(2), "cpar"), 1);
     EXPECT_EQ(fServer.Count("", "docu"), 2);
+    EXPECT_EQ(fServer.Count("null()", "docu"), 2);
 
     struct Case {
         std::string specifier;
@@ -259,6 +262,17 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
 
+    // delete {paragraph 1, paragraph 2} of document "Notes": each is found before any is deleted
+    reply = fServer.Send(kAECoreSuite, "crel",
+                         "kocl:type(cpar), insh:insl{kobj:" + Document("Notes") + ", kpos:enum('bgng')}, data:" +
+                             Quoted("zero"));
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    reply = fServer.Send(kAECoreSuite, "delo",
+                         "'----':[" + ParagraphAt(1, Document("Notes")) + "," + ParagraphAt(2, Document("Notes")) +
+                             "]");
+    EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Notes")))), "four");
+
     // delete every paragraph of document "Notes" (from the last one), then of nothing
     reply = fServer.Send(kAECoreSuite, "delo",
                          "'----':obj{want:type(cpar),from:" + Document("Notes") + ",form:indx,seld:abso('all ')}");
@@ -267,6 +281,27 @@ TEST_F(AEEndToEnd, MakeAndDeleteElements) {
     reply = fServer.Send(kAECoreSuite, "delo", "'----':" + Document("Letters"));
     EXPECT_EQ(reply->errorNumber, errAENoSuchObject);
     EXPECT_EQ(fServer.Get(Property("pnam", EveryDocument())), "Notes|Drafts");
+}
+
+TEST_F(AEEndToEnd, CloneAndMoveElements) {
+    // duplicate paragraph 1 of document "Notes" to end of document "Letters"
+    auto reply = fServer.Send(kAECoreSuite, "clon",
+                              "'----':" + ParagraphAt(1, Document("Notes")) + ", insh:insl{kobj:" +
+                                  Document("Letters") + ", kpos:enum('end ')}");
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(reply->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(2, Document("Letters")))), "one two");
+    EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 2);
+
+    // move paragraph 2 of document "Notes" to beginning of document "Letters": gone where it was
+    reply = fServer.Send(kAECoreSuite, "move",
+                         "'----':" + ParagraphAt(2, Document("Notes")) + ", insh:insl{kobj:" + Document("Letters") +
+                             ", kpos:enum('bgng')}");
+    ASSERT_EQ(reply->errorNumber, 0) << reply->errorString;
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Letters")))), "three");
+    EXPECT_EQ(fServer.Count(Document("Letters"), "cpar"), 3);
+    EXPECT_EQ(fServer.Count(Document("Notes"), "cpar"), 1);
+    EXPECT_EQ(fServer.Get(Property("pcnt", ParagraphAt(1, Document("Notes")))), "one two");
 }
 
 TEST_F(AEEndToEnd, BadRequestsGetErrorsAndChangeNothing) {

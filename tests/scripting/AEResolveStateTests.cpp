@@ -401,6 +401,21 @@ TEST_F(DispatchTest, AHandlerAnsweringBelowEightSendsTheTargetBackIntoResolution
     EXPECT_EQ(gamma->ID(), target.result.GetSInt32());
 }
 
+TEST_F(DispatchTest, AContainerThatTakesTheEventOnIsNotOfferedItAgain) {
+    int offers = 0;
+    app->SetEventHook([&](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+        ++offers;
+        return int(kAEValueStatusResolveAgain);  // work left to the loop, as the core events do
+    });
+    AEResolveState target(0);
+    target.container = app.Get();
+    target.key.SetIndex(cTestDocument, 2, -1);
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_EQ(1, offers);
+    EXPECT_EQ(beta, target.resolved.Get());
+    EXPECT_EQ(0, target.dispatchResult);
+}
+
 TEST_F(DispatchTest, AHandlerThatAlwaysAsksForResolutionEndsWithAnError) {
     alpha->SetEventHook([](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
         return int(kAEValueStatusResolveKey);
@@ -484,6 +499,153 @@ TEST_F(DispatchTest, ASpecifierInADataKeyIsResolvedThroughTheAccessors) {
     EXPECT_EQ(gamma->Paragraph(1), dispatched.resolved.Get());
     EXPECT_EQ((std::vector<std::string>{"Gamma"}), seen);
     EXPECT_EQ(1, paragraphCalls);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Core events served against the model: the container takes the event on once.
+
+namespace {
+
+using namespace scripting_test;
+using namespace test_om;
+
+class CoreEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servertest::TestAccessor();
+        app = TestApplication::New();
+        notes = app->AddDocument("Notes", {"one two", "three"});
+    }
+    void TearDown() override { AEValue::SetApplication(nullptr); }
+
+    // Serves the event, then answers its reply's error (0) and puts its result into result.
+    OSStatus Serve(AEEventID id, const char* params, CAEDesc* result = nullptr) {
+        CAETempDesc event;
+        ProcessSerialNumber self{0, kCurrentProcess};
+        OSStatus err = AEBuildAppleEvent(kAECoreSuite, id, typeProcessSerialNumber, &self, sizeof self,
+                                         kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params);
+        if (err)
+            return err;
+        CAETempDesc reply;
+        AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
+                          nullptr, "");
+        SmartPtr<TAEServerEvent> served = TAEServerEvent::New(event, reply, &dispatcher);
+        try {
+            served->Serve();
+            served->Finish();
+        } catch (const Exception& e) {
+            return e.GetError();
+        }
+        if (result)
+            AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, result->Ptr());
+        return served->GetErrorCode();
+    }
+
+    AEDispatcher dispatcher;
+    SmartPtr<TestApplication> app;
+    TestDocument* notes = nullptr;
+};
+
+#define NOTES "obj{want:type(docu), from:'null'(), form:name, seld:" AE_TEXT("Notes") "}"
+
+TEST_F(CoreEventTest, MakeInsertsOneElementAndAnswersItsSpecifier) {
+    CAETempDesc made;
+    ASSERT_EQ(noErr, Serve(kAECreateElement,
+                           "kocl:type(cpar), insh:insl{kobj:" NOTES ", kpos:enum('end ')}, data:" AE_TEXT("four"),
+                           &made));
+    ASSERT_EQ(3u, notes->Children().size());
+    EXPECT_EQ("four", notes->Children()[2]->Text());
+    EXPECT_EQ("obj{want:type(cpar), from:obj{want:type(docu), from:'null'(), form:name, seld:utxt(" AE_TEXT("Notes")
+              ")}, form:indx, seld:3}",
+              Print(made));
+
+    ASSERT_EQ(noErr, Serve(kAECreateElement,
+                           "kocl:type(cpar), insh:insl{kobj:obj{want:type(cpar), from:" NOTES
+                           ", form:indx, seld:1}, kpos:enum('befo')}, data:" AE_TEXT("zero")));
+    ASSERT_EQ(4u, notes->Children().size());
+    EXPECT_EQ("zero", notes->Children()[0]->Text());
+}
+
+TEST_F(CoreEventTest, DeleteRemovesEveryElementItNames) {
+    ASSERT_EQ(noErr, Serve('delo', "'----':obj{want:type(cpar), from:" NOTES ", form:indx, seld:1}"));
+    ASSERT_EQ(1u, notes->Children().size());
+    EXPECT_EQ("three", notes->Children()[0]->Text());
+    EXPECT_EQ(errAENoSuchObject, Serve('delo', "'----':obj{want:type(cpar), from:" NOTES ", form:indx, seld:4}"));
+    EXPECT_EQ(1u, notes->Children().size());
+}
+
+TEST_F(CoreEventTest, GetDataOfElementsAndProperties) {
+    CAETempDesc names;
+    ASSERT_EQ(noErr, Serve('getd', "'----':obj{want:type(prop), from:obj{want:type(cwor), from:" NOTES
+                                   ", form:indx, seld:abso('all ')}, form:prop, seld:type(pcnt)}",
+                           &names));
+    EXPECT_EQ("[utxt(" AE_TEXT("one") "), utxt(" AE_TEXT("two") "), utxt(" AE_TEXT("three") ")]", Print(names));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pending operations carried out by the resolution loop
+
+namespace {
+
+// A container that records the deletions and insertions it is asked for.
+class OperationRecorder : public AEValue {
+public:
+    AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindSingle; }
+    int ResolveKeyForm(AEResolveState&, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        return kAEValueStatusDone;
+    }
+    int HandleDelete(AEResolveState& target, AEFlags, TAEServerEvent*, AEResolveState* location) override {
+        calls.push_back(std::string("delete") + (location ? "" : " alone") +
+                        ((target.operations & kAEOperationDelete) ? " marked" : ""));
+        return deleteAnswer;
+    }
+    int HandleInsertion(AEResolveState&, AEResolveState&, AEFlags, TAEServerEvent*) override {
+        calls.push_back("insert");
+        return insertAnswer;
+    }
+    std::vector<std::string> calls;
+    int deleteAnswer = kAEValueStatusDone;
+    int insertAnswer = kAEValueStatusDone;
+};
+
+TEST(ResolvePendingOperations, EachPendingOperationRunsOnceInItsOrder) {
+    struct Case {
+        const char* what;
+        UInt32 bits;
+        bool withLocation;
+        int insertAnswer;
+        int status;
+        std::vector<std::string> target;
+        std::vector<std::string> source;
+        UInt32 bitsLeft;
+    };
+    const Case cases[] = {
+        {"delete", kAEOperationDelete, false, 0, 0, {"delete alone"}, {}, 0},
+        {"insert", kAEOperationInsert, true, 0, 0, {"insert"}, {}, 0},
+        {"insert without a location", kAEOperationInsert, false, 0, 12, {}, {}, 0},
+        {"move: insert, then the source deleted", kAEOperationInsert | kAEOperationMove, true, 0, 0, {"insert"},
+         {"delete alone marked"}, 0},
+        {"move whose insertion asks for more stops at once", kAEOperationInsert | kAEOperationMove, true, 2, 2,
+         {"insert"}, {}, kAEOperationInsert | kAEOperationMove},
+        {"delete, then insert", kAEOperationDelete | kAEOperationInsert, true, 0, 0, {"delete", "insert"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<OperationRecorder> container(new (std::nothrow) OperationRecorder());
+        SmartPtr<OperationRecorder> source(new (std::nothrow) OperationRecorder());
+        container->insertAnswer = c.insertAnswer;
+        AEResolveState location(source.Get(), cTestWord, 0, 0, nullptr, nullptr);
+        AEResolveState target(container.Get(), cTestWord, c.bits, 0, nullptr, nullptr);
+        target.key.SetSelfForm();
+        EXPECT_EQ(c.status, target.Resolve(0, nullptr, c.withLocation ? &location : nullptr)) << c.what;
+        EXPECT_EQ(c.target, container->calls) << c.what;
+        EXPECT_EQ(c.source, source->calls) << c.what;
+        EXPECT_EQ(c.bitsLeft, target.operations & (kAEOperationDelete | kAEOperationInsert | kAEOperationMove))
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -641,61 +641,59 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<UInt32> operations;  // the target's bits when each call came
 
 private:
-    int Record(const char* what, AEResolveState& target) {
+    int Record(const char* what, AEResolveState&) {
         calls.push_back(what);
-        operations.push_back(target.operations);
         return kAEValueStatusDone;
     }
 };
 
-TEST(AEValueCoreEvents, LoopOperationsAreCarriedOutForTheTarget) {
+TEST(AEValueCoreEvents, LoopOperationsAreMarkedAndTheDeliveryLoopCarriesThemOut) {
     constexpr UInt32 kReply = kAEOperationReplyData | kAEOperationReplyObject;
     struct Case {
         FourCharCode eventID;
         const char* params;
         DescType keyForm;
-        std::vector<std::string> calls;
-        std::vector<UInt32> operations;
-        std::vector<std::string> sourceCalls;  // of the second state's container
+        UInt32 marked;                         // the target's bits when the handler answers
+        std::vector<std::string> calls;        // then carried out on the container...
+        std::vector<std::string> sourceCalls;  // ...and on the second state's container
         DescType replyType;
         AEFlags replyFlags;
     };
     const Case cases[] = {
         // Deleting answers nothing: the reply bits are cleared.
-        {C("delo"), "", kAEAll, {"delete"}, {0}, {}, typeNull, 0},
-        {C("clon"), "'----':long(4)", kAEEnd, {"insert"}, {kReply}, {}, typeObjectSpecifier, 0},
+        {C("delo"), "", kAEAll, kAEOperationDelete, {"delete"}, {}, typeNull, 0},
+        {C("clon"), "'----':long(4)", kAEEnd, 0x34, {"insert"}, {}, typeObjectSpecifier, 0},
         // In the place of an object: the old one is deleted first.
-        {C("clon"), "'----':long(4)", kAEReplace, {"delete", "insert"}, {kReply | kAEOperationInsert, kReply},
-         {}, typeObjectSpecifier, 0},
+        {C("clon"), "'----':long(4)", kAEReplace, 0x36, {"delete", "insert"}, {}, typeObjectSpecifier, 0},
         // A move deletes its objects where they were once they are inserted.
-        {C("move"), "'----':long(4)", kAEBefore, {"insert"}, {kReply | kAEOperationMove}, {"delete"},
-         typeObjectSpecifier, 0},
-        {C("crel"), "kocl:type(THNG), prdt:{pnam:\xE2\x80\x9Cnew\xE2\x80\x9D}", kAEEnd, {"insert"}, {kReply}, {},
+        {C("move"), "'----':long(4)", kAEBefore, 0x3C, {"insert"}, {"delete"}, typeObjectSpecifier, 0},
+        {C("move"), "'----':long(4)", kAEReplace, 0x3E, {"delete", "insert"}, {"delete"}, typeObjectSpecifier, 0},
+        {C("crel"), "kocl:type(THNG), prdt:{pnam:\xE2\x80\x9Cnew\xE2\x80\x9D}", kAEEnd, 0x34, {"insert"}, {},
          typeObjectSpecifier, 0x800},
-        {C("crel"), "kocl:type(THNG)", kAEReplace, {"delete", "insert"}, {kReply | kAEOperationInsert, kReply}, {},
-         typeObjectSpecifier, 0x800},
+        {C("crel"), "kocl:type(THNG)", kAEReplace, 0x36, {"delete", "insert"}, {}, typeObjectSpecifier, 0x800},
     };
     for (const Case& c : cases) {
         SmartPtr<OperationRecorder> container(new OperationRecorder);
         SmartPtr<OperationRecorder> source(new OperationRecorder);
+        auto makeTarget = [&](AEResolveState& target) {
+            target.container = container.Get();
+            target.key.SetForm(c.keyForm, kThingClass);
+            target.operations = kReply;
+            target.status = kAEValueStatusDone;
+        };
+
+        // The handler marks the target and leaves the work to the loop.
         AEResolveState target;
-        target.container = container.Get();
-        target.key.SetForm(c.keyForm, kThingClass);
-        target.operations = kReply;
-        target.status = kAEValueStatusDone;
+        makeTarget(target);
         ServedEvent event(kAECoreSuite, c.eventID, c.params);
-        event.second().container = source.Get();
-        int status = container->HandleEvent(*event, target, 0, &event.second());
-        EXPECT_EQ(status, kAEValueStatusDone) << Code(c.eventID);
-        EXPECT_EQ(container->calls, c.calls) << Code(c.eventID) << " " << Code(c.keyForm);
-        EXPECT_EQ(container->operations, c.operations) << Code(c.eventID) << " " << Code(c.keyForm);
-        EXPECT_EQ(source->calls, c.sourceCalls) << Code(c.eventID);
-        EXPECT_EQ(target.operations & (kAEOperationDelete | kAEOperationInsert | kAEOperationMove), 0u);
+        EXPECT_EQ(container->HandleEvent(*event, target, 0, &event.second()), kAEValueStatusResolveAgain)
+            << Code(c.eventID);
+        EXPECT_EQ(target.operations, c.marked) << Code(c.eventID) << " " << Code(c.keyForm);
         EXPECT_EQ(event->GetReplyType(), c.replyType);
         EXPECT_EQ(event->GetReplyFlags(), c.replyFlags);
+        EXPECT_TRUE(container->calls.empty());
         AEResolveState& second = event.second();
         if (c.eventID == C("clon") || c.eventID == C("move")) {
             EXPECT_EQ(second.key.keyForm, DescType(formData));
@@ -709,6 +707,17 @@ TEST(AEValueCoreEvents, LoopOperationsAreCarriedOutForTheTarget) {
             EXPECT_EQ(second.kind, kOneObject);
             EXPECT_EQ(second.key.desiredClass, kThingClass);
         }
+
+        // Delivered for real, the event is taken by the container once and carried out.
+        AEResolveState delivered;
+        makeTarget(delivered);
+        delivered.operations |= kAEOperationContainerFirst;
+        ServedEvent again(kAECoreSuite, c.eventID, c.params);
+        again.second().container = source.Get();
+        EXPECT_EQ(delivered.Dispatch(*again, &again.second()), kAEValueStatusDone) << Code(c.eventID);
+        EXPECT_EQ(container->calls, c.calls) << Code(c.eventID) << " " << Code(c.keyForm);
+        EXPECT_EQ(source->calls, c.sourceCalls) << Code(c.eventID) << " " << Code(c.keyForm);
+        EXPECT_EQ(delivered.operations & (kAEOperationDelete | kAEOperationInsert | kAEOperationMove), 0u);
     }
 }
 
@@ -742,6 +751,23 @@ TEST(AEValueCoreEvents, InquiriesResolveTheTargetAtOnce) {
         EXPECT_EQ(event->GetResolutionFlags(), c.resolutionFlags) << Code(c.eventID);
         EXPECT_EQ(event->SetResultStream(nullptr) != nullptr, c.stream) << Code(c.eventID);
         EXPECT_EQ(f.target.resolved.Get(), f.things[0].Get());
+    }
+}
+
+TEST(AEValueCoreEvents, SeveralObjectsGivenAsDataAreLeftToBeServedOneByOne) {
+    for (FourCharCode id : {C("getd"), C("dsiz")}) {
+        Fixture f;
+        AEResolveState target;
+        target.container = f.box.Get();
+        CAEList& objects = CAEList::Over(target.key.BeginData());
+        for (SInt32 i : {1, 2}) {
+            CAETempDesc item;
+            item.SetSInt32(i);
+            objects.AppendDesc(item);
+        }
+        target.status = kAEValueStatusDone;
+        ServedEvent event(kAECoreSuite, id);
+        EXPECT_EQ(f.box->HandleEvent(*event, target, 0, &event.second()), kAEValueStatusNotHandled) << Code(id);
     }
 }
 
@@ -869,6 +895,22 @@ TEST(AEValueSetData, OtherKeyFormsGoToTheResolvedValue) {
     // Nothing resolved is a fault of the caller.
     target.resolved = nullptr;
     EXPECT_EQ(RaisedStatus([&] { box->HandleSetData(*event, target); }), 10003);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AEValueDispatch, ListThatIsTheContainerItselfIsWalkedItemByItem) {
+    Fixture f;
+    SmartPtr<TAEValueList> list = ListOf(f.things);
+    RecordingHandler handler;
+    AEResolveState state;
+    state.container = list.Get();
+    state.key.SetSelf(kThingClass);
+    state.status = kAEValueStatusDone;
+    EXPECT_EQ(f.box->DispatchOnTarget(state, 0, nullptr, nullptr, handler.Proc()), kAEValueStatusDone);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"one", "two", "three"}));
 }
 
 }  // namespace
