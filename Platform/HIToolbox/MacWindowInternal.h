@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QEvent;
 class QEventLoop;
 class QWidget;
@@ -52,3 +54,10 @@ void WindowActivationChanged(MacWindow* window, bool active);
 void ForgetViewInWindow(MacWindow* window, HIViewRef view);
 // The window of the innermost modal loop, or null.
 MacWindow* CurrentModalWindow();
+// Conversions between the toolkit's rectangles and QuickDraw ones.
+QRect ContentRect(const QDRect& r);
+QDRect QDRectOf(const QRect& r);
+// The main screen's area for windows.
+QRect AvailableScreenArea();
+// Every live window, front to back.
+const std::vector<MacWindow*>& WindowOrder();
