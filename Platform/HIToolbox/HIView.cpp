@@ -186,13 +186,17 @@ void OpaqueControlRef::UpdateWidget() {
 void OpaqueControlRef::PrepareDestroy() { SendControlEvent(this, kEventControlDispose); }
 
 void OpaqueControlRef::WillDestroy() {
-    Detach(this);
-    std::vector<OpaqueControlRef*> subs;
-    subs.swap(subviews);
-    for (OpaqueControlRef* sub : subs) {
-        sub->superview = nullptr;
+    // The tree's references to the subviews go while they are still in the
+    // tree (their last events pass up it); each leaves the list as it goes.
+    const std::vector<OpaqueControlRef*> subs = subviews;
+    for (OpaqueControlRef* sub : subs)
         sub->release();
+    // Subviews that someone else still holds are left without a superview.
+    for (OpaqueControlRef* survivor : std::vector<OpaqueControlRef*>(subviews)) {
+        Detach(survivor);
+        survivor->UpdateWidget();
     }
+    Detach(this);
     if (title)
         CFRelease(title);
     title = nullptr;

@@ -32,6 +32,8 @@ struct MacWindow : OpaqueWindowPtr {
     bool ignoringClick = false;  // a press that only activated the window
     QEventLoop* modalLoop = nullptr;
 
+    bool destroying = false;
+
     MacWindow();
     ~MacWindow() override;
     const char* className() const override { return "WindowRef"; }
@@ -39,6 +41,9 @@ struct MacWindow : OpaqueWindowPtr {
     SInt16 StructureTop() const;
     QRect Structure() const;
     bool IsFloating() const;
+
+protected:
+    void dealloc() const override;
 };
 
 // The window record of a reference, or null when it is not a live window.

@@ -226,6 +226,16 @@ MacWindow::MacWindow() {
     target.standardHandler = [this](EventHandlerCallRef, EventRef event) { return StandardWindowHandler(this, event); };
 }
 
+void MacWindow::dealloc() const {
+    auto* self = const_cast<MacWindow*>(this);
+    // Handlers that run while the window goes must not start it again.
+    if (self->destroying)
+        return;
+    self->destroying = true;
+    self->target.owner = nullptr;
+    OpaqueWindowPtr::dealloc();
+}
+
 MacWindow::~MacWindow() {
     if (modalLoop)
         modalLoop->exit(0);
@@ -264,9 +274,9 @@ const std::vector<MacWindow*>& WindowOrder() { return Order(); }
 MacWindow* MacWindowOf(WindowRef window) {
     if (!window)
         return nullptr;
-    auto& order = Order();
-    auto found = std::find(order.begin(), order.end(), static_cast<MacWindow*>(window));
     // Only windows of the list are ours (a dialog's window is a plain record).
+    auto& order = Order();
+    auto found = std::find_if(order.begin(), order.end(), [window](MacWindow* w) { return w == window; });
     return found == order.end() ? nullptr : *found;
 }
 
