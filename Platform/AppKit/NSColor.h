@@ -31,6 +31,10 @@ public:
     static NSColor* blackColor();
     static NSColor* whiteColor();
     static NSColor* clearColor();
+    // The system's colours of selected text and of a selection in an inactive
+    // control, read from the application palette at every call (autoreleased).
+    static NSColor* selectedTextBackgroundColor();
+    static NSColor* secondarySelectedControlColor();
 
     // Every model here is calibrated RGB underneath, so the RGB spaces give
     // the colour in the RGB model (nil for a space this class does not know).
