@@ -54,6 +54,9 @@ public:
     void getRed(CGFloat* red, CGFloat* green, CGFloat* blue, CGFloat* alpha) const;
     void getHue(CGFloat* hue, CGFloat* saturation, CGFloat* brightness, CGFloat* alpha) const;
     NSColor* colorWithAlphaComponent(CGFloat alpha) const;
+    // The colour fills and strokes in the current graphics context
+    // (AppKit/NSGraphicsContext.h; components kept within 0-1 there).
+    void set() const;
 
 protected:
     NSColor(Model model, float a, float b, float c, float alpha);
