@@ -29,10 +29,13 @@ NSGraphicsContext::NSGraphicsContext(CGContextRef context, bool flipped)
 
 NSGraphicsContext::~NSGraphicsContext() { CGContextRelease(fContext); }
 
+NSGraphicsContext* NSGraphicsContext::initWithCGContext(CGContextRef context, bool flipped) {
+    return context ? new NSGraphicsContext(context, flipped) : nullptr;
+}
+
 NSGraphicsContext* NSGraphicsContext::graphicsContextWithCGContext(CGContextRef context, bool flipped) {
-    if (!context)
-        return nullptr;
-    return static_cast<NSGraphicsContext*>((new NSGraphicsContext(context, flipped))->autorelease());
+    NSGraphicsContext* made = initWithCGContext(context, flipped);
+    return made ? static_cast<NSGraphicsContext*>(made->autorelease()) : nullptr;
 }
 
 NSGraphicsContext* NSGraphicsContext::currentContext() { return gCurrentContext; }

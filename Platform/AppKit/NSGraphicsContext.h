@@ -40,6 +40,8 @@ public:
     // A context drawing through the CoreGraphics context (retained); flipped
     // tells how its user space runs (autoreleased).
     static NSGraphicsContext* graphicsContextWithCGContext(CGContextRef context, bool flipped);
+    // The same, owned by the caller (+1).
+    static NSGraphicsContext* initWithCGContext(CGContextRef context, bool flipped);
 
     // The thread's current context (nil when none), and its replacement.
     static NSGraphicsContext* currentContext();

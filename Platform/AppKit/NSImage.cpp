@@ -52,6 +52,7 @@ struct NSImage::Focus {
     QImage bitmap;
     std::unique_ptr<QPainter> painter;
     CGContextRef context = nullptr;
+    NSGraphicsContext* graphicsContext = nullptr;
     NSGraphicsContext* previous = nullptr;
 };
 
@@ -181,7 +182,8 @@ void NSImage::lockFocus() {
     focus->previous = NSGraphicsContext::currentContext();
     if (focus->previous)
         focus->previous->retain();
-    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithCGContext(focus->context, false));
+    focus->graphicsContext = NSGraphicsContext::initWithCGContext(focus->context, false);
+    NSGraphicsContext::setCurrentContext(focus->graphicsContext);
     fFocus = std::move(focus);
     if (fReps->count() > 0)
         drawInRect(NSMakeRect(0, 0, fSize.width, fSize.height), NSZeroRect, NSCompositeCopy, 1);
@@ -191,9 +193,11 @@ void NSImage::unlockFocus() {
     if (!fFocus)
         return;
     std::unique_ptr<Focus> focus = std::move(fFocus);
+    // The contexts go before the painter they draw through.
     NSGraphicsContext::setCurrentContext(focus->previous);
     if (focus->previous)
         focus->previous->release();
+    focus->graphicsContext->release();
     CGContextRelease(focus->context);
     focus->painter->end();
     auto* rep = new NSImageRep(PixelsOf(focus->bitmap), fSize);
