@@ -45,7 +45,6 @@ constexpr Size kTableEntriesOffset = Size(alignof(AEHandlerTableEntry) > sizeof(
                                               : sizeof(AEHandlerTableHeader));
 
 Handle gHandlerTable = nullptr;
-AEEventHandlerUPP gCommonHandler = nullptr;
 
 Size TableSizeFor(UInt16 entries) { return kTableEntriesOffset + Size(entries) * Size(sizeof(AEHandlerTableEntry)); }
 
@@ -132,9 +131,7 @@ void AEDispatcher::InstallHandler(AEEventClass eventClass, AEEventID eventID, SI
         info->previousRefcon = previousRefcon;
     }
     AppendToHandlerTable(eventClass, eventID, info.get());
-    if (!gCommonHandler)
-        gCommonHandler = NewAEEventHandlerUPP(&AEDispatcher::CommonEventCallback);
-    if (OSErr err = AEInstallEventHandler(eventClass, eventID, gCommonHandler, info.get(), false)) {
+    if (OSErr err = AEInstallEventHandler(eventClass, eventID, AEValue::GetEventHandlerProc(), info.get(), false)) {
         // The table keeps its entry (it is never read back); the record goes.
         auto* entries = reinterpret_cast<AEHandlerTableEntry*>(*gHandlerTable + kTableEntriesOffset);
         entries[reinterpret_cast<AEHandlerTableHeader*>(*gHandlerTable)->count - 1].info = nullptr;

@@ -401,6 +401,21 @@ TEST_F(DispatchTest, AHandlerAnsweringBelowEightSendsTheTargetBackIntoResolution
     EXPECT_EQ(gamma->ID(), target.result.GetSInt32());
 }
 
+TEST_F(DispatchTest, AContainerThatTakesTheEventOnIsNotOfferedItAgain) {
+    int offers = 0;
+    app->SetEventHook([&](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
+        ++offers;
+        return int(kAEValueStatusResolveAgain);  // work left to the loop, as the core events do
+    });
+    AEResolveState target(0);
+    target.container = app.Get();
+    target.key.SetIndex(cTestDocument, 2, -1);
+    EXPECT_EQ(0, target.Dispatch(*event, nullptr));
+    EXPECT_EQ(1, offers);
+    EXPECT_EQ(beta, target.resolved.Get());
+    EXPECT_EQ(0, target.dispatchResult);
+}
+
 TEST_F(DispatchTest, AHandlerThatAlwaysAsksForResolutionEndsWithAnError) {
     alpha->SetEventHook([](TestObject*, TAEServerEvent&, AEResolveState&, AEFlags, AEResolveState*) {
         return int(kAEValueStatusResolveKey);
@@ -567,6 +582,70 @@ TEST_F(CoreEventTest, GetDataOfElementsAndProperties) {
                                    ", form:indx, seld:abso('all ')}, form:prop, seld:type(pcnt)}",
                            &names));
     EXPECT_EQ("[utxt(" AE_TEXT("one") "), utxt(" AE_TEXT("two") "), utxt(" AE_TEXT("three") ")]", Print(names));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pending operations carried out by the resolution loop
+
+namespace {
+
+// A container that records the deletions and insertions it is asked for.
+class OperationRecorder : public AEValue {
+public:
+    AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindSingle; }
+    int ResolveKeyForm(AEResolveState&, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        return kAEValueStatusDone;
+    }
+    int HandleDelete(AEResolveState& target, AEFlags, TAEServerEvent*, AEResolveState* location) override {
+        calls.push_back(std::string("delete") + (location ? "" : " alone") +
+                        ((target.operations & kAEOperationDelete) ? " marked" : ""));
+        return deleteAnswer;
+    }
+    int HandleInsertion(AEResolveState&, AEResolveState&, AEFlags, TAEServerEvent*) override {
+        calls.push_back("insert");
+        return insertAnswer;
+    }
+    std::vector<std::string> calls;
+    int deleteAnswer = kAEValueStatusDone;
+    int insertAnswer = kAEValueStatusDone;
+};
+
+TEST(ResolvePendingOperations, EachPendingOperationRunsOnceInItsOrder) {
+    struct Case {
+        const char* what;
+        UInt32 bits;
+        bool withLocation;
+        int insertAnswer;
+        int status;
+        std::vector<std::string> target;
+        std::vector<std::string> source;
+        UInt32 bitsLeft;
+    };
+    const Case cases[] = {
+        {"delete", kAEOperationDelete, false, 0, 0, {"delete alone"}, {}, 0},
+        {"insert", kAEOperationInsert, true, 0, 0, {"insert"}, {}, 0},
+        {"insert without a location", kAEOperationInsert, false, 0, 12, {}, {}, 0},
+        {"move: insert, then the source deleted", kAEOperationInsert | kAEOperationMove, true, 0, 0, {"insert"},
+         {"delete alone marked"}, 0},
+        {"move whose insertion asks for more stops at once", kAEOperationInsert | kAEOperationMove, true, 2, 2,
+         {"insert"}, {}, kAEOperationInsert | kAEOperationMove},
+        {"delete, then insert", kAEOperationDelete | kAEOperationInsert, true, 0, 0, {"delete", "insert"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<OperationRecorder> container(new (std::nothrow) OperationRecorder());
+        SmartPtr<OperationRecorder> source(new (std::nothrow) OperationRecorder());
+        container->insertAnswer = c.insertAnswer;
+        AEResolveState location(source.Get(), cTestWord, 0, 0, nullptr, nullptr);
+        AEResolveState target(container.Get(), cTestWord, c.bits, 0, nullptr, nullptr);
+        target.key.SetSelfForm();
+        EXPECT_EQ(c.status, target.Resolve(0, nullptr, c.withLocation ? &location : nullptr)) << c.what;
+        EXPECT_EQ(c.target, container->calls) << c.what;
+        EXPECT_EQ(c.source, source->calls) << c.what;
+        EXPECT_EQ(c.bitsLeft, target.operations & (kAEOperationDelete | kAEOperationInsert | kAEOperationMove))
+            << c.what;
+    }
 }
 
 }  // namespace
