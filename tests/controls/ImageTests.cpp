@@ -28,7 +28,7 @@ constexpr Pixel kWhite = {255, 255, 255, 255};
 // A bitmap context of the size, cleared.
 class Bitmap {
 public:
-    Bitmap(size_t width, size_t height) : fWidth(width), fHeight(height) {
+    Bitmap(size_t width, size_t height) {
         CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
         fContext = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
                                          kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
@@ -47,7 +47,6 @@ public:
     }
 
 private:
-    size_t fWidth, fHeight;
     CGContextRef fContext;
 };
 
