@@ -136,11 +136,29 @@ void BM_LongLineScrollAndDraw(benchmark::State& state) {
     state.SetLabel(Where(state.range(0)));
 }
 
+// Typing one character at the place shown, then drawing the screenful.
+void BM_LongLineTypeAndDraw(benchmark::State& state) {
+    NSAutoreleasePool pool;
+    Scene& scene = LongLine();
+    ScrollLongLine(scene, state.range(0));
+    PEDraw(scene.pane, nullptr, scene.context);
+    SInt32 length = PEGetTextLength(scene.record);
+    SInt32 at = state.range(0) == 0 ? 10 : state.range(0) == 1 ? length / 2 : length - 10;
+    const UniChar typed = 'x';
+    for (auto _ : state) {
+        PEReplaceRange(scene.record, at, at, &typed, 1);
+        ++at;
+        PEDraw(scene.pane, nullptr, scene.context);
+    }
+    state.SetLabel(Where(state.range(0)));
+}
+
 BENCHMARK(BM_LargeTextCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeTextWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineScrollAndDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineTypeAndDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

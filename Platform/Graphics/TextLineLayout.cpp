@@ -17,8 +17,12 @@ struct TextLineFont::Impl {
     QFont font;
     QFontMetricsF metrics;
     std::vector<float> advances;  // by code unit; NaN until asked
+    float ascii[0x80] = {};       // printable ASCII, measured at once
     explicit Impl(const QFont& f)
-        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {}
+        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {
+        for (int c = 0x20; c < 0x7F; ++c)
+            ascii[c] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
+    }
 };
 
 namespace {
@@ -83,6 +87,10 @@ CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const 
     double sum = 0;
     for (SInt32 i = 0; i < length; ++i) {
         UniChar c = chars[i];
+        if (c >= 0x20 && c < 0x7F) {
+            sum += fImpl->ascii[c];
+            continue;
+        }
         if (NeedsShaping(c))
             return -1;
         float& advance = fImpl->advances[c];

@@ -1,33 +1,19 @@
-// The base behaviour of the scriptable-value protocol: identity, data, items,
-// properties, specifiers and the walks.
+// The base behaviour of the scriptable-value protocol: identity, the
+// application and default-target pointers, data in descriptor and pointer form
+// with its typed helpers, the name, and specifiers. Items, properties,
+// elements, comparison, errors and the walks have files of their own.
 
 #include "scripting/AEValue.h"
 
-#include "AppleEvents/AESend.h"
-#include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
-#include "scripting/AEProperty.h"
-#include "scripting/AETerminology.h"
-#include "scripting/AETypeList.h"
+#include "scripting/AEValueSupport.h"
+#include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
-#include "scripting/CAERecord.h"
 #include "scripting/CAEStream.h"
 
-#include <climits>
+#include <algorithm>
 
 namespace {
-
-constexpr DescType kInheritedPropertiesMarker = FourCharCodeFromText("c@#^");
-
-void AppendToList(CAEDesc& list, const AEDesc& item) {
-    if (OSErr err = AEPutDesc(list.Ptr(), 0, &item))
-        RaiseOSErr(CODE_LOCATION, err);
-}
-
-// The one type of a requested list of exactly one entry, else '****'.
-DescType SingleRequestedType(AETypeList* requested) {
-    return requested && requested->Count() == 1 ? requested->Get(1, 0) : DescType(typeWildCard);
-}
 
 AEValue* gApplication = nullptr;
 AEValue* gDefaultTarget = nullptr;
@@ -133,7 +119,7 @@ DescType AEValue::GetData(CAEDesc& out, DescType desired, AEFlags flags, AETypeL
             CAETempDesc data;
             if (!item->GetData(data, itemType, flags, requested))
                 return 0;
-            AppendToList(list, data);
+            CAEList::Over(list.fDesc).AppendDesc(data);
         }
         out.Adopt(list);
         return typeAEList;
@@ -181,171 +167,83 @@ bool AEValue::SetDataPtr(const void* data, Size size, DescType type, AEFlags fla
     return SetData(desc, flags | kAEFlagConverted);
 }
 
-// ---------------------------------------------------------------------------
-// Items
-
-long AEValue::CountItems() { return IsList() ? 0 : 1; }
-
-int AEValue::GetItemAccessFlags(AEFlags) { return 3; }
-
-DescType AEValue::GetItemType(long, DescType defaultType, AEFlags, AETypeList*) { return defaultType; }
-
-// The items of a value that is not single are found by resolving an index key
-// against it; until a class resolves keys (or overrides this), it has none.
-SmartPtr<AEValue> AEValue::GetItem(long index, AEFlags flags, DescType, AETypeList*) {
-    if (IsSingle()) {
-        if (index == 1 || index == -1)
-            return this;
-        RaiseOrReturn(index, flags, errAEIndexTooLarge);
-    }
-    return nullptr;
+// The descriptor form of a setter that a class implements in pointer form: the
+// descriptor, coerced first when another type is asked for, handed over as bytes.
+bool AEValue::SetDataViaPtr(const AEDesc& data, DescType type, AEFlags flags) {
+    return AESetViaPtr(data, type, flags, [this](const void* bytes, Size size, DescType dataType, AEFlags f) {
+        return SetDataPtr(bytes, size, dataType, f);
+    });
 }
 
-// ---------------------------------------------------------------------------
-// Properties
-
-AEValueKind AEValue::GetPropertyKind(DescType prop, AEFlags flags) {
-    return GetPropertyInfo(prop, 0, nullptr, nullptr, flags | kAEFlagQuiet, nullptr);
-}
-
-DescType AEValue::ResolvePropertyType(DescType, DescType desired, AEFlags, AETypeList*) { return desired; }
-
-SmartPtr<AEValue> AEValue::GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) {
-    if (!(flags & kAEFlagViaProperty))
-        return AEProperty::New(this, prop, context, requested, flags, nullptr);
-    if (prop == pContainer)
-        return GetContainer(flags & kAEFlagQuiet ? OSErr(noErr) : OSErr(errAENoSuchObject));
-    return nullptr;
-}
-
-AEValueKind AEValue::GetPropertyInfo(DescType prop, DescType, DescType* outType, int* outSize, AEFlags, void*) {
-    auto answer = [&](AEValueKind kind, DescType type, int size) {
-        if (outType)
-            *outType = type;
-        if (outSize)
-            *outSize = size;
-        return kind;
-    };
-    switch (prop) {
-    case pDefaultType:
-    case pBestType:
-    case pClass: return answer(kAEKindSingle | kAEKindData, typeType, 4);
-    case pAll: return answer(kAEKindObject | kAEKindData | 0x3, typeAERecord, 255);
-    default: return kAEKindNone;
-    }
-}
-
-DescType AEValue::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
-                                  AETypeList* requested) {
-    switch (prop) {
-    case pDefaultType: return out.SetFourCharCode(ResolveRequestedType(typeWildCard, flags, requested), typeType);
-    case pBestType: return out.SetFourCharCode(ResolveRequestedType(typeBest, flags, requested), typeType);
-    case pClass: return out.SetFourCharCode(GetClass(), typeType);
-    case pAll:
-        CAERecord::Over(out.fDesc).MakeRecord(0);
-        return GetAllProperties(out, flags, nullptr, GetClass());
-    default: break;
-    }
-    DescType produced = 0;
-    ApplyToPropertyEx(
-        prop,
-        [&produced](AEValue* property, CAEDesc& into, DescType, AEFlags f, void*, AETypeList* r) {
-            produced = property->GetData(into, SingleRequestedType(r), f, r);
-            return kAEValueStatusContinue;
-        },
-        out, desired, flags, context, requested);
-    return produced;
-}
-
-DescType AEValue::GetPropertyDataPtr(DescType prop, void* buffer, Size size, DescType type, AEFlags flags,
-                                     Size* actual, void* context, AETypeList* requested) {
-    if (flags & kAEFlagConverted)
-        return 0;
-    CAETempDesc data;
-    if (!GetPropertyData(prop, data, type, flags | kAEFlagConverted, context, requested))
-        return 0;
-    return data.GetData(buffer, size, type, actual, flags);
-}
-
-DescType AEValue::GetAllProperties(CAEDesc& record, AEFlags flags, CDescTypeList* list, DescType cls) {
-    StHandle codes;
-    CDescTypeList classCodes(nullptr);
-    if (!list) {
-        codes.reset(NewHandle(0));
-        if (!codes.get())
-            RaiseOSErr(CODE_LOCATION, memFullErr);
-        if (OSErr err = AEGetClassPropertyCodes(cls, codes.get()))
-            RaiseOSErr(CODE_LOCATION, err);
-        classCodes.fEntries = reinterpret_cast<const DescType*>(*codes.get());
-        list = &classCodes;
-    }
-    CAERecord& properties = CAERecord::Over(record.fDesc);
-    properties.MakeRecord(0);
-    for (long i = 1, n = list->Count(); i <= n; ++i) {
-        DescType code = list->Get(i, 0);
-        if (code == kInheritedPropertiesMarker || code == pAll)
-            continue;
-        if ((flags & kAEFlagFromScript) &&
-            !(GetPropertyInfo(code, typeWildCard, nullptr, nullptr, flags | kAEFlagQuiet, nullptr) & kAEKindObject))
-            continue;
-        CAETempDesc value;
-        DescType made = GetPropertyData(code, value, typeWildCard, flags | kAEFlagQuiet, nullptr, nullptr);
-        if (!made || value.IsNull())
-            value.SetFourCharCode(cMissingValue, typeType);
-        properties.PutParamDesc(code, value, flags);
-    }
-    return properties.GetType();
-}
-
-bool AEValue::SetPropertyFromValue(DescType prop, AEValue* source, AEFlags flags) {
-    auto set = [source](AEValue* property, AEFlags f, void*) {
-        return property->SetDataFromValue(source, f) ? kAEValueStatusContinue : kAEValueStatusNotHandled;
-    };
-    return ApplyToProperty(prop, set, flags, nullptr, nullptr) == kAEValueStatusContinue;
-}
-
-bool AEValue::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
-    if (prop == pAll) {
-        CAETempRecord record(value);
-        return SetAllProperties(record, flags, context);
-    }
-    auto set = [&value](AEValue* property, AEFlags f, void*) {
-        return property->SetData(value, f) ? kAEValueStatusContinue : kAEValueStatusNotHandled;
-    };
-    return ApplyToProperty(prop, set, flags, context, nullptr) == kAEValueStatusContinue;
-}
-
-bool AEValue::SetPropertyPtr(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
-                             void* context) {
-    auto set = [=](AEValue* property, AEFlags f, void*) {
-        return property->SetDataPtr(data, size, type, f) ? kAEValueStatusContinue : kAEValueStatusNotHandled;
-    };
-    return ApplyToProperty(prop, set, flags, context, nullptr) == kAEValueStatusContinue;
-}
-
-bool AEValue::SetPropertyPtrViaDesc(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
-                                    void* context) {
-    if (flags & kAEFlagConverted)
+bool AEValue::GetBooleanData(AEFlags flags) {
+    UInt8 byte = 0;
+    Size actual = 0;
+    DescType made = GetDataPtr(&byte, 1, typeBoolean, flags, &actual, nullptr);
+    if (!made || made == typeNull) {
+        if (!(flags & kAEFlagQuiet))
+            RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
         return false;
-    CAETempDesc desc;
-    CAEDesc::SetDataCoerced(data, size, type, desc, type, flags | kAEFlagEmptyTarget);
-    return SetProperty(prop, desc, flags | kAEFlagConverted, context);
+    }
+    return actual >= 1 && byte != 0;
 }
 
-bool AEValue::SetAllProperties(const AERecord& record, AEFlags flags, void* context) {
-    const CAERecord& entries = CAERecord::Over(record);
-    bool setAny = false;
-    for (long i = 1, n = entries.IsNull() ? 0 : entries.CountItems(); i <= n; ++i) {
-        AEKeyword key = 0;
-        CAETempDesc value;
-        entries.GetNthDesc(i, value, typeWildCard, 0, &key);
-        if (SetProperty(key, value, flags, context))
-            setAny = true;
-        else if (!(flags & (kAEFlagQuiet | kAEFlagCoercionQuiet)))
-            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-    }
-    return setAny;
+bool AEValue::GetBooleanData(AEFlags flags, bool defaultValue) {
+    UInt8 byte = 0;
+    Size actual = 0;
+    DescType made = GetDataPtr(&byte, 1, typeBoolean, flags | kAEFlagQuiet, &actual, nullptr);
+    if (!made || made == typeNull || actual < 1)
+        return defaultValue;
+    return byte != 0;
 }
+
+SInt16 AEValue::GetSInt16Data(DescType type) {
+    SInt16 value = 0;
+    GetDataPtr(&value, sizeof value, type, 0, nullptr, nullptr);
+    return value;
+}
+
+SInt32 AEValue::GetSInt32Data(DescType type) {
+    SInt32 value = 0;
+    GetDataPtr(&value, sizeof value, type, 0, nullptr, nullptr);
+    return value;
+}
+
+void AEValue::GetPStringData(unsigned char* pstring) {
+    pstring[0] = 0;
+    Size actual = 0;
+    if (GetDataPtr(pstring + 1, 255, typeChar, 0, &actual, nullptr))
+        pstring[0] = static_cast<unsigned char>(std::clamp<Size>(actual, 0, 255));
+}
+
+bool AEValue::SetBooleanData(bool value) {
+    const UInt8 byte = value ? 1 : 0;
+    return SetDataPtr(&byte, 1, typeBoolean, kAEFlagFromScript);
+}
+
+bool AEValue::SetSInt16Data(SInt16 value, DescType type) {
+    return SetDataPtr(&value, sizeof value, type, kAEFlagFromScript);
+}
+
+bool AEValue::SetSInt32Data(SInt32 value, DescType type) {
+    return SetDataPtr(&value, sizeof value, type, kAEFlagFromScript);
+}
+
+SmartPtr<AEValue> AEValue::GetValueForClass(DescType, AEValueKind, AEFlags) { return this; }
+
+// ---------------------------------------------------------------------------
+// Name
+
+NSString* AEValue::CopyName() {
+    try {
+        CFStringRef name = CopyStringProperty(pName);
+        return name ? const_cast<NSString*>(static_cast<const NSString*>(CFAutorelease(name))) : nullptr;
+    } catch (...) {
+        // A name is for display; a value that cannot give one has none.
+        return nullptr;
+    }
+}
+
+CFTypeRef AEValue::GetDescriptiveName() { return CopyName(); }
 
 // ---------------------------------------------------------------------------
 // Specifiers
@@ -375,118 +273,3 @@ bool AEValue::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* ke
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Errors
-
-bool AEValue::CheckWritable(AEFlags) { return true; }
-
-OSErr AEValue::RaiseOrReturn(long, AEFlags flags, OSErr err) {
-    if ((err == errAENoSuchObject || err == errAEIndexTooLarge) && (flags & kAEFlagQuiet))
-        return err;
-    RaiseOSErr(CODE_LOCATION, err);
-}
-
-// ---------------------------------------------------------------------------
-// Walks
-
-int AEValue::ApplyToLeaves(const AEApplyProc& fn, AEFlags flags, void* context, AETypeList* requested) {
-    if (!(flags & kAEFlagAsList) && !IsList())
-        return fn(this, flags, context);
-    auto intoItem = [&](AEValue* item, AEFlags f, void* c) {
-        return item->ApplyToLeaves(fn, f & ~kAEFlagAsList, c, requested);
-    };
-    return ForEachItem(intoItem, flags & ~kAEFlagAsList, context, requested, nullptr);
-}
-
-int AEValue::ApplyToLeavesEx(const AEApplyExProc& fn, CAEDesc& out, DescType desired, AEFlags flags, void* context,
-                             AETypeList* requested) {
-    if (!(flags & kAEFlagAsList) && !IsList())
-        return fn(this, out, desired, flags, context, requested);
-    out.SetEmptyList();
-    auto intoItem = [&](AEValue* item, CAEDesc&, DescType d, AEFlags f, void* c, AETypeList* r) {
-        CAETempDesc result;
-        int status = item->ApplyToLeavesEx(fn, result, d, f & ~kAEFlagAsList, c, r);
-        if (status == kAEValueStatusContinue)
-            AppendToList(out, result);
-        return status;
-    };
-    return ForEachItemEx(intoItem, out, desired, flags & ~kAEFlagAsList, context, requested, nullptr);
-}
-
-int AEValue::ApplyToItem(long index, const AEApplyProc& fn, AEFlags flags, void* context, AETypeList* requested) {
-    SmartPtr<AEValue> item = GetItem(index, flags, typeWildCard, requested);
-    return item ? fn(item, flags, context) : kAEValueStatusNoSuchObject;
-}
-
-int AEValue::ApplyToItemEx(long index, const AEApplyExProc& fn, CAEDesc& out, DescType desired, AEFlags flags,
-                           void* context, AETypeList* requested) {
-    SmartPtr<AEValue> item = GetItem(index, flags, typeWildCard, requested);
-    return item ? fn(item, out, desired, flags, context, requested) : kAEValueStatusNoSuchObject;
-}
-
-int AEValue::ApplyToProperty(DescType prop, const AEApplyProc& fn, AEFlags flags, void* context,
-                             AETypeList* requested) {
-    SmartPtr<AEValue> property = GetProperty(prop, flags, context, requested);
-    return property ? fn(property, flags, context) : kAEValueStatusNoSuchObject;
-}
-
-int AEValue::ApplyToPropertyEx(DescType prop, const AEApplyExProc& fn, CAEDesc& out, DescType desired,
-                               AEFlags flags, void* context, AETypeList* requested) {
-    SmartPtr<AEValue> property = GetProperty(prop, flags, context, requested);
-    return property ? fn(property, out, desired, flags, context, requested) : kAEValueStatusNoSuchObject;
-}
-
-int AEValue::ForEachItem(const AEApplyProc& fn, AEFlags flags, void* context, AETypeList* requested,
-                         long* visited) {
-    const bool countKnown = (GetItemAccessFlags(flags) & 1) != 0;
-    const long count = countKnown ? CountItems() : LONG_MAX;
-    for (long i = 1; i <= count; ++i) {
-        if (visited)
-            ++*visited;
-        int status;
-        try {
-            status = ApplyToItem(i, fn, flags, context, requested);
-        } catch (const Exception&) {
-            if (!(flags & kAEFlagContinueOnError))
-                throw;
-            continue;
-        }
-        if (status != kAEValueStatusContinue)
-            return status;
-    }
-    return kAEValueStatusContinue;
-}
-
-int AEValue::ForEachItemEx(const AEApplyExProc& fn, CAEDesc& out, DescType desired, AEFlags flags, void* context,
-                           AETypeList* requested, long* visited) {
-    const bool countKnown = (GetItemAccessFlags(flags) & 1) != 0;
-    const long count = countKnown ? CountItems() : LONG_MAX;
-    const AEFlags callFlags = countKnown ? flags : flags | kAEFlagQuiet;
-    int last = kAEValueStatusContinue;
-    for (long i = 1; i <= count; ++i) {
-        if (visited)
-            ++*visited;
-        int status;
-        try {
-            status = ApplyToItemEx(i, fn, out, desired, callFlags, context, requested);
-        } catch (const Exception&) {
-            if (!(flags & kAEFlagContinueOnError))
-                throw;
-            status = kAEValueStatusContinue;
-        }
-        if (status == kAEValueStatusNoSuchObject && countKnown && (flags & kAEFlagQuiet)) {
-            last = status;
-            continue;
-        }
-        if (status != kAEValueStatusContinue)
-            return status;
-        last = kAEValueStatusContinue;
-    }
-    return last;
-}
-
-void AEValue::RaiseEventFailed(OSErr) { RaiseOSErr(CODE_LOCATION, errAEEventFailed); }
-
-void AEValue::RaiseTargetMissing(OSErr) { RaiseOSErr(CODE_LOCATION, errAEEventFailed); }
-
-void AEValue::RaiseForObject(DescType, AEFlags, OSErr err) { RaiseOSErr(CODE_LOCATION, err); }

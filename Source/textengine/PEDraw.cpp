@@ -163,6 +163,19 @@ void DrawTextPiece(PEView* pane, CGContextRef context, Piece& piece, CGFloat bas
     }
 }
 
+// The text being composed by an input method is underlined.
+void DrawInlineInput(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lineIndex) {
+    const PEInlineInputState& input = pane->record->views.inlineInput;
+    if (!input.inlineActive || input.inlineEnd <= input.inlineStart)
+        return;
+    CGFloat left = 0, right = 0;
+    if (!RangeSpanOnLine(pane, line, input.inlineStart, std::min(input.inlineEnd, line->end), &left, &right) ||
+        right <= left)
+        return;
+    SetFill(context, ColorOf(pane->group->textColor, kBlack));
+    CGContextFillRect(context, CGRectMake(left, LineTop(pane, lineIndex) + pane->group->ascent + 1, right - left, 1));
+}
+
 void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clipLeft, CGFloat clipRight) {
     PEViewGroup* group = pane->group;
     LineLayout* line = GetLine(pane, lineIndex);
@@ -222,6 +235,7 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
     }
     if (group->misspellings.GetCount() > 0)
         UnderlineRanges(pane, context, line, lineIndex, group->misspellings);
+    DrawInlineInput(pane, context, line, lineIndex);
 }
 
 void DrawCaretAt(PEView* pane, CGContextRef context, SInt32 offset, bool leadingEdge, CGFloat width) {

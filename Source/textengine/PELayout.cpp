@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace pe;
 
@@ -36,6 +37,16 @@ LineLayout* LineLayoutCache::Insert(std::unique_ptr<LineLayout> line) {
     return fLines.front().get();
 }
 
+std::unique_ptr<LineLayout> LineLayoutCache::Take(SInt32 start) {
+    auto found = fIndex.find(start);
+    if (found == fIndex.end())
+        return nullptr;
+    std::unique_ptr<LineLayout> line = std::move(*found->second);
+    fLines.erase(found->second);
+    fIndex.erase(found);
+    return line;
+}
+
 void LineLayoutCache::Clear() {
     fLines.clear();
     fIndex.clear();
@@ -43,12 +54,21 @@ void LineLayoutCache::Clear() {
 
 std::u16string pe::TextOf(const PERec* record, SInt32 start, SInt32 end) {
     std::u16string text;
-    if (!record || end <= start)
+    if (!record || !record->text)
         return text;
-    text.resize(static_cast<size_t>(end - start));
-    SInt32 copied = 0;
-    PEGetText(record, start, end - start, reinterpret_cast<UniChar*>(text.data()), end - start, &copied);
-    text.resize(static_cast<size_t>(std::max<SInt32>(copied, 0)));
+    start = std::max<SInt32>(start, 0);
+    end = std::min(end, record->textLength);
+    if (end <= start)
+        return text;
+    // Straight from the gap buffer: the part before the gap, then the part after it.
+    const auto* units = reinterpret_cast<const char16_t*>(record->text);
+    text.reserve(static_cast<size_t>(end - start));
+    if (start < record->gapStart)
+        text.append(units + start, static_cast<size_t>(std::min(end, record->gapStart) - start));
+    if (end > record->gapStart) {
+        SInt32 from = std::max(start, record->gapStart);
+        text.append(units + from + record->gapLength, static_cast<size_t>(end - from));
+    }
     return text;
 }
 
@@ -241,23 +261,26 @@ bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
         line->builtTo = pos + 1;
         return true;
     }
-    SInt32 runEnd = pos;
+    // The run up to the next tab, fold or line end, at most kPieceLength units.
     SInt32 limit = std::min(stop, pos + kPieceLength);
-    while (runEnd < limit && PEGetCharacter(group->record, runEnd) != '\t')
-        ++runEnd;
+    std::u16string& text = line->lastText;
+    text = TextOf(group->record, pos, limit);
+    size_t tab = text.find(u'\t');
+    SInt32 runEnd = tab == std::u16string::npos ? limit : pos + static_cast<SInt32>(tab);
     if (runEnd == limit && limit < stop) {
         // A long run: cut after a space when one is near, never inside a surrogate pair.
         SInt32 cut = runEnd;
         for (SInt32 i = runEnd; i > runEnd - 64 && i > pos + 1; --i)
-            if (IsSpace(PEGetCharacter(group->record, i - 1))) {
+            if (IsSpace(text[static_cast<size_t>(i - 1 - pos)])) {
                 cut = i;
                 break;
             }
-        UniChar before = PEGetCharacter(group->record, cut - 1);
+        UniChar before = text[static_cast<size_t>(cut - 1 - pos)];
         if (cut - 1 > pos && before >= 0xD800 && before <= 0xDBFF)
             --cut;
         runEnd = cut;
     }
+    text.resize(static_cast<size_t>(runEnd - pos));
     piece.kind = Piece::kText;
     piece.start = pos;
     piece.end = runEnd;
@@ -299,7 +322,10 @@ static void MeasurePiece(PEView* pane, LineLayout* line, size_t index) {
         case Piece::kText: {
             if (line->IsLong() && !piece.layout && group->fixedPitch) {
                 // Pieces of a long line are placed by their plain advances.
-                std::u16string text = TextOf(group->record, piece.start, piece.end);
+                bool fresh = index + 1 == line->pieces.size() &&
+                             static_cast<SInt32>(line->lastText.size()) == piece.end - piece.start;
+                std::u16string copy = fresh ? std::u16string() : TextOf(group->record, piece.start, piece.end);
+                const std::u16string& text = fresh ? line->lastText : copy;
                 CGFloat width = group->lineFont->PlainAdvanceOf(reinterpret_cast<const UniChar*>(text.data()),
                                                                 static_cast<SInt32>(text.size()));
                 if (width >= 0) {
@@ -444,6 +470,9 @@ static SInt32 FindWrapPoint(PEView* pane, SInt32 pos, SInt32 end, CGFloat indent
     return end;
 }
 
+static void WrapFrom(PEViewGroup* group, PEView* pane, SInt32 s, CGFloat limit,
+                     const std::function<bool(SInt32 start)>& meets);
+
 void pe::Relayout(PEViewGroup* group) {
     ++group->layoutGeneration;
     if (group->layoutCache)
@@ -481,15 +510,25 @@ void pe::Relayout(PEViewGroup* group) {
     }
 
     PEView* pane = group->activePane ? group->activePane : group->panes.empty() ? nullptr : group->panes[0];
-    SInt32 length = TextLength(group);
     if (!pane || !group->lineFont) {
         group->displayLineCount = HardLineCount(group);
         return;
     }
     CGFloat limit = WrapLimit(group);
     group->wrapWidth = static_cast<float>(limit);
-    SInt32 s = 0;
+    WrapFrom(group, pane, 0, limit, nullptr);
+    group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
+}
+
+// Wraps the logical lines from the visible line start s to the table's end,
+// or, with meets, until the start of a logical line for which meets answers
+// true (that start is not added).
+static void WrapFrom(PEViewGroup* group, PEView* pane, SInt32 s, CGFloat limit,
+                     const std::function<bool(SInt32 start)>& meets) {
+    SInt32 length = TextLength(group);
     while (true) {
+        if (meets && meets(s))
+            return;
         SInt32 end = LogicalLineEnd(group, s);
         CGFloat continuation = -1;
         SInt32 pos = s;
@@ -506,10 +545,89 @@ void pe::Relayout(PEViewGroup* group) {
             indent = continuation;
         }
         if (end >= length)
-            break;
+            return;
         s = end + 1;
     }
+}
+
+bool pe::RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
+    bool wrapped = group->wrapMode == kPEWrapToWindow || group->wrapMode == kPEWrapToCharacters;
+    PEView* pane = group->activePane ? group->activePane : group->panes.empty() ? nullptr : group->panes[0];
+    if (!wrapped || group->layoutDeferralCount > 0 || !pane || !group->lineFont || group->lineStarts.empty() ||
+        (group->collapsedFolds.Count() > 0) != group->hasCollapsedFolds)
+        return false;
+    ++group->layoutGeneration;
+    group->layoutCache->Clear();
+    group->hasCollapsedFolds = group->collapsedFolds.Count() > 0;
+    if (group->hasCollapsedFolds) {
+        group->hiddenBefore.assign(1, 0);
+        SInt32 total = 0;
+        for (SInt32 k = 0; k < FoldCount(group); ++k) {
+            total += HiddenLinesOf(group->record, FoldAt(group, k));
+            group->hiddenBefore.push_back(total);
+        }
+    }
+    const SInt32 delta = newLength - (oldEnd - start);
+    std::vector<SInt32> oldStarts;
+    std::vector<SInt16> oldIndents;
+    oldStarts.swap(group->lineStarts);
+    oldIndents.swap(group->lineIndents);
+    // Lines before the logical line of the edit stay.
+    SInt32 from = VisibleLineStartOf(group, std::min(start, TextLength(group)));
+    size_t keep = static_cast<size_t>(std::lower_bound(oldStarts.begin(), oldStarts.end(), from) - oldStarts.begin());
+    group->lineStarts.assign(oldStarts.begin(), oldStarts.begin() + static_cast<std::ptrdiff_t>(keep));
+    group->lineIndents.assign(oldIndents.begin(), oldIndents.begin() + static_cast<std::ptrdiff_t>(keep));
+    // Then new lines until a logical line starts where an old one after the edit did.
+    size_t resume = oldStarts.size();
+    SInt32 editEnd = start + newLength;
+    WrapFrom(group, pane, from, group->wrapWidth, [&](SInt32 s) {
+        if (s <= editEnd || s - delta <= oldEnd)
+            return false;
+        auto found = std::lower_bound(oldStarts.begin(), oldStarts.end(), s - delta);
+        if (found == oldStarts.end() || *found != s - delta)
+            return false;
+        resume = static_cast<size_t>(found - oldStarts.begin());
+        return true;
+    });
+    for (size_t i = resume; i < oldStarts.size(); ++i) {
+        group->lineStarts.push_back(oldStarts[i] + delta);
+        group->lineIndents.push_back(oldIndents[i]);
+    }
     group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
+    return true;
+}
+
+static bool Unwrapped(const PEViewGroup* group) {
+    return group->wrapMode == kPEWrapNone || group->wrapMode == kPEWrapFolded;
+}
+
+std::unique_ptr<LineLayout> pe::SalvageLineBeforeEdit(PEViewGroup* group, SInt32 editStart) {
+    if (!Unwrapped(group) || !group->layoutCache || group->layoutDeferralCount > 0)
+        return nullptr;
+    SInt32 start = VisibleLineStartOf(group, std::min(editStart, TextLength(group)));
+    std::unique_ptr<LineLayout> line = group->layoutCache->Take(start);
+    if (!line || line->generation != group->layoutGeneration || !line->IsLong() || line->start != start)
+        return nullptr;
+    return line;
+}
+
+void pe::RestoreSalvagedLine(PEViewGroup* group, std::unique_ptr<LineLayout> line, SInt32 editStart) {
+    if (!line || !Unwrapped(group) || group->layoutDeferralCount > 0)
+        return;
+    size_t keep = 0;
+    while (keep < line->measured && line->pieces[keep].end < editStart)
+        ++keep;
+    if (keep == 0)
+        return;
+    line->pieces.resize(keep);
+    line->measured = keep;
+    line->builtTo = line->pieces.back().end;
+    line->foldCursor = FirstFoldEndingAfter(group, line->builtTo);
+    line->end = LogicalLineEnd(group, line->start);
+    line->hardBreak = line->end < TextLength(group);
+    line->next = line->hardBreak ? line->end + 1 : line->end;
+    line->generation = group->layoutGeneration;
+    group->layoutCache->Insert(std::move(line));
 }
 
 // ---------------------------------------------------------------------------
@@ -748,6 +866,62 @@ OSErr PEUnfoldAll(PEView* pane) {
     OSErr status = pane->group->collapsedFolds.RemoveAll();
     FoldsChanged(pane);
     return status;
+}
+
+OSErr PESetCollapsedFolds(PEView* pane, const CFoldList* folds) {
+    if (!pane || !pane->group)
+        return paramErr;
+    OSErr status = folds ? pane->group->collapsedFolds.Assign(*folds) : pane->group->collapsedFolds.RemoveAll();
+    FoldsChanged(pane);
+    return status;
+}
+
+// Collapses every fold point nested in level's fold at index, deepest first, then that fold.
+static OSErr CollapseNested(CFoldList* collapsed, const CFoldList* level, SInt32 index) {
+    SInt32 start = 0, end = 0;
+    UInt32 kind = 0;
+    level->GetFold(index, &start, &end, &kind);
+    if (const CFoldList* children = level->GetChildren(index))
+        for (SInt32 i = 0; i < children->Count(); ++i)
+            if (OSErr err = CollapseNested(collapsed, children, i))
+                return err;
+    return collapsed->AddFold(start, end, kind);
+}
+
+OSErr PECollapseFoldPoint(PEView* pane, CFoldList* level, SInt32 start, SInt32 end) {
+    if (!pane || !pane->group || !level)
+        return paramErr;
+    SInt32 index = -1;
+    CFoldList* holder = level->FindLevelOf(start, end, &index);
+    if (!holder || index < 0)
+        return paramErr;
+    OSErr status = CollapseNested(&pane->group->collapsedFolds, holder, index);
+    FoldsChanged(pane);
+    return status;
+}
+
+bool PEExpandFoldsAtSelection(PEView* pane) {
+    if (!pane || !pane->group || pane->group->collapsedFolds.Count() == 0)
+        return false;
+    CRangeList offsets;
+    offsets.SetMerge(false);
+    const CSelRanges& selection = pane->group->selection;
+    for (SInt32 i = 0; i < selection.GetCount(); ++i) {
+        SInt32 s = 0, e = 0;
+        selection.GetRange(i, &s, &e);
+        offsets.AddRange(s, s);
+        offsets.AddRange(e, e);
+    }
+    SInt32 before = pane->group->collapsedFolds.CountAll();
+    for (SInt32 i = 0; i < offsets.GetCount(); ++i) {
+        SInt32 at = 0;
+        offsets.GetRange(i, &at, nullptr);
+        RemoveOverlapping(&pane->group->collapsedFolds, at, at);
+    }
+    if (pane->group->collapsedFolds.CountAll() == before)
+        return false;
+    FoldsChanged(pane);
+    return true;
 }
 
 bool PEGetCollapsedFoldAt(PEView* pane, SInt32 offset, SInt32* start, SInt32* end) {

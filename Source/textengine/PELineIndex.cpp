@@ -4,14 +4,40 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr SInt32 kMinimumGap = 256;
 
+// Calls found(i) for every break in text[0, length), in order. Blocks of
+// eight units without a break are passed over with one comparison.
+template <class Found> void ForEachBreak(const UniChar* text, SInt32 length, bool formFeedBreaks, Found found) {
+    SInt32 i = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi16(0x0A);
+    const __m128i formFeeds = _mm_set1_epi16(formFeedBreaks ? 0x0C : 0x0A);
+    for (; i + 8 <= length; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, lineFeeds), _mm_cmpeq_epi16(units, formFeeds));
+        // Two mask bits per unit.
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            const int bit = __builtin_ctz(mask);
+            found(i + bit / 2);
+            mask &= ~(1u << (bit + 1));
+        }
+    }
+#endif
+    for (; i < length; ++i)
+        if (PEIsLineBreak(text[i], formFeedBreaks))
+            found(i);
+}
+
 SInt32 CountBreaks(const UniChar* text, SInt32 length, bool formFeedBreaks) {
     SInt32 count = 0;
-    for (SInt32 i = 0; i < length; ++i)
-        count += PEIsLineBreak(text[i], formFeedBreaks) ? 1 : 0;
+    ForEachBreak(text, length, formFeedBreaks, [&](SInt32) { ++count; });
     return count;
 }
 
@@ -32,19 +58,34 @@ OSErr PELineIndex::Rebuild(const UniChar* text, SInt32 textLength, SInt32 gapSta
     const SInt32 before = std::min(gapStart, textLength);
     const UniChar* after = text + before + gapLength;
     const SInt32 afterLength = textLength - before;
-    const SInt32 breaks = CountBreaks(text, before, formFeedBreaks) + CountBreaks(after, afterLength, formFeedBreaks);
-    if (OSErr err = Reserve(breaks); err != noErr)
+    // One pass: room for a line of every 32 units, grown when the text has more.
+    if (OSErr err = Reserve(textLength / 32); err != noErr)
         return err;
-    SInt32* out = fEntries;
-    for (SInt32 i = 0; i < before; ++i)
-        if (PEIsLineBreak(text[i], formFeedBreaks))
-            *out++ = i + 1;
-    for (SInt32 i = 0; i < afterLength; ++i)
-        if (PEIsLineBreak(after[i], formFeedBreaks))
-            *out++ = before + i + 1;
-    fCount = breaks;
-    fGapStart = breaks;
-    fGapLength = fCapacity - breaks;
+    OSErr err = noErr;
+    auto append = [&](SInt32 start) {
+        if (fCount == fCapacity) {
+            fGapStart = fCount;
+            fGapLength = 0;
+            if (err != noErr || (err = Reserve(1)) != noErr)
+                return;
+        }
+        fEntries[fCount++] = start;
+    };
+    ForEachBreak(text, before, formFeedBreaks, [&](SInt32 i) { append(i + 1); });
+    ForEachBreak(after, afterLength, formFeedBreaks, [&](SInt32 i) { append(before + i + 1); });
+    if (err != noErr) {
+        Clear();
+        return err;
+    }
+    // Give back what the estimate left over, keeping room for edits.
+    const SInt32 wanted = fCount + fCount / 16 + kMinimumGap;
+    if (fCapacity > wanted)
+        if (auto* shrunk = static_cast<SInt32*>(std::realloc(fEntries, static_cast<size_t>(wanted) * sizeof(SInt32)))) {
+            fEntries = shrunk;
+            fCapacity = wanted;
+        }
+    fGapStart = fCount;
+    fGapLength = fCapacity - fCount;
     fTextLength = textLength;
     return noErr;
 }
@@ -117,12 +158,10 @@ OSErr PELineIndex::Replace(SInt32 start, SInt32 end, const UniChar* inserted, SI
     fCount -= removed;
     // Entries behind the gap keep their distance from the end.
     fTextLength = oldTextLength - (end - start) + newLength;
-    for (SInt32 i = 0; i < newLength; ++i) {
-        if (PEIsLineBreak(inserted[i], formFeedBreaks)) {
-            fEntries[fGapStart++] = start + i + 1;
-            --fGapLength;
-            ++fCount;
-        }
-    }
+    ForEachBreak(inserted, newLength, formFeedBreaks, [&](SInt32 i) {
+        fEntries[fGapStart++] = start + i + 1;
+        --fGapLength;
+        ++fCount;
+    });
     return noErr;
 }

@@ -40,6 +40,7 @@ struct LineLayout {
     SInt32 builtTo = 0;         // pieces cover [start, builtTo)
     SInt32 foldCursor = 0;      // the first fold not yet passed by the pieces
     size_t measured = 0;        // pieces [0, measured) have their x and width
+    std::u16string lastText;    // the text of the piece made last (a text piece)
     UInt32 generation = 0;
 
     bool IsLong() const { return end - start > kPieceLength; }
@@ -53,6 +54,8 @@ public:
     explicit LineLayoutCache(size_t capacity = 512) : fCapacity(capacity) {}
     LineLayout* Find(SInt32 start, UInt32 generation);
     LineLayout* Insert(std::unique_ptr<LineLayout> line);
+    // Takes the line starting at start out of the cache (any generation).
+    std::unique_ptr<LineLayout> Take(SInt32 start);
     void Clear();
 
 private:
@@ -83,6 +86,16 @@ CGFloat FoldPlaceholderWidth(PEView* pane);
 
 // Display-line table upkeep.
 void Relayout(PEViewGroup* group);
+// After [start, oldEnd) became newLength units: re-wraps from the logical line
+// of the edit until old and new line starts meet again; false (nothing done)
+// when the table must be made afresh.
+bool RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength);
+// An edit at editStart inside a long unwrapped line leaves the pieces before
+// it as they were: Salvage takes that line out of the cache (null when there
+// is nothing worth keeping) and Restore puts its left part back once the
+// table is made again.
+std::unique_ptr<LineLayout> SalvageLineBeforeEdit(PEViewGroup* group, SInt32 editStart);
+void RestoreSalvagedLine(PEViewGroup* group, std::unique_ptr<LineLayout> line, SInt32 editStart);
 // The fold of the group's top level holding offset strictly inside (fs < offset < fe), or -1.
 SInt32 FoldHolding(const PEViewGroup* group, SInt32 offset);
 

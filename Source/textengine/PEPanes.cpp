@@ -2,6 +2,7 @@
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "textengine/PELineLayout.h"
+#include "textengine/PESelection.h"
 #include "textengine/PETextEngineSettings.h"
 
 #include <algorithm>
@@ -24,7 +25,11 @@ void ApplyTextChange(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 new
     group->selection.AdjustForEdit(start, oldEnd, newLength);
     for (CustomHiliteRange* list : group->HighlightLists())
         list->AdjustForEdit(start, oldEnd, newLength);
+    if (pe::RewrapAfterEdit(group, start, oldEnd, newLength))
+        return;
+    std::unique_ptr<pe::LineLayout> salvaged = pe::SalvageLineBeforeEdit(group, start);
     pe::Relayout(group);
+    pe::RestoreSalvagedLine(group, std::move(salvaged), start);
 }
 
 void TextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
@@ -114,6 +119,7 @@ PEView* PENewView(PEGraphicsDelegate* delegate, const Rect* frame, PERec* record
             list->SetPane(pane);
     }
     pane->group->panes.push_back(pane);
+    pane->selection = PENewPaneSelection(pane);
     record->views.panes.push_back(pane);
     if (!record->views.mainView)
         record->views.mainView = pane;
@@ -153,6 +159,7 @@ void PEDisposeView(PEView* pane, PERec* record) {
                     list->SetPane(panes.front());
         }
     }
+    delete pane->selection;
     delete pane;
 }
 
@@ -353,11 +360,13 @@ void PEScrollTo(PEView* pane, float hOffset, SInt32 topLine) {
     pane->hScroll = hOffset;
     PESetTopLineHint(pane, topLine, false);
     CGRect rect = pane->frame.ToCGRect();
-    if (auto hook = pane->record->views.hooks.scrollPane) {
-        hook(&rect, dx, dy, pane);
-    } else if (pane->delegate) {
+    // The text view may narrow what is scrolled (and redrawn).
+    if (auto hook = pane->record->views.hooks.scrollPane)
+        rect = hook(&rect, dx, dy, pane);
+    if (pane->delegate && !CGRectIsNull(rect) && !CGRectIsEmpty(rect)) {
         pane->delegate->ScrollRect(rect, dx, dy);
-        PEInvalidateAll(pane);
+        if (!pane->group->suppressRedraw)
+            pane->delegate->InvalidateRect(rect, false);
     }
 }
 

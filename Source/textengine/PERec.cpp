@@ -31,12 +31,12 @@ void FreeText(PERec* record) {
 }
 
 // Makes the gap at least `needed` units long, growing the buffer by at least
-// half its size. The caller has announced the change.
+// an eighth of its size. The caller has announced the change.
 OSErr GrowGap(PERec* record, SInt32 needed) {
     if (record->gapLength >= needed)
         return noErr;
     const SInt64 capacity = Capacity(record);
-    SInt64 grown = std::max<SInt64>(capacity + capacity / 2, record->textLength + static_cast<SInt64>(needed) + kMinimumGap);
+    SInt64 grown = std::max<SInt64>(capacity + capacity / 8, record->textLength + static_cast<SInt64>(needed) + kMinimumGap);
     if (grown > INT32_MAX)
         grown = record->textLength + static_cast<SInt64>(needed);
     if (grown > INT32_MAX)
@@ -80,12 +80,15 @@ void PEDispose(PERec* record) { delete record; }
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record) {
     if (!record || length < 0 || capacity < length || (!buffer && capacity > 0))
         return paramErr;
+    const SInt32 oldLength = record->textLength;
     FreeText(record);
     record->text = buffer;
     record->textLength = length;
     record->gapStart = length;
     record->gapLength = capacity - length;
     RebuildLines(record);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, 0, oldLength, length);
     return noErr;
 }
 
@@ -223,7 +226,12 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     record->gapStart = start + length;
     record->gapLength -= length;
     record->textLength += length;
+    const SInt32 lineDelta = record->lineIndex.GetCount() - record->lineBreakCount;
     record->lineBreakCount = record->lineIndex.GetCount();
+    if (record->textChangedProc)
+        record->textChangedProc(record, start, removed, length, lineDelta, record->textChangedContext);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, start, start + removed, length);
     return noErr;
 }
 
@@ -232,6 +240,8 @@ void PESetFormFeedBreaks(PERec* record, bool formFeedBreaks) {
         return;
     record->formFeedBreaks = formFeedBreaks;
     RebuildLines(record);
+    if (record->views.textDidChange)
+        record->views.textDidChange(record, 0, record->textLength, record->textLength);
 }
 
 SInt32 PEGetHardLineOfOffset(const PERec* record, SInt32 offset) {

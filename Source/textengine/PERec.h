@@ -24,6 +24,12 @@ struct PERec;
 
 // Called before the record's buffer is moved, grown, shrunk or freed.
 using PEWillReallocProc = void (*)(PERec* record, void* context);
+// Fixes an active inline-input session of the record (installed by the pane layer).
+using PEFixInlineInputProc = OSErr (*)(PERec* record);
+// Called after PEReplaceRange changed the text: [start, start + removed) became
+// inserted units; lineDelta is the change of the line-break count.
+using PETextChangedProc = void (*)(PERec* record, SInt32 start, SInt32 removed, SInt32 inserted, SInt32 lineDelta,
+                                   void* context);
 
 // Flags of PENew.
 enum : UInt32 {
@@ -49,6 +55,12 @@ struct PERec {
     // Buffer-change hook (the text storage broadcasts from it).
     PEWillReallocProc willReallocProc = nullptr;
     void* willReallocContext = nullptr;
+    // Edit hook (the text storage adjusts folds, markers and runs, and broadcasts).
+    PETextChangedProc textChangedProc = nullptr;
+    void* textChangedContext = nullptr;
+
+    // Inline input: fixes a session that is under way (null without a pane layer).
+    PEFixInlineInputProc fixInlineInputProc = nullptr;
 
     // What the panes share: hooks, drawing settings, inline input, the pane list.
     PERecViewState views;
@@ -68,7 +80,7 @@ PERec* PENew(UInt32 flags, void* refCon);
 // length or a null buffer with a length, -108 when memory fails (the text is
 // unchanged then).
 OSErr PESetText(const UniChar* buffer, SInt32 length, PERec* record);
-// Takes buffer (allocated with new UniChar[capacity]) as the record's storage,
+// Takes buffer (allocated with malloc, room for capacity units) as the record's storage,
 // holding length units of text; the old buffer is freed. -50 for bad arguments.
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record);
 // Frees the record and its text (nothing for null).
@@ -100,7 +112,7 @@ const UniChar* PEGetContiguousText(PERec* record);
 
 // Replaces [start, end) by chars[0, length): the gap moves to start, grows
 // geometrically when needed, and the line index is updated for the lines the
-// edit touches. -50 for a range outside the text or a null chars with a
+// edit touches; then the record's text-changed hook is called. -50 for a range outside the text or a null chars with a
 // length; -108 when memory fails (nothing changed then).
 OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
 

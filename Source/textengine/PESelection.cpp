@@ -1,3 +1,5 @@
+#include "textengine/PESelection.h"
+
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>
@@ -293,3 +295,46 @@ OSErr PEMakeInsertionRanges(const UniChar* chars, SInt32 length, CRangeList** ou
     *out = ranges;
     return noErr;
 }
+
+// ---------------------------------------------------------------------------
+// The selection as the text storage reads and sets it
+
+namespace {
+
+class PaneSelection : public PESelection {
+public:
+    explicit PaneSelection(PEView* pane) : fPane(pane) {}
+
+    void GetSelection(SInt32* start, SInt32* end) const override { PEGetSelection(fPane, start, end, nullptr); }
+    SInt32 CountRanges() const override { return std::max<SInt32>(fPane->group->selection.GetCount(), 1); }
+    CRangeList* CopyRanges(OSErr* err) const override {
+        CRangeList* ranges = nullptr;
+        OSErr status = PECopySelectionRanges(fPane, &ranges);
+        if (err)
+            *err = status;
+        return ranges;
+    }
+    void SetSelection(SInt32 start, SInt32 end) override { PESetSelection(fPane, start, end, false, false); }
+    OSErr SetRanges(const CRangeList& ranges) override { return PESetSelectionRanges(fPane, &ranges); }
+    OSErr MakeInsertionRanges(const UniChar* chars, SInt32 length, bool column, CRangeList** out) const override {
+        PERec* record = fPane->record;
+        PEView* focus = record->views.focusPane;
+        record->views.focusPane = fPane;
+        OSErr err = PEMakeInsertionRanges(chars, length, out, column, record);
+        record->views.focusPane = focus;
+        return err;
+    }
+    void PerformWithSelectionHidden(const std::function<void()>& work) override {
+        PEPerformWithSelectionHidden(fPane, true, [&]() -> void* {
+            work();
+            return nullptr;
+        });
+    }
+
+private:
+    PEView* fPane;
+};
+
+}  // namespace
+
+PESelection* PENewPaneSelection(PEView* pane) { return pane ? new PaneSelection(pane) : nullptr; }

@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "foundation/Rect.h"
 
+class PESelection;
 struct PERec;
 struct PEViewGroup;
 class PEGraphicsDelegate;
@@ -38,4 +39,7 @@ struct PEView {
     SInt32 dropCaretOffset = -1;
     bool dropCaretLeadingEdge = true;
     bool dropCaretShown = false;
+
+    // The pane's selection as the text storage uses it (set by the pane layer).
+    PESelection* selection = nullptr;
 };

@@ -32,6 +32,7 @@ class NSMutableDictionary;
 class TextLineFont;
 class TextLineLayout;
 class PELineLayoutCache;
+class PESelection;
 
 // The selection: a range list with the caret flag.
 class CSelRanges : public CRangeList {
@@ -166,6 +167,8 @@ PEView* PEGetMainView(PERec* record);
 PEView* PEGetViewAt(PERec* record, SInt32 index);
 SInt32 PECountViews(PERec* record);
 void PESetViewFrame(PEView* pane, const Rect& frame);
+// The selection interface of a pane (PEView::selection; PENewView makes it).
+PESelection* PENewPaneSelection(PEView* pane);
 // Tells the panes of record that [start, oldEnd) became newLength units.
 void PEViewsTextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength);
 
@@ -207,6 +210,13 @@ OSErr PEFoldRanges(PEView* pane, const CRangeList* ranges);
 OSErr PEUnfoldRanges(PEView* pane, const CRangeList* ranges);
 OSErr PEUnfold(PEView* pane, SInt32 start, SInt32 end);
 OSErr PEUnfoldAll(PEView* pane);
+// A deep copy of folds becomes the collapsed folds (null: none).
+OSErr PESetCollapsedFolds(PEView* pane, const CFoldList* folds);
+// Collapses the fold point [start, end] of level (or below it): every fold
+// point nested in it first, deepest first, then itself; -50 when there is none.
+OSErr PECollapseFoldPoint(PEView* pane, CFoldList* level, SInt32 start, SInt32 end);
+// Opens every collapsed fold holding a start or end of a selection range.
+bool PEExpandFoldsAtSelection(PEView* pane);
 bool PEGetCollapsedFoldAt(PEView* pane, SInt32 offset, SInt32* start, SInt32* end);
 void PEBeginDeferredUpdate(PEView* pane);
 void PEEndDeferredUpdate(PEView* pane);

@@ -363,3 +363,177 @@ TEST_F(PELayoutTest, SmoothingThresholdsTurnAntialiasingOff) {
 }
 
 }  // namespace
+
+#include "textengine/CTextStorage.h"
+
+namespace {
+
+TEST_F(PELayoutTest, StorageEditsReachThePanes) {
+    SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+    ASSERT_TRUE(storage);
+    storage->SetText(NSSTR("aaaa bbbb\ncccc"));
+    RecordingDelegate delegate(Rect(0, 0, 200, 300));
+    PEView* pane = PENewView(&delegate, nullptr, storage->GetRecord(), nullptr);
+    ASSERT_EQ(PESetFont(pane, MonoFont(), 1.0f, 1.0f), noErr);
+    ASSERT_EQ(PESetWrap(pane, kPEWrapToCharacters, 5, true), noErr);
+    EXPECT_EQ(PEGetLineCount(pane), 3);
+    PESetSelection(pane, 12, 12, false, false);
+
+    const UniChar text[] = {'x', 'x', 'x', 'x', 'x', ' ', 'y'};
+    ASSERT_EQ(storage->Replace(text, 7, 0, 0, nullptr, pane), noErr);  // "xxxxx yaaaa bbbb\ncccc"
+    EXPECT_EQ(PEGetLineCount(pane), 4);  // "xxxxx " "yaaaa " "bbbb\n" "cccc"
+    EXPECT_EQ(PEGetLineOffset(pane, 1), 6);
+    SInt32 s = 0, e = 0;
+    PEGetSelection(pane, &s, &e, nullptr);
+    EXPECT_EQ(s, 19);  // the caret moved with its text
+
+    storage->SetText(NSSTR("one"));
+    EXPECT_EQ(PEGetLineCount(pane), 1);
+    PEDisposeView(pane, storage->GetRecord());
+}
+
+}  // namespace
+
+#include <random>
+
+namespace {
+
+TEST_F(PELayoutTest, IncrementalRewrapMatchesAFreshLayout) {
+    std::mt19937 random(7);
+    const std::u16string alphabet = u"ab cd\t\nefg  h";
+    std::u16string text;
+    for (int i = 0; i < 600; ++i)
+        text += alphabet[random() % alphabet.size()];
+    PaneFixture f(text);
+    PESetWrapIndentation(f.record, true, 1);
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 9, true), noErr);
+    for (int step = 0; step < 150; ++step) {
+        SInt32 length = PEGetTextLength(f.record);
+        SInt32 start = static_cast<SInt32>(random() % (length + 1));
+        SInt32 end = std::min<SInt32>(length, start + static_cast<SInt32>(random() % 12));
+        std::u16string inserted;
+        for (int k = static_cast<int>(random() % 10); k > 0; --k)
+            inserted += alphabet[random() % alphabet.size()];
+        f.Replace(start, end, inserted);
+        std::vector<SInt32> incremental = f.group->lineStarts;
+        std::vector<SInt16> indents = f.group->lineIndents;
+        pe::Relayout(f.group);
+        ASSERT_EQ(incremental, f.group->lineStarts) << "step " << step;
+        ASSERT_EQ(indents, f.group->lineIndents) << "step " << step;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, FoldPointsCollapseNestedFirstAndOpenAtTheSelection) {
+    //               0         1         2         3
+    //               0123456789012345678901234567890123456
+    PaneFixture f(u"f {\n  if {\n    x;\n  }\n  y;\n}\nend");
+    CFoldList points;
+    ASSERT_EQ(points.AddFold(3, 28, 7), noErr);   // the function body
+    ASSERT_EQ(points.AddFold(9, 20, 8), noErr);   // the if body, nested
+    EXPECT_EQ(PECollapseFoldPoint(f.pane, &points, 1, 2), paramErr);
+    ASSERT_EQ(PECollapseFoldPoint(f.pane, &points, 3, 28), noErr);
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 2);
+    EXPECT_EQ(f.group->collapsedFolds.Count(), 1);
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+
+    PESetSelection(f.pane, 12, 12, false, false);  // inside both
+    EXPECT_TRUE(PEExpandFoldsAtSelection(f.pane));
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 0);
+    EXPECT_EQ(PEGetLineCount(f.pane), 7);
+    EXPECT_FALSE(PEExpandFoldsAtSelection(f.pane));
+
+    ASSERT_EQ(PESetCollapsedFolds(f.pane, &points), noErr);
+    EXPECT_EQ(f.group->collapsedFolds.CountAll(), 2);
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+    ASSERT_EQ(PESetCollapsedFolds(f.pane, nullptr), noErr);
+    EXPECT_EQ(f.group->wrapMode, kPEWrapNone);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, EmptyTextsAndTrailingBreaks) {
+    {
+        PaneFixture f(u"");
+        EXPECT_EQ(PEGetLineCount(f.pane), 1);
+        CGPoint p;
+        EXPECT_TRUE(PEOffsetToCGPoint(f.pane, 0, &p));
+        EXPECT_FALSE(PEOffsetToCGPoint(f.pane, 1, &p));
+        SInt32 offset = -2;
+        PEOffsetFromPoint(f.pane, 5, 100, &offset, nullptr);
+        EXPECT_EQ(offset, 0);
+        Bitmap bitmap(50, 50);
+        PEDraw(f.pane, nullptr, bitmap.context);
+        ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 4, true), noErr);
+        EXPECT_EQ(PEGetLineCount(f.pane), 1);
+    }
+    PaneFixture f(u"ab\n");
+    EXPECT_EQ(PEGetLineCount(f.pane), 2);
+    EXPECT_EQ(PEGetLineIndex(f.pane, 3, true), 1);
+    CGPoint last;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, 3, &last));
+    EXPECT_DOUBLE_EQ(last.x, 5);
+    EXPECT_TRUE(PEGetLineRect(f.pane, 1).bottom > 0);
+    EXPECT_TRUE(PEGetLineRect(f.pane, 2).IsZero());
+    ASSERT_EQ(PESetWrap(f.pane, kPEWrapToCharacters, 4, true), noErr);
+    EXPECT_EQ(f.LineLengths(), (std::vector<SInt32>{3, 0}));
+}
+
+TEST_F(PELayoutTest, ScrollingMovesThePaneThroughTheHook) {
+    std::u16string text;
+    for (int i = 0; i < 50; ++i)
+        text += u"text\n";
+    PaneFixture f(text, Rect(0, 0, 100, 200));
+    PEScrollToLine(f.pane, 10);
+    EXPECT_EQ(f.pane->topLine, 10);
+    EXPECT_EQ(f.pane->topOffset, 50);
+    ASSERT_EQ(f.delegate.scrolled.size(), 1u);
+    EXPECT_EQ(f.delegate.scrolled[0].dy, -10 * f.group->lineHeight);
+    PEScrollToLine(f.pane, -4);  // a negative top line counts as 0
+    EXPECT_EQ(f.pane->topLine, 0);
+    f.record->views.hooks.scrollPane = [](const CGRect*, CGFloat, CGFloat, PEView*) {
+        return CGRectMake(0, 20, 200, 80);
+    };
+    PEScrollTo(f.pane, 30, 3);
+    EXPECT_EQ(f.pane->hScroll, 30);
+    ASSERT_EQ(f.delegate.scrolled.size(), 3u);
+    EXPECT_TRUE(CGRectEqualToRect(f.delegate.scrolled[2].rect, CGRectMake(0, 20, 200, 80)));
+    EXPECT_EQ(f.delegate.scrolled[2].dx, -35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PELayoutTest, TypingInALongLineKeepsItsLeftPartAndStaysExact) {
+    std::u16string line;
+    while (line.size() < 20000)
+        line += u"ab\tcd ";
+    PaneFixture f(u"top\n" + line + u"\nbottom");
+    SInt32 end = 4 + static_cast<SInt32>(line.size());
+    CGPoint before;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &before));  // measures the whole line
+    f.Replace(end - 3, end - 3, u"xyz\t");
+    f.Replace(10, 10, u"Q");  // near the start: the rest moves
+    CGPoint after;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end + 5, &after));
+    ++f.group->layoutGeneration;  // the same measured afresh
+    CGPoint fresh;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end + 5, &fresh));
+    EXPECT_DOUBLE_EQ(after.x, fresh.x);
+    EXPECT_GT(after.x, before.x);
+    EXPECT_EQ(PEGetLineCount(f.pane), 3);
+    f.Replace(end, end, u"\n");  // a break splits the line
+    EXPECT_EQ(PEGetLineCount(f.pane), 4);
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &after));
+    ++f.group->layoutGeneration;
+    ASSERT_TRUE(PEOffsetToCGPoint(f.pane, end, &fresh));
+    EXPECT_DOUBLE_EQ(after.x, fresh.x);
+}
+
+}  // namespace

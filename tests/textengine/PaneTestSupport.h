@@ -58,7 +58,6 @@ struct PaneFixture {
     void Replace(SInt32 start, SInt32 end, const std::u16string& text) {
         PEReplaceRange(record, start, end, reinterpret_cast<const UniChar*>(text.data()),
                        static_cast<SInt32>(text.size()));
-        PEViewsTextDidChange(record, start, end, static_cast<SInt32>(text.size()));
     }
 
     std::vector<SInt32> LineLengths() {

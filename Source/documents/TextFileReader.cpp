@@ -1,0 +1,504 @@
+#include "documents/TextFileReader.h"
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "documents/DeclaredEncodingGuess.h"
+#include "documents/TextEncodings.h"
+#include "documents/XQEditorConfig.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/DocumentTextServices.h"
+#include "foundation/ExtendedAttributes.h"
+#include "foundation/ObjectRef.h"
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The most bytes a text file may have: its characters must be countable in
+// 32 bits.
+constexpr size_t kMaximumTextFileBytes = static_cast<size_t>(INT32_MAX);
+
+std::mutex gHooksLock;
+TextFileReaderHooks gHooks;
+
+TextFileReaderHooks CurrentHooks() {
+    std::lock_guard lock(gHooksLock);
+    return gHooks;
+}
+
+template <class T> ObjectRef<T> Adopt(T created) {
+    ObjectRef<T> held(created);
+    CFReleaseIfNotNull(created);
+    return held;
+}
+
+// A decoded candidate: the text and the form it was read in.
+struct Decoded {
+    std::u16string text;
+    TextEncoding converterEncoding = kTextEncodingMacRoman;
+    bool byteOrderMark = false;
+    bool binaryPropertyList = false;
+    UInt32 source = 0;
+};
+
+bool StartsWith(const std::string& bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+SInt32 KindOfStart(const std::string& bytes) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+        return kTextFileKindUTF8WithBOM;
+    if (StartsWith(bytes, "\xFE\xFF"))
+        return kTextFileKindUTF16BEWithBOM;
+    if (StartsWith(bytes, "\xFF\xFE"))
+        return kTextFileKindUTF16LEWithBOM;
+    if (StartsWith(bytes, "bplist00"))
+        return kTextFileKindBinaryPropertyList;
+    return kTextFileKindUndetermined;
+}
+
+// Decodes the bytes in the encoding value's form; a byte-order mark of the
+// same Unicode form is taken off first (and remembered).
+std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt32 source,
+                                TextFileReadAccount* account) {
+    EncodingForm form = EncodingFormOf(encoding);
+    std::string_view body(bytes);
+    bool bom = false;
+    std::string mark = ByteOrderMarkFor(form.converterEncoding);
+    if (!mark.empty() && StartsWith(bytes, mark)) {
+        body.remove_prefix(mark.size());
+        bom = true;
+    }
+    Decoded decoded;
+    size_t bad = static_cast<size_t>(-1);
+    OSStatus status = TECConvertBytesToUnicode(form.converterEncoding, body.data(), body.size(), decoded.text, &bad);
+    if (status != noErr) {
+        if (account && account->firstInvalidByteOffset < 0 && status == kTextMalformedInputErr) {
+            account->firstInvalidByteOffset =
+                bad == static_cast<size_t>(-1) ? -1 : static_cast<SInt64>(bad + (bom ? mark.size() : 0));
+            account->refusedEncoding = encoding;
+        }
+        return std::nullopt;
+    }
+    decoded.converterEncoding = form.converterEncoding == kTextEncodingUnicodeDefault ? kTextEncodingUTF16BE
+                                                                                       : form.converterEncoding;
+    decoded.byteOrderMark = bom;
+    decoded.source = source;
+    return decoded;
+}
+
+// A binary property list read as its XML text.
+std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes) {
+    ObjectRef<CFDataRef> data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                                   static_cast<CFIndex>(bytes.size())));
+    if (!data)
+        return std::nullopt;
+    CFPropertyListFormat format = 0;
+    ObjectRef<CFPropertyListRef> list =
+        Adopt(CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, &format, nullptr));
+    if (!list || format != kCFPropertyListBinaryFormat_v1_0)
+        return std::nullopt;
+    ObjectRef<CFDataRef> xml = Adopt(CFPropertyListCreateData(nullptr, list, kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+    if (!xml)
+        return std::nullopt;
+    Decoded decoded;
+    if (TECConvertBytesToUnicode(kTextEncodingUTF8, CFDataGetBytePtr(xml), static_cast<size_t>(CFDataGetLength(xml)),
+                                 decoded.text, nullptr) != noErr)
+        return std::nullopt;
+    decoded.converterEncoding = kTextEncodingUTF8;
+    decoded.binaryPropertyList = true;
+    decoded.source = kEncodingFromByteOrderMark;
+    return decoded;
+}
+
+bool IsPlainASCII(const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsUTF16Form(UInt32 encoding) {
+    TextEncoding converter = EncodingFormOf(encoding).converterEncoding;
+    return converter == kTextEncodingUTF16BE || converter == kTextEncodingUTF16LE ||
+           converter == kTextEncodingUnicodeDefault;
+}
+
+// "name;number" (either part may be missing) -> the encoding.
+UInt32 EncodingFromAttribute(CFURLRef url) {
+    OSStatus err = noErr;
+    ObjectRef<CFDataRef> value = Adopt(CFURLCopyExtendedAttribute(url, true, CFSTR("com.apple.TextEncoding"), &err));
+    if (!value)
+        return kNoTextEncoding;
+    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(value)), static_cast<size_t>(CFDataGetLength(value)));
+    size_t semicolon = text.find(';');
+    if (semicolon != std::string::npos) {
+        std::string number = text.substr(semicolon + 1);
+        char* end = nullptr;
+        unsigned long parsed = std::strtoul(number.c_str(), &end, 10);
+        if (!number.empty() && end && *end == '\0' && parsed <= UINT32_MAX)
+            return static_cast<UInt32>(parsed);
+    }
+    ObjectRef<CFStringRef> name = Adopt(CFStringCreateWithUTF8(text.substr(0, semicolon)));
+    return TextEncodingFromIANACharsetName(name, 0);
+}
+
+UInt32 EncodingFromEditorConfig(CFURLRef url) {
+    NSString* charset = XQEditorConfig::stringValueForKey(const_cast<NSString*>(CFSTR("charset")),
+                                                          const_cast<NSURL*>(url));
+    if (!charset)
+        return kNoTextEncoding;
+    std::string name = CFStringGetUTF8(charset);
+    if (name == "latin1")
+        return kTextEncodingISOLatin1;
+    if (name == "utf-8")
+        return kPseudoEncodingUTF8;
+    if (name == "utf-8-bom")
+        return kPseudoEncodingUTF8BOM;
+    if (name == "utf-16be")
+        return kPseudoEncodingUTF16;
+    if (name == "utf-16le")
+        return kPseudoEncodingUTF16LE;
+    return kNoTextEncoding;
+}
+
+UInt32 DefaultEncodingForASCII() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->HasPref(CFSTR("WriteTextEncodingValue")))
+        return kPseudoEncodingUTF8;
+    UInt32 encoding = prefs->GetUInt32(CFSTR("WriteTextEncodingValue"));
+    // ASCII bytes are not UTF-16 text.
+    return IsUTF16Form(encoding) ? kPseudoEncodingUTF8 : encoding;
+}
+
+std::vector<UInt32> FallbackEncodings() {
+    std::vector<UInt32> list;
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs)
+        return list;
+    OSStatus err = noErr;
+    ObjectRef<CFArrayRef> array = Adopt(prefs->CopyArray(CFSTR("ReadTextEncodingFallbacks"), &err));
+    if (!array)
+        return list;
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+        CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+        SInt64 value = 0;
+        if (item && CFGetTypeID(item) == CFNumberGetTypeID() &&
+            CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt64Type, &value))
+            list.push_back(static_cast<UInt32>(value));
+    }
+    return list;
+}
+
+// Steps 3 to 11 of the chain.
+Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsReader& reader, TextFileReadInfo& info,
+                        const TextFileReaderHooks& hooks) {
+    TextFileReadAccount* account = &info.account;
+    switch (KindOfStart(bytes)) {
+    case kTextFileKindUTF8WithBOM:
+        if (auto d = DecodeAs(kPseudoEncodingUTF8BOM, bytes, kEncodingFromByteOrderMark, account))
+            return *d;
+        break;
+    case kTextFileKindUTF16BEWithBOM:
+        if (auto d = DecodeAs(kPseudoEncodingUTF16BOM, bytes, kEncodingFromByteOrderMark, account))
+            return *d;
+        break;
+    case kTextFileKindUTF16LEWithBOM:
+        if (auto d = DecodeAs(kPseudoEncodingUTF16LEBOM, bytes, kEncodingFromByteOrderMark, account))
+            return *d;
+        break;
+    case kTextFileKindBinaryPropertyList:
+        if (auto d = DecodeBinaryPropertyList(bytes))
+            return *d;
+        break;
+    default:
+        break;
+    }
+    auto tryEncoding = [&](UInt32 encoding, UInt32 source) -> std::optional<Decoded> {
+        if (encoding == kNoTextEncoding)
+            return std::nullopt;
+        return DecodeAs(encoding, bytes, source, nullptr);
+    };
+    if (hooks.manualEncoding)
+        if (auto d = tryEncoding(hooks.manualEncoding(url), kEncodingFromManualChoice))
+            return *d;
+    bool ascii = IsPlainASCII(bytes);
+    if (!ascii)
+        if (auto d = DecodeAs(kPseudoEncodingUTF8, bytes, kEncodingFromUTF8Test, account))
+            return *d;
+    if (info.guessCallback) {
+        SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
+        OSStatus guessError = noErr;
+        reader.Seek(0, SEEK_SET);
+        bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
+        reader.Seek(0, SEEK_SET);
+        if (found)
+            if (auto d = tryEncoding(static_cast<UInt32>(guessed), kEncodingFromGuess))
+                return *d;
+    }
+    if (auto d = tryEncoding(EncodingFromAttribute(url), kEncodingFromAttribute))
+        return *d;
+    if (auto d = tryEncoding(EncodingFromEditorConfig(url), kEncodingFromEditorConfig))
+        return *d;
+    if (ascii)
+        if (auto d = tryEncoding(DefaultEncodingForASCII(), kEncodingFromASCIIDefault))
+            return *d;
+    for (UInt32 fallback : FallbackEncodings())
+        if (auto d = tryEncoding(fallback, kEncodingFromFallbacks))
+            return *d;
+    auto d = DecodeAs(kTextEncodingMacRoman, bytes, kEncodingFromMacRoman, nullptr);
+    return d ? *d : Decoded{};
+}
+
+// Counts the breaks and NULs, then makes every break LF.
+void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
+    TextFileReadAccount& account = info.account;
+    const UniChar* p = text.data();
+    size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        UniChar c = p[i];
+        if (c > '\r' && c != 0x2028 && c != 0x2029)
+            continue;
+        if (c == '\n') {
+            ++account.lfBreaks;
+        } else if (c == '\r') {
+            if (i + 1 < n && p[i + 1] == '\n') {
+                ++account.crlfBreaks;
+                ++i;
+            } else {
+                ++account.crBreaks;
+            }
+        } else if (c == 0x2028 || c == 0x2029) {
+            ++account.unicodeBreaks;
+        } else if (c == 0) {
+            ++account.nulCharacters;
+        }
+    }
+    int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
+    account.mixedLineBreaks = kinds > 1;
+    int style = kLineBreakStyleLF;
+    bool hadBreak = account.lfBreaks > 0;
+    // Text that breaks its lines with LF alone is already in the internal form.
+    if (account.crBreaks || account.crlfBreaks || account.unicodeBreaks) {
+        UInt32 count = ConvertLineBreaksToInternalForm(text.data(), static_cast<UInt32>(text.size()), false, &style,
+                                                       &hadBreak);
+        text.resize(count);
+    }
+    info.foundLineBreak = hadBreak;
+    info.lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
+}
+
+UniChar* CopyOut(const std::u16string& text, OSStatus* err) {
+    UniChar* out = new (std::nothrow) UniChar[text.size() + 1];
+    if (!out) {
+        *err = memFullErr;
+        return nullptr;
+    }
+    std::memcpy(out, text.data(), text.size() * sizeof(UniChar));
+    out[text.size()] = 0;
+    return out;
+}
+
+CFURLRef CreateURLOfFSRef(const FSRef* file) {
+    char path[PATH_MAX];
+    if (!file || FSRefMakePath(file, reinterpret_cast<UInt8*>(path), sizeof path) != noErr)
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                   static_cast<CFIndex>(std::strlen(path)), false);
+}
+
+UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
+    TextFileReaderHooks hooks = CurrentHooks();
+    if (!info.skipOpenDocuments && hooks.openDocumentText) {
+        const UniChar* text = nullptr;
+        UniCharCount length = 0;
+        UInt32 encoding = 0;
+        SInt32 kind = 0;
+        if (hooks.openDocumentText(url, &text, &length, &encoding, &kind)) {
+            info.cameFromOpenDocument = true;
+            info.length = length;
+            info.encodingFound = encoding;
+            info.fileKind = kind;
+            info.account.encodingSource = kEncodingFromOpenDocument;
+            return const_cast<UniChar*>(text);
+        }
+    }
+    FileContentsReader reader;
+    *err = reader.Open(url);
+    if (*err != noErr)
+        return nullptr;
+    std::string bytes;
+    try {
+        *err = reader.ReadToEnd(bytes, kMaximumTextFileBytes);
+    } catch (const std::bad_alloc&) {
+        *err = memFullErr;
+    }
+    info.account.bytesRead = static_cast<SInt64>(bytes.size());
+    info.account.compressedDataDamaged = reader.IsDamaged();
+    if (*err != noErr)
+        return nullptr;
+    Decoded decoded;
+    if (info.encodingIn != kDetectTextEncoding) {
+        std::optional<Decoded> d = DecodeAs(info.encodingIn, bytes, kEncodingFromCaller, &info.account);
+        if (!d) {
+            *err = TECIsTextEncodingConvertible(EncodingFormOf(info.encodingIn).converterEncoding)
+                       ? kTextMalformedInputErr
+                       : kTextUnsupportedEncodingErr;
+            return nullptr;
+        }
+        decoded = std::move(*d);
+    } else {
+        decoded = DetectAndDecode(url, bytes, reader, info, hooks);
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    info.account.encodingSource = decoded.source;
+    if (decoded.binaryPropertyList) {
+        info.fileKind = kTextFileKindBinaryPropertyList;
+        info.encodingFound = kPseudoEncodingUTF8;
+    } else {
+        DescribeTextFileForm(decoded.converterEncoding, decoded.byteOrderMark, &info.fileKind, &info.encodingFound);
+    }
+    info.fileKind |= reader.GetCompression() << kTextFileCompressionShift;
+    NormaliseLineBreaks(decoded.text, info);
+    info.length = decoded.text.size();
+    return CopyOut(decoded.text, err);
+}
+
+}  // namespace
+
+void DescribeTextFileForm(TextEncoding converterEncoding, bool byteOrderMark, SInt32* kind, UInt32* encoding) {
+    SInt32 k = kTextFileKindOtherEncoding;
+    UInt32 e = converterEncoding;
+    switch (converterEncoding) {
+    case kTextEncodingMacRoman:
+        k = kTextFileKindMacRoman;
+        break;
+    case kTextEncodingUTF8:
+        k = byteOrderMark ? kTextFileKindUTF8WithBOM : kTextFileKindUTF8;
+        e = byteOrderMark ? kPseudoEncodingUTF8BOM : kPseudoEncodingUTF8;
+        break;
+    case kTextEncodingUnicodeDefault:
+    case kTextEncodingUTF16BE:
+        k = byteOrderMark ? kTextFileKindUTF16BEWithBOM : kTextFileKindUTF16BE;
+        e = byteOrderMark ? kPseudoEncodingUTF16BOM : kPseudoEncodingUTF16;
+        break;
+    case kTextEncodingUTF16LE:
+        k = byteOrderMark ? kTextFileKindUTF16LEWithBOM : kTextFileKindUTF16LE;
+        e = byteOrderMark ? kPseudoEncodingUTF16LEBOM : kPseudoEncodingUTF16LE;
+        break;
+    default:
+        break;
+    }
+    if (kind)
+        *kind = k;
+    if (encoding)
+        *encoding = e;
+}
+
+void SetTextFileReaderHooks(const TextFileReaderHooks& hooks) {
+    std::lock_guard lock(gHooksLock);
+    gHooks = hooks;
+}
+
+UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
+    OSStatus ignored = noErr;
+    if (!err)
+        err = &ignored;
+    *err = noErr;
+    if (!url || !info) {
+        *err = paramErr;
+        return nullptr;
+    }
+    info->fileKind = 0;
+    info->encodingFound = 0;
+    info->length = 0;
+    info->cameFromOpenDocument = false;
+    info->foundLineBreak = false;
+    info->lineBreakStyle = 0;
+    info->account = TextFileReadAccount{};
+    try {
+        return ReadChecked(url, *info, err);
+    } catch (const std::bad_alloc&) {
+        *err = memFullErr;
+        return nullptr;
+    }
+}
+
+UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err) {
+    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
+    if (!url) {
+        if (err)
+            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
+        return nullptr;
+    }
+    return ReadTextFileFromURL(url, info, err);
+}
+
+UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,
+                                         OSStatus* err) {
+    TextFileReadInfo info;
+    info.guessCallback = GuessDeclaredEncodingCallback;
+    UniChar* text = ReadTextFileFromURL(url, &info, err);
+    if (length)
+        *length = info.length;
+    if (borrowed)
+        *borrowed = info.cameFromOpenDocument;
+    if (encoding)
+        *encoding = info.encodingFound;
+    return text;
+}
+
+UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool* handedOver, int* encoding,
+                                           OSStatus* err) {
+    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
+    if (!url) {
+        if (err)
+            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
+        return nullptr;
+    }
+    UniCharCount count = 0;
+    bool borrowed = false;
+    TextEncoding found = 0;
+    UniChar* text = ReadTextFileFromURLWithDefaults(url, &count, &borrowed, &found, err);
+    if (length)
+        *length = static_cast<int>(count);
+    if (handedOver)
+        *handedOver = borrowed;
+    if (encoding)
+        *encoding = static_cast<int>(found);
+    return text;
+}
+
+OSStatus ClassifyTextFileStart(CFURLRef url, SInt32* kind) {
+    if (!url || !kind)
+        return paramErr;
+    *kind = kTextFileKindUndetermined;
+    FileContentsReader reader;
+    OSStatus status = reader.Open(url);
+    if (status != noErr)
+        return status;
+    std::string start(8, '\0');
+    size_t got = 0;
+    status = reader.Read(start.data(), start.size(), &got);
+    if (status != noErr && status != eofErr && !(status == ioErr && got > 0))
+        return status;
+    start.resize(got);
+    *kind = KindOfStart(start) | (reader.GetCompression() << kTextFileCompressionShift);
+    return noErr;
+}

@@ -1,0 +1,219 @@
+#include "documents/TextFileWriter.h"
+
+#include "CoreFoundation/CFPropertyList.h"
+#include "CoreServices/FileErrors.h"
+#include "Posix/AtomicFileReplacement.h"
+#include "documents/FileContentsReader.h"
+#include "documents/TextEncodings.h"
+#include "documents/TextFileReader.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr OSStatus kCFObjectNotMadeErr = -4960;
+
+template <class T> ObjectRef<T> Adopt(T created) {
+    ObjectRef<T> held(created);
+    CFReleaseIfNotNull(created);
+    return held;
+}
+
+UInt32 DefaultWriteEncoding() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->HasPref(CFSTR("WriteTextEncodingValue")))
+        return kPseudoEncodingUTF8;
+    return prefs->GetUInt32(CFSTR("WriteTextEncodingValue"));
+}
+
+// The converter encoding and mark the format and encoding ask for.
+EncodingForm FormFor(UInt32 format, TextEncoding encoding, bool* propertyList) {
+    *propertyList = false;
+    switch (static_cast<SInt32>(format & kTextFileKindMask)) {
+    case kTextFileKindMacRoman:
+        return {kTextEncodingMacRoman, false};
+    case kTextFileKindUTF16BE:
+        return {kTextEncodingUTF16BE, false};
+    case kTextFileKindUTF16LE:
+        return {kTextEncodingUTF16LE, false};
+    case kTextFileKindUTF8:
+        return {kTextEncodingUTF8, false};
+    case kTextFileKindUTF16BEWithBOM:
+        return {kTextEncodingUTF16BE, true};
+    case kTextFileKindUTF16LEWithBOM:
+        return {kTextEncodingUTF16LE, true};
+    case kTextFileKindUTF8WithBOM:
+        return {kTextEncodingUTF8, true};
+    case kTextFileKindBinaryPropertyList:
+        *propertyList = true;
+        return {kTextEncodingUTF8, false};
+    default:
+        return EncodingFormOf(encoding == kNoTextEncoding ? DefaultWriteEncoding() : encoding);
+    }
+}
+
+OSStatus BinaryPropertyListFromXML(const std::string& xml, std::string& out) {
+    ObjectRef<CFDataRef> data =
+        Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size())));
+    if (!data)
+        return memFullErr;
+    ObjectRef<CFPropertyListRef> list =
+        Adopt(CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    if (!list)
+        return kCFObjectNotMadeErr;
+    ObjectRef<CFDataRef> binary = Adopt(CFPropertyListCreateData(nullptr, list, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    if (!binary)
+        return kCFObjectNotMadeErr;
+    out.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(binary)), static_cast<size_t>(CFDataGetLength(binary)));
+    return noErr;
+}
+
+// gzip with a fixed header (no name, no time), so the same text always gives
+// the same bytes.
+OSStatus Gzip(const std::string& in, std::string& out) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return memFullErr;
+    out.resize(deflateBound(&stream, static_cast<uLong>(in.size())) + 32);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&stream, Z_FINISH);
+    size_t produced = stream.total_out;
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return ioErr;
+    out.resize(produced);
+    return noErr;
+}
+
+OSStatus Bzip2(const std::string& in, std::string& out) {
+    // The documented worst case: 1% larger plus 600 bytes.
+    unsigned int size = static_cast<unsigned int>(in.size() + in.size() / 100 + 601);
+    out.resize(size);
+    int result = BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in.data()),
+                                          static_cast<unsigned int>(in.size()), 9, 0, 0);
+    if (result == BZ_MEM_ERROR)
+        return memFullErr;
+    if (result != BZ_OK)
+        return ioErr;
+    out.resize(size);
+    return noErr;
+}
+
+std::string PathOfURL(CFURLRef url) {
+    char path[PATH_MAX];
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return {};
+    return path;
+}
+
+OSErr WriteBytes(const std::string& path, const std::string& bytes) {
+    if (path.empty())
+        return paramErr;
+    int error = ReplaceFileAtomically(path, bytes.data(), bytes.size());
+    return error == 0 ? noErr : static_cast<OSErr>(OSStatusFromErrno(error));
+}
+
+bool ArgumentsValid(const UniChar* text, long length) { return length >= 0 && (text || length == 0) && length <= INT32_MAX; }
+
+}  // namespace
+
+OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format, TextEncoding encoding,
+                                std::string& outBytes, TextFileConversionRecord* record) {
+    outBytes.clear();
+    if (!ArgumentsValid(text, length))
+        return paramErr;
+    int compression = static_cast<int>((format >> kTextFileCompressionShift) & 0xFF);
+    if (compression > kFileCompressionBzip2)
+        return paramErr;
+    bool propertyList = false;
+    EncodingForm form = FormFor(format, encoding, &propertyList);
+    if (record) {
+        record->converterEncoding = form.converterEncoding;
+        record->byteOrderMark = form.byteOrderMark;
+        record->compression = compression;
+        record->unmappableCharacterIndex = -1;
+    }
+    try {
+        std::string body;
+        size_t bad = 0;
+        OSStatus status = TECConvertUnicodeToBytes(form.converterEncoding, text, static_cast<size_t>(length), body, &bad);
+        if (status != noErr) {
+            if (record && status == kTECUnmappableElementErr)
+                record->unmappableCharacterIndex = static_cast<SInt32>(bad);
+            return status;
+        }
+        if (propertyList) {
+            std::string binary;
+            status = BinaryPropertyListFromXML(body, binary);
+            if (status != noErr)
+                return status;
+            body.swap(binary);
+        } else if (form.byteOrderMark) {
+            body.insert(0, ByteOrderMarkFor(form.converterEncoding));
+        }
+        if (compression == kFileCompressionGzip)
+            status = Gzip(body, outBytes);
+        else if (compression == kFileCompressionBzip2)
+            status = Bzip2(body, outBytes);
+        else
+            outBytes.swap(body);
+        return status;
+    } catch (const std::bad_alloc&) {
+        outBytes.clear();
+        return memFullErr;
+    }
+}
+
+OSErr WriteTextToURL(const UniChar* text, long length, UInt32 format, CFURLRef url, TextEncoding encoding) {
+    std::string path = PathOfURL(url);
+    if (path.empty())
+        return paramErr;
+    std::string bytes;
+    OSStatus status = EncodeTextFileContents(text, length, format, encoding, bytes, nullptr);
+    if (status != noErr)
+        return static_cast<OSErr>(status);
+    return WriteBytes(path, bytes);
+}
+
+OSErr WriteTextToFile(const UniChar* text, long length, UInt32 format, const FSRef* file, TextEncoding encoding) {
+    if (!file)
+        return paramErr;
+    char path[PATH_MAX];
+    OSStatus status = FSRefMakePath(file, reinterpret_cast<UInt8*>(path), sizeof path);
+    if (status != noErr)
+        return static_cast<OSErr>(status);
+    std::string bytes;
+    status = EncodeTextFileContents(text, length, format, encoding, bytes, nullptr);
+    if (status != noErr)
+        return static_cast<OSErr>(status);
+    return WriteBytes(path, bytes);
+}
+
+OSErr CheckTextFileConversion(const UniChar* text, long length, UInt32 format, const FSRef* /*file*/,
+                              TextEncoding encoding, TextFileConversionRecord* record) {
+    if (!ArgumentsValid(text, length))
+        return paramErr;
+    bool propertyList = false;
+    EncodingForm form = FormFor(format, encoding, &propertyList);
+    if (record) {
+        record->converterEncoding = form.converterEncoding;
+        record->byteOrderMark = form.byteOrderMark;
+        record->compression = static_cast<int>((format >> kTextFileCompressionShift) & 0xFF);
+        record->unmappableCharacterIndex = -1;
+    }
+    size_t bad = 0;
+    OSStatus status = TECCheckUnicodeToBytes(form.converterEncoding, text, static_cast<size_t>(length), &bad);
+    if (status == kTECUnmappableElementErr && record)
+        record->unmappableCharacterIndex = static_cast<SInt32>(bad);
+    return static_cast<OSErr>(status);
+}

@@ -1,0 +1,320 @@
+#include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "DocumentsTestSupport.h"
+#include "documents/DeclaredEncodingGuess.h"
+#include "documents/TextEncodings.h"
+#include "documents/TextFileReader.h"
+#include "documents/TextFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <zlib.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+using doctest::ReadFile;
+using doctest::U16;
+using doctest::URL;
+using doctest::WriteFile;
+
+namespace {
+
+struct ReadResult {
+    OSStatus status = noErr;
+    std::u16string text;
+    TextFileReadInfo info;
+};
+
+class TextFileRead : public ::testing::Test {
+protected:
+    void SetUp() override { fFolder = testsupport::MakeTemporaryFolder("read"); }
+
+    fs::path Make(const std::string& name, const std::string& bytes) {
+        fs::path path = fFolder / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    static ReadResult Read(const fs::path& path, UInt32 encodingIn = kDetectTextEncoding,
+                           TextEncodingGuessCallback guess = nullptr) {
+        ReadResult result;
+        result.info.encodingIn = encodingIn;
+        result.info.guessCallback = guess;
+        URL url(path);
+        std::unique_ptr<UniChar[]> text(ReadTextFileFromURL(url, &result.info, &result.status));
+        if (text)
+            result.text.assign(text.get(), result.info.length);
+        return result;
+    }
+
+    static std::string Gzip(const std::string& bytes, size_t keep = std::string::npos) {
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return keep == std::string::npos ? out : out.substr(0, keep);
+    }
+
+    fs::path fFolder;
+};
+
+TEST_F(TextFileRead, ByteOrderMarksChooseTheFormAndAreKept) {
+    const std::u16string text = U16("h\xC3\xA9llo\n\xE2\x82\xAC");
+    struct Case {
+        const char* bytes;
+        size_t length;
+        SInt32 kind;
+        UInt32 encoding;
+    } cases[] = {
+        {"\xEF\xBB\xBFh\xC3\xA9llo\n\xE2\x82\xAC", 13, kTextFileKindUTF8WithBOM, 'utf8'},
+        {"\xFE\xFF\x00h\x00\xE9\x00l\x00l\x00o\x00\n\x20\xAC", 16, kTextFileKindUTF16BEWithBOM, 'ut16'},
+        {"\xFF\xFEh\x00\xE9\x00l\x00l\x00o\x00\n\x00\xAC\x20", 16, kTextFileKindUTF16LEWithBOM, '61tu'},
+    };
+    for (const auto& c : cases) {
+        fs::path path = Make("bom.txt", std::string(c.bytes, c.length));
+        ReadResult r = Read(path);
+        ASSERT_EQ(r.status, noErr);
+        EXPECT_EQ(r.text, text);
+        EXPECT_EQ(r.info.fileKind, c.kind);
+        EXPECT_EQ(r.info.encodingFound, c.encoding);
+        EXPECT_EQ(r.info.account.encodingSource, kEncodingFromByteOrderMark);
+        SInt32 kind = 0;
+        EXPECT_EQ(ClassifyTextFileStart(URL(path), &kind), noErr);
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+TEST_F(TextFileRead, CompressedFilesReadThroughAndKeepTheirCompression) {
+    const std::string plain = "line one\nline two \xC3\xA9\n";
+    fs::path gz = Make("a.txt.gz", Gzip(plain));
+    ReadResult r = Read(gz);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.text, U16(plain));
+    EXPECT_EQ(r.info.fileKind, kTextFileKindUTF8 | (1 << 16));
+
+    std::string bz;
+    std::u16string units = U16("\xEF\xBB\xBF" "bzipped\n");
+    ASSERT_EQ(EncodeTextFileContents(units.data() + 1, static_cast<long>(units.size() - 1),
+                                     kTextFileKindUTF8WithBOM | (2 << 16), 0xFFFF, bz, nullptr),
+              noErr);
+    fs::path bzPath = Make("b.txt.bz2", bz);
+    r = Read(bzPath);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.text, u"bzipped\n");
+    EXPECT_EQ(r.info.fileKind, kTextFileKindUTF8WithBOM | (2 << 16));
+    SInt32 kind = 0;
+    EXPECT_EQ(ClassifyTextFileStart(URL(bzPath), &kind), noErr);
+    EXPECT_EQ(kind, kTextFileKindUTF8WithBOM | 0x20000);
+
+    // Two gzip members read as one text, as gzip -d does.
+    r = Read(Make("two.gz", Gzip("first\n") + Gzip("second\n")));
+    EXPECT_EQ(r.text, u"first\nsecond\n");
+}
+
+TEST_F(TextFileRead, DamagedCompressedDataIsRefusedWithAnAccount) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    std::string whole = Gzip(big);
+    for (size_t keep : {whole.size() - 4, whole.size() / 2, size_t(2)}) {
+        ReadResult r = Read(Make("cut.gz", whole.substr(0, keep)));
+        EXPECT_EQ(r.status, ioErr) << keep;
+        EXPECT_TRUE(r.info.account.compressedDataDamaged);
+        EXPECT_TRUE(r.text.empty());
+    }
+    std::string corrupt = whole;
+    corrupt[corrupt.size() / 2] ^= 0x55;
+    corrupt[corrupt.size() / 2 + 1] ^= 0x55;
+    ReadResult r = Read(Make("corrupt.gz", corrupt));
+    EXPECT_EQ(r.status, ioErr);
+    EXPECT_TRUE(r.info.account.compressedDataDamaged);
+    // A bzip2 header and nothing else.
+    r = Read(Make("cut.bz2", "BZh91AY&SY"));
+    EXPECT_EQ(r.status, ioErr);
+}
+
+TEST_F(TextFileRead, BinaryPropertyListsReadAsTheirXMLText) {
+    CFStringRef key = CFSTR("Name");
+    CFStringRef value = CFSTR("Caf\u00E9");
+    CFDictionaryRef dictionary = CFDictionaryCreate(nullptr, reinterpret_cast<const void**>(&key),
+                                                    reinterpret_cast<const void**>(&value), 1,
+                                                    &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDataRef binary = CFPropertyListCreateData(nullptr, dictionary, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
+    CFRelease(dictionary);
+    ASSERT_NE(binary, nullptr);
+    std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(binary)), CFDataGetLength(binary));
+    CFRelease(binary);
+    fs::path path = Make("info.plist", bytes);
+    ReadResult r = Read(path);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.fileKind, kTextFileKindBinaryPropertyList);
+    EXPECT_EQ(r.info.encodingFound, UInt32('08nb'));
+    EXPECT_NE(r.text.find(u"<plist"), std::u16string::npos);
+    EXPECT_NE(r.text.find(u"<string>Caf\u00E9</string>"), std::u16string::npos);
+    // Written back in its kind, it is the same binary list.
+    fs::path out = fFolder / "out.plist";
+    ASSERT_EQ(WriteTextToURL(r.text.data(), static_cast<long>(r.text.size()), r.info.fileKind, URL(out), 0xFFFF), noErr);
+    EXPECT_EQ(ReadFile(out), bytes);
+}
+
+TEST_F(TextFileRead, InvalidUTF8IsToldAndTheBytesStillOpen) {
+    const std::string bytes = "caf\xC3\xA9 and \xE9t\xE9\n";
+    ReadResult r = Read(Make("latin.txt", bytes));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.account.firstInvalidByteOffset, 10);
+    EXPECT_EQ(r.info.account.refusedEncoding, UInt32('08nb'));
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromMacRoman);
+    EXPECT_EQ(r.info.fileKind, kTextFileKindMacRoman);
+    EXPECT_EQ(r.text.size(), bytes.size());  // every byte a character
+
+    // Named explicitly, UTF-8 refuses the file and says where.
+    r = Read(Make("latin.txt", bytes), 'utf8');
+    EXPECT_EQ(r.status, kTextMalformedInputErr);
+    EXPECT_EQ(r.info.account.firstInvalidByteOffset, 10);
+    EXPECT_TRUE(r.text.empty());
+    // A named encoding that cannot be converted is a refusal of its own.
+    r = Read(Make("latin.txt", bytes), 0x7777);
+    EXPECT_EQ(r.status, kTextUnsupportedEncodingErr);
+}
+
+TEST_F(TextFileRead, AccountTellsLineBreaksAndNULs) {
+    ReadResult r = Read(Make("mixed.txt", std::string("a\r\nb\rc\nd\r\ne\0f", 13)));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.text, std::u16string(u"a\nb\nc\nd\ne\0f", 11));
+    EXPECT_EQ(r.info.lineBreakStyle, 2);  // the first break
+    EXPECT_TRUE(r.info.foundLineBreak);
+    EXPECT_EQ(r.info.account.crlfBreaks, 2u);
+    EXPECT_EQ(r.info.account.crBreaks, 1u);
+    EXPECT_EQ(r.info.account.lfBreaks, 1u);
+    EXPECT_TRUE(r.info.account.mixedLineBreaks);
+    EXPECT_EQ(r.info.account.nulCharacters, 1u);
+
+    r = Read(Make("seps.txt", "one\xE2\x80\xA8two\xE2\x80\xA8"));
+    EXPECT_EQ(r.text, u"one\ntwo\n");
+    EXPECT_EQ(r.info.lineBreakStyle, 3);
+    EXPECT_FALSE(r.info.account.mixedLineBreaks);
+
+    r = Read(Make("none.txt", "no breaks"));
+    EXPECT_FALSE(r.info.foundLineBreak);
+    EXPECT_EQ(r.info.lineBreakStyle, 1);
+}
+
+TEST_F(TextFileRead, NonTextAndUnreadableFiles) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.push_back(static_cast<char>((i * 131) & 0xFF));
+    fs::path path = Make("blob.bin", binary);
+    ReadResult r = Read(path);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.fileKind, kTextFileKindMacRoman);
+    EXPECT_GT(r.info.account.nulCharacters, 0u);
+    EXPECT_TRUE(r.info.account.mixedLineBreaks);
+    EXPECT_EQ(r.info.account.bytesRead, 4096);
+
+    EXPECT_EQ(Read(fFolder / "missing.txt").status, fnfErr);
+    EXPECT_NE(Read(fFolder).status, noErr);  // a folder
+    fs::path fifo = fFolder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(Read(fifo).status, noErr);  // refused without blocking
+    OSStatus err = noErr;
+    EXPECT_EQ(ReadTextFileFromURL(nullptr, nullptr, &err), nullptr);
+    EXPECT_EQ(err, paramErr);
+
+    r = Read(Make("empty.txt", ""));
+    EXPECT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.length, 0u);
+}
+
+TEST_F(TextFileRead, FiftyMegabyteLine) {
+    std::string line(50 * 1024 * 1024, 'x');
+    line[1000] = '\xC3';
+    line[1001] = '\xA9';
+    ReadResult r = Read(Make("long.txt", line));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.length, line.size() - 1);
+    EXPECT_EQ(r.info.encodingFound, UInt32('08nb'));
+    EXPECT_FALSE(r.info.foundLineBreak);
+}
+
+TEST_F(TextFileRead, DeclaredCharsetsThroughTheGuess) {
+    // HTML meta charset, in a markup file only.
+    std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+                       "</head><body>\xC0\xC1</body></html>";
+    ReadResult r = Read(Make("page.html", html), kDetectTextEncoding, GuessDeclaredEncodingCallback);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.encodingFound, 0x0502u);
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromGuess);
+    EXPECT_NE(r.text.find(u"\u0410\u0411"), std::u16string::npos);
+    r = Read(Make("page.txt", html), kDetectTextEncoding, GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0u);  // not markup: Mac OS Roman
+
+    // A meta charset naming UTF-16 is not believed.
+    std::string utf16 = "<meta charset=\"utf-16\"><p>\xE9</p>";
+    r = Read(Make("u.html", utf16), kDetectTextEncoding, GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0u);
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromMacRoman);
+
+    // XML declaration.
+    r = Read(Make("doc.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a>\xB1</a>"), kDetectTextEncoding,
+             GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0x0202u);
+    EXPECT_NE(r.text.find(u"\u0105"), std::u16string::npos);
+
+    // CSS @charset, only when white space follows the keyword.
+    r = Read(Make("s.css", "@charset \"ISO-8859-1\";\nbody { content: \"\xE9\"; }"), kDetectTextEncoding,
+             GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0x0201u);
+    EXPECT_EQ(FindCSSDeclaredEncoding(u"@charset\"ISO-8859-1\";"), 0xFFFFu);
+    EXPECT_EQ(FindCSSDeclaredEncoding(u"@CHARSET  \"koi8-r\" ;"), 0x0A02u);
+}
+
+TEST_F(TextFileRead, EmacsCodingNearTheEndOfALargeFile) {
+    std::string filler;
+    while (filler.size() < 100 * 1024)
+        filler += "some filler text \xE9\n";
+    const std::string block = "\n/* Local Variables: */\n/* coding: iso-latin-1-unix */\n/* End: */\n";
+    ReadResult r = Read(Make("end.c", filler + block), kDetectTextEncoding, GuessDeclaredEncodingCallback);
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.encodingFound, 0x0201u);
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromGuess);
+
+    // 4 KB before the end it is out of reach.
+    std::string tail(4096, 'z');
+    r = Read(Make("early.c", filler + block + tail), kDetectTextEncoding, GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0u);
+
+    // A mode line on the first line, through gzip.
+    r = Read(Make("mode.c.gz", Gzip("/* -*- mode: c; coding: koi8-r -*- */\n\xC1\xC2\n")), kDetectTextEncoding,
+             GuessDeclaredEncodingCallback);
+    EXPECT_EQ(r.info.encodingFound, 0x0A02u);
+    EXPECT_EQ(r.info.fileKind, kTextFileKindOtherEncoding | (1 << 16));
+}
+
+TEST_F(TextFileRead, AttributeAndEditorConfigCharsets) {
+    fs::path path = Make("attr.txt", "\xE9t\xE9\n");
+    ASSERT_EQ(setxattr(path.c_str(), "user.com.apple.TextEncoding", "windows-1252;1280", 17, 0), 0);
+    ReadResult r = Read(path);
+    EXPECT_EQ(r.info.encodingFound, 0x0500u);
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromAttribute);
+
+    fs::path folder = fFolder / "ec";
+    fs::create_directory(folder);
+    WriteFile(folder / ".editorconfig", "root = true\n[*.txt]\ncharset = latin1\n");
+    r = Read(Make("ec/x.txt", "\xE9t\xE9\n"));
+    EXPECT_EQ(r.info.encodingFound, 0x0201u);
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromEditorConfig);
+    // Valid UTF-8 comes first.
+    r = Read(Make("ec/y.txt", "\xC3\xA9t\xC3\xA9\n"));
+    EXPECT_EQ(r.info.encodingFound, UInt32('08nb'));
+}
+
+}  // namespace
