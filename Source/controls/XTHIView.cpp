@@ -497,7 +497,7 @@ OSStatus XTHIView::DispatchEvent(EventRef event) {
         return noErr;
     case kEventControlInitialize: {
         const UInt32 features = GetControlFeatures();
-        return Write(event, kEventParamControlFeatures, typeUInt32, features) == noErr ? noErr : eventNotHandledErr;
+        return Write(event, kEventParamControlFeatures, typeUInt32, features) == noErr ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     }
     case kEventControlGetOptimalBounds: {
         HISize size = {};
