@@ -14,8 +14,10 @@ OSStatus HIWindowFlush(WindowRef window) {
     MacWindow* w = MacWindowOf(window);
     if (!w)
         return paramErr;
+    // What is marked as needing display is drawn and put on the screen now;
+    // what is clean stays as it is.
     if (w->widget && w->widget->isVisible())
-        w->widget->repaint();
+        QCoreApplication::sendPostedEvents(w->widget, QEvent::UpdateRequest);
     return noErr;
 }
 

@@ -8,7 +8,7 @@
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HIView.h"
 
-// Draws what is pending in the window now.
+// Draws what is pending in the window now (clean areas are left alone).
 OSStatus HIWindowFlush(WindowRef window);
 
 // The view's own activation (ActivateControl / DeactivateControl).
