@@ -142,8 +142,9 @@ OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refcon);
 // top-left corner from the mouse). -50 for a null image.
 OSStatus SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* imageOffset, DragImageFlags flags);
 // Runs the drag from the mouse-down in theEvent (where: global) until the
-// drop; noErr when it was dropped (also when no receiver took it),
-// userCanceledErr (-128) when the user cancelled it.
+// drop: noErr when a receiver took it, the receiver's failure (or
+// dragNotAcceptedErr when none took it), userCanceledErr (-128) when the
+// user cancelled it. Only drags made by NewDrag, once.
 OSErr TrackDrag(DragRef drag, const EventRecord* theEvent, RgnHandle theRegion);
 
 // ---------------------------------------------------------------------------
@@ -211,6 +212,9 @@ OSErr DragDriverMoveTo(DragRef drag, HIPoint globalMouse, EventModifiers modifie
 OSErr DragDriverDrop(DragRef drag, EventModifiers mouseUpModifiers);
 // Leaves the window the drag is over; TrackDrag then answers userCanceledErr.
 OSErr DragDriverCancel(DragRef drag);
+// Leaves the window and ends the drag as a drop on the Trash (drop action
+// kDragActionDelete; TrackDrag answers noErr).
+OSErr DragDriverDropOnTrash(DragRef drag, EventModifiers mouseUpModifiers);
 
 // A drag that comes from another process, made of the flavours given per
 // item (one vector entry per item, in item order). Dispose it with DisposeDrag.
