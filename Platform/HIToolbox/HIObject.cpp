@@ -87,6 +87,7 @@ void OpaqueHIObjectRef::dealloc() const {
     if (self->destroying)
         return;
     self->destroying = true;
+    self->target.owner = nullptr;
     self->PrepareDestroy();
     SendDestruct(self);
     self->WillDestroy();

@@ -64,14 +64,6 @@ bool IsAncestorOrSelf(const OpaqueControlRef* ancestor, const OpaqueControlRef* 
     return false;
 }
 
-// The view and everything under it, in tree order (subviews in the order
-// they were added: back to front).
-void Collect(OpaqueControlRef* view, std::vector<OpaqueControlRef*>& out) {
-    out.push_back(view);
-    for (auto it = view->subviews.rbegin(); it != view->subviews.rend(); ++it)
-        Collect(*it, out);
-}
-
 void SendOwningWindowChanged(OpaqueControlRef* view, WindowRef oldWindow, WindowRef newWindow) {
     if (oldWindow == newWindow)
         return;
@@ -82,21 +74,6 @@ void SendOwningWindowChanged(OpaqueControlRef* view, WindowRef oldWindow, Window
             SetEventParameterValue(e, kEventParamControlOriginalOwningWindow, typeWindowRef, oldWindow);
             SetEventParameterValue(e, kEventParamControlCurrentOwningWindow, typeWindowRef, newWindow);
         });
-}
-
-// Changes a flag that the view's subtree inherits, then tells every view
-// whose effective state changed.
-template <class Flag, class Effective, class Tell>
-void ChangeInherited(OpaqueControlRef* view, Flag flag, bool value, Effective effective, Tell tell) {
-    std::vector<OpaqueControlRef*> views;
-    Collect(view, views);
-    std::vector<bool> before;
-    for (OpaqueControlRef* v : views)
-        before.push_back(effective(v));
-    view->*flag = value;
-    for (size_t i = 0; i < views.size(); ++i)
-        if (effective(views[i]) != before[i])
-            tell(views[i], effective(views[i]));
 }
 
 void Restack(OpaqueControlRef* parent) {
@@ -155,6 +132,14 @@ OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::functi
     return status;
 }
 
+// The view and everything under it, in tree order (subviews in the order
+// they were added: back to front).
+void Collect(OpaqueControlRef* view, std::vector<OpaqueControlRef*>& out) {
+    out.push_back(view);
+    for (auto it = view->subviews.rbegin(); it != view->subviews.rend(); ++it)
+        Collect(*it, out);
+}
+
 // ---------------------------------------------------------------------------
 // The view record
 
@@ -201,13 +186,17 @@ void OpaqueControlRef::UpdateWidget() {
 void OpaqueControlRef::PrepareDestroy() { SendControlEvent(this, kEventControlDispose); }
 
 void OpaqueControlRef::WillDestroy() {
-    Detach(this);
-    std::vector<OpaqueControlRef*> subs;
-    subs.swap(subviews);
-    for (OpaqueControlRef* sub : subs) {
-        sub->superview = nullptr;
+    // The tree's references to the subviews go while they are still in the
+    // tree (their last events pass up it); each leaves the list as it goes.
+    const std::vector<OpaqueControlRef*> subs = subviews;
+    for (OpaqueControlRef* sub : subs)
         sub->release();
+    // Subviews that someone else still holds are left without a superview.
+    for (OpaqueControlRef* survivor : std::vector<OpaqueControlRef*>(subviews)) {
+        Detach(survivor);
+        survivor->UpdateWidget();
     }
+    Detach(this);
     if (title)
         CFRelease(title);
     title = nullptr;
@@ -524,303 +513,4 @@ OSStatus HIViewGetBounds(HIViewRef view, HIRect* outBounds) {
         return paramErr;
     *outBounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
     return noErr;
-}
-
-// ---------------------------------------------------------------------------
-// State
-
-OSStatus HIViewSetVisible(HIViewRef view, Boolean visible) {
-    if (!view)
-        return paramErr;
-    if (view->visible == bool(visible))
-        return noErr;
-    view->visible = visible;
-    view->UpdateWidget();
-    SendControlEvent(view, kEventControlVisibilityChanged);
-    return noErr;
-}
-
-Boolean HIViewIsVisible(HIViewRef view) { return view && EffectivelyVisible(view); }
-Boolean HIViewIsLatentlyVisible(HIViewRef view) { return view && view->visible; }
-Boolean IsControlVisible(ControlRef control) { return HIViewIsVisible(control); }
-
-namespace {
-OSStatus SetEnabled(ControlRef control, bool enabled) {
-    if (!control)
-        return paramErr;
-    ChangeInherited(control, &OpaqueControlRef::enabled, enabled, EffectivelyEnabled, [](OpaqueControlRef* v, bool) {
-        SendControlEvent(v, kEventControlEnabledStateChanged);
-        if (v->widget)
-            v->widget->update();
-    });
-    return noErr;
-}
-OSStatus SetActive(ControlRef control, bool active) {
-    if (!control)
-        return paramErr;
-    ChangeInherited(control, &OpaqueControlRef::active, active, EffectivelyActive, [](OpaqueControlRef* v, bool now) {
-        SendControlEvent(v, now ? kEventControlActivate : kEventControlDeactivate);
-        if (v->widget)
-            v->widget->update();
-    });
-    return noErr;
-}
-}  // namespace
-
-OSStatus EnableControl(ControlRef control) { return SetEnabled(control, true); }
-OSStatus DisableControl(ControlRef control) { return SetEnabled(control, false); }
-Boolean IsControlEnabled(ControlRef control) { return control && EffectivelyEnabled(control); }
-
-Boolean HIViewIsEnabled(HIViewRef view, Boolean* outIsLatentlyEnabled) {
-    if (outIsLatentlyEnabled)
-        *outIsLatentlyEnabled = view && view->enabled;
-    return IsControlEnabled(view);
-}
-
-OSStatus ActivateControl(ControlRef control) { return SetActive(control, true); }
-OSStatus DeactivateControl(ControlRef control) { return SetActive(control, false); }
-Boolean IsControlActive(ControlRef control) { return control && EffectivelyActive(control); }
-
-void HiliteControl(ControlRef control, ControlPartCode part) {
-    if (!control || control->hilite == part)
-        return;
-    const ControlPartCode old = control->hilite;
-    control->hilite = part;
-    SendControlEvent(control, kEventControlHiliteChanged, [&](EventRef e) {
-        SetEventParameterValue(e, kEventParamControlPreviousPart, typeControlPartCode, old);
-        SetEventParameterValue(e, kEventParamControlCurrentPart, typeControlPartCode, part);
-    });
-    if (control->widget)
-        control->widget->update();
-}
-
-OSStatus HIViewSetHilite(HIViewRef view, HIViewPartCode part) {
-    if (!view)
-        return paramErr;
-    HiliteControl(view, part);
-    return noErr;
-}
-
-ControlPartCode GetControlHilite(ControlRef control) { return control ? control->hilite : ControlPartCode(kControlNoPart); }
-
-// ---------------------------------------------------------------------------
-// Drawing
-
-OSStatus HIViewSetNeedsDisplay(HIViewRef view, Boolean needsDisplay) {
-    if (!view)
-        return paramErr;
-    if (needsDisplay && view->widget)
-        view->widget->update();
-    return noErr;
-}
-
-OSStatus HIViewSetNeedsDisplayInShape(HIViewRef view, HIShapeRef shape, Boolean needsDisplay) {
-    if (!view || !shape)
-        return paramErr;
-    if (needsDisplay && view->widget) {
-        QRegion region = HIShapeGetQRegion(shape);
-        if (view->isRoot && view->window)
-            region.translate(0, -view->window->StructureTop());
-        view->widget->update(region);
-    }
-    return noErr;
-}
-
-OSStatus HIViewSetNeedsDisplayInRect(HIViewRef view, const HIRect* rect, Boolean needsDisplay) {
-    if (!view || !rect)
-        return paramErr;
-    HIShapeRef shape = HIShapeCreateWithRect(rect);
-    const OSStatus status = HIViewSetNeedsDisplayInShape(view, shape, needsDisplay);
-    CFRelease(shape);
-    return status;
-}
-
-OSStatus HIViewRender(HIViewRef view) {
-    if (!view)
-        return paramErr;
-    if (view->widget && view->widget->isVisible())
-        view->widget->repaint();
-    return noErr;
-}
-
-// ---------------------------------------------------------------------------
-// Features, IDs, commands, properties
-
-OSStatus HIViewChangeFeatures(HIViewRef view, HIViewFeatures setThese, HIViewFeatures clearThese) {
-    if (!view)
-        return paramErr;
-    view->features = (view->features | setThese) & ~clearThese;
-    return noErr;
-}
-
-OSStatus HIViewGetFeatures(HIViewRef view, HIViewFeatures* outFeatures) {
-    if (!view || !outFeatures)
-        return paramErr;
-    *outFeatures = view->features;
-    return noErr;
-}
-
-OSStatus GetControlFeatures(ControlRef control, UInt32* outFeatures) {
-    if (!control || !outFeatures)
-        return paramErr;
-    *outFeatures = UInt32(control->features);
-    return noErr;
-}
-
-OSStatus SetControlID(ControlRef control, const ControlID* id) {
-    if (!control || !id)
-        return paramErr;
-    control->controlID = *id;
-    return noErr;
-}
-
-OSStatus GetControlID(ControlRef control, ControlID* outID) {
-    if (!control || !outID)
-        return paramErr;
-    *outID = control->controlID;
-    return noErr;
-}
-
-OSStatus HIViewSetID(HIViewRef view, HIViewID id) { return SetControlID(view, &id); }
-OSStatus HIViewGetID(HIViewRef view, HIViewID* outID) { return GetControlID(view, outID); }
-
-OSStatus SetControlCommandID(ControlRef control, UInt32 commandID) {
-    if (!control)
-        return paramErr;
-    control->commandID = commandID;
-    return noErr;
-}
-
-OSStatus GetControlCommandID(ControlRef control, UInt32* outCommandID) {
-    if (!control || !outCommandID)
-        return paramErr;
-    *outCommandID = control->commandID;
-    return noErr;
-}
-
-OSStatus HIViewSetCommandID(HIViewRef view, UInt32 commandID) { return SetControlCommandID(view, commandID); }
-OSStatus HIViewGetCommandID(HIViewRef view, UInt32* outCommandID) { return GetControlCommandID(view, outCommandID); }
-
-OSStatus SetControlProperty(ControlRef control, OSType creator, OSType tag, ByteCount size, const void* data) {
-    if (!control || (!data && size > 0))
-        return paramErr;
-    control->properties.Set(creator, tag, data, size);
-    return noErr;
-}
-
-OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, ByteCount bufferSize,
-                            ByteCount* actualSize, void* buffer) {
-    if (!control)
-        return paramErr;
-    size_t size = 0;
-    if (!control->properties.Get(creator, tag, bufferSize, &size, buffer))
-        return errControlPropertyNotFound;
-    if (actualSize)
-        *actualSize = size;
-    return noErr;
-}
-
-OSStatus GetControlPropertySize(ControlRef control, OSType creator, OSType tag, ByteCount* outSize) {
-    return GetControlProperty(control, creator, tag, 0, outSize, nullptr);
-}
-
-OSStatus RemoveControlProperty(ControlRef control, OSType creator, OSType tag) {
-    if (!control)
-        return paramErr;
-    return control->properties.Remove(creator, tag) ? OSStatus(noErr) : OSStatus(errControlPropertyNotFound);
-}
-
-// ---------------------------------------------------------------------------
-// Keyboard focus
-
-namespace {
-
-// Asks the view to take the focus; the part it took, or 0 when it refuses.
-ControlPartCode OfferFocus(OpaqueControlRef* view, ControlFocusPart part) {
-    ControlPartCode taken = kControlFocusNoPart;
-    const OSStatus status = SendControlEvent(
-        view, kEventControlSetFocusPart,
-        [&](EventRef e) {
-            SetEventParameterValue(e, kEventParamControlPart, typeControlPartCode, part);
-            SetEventParameterValue(e, kEventParamControlFocusEverything, typeBoolean, Boolean(false));
-        },
-        [&](EventRef e, OSStatus result) {
-            if (result == noErr && !GetEventParameterValue(e, kEventParamControlPart, typeControlPartCode, &taken))
-                taken = part;
-        });
-    if (status == eventNotHandledErr && (view->features & kControlSupportsFocus))
-        taken = part < 0 ? ControlPartCode(1) : part;
-    return taken;
-}
-
-}  // namespace
-
-OSStatus ClearKeyboardFocus(WindowRef window) {
-    MacWindow* w = MacWindowOf(window);
-    if (!w)
-        return errInvalidWindowRef;
-    OpaqueControlRef* old = w->focusView;
-    if (!old)
-        return noErr;
-    w->focusView = nullptr;
-    old->focusPart = kControlFocusNoPart;
-    SendControlEvent(old, kEventControlSetFocusPart, [](EventRef e) {
-        SetEventParameterValue(e, kEventParamControlPart, typeControlPartCode, ControlPartCode(kControlFocusNoPart));
-    });
-    return noErr;
-}
-
-OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part) {
-    MacWindow* w = MacWindowOf(window);
-    if (!w)
-        return errInvalidWindowRef;
-    if (!control || part == kControlFocusNoPart)
-        return ClearKeyboardFocus(window);
-    if (HIViewGetWindow(control) != window)
-        return paramErr;
-    const ControlPartCode taken = OfferFocus(control, part);
-    if (taken == kControlFocusNoPart)
-        return errCouldntSetFocus;
-    if (w->focusView != control)
-        ClearKeyboardFocus(window);
-    w->focusView = control;
-    control->focusPart = taken;
-    return noErr;
-}
-
-OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl) {
-    MacWindow* w = MacWindowOf(window);
-    if (!w)
-        return errInvalidWindowRef;
-    if (!outControl)
-        return paramErr;
-    *outControl = w->focusView;
-    return noErr;
-}
-
-OSStatus HIViewAdvanceFocus(HIViewRef rootForFocus, EventModifiers modifiers) {
-    WindowRef window = HIViewGetWindow(rootForFocus);
-    MacWindow* w = MacWindowOf(window);
-    if (!w)
-        return paramErr;
-    std::vector<OpaqueControlRef*> views;
-    Collect(rootForFocus, views);
-    std::erase_if(views, [](OpaqueControlRef* v) {
-        return v->isRoot || !EffectivelyVisible(v) || !EffectivelyEnabled(v);
-    });
-    const bool backward = (modifiers & shiftKey) != 0;
-    if (backward)
-        std::reverse(views.begin(), views.end());
-    if (views.empty())
-        return errCouldntSetFocus;
-    auto current = std::find(views.begin(), views.end(), w->focusView);
-    size_t start = current == views.end() ? 0 : size_t(current - views.begin()) + 1;
-    for (size_t i = 0; i < views.size(); ++i) {
-        OpaqueControlRef* candidate = views[(start + i) % views.size()];
-        if (candidate == w->focusView)
-            continue;
-        if (SetKeyboardFocus(window, candidate, backward ? kControlFocusPrevPart : kControlFocusNextPart) == noErr)
-            return noErr;
-    }
-    return errCouldntSetFocus;
 }

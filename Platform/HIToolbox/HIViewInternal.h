@@ -68,3 +68,22 @@ OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::functi
                           const std::function<void(EventRef, OSStatus)>& answer = {});
 // The standard mouse behaviour of the view the mouse went to (HIViewClicks.cpp).
 OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef event);
+
+// The view and everything under it, in tree order (subviews in the order
+// they were added: back to front).
+void Collect(OpaqueControlRef* view, std::vector<OpaqueControlRef*>& out);
+
+// Changes a flag that the view's subtree inherits, then tells every view
+// whose effective state changed.
+template <class Flag, class Effective, class Tell>
+void ChangeInherited(OpaqueControlRef* view, Flag flag, bool value, Effective effective, Tell tell) {
+    std::vector<OpaqueControlRef*> views;
+    Collect(view, views);
+    std::vector<bool> before;
+    for (OpaqueControlRef* v : views)
+        before.push_back(effective(v));
+    view->*flag = value;
+    for (size_t i = 0; i < views.size(); ++i)
+        if (effective(views[i]) != before[i])
+            tell(views[i], effective(views[i]));
+}

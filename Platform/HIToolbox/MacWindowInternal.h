@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QEvent;
 class QEventLoop;
 class QWidget;
@@ -30,6 +32,8 @@ struct MacWindow : OpaqueWindowPtr {
     bool ignoringClick = false;  // a press that only activated the window
     QEventLoop* modalLoop = nullptr;
 
+    bool destroying = false;
+
     MacWindow();
     ~MacWindow() override;
     const char* className() const override { return "WindowRef"; }
@@ -37,6 +41,9 @@ struct MacWindow : OpaqueWindowPtr {
     SInt16 StructureTop() const;
     QRect Structure() const;
     bool IsFloating() const;
+
+protected:
+    void dealloc() const override;
 };
 
 // The window record of a reference, or null when it is not a live window.
@@ -52,3 +59,10 @@ void WindowActivationChanged(MacWindow* window, bool active);
 void ForgetViewInWindow(MacWindow* window, HIViewRef view);
 // The window of the innermost modal loop, or null.
 MacWindow* CurrentModalWindow();
+// Conversions between the toolkit's rectangles and QuickDraw ones.
+QRect ContentRect(const QDRect& r);
+QDRect QDRectOf(const QRect& r);
+// The main screen's area for windows.
+QRect AvailableScreenArea();
+// Every live window, front to back.
+const std::vector<MacWindow*>& WindowOrder();

@@ -454,3 +454,29 @@ TEST(HIViewClickTest, AnUnansweredClickActivationIsAskedOfTheViewUnderTheClick) 
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(IsWindowHilited(back));
 }
+
+TEST(HIViewLifeTest, ReleasingAWindowTearsDownItsViewsEvenWhenTheirHandlersUseTheWindow) {
+    WindowRef window = nullptr;
+    const QDRect bounds = Bounds(100, 100, 200, 300);
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &window), noErr);
+    HIViewRef content = nullptr;
+    HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content);
+    HIViewRef view = NewView(content, CGRectMake(0, 0, 50, 50));
+    int windowEvents = 0;
+    StHandler onWindow(GetWindowEventTarget(window), {{'test', 1}}, [&](EventHandlerCallRef, EventRef) {
+        ++windowEvents;
+        return noErr;
+    });
+    StHandler onDispose(GetControlEventTarget(view), {{kEventClassControl, kEventControlDispose}},
+                        [&](EventHandlerCallRef, EventRef) {
+                            // Up the tree to the window that is going.
+                            StEventRef event('test', 1);
+                            SendEventToEventTarget(event, GetControlEventTarget(view));
+                            CFRetain(window);
+                            CFRelease(window);
+                            return noErr;
+                        });
+    ReleaseWindow(window);
+    EXPECT_EQ(windowEvents, 1);
+    EXPECT_FALSE(IsValidWindowPtr(window));
+}
