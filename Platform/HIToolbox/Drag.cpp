@@ -531,7 +531,7 @@ OSErr RemoveTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window) {
     PruneDeadEntries(handlers);
     const auto removed =
         std::erase_if(handlers, [&](const TrackingEntry& e) { return e.handler == handler && e.window == window; });
-    return removed ? noErr : handlerNotFoundErr;
+    return removed ? OSErr(noErr) : OSErr(handlerNotFoundErr);
 }
 
 OSErr InstallReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window, void* refcon) {
@@ -554,7 +554,7 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window) {
     PruneDeadEntries(handlers);
     const auto removed =
         std::erase_if(handlers, [&](const ReceiveEntry& e) { return e.handler == handler && e.window == window; });
-    return removed ? noErr : handlerNotFoundErr;
+    return removed ? OSErr(noErr) : OSErr(handlerNotFoundErr);
 }
 
 OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean enabled) {

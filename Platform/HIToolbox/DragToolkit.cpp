@@ -344,8 +344,10 @@ OSErr RunToolkitDrag(DragRef drag) {
         return noErr;
     if (!drag->finished) {
         // Dropped on another program (or cancelled): no window of ours took it.
-        if (action == Qt::IgnoreAction)
-            return DragDriverCancel(drag) == noErr ? userCanceledErr : userCanceledErr;
+        if (action == Qt::IgnoreAction) {
+            DragDriverCancel(drag);
+            return userCanceledErr;
+        }
         DragLeaveWindow(drag);
         drag->dropAction = action == Qt::MoveAction ? kDragActionMove
                            : action == Qt::LinkAction ? kDragActionAlias
