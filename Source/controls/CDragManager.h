@@ -72,7 +72,7 @@ public:
 private:
     friend class CDragManager;
     static OSErr SendProc(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
-    OSStatus RunDrag(const EventRecord& event);
+    OSStatus RunDrag(const EventRecord& event, DragRef drag);
 
     CDragManager* const manager;
     CDragger* next = nullptr;

@@ -5,7 +5,7 @@
 // the standard error alert for it. A second drop before that overwrites the
 // status. -128 and -1857 are not reported. Main thread only.
 
-#include "CoreFoundation/CFBase.h"
+#include "HIToolbox/Drag.h"
 
 // Stores the status and starts the timer unless it is running.
 void ReportDropStatus(OSStatus status);
