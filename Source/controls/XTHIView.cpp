@@ -33,8 +33,10 @@ const EventTypeSpec kControlEvents[] = {
     {kEventClassControl, kEventControlOwningWindowChanged},
     {kEventClassControl, kEventControlVisibilityChanged},
 };
-const EventTypeSpec kDragEvents[] = {
-    {kEventClassControl, 18}, {kEventClassControl, 20}, {kEventClassControl, 19}, {kEventClassControl, 21}};
+const EventTypeSpec kDragEvents[] = {{kEventClassControl, kEventControlDragEnter},
+                                     {kEventClassControl, kEventControlDragLeave},
+                                     {kEventClassControl, kEventControlDragWithin},
+                                     {kEventClassControl, kEventControlDragReceive}};
 const EventTypeSpec kFocusEvents[] = {{kEventClassControl, kEventControlSetFocusPart},
                                       {kEventClassControl, kEventControlGetFocusPart},
                                       {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
@@ -42,9 +44,6 @@ const EventTypeSpec kWindowEvents[] = {{kEventClassWindow, kEventWindowFocusAcqu
                                        {kEventClassWindow, kEventWindowFocusRelinquish}};
 
 constexpr EventParamName kParamPartRegionPrefersShape = 'cpsh';
-constexpr EventParamName kParamDragRef = 'drag';
-constexpr EventParamName kParamControlWouldAcceptDrop = 'cldg';
-constexpr EventParamType kTypeDragRef = 'drag';
 
 template <class T> bool Read(EventRef event, EventParamName name, EventParamType type, T* out) {
     return GetEventParameter(event, name, type, nullptr, sizeof(T), nullptr, out) == noErr;
@@ -369,29 +368,29 @@ OSStatus XTHIView::DispatchEvent(EventRef event) {
             Write(event, kEventParamClickActivation, typeClickActivationResult, result);
         return status;
     }
-    case 18: {  // drag enter
+    case kEventControlDragEnter: {
         DragRef drag = nullptr;
-        if (!Read(event, kParamDragRef, kTypeDragRef, &drag))
+        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
             return eventNotHandledErr;
         if (!DragEnter(drag))
             return eventNotHandledErr;
         const Boolean accept = true;
-        return Write(event, kParamControlWouldAcceptDrop, typeBoolean, accept);
+        return Write(event, kEventParamControlWouldAcceptDrop, typeBoolean, accept);
     }
-    case 19:
-    case 20: {
+    case kEventControlDragWithin:
+    case kEventControlDragLeave: {
         DragRef drag = nullptr;
-        if (!Read(event, kParamDragRef, kTypeDragRef, &drag))
+        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
             return eventNotHandledErr;
-        if (kind == 19)
+        if (kind == kEventControlDragWithin)
             DragWithin(drag);
         else
             DragLeave(drag);
         return noErr;
     }
-    case 21: {
+    case kEventControlDragReceive: {
         DragRef drag = nullptr;
-        if (!Read(event, kParamDragRef, kTypeDragRef, &drag))
+        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
             return eventNotHandledErr;
         return DragReceive(drag);
     }

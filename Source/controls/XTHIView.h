@@ -7,10 +7,9 @@
 // event to the toolbox (eventNotHandledErr).
 
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/Drag.h"
 #include "HIToolbox/HIViewExtras.h"
 
-struct OpaqueDragRef;
-using DragRef = OpaqueDragRef*;
 using HMTagDisplaySide = SInt16;
 struct Rect;
 

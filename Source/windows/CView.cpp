@@ -90,16 +90,16 @@ WindowRef CView::GetWindowRef() const { return fWindow ? fWindow->GetWindowRef()
 // ---------------------------------------------------------------------------
 // Events and commands
 
-bool CView::MouseDown(const ViewPoint*, UInt32, double) { return false; }
+bool CView::MouseDown(const FloatPoint*, UInt32, double) { return false; }
 
 bool CView::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
 
-bool CView::HitTest(ViewPoint where) {
+bool CView::HitTest(FloatPoint where) {
     return where.v >= fFrame.top && where.v < fFrame.bottom && where.h >= fFrame.left && where.h < fFrame.right &&
            IsVisible();
 }
 
-bool CView::GetHelpTagContent(ViewPoint, CFStringRef* mainText, CFStringRef* extendedText, Rect* area, short*) {
+bool CView::GetHelpTagContent(FloatPoint, CFStringRef* mainText, CFStringRef* extendedText, Rect* area, short*) {
     *mainText = nullptr;
     *extendedText = nullptr;
     *area = fFrame;

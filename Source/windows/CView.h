@@ -59,17 +59,17 @@ public:
     virtual void Layout() {}
     virtual void LiveResizeStarted() {}
     virtual void LiveResizeCompleted() {}
-    virtual bool MouseDown(const ViewPoint* where, UInt32 modifiers, double when);
+    virtual bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when);
     virtual bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when);
     virtual void WillChangeActiveState(bool) {}
     virtual void ActiveStateChanged(bool) {}
     virtual bool DrawCustomFocusRing(CGContextRef, bool focused, Rect frame);
     virtual void GetWidthLimits(short* outMin, short* outMax);
     virtual void GetHeightLimits(short* outMin, short* outMax);
-    virtual bool GetHelpTagContent(ViewPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+    virtual bool GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
                                    short* placement);
-    virtual bool HasHelpTagAt(ViewPoint) { return false; }
-    virtual bool CanStartDragAt(ViewPoint) { return false; }
+    virtual bool HasHelpTagAt(FloatPoint) { return false; }
+    virtual bool CanStartDragAt(FloatPoint) { return false; }
     virtual OSErr CopySelectionDesc(AEDesc* out);
     virtual OSStatus AddContextualMenuItems(MenuRef) { return noErr; }
     virtual void ContextualMenuClosed() {}
@@ -81,7 +81,7 @@ public:
     virtual Rect GetClipRect(const Rect& area) { return area; }
     virtual NSColor* GetBackgroundColor(bool active);
     virtual NSColor* GetBorderColor(bool active);
-    virtual bool HitTest(ViewPoint where);
+    virtual bool HitTest(FloatPoint where);
     virtual bool SetSelectionData(const AEDesc&) { return false; }
     // An object specifier of the selection into *out; false when there is none.
     virtual bool GetSelectionDesc(AEDesc*) { return false; }

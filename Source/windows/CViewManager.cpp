@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSLog.h"
+#include "HIToolbox/Drag.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "controls/XTHIView.h"
@@ -44,6 +45,18 @@ public:
         }
     }
     ControlPartCode HitTest(HIPoint) override { return viewManager ? kControlButtonPart : kControlNoPart; }
+    bool DragEnter(DragRef drag) override { return viewManager && viewManager->CDragManager::DragEnter(drag); }
+    void DragWithin(DragRef drag) override {
+        if (viewManager)
+            viewManager->CDragManager::DragWithin(drag);
+    }
+    void DragLeave(DragRef drag) override {
+        if (viewManager)
+            viewManager->CDragManager::DragLeave(drag);
+    }
+    OSStatus DragReceive(DragRef drag) override {
+        return viewManager ? viewManager->CDragManager::Drop(drag) : OSStatus(eventNotHandledErr);
+    }
     OSStatus HandleOtherControlEvent(EventRef event, ControlPartCode*) override {
         return viewManager ? DispatchMouse(event, false) : eventNotHandledErr;
     }
@@ -78,7 +91,7 @@ private:
         if (window)
             RetainWindow(window);
         const double when = GetEventTime(mouse ? mouse : event);
-        const ViewPoint point = {float(where.y), float(where.x)};
+        const FloatPoint point = FloatPoint::FromCGPoint(where);
         if (contextual)
             viewManager->HandleContextualClick(mouse ? mouse : event, point, modifiers, when);
         else
@@ -118,6 +131,7 @@ OSStatus CViewManager::AttachToWindow() {
     WindowRef window = fWindow->GetWindowRef();
     if (!window)
         return paramErr;
+    SetWindow(window);
     fAttached = true;
     static const EventTypeSpec kWindowEvents[] = {{kEventClassWindow, 28}, {kEventClassWindow, 29}};
     InstallWindowEventHandler(window, WindowEventHandler, GetEventTypeCount(kWindowEvents), kWindowEvents, this,
@@ -157,6 +171,7 @@ OSStatus CViewManager::CreateContainer(HIViewRef content) {
     HIRect frame = {};
     HIViewGetBounds(content, &frame);
     HIViewSetFrame(view, &frame);
+    SetAutomaticControlDragTrackingEnabledForWindow(HIViewGetWindow(content), true);
     HIViewAddSubview(content, view);
     container->viewManager = this;
     fContainer = view;
@@ -173,6 +188,7 @@ void CViewManager::DeleteTree(CView* view) {
 }
 
 void CViewManager::Detach() {
+    DetachWindow();
     for (CView* root = fFirstRoot; root;) {
         CView* next = root->fNextSibling;
         DeleteTree(root);

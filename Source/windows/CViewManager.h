@@ -9,6 +9,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
+#include "controls/CDragManager.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CTimer.h"
 #include "foundation/Rect.h"
@@ -19,7 +20,7 @@
 
 class CWindow;
 
-class CViewManager : public CBroadcaster, public CTimerTarget {
+class CViewManager : public CDragManager, public CBroadcaster, public CTimerTarget {
 public:
     using DrawBlock = std::function<void(HIShapeRef shape, CGContextRef context)>;
     using ViewBlock = std::function<bool(CView* view)>;
@@ -45,7 +46,7 @@ public:
     void Detach();
     bool IsAttached() const { return fAttached; }
     HIViewRef GetContainer() const { return fContainer; }
-    CWindow* GetWindow() const { return fWindow; }
+    CWindow* GetOwner() const { return fWindow; }
 
     // View tree.
     void AddView(CView* view, CView* parent, void* unused, bool focusable);
@@ -72,7 +73,7 @@ public:
     void RenderNow();
     void RedrawShapeWithBlock(HIShapeRef shape, const DrawBlock& block);
     void Draw(HIShapeRef dirty, CGContextRef context);
-    virtual void ShowDragHilite(HIShapeRef shape, bool show);
+    void ShowDragHilite(HIShapeRef shape, bool show) override;
     void LayoutViews();
     // The shape being drawn in the pass in progress, else null.
     HIShapeRef GetDrawingShape() const { return fDrawingShape; }
@@ -108,13 +109,13 @@ public:
     void DisposeControl(ControlRef control);
 
     // Event dispatch.
-    CView* FindViewAt(ViewPoint where) const;
-    bool HandleMouseDown(EventRef event, ViewPoint where, UInt32 modifiers, double when);
-    OSStatus HandleClickThrough(EventRef event, ViewPoint where, UInt32 modifiers, double when,
+    CView* FindViewAt(FloatPoint where) const;
+    bool HandleMouseDown(EventRef event, FloatPoint where, UInt32 modifiers, double when);
+    OSStatus HandleClickThrough(EventRef event, FloatPoint where, UInt32 modifiers, double when,
                                 bool fromClickActivation, bool* handled);
-    void HandleContextualClick(EventRef event, ViewPoint where, UInt32 modifiers, double when);
+    void HandleContextualClick(EventRef event, FloatPoint where, UInt32 modifiers, double when);
     bool HandleKeyDown(EventRef event);
-    CView* FindHelpTagView(ViewPoint where);
+    CView* FindHelpTagView(FloatPoint where);
     EventRef GetCurrentEvent() const { return fCurrentEvent; }
     bool IsInMouseHandling() const { return fInMouseHandling; }
     CView* GetContextualView() const { return fContextualView; }
@@ -135,7 +136,7 @@ private:
     void UnlinkView(CView* view);
     void DeleteTree(CView* view);
     CFocus* FirstAvailableFrom(CFocus* start);
-    void RunContextualMenu(CView* view, ViewPoint where);
+    void RunContextualMenu(CView* view, FloatPoint where);
     void DispatchContextualChoice(CView* view, const AEDesc* selection, MenuID menuID, MenuItemIndex item);
 
     bool fAttached = false;

@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
-#include "foundation/ErrorAlerts.h"
+#include "controls/DropStatusReport.h"
 #include "foundation/Exception.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
@@ -63,7 +63,7 @@ void GetMousePositionInView(HIViewRef view, Point* out) {
     *out = CGPointToQDPoint(where);
 }
 
-CView* CViewManager::FindViewAt(ViewPoint where) const {
+CView* CViewManager::FindViewAt(FloatPoint where) const {
     CView* found = nullptr;
     for (CView* list = fFirstRoot; list;) {
         CView* hit = nullptr;
@@ -83,14 +83,14 @@ CView* CViewManager::FindViewAt(ViewPoint where) const {
 // ---------------------------------------------------------------------------
 // Mouse
 
-bool CViewManager::HandleMouseDown(EventRef event, ViewPoint where, UInt32 modifiers, double when) {
+bool CViewManager::HandleMouseDown(EventRef event, FloatPoint where, UInt32 modifiers, double when) {
     StSave<EventRef> saveEvent(fCurrentEvent, event);
     StSave<bool> saveHandling(fInMouseHandling, true);
     CView* view = FindViewAt(where);
     bool handled = false;
     const OSStatus dragStatus = HandleClickThrough(event, where, modifiers, when, false, &handled);
-    if (dragStatus != noErr && dragStatus != -1857 && dragStatus != userCanceledErr)
-        ShowErrorAlert(dragStatus);
+    if (dragStatus != noErr && dragStatus != dragNotAcceptedErr && dragStatus != userCanceledErr)
+        ReportDropStatus(dragStatus);
     if (handled)
         return true;
     while (view) {
@@ -99,7 +99,7 @@ bool CViewManager::HandleMouseDown(EventRef event, ViewPoint where, UInt32 modif
         if (inChain && focus != fCurrentFocus) {
             ControlRef control = nullptr;
             const ControlPartCode part =
-                FindControl(CGPointToQDPoint(CGPointMake(where.h, where.v)), fWindow->GetWindowRef(), &control);
+                FindControl(where.ToQDPoint(), fWindow->GetWindowRef(), &control);
             if (!(control && IsScrollBarPart(part)))
                 SetFocus(view, true);
         }
@@ -119,7 +119,7 @@ bool CViewManager::HandleMouseDown(EventRef event, ViewPoint where, UInt32 modif
     return false;
 }
 
-OSStatus CViewManager::HandleClickThrough(EventRef, ViewPoint, UInt32, double, bool fromClickActivation,
+OSStatus CViewManager::HandleClickThrough(EventRef, FloatPoint, UInt32, double, bool fromClickActivation,
                                           bool* handled) {
     *handled = false;
     StSave<bool> saveHandling(fInMouseHandling, true);
@@ -136,7 +136,7 @@ OSStatus CViewManager::HandleClickThrough(EventRef, ViewPoint, UInt32, double, b
 // ---------------------------------------------------------------------------
 // Contextual menus
 
-void CViewManager::HandleContextualClick(EventRef event, ViewPoint where, UInt32 modifiers, double when) {
+void CViewManager::HandleContextualClick(EventRef event, FloatPoint where, UInt32 modifiers, double when) {
     StSave<EventRef> saveEvent(fCurrentEvent, event);
     StSave<bool> saveHandling(fInMouseHandling, true);
     CView* view = FindViewAt(where);
@@ -152,7 +152,7 @@ void CViewManager::HandleContextualClick(EventRef event, ViewPoint where, UInt32
     RunContextualMenu(view, where);
 }
 
-void CViewManager::RunContextualMenu(CView* view, ViewPoint where) {
+void CViewManager::RunContextualMenu(CView* view, FloatPoint where) {
     AEDesc selection = {typeNull, nullptr};
     MenuRef menu = nullptr;
     fNextSubmenuID = kFirstContextualSubmenuID;
@@ -291,7 +291,7 @@ bool CViewManager::HandleKeyDown(EventRef event) {
     return status != eventNotHandledErr;
 }
 
-CView* CViewManager::FindHelpTagView(ViewPoint where) {
+CView* CViewManager::FindHelpTagView(FloatPoint where) {
     CView* deepest = FindViewAt(where);
     auto hasContent = [&where](CView* view) {
         CFStringRef main = nullptr, extended = nullptr;

@@ -82,7 +82,7 @@ void ReadLocation(EventRef event, CGPoint* outPoint, UInt32* outModifiers) {
 
 }  // namespace
 
-bool TrackMouseLocationEx(OptionBits options, EventTimeout timeout, ViewPoint* inOutPoint, UInt32* outModifiers,
+bool TrackMouseLocationEx(OptionBits options, EventTimeout timeout, FloatPoint* inOutPoint, UInt32* outModifiers,
                           MouseTrackingResult* outResult) {
     const bool custom = UseCustomTracking();
     Point point = inOutPoint ? CGPointToQDPoint(CGPointMake(inOutPoint->h, inOutPoint->v)) : Point{0, 0};
@@ -189,7 +189,7 @@ bool WaitForDragStart(float v, float h) {
     HISize distance = {4, 4};
     HIMouseTrackingGetParameters(kMouseParamsDragInitiation, &time, &distance);
     for (;;) {
-        ViewPoint where = {v, h};
+        FloatPoint where = {v, h};
         MouseTrackingResult result = 0;
         if (!TrackMouseLocationEx(kTrackMouseLocationOptionPassScrollWheel, kEventDurationForever, &where, nullptr,
                                   &result) ||

@@ -15,7 +15,7 @@ enum : OptionBits {
 // True while tracking should go on (false after a mouse-up, a cancel or a
 // failure). The point comes back in the content coordinates of the event's
 // window, as whole numbers.
-bool TrackMouseLocationEx(OptionBits options, EventTimeout timeout, ViewPoint* inOutPoint, UInt32* outModifiers,
+bool TrackMouseLocationEx(OptionBits options, EventTimeout timeout, FloatPoint* inOutPoint, UInt32* outModifiers,
                           MouseTrackingResult* outResult);
 // True when the mouse, held down, moves the platform's drag distance from
 // (v, h) in either direction.

@@ -16,29 +16,12 @@ bool AllFinite(const Rect& r) {
     return std::isfinite(r.top) && std::isfinite(r.left) && std::isfinite(r.bottom) && std::isfinite(r.right);
 }
 
-CGPoint ContentOrigin(WindowRef window) {
-    HIRect content = {};
-    if (!window || HIWindowGetBounds(window, kWindowContentRgn, kHICoordSpace72DPIGlobal, &content) != noErr)
-        return {0, 0};
-    return content.origin;
-}
-
 }  // namespace
 
 Point CGPointToQDPoint(CGPoint point) { return {ClampToShort(point.y), ClampToShort(point.x)}; }
 
 CGRect QDRectToCGRect(const QDRect& rect) {
     return CGRectMake(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-}
-
-CGPoint ConvertScreenPointToContent(WindowRef window, CGPoint point) {
-    const CGPoint origin = ContentOrigin(window);
-    return {point.x - origin.x, point.y - origin.y};
-}
-
-CGPoint ConvertContentPointToScreen(WindowRef window, CGPoint point) {
-    const CGPoint origin = ContentOrigin(window);
-    return {point.x + origin.x, point.y + origin.y};
 }
 
 HIShapeRef CreateShapeWithRect(const Rect& rect) {

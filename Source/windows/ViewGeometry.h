@@ -1,21 +1,18 @@
 #pragma once
-// Geometry and drawing helpers of the views: the views' point (two floats,
-// vertical then horizontal, in window content coordinates), conversions
-// between QuickDraw, CoreGraphics and screen coordinates, and rectangle
-// fills and side strokes.
+// Geometry and drawing helpers of the views: conversions between QuickDraw
+// and CoreGraphics coordinates, rectangle shapes and rounding, and rectangle
+// fills and side strokes. (Points of the views are FloatPoints; screen and
+// content coordinates convert with WindowContentCoordinates.h.)
 
 #include "Graphics/CGContext.h"
 #include "Graphics/HIShape.h"
 #include "HIToolbox/HIGeometry.h"
 #include "HIToolbox/MacWindows.h"
+#include "controls/FloatPoint.h"
+#include "controls/WindowContentCoordinates.h"
 #include "foundation/Rect.h"
 
 class NSColor;
-
-struct ViewPoint {
-    float v = 0;
-    float h = 0;
-};
 
 // Sides of a rectangle, as the view border flags name them.
 enum : UInt32 {
@@ -28,9 +25,6 @@ enum : UInt32 {
 // Truncated toward zero and clamped to 16 bits.
 Point CGPointToQDPoint(CGPoint point);
 CGRect QDRectToCGRect(const QDRect& rect);
-// Between global (screen) coordinates and the window's content coordinates.
-CGPoint ConvertScreenPointToContent(WindowRef window, CGPoint point);
-CGPoint ConvertContentPointToScreen(WindowRef window, CGPoint point);
 
 // A new shape of the rectangle (empty for an empty one).
 HIShapeRef CreateShapeWithRect(const Rect& rect);

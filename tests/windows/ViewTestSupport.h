@@ -38,7 +38,7 @@ public:
             onDraw(context);
     }
     bool DrawsOwnBackground() override { return transparent; }
-    bool MouseDown(const ViewPoint* where, UInt32, double) override {
+    bool MouseDown(const FloatPoint* where, UInt32, double) override {
         Note(IsInContextualClick() ? "contextual-down" : "down");
         lastDown = *where;
         return onMouseDown ? onMouseDown(*where) : handlesClicks;
@@ -47,7 +47,7 @@ public:
         Note(std::string("key ") + char(character));
         return true;
     }
-    bool CanStartDragAt(ViewPoint) override { return allowsContextualMenu; }
+    bool CanStartDragAt(FloatPoint) override { return allowsContextualMenu; }
     OSStatus AddContextualMenuItems(MenuRef menu) override {
         Note("add-items");
         return addItems ? addItems(this, menu) : noErr;
@@ -75,8 +75,8 @@ public:
     bool handlesClicks = true;
     bool allowsContextualMenu = true;
     int draws = 0;
-    ViewPoint lastDown;
-    std::function<bool(ViewPoint)> onMouseDown;
+    FloatPoint lastDown;
+    std::function<bool(FloatPoint)> onMouseDown;
     std::function<void(CGContextRef)> onDraw;
     std::function<OSStatus(TestView*, MenuRef)> addItems;
 };
