@@ -1,0 +1,242 @@
+#include "documents/CTextDocument.h"
+
+#include "documents/LineBreakUtilities.h"
+#include "documents/TextEncodings.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/Exception.h"
+#include "textengine/DocumentLanguage.h"
+#include "textengine/TextStorageDocumentLink.h"
+
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr DescType kClassTextDocument = 'TxtD';
+constexpr DescType kClassAnyTextDocument = 'TxD*';
+
+bool RefusesChanges(CTextDocument* document) {
+    return !document->IsUnlocked() && document->Unlock(true) != noErr;
+}
+
+void MarkDirty(CTextDocument* document, bool dirty) { document->SetDirty(dirty); }
+
+bool ChangeCount(CTextDocument* document, SInt32* value) {
+    *value = SInt32(document->GetTextEncoding());
+    return true;
+}
+
+OSType LanguageOf(const CDocument* document) {
+    CTextStorage* storage = document->GetTextStorage();
+    return storage ? storage->GetLanguageCode() : kNoLanguageCode;
+}
+
+// The save format's kind for a Unicode pseudo-encoding; -1 for other encodings.
+SInt32 KindForPseudoEncoding(UInt32 encoding) {
+    switch (encoding) {
+        case kPseudoEncodingUTF8:
+            return kTextFileKindUTF8;
+        case kPseudoEncodingUTF8BOM:
+            return kTextFileKindUTF8WithBOM;
+        case kPseudoEncodingUTF16:
+            return kTextFileKindUTF16BE;
+        case kPseudoEncodingUTF16BOM:
+            return kTextFileKindUTF16BEWithBOM;
+        case kPseudoEncodingUTF16LE:
+            return kTextFileKindUTF16LE;
+        case kPseudoEncodingUTF16LEBOM:
+            return kTextFileKindUTF16LEWithBOM;
+        default:
+            return -1;
+    }
+}
+
+// Frees a reader buffer unless it belongs to an open document.
+class StReadText {
+public:
+    StReadText(UniChar* text, bool borrowed) : fText(text), fBorrowed(borrowed) {}
+    ~StReadText() {
+        if (!fBorrowed)
+            delete[] fText;
+    }
+    StReadText(const StReadText&) = delete;
+    StReadText& operator=(const StReadText&) = delete;
+
+private:
+    UniChar* fText;
+    bool fBorrowed;
+};
+
+}  // namespace
+
+void InstallDocumentLinks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TextStorageDocumentLink link;
+        link.RefusesChanges = RefusesChanges;
+        link.SetDirty = MarkDirty;
+        link.GetChangeCount = ChangeCount;
+        SetTextStorageDocumentLink(link);
+        SetDocumentLanguageResolver(LanguageOf);
+    });
+}
+
+SmartPtr<CTextDocument> CTextDocument::New() {
+    CTextDocument* document = new (std::nothrow) CTextDocument();
+    if (!document)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SmartPtr<CTextDocument> held(document);
+    if (!held->GetTextStorage())
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    return held;
+}
+
+CTextDocument::CTextDocument() : CDocument('TEXT', false, false) { InstallDocumentLinks(); }
+
+CTextDocument::~CTextDocument() = default;
+
+void CTextDocument::Initialize() {
+    CDocument::Initialize();
+    fTextStorage = CTextStorage::Create(this);
+}
+
+bool CTextDocument::IsKindOfClass(DescType cls) {
+    return cls == kClassTextDocument || cls == kClassAnyTextDocument || CDocument::IsKindOfClass(cls);
+}
+
+DescType CTextDocument::GetClass() { return kClassTextDocument; }
+
+// --- Encoding, format, line breaks ------------------------------------------------------
+
+void CTextDocument::SetTextEncoding(UInt32 encoding, bool notify) {
+    fTextEncoding = encoding;
+    SInt32 kind = KindForPseudoEncoding(encoding);
+    UInt32 compression = fSaveFormat & ~UInt32(kTextFileKindMask);
+    if (kind >= 0)
+        fSaveFormat = UInt32(kind) | compression;
+    else if (encoding == kTextEncodingMacRoman)
+        fSaveFormat = UInt32(kTextFileKindMacRoman) | compression;
+    else
+        fSaveFormat = UInt32(kTextFileKindOtherEncoding) | compression;
+    if (notify) {
+        SetDirty(true);
+        BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
+    }
+}
+
+void CTextDocument::SetSaveFormat(UInt32 format) { fSaveFormat = format; }
+
+UInt32 CTextDocument::GetUnicodeForm() const {
+    switch (SInt32(fSaveFormat & kTextFileKindMask)) {
+        case kTextFileKindUTF16BE:
+            return 1;
+        case kTextFileKindUTF16LE:
+            return 2;
+        case kTextFileKindUTF8:
+        case kTextFileKindBinaryPropertyList:
+            return 3;
+        case kTextFileKindUTF16BEWithBOM:
+            return 0x101;
+        case kTextFileKindUTF16LEWithBOM:
+            return 0x102;
+        case kTextFileKindUTF8WithBOM:
+            return 0x103;
+        default:
+            return 4;
+    }
+}
+
+void CTextDocument::SetLineBreakStyle(int style) {
+    if (style < kLineBreakStyleCR || style > kLineBreakStyleUnicode || style == fLineBreakStyle)
+        return;
+    fLineBreakStyle = style;
+    SetDirty(true);
+    BroadcastMessageWithObject(kMsgDocumentDidChangeLineEndings, this);
+}
+
+OSType CTextDocument::GetFileTypeForFormat(UInt32 format) const {
+    return SInt32(format & kTextFileKindMask) == kTextFileKindBinaryPropertyList ? OSType('plst') : OSType('TEXT');
+}
+
+bool CTextDocument::SetModified(bool modified) {
+    // A text document takes the flag only once it has one or keeps it with its file.
+    return CDocument::SetModified(modified);
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+void CTextDocument::ReadFileContents(const AEFileRecord& file) {
+    TextFileReadInfo info;
+    info.skipOpenDocuments = true;
+    info.encodingIn = fRequestedReadEncoding;
+    OSStatus err = noErr;
+    UniChar* text = ReadTextFileFromURL((CFURLRef)file.GetURL(), &info, &err);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
+    StReadText holder(text, info.cameFromOpenDocument);
+    CFStringRef string = CFStringCreateWithCharacters(nullptr, text, CFIndex(info.length));
+    if (!string)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    OSErr status = ReloadText(string);
+    CFRelease(string);
+    if (status)
+        RaiseOSErr(CODE_LOCATION, status);
+    fTextEncoding = info.encodingFound;
+    fSaveFormat = UInt32(info.fileKind);
+    fLineBreakStyle = info.foundLineBreak ? info.lineBreakStyle : kLineBreakStyleLF;
+    fReadAccount = info.account;
+    fRequestedReadEncoding = kDetectTextEncoding;
+    if (fTextStorage)
+        fTextStorage->ClearUndo();
+}
+
+OSErr CTextDocument::ReloadText(CFStringRef text) {
+    if (!fTextStorage)
+        return memFullErr;
+    BroadcastMessageWithCFObject(kMsgTextDocumentWillReload, this, text);
+    OSErr err = fTextStorage->SetText(text);
+    BroadcastMessageWithObject(kMsgTextDocumentDidReload, this);
+    return err;
+}
+
+void CTextDocument::ReloadFromFile() { ReadFileContents(GetFileRecord()); }
+
+OSStatus CTextDocument::ReopenWithEncoding(UInt32 encoding) {
+    if (!HasFile() || IsDirty())
+        return paramErr;
+    UInt32 previous = fRequestedReadEncoding;
+    fRequestedReadEncoding = encoding;
+    try {
+        ReadFileContents(GetFileRecord());
+    } catch (const Exception& e) {
+        fRequestedReadEncoding = previous;
+        return e.GetError();
+    }
+    BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
+    return noErr;
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
+    if (!fTextStorage)
+        return memFullErr;
+    StTextCharacters characters(fTextStorage.Get());
+    OSErr err = noErr;
+    const UniChar* text = characters.GetCharacters(&err);
+    if (!text && characters.GetLength() > 0)
+        return err ? err : memFullErr;
+    UInt32 length = 0;
+    OSStatus status = noErr;
+    CFDataRef converted = ConvertLineBreaksToData(text ? text : reinterpret_cast<const UniChar*>(u""),
+                                                  UInt32(characters.GetLength()), fLineBreakStyle, &length, &status);
+    if (!converted)
+        return status ? status : memFullErr;
+    const UniChar* units = reinterpret_cast<const UniChar*>(CFDataGetBytePtr(converted));
+    TextFileConversionRecord record;
+    status = CheckTextFileConversion(units, long(length), fSaveFormat, nullptr, fTextEncoding, &record);
+    if (status == noErr)
+        status = WriteTextToURL(units, long(length), fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
+    CFRelease(converted);
+    return status;
+}
