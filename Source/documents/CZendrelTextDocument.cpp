@@ -33,7 +33,7 @@ int CZendrelTextDocument::HandleFindAndMarkEvent(TAEServerEvent& event, AEResolv
     if (name)
         CFRelease(name);
     if (!marked)
-        RaiseOSErr(CODE_LOCATION, err ? err : errAEEventFailed);
+        RaiseOSErr(CODE_LOCATION, err ? err : OSErr(-10000));
     SetDirty(true);
     return kAEValueStatusDone;
 }
