@@ -204,8 +204,11 @@ OSErr CAEText::ReplaceText(CFStringRef undoName, CFStringRef text) {
 }
 
 OSErr CAEText::ReplaceTextFromDesc(CFStringRef undoName, const AEDesc& desc) {
+    if (!CanModify())
+        return errAENotModifiable;
     OSErr err = noErr;
-    CFStringRef text = CFStringCreateWithAEDescConvertingLineBreaks(nullptr, &desc, nullptr, &err);
+    int lineBreakStyle = 0;
+    CFStringRef text = CFStringCreateWithAEDescConvertingLineBreaks(nullptr, &desc, &lineBreakStyle, &err);
     if (!text)
         return err ? err : paramErr;
     err = ReplaceText(undoName, text);
