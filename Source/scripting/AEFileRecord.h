@@ -71,4 +71,8 @@ private:
     FSRef fsRef{};
     OSType fileType = typeWildCard;
     OSType creator = 0;
+
+public:
+    // --- Server events: the file type given by a command's 'fltp' parameter.
+    void SetFileType(OSType type) { fileType = type; }
 };

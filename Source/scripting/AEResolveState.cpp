@@ -295,6 +295,9 @@ int AEResolveState::Dispatch(TAEServerEvent& event, AEResolveState* location) {
                     r = target->HandleEvent(event, *this, flags, location);
                 }
                 if (IsResolving(r)) {
+                    // The container took the event on and left the work to the loop
+                    // (operation bits, a changed key): it is not offered the event again.
+                    operations &= ~UInt32(kAEOperationContainerFirst);
                     status = r;
                     continue;
                 }

@@ -18,6 +18,7 @@
 // kAEFlagConverted so that the two bases never call each other endlessly.
 
 #include "foundation/SmartPtr.h"
+#include "AppleEvents/AEEventHandlers.h"
 #include "scripting/CAEDesc.h"
 
 #include <functional>
@@ -363,6 +364,9 @@ public:
     virtual bool CheckModifiable(DescType prop, AEFlags flags);
     // errIfEmpty for an empty pointer; a non-zero failCode raises the event-failed error.
     static SmartPtr<AEValue> CheckedValue(const SmartPtr<AEValue>& value, OSErr errIfEmpty, OSErr failCode);
+
+    // The dispatcher's one event-handler entry, remembered on first use.
+    static AEEventHandlerUPP GetEventHandlerProc();
     // -1728 and -10007 are returned under kAEFlagQuiet; anything else is raised.
     virtual OSErr RaiseOrReturn(long key, AEFlags flags, OSErr err);
     // Both raise -10000 (the event failed), whatever code they are given.

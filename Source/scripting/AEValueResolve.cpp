@@ -388,8 +388,12 @@ bool AEValue::ResolveSpecifierIntoState(const AEDesc& specifier, AEResolveState&
 
 bool AEValue::ResolveKeyToToken(AEDesc& token, const AEObjectSpec& key) {
     AEResolveState state(this, key, nullptr, nullptr);
-    state.Resolve(0, nullptr, nullptr);
+    int status = state.Resolve(0, nullptr, nullptr);
     AEValue* value = state.GetValue(0, false);
+    // A key that names nothing is the script's error, not a request for
+    // another accessor: the library would only report it as not handled.
+    if (!value && status == kAEValueStatusNoSuchObject)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     return value && value->MakeToken(token, state);
 }
 
@@ -405,7 +409,10 @@ void AEValue::MakeTokenForSpecifier(AEDesc& token, const AEResolveState& state) 
     SmartPtr<TAETargetSpec> spec = CreateTargetSpec(state);
     if (!spec)
         TObject::NilObjectReference();
-    spec->MakeToken(token, state);
+    // The token stands for the target spec: it is the value of the state it carries.
+    AEResolveState held(state);
+    held.SetValue(spec.Get(), kAEKindObject | kAEKindSingle);
+    spec->MakeToken(token, held);
 }
 
 SmartPtr<TAETargetSpec> AEValue::CreateTargetSpec(const AEResolveState& state) {

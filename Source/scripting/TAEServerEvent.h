@@ -67,4 +67,10 @@ private:
     bool fDone = false;
     bool fFinished = false;
     bool fMissedParamsChecked = false;
+
+    // --- Server events: helpers of Finish.
+    // The result (stream or BuildReply) into the reply; answers BuildReply's status.
+    OSErr WriteResult();
+    // 'errs' (when a text can be made) and 'errn', unless the reply has them.
+    void PutErrorNumberAndText(OSStatus error);
 };

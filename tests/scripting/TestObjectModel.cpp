@@ -9,6 +9,7 @@
 #include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/TAEProtoObject.h"
 
 #include <algorithm>
 #include <cctype>
@@ -538,6 +539,87 @@ int TestObject::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFla
     if (fEventHook)
         return fEventHook(this, event, target, flags, location);
     return AEValue::HandleEvent(event, target, flags, location);
+}
+
+// ---------------------------------------------------------------------------
+// Making and deleting
+
+namespace {
+
+// A new object of class cls with the given text (documents: the name).
+SmartPtr<TestObject> MakeObject(DescType cls, const std::string& text) {
+    switch (cls) {
+    case cTestWord: return TestWord::New(text).Get();
+    case cTestParagraph: return TestParagraph::New(text).Get();
+    case cTestDocument: return TestDocument::New(text, {}).Get();
+    default: return nullptr;
+    }
+}
+
+// A copy of an object with copies of its children.
+SmartPtr<TestObject> CopyObject(TestObject* original) {
+    if (original->GetClass() != cTestDocument)
+        return MakeObject(original->GetClass(), original->Text());
+    SmartPtr<TestObject> copy = MakeObject(cTestDocument, original->Name());
+    for (const SmartPtr<TestObject>& child : original->Children())
+        copy->InsertChild(0, CopyObject(child.Get()).Get());
+    return copy;
+}
+
+// The element a prototype or an existing object stands for; empty for other values.
+SmartPtr<TestObject> ElementFor(AEValue* source) {
+    if (auto* original = dynamic_cast<TestObject*>(source))
+        return CopyObject(original);
+    auto* proto = dynamic_cast<TAEProtoObject*>(source);
+    if (!proto)
+        return nullptr;
+    SmartPtr<TestObject> element = MakeObject(proto->GetClass(), proto->GetClass() == cTestDocument
+                                                                      ? std::string("untitled")
+                                                                      : TextOf(proto->Data()));
+    if (element && !proto->Properties().IsNull())
+        element->SetAllProperties(proto->Properties(), 0, nullptr);
+    return element;
+}
+
+}  // namespace
+
+int TestObject::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                                 TAEServerEvent* event) {
+    AEValue* source = location.GetValue(flags, true);
+    if (!source)
+        return kAEValueStatusNotHandled;
+    SmartPtr<TestObject> element = ElementFor(source);
+    if (!element || element->GetClass() != DefaultElementClass())
+        return kAEValueStatusNotHandled;
+    long position = 0;  // appended
+    DescType where = target.key.keyForm;
+    if (where == kAEBeginning) {
+        position = 1;
+    } else if (where == kAEBefore || where == kAEAfter || where == kAEReplace) {
+        auto* reference = dynamic_cast<TestObject*>(target.resolved.Get());
+        if (!reference || reference->Parent() != this)
+            return kAEValueStatusNotHandled;
+        for (size_t i = 0; i < fChildren.size(); ++i)
+            if (fChildren[i].Get() == reference)
+                position = long(i) + (where == kAEAfter ? 2 : 1);
+    }
+    InsertChild(position, element.Get());
+    target.operations &= ~UInt32(kAEOperationInsert);
+    return AdoptNewElement(target, element.Get(), flags, event);
+}
+
+int TestObject::Delete(AEResolveState& target, AEFlags, TAEServerEvent*, AEResolveState*) {
+    auto* element = dynamic_cast<TestObject*>(target.resolved.Get());
+    if (!element || !element->Parent())
+        return kAEValueStatusNotHandled;
+    for (TestObject* above = element->Parent(); above; above = above->Parent()) {
+        if (above == this) {
+            SmartPtr<TestObject> keep(element);  // lives until the state lets it go
+            element->Parent()->RemoveChild(element);
+            return kAEValueStatusDone;
+        }
+    }
+    return kAEValueStatusNotHandled;
 }
 
 // ---------------------------------------------------------------------------

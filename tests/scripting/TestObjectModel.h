@@ -103,6 +103,16 @@ public:
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                     AEResolveState* location) override;
 
+    // --- Making and deleting elements, as a container does it.
+    // A new element of the location value's class (made from a prototype's
+    // data and properties, or a copy of an existing object) inserted at the
+    // target's position: 'bgng' and 'end ' of this object, 'befo', 'afte' and
+    // 'rplc' of the target's resolved element. 12 when this object cannot hold it.
+    int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                         TAEServerEvent* event) override;
+    // Removes the target's resolved element from its parent when that is this object or inside it.
+    int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
+
     // --- The model.
     const std::string& Name() const { return fName; }
     void SetName(std::string name) { fName = std::move(name); }
@@ -123,6 +133,7 @@ public:
 
     // How often the element set of this object was asked for (ResolveElementSet).
     int elementSetRequests = 0;
+
 
 protected:
     TestObject(DescType cls, std::string name, std::string text);
