@@ -184,6 +184,7 @@ void CDocument::DidWriteFile(AEFileRecord& file, bool) {
 
 void CDocument::NoteFileSaved(const DocumentSaveRecord& record) {
     SetDirty(false);
+    DiscardAutoSave();
     SetModified(false);
     if (fTextStorage)
         fTextStorage->BreakUndoGrouping();
@@ -309,6 +310,7 @@ bool CDocument::Close(int savingOption, TAEServerEvent* event) {
     if (!fOpen)
         return true;
     BroadcastMessageWithObject(kMsgDocumentClosing, this);
+    DiscardAutoSave();
     fOpen = false;
     return true;
 }
@@ -537,4 +539,27 @@ void CDocument::SetSynthetic(bool synthetic) {
     BroadcastMessageWithObject(kMsgDocumentSyntheticFlagWillChange, this);
     fSynthetic = synthetic;
     BroadcastMessageWithObject(kMsgDocumentSyntheticFlagDidChange, this);
+}
+
+// --- Auto-save ----------------------------------------------------------------------------------------
+
+bool CDocument::FillAutoSaveRecord(AutoSaveRecord&) { return false; }
+
+OSStatus CDocument::AutoSave() {
+    if (fExcludedFromAutoSaveRecovery || IsProjectDocument() || AutoSaveRecoveryEnumerationCount.load() != 0 ||
+        !fIdentifier)
+        return noErr;
+    if (!IsDirty()) {
+        DiscardAutoSave();
+        return noErr;
+    }
+    AutoSaveRecord record;
+    if (!FillAutoSaveRecord(record))
+        return noErr;
+    return WriteAutoSaveRecoveryFile(fIdentifier, record);
+}
+
+void CDocument::DiscardAutoSave() {
+    if (fIdentifier && !fExcludedFromAutoSaveRecovery && AutoSaveFileURLForDocumentID(fIdentifier))
+        RemoveAutoSaveRecoveryFile(fIdentifier);
 }

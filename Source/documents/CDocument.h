@@ -19,6 +19,7 @@
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
+#include "documents/AutoSaveRecovery.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/SmartPtr.h"
@@ -103,6 +104,14 @@ public:
     CTextStorage* GetTextStorage() const { return fTextStorage.Get(); }
     virtual bool IsProjectDocument() { return false; }
 
+    // --- Auto-save recovery.
+    // Writes the recovery copy of a changed document now (removes it for a
+    // clean one); nothing for documents kept out of recovery or while the
+    // recovery folder is being enumerated. 0 or the status of the write.
+    virtual OSStatus AutoSave();
+    // Removes the recovery copy (a save or a close that drops the changes).
+    void DiscardAutoSave();
+
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
@@ -125,6 +134,9 @@ protected:
     virtual void ReloadFromFile();
 
     SmartPtr<CTextStorage> fTextStorage;
+
+    // Fills the recovery record; false when the document has nothing to keep.
+    virtual bool FillAutoSaveRecord(AutoSaveRecord& record);
 
 private:
     OSStatus MakeBackupIfDue(const AEFileRecord& file);

@@ -1,6 +1,11 @@
 #include "documents/CTextDocument.h"
 
+#include "documents/DocumentStateStorageManager.h"
+#include "documents/DocumentTextView.h"
+#include "documents/FileReferenceRecords.h"
 #include "documents/LineBreakUtilities.h"
+#include "documents/StoredDocumentValues.h"
+#include "foundation/CPrefManager.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
@@ -67,6 +72,32 @@ private:
     bool fBorrowed;
 };
 
+const CFStringRef kManualTextEncodingKey = CFSTR("ManualTextEncoding");
+
+// The encoding the user chose for the file when reopening it; 0xFFFF when none.
+UInt32 ManualEncodingOf(CFURLRef url) {
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    CFDictionaryRef state = manager ? manager->CopyState(url) : nullptr;
+    UInt32 encoding = kNoTextEncoding;
+    if (state) {
+        if (!GetStoredUInt32(state, kManualTextEncodingKey, &encoding))
+            encoding = kNoTextEncoding;
+        CFRelease(state);
+    }
+    return encoding;
+}
+
+void Assign(CFTypeRef& slot, CFTypeRef value) {
+    if (slot)
+        CFRelease(slot);
+    slot = value;
+}
+
+bool SavesDocumentState() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return !prefs || prefs->GetBooleanWithDefault(CFSTR("SaveDocumentState"), true);
+}
+
 }  // namespace
 
 void InstallDocumentLinks() {
@@ -78,6 +109,9 @@ void InstallDocumentLinks() {
         link.GetChangeCount = ChangeCount;
         SetTextStorageDocumentLink(link);
         SetDocumentLanguageResolver(LanguageOf);
+        TextFileReaderHooks hooks;
+        hooks.manualEncoding = ManualEncodingOf;
+        SetTextFileReaderHooks(hooks);
     });
 }
 
@@ -93,7 +127,11 @@ SmartPtr<CTextDocument> CTextDocument::New() {
 
 CTextDocument::CTextDocument() : CDocument('TEXT', false, false) { InstallDocumentLinks(); }
 
-CTextDocument::~CTextDocument() = default;
+CTextDocument::~CTextDocument() {
+    for (CFTypeRef value : {CFTypeRef(fStoredState), CFTypeRef(fStoredSelection), CFTypeRef(fStoredFolds)})
+        if (value)
+            CFRelease(value);
+}
 
 void CTextDocument::Initialize() {
     CDocument::Initialize();
@@ -212,8 +250,129 @@ OSStatus CTextDocument::ReopenWithEncoding(UInt32 encoding) {
         fRequestedReadEncoding = previous;
         return e.GetError();
     }
+    // Remembered for the file, so that it opens in this encoding next time.
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    if (manager && url) {
+        CFDictionaryRef state = manager->CopyState(url);
+        CFMutableDictionaryRef changed =
+            state ? CFDictionaryCreateMutableCopy(nullptr, 0, state)
+                  : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
+        if (state)
+            CFRelease(state);
+        if (changed) {
+            SetStoredInteger(changed, kManualTextEncodingKey, SInt64(encoding));
+            manager->SetState(url, changed);
+            CFRelease(changed);
+        }
+    }
     BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
     return noErr;
+}
+
+// --- Stored state ---------------------------------------------------------------------------
+
+void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
+    CDocument::OpenFromFile(file, event);
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    if (!HasFile() || !manager)
+        return;
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), manager->CopyState(url));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), manager->CopySelectionRanges(url));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), manager->CopyFoldRanges(url));
+    CFArrayRef markers = manager->CopyMarkers(url);
+    if (!markers)
+        return;
+    SInt32 length = fTextStorage->GetTextLength();
+    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        // Markers past the text (the file changed elsewhere) are dropped.
+        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
+            fTextStorage->AddMarker(start, end, name, false);
+    }
+    CFRelease(markers);
+}
+
+void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
+    if (view)
+        view->ApplyDocumentState(fStoredState, fStoredSelection, fStoredFolds);
+}
+
+void CTextDocument::StoreDocumentState() {
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    if (!manager || !HasFile() || !SavesDocumentState())
+        return;
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    if (fActiveView) {
+        if (CFDictionaryRef state = fActiveView->CopyDocumentState()) {
+            manager->SetState(url, state);
+            CFRelease(state);
+        }
+    }
+    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        if (!fTextStorage->GetMarker(i, &start, &end, &name))
+            continue;
+        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
+            CFArrayAppendValue(markers, marker);
+            CFRelease(marker);
+        }
+    }
+    if (markers) {
+        if (CFArrayGetCount(markers) > 0)
+            manager->SetMarkers(url, markers);
+        else
+            manager->RemoveMarkers(url);
+        CFRelease(markers);
+    }
+}
+
+void CTextDocument::DidWriteFile(AEFileRecord& file, bool wasUntitled) {
+    CDocument::DidWriteFile(file, wasUntitled);
+    StoreDocumentState();
+}
+
+bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
+    if (!fTextStorage)
+        return false;
+    OSStatus err = noErr;
+    CFStringRef text = fTextStorage->CopyText(&err);
+    if (!text)
+        return false;
+    record.documentType = CFSTR("CZendrelTextDocument");
+    record.text = text;
+    CFRelease(text);
+    record.textEncoding = fTextEncoding;
+    record.lineBreaks = fLineBreakStyle;
+    record.format = fSaveFormat;
+    record.language = fTextStorage->GetLanguageCode();
+    record.explicitLanguage = fTextStorage->IsLanguageExplicit();
+    CFDictionaryRef location = nullptr;
+    if (HasFile()) {
+        FSRef ref;
+        OSErr refErr = GetFSRef(&ref);
+        if (refErr == noErr)
+            location = CreateFileReferenceRecord(&ref, 0, &refErr);
+    }
+    if (location) {
+        record.location = location;
+        CFRelease(location);
+    } else {
+        record.location = kAutoSaveUnsavedLocation;
+    }
+    CFStringRef name = CopyDisplayName();
+    record.displayName = name;
+    if (name)
+        CFRelease(name);
+    record.dirty = IsDirty();
+    return true;
 }
 
 // --- Writing --------------------------------------------------------------------------------

@@ -47,10 +47,20 @@ public:
     // Replaces the text, announced as a reload.
     OSErr ReloadText(CFStringRef text);
 
+    // The state kept for the file (settings, selection, folds), read when
+    // the document was opened, handed to a view when it shows the document:
+    // DocumentTextView::ApplyDocumentState. Markers go straight into the text.
+    void ApplyStoredStateToView(DocumentTextView* view);
+    // Stores the view's state and the markers for the file (when
+    // "SaveDocumentState" is on); done after every save.
+    void StoreDocumentState();
+
     void SetActiveView(DocumentTextView* view) { fActiveView = view; }
     DocumentTextView* GetActiveView() const { return fActiveView; }
 
+    void OpenFromFile(AEFileRecord& file, TAEServerEvent* event) override;
     void ReadFileContents(const AEFileRecord& file) override;
+    void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
     bool RevertsWithoutAsking() override { return true; }
     bool SetModified(bool modified) override;
@@ -63,6 +73,7 @@ protected:
     ~CTextDocument() override;
     void Initialize() override;
     void ReloadFromFile() override;
+    bool FillAutoSaveRecord(AutoSaveRecord& record) override;
 
 private:
     UInt32 fTextEncoding = kPseudoEncodingForUTF8;
@@ -71,6 +82,9 @@ private:
     UInt32 fRequestedReadEncoding = kDetectTextEncoding;
     TextFileReadAccount fReadAccount;
     DocumentTextView* fActiveView = nullptr;
+    CFDictionaryRef fStoredState = nullptr;
+    CFArrayRef fStoredSelection = nullptr;
+    CFArrayRef fStoredFolds = nullptr;
 
     static constexpr UInt32 kPseudoEncodingForUTF8 = '08nb';
 };

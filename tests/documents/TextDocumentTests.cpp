@@ -413,3 +413,78 @@ TEST(TextDocumentState, SavingAnUntitledDocumentWithoutAnyPlaceAsksForOneAndCanc
     EXPECT_EQ(paramErr, document->ConfirmCloseAsync(kAESaveOptionAsk, [](int, MAEOpenableObject*) {},
                                                     document.Get()));
 }
+
+// --- Stored state and recovery copies --------------------------------------------------------------
+
+#include "documents/DocumentStateStorageManager.h"
+
+namespace {
+
+class StoredDocumentState : public TextDocumentFiles {
+protected:
+    void SetUp() override {
+        TextDocumentFiles::SetUp();
+        DocumentStateStorageManager::DisposeSharedManager();
+        ASSERT_EQ(noErr, DocumentStateStorageManager::CreateSharedManager());
+    }
+    void TearDown() override { DocumentStateStorageManager::DisposeSharedManager(); }
+};
+
+bool FileExists(NSURL* url) {
+    char path[PATH_MAX];
+    struct stat info;
+    return url && CFURLGetFileSystemRepresentation((CFURLRef)url, true, reinterpret_cast<UInt8*>(path), sizeof path) &&
+           stat(path, &info) == 0;
+}
+
+}  // namespace
+
+TEST_F(StoredDocumentState, MarkersAndTheChosenEncodingComeBackWithTheFile) {
+    fs::path path = fFolder / "kept.txt";
+    WriteFile(path, "Caf\xC3\xA9 one\ntwo\n");
+    {
+        SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+        ASSERT_EQ(noErr, document->GetTextStorage()->AddMarker(6, 9, CFSTR("first"), false));
+        Append(document.Get(), u"three\n");
+        ASSERT_EQ(noErr, document->SaveToFileRecord(nullptr));
+        // Reopened as Mac OS Roman: the choice is kept for the file.
+        ASSERT_EQ(noErr, document->ReopenWithEncoding(kTextEncodingMacRoman));
+    }
+    SmartPtr<CZendrelTextDocument> again = OpenDocument(path);
+    EXPECT_EQ(UInt32(kTextFileKindMacRoman), again->GetSaveFormat() & kTextFileKindMask);
+    ASSERT_EQ(1, again->GetTextStorage()->CountMarkers());
+    SInt32 start = 0;
+    SInt32 end = 0;
+    CFStringRef name = nullptr;
+    ASSERT_TRUE(again->GetTextStorage()->GetMarker(0, &start, &end, &name));
+    EXPECT_EQ(6, start);
+    EXPECT_EQ(9, end);
+    EXPECT_EQ("first", CFStringGetUTF8(name));
+}
+
+TEST_F(StoredDocumentState, ARecoveryCopyIsKeptWhileChangedAndGoesWithTheSave) {
+    fs::path path = fFolder / "recover.txt";
+    WriteFile(path, "base\n");
+    SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+    NSURL* recovery = AutoSaveFileURLForDocumentID(document->GetIdentifier());
+    EXPECT_EQ(noErr, document->AutoSave());
+    EXPECT_FALSE(FileExists(recovery)) << "a clean document keeps no copy";
+    Append(document.Get(), u"unsaved\n");
+    ASSERT_EQ(noErr, document->AutoSave());
+    recovery = AutoSaveFileURLForDocumentID(document->GetIdentifier());
+    ASSERT_TRUE(FileExists(recovery));
+    AutoSaveRecord record;
+    ASSERT_EQ(noErr, ReadAutoSaveRecoveryFile((CFURLRef)recovery, &record));
+    EXPECT_EQ("base\nunsaved\n", CFStringGetUTF8(record.text.Get()));
+    EXPECT_TRUE(record.dirty);
+    {
+        StAutoSaveRecoveryEnumeration enumerating;
+        Append(document.Get(), u"more\n");
+        ASSERT_EQ(noErr, document->AutoSave());
+        AutoSaveRecord unchanged;
+        ASSERT_EQ(noErr, ReadAutoSaveRecoveryFile((CFURLRef)recovery, &unchanged));
+        EXPECT_EQ("base\nunsaved\n", CFStringGetUTF8(unchanged.text.Get())) << "no auto-save while enumerating";
+    }
+    ASSERT_EQ(noErr, document->SaveToFileRecord(nullptr));
+    EXPECT_FALSE(FileExists(recovery));
+}
