@@ -214,6 +214,11 @@ OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
 
 OSStatus CDocument::SaveToFileRecord(AEFileRecord* file) {
     AEFileRecord target;
+    bool ownFile = !file || !file->IsSet() ||
+                   (fHasFile && PathOfURL((CFURLRef)file->GetURL()) == PathOfURL((CFURLRef)fFile.GetURL()));
+    // Nothing changed: the file stays exactly as it is.
+    if (ownFile && fHasFile && !IsDirty() && PathExists(PathOfURL((CFURLRef)fFile.GetURL())))
+        return noErr;
     if (file && file->IsSet())
         target = *file;
     else if (fHasFile)
@@ -305,6 +310,18 @@ int CDocument::ConfirmRevert(int option, AEFileRecord*, TAEServerEvent*) {
 }
 
 bool CDocument::Close(int savingOption, TAEServerEvent* event) {
+    if (savingOption == kAESaveOptionAsk && IsDirty()) {
+        switch (ConfirmClose(savingOption, nullptr, event)) {
+            case kAEAnswerSave:
+                savingOption = kAESaveOptionSave;
+                break;
+            case kAEAnswerDontSave:
+                savingOption = kAESaveOptionDontSave;
+                break;
+            default:
+                RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        }
+    }
     if (savingOption != kAESaveOptionDontSave && IsDirty() && !MAEOpenableObject::Close(savingOption, event))
         return false;
     if (!fOpen)

@@ -488,3 +488,32 @@ TEST_F(StoredDocumentState, ARecoveryCopyIsKeptWhileChangedAndGoesWithTheSave) {
     ASSERT_EQ(noErr, document->SaveToFileRecord(nullptr));
     EXPECT_FALSE(FileExists(recovery));
 }
+
+TEST_F(TextDocumentFiles, SavingAnUnchangedDocumentLeavesEveryByte) {
+    // Mixed line breaks would come out in one style if the file were written again.
+    fs::path path = fFolder / "mixed.txt";
+    const std::string bytes = "one\r\ntwo\nthree\rfour";
+    WriteFile(path, bytes);
+    SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+    EXPECT_TRUE(document->GetReadAccount().mixedLineBreaks);
+    ASSERT_TRUE(document->Save(nullptr, nullptr));
+    EXPECT_EQ(bytes, ReadFile(path));
+}
+
+TEST_F(TextDocumentFiles, ClosingWithAskAsksOnlyAChangedDocument) {
+    fs::path path = fFolder / "ask.txt";
+    WriteFile(path, "x\n");
+    int asked = 0;
+    StModalResponder dontSave([&](const ModalQuestion&) {
+        ++asked;
+        return 1;
+    });
+    SmartPtr<CZendrelTextDocument> clean = OpenDocument(path);
+    EXPECT_TRUE(clean->Close(kAESaveOptionAsk, nullptr));
+    EXPECT_EQ(0, asked);
+    SmartPtr<CZendrelTextDocument> changed = OpenDocument(path);
+    Append(changed.Get(), u"y\n");
+    EXPECT_TRUE(changed->Close(kAESaveOptionAsk, nullptr));
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ("x\n", ReadFile(path));
+}
