@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFUUID.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -288,9 +289,27 @@ int CDocument::ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServer
         return kAEAnswerDontSave;
     if ((file && file->IsSet()) || fHasFile || fHasPendingSaveFile)
         return kAEAnswerSave;
-    if (!file)
-        return kAEAnswerCancel;
-    return RunModalSavePanel(event, *file);
+    AEFileRecord chosen;
+    int answer = RunModalSavePanel(event, chosen);
+    if (answer == kAEAnswerSave) {
+        SetPendingSaveFile(&chosen);
+        if (file)
+            *file = chosen;
+    }
+    return answer;
+}
+
+CFPropertyListRef CDocument::CopyFileReferenceRecord(OSStatus* err) {
+    if (err)
+        *err = noErr;
+    if (!fHasFile)
+        return CFRetain(kAutoSaveUnsavedLocation);
+    FSRef ref;
+    OSErr refErr = GetFSRef(&ref);
+    CFDictionaryRef record = refErr == noErr ? CreateFileReferenceRecord(&ref, 0, &refErr) : nullptr;
+    if (!record && err)
+        *err = refErr ? refErr : fnfErr;
+    return record;
 }
 
 int CDocument::ConfirmRevert(int option, AEFileRecord*, TAEServerEvent*) {

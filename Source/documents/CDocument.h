@@ -79,6 +79,9 @@ public:
     // display name without a file.
     CFStringRef CopyDisplayPath(int style, bool* shortened);
     CFStringRef GetIdentifier() const { return fIdentifier; }
+    // The file reference record of the document's file (+1), "-unsaved-"
+    // for a document without one; null with *err when the file is gone.
+    virtual CFPropertyListRef CopyFileReferenceRecord(OSStatus* err);
     void SetUntitledName(CFStringRef name);
 
     // --- State.

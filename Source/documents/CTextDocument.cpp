@@ -2,7 +2,6 @@
 
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
-#include "documents/FileReferenceRecords.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "foundation/CPrefManager.h"
@@ -196,11 +195,6 @@ OSType CTextDocument::GetFileTypeForFormat(UInt32 format) const {
     return SInt32(format & kTextFileKindMask) == kTextFileKindBinaryPropertyList ? OSType('plst') : OSType('TEXT');
 }
 
-bool CTextDocument::SetModified(bool modified) {
-    // A text document takes the flag only once it has one or keeps it with its file.
-    return CDocument::SetModified(modified);
-}
-
 // --- Reading --------------------------------------------------------------------------------
 
 void CTextDocument::ReadFileContents(const AEFileRecord& file) {
@@ -354,18 +348,13 @@ bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
     record.format = fSaveFormat;
     record.language = fTextStorage->GetLanguageCode();
     record.explicitLanguage = fTextStorage->IsLanguageExplicit();
-    CFDictionaryRef location = nullptr;
-    if (HasFile()) {
-        FSRef ref;
-        OSErr refErr = GetFSRef(&ref);
-        if (refErr == noErr)
-            location = CreateFileReferenceRecord(&ref, 0, &refErr);
-    }
+    OSStatus locationErr = noErr;
+    CFPropertyListRef location = CopyFileReferenceRecord(&locationErr);
     if (location) {
         record.location = location;
         CFRelease(location);
     } else {
-        record.location = kAutoSaveUnsavedLocation;
+        record.location = kAutoSaveUnsavedLocation;  // the file is gone: the text is kept as untitled
     }
     CFStringRef name = CopyDisplayName();
     record.displayName = name;

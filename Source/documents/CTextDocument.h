@@ -63,7 +63,6 @@ public:
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
     bool RevertsWithoutAsking() override { return true; }
-    bool SetModified(bool modified) override;
 
     bool IsKindOfClass(DescType cls) override;
     DescType GetClass() override;

@@ -151,3 +151,25 @@ TEST_F(DocumentEvents, ASecondSavePanelWhileOneIsUpIsRefused) {
     EXPECT_EQ(kAESavePanelBusyErr, nested);
     EXPECT_FALSE(untitled->IsSavePanelUp());
 }
+
+TEST_F(DocumentEvents, ClosingAnUntitledDocumentThatIsSavedAsksWhereToAndSavesThere) {
+    fDocument = CZendrelTextDocument::New();
+    CTextStorage* storage = fDocument->GetTextStorage();
+    storage->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(u"close-draft 7\nbody"), 18);
+    fDocument->SetDirty(true);
+    std::vector<ModalQuestion::Kind> kinds;
+    StModalResponder save([&](const ModalQuestion& q) {
+        kinds.push_back(q.kind);
+        return 0;
+    });
+    EXPECT_EQ(0, Serve('core', 'clos', "'savo':'ask '"));
+    ASSERT_EQ(2u, kinds.size());
+    EXPECT_EQ(ModalQuestion::Kind::sheet, kinds[0]);  // save the changes?
+    EXPECT_EQ(ModalQuestion::Kind::panel, kinds[1]);  // where?
+    fs::path saved = testsupport::TemporaryHome() / "close-draft 7";
+    if (fs::exists(testsupport::TemporaryHome() / "Documents"))
+        saved = testsupport::TemporaryHome() / "Documents" / "close-draft 7";
+    EXPECT_EQ("close-draft 7\nbody", ReadFile(saved));
+    EXPECT_FALSE(fDocument->IsOpen());
+    fs::remove(saved);
+}
