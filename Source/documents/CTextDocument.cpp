@@ -5,6 +5,7 @@
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "foundation/CPrefManager.h"
+#include "scripting/CAERecord.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
@@ -142,6 +143,99 @@ bool CTextDocument::IsKindOfClass(DescType cls) {
 }
 
 DescType CTextDocument::GetClass() { return kClassTextDocument; }
+
+// --- Scripting properties and save options ---------------------------------------------
+
+namespace {
+
+constexpr DescType kPropTextEncoding = 'ptxe';
+constexpr DescType kPropLineBreaks = 'LinB';
+
+OSType LineBreakEnumFor(int style) {
+    switch (style) {
+        case kLineBreakStyleCR:
+            return 'CR  ';
+        case kLineBreakStyleLF:
+            return 'LF  ';
+        case kLineBreakStyleCRLF:
+            return 'CRLF';
+        default:
+            return typeNull;
+    }
+}
+
+bool TextEncodingIsUsable(UInt32 encoding) {
+    return IsPseudoEncoding(encoding) || TECIsTextEncodingConvertible(TextEncoding(encoding));
+}
+
+// -1 for a value that names no style.
+int LineBreakStyleFor(OSType value) {
+    switch (value) {
+        case 'CR  ':
+            return kLineBreakStyleCR;
+        case 'LF  ':
+            return kLineBreakStyleLF;
+        case 'CRLF':
+            return kLineBreakStyleCRLF;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+void CTextDocument::GetSaveOptions(AERecord& options) {
+    CAERecord& record = CAERecord::Over(options);
+    record.MakeRecord(0);
+    record.PutEnum(kPropLineBreaks, LineBreakEnumFor(fLineBreakStyle), 0);
+    record.PutSInt32(kPropTextEncoding, SInt32(fTextEncoding), 0);
+}
+
+void CTextDocument::ApplySaveOptions(const AERecord& options) {
+    const CAERecord& record = CAERecord::Over(options);
+    if (record.HasKey(kPropLineBreaks)) {
+        int style = LineBreakStyleFor(record.GetEnum(kPropLineBreaks, 0, kAEFlagQuiet | kAEFlagCoercionQuiet));
+        if (style >= 0)
+            SetLineBreakStyle(style);
+    }
+    if (record.HasKey(kPropTextEncoding)) {
+        UInt32 encoding = UInt32(record.GetSInt32(kPropTextEncoding, SInt32(fTextEncoding),
+                                                  kAEFlagQuiet | kAEFlagCoercionQuiet));
+        if (encoding != fTextEncoding)
+            SetTextEncoding(encoding, true);
+    }
+}
+
+DescType CTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,
+                                        void* context, AETypeList* requested) {
+    if (prop == kPropTextEncoding)
+        return out.SetSInt32(SInt32(fTextEncoding), typeSInt32);
+    if (prop == kPropLineBreaks) {
+        OSType value = LineBreakEnumFor(fLineBreakStyle);
+        if (value == typeNull)
+            return out.SetData(nullptr, 0, typeNull);
+        return out.SetFourCharCode(value, typeEnumerated);
+    }
+    return CDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+}
+
+bool CTextDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (prop == kPropTextEncoding) {
+        SInt32 encoding = CAEDesc::Over(value).GetSInt32(typeSInt32, 0);
+        if (encoding == SInt32(kNoTextEncoding) || !TextEncodingIsUsable(UInt32(encoding)))
+            RaiseForObject(prop, flags, paramErr);
+        SetTextEncoding(UInt32(encoding), true);
+        return true;
+    }
+    if (prop == kPropLineBreaks) {
+        int style = LineBreakStyleFor(CAEDesc::Over(value).GetFourByteValue(typeEnumerated, 0));
+        if (style < 0)
+            RaiseForObject(prop, flags, paramErr);
+        SetLineBreakStyle(style);
+        return true;
+    }
+    return CDocument::SetProperty(prop, value, flags, context);
+}
 
 // --- Encoding, format, line breaks ------------------------------------------------------
 

@@ -64,6 +64,14 @@ public:
     OSStatus WriteDataFork(AEFileRecord& file) override;
     bool RevertsWithoutAsking() override { return true; }
 
+    // Save options and scripting properties: 'ptxe' (the encoding, 'long')
+    // and 'LinB' (line breaks: 'CR  ', 'LF  ', 'CRLF'; 'null' for Unicode separators).
+    void GetSaveOptions(AERecord& options) override;
+    void ApplySaveOptions(const AERecord& options) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+
     bool IsKindOfClass(DescType cls) override;
     DescType GetClass() override;
 

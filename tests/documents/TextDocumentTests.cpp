@@ -517,3 +517,39 @@ TEST_F(TextDocumentFiles, ClosingWithAskAsksOnlyAChangedDocument) {
     EXPECT_EQ(1, asked);
     EXPECT_EQ("x\n", ReadFile(path));
 }
+
+TEST(TextDocumentState, EncodingAndLineBreakPropertiesAreReadAndSet) {
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    CAETempDesc value;
+    EXPECT_EQ(DescType(typeEnumerated), document->GetPropertyData('LinB', value, typeWildCard, 0, nullptr, nullptr));
+    EXPECT_EQ(OSType('LF  '), value.GetFourByteValue(typeEnumerated, 0));
+    CAETempDesc crlf;
+    crlf.SetFourCharCode('CRLF', typeEnumerated);
+    EXPECT_TRUE(document->SetProperty('LinB', crlf, 0, nullptr));
+    EXPECT_EQ(kLineBreakStyleCRLF, document->GetLineBreakStyle());
+    EXPECT_TRUE(document->IsDirty());
+
+    CAETempDesc encoding;
+    encoding.SetSInt32(SInt32(kPseudoEncodingUTF16BOM));
+    EXPECT_TRUE(document->SetProperty('ptxe', encoding, 0, nullptr));
+    EXPECT_EQ(UInt32(kTextFileKindUTF16BEWithBOM), document->GetSaveFormat());
+    CAETempDesc read;
+    document->GetPropertyData('ptxe', read, typeWildCard, 0, nullptr, nullptr);
+    EXPECT_EQ(SInt32(kPseudoEncodingUTF16BOM), read.GetSInt32());
+
+    // Values that name nothing are refused and change nothing.
+    CAETempDesc bogus;
+    bogus.SetFourCharCode('zzzz', typeEnumerated);
+    CAETempDesc noEncoding;
+    noEncoding.SetSInt32(0x7FFF0000);
+    for (auto [prop, desc] : {std::pair<DescType, CAEDesc*>{'LinB', &bogus}, {'ptxe', &noEncoding}}) {
+        try {
+            document->SetProperty(prop, *desc, 0, nullptr);
+            ADD_FAILURE() << "set";
+        } catch (const Exception& e) {
+            EXPECT_EQ(paramErr, e.GetError());
+        }
+    }
+    EXPECT_EQ(kLineBreakStyleCRLF, document->GetLineBreakStyle());
+    EXPECT_EQ(UInt32(kPseudoEncodingUTF16BOM), document->GetTextEncoding());
+}
