@@ -25,6 +25,27 @@ bool WantsText(DescType desired) {
 CAEText::CAEText(CTextStorage* storage, DocumentTextView* view, DescType kind, long start, long end)
     : fStorage(storage), fView(view), fKind(kind), fStart(start), fEnd(end) {}
 
+CAEText::~CAEText() { delete fRanges; }
+
+SmartPtr<CAEText> CAEText::CreateWithRanges(CTextStorage* storage, DocumentTextView* view, const CRangeList& ranges) {
+    SInt32 first = 0;
+    SInt32 last = 0;
+    if (!storage || ranges.GetCount() == 0 || !ranges.GetBounds(&first, &last))
+        return {};
+    DescType kind = first == last ? kAETextClassInsertionPoint : kAETextClassCharacter;
+    CAEText* text = new (std::nothrow) CAEText(storage, view, kind, first, last);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SmartPtr<CAEText> held(text);
+    if (ranges.GetCount() > 1) {
+        OSErr err = noErr;
+        held->fRanges = new (std::nothrow) CRangeList(ranges, &err);
+        if (!held->fRanges || err)
+            RaiseOSErr(CODE_LOCATION, err ? err : memFullErr);
+    }
+    return held;
+}
+
 SmartPtr<CAEText> CAEText::Create(CTextStorage* storage, DocumentTextView* view, DescType kind, long index) {
     if (!storage)
         return {};
@@ -154,6 +175,8 @@ void CAEText::GetRange(long* start, long* end) const {
 }
 
 void CAEText::SetRange(long start, long end) {
+    delete fRanges;
+    fRanges = nullptr;
     if (start > end)
         std::swap(start, end);
     fStart = std::max(0L, start);
@@ -162,6 +185,22 @@ void CAEText::SetRange(long start, long end) {
 }
 
 CFStringRef CAEText::CopyText(OSErr* err) const {
+    if (fRanges && fStorage) {
+        SInt32 length = 0;
+        OSErr copyErr = noErr;
+        UniChar* chars = fStorage->CopyCharsForRanges(fRanges, &length, &copyErr);
+        if (!chars) {
+            if (err)
+                *err = copyErr ? copyErr : memFullErr;
+            return nullptr;
+        }
+        // Each range comes with a line feed after it; the last one is not part of the text.
+        CFStringRef text = CFStringCreateWithCharacters(nullptr, chars, length > 0 ? length - 1 : 0);
+        free(chars);
+        if (err)
+            *err = text ? noErr : OSErr(memFullErr);
+        return text;
+    }
     long start = 0;
     long end = 0;
     GetRange(&start, &end);
@@ -185,6 +224,8 @@ OSErr CAEText::ReplaceText(CFStringRef undoName, CFStringRef text) {
     CFIndex length = CFStringGetLength(text);
     std::vector<UniChar> chars(size_t(length) + 1);
     CFStringGetCharacters(text, CFRangeMake(0, length), chars.data());
+    if (fRanges)
+        return ReplaceRanges(undoName, chars.data(), SInt32(length));
     if (undoName && !fStorage->PrepareUndo(undoName, SInt32(start), SInt32(end), SInt32(start), SInt32(end)))
         return userCanceledErr;
     if (!undoName && !fStorage->AllowsChanges())
@@ -200,6 +241,43 @@ OSErr CAEText::ReplaceText(CFStringRef undoName, CFStringRef text) {
         if (fKind == kAETextClassInsertionPoint && length > 0)
             fKind = kAETextClassCharacter;
     }
+    return noErr;
+}
+
+OSErr CAEText::ReplaceRanges(CFStringRef undoName, const UniChar* chars, SInt32 length) {
+    SInt32 first = 0;
+    SInt32 last = 0;
+    fRanges->GetBounds(&first, &last);
+    SInt32 textLength = fStorage->GetTextLength();
+    if (first < 0 || last > textLength)
+        return paramErr;
+    // One step saves the whole span, so undo restores every range at once.
+    if (undoName ? !fStorage->PrepareUndo(undoName, first, last, first, last) : !fStorage->AllowsChanges())
+        return userCanceledErr;
+    SInt32 count = fRanges->GetCount();
+    for (SInt32 i = count - 1; i >= 0; --i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        fRanges->GetRange(i, &start, &end);
+        if (OSErr err = fStorage->ReplaceRange(start, end, chars, length))
+            return err;
+    }
+    SInt32 delta = 0;
+    CRangeList replaced;
+    replaced.SetMerge(false);
+    for (SInt32 i = 0; i < count; ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        fRanges->GetRange(i, &start, &end);
+        replaced.AddRange(start + delta, start + delta + length);
+        delta += length - (end - start);
+    }
+    if (undoName)
+        fStorage->ExtendUndoRange(last + delta);
+    fRanges->Assign(replaced);
+    replaced.GetBounds(&first, &last);
+    fStart = first;
+    fEnd = last;
     return noErr;
 }
 
@@ -303,4 +381,68 @@ bool CAEText::CanSetProperty(DescType prop, AEFlags flags) {
     if (prop == kPropContents)
         return CanModify();
     return AEValue::CanSetProperty(prop, flags);
+}
+
+// --- TAETextSelectionRange -------------------------------------------------------------------
+
+TAETextSelectionRange::TAETextSelectionRange(long index, DocumentTextView* view, AEValue* container)
+    : fIndex(index), fView(view), fContainer(container) {
+    if (fView)
+        fView->CopySelectionRanges(fRanges);
+}
+
+TAETextSelectionRange::TAETextSelectionRange(long index, DocumentTextView* view, const CRangeList* ranges,
+                                             AEValue* container)
+    : fIndex(index), fView(view), fContainer(container) {
+    if (ranges)
+        fRanges.Assign(*ranges);
+}
+
+SmartPtr<CAEText> TAETextSelectionRange::GetTextObject() {
+    CTextStorage* storage = fView ? fView->GetTextStorage() : nullptr;
+    if (!storage)
+        return {};
+    return CAEText::CreateWithRanges(storage, fView, fRanges);
+}
+
+bool TAETextSelectionRange::IsKindOfClass(DescType cls) {
+    return cls == kAETextClassText || AEValue::IsKindOfClass(cls);
+}
+
+AEValueKind TAETextSelectionRange::GetKind(AEFlags, DescType) { return kAEKindObject | kAEKindData | kAEKindSingle; }
+
+SmartPtr<AEValue> TAETextSelectionRange::GetContainer(OSErr errIfNone) {
+    if (fContainer)
+        return fContainer;
+    return AEValue::GetContainer(errIfNone);
+}
+
+DescType TAETextSelectionRange::GetData(CAEDesc& out, DescType desired, AEFlags flags, AETypeList* requested) {
+    SmartPtr<CAEText> text = GetTextObject();
+    if (!text)
+        return AEValue::GetData(out, desired, flags, requested);
+    return text->GetData(out, desired, flags, requested);
+}
+
+bool TAETextSelectionRange::SetData(const AEDesc& data, AEFlags flags) {
+    SmartPtr<CAEText> text = GetTextObject();
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    bool done = text->SetData(data, flags);
+    fRanges.Assign(CRangeList());
+    long start = 0;
+    long end = 0;
+    text->GetRange(&start, &end);
+    fRanges.SetRange(SInt32(start), SInt32(end));
+    return done;
+}
+
+int TAETextSelectionRange::Delete(AEResolveState&, AEFlags, TAEServerEvent*, AEResolveState*) {
+    SmartPtr<CAEText> text = GetTextObject();
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    if (OSErr err = text->ReplaceText(CFSTR("Clear"), CFSTR("")))
+        RaiseOSErr(CODE_LOCATION, err);
+    fRanges.Clear();
+    return kAEValueStatusDone;
 }

@@ -6,6 +6,9 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
 
+class CRangeList;
+class CTextStorage;
+
 class DocumentTextView {
 public:
     virtual ~DocumentTextView() = default;
@@ -13,6 +16,10 @@ public:
     // Whether the user or a script may change the text shown (false for a
     // read-only view).
     virtual bool CanModifyText() = 0;
+    // The text shown (not counted).
+    virtual CTextStorage* GetTextStorage() = 0;
+    // out := the ranges of the view's selection (one range for a plain one).
+    virtual OSErr CopySelectionRanges(CRangeList& out) = 0;
     // Applies a document's saved settings (null when none), then the
     // selection and fold ranges (arrays of {start, length}; null when none).
     virtual void ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionRanges, CFArrayRef foldRanges) = 0;

@@ -14,13 +14,19 @@ namespace {
 // A view as the window layer gives one: modifiable or not.
 class TestTextView : public DocumentTextView {
 public:
-    explicit TestTextView(bool modifiable) : fModifiable(modifiable) {}
+    explicit TestTextView(bool modifiable, CTextStorage* storage = nullptr)
+        : fModifiable(modifiable), fStorage(storage) {}
     bool CanModifyText() override { return fModifiable; }
+    CTextStorage* GetTextStorage() override { return fStorage; }
+    OSErr CopySelectionRanges(CRangeList& out) override { return out.Assign(selection); }
     void ApplyDocumentState(CFDictionaryRef, CFArrayRef, CFArrayRef) override {}
     CFDictionaryRef CopyDocumentState() override { return nullptr; }
 
+    CRangeList selection;
+
 private:
     bool fModifiable;
+    CTextStorage* fStorage;
 };
 
 SmartPtr<CZendrelTextDocument> DocumentWith(const char16_t* text) {
@@ -167,4 +173,45 @@ TEST(CAEText, ElementsAreCountedAndResolvedInsideTheRange) {
     EXPECT_EQ(kAEValueStatusNoSuchObject, line->ResolveIndexKey(5, missing, kAEFlagQuiet, nullptr, nullptr));
     // The text's container is its document.
     EXPECT_EQ(static_cast<AEValue*>(document.Get()), whole->GetContainer(0).Get());
+}
+
+TEST(TAETextSelectionRange, TheSelectionsRangesReadJoinedAndChangeAsOneStep) {
+    SmartPtr<CZendrelTextDocument> document = DocumentWith(u"alpha beta gamma");
+    CTextStorage* storage = document->GetTextStorage();
+    TestTextView view(true, storage);
+    view.selection.SetMerge(false);
+    view.selection.AddRange(0, 5);
+    view.selection.AddRange(11, 16);
+    SmartPtr<TAETextSelectionRange> selection(new TAETextSelectionRange(1, &view, document.Get()));
+    EXPECT_EQ(DescType(kAETextClassText), selection->GetClass());
+    EXPECT_EQ(static_cast<AEValue*>(document.Get()), selection->GetContainer(0).Get());
+    SmartPtr<CAEText> text = selection->GetTextObject();
+    ASSERT_TRUE(text);
+    EXPECT_EQ("alpha\ngamma", TextOf(text.Get()));
+
+    ASSERT_EQ(noErr, text->ReplaceText(CFSTR("Typing"), CFSTR("X")));
+    SmartPtr<CAEText> whole = CAEText::Create(storage, &view, kAETextClassText, 1);
+    EXPECT_EQ("X beta X", TextOf(whole.Get()));
+    EXPECT_EQ("X\nX", TextOf(text.Get()));
+    EXPECT_EQ(1, storage->CountUndoSteps());
+    ASSERT_EQ(noErr, storage->Undo(nullptr));
+    EXPECT_EQ("alpha beta gamma", TextOf(whole.Get()));
+
+    // Deleting the selection deletes its text.
+    AEResolveState state;
+    EXPECT_EQ(kAEValueStatusDone, selection->Delete(state, 0, nullptr, nullptr));
+    EXPECT_EQ(" beta ", TextOf(whole.Get()));
+
+    // A read-only view keeps its text.
+    TestTextView readOnly(false, storage);
+    readOnly.selection.SetRange(0, 2);
+    SmartPtr<TAETextSelectionRange> fixed(new TAETextSelectionRange(1, &readOnly, &readOnly.selection, document.Get()));
+    AEResolveState again;
+    try {
+        fixed->Delete(again, 0, nullptr, nullptr);
+        ADD_FAILURE() << "deleted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(errAENotModifiable, e.GetError());
+    }
+    EXPECT_EQ(" beta ", TextOf(whole.Get()));
 }
