@@ -10,9 +10,11 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ExtendedAttributes.h"
+#include "Foundation/NSLog.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +27,8 @@ const char* const kBackupMarkerAttribute = "com.orvane.ZendrelBackupData";
 namespace {
 
 constexpr SInt16 kSaveChangesStringList = 202;
+constexpr UInt32 kAutoSaveTimerMessage = 'ASav';
+std::atomic<double> gAutoSaveDelay{30.0};
 
 std::string PathOfURL(CFURLRef url) {
     char path[PATH_MAX];
@@ -85,6 +89,7 @@ CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromA
 }
 
 CDocument::~CDocument() {
+    delete fAutoSaveTimer;
     if (fIdentifier)
         CFRelease(fIdentifier);
     if (fUntitledName)
@@ -92,6 +97,8 @@ CDocument::~CDocument() {
 }
 
 void CDocument::Finalize() {
+    delete fAutoSaveTimer;
+    fAutoSaveTimer = nullptr;
     fTextStorage = nullptr;
     MAEDocument::Finalize();
 }
@@ -536,6 +543,15 @@ bool CDocument::SetDirty(bool dirty) {
     bool previous = fDirty;
     fDirty = dirty && !fScratch;
     SetModified(fDirty);
+    if (fDirty && fOpen) {
+        // Every change starts the wait again: the copy is written once the document is left alone.
+        if (fAutoSaveTimer)
+            fAutoSaveTimer->Restart();
+        else
+            fAutoSaveTimer = CTimer::NewTimer(this, kAutoSaveTimerMessage, nullptr, gAutoSaveDelay.load(), false);
+    } else if (!fDirty && fAutoSaveTimer) {
+        fAutoSaveTimer->Stop();
+    }
     if (previous != fDirty && !fHasFile)
         BroadcastMessageWithCFObject(kMsgDocStateChanged, this, fDirty ? kCFBooleanTrue : kCFBooleanFalse);
     return previous;
@@ -598,4 +614,14 @@ OSStatus CDocument::AutoSave() {
 void CDocument::DiscardAutoSave() {
     if (fIdentifier && !fExcludedFromAutoSaveRecovery && AutoSaveFileURLForDocumentID(fIdentifier))
         RemoveAutoSaveRecoveryFile(fIdentifier);
+}
+
+void CDocument::SetAutoSaveDelay(double seconds) { gAutoSaveDelay.store(seconds > 0 ? seconds : 30.0); }
+
+void CDocument::TimerFired(CTimer* timer, UInt32 message, void*) {
+    if (timer != fAutoSaveTimer || message != kAutoSaveTimerMessage)
+        return;
+    OSStatus status = AutoSave();
+    if (status != noErr)
+        NSLog(NSSTR("The recovery copy of a document could not be written (%d)."), int(status));
 }

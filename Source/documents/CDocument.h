@@ -22,6 +22,7 @@
 #include "documents/AutoSaveRecovery.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
+#include "foundation/CTimer.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/MAEDocument.h"
@@ -38,7 +39,7 @@ struct DocumentSaveRecord {
 CFStringRef CopyBackupFileName(CFStringRef fileName);  // "<name>~" (+1)
 extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBackupData"
 
-class CDocument : public MAEDocument, public CBroadcaster, public CListener {
+class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
     // --- Opening.
     // Binds the document to the file and reads it (ReadFileContents); when
@@ -114,6 +115,10 @@ public:
     virtual OSStatus AutoSave();
     // Removes the recovery copy (a save or a close that drops the changes).
     void DiscardAutoSave();
+    // A changed document writes its recovery copy once it has been left
+    // alone this long (seconds; 30 unless set).
+    static void SetAutoSaveDelay(double seconds);
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;
@@ -164,4 +169,5 @@ private:
     bool fBackupMade = false;
     CFAbsoluteTime fLastSavedTime = 0;
     CFAbsoluteTime fRecordedModificationDate = 0;
+    CTimer* fAutoSaveTimer = nullptr;
 };

@@ -553,3 +553,24 @@ TEST(TextDocumentState, EncodingAndLineBreakPropertiesAreReadAndSet) {
     EXPECT_EQ(kLineBreakStyleCRLF, document->GetLineBreakStyle());
     EXPECT_EQ(UInt32(kPseudoEncodingUTF16BOM), document->GetTextEncoding());
 }
+
+TEST_F(StoredDocumentState, AChangedDocumentLeftAloneWritesItsRecoveryCopy) {
+    CDocument::SetAutoSaveDelay(0.05);
+    fs::path path = fFolder / "idle.txt";
+    WriteFile(path, "start\n");
+    SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+    Append(document.Get(), u"typed\n");
+    NSURL* recovery = nullptr;
+    bool written = testsupport::RunMainLoopUntil([&] {
+        recovery = AutoSaveFileURLForDocumentID(document->GetIdentifier());
+        return FileExists(recovery);
+    });
+    CDocument::SetAutoSaveDelay(30);
+    ASSERT_TRUE(written);
+    AutoSaveRecord record;
+    ASSERT_EQ(noErr, ReadAutoSaveRecoveryFile((CFURLRef)recovery, &record));
+    EXPECT_EQ("start\ntyped\n", CFStringGetUTF8(record.text.Get()));
+    // Closing without saving drops the copy.
+    EXPECT_TRUE(document->Close(kAESaveOptionDontSave, nullptr));
+    EXPECT_FALSE(FileExists(recovery));
+}
