@@ -117,6 +117,16 @@ SmartPtr<CAEText> CAEText::CreateRelative(CAEText* base, DescType kind, long ind
             if (!base->FindLine(index, from, to, &start, &end))
                 return {};
             break;
+        case kAETextClassWord: {
+            long count = base->FindWords(from, to, 0, nullptr, nullptr);
+            if (index < 0)
+                index = count + 1 + index;
+            if (index < 1 || index > count)
+                return {};
+            base->FindWords(from, to, index, &start, &end);
+            kind = kAETextClassCharacter;
+            break;
+        }
         default:
             return {};
     }
@@ -134,6 +144,27 @@ long CAEText::CountLines(long from, long to) const {
         if (fStorage->GetCharacter(SInt32(i)) == u'\n' && i + 1 < to)
             ++lines;
     return lines;
+}
+
+long CAEText::FindWords(long from, long to, long index, long* start, long* end) const {
+    long count = 0;
+    long offset = from;
+    while (offset < to) {
+        SInt32 wordStart = 0;
+        SInt32 wordEnd = 0;
+        if (!fStorage->FindWordRange(SInt32(offset), &wordStart, &wordEnd) || wordEnd <= offset) {
+            ++offset;
+            continue;
+        }
+        ++count;
+        if (count == index) {
+            *start = std::max<long>(wordStart, from);
+            *end = std::min<long>(wordEnd, to);
+            return count;
+        }
+        offset = wordEnd;
+    }
+    return count;
 }
 
 bool CAEText::FindLine(long index, long from, long to, long* start, long* end) const {
@@ -313,6 +344,7 @@ SmartPtr<AEValue> CAEText::GetContainer(OSErr errIfNone) {
 
 bool CAEText::HasElementsOfClass(DescType cls) {
     return cls == kAETextClassCharacter || cls == kAETextClassLine || cls == kAETextClassInsertionPoint ||
+           cls == kAETextClassWord ||
            AEValue::HasElementsOfClass(cls);
 }
 
@@ -327,6 +359,8 @@ long CAEText::CountElements(DescType cls, AEFlags flags, DescType containerClass
             return end - start + 1;
         case kAETextClassLine:
             return CountLines(start, end);
+        case kAETextClassWord:
+            return FindWords(start, end, 0, nullptr, nullptr);
         default:
             return AEValue::CountElements(cls, flags, containerClass);
     }
@@ -381,6 +415,12 @@ bool CAEText::CanSetProperty(DescType prop, AEFlags flags) {
     if (prop == kPropContents)
         return CanModify();
     return AEValue::CanSetProperty(prop, flags);
+}
+
+int CAEText::Delete(AEResolveState&, AEFlags, TAEServerEvent*, AEResolveState*) {
+    if (OSErr err = ReplaceText(CFSTR("Clear"), CFSTR("")))
+        RaiseOSErr(CODE_LOCATION, err);
+    return kAEValueStatusDone;
 }
 
 // --- TAETextSelectionRange -------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // CAEText: a range of a document's text as a script sees it: the whole text
-// ('ctxt'), characters ('cha '), hard lines ('clin') or an insertion point
+// ('ctxt'), characters ('cha '), words ('cwor'), hard lines ('clin') or an insertion point
 // ('cins'), over a text storage and, when the text is shown, its view. A
 // range that lost its place is detached ([0, 0)).
 //
@@ -59,6 +59,8 @@ public:
                              AETypeList* requested) override;
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
     bool CanSetProperty(DescType prop, AEFlags flags) override;
+    // Deletes the text of the range.
+    int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
 
 protected:
     CAEText(CTextStorage* storage, DocumentTextView* view, DescType kind, long start, long end);
@@ -68,6 +70,8 @@ private:
     // [start, end) of the index-th line of [from, to) (1-based, negative from the end); false when none.
     bool FindLine(long index, long from, long to, long* start, long* end) const;
     long CountLines(long from, long to) const;
+    // The words of [from, to) in order, each as [start, end); stops after the index-th when index > 0.
+    long FindWords(long from, long to, long index, long* start, long* end) const;
     OSErr ReplaceRanges(CFStringRef undoName, const UniChar* chars, SInt32 length);
 
     SmartPtr<CTextStorage> fStorage;

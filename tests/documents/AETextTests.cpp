@@ -171,6 +171,20 @@ TEST(CAEText, ElementsAreCountedAndResolvedInsideTheRange) {
     AEResolveState missing;
     missing.key.desiredClass = kAETextClassCharacter;
     EXPECT_EQ(kAEValueStatusNoSuchObject, line->ResolveIndexKey(5, missing, kAEFlagQuiet, nullptr, nullptr));
+    // Words, and deleting one.
+    SmartPtr<CZendrelTextDocument> prose = DocumentWith(u"It's a fine day, isn't it?");
+    SmartPtr<CAEText> sentence = CAEText::Create(prose->GetTextStorage(), nullptr, kAETextClassText, 1);
+    EXPECT_EQ(6, sentence->CountElements(kAETextClassWord, 0, 0));
+    SmartPtr<CAEText> word = CAEText::CreateRelative(sentence.Get(), kAETextClassWord, 1);
+    ASSERT_TRUE(word);
+    EXPECT_EQ("It's", TextOf(word.Get()));
+    SmartPtr<CAEText> fine = CAEText::CreateRelative(sentence.Get(), kAETextClassWord, -4);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ("fine", TextOf(fine.Get()));
+    AEResolveState deleting;
+    EXPECT_EQ(kAEValueStatusDone, fine->Delete(deleting, 0, nullptr, nullptr));
+    EXPECT_EQ("It's a  day, isn't it?", TextOf(sentence.Get()));
+
     // The text's container is its document.
     EXPECT_EQ(static_cast<AEValue*>(document.Get()), whole->GetContainer(0).Get());
 }
