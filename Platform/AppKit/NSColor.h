@@ -31,6 +31,10 @@ public:
     static NSColor* blackColor();
     static NSColor* whiteColor();
     static NSColor* clearColor();
+    // The system's colours of selected text and of a selection in an inactive
+    // control, read from the application palette at every call (autoreleased).
+    static NSColor* selectedTextBackgroundColor();
+    static NSColor* secondarySelectedControlColor();
 
     // Every model here is calibrated RGB underneath, so the RGB spaces give
     // the colour in the RGB model (nil for a space this class does not know).
@@ -50,6 +54,9 @@ public:
     void getRed(CGFloat* red, CGFloat* green, CGFloat* blue, CGFloat* alpha) const;
     void getHue(CGFloat* hue, CGFloat* saturation, CGFloat* brightness, CGFloat* alpha) const;
     NSColor* colorWithAlphaComponent(CGFloat alpha) const;
+    // The colour fills and strokes in the current graphics context
+    // (AppKit/NSGraphicsContext.h; components kept within 0-1 there).
+    void set() const;
 
 protected:
     NSColor(Model model, float a, float b, float c, float alpha);

@@ -1,6 +1,10 @@
 #include "HIToolbox/Menus.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QMenu>
 #include <QString>
 
@@ -37,6 +41,18 @@ QString ToQString(CFStringRef text) {
 CFStringRef FromQString(const QString& text) {
     return CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.utf16()),
                                         static_cast<CFIndex>(text.size()));
+}
+
+// A mark character drawn as the item's icon.
+QIcon MarkIcon(CharParameter markChar) {
+    if (!qGuiApp)
+        return QIcon();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(markChar))));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -94,6 +110,7 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     QString shown = ToQString(text);
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     QAction* action = menu->menu->addAction(shown);
+    action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
     action->setEnabled(!(attributes & kMenuItemAttrDisabled));
     menu->items.push_back({action, attributes, command, noMark});
     if (outNewItem)
@@ -134,8 +151,15 @@ void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {
     if (!record)
         return;
     record->mark = markChar;
-    record->action->setCheckable(markChar != noMark);
-    record->action->setChecked(markChar != noMark);
+    const bool check = markChar == checkMark;
+    record->action->setCheckable(check);
+    record->action->setChecked(check);
+    record->action->setIcon(check || markChar == noMark ? QIcon() : MarkIcon(markChar));
+}
+
+bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    return record && record->action->isSeparator();
 }
 
 void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar) {

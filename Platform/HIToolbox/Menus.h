@@ -16,6 +16,7 @@ using ItemCount = unsigned long;
 
 enum : MenuItemAttributes {
     kMenuItemAttrDisabled = 1u << 0,
+    kMenuItemAttrSeparator = 1u << 6,  // the item is a separator line
     kMenuItemAttrIgnoreMeta = 1u << 9,
 };
 
@@ -38,12 +39,16 @@ UInt16 CountMenuItems(MenuRef menu);
 // Items are counted from 1; an index outside the menu is ignored.
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
 OSStatus DeleteMenuItems(MenuRef menu, MenuItemIndex firstItem, ItemCount numItems);
-// The text is shown as it is (no meta-characters are read from it).
+// The text is shown as it is (no meta-characters are read from it). With
+// kMenuItemAttrSeparator the item is a separator line (its text is kept).
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
                                         MenuCommand command, MenuItemIndex* outNewItem);
 OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outString);
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes);
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommand);
-// The check mark (18) shows the item checked; noMark clears it.
+// The check mark (18) shows the item checked; another character is shown
+// in front of the item; noMark clears it.
 void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar);
 void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar);
+// Whether the item is shown as a separator line.
+bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);

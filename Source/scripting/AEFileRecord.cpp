@@ -62,16 +62,7 @@ AEFileRecord& AEFileRecord::ResetTypeAndCreator() {
     return *this;
 }
 
-void AEFileRecord::UpdateTypeAndCreator() {
-    ResetTypeAndCreator();
-    if (!url || NSURLExtensions::isDirectory(url))
-        return;
-    OSType type = 0, maker = 0;
-    if (NSURLExtensions::getFileType(url, &type, &maker)) {
-        fileType = type;
-        creator = maker;
-    }
-}
+void AEFileRecord::UpdateTypeAndCreator() { ReadTypeAndCreator(); }
 
 bool AEFileRecord::IsValidFile() const { return NSURLExtensions::isValidFileURL(url, nullptr); }
 

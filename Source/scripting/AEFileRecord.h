@@ -33,7 +33,7 @@ public:
 
     void Clear();
     AEFileRecord& ResetTypeAndCreator();
-    // '****' and 0, then (unless the URL names a folder) what the URL reports.
+    // ReadTypeAndCreator under its earlier name.
     void UpdateTypeAndCreator();
 
     bool IsSet() const { return url != nullptr; }
@@ -75,4 +75,9 @@ private:
 public:
     // --- Server events: the file type given by a command's 'fltp' parameter.
     void SetFileType(OSType type) { fileType = type; }
+
+    // --- The type and creator of the item the URL names (its Finder
+    // information): '****' and 0 first; a folder, a record without URL and an
+    // item whose information cannot be read keep them.
+    void ReadTypeAndCreator();
 };

@@ -104,3 +104,5 @@ CLanguageModule* FindLanguageModule(OSType languageCode) {
                 return module;
     return CNullLanguageModule::Get();
 }
+
+const CFStringRef kXQLMCodeRunKind = CFSTR("com.orvane.xqlm.code");

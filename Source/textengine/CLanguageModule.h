@@ -106,7 +106,18 @@ public:
     // The grep pattern of word boundaries (message 10 backward, 11 forward)
     // for a language code, or nil (autoreleased).
     virtual NSString* CopyLinePattern(SInt32 message, OSType language, bool forDeletion) = 0;
+    // Whether the words of a run may be spell-checked (asked of modules with
+    // feature 0x1000); a module that does not filter lets every run pass.
+    virtual bool CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length, OSErr* err) {
+        (void)language, (void)kind, (void)start, (void)length;
+        if (err)
+            *err = noErr;
+        return true;
+    }
 };
+
+// The run kind of plain code.
+extern const CFStringRef kXQLMCodeRunKind;  // "com.orvane.xqlm.code"
 
 // The module of no language: code 'null', no features, no runs, no lists.
 class CNullLanguageModule final : public CLanguageModule {

@@ -3,13 +3,16 @@
 #include "Foundation/NSThread.h"
 #include "Foundation/NSValue.h"
 #include "foundation/BroadcastMessages.h"
+#include "textengine/PEEditing.h"
 #include "textengine/PESelection.h"
 #include "textengine/PEView.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -269,6 +272,14 @@ OSErr CTextStorage::ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars,
     return PEReplaceRange(fRecord, start, end, chars, length);
 }
 
+OSErr CTextStorage::InsertAtSelection(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, PEView* view) {
+    // A pane with a layout inserts through the engine; a pane that only
+    // carries a selection has the selected range replaced in the record.
+    if (view->group)
+        return PEInsert(chars, length, false, false, view);
+    return ReplaceRange(start, end, chars, length);
+}
+
 OSErr CTextStorage::Replace(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, CFStringRef undoKind,
                             PEView* view) {
     if (!view || !view->selection)
@@ -280,9 +291,9 @@ OSErr CTextStorage::Replace(const UniChar* chars, SInt32 length, SInt32 start, S
     selection->PerformWithSelectionHidden([&] {
         SInt32 selStart = 0, selEnd = 0;
         selection->GetSelection(&selStart, &selEnd);
-        CRangeList* ranges = nullptr;
+        std::unique_ptr<CRangeList> ranges;
         if (selection->CountRanges() > 1) {
-            ranges = selection->CopyRanges(&result);
+            ranges.reset(selection->CopyRanges(&result));
             if (!ranges)
                 return;
         }
@@ -290,19 +301,24 @@ OSErr CTextStorage::Replace(const UniChar* chars, SInt32 length, SInt32 start, S
             const bool prepared = ranges ? PrepareUndoWithRanges(undoKind, start, end, new (std::nothrow) CRangeList(*ranges))
                                          : PrepareUndo(undoKind, start, end, selStart, selEnd);
             if (!prepared) {
-                delete ranges;
                 result = userCanceledErr;
                 return;
             }
         }
         selection->SetSelection(start, end);
         CFStringRef previousKind = fEditKind;
-        fEditKind = undoKind;
-        result = ReplaceRange(start, end, chars, length);
+        if (undoKind)
+            fEditKind = undoKind;
+        result = InsertAtSelection(chars, length, start, end, view);
         fEditKind = previousKind;
-        if (result == noErr && undoKind)
-            ExtendUndoRange(start + length);
-        // The old selection comes back, shifted when it lay behind the edit.
+        if (undoKind) {
+            // A step for an edit that did not happen would undo nothing sensible.
+            if (result == noErr)
+                ExtendUndoRange(start + length);
+            else
+                DiscardLastUndo();
+        }
+        // The old selection comes back, shifted when it was not before the edit.
         const SInt32 delta = result == noErr ? length - (end - start) : 0;
         if (ranges) {
             CRangeList shifted;
@@ -312,7 +328,6 @@ OSErr CTextStorage::Replace(const UniChar* chars, SInt32 length, SInt32 start, S
                 shifted.AddRange(a >= start ? a + delta : a, b >= start ? b + delta : b);
             }
             selection->SetRanges(shifted);
-            delete ranges;
         } else {
             selection->SetSelection(selStart >= start ? selStart + delta : selStart,
                                     selEnd >= start ? selEnd + delta : selEnd);
@@ -321,18 +336,73 @@ OSErr CTextStorage::Replace(const UniChar* chars, SInt32 length, SInt32 start, S
     return result;
 }
 
+namespace {
+
+// The string's characters; false without memory.
+bool CopyUnits(CFStringRef text, std::vector<UniChar>* units) {
+    const CFIndex length = CFStringGetLength(text);
+    try {
+        units->resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    CFStringGetCharacters(text, CFRangeMake(0, length), units->data());
+    return true;
+}
+
+}  // namespace
+
 OSErr CTextStorage::ReplaceText(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view) {
     if (!text)
         return paramErr;
-    const CFIndex length = CFStringGetLength(text);
     std::vector<UniChar> units;
-    try {
-        units.resize(static_cast<size_t>(length));
-    } catch (const std::bad_alloc&) {
+    if (!CopyUnits(text, &units))
         return memFullErr;
+    return Replace(units.data(), static_cast<SInt32>(units.size()), start, end, undoKind, view);
+}
+
+OSErr CTextStorage::ReplaceChars(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view) {
+    if (!text || !view || !view->selection)
+        return paramErr;
+    if (start < 0 || end < start || end > fRecord->textLength)
+        return paramErr;
+    TextUndoStep* step = GetNewestUndoStep();
+    const bool joins = undoKind && step && !fGroupingBreak && step->kind &&
+                       CFStringCompare(step->kind, undoKind, 0) == kCFCompareEqualTo;
+    if (!joins)
+        return ReplaceText(text, start, end, undoKind, view);
+    if (!AllowsChanges())
+        return userCanceledErr;
+    std::vector<UniChar> units;
+    if (!CopyUnits(text, &units))
+        return memFullErr;
+    // The step grows to cover the range: the text outside its inserted range
+    // is still the text before the group, so it joins the saved text.
+    const SInt32 insertedEnd = step->GetInsertedEnd(fRecord->textLength);
+    if (start < step->rangeStart) {
+        std::vector<UniChar> front(static_cast<size_t>(step->rangeStart - start));
+        PEGetText(fRecord, start, static_cast<SInt32>(front.size()), front.data(), static_cast<SInt32>(front.size()),
+                  nullptr);
+        if (OSErr err = step->PrependSavedText(front.data(), static_cast<SInt32>(front.size())); err != noErr)
+            return err;
     }
-    CFStringGetCharacters(text, CFRangeMake(0, length), units.data());
-    return Replace(units.data(), static_cast<SInt32>(length), start, end, undoKind, view);
+    if (end > insertedEnd) {
+        std::vector<UniChar> back(static_cast<size_t>(end - insertedEnd));
+        PEGetText(fRecord, insertedEnd, static_cast<SInt32>(back.size()), back.data(), static_cast<SInt32>(back.size()),
+                  nullptr);
+        if (OSErr err = step->AppendSavedText(back.data(), static_cast<SInt32>(back.size())); err != noErr)
+            return err;
+    }
+    const SInt32 coveredEnd = std::max(end, insertedEnd);
+    step->insertedEnd = coveredEnd;
+    step->extended = true;
+    const SInt32 length = static_cast<SInt32>(units.size());
+    CFStringRef previousKind = fEditKind;
+    fEditKind = undoKind;
+    const OSErr result = Replace(units.data(), length, start, end, nullptr, view);
+    fEditKind = previousKind;
+    ExtendUndoRange(coveredEnd + (result == noErr ? length - (end - start) : 0));
+    return result;
 }
 
 // ---------------------------------------------------------------------------

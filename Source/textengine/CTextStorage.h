@@ -18,6 +18,7 @@
 
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
@@ -34,7 +35,10 @@
 #include <vector>
 
 class CTextDocument;
+struct FSRef;
+struct OpaqueMenuRef;
 struct PEView;
+using MenuRef = OpaqueMenuRef*;
 
 // One marker: a named range. Removing one only sets `deleted`, so indexes
 // stay valid until PurgeDeletedMarkers.
@@ -116,6 +120,10 @@ public:
     OSErr SetTextFromString(NSString* text) { return SetText(text); }
     // Takes buffer (allocated with malloc, length units) as the whole text.
     OSErr AdoptText(UniChar* buffer, SInt32 length);
+    // Reads the file with the standard text-file reader (its encoding
+    // detected, line breaks made LF) and takes its characters as the text.
+    // The reader's status when the file cannot be read; the text is kept then.
+    OSErr LoadFromFSRef(const FSRef* file);
 
     CFStringRef CopyText(OSStatus* err);
     CFStringRef CopyAllText(OSStatus* err) { return CopyText(err); }
@@ -169,11 +177,19 @@ public:
 
     // Replaces [start, end) by chars (no undo step; folds, markers, runs follow).
     OSErr ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
-    // Replace through a pane: with an undo kind the step is prepared (false:
-    // -128) and extended; the selection is set to the range first and
-    // restored afterwards, shifted when it lay behind the edit. -50 null pane.
+    // Replace through a pane, with its selection hidden: with an undo kind
+    // the step is prepared for [start, end) with the pane's selection (false:
+    // -128); the range is selected and the characters inserted there
+    // (PEInsert); with a kind the step then ends at start + length (a failed
+    // insertion drops it). The old selection comes back, each end shifted by
+    // the change of length unless it was before start. -50 for a null pane or
+    // a range outside the text; otherwise the insertion's status.
     OSErr Replace(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view);
     OSErr ReplaceText(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view);
+    // A replacement inside the current undo group: when the newest step has
+    // undoKind (and no grouping break came since), that step grows to cover
+    // the range, so one undo takes back the group; otherwise as ReplaceText.
+    OSErr ReplaceChars(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view);
 
     // --- Words ------------------------------------------------------------------
     SInt32 CountWords(SInt32 start, SInt32 end, dispatch_semaphore_t cancel);
@@ -183,6 +199,12 @@ public:
                              OSStatus* err);
     // The word holding offset (apostrophes between word characters included); false when none.
     bool FindWordRange(SInt32 offset, SInt32* start, SInt32* end) const;
+    // Whether the words of [start, end) may be spell-checked: false when a
+    // colouring run there is ruled out by its language's module (modules with
+    // feature 0x1000 decide each run; otherwise plain code runs are ruled out
+    // unless the module has feature 0x2000). Text outside runs may be checked.
+    // A spell checker's range test (CSpellChecker::mayCheckRange).
+    bool MaySpellCheckRange(SInt32 start, SInt32 end) const;
 
     // --- Language -----------------------------------------------------------------
     OSType GetLanguageCode() const { return fModule->GetLanguageCode(); }
@@ -217,6 +239,19 @@ public:
     NSString* CopyNameOfFunctionAt(SInt32 offset, SInt32* err);
     // The include entry's name (+1), read with the busy count raised.
     CFStringRef CopyIncludeName(SInt32 index);
+    // Appends the include entries (includes) and then the function entries
+    // (functions) to the menu, rescanning first when the lists are stale.
+    // Sorted by position, or by name when "FunctionMenuSortItemsByName" is
+    // on (Shift held reverses the choice; name order has no separators).
+    // Prototypes show only with "FunctionMenuShowFunctionPrototypes",
+    // comment call-outs only with "FunctionMenuShowCommentCallouts"; an
+    // entry named "-" is a separator; a kind above 32 is the item's mark.
+    // *currentItem receives the item of the innermost function holding
+    // offset (0 for none); the order shown becomes the pop-up order.
+    OSErr BuildFunctionMenu(bool includes, bool functions, MenuRef menu, SInt16* currentItem, int offset);
+    // The same with the order given: by name, or by position.
+    OSErr BuildFunctionMenuInOrder(bool includes, bool functions, MenuRef menu, SInt16* currentItem, int offset,
+                                   bool byName);
 
     // --- Markers ---------------------------------------------------------------------
     OSErr AddMarker(SInt32 start, SInt32 end, CFStringRef name, bool sort);
@@ -255,8 +290,23 @@ public:
     SInt32 CountUndoSteps() const { return static_cast<SInt32>(fUndoStack.size()); }
     SInt32 CountRedoSteps() const { return static_cast<SInt32>(fRedoStack.size()); }
 
+    // The URL whose range holds offset (start <= offset <= end), looked for
+    // from the first offset shown in the record's current pane (or the
+    // offset's line without panes) over at most 0x40000 units: its range and
+    // the scheme to add when opening it (null for none, "http" for a bare
+    // host, "mailto" for an e-mail address; not retained). False when none
+    // holds it or memory fails.
+    bool FindURLAt(SInt32 offset, SInt32* start, SInt32* end, CFStringRef* scheme);
+
     // --- Preview -----------------------------------------------------------------
     static CFDataRef CopyPreviewData(CTextStorage* storage, OSErr* err);
+    // The storage's text (+1); with a filter, what the filter program makes
+    // of it: the program runs with no shell, gets the text as UTF-8 on its
+    // standard input, and its standard output is read as UTF-8 (bounded in
+    // time and size). Null with *err: -43 when the filter is missing, -1708
+    // for an AppleScript filter (.scpt, .applescript: nothing runs those
+    // here), the run's status otherwise, -4960 for output that is not UTF-8.
+    static CFStringRef CopyPreviewText(CTextStorage* storage, CFTypeRef ignored, CFURLRef filter, OSErr* err);
 
 protected:
     explicit CTextStorage(CTextDocument* document);
@@ -269,6 +319,9 @@ private:
                                 void* context);
     void TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SInt32 lineDelta);
     void TextReplaced();
+    SInt32 GetURLScanStart(SInt32 offset) const;
+    bool MayCheckRunSpelling(OSType language, CFStringRef kind, SInt32 start, SInt32 length) const;
+    OSErr InsertAtSelection(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, PEView* view);
     void MeasureLongestLine();
     void FollowLongestLine(SInt32 start, SInt32 removed, SInt32 inserted);
     SInt32 MeasureColumns(SInt32 start, SInt32 end) const;

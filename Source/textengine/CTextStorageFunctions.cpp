@@ -3,6 +3,9 @@
 
 #include "textengine/CTextStorage.h"
 
+#include "HIToolbox/Events.h"
+#include "HIToolbox/KeyModifiers.h"
+#include "HIToolbox/Menus.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 
@@ -19,10 +22,12 @@ bool IsCallout(const XQLMProcInfo& entry) {
     return entry.kind >= kXQLMProcKindFirstCallout && entry.kind <= kXQLMProcKindLastCallout;
 }
 
-bool ShowsCommentCallouts() {
+bool PreferenceIsOn(CFStringRef key) {
     const CPrefManager* prefs = CPrefManager::Shared();
-    return prefs && prefs->GetBoolean(CFSTR("FunctionMenuShowCommentCallouts"));
+    return prefs && prefs->GetBoolean(key);
 }
+
+bool ShowsCommentCallouts() { return PreferenceIsOn(CFSTR("FunctionMenuShowCommentCallouts")); }
 
 }  // namespace
 
@@ -158,4 +163,130 @@ CFStringRef CTextStorage::CopyIncludeName(SInt32 index) {
     CFStringRef name = CopyTextRange(entry.offset, entry.length, nullptr);
     LowerBusyCount();
     return name;
+}
+
+// ---------------------------------------------------------------------------
+// The function pop-up menu
+
+namespace {
+
+bool IsPrototype(const XQLMProcInfo& entry) { return (entry.flags & 0x3) != 0; }
+
+// One item of the menu being built: its entry and name.
+struct MenuEntry {
+    SInt32 index;          // in the function or include list
+    SInt32 start;          // for the position order
+    CFStringRef name;      // +1; null for a separator
+    CharParameter mark;
+};
+
+void ReleaseNames(std::vector<MenuEntry>& entries) {
+    for (MenuEntry& entry : entries)
+        if (entry.name)
+            CFRelease(entry.name);
+    entries.clear();
+}
+
+void SortEntries(std::vector<MenuEntry>& entries, bool byName) {
+    if (byName) {
+        // Separators mark places in the text; name order has none.
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const MenuEntry& entry) { return entry.name == nullptr; }),
+                      entries.end());
+        std::stable_sort(entries.begin(), entries.end(), [](const MenuEntry& a, const MenuEntry& b) {
+            return CFStringCompare(a.name, b.name, kCFCompareCaseInsensitive | kCFCompareNonliteral) ==
+                   kCFCompareLessThan;
+        });
+    } else {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const MenuEntry& a, const MenuEntry& b) { return a.start < b.start; });
+    }
+}
+
+// Appends the entries; the item of the entry at currentIndex goes to *currentItem.
+OSErr AppendEntries(MenuRef menu, const std::vector<MenuEntry>& entries, SInt32 currentIndex, SInt16* currentItem) {
+    for (const MenuEntry& entry : entries) {
+        MenuItemIndex item = 0;
+        const OSStatus err = entry.name ? AppendMenuItemTextWithCFString(menu, entry.name, kMenuItemAttrIgnoreMeta, 0, &item)
+                                        : AppendMenuItemTextWithCFString(menu, CFSTR("-"), kMenuItemAttrSeparator, 0, &item);
+        if (err != noErr)
+            return static_cast<OSErr>(err);
+        if (entry.mark != noMark)
+            SetItemMark(menu, item, entry.mark);
+        if (currentItem && entry.index == currentIndex)
+            *currentItem = static_cast<SInt16>(item);
+    }
+    return noErr;
+}
+
+}  // namespace
+
+OSErr CTextStorage::BuildFunctionMenu(bool includes, bool functions, MenuRef menu, SInt16* currentItem, int offset) {
+    const bool byName = PreferenceIsOn(CFSTR("FunctionMenuSortItemsByName"));
+    const bool shiftHeld = (GetCurrentEventKeyModifiers() & shiftKey) != 0;
+    return BuildFunctionMenuInOrder(includes, functions, menu, currentItem, offset, byName != shiftHeld);
+}
+
+OSErr CTextStorage::BuildFunctionMenuInOrder(bool includes, bool functions, MenuRef menu, SInt16* currentItem,
+                                             int offset, bool byName) {
+    if (!menu)
+        return paramErr;
+    if (currentItem)
+        *currentItem = 0;
+    if (OSErr err = RescanIfNeeded(); err != noErr)
+        return err;
+    if (includes) {
+        std::vector<MenuEntry> entries;
+        for (SInt32 i = 0; i < fIncludes.GetCount(); ++i) {
+            CFStringRef name = CopyIncludeName(i);
+            if (!name)
+                continue;
+            entries.push_back({i, fIncludes.GetItemAt(i).offset, name, noMark});
+        }
+        SortEntries(entries, byName);
+        fIncludeOrder.RemoveAllItems();
+        for (const MenuEntry& entry : entries)
+            fIncludeOrder.AppendItem(entry.index);
+        const OSErr err = AppendEntries(menu, entries, -1, nullptr);
+        ReleaseNames(entries);
+        if (err != noErr)
+            return err;
+    }
+    if (functions) {
+        const bool showPrototypes = PreferenceIsOn(CFSTR("FunctionMenuShowFunctionPrototypes"));
+        const bool showCallouts = ShowsCommentCallouts();
+        std::vector<MenuEntry> entries;
+        for (SInt32 i = 0; i < fFunctions.GetCount(); ++i) {
+            const XQLMProcInfo entry = fFunctions.GetItemAt(i);
+            if ((!showPrototypes && IsPrototype(entry)) || (!showCallouts && IsCallout(entry)))
+                continue;
+            NSString* name = CopyFunctionName(entry);
+            if (!name && entry.kind != kXQLMProcKindSeparator)
+                continue;  // a name outside the token buffer
+            const CharParameter mark = entry.kind > 32 ? static_cast<CharParameter>(entry.kind) : CharParameter(noMark);
+            entries.push_back({i, static_cast<SInt32>(entry.start),
+                               name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr, mark});
+        }
+        SortEntries(entries, byName);
+        // The item under the mouse: the innermost shown entry holding the offset.
+        SInt32 currentIndex = -1;
+        XQLMProcInfo best{};
+        for (const MenuEntry& shown : entries) {
+            const XQLMProcInfo entry = fFunctions.GetItemAt(shown.index);
+            if (!shown.name || offset < static_cast<int>(entry.start) || offset >= static_cast<int>(entry.end))
+                continue;
+            if (currentIndex < 0 || entry.start > best.start || (entry.start == best.start && entry.end < best.end)) {
+                best = entry;
+                currentIndex = shown.index;
+            }
+        }
+        fFunctionOrder.RemoveAllItems();
+        for (const MenuEntry& entry : entries)
+            fFunctionOrder.AppendItem(entry.index);
+        const OSErr err = AppendEntries(menu, entries, currentIndex, currentItem);
+        ReleaseNames(entries);
+        if (err != noErr)
+            return err;
+    }
+    return noErr;
 }

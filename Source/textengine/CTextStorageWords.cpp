@@ -113,3 +113,36 @@ CFStringRef CTextStorage::CopyWordText(SInt32 mode, SInt32 selStart, SInt32 selE
         *wordEnd = b;
     return CopyTextRange(a, b - a, err);
 }
+
+// ---------------------------------------------------------------------------
+// Spell checking
+
+bool CTextStorage::MayCheckRunSpelling(OSType language, CFStringRef kind, SInt32 start, SInt32 length) const {
+    CLanguageModule* module = language != 0 && language != 'null' ? FindLanguageModule(language) : fModule;
+    const UInt32 features = module->GetFeatures();
+    if (features & kXQLMFiltersRunsForSpellChecking) {
+        OSErr err = noErr;
+        return module->CanSpellCheckRun(language, kind, start, length, &err) && err == noErr;
+    }
+    const bool code = kind && CFStringCompare(kind, kXQLMCodeRunKind, 0) == kCFCompareEqualTo;
+    return !code || (features & kXQLMCanSpellCheckCodeRuns) != 0;
+}
+
+bool CTextStorage::MaySpellCheckRange(SInt32 start, SInt32 end) const {
+    start = std::max<SInt32>(start, 0);
+    end = std::min(end, fRecord->textLength);
+    SInt32 offset = start;
+    while (offset < end) {
+        OSType language = 0;
+        CFStringRef kind = nullptr;
+        SInt32 runStart = 0, runLength = 0;
+        if (!GetRunAtOffset(offset, &language, &kind, &runStart, &runLength) || runLength <= 0) {
+            ++offset;  // text outside every run is prose
+            continue;
+        }
+        if (!MayCheckRunSpelling(language, kind, runStart, runLength))
+            return false;
+        offset = std::max(offset + 1, runStart + runLength);
+    }
+    return true;
+}

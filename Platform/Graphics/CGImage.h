@@ -1,0 +1,21 @@
+#pragma once
+// CGImage: an immutable bitmap (8 bits a component, premultiplied alpha), and
+// clipping a context to an image used as a mask.
+
+#include "Graphics/CGContext.h"
+
+class CGImage;
+using CGImageRef = CGImage*;
+
+CGImageRef CGImageRetain(CGImageRef image);
+void CGImageRelease(CGImageRef image);
+size_t CGImageGetWidth(CGImageRef image);
+size_t CGImageGetHeight(CGImageRef image);
+// The pixels of the context's bitmap as a new image (+1); null for a context
+// that draws into no bitmap of its own.
+CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+
+// Clips to the image's coverage (its alpha channel, scaled into rect and
+// upright on the device): where the image is less than half opaque nothing
+// is drawn any more.
+void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask);

@@ -1,0 +1,137 @@
+// A text storage and files: loading a text file, and the text handed to a
+// preview.
+
+#include "textengine/CTextStorage.h"
+
+#include "AppleEvents/AEDataModel.h"
+#include "CoreFoundation/CFURL.h"
+#include "CoreServices/FileErrors.h"
+#include "documents/DeclaredEncodingGuess.h"
+#include "documents/TextFileReader.h"
+#include "foundation/ObjectRef.h"
+#include "textengine/PreviewFilter.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// The reader's characters as a malloc block the record can adopt.
+UniChar* CopyForAdoption(const UniChar* text, UniCharCount length) {
+    auto* copy = static_cast<UniChar*>(std::malloc(std::max<size_t>(length, 1) * sizeof(UniChar)));
+    if (copy && length > 0)
+        std::memcpy(copy, text, length * sizeof(UniChar));
+    return copy;
+}
+
+constexpr OSStatus kCannotMakeStringErr = -4960;
+
+// Takes over a reference the caller owns.
+template <class T> ObjectRef<T> Adopt(T object) {
+    ObjectRef<T> held(object);
+    if (object)
+        CFRelease(object);
+    return held;
+}
+
+void SetStatus(OSErr* err, OSStatus value) {
+    if (err)
+        *err = static_cast<OSErr>(value);
+}
+
+std::string UTF8Of(CFStringRef text) {
+    const CFIndex length = CFStringGetLength(text);
+    CFIndex needed = 0;
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
+                     reinterpret_cast<UInt8*>(bytes.data()), needed, &needed);
+    bytes.resize(static_cast<size_t>(needed));
+    return bytes;
+}
+
+// A compiled or plain AppleScript, which has nothing to run it here.
+bool IsAppleScriptFile(CFURLRef url) {
+    ObjectRef<CFStringRef> extension = Adopt(CFURLCopyPathExtension(url));
+    if (!extension)
+        return false;
+    return CFStringCompare(extension, CFSTR("scpt"), kCFCompareCaseInsensitive) == kCFCompareEqualTo ||
+           CFStringCompare(extension, CFSTR("applescript"), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+// The text through the filter program at the URL.
+CFStringRef CopyFilteredText(CFStringRef text, CFURLRef filter, OSErr* err) {
+    char path[PATH_MAX];
+    if (!CFURLGetFileSystemRepresentation(filter, true, reinterpret_cast<UInt8*>(path), sizeof path)) {
+        SetStatus(err, paramErr);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::stat(path, &info) != 0) {
+        SetStatus(err, fnfErr);
+        return nullptr;
+    }
+    if (IsAppleScriptFile(filter)) {
+        SetStatus(err, errAEEventNotHandled);
+        return nullptr;
+    }
+    std::string output;
+    const OSStatus status = RunPreviewFilter(path, UTF8Of(text), &output);
+    if (status != noErr) {
+        SetStatus(err, status);
+        return nullptr;
+    }
+    CFStringRef result = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
+                                                 static_cast<CFIndex>(output.size()), kCFStringEncodingUTF8, false);
+    SetStatus(err, result ? noErr : kCannotMakeStringErr);
+    return result;
+}
+
+}  // namespace
+
+OSErr CTextStorage::LoadFromFSRef(const FSRef* file) {
+    if (!file)
+        return paramErr;
+    TextFileReadInfo info;
+    info.guessCallback = GuessDeclaredEncodingCallback;
+    OSStatus err = noErr;
+    UniChar* text = ReadTextFileFromFSRef(file, &info, &err);
+    if (!text)
+        return err != noErr ? err : OSStatus(ioErr);
+    // The reader's text already has LF line breaks; an open document's text
+    // stays the document's.
+    OSErr result = noErr;
+    UniChar* adopted = nullptr;
+    if (info.length > static_cast<UniCharCount>(INT32_MAX - 1024))
+        result = memFullErr;
+    else if (!(adopted = CopyForAdoption(text, info.length)))
+        result = memFullErr;
+    if (!info.cameFromOpenDocument)
+        delete[] text;
+    if (result != noErr)
+        return result;
+    result = AdoptText(adopted, static_cast<SInt32>(info.length));
+    if (result != noErr)
+        std::free(adopted);
+    return result;
+}
+
+CFStringRef CTextStorage::CopyPreviewText(CTextStorage* storage, CFTypeRef, CFURLRef filter, OSErr* err) {
+    SetStatus(err, noErr);
+    if (!storage) {
+        SetStatus(err, paramErr);
+        return nullptr;
+    }
+    OSStatus status = noErr;
+    ObjectRef<CFStringRef> text = Adopt(storage->CopyText(&status));
+    if (!text) {
+        SetStatus(err, status != noErr ? status : OSStatus(memFullErr));
+        return nullptr;
+    }
+    if (!filter)
+        return static_cast<CFStringRef>(CFRetain(text));
+    return CopyFilteredText(text, filter, err);
+}
