@@ -156,6 +156,10 @@ OSStatus CDocument::MakeBackupIfDue(const AEFileRecord& file) {
     if (in.bad())
         return ioErr;
     std::string backup = AtomicReplacementTarget(path) + "~";
+    // A link in the backup's place would have the copy written wherever it points.
+    struct stat existing;
+    if (lstat(backup.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return wrPermErr;
     if (int error = ReplaceFileAtomically(backup, bytes.data(), bytes.size()))
         return error == EACCES || error == EPERM || error == EROFS ? OSStatus(wrPermErr) : OSStatus(ioErr);
     CFURLRef backupURL = CFURLCreateFromFileSystemRepresentation(

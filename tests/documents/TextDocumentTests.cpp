@@ -294,6 +294,19 @@ TEST_F(TextDocumentFiles, TheFirstSaveOfASessionKeepsABackupWhenAsked) {
     EXPECT_EQ("first\n", ReadFile(backup));
     EXPECT_EQ("first\nsecond\nthird\n", ReadFile(path));
 
+    // A link in the backup's place is not followed: the save stops and says so.
+    fs::path other = fFolder / "elsewhere.txt";
+    WriteFile(other, "untouched\n");
+    fs::path linked = fFolder / "linked.txt";
+    WriteFile(linked, "one\n");
+    fs::create_symlink(other, fFolder / "linked.txt~");
+    SmartPtr<CZendrelTextDocument> withLink = OpenDocument(linked);
+    Append(withLink.Get(), u"two\n");
+    EXPECT_NE(noErr, withLink->SaveToFileRecord(nullptr));
+    EXPECT_EQ("untouched\n", ReadFile(other));
+    EXPECT_EQ("one\n", ReadFile(linked));
+    EXPECT_TRUE(withLink->IsDirty());
+
     CPrefManager::DisposeShared();
     NSUserDefaults::resetStandardUserDefaults();
     unsetenv("QUILLET_CONFIG_DIR");
