@@ -2,6 +2,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
+#include "documents/DocumentStateStorageManager.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
@@ -428,8 +429,6 @@ TEST(TextDocumentState, SavingAnUntitledDocumentWithoutAnyPlaceAsksForOneAndCanc
 }
 
 // --- Stored state and recovery copies --------------------------------------------------------------
-
-#include "documents/DocumentStateStorageManager.h"
 
 namespace {
 
