@@ -173,3 +173,11 @@ TEST_F(DocumentEvents, ClosingAnUntitledDocumentThatIsSavedAsksWhereToAndSavesTh
     EXPECT_FALSE(fDocument->IsOpen());
     fs::remove(saved);
 }
+
+TEST_F(DocumentEvents, UnsavedChangesOfADocumentAreItsOwn) {
+    EXPECT_FALSE(fDocument->HasUnsavedChanges());
+    Change();
+    EXPECT_TRUE(fDocument->HasUnsavedChanges());
+    EXPECT_EQ(0, fDocument->CountWindows('cwin'));
+    EXPECT_FALSE(fDocument->GetNthWindow('cwin', 1));
+}
