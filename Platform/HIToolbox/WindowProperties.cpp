@@ -1,18 +1,8 @@
 #include "HIToolbox/WindowProperties.h"
 
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <utility>
-#include <vector>
+#include "HIToolbox/PropertyStore.h"
 
-struct OpaqueWindowPtr::Properties {
-    std::mutex mutex;
-    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> values;
-};
-
-OpaqueWindowPtr::OpaqueWindowPtr() : fProperties(std::make_unique<Properties>()) {}
+OpaqueWindowPtr::OpaqueWindowPtr() : fProperties(std::make_unique<PropertyStore>()) {}
 OpaqueWindowPtr::~OpaqueWindowPtr() = default;
 
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount size,
@@ -21,9 +11,7 @@ OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTa
         return errInvalidWindowRef;
     if (!buffer && size > 0)
         return paramErr;
-    const auto* bytes = static_cast<const UInt8*>(buffer);
-    std::lock_guard lock(window->fProperties->mutex);
-    window->fProperties->values[{creator, tag}] = std::vector<UInt8>(bytes, bytes + size);
+    window->fProperties->Set(creator, tag, buffer, size);
     return noErr;
 }
 
@@ -31,15 +19,11 @@ OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTa
                            ByteCount* actualSize, void* buffer) {
     if (!window)
         return errInvalidWindowRef;
-    std::lock_guard lock(window->fProperties->mutex);
-    auto found = window->fProperties->values.find({creator, tag});
-    if (found == window->fProperties->values.end())
+    size_t size = 0;
+    if (!window->fProperties->Get(creator, tag, bufferSize, &size, buffer))
         return errWindowPropertyNotFound;
-    const std::vector<UInt8>& value = found->second;
     if (actualSize)
-        *actualSize = value.size();
-    if (buffer)
-        std::memcpy(buffer, value.data(), std::min<size_t>(bufferSize, value.size()));
+        *actualSize = size;
     return noErr;
 }
 
@@ -50,8 +34,7 @@ OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, Proper
 OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag) {
     if (!window)
         return errInvalidWindowRef;
-    std::lock_guard lock(window->fProperties->mutex);
-    if (window->fProperties->values.erase({creator, tag}) == 0)
+    if (!window->fProperties->Remove(creator, tag))
         return errWindowPropertyNotFound;
     return noErr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Window references and the properties callers attach to windows (by creator
-// and tag, any bytes). The window stand-in of each kind of window derives from
+// and tag, any bytes; a pointer is stored as sizeof(void*) bytes, and readers
+// check that size). The window stand-in of each kind of window derives from
 // OpaqueWindowPtr; the properties live with the window and go with it.
+// Windows belong to the CF family (CFRetain/CFRelease).
 
 #include "CoreFoundation/CFBase.h"
 
@@ -16,14 +18,14 @@ enum : OSStatus {
     errWindowPropertyNotFound = -5604,
 };
 
-struct OpaqueWindowPtr {
-    OpaqueWindowPtr();
-    virtual ~OpaqueWindowPtr();
-    OpaqueWindowPtr(const OpaqueWindowPtr&) = delete;
-    OpaqueWindowPtr& operator=(const OpaqueWindowPtr&) = delete;
+class PropertyStore;
 
-    struct Properties;
-    std::unique_ptr<Properties> fProperties;
+struct OpaqueWindowPtr : NSObject {
+    OpaqueWindowPtr();
+    ~OpaqueWindowPtr() override;
+    const char* className() const override { return "WindowRef"; }
+
+    std::unique_ptr<PropertyStore> fProperties;
 };
 using WindowRef = OpaqueWindowPtr*;
 

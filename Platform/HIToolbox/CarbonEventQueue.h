@@ -1,0 +1,54 @@
+#pragma once
+// The Carbon event queue of the main thread. The main loop takes its events
+// one by one, by priority and then in the order they were posted, and sends
+// each to the event dispatcher target. A nested loop reads the queue itself
+// with ReceiveNextEvent: while one waits, the main loop leaves the queue
+// alone, but keeps serving timers, posted work and Apple events.
+//
+// User input arrives here: the window layer turns the toolkit's mouse and key
+// events into Carbon events and posts them.
+
+#include "HIToolbox/CarbonEvents.h"
+
+struct OpaqueEventQueueRef;
+using EventQueueRef = OpaqueEventQueueRef*;
+
+enum : EventPriority {
+    kEventPriorityLow = 0,
+    kEventPriorityStandard = 1,
+    kEventPriorityHigh = 2,
+};
+
+EventQueueRef GetMainEventQueue();
+// The main queue when called on the main thread; null on any other.
+EventQueueRef GetCurrentEventQueue();
+
+// The queue retains the event until it is taken. Any thread. -50 for a null
+// queue or event or an unknown priority; eventAlreadyPostedErr when the
+// event is in a queue already.
+OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority);
+// Takes the event out (and releases the queue's reference);
+// eventNotInQueueErr when it is not in this queue.
+OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
+Boolean IsEventInQueue(EventQueueRef queue, EventRef event);
+ItemCount GetNumEventsInQueue(EventQueueRef queue);
+// Removes every queued event of one of the types (all with a count of 0).
+OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, ItemCount numTypes, const EventTypeSpec* list);
+
+// Waits up to `timeout` seconds (kEventDurationForever: without end) for an
+// event of one of the types (any event when numTypes is 0), running the main
+// loop meanwhile. With pullEvent the event leaves the queue and the caller
+// owns it (release it); otherwise it stays queued and the caller must not
+// release it. eventLoopTimedOutErr when none came. Main thread only.
+OSStatus ReceiveNextEvent(ItemCount numTypes, const EventTypeSpec* list, EventTimeout timeout, Boolean pullEvent,
+                          EventRef* outEvent);
+
+// Mouse tracking: the distance the mouse must move (and the time it may
+// take) before a press becomes a drag.
+enum : OSType {
+    kMouseParamsDragInitiation = 'drag',
+    kMouseParamsClickAndHold = 'clik',
+    kMouseParamsSticky = 'stic',
+};
+// -50 for another selector or null outputs.
+OSStatus HIMouseTrackingGetParameters(OSType selector, EventTime* outTime, HISize* outDistance);

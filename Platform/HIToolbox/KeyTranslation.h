@@ -1,0 +1,47 @@
+#pragma once
+// The one table between the toolkit's keys and the Mac's: virtual key codes
+// (positions on the US keyboard), the character codes the Mac gives keys
+// without text, and the modifier bits of Events.h. Command is the Ctrl key
+// and Control the Meta key; Option is Alt.
+
+#include "CoreFoundation/CFBase.h"
+
+enum : UInt16 {
+    kVK_ANSI_A = 0x00,
+    kVK_ANSI_Z = 0x06,
+    kVK_ANSI_1 = 0x12,
+    kVK_Return = 0x24,
+    kVK_Tab = 0x30,
+    kVK_Space = 0x31,
+    kVK_Delete = 0x33,
+    kVK_Escape = 0x35,
+    kVK_Command = 0x37,
+    kVK_Shift = 0x38,
+    kVK_CapsLock = 0x39,
+    kVK_Option = 0x3A,
+    kVK_Control = 0x3B,
+    kVK_ANSI_KeypadEnter = 0x4C,
+    kVK_F1 = 0x7A,
+    kVK_Help = 0x72,
+    kVK_Home = 0x73,
+    kVK_PageUp = 0x74,
+    kVK_ForwardDelete = 0x75,
+    kVK_End = 0x77,
+    kVK_PageDown = 0x79,
+    kVK_LeftArrow = 0x7B,
+    kVK_RightArrow = 0x7C,
+    kVK_DownArrow = 0x7D,
+    kVK_UpArrow = 0x7E,
+    kVK_None = 0xFFFF,  // ours: a key without a Mac key code
+};
+
+// The key code of a toolkit key (a Qt::Key value; keypad: from the keypad),
+// or kVK_None. Shifted symbols map to the key that types them ('!' -> 1).
+UInt16 MacKeyCodeFromQtKey(int qtKey, bool keypad);
+// The character code of a key that types no text (Return 0x0D, left arrow
+// 0x1C, F-keys 0x10, ...), or 0.
+UInt8 MacCharCodeOfKey(UInt16 keyCode);
+// Modifier bits (cmdKey ...) of toolkit modifiers (a Qt::KeyboardModifiers value).
+UInt32 MacModifiersFromQt(int qtModifiers);
+// The modifier bit that a modifier key itself stands for (0 for other keys).
+UInt32 MacModifierOfQtKey(int qtKey);

@@ -1,0 +1,268 @@
+// Window geometry: bounds of the structure and content, moving and sizing,
+// hit tests and zooming.
+
+#include "HIToolbox/MacWindows.h"
+
+#include "HIToolbox/HIViewInternal.h"
+#include "HIToolbox/MacWindowInternal.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+QRect ContentRect(const QDRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QDRect QDRectOf(const QRect& r) {
+    return {SInt16(r.top()), SInt16(r.left()), SInt16(r.top() + r.height()), SInt16(r.left() + r.width())};
+}
+
+QRect AvailableScreenArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void ApplyWindowContent(MacWindow* window, const QRect& content, UInt32 attributes) {
+    const QRect old = window->content;
+    if (content == old)
+        return;
+    window->content = content;
+    if (window->widget->geometry() != content)
+        window->widget->setGeometry(content);
+    if (content.size() != old.size()) {
+        attributes |= kWindowBoundsChangeSizeChanged;
+        WindowViewsFollowContent(window);
+    }
+    if (content.topLeft() != old.topLeft())
+        attributes |= kWindowBoundsChangeOriginChanged;
+    StEventRef changed(kEventClassWindow, kEventWindowBoundsChanged);
+    WindowRef ref = window;
+    SetEventParameter(changed, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    SetEventParameterValue(changed, kEventParamAttributes, typeUInt32, attributes);
+    SetEventParameterValue(changed, kEventParamOriginalBounds, typeQDRectangle, QDRectOf(old));
+    SetEventParameterValue(changed, kEventParamPreviousBounds, typeQDRectangle, QDRectOf(old));
+    SetEventParameterValue(changed, kEventParamCurrentBounds, typeQDRectangle, QDRectOf(content));
+    SendEventToEventTarget(changed, &window->target);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, QDRect* outBounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!outBounds)
+        return paramErr;
+    switch (region) {
+    case kWindowStructureRgn:
+        *outBounds = QDRectOf(w->Structure());
+        return noErr;
+    case kWindowContentRgn:
+    case kWindowGlobalPortRgn:
+        *outBounds = QDRectOf(w->content);
+        return noErr;
+    case kWindowTitleBarRgn:
+        *outBounds = QDRectOf(QRect(w->content.left(), w->content.top() - w->StructureTop(), w->content.width(),
+                                    w->StructureTop()));
+        return noErr;
+    default:
+        return paramErr;
+    }
+}
+
+OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const QDRect* bounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!bounds)
+        return paramErr;
+    QRect content = ContentRect(*bounds);
+    if (region == kWindowStructureRgn)
+        content.adjust(0, w->StructureTop(), 0, 0);
+    else if (region != kWindowContentRgn && region != kWindowGlobalPortRgn)
+        return paramErr;
+    if (content.width() < 0 || content.height() < 0)
+        return paramErr;
+    ApplyWindowContent(w, content, 0);
+    return noErr;
+}
+
+OSStatus HIWindowGetBounds(WindowRef window, WindowRegionCode region, HICoordinateSpace space, HIRect* outBounds) {
+    QDRect bounds;
+    if (OSStatus status = GetWindowBounds(window, region, &bounds); status != noErr)
+        return status;
+    if (!outBounds)
+        return paramErr;
+    *outBounds = HIRectFromQDRect(bounds);
+    if (space == kHICoordSpaceWindow) {
+        const QRect structure = MacWindowOf(window)->Structure();
+        *outBounds = CGRectOffset(*outBounds, -structure.left(), -structure.top());
+    } else if (space != kHICoordSpace72DPIGlobal && space != kHICoordSpaceScreenPixel) {
+        return paramErr;
+    }
+    return noErr;
+}
+
+OSStatus HIWindowSetBounds(WindowRef window, WindowRegionCode region, HICoordinateSpace space, const HIRect* bounds) {
+    if (!bounds || (space != kHICoordSpace72DPIGlobal && space != kHICoordSpaceScreenPixel))
+        return paramErr;
+    const QDRect rect = QDRectFromHIRect(*bounds);
+    return SetWindowBounds(window, region, &rect);
+}
+
+OSStatus GetWindowStructureWidths(WindowRef window, QDRect* outWidths) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!outWidths)
+        return paramErr;
+    *outWidths = {w->StructureTop(), 0, 0, 0};
+    return noErr;
+}
+
+void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return;
+    ApplyWindowContent(w, QRect(QPoint(hGlobal, vGlobal), w->content.size()), 0);
+    if (front)
+        SelectWindow(window);
+}
+
+void SizeWindow(WindowRef window, SInt16 width, SInt16 height, Boolean) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w || width < 0 || height < 0)
+        return;
+    ApplyWindowContent(w, QRect(w->content.topLeft(), QSize(width, height)), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests
+
+OSStatus HIWindowFindAtLocation(const HIPoint* location, HICoordinateSpace space, WindowRef startWindow, OptionBits,
+                                WindowRef* outWindow, WindowPartCode* outPart, HIPoint* outWindowLocation) {
+    if (!location || (space != kHICoordSpace72DPIGlobal && space != kHICoordSpaceScreenPixel))
+        return paramErr;
+    auto& order = WindowOrder();
+    auto from = order.begin();
+    if (MacWindow* start = MacWindowOf(startWindow))
+        from = std::find(order.begin(), order.end(), start);
+    const QPointF point(location->x, location->y);
+    for (auto it = from; it != order.end(); ++it) {
+        MacWindow* w = *it;
+        const QRect structure = w->Structure();
+        if (!w->visible || !QRectF(structure).contains(point) || point.x() >= structure.left() + structure.width() ||
+            point.y() >= structure.top() + structure.height())
+            continue;
+        if (outWindow)
+            *outWindow = w;
+        if (outPart)
+            *outPart = point.y() >= w->content.top() ? inContent : inDrag;
+        if (outWindowLocation)
+            *outWindowLocation = {location->x - structure.left(), location->y - structure.top()};
+        return noErr;
+    }
+    if (outWindow)
+        *outWindow = nullptr;
+    if (outPart)
+        *outPart = inNoWindow;
+    return noErr;
+}
+
+WindowPartCode FindWindow(Point globalPoint, WindowRef* outWindow) {
+    const HIPoint location = {CGFloat(globalPoint.h), CGFloat(globalPoint.v)};
+    WindowPartCode part = inNoWindow;
+    HIWindowFindAtLocation(&location, kHICoordSpace72DPIGlobal, nullptr, 0, outWindow, &part, nullptr);
+    return part;
+}
+
+// ---------------------------------------------------------------------------
+// Zooming
+
+OSStatus SetWindowStandardState(WindowRef window, const QDRect* bounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!bounds)
+        return paramErr;
+    w->standardState = *bounds;
+    w->hasStandardState = true;
+    return noErr;
+}
+
+OSStatus GetWindowStandardState(WindowRef window, QDRect* outBounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!outBounds)
+        return paramErr;
+    if (!w->hasStandardState) {
+        // The available screen area below the title bar.
+        w->standardState = QDRectOf(AvailableScreenArea().adjusted(0, w->StructureTop(), 0, 0));
+        w->hasStandardState = true;
+    }
+    *outBounds = w->standardState;
+    return noErr;
+}
+
+OSStatus SetWindowUserState(WindowRef window, const QDRect* bounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!bounds)
+        return paramErr;
+    w->userState = *bounds;
+    return noErr;
+}
+
+OSStatus GetWindowUserState(WindowRef window, QDRect* outBounds) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!outBounds)
+        return paramErr;
+    *outBounds = w->userState;
+    return noErr;
+}
+
+OSStatus ZoomWindow(WindowRef window, WindowPartCode part, Boolean front) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    QDRect target;
+    if (part == inZoomOut) {
+        // Zooming out again keeps the user state the window came from.
+        if (!IsWindowInStandardState(window, nullptr, nullptr))
+            w->userState = QDRectOf(w->content);
+        GetWindowStandardState(window, &target);
+    } else if (part == inZoomIn) {
+        target = w->userState;
+    } else {
+        return paramErr;
+    }
+    ApplyWindowContent(w, ContentRect(target), kWindowBoundsChangeZoom);
+    if (front)
+        SelectWindow(window);
+    return noErr;
+}
+
+Boolean IsWindowInStandardState(WindowRef window, const Point* idealSize, QDRect* idealStandardState) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return false;
+    QDRect standard;
+    if (idealSize) {
+        // The ideal size at the window's origin, kept within the screen.
+        const QRect screen = AvailableScreenArea();
+        QRect ideal(w->content.topLeft(), QSize(idealSize->h, idealSize->v));
+        ideal.setWidth(std::min(ideal.width(), screen.width()));
+        ideal.setHeight(std::min(ideal.height(), screen.height() - w->StructureTop()));
+        standard = QDRectOf(ideal);
+    } else {
+        GetWindowStandardState(window, &standard);
+    }
+    if (idealStandardState)
+        *idealStandardState = standard;
+    return QDRectOf(w->content) == standard;
+}

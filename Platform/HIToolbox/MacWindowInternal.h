@@ -1,0 +1,68 @@
+#pragma once
+// Inside the platform layer: the window record behind a WindowRef.
+
+#include "HIToolbox/CarbonEventTargets.h"
+#include "HIToolbox/MacWindows.h"
+
+#include <QRect>
+
+#include <vector>
+
+class QEvent;
+class QEventLoop;
+class QWidget;
+
+struct MacWindow : OpaqueWindowPtr {
+    WindowClass windowClass = kDocumentWindowClass;
+    WindowAttributes attributes = 0;
+    OpaqueEventTargetRef target;
+    QWidget* widget = nullptr;  // the top-level toolkit window
+    QRect content;              // global content bounds, the stand-in's own record
+    bool visible = false;
+    bool hilited = false;
+    bool modified = false;
+    bool hasStandardState = false;
+    QDRect standardState;
+    QDRect userState;
+    HIViewRef root = nullptr;
+    HIViewRef contentView = nullptr;
+    HIViewRef focusView = nullptr;  // not retained: the tree owns it
+    // The view a button was pressed in, until its release (retained).
+    HIViewRef mouseView = nullptr;
+    bool ignoringClick = false;  // a press that only activated the window
+    QEventLoop* modalLoop = nullptr;
+
+    bool destroying = false;
+
+    MacWindow();
+    ~MacWindow() override;
+    const char* className() const override { return "WindowRef"; }
+
+    SInt16 StructureTop() const;
+    QRect Structure() const;
+    bool IsFloating() const;
+
+protected:
+    void dealloc() const override;
+};
+
+// The window record of a reference, or null when it is not a live window.
+MacWindow* MacWindowOf(WindowRef window);
+// Applies a new content rect, telling the window's views and handlers.
+void ApplyWindowContent(MacWindow* window, const QRect& content, UInt32 attributes);
+// Turns toolkit input on a window into Carbon events (CarbonInput.cpp);
+// true when the event was taken.
+bool TranslateWindowInput(MacWindow* window, QEvent* event);
+// The active window changed: tells views and handlers.
+void WindowActivationChanged(MacWindow* window, bool active);
+// The focus of the window's views goes (the view is leaving the tree).
+void ForgetViewInWindow(MacWindow* window, HIViewRef view);
+// The window of the innermost modal loop, or null.
+MacWindow* CurrentModalWindow();
+// Conversions between the toolkit's rectangles and QuickDraw ones.
+QRect ContentRect(const QDRect& r);
+QDRect QDRectOf(const QRect& r);
+// The main screen's area for windows.
+QRect AvailableScreenArea();
+// Every live window, front to back.
+const std::vector<MacWindow*>& WindowOrder();
