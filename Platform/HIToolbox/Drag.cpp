@@ -613,7 +613,8 @@ void SetControlTarget(DragRef drag, HIViewRef view) {
 
 OSStatus SendControlDragEvent(HIViewRef view, UInt32 kind, DragRef drag, bool* outLikesDrag = nullptr) {
     return SendControlEvent(
-        view, kind, [&](EventRef event) { SetEventParameter(event, kEventParamDragRef, typeDragRef, sizeof drag, &drag); },
+        view, kind,
+        [&](EventRef event) { SetEventParameter(event, kEventParamDragRef, typeDragRef, sizeof drag, &drag); },
         [&](EventRef event, OSStatus) {
             if (!outLikesDrag)
                 return;

@@ -261,7 +261,9 @@ TEST_F(DragBetweenViews, StartDragStatusesReachDragFinished) {
 class PromisingDragger : public TestDragger {
 public:
     using TestDragger::TestDragger;
-    OSErr AddDragFlavors(DragRef drag) override { return AddDragItemFlavor(drag, 7, 'prom', nullptr, 0, flavorSenderOnly); }
+    OSErr AddDragFlavors(DragRef drag) override {
+        return AddDragItemFlavor(drag, 7, 'prom', nullptr, 0, flavorSenderOnly);
+    }
     OSErr SendDragData(DragRef drag, DragItemRef item, FlavorType flavor) override {
         if (throws)
             throw std::runtime_error("no data");

@@ -40,7 +40,8 @@ public:
 
 class TestDragger : public CDragger {
 public:
-    TestDragger(CDragManager* manager, std::string name, Rect area) : CDragger(manager), fName(std::move(name)), fArea(area) {}
+    TestDragger(CDragManager* manager, std::string name, Rect area)
+        : CDragger(manager), fName(std::move(name)), fArea(area) {}
 
     OSErr AddDragFlavors(DragRef drag) override {
         log.push_back("add");

@@ -158,7 +158,8 @@ TEST(DragURLTests, BadURLsAreRefused) {
     // The URL of a promised flavour, filled in later.
     ASSERT_EQ(AddDragItemFlavor(drag, 2, 'url ', nullptr, 0, 0), noErr);
     NSAutoreleasePool pool;
-    EXPECT_EQ(SetURLFlavorData(drag, 2, 'url ', NSURL::URLWithString(const_cast<NSString*>(CFSTR("http://a.b/c")))), noErr);
+    NSURL* url = NSURL::URLWithString(const_cast<NSString*>(CFSTR("http://a.b/c")));
+    EXPECT_EQ(SetURLFlavorData(drag, 2, 'url ', url), noErr);
     EXPECT_EQ(drag.Read(2, 'url '), "http://a.b/c");
 }
 
@@ -218,7 +219,9 @@ TEST(ClippingTests, TextComesFromTheDragDirectoryInFlavorOrder) {
           {'utf8', 256, "eight \xc3\xa9"}},
          "eight \u00e9"},
         {"utxt next",
-         {{'drag', 128, ClippingDirectory({{'TEXT', 256}, {'utxt', 256}})}, {'TEXT', 256, "roman"}, {'utxt', 256, utf16}},
+         {{'drag', 128, ClippingDirectory({{'TEXT', 256}, {'utxt', 256}})},
+          {'TEXT', 256, "roman"},
+          {'utxt', 256, utf16}},
          "wide \u00e9"},
         {"only TEXT, Mac OS Roman", {{'drag', 128, ClippingDirectory({{'TEXT', 256}})}, {'TEXT', 256, "caf\x8e"}},
          "caf\u00e9"},

@@ -246,7 +246,8 @@ TEST_F(DragOverWindows, ToolkitDropFromElsewhereBecomesAForeignDrag) {
             }
             DragAttributes attributes = 0;
             GetDragAttributes(drag, &attributes);
-            out->push_back(std::string("inside sender ") + ((attributes & kDragInsideSenderApplication) ? "yes" : "no"));
+            const bool inside = attributes & kDragInsideSenderApplication;
+            out->push_back(std::string("inside sender ") + (inside ? "yes" : "no"));
             return noErr;
     };
     ASSERT_EQ(InstallReceiveHandler(reader, windows[0], &seen), noErr);
