@@ -1,5 +1,10 @@
 #include "controls/XTHIView.h"
 
+#include "CoreFoundation/CFString.h"
+#include "controls/WindowContentCoordinates.h"
+#include "foundation/Rect.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -126,12 +131,22 @@ EventRef XTHIObject::CreateInitializeEvent() {
 XTHIView::XTHIView(HIViewRef view) : XTHIObject(reinterpret_cast<HIObjectRef>(view)) {
     InstallControlEventHandler(view, ViewHandler, GetEventTypeCount(kControlEvents), kControlEvents, this,
                                &fControlHandler);
+    HMInstallControlContentCallback(view, HelpContentCallback);
+    static const bool instantTagsInstalled = [] {
+        static const EventTypeSpec kModifiers[] = {{kEventClassKeyboard, kEventRawKeyModifiersChanged}};
+        return InstallEventHandler(GetEventDispatcherTarget(), InstantHelpTagHandler, 1, kModifiers, nullptr,
+                                   nullptr) == noErr;
+    }();
+    (void)instantTagsInstalled;
     if (WindowRef window = GetControlOwner(view))
         InstallWindowHandler(window);
     SetHIViewObject(this, view);
 }
 
-XTHIView::~XTHIView() { RemoveWindowHandler(); }
+XTHIView::~XTHIView() {
+    RemoveWindowHandler();
+    HMInstallControlContentCallback(GetView(), nullptr);
+}
 
 void XTHIView::Dump() {
     std::printf("XTHIView instance at %p\n", static_cast<void*>(this));
@@ -514,4 +529,134 @@ OSStatus XTHIView::DispatchEvent(EventRef event) {
     default:
         return eventNotHandledErr;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Help tags
+
+namespace {
+
+Duration gSavedTagDelay = 0;  // the delay while the option key shows tags at once; 0 when none is saved
+
+// Floor of the top-left, ceiling of the bottom-right where they differ.
+void RoundOutward(double* top, double* left, double* bottom, double* right) {
+    if (*top != *bottom) {
+        *top = std::floor(*top);
+        *bottom = std::ceil(*bottom);
+    }
+    if (*left != *right) {
+        *left = std::floor(*left);
+        *right = std::ceil(*right);
+    }
+}
+
+QDRect GlobalHotRect(WindowRef window, const Rect& hot) {
+    double top = hot.top, left = hot.left, bottom = hot.bottom, right = hot.right;
+    if (!std::isfinite(top) || !std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right))
+        return QDRect{0, 0, 0, 0};
+    RoundOutward(&top, &left, &bottom, &right);
+    const HIPoint topLeft = ConvertContentPointToScreen(window, CGPointMake(left, top));
+    const HIPoint bottomRight = ConvertContentPointToScreen(window, CGPointMake(right, bottom));
+    top = topLeft.y;
+    left = topLeft.x;
+    bottom = bottomRight.y;
+    right = bottomRight.x;
+    RoundOutward(&top, &left, &bottom, &right);
+    return QDRectFromHIRect(CGRectMake(left, top, right - left, bottom - top));
+}
+
+void PutString(HMHelpContent* slot, CFStringRef text) {
+    slot->contentType = text ? kHMCFStringContent : kHMNoContent;
+    slot->tagCFString = text;
+}
+
+}  // namespace
+
+OSStatus XTHIView::HelpContentCallback(ControlRef control, Point globalMouse, HMContentRequest request,
+                                       HMContentProvidedType* outProvided, HMHelpContentRec* ioContent) {
+    if (request == kHMDisposeContent) {
+        for (HMHelpContent& slot : ioContent->content)
+            if (slot.contentType == kHMCFStringContent) {
+                if (slot.tagCFString)
+                    CFRelease(slot.tagCFString);
+                slot.tagCFString = nullptr;
+                slot.contentType = kHMNoContent;
+            }
+        return noErr;
+    }
+    *outProvided = kHMContentNotProvided;
+    XTHIView* view = FromHIView(control);
+    return view ? view->SupplyHelpContent(globalMouse, outProvided, ioContent) : OSStatus(noErr);
+}
+
+OSStatus XTHIView::SupplyHelpContent(Point globalMouse, HMContentProvidedType* outProvided, HMHelpContentRec* content) {
+    WindowRef window = GetOwnerWindow();
+    if (window && !IsWindowActive(window) && !ShowsHelpTagsWhenInactive()) {
+        *outProvided = kHMContentNotProvidedDontPropagate;
+        return noErr;
+    }
+    // The hot rectangle starts as the view's area in the window's content.
+    HIRect frame = GetBounds();
+    HIViewRef contentView = nullptr;
+    if (window && HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &contentView) == noErr)
+        HIViewConvertRect(&frame, GetView(), contentView);
+    Rect hot(float(frame.origin.y), float(frame.origin.x), float(frame.origin.y + frame.size.height),
+             float(frame.origin.x + frame.size.width));
+    HIPoint where = ConvertScreenPointToContent(window, CGPointMake(globalMouse.h, globalMouse.v));
+    where = {std::trunc(where.x), std::trunc(where.y)};
+    CFStringRef main = nullptr, extended = nullptr;
+    HMTagDisplaySide side = kHMDefaultSide;
+    if (!CopyHelpTagContent(where, &main, &extended, &hot, &side))
+        return noErr;
+    content->version = kMacHelpVersion;
+    content->tagSide = side;
+    content->absHotRect = GlobalHotRect(window, hot);
+    if (!main && extended)
+        main = CFStringCreateCopy(nullptr, extended);
+    PutString(&content->content[kHMMinimumContentIndex], main);
+    PutString(&content->content[kHMMaximumContentIndex], extended);
+    if (main)
+        *outProvided = kHMContentProvided;
+    return noErr;
+}
+
+OSStatus XTHIView::InstantHelpTagHandler(EventHandlerCallRef, EventRef event, void*) {
+    UInt32 modifiers = 0;
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    if (!(modifiers & optionKey)) {
+        if (gSavedTagDelay != 0) {
+            HMSetTagDelay(gSavedTagDelay);
+            gSavedTagDelay = 0;
+        }
+        return eventNotHandledErr;
+    }
+    if (gSavedTagDelay != 0)
+        return eventNotHandledErr;
+    if (!ActiveNonFloatingWindow() && !GetFrontWindowOfClass(kFloatingWindowClass, true))
+        return eventNotHandledErr;
+    HIPoint mouse = {};
+    HIGetMousePosition(kHICoordSpace72DPIGlobal, nullptr, &mouse);
+    WindowRef window = nullptr;
+    WindowPartCode part = inNoWindow;
+    HIPoint inWindow = {};
+    if (HIWindowFindAtLocation(&mouse, kHICoordSpace72DPIGlobal, nullptr, 0, &window, &part, &inWindow) != noErr ||
+        !window || part != inContent)
+        return eventNotHandledErr;
+    HIViewRef root = HIViewGetRoot(window);
+    HIViewRef hit = nullptr;
+    if (HIViewGetSubviewHit(root, &inWindow, true, &hit) != noErr || !hit)
+        return eventNotHandledErr;
+    XTHIView* view = FromHIView(hit);
+    if (!view)
+        return eventNotHandledErr;
+    HIPoint local = inWindow;
+    HIViewConvertPoint(&local, root, hit);
+    if (view->WantsInstantHelpTag(Point{SInt16(local.y), SInt16(local.x)})) {
+        Duration delay = 0;
+        HMGetTagDelay(&delay);
+        if (delay != 0)
+            gSavedTagDelay = delay;
+        HMSetTagDelay(0);
+    }
+    return eventNotHandledErr;
 }

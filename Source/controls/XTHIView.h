@@ -9,8 +9,8 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/HelpTags.h"
 
-using HMTagDisplaySide = SInt16;
 struct Rect;
 
 struct ControlKind {
@@ -135,6 +135,10 @@ public:
     OSStatus DispatchEvent(EventRef event);
 
 private:
+    static OSStatus HelpContentCallback(ControlRef control, Point globalMouse, HMContentRequest request,
+                                        HMContentProvidedType* outProvided, HMHelpContentRec* ioContent);
+    static OSStatus InstantHelpTagHandler(EventHandlerCallRef, EventRef event, void*);
+    OSStatus SupplyHelpContent(Point globalMouse, HMContentProvidedType* outProvided, HMHelpContentRec* content);
     void InstallWindowHandler(WindowRef window);
     void RemoveWindowHandler();
 

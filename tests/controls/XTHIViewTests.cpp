@@ -5,7 +5,10 @@
 #include "controls/XTHIView.h"
 
 #include "CoreFoundation/CFString.h"
+#include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
+#include "controls/WindowContentCoordinates.h"
+#include "foundation/Rect.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -43,6 +46,21 @@ public:
         return noErr;
     }
     void ValueFieldChanged() override { Note("value"); }
+    bool CopyHelpTagContent(HIPoint where, CFStringRef* main, CFStringRef* extended, Rect* hotRect,
+                            HMTagDisplaySide*) override {
+        lastHelpPoint = where;
+        *main = nullptr;
+        *extended = extendedTag ? CFStringCreateCopy(nullptr, extendedTag) : nullptr;
+        if (hotRect && halfHot)
+            hotRect->bottom = hotRect->top + 10.5f;
+        return extendedTag != nullptr;
+    }
+    bool WantsInstantHelpTag(Point) override { return wantsInstantTags; }
+
+    CFStringRef extendedTag = nullptr;
+    bool halfHot = false;
+    bool wantsInstantTags = false;
+    HIPoint lastHelpPoint = {};
 
     static void Note(const std::string& what) {
         if (gJournal)
@@ -148,4 +166,100 @@ TEST_F(XTHIViewTest, AViewMadeOutsideAWindowGetsTheWindowHandlerWhenPlacedInOne)
         std::chrono::seconds(2)));
     ReleaseWindow(window);  // the view goes with it
     EXPECT_EQ(journal.back(), "destroyed");
+}
+
+namespace {
+
+struct HelpWindow {
+    WindowRef window = nullptr;
+    HIViewRef view = nullptr;
+    ProbeView* probe = nullptr;
+    explicit HelpWindow(HIViewRef made) : view(made) {
+        QDRect bounds = {100, 100, 300, 300};
+        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &window);
+        HIViewRef content = nullptr;
+        HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content);
+        const HIRect frame = CGRectMake(20, 30, 40, 50);
+        HIViewSetFrame(view, &frame);
+        HIViewAddSubview(content, view);
+        HIViewSetVisible(view, true);
+        ShowWindow(window);
+        SelectWindow(window);
+        probe = static_cast<ProbeView*>(XTHIView::FromHIView(view));
+    }
+    ~HelpWindow() { ReleaseWindow(window); }
+    Point Global(float x, float y) const {
+        const HIPoint global = ConvertContentPointToScreen(window, CGPointMake(x, y));
+        return Point{SInt16(global.y), SInt16(global.x)};
+    }
+};
+
+}  // namespace
+
+TEST_F(XTHIViewTest, AnExtendedTagAloneServesAsTheMainTagWithAGlobalHotRectangle) {
+    HelpWindow w(MakeView());
+    RunMainLoopUntil([&] { return IsWindowActive(w.window); }, std::chrono::seconds(2));
+    w.probe->extendedTag = CFSTR("Only the long text");
+    w.probe->halfHot = true;
+    HMContentProvidedType provided = -1;
+    HMHelpContentRec content;
+    ASSERT_EQ(HMRequestControlHelpContent(w.view, w.Global(25.7f, 35.2f), &provided, &content), noErr);
+    EXPECT_EQ(provided, kHMContentProvided);
+    EXPECT_EQ(w.probe->lastHelpPoint.x, 25);
+    EXPECT_EQ(w.probe->lastHelpPoint.y, 35);
+    EXPECT_EQ(content.version, kMacHelpVersion);
+    ASSERT_EQ(content.content[0].contentType, kHMCFStringContent);
+    ASSERT_EQ(content.content[1].contentType, kHMCFStringContent);
+    EXPECT_EQ(CFStringGetUTF8(content.content[0].tagCFString), "Only the long text");
+    EXPECT_EQ(CFStringGetUTF8(content.content[1].tagCFString), "Only the long text");
+    // The view's area (30, 20 to 80, 60), the bottom at 40.5 rounded out to 41, made global.
+    const Point topLeft = w.Global(20, 30);
+    EXPECT_EQ(content.absHotRect.top, topLeft.v);
+    EXPECT_EQ(content.absHotRect.left, topLeft.h);
+    EXPECT_EQ(content.absHotRect.bottom, topLeft.v + 11);
+    EXPECT_EQ(content.absHotRect.right, topLeft.h + 40);
+    EXPECT_EQ(HMDisposeControlHelpContent(w.view, &content), noErr);
+    EXPECT_EQ(content.content[0].contentType, kHMNoContent);
+    EXPECT_EQ(content.content[1].tagCFString, nullptr);
+    // Without content nothing is provided.
+    w.probe->extendedTag = nullptr;
+    HMHelpContentRec none;
+    HMRequestControlHelpContent(w.view, w.Global(25, 35), &provided, &none);
+    EXPECT_EQ(provided, kHMContentNotProvided);
+}
+
+TEST_F(XTHIViewTest, HoldingOptionOverAViewThatWantsInstantTagsShowsTagsAtOnce) {
+    HelpWindow w(MakeView());
+    RunMainLoopUntil([&] { return IsWindowActive(w.window); }, std::chrono::seconds(2));
+    HMSetTagDelay(700);
+    auto modifiers = [](UInt32 bits) {
+        EventRef event = nullptr;
+        CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyModifiersChanged, 0, 0, &event);
+        SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof bits, &bits);
+        SendEventToEventTarget(event, GetEventDispatcherTarget());
+        ReleaseEvent(event);
+    };
+    Duration delay = 0;
+    struct Case {
+        const char* name;
+        bool wants;
+        HIPoint mouse;
+        Duration whileHeld;
+    } cases[] = {
+        {"over a view that wants them", true, CGPointMake(25, 35), 0},
+        {"over a view that does not", false, CGPointMake(25, 35), 700},
+        {"outside the view", true, CGPointMake(150, 150), 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.probe->wantsInstantTags = c.wants;
+        PlatformDeliverMouse(w.window, kPlatformMouseMove, c.mouse, 1, 0);
+        modifiers(optionKey);
+        HMGetTagDelay(&delay);
+        EXPECT_EQ(delay, c.whileHeld);
+        modifiers(0);
+        HMGetTagDelay(&delay);
+        EXPECT_EQ(delay, 700);
+    }
+    HMSetTagDelay(500);
 }
