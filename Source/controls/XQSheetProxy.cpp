@@ -1,5 +1,6 @@
 #include "controls/XQSheetProxy.h"
 
+#include "Dispatch/Dispatch.h"
 #include "foundation/AppIdentity.h"
 #include "windows/CWindow.h"
 
@@ -25,14 +26,33 @@ void XQSheetProxy::beginAlert(NSAlert* alert, CWindow* window, CompletionBlock c
         TObjectRelease(static_cast<TObject*>(_window));
     _window = window;
     prepareForSheetOnHIToolboxWindow(window ? window->GetWindowRef() : nullptr);
-    alert->beginSheetModalForWindow(_HIWindow, [alert, completion = std::move(completion)](NSModalResponse code) {
+    alert->beginSheetModalForWindow(_HIWindow, [this, alert, completion = std::move(completion)](NSModalResponse code) {
         alert->orderOutSheet();
-        if (completion)
-            completion(code);
+        retain();  // held until the clean-up below has looked
+        try {
+            if (completion)
+                completion(code);
+        } catch (...) {
+            CleanUpLater();
+            throw;
+        }
+        CleanUpLater();
+    });
+}
+
+// Queued behind whatever the completion block queued, so that it runs last.
+void XQSheetProxy::CleanUpLater() {
+    dispatch_async(dispatch_get_main_queue(), [this] {
+        if (!_cleanedUp)
+            cleanupAfterSheet();
+        release();
     });
 }
 
 void XQSheetProxy::cleanupAfterSheet() {
+    if (_cleanedUp)
+        return;
+    _cleanedUp = true;
     PerformWithScreenUpdatesDisabled([this] {
         if (!_HIWindow || !IsValidWindowPtr(_HIWindow))
             return;

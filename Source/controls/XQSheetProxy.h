@@ -5,7 +5,9 @@
 // the window when it is still the front one of its class.
 //
 // Make one with new for each sheet and never release it: the completion
-// block must end with cleanupAfterSheet, which lets it go.
+// block ends with cleanupAfterSheet, which lets it go. A block that forgets
+// it does not leak the proxy and the window: once the block's own queued work
+// has run, the proxy cleans up after itself.
 
 #include "AppKit/NSAlert.h"
 #include "HIToolbox/MacWindows.h"
@@ -35,6 +37,9 @@ protected:
     ~XQSheetProxy() override;
 
 private:
+    void CleanUpLater();
+
+    bool _cleanedUp = false;
     CWindow* _window = nullptr;    // retained when stored
     WindowRef _HIWindow = nullptr;  // retained
 };

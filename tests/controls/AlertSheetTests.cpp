@@ -6,6 +6,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "controls/AlertSheets.h"
 #include "controls/CTextContainerView.h"
+#include "controls/XQSheetProxy.h"
 #include "foundation/Exception.h"
 #include "windows/CWindow.h"
 
@@ -210,4 +211,22 @@ TEST(TextContainerViewTest, CoversTheDocumentAreaAndLimitsTheContent) {
     EXPECT_EQ(low, 170);
     EXPECT_EQ(high, 32767);
     EXPECT_EQ(container->GetClipRect(Rect(0, 0, 50, 50)), Rect());
+}
+
+TEST(SheetProxyTest, AProxyWhoseBlockForgetsTheCleanUpLetsTheWindowGo) {
+    SmartPtr<CWindow> window = MakeOpenWindow();
+    const SInt32 references = window->GetRetainCount();
+    const ItemCount windowReferences = GetWindowRetainCount(window->GetWindowRef());
+    StModalResponder responder([](const ModalQuestion&) { return 0; });
+    NSAlert* alert = CreateStandardAlert(0, CFSTR("Forgetful"), kAlertDefaultTitle, nullptr, nullptr, nullptr);
+    NSInteger answered = 0;
+    auto* proxy = new XQSheetProxy;
+    proxy->beginAlert(alert, window.Get(), [&](NSInteger code) { answered = code; });
+    EXPECT_GT(window->GetRetainCount(), references);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return answered != 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return window->GetRetainCount() == references; }, std::chrono::seconds(2)));
+    EXPECT_EQ(GetWindowRetainCount(window->GetWindowRef()), windowReferences);
+    EXPECT_EQ(answered, NSInteger('ok  '));
+    alert->release();
+    EXPECT_TRUE(window->Close(kAESaveOptionDontSave, nullptr));
 }
