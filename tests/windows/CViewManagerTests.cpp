@@ -365,3 +365,33 @@ TEST_F(DrawingTest, ADropHighlightIsStrokedInTheNextPassOnly) {
     EXPECT_EQ(second.At(50, 12).r, Gray(0.92));
     CFRelease(shape);
 }
+
+TEST_F(ViewTreeTest, ResizingTheWindowResizesTheContainerAndLaysTheViewsOut) {
+    TestView* view = Add("V", Rect(0, 0, 10, 10));
+    TestView* hidden = Add("H", Rect(0, 20, 10, 30));
+    hidden->SetVisible(false);
+    const int before = view->layouts;
+    const int hiddenBefore = hidden->layouts;
+    SizeWindow(window.GetWindowRef(), 500, 350, true);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return view->layouts > before; }, std::chrono::seconds(2)));
+    HIRect frame;
+    HIViewGetFrame(manager()->GetContainer(), &frame);
+    EXPECT_EQ(frame.origin.y, 0);
+    EXPECT_EQ(frame.size.width, 500);
+    EXPECT_EQ(frame.size.height, 350);
+    EXPECT_EQ(hidden->layouts, hiddenBefore);  // only visible views are laid out
+}
+
+TEST_F(ViewTreeTest, HelpTagsComeFromTheDeepestViewOrThroughTransparentOnes) {
+    TestView* parent = Add("P", Rect(0, 0, 100, 100), nullptr, false);
+    TestView* caption = Add("Caption", Rect(10, 10, 30, 90), parent, false);
+    caption->transparent = true;
+    parent->helpText = CFSTR("About the panel");
+    EXPECT_EQ(manager()->FindHelpTagView({15, 15}), parent);  // through the transparent caption
+    caption->helpText = CFSTR("About the caption");
+    EXPECT_EQ(manager()->FindHelpTagView({15, 15}), caption);
+    caption->helpText = nullptr;
+    caption->transparent = false;
+    EXPECT_EQ(manager()->FindHelpTagView({15, 15}), caption);  // opaque: the answer even without content
+    EXPECT_EQ(manager()->FindHelpTagView({150, 150}), nullptr);
+}

@@ -385,3 +385,79 @@ TEST_F(TrackingTest, APressBecomesADragOnlyWhenTheMouseMovesFarEnough) {
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     RunMainLoopFor(std::chrono::milliseconds(60));
 }
+
+TEST_F(ClickTest, AClickOnAScrollBarPartDoesNotMoveTheFocus) {
+    TestView* list = Add("List", Rect(0, 0, 100, 100));
+    TestView* other = Add("Other", Rect(0, 200, 100, 300));
+    manager()->SetFocus(other, false);
+    // A system control inside the list, answering a scroll-bar part on its upper half.
+    HIObjectRef object = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIViewClassID, nullptr, &object), noErr);
+    auto* bar = reinterpret_cast<HIViewRef>(object);
+    const HIRect frame = CGRectMake(85, 0, 15, 100);
+    HIViewSetFrame(bar, &frame);
+    HIViewAddSubview(manager()->GetContainer(), bar);
+    HIViewSetVisible(bar, true);
+    static const EventTypeSpec kHitTest[] = {{kEventClassControl, kEventControlHitTest}};
+    InstallControlEventHandler(
+        bar,
+        [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+            HIPoint where;
+            GetEventParameter(e, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where, nullptr, &where);
+            const ControlPartCode part = where.y < 50 ? 20 : 0;  // the up arrow, else no part
+            SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+            return noErr;
+        },
+        1, kHitTest, nullptr, nullptr);
+    manager()->HandleMouseDown(nullptr, {10, 90}, 0, 0);  // on the arrow
+    EXPECT_EQ(FocusName(), "Other");
+    manager()->HandleMouseDown(nullptr, {10, 40}, 0, 0);  // on the rows
+    EXPECT_EQ(FocusName(), "List");
+    (void)list;
+}
+
+namespace {
+
+class CommandView : public TestView {
+public:
+    using TestView::TestView;
+    bool ObeyCommand(UInt32 command, int* result) override {
+        Note("obey " + std::to_string(command));
+        *result = 7;
+        return command == takes;
+    }
+    OSStatus GetCommandStatus(const HICommandExtended*, UInt32, bool userFocus) override {
+        Note(std::string("status ") + (userFocus ? "focus" : "other"));
+        return statusAnswer;
+    }
+    UInt32 takes = 0;
+    OSStatus statusAnswer = eventNotHandledErr;
+};
+
+}  // namespace
+
+TEST_F(ClickTest, CommandsGoToTheFocusFirstThenToTheOtherViews) {
+    auto* a = new CommandView(&window, "A", &journal, Rect(0, 0, 10, 10));
+    auto* b = new CommandView(&window, "B", &journal, Rect(0, 20, 10, 30));
+    auto* hidden = new CommandView(&window, "H", &journal, Rect(0, 40, 10, 50));
+    manager()->AddView(a, nullptr, nullptr, true);
+    manager()->AddView(b, nullptr, nullptr, true);
+    manager()->AddView(hidden, nullptr, nullptr, false);
+    hidden->SetVisible(false);
+    manager()->SetFocus(b, false);
+    b->takes = 0;
+    a->takes = 600;
+    journal.clear();
+    int result = 0;
+    EXPECT_TRUE(manager()->ObeyCommand(600, &result));
+    EXPECT_EQ(journal, (Journal{"B:obey 600", "A:obey 600"}));  // the hidden view is not asked
+    journal.clear();
+    EXPECT_FALSE(manager()->ObeyCommand(601, &result));
+    EXPECT_EQ(journal, (Journal{"B:obey 601", "A:obey 601"}));
+    journal.clear();
+    hidden->statusAnswer = noErr;
+    HICommandExtended command;
+    command.commandID = 600;
+    EXPECT_EQ(manager()->GetCommandStatus(&command, 0), noErr);
+    EXPECT_EQ(journal, (Journal{"B:status focus", "A:status other", "H:status other"}));
+}

@@ -62,6 +62,15 @@ public:
         Note("take-focus");
     }
     void RemovingFromViewManager() override { Note("removing"); }
+    void Layout() override { ++layouts; }
+    bool GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+                           short* placement) override {
+        CView::GetHelpTagContent(where, mainText, extendedText, area, placement);
+        if (!helpText)
+            return false;
+        *mainText = CFStringCreateCopy(nullptr, helpText);
+        return true;
+    }
 
     void Note(const std::string& what) {
         if (journal)
@@ -75,6 +84,8 @@ public:
     bool handlesClicks = true;
     bool allowsContextualMenu = true;
     int draws = 0;
+    int layouts = 0;
+    CFStringRef helpText = nullptr;
     FloatPoint lastDown;
     std::function<bool(FloatPoint)> onMouseDown;
     std::function<void(CGContextRef)> onDraw;
