@@ -22,6 +22,7 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/Dialogs.h"
 #include "Runtime/ModalAnswers.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEValue.h"
@@ -105,12 +106,6 @@ enum : UInt32 {
 };
 constexpr OSStatus kAEEventNotHandledErr = -9874;  // eventNotHandledErr
 
-// The parameters of a standard close sheet (button texts; empty for the standard ones).
-struct AlertStdCFStringAlertParamRec {
-    CFStringRef defaultText = nullptr;
-    CFStringRef cancelText = nullptr;
-    CFStringRef otherText = nullptr;
-};
 
 class MAEOpenableObject : public AEValue {
 public:
