@@ -12,6 +12,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/MAEDocument.h"
 #include "scripting/TAEServerEvent.h"
 
 #include <memory>
@@ -27,14 +28,18 @@ constexpr DescType kPropSelection = 'sele';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropModified = 'imod';
 constexpr OSStatus kEventFailed = -10000;
+constexpr SInt16 kCloseSheetStrings = 202;  // 1: the question about a name, 2: the explanation
 
 UInt32 gLastUniqueID = 0;
+AESheetWindowResolver gSheetWindowResolver = nullptr;
 
 const AERecord& ServedEventRecord(TAEServerEvent* event) { return event->GetEvent(); }
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
 
 }  // namespace
+
+void SetSheetWindowResolver(AESheetWindowResolver resolver) { gSheetWindowResolver = resolver; }
 
 MAEOpenableObject::MAEOpenableObject() { InitIdentity(); }
 
@@ -229,11 +234,22 @@ OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletio
     CFStringRef name = CopyDisplayName();
     if (!name)
         RaiseOSErr(CODE_LOCATION, -4960);
-    CFRelease(name);
+    OSStatus result = paramErr;
     // The close sheet hangs on the object's window; an object without one
     // cannot be asked this way.
-    closeScriptRan = false;
-    return paramErr;
+    if (CWindow* window = GetSheetParentWindow()) {
+        CFStringRef format = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 1);
+        CFStringRef explanation = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 2);
+        CFStringRef message = format ? CFStringCreateWithFormat(nullptr, nullptr, format, name) : nullptr;
+        result = ShowStandardCloseSheet(nullptr, message ? message : name, explanation, window, completion, context);
+        for (CFStringRef text : {format, explanation, message})
+            if (text)
+                CFRelease(text);
+    }
+    CFRelease(name);
+    if (result != noErr)
+        closeScriptRan = false;
+    return result;
 }
 
 int MAEOpenableObject::ResolveSaveOption(int savingOption, AEFileRecord*, TAEServerEvent*) {
@@ -299,7 +315,17 @@ CFURLRef MAEOpenableObject::CopyDefaultSaveDirectory() { return nullptr; }
 void MAEOpenableObject::GetSaveOptions(AERecord&) {}
 void MAEOpenableObject::ApplySaveOptions(const AERecord&) {}
 void MAEOpenableObject::ChooseDefaultSaveFile(TAEServerEvent*, AEFileRecord&) {}
-CWindow* MAEOpenableObject::GetSheetParentWindow() { return nullptr; }
+CWindow* MAEOpenableObject::GetSheetParentWindow() {
+    if (!gSheetWindowResolver)
+        return nullptr;
+    if (IsKindOfClass('cwin'))
+        return gSheetWindowResolver(this);
+    if (auto* document = dynamic_cast<MAEDocument*>(this); document && IsKindOfClass(kClassDocument)) {
+        SmartPtr<AEValue> window = document->GetNthWindow('cwin', 1);
+        return window ? gSheetWindowResolver(window.Get()) : nullptr;
+    }
+    return nullptr;
+}
 
 // --- The save panel -----------------------------------------------------------------
 

@@ -96,6 +96,10 @@ enum : int {
 constexpr OSStatus kAESavePanelBusyErr = 13252;
 
 using AECloseCompletion = void (*)(int answer, MAEOpenableObject* context);
+// The window layer's answer to "which window of the framework is this
+// scriptable value" (null when it is none); installed once windows exist.
+using AESheetWindowResolver = CWindow* (*)(AEValue* value);
+void SetSheetWindowResolver(AESheetWindowResolver resolver);
 using AESavePanelCompletion = void (*)(int answer, const AEFileRecord* file, const AERecord* options, void* context);
 
 // The close sheet's commands.
@@ -185,9 +189,10 @@ public:
     // -9874 when the sheet stays up (a command it does not know, or no sheet).
     OSStatus HandleCloseSheetCommand(UInt32 commandID);
     bool IsCloseSheetUp() const { return closeSheetHandler; }
-    // The window a sheet of this object would hang on (none yet: windows
-    // answer themselves once they exist).
-    virtual CWindow* GetSheetParentWindow();
+    // The window a sheet of this object hangs on: a window is its own, a
+    // document's is its first window of class 'cwin'; others have none.
+    // Not counted; null until the window layer installs its resolver.
+    CWindow* GetSheetParentWindow();
     // Sends the application 'core'/'clos' for this object (choice 0 save, 1
     // do not save) from the main queue; failures are shown, not raised.
     void SendCloseEvent(int choice);

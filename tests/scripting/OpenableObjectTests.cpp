@@ -35,7 +35,9 @@ public:
 class TestOpenable : public MAEOpenableObject {
 public:
     DescType GetClass() override { return kTestClass; }
-    bool IsKindOfClass(DescType cls) override { return cls == kTestClass || MAEOpenableObject::IsKindOfClass(cls); }
+    bool IsKindOfClass(DescType cls) override {
+        return cls == kTestClass || (isWindow && cls == 'cwin') || MAEOpenableObject::IsKindOfClass(cls);
+    }
     bool IsDirty() override { return dirty; }
     bool Save(AEFileRecord* file, TAEServerEvent*) override {
         ++saves;
@@ -93,6 +95,7 @@ public:
     void CloseSheetAnswered(int answer) override { sheetAnswers.push_back(answer); }
 
     bool dirty = false;
+    bool isWindow = false;
     bool saveWorks = true;
     bool savedToFile = false;
     bool withDelegate = false;
@@ -404,4 +407,28 @@ TEST(OpenableCloseSheet, AsynchronousConfirmationAnswersAtOnceOrRefuses) {
     EXPECT_EQ(paramErr, object->ConfirmCloseAsync(kAESaveOptionAsk, completion, object.Get()));
     EXPECT_EQ(-1, completed);
     EXPECT_FALSE(object->closeScriptRan);
+}
+
+TEST(OpenableCloseSheet, AskingAWindowShowsTheCloseSheetOnIt) {
+    static CWindow* const kWindow = reinterpret_cast<CWindow*>(uintptr_t(0x20));
+    SetSheetWindowResolver([](AEValue*) { return kWindow; });
+    SmartPtr<TestOpenable> object(new TestOpenable);
+    object->dirty = true;
+    object->name = "draft";
+    EXPECT_EQ(nullptr, object->GetSheetParentWindow());  // not a window
+    object->isWindow = true;
+    EXPECT_EQ(kWindow, object->GetSheetParentWindow());
+    static int completed;
+    completed = -1;
+    std::string asked;
+    StModalResponder dontSave([&](const ModalQuestion& q) {
+        asked = q.title;
+        return 2;  // the other button
+    });
+    EXPECT_EQ(noErr, object->ConfirmCloseAsync(kAESaveOptionAsk, [](int answer, MAEOpenableObject*) {
+        completed = answer;
+    }, object.Get()));
+    SetSheetWindowResolver(nullptr);
+    EXPECT_EQ(kAEAnswerDontSave, completed);
+    EXPECT_NE(std::string::npos, asked.find("draft")) << asked;
 }
