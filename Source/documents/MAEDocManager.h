@@ -21,6 +21,7 @@
 #include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -114,7 +115,7 @@ private:
     std::map<UInt32, SmartPtr<CDocument>> documentsByID;
     std::vector<SmartPtr<CDocument>> documents;
     CFMutableArrayRef displayNames = nullptr;
-    bool displayNamesDirty = true;
+    std::atomic<bool> displayNamesDirty{true};  // set by registration on any thread
 };
 
 // LookUpDocumentForURL with 'docu' on the process's manager; out receives the
