@@ -114,3 +114,5 @@ public:
 private:
     int fSavedDepth;
 };
+// The modifier keys the toolkit knows to be held now (CarbonInput.cpp).
+UInt32 HeldKeyModifiers();

@@ -540,6 +540,7 @@ struct InputState {
     UInt32 buttons = 0;
     HIPoint mouse = {0, 0};
     bool hasMouse = false;
+    bool hasInput = false;
 };
 InputState& State() {
     static InputState state;
@@ -551,6 +552,7 @@ void NoteInputState(UInt32 modifiers, UInt32 buttons, HIPoint globalMouse, bool 
     InputState& state = State();
     state.modifiers = modifiers;
     state.buttons = buttons;
+    state.hasInput = true;
     if (hasMouse) {
         state.mouse = globalMouse;
         state.hasMouse = true;
@@ -559,8 +561,9 @@ void NoteInputState(UInt32 modifiers, UInt32 buttons, HIPoint globalMouse, bool 
 }
 
 EventRef GetCurrentEvent() { return CurrentEvents().empty() ? nullptr : CurrentEvents().back(); }
-UInt32 GetCurrentEventKeyModifiers() { return State().modifiers; }
-UInt32 GetCurrentKeyModifiers() { return State().modifiers; }
+// Before any input the stand-in saw, the keys the toolkit knows to be held.
+UInt32 GetCurrentEventKeyModifiers() { return State().hasInput ? State().modifiers : HeldKeyModifiers(); }
+UInt32 GetCurrentKeyModifiers() { return GetCurrentEventKeyModifiers(); }
 UInt32 GetCurrentEventButtonState() { return State().buttons; }
 UInt32 GetCurrentButtonState() { return State().buttons; }
 

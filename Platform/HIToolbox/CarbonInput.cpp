@@ -8,6 +8,7 @@
 #include "HIToolbox/MacWindowInternal.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -285,6 +286,10 @@ OSStatus SendTextInput(EventRef rawKey) {
 }
 
 }  // namespace
+
+UInt32 HeldKeyModifiers() {
+    return qGuiApp ? MacModifiersFromQt(int(QGuiApplication::queryKeyboardModifiers())) : 0;
+}
 
 Boolean IsShowContextualMenuEvent(EventRef event) {
     if (GetEventClass(event) != kEventClassMouse || GetEventKind(event) != kEventMouseDown)

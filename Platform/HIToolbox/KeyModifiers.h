@@ -1,7 +1,7 @@
 #pragma once
-// The modifier keys held down now, as the Carbon modifier bits of
-// HIToolbox/Events.h (cmdKey is the Ctrl key, controlKey the Meta key).
+// The modifier keys of the current input, as the Carbon modifier bits of
+// HIToolbox/Events.h (cmdKey is the Ctrl key, controlKey the Meta key). The
+// functions belong to the Carbon Event Manager; the key table is in
+// KeyTranslation.
 
-#include "CoreFoundation/CFBase.h"
-
-UInt32 GetCurrentEventKeyModifiers();
+#include "HIToolbox/CarbonEvents.h"

@@ -240,13 +240,16 @@ MacWindow::~MacWindow() {
     if (modalLoop)
         modalLoop->exit(0);
     Unlink(this);
-    const bool wasActive = gActiveWindow == this;
-    if (wasActive)
+    const bool hadFocus = gActiveWindow == this || gFocusWindow == this;
+    if (gActiveWindow == this)
         gActiveWindow = nullptr;
     if (gFocusWindow == this)
         gFocusWindow = nullptr;
-    if (gExplicitFocus == this)
+    if (gExplicitFocus == this) {
+        // The focus goes back to the active window.
         gExplicitFocus = nullptr;
+        gFocusExplicit = false;
+    }
     if (mouseView)
         CFRelease(mouseView);
     mouseView = nullptr;
@@ -259,7 +262,7 @@ MacWindow::~MacWindow() {
     contentView = nullptr;
     // The widget may be the one delivering the event that released us.
     widget->deleteLater();
-    if (wasActive)
+    if (hadFocus)
         UpdateActivation();
 }
 

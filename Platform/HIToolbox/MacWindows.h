@@ -106,18 +106,13 @@ enum : UInt32 {
     kWindowBoundsChangeZoom = 1 << 4,
 };
 
-enum : OSStatus {
-    errWindowDoesNotHaveProxy = -5605,
-    errUnsupportedWindowAttributesForClass = -5601,
-    errWindowNotFound = -5610,  // ours: no window answers the request
-};
-
 // The height of the title bar that titled classes get.
 constexpr SInt16 kWindowTitleBarHeight = 22;
 
+enum : OSStatus { errInvalidWindowClass = -5602 };
+
 // Creates an invisible window in front of the others of its layer. -50 for a
 // null bounds or output; errInvalidWindowClass for an unknown class.
-enum : OSStatus { errInvalidWindowClass = -5602 };
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const QDRect* contentBounds,
                          WindowRef* outWindow);
 OSStatus RetainWindow(WindowRef window);

@@ -13,15 +13,10 @@
 #include "CoreFoundation/CFDateFormatter.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Files.h"
+#include "HIToolbox/HIGeometry.h"
 
-// The QuickDraw shapes in their 16-bit forms (`Rect` is the float rectangle).
-struct QDRect {
-    SInt16 top;
-    SInt16 left;
-    SInt16 bottom;
-    SInt16 right;
-};
-
+// The QuickDraw shapes in their 16-bit forms (`Rect` is the float rectangle);
+// QDRect is the toolbox's (HIToolbox/HIGeometry.h).
 struct RGBColor {
     UInt16 red;
     UInt16 green;

@@ -169,6 +169,16 @@ TEST(WindowTest, ActivationAndFocusEventsFollowTheFrontWindow) {
     ReleaseWindow(b);  // a becomes active
     EXPECT_EQ(log, (std::vector<std::string>{"a 5", "a 200"}));
     EXPECT_EQ(ActiveNonFloatingWindow(), a.get());
+
+    // A focus window that goes gives the focus back to the active window.
+    StWindow palette(Bounds(100, 100, 200, 200), kFloatingWindowClass, kWindowStandardFloatingAttributes);
+    ShowWindow(palette);
+    SetUserFocusWindow(palette);
+    EXPECT_EQ(GetUserFocusWindow(), palette.get());
+    log.clear();
+    ReleaseWindow(palette);
+    EXPECT_EQ(GetUserFocusWindow(), a.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"a 200"}));
 }
 
 TEST(WindowTest, FindWindowTellsTheFrontWindowAndItsPartAtEdges) {
