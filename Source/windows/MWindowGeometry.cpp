@@ -83,7 +83,9 @@ OSStatus MWindowGeometry::GetBoundsProperty(QDRect* out) const {
 OSStatus MWindowGeometry::SetBoundsProperty(const QDRect& bounds) {
     if (IsFullScreen())
         return errAEEventNotHandled;
-    return SetBounds(bounds.top, bounds.left, bounds.bottom, bounds.right) ? noErr : errInvalidWindowRef;
+    if (!SetBounds(bounds.top, bounds.left, bounds.bottom, bounds.right))
+        return errInvalidWindowRef;
+    return noErr;
 }
 
 // ---------------------------------------------------------------------------

@@ -243,7 +243,7 @@ OSStatus ReadDefaultWindowPosition(const MWindowGeometry& window, QDRect* out) {
     auto className = AdoptRef(window.CopyWindowClassName());
     auto key = AdoptRef(CopyDefaultPositionKey(className.Get()));
     if (!prefs || !key)
-        return CPrefManager::kPrefNotFoundErr;
+        return kPrefNotFoundErr;
     return prefs->GetRect(key.Get(), out);
 }
 
@@ -252,7 +252,7 @@ OSStatus SaveDefaultPosition(MWindowGeometry& window) {
     auto className = AdoptRef(window.CopyWindowClassName());
     auto key = AdoptRef(CopyDefaultPositionKey(className.Get()));
     if (!prefs || !key)
-        return CPrefManager::kPrefNotFoundErr;
+        return kPrefNotFoundErr;
     QDRect bounds;
     if (OSStatus status = window.GetBoundsProperty(&bounds); status != noErr)
         return status;
@@ -264,7 +264,7 @@ OSStatus SaveDefaultProperties(MWindowGeometry& window) {
     auto className = AdoptRef(window.CopyWindowClassName());
     auto key = AdoptRef(CopyDefaultPropertiesKey(className.Get()));
     if (!prefs || !key)
-        return CPrefManager::kPrefNotFoundErr;
+        return kPrefNotFoundErr;
     auto settings = AdoptRef(window.CopyKindSettings());
     if (!settings)
         return noErr;
@@ -280,7 +280,7 @@ OSStatus ApplyDefaultProperties(MWindowGeometry& window) {
     OSErr err = noErr;
     auto settings = AdoptRef(prefs->CopyDictionary(key.Get(), &err));
     if (!settings)
-        return err == CPrefManager::kPrefNotFoundErr ? noErr : err;
+        return err == kPrefNotFoundErr ? noErr : err;
     window.ApplyKindSettings(settings.Get());
     return noErr;
 }
