@@ -243,7 +243,8 @@ Rect MWindowGeometry::GetStandardFrame(NSScreen* screen) {
     const float titleInset = widths.top, sideInset = widths.left;
     const bool leaveRoom = !IsFloating() && GetWindowPreference(kPrefLeaveRoomForPalettes);
     const Rect area = GetScreenAvailableRect(screen, leaveRoom);
-    Rect frame(area.top + titleInset, area.left + sideInset, area.bottom - sideInset, area.right - sideInset);
+    const Rect limits(area.top + titleInset, area.left + sideInset, area.bottom - sideInset, area.right - sideInset);
+    Rect frame = limits;
 
     SInt16 minWidth, minHeight, maxWidth, maxHeight;
     GetMinimumSize(&minWidth, &minHeight);
@@ -268,22 +269,23 @@ Rect MWindowGeometry::GetStandardFrame(NSScreen* screen) {
     if (!inPlace || (screen && !screen->isEqual(placement)))
         return frame;
 
-    // Zoom in place: keep the window's corner, then shift it back inside.
+    // Zoom in place: keep the window's corner, then shift it back inside
+    // the limits.
     const Rect current = GetBounds();
     const float height = std::min(h, frame.bottom - frame.top);
     Rect zoomed;
-    if (IsFloating() && current.right >= frame.right)
+    if (IsFloating() && current.right >= limits.right)
         zoomed = Rect(current.top, current.right - w, current.top + height, current.right);
     else
         zoomed = Rect(current.top, current.left, current.top + height, current.left + w);
-    if (zoomed.right > frame.right)
-        zoomed = Offset(zoomed, 0, frame.right - zoomed.right);
-    if (zoomed.left < frame.left)
-        zoomed = Offset(zoomed, 0, frame.left - zoomed.left);
-    if (zoomed.bottom > frame.bottom)
-        zoomed = Offset(zoomed, frame.bottom - zoomed.bottom, 0);
-    if (zoomed.top < frame.top)
-        zoomed = Offset(zoomed, frame.top - zoomed.top, 0);
+    if (zoomed.right > limits.right)
+        zoomed = Offset(zoomed, 0, limits.right - zoomed.right);
+    if (zoomed.left < limits.left)
+        zoomed = Offset(zoomed, 0, limits.left - zoomed.left);
+    if (zoomed.bottom > limits.bottom)
+        zoomed = Offset(zoomed, limits.bottom - zoomed.bottom, 0);
+    if (zoomed.top < limits.top)
+        zoomed = Offset(zoomed, limits.top - zoomed.top, 0);
     return IsInfinite(zoomed) ? Rect() : zoomed;
 }
 
