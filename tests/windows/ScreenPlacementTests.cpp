@@ -6,6 +6,8 @@
 #include "AppKit/NSScreen.h"
 #include "windows/WindowPreferences.h"
 
+#include <cmath>
+
 using namespace geometrytest;
 
 namespace {
@@ -66,7 +68,7 @@ TEST_F(ScreenTest, PlacementSelectors) {
     EXPECT_EQ(area, Rect(0, 1440, 1200, 3360));
     EXPECT_TRUE(GetPlacementScreen(kScreenSmallest, nullptr, false, false, nullptr)->isEqual(ScreenAt(2)));
     EXPECT_TRUE(GetPlacementScreen(kScreenWithMenuBar, nullptr, false, false, nullptr)->isEqual(ScreenAt(0)));
-    EXPECT_TRUE(GetPlacementScreen('????', nullptr, false, false, nullptr)->isEqual(ScreenAt(0)));
+    EXPECT_TRUE(GetPlacementScreen('none', nullptr, false, false, nullptr)->isEqual(ScreenAt(0)));
 
     TestWindow window({100, 2000, 500, 2600});
     EXPECT_TRUE(
@@ -92,7 +94,7 @@ TEST_P(DockedPaletteTest, AvailableAreaLeavesRoomForIt) {
     const QDRect content = {SInt16(c.structure.top + kWindowTitleBarHeight), c.structure.left, c.structure.bottom,
                             c.structure.right};
     TestWindow palette(content, kFloatingWindowClass,
-                       kWindowStandardFloatingAttributes | (c.resizable ? kWindowResizableAttribute : 0));
+                       WindowAttributes(kWindowStandardFloatingAttributes) | (c.resizable ? WindowAttributes(kWindowResizableAttribute) : 0u));
     QDRect structure;
     GetWindowBounds(palette.GetWindowRef(), kWindowStructureRgn, &structure);
     ASSERT_EQ(structure, c.structure);

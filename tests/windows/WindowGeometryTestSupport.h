@@ -4,6 +4,8 @@
 // the test's choosing, and preferences put back at the end.
 
 #include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
+#include "Graphics/CGDisplay.h"
 #include "HIToolbox/MacWindows.h"
 #include "windows/MWindowGeometry.h"
 #include "windows/ScreenPlacement.h"
