@@ -1,0 +1,631 @@
+#include "documents/CDocument.h"
+
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFUUID.h"
+#include "Posix/AtomicFileReplacement.h"
+#include "Runtime/ModalAnswers.h"
+#include "documents/FileReferenceRecords.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/ExtendedAttributes.h"
+#include "Foundation/NSLog.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+const char* const kBackupMarkerAttribute = "com.orvane.ZendrelBackupData";
+
+namespace {
+
+constexpr SInt16 kSaveChangesStringList = 202;
+constexpr UInt32 kAutoSaveTimerMessage = 'ASav';
+std::atomic<double> gAutoSaveDelay{30.0};
+
+std::string PathOfURL(CFURLRef url) {
+    char path[PATH_MAX];
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return {};
+    return path;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+CFAbsoluteTime ModificationDateOf(const std::string& path) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return 0;
+    return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
+}
+
+std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
+
+// The string-list item with the name put in for its "%@" (+1).
+std::string StringListText(SInt16 index, CFStringRef name) {
+    CFStringRef format = CFStringCreateFromStringListResource(nullptr, kSaveChangesStringList, index);
+    std::string text = UTF8(format);
+    if (format)
+        CFRelease(format);
+    size_t at = text.find("%@");
+    if (at != std::string::npos)
+        text.replace(at, 2, UTF8(name));
+    return text;
+}
+
+bool PreferenceOn(CFStringRef key) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return prefs && prefs->GetBooleanWithDefault(key, false);
+}
+
+}  // namespace
+
+CFStringRef CopyBackupFileName(CFStringRef fileName) {
+    if (!fileName)
+        return nullptr;
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@~"), fileName);
+}
+
+// --- Life ------------------------------------------------------------------------------
+
+CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromAutoSaveRecovery)
+    : fFileType(fileType), fStoredAsDirectory(storedAsDirectory),
+      fExcludedFromAutoSaveRecovery(excludedFromAutoSaveRecovery) {
+    CFUUIDRef uuid = CFUUIDCreate(nullptr);
+    if (uuid) {
+        fIdentifier = CFUUIDCreateString(nullptr, uuid);
+        CFRelease(uuid);
+    }
+}
+
+CDocument::~CDocument() {
+    delete fAutoSaveTimer;
+    if (fIdentifier)
+        CFRelease(fIdentifier);
+    if (fUntitledName)
+        CFRelease(fUntitledName);
+}
+
+void CDocument::Finalize() {
+    delete fAutoSaveTimer;
+    fAutoSaveTimer = nullptr;
+    fTextStorage = nullptr;
+    MAEDocument::Finalize();
+}
+
+CFTypeRef CDocument::GetDescriptiveName() { return fIdentifier; }
+
+// --- Opening -----------------------------------------------------------------------------
+
+void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
+    if (event) {
+        const CAERecord& params = CAERecord::Over(event->GetEvent());
+        fScratch = params.GetBoolean('Scrt', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
+        fPrivate = params.GetBoolean('PrpD', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
+    }
+    if (!PathExists(PathOfURL((CFURLRef)file.GetURL()))) {
+        SetPendingSaveFile(&file);
+        return;
+    }
+    ReadFileContents(file);
+    BindToFileRecord(&file);
+    fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)file.GetURL()));
+}
+
+void CDocument::BindToFileRecord(const AEFileRecord* file) {
+    bool changed = !file != !fHasFile;
+    if (file) {
+        fFile = *file;
+        fHasFile = true;
+        fHasPendingSaveFile = false;
+        fPendingSaveFile.Clear();
+    } else {
+        fFile.Clear();
+        fHasFile = false;
+    }
+    if (changed || file) {
+        BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
+        BroadcastMessageWithObject(kMsgDocumentDiskFileChanged, this);
+    }
+}
+
+void CDocument::ReadFileContents(const AEFileRecord&) {}
+
+// --- Saving ----------------------------------------------------------------------------------
+
+OSStatus CDocument::MakeBackupIfDue(const AEFileRecord& file) {
+    if (fBackupMade || !ShouldMakeBackup() || !PreferenceOn(CFSTR("MakeBackup")))
+        return noErr;
+    std::string path = PathOfURL((CFURLRef)file.GetURL());
+    if (!PathExists(path))
+        return noErr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ioErr;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return ioErr;
+    std::string backup = AtomicReplacementTarget(path) + "~";
+    // A link in the backup's place would have the copy written wherever it points.
+    struct stat existing;
+    if (lstat(backup.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return wrPermErr;
+    if (int error = ReplaceFileAtomically(backup, bytes.data(), bytes.size()))
+        return error == EACCES || error == EPERM || error == EROFS ? OSStatus(wrPermErr) : OSStatus(ioErr);
+    CFURLRef backupURL = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(backup.c_str()), CFIndex(backup.size()), false);
+    if (backupURL) {
+        CFStringRef name = CFStringCreateWithCString(nullptr, kBackupMarkerAttribute, kCFStringEncodingUTF8);
+        CFDataRef marker = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("1"), 1);
+        // The marker only tells a backup apart; a volume without attributes keeps the copy unmarked.
+        CFURLSetExtendedAttribute(backupURL, name, marker);
+        CFRelease(marker);
+        CFRelease(name);
+        CFRelease(backupURL);
+    }
+    fBackupMade = true;
+    return noErr;
+}
+
+OSStatus CDocument::WriteToFile(AEFileRecord& file) {
+    if (OSStatus status = MakeBackupIfDue(file))
+        return status;
+    if (OSStatus status = WriteDataFork(file))
+        return status;
+    return AfterWrite(file);
+}
+
+OSStatus CDocument::WriteDataFork(AEFileRecord&) { return errAEEventNotHandled; }
+
+OSStatus CDocument::AfterWrite(AEFileRecord&) { return noErr; }
+
+void CDocument::DidWriteFile(AEFileRecord& file, bool) {
+    fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)file.GetURL()));
+    fLastSavedTime = CFAbsoluteTimeGetCurrent();
+}
+
+void CDocument::NoteFileSaved(const DocumentSaveRecord& record) {
+    SetDirty(false);
+    DiscardAutoSave();
+    SetModified(false);
+    if (fTextStorage)
+        fTextStorage->BreakUndoGrouping();
+    BroadcastMessageWithParam(kMsgDocumentSaved, this, const_cast<DocumentSaveRecord*>(&record),
+                              sizeof(DocumentSaveRecord));
+}
+
+bool CDocument::ShouldMakeBackup() { return true; }
+
+OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
+    bool wasUntitled = !fHasFile;
+    OSStatus status = WriteToFile(target);
+    if (status != noErr)
+        return status;
+    target.SetURL(target.GetURL());  // the file was replaced: a new identity
+    if (!rebind)
+        return noErr;
+    bool newFile = wasUntitled || !fHasFile ||
+                   PathOfURL((CFURLRef)target.GetURL()) != PathOfURL((CFURLRef)fFile.GetURL());
+    if (newFile)
+        BindToFileRecord(&target);
+    DidWriteFile(fFile, wasUntitled);
+    DocumentSaveRecord record{UInt8(newFile), &fFile, UInt8(wasUntitled)};
+    NoteFileSaved(record);
+    return noErr;
+}
+
+OSStatus CDocument::SaveToFileRecord(AEFileRecord* file) {
+    AEFileRecord target;
+    bool ownFile = !file || !file->IsSet() ||
+                   (fHasFile && PathOfURL((CFURLRef)file->GetURL()) == PathOfURL((CFURLRef)fFile.GetURL()));
+    // Nothing changed: the file stays exactly as it is.
+    if (ownFile && fHasFile && !IsDirty() && PathExists(PathOfURL((CFURLRef)fFile.GetURL())))
+        return noErr;
+    if (file && file->IsSet())
+        target = *file;
+    else if (fHasFile)
+        target = fFile;
+    else if (fHasPendingSaveFile)
+        target = fPendingSaveFile;
+    else
+        return fnfErr;
+    return WriteAndNote(target, true);
+}
+
+bool CDocument::SaveToFile(const AEFileRecord& file, bool) {
+    if (fHasFile && PathOfURL((CFURLRef)file.GetURL()) == PathOfURL((CFURLRef)fFile.GetURL())) {
+        AEFileRecord own = fFile;
+        return SaveToFileRecord(&own) == noErr;
+    }
+    AEFileRecord copy = file;
+    bool backupMade = fBackupMade;
+    fBackupMade = true;  // a copy elsewhere makes no backup of the other file
+    OSStatus status = WriteAndNote(copy, false);
+    fBackupMade = backupMade;
+    return status == noErr;
+}
+
+bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
+    AEFileRecord chosen;
+    if ((!file || !file->IsSet()) && !fHasFile && !fHasPendingSaveFile) {
+        if (RunModalSavePanel(event, chosen) != 1)
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        file = &chosen;
+    }
+    if (OSStatus status = SaveToFileRecord(file))
+        RaiseOSErr(CODE_LOCATION, status);
+    return true;
+}
+
+// --- Closing and reverting -------------------------------------------------------------------------
+
+int CDocument::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {
+    if (savingOption == kAESaveOptionDontSave || !IsDirty() || fScratch)
+        return kAEAnswerDontSave;
+    if (savingOption == kAESaveOptionSave)
+        return kAEAnswerSave;
+    CFStringRef name = CopyDisplayName();
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::sheet;
+    question.title = StringListText(1, name);
+    question.informativeText = StringListText(2, name);
+    question.buttons = {"Save", "Don\u2019t Save", "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 2;
+    question.caution = true;
+    if (name)
+        CFRelease(name);
+    switch (AskModalQuestion(question)) {
+        case 0:
+            return kAEAnswerSave;
+        case 1:
+            return kAEAnswerDontSave;
+        default:
+            return kAEAnswerCancel;
+    }
+}
+
+int CDocument::ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServerEvent* event) {
+    if (savingOption == kAESaveOptionDontSave)
+        return kAEAnswerDontSave;
+    if ((file && file->IsSet()) || fHasFile || fHasPendingSaveFile)
+        return kAEAnswerSave;
+    AEFileRecord chosen;
+    int answer = RunModalSavePanel(event, chosen);
+    if (answer == kAEAnswerSave) {
+        SetPendingSaveFile(&chosen);
+        if (file)
+            *file = chosen;
+    }
+    return answer;
+}
+
+CFPropertyListRef CDocument::CopyFileReferenceRecord(OSStatus* err) {
+    if (err)
+        *err = noErr;
+    if (!fHasFile)
+        return CFRetain(kAutoSaveUnsavedLocation);
+    FSRef ref;
+    OSErr refErr = GetFSRef(&ref);
+    CFDictionaryRef record = refErr == noErr ? CreateFileReferenceRecord(&ref, 0, &refErr) : nullptr;
+    if (!record && err)
+        *err = refErr ? refErr : fnfErr;
+    return record;
+}
+
+int CDocument::ConfirmRevert(int option, AEFileRecord*, TAEServerEvent*) {
+    if (!fHasFile)
+        return kAEAnswerCancel;
+    if (option == 0 || RevertsWithoutAsking() || !IsDirty())
+        return kAEAnswerSave;
+    CFStringRef name = CopyDisplayName();
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::alert;
+    question.title = "Discard the changes made to \u201C" + UTF8(name) + "\u201D and go back to the saved version?";
+    question.buttons = {"Revert", "Cancel"};
+    question.cancelButton = 1;
+    if (name)
+        CFRelease(name);
+    return AskModalQuestion(question) == 0 ? kAEAnswerSave : kAEAnswerCancel;
+}
+
+bool CDocument::Close(int savingOption, TAEServerEvent* event) {
+    if (savingOption == kAESaveOptionAsk && IsDirty()) {
+        switch (ConfirmClose(savingOption, nullptr, event)) {
+            case kAEAnswerSave:
+                savingOption = kAESaveOptionSave;
+                break;
+            case kAEAnswerDontSave:
+                savingOption = kAESaveOptionDontSave;
+                break;
+            default:
+                RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        }
+    }
+    if (savingOption != kAESaveOptionDontSave && IsDirty() && !MAEOpenableObject::Close(savingOption, event))
+        return false;
+    if (!fOpen)
+        return true;
+    BroadcastMessageWithObject(kMsgDocumentClosing, this);
+    DiscardAutoSave();
+    fOpen = false;
+    return true;
+}
+
+bool CDocument::Revert(AEFileRecord*, TAEServerEvent*) {
+    if (!fHasFile)
+        RaiseOSErr(CODE_LOCATION, fnfErr);
+    ReloadFromFile();
+    SetDirty(false);
+    SetModified(false);
+    BroadcastMessageWithObject(kMsgDocumentReverted, this);
+    return true;
+}
+
+void CDocument::ReloadFromFile() { ReadFileContents(fFile); }
+
+bool CDocument::RevertsWithoutAsking() { return false; }
+
+// --- Binding ---------------------------------------------------------------------------------------
+
+CFURLRef CDocument::CopyFileURL(OSErr* err) const {
+    std::string path = fHasFile ? PathOfURL((CFURLRef)fFile.GetURL()) : std::string();
+    if (!PathExists(path)) {
+        if (err)
+            *err = fnfErr;
+        return nullptr;
+    }
+    if (err)
+        *err = noErr;
+    return (CFURLRef)fFile.CopyAbsoluteURL();
+}
+
+OSErr CDocument::GetFSRef(FSRef* out) {
+    if (!fHasFile || !out)
+        return fnfErr;
+    const FSRef* ref = fFile.GetFSRef();
+    if (!fFile.IsFSRefValid())
+        return fnfErr;
+    *out = *ref;
+    return noErr;
+}
+
+void CDocument::MakeUntitled() {
+    fFile.Clear();
+    fHasFile = false;
+    BroadcastMessageWithCFObject(kMsgDocStateChanged, this, fModified ? kCFBooleanTrue : kCFBooleanFalse);
+    BroadcastMessageWithObject(kMsgDocumentDiskFileChanged, this);
+}
+
+void CDocument::SetPendingSaveFile(const AEFileRecord* file) {
+    if (file && file->IsSet()) {
+        fPendingSaveFile = *file;
+        fHasPendingSaveFile = true;
+    } else {
+        fPendingSaveFile.Clear();
+        fHasPendingSaveFile = false;
+    }
+}
+
+void CDocument::SetPendingSaveURL(CFURLRef url) {
+    if (!url) {
+        SetPendingSaveFile(nullptr);
+        return;
+    }
+    AEFileRecord file((NSURL*)url);
+    SetPendingSaveFile(&file);
+}
+
+bool CDocument::GetPendingSaveLocation(AEFileRecord* out) const {
+    if (!fHasPendingSaveFile)
+        return false;
+    if (out)
+        *out = fPendingSaveFile;
+    return true;
+}
+
+void CDocument::SetFileType(OSType type, bool notify) {
+    fFileType = type;
+    if (notify)
+        BroadcastMessageWithObject(kMsgDocumentIconChanged, this);
+}
+
+CFStringRef CDocument::CopyLocationString() const {
+    if (!fHasFile)
+        return nullptr;
+    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    return path.empty() ? nullptr : CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+}
+
+CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
+    if (shortened)
+        *shortened = false;
+    if (!fHasFile)
+        return CopyDisplayName();
+    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    if (style == 0) {
+        const char* home = getenv("HOME");
+        std::string prefix = home ? home : "";
+        if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0 &&
+            (path.size() == prefix.size() || path[prefix.size()] == '/')) {
+            path = "~" + path.substr(prefix.size());
+            if (shortened)
+                *shortened = true;
+        }
+    }
+    return CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+}
+
+void CDocument::SetUntitledName(CFStringRef name) {
+    if (name)
+        CFRetain(name);
+    if (fUntitledName)
+        CFRelease(fUntitledName);
+    fUntitledName = name;
+    BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
+}
+
+CFStringRef CDocument::CopyDisplayName() {
+    if (fHasFile) {
+        OSErr err = noErr;
+        NSString* leaf = fFile.CopyLeafName(&err);
+        if (leaf)
+            return (CFStringRef)leaf;
+    }
+    if (fUntitledName)
+        return (CFStringRef)CFRetain(fUntitledName);
+    return CFStringCreateWithCString(nullptr, "untitled text", kCFStringEncodingUTF8);
+}
+
+CFStringRef CDocument::CopySuggestedTitle() {
+    if (fHasFile || !fTextStorage || fTextStorage->GetTextLength() == 0)
+        return nullptr;
+    SInt32 length = fTextStorage->GetTextLength();
+    std::u16string title;
+    bool lastWasSpace = false;
+    for (SInt32 i = 0; i < length && title.size() < 32; ++i) {
+        UniChar c = fTextStorage->GetCharacter(i);
+        if (c == u'\n')
+            break;
+        bool space = c == u' ' || c == u'\t' || c == 0x00A0;
+        if (space && (lastWasSpace || title.empty()))
+            continue;
+        title.push_back(space ? u' ' : char16_t(c));
+        lastWasSpace = space;
+    }
+    while (!title.empty() && title.back() == u' ')
+        title.pop_back();
+    if (title.empty())
+        return nullptr;
+    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(title.data()),
+                                        CFIndex(title.size()));
+}
+
+CFStringRef CDocument::CopyDefaultSaveName() {
+    CFStringRef title = CopySuggestedTitle();
+    return title ? title : CopyDisplayName();
+}
+
+CFURLRef CDocument::CopyDefaultSaveDirectory() {
+    if (fHasFile)
+        return CFURLCreateCopyDeletingLastPathComponent(nullptr, (CFURLRef)fFile.GetURL());
+    if (fHasPendingSaveFile)
+        return CFURLCreateCopyDeletingLastPathComponent(nullptr, (CFURLRef)fPendingSaveFile.GetURL());
+    const char* home = getenv("HOME");
+    if (!home)
+        return nullptr;
+    std::string documents = std::string(home) + "/Documents";
+    const std::string& folder = PathExists(documents) ? documents : std::string(home);
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(folder.c_str()),
+                                                   CFIndex(folder.size()), true);
+}
+
+// --- State ------------------------------------------------------------------------------------------
+
+bool CDocument::SetModified(bool modified) {
+    bool previous = fModified;
+    if (fOpen && fHasFile)
+        fModified = modified;
+    else if (!modified)
+        fModified = false;
+    if (previous != fModified)
+        BroadcastMessageWithCFObject(kMsgDocStateChanged, this, fModified ? kCFBooleanTrue : kCFBooleanFalse);
+    return previous;
+}
+
+bool CDocument::SetDirty(bool dirty) {
+    bool previous = fDirty;
+    fDirty = dirty && !fScratch;
+    SetModified(fDirty);
+    if (fDirty && fOpen) {
+        // Every change starts the wait again: the copy is written once the document is left alone.
+        if (fAutoSaveTimer)
+            fAutoSaveTimer->Restart();
+        else
+            fAutoSaveTimer = CTimer::NewTimer(this, kAutoSaveTimerMessage, nullptr, gAutoSaveDelay.load(), false);
+    } else if (!fDirty && fAutoSaveTimer) {
+        fAutoSaveTimer->Stop();
+    }
+    if (previous != fDirty && !fHasFile)
+        BroadcastMessageWithCFObject(kMsgDocStateChanged, this, fDirty ? kCFBooleanTrue : kCFBooleanFalse);
+    return previous;
+}
+
+OSErr CDocument::Lock() {
+    if (fLockState == 0) {
+        fLockState = 1;
+        BroadcastMessageWithObject(kMsgDocumentLockChanged, this);
+    }
+    return noErr;
+}
+
+OSErr CDocument::Unlock(bool askUser) {
+    if (fLockState == 0)
+        return noErr;
+    if (askUser) {
+        CFStringRef name = CopyDisplayName();
+        ModalQuestion question;
+        question.kind = ModalQuestion::Kind::alert;
+        question.title = "The document \u201C" + UTF8(name) + "\u201D is locked. Unlock it to make changes?";
+        question.buttons = {"Unlock", "Cancel"};
+        question.cancelButton = 1;
+        if (name)
+            CFRelease(name);
+        if (AskModalQuestion(question) != 0)
+            return userCanceledErr;
+    }
+    fLockState = 0;
+    BroadcastMessageWithObject(kMsgDocumentLockChanged, this);
+    return noErr;
+}
+
+void CDocument::SetSynthetic(bool synthetic) {
+    if (synthetic == fSynthetic)
+        return;
+    BroadcastMessageWithObject(kMsgDocumentSyntheticFlagWillChange, this);
+    fSynthetic = synthetic;
+    BroadcastMessageWithObject(kMsgDocumentSyntheticFlagDidChange, this);
+}
+
+// --- Auto-save ----------------------------------------------------------------------------------------
+
+bool CDocument::FillAutoSaveRecord(AutoSaveRecord&) { return false; }
+
+OSStatus CDocument::AutoSave() {
+    if (fExcludedFromAutoSaveRecovery || IsProjectDocument() || AutoSaveRecoveryEnumerationCount.load() != 0 ||
+        !fIdentifier)
+        return noErr;
+    if (!IsDirty()) {
+        DiscardAutoSave();
+        return noErr;
+    }
+    AutoSaveRecord record;
+    if (!FillAutoSaveRecord(record))
+        return noErr;
+    return WriteAutoSaveRecoveryFile(fIdentifier, record);
+}
+
+void CDocument::DiscardAutoSave() {
+    if (fIdentifier && !fExcludedFromAutoSaveRecovery && AutoSaveFileURLForDocumentID(fIdentifier))
+        RemoveAutoSaveRecoveryFile(fIdentifier);
+}
+
+void CDocument::SetAutoSaveDelay(double seconds) { gAutoSaveDelay.store(seconds > 0 ? seconds : 30.0); }
+
+void CDocument::TimerFired(CTimer* timer, UInt32 message, void*) {
+    if (timer != fAutoSaveTimer || message != kAutoSaveTimerMessage)
+        return;
+    OSStatus status = AutoSave();
+    if (status != noErr)
+        NSLog(NSSTR("The recovery copy of a document could not be written (%d)."), int(status));
+}

@@ -1,0 +1,173 @@
+#pragma once
+// CDocument: one open document: its file binding, its state flags (modified,
+// dirty, locked, untitled, ...), and the order of a save.
+//
+// A save runs WriteToFile, which makes the backup when one is due, then
+// WriteDataFork (the subclass writes its contents; the file is replaced in
+// one step, so the old file or the new one is whole whatever happens), then
+// AfterWrite; a save that wrote the file goes on to DidWriteFile and
+// NoteFileSaved, which binds the file, clears the changed state and
+// broadcasts "DocumentSaved". A save that fails leaves the old file as it
+// was and the document as changed as it was, and raises the status that says
+// why.
+//
+// Backups: when the preference "MakeBackup" is on and ShouldMakeBackup
+// answers true, the first save of the session copies the old file to
+// "<name>~" beside it, marked by the extended attribute
+// "com.orvane.ZendrelBackupData".
+
+#include "CoreFoundation/CFDate.h"
+#include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
+#include "documents/AutoSaveRecovery.h"
+#include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
+#include "foundation/CTimer.h"
+#include "foundation/SmartPtr.h"
+#include "scripting/AEFileRecord.h"
+#include "scripting/MAEDocument.h"
+#include "textengine/CTextStorage.h"
+
+// The parameter of "DocumentSaved".
+struct DocumentSaveRecord {
+    UInt8 gaveNewFile;   // the save bound the document to another file
+    const AEFileRecord* file;
+    UInt8 wasUntitled;   // the document was untitled when the save began
+};
+
+// The name the backup of a file gets, and its marking attribute.
+CFStringRef CopyBackupFileName(CFStringRef fileName);  // "<name>~" (+1)
+extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBackupData"
+
+class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
+public:
+    // --- Opening.
+    // Binds the document to the file and reads it (ReadFileContents); when
+    // nothing is there, the file becomes where the first save goes. Raises.
+    virtual void OpenFromFile(AEFileRecord& file, TAEServerEvent* event);
+    virtual void BindToFileRecord(const AEFileRecord* file);
+    // Reads the file into the document; raises. Nothing in the base.
+    virtual void ReadFileContents(const AEFileRecord& file);
+
+    // --- The save order. Each answers a status (0 goes on).
+    virtual OSStatus WriteToFile(AEFileRecord& file);
+    virtual OSStatus WriteDataFork(AEFileRecord& file);
+    virtual OSStatus AfterWrite(AEFileRecord& file);
+    virtual void DidWriteFile(AEFileRecord& file, bool wasUntitled);
+    virtual void NoteFileSaved(const DocumentSaveRecord& record);
+    virtual bool ShouldMakeBackup();
+    // Saves to file (null: the document's own file, else the pending save
+    // file); 0 or the status that stopped it. The document is unchanged on failure.
+    OSStatus SaveToFileRecord(AEFileRecord* file);
+    // A copy elsewhere; the document's own file is a plain save.
+    bool SaveToFile(const AEFileRecord& file, bool addToRecent);
+
+    // --- File binding.
+    bool HasFile() const { return fHasFile; }
+    const AEFileRecord& GetFileRecord() const { return fFile; }
+    // +1; -43 when there is none or it is gone.
+    CFURLRef CopyFileURL(OSErr* err) const;
+    OSErr GetFSRef(FSRef* out);
+    void MakeUntitled();
+    void SetPendingSaveFile(const AEFileRecord* file);
+    void SetPendingSaveURL(CFURLRef url);
+    bool GetPendingSaveLocation(AEFileRecord* out) const;
+    OSType GetFileType() const { return fFileType; }
+    void SetFileType(OSType type, bool notify);
+    // +1: the path, or null.
+    CFStringRef CopyLocationString() const;
+    // Style 0: the path with "~" for the home folder; -1: the full path. The
+    // display name without a file.
+    CFStringRef CopyDisplayPath(int style, bool* shortened);
+    CFStringRef GetIdentifier() const { return fIdentifier; }
+    // The file reference record of the document's file (+1), "-unsaved-"
+    // for a document without one; null with *err when the file is gone.
+    virtual CFPropertyListRef CopyFileReferenceRecord(OSStatus* err);
+    void SetUntitledName(CFStringRef name);
+
+    // --- State.
+    // Sets the modified flag (for an open, titled document) and broadcasts
+    // "DocStateChanged" with the new value; answers the previous flag.
+    virtual bool SetModified(bool modified);
+    bool IsModified() const { return fModified; }
+    bool SetDirty(bool dirty) override;
+    bool IsDirty() override { return fDirty; }
+    OSErr Lock();
+    // -128 when the user keeps it locked.
+    OSErr Unlock(bool askUser);
+    bool IsUnlocked() const { return fLockState == 0; }
+    virtual bool RevertsWithoutAsking();
+    CFAbsoluteTime GetLastSavedTime() const { return fLastSavedTime; }
+    bool IsUntitled() const { return !fHasFile; }
+    bool IsScratch() const { return fScratch; }
+    void SetScratch(bool scratch) { fScratch = scratch; }
+    bool IsPrivate() const { return fPrivate; }
+    bool IsSynthetic() const { return fSynthetic; }
+    void SetSynthetic(bool synthetic);
+    // The text (null for a document without one).
+    CTextStorage* GetTextStorage() const { return fTextStorage.Get(); }
+    virtual bool IsProjectDocument() { return false; }
+
+    // --- Auto-save recovery.
+    // Writes the recovery copy of a changed document now (removes it for a
+    // clean one); nothing for documents kept out of recovery or while the
+    // recovery folder is being enumerated. 0 or the status of the write.
+    virtual OSStatus AutoSave();
+    // Removes the recovery copy (a save or a close that drops the changes).
+    void DiscardAutoSave();
+    // A changed document writes its recovery copy once it has been left
+    // alone this long (seconds; 30 unless set).
+    static void SetAutoSaveDelay(double seconds);
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+
+    // --- Openable object.
+    bool Close(int savingOption, TAEServerEvent* event) override;
+    bool Save(AEFileRecord* file, TAEServerEvent* event) override;
+    bool Revert(AEFileRecord* file, TAEServerEvent* event) override;
+    int ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
+    int ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
+    int ConfirmRevert(int option, AEFileRecord* file, TAEServerEvent* event) override;
+    bool IsOpen() override { return fOpen; }
+    CFStringRef CopyDisplayName() override;
+    CFStringRef CopySuggestedTitle() override;
+    CFStringRef CopyDefaultSaveName() override;
+    CFURLRef CopyDefaultSaveDirectory() override;
+    CFTypeRef GetDescriptiveName() override;
+
+protected:
+    CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromAutoSaveRecovery);
+    ~CDocument() override;
+    void Finalize() override;
+    // Re-reads the bound file (revert); raises.
+    virtual void ReloadFromFile();
+
+    SmartPtr<CTextStorage> fTextStorage;
+
+    // Fills the recovery record; false when the document has nothing to keep.
+    virtual bool FillAutoSaveRecord(AutoSaveRecord& record);
+
+private:
+    OSStatus MakeBackupIfDue(const AEFileRecord& file);
+    OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
+
+    OSType fFileType;
+    bool fStoredAsDirectory;
+    bool fExcludedFromAutoSaveRecovery;
+    AEFileRecord fFile;
+    bool fHasFile = false;
+    AEFileRecord fPendingSaveFile;
+    bool fHasPendingSaveFile = false;
+    CFStringRef fIdentifier = nullptr;
+    CFStringRef fUntitledName = nullptr;
+    bool fOpen = true;
+    bool fPrivate = false;
+    bool fScratch = false;
+    bool fSynthetic = false;
+    bool fModified = false;
+    bool fDirty = false;
+    int fLockState = 0;
+    bool fBackupMade = false;
+    CFAbsoluteTime fLastSavedTime = 0;
+    CFAbsoluteTime fRecordedModificationDate = 0;
+    CTimer* fAutoSaveTimer = nullptr;
+};

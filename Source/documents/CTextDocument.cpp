@@ -1,0 +1,484 @@
+#include "documents/CTextDocument.h"
+
+#include "documents/DocumentStateStorageManager.h"
+#include "documents/DocumentTextView.h"
+#include "documents/LineBreakUtilities.h"
+#include "documents/StoredDocumentValues.h"
+#include "foundation/CPrefManager.h"
+#include "scripting/CAERecord.h"
+#include "documents/TextEncodings.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/Exception.h"
+#include "textengine/DocumentLanguage.h"
+#include "textengine/TextStorageDocumentLink.h"
+
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr DescType kClassTextDocument = 'TxtD';
+constexpr DescType kClassAnyTextDocument = 'TxD*';
+
+bool RefusesChanges(CTextDocument* document) {
+    return !document->IsUnlocked() && document->Unlock(true) != noErr;
+}
+
+void MarkDirty(CTextDocument* document, bool dirty) { document->SetDirty(dirty); }
+
+bool ChangeCount(CTextDocument* document, SInt32* value) {
+    *value = SInt32(document->GetTextEncoding());
+    return true;
+}
+
+OSType LanguageOf(const CDocument* document) {
+    CTextStorage* storage = document->GetTextStorage();
+    return storage ? storage->GetLanguageCode() : kNoLanguageCode;
+}
+
+// The save format's kind for a Unicode pseudo-encoding; -1 for other encodings.
+SInt32 KindForPseudoEncoding(UInt32 encoding) {
+    switch (encoding) {
+        case kPseudoEncodingUTF8:
+            return kTextFileKindUTF8;
+        case kPseudoEncodingUTF8BOM:
+            return kTextFileKindUTF8WithBOM;
+        case kPseudoEncodingUTF16:
+            return kTextFileKindUTF16BE;
+        case kPseudoEncodingUTF16BOM:
+            return kTextFileKindUTF16BEWithBOM;
+        case kPseudoEncodingUTF16LE:
+            return kTextFileKindUTF16LE;
+        case kPseudoEncodingUTF16LEBOM:
+            return kTextFileKindUTF16LEWithBOM;
+        default:
+            return -1;
+    }
+}
+
+// Frees a reader buffer unless it belongs to an open document.
+class StReadText {
+public:
+    StReadText(UniChar* text, bool borrowed) : fText(text), fBorrowed(borrowed) {}
+    ~StReadText() {
+        if (!fBorrowed)
+            delete[] fText;
+    }
+    StReadText(const StReadText&) = delete;
+    StReadText& operator=(const StReadText&) = delete;
+
+private:
+    UniChar* fText;
+    bool fBorrowed;
+};
+
+const CFStringRef kManualTextEncodingKey = CFSTR("ManualTextEncoding");
+
+// The encoding the user chose for the file when reopening it; 0xFFFF when none.
+UInt32 ManualEncodingOf(CFURLRef url) {
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    CFDictionaryRef state = manager ? manager->CopyState(url) : nullptr;
+    UInt32 encoding = kNoTextEncoding;
+    if (state) {
+        if (!GetStoredUInt32(state, kManualTextEncodingKey, &encoding))
+            encoding = kNoTextEncoding;
+        CFRelease(state);
+    }
+    return encoding;
+}
+
+void Assign(CFTypeRef& slot, CFTypeRef value) {
+    if (slot)
+        CFRelease(slot);
+    slot = value;
+}
+
+bool SavesDocumentState() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return !prefs || prefs->GetBooleanWithDefault(CFSTR("SaveDocumentState"), true);
+}
+
+}  // namespace
+
+void InstallDocumentLinks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TextStorageDocumentLink link;
+        link.RefusesChanges = RefusesChanges;
+        link.SetDirty = MarkDirty;
+        link.GetChangeCount = ChangeCount;
+        SetTextStorageDocumentLink(link);
+        SetDocumentLanguageResolver(LanguageOf);
+        TextFileReaderHooks hooks;
+        hooks.manualEncoding = ManualEncodingOf;
+        SetTextFileReaderHooks(hooks);
+    });
+}
+
+SmartPtr<CTextDocument> CTextDocument::New() {
+    CTextDocument* document = new (std::nothrow) CTextDocument();
+    if (!document)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SmartPtr<CTextDocument> held(document);
+    if (!held->GetTextStorage())
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    return held;
+}
+
+CTextDocument::CTextDocument() : CDocument('TEXT', false, false) { InstallDocumentLinks(); }
+
+CTextDocument::~CTextDocument() {
+    for (CFTypeRef value : {CFTypeRef(fStoredState), CFTypeRef(fStoredSelection), CFTypeRef(fStoredFolds)})
+        if (value)
+            CFRelease(value);
+}
+
+void CTextDocument::Initialize() {
+    CDocument::Initialize();
+    fTextStorage = CTextStorage::Create(this);
+}
+
+bool CTextDocument::IsKindOfClass(DescType cls) {
+    return cls == kClassTextDocument || cls == kClassAnyTextDocument || CDocument::IsKindOfClass(cls);
+}
+
+DescType CTextDocument::GetClass() { return kClassTextDocument; }
+
+// --- Scripting properties and save options ---------------------------------------------
+
+namespace {
+
+constexpr DescType kPropTextEncoding = 'ptxe';
+constexpr DescType kPropLineBreaks = 'LinB';
+
+OSType LineBreakEnumFor(int style) {
+    switch (style) {
+        case kLineBreakStyleCR:
+            return 'CR  ';
+        case kLineBreakStyleLF:
+            return 'LF  ';
+        case kLineBreakStyleCRLF:
+            return 'CRLF';
+        default:
+            return typeNull;
+    }
+}
+
+bool TextEncodingIsUsable(UInt32 encoding) {
+    return IsPseudoEncoding(encoding) || TECIsTextEncodingConvertible(TextEncoding(encoding));
+}
+
+// -1 for a value that names no style.
+int LineBreakStyleFor(OSType value) {
+    switch (value) {
+        case 'CR  ':
+            return kLineBreakStyleCR;
+        case 'LF  ':
+            return kLineBreakStyleLF;
+        case 'CRLF':
+            return kLineBreakStyleCRLF;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+void CTextDocument::GetSaveOptions(AERecord& options) {
+    CAERecord& record = CAERecord::Over(options);
+    record.MakeRecord(0);
+    record.PutEnum(kPropLineBreaks, LineBreakEnumFor(fLineBreakStyle), 0);
+    record.PutSInt32(kPropTextEncoding, SInt32(fTextEncoding), 0);
+}
+
+void CTextDocument::ApplySaveOptions(const AERecord& options) {
+    const CAERecord& record = CAERecord::Over(options);
+    if (record.HasKey(kPropLineBreaks)) {
+        int style = LineBreakStyleFor(record.GetEnum(kPropLineBreaks, 0, kAEFlagQuiet | kAEFlagCoercionQuiet));
+        if (style >= 0)
+            SetLineBreakStyle(style);
+    }
+    if (record.HasKey(kPropTextEncoding)) {
+        UInt32 encoding = UInt32(record.GetSInt32(kPropTextEncoding, SInt32(fTextEncoding),
+                                                  kAEFlagQuiet | kAEFlagCoercionQuiet));
+        if (encoding != fTextEncoding)
+            SetTextEncoding(encoding, true);
+    }
+}
+
+DescType CTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,
+                                        void* context, AETypeList* requested) {
+    if (prop == kPropTextEncoding)
+        return out.SetSInt32(SInt32(fTextEncoding), typeSInt32);
+    if (prop == kPropLineBreaks) {
+        OSType value = LineBreakEnumFor(fLineBreakStyle);
+        if (value == typeNull)
+            return out.SetData(nullptr, 0, typeNull);
+        return out.SetFourCharCode(value, typeEnumerated);
+    }
+    return CDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+}
+
+bool CTextDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (prop == kPropTextEncoding) {
+        SInt32 encoding = CAEDesc::Over(value).GetSInt32(typeSInt32, 0);
+        if (encoding == SInt32(kNoTextEncoding) || !TextEncodingIsUsable(UInt32(encoding)))
+            RaiseForObject(prop, flags, paramErr);
+        SetTextEncoding(UInt32(encoding), true);
+        return true;
+    }
+    if (prop == kPropLineBreaks) {
+        int style = LineBreakStyleFor(CAEDesc::Over(value).GetFourByteValue(typeEnumerated, 0));
+        if (style < 0)
+            RaiseForObject(prop, flags, paramErr);
+        SetLineBreakStyle(style);
+        return true;
+    }
+    return CDocument::SetProperty(prop, value, flags, context);
+}
+
+// --- Encoding, format, line breaks ------------------------------------------------------
+
+void CTextDocument::SetTextEncoding(UInt32 encoding, bool notify) {
+    fTextEncoding = encoding;
+    SInt32 kind = KindForPseudoEncoding(encoding);
+    UInt32 compression = fSaveFormat & ~UInt32(kTextFileKindMask);
+    if (kind >= 0)
+        fSaveFormat = UInt32(kind) | compression;
+    else if (encoding == kTextEncodingMacRoman)
+        fSaveFormat = UInt32(kTextFileKindMacRoman) | compression;
+    else
+        fSaveFormat = UInt32(kTextFileKindOtherEncoding) | compression;
+    if (notify) {
+        SetDirty(true);
+        BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
+    }
+}
+
+void CTextDocument::SetSaveFormat(UInt32 format) { fSaveFormat = format; }
+
+UInt32 CTextDocument::GetUnicodeForm() const {
+    switch (SInt32(fSaveFormat & kTextFileKindMask)) {
+        case kTextFileKindUTF16BE:
+            return 1;
+        case kTextFileKindUTF16LE:
+            return 2;
+        case kTextFileKindUTF8:
+        case kTextFileKindBinaryPropertyList:
+            return 3;
+        case kTextFileKindUTF16BEWithBOM:
+            return 0x101;
+        case kTextFileKindUTF16LEWithBOM:
+            return 0x102;
+        case kTextFileKindUTF8WithBOM:
+            return 0x103;
+        default:
+            return 4;
+    }
+}
+
+void CTextDocument::SetLineBreakStyle(int style) {
+    if (style < kLineBreakStyleCR || style > kLineBreakStyleUnicode || style == fLineBreakStyle)
+        return;
+    fLineBreakStyle = style;
+    SetDirty(true);
+    BroadcastMessageWithObject(kMsgDocumentDidChangeLineEndings, this);
+}
+
+OSType CTextDocument::GetFileTypeForFormat(UInt32 format) const {
+    return SInt32(format & kTextFileKindMask) == kTextFileKindBinaryPropertyList ? OSType('plst') : OSType('TEXT');
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+void CTextDocument::ReadFileContents(const AEFileRecord& file) {
+    TextFileReadInfo info;
+    info.skipOpenDocuments = true;
+    info.encodingIn = fRequestedReadEncoding;
+    OSStatus err = noErr;
+    UniChar* text = ReadTextFileFromURL((CFURLRef)file.GetURL(), &info, &err);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
+    StReadText holder(text, info.cameFromOpenDocument);
+    CFStringRef string = CFStringCreateWithCharacters(nullptr, text, CFIndex(info.length));
+    if (!string)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    OSErr status = ReloadText(string);
+    CFRelease(string);
+    if (status)
+        RaiseOSErr(CODE_LOCATION, status);
+    fTextEncoding = info.encodingFound;
+    fSaveFormat = UInt32(info.fileKind);
+    fLineBreakStyle = info.foundLineBreak ? info.lineBreakStyle : kLineBreakStyleLF;
+    fReadAccount = info.account;
+    fRequestedReadEncoding = kDetectTextEncoding;
+    if (fTextStorage)
+        fTextStorage->ClearUndo();
+}
+
+OSErr CTextDocument::ReloadText(CFStringRef text) {
+    if (!fTextStorage)
+        return memFullErr;
+    BroadcastMessageWithCFObject(kMsgTextDocumentWillReload, this, text);
+    OSErr err = fTextStorage->SetText(text);
+    BroadcastMessageWithObject(kMsgTextDocumentDidReload, this);
+    return err;
+}
+
+void CTextDocument::ReloadFromFile() { ReadFileContents(GetFileRecord()); }
+
+OSStatus CTextDocument::ReopenWithEncoding(UInt32 encoding) {
+    if (!HasFile() || IsDirty())
+        return paramErr;
+    UInt32 previous = fRequestedReadEncoding;
+    fRequestedReadEncoding = encoding;
+    try {
+        ReadFileContents(GetFileRecord());
+    } catch (const Exception& e) {
+        fRequestedReadEncoding = previous;
+        return e.GetError();
+    }
+    // Remembered for the file, so that it opens in this encoding next time.
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    if (manager && url) {
+        CFDictionaryRef state = manager->CopyState(url);
+        CFMutableDictionaryRef changed =
+            state ? CFDictionaryCreateMutableCopy(nullptr, 0, state)
+                  : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
+        if (state)
+            CFRelease(state);
+        if (changed) {
+            SetStoredInteger(changed, kManualTextEncodingKey, SInt64(encoding));
+            manager->SetState(url, changed);
+            CFRelease(changed);
+        }
+    }
+    BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
+    return noErr;
+}
+
+// --- Stored state ---------------------------------------------------------------------------
+
+void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
+    CDocument::OpenFromFile(file, event);
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    if (!HasFile() || !manager)
+        return;
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), manager->CopyState(url));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), manager->CopySelectionRanges(url));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), manager->CopyFoldRanges(url));
+    CFArrayRef markers = manager->CopyMarkers(url);
+    if (!markers)
+        return;
+    SInt32 length = fTextStorage->GetTextLength();
+    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        // Markers past the text (the file changed elsewhere) are dropped.
+        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
+            fTextStorage->AddMarker(start, end, name, false);
+    }
+    CFRelease(markers);
+}
+
+void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
+    if (view)
+        view->ApplyDocumentState(fStoredState, fStoredSelection, fStoredFolds);
+}
+
+void CTextDocument::StoreDocumentState() {
+    DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
+    if (!manager || !HasFile() || !SavesDocumentState())
+        return;
+    CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
+    if (fActiveView) {
+        if (CFDictionaryRef state = fActiveView->CopyDocumentState()) {
+            manager->SetState(url, state);
+            CFRelease(state);
+        }
+    }
+    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        if (!fTextStorage->GetMarker(i, &start, &end, &name))
+            continue;
+        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
+            CFArrayAppendValue(markers, marker);
+            CFRelease(marker);
+        }
+    }
+    if (markers) {
+        if (CFArrayGetCount(markers) > 0)
+            manager->SetMarkers(url, markers);
+        else
+            manager->RemoveMarkers(url);
+        CFRelease(markers);
+    }
+}
+
+void CTextDocument::DidWriteFile(AEFileRecord& file, bool wasUntitled) {
+    CDocument::DidWriteFile(file, wasUntitled);
+    StoreDocumentState();
+}
+
+bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
+    if (!fTextStorage)
+        return false;
+    OSStatus err = noErr;
+    CFStringRef text = fTextStorage->CopyText(&err);
+    if (!text)
+        return false;
+    record.documentType = CFSTR("CZendrelTextDocument");
+    record.text = text;
+    CFRelease(text);
+    record.textEncoding = fTextEncoding;
+    record.lineBreaks = fLineBreakStyle;
+    record.format = fSaveFormat;
+    record.language = fTextStorage->GetLanguageCode();
+    record.explicitLanguage = fTextStorage->IsLanguageExplicit();
+    OSStatus locationErr = noErr;
+    CFPropertyListRef location = CopyFileReferenceRecord(&locationErr);
+    if (location) {
+        record.location = location;
+        CFRelease(location);
+    } else {
+        record.location = kAutoSaveUnsavedLocation;  // the file is gone: the text is kept as untitled
+    }
+    CFStringRef name = CopyDisplayName();
+    record.displayName = name;
+    if (name)
+        CFRelease(name);
+    record.dirty = IsDirty();
+    return true;
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
+    if (!fTextStorage)
+        return memFullErr;
+    StTextCharacters characters(fTextStorage.Get());
+    OSErr err = noErr;
+    const UniChar* text = characters.GetCharacters(&err);
+    if (!text && characters.GetLength() > 0)
+        return err ? err : memFullErr;
+    UInt32 length = 0;
+    OSStatus status = noErr;
+    CFDataRef converted = ConvertLineBreaksToData(text ? text : reinterpret_cast<const UniChar*>(u""),
+                                                  UInt32(characters.GetLength()), fLineBreakStyle, &length, &status);
+    if (!converted)
+        return status ? status : memFullErr;
+    const UniChar* units = reinterpret_cast<const UniChar*>(CFDataGetBytePtr(converted));
+    TextFileConversionRecord record;
+    status = CheckTextFileConversion(units, long(length), fSaveFormat, nullptr, fTextEncoding, &record);
+    if (status == noErr)
+        status = WriteTextToURL(units, long(length), fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
+    CFRelease(converted);
+    return status;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// CTextDocument: a document whose contents are text: its encoding, its save
+// format (the file kind in the low bits, compression in bits 16-23: 0 none,
+// 1 gzip, 2 bzip2) and its line-break style (0 CR, 1 LF, 2 CRLF, 3 Unicode
+// separators). The text lives in a CTextStorage with LF breaks only.
+//
+// Reading goes through the text-file reader into a new storage; saving turns
+// the LF breaks into the document's style, checks that the encoding can hold
+// every character (-8754 otherwise, and nothing is written), and replaces the
+// file in one step. A reload (revert, reopening in another encoding) is
+// announced by "TextDocumentWillReload" (parameter: the new text) and
+// "TextDocumentDidReload".
+
+#include "documents/CDocument.h"
+#include "documents/TextFileReader.h"
+#include "documents/TextFileWriter.h"
+#include "foundation/DocumentTextServices.h"
+
+class DocumentTextView;
+
+
+class CTextDocument : public CDocument {
+public:
+    static SmartPtr<CTextDocument> New();
+
+    // The encoding found when reading, or set: a converter number or a pseudo-encoding.
+    UInt32 GetTextEncoding() const { return fTextEncoding; }
+    // Sets the encoding (a Unicode pseudo-encoding also sets the save
+    // format's Unicode form); with notify, marks the document changed and
+    // broadcasts "DocumentDidChangeTextEncoding".
+    void SetTextEncoding(UInt32 encoding, bool notify);
+    UInt32 GetSaveFormat() const { return fSaveFormat; }
+    void SetSaveFormat(UInt32 format);
+    int GetCompression() const { return int((fSaveFormat >> kTextFileCompressionShift) & 0xFF); }
+    // Low byte 1 UTF-16 BE, 2 UTF-16 LE, 3 UTF-8, 4 other; +0x100 with a byte-order mark.
+    UInt32 GetUnicodeForm() const;
+    int GetLineBreakStyle() const { return fLineBreakStyle; }
+    void SetLineBreakStyle(int style);
+    OSType GetFileTypeForFormat(UInt32 format) const;
+    // What the last read reported (line-break counts, NULs, ...).
+    const TextFileReadAccount& GetReadAccount() const { return fReadAccount; }
+
+    // The encoding the next read uses (127 detects).
+    void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
+    // Reads the document's file again in the encoding; clean documents with a file only (-50 otherwise).
+    OSStatus ReopenWithEncoding(UInt32 encoding);
+    // Replaces the text, announced as a reload.
+    OSErr ReloadText(CFStringRef text);
+
+    // The state kept for the file (settings, selection, folds), read when
+    // the document was opened, handed to a view when it shows the document:
+    // DocumentTextView::ApplyDocumentState. Markers go straight into the text.
+    void ApplyStoredStateToView(DocumentTextView* view);
+    // Stores the view's state and the markers for the file (when
+    // "SaveDocumentState" is on); done after every save.
+    void StoreDocumentState();
+
+    void SetActiveView(DocumentTextView* view) { fActiveView = view; }
+    DocumentTextView* GetActiveView() const { return fActiveView; }
+
+    void OpenFromFile(AEFileRecord& file, TAEServerEvent* event) override;
+    void ReadFileContents(const AEFileRecord& file) override;
+    void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
+    OSStatus WriteDataFork(AEFileRecord& file) override;
+    bool RevertsWithoutAsking() override { return true; }
+
+    // Save options and scripting properties: 'ptxe' (the encoding, 'long')
+    // and 'LinB' (line breaks: 'CR  ', 'LF  ', 'CRLF'; 'null' for Unicode separators).
+    void GetSaveOptions(AERecord& options) override;
+    void ApplySaveOptions(const AERecord& options) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+
+    bool IsKindOfClass(DescType cls) override;
+    DescType GetClass() override;
+
+protected:
+    CTextDocument();
+    ~CTextDocument() override;
+    void Initialize() override;
+    void ReloadFromFile() override;
+    bool FillAutoSaveRecord(AutoSaveRecord& record) override;
+
+private:
+    UInt32 fTextEncoding = kPseudoEncodingForUTF8;
+    UInt32 fSaveFormat = kTextFileKindUTF8;
+    int fLineBreakStyle = kLineBreakStyleLF;
+    UInt32 fRequestedReadEncoding = kDetectTextEncoding;
+    TextFileReadAccount fReadAccount;
+    DocumentTextView* fActiveView = nullptr;
+    CFDictionaryRef fStoredState = nullptr;
+    CFArrayRef fStoredSelection = nullptr;
+    CFArrayRef fStoredFolds = nullptr;
+
+    static constexpr UInt32 kPseudoEncodingForUTF8 = '08nb';
+};
+
+// Installs the documents' answers for the text storages and the reader
+// (locked documents refuse changes, edits mark their documents dirty); run
+// once by the first document made.
+void InstallDocumentLinks();

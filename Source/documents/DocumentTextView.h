@@ -1,0 +1,28 @@
+#pragma once
+// What the documents ask of a text view showing them. The text view of the
+// window layer implements it; the documents and their scripting objects hold
+// views only through this interface.
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
+
+class CRangeList;
+class CTextStorage;
+
+class DocumentTextView {
+public:
+    virtual ~DocumentTextView() = default;
+
+    // Whether the user or a script may change the text shown (false for a
+    // read-only view).
+    virtual bool CanModifyText() = 0;
+    // The text shown (not counted).
+    virtual CTextStorage* GetTextStorage() = 0;
+    // out := the ranges of the view's selection (one range for a plain one).
+    virtual OSErr CopySelectionRanges(CRangeList& out) = 0;
+    // Applies a document's saved settings (null when none), then the
+    // selection and fold ranges (arrays of {start, length}; null when none).
+    virtual void ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionRanges, CFArrayRef foldRanges) = 0;
+    // The view's settings as a document state dictionary (+1), or null.
+    virtual CFDictionaryRef CopyDocumentState() = 0;
+};

@@ -1,0 +1,457 @@
+#include "scripting/MAEOpenableObject.h"
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFURL.h"
+#include "Runtime/ModalAnswers.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/Exception.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEObjectModelCodes.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+
+namespace {
+
+constexpr DescType kClassOpenable = 'coob';
+constexpr DescType kClassDocument = 'docu';
+constexpr DescType kPropID = 'ID  ';
+constexpr DescType kPropName = 'pnam';
+constexpr DescType kPropContainer = 'ctnr';
+constexpr DescType kPropSelection = 'sele';
+constexpr DescType kPropUserSelection = 'pusl';
+constexpr DescType kPropModified = 'imod';
+constexpr OSStatus kEventFailed = -10000;
+
+UInt32 gLastUniqueID = 0;
+
+const AERecord& ServedEventRecord(TAEServerEvent* event) { return event->GetEvent(); }
+
+std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
+
+}  // namespace
+
+MAEOpenableObject::MAEOpenableObject() { InitIdentity(); }
+
+MAEOpenableObject::~MAEOpenableObject() = default;
+
+void MAEOpenableObject::InitIdentity() {
+    uniqueID = ++gLastUniqueID;
+    closeScriptRan = false;
+}
+
+void MAEOpenableObject::Finalize() { TObject::Finalize(); }
+
+bool MAEOpenableObject::MakeUniqueIDSpecifier(CAEObjectSpecifier& inout) {
+    inout.SetKeyLong(GetClass(), formUniqueID, long(uniqueID));
+    return true;
+}
+
+// --- Event handlers -------------------------------------------------------------
+
+int MAEOpenableObject::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    event.CheckForMissedParams();
+    event.SetReplyType(typeObjectSpecifier, 0x8000);
+    bool done = print ? Print(&event) : Open(&event);
+    if (!done)
+        RaiseOSErr(CODE_LOCATION, kEventFailed);
+    return kAEValueStatusDone;
+}
+
+int MAEOpenableObject::HandleCloseEvent(TAEServerEvent& event, AEResolveState& target, bool /*quitting*/) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    AEFileRecord file;
+    int option = AEGetFileParameter(event.GetEvent(), file);
+    AEFileRecord* fileOrNull = file.IsSet() ? &file : nullptr;
+    bool saving = false;
+    switch (ConfirmClose(option, fileOrNull, &event)) {
+        case kAEAnswerDontSave:
+            option = kAESaveOptionDontSave;
+            break;
+        case kAEAnswerSave:
+            saving = NeedsSaving();
+            break;
+        case kAEAnswerCancel:
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        case kAEAnswerStopQuietly:
+            return kAEValueStatusCancelled;
+        default:
+            break;
+    }
+    event.CheckForMissedParams();
+    if (saving) {
+        int resolved = ResolveSaveOption(option, fileOrNull, &event);
+        if (resolved == kAEAnswerStopQuietly)
+            return kAEValueStatusCancelled;
+        if (resolved == kAEAnswerCancel)
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        if (resolved != kAEAnswerDontSave && !SaveForClose(fileOrNull, &event))
+            RaiseOSErr(CODE_LOCATION, kEventFailed);
+        option = kAESaveOptionDontSave;
+    }
+    if (!CloseAfterEvent(option, &event))
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
+    return kAEValueStatusDone;
+}
+
+int MAEOpenableObject::HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    AEFileRecord file;
+    AEGetFileParameter(event.GetEvent(), file);
+    int answer = kAEAnswerSave;
+    if (!file.IsSet()) {
+        ChooseDefaultSaveFile(&event, file);
+        if (!file.IsSet())
+            answer = RunModalSavePanel(&event, file);
+    }
+    if (answer != kAEAnswerSave)
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
+    if (!Save(&file, &event))
+        RaiseOSErr(CODE_LOCATION, kEventFailed);
+    return kAEValueStatusDone;
+}
+
+int MAEOpenableObject::HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    int option = 0;
+    const CAERecord& params = CAERecord::Over(ServedEventRecord(&event));
+    if (params.HasKey('revo')) {
+        OSType value = params.GetEnum('revo', 0, kAEFlagQuiet | kAEFlagCoercionQuiet);
+        if (value == 'ask ')
+            option = 2;
+        else if (value != 'yes ')
+            RaiseOffendingKeywordError(CODE_LOCATION, 'revo', kEventFailed);
+    }
+    AEFileRecord file;
+    switch (ConfirmRevert(option, &file, &event)) {
+        case kAEAnswerDontSave:
+            return kAEValueStatusDone;
+        case kAEAnswerSave:
+            if (!Revert(&file, &event))
+                RaiseOSErr(CODE_LOCATION, kEventFailed);
+            return kAEValueStatusDone;
+        case kAEAnswerCancel:
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        default:
+            return kAEValueStatusNotHandled;
+    }
+}
+
+int MAEOpenableObject::HandleSelectEvent(TAEServerEvent& /*event*/, AEResolveState& target) {
+    if (target.resolved.Get() != this)
+        return kAEValueStatusNotHandled;
+    if (!Select())
+        RaiseOSErr(CODE_LOCATION, kEventFailed);
+    return kAEValueStatusDone;
+}
+
+// --- Operations ---------------------------------------------------------------------
+
+bool MAEOpenableObject::Open(TAEServerEvent* event) {
+    if (!event)
+        return true;
+    CAETempDesc properties;
+    const CAERecord& params = CAERecord::Over(ServedEventRecord(event));
+    if (params.GetParamDesc(keyAEPropData, properties, typeAERecord, kAEFlagQuiet | kAEFlagCoercionQuiet) &&
+        !properties.IsNull())
+        SetProperty(pAll, properties, kAEFlagQuiet | kAEFlagCoercionQuiet, nullptr);
+    return true;
+}
+
+bool MAEOpenableObject::Print(TAEServerEvent*) { return false; }
+
+bool MAEOpenableObject::Close(int savingOption, TAEServerEvent* event) {
+    if (savingOption == kAESaveOptionDontSave)
+        return true;
+    AEFileRecord file;
+    switch (ResolveSaveOption(savingOption, &file, event)) {
+        case kAEAnswerSave:
+            return Save(&file, event);
+        case kAEAnswerCancel:
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        default:
+            return true;
+    }
+}
+
+bool MAEOpenableObject::Save(AEFileRecord*, TAEServerEvent*) { return false; }
+bool MAEOpenableObject::Revert(AEFileRecord*, TAEServerEvent*) { return false; }
+bool MAEOpenableObject::Select() { return false; }
+
+bool MAEOpenableObject::HasUnsavedChanges() {
+    long count = CountElements(kClassDocument, 0, 0);
+    if (count < 2)
+        return IsDirty();
+    if (AsksBeforeClosingDocuments())
+        return true;
+    for (long index = 1; index <= count; ++index) {
+        SmartPtr<AEValue> document = GetElement(index, kClassDocument, 0);
+        if (!document)
+            TObject::NilObjectReference();
+        if (document->GetBooleanProperty(kPropModified, 0, false))
+            return true;
+    }
+    return false;
+}
+
+int MAEOpenableObject::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {
+    return savingOption == kAESaveOptionDontSave ? kAEAnswerDontSave : kAEAnswerSave;
+}
+
+OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletion completion,
+                                              MAEOpenableObject* context) {
+    if (!IsDirty())
+        savingOption = kAESaveOptionDontSave;
+    if (!context || !completion) {
+        closeScriptRan = false;
+        return paramErr;
+    }
+    SmartPtr<MAEOpenableObject> held(context);
+    if (savingOption != kAESaveOptionAsk) {
+        completion(savingOption == kAESaveOptionSave ? kAEAnswerSave : kAEAnswerDontSave, context);
+        return noErr;
+    }
+    CFStringRef name = CopyDisplayName();
+    if (!name)
+        RaiseOSErr(CODE_LOCATION, -4960);
+    CFRelease(name);
+    // The close sheet hangs on the object's window; an object without one
+    // cannot be asked this way.
+    closeScriptRan = false;
+    return paramErr;
+}
+
+int MAEOpenableObject::ResolveSaveOption(int savingOption, AEFileRecord*, TAEServerEvent*) {
+    switch (savingOption) {
+        case kAESaveOptionSave:
+            return kAEAnswerSave;
+        case kAESaveOptionDontSave:
+            return kAEAnswerDontSave;
+        default:
+            return kAEAnswerCancel;
+    }
+}
+
+int MAEOpenableObject::ConfirmRevert(int option, AEFileRecord*, TAEServerEvent*) {
+    return option != 0 ? kAEAnswerCancel : kAEAnswerSave;
+}
+
+bool MAEOpenableObject::IsOpen() { return true; }
+bool MAEOpenableObject::IsDirty() { return false; }
+
+bool MAEOpenableObject::GetName(CAEDesc& out) {
+    CFStringRef name = CopyDisplayName();
+    if (!name)
+        return false;
+    out.SetCFString(name);
+    CFRelease(name);
+    return true;
+}
+
+CFStringRef MAEOpenableObject::CopyDisplayName() { return nullptr; }
+CFStringRef MAEOpenableObject::CopySuggestedTitle() { return nullptr; }
+
+bool MAEOpenableObject::SetNameFromDesc(const AEDesc& desc) {
+    OSErr err = noErr;
+    CFStringRef name = CFStringCreateWithAEDesc(nullptr, &desc, &err);
+    if (!name)
+        RaiseOSErr(CODE_LOCATION, err ? err : -4960);
+    bool done = false;
+    try {
+        done = SetName(name);
+    } catch (...) {
+        CFRelease(name);
+        throw;
+    }
+    CFRelease(name);
+    return done;
+}
+
+bool MAEOpenableObject::SetName(CFStringRef) { return false; }
+SmartPtr<AEValue> MAEOpenableObject::GetSelection() { return {}; }
+bool MAEOpenableObject::SetSelection(const AEDesc&) { return false; }
+bool MAEOpenableObject::NeedsSaving() { return IsDirty(); }
+bool MAEOpenableObject::SaveForClose(AEFileRecord* file, TAEServerEvent* event) { return Save(file, event); }
+bool MAEOpenableObject::CloseAfterEvent(int savingOption, TAEServerEvent* event) {
+    return Close(savingOption, event);
+}
+bool MAEOpenableObject::AsksBeforeClosingDocuments() { return true; }
+void MAEOpenableObject::CloseSheetAnswered(int) {}
+CFStringRef MAEOpenableObject::CopyPreferredFilenameExtension() { return nullptr; }
+CFArrayRef MAEOpenableObject::CopyAllowedFileTypes() { return nullptr; }
+CFStringRef MAEOpenableObject::CopyDefaultSaveName() { return nullptr; }
+CFURLRef MAEOpenableObject::CopyDefaultSaveDirectory() { return nullptr; }
+void MAEOpenableObject::GetSaveOptions(AERecord&) {}
+void MAEOpenableObject::ApplySaveOptions(const AERecord&) {}
+void MAEOpenableObject::ChooseDefaultSaveFile(TAEServerEvent*, AEFileRecord&) {}
+CWindow* MAEOpenableObject::GetSheetParentWindow() { return nullptr; }
+
+// --- The save panel -----------------------------------------------------------------
+
+namespace {
+
+// Clears the busy mark whatever the panel answered.
+class StSavePanelMark {
+public:
+    StSavePanelMark(const ModalQuestion*& slot, const ModalQuestion* question) : fSlot(slot) { fSlot = question; }
+    ~StSavePanelMark() { fSlot = nullptr; }
+    StSavePanelMark(const StSavePanelMark&) = delete;
+    StSavePanelMark& operator=(const StSavePanelMark&) = delete;
+
+private:
+    const ModalQuestion*& fSlot;
+};
+
+}  // namespace
+
+int MAEOpenableObject::RunModalSavePanel(TAEServerEvent* event, AEFileRecord& file) {
+    if (savePanel)
+        RaiseOSErr(CODE_LOCATION, kAESavePanelBusyErr);
+    CFStringRef name = CopyDefaultSaveName();
+    CFURLRef folder = CopyDefaultSaveDirectory();
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::panel;
+    question.title = "Save As:";
+    question.informativeText = UTF8(name);
+    question.buttons = {"Save", "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    int answer = kAEAnswerCancel;
+    {
+        StSavePanelMark mark(savePanel, &question);
+        CAETempRecord options;
+        GetSaveOptions(options);
+        int button = AskModalQuestion(question);
+        if (button == 0 && name && folder) {
+            CFURLRef chosen = CFURLCreateCopyAppendingPathComponent(nullptr, folder, name, false);
+            if (chosen) {
+                file.SetURL((NSURL*)chosen);
+                CFRelease(chosen);
+                ApplySaveOptions(options);
+                if (event)
+                    CAERecord::Over(const_cast<AppleEvent&>(event->GetEvent())).MergeParams(options, false);
+                answer = kAEAnswerSave;
+            }
+        }
+    }
+    if (name)
+        CFRelease(name);
+    if (folder)
+        CFRelease(folder);
+    return answer;
+}
+
+void MAEOpenableObject::SendCloseEvent(int choice) {
+    try {
+        CAEObjectSpecifier specifier;
+        MakeContainerSpecifier(specifier, 0, nullptr, nullptr);
+        MakeUniqueIDSpecifier(specifier);
+        OSType option = choice == 0 ? OSType('yes ') : OSType('no  ');
+        OSErr err = AESendToSelfAsync('core', 'clos', kAEDontRecord, "'----':@, 'savo':enum(@)", specifier.Ptr(),
+                                      &option);
+        if (err)
+            RaiseOSErr(CODE_LOCATION, err);
+    } catch (Exception& e) {
+        e.Display();
+    }
+}
+
+// --- AEValue ---------------------------------------------------------------------------
+
+bool MAEOpenableObject::IsKindOfClass(DescType cls) {
+    return cls == kClassOpenable || AEValue::IsKindOfClass(cls);
+}
+
+AEValueKind MAEOpenableObject::GetKind(AEFlags, DescType) { return kAEKindObject | kAEKindSingle; }
+
+DescType MAEOpenableObject::ResolveRequestedType(DescType desired, AEFlags flags, AETypeList* requested) {
+    if (desired == typeWildCard)
+        return typeObjectSpecifier;
+    return AEValue::ResolveRequestedType(desired, flags, requested);
+}
+
+SmartPtr<AEValue> MAEOpenableObject::GetContainer(OSErr errIfNone) { return AEValue::GetApplication(errIfNone); }
+
+DescType MAEOpenableObject::ResolvePropertyType(DescType prop, DescType desired, AEFlags flags,
+                                                AETypeList* requested) {
+    switch (prop) {
+        case kPropID:
+            return typeSInt32;
+        case kPropName:
+            return typeUnicodeText;
+        case kPropUserSelection:
+        case kPropSelection:
+            return typeObjectSpecifier;
+        default:
+            return AEValue::ResolvePropertyType(prop, desired, flags, requested);
+    }
+}
+
+AEValueKind MAEOpenableObject::GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize,
+                                               AEFlags flags, void* context) {
+    auto answer = [&](DescType type, int size, AEValueKind kind) {
+        if (outType)
+            *outType = type;
+        if (outSize)
+            *outSize = size;
+        return kind;
+    };
+    if (prop == kPropContainer)
+        return answer(typeObjectSpecifier, -1, 1);
+    if (prop == kPropID)
+        return answer(typeSInt32, 4, 7);
+    return AEValue::GetPropertyInfo(prop, desired, outType, outSize, flags, context);
+}
+
+DescType MAEOpenableObject::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,
+                                            void* context, AETypeList* requested) {
+    switch (prop) {
+        case kPropID:
+            return out.SetSInt32(SInt32(uniqueID), typeSInt32);
+        case kPropName:
+            return GetName(out) ? out.GetType() : 0;
+        case kPropUserSelection:
+        case kPropSelection: {
+            SmartPtr<AEValue> selection = GetSelection();
+            return selection ? selection->GetData(out, desired, flags, requested) : 0;
+        }
+        default:
+            return AEValue::GetPropertyData(prop, out, desired, flags, context, requested);
+    }
+}
+
+bool MAEOpenableObject::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec*, AEFlags, void*,
+                                         AEValue*) {
+    CAETempDesc name;
+    GetName(name);
+    CAEObjectSpecifier::Create(inout, GetClass(), formName, name, inout);
+    return true;
+}
+
+int MAEOpenableObject::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                                   AEResolveState* location) {
+    DescType eventClass = event.GetEventClass();
+    DescType eventID = event.GetEventID();
+    if (eventClass == 'aevt' && eventID == 'odoc')
+        return HandleOpenEvent(event, target, false);
+    if (eventClass == 'aevt' && eventID == 'pdoc')
+        return HandleOpenEvent(event, target, true);
+    if (eventClass == 'aevt' && eventID == 'quit')
+        return HandleCloseEvent(event, target, true);
+    if (eventClass == 'core' && eventID == 'clos')
+        return HandleCloseEvent(event, target, false);
+    if (eventClass == 'core' && eventID == 'save')
+        return HandleSaveEvent(event, target);
+    if (eventClass == 'misc' && eventID == 'rvrt')
+        return HandleRevertEvent(event, target);
+    if (eventClass == 'misc' && eventID == 'slct')
+        return HandleSelectEvent(event, target);
+    return AEValue::HandleEvent(event, target, flags, location);
+}
