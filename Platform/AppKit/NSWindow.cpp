@@ -124,12 +124,21 @@ void NSWindow::setFrameAutosaveName(NSString* name) {
 
 bool NSWindow::isVisible() const { return IsWindowVisible(fWindow); }
 
+// Key: the window that gets the keys. An active document window has them
+// anyway; a floating panel takes them from it.
 void NSWindow::makeKeyAndOrderFront() {
     ShowWindow(fWindow);
     SelectWindow(fWindow);
+    WindowClass windowClass = 0;
+    GetWindowClass(fWindow, &windowClass);
+    SetUserFocusWindow(windowClass == kFloatingWindowClass ? fWindow : kUserFocusAuto);
 }
 
-void NSWindow::orderOut() { HideWindow(fWindow); }
+void NSWindow::orderOut() {
+    if (GetUserFocusWindow() == fWindow)
+        SetUserFocusWindow(kUserFocusAuto);
+    HideWindow(fWindow);
+}
 
 void NSWindow::sendEvent(NSEvent* event) {
     if (event && event->type() == NSEventTypeKeyDown)
