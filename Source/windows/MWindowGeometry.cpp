@@ -4,6 +4,7 @@
 #include "AppKit/NSScreen.h"
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
@@ -181,6 +182,19 @@ void MWindowGeometry::RestoreFrameForScreenConfiguration(CFStringRef key) {
         fFullScreenRestoreFrame = bounds;
     else
         MoveAndResize(bounds);
+}
+
+bool MWindowGeometry::ListenToScreenConfigurationMessage(CFStringRef message, void* param) {
+    auto key = static_cast<CFStringRef>(param);
+    if (!message || !key)
+        return false;
+    if (CFEqual(message, kMsgApplicationScreenConfigurationWillChange))
+        SaveFrameForScreenConfiguration(key);
+    else if (CFEqual(message, kMsgApplicationDesktopShapeDidChange))
+        RestoreFrameForScreenConfiguration(key);
+    else
+        return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

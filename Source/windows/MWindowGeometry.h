@@ -119,6 +119,10 @@ public:
     // the frame store under the key. After it: back from the store.
     void SaveFrameForScreenConfiguration(CFStringRef key);
     void RestoreFrameForScreenConfiguration(CFStringRef key);
+    // For the window's ListenToMessage: "ApplicationScreenConfigurationWillChange"
+    // and "ApplicationDesktopShapeDidChange" with the key (a CFStringRef) as
+    // parameter; false for other messages.
+    bool ListenToScreenConfigurationMessage(CFStringRef message, void* param);
 
     // ---- Moving, zooming, cascading
     virtual bool MoveAndResize(const Rect& contentRect);

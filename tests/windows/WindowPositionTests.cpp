@@ -5,6 +5,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
+#include "foundation/BroadcastMessages.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "windows/WindowPreferences.h"
 
@@ -138,12 +139,14 @@ TEST_F(WindowPositionTest, DefaultPositionAndPropertiesPerKind) {
 
 TEST_F(WindowPositionTest, FramesComeBackAfterADisplayReconfiguration) {
     TestWindow window({100, 200, 400, 700});
-    window.SaveFrameForScreenConfiguration(CFSTR("displays([(0, 0), (1440, 900)])"));
+    auto key = const_cast<void*>(static_cast<const void*>(CFSTR("displays([(0, 0), (1440, 900)])")));
+    EXPECT_TRUE(window.ListenToScreenConfigurationMessage(kMsgApplicationScreenConfigurationWillChange, key));
     MoveWindow(window.GetWindowRef(), 10, 40, false);
-    window.RestoreFrameForScreenConfiguration(CFSTR("displays([(0, 0), (1440, 900)])"));
+    EXPECT_TRUE(window.ListenToScreenConfigurationMessage(kMsgApplicationDesktopShapeDidChange, key));
     EXPECT_EQ(window.Content(), Rect(100, 200, 400, 700));
     window.RestoreFrameForScreenConfiguration(CFSTR("another"));
     EXPECT_EQ(window.Content(), Rect(100, 200, 400, 700));
+    EXPECT_FALSE(window.ListenToScreenConfigurationMessage(CFSTR("PrefChanged"), key));
 
     // While full screen the frame replaces the restore frame instead.
     window.FullScreenEnterStarted();
