@@ -155,7 +155,7 @@ void Tile(const VArray<MWindowGeometry*>& candidates, OSType placement, OSType c
             frame.bottom -= 2;
 
         MWindowGeometry* window = candidates.GetItemAt(placed);
-        const QDRect before = RoundRectOutward(window->GetContentBounds());
+        const QDRect before = QDRectRoundedOutward(window->GetContentBounds());
         window->MoveAndResize(frame);
         const bool moved = frame.right - frame.left != before.right - before.left ||
                            frame.bottom - frame.top != before.bottom - before.top || frame.left != before.left ||

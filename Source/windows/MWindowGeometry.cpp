@@ -77,7 +77,7 @@ Rect MWindowGeometry::GetContentBounds() const { return GetBounds(); }
 OSStatus MWindowGeometry::GetBoundsProperty(QDRect* out) const {
     if (!out)
         return paramErr;
-    *out = RoundRectOutward(IsFullScreen() ? fFullScreenRestoreFrame : GetBounds());
+    *out = QDRectRoundedOutward(IsFullScreen() ? fFullScreenRestoreFrame : GetBounds());
     return noErr;
 }
 
@@ -126,7 +126,7 @@ void MWindowGeometry::PositionWindow() {
     if (!ref)
         return;
     NSScreen* screen = GetPlacementScreen(kScreenNearestWindow, ref, false, false, nullptr);
-    const QDRect standard = RoundRectOutward(GetStandardFrame(screen));
+    const QDRect standard = QDRectRoundedOutward(GetStandardFrame(screen));
     SetWindowStandardState(ref, &standard);
     ChangeWindowAttributes(ref, kWindowLiveResizeAttribute, 0);
     LayoutViews();
@@ -156,7 +156,7 @@ void MWindowGeometry::SaveWindowPosition(CFStringRef positionKeyBase) {
     QDRect content;
     if (!prefs || !key || !ref || GetWindowBounds(ref, kWindowContentRgn, &content) != noErr)
         return;
-    const QDRect rounded = RoundRectOutward(RectFromQDRect(content));
+    const QDRect rounded = QDRectRoundedOutward(RectFromQDRect(content));
     prefs->SetRect(key.Get(), &rounded);
 }
 
@@ -225,7 +225,7 @@ bool MWindowGeometry::SetZoomed(bool zoomOut) {
     WindowRef ref = GetWindowRef();
     if (ref && zoomOut) {
         NSScreen* screen = GetPlacementScreen(kScreenNearestWindow, ref, false, false, nullptr);
-        const QDRect standard = RoundRectOutward(GetStandardFrame(screen));
+        const QDRect standard = QDRectRoundedOutward(GetStandardFrame(screen));
         SetWindowStandardState(ref, &standard);
         QDRect user;
         GetWindowUserState(ref, &user);
@@ -242,7 +242,7 @@ bool MWindowGeometry::SetZoomed(bool zoomOut) {
             limited.bottom = limited.top + minHeight - 1;
         else if (height > maxHeight - 1)
             limited.bottom = limited.top + maxHeight - 1;
-        const QDRect rounded = RoundRectOutward(limited);
+        const QDRect rounded = QDRectRoundedOutward(limited);
         SetWindowUserState(ref, &rounded);
     }
     if (ref)
@@ -352,7 +352,7 @@ void MWindowGeometry::GetStandardSize(SInt16* width, SInt16* height) const {
 // Cascading
 
 bool MWindowGeometry::GetSavedKindFrame(OSType, Point* topLeft) const {
-    const QDRect area = RoundRectOutward(GetScreenAvailableRect(nullptr, false));
+    const QDRect area = QDRectRoundedOutward(GetScreenAvailableRect(nullptr, false));
     SInt16 minWidth, minHeight;
     GetMinimumSize(&minWidth, &minHeight);
     switch (GetPositionKey()) {

@@ -5,6 +5,7 @@
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "foundation/ObjectRef.h"
 #include "windows/MWindowGeometry.h"
+#include "windows/ViewGeometry.h"
 #include "windows/WindowPreferences.h"
 
 #include <algorithm>
@@ -121,15 +122,11 @@ CFStringRef CopyKindKey(CFStringRef prefix, CFStringRef windowClassName) {
 
 }  // namespace
 
-QDRect RoundRectOutward(const Rect& rect) {
-    if (!std::isfinite(rect.top) || !std::isfinite(rect.left) || !std::isfinite(rect.bottom) ||
-        !std::isfinite(rect.right))
-        return QDRect{};
-    const float top = std::floor(rect.top);
-    const float left = std::floor(rect.left);
-    const float bottom = rect.bottom == rect.top ? top : std::ceil(rect.bottom);
-    const float right = rect.right == rect.left ? left : std::ceil(rect.right);
-    return {ClampToShort(top), ClampToShort(left), ClampToShort(bottom), ClampToShort(right)};
+QDRect QDRectRoundedOutward(const Rect& rect) {
+    // Edges that are equal stay as they are there: floored here.
+    const Rect r = RoundRectOutward(rect);
+    return {ClampToShort(std::floor(r.top)), ClampToShort(std::floor(r.left)), ClampToShort(std::floor(r.bottom)),
+            ClampToShort(std::floor(r.right))};
 }
 
 Rect RectFromQDRect(const QDRect& rect) { return Rect(rect.top, rect.left, rect.bottom, rect.right); }
@@ -224,7 +221,7 @@ NSScreen* GetPlacementScreenRect(OSType selector, WindowRef window, bool leaveRo
     Rect available;
     NSScreen* screen = GetPlacementScreen(selector, window, leaveRoom, avoidFirstScreenSize, &available);
     if (area)
-        *area = RoundRectOutward(available);
+        *area = QDRectRoundedOutward(available);
     return screen;
 }
 

@@ -19,9 +19,10 @@ enum : OSType {
     kScreenWithMenuBar = 'WZMn',     // the first screen (any other code too)
 };
 
-// Floor of top and left, ceiling of bottom and right (an empty dimension
-// keeps the floored edge); all zero when an edge is not finite.
-QDRect RoundRectOutward(const Rect& rect);
+// RoundRectOutward (ViewGeometry.h) as a QuickDraw rectangle: floor of top
+// and left, ceiling of bottom and right (an empty dimension keeps the floored
+// edge), clamped to 16 bits; all zero when an edge is not finite.
+QDRect QDRectRoundedOutward(const Rect& rect);
 Rect RectFromQDRect(const QDRect& rect);
 
 // The screen's visible frame in global coordinates, less docked palettes and

@@ -135,7 +135,7 @@ TEST_F(ScreenTest, RoundingOutward) {
         {Rect(0, 0, INFINITY, 10), {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RoundRectOutward(c.rect), c.rounded) << c.rect;
+        EXPECT_EQ(QDRectRoundedOutward(c.rect), c.rounded) << c.rect;
 }
 
 TEST_F(ScreenTest, TheDockListStaysEmpty) {
