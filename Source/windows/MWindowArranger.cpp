@@ -47,7 +47,7 @@ void Stack(const VArray<MWindowGeometry*>& candidates, OSType placement, OSType 
         MWindowGeometry* window = candidates.GetItemAt(i);
         QDRect frame;
         window->GetCascadeFrame(position, style, placement, &frame);
-        const Rect before = window->GetContentBounds();
+        const Rect before = window->GetBounds();
         window->MoveAndResize(RectFromQDRect(frame));
         const bool moved = frame.right - frame.left != before.right - before.left ||
                            frame.bottom - frame.top != before.bottom - before.top ||
@@ -155,7 +155,7 @@ void Tile(const VArray<MWindowGeometry*>& candidates, OSType placement, OSType c
             frame.bottom -= 2;
 
         MWindowGeometry* window = candidates.GetItemAt(placed);
-        const QDRect before = QDRectRoundedOutward(window->GetContentBounds());
+        const QDRect before = QDRectRoundedOutward(window->GetBounds());
         window->MoveAndResize(frame);
         const bool moved = frame.right - frame.left != before.right - before.left ||
                            frame.bottom - frame.top != before.bottom - before.top || frame.left != before.left ||

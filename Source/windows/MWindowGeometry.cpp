@@ -72,7 +72,6 @@ Rect MWindowGeometry::GetBounds() const {
     return RectFromQDRect(content);
 }
 
-Rect MWindowGeometry::GetContentBounds() const { return GetBounds(); }
 
 OSStatus MWindowGeometry::GetBoundsProperty(QDRect* out) const {
     if (!out)

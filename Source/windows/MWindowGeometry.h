@@ -87,7 +87,6 @@ public:
     virtual float GetTitleBarHeight() const;
     // The content region in global coordinates; all zero without a window.
     virtual Rect GetBounds() const;
-    virtual Rect GetContentBounds() const;
     // The 'pbnd' property as a QuickDraw rectangle: while full screen the
     // restore frame; setting it then answers -1708.
     virtual OSStatus GetBoundsProperty(QDRect* out) const;

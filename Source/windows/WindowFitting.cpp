@@ -157,7 +157,7 @@ bool FitRectOnScreen(const MWindowGeometry& window, Rect* contentRect) {
     float width = contentRect->right - contentRect->left;
     float height = contentRect->bottom - contentRect->top;
     if (minWidth == 0 && minHeight == 0 && maxWidth == 0 && maxHeight == 0) {
-        const Rect current = window.GetContentBounds();
+        const Rect current = window.GetBounds();
         width = current.right - current.left;
         height = current.bottom - current.top;
     } else {
