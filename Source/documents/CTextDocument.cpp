@@ -4,6 +4,7 @@
 #include "documents/DocumentTextView.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
+#include "documents/TextEncodingAttribute.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/CAERecord.h"
 #include "documents/TextEncodings.h"
@@ -480,5 +481,8 @@ OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
     if (status == noErr)
         status = WriteTextToURL(units, long(length), fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
     CFRelease(converted);
+    FSRef written;
+    if (status == noErr && CFURLGetFSRef((CFURLRef)file.GetURL(), &written))
+        UpdateTextEncodingAttributeAfterWrite(&written, fSaveFormat, fTextEncoding);
     return status;
 }
