@@ -620,6 +620,38 @@ void CDocument::DiscardAutoSave() {
         RemoveAutoSaveRecoveryFile(fIdentifier);
 }
 
+NSURL* CDocument::GetAutoSaveRecoveryDataFolderURL() { return GetAutoSaveRecoveryDataFolder(true); }
+
+void CDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord&, CFStringRef) {
+    RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
+}
+
+void CDocument::RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRef identifier) {
+    if (identifier && IsValidAutoSaveDocumentID(identifier)) {
+        CFRetain(identifier);
+        if (fIdentifier)
+            CFRelease(fIdentifier);
+        fIdentifier = identifier;
+    }
+    FSRef ref;
+    CFTypeRef location = record.location.Get();
+    if (location && CFGetTypeID(location) == CFDictionaryGetTypeID() &&
+        ResolveFileReferenceRecord((CFDictionaryRef)location, 0, &ref) == noErr) {
+        if (CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref)) {
+            AEFileRecord file((NSURL*)url);
+            CFRelease(url);
+            BindToFileRecord(&file);
+            fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)fFile.GetURL()));
+            return;
+        }
+    }
+    // The file is gone (or there never was one): the text comes back untitled, as it was named.
+    if (fHasFile)
+        MakeUntitled();
+    if (record.displayName)
+        SetUntitledName(record.displayName);
+}
+
 void CDocument::SetAutoSaveDelay(double seconds) { gAutoSaveDelay.store(seconds > 0 ? seconds : 30.0); }
 
 void CDocument::TimerFired(CTimer* timer, UInt32 message, void*) {

@@ -372,18 +372,9 @@ void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), manager->CopySelectionRanges(url));
     Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), manager->CopyFoldRanges(url));
     CFArrayRef markers = manager->CopyMarkers(url);
-    if (!markers)
-        return;
-    SInt32 length = fTextStorage->GetTextLength();
-    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
-        SInt32 start = 0;
-        SInt32 end = 0;
-        CFStringRef name = nullptr;
-        // Markers past the text (the file changed elsewhere) are dropped.
-        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
-            fTextStorage->AddMarker(start, end, name, false);
-    }
-    CFRelease(markers);
+    AddStoredMarkers(markers);
+    if (markers)
+        CFRelease(markers);
 }
 
 void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
@@ -402,24 +393,14 @@ void CTextDocument::StoreDocumentState() {
             CFRelease(state);
         }
     }
-    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
-        SInt32 start = 0;
-        SInt32 end = 0;
-        CFStringRef name = nullptr;
-        if (!fTextStorage->GetMarker(i, &start, &end, &name))
-            continue;
-        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
-            CFArrayAppendValue(markers, marker);
-            CFRelease(marker);
-        }
-    }
-    if (markers) {
+    if (CFArrayRef markers = CopyStoredMarkers()) {
         if (CFArrayGetCount(markers) > 0)
             manager->SetMarkers(url, markers);
         else
             manager->RemoveMarkers(url);
         CFRelease(markers);
+    } else if (fTextStorage->CountMarkers() == 0) {
+        manager->RemoveMarkers(url);
     }
 }
 
@@ -455,8 +436,74 @@ bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
     record.displayName = name;
     if (name)
         CFRelease(name);
+    if (fActiveView) {
+        CFDictionaryRef state = fActiveView->CopyDocumentState();
+        record.state = state;
+        if (state)
+            CFRelease(state);
+    } else {
+        record.state = fStoredState;
+    }
+    record.selectionRanges = fStoredSelection;
+    record.foldRanges = fStoredFolds;
+    CFArrayRef markers = CopyStoredMarkers();
+    record.markers = markers;
+    if (markers)
+        CFRelease(markers);
     record.dirty = IsDirty();
     return true;
+}
+
+CFArrayRef CTextDocument::CopyStoredMarkers() const {
+    if (!fTextStorage || fTextStorage->CountMarkers() == 0)
+        return nullptr;
+    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        if (!fTextStorage->GetMarker(i, &start, &end, &name))
+            continue;
+        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
+            CFArrayAppendValue(markers, marker);
+            CFRelease(marker);
+        }
+    }
+    return markers;
+}
+
+void CTextDocument::AddStoredMarkers(CFArrayRef markers) {
+    if (!markers || !fTextStorage)
+        return;
+    SInt32 length = fTextStorage->GetTextLength();
+    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        // Markers past the text (the file changed elsewhere) are dropped.
+        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
+            fTextStorage->AddMarker(start, end, name, false);
+    }
+}
+
+void CTextDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) {
+    if (!record.text || !fTextStorage)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (OSErr err = ReloadText(record.text))
+        RaiseOSErr(CODE_LOCATION, err);
+    fTextStorage->ClearUndo();
+    fTextEncoding = record.textEncoding;
+    fSaveFormat = record.format;
+    if (record.lineBreaks >= kLineBreakStyleCR && record.lineBreaks <= kLineBreakStyleUnicode)
+        fLineBreakStyle = record.lineBreaks;
+    if (record.language != 0 || record.explicitLanguage)
+        fTextStorage->SetLanguage(record.language, record.explicitLanguage);
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), CFRetainIfNotNull(record.state.Get()));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), CFRetainIfNotNull(record.selectionRanges.Get()));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), CFRetainIfNotNull(record.foldRanges.Get()));
+    AddStoredMarkers(record.markers);
+    RestoreAutoSaveIdentity(record, identifier);
+    SetDirty(true);
 }
 
 // --- Writing --------------------------------------------------------------------------------

@@ -59,6 +59,7 @@ public:
     DocumentTextView* GetActiveView() const { return fActiveView; }
 
     void OpenFromFile(AEFileRecord& file, TAEServerEvent* event) override;
+    void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     void ReadFileContents(const AEFileRecord& file) override;
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
@@ -81,6 +82,10 @@ protected:
     void Initialize() override;
     void ReloadFromFile() override;
     bool FillAutoSaveRecord(AutoSaveRecord& record) override;
+    // The markers in their stored form (+1), null when there are none.
+    CFArrayRef CopyStoredMarkers() const;
+    // Adds stored markers that fit the text.
+    void AddStoredMarkers(CFArrayRef markers);
 
 private:
     UInt32 fTextEncoding = kPseudoEncodingForUTF8;
