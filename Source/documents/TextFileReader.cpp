@@ -140,10 +140,21 @@ bool IsUTF16Form(UInt32 encoding) {
            converter == kTextEncodingUnicodeDefault;
 }
 
+// The attribute records the converter's Unicode forms; a file that got this
+// far has no byte-order mark, so they are read as the forms without one.
 UInt32 EncodingFromAttribute(CFURLRef url) {
     TextEncoding encoding = kNoTextEncoding;
     ReadTextEncodingAttribute(const_cast<NSURL*>(reinterpret_cast<const NSURL*>(url)), &encoding);
-    return encoding;
+    switch (encoding) {
+        case kTextEncodingUTF8:
+            return kPseudoEncodingUTF8;
+        case kTextEncodingUTF16BE:
+            return kPseudoEncodingUTF16;
+        case kTextEncodingUTF16LE:
+            return kPseudoEncodingUTF16LE;
+        default:
+            return encoding;
+    }
 }
 
 UInt32 EncodingFromEditorConfig(CFURLRef url) {

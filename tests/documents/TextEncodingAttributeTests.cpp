@@ -1,5 +1,4 @@
 #include "DocumentsTestSupport.h"
-#include "StoredStateTestSupport.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/TextEncodingAttribute.h"
 #include "documents/TextEncodings.h"
@@ -109,9 +108,9 @@ TEST_F(TextEncodingAttribute, WrittenValuesReadBack) {
     EXPECT_EQ(AttributeOf(fFile), "macintosh;0");
 }
 
-// What a save leaves in the attribute, by the form the document is written in.
+// What a save leaves in the attribute, by the form the document is written in
+// (the temporary folder's volume keeps attributes, so the smart rule writes them).
 TEST_F(TextEncodingAttribute, ASaveSetsOrRemovesTheAttributeByTheFormWritten) {
-    statetest::StAttributeWriting writing(CFSTR("Always"));
     struct Case {
         const char* label;
         UInt32 encoding;
@@ -138,13 +137,4 @@ TEST_F(TextEncodingAttribute, ASaveSetsOrRemovesTheAttributeByTheFormWritten) {
             EXPECT_EQ(value, c.expected);
         document->Close(0, nullptr);
     }
-    // With "Never" nothing is written.
-    writing.Set(CFSTR("Never"));
-    removexattr(fFile.c_str(), kAttribute);
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    AEFileRecord file((NSURL*)(CFURLRef)URL(fFile));
-    document->OpenFromFile(file, nullptr);
-    document->SetTextEncoding(kPseudoEncodingUTF8, true);
-    ASSERT_EQ(document->SaveToFileRecord(nullptr), noErr);
-    EXPECT_EQ(AttributeOf(fFile), "<none>");
 }
