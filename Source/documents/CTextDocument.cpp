@@ -5,6 +5,7 @@
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "documents/TextEncodingAttribute.h"
+#include "documents/TextEncodingMenus.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/CAERecord.h"
 #include "documents/TextEncodings.h"
@@ -288,6 +289,25 @@ void CTextDocument::SetLineBreakStyle(int style) {
 
 OSType CTextDocument::GetFileTypeForFormat(UInt32 format) const {
     return SInt32(format & kTextFileKindMask) == kTextFileKindBinaryPropertyList ? OSType('plst') : OSType('TEXT');
+}
+
+// --- Encodings menu -------------------------------------------------------------------------
+
+OSStatus CTextDocument::BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
+                                               UInt32 current, const UInt32* hide) {
+    if (!menu)
+        return paramErr;
+    UInt16 count = CountMenuItems(menu);
+    if (afterItem < count)
+        if (OSStatus status = DeleteMenuItems(menu, MenuItemIndex(afterItem + 1), count - afterItem))
+            return status;
+    OSStatus status = noErr;
+    AppendEncodingMenuItems(menu, command, current, hide, &status);
+    return status;
+}
+
+bool CTextDocument::GetChosenMenuEncoding(MenuRef menu, MenuItemIndex item, UInt32* outEncoding) {
+    return GetEncodingOfMenuItem(menu, item, outEncoding);
 }
 
 // --- Reading --------------------------------------------------------------------------------

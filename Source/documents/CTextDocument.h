@@ -11,6 +11,7 @@
 // announced by "TextDocumentWillReload" (parameter: the new text) and
 // "TextDocumentDidReload".
 
+#include "HIToolbox/Menus.h"
 #include "documents/CDocument.h"
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
@@ -44,6 +45,14 @@ public:
     void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
     // Reads the document's file again in the encoding; clean documents with a file only (-50 otherwise).
     OSStatus ReopenWithEncoding(UInt32 encoding);
+    // The encodings menu of text documents: the items after afterItem are
+    // replaced by the enabled encodings (those of the hide list, ended by
+    // 0xFFFF, left out; null for none), each with the command; the current
+    // encoding is checked. -50 for a null menu.
+    static OSStatus BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
+                                           UInt32 current, const UInt32* hide);
+    // The encoding a chosen item of that menu names; false for another item.
+    static bool GetChosenMenuEncoding(MenuRef menu, MenuItemIndex item, UInt32* outEncoding);
     // Replaces the text, announced as a reload.
     OSErr ReloadText(CFStringRef text);
 
