@@ -2,6 +2,7 @@
 
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
+#include "documents/EditorConfigDisplaySettings.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "documents/TextEncodingAttribute.h"
@@ -398,8 +399,16 @@ void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
 }
 
 void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
-    if (view)
-        view->ApplyDocumentState(fStoredState, fStoredSelection, fStoredFolds);
+    if (!view)
+        return;
+    if (!HasFile()) {
+        view->ApplyDocumentState(fStoredState, nullptr, fStoredSelection, fStoredFolds);
+        return;
+    }
+    CAERecord settings;
+    settings.MakeRecord(0);
+    CollectEditorConfigDisplaySettings((CFURLRef)GetFileRecord().GetURL(), &settings);
+    view->ApplyDocumentState(fStoredState, settings.Ptr(), fStoredSelection, fStoredFolds);
 }
 
 void CTextDocument::StoreDocumentState() {

@@ -58,7 +58,8 @@ public:
 
     // The state kept for the file (settings, selection, folds), read when
     // the document was opened, handed to a view when it shows the document:
-    // DocumentTextView::ApplyDocumentState. Markers go straight into the text.
+    // DocumentTextView::ApplyDocumentState, with the EditorConfig settings of
+    // the file's location. Markers go straight into the text.
     void ApplyStoredStateToView(DocumentTextView* view);
     // Stores the view's state and the markers for the file (when
     // "SaveDocumentState" is on); done after every save.
