@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QMenu>
+#include <QGuiApplication>
 #include <QString>
 
 #include <memory>
@@ -17,9 +18,12 @@ struct OpaqueMenuRef {
         MenuItemAttributes attributes;
         MenuCommand command;
         CharParameter mark;
+        UInt8 modifiers = 0;                // kMenuNoModifiers ...
+        std::shared_ptr<OpaqueMenuRef> submenu;  // holds one reference
     };
 
     MenuID menuID = 0;
+    MenuAttributes attributes = 0;
     int references = 1;
     std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
     std::vector<Item> items;
@@ -57,11 +61,12 @@ QIcon MarkIcon(CharParameter markChar) {
 
 }  // namespace
 
-OSStatus CreateNewMenu(MenuID menuID, MenuAttributes, MenuRef* outMenu) {
+OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu) {
     if (!outMenu)
         return paramErr;
     auto* menu = new OpaqueMenuRef;
     menu->menuID = menuID;
+    menu->attributes = attributes;
     *outMenu = menu;
     return noErr;
 }
@@ -112,7 +117,7 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     QAction* action = menu->menu->addAction(shown);
     action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
     action->setEnabled(!(attributes & kMenuItemAttrDisabled));
-    menu->items.push_back({action, attributes, command, noMark});
+    menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr});
     if (outNewItem)
         *outNewItem = static_cast<MenuItemIndex>(menu->items.size());
     return noErr;
@@ -166,4 +171,104 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar) {
     auto* record = menu ? menu->itemAt(item) : nullptr;
     if (markChar)
         *markChar = record ? record->mark : CharParameter(noMark);
+}
+
+// ---------------------------------------------------------------------------
+// Menu attributes, item modifiers, submenus and contextual menus
+
+namespace {
+
+ContextualMenuChooser& Chooser() {
+    static ContextualMenuChooser chooser;
+    return chooser;
+}
+
+// The menu and item of a chosen action, searching the submenus too.
+bool FindAction(MenuRef menu, const QAction* action, MenuID* outMenuID, MenuItemIndex* outItem) {
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const auto& item = menu->items[i];
+        if (item.action == action) {
+            *outMenuID = menu->menuID;
+            *outItem = MenuItemIndex(i + 1);
+            return true;
+        }
+        if (item.submenu && FindAction(item.submenu.get(), action, outMenuID, outItem))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+MenuAttributes GetMenuAttributes(MenuRef menu) { return menu ? menu->attributes : 0; }
+
+OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers) {
+    auto* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    entry->modifiers = modifiers;
+    return noErr;
+}
+
+OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers) {
+    auto* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry || !outModifiers)
+        return entry ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
+    *outModifiers = entry->modifiers;
+    return noErr;
+}
+
+OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu) {
+    auto* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    if (submenu) {
+        RetainMenu(submenu);
+        entry->submenu = std::shared_ptr<OpaqueMenuRef>(submenu, [](OpaqueMenuRef* m) { ReleaseMenu(m); });
+    } else {
+        entry->submenu.reset();
+    }
+    entry->action->setMenu(submenu ? submenu->menu.get() : nullptr);
+    return noErr;
+}
+
+OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu) {
+    auto* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry || !outSubmenu)
+        return entry ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
+    *outSubmenu = entry->submenu.get();
+    return noErr;
+}
+
+ContextualMenuChooser SetContextualMenuChooser(ContextualMenuChooser chooser) {
+    ContextualMenuChooser previous = std::move(Chooser());
+    Chooser() = std::move(chooser);
+    return previous;
+}
+
+OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt32, ConstStr255Param, const AEDesc*,
+                              UInt32* outUserSelectionType, MenuID* outMenuID, MenuItemIndex* outMenuItem) {
+    if (!menu || !outUserSelectionType || !outMenuID || !outMenuItem)
+        return paramErr;
+    *outUserSelectionType = kCMNothingSelected;
+    *outMenuID = 0;
+    *outMenuItem = 0;
+    if (Chooser()) {
+        MenuID chosenMenu = 0;
+        MenuItemIndex chosenItem = 0;
+        if (Chooser()(menu, globalLocation, &chosenMenu, &chosenItem) && chosenItem != 0) {
+            *outUserSelectionType = kCMMenuItemSelected;
+            *outMenuID = chosenMenu;
+            *outMenuItem = chosenItem;
+        }
+        return noErr;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return userCanceledErr;  // nobody could choose: as if the menu was dismissed
+    const QAction* chosen = menu->menu->exec(QPoint(globalLocation.h, globalLocation.v));
+    if (!chosen)
+        return userCanceledErr;
+    if (FindAction(menu, chosen, outMenuID, outMenuItem))
+        *outUserSelectionType = kCMMenuItemSelected;
+    return noErr;
 }

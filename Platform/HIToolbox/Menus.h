@@ -52,3 +52,65 @@ void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar);
 void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar);
 // Whether the item is shown as a separator line.
 bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);
+
+// ---------------------------------------------------------------------------
+// Menu attributes, item modifiers, submenus and contextual menus.
+
+#include "HIToolbox/Events.h"
+
+#include <functional>
+
+struct AEDesc;
+using ConstStr255Param = const unsigned char*;
+
+enum : MenuAttributes {
+    kMenuAttrExcludesMarkColumn = 1u << 0,
+    kMenuAttrCondenseSeparators = 1u << 5,
+    kMenuAttrDoNotUseUserCommandKeys = 1u << 7,
+};
+
+enum : UInt8 {
+    kMenuNoModifiers = 0,
+    kMenuShiftModifier = 1u << 0,
+    kMenuOptionModifier = 1u << 1,
+    kMenuControlModifier = 1u << 2,
+    kMenuNoCommandModifier = 1u << 3,
+};
+
+// Contextual menu help items and answers.
+enum : UInt32 {
+    kCMHelpItemNoHelp = 0,
+    kCMHelpItemAppleGuide = 1,
+    kCMHelpItemOtherHelp = 2,
+    kCMHelpItemRemoveHelp = 3,
+};
+enum : UInt32 {
+    kCMNothingSelected = 0,
+    kCMMenuItemSelected = 1,
+    kCMShowHelpSelected = 3,
+};
+
+// The attributes the menu was made with.
+MenuAttributes GetMenuAttributes(MenuRef menu);
+OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers);
+OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers);
+// The item keeps a reference to its submenu (null detaches it).
+OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu);
+// The submenu is not retained for the caller.
+OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu);
+
+// Who picks an item of a contextual menu in place of a person (tests and
+// scripted input): answers true with the chosen menu ID and item, false for
+// a menu dismissed without a choice. An empty chooser removes it; the
+// previous one is answered.
+using ContextualMenuChooser =
+    std::function<bool(MenuRef menu, Point globalLocation, MenuID* outMenuID, MenuItemIndex* outItem)>;
+ContextualMenuChooser SetContextualMenuChooser(ContextualMenuChooser chooser);
+
+// Shows the menu at a global point and answers the choice (the help item is
+// not offered). With a chooser installed it decides; on a display-less
+// platform nobody can choose and the answer is userCanceledErr, as for a
+// menu dismissed with Escape. The menu and items are those of submenus too.
+OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean reserved, UInt32 helpType,
+                              ConstStr255Param helpItemString, const AEDesc* selection, UInt32* outUserSelectionType,
+                              MenuID* outMenuID, MenuItemIndex* outMenuItem);

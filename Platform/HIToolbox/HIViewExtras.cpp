@@ -1,0 +1,236 @@
+#include "HIToolbox/HIViewExtras.h"
+
+#include "HIToolbox/CarbonEventQueue.h"
+#include "HIToolbox/HIViewInternal.h"
+#include "HIToolbox/MacWindowInternal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+OSStatus HIWindowFlush(WindowRef window) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return paramErr;
+    // What is marked as needing display is drawn and put on the screen now;
+    // what is clean stays as it is.
+    if (w->widget && w->widget->isVisible())
+        QCoreApplication::sendPostedEvents(w->widget, QEvent::UpdateRequest);
+    return noErr;
+}
+
+OSStatus HIViewSetActivated(HIViewRef view, Boolean active) {
+    if (!view)
+        return paramErr;
+    return active ? ActivateControl(view) : DeactivateControl(view);
+}
+
+Boolean HIViewIsActive(HIViewRef view, Boolean* outIsLatentActive) {
+    if (!view)
+        return false;
+    if (outIsLatentActive)
+        *outIsLatentActive = view->active;
+    return IsControlActive(view);
+}
+
+ControlPartCode FindControl(Point contentPoint, WindowRef window, ControlRef* outControl) {
+    if (outControl)
+        *outControl = nullptr;
+    MacWindow* w = MacWindowOf(window);
+    if (!w || !w->contentView)
+        return kControlNoPart;
+    HIPoint rootPoint = {CGFloat(contentPoint.h), CGFloat(contentPoint.v)};
+    HIViewConvertPoint(&rootPoint, w->contentView, nullptr);
+    HIViewRef view = DeepestViewAt(w, rootPoint);
+    if (!view || view == w->root || view == w->contentView)
+        return kControlNoPart;
+    HIPoint local = rootPoint;
+    HIViewConvertPoint(&local, nullptr, view);
+    HIViewPartCode part = kControlNoPart;
+    HIViewGetPartHit(view, &local, &part);
+    if (outControl)
+        *outControl = view;
+    return part;
+}
+
+OSStatus HIThemeDrawFocusRect(const HIRect* rect, Boolean hasFocus, CGContextRef context, HIThemeOrientation) {
+    if (!rect || !context)
+        return paramErr;
+    if (!hasFocus)
+        return noErr;
+    CGContextSaveGState(context);
+    CGContextSetRGBStrokeColor(context, 0.23, 0.51, 0.86, 0.9);
+    CGContextSetLineWidth(context, 3);
+    CGContextStrokeRect(context, CGRectInset(*rect, -1.5, -1.5));
+    CGContextRestoreGState(context);
+    return noErr;
+}
+
+namespace {
+
+bool ReadTrackingEvent(EventRef event, Point* outPoint, UInt32* outModifiers) {
+    HIPoint global;
+    WindowRef window = nullptr;
+    GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    if (GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global, nullptr, &global) ==
+        noErr) {
+        HIRect content = {};
+        if (window && HIWindowGetBounds(window, kWindowContentRgn, kHICoordSpace72DPIGlobal, &content) == noErr) {
+            global.x -= content.origin.x;
+            global.y -= content.origin.y;
+        }
+        if (outPoint)
+            *outPoint = {SInt16(global.y), SInt16(global.x)};
+    }
+    UInt32 modifiers = GetCurrentEventKeyModifiers();
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    if (outModifiers)
+        *outModifiers = modifiers;
+    return true;
+}
+
+}  // namespace
+
+OSStatus TrackMouseLocationWithOptions(void*, OptionBits options, EventTimeout timeout, Point* outPoint,
+                                       UInt32* outModifiers, MouseTrackingResult* outResult) {
+    static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseUp},
+                                           {kEventClassMouse, kEventMouseMoved},
+                                           {kEventClassMouse, kEventMouseDragged},
+                                           {kEventClassKeyboard, kEventRawKeyModifiersChanged}};
+    EventRef event = nullptr;
+    const OSStatus status = ReceiveNextEvent(4, kTypes, timeout, false, &event);
+    if (status == eventLoopTimedOutErr) {
+        if (outResult)
+            *outResult = kMouseTrackingTimedOut;
+        if (outModifiers)
+            *outModifiers = GetCurrentKeyModifiers();
+        return noErr;
+    }
+    if (status != noErr)
+        return status;
+    ReadTrackingEvent(event, outPoint, outModifiers);
+    MouseTrackingResult result = kMouseTrackingMouseMoved;
+    bool take = true;
+    if (GetEventClass(event) == kEventClassKeyboard) {
+        result = kMouseTrackingKeyModifiersChanged;
+    } else if (GetEventKind(event) == kEventMouseUp) {
+        result = kMouseTrackingMouseUp;
+        take = !(options & kTrackMouseLocationOptionDontConsumeMouseUp);
+    } else if (GetEventKind(event) == kEventMouseDragged) {
+        result = kMouseTrackingMouseDragged;
+    }
+    if (take)
+        RemoveEventFromQueue(GetMainEventQueue(), event);
+    if (outResult)
+        *outResult = result;
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Delivered input
+
+namespace {
+
+Qt::KeyboardModifiers QtModifiersOf(UInt32 modifiers) {
+    Qt::KeyboardModifiers qt;
+    if (modifiers & cmdKey)
+        qt |= Qt::ControlModifier;
+    if (modifiers & controlKey)
+        qt |= Qt::MetaModifier;
+    if (modifiers & optionKey)
+        qt |= Qt::AltModifier;
+    if (modifiers & shiftKey)
+        qt |= Qt::ShiftModifier;
+    return qt;
+}
+
+QWidget* WidgetOf(WindowRef window) {
+    MacWindow* w = MacWindowOf(window);
+    return w ? w->widget : nullptr;
+}
+
+int QtKeyOf(UniChar character, UInt32 modifiers) {
+    switch (character) {
+    case '\t':
+        return (modifiers & shiftKey) ? Qt::Key_Backtab : Qt::Key_Tab;
+    case '\r':
+        return Qt::Key_Return;
+    case 0x1B:
+        return Qt::Key_Escape;
+    case 0x08:
+        return Qt::Key_Backspace;
+    default:
+        break;
+    }
+    if (character >= 'a' && character <= 'z')
+        return Qt::Key_A + (character - 'a');
+    if (character >= 'A' && character <= 'Z')
+        return Qt::Key_A + (character - 'A');
+    if (character >= 0x20 && character < 0x7F)
+        return int(character);
+    return Qt::Key_unknown;
+}
+
+}  // namespace
+
+OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoint, UInt16 button, UInt32 modifiers) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    const Qt::MouseButton qtButton = button == 2 ? Qt::RightButton : Qt::LeftButton;
+    QEvent::Type type;
+    Qt::MouseButton changed = qtButton;
+    Qt::MouseButtons held;
+    switch (kind) {
+    case kPlatformMousePress:
+        type = QEvent::MouseButtonPress;
+        held = qtButton;
+        break;
+    case kPlatformMouseRelease:
+        type = QEvent::MouseButtonRelease;
+        break;
+    case kPlatformMouseMove:
+        type = QEvent::MouseMove;
+        changed = Qt::NoButton;
+        break;
+    case kPlatformMouseDrag:
+        type = QEvent::MouseMove;
+        changed = Qt::NoButton;
+        held = qtButton;
+        break;
+    default:
+        return paramErr;
+    }
+    const QPointF local(contentPoint.x, contentPoint.y);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, QtModifiersOf(modifiers));
+    QApplication::sendEvent(widget, &event);
+    return noErr;
+}
+
+OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    const int key = QtKeyOf(character, modifiers);
+    const QString text = character >= 0x20 && character != 0x7F ? QString(QChar(character)) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, QtModifiersOf(modifiers), text);
+    QApplication::sendEvent(widget, &press);
+    if (pressAndRelease) {
+        QKeyEvent release(QEvent::KeyRelease, key, QtModifiersOf(modifiers), text);
+        QApplication::sendEvent(widget, &release);
+    }
+    return noErr;
+}
+
+OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    const QPointF local(contentPoint.x, contentPoint.y);
+    QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, lines * 120), Qt::NoButton,
+                      QtModifiersOf(modifiers), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    return noErr;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Toolbox calls the program's own views use beside those of HIView.h:
+// flushing a window, view activation, finding the control under a point,
+// the theme focus ring, the platform's plain mouse tracking, and input
+// delivered to a window as the toolkit would deliver it (for tests and
+// scripted input, without a person at the keyboard).
+
+#include "Graphics/CGContext.h"
+#include "HIToolbox/HIView.h"
+
+// Draws what is pending in the window now (clean areas are left alone).
+OSStatus HIWindowFlush(WindowRef window);
+
+// The view's own activation (ActivateControl / DeactivateControl).
+OSStatus HIViewSetActivated(HIViewRef view, Boolean active);
+Boolean HIViewIsActive(HIViewRef view, Boolean* outIsLatentActive);
+
+// The deepest visible view under a point of the window's content and the
+// part of it hit (kControlNoPart when no view other than the content view is hit).
+ControlPartCode FindControl(Point contentPoint, WindowRef window, ControlRef* outControl);
+
+using HIThemeOrientation = UInt32;
+enum : HIThemeOrientation { kHIThemeOrientationNormal = 0 };
+// A focus ring just outside the rectangle, in the keyboard-focus colour;
+// nothing when not focused.
+OSStatus HIThemeDrawFocusRect(const HIRect* rect, Boolean hasFocus, CGContextRef context,
+                              HIThemeOrientation orientation);
+
+using MouseTrackingResult = UInt16;
+enum : MouseTrackingResult {
+    kMouseTrackingMouseDown = 1,
+    kMouseTrackingMouseUp = 2,
+    kMouseTrackingMouseExited = 3,
+    kMouseTrackingMouseEntered = 4,
+    kMouseTrackingMouseDragged = 5,
+    kMouseTrackingKeyModifiersChanged = 6,
+    kMouseTrackingUserCancelled = 7,
+    kMouseTrackingTimedOut = 8,
+    kMouseTrackingMouseMoved = 9,
+    kMouseTrackingScrollWheel = 11,
+};
+enum : OptionBits {
+    kTrackMouseLocationOptionDontConsumeMouseUp = 1 << 0,
+};
+// Waits for the next mouse event (up, moved, dragged) or modifier change,
+// taking it from the queue (the release stays with the option), up to the
+// timeout; the point is in the content coordinates of the event's window.
+// The port argument is ignored.
+OSStatus TrackMouseLocationWithOptions(void* port, OptionBits options, EventTimeout timeout, Point* outPoint,
+                                       UInt32* outModifiers, MouseTrackingResult* outResult);
+
+// Input as the toolkit delivers it to a window (content coordinates), so it
+// goes the way a person's input goes: into the Carbon queue or straight to
+// the views. button: 1 primary, 2 secondary; modifiers: Carbon bits.
+enum : UInt32 {
+    kPlatformMousePress = 1,
+    kPlatformMouseRelease = 2,
+    kPlatformMouseMove = 5,   // with no button held
+    kPlatformMouseDrag = 6,   // with the button held
+};
+OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoint, UInt16 button,
+                              UInt32 modifiers);
+// A key press (and release, with pressAndRelease) of one character: Tab,
+// Return, Escape, Backspace, letters, digits and other printable ones.
+OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease);
+// A wheel turn of `lines` lines over a point of the window's content
+// (vertical axis; positive is up).
+OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers);
