@@ -1,6 +1,6 @@
 #include "controls/XQDisplayListener.h"
 
-#include "controls/NSString-ZendrelCoreGraphicsUtils.h"
+#include "foundation/NSString-ZendrelCoreGraphicsUtils.h"
 #include "foundation/Exception.h"
 #include "foundation/SynchronizedRegion.h"
 

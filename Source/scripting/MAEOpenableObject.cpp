@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
+#include "Dispatch/Dispatch.h"
 #include "Runtime/ModalAnswers.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
@@ -11,7 +12,10 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/MAEDocument.h"
 #include "scripting/TAEServerEvent.h"
+
+#include <memory>
 
 namespace {
 
@@ -24,14 +28,18 @@ constexpr DescType kPropSelection = 'sele';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropModified = 'imod';
 constexpr OSStatus kEventFailed = -10000;
+constexpr SInt16 kCloseSheetStrings = 202;  // 1: the question about a name, 2: the explanation
 
 UInt32 gLastUniqueID = 0;
+AESheetWindowResolver gSheetWindowResolver = nullptr;
 
 const AERecord& ServedEventRecord(TAEServerEvent* event) { return event->GetEvent(); }
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
 
 }  // namespace
+
+void SetSheetWindowResolver(AESheetWindowResolver resolver) { gSheetWindowResolver = resolver; }
 
 MAEOpenableObject::MAEOpenableObject() { InitIdentity(); }
 
@@ -42,7 +50,12 @@ void MAEOpenableObject::InitIdentity() {
     closeScriptRan = false;
 }
 
-void MAEOpenableObject::Finalize() { TObject::Finalize(); }
+void MAEOpenableObject::Finalize() {
+    closeSheetHandler = false;
+    closeSheetCompletion = nullptr;
+    closeSheetContext = nullptr;
+    TObject::Finalize();
+}
 
 bool MAEOpenableObject::MakeUniqueIDSpecifier(CAEObjectSpecifier& inout) {
     inout.SetKeyLong(GetClass(), formUniqueID, long(uniqueID));
@@ -221,11 +234,22 @@ OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletio
     CFStringRef name = CopyDisplayName();
     if (!name)
         RaiseOSErr(CODE_LOCATION, -4960);
-    CFRelease(name);
+    OSStatus result = paramErr;
     // The close sheet hangs on the object's window; an object without one
     // cannot be asked this way.
-    closeScriptRan = false;
-    return paramErr;
+    if (CWindow* window = GetSheetParentWindow()) {
+        CFStringRef format = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 1);
+        CFStringRef explanation = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 2);
+        CFStringRef message = format ? CFStringCreateWithFormat(nullptr, nullptr, format, name) : nullptr;
+        result = ShowStandardCloseSheet(nullptr, message ? message : name, explanation, window, completion, context);
+        for (CFStringRef text : {format, explanation, message})
+            if (text)
+                CFRelease(text);
+    }
+    CFRelease(name);
+    if (result != noErr)
+        closeScriptRan = false;
+    return result;
 }
 
 int MAEOpenableObject::ResolveSaveOption(int savingOption, AEFileRecord*, TAEServerEvent*) {
@@ -291,61 +315,255 @@ CFURLRef MAEOpenableObject::CopyDefaultSaveDirectory() { return nullptr; }
 void MAEOpenableObject::GetSaveOptions(AERecord&) {}
 void MAEOpenableObject::ApplySaveOptions(const AERecord&) {}
 void MAEOpenableObject::ChooseDefaultSaveFile(TAEServerEvent*, AEFileRecord&) {}
-CWindow* MAEOpenableObject::GetSheetParentWindow() { return nullptr; }
+CWindow* MAEOpenableObject::GetSheetParentWindow() {
+    if (!gSheetWindowResolver)
+        return nullptr;
+    if (IsKindOfClass('cwin'))
+        return gSheetWindowResolver(this);
+    if (auto* document = dynamic_cast<MAEDocument*>(this); document && IsKindOfClass(kClassDocument)) {
+        SmartPtr<AEValue> window = document->GetNthWindow('cwin', 1);
+        return window ? gSheetWindowResolver(window.Get()) : nullptr;
+    }
+    return nullptr;
+}
 
 // --- The save panel -----------------------------------------------------------------
 
+AESavePanelDelegate* AESavePanelDelegate::initWithObject(MAEOpenableObject* object) {
+    _object = object;
+    if (_object)
+        _object->Retain();
+    return this;
+}
+
+AESavePanelDelegate::~AESavePanelDelegate() {
+    if (_object)
+        _object->Release();
+}
+
+AESavePanel::~AESavePanel() {
+    SetNameFieldStringValue(nullptr);
+    SetAllowedFileTypes(nullptr);
+    SetDirectoryURL(nullptr);
+}
+
 namespace {
 
-// Clears the busy mark whatever the panel answered.
-class StSavePanelMark {
-public:
-    StSavePanelMark(const ModalQuestion*& slot, const ModalQuestion* question) : fSlot(slot) { fSlot = question; }
-    ~StSavePanelMark() { fSlot = nullptr; }
-    StSavePanelMark(const StSavePanelMark&) = delete;
-    StSavePanelMark& operator=(const StSavePanelMark&) = delete;
+template <class Ref> void ReplaceRetained(Ref& slot, Ref value) {
+    if (value)
+        CFRetain(value);
+    if (slot)
+        CFRelease(slot);
+    slot = value;
+}
 
-private:
-    const ModalQuestion*& fSlot;
-};
+bool HasPrefix(CFStringRef text, CFStringRef prefix) {
+    CFIndex length = CFStringGetLength(prefix);
+    if (CFStringGetLength(text) < length)
+        return false;
+    CFStringRef head = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, length));
+    bool same = head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
+    if (head)
+        CFRelease(head);
+    return same;
+}
 
 }  // namespace
+
+void AESavePanel::SetNameFieldStringValue(CFStringRef name) { ReplaceRetained(nameFieldStringValue, name); }
+void AESavePanel::SetAllowedFileTypes(CFArrayRef types) { ReplaceRetained(allowedFileTypes, types); }
+void AESavePanel::SetDirectoryURL(CFURLRef url) { ReplaceRetained(directoryURL, url); }
+
+CFURLRef AESavePanel::CopyURL() const {
+    if (!directoryURL || !nameFieldStringValue || CFStringGetLength(nameFieldStringValue) == 0)
+        return nullptr;
+    return CFURLCreateCopyAppendingPathComponent(nullptr, directoryURL, nameFieldStringValue, false);
+}
+
+AESavePanelDelegate* MAEOpenableObject::CreateSavePanelDelegate() { return nullptr; }
+void MAEOpenableObject::ConfigureSavePanelDelegate(AESavePanelDelegate*, const AERecord&) {}
+void MAEOpenableObject::ReadSavePanelDelegate(AESavePanelDelegate*, AERecord&) {}
+
+void MAEOpenableObject::ConfigureSavePanel(CFStringRef name, AESavePanel* panel) {
+    CFStringRef chosen = name ? CFStringRef(CFRetain(name)) : CopyDefaultSaveName();
+    if (!chosen || !panel) {
+        if (chosen)
+            CFRelease(chosen);
+        return;
+    }
+    panel->SetNameFieldStringValue(chosen);
+    CFArrayRef types = CopyAllowedFileTypes();
+    bool restricted = types && CFArrayGetCount(types) == 1 &&
+                      HasPrefix(static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, 0)), CFSTR("com.orvane."));
+    panel->SetAllowedFileTypes(restricted ? types : nullptr);
+    panel->allowsOtherFileTypes = !restricted;
+    panel->extensionHidden = false;
+    if (types)
+        CFRelease(types);
+    CFRelease(chosen);
+}
+
+AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
+    AESavePanelDelegate* delegate = CreateSavePanelDelegate();
+    if (delegate) {
+        panel.accessoryView = delegate->accessoryView();
+        CAETempRecord options;
+        GetSaveOptions(options);
+        ConfigureSavePanelDelegate(delegate, options);
+        panel.delegate = delegate;
+    }
+    CFURLRef folder = CopyDefaultSaveDirectory();
+    panel.SetDirectoryURL(folder);
+    if (folder)
+        CFRelease(folder);
+    ConfigureSavePanel(nullptr, &panel);
+    panel.question.title = "Save As:";
+    panel.question.informativeText = UTF8(panel.nameFieldStringValue);
+    panel.question.buttons = {"Save", "Cancel"};
+    panel.question.defaultButton = 0;
+    panel.question.cancelButton = 1;
+    savePanel = &panel;
+    return delegate;
+}
+
+void MAEOpenableObject::ReadChosenFile(AESavePanel& panel, AEFileRecord& file, AERecord& options) {
+    CFURLRef chosen = panel.CopyURL();
+    if (!chosen)
+        return;
+    file.SetURL(const_cast<NSURL*>(chosen));
+    CFRelease(chosen);
+    ReadSavePanelDelegate(panel.delegate, options);
+    ApplySaveOptions(options);
+}
+
+void MAEOpenableObject::EndSavePanel() {
+    if (savePanel && savePanel->delegate) {
+        savePanel->delegate->release();
+        savePanel->delegate = nullptr;
+    }
+    savePanel = nullptr;
+}
 
 int MAEOpenableObject::RunModalSavePanel(TAEServerEvent* event, AEFileRecord& file) {
     if (savePanel)
         RaiseOSErr(CODE_LOCATION, kAESavePanelBusyErr);
-    CFStringRef name = CopyDefaultSaveName();
-    CFURLRef folder = CopyDefaultSaveDirectory();
-    ModalQuestion question;
-    question.kind = ModalQuestion::Kind::panel;
-    question.title = "Save As:";
-    question.informativeText = UTF8(name);
-    question.buttons = {"Save", "Cancel"};
-    question.defaultButton = 0;
-    question.cancelButton = 1;
+    AESavePanel panel;
+    panel.question.kind = ModalQuestion::Kind::panel;
     int answer = kAEAnswerCancel;
-    {
-        StSavePanelMark mark(savePanel, &question);
-        CAETempRecord options;
-        GetSaveOptions(options);
-        int button = AskModalQuestion(question);
-        if (button == 0 && name && folder) {
-            CFURLRef chosen = CFURLCreateCopyAppendingPathComponent(nullptr, folder, name, false);
-            if (chosen) {
-                file.SetURL((NSURL*)chosen);
-                CFRelease(chosen);
-                ApplySaveOptions(options);
+    try {
+        PrepareSavePanel(panel);
+        if (AskModalQuestion(panel.question) == 0) {
+            CAETempRecord options;
+            ReadChosenFile(panel, file, options);
+            if (file.IsSet()) {
                 if (event)
                     CAERecord::Over(const_cast<AppleEvent&>(event->GetEvent())).MergeParams(options, false);
                 answer = kAEAnswerSave;
             }
         }
+    } catch (...) {
+        EndSavePanel();
+        throw;
     }
-    if (name)
-        CFRelease(name);
-    if (folder)
-        CFRelease(folder);
+    EndSavePanel();
     return answer;
+}
+
+OSStatus MAEOpenableObject::RunSavePanel(AESavePanelCompletion completion, void* context) {
+    if (savePanel)
+        return kAESavePanelBusyErr;
+    if (!completion)
+        return paramErr;
+    // The object holds itself while the sheet is up; the deferred completion
+    // holds it again until it has run.
+    SmartPtr<MAEOpenableObject> self(this);
+    AESavePanel panel;
+    panel.question.kind = ModalQuestion::Kind::sheet;
+    auto file = std::make_shared<AEFileRecord>();
+    auto options = std::make_shared<CAETempRecord>();
+    bool chosen = false;
+    try {
+        PrepareSavePanel(panel);
+        if (AskModalQuestion(panel.question) == 0) {
+            ReadChosenFile(panel, *file, *options);
+            chosen = file->IsSet();
+        }
+    } catch (Exception& e) {
+        e.Display();
+    }
+    EndSavePanel();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 500 * int64_t(NSEC_PER_MSEC)), dispatch_get_main_queue(),
+                   [self, file, options, chosen, completion, context]() {
+                       try {
+                           if (chosen)
+                               completion(kAEAnswerSave, file.get(), options->Ptr(), context);
+                           else
+                               completion(kAEAnswerCancel, nullptr, nullptr, context);
+                       } catch (Exception& e) {
+                           e.Display();
+                       }
+                   });
+    return noErr;
+}
+
+// --- The close sheet --------------------------------------------------------------------
+
+OSStatus MAEOpenableObject::ShowStandardCloseSheet(const AlertStdCFStringAlertParamRec* params, CFStringRef message,
+                                                   CFStringRef explanation, CWindow* parent,
+                                                   AECloseCompletion completion, MAEOpenableObject* context) {
+    if (!parent || !completion)
+        return paramErr;
+    if (closeSheetHandler)
+        return kAESavePanelBusyErr;
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::sheet;
+    question.title = UTF8(message);
+    question.informativeText = UTF8(explanation);
+    auto text = [](CFStringRef given, const char* standard) { return given ? UTF8(given) : std::string(standard); };
+    question.buttons = {text(params ? params->defaultText : nullptr, "Save"),
+                        text(params ? params->cancelText : nullptr, "Cancel"),
+                        text(params ? params->otherText : nullptr, "Don't Save")};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    closeSheetCompletion = completion;
+    closeSheetContext = context;
+    closeSheetHandler = true;
+    SmartPtr<MAEOpenableObject> self(this);
+    int button = AskModalQuestion(question);
+    static const UInt32 kCommands[] = {kAECloseSheetSaveCommand, kAECloseSheetCancelCommand,
+                                       kAECloseSheetDontSaveCommand};
+    // A sheet dismissed without a button is cancelled.
+    HandleCloseSheetCommand(button >= 0 && button < 3 ? kCommands[button] : kAECloseSheetCancelCommand);
+    return noErr;
+}
+
+OSStatus MAEOpenableObject::HandleCloseSheetCommand(UInt32 commandID) {
+    if (!closeSheetHandler)
+        return kAEEventNotHandledErr;
+    int answer = kAEAnswerStopQuietly;
+    switch (commandID) {
+        case kAECloseSheetCancelCommand:
+            answer = kAEAnswerCancel;
+            break;
+        case kAECloseSheetDontSaveCommand:
+            answer = kAEAnswerDontSave;
+            break;
+        case kAECloseSheetSaveCommand:
+            answer = kAEAnswerSave;
+            break;
+        default:
+            break;
+    }
+    CloseSheetAnswered(answer);
+    if (answer == kAEAnswerStopQuietly)
+        return kAEEventNotHandledErr;
+    closeSheetHandler = false;
+    AECloseCompletion completion = closeSheetCompletion;
+    MAEOpenableObject* context = closeSheetContext;
+    closeSheetCompletion = nullptr;
+    closeSheetContext = nullptr;
+    completion(answer, context);
+    return noErr;
 }
 
 void MAEOpenableObject::SendCloseEvent(int choice) {

@@ -15,13 +15,67 @@
 // quietly, 12 not aimed at this object.
 //
 // Questions are asked through the modal-answers layer: the save panel is a
-// panel question offering the default name in the default folder.
+// panel question (a sheet question when it hangs on a window) offering the
+// default name in the default folder; the close sheet is a sheet question whose
+// buttons are the commands 'ok  ' (save), 'othr' (do not save) and 'not!'
+// (cancel).
 
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFURL.h"
+#include "HIToolbox/Dialogs.h"
+#include "Runtime/ModalAnswers.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEValue.h"
 
 class CWindow;
-struct ModalQuestion;
+class NSView;
+class MAEOpenableObject;
+
+// Carries one openable object (counted) to the save panel, and the view shown
+// in the panel for its save options. Subclasses add their controls and values.
+class AESavePanelDelegate : public NSObject {
+public:
+    AESavePanelDelegate() = default;
+    // Retains the object; answers the delegate.
+    AESavePanelDelegate* initWithObject(MAEOpenableObject* object);
+    const char* className() const override { return "AESavePanelDelegate"; }
+
+    NSView* accessoryView() const { return _accessoryView; }
+    void setAccessoryView(NSView* view) { _accessoryView = view; }
+    MAEOpenableObject* object() const { return _object; }
+    // Plain assignment: no counting.
+    void setObject(MAEOpenableObject* object) { _object = object; }
+
+protected:
+    ~AESavePanelDelegate() override;
+
+private:
+    NSView* _accessoryView = nullptr;  // not retained
+    MAEOpenableObject* _object = nullptr;
+};
+
+// The save panel while it is up: what it shows and the question it is asked as.
+struct AESavePanel {
+    AESavePanel() = default;
+    ~AESavePanel();
+    AESavePanel(const AESavePanel&) = delete;
+    AESavePanel& operator=(const AESavePanel&) = delete;
+    // name and types retained.
+    void SetNameFieldStringValue(CFStringRef name);
+    void SetAllowedFileTypes(CFArrayRef types);
+    void SetDirectoryURL(CFURLRef url);
+    // The folder and name chosen (+1), or null when either is missing.
+    CFURLRef CopyURL() const;
+
+    ModalQuestion question;
+    CFStringRef nameFieldStringValue = nullptr;
+    CFArrayRef allowedFileTypes = nullptr;
+    bool allowsOtherFileTypes = true;
+    bool extensionHidden = false;
+    CFURLRef directoryURL = nullptr;
+    NSView* accessoryView = nullptr;
+    AESavePanelDelegate* delegate = nullptr;  // retained by the panel's runner
+};
 
 // Confirmation answers.
 enum : int {
@@ -41,8 +95,21 @@ enum : int {
 // A second save panel for the same object.
 constexpr OSStatus kAESavePanelBusyErr = 13252;
 
-class MAEOpenableObject;
 using AECloseCompletion = void (*)(int answer, MAEOpenableObject* context);
+// The window layer's answer to "which window of the framework is this
+// scriptable value" (null when it is none); installed once windows exist.
+using AESheetWindowResolver = CWindow* (*)(AEValue* value);
+void SetSheetWindowResolver(AESheetWindowResolver resolver);
+using AESavePanelCompletion = void (*)(int answer, const AEFileRecord* file, const AERecord* options, void* context);
+
+// The close sheet's commands.
+enum : UInt32 {
+    kAECloseSheetSaveCommand = 'ok  ',
+    kAECloseSheetDontSaveCommand = 'othr',
+    kAECloseSheetCancelCommand = 'not!',
+};
+constexpr OSStatus kAEEventNotHandledErr = -9874;  // eventNotHandledErr
+
 
 class MAEOpenableObject : public AEValue {
 public:
@@ -93,6 +160,10 @@ public:
     virtual CFArrayRef CopyAllowedFileTypes();
     virtual CFStringRef CopyDefaultSaveName();
     virtual CFURLRef CopyDefaultSaveDirectory();
+    // A new delegate (+1) or null.
+    virtual AESavePanelDelegate* CreateSavePanelDelegate();
+    virtual void ConfigureSavePanelDelegate(AESavePanelDelegate* delegate, const AERecord& options);
+    virtual void ReadSavePanelDelegate(AESavePanelDelegate* delegate, AERecord& options);
     virtual void GetSaveOptions(AERecord& options);
     virtual void ApplySaveOptions(const AERecord& options);
     virtual void ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out);
@@ -100,10 +171,28 @@ public:
     // The save panel: 1 with the chosen file, 2 cancelled; raises 13252 when
     // a panel is up for this object already.
     int RunModalSavePanel(TAEServerEvent* event, AEFileRecord& file);
+    // The save panel as a sheet on the object's window: 13252 when a panel is
+    // up, -50 without a completion, else 0; the completion runs half a second
+    // after the sheet ends, with (1, file, options) or (2, null, null).
+    OSStatus RunSavePanel(AESavePanelCompletion completion, void* context);
+    // The name (or the default save name) and the types the panel allows.
+    void ConfigureSavePanel(CFStringRef name, AESavePanel* panel);
     bool IsSavePanelUp() const { return savePanel != nullptr; }
-    // The window a sheet of this object would hang on (none yet: windows
-    // answer themselves once they exist).
-    virtual CWindow* GetSheetParentWindow();
+    const AESavePanel* GetSavePanel() const { return savePanel; }
+
+    // The standard close sheet on the parent window: the completion receives
+    // 1 (save), 0 (do not save) or 2 (cancel). -50 without a parent.
+    OSStatus ShowStandardCloseSheet(const AlertStdCFStringAlertParamRec* params, CFStringRef message,
+                                    CFStringRef explanation, CWindow* parent, AECloseCompletion completion,
+                                    MAEOpenableObject* context);
+    // A command the close sheet received: 0 when it answered the sheet,
+    // -9874 when the sheet stays up (a command it does not know, or no sheet).
+    OSStatus HandleCloseSheetCommand(UInt32 commandID);
+    bool IsCloseSheetUp() const { return closeSheetHandler; }
+    // The window a sheet of this object hangs on: a window is its own, a
+    // document's is its first window of class 'cwin'; others have none.
+    // Not counted; null until the window layer installs its resolver.
+    CWindow* GetSheetParentWindow();
     // Sends the application 'core'/'clos' for this object (choice 0 save, 1
     // do not save) from the main queue; failures are shown, not raised.
     void SendCloseEvent(int choice);
@@ -132,6 +221,14 @@ protected:
     void InitIdentity();
 
 private:
-    const ModalQuestion* savePanel = nullptr;  // the panel question being asked
+    // Fills the panel (delegate, options, name, types) and marks it up.
+    AESavePanelDelegate* PrepareSavePanel(AESavePanel& panel);
+    void ReadChosenFile(AESavePanel& panel, AEFileRecord& file, AERecord& options);
+    void EndSavePanel();
+
+    bool closeSheetHandler = false;  // the close sheet is up and takes commands
+    AECloseCompletion closeSheetCompletion = nullptr;
+    MAEOpenableObject* closeSheetContext = nullptr;  // not counted
+    AESavePanel* savePanel = nullptr;  // the panel being asked; the busy mark
     UInt32 uniqueID = 0;
 };

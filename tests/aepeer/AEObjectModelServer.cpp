@@ -18,6 +18,8 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEUtilities.h"
+#include "scripting/MAEApplication.h"
+#include "scripting/TAEServerEvent.h"
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +59,33 @@ private:
     std::unique_ptr<AEAccessor> fAccessor;
 };
 
+// A scriptable application on the real application base: files it opens
+// and the end of its launch are printed for the test to read.
+class OpenableServerApplication : public MAEApplication {
+public:
+    bool OpenFile(AEFileRecord& file, TAEServerEvent*, bool print) override {
+        CFStringRef path = file.GetURL() ? CFURLCopyFileSystemPath(file.GetURL(), kCFURLPOSIXPathStyle) : nullptr;
+        std::printf("%s %s\n", print ? "printed" : "opened", path ? CFStringGetUTF8(path).c_str() : "?");
+        std::fflush(stdout);
+        if (path)
+            CFRelease(path);
+        return true;
+    }
+    bool HandlesURLScheme(CFStringRef) override { return false; }
+    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return errAEEventNotHandled; }
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                    AEResolveState* location) override {
+        if (event.GetEventClass() == 'QLts' && event.GetEventID() == 'lnch') {
+            event.CheckForMissedParams();
+            std::printf("launched\n");
+            std::fflush(stdout);
+            ServeDeferredOpenEvents();
+            return kAEValueStatusDone;
+        }
+        return MAEApplication::HandleEvent(event, target, flags, location);
+    }
+};
+
 OSStatus StartServing(const char* identifier) {
     CFStringRef name = CFStringCreateWithUTF8(identifier);
     OSStatus err = AEStartEventServer(name);
@@ -80,9 +109,15 @@ int ServeObjectModel(int& argc, char** argv, const AEObjectModelServerOptions& o
     InstallUncaughtExceptionHandler();
 
     // The model lives as long as the server.
-    SmartPtr<test_om::TestApplication> application = test_om::TestApplication::New();
-    application->AddDocument("Notes", {"one two", "three"});
-    application->AddDocument("Letters", {"dear reader"});
+    SmartPtr<test_om::TestApplication> application;
+    SmartPtr<OpenableServerApplication> openable;
+    if (options.openableApplication) {
+        openable = SmartPtr<OpenableServerApplication>(new OpenableServerApplication);
+    } else {
+        application = test_om::TestApplication::New();
+        application->AddDocument("Notes", {"one two", "three"});
+        application->AddDocument("Letters", {"dear reader"});
+    }
 
     std::unique_ptr<ScriptingHooks> hooks;
     try {

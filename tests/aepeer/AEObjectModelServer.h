@@ -15,6 +15,10 @@ struct AEObjectModelServerOptions {
     // Every peer is refused (as if it were another user's); each refusal is
     // printed as "refused <uid> <pid>".
     bool refusePeers = false;
+    // Serve a scriptable application built on MAEApplication instead of the
+    // test model: it prints "opened <path>" for every file it opens and
+    // finishes launching (printing "launched") when 'QLts'/'lnch' arrives.
+    bool openableApplication = false;
     // The server ends itself after this many seconds.
     int lifetimeSeconds = 60;
 };

@@ -2,7 +2,7 @@
 // display-list text, and the two listeners that turn a change of several
 // displays into one notice before and one after.
 
-#include "controls/NSString-ZendrelCoreGraphicsUtils.h"
+#include "foundation/NSString-ZendrelCoreGraphicsUtils.h"
 #include "controls/XQDisplayListener.h"
 
 #include "foundation/Exception.h"

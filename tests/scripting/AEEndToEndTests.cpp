@@ -51,10 +51,13 @@ std::string ServerPath() { return QL_AE_OM_SERVER; }
 // The server process and one connection to it.
 class ObjectModelServer {
 public:
-    explicit ObjectModelServer(bool refusePeers = false)
+    explicit ObjectModelServer(bool refusePeers = false) : ObjectModelServer(std::string(refusePeers ? "refuse" : "")) {}
+    // mode: "" (the test model), "refuse" or "openable" (see AEObjectModelServer.h).
+    explicit ObjectModelServer(const std::string& mode)
         : fIdentifier(aetest::UniqueIdentifier("om")),
-          fChild(refusePeers ? std::vector<std::string>{ServerPath(), fIdentifier, "refuse"}
-                             : std::vector<std::string>{ServerPath(), fIdentifier}) {
+          fChild(!mode.empty() ? std::vector<std::string>{ServerPath(), fIdentifier, mode}
+                               : std::vector<std::string>{ServerPath(), fIdentifier}) {
+        const bool refusePeers = mode == "refuse";
         fReadyLine = fChild.waitForLine();
         if (ready() && !refusePeers)
             fOpenStatus = AEClientConnection::Open(fIdentifier, &fConnection);
@@ -83,9 +86,10 @@ public:
     }
 
     // Sends the event and reads its reply; the send status goes to *status.
-    std::unique_ptr<AEReplyContents> Send(const AppleEvent& event, OSStatus* status = nullptr) {
+    std::unique_ptr<AEReplyContents> Send(const AppleEvent& event, OSStatus* status = nullptr,
+                                          AESendMode mode = kAEWaitReply) {
         Desc reply;
-        OSStatus err = fConnection->Send(&event, reply.get(), kAEWaitReply, kTimeOutTicks);
+        OSStatus err = fConnection->Send(&event, reply.get(), mode, kTimeOutTicks);
         if (status)
             *status = err;
         auto contents = std::make_unique<AEReplyContents>();
@@ -417,3 +421,56 @@ TEST(AEEndToEndPeers, RefusedPeerIsNeverServed) {
 }
 
 }  // namespace
+
+// --- An application on the scriptable application base -------------------------------------
+
+namespace {
+
+// An odoc event for the server whose direct object is a list of one file URL.
+void BuildOpenEvent(ObjectModelServer& server, const std::string& path, Desc& event) {
+    ASSERT_EQ(server.Build(kCoreEventClass, kAEOpenDocuments, "", event.get()), noErr);
+    std::string url = "file://" + path;
+    Desc file, list;
+    ASSERT_EQ(AECreateDesc(typeFileURL, url.data(), Size(url.size()), file.get()), noErr);
+    ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
+    ASSERT_EQ(AEPutDesc(list.get(), 0, file.get()), noErr);
+    ASSERT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
+}
+
+}  // namespace
+
+TEST(AEEndToEndApplication, OpenEventsFromOutsideWaitUntilLaunchHasFinished) {
+    ObjectModelServer server(std::string("openable"));
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.connected());
+    char folderTemplate[] = "/tmp/ql-open-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    std::string path = std::string(folderTemplate) + "/first.txt";
+    FILE* made = std::fopen(path.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+
+    Desc early;
+    BuildOpenEvent(server, path, early);
+    OSStatus status = -1;
+    server.Send(early.d, &status, kAENoReply);
+    EXPECT_EQ(status, noErr);
+    // The application finishes launching: "launched" comes before the kept event is served.
+    auto launched = server.Send(FourCharCodeFromText("QLts"), "lnch", "");
+    EXPECT_EQ(launched->errorNumber, 0);
+    EXPECT_EQ(server.child().waitForLine(), "launched");
+    EXPECT_EQ(server.child().waitForLine(), "opened " + path);
+
+    // After launch an open event is served at once and answered.
+    Desc late;
+    BuildOpenEvent(server, path, late);
+    auto reply = server.Send(late.d, &status);
+    EXPECT_EQ(status, noErr);
+    EXPECT_EQ(reply->errorNumber, 0);
+    EXPECT_EQ(server.child().waitForLine(), "opened " + path);
+    // Saving the application itself is no such object.
+    auto save = server.Send(kAECoreSuite, "save", "");
+    EXPECT_EQ(save->errorNumber, errAENoSuchObject);
+    unlink(path.c_str());
+    rmdir(folderTemplate);
+}

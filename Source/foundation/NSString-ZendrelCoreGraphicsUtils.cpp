@@ -1,4 +1,4 @@
-#include "controls/NSString-ZendrelCoreGraphicsUtils.h"
+#include "foundation/NSString-ZendrelCoreGraphicsUtils.h"
 
 #include <cmath>
 

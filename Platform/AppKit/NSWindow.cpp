@@ -1,0 +1,181 @@
+#include "AppKit/NSWindow.h"
+
+#include "AppKit/NSScreen.h"
+#include "CoreFoundation/CFArray.h"
+
+#include <map>
+
+namespace {
+
+std::map<WindowRef, NSWindow*>& Registry() {
+    static std::map<WindowRef, NSWindow*> registry;
+    return registry;
+}
+
+CGFloat FirstScreenHeight() {
+    NSArray* screens = NSScreen::screens();
+    return screens->count() ? static_cast<NSScreen*>(screens->objectAtIndex(0))->frame().size.height : 0;
+}
+
+CGFloat TitleBarHeightFor(NSWindowStyleMask style) {
+    return (style & NSWindowStyleMaskTitled) ? kWindowTitleBarHeight : 0;
+}
+
+// A Cocoa content rectangle as global toolbox content bounds.
+HIRect GlobalContentOf(NSRect content) {
+    const CGFloat top = FirstScreenHeight() - (content.origin.y + content.size.height);
+    return CGRectMake(content.origin.x, top, content.size.width, content.size.height);
+}
+
+}  // namespace
+
+NSWindow::NSWindow(WindowRef window, NSWindowStyleMask style, bool owner)
+    : fWindow(window), fStyle(style), fOwnsWindow(owner) {
+    if (!owner)
+        RetainWindow(window);
+    Registry()[window] = this;
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    InstallWindowEventHandler(window, &NSWindow::HandleKey, 1, keys, this, &fKeyHandler);
+}
+
+NSWindow::~NSWindow() {
+    RemoveEventHandler(fKeyHandler);
+    Registry().erase(fWindow);
+    if (fAutosaveName)
+        fAutosaveName->release();
+    ReleaseWindow(fWindow);
+}
+
+WindowRef NSWindow::MakeWindowRef(NSRect contentRect, NSWindowStyleMask style, WindowClass windowClass) {
+    if (!(style & NSWindowStyleMaskTitled))
+        windowClass = kPlainWindowClass;
+    WindowAttributes attributes = kWindowCompositingAttribute;
+    if (style & NSWindowStyleMaskClosable)
+        attributes |= kWindowCloseBoxAttribute;
+    if (style & NSWindowStyleMaskMiniaturizable)
+        attributes |= kWindowCollapseBoxAttribute;
+    if (style & NSWindowStyleMaskResizable)
+        attributes |= kWindowResizableAttribute;
+    const QDRect bounds = QDRectFromHIRect(GlobalContentOf(contentRect));
+    WindowRef window = nullptr;
+    return CreateNewWindow(windowClass, attributes, &bounds, &window) == noErr ? window : nullptr;
+}
+
+NSWindow* NSWindow::windowWithContentRect(NSRect contentRect, NSWindowStyleMask style) {
+    WindowRef window = MakeWindowRef(contentRect, style, kDocumentWindowClass);
+    return window ? new NSWindow(window, style, true) : nullptr;
+}
+
+NSWindow* NSWindow::windowForWindowRef(WindowRef window) {
+    auto found = Registry().find(window);
+    return found == Registry().end() ? nullptr : found->second;
+}
+
+NSWindow* _NSWindowCreateOverWindowRef(WindowRef window) {
+    if (!IsValidWindowPtr(window))
+        return nullptr;
+    if (NSWindow* existing = NSWindow::windowForWindowRef(window))
+        return static_cast<NSWindow*>(existing->retain());
+    QDRect widths{};
+    GetWindowStructureWidths(window, &widths);
+    const NSWindowStyleMask style = widths.top > 0 ? NSWindowStyleMaskTitled : NSWindowStyleMaskBorderless;
+    return new NSWindow(window, style, false);
+}
+
+NSRect NSWindow::frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style) {
+    const CGFloat title = TitleBarHeightFor(style);
+    return NSMakeRect(contentRect.origin.x, contentRect.origin.y, contentRect.size.width,
+                      contentRect.size.height + title);
+}
+
+NSRect NSWindow::contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style) {
+    const CGFloat title = TitleBarHeightFor(style);
+    return NSMakeRect(frameRect.origin.x, frameRect.origin.y, frameRect.size.width,
+                      frameRect.size.height > title ? frameRect.size.height - title : 0);
+}
+
+NSRect NSWindow::frameRectForContentRect(NSRect contentRect) const {
+    return frameRectForContentRect(contentRect, fStyle);
+}
+
+NSRect NSWindow::contentRectForFrameRect(NSRect frameRect) const {
+    return contentRectForFrameRect(frameRect, fStyle);
+}
+
+NSRect NSWindow::frame() const {
+    HIRect content;
+    if (HIWindowGetBounds(fWindow, kWindowContentRgn, kHICoordSpace72DPIGlobal, &content) != noErr)
+        return NSZeroRect;
+    const CGFloat y = FirstScreenHeight() - (content.origin.y + content.size.height);
+    return frameRectForContentRect(NSMakeRect(content.origin.x, y, content.size.width, content.size.height));
+}
+
+void NSWindow::setFrame(NSRect frame, bool) {
+    const HIRect content = GlobalContentOf(contentRectForFrameRect(frame));
+    HIWindowSetBounds(fWindow, kWindowContentRgn, kHICoordSpace72DPIGlobal, &content);
+}
+
+void NSWindow::setFrameAutosaveName(NSString* name) {
+    NSString* copy = name ? static_cast<NSString*>(name->copy()) : nullptr;
+    if (fAutosaveName)
+        fAutosaveName->release();
+    fAutosaveName = copy;
+}
+
+bool NSWindow::isVisible() const { return IsWindowVisible(fWindow); }
+
+// Key: the window that gets the keys. An active document window has them
+// anyway; a floating panel takes them from it.
+void NSWindow::makeKeyAndOrderFront() {
+    ShowWindow(fWindow);
+    SelectWindow(fWindow);
+    WindowClass windowClass = 0;
+    GetWindowClass(fWindow, &windowClass);
+    SetUserFocusWindow(windowClass == kFloatingWindowClass ? fWindow : kUserFocusAuto);
+}
+
+void NSWindow::orderOut() {
+    if (GetUserFocusWindow() == fWindow)
+        SetUserFocusWindow(kUserFocusAuto);
+    HideWindow(fWindow);
+}
+
+void NSWindow::sendEvent(NSEvent* event) {
+    if (event && event->type() == NSEventTypeKeyDown)
+        keyDown(event);
+    else
+        passKeyOn();
+}
+
+void NSWindow::keyDown(NSEvent*) { passKeyOn(); }
+
+OSStatus NSWindow::HandleKey(EventHandlerCallRef, EventRef event, void* object) {
+    auto* window = static_cast<NSWindow*>(object);
+    UInt32 keyCode = 0, modifiers = 0;
+    GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    NSAutoreleasePool pool;
+    window->retain();
+    window->fKeyPassedOn = false;
+    window->sendEvent(NSEvent::keyEvent(NSEventTypeKeyDown, static_cast<unsigned short>(keyCode), nullptr, modifiers));
+    const bool passedOn = window->fKeyPassedOn;
+    window->release();
+    if (passedOn)
+        return eventNotHandledErr;
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+
+NSPanel* NSPanel::panelWithContentRect(NSRect contentRect, NSWindowStyleMask style) {
+    WindowRef window = MakeWindowRef(contentRect, style, kFloatingWindowClass);
+    return window ? new NSPanel(window, style, true) : nullptr;
+}
+
+void NSPanel::keyDown(NSEvent* event) {
+    if (event->keyCode() == kEscapeKeyCode) {
+        orderOut();
+        return;
+    }
+    NSWindow::keyDown(event);
+}

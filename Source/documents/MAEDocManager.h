@@ -1,0 +1,124 @@
+#pragma once
+// MAEDocManager: the registry of open documents. It keeps the table of
+// document types (which class of document opens in which class of window and
+// which factory makes it), registers and unregisters documents, finds them by
+// id, name, file URL or internal identifier, lists them in window order and
+// resolves the application's document elements for scripts. There is one per
+// process (the window manager is one); its constructor publishes it.
+//
+// The registry (the id table and the registration-order list) is changed and
+// walked only inside its critical region; callbacks run inside it and must
+// not wait for the main thread. Type table and name cache: main thread only.
+//
+// Window order comes from the window layer (SetDocumentWindowOrder); until one
+// is installed, documents count as being in registration order.
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFURL.h"
+#include "Multiprocessing/Multiprocessing.h"
+#include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
+#include "foundation/SmartPtr.h"
+#include "scripting/MAEApplication.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <vector>
+
+class CDocument;
+class TAEValueList;
+struct FSRef;
+
+// The documents shown in windows, from the front window back, as the window
+// layer walks them (a document may appear more than once).
+using DocumentWindowOrder = std::function<std::vector<SmartPtr<CDocument>>()>;
+void SetDocumentWindowOrder(DocumentWindowOrder order);
+
+class MAEDocManager : public CListener, public CBroadcaster, public AEElementDirectory {
+public:
+    using DocumentFactory = SmartPtr<CDocument> (*)();
+    using DocumentPredicate = std::function<bool(CDocument*)>;
+
+    MAEDocManager();
+    ~MAEDocManager() override;
+    // The process's manager, or null.
+    static MAEDocManager* Get();
+
+    // "DocumentNameChanged" and "DocumentDiskFileChanged" mark the name cache stale.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // IsDocumentClass on the process's manager.
+    virtual bool IsDocumentClassCode(OSType cls);
+    virtual bool Reserved1() { return false; }
+    virtual bool Reserved2() { return false; }
+    virtual int ResolveDocuments(AEResolveState& state);
+    virtual bool Reserved3() { return false; }
+
+    // --- Types (keyed by the class's four characters).
+    void RegisterDocumentType(OSType docClass, OSType windowClass, bool canExistInMultipleWindows,
+                              DocumentFactory factory);
+    struct DocumentType {
+        OSType windowClass;
+        OSType documentClass;
+        bool canExistInMultipleWindows;
+        DocumentFactory factory;
+    };
+    const DocumentType* GetDocumentTypeEntry(OSType docClass) const;
+    // Raises 11102 when the class has no type or no factory.
+    DocumentFactory GetDocumentFactory(OSType docClass) const;
+    OSType GetWindowClassForDocumentClass(OSType docClass) const;
+    OSType GetClassCodeForDocumentType(CFStringRef typeName) const;
+    bool CanExistInMultipleWindows(OSType docClass) const;
+    bool IsDocumentClass(OSType cls) const;
+
+    // --- Registering (the registry holds one counted reference).
+    void RegisterDocument(MAEOpenableObject* document);
+    void _UnregisterDocument(MAEOpenableObject* document);
+    // Closes with the option; on success unregisters it and broadcasts
+    // "MAEDocManagerUnregistered". False leaves it registered.
+    bool CloseDocument(CDocument* document, int savingOption, TAEServerEvent* event);
+
+    // --- Lookups ('****' and 'docu' match every document).
+    SmartPtr<CDocument> LookUpDocumentForURL(CFURLRef url, OSType docClass);
+    SmartPtr<CDocument> LookUpDocumentByUUID(CFStringRef identifier, OSType docClass);
+    SmartPtr<CDocument> GetDocumentByID(long id, OSType docClass);
+    SmartPtr<CDocument> FindDocument(bool inWindowOrder, OSType docClass, const DocumentPredicate& predicate);
+    CDocument* FindFirstDocument(OSType docClass, const DocumentPredicate& predicate);
+    SmartPtr<CDocument> FindDocumentByName(CFStringRef name, OSType docClass);
+    SmartPtr<CDocument> FindDocumentByNameDesc(const AEDesc& name, OSType docClass);
+    SmartPtr<CDocument> GetNthDocument(long index, OSType docClass);
+    long CountDocuments(OSType docClass);
+    SmartPtr<TAEValueList> ListDocumentsInWindowOrder(OSType docClass, unsigned long limit,
+                                                      const DocumentPredicate& predicate);
+    SmartPtr<TAEValueList> ListDocumentsInWindowOrderWithCallback(OSType docClass,
+                                                                  bool (*accept)(CDocument*, void*), void* data,
+                                                                  long limit);
+    // Registration order; the callback answers whether to go on.
+    void ForEachDocument(const DocumentPredicate& callback, OSType docClass);
+    // False for a null or empty name; otherwise whether at most one document
+    // has it (ignoring case).
+    bool IsDisplayNameUnique(CFStringRef name);
+
+    // --- AEElementDirectory (the application's document elements).
+    bool IsElementClass(OSType cls) override { return IsDocumentClassCode(cls); }
+    int ResolveElements(AEResolveState& state) override { return ResolveDocuments(state); }
+
+    MPCriticalRegionID GetRegistryRegion() const { return registryRegion; }
+
+private:
+    static bool MatchesClass(CDocument* document, OSType docClass);
+    void RebuildDisplayNames();
+    SmartPtr<CDocument> GuardedLookUp(const std::function<SmartPtr<CDocument>()>& lookUp);
+
+    MPCriticalRegionID registryRegion = nullptr;
+    std::map<OSType, DocumentType> documentTypes;
+    std::map<UInt32, SmartPtr<CDocument>> documentsByID;
+    std::vector<SmartPtr<CDocument>> documents;
+    CFMutableArrayRef displayNames = nullptr;
+    std::atomic<bool> displayNamesDirty{true};  // set by registration on any thread
+};
+
+// LookUpDocumentForURL with 'docu' on the process's manager; out receives the
+// document (a counted reference for the caller) or null.
+bool FindOpenDocumentByURL(CFURLRef url, AEValue** out);
+bool FindOpenDocumentByFSRef(const FSRef* ref, AEValue** out);
