@@ -60,6 +60,7 @@ void InstallDocumentWindowDirectory() {
         directory.countWindows = CountWindowsOfDocument;
         directory.getNthWindow = GetNthWindowOfDocument;
         SetDocumentWindowDirectory(directory);
+        SetSheetWindowResolver([](AEValue* value) { return dynamic_cast<CWindow*>(value); });
         return true;
     }();
     (void)installed;

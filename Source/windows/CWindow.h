@@ -132,7 +132,6 @@ public:
     void Hide() override;
     long CountDocumentsOfClass(OSType docClass) override;
     SmartPtr<MAEDocument> GetDocument(OSType docClass, long index) override;
-    CWindow* GetSheetParentWindow() override { return this; }
 
     // --- The documents of the class (1 to CountDocumentsOfClass), as a list.
     SmartPtr<TAEList> GetDocumentsOfClass(OSType docClass);
