@@ -6,6 +6,7 @@
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
+#include "documents/MAEDocManager.h"
 #include "foundation/Backtrace.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/DebugLog.h"
@@ -64,6 +65,14 @@ void InstallDocumentWindowDirectory() {
         return true;
     }();
     (void)installed;
+}
+
+// Through the document manager when there is one, so that it forgets the document.
+bool CloseDocument(CDocument* document, int savingOption, TAEServerEvent* event) {
+    if (MAEDocManager* manager = MAEDocManager::Get())
+        return manager->CloseDocument(document, savingOption, event);
+    SmartPtr<CDocument> held(document);
+    return document->Close(savingOption, event);
 }
 
 bool IsInMultipleWindows(CDocument* document) { return CountWindowsOfDocument(document, kAnyClass) >= 2; }
@@ -383,7 +392,7 @@ void CWindow::CloseListedDocuments(int savingOption, TAEServerEvent* event) {
             RaiseOSErr(CODE_LOCATION, kCloseOtherEventErr);
         while (fCloseList.GetCount() > 0) {
             CDocument* document = fCloseList.GetItemAt(0);
-            if (!document->Close(savingOption, event))
+            if (!CloseDocument(document, savingOption, event))
                 RaiseOSErr(CODE_LOCATION, kUserCanceled);
             fCloseList.RemoveItemAt(0);
             DocumentClosed(document);
@@ -409,7 +418,7 @@ void CWindow::CloseShownDocuments(int savingOption) {
         (IsInMultipleWindows(document) ? detached : shownOnlyHere).push_back(SmartPtr<CDocument>(document));
     }
     for (const SmartPtr<CDocument>& document : shownOnlyHere) {
-        if (!document->Close(savingOption, nullptr))
+        if (!CloseDocument(document.Get(), savingOption, nullptr))
             RaiseOSErr(CODE_LOCATION, kUserCanceled);
         detached.push_back(document);
     }
