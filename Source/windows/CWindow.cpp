@@ -1,12 +1,16 @@
 #include "windows/CWindow.h"
 
 #include "CoreFoundation/CFBundle.h"
+#include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/NibRegistry.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
+#include "Foundation/NSException.h"
+#include "controls/WindowContentCoordinates.h"
+#include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/DebugLog.h"
@@ -96,10 +100,13 @@ private:
     bool fSaved;
 };
 
-// Holds one counted reference for the scope.
+// Holds one counted reference for the scope (nothing for a window that is
+// not counted, such as one made on the stack).
 class StWindowReference {
 public:
-    explicit StWindowReference(CWindow* window) : fWindow(window) { TObjectRetain(static_cast<TObject*>(fWindow)); }
+    explicit StWindowReference(CWindow* window) : fWindow(window->GetRetainCount() > 0 ? window : nullptr) {
+        TObjectRetain(static_cast<TObject*>(fWindow));
+    }
     ~StWindowReference() { TObjectRelease(static_cast<TObject*>(fWindow)); }
     StWindowReference(const StWindowReference&) = delete;
     StWindowReference& operator=(const StWindowReference&) = delete;
@@ -276,8 +283,9 @@ void CWindow::InstallWindowEventHandler() {
         {kEventClassKeyboard, kEventRawKeyDown},          {kEventClassKeyboard, kEventRawKeyRepeat},
         {kEventClassWindow, kEventWindowActivated},       {kEventClassWindow, kEventWindowDeactivated},
         {kEventClassWindow, kEventWindowFocusAcquired},   {kEventClassWindow, kEventWindowFocusRelinquish},
+        {kEventClassWindow, kEventWindowGetClickActivation}, {kEventClassWindow, kEventWindowClose},
     };
-    if (OSStatus status = ::InstallWindowEventHandler(windowRef, WindowEventHandler, GetEventTypeCount(kEvents),
+    if (OSStatus status = ::InstallWindowEventHandler(windowRef, EventHandler, GetEventTypeCount(kEvents),
                                                       kEvents, this, &fWindowEventHandler))
         RaiseOSErr(CODE_LOCATION, status);
 }
@@ -289,33 +297,107 @@ void CWindow::RemoveWindowEventHandler() {
     fWindowEventHandler = nullptr;
 }
 
-// Key-downs go to the views; activation and focus changes become the window's
-// state and broadcasts. The events go on to the other handlers.
-OSStatus CWindow::WindowEventHandler(EventHandlerCallRef, EventRef event, void* userData) {
+// The guard between the toolbox and the window: nothing thrown gets through.
+OSStatus CWindow::EventHandler(EventHandlerCallRef call, EventRef event, void* userData) {
     auto* self = static_cast<CWindow*>(userData);
-    if (GetEventClass(event) == kEventClassKeyboard)
-        return self->fViewManager.HandleKeyDown(event) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+    OSStatus result = eventNotHandledErr;
     try {
-        switch (GetEventKind(event)) {
-        case kEventWindowActivated:
-            self->SetActive(true);
-            break;
-        case kEventWindowDeactivated:
-            self->SetActive(false);
-            break;
-        case kEventWindowFocusAcquired:
-            self->Broadcast(kMsgWindowDidBecomeKey);
-            break;
-        case kEventWindowFocusRelinquish:
-            self->Broadcast(kMsgWindowDidResignKey);
-            break;
-        default:
-            break;
-        }
+        result = self->HandleEvent(call, event);
+    } catch (NSException* exception) {
+        DebugLogAppendString(kDebugLogAtOnce, CFSTR("CWindow::EventHandler caught an unexpected NSException."));
+        DebugLogAppendString(kDebugLogAtOnce, exception ? exception->description() : CFSTR("(null)"));
+        LogBacktrace();
+        result = eventNotHandledErr;
     } catch (const Exception& exception) {
-        exception.Log(false);
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"), CFSTR("CWindow::EventHandler caught an unexpected exception."));
+        exception.Log(true);
+        result = exception.GetError();
     }
-    return eventNotHandledErr;
+    return result;
+}
+
+OSStatus CWindow::HandleEvent(EventHandlerCallRef, EventRef event) {
+    const UInt32 kind = GetEventKind(event);
+    if (GetEventClass(event) == kEventClassKeyboard)
+        return HandleRawKey(event);
+    switch (kind) {
+    case kEventWindowActivated:
+        SetActive(true);
+        return eventNotHandledErr;
+    case kEventWindowDeactivated:
+        SetActive(false);
+        return eventNotHandledErr;
+    case kEventWindowGetClickActivation:
+        return HandleClickActivation(event);
+    case kEventWindowClose:
+        CloseWithQuestion();
+        return noErr;
+    case kEventWindowFocusAcquired:
+        fViewManager.ActivateFocus();
+        Broadcast(kMsgWindowDidBecomeKey);
+        return eventNotHandledErr;
+    case kEventWindowFocusRelinquish:
+        fViewManager.DeactivateFocus();
+        Broadcast(kMsgWindowDidResignKey);
+        return eventNotHandledErr;
+    default:
+        return eventNotHandledErr;
+    }
+}
+
+// Raw keys the window does not take itself go to its views.
+OSStatus CWindow::HandleRawKey(EventRef event) {
+    StWindowReference hold(this);
+    return fViewManager.HandleKeyDown(event) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+}
+
+// A click into the content of an inactive window: the views say whether it
+// goes through; clicks elsewhere are the toolbox's.
+OSStatus CWindow::HandleClickActivation(EventRef event) {
+    WindowPartCode part = 0;
+    if (GetEventParameter(event, kEventParamWindowPartCode, typeWindowPartCode, nullptr, sizeof(part), nullptr,
+                          &part) != noErr ||
+        part != inContent)
+        return eventNotHandledErr;
+    HIPoint where = {};
+    GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof(where), nullptr, &where);
+    UInt32 modifiers = 0;
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(modifiers), nullptr, &modifiers);
+    const HIPoint local = ConvertScreenPointToContent(windowRef, where);
+    bool handled = false;
+    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint{float(local.x), float(local.y)},
+                                                            modifiers, GetEventTime(event), true, &handled);
+    if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Click activation failed: %d"), int(status));
+    return noErr;
+}
+
+// The close box: the question first, then a close event the script recorder sees.
+void CWindow::CloseWithQuestion() {
+    try {
+        ConfirmCloseAsync(kAESaveOptionAsk, CloseQuestionAnswered, this);
+    } catch (const Exception& exception) {
+        if (exception.GetError() == kCloseWithSheetErr)
+            PlayAlertSound();
+        else
+            exception.Log(true);
+    }
+}
+
+void CWindow::CloseQuestionAnswered(int answer, MAEOpenableObject* context) {
+    if (answer == kAEAnswerCancel || answer == kAEAnswerStopQuietly || !context)
+        return;
+    context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
+}
+
+OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {
+    if (IsDocumentModalTarget())
+        RaiseOSErr(CODE_LOCATION, kCloseWithSheetErr);
+    if (!fCurrentDocument)
+        return MAEWindow::ConfirmCloseAsync(savingOption, completion, context);
+    if (IsInMultipleWindows(fCurrentDocument))
+        savingOption = kAESaveOptionDontSave;
+    return fCurrentDocument->ConfirmCloseAsync(savingOption, completion, context);
 }
 
 // Detaches the views and lets the Carbon window go.

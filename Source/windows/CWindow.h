@@ -114,7 +114,12 @@ public:
     virtual bool RestoreCustomPosition() { return false; }
     virtual bool IsNotFloating() { return !isFloating; }
 
+    // --- Carbon events: the guarded callback and the dispatcher.
+    static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* userData);
+    virtual OSStatus HandleEvent(EventHandlerCallRef call, EventRef event);
+
     // --- Openable object and window overrides.
+    OSStatus ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) override;
     bool Open(TAEServerEvent* event) override;
     bool Close(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
@@ -175,7 +180,10 @@ private:
     void ReleaseWindowResources();
     void CloseListedDocuments(int savingOption, TAEServerEvent* event);
     void CloseShownDocuments(int savingOption);
-    static OSStatus WindowEventHandler(EventHandlerCallRef, EventRef event, void* userData);
+    OSStatus HandleRawKey(EventRef event);
+    OSStatus HandleClickActivation(EventRef event);
+    void CloseWithQuestion();
+    static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
 
     CFMutableDictionaryRef fFrameStore = nullptr;
     CFStringRef fPendingTitle = nullptr;
