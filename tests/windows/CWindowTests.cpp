@@ -2,6 +2,7 @@
 // drawn, found again from their Carbon window, telling listeners about their
 // life, and closing with their documents.
 
+#include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/NibRegistry.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
@@ -277,4 +278,60 @@ TEST(CWindowTest, TheTitleKeyNamesTheWindowAndTheMenuTitleCarriesTheDocument) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(CFStringGetUTF8(title), "FIND");
     CFRelease(title);
+}
+
+namespace {
+
+OSStatus SendWindowEvent(CWindow* window, UInt32 kind) {
+    EventRef event = nullptr;
+    if (OSStatus status = CreateEvent(nullptr, kEventClassWindow, kind, 0, 0, &event))
+        return status;
+    WindowRef ref = window->GetWindowRef();
+    SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof(ref), &ref);
+    const OSStatus status = SendEventToEventTarget(event, GetWindowEventTarget(ref));
+    ReleaseEvent(event);
+    return status;
+}
+
+}  // namespace
+
+TEST(CWindowEventTest, TheCloseBoxAsksAboutADirtyDocumentAndNeverClosesDirectly) {
+    struct Case {
+        const char* name;
+        bool sheet;    // a sheet is up: the box only beeps, nothing is asked
+        int expected;  // questions asked
+    } cases[] = {{"dirty document", false, 1}, {"under a sheet", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        StModalResponder responder([&](const ModalQuestion& question) {
+            ++asked;
+            return question.cancelButton >= 0 ? question.cancelButton : 0;
+        });
+        SmartPtr<CTextDocument> document = MakeDirtyDocument();
+        SmartPtr<PlacedWindow> window = MakeWindow();
+        window->ShowDocument(document.Get(), true);
+        if (c.sheet)
+            HIWindowNoteSheetAttached(window->GetWindowRef(), true);
+        EXPECT_EQ(SendWindowEvent(window.Get(), kEventWindowClose), noErr);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(asked, c.expected);
+        EXPECT_TRUE(window->IsOpened());
+        EXPECT_TRUE(document->IsOpen());
+        if (c.sheet)
+            HIWindowNoteSheetAttached(window->GetWindowRef(), false);
+        EXPECT_TRUE(window->Close(kAESaveOptionDontSave, nullptr));
+    }
+}
+
+TEST(CWindowEventTest, FocusAndActivationEventsBecomeBroadcasts) {
+    Recorder recorder;
+    SmartPtr<PlacedWindow> window = MakeWindow();
+    window->AddListener(&recorder);
+    for (UInt32 kind : {kEventWindowFocusAcquired, kEventWindowFocusRelinquish, kEventWindowActivated,
+                        kEventWindowDeactivated})
+        SendWindowEvent(window.Get(), kind);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"WindowDidBecomeKey", "WindowDidResignKey",
+                                                        "WindowDidBecomeMain", "WindowDidResignMain"}));
+    window->RemoveListener(&recorder);
 }
