@@ -28,6 +28,8 @@
 #include "scripting/MAEDocument.h"
 #include "textengine/CTextStorage.h"
 
+#include <string>
+
 // The parameter of "DocumentSaved".
 struct DocumentSaveRecord {
     UInt8 gaveNewFile;   // the save bound the document to another file
@@ -127,6 +129,22 @@ public:
     virtual void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
+    // --- The file on disk.
+    // Compares the file with what was recorded when the document read or
+    // saved it (modification date and size; a file touched but not changed,
+    // same bytes, is only recorded again). A changed file is reloaded at once
+    // when the document is clean and reverts without asking; otherwise the
+    // 'ModD' question asks: reload, keep this version, or compare. Answers 0,
+    // -43 when the file is gone (reported, the document keeps its text), or
+    // the status of the answer taken. Nothing to check without a file.
+    OSStatus CheckFileOnDisk();
+    // The answer to the changed-on-disk question: 'rlod' reloads the file,
+    // 'keep' keeps the document's text (it becomes changed against the file),
+    // 'othr' compares the two (CompareWithDiskFile).
+    OSStatus SheetEnded(OSType answer);
+    // Compares the document with its file; not available yet (-1708).
+    virtual OSStatus CompareWithDiskFile();
+
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
@@ -160,6 +178,10 @@ protected:
 private:
     OSStatus MakeBackupIfDue(const AEFileRecord& file);
     OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
+    // Notes the bound file's date, size and digest as the document knows it.
+    void RecordFileOnDisk();
+    void ApplicationDidActivate();
+    void StopWatchingActivation();
 
     OSType fFileType;
     bool fStoredAsDirectory;
@@ -180,5 +202,10 @@ private:
     bool fBackupMade = false;
     CFAbsoluteTime fLastSavedTime = 0;
     CFAbsoluteTime fRecordedModificationDate = 0;
+    long long fRecordedFileSize = -1;
+    std::string fRecordedDigest;
+    bool fReportedMissingFile = false;
+    bool fCheckingFileOnDisk = false;
+    NSObject* fActivationObserver = nullptr;
     CTimer* fAutoSaveTimer = nullptr;
 };
