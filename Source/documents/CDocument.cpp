@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFUUID.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/CEditNotifier.h"
 #include "documents/DocumentConfirmations.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
@@ -99,6 +100,9 @@ CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromA
 
 CDocument::~CDocument() {
     StopWatchingActivation();
+    fEditNotifiers.clear();
+    if (fDisplayPath)
+        CFRelease(fDisplayPath);
     delete fAutoSaveTimer;
     if (fIdentifier)
         CFRelease(fIdentifier);
@@ -455,6 +459,8 @@ CFStringRef CDocument::CopyLocationString() const {
 CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
     if (shortened)
         *shortened = false;
+    if (fDisplayPath)
+        return (CFStringRef)CFRetain(fDisplayPath);
     if (!fHasFile)
         return CopyDisplayName();
     std::string path = PathOfURL((CFURLRef)fFile.GetURL());
@@ -469,6 +475,20 @@ CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
         }
     }
     return CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+}
+
+void CDocument::SetDisplayPath(CFStringRef path) {
+    if (path)
+        CFRetain(path);
+    if (fDisplayPath)
+        CFRelease(fDisplayPath);
+    fDisplayPath = path;
+    BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
+}
+
+void CDocument::AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier) {
+    if (notifier)
+        fEditNotifiers.push_back(std::move(notifier));
 }
 
 void CDocument::SetUntitledName(CFStringRef name) {

@@ -28,7 +28,9 @@
 #include "scripting/MAEDocument.h"
 #include "textengine/CTextStorage.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // The parameter of "DocumentSaved".
 struct DocumentSaveRecord {
@@ -40,6 +42,8 @@ struct DocumentSaveRecord {
 // The name the backup of a file gets, and its marking attribute.
 CFStringRef CopyBackupFileName(CFStringRef fileName);  // "<name>~" (+1)
 extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBackupData"
+
+class CEditNotifier;
 
 class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
@@ -81,6 +85,11 @@ public:
     // Style 0: the path with "~" for the home folder; -1: the full path. The
     // display name without a file.
     CFStringRef CopyDisplayPath(int style, bool* shortened);
+    // The path shown for the document in place of its file's ('DPth'; null: the file's).
+    void SetDisplayPath(CFStringRef path);
+    CFStringRef GetDisplayPath() const { return fDisplayPath; }
+    // Keeps an edit notifier for as long as the document lives.
+    void AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier);
     CFStringRef GetIdentifier() const { return fIdentifier; }
     // The file reference record of the document's file (+1), "-unsaved-"
     // for a document without one; null with *err when the file is gone.
@@ -207,5 +216,7 @@ private:
     bool fReportedMissingFile = false;
     bool fCheckingFileOnDisk = false;
     NSObject* fActivationObserver = nullptr;
+    CFStringRef fDisplayPath = nullptr;
+    std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
     CTimer* fAutoSaveTimer = nullptr;
 };
