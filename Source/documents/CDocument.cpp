@@ -100,6 +100,7 @@ CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromA
 
 CDocument::~CDocument() {
     StopWatchingActivation();
+    AnswerWaitingEvents();
     fEditNotifiers.clear();
     if (fDisplayPath)
         CFRelease(fDisplayPath);
@@ -368,6 +369,7 @@ bool CDocument::Close(int savingOption, TAEServerEvent* event) {
     BroadcastMessageWithObject(kMsgDocumentClosing, this);
     DiscardAutoSave();
     fOpen = false;
+    AnswerWaitingEvents();
     return true;
 }
 
@@ -484,6 +486,37 @@ void CDocument::SetDisplayPath(CFStringRef path) {
         CFRelease(fDisplayPath);
     fDisplayPath = path;
     BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
+}
+
+void CDocument::AddWaitingEvent(TAEServerEvent* event) {
+    if (!event || event->IsSuspended() || event->IsFinished())
+        return;
+    const AppleEvent& appleEvent = event->GetEvent();
+    if (!CAERecord::Over(appleEvent).GetBoolean('Wait', false, kAEFlagQuiet | kAEFlagCoercionQuiet))
+        return;
+    DescType type = typeNull;
+    Size size = 0;
+    if (AESizeOfAttribute(&appleEvent, 'repp', &type, &size) != noErr)
+        return;
+    try {
+        event->Suspend();
+    } catch (const Exception& e) {
+        NSLog(NSSTR("An open request could not be held until its document closes (%d)."), int(e.GetOSStatus()));
+        return;
+    }
+    fWaitingEvents.push_back(SmartPtr<TAEServerEvent>(event));
+}
+
+void CDocument::AnswerWaitingEvents() {
+    std::vector<SmartPtr<TAEServerEvent>> waiting = std::move(fWaitingEvents);
+    fWaitingEvents.clear();
+    for (SmartPtr<TAEServerEvent>& event : waiting) {
+        try {
+            event->Finish();
+        } catch (const Exception& e) {
+            NSLog(NSSTR("A held open request could not be answered (%d)."), int(e.GetOSStatus()));
+        }
+    }
 }
 
 void CDocument::AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier) {

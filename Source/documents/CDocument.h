@@ -44,6 +44,7 @@ CFStringRef CopyBackupFileName(CFStringRef fileName);  // "<name>~" (+1)
 extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBackupData"
 
 class CEditNotifier;
+class TAEServerEvent;
 
 class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
@@ -88,6 +89,11 @@ public:
     // The path shown for the document in place of its file's ('DPth'; null: the file's).
     void SetDisplayPath(CFStringRef path);
     CFStringRef GetDisplayPath() const { return fDisplayPath; }
+    // An open event that carries 'Wait' true and a reply port ('repp'
+    // attribute) is held (suspended) and answered when the document closes or
+    // goes; any other event, or none, is left as it is.
+    void AddWaitingEvent(TAEServerEvent* event);
+    int CountWaitingEvents() const { return int(fWaitingEvents.size()); }
     // Keeps an edit notifier for as long as the document lives.
     void AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier);
     CFStringRef GetIdentifier() const { return fIdentifier; }
@@ -218,5 +224,7 @@ private:
     NSObject* fActivationObserver = nullptr;
     CFStringRef fDisplayPath = nullptr;
     std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
+    std::vector<SmartPtr<TAEServerEvent>> fWaitingEvents;
+    void AnswerWaitingEvents();
     CTimer* fAutoSaveTimer = nullptr;
 };
