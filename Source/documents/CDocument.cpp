@@ -507,6 +507,16 @@ void CDocument::AddWaitingEvent(TAEServerEvent* event) {
     fWaitingEvents.push_back(SmartPtr<TAEServerEvent>(event));
 }
 
+bool CDocument::ApplyPropertyRecord(AEValue* properties) {
+    if (!properties)
+        return false;
+    CAETempDesc record;
+    properties->GetData(record, typeWildCard, kAEFlagQuiet | kAEFlagCoercionQuiet, nullptr);
+    if (record.GetType() != typeAERecord)
+        return false;
+    return SetProperty(pAll, record, kAEFlagFromScript, nullptr);
+}
+
 void CDocument::AnswerWaitingEvents() {
     std::vector<SmartPtr<TAEServerEvent>> waiting = std::move(fWaitingEvents);
     fWaitingEvents.clear();

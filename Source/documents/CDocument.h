@@ -94,6 +94,10 @@ public:
     // goes; any other event, or none, is left as it is.
     void AddWaitingEvent(TAEServerEvent* event);
     int CountWaitingEvents() const { return int(fWaitingEvents.size()); }
+    // Applies a record of properties given with an open request (its values
+    // set as 'pALL' would set them); false for none or a value that is not a
+    // record. Raises what a property refuses.
+    bool ApplyPropertyRecord(AEValue* properties);
     // Keeps an edit notifier for as long as the document lives.
     void AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier);
     CFStringRef GetIdentifier() const { return fIdentifier; }

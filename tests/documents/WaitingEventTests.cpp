@@ -1,14 +1,17 @@
-// Open requests that wait for their document: held while it is open and
-// answered when it closes, sent through the real Apple-event path to this
-// process.
+// Open requests: those that wait for their document are held while it is
+// open and answered when it closes (sent through the real Apple-event path to
+// this process); a property record given with one is applied.
 
 #include "DocumentsTestSupport.h"
+#include "foundation/Exception.h"
 #include "AppleEvents/AEEventHandlers.h"
 #include "AppleEvents/AESend.h"
 #include "Dispatch/Dispatch.h"
 #include "documents/CZendrelTextDocument.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEUtilities.h"
+#include "AppleEvents/AEBuild.h"
+#include "scripting/TAEDescriptor.h"
 #include "scripting/TAEServerEvent.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +96,30 @@ TEST(WaitingEvents, AnOpenRequestThatWaitsIsAnsweredWhenItsDocumentCloses) {
         AEDisposeDesc(&event);
         AERemoveEventHandler(kTestClass, kTestID, ServeOpen, false);
     }
+}
+
+TEST(OpenProperties, ARecordGivenWithTheOpenRequestIsApplied) {
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    EXPECT_FALSE(document->ApplyPropertyRecord(nullptr));
+
+    SInt32 encoding = 0x0500;  // Windows Latin 1
+    AEDesc record{typeNull, nullptr};
+    ASSERT_EQ(noErr, AEBuildDesc(&record, nullptr, "{ptxe:long(@), LinB:enum('CRLF')}", sizeof encoding, &encoding));
+    SmartPtr<TAEDescriptor> properties = TAEDescriptor::New(&record, false, kAEFlagFromScript);
+    AEDisposeDesc(&record);
+    try {
+        EXPECT_TRUE(document->ApplyPropertyRecord(properties.Get()));
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "raised " << e.GetOSStatus();
+    }
+    EXPECT_EQ(UInt32(0x0500), document->GetTextEncoding());
+    EXPECT_EQ(2, document->GetLineBreakStyle());
+
+    SInt32 number = 7;
+    AEDesc notARecord{typeNull, nullptr};
+    ASSERT_EQ(noErr, AECreateDesc(typeSInt32, &number, sizeof number, &notARecord));
+    SmartPtr<TAEDescriptor> other = TAEDescriptor::New(&notARecord, false, kAEFlagFromScript);
+    AEDisposeDesc(&notARecord);
+    EXPECT_FALSE(document->ApplyPropertyRecord(other.Get()));
+    EXPECT_EQ(2, document->GetLineBreakStyle());
 }
