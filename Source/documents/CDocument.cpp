@@ -6,6 +6,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "documents/CEditNotifier.h"
 #include "documents/DocumentConfirmations.h"
+#include "documents/MAEDocManager.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -477,6 +478,19 @@ CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
         }
     }
     return CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+}
+
+NSURL* CDocument::GetFileURL() { return fHasFile ? fFile.GetURL() : nullptr; }
+
+CFStringRef CDocument::CopyTitle() { return CopyDisplayName(); }
+
+bool CDocument::HasUniqueName() {
+    CFStringRef name = CopyDisplayName();
+    MAEDocManager* manager = MAEDocManager::Get();
+    bool unique = name && CFStringGetLength(name) > 0 && (!manager || manager->IsDisplayNameUnique(name));
+    if (name)
+        CFRelease(name);
+    return unique;
 }
 
 void CDocument::SetDisplayPath(CFStringRef path) {

@@ -86,6 +86,12 @@ public:
     // Style 0: the path with "~" for the home folder; -1: the full path. The
     // display name without a file.
     CFStringRef CopyDisplayPath(int style, bool* shortened);
+    // The file's URL (autoreleased), nil without one.
+    virtual NSURL* GetFileURL();
+    // The title windows and lists show (+1): the display name.
+    CFStringRef CopyTitle();
+    // No other registered document has the same display name, case aside (false for an empty name).
+    bool HasUniqueName();
     // The path shown for the document in place of its file's ('DPth'; null: the file's).
     void SetDisplayPath(CFStringRef path);
     CFStringRef GetDisplayPath() const { return fDisplayPath; }
