@@ -72,6 +72,7 @@ bool FileDateAndSize(const std::string& path, CFAbsoluteTime* date, long long* s
     return true;
 }
 
+constexpr DescType kPropDisplayPath = 'DPth';
 constexpr OSType kChangedOnDiskReload = 'rlod';
 constexpr OSType kChangedOnDiskKeep = 'keep';
 constexpr OSType kChangedOnDiskCompare = 'othr';
@@ -491,6 +492,27 @@ bool CDocument::HasUniqueName() {
     if (name)
         CFRelease(name);
     return unique;
+}
+
+DescType CDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                                    AETypeList* requested) {
+    if (prop != kPropDisplayPath)
+        return MAEDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+    CFStringRef path = CopyDisplayPath(-1, nullptr);
+    std::string utf8 = UTF8(path);
+    if (path)
+        CFRelease(path);
+    return out.SetData(utf8.data(), Size(utf8.size()), typeUTF8Text);
+}
+
+bool CDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (prop != kPropDisplayPath)
+        return MAEDocument::SetProperty(prop, value, flags, context);
+    CFStringRef path = CAEDesc::Over(value).CopyCFString(flags);
+    SetDisplayPath(path && CFStringGetLength(path) > 0 ? path : nullptr);
+    if (path)
+        CFRelease(path);
+    return true;
 }
 
 void CDocument::SetDisplayPath(CFStringRef path) {

@@ -183,6 +183,10 @@ public:
     CFStringRef CopyDefaultSaveName() override;
     CFURLRef CopyDefaultSaveDirectory() override;
     CFTypeRef GetDescriptiveName() override;
+    // 'DPth': the display path as UTF-8 text (the file's path when none was set); setting empty text clears it.
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
 
 protected:
     CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromAutoSaveRecovery);

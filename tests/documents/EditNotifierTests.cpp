@@ -8,6 +8,7 @@
 #include "documents/CEditNotifier.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CFStringUtilities.h"
+#include "scripting/CAEDesc.h"
 #include "scripting/ProcessUtilities.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,17 @@ TEST_F(EditNotifiers, ASaveElsewhereIsToldAsMovedAndCanBecomeTheDisplayPath) {
     WriteFile(path, "text\n");
     SmartPtr<CZendrelTextDocument> document = Open(path);
     AttachEditNotifier(document.Get(), kEditNotifySave | kEditNotifyDisplayNewLocation, kQuilletCreatorCode, nullptr);
-    document->SetDisplayPath(CFSTR("ftp://example.invalid/first.txt"));
+    // 'DPth' as a script sets and reads it: UTF-8 text.
+    const char remote[] = "ftp://example.invalid/f\xC3\xBCrst.txt";
+    AEDesc pathDesc;
+    ASSERT_EQ(noErr, AECreateDesc(typeUTF8Text, remote, Size(sizeof remote - 1), &pathDesc));
+    EXPECT_TRUE(document->SetProperty('DPth', pathDesc, 0, nullptr));
+    AEDisposeDesc(&pathDesc);
+    CAETempDesc shownDesc;
+    EXPECT_EQ(DescType(typeUTF8Text), document->GetPropertyData('DPth', shownDesc, typeWildCard, 0, nullptr, nullptr));
+    CFStringRef shownText = shownDesc.CopyCFString(0);
+    EXPECT_EQ(remote, CFStringGetUTF8(shownText));
+    CFRelease(shownText);
 
     Edit(document.Get());
     URL url(moved);
