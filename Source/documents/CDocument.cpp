@@ -4,7 +4,9 @@
 #include "CoreFoundation/CFUUID.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/CEditNotifier.h"
 #include "documents/DocumentConfirmations.h"
+#include "documents/MAEDocManager.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -12,6 +14,8 @@
 #include "foundation/Exception.h"
 #include "foundation/ExtendedAttributes.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/NSNotification.h"
+#include "foundation/Digests.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 
@@ -43,19 +47,35 @@ bool PathExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
-CFAbsoluteTime ModificationDateOf(const std::string& path) {
-    struct stat info;
-    if (path.empty() || stat(path.c_str(), &info) != 0)
-        return 0;
-    return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
-}
-
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
 
 bool PreferenceOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
     return prefs && prefs->GetBooleanWithDefault(key, false);
 }
+
+std::string DigestOfFile(const std::string& path) {
+    FSRef ref;
+    if (path.empty() || FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
+        return {};
+    char digest[48];
+    return ComputeFileSHA1(&ref, digest, sizeof digest) == noErr ? std::string(digest) : std::string();
+}
+
+// The date and size of the file at the path; false when nothing is there.
+bool FileDateAndSize(const std::string& path, CFAbsoluteTime* date, long long* size) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return false;
+    *date = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
+    *size = (long long)info.st_size;
+    return true;
+}
+
+constexpr DescType kPropDisplayPath = 'DPth';
+constexpr OSType kChangedOnDiskReload = 'rlod';
+constexpr OSType kChangedOnDiskKeep = 'keep';
+constexpr OSType kChangedOnDiskCompare = 'othr';
 
 }  // namespace
 
@@ -70,6 +90,9 @@ CFStringRef CopyBackupFileName(CFStringRef fileName) {
 CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromAutoSaveRecovery)
     : fFileType(fileType), fStoredAsDirectory(storedAsDirectory),
       fExcludedFromAutoSaveRecovery(excludedFromAutoSaveRecovery) {
+    fActivationObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+        const_cast<NSString*>(kMsgApplicationDidActivate), nullptr,
+        [this](NSNotification*) { ApplicationDidActivate(); });
     CFUUIDRef uuid = CFUUIDCreate(nullptr);
     if (uuid) {
         fIdentifier = CFUUIDCreateString(nullptr, uuid);
@@ -78,6 +101,11 @@ CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromA
 }
 
 CDocument::~CDocument() {
+    StopWatchingActivation();
+    AnswerWaitingEvents();
+    fEditNotifiers.clear();
+    if (fDisplayPath)
+        CFRelease(fDisplayPath);
     delete fAutoSaveTimer;
     if (fIdentifier)
         CFRelease(fIdentifier);
@@ -86,6 +114,7 @@ CDocument::~CDocument() {
 }
 
 void CDocument::Finalize() {
+    StopWatchingActivation();
     delete fAutoSaveTimer;
     fAutoSaveTimer = nullptr;
     fTextStorage = nullptr;
@@ -108,7 +137,7 @@ void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     }
     ReadFileContents(file);
     BindToFileRecord(&file);
-    fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)file.GetURL()));
+    RecordFileOnDisk();
 }
 
 void CDocument::BindToFileRecord(const AEFileRecord* file) {
@@ -178,8 +207,8 @@ OSStatus CDocument::WriteDataFork(AEFileRecord&) { return errAEEventNotHandled; 
 
 OSStatus CDocument::AfterWrite(AEFileRecord&) { return noErr; }
 
-void CDocument::DidWriteFile(AEFileRecord& file, bool) {
-    fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)file.GetURL()));
+void CDocument::DidWriteFile(AEFileRecord&, bool) {
+    RecordFileOnDisk();
     fLastSavedTime = CFAbsoluteTimeGetCurrent();
 }
 
@@ -342,6 +371,7 @@ bool CDocument::Close(int savingOption, TAEServerEvent* event) {
     BroadcastMessageWithObject(kMsgDocumentClosing, this);
     DiscardAutoSave();
     fOpen = false;
+    AnswerWaitingEvents();
     return true;
 }
 
@@ -433,6 +463,8 @@ CFStringRef CDocument::CopyLocationString() const {
 CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
     if (shortened)
         *shortened = false;
+    if (fDisplayPath)
+        return (CFStringRef)CFRetain(fDisplayPath);
     if (!fHasFile)
         return CopyDisplayName();
     std::string path = PathOfURL((CFURLRef)fFile.GetURL());
@@ -447,6 +479,95 @@ CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
         }
     }
     return CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+}
+
+NSURL* CDocument::GetFileURL() { return fHasFile ? fFile.GetURL() : nullptr; }
+
+CFStringRef CDocument::CopyTitle() { return CopyDisplayName(); }
+
+bool CDocument::HasUniqueName() {
+    CFStringRef name = CopyDisplayName();
+    MAEDocManager* manager = MAEDocManager::Get();
+    bool unique = name && CFStringGetLength(name) > 0 && (!manager || manager->IsDisplayNameUnique(name));
+    if (name)
+        CFRelease(name);
+    return unique;
+}
+
+DescType CDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                                    AETypeList* requested) {
+    if (prop != kPropDisplayPath)
+        return MAEDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+    CFStringRef path = CopyDisplayPath(-1, nullptr);
+    std::string utf8 = UTF8(path);
+    if (path)
+        CFRelease(path);
+    return out.SetData(utf8.data(), Size(utf8.size()), typeUTF8Text);
+}
+
+bool CDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (prop != kPropDisplayPath)
+        return MAEDocument::SetProperty(prop, value, flags, context);
+    CFStringRef path = CAEDesc::Over(value).CopyCFString(flags);
+    SetDisplayPath(path && CFStringGetLength(path) > 0 ? path : nullptr);
+    if (path)
+        CFRelease(path);
+    return true;
+}
+
+void CDocument::SetDisplayPath(CFStringRef path) {
+    if (path)
+        CFRetain(path);
+    if (fDisplayPath)
+        CFRelease(fDisplayPath);
+    fDisplayPath = path;
+    BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
+}
+
+void CDocument::AddWaitingEvent(TAEServerEvent* event) {
+    if (!event || event->IsSuspended() || event->IsFinished())
+        return;
+    const AppleEvent& appleEvent = event->GetEvent();
+    if (!CAERecord::Over(appleEvent).GetBoolean('Wait', false, kAEFlagQuiet | kAEFlagCoercionQuiet))
+        return;
+    DescType type = typeNull;
+    Size size = 0;
+    if (AESizeOfAttribute(&appleEvent, 'repp', &type, &size) != noErr)
+        return;
+    try {
+        event->Suspend();
+    } catch (const Exception& e) {
+        NSLog(NSSTR("An open request could not be held until its document closes (%d)."), int(e.GetOSStatus()));
+        return;
+    }
+    fWaitingEvents.push_back(SmartPtr<TAEServerEvent>(event));
+}
+
+bool CDocument::ApplyPropertyRecord(AEValue* properties) {
+    if (!properties)
+        return false;
+    CAETempDesc record;
+    properties->GetData(record, typeWildCard, kAEFlagQuiet | kAEFlagCoercionQuiet, nullptr);
+    if (record.GetType() != typeAERecord)
+        return false;
+    return SetProperty(pAll, record, kAEFlagFromScript, nullptr);
+}
+
+void CDocument::AnswerWaitingEvents() {
+    std::vector<SmartPtr<TAEServerEvent>> waiting = std::move(fWaitingEvents);
+    fWaitingEvents.clear();
+    for (SmartPtr<TAEServerEvent>& event : waiting) {
+        try {
+            event->Finish();
+        } catch (const Exception& e) {
+            NSLog(NSSTR("A held open request could not be answered (%d)."), int(e.GetOSStatus()));
+        }
+    }
+}
+
+void CDocument::AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier) {
+    if (notifier)
+        fEditNotifiers.push_back(std::move(notifier));
 }
 
 void CDocument::SetUntitledName(CFStringRef name) {
@@ -580,6 +701,127 @@ void CDocument::SetSynthetic(bool synthetic) {
     BroadcastMessageWithObject(kMsgDocumentSyntheticFlagDidChange, this);
 }
 
+// --- The file on disk ------------------------------------------------------------------------------
+
+void CDocument::RecordFileOnDisk() {
+    std::string path = fHasFile ? PathOfURL((CFURLRef)fFile.GetURL()) : std::string();
+    if (!FileDateAndSize(path, &fRecordedModificationDate, &fRecordedFileSize)) {
+        fRecordedModificationDate = 0;
+        fRecordedFileSize = -1;
+        fRecordedDigest.clear();
+        return;
+    }
+    fRecordedDigest = DigestOfFile(path);
+    fReportedMissingFile = false;
+}
+
+OSStatus CDocument::CheckFileOnDisk() {
+    if (!fHasFile || !fOpen || fCheckingFileOnDisk)
+        return noErr;
+    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    CFAbsoluteTime date = 0;
+    long long size = 0;
+    if (!FileDateAndSize(path, &date, &size)) {
+        // The document keeps its text; it is never read as an empty file.
+        if (!fReportedMissingFile) {
+            fReportedMissingFile = true;
+            BroadcastMessageWithObject(kMsgDocumentDiskFileChanged, this);
+        }
+        return fnfErr;
+    }
+    if (fReportedMissingFile) {
+        fReportedMissingFile = false;
+        BroadcastMessageWithObject(kMsgDocumentDiskFileChanged, this);
+    }
+    if (date == fRecordedModificationDate && size == fRecordedFileSize)
+        return noErr;
+    std::string digest = DigestOfFile(path);
+    if (!digest.empty() && digest == fRecordedDigest) {
+        RecordFileOnDisk();  // touched, same bytes
+        return noErr;
+    }
+    if (!IsDirty() && RevertsWithoutAsking())
+        return SheetEnded(kChangedOnDiskReload);
+
+    fCheckingFileOnDisk = true;
+    CFStringRef name = CopyDisplayName();
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::sheet;
+    question.title = "The file of the document \u201C" + UTF8(name) + "\u201D has been changed by another application.";
+    question.informativeText = IsDirty() ? "The document has unsaved changes. Reload the file and lose them, keep "
+                                           "this version, or compare the two?"
+                                         : "Reload the file, keep this version, or compare the two?";
+    question.buttons = {"Reload", "Keep This Version", "Compare"};
+    question.cancelButton = 1;
+    question.caution = IsDirty();
+    if (name)
+        CFRelease(name);
+    int answer = AskModalQuestion(question);
+    fCheckingFileOnDisk = false;
+    switch (answer) {
+        case 0:
+            return SheetEnded(kChangedOnDiskReload);
+        case 2:
+            return SheetEnded(kChangedOnDiskCompare);
+        default:
+            return SheetEnded(kChangedOnDiskKeep);
+    }
+}
+
+OSStatus CDocument::SheetEnded(OSType answer) {
+    switch (answer) {
+        case kChangedOnDiskReload:
+            try {
+                ReloadFromFile();
+            } catch (const Exception& e) {
+                return e.GetOSStatus();
+            }
+            RecordFileOnDisk();
+            SetDirty(false);
+            SetModified(false);
+            BroadcastMessageWithObject(kMsgDocumentReverted, this);
+            return noErr;
+        case kChangedOnDiskKeep:
+            // The document now differs from its file: a close asks, a save writes it.
+            RecordFileOnDisk();
+            SetDirty(true);
+            return noErr;
+        case kChangedOnDiskCompare:
+            return CompareWithDiskFile();
+        default:
+            return paramErr;
+    }
+}
+
+OSStatus CDocument::CompareWithDiskFile() { return errAEEventNotHandled; }
+
+void CDocument::ApplicationDidActivate() {
+    if (!PreferenceOn(CFSTR("WatchDocumentsOnDisk")))
+        return;
+    bool wasReported = fReportedMissingFile;
+    OSStatus status = CheckFileOnDisk();
+    if (status == fnfErr && !wasReported) {
+        CFStringRef name = CopyDisplayName();
+        ModalQuestion notice;
+        notice.kind = ModalQuestion::Kind::notice;
+        notice.title = "The file of the document \u201C" + UTF8(name) + "\u201D has been moved or deleted.";
+        notice.informativeText = "The document keeps its text; save it to write the file again.";
+        notice.buttons = {"OK"};
+        if (name)
+            CFRelease(name);
+        AskModalQuestion(notice);
+    } else if (status != noErr && status != fnfErr) {
+        NSLog(NSSTR("The file of a document could not be checked (%d)."), int(status));
+    }
+}
+
+void CDocument::StopWatchingActivation() {
+    if (fActivationObserver) {
+        NSNotificationCenter::defaultCenter()->removeObserver(fActivationObserver);
+        fActivationObserver = nullptr;
+    }
+}
+
 // --- Auto-save ----------------------------------------------------------------------------------------
 
 bool CDocument::FillAutoSaveRecord(AutoSaveRecord&) { return false; }
@@ -624,7 +866,7 @@ void CDocument::RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRe
             AEFileRecord file((NSURL*)url);
             CFRelease(url);
             BindToFileRecord(&file);
-            fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)fFile.GetURL()));
+            RecordFileOnDisk();
             return;
         }
     }

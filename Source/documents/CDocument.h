@@ -28,6 +28,10 @@
 #include "scripting/MAEDocument.h"
 #include "textengine/CTextStorage.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 // The parameter of "DocumentSaved".
 struct DocumentSaveRecord {
     UInt8 gaveNewFile;   // the save bound the document to another file
@@ -38,6 +42,9 @@ struct DocumentSaveRecord {
 // The name the backup of a file gets, and its marking attribute.
 CFStringRef CopyBackupFileName(CFStringRef fileName);  // "<name>~" (+1)
 extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBackupData"
+
+class CEditNotifier;
+class TAEServerEvent;
 
 class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
@@ -79,6 +86,26 @@ public:
     // Style 0: the path with "~" for the home folder; -1: the full path. The
     // display name without a file.
     CFStringRef CopyDisplayPath(int style, bool* shortened);
+    // The file's URL (autoreleased), nil without one.
+    virtual NSURL* GetFileURL();
+    // The title windows and lists show (+1): the display name.
+    CFStringRef CopyTitle();
+    // No other registered document has the same display name, case aside (false for an empty name).
+    bool HasUniqueName();
+    // The path shown for the document in place of its file's ('DPth'; null: the file's).
+    void SetDisplayPath(CFStringRef path);
+    CFStringRef GetDisplayPath() const { return fDisplayPath; }
+    // An open event that carries 'Wait' true and a reply port ('repp'
+    // attribute) is held (suspended) and answered when the document closes or
+    // goes; any other event, or none, is left as it is.
+    void AddWaitingEvent(TAEServerEvent* event);
+    int CountWaitingEvents() const { return int(fWaitingEvents.size()); }
+    // Applies a record of properties given with an open request (its values
+    // set as 'pALL' would set them); false for none or a value that is not a
+    // record. Raises what a property refuses.
+    bool ApplyPropertyRecord(AEValue* properties);
+    // Keeps an edit notifier for as long as the document lives.
+    void AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier);
     CFStringRef GetIdentifier() const { return fIdentifier; }
     // The file reference record of the document's file (+1), "-unsaved-"
     // for a document without one; null with *err when the file is gone.
@@ -127,6 +154,22 @@ public:
     virtual void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
+    // --- The file on disk.
+    // Compares the file with what was recorded when the document read or
+    // saved it (modification date and size; a file touched but not changed,
+    // same bytes, is only recorded again). A changed file is reloaded at once
+    // when the document is clean and reverts without asking; otherwise the
+    // 'ModD' question asks: reload, keep this version, or compare. Answers 0,
+    // -43 when the file is gone (reported, the document keeps its text), or
+    // the status of the answer taken. Nothing to check without a file.
+    OSStatus CheckFileOnDisk();
+    // The answer to the changed-on-disk question: 'rlod' reloads the file,
+    // 'keep' keeps the document's text (it becomes changed against the file),
+    // 'othr' compares the two (CompareWithDiskFile).
+    OSStatus SheetEnded(OSType answer);
+    // Compares the document with its file; not available yet (-1708).
+    virtual OSStatus CompareWithDiskFile();
+
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
@@ -140,6 +183,10 @@ public:
     CFStringRef CopyDefaultSaveName() override;
     CFURLRef CopyDefaultSaveDirectory() override;
     CFTypeRef GetDescriptiveName() override;
+    // 'DPth': the display path as UTF-8 text (the file's path when none was set); setting empty text clears it.
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
 
 protected:
     CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromAutoSaveRecovery);
@@ -160,6 +207,10 @@ protected:
 private:
     OSStatus MakeBackupIfDue(const AEFileRecord& file);
     OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
+    // Notes the bound file's date, size and digest as the document knows it.
+    void RecordFileOnDisk();
+    void ApplicationDidActivate();
+    void StopWatchingActivation();
 
     OSType fFileType;
     bool fStoredAsDirectory;
@@ -180,5 +231,14 @@ private:
     bool fBackupMade = false;
     CFAbsoluteTime fLastSavedTime = 0;
     CFAbsoluteTime fRecordedModificationDate = 0;
+    long long fRecordedFileSize = -1;
+    std::string fRecordedDigest;
+    bool fReportedMissingFile = false;
+    bool fCheckingFileOnDisk = false;
+    NSObject* fActivationObserver = nullptr;
+    CFStringRef fDisplayPath = nullptr;
+    std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
+    std::vector<SmartPtr<TAEServerEvent>> fWaitingEvents;
+    void AnswerWaitingEvents();
     CTimer* fAutoSaveTimer = nullptr;
 };

@@ -351,3 +351,21 @@ TEST_F(DocumentRegistry, ADocumentWithAFileIsNamedByItsFileURL) {
     EXPECT_TRUE(URLIsWindowURL(windowURL));
     CFRelease(windowURL);
 }
+
+TEST_F(DocumentRegistry, ANameIsUniqueUntilAnotherOpenDocumentHasIt) {
+    SmartPtr<CZendrelTextDocument> first = Untitled("report");
+    SmartPtr<CZendrelTextDocument> second = Untitled("report");
+    manager.RegisterDocument(first.Get());
+    EXPECT_TRUE(first->HasUniqueName());
+    manager.RegisterDocument(second.Get());
+    EXPECT_FALSE(first->HasUniqueName());
+    EXPECT_FALSE(second->HasUniqueName());
+    second->SetUntitledName(CFSTR("report 2"));
+    EXPECT_TRUE(first->HasUniqueName());
+    CFStringRef title = second->CopyTitle();
+    EXPECT_EQ("report 2", CFStringGetUTF8(title));
+    CFRelease(title);
+    EXPECT_EQ(nullptr, second->GetFileURL());
+    manager._UnregisterDocument(first.Get());
+    manager._UnregisterDocument(second.Get());
+}
