@@ -1,8 +1,18 @@
 #include "windows/CWindow.h"
 
 #include "HIToolbox/HIView.h"
+#include "documents/CDocument.h"
 
-CWindow::CWindow() : fViewManager(this) {}
+#include <atomic>
+
+namespace {
+UInt32 NextWindowSerial() {
+    static std::atomic<UInt32> serial{0};
+    return ++serial;
+}
+}  // namespace
+
+CWindow::CWindow() : fViewManager(this), fUniqueID(NextWindowSerial()) {}
 
 CWindow::~CWindow() { Dispose(); }
 
@@ -63,4 +73,39 @@ Rect CWindow::GetContentBounds() const {
 void CWindow::Select() {
     if (fWindowRef)
         SelectWindow(fWindowRef);
+}
+
+void CWindow::Hide() {
+    if (fWindowRef)
+        HideWindow(fWindowRef);
+}
+
+CDocument* CWindow::GetCurrentDocument() {
+    CDocument* document = fCurrentDocument.Get();
+    if (document)
+        document->Retain();
+    return document;
+}
+
+void CWindow::SetCurrentDocument(CDocument* document) { fCurrentDocument = document; }
+
+CFStringRef CWindow::CopyMenuTitle() {
+    CFStringRef title = nullptr;
+    if (fWindowRef && CopyWindowTitleAsCFString(fWindowRef, &title) != noErr)
+        title = nullptr;
+    return title;
+}
+
+bool CWindow::IsDirty() { return fCurrentDocument && fCurrentDocument->IsDirty(); }
+
+long CWindow::CountDocumentsOfClass(OSType docClass) {
+    if (!fCurrentDocument)
+        return 0;
+    return docClass == '****' || fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
+}
+
+SmartPtr<MAEDocument> CWindow::GetDocument(OSType docClass, long index) {
+    if (index != 1 || CountDocumentsOfClass(docClass) == 0)
+        return SmartPtr<MAEDocument>();
+    return SmartPtr<MAEDocument>(fCurrentDocument.Get());
 }

@@ -5,7 +5,11 @@
 
 #include "HIToolbox/MacWindows.h"
 #include "foundation/Rect.h"
+#include "foundation/SmartPtr.h"
 #include "windows/CViewManager.h"
+
+class CDocument;
+class MAEDocument;
 
 class CWindow {
 public:
@@ -38,10 +42,36 @@ public:
     // Brings the window to the front and makes it active.
     virtual void Select();
 
+    // --- What the window manager and the Window menu read of a window.
+    // The creation serial (from 1, never reused while the process runs).
+    UInt32 GetUniqueID() const { return fUniqueID; }
+    virtual OSType GetWindowKind() { return 'cwin'; }
+    virtual OSType GetPositionKey() { return 0; }
+    virtual void Hide();
+    // Retained (+1) or null.
+    virtual CDocument* GetCurrentDocument();
+    virtual void SetCurrentDocument(CDocument* document);
+    // +1 or null: the window's title.
+    virtual CFStringRef CopyMenuTitle();
+    virtual bool ListsDocumentInWindowMenu() { return fCurrentDocument.Get() != nullptr; }
+    virtual bool CanShowDocument(CDocument*) { return true; }
+    // Project windows list their documents as children in the Window menu.
+    bool ListsDocumentsAsMenuChildren() const { return fDocumentsAsMenuChildren; }
+    void SetListsDocumentsAsMenuChildren(bool children) { fDocumentsAsMenuChildren = children; }
+    // The current document has unsaved changes.
+    virtual bool IsDirty();
+    // The window's documents of the class ('****' all): the current one here.
+    virtual long CountDocumentsOfClass(OSType docClass);
+    // index from 1; null outside.
+    virtual SmartPtr<MAEDocument> GetDocument(OSType docClass, long index);
+
 private:
     static OSStatus KeyHandler(EventHandlerCallRef, EventRef event, void* userData);
 
     WindowRef fWindowRef = nullptr;
     CViewManager fViewManager;
     bool fOpened = false;
+    UInt32 fUniqueID;
+    SmartPtr<CDocument> fCurrentDocument;
+    bool fDocumentsAsMenuChildren = false;
 };
