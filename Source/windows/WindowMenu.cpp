@@ -284,7 +284,7 @@ OSStatus WindowMenuItemHelpTagCallback(MenuRef menu, MenuItemIndex item, const Q
         SmartPtr<CDocument> current = AdoptDocument(window ? window->GetCurrentDocument() : nullptr);
         if (current)
             text = AdoptString(current->CopyLocationString());
-        else if (window)
+        if (!text && window)
             text = AdoptString(window->CopyMenuTitle());
     }
     if (!text)
