@@ -14,7 +14,13 @@
 #include "windows/CWindowManager.h"
 #include "windows/WindowMenu.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -510,6 +516,43 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     EXPECT_EQ(kWindowMenuPropertySizeErr, GetWindowMenuItemShowsHelpTag(menu, item, &shows));
     ASSERT_EQ(noErr, WindowMenuItemHelpTagCallback(menu, item, bounds, kHMSupplyContent, &provided, &content));
     EXPECT_EQ(kHMContentNotProvided, provided);
+}
+
+TEST_F(WindowManagerTest, SameFileNamesInTwoFoldersShowTheirPaths) {
+    std::filesystem::path home = std::getenv("HOME");
+    std::filesystem::path left = home / "left", right = home / "right";
+    std::filesystem::create_directories(left);
+    std::filesystem::create_directories(right);
+    std::ofstream(left / "notes.txt") << "left\n";
+    std::ofstream(right / "notes.txt") << "right\n";
+    for (const auto& [folder, title] : {std::pair{left, "notes.txt"}, std::pair{right, "notes.txt"}}) {
+        SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+        std::string path = (folder / "notes.txt").string();
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                               CFIndex(path.size()), false);
+        AEFileRecord file((NSURL*)url);
+        document->OpenFromFile(file, nullptr);
+        CFRelease(url);
+        manager->RegisterDocument(document.Get());
+        documents.push_back(document);
+        Open(title)->AddDocument(document.Get());
+    }
+    EXPECT_EQ((std::vector<std::string>{"-", "~/left/notes.txt", "~/right/notes.txt"}), WindowItems());
+    MenuItemIndex item = ItemNamed(menu, "~/left/notes.txt");
+    HMHelpContentRec content;
+    HMContentProvidedType provided = kHMContentNotProvided;
+    ASSERT_EQ(noErr, WindowMenuItemHelpTagCallback(menu, item, QDRect{}, kHMSupplyContent, &provided, &content));
+    ASSERT_EQ(kHMContentProvided, provided);
+    EXPECT_EQ("~/left/notes.txt", Text(content.content[0].tagCFString));
+    WindowMenuItemHelpTagCallback(menu, item, QDRect{}, kHMDisposeContent, &provided, &content);
+
+    // With full paths asked for, a unique name shows its path too.
+    Close(windows.back().get());
+    manager->_UnregisterDocument(documents.back().Get());
+    SetPref("Display_FullPathInWindowMenu", true);
+    EXPECT_EQ((std::vector<std::string>{"-", "~/left/notes.txt"}), WindowItems());
+    SetPref("Display_FullPathInWindowMenu", false);
+    EXPECT_EQ((std::vector<std::string>{"-", "notes.txt"}), WindowItems());
 }
 
 TEST_F(WindowManagerTest, SelectingEntriesByPosition) {
