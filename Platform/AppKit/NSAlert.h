@@ -3,6 +3,9 @@
 // tests answer it and display-less runs take its default.
 
 #include "CoreFoundation/CFString.h"
+#include "HIToolbox/MacWindows.h"
+
+#include <functional>
 
 #include <vector>
 
@@ -50,6 +53,26 @@ public:
 
     NSModalResponse runModal();
 
+    // The buttons in the order added. Each answers a tag (by default
+    // NSAlertFirstButtonReturn + its index); a transparent button is not shown
+    // but is what dismissing the alert (Escape) presses.
+    NSInteger buttonCount() const { return NSInteger(fButtons.size()); }
+    NSString* buttonTitleAt(NSInteger index) const;
+    void setTagOfButtonAt(NSInteger index, NSInteger tag);
+    NSInteger tagOfButtonAt(NSInteger index) const;
+    void setTransparentButtonAt(NSInteger index, bool transparent);
+    bool isTransparentButtonAt(NSInteger index) const;
+
+    // Runs the alert as a sheet on the window: returns at once, asks the
+    // window-modal question on the next turn of the main loop and calls the
+    // handler with the tag of the pressed button. The alert and the window
+    // stay alive until the handler has run; the window counts the sheet as
+    // attached until orderOutSheet (or the end of the handler).
+    void beginSheetModalForWindow(WindowRef window, std::function<void(NSModalResponse)> handler);
+    // Takes the sheet off its window (nothing when it is not up).
+    void orderOutSheet();
+    bool isSheetVisible() const { return fSheetWindow != nullptr; }
+
 protected:
     ~NSAlert() override;
 
@@ -59,4 +82,7 @@ private:
     std::vector<NSString*> fButtons;
     NSAlertStyle fStyle = NSAlertStyleWarning;
     bool fClassic = false;
+    std::vector<NSInteger> fTags;
+    std::vector<bool> fTransparent;
+    WindowRef fSheetWindow = nullptr;  // retained while the sheet is up
 };

@@ -39,18 +39,15 @@ SInt16 ClampToQD(CGFloat value) {
 // Handlers of windows. A window's handlers are bound to a token stored in the
 // window, so that a later window at the same address does not inherit them.
 
-struct TrackingEntry {
-    DragTrackingHandlerUPP handler;
+// One installed handler: for a window (checked by its token) or for all (null).
+template <class Handler> struct HandlerEntry {
+    Handler handler;
     WindowRef window;
     UInt64 token;
     void* refcon;
 };
-struct ReceiveEntry {
-    DragReceiveHandlerUPP handler;
-    WindowRef window;
-    UInt64 token;
-    void* refcon;
-};
+using TrackingEntry = HandlerEntry<DragTrackingHandlerUPP>;
+using ReceiveEntry = HandlerEntry<DragReceiveHandlerUPP>;
 
 std::vector<TrackingEntry>& TrackingHandlers() {
     static std::vector<TrackingEntry> handlers;
@@ -511,50 +508,48 @@ OSStatus GetDragPasteboard(DragRef drag, PasteboardRef* outPasteboard) {
 // ---------------------------------------------------------------------------
 // Handlers
 
-OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refcon) {
+namespace {
+
+template <class Handler>
+OSErr InstallHandlerEntry(std::vector<HandlerEntry<Handler>>& handlers, Handler handler, WindowRef window,
+                          void* refcon) {
     if (!handler || (window && !IsValidWindowPtr(window)))
         return paramErr;
-    auto& handlers = TrackingHandlers();
     PruneDeadEntries(handlers);
     const UInt64 token = WindowToken(window, true);
-    for (const TrackingEntry& entry : handlers)
+    for (const auto& entry : handlers)
         if (entry.handler == handler && entry.window == window)
             return duplicateHandlerErr;
-    handlers.push_back(TrackingEntry{handler, window, token, refcon});
+    handlers.push_back(HandlerEntry<Handler>{handler, window, token, refcon});
     if (window)
         WatchWindowForToolkitDrags(window);
     return noErr;
+}
+
+template <class Handler>
+OSErr RemoveHandlerEntry(std::vector<HandlerEntry<Handler>>& handlers, Handler handler, WindowRef window) {
+    PruneDeadEntries(handlers);
+    const auto removed =
+        std::erase_if(handlers, [&](const auto& e) { return e.handler == handler && e.window == window; });
+    return removed ? OSErr(noErr) : OSErr(handlerNotFoundErr);
+}
+
+}  // namespace
+
+OSErr InstallTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window, void* refcon) {
+    return InstallHandlerEntry(TrackingHandlers(), handler, window, refcon);
 }
 
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window) {
-    auto& handlers = TrackingHandlers();
-    PruneDeadEntries(handlers);
-    const auto removed =
-        std::erase_if(handlers, [&](const TrackingEntry& e) { return e.handler == handler && e.window == window; });
-    return removed ? OSErr(noErr) : OSErr(handlerNotFoundErr);
+    return RemoveHandlerEntry(TrackingHandlers(), handler, window);
 }
 
 OSErr InstallReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window, void* refcon) {
-    if (!handler || (window && !IsValidWindowPtr(window)))
-        return paramErr;
-    auto& handlers = ReceiveHandlers();
-    PruneDeadEntries(handlers);
-    const UInt64 token = WindowToken(window, true);
-    for (const ReceiveEntry& entry : handlers)
-        if (entry.handler == handler && entry.window == window)
-            return duplicateHandlerErr;
-    handlers.push_back(ReceiveEntry{handler, window, token, refcon});
-    if (window)
-        WatchWindowForToolkitDrags(window);
-    return noErr;
+    return InstallHandlerEntry(ReceiveHandlers(), handler, window, refcon);
 }
 
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window) {
-    auto& handlers = ReceiveHandlers();
-    PruneDeadEntries(handlers);
-    const auto removed =
-        std::erase_if(handlers, [&](const ReceiveEntry& e) { return e.handler == handler && e.window == window; });
-    return removed ? OSErr(noErr) : OSErr(handlerNotFoundErr);
+    return RemoveHandlerEntry(ReceiveHandlers(), handler, window);
 }
 
 OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean enabled) {

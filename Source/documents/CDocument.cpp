@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFUUID.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/DocumentConfirmations.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -50,18 +51,6 @@ CFAbsoluteTime ModificationDateOf(const std::string& path) {
 }
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
-
-// The string-list item with the name put in for its "%@" (+1).
-std::string StringListText(SInt16 index, CFStringRef name) {
-    CFStringRef format = CFStringCreateFromStringListResource(nullptr, kSaveChangesStringList, index);
-    std::string text = UTF8(format);
-    if (format)
-        CFRelease(format);
-    size_t at = text.find("%@");
-    if (at != std::string::npos)
-        text.replace(at, 2, UTF8(name));
-    return text;
-}
 
 bool PreferenceOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
@@ -275,20 +264,14 @@ int CDocument::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {
     if (savingOption == kAESaveOptionSave)
         return kAEAnswerSave;
     CFStringRef name = CopyDisplayName();
-    ModalQuestion question;
-    question.kind = ModalQuestion::Kind::sheet;
-    question.title = StringListText(1, name);
-    question.informativeText = StringListText(2, name);
-    question.buttons = {"Save", "Don\u2019t Save", "Cancel"};
-    question.defaultButton = 0;
-    question.cancelButton = 2;
-    question.caution = true;
+    int answer = RunConfirmCloseAlert(kSaveChangesStringList, 1, kSaveChangesStringList, 2, name,
+                                      GetSheetParentWindow());
     if (name)
         CFRelease(name);
-    switch (AskModalQuestion(question)) {
-        case 0:
+    switch (answer) {
+        case kConfirmCloseSave:
             return kAEAnswerSave;
-        case 1:
+        case kConfirmCloseDontSave:
             return kAEAnswerDontSave;
         default:
             return kAEAnswerCancel;
@@ -618,6 +601,38 @@ OSStatus CDocument::AutoSave() {
 void CDocument::DiscardAutoSave() {
     if (fIdentifier && !fExcludedFromAutoSaveRecovery && AutoSaveFileURLForDocumentID(fIdentifier))
         RemoveAutoSaveRecoveryFile(fIdentifier);
+}
+
+NSURL* CDocument::GetAutoSaveRecoveryDataFolderURL() { return GetAutoSaveRecoveryDataFolder(true); }
+
+void CDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord&, CFStringRef) {
+    RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
+}
+
+void CDocument::RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRef identifier) {
+    if (identifier && IsValidAutoSaveDocumentID(identifier)) {
+        CFRetain(identifier);
+        if (fIdentifier)
+            CFRelease(fIdentifier);
+        fIdentifier = identifier;
+    }
+    FSRef ref;
+    CFTypeRef location = record.location.Get();
+    if (location && CFGetTypeID(location) == CFDictionaryGetTypeID() &&
+        ResolveFileReferenceRecord((CFDictionaryRef)location, 0, &ref) == noErr) {
+        if (CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref)) {
+            AEFileRecord file((NSURL*)url);
+            CFRelease(url);
+            BindToFileRecord(&file);
+            fRecordedModificationDate = ModificationDateOf(PathOfURL((CFURLRef)fFile.GetURL()));
+            return;
+        }
+    }
+    // The file is gone (or there never was one): the text comes back untitled, as it was named.
+    if (fHasFile)
+        MakeUntitled();
+    if (record.displayName)
+        SetUntitledName(record.displayName);
 }
 
 void CDocument::SetAutoSaveDelay(double seconds) { gAutoSaveDelay.store(seconds > 0 ? seconds : 30.0); }

@@ -118,6 +118,13 @@ public:
     // A changed document writes its recovery copy once it has been left
     // alone this long (seconds; 30 unless set).
     static void SetAutoSaveDelay(double seconds);
+    // The recovery folder's "Data" folder (autoreleased; made when missing),
+    // or nil when it cannot be had.
+    static NSURL* GetAutoSaveRecoveryDataFolderURL();
+    // Takes over what a recovery copy holds (the document becomes changed,
+    // bound to the record's file when it can be found); the copy's identifier
+    // becomes the document's. Raises; the base knows no contents (-1703).
+    virtual void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
     // --- Openable object.
@@ -143,6 +150,10 @@ protected:
 
     SmartPtr<CTextStorage> fTextStorage;
 
+    // Binds the document to the record's location when it names a file that
+    // can be found, else makes it untitled with the record's name, and takes
+    // the identifier.
+    void RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRef identifier);
     // Fills the recovery record; false when the document has nothing to keep.
     virtual bool FillAutoSaveRecord(AutoSaveRecord& record);
 

@@ -2,8 +2,11 @@
 
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
+#include "documents/EditorConfigDisplaySettings.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
+#include "documents/TextEncodingAttribute.h"
+#include "documents/TextEncodingMenus.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/CAERecord.h"
 #include "documents/TextEncodings.h"
@@ -289,6 +292,25 @@ OSType CTextDocument::GetFileTypeForFormat(UInt32 format) const {
     return SInt32(format & kTextFileKindMask) == kTextFileKindBinaryPropertyList ? OSType('plst') : OSType('TEXT');
 }
 
+// --- Encodings menu -------------------------------------------------------------------------
+
+OSStatus CTextDocument::BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
+                                               UInt32 current, const UInt32* hide) {
+    if (!menu)
+        return paramErr;
+    UInt16 count = CountMenuItems(menu);
+    if (afterItem < count)
+        if (OSStatus status = DeleteMenuItems(menu, MenuItemIndex(afterItem + 1), count - afterItem))
+            return status;
+    OSStatus status = noErr;
+    AppendEncodingMenuItems(menu, command, current, hide, &status);
+    return status;
+}
+
+bool CTextDocument::GetChosenMenuEncoding(MenuRef menu, MenuItemIndex item, UInt32* outEncoding) {
+    return GetEncodingOfMenuItem(menu, item, outEncoding);
+}
+
 // --- Reading --------------------------------------------------------------------------------
 
 void CTextDocument::ReadFileContents(const AEFileRecord& file) {
@@ -371,23 +393,22 @@ void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), manager->CopySelectionRanges(url));
     Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), manager->CopyFoldRanges(url));
     CFArrayRef markers = manager->CopyMarkers(url);
-    if (!markers)
-        return;
-    SInt32 length = fTextStorage->GetTextLength();
-    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
-        SInt32 start = 0;
-        SInt32 end = 0;
-        CFStringRef name = nullptr;
-        // Markers past the text (the file changed elsewhere) are dropped.
-        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
-            fTextStorage->AddMarker(start, end, name, false);
-    }
-    CFRelease(markers);
+    AddStoredMarkers(markers);
+    if (markers)
+        CFRelease(markers);
 }
 
 void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
-    if (view)
-        view->ApplyDocumentState(fStoredState, fStoredSelection, fStoredFolds);
+    if (!view)
+        return;
+    if (!HasFile()) {
+        view->ApplyDocumentState(fStoredState, nullptr, fStoredSelection, fStoredFolds);
+        return;
+    }
+    CAERecord settings;
+    settings.MakeRecord(0);
+    CollectEditorConfigDisplaySettings((CFURLRef)GetFileRecord().GetURL(), &settings);
+    view->ApplyDocumentState(fStoredState, settings.Ptr(), fStoredSelection, fStoredFolds);
 }
 
 void CTextDocument::StoreDocumentState() {
@@ -401,24 +422,14 @@ void CTextDocument::StoreDocumentState() {
             CFRelease(state);
         }
     }
-    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
-        SInt32 start = 0;
-        SInt32 end = 0;
-        CFStringRef name = nullptr;
-        if (!fTextStorage->GetMarker(i, &start, &end, &name))
-            continue;
-        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
-            CFArrayAppendValue(markers, marker);
-            CFRelease(marker);
-        }
-    }
-    if (markers) {
+    if (CFArrayRef markers = CopyStoredMarkers()) {
         if (CFArrayGetCount(markers) > 0)
             manager->SetMarkers(url, markers);
         else
             manager->RemoveMarkers(url);
         CFRelease(markers);
+    } else if (fTextStorage->CountMarkers() == 0) {
+        manager->RemoveMarkers(url);
     }
 }
 
@@ -454,8 +465,74 @@ bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
     record.displayName = name;
     if (name)
         CFRelease(name);
+    if (fActiveView) {
+        CFDictionaryRef state = fActiveView->CopyDocumentState();
+        record.state = state;
+        if (state)
+            CFRelease(state);
+    } else {
+        record.state = fStoredState;
+    }
+    record.selectionRanges = fStoredSelection;
+    record.foldRanges = fStoredFolds;
+    CFArrayRef markers = CopyStoredMarkers();
+    record.markers = markers;
+    if (markers)
+        CFRelease(markers);
     record.dirty = IsDirty();
     return true;
+}
+
+CFArrayRef CTextDocument::CopyStoredMarkers() const {
+    if (!fTextStorage || fTextStorage->CountMarkers() == 0)
+        return nullptr;
+    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        if (!fTextStorage->GetMarker(i, &start, &end, &name))
+            continue;
+        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
+            CFArrayAppendValue(markers, marker);
+            CFRelease(marker);
+        }
+    }
+    return markers;
+}
+
+void CTextDocument::AddStoredMarkers(CFArrayRef markers) {
+    if (!markers || !fTextStorage)
+        return;
+    SInt32 length = fTextStorage->GetTextLength();
+    for (CFIndex i = 0; i < CFArrayGetCount(markers); ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        CFStringRef name = nullptr;
+        // Markers past the text (the file changed elsewhere) are dropped.
+        if (GetStoredMarker(CFArrayGetValueAtIndex(markers, i), &start, &end, &name) && end <= length)
+            fTextStorage->AddMarker(start, end, name, false);
+    }
+}
+
+void CTextDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) {
+    if (!record.text || !fTextStorage)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (OSErr err = ReloadText(record.text))
+        RaiseOSErr(CODE_LOCATION, err);
+    fTextStorage->ClearUndo();
+    fTextEncoding = record.textEncoding;
+    fSaveFormat = record.format;
+    if (record.lineBreaks >= kLineBreakStyleCR && record.lineBreaks <= kLineBreakStyleUnicode)
+        fLineBreakStyle = record.lineBreaks;
+    if (record.language != 0 || record.explicitLanguage)
+        fTextStorage->SetLanguage(record.language, record.explicitLanguage);
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), CFRetainIfNotNull(record.state.Get()));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), CFRetainIfNotNull(record.selectionRanges.Get()));
+    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), CFRetainIfNotNull(record.foldRanges.Get()));
+    AddStoredMarkers(record.markers);
+    RestoreAutoSaveIdentity(record, identifier);
+    SetDirty(true);
 }
 
 // --- Writing --------------------------------------------------------------------------------
@@ -480,5 +557,8 @@ OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
     if (status == noErr)
         status = WriteTextToURL(units, long(length), fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
     CFRelease(converted);
+    FSRef written;
+    if (status == noErr && CFURLGetFSRef((CFURLRef)file.GetURL(), &written))
+        UpdateTextEncodingAttributeAfterWrite(&written, fSaveFormat, fTextEncoding);
     return status;
 }

@@ -11,6 +11,7 @@
 // announced by "TextDocumentWillReload" (parameter: the new text) and
 // "TextDocumentDidReload".
 
+#include "HIToolbox/Menus.h"
 #include "documents/CDocument.h"
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
@@ -44,12 +45,21 @@ public:
     void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
     // Reads the document's file again in the encoding; clean documents with a file only (-50 otherwise).
     OSStatus ReopenWithEncoding(UInt32 encoding);
+    // The encodings menu of text documents: the items after afterItem are
+    // replaced by the enabled encodings (those of the hide list, ended by
+    // 0xFFFF, left out; null for none), each with the command; the current
+    // encoding is checked. -50 for a null menu.
+    static OSStatus BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
+                                           UInt32 current, const UInt32* hide);
+    // The encoding a chosen item of that menu names; false for another item.
+    static bool GetChosenMenuEncoding(MenuRef menu, MenuItemIndex item, UInt32* outEncoding);
     // Replaces the text, announced as a reload.
     OSErr ReloadText(CFStringRef text);
 
     // The state kept for the file (settings, selection, folds), read when
     // the document was opened, handed to a view when it shows the document:
-    // DocumentTextView::ApplyDocumentState. Markers go straight into the text.
+    // DocumentTextView::ApplyDocumentState, with the EditorConfig settings of
+    // the file's location. Markers go straight into the text.
     void ApplyStoredStateToView(DocumentTextView* view);
     // Stores the view's state and the markers for the file (when
     // "SaveDocumentState" is on); done after every save.
@@ -59,6 +69,7 @@ public:
     DocumentTextView* GetActiveView() const { return fActiveView; }
 
     void OpenFromFile(AEFileRecord& file, TAEServerEvent* event) override;
+    void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     void ReadFileContents(const AEFileRecord& file) override;
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
@@ -81,6 +92,10 @@ protected:
     void Initialize() override;
     void ReloadFromFile() override;
     bool FillAutoSaveRecord(AutoSaveRecord& record) override;
+    // The markers in their stored form (+1), null when there are none.
+    CFArrayRef CopyStoredMarkers() const;
+    // Adds stored markers that fit the text.
+    void AddStoredMarkers(CFArrayRef markers);
 
 private:
     UInt32 fTextEncoding = kPseudoEncodingForUTF8;

@@ -4,6 +4,7 @@
 // views only through this interface.
 
 #include "CoreFoundation/CFArray.h"
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFDictionary.h"
 
 class CRangeList;
@@ -20,9 +21,13 @@ public:
     virtual CTextStorage* GetTextStorage() = 0;
     // out := the ranges of the view's selection (one range for a plain one).
     virtual OSErr CopySelectionRanges(CRangeList& out) = 0;
-    // Applies a document's saved settings (null when none), then the
-    // selection and fold ranges (arrays of {start, length}; null when none).
-    virtual void ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionRanges, CFArrayRef foldRanges) = 0;
+    // Applies a document's saved settings (null when none), over them the
+    // settings of its location (a display-properties record of the
+    // EditorConfig settings, documents/EditorConfigDisplaySettings.h; null
+    // for a document without a file), then the selection and fold ranges
+    // (arrays of {start, length}; null when none).
+    virtual void ApplyDocumentState(CFDictionaryRef state, const AERecord* locationSettings,
+                                    CFArrayRef selectionRanges, CFArrayRef foldRanges) = 0;
     // The view's settings as a document state dictionary (+1), or null.
     virtual CFDictionaryRef CopyDocumentState() = 0;
 };

@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "documents/DeclaredEncodingGuess.h"
 #include "documents/TextEncodings.h"
+#include "documents/TextEncodingAttribute.h"
 #include "documents/XQEditorConfig.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/DocumentTextServices.h"
@@ -139,23 +140,21 @@ bool IsUTF16Form(UInt32 encoding) {
            converter == kTextEncodingUnicodeDefault;
 }
 
-// "name;number" (either part may be missing) -> the encoding.
+// The attribute records the converter's Unicode forms; a file that got this
+// far has no byte-order mark, so they are read as the forms without one.
 UInt32 EncodingFromAttribute(CFURLRef url) {
-    OSStatus err = noErr;
-    ObjectRef<CFDataRef> value = Adopt(CFURLCopyExtendedAttribute(url, true, CFSTR("com.apple.TextEncoding"), &err));
-    if (!value)
-        return kNoTextEncoding;
-    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(value)), static_cast<size_t>(CFDataGetLength(value)));
-    size_t semicolon = text.find(';');
-    if (semicolon != std::string::npos) {
-        std::string number = text.substr(semicolon + 1);
-        char* end = nullptr;
-        unsigned long parsed = std::strtoul(number.c_str(), &end, 10);
-        if (!number.empty() && end && *end == '\0' && parsed <= UINT32_MAX)
-            return static_cast<UInt32>(parsed);
+    TextEncoding encoding = kNoTextEncoding;
+    ReadTextEncodingAttribute(const_cast<NSURL*>(reinterpret_cast<const NSURL*>(url)), &encoding);
+    switch (encoding) {
+        case kTextEncodingUTF8:
+            return kPseudoEncodingUTF8;
+        case kTextEncodingUTF16BE:
+            return kPseudoEncodingUTF16;
+        case kTextEncodingUTF16LE:
+            return kPseudoEncodingUTF16LE;
+        default:
+            return encoding;
     }
-    ObjectRef<CFStringRef> name = Adopt(CFStringCreateWithUTF8(text.substr(0, semicolon)));
-    return TextEncodingFromIANACharsetName(name, 0);
 }
 
 UInt32 EncodingFromEditorConfig(CFURLRef url) {

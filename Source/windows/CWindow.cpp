@@ -1,111 +1,829 @@
 #include "windows/CWindow.h"
 
+#include "CoreFoundation/CFBundle.h"
+#include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/WindowProperties.h"
+#include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
+#include "documents/MAEDocManager.h"
+#include "Foundation/NSException.h"
+#include "controls/WindowContentCoordinates.h"
+#include "foundation/AppIdentity.h"
+#include "foundation/Backtrace.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exception.h"
+#include "foundation/PreferenceQueries.h"
+#include "scripting/TAEList.h"
 
-#include <atomic>
+#include <algorithm>
+#include <vector>
 
 namespace {
-UInt32 NextWindowSerial() {
-    static std::atomic<UInt32> serial{0};
-    return ++serial;
+
+constexpr OSType kAnyClass = '****';
+constexpr OSStatus kUserCanceled = -128;
+
+// Every window object alive, in the order made (main thread only).
+std::vector<CWindow*>& LiveWindows() {
+    static std::vector<CWindow*> windows;
+    return windows;
 }
+
+CBroadcaster* gGlobalWindowBroadcaster = nullptr;
+
+bool ShowsDocument(CWindow* window, MAEDocument* document, OSType windowClass) {
+    if (windowClass != kAnyClass && !window->IsKindOfClass(windowClass))
+        return false;
+    const long count = window->CountDocumentsOfClass(kAnyClass);
+    for (long index = 1; index <= count; ++index)
+        if (window->GetDocument(kAnyClass, index).Get() == document)
+            return true;
+    return false;
+}
+
+// Documents find their windows among the live window objects.
+long CountWindowsOfDocument(MAEDocument* document, OSType windowClass) {
+    long count = 0;
+    for (CWindow* window : LiveWindows())
+        count += ShowsDocument(window, document, windowClass) ? 1 : 0;
+    return count;
+}
+
+SmartPtr<AEValue> GetNthWindowOfDocument(MAEDocument* document, OSType windowClass, long n) {
+    for (CWindow* window : LiveWindows())
+        if (ShowsDocument(window, document, windowClass) && --n == 0)
+            return SmartPtr<AEValue>(window);
+    return {};
+}
+
+void InstallDocumentWindowDirectory() {
+    static const bool installed = [] {
+        DocumentWindowDirectory directory;
+        directory.countWindows = CountWindowsOfDocument;
+        directory.getNthWindow = GetNthWindowOfDocument;
+        SetDocumentWindowDirectory(directory);
+        SetSheetWindowResolver([](AEValue* value) { return dynamic_cast<CWindow*>(value); });
+        return true;
+    }();
+    (void)installed;
+}
+
+// Through the document manager when there is one, so that it forgets the document.
+bool CloseDocument(CDocument* document, int savingOption, TAEServerEvent* event) {
+    if (MAEDocManager* manager = MAEDocManager::Get())
+        return manager->CloseDocument(document, savingOption, event);
+    SmartPtr<CDocument> held(document);
+    return document->Close(savingOption, event);
+}
+
+bool IsInMultipleWindows(CDocument* document) { return CountWindowsOfDocument(document, kAnyClass) >= 2; }
+
+void ReleaseCF(CFTypeRef& object) {
+    if (object)
+        CFRelease(object);
+    object = nullptr;
+}
+
+// Restores the flag on every way out of a scope.
+class StFlag {
+public:
+    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
+    ~StFlag() { fFlag = fSaved; }
+    StFlag(const StFlag&) = delete;
+    StFlag& operator=(const StFlag&) = delete;
+
+private:
+    bool& fFlag;
+    bool fSaved;
+};
+
+// Holds one counted reference for the scope (nothing for a window that is
+// not counted, such as one made on the stack).
+class StWindowReference {
+public:
+    explicit StWindowReference(CWindow* window) : fWindow(window->GetRetainCount() > 0 ? window : nullptr) {
+        TObjectRetain(static_cast<TObject*>(fWindow));
+    }
+    ~StWindowReference() { TObjectRelease(static_cast<TObject*>(fWindow)); }
+    StWindowReference(const StWindowReference&) = delete;
+    StWindowReference& operator=(const StWindowReference&) = delete;
+
+private:
+    CWindow* fWindow;
+};
+
 }  // namespace
 
-CWindow::CWindow() : fViewManager(this), fUniqueID(NextWindowSerial()) {}
+// ---------------------------------------------------------------------------
+// The window property.
 
-CWindow::~CWindow() { Dispose(); }
+OSStatus SetCWindowForWindowRef(WindowRef window, CWindow* object) {
+    if (!window)
+        return paramErr;
+    if (!object) {
+        const OSStatus status = RemoveWindowProperty(window, kCWindowPropertyCreator, kCWindowPropertyTag);
+        return status == errWindowPropertyNotFound ? OSStatus(noErr) : status;
+    }
+    return SetWindowProperty(window, kCWindowPropertyCreator, kCWindowPropertyTag, sizeof(object), &object);
+}
+
+CWindow* GetCWindowFromWindowRef(WindowRef window) {
+    if (!window)
+        return nullptr;
+    ByteCount size = 0;
+    if (GetWindowPropertySize(window, kCWindowPropertyCreator, kCWindowPropertyTag, &size) != noErr ||
+        size != sizeof(CWindow*))
+        return nullptr;
+    CWindow* object = nullptr;
+    if (GetWindowProperty(window, kCWindowPropertyCreator, kCWindowPropertyTag, sizeof(object), nullptr, &object) !=
+        noErr)
+        return nullptr;
+    return object;
+}
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+CWindow::CWindow() : fFrameStore(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks)),
+                     fViewManager(this) {
+    InstallDocumentWindowDirectory();
+    LiveWindows().push_back(this);
+}
+
+CWindow::CWindow(CFStringRef nibName, CFStringRef windowName, bool registerWithWindowManager, CFStringRef titleKey)
+    : CWindow() {
+    fRegisterWithWindowManager = registerWithWindowManager;
+    IBNibRef nib = nullptr;
+    try {
+        if (OSStatus status = CreateNibReferenceWithCFBundle(CFBundleGetMainBundle(), nibName, &nib))
+            RaiseOSErr(CODE_LOCATION, status);
+        if (OSStatus status = CreateWindowFromNib(nib, windowName, &windowRef))
+            RaiseOSErr(CODE_LOCATION, status);
+        MarkWindow();
+        if (OSStatus status = fViewManager.AttachToWindow())
+            RaiseOSErr(CODE_LOCATION, status);
+        if (titleKey)
+            fPendingTitle = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), titleKey, titleKey, CFSTR("WindowNames"));
+    } catch (const Exception& exception) {
+        exception.Log(false);
+        fCreationStatus = exception.GetError();
+        if (fCreationStatus == noErr)
+            fCreationStatus = errInvalidWindowRef;
+    }
+    DisposeNibReference(nib);
+}
+
+CWindow::~CWindow() {
+    RemoveWindowEventHandler();
+    // A window that was never counted (made on the stack) still lets its views
+    // and its Carbon window go.
+    if (windowRef)
+        ReleaseCarbonWindow();
+    CFTypeRef title = fPendingTitle;
+    ReleaseCF(title);
+    fPendingTitle = nullptr;
+    CFTypeRef store = fFrameStore;
+    ReleaseCF(store);
+    fFrameStore = nullptr;
+    auto& windows = LiveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+// The floating flag, the window property and the unmodified state of a new window.
+void CWindow::MarkWindow() {
+    WindowClass windowClass = kDocumentWindowClass;
+    if (GetWindowClass(windowRef, &windowClass) == noErr)
+        isFloating = windowClass == kFloatingWindowClass;
+    if (OSStatus status = SetCWindowForWindowRef(windowRef, this))
+        RaiseOSErr(CODE_LOCATION, status);
+    SetWindowModified(windowRef, false);
+}
 
 OSStatus CWindow::Create(WindowClass windowClass, WindowAttributes attributes, const QDRect& contentBounds) {
-    if (fWindowRef)
+    if (windowRef)
         return paramErr;
-    if (OSStatus status = CreateNewWindow(windowClass, attributes, &contentBounds, &fWindowRef))
+    if (OSStatus status = CreateNewWindow(windowClass, attributes, &contentBounds, &windowRef))
         return status;
-    static const EventTypeSpec kKeyEvents[] = {{kEventClassKeyboard, kEventRawKeyDown},
-                                               {kEventClassKeyboard, kEventRawKeyRepeat}};
-    InstallWindowEventHandler(fWindowRef, KeyHandler, GetEventTypeCount(kKeyEvents), kKeyEvents, this, nullptr);
+    try {
+        MarkWindow();
+    } catch (const Exception& exception) {
+        return exception.GetError();
+    }
+    InstallWindowEventHandler();
     return fViewManager.AttachToWindow();
 }
 
-// Key-downs the window does not take itself go to its views.
-OSStatus CWindow::KeyHandler(EventHandlerCallRef, EventRef event, void* userData) {
-    auto* self = static_cast<CWindow*>(userData);
-    return self->fViewManager.HandleKeyDown(event) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+// ---------------------------------------------------------------------------
+// The window broadcaster of the whole process.
+
+void CWindow::AddGlobalWindowListener(CListener* listener) {
+    if (!gGlobalWindowBroadcaster)
+        gGlobalWindowBroadcaster = new CBroadcaster;
+    gGlobalWindowBroadcaster->AddListener(listener);
 }
 
-void CWindow::Dispose() {
-    if (!fWindowRef)
+void CWindow::RemoveGlobalWindowListener(CListener* listener) {
+    if (gGlobalWindowBroadcaster)
+        gGlobalWindowBroadcaster->RemoveListener(listener);
+}
+
+void CWindow::BroadcastMessage(CFStringRef message, TObject* object, void* param, SInt32 kind) {
+    CBroadcaster::BroadcastMessage(message, object, param, kind, {});
+    if (gGlobalWindowBroadcaster)
+        gGlobalWindowBroadcaster->BroadcastMessage(message, object, param, kind, {});
+}
+
+void CWindow::Broadcast(CFStringRef message) {
+    BroadcastMessage(message, static_cast<TObject*>(this), nullptr, kBroadcastParamPointer);
+}
+
+// ---------------------------------------------------------------------------
+// Life.
+
+void CWindow::Initialize() {
+    MAEWindow::Initialize();
+    FinishCreate();
+}
+
+void CWindow::PostInitialize() {
+    MAEWindow::PostInitialize();
+    PositionWindow();
+}
+
+void CWindow::Finalize() {
+    ReleaseWindowResources();
+    MAEWindow::Finalize();
+}
+
+void CWindow::FinishCreate() {
+    if (windowRef)
+        InstallWindowEventHandler();
+    if (fPendingTitle) {
+        SetName(fPendingTitle);
+        CFTypeRef title = fPendingTitle;
+        ReleaseCF(title);
+        fPendingTitle = nullptr;
+    }
+}
+
+void CWindow::PositionWindow() {
+    OSType key = 0;
+    if (!HasPositionKey(&key))
+        RestoreCustomPosition();
+}
+
+void CWindow::InstallWindowEventHandler() {
+    if (fWindowEventHandler || !windowRef)
         return;
-    fViewManager.Detach();
-    WindowRef window = fWindowRef;
-    fWindowRef = nullptr;
-    if (IsValidWindowPtr(window))
-        ReleaseWindow(window);
+    static const EventTypeSpec kEvents[] = {
+        {kEventClassKeyboard, kEventRawKeyDown},          {kEventClassKeyboard, kEventRawKeyRepeat},
+        {kEventClassWindow, kEventWindowActivated},       {kEventClassWindow, kEventWindowDeactivated},
+        {kEventClassWindow, kEventWindowFocusAcquired},   {kEventClassWindow, kEventWindowFocusRelinquish},
+        {kEventClassWindow, kEventWindowGetClickActivation}, {kEventClassWindow, kEventWindowClose},
+    };
+    if (OSStatus status = ::InstallWindowEventHandler(windowRef, EventHandler, GetEventTypeCount(kEvents),
+                                                      kEvents, this, &fWindowEventHandler))
+        RaiseOSErr(CODE_LOCATION, status);
 }
 
-bool CWindow::IsActive() const { return fWindowRef && IsWindowActive(fWindowRef); }
+void CWindow::RemoveWindowEventHandler() {
+    if (!fWindowEventHandler)
+        return;
+    RemoveEventHandler(fWindowEventHandler);
+    fWindowEventHandler = nullptr;
+}
 
-bool CWindow::IsKeyWindow() const { return IsActive() && GetUserFocusWindow() == fWindowRef; }
+// The guard between the toolbox and the window: nothing thrown gets through.
+OSStatus CWindow::EventHandler(EventHandlerCallRef call, EventRef event, void* userData) {
+    auto* self = static_cast<CWindow*>(userData);
+    OSStatus result = eventNotHandledErr;
+    try {
+        result = self->HandleEvent(call, event);
+    } catch (NSException* exception) {
+        DebugLogAppendString(kDebugLogAtOnce, CFSTR("CWindow::EventHandler caught an unexpected NSException."));
+        DebugLogAppendString(kDebugLogAtOnce, exception ? exception->description() : CFSTR("(null)"));
+        LogBacktrace();
+        result = eventNotHandledErr;
+    } catch (const Exception& exception) {
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"), CFSTR("CWindow::EventHandler caught an unexpected exception."));
+        exception.Log(true);
+        result = exception.GetError();
+    }
+    return result;
+}
+
+OSStatus CWindow::HandleEvent(EventHandlerCallRef, EventRef event) {
+    const UInt32 kind = GetEventKind(event);
+    if (GetEventClass(event) == kEventClassKeyboard)
+        return HandleRawKey(event);
+    switch (kind) {
+    case kEventWindowActivated:
+        SetActive(true);
+        return eventNotHandledErr;
+    case kEventWindowDeactivated:
+        SetActive(false);
+        return eventNotHandledErr;
+    case kEventWindowGetClickActivation:
+        return HandleClickActivation(event);
+    case kEventWindowClose:
+        CloseWithQuestion();
+        return noErr;
+    case kEventWindowFocusAcquired:
+        fViewManager.ActivateFocus();
+        Broadcast(kMsgWindowDidBecomeKey);
+        return eventNotHandledErr;
+    case kEventWindowFocusRelinquish:
+        fViewManager.DeactivateFocus();
+        Broadcast(kMsgWindowDidResignKey);
+        return eventNotHandledErr;
+    default:
+        return eventNotHandledErr;
+    }
+}
+
+// Raw keys the window does not take itself go to its views.
+OSStatus CWindow::HandleRawKey(EventRef event) {
+    StWindowReference hold(this);
+    return fViewManager.HandleKeyDown(event) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+}
+
+// A click into the content of an inactive window: the views say whether it
+// goes through; clicks elsewhere are the toolbox's.
+OSStatus CWindow::HandleClickActivation(EventRef event) {
+    WindowPartCode part = 0;
+    if (GetEventParameter(event, kEventParamWindowPartCode, typeWindowPartCode, nullptr, sizeof(part), nullptr,
+                          &part) != noErr ||
+        part != inContent)
+        return eventNotHandledErr;
+    HIPoint where = {};
+    GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof(where), nullptr, &where);
+    UInt32 modifiers = 0;
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(modifiers), nullptr, &modifiers);
+    const HIPoint local = ConvertScreenPointToContent(windowRef, where);
+    bool handled = false;
+    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint{float(local.x), float(local.y)},
+                                                            modifiers, GetEventTime(event), true, &handled);
+    if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Click activation failed: %d"), int(status));
+    return noErr;
+}
+
+// The close box: the question first, then a close event the script recorder sees.
+void CWindow::CloseWithQuestion() {
+    try {
+        ConfirmCloseAsync(kAESaveOptionAsk, CloseQuestionAnswered, this);
+    } catch (const Exception& exception) {
+        if (exception.GetError() == kCloseWithSheetErr)
+            PlayAlertSound();
+        else
+            exception.Log(true);
+    }
+}
+
+void CWindow::CloseQuestionAnswered(int answer, MAEOpenableObject* context) {
+    if (answer == kAEAnswerCancel || answer == kAEAnswerStopQuietly || !context)
+        return;
+    context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
+}
+
+OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {
+    if (IsDocumentModalTarget())
+        RaiseOSErr(CODE_LOCATION, kCloseWithSheetErr);
+    if (!fCurrentDocument)
+        return MAEWindow::ConfirmCloseAsync(savingOption, completion, context);
+    if (IsInMultipleWindows(fCurrentDocument))
+        savingOption = kAESaveOptionDontSave;
+    return fCurrentDocument->ConfirmCloseAsync(savingOption, completion, context);
+}
+
+// Detaches the views and lets the Carbon window go.
+void CWindow::ReleaseCarbonWindow() {
+    fViewManager.Detach();
+    WindowRef window = windowRef;
+    windowRef = nullptr;
+    if (!IsValidWindowPtr(window))
+        return;
+    SetCWindowForWindowRef(window, nullptr);
+    ReleaseWindow(window);
+}
+
+void CWindow::ReleaseWindowResources() {
+    OSType key = 0;
+    if (!HasPositionKey(&key))
+        SaveCustomPosition();
+    fViewManager.Detach();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            SetCurrentDocument(nullptr);
+            RemoveWindowEventHandler();
+            if (windowRef)
+                ReleaseCarbonWindow();
+            return;
+        } catch (const Exception& exception) {
+            exception.Log(false);
+            if (fRegistered) {
+                fRegistered = false;
+                continue;
+            }
+            if (!windowRef)
+                return;
+            windowRef = nullptr;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing.
+
+bool CWindow::Open(TAEServerEvent* event) {
+    if (isOpen) {
+        const bool result = MAEWindow::Open(event);
+        Select();
+        return result;
+    }
+    if (isOpening)
+        return true;
+    if (!windowRef && fCreationStatus != noErr)
+        RaiseOSErr(CODE_LOCATION, fCreationStatus);
+    bool result = false;
+    {
+        StFlag opening(isOpening, true);
+        Broadcast(kMsgWindowWillOpen);
+        result = MAEWindow::Open(event);
+        if (result && !isOpen) {
+            Broadcast(kMsgWindowDidOpen);
+            if (fRegisterWithWindowManager)
+                fRegistered = true;
+            TObjectRetain(static_cast<TObject*>(this));
+            fSelfReference = true;
+            isOpen = true;
+        }
+    }
+    if (isOpen)
+        Select();
+    return result;
+}
+
+void CWindow::CloseListedDocuments(int savingOption, TAEServerEvent* event) {
+    try {
+        if (fSuspendedEvent && fSuspendedEvent != event)
+            RaiseOSErr(CODE_LOCATION, kCloseOtherEventErr);
+        while (fCloseList.GetCount() > 0) {
+            CDocument* document = fCloseList.GetItemAt(0);
+            if (!CloseDocument(document, savingOption, event))
+                RaiseOSErr(CODE_LOCATION, kUserCanceled);
+            fCloseList.RemoveItemAt(0);
+            DocumentClosed(document);
+        }
+    } catch (...) {
+        fCloseList.RemoveAllItems();
+        fSuspendedEvent = nullptr;
+        throw;
+    }
+}
+
+void CWindow::CloseShownDocuments(int savingOption) {
+    SmartPtr<TAEList> documents = GetDocumentsOfClass(kAnyClass);
+    if (!documents)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    std::vector<SmartPtr<CDocument>> detached, shownOnlyHere;
+    const long count = documents->CountItems();
+    for (long index = 1; index <= count; ++index) {
+        SmartPtr<AEValue> item = documents->GetItem(index, 0, 0, nullptr);
+        auto* document = dynamic_cast<CDocument*>(item.Get());
+        if (!document)
+            continue;
+        (IsInMultipleWindows(document) ? detached : shownOnlyHere).push_back(SmartPtr<CDocument>(document));
+    }
+    for (const SmartPtr<CDocument>& document : shownOnlyHere) {
+        if (!CloseDocument(document.Get(), savingOption, nullptr))
+            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        detached.push_back(document);
+    }
+    for (const SmartPtr<CDocument>& document : detached)
+        DocumentClosed(document.Get());
+}
+
+bool CWindow::Close(int savingOption, TAEServerEvent* event) {
+    if (GetDiagnosticPreference(CFSTR("DebugLogCloseFromTimer")) && CTimer::IsInTimerCallback()) {
+        DebugLogAppendString(kDebugLogAtOnce,
+                             CFSTR("CWindow::Close() called from a timer callback. Backtrace follows..."));
+        LogBacktrace();
+    }
+    StWindowReference hold(this);
+    StFlag closing(fClosing, true);
+    if (IsDocumentModalTarget())
+        RaiseOSErr(CODE_LOCATION, kCloseWithSheetErr);
+    if (savingOption != kAESaveOptionDontSave)
+        CloseListedDocuments(savingOption, event);
+    CloseShownDocuments(savingOption);
+    if (isOpen) {
+        if (fCurrentDocument)
+            RaiseOSErr(CODE_LOCATION, kCloseDocumentRemainsErr);
+        if (IsDocumentModalTarget())
+            RaiseOSErr(CODE_LOCATION, kCloseWithSheetErr);
+        if (MAEWindow::Close(savingOption, event)) {
+            isOpen = false;
+            if (windowRef) {
+                Broadcast(kMsgWindowWillClose);
+                fRegistered = false;
+                HideWindow(windowRef);
+                Broadcast(kMsgWindowDidClose);
+            }
+            // Nothing else holds an open window: the reference Open took goes.
+            if (fSelfReference) {
+                fSelfReference = false;
+                TObjectRelease(static_cast<TObject*>(this));
+            }
+        }
+    }
+    return !isOpen;
+}
+
+// ---------------------------------------------------------------------------
+// Documents.
+
+CDocument* CWindow::GetCurrentDocument() { return TObjectRetain(fCurrentDocument); }
+
+CDocument* CWindow::GetDocumentForView(CView*) { return GetCurrentDocument(); }
+
+long CWindow::CountDocumentsOfClass(OSType docClass) {
+    if (!fCurrentDocument)
+        return 0;
+    return docClass == kAnyClass || fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
+}
+
+SmartPtr<MAEDocument> CWindow::GetDocument(OSType docClass, long index) {
+    if (index != 1 || CountDocumentsOfClass(docClass) == 0)
+        return {};
+    return SmartPtr<MAEDocument>(fCurrentDocument);
+}
+
+SmartPtr<TAEList> CWindow::GetDocumentsOfClass(OSType docClass) {
+    SmartPtr<TAEValueList> list = TAEValueList::New();
+    const long count = CountDocumentsOfClass(docClass);
+    for (long index = 1; index <= count; ++index) {
+        SmartPtr<MAEDocument> document = GetDocument(docClass, index);
+        if (dynamic_cast<CDocument*>(document.Get()))
+            list->SetValueAt(-1, document.Get());
+    }
+    return SmartPtr<TAEList>(list.Get());
+}
+
+void CWindow::ShowDocument(CDocument* document, bool open) {
+    SetCurrentDocument(document);
+    if (open)
+        Open(nullptr);
+}
+
+void CWindow::SetCurrentDocument(CDocument* document) {
+    if (document == fCurrentDocument)
+        return;
+    if (CDocument* old = fCurrentDocument) {
+        fCurrentDocument = nullptr;
+        old->RemoveListener(this);
+        TObjectRelease(old);
+    }
+    fCurrentDocument = TObjectRetain(document);
+    if (document)
+        document->AddListener(this);
+    if (!fOwnTitleHandling && document) {
+        UpdateTitleForDocument(document);
+        UpdateEditedState(document);
+        UpdateProxyIcon(document);
+    }
+}
+
+void CWindow::DocumentClosed(CDocument* document) {
+    if (document && document == fCurrentDocument)
+        SetCurrentDocument(nullptr);
+    if (CountDocumentsOfClass(kAnyClass) != 0)
+        return;
+    Broadcast(kMsgWindowRemovedLastDocument);
+    // While the window closes, it goes anyway.
+    if (fCloseWithLastDocument && !fClosing && isOpen)
+        SendCloseEvent(kAESaveOptionDontSave);
+}
+
+bool CWindow::UpdateTitleForDocument(CDocument* document) {
+    if (!document || document != fCurrentDocument)
+        return false;
+    CFStringRef name = document->CopyDisplayName();
+    if (name) {
+        SetName(name);
+        CFRelease(name);
+    }
+    return true;
+}
+
+void CWindow::UpdateProxyIcon(CDocument*) {}
+
+void CWindow::UpdateEditedState(CDocument* document) {
+    if (document && document == fCurrentDocument && windowRef)
+        SetWindowModified(windowRef, document->IsDirty());
+}
+
+void CWindow::WindowZoomed() {
+    if (fCurrentDocument && !fCurrentDocument->IsModified())
+        fCurrentDocument->SetModified(true);
+}
+
+CFURLRef CWindow::CopyDocumentURL() {
+    if (!fCurrentDocument || !fCurrentDocument->HasFile())
+        return nullptr;
+    OSErr err = noErr;
+    return fCurrentDocument->CopyFileURL(&err);
+}
+
+void CWindow::ListenToMessage(CFStringRef message, TObject* object, void*) {
+    auto* document = dynamic_cast<CDocument*>(object);
+    if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged)) {
+        if (HIViewRef content = GetContentHIView())
+            HIViewSetNeedsDisplay(content, true);
+    } else if (CFEqual(message, kMsgDocumentNameChanged)) {
+        UpdateTitleForDocument(document);
+    } else if (CFEqual(message, kMsgDocumentDiskFileChanged) || CFEqual(message, kMsgDocumentIconChanged)) {
+        UpdateProxyIcon(document);
+    } else if (CFEqual(message, kMsgDocContentChanged) || CFEqual(message, kMsgDocStateChanged)) {
+        UpdateEditedState(document);
+    } else if (CFEqual(message, kMsgDocumentClosing)) {
+        if (!fClosing && document && CountDocumentsOfClass(kAnyClass) > 0 && ShowsDocument(this, document, kAnyClass))
+            DocumentClosed(document);
+    }
+}
+
+void CWindow::SheetFinished(OSType, UInt32, void*) {}
+
+// ---------------------------------------------------------------------------
+// Saving through the current document.
+
+bool CWindow::Save(AEFileRecord* file, TAEServerEvent* event) {
+    return fCurrentDocument ? fCurrentDocument->Save(file, event) : true;
+}
+
+int CWindow::ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) {
+    if (fCurrentDocument)
+        return fCurrentDocument->ConfirmClose(savingOption, file, event);
+    return savingOption == kAESaveOptionDontSave ? kAEAnswerDontSave : kAEAnswerSave;
+}
+
+int CWindow::ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServerEvent* event) {
+    return fCurrentDocument ? fCurrentDocument->ResolveSaveOption(savingOption, file, event) : kAEAnswerSave;
+}
+
+int CWindow::ConfirmRevert(int option, AEFileRecord* file, TAEServerEvent* event) {
+    return fCurrentDocument ? fCurrentDocument->ConfirmRevert(option, file, event) : kAEAnswerSave;
+}
+
+bool CWindow::IsDirty() { return fCurrentDocument && fCurrentDocument->IsDirty(); }
+
+bool CWindow::NeedsSaving() { return fCloseList.GetCount() > 0 || IsDirty(); }
+
+bool CWindow::SaveForClose(AEFileRecord* file, TAEServerEvent* event) {
+    if (fCloseList.GetCount() > 1 && file && file->IsSet())
+        RaiseOSErr(CODE_LOCATION, -10000);
+    for (SInt32 index = 0; index < fCloseList.GetCount(); ++index)
+        if (!fCloseList.GetItemAt(index)->SaveForClose(file, event))
+            return false;
+    return Save(file, event);
+}
+
+CFStringRef CWindow::CopySuggestedTitle() {
+    return fCurrentDocument ? fCurrentDocument->CopySuggestedTitle() : MAEWindow::CopySuggestedTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Names and menu titles.
+
+CFStringRef CWindow::CopyDisplayName() {
+    CFStringRef title = nullptr;
+    if (windowRef && CopyWindowTitleAsCFString(windowRef, &title) == noErr)
+        return title;
+    return MAEWindow::CopyDisplayName();
+}
+
+bool CWindow::SetName(CFStringRef name) {
+    if (!windowRef || !name)
+        return false;
+    return SetWindowTitleWithCFString(windowRef, name) == noErr;
+}
+
+CFStringRef CWindow::CopyTruncatedNameForWindowMenu() { return CopyDisplayName(); }
+
+CFStringRef CWindow::CopyMenuTitle() {
+    CFStringRef name = CopyTruncatedNameForWindowMenu();
+    if (!name) {
+        DebugLogAppendFormat(kDebugLogAtOnce,
+                             CFSTR("CWindow::CopyMenuTitle: CopyTruncatedNameForWindowMenu() returned nil for %@"),
+                             Description());
+        return nullptr;
+    }
+    CFStringRef suggested = CopySuggestedTitle();
+    CFStringRef title = suggested ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), name, suggested)
+                                  : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), name);
+    if (suggested)
+        CFRelease(suggested);
+    CFRelease(name);
+    return title;
+}
+
+// ---------------------------------------------------------------------------
+// Window state.
+
+bool CWindow::HandlesEscapeKey() { return false; }
+
+bool CWindow::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
+
+void CWindow::SetActive(bool active) {
+    if (active == fActive && !(active && IsKeyWindow()))
+        return;
+    fActive = active;
+    if (!isFloating)
+        Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
+}
+
+void CWindow::GetMinimumSize(short* width, short* height) {
+    *width = 256;
+    *height = 96;
+}
+
+void CWindow::GetMaximumSize(short* width, short* height) {
+    *width = 32767;
+    *height = 32767;
+}
+
+Rect CWindow::GetDocumentContentRect() { return GetDocumentAreaBounds(); }
+
+bool CWindow::HasPositionKey(OSType* key) {
+    *key = GetPositionKey();
+    return *key != 0 && *key != 'null';
+}
+
+OSStatus CWindow::CopyKindSettings(CFDictionaryRef* out) {
+    *out = nullptr;
+    return noErr;
+}
+
+OSStatus CWindow::CopyRestorableState(CFDictionaryRef* out) {
+    *out = nullptr;
+    return noErr;
+}
+
+bool CWindow::IsActive() const { return windowRef && IsWindowActive(windowRef); }
+
+bool CWindow::IsKeyWindow() const { return IsActive() && GetUserFocusWindow() == windowRef; }
+
+bool CWindow::IsDocumentModalTarget() const { return windowRef && HIWindowIsDocumentModalTarget(windowRef, nullptr); }
 
 void CWindow::Show() {
-    if (!fWindowRef)
+    if (!windowRef)
         return;
-    fOpened = true;
-    ShowWindow(fWindowRef);
+    fShown = true;
+    ShowWindow(windowRef);
+}
+
+void CWindow::Hide() {
+    if (windowRef)
+        HideWindow(windowRef);
+}
+
+bool CWindow::Select() {
+    if (!windowRef)
+        return false;
+    if (isOpen && !IsWindowVisible(windowRef))
+        Show();
+    SelectWindow(windowRef);
+    return true;
+}
+
+void CWindow::SendBehind(CWindow* other) {
+    if (windowRef)
+        ::SendBehind(windowRef, other ? other->GetWindowRef() : nullptr);
 }
 
 HIViewRef CWindow::GetContentHIView() const {
     if (HIViewRef container = fViewManager.GetContainer())
         return container;
     HIViewRef content = nullptr;
-    if (fWindowRef)
-        HIViewFindByID(HIViewGetRoot(fWindowRef), kHIViewWindowContentID, &content);
+    if (windowRef)
+        HIViewFindByID(HIViewGetRoot(windowRef), kHIViewWindowContentID, &content);
     return content;
 }
 
 Rect CWindow::GetContentBounds() const {
     HIRect bounds = {};
-    if (fWindowRef)
-        HIWindowGetBounds(fWindowRef, kWindowContentRgn, kHICoordSpace72DPIGlobal, &bounds);
+    if (windowRef)
+        HIWindowGetBounds(windowRef, kWindowContentRgn, kHICoordSpace72DPIGlobal, &bounds);
     return Rect(0, 0, float(bounds.size.height), float(bounds.size.width));
 }
 
-void CWindow::Select() {
-    if (fWindowRef)
-        SelectWindow(fWindowRef);
-}
-
-void CWindow::Hide() {
-    if (fWindowRef)
-        HideWindow(fWindowRef);
-}
-
-CDocument* CWindow::GetCurrentDocument() {
-    CDocument* document = fCurrentDocument.Get();
-    if (document)
-        document->Retain();
-    return document;
-}
-
-void CWindow::SetCurrentDocument(CDocument* document) { fCurrentDocument = document; }
-
-CFStringRef CWindow::CopyMenuTitle() {
-    CFStringRef title = nullptr;
-    if (fWindowRef && CopyWindowTitleAsCFString(fWindowRef, &title) != noErr)
-        title = nullptr;
-    return title;
-}
-
-bool CWindow::IsDirty() { return fCurrentDocument && fCurrentDocument->IsDirty(); }
-
-long CWindow::CountDocumentsOfClass(OSType docClass) {
-    if (!fCurrentDocument)
-        return 0;
-    return docClass == '****' || fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
-}
-
-SmartPtr<MAEDocument> CWindow::GetDocument(OSType docClass, long index) {
-    if (index != 1 || CountDocumentsOfClass(docClass) == 0)
-        return SmartPtr<MAEDocument>();
-    return SmartPtr<MAEDocument>(fCurrentDocument.Get());
+Rect CWindow::GetStructureBounds() const {
+    HIRect bounds = {};
+    if (!windowRef || HIWindowGetBounds(windowRef, kWindowStructureRgn, kHICoordSpace72DPIGlobal, &bounds) != noErr)
+        return Rect();
+    return Rect(bounds);
 }

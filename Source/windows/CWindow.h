@@ -1,77 +1,211 @@
 #pragma once
-// CWindow: a Carbon window of the program and the view manager embedded in
-// it. This is the part of the window its views stand on: the WindowRef, its
-// activation and key state, the content view and bounds, and selection.
+// CWindow: the base of every window of the program. It wraps one Carbon
+// window (made from a nib, or by a subclass), owns the view manager of the
+// window's views, keeps the window's current document and the documents that
+// close together with it, and tells listeners about its life: it broadcasts
+// to its own listeners and then to the one process-wide window broadcaster.
+//
+// The window is a counted object: the first retain runs FinishCreate and
+// PositionWindow, the last release ReleaseWindowResources. Every Carbon window
+// of a CWindow carries the window property '!Qlt'/'Ins*' holding the CWindow
+// pointer (pointer-sized), so anything that starts from a WindowRef finds it.
 
+#include "CoreFoundation/CFDictionary.h"
+#include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
+#include "controls/XTStandardSheetDelegate.h"
+#include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
+#include "foundation/CTimer.h"
 #include "foundation/Rect.h"
-#include "foundation/SmartPtr.h"
+#include "foundation/VArray.h"
+#include "scripting/MAEWindow.h"
 #include "windows/CViewManager.h"
 
 class CDocument;
-class MAEDocument;
+class CView;
+class TAEList;
 
-class CWindow {
+// The window property that names a window's CWindow.
+constexpr PropertyCreator kCWindowPropertyCreator = '!Qlt';
+constexpr PropertyTag kCWindowPropertyTag = 'Ins*';
+
+// Sets the property (or removes it for a null window object); the status.
+OSStatus SetCWindowForWindowRef(WindowRef window, CWindow* object);
+// The window object of a Carbon window, or null (also for a null window or a
+// property of another size).
+CWindow* GetCWindowFromWindowRef(WindowRef window);
+
+// Close statuses.
+enum : OSStatus {
+    kCloseWithSheetErr = 13402,         // a sheet is attached
+    kCloseOtherEventErr = 13211,        // another Apple event is suspended on the window
+    kCloseDocumentRemainsErr = 13212,   // a document is still shown after closing them
+};
+
+class CWindow : public MAEWindow,
+                public CBroadcaster,
+                public CListener,
+                public XTStandardSheetDelegate,
+                public CTimerTarget {
 public:
+    // From the window of the nib file; a failing step is logged and leaves the
+    // window without a WindowRef. titleKey looks the title up in "WindowNames".
+    CWindow(CFStringRef nibName, CFStringRef windowName, bool registerWithWindowManager, CFStringRef titleKey);
+    // Without a window yet: a subclass makes it (Create) or FinishCreate finds it.
     CWindow();
-    virtual ~CWindow();
-    CWindow(const CWindow&) = delete;
-    CWindow& operator=(const CWindow&) = delete;
+    ~CWindow() override;
 
-    // Makes the Carbon window (content bounds global) and attaches the view
-    // manager; the status of the window's creation.
+    // Makes the Carbon window (content bounds global) for a window built
+    // without a nib, marks it and attaches the views; the status.
     OSStatus Create(WindowClass windowClass, WindowAttributes attributes, const QDRect& contentBounds);
-    // Detaches the views and releases the window.
-    void Dispose();
 
-    WindowRef GetWindowRef() const { return fWindowRef; }
-    CViewManager* GetViewManager() { return &fViewManager; }
-    // Windows driven by a Cocoa window controller have no container.
-    virtual bool IsCocoaControlled() const { return false; }
-    // The window is active (hilited, the front one of its layer).
-    bool IsActive() const;
-    // Active and the user focus window.
-    bool IsKeyWindow() const;
-    // True until the window is shown for the first time.
-    bool IsOpening() const { return !fOpened; }
-    void Show();
-    // The container of the views when there is one, else the content view.
-    HIViewRef GetContentHIView() const;
-    // The content in its own coordinates (top-left 0, 0).
-    Rect GetContentBounds() const;
-    // Brings the window to the front and makes it active.
-    virtual void Select();
+    // --- Process-wide window broadcaster.
+    static void AddGlobalWindowListener(CListener* listener);
+    static void RemoveGlobalWindowListener(CListener* listener);
 
-    // --- What the window manager and the Window menu read of a window.
-    // The creation serial (from 1, never reused while the process runs).
-    UInt32 GetUniqueID() const { return fUniqueID; }
-    virtual OSType GetWindowKind() { return 'cwin'; }
+    // --- TObject.
+    void Initialize() override;
+    void PostInitialize() override;
+    void Finalize() override;
+
+    // --- Window operations.
+    virtual void FinishCreate();
+    virtual void PositionWindow();
+    virtual bool HandlesEscapeKey();
+    virtual bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when);
+    virtual void SetActive(bool active);
+    virtual bool HasDocument() { return fCurrentDocument != nullptr; }
+    virtual void GetMinimumSize(short* width, short* height);
+    virtual void GetMaximumSize(short* width, short* height);
+    virtual short GetZoomedHeight() { return 32767; }
+    virtual void BroadcastMessage(CFStringRef message, TObject* object, void* param, SInt32 kind);
+    virtual OSType GetWindowKind() { return GetClass(); }
     virtual OSType GetPositionKey() { return 0; }
-    virtual void Hide();
+    virtual Rect GetDocumentContentRect();
+    virtual Rect GetDocumentAreaBounds() { return Rect(); }
+    virtual CView* GetDocumentMainView() { return nullptr; }
     // Retained (+1) or null.
     virtual CDocument* GetCurrentDocument();
+    virtual CDocument* GetDocumentForView(CView* view);
+    virtual void SetDocument(CDocument* document) { ShowDocument(document, false); }
+    virtual void DocumentClosed(CDocument* document);
+    virtual void ShowDocument(CDocument* document, bool open);
     virtual void SetCurrentDocument(CDocument* document);
-    // +1 or null: the window's title.
+    virtual void SetSelectedDocument(void*) {}
+    virtual void WindowZoomed();
+    virtual bool HasPositionKey(OSType* key);
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    void SheetFinished(OSType button, UInt32 sheetKind, void* data) override;
+    // +1 or null.
+    virtual CFStringRef CopyTruncatedNameForWindowMenu();
     virtual CFStringRef CopyMenuTitle();
-    virtual bool ListsDocumentInWindowMenu() { return fCurrentDocument.Get() != nullptr; }
+    virtual bool ListsDocumentInWindowMenu() { return fCurrentDocument != nullptr; }
     virtual bool CanShowDocument(CDocument*) { return true; }
     // Project windows list their documents as children in the Window menu.
     bool ListsDocumentsAsMenuChildren() const { return fDocumentsAsMenuChildren; }
-    void SetListsDocumentsAsMenuChildren(bool children) { fDocumentsAsMenuChildren = children; }
-    // The current document has unsaved changes.
-    virtual bool IsDirty();
-    // The window's documents of the class ('****' all): the current one here.
-    virtual long CountDocumentsOfClass(OSType docClass);
-    // index from 1; null outside.
-    virtual SmartPtr<MAEDocument> GetDocument(OSType docClass, long index);
+    virtual bool UpdateTitleForDocument(CDocument* document);
+    virtual void UpdateProxyIcon(CDocument* document);
+    virtual void UpdateEditedState(CDocument* document);
+    virtual OSStatus CopyKindSettings(CFDictionaryRef* out);
+    virtual OSStatus ApplyKindSettings(CFDictionaryRef) { return noErr; }
+    virtual OSStatus CopyRestorableState(CFDictionaryRef* out);
+    virtual OSStatus RestoreState(CFDictionaryRef) { return noErr; }
+    virtual void LayoutViews() { fViewManager.LayoutViews(); }
+    virtual void SaveCustomPosition() {}
+    virtual bool RestoreCustomPosition() { return false; }
+    virtual bool IsNotFloating() { return !isFloating; }
+
+    // --- Carbon events: the guarded callback and the dispatcher.
+    static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* userData);
+    virtual OSStatus HandleEvent(EventHandlerCallRef call, EventRef event);
+
+    // --- Openable object and window overrides.
+    OSStatus ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) override;
+    bool Open(TAEServerEvent* event) override;
+    bool Close(int savingOption, TAEServerEvent* event) override;
+    bool Save(AEFileRecord* file, TAEServerEvent* event) override;
+    int ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
+    int ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
+    int ConfirmRevert(int option, AEFileRecord* file, TAEServerEvent* event) override;
+    bool IsDirty() override;
+    CFStringRef CopyDisplayName() override;
+    CFStringRef CopySuggestedTitle() override;
+    bool SetName(CFStringRef name) override;
+    bool NeedsSaving() override;
+    bool SaveForClose(AEFileRecord* file, TAEServerEvent* event) override;
+    bool Select() override;
+    void Show() override;
+    void Hide() override;
+    long CountDocumentsOfClass(OSType docClass) override;
+    SmartPtr<MAEDocument> GetDocument(OSType docClass, long index) override;
+
+    // --- The documents of the class (1 to CountDocumentsOfClass), as a list.
+    SmartPtr<TAEList> GetDocumentsOfClass(OSType docClass);
+
+    // --- State the views and other windows read.
+    CViewManager* GetViewManager() { return &fViewManager; }
+    virtual bool IsCocoaControlled() const { return windowController != nullptr; }
+    bool IsActive() const;
+    bool IsKeyWindow() const;
+    // True while Open runs, and for a window that has not been shown yet.
+    bool IsOpening() const { return isOpening || !fShown; }
+    bool IsOpened() const { return isOpen; }
+    bool IsClosing() const { return fClosing; }
+    bool IsRegistered() const { return fRegistered; }
+    bool IsDocumentModalTarget() const;
+    HIViewRef GetContentHIView() const;
+    Rect GetContentBounds() const;
+    Rect GetStructureBounds() const;
+    void SendBehind(CWindow* other);
+    bool ClosesWithLastDocument() const { return fCloseWithLastDocument; }
+    void SetClosesWithLastDocument(bool closes) { fCloseWithLastDocument = closes; }
+    // +1 or null: the current document's file.
+    CFURLRef CopyDocumentURL();
+    // Why the nib constructor could not make the window (0 when it did, or
+    // for the constructor without nib); Open raises it.
+    OSStatus GetCreationStatus() const { return fCreationStatus; }
+
+protected:
+    // Documents closed together with the window (subclasses fill it).
+    VArray<CDocument*>& GetCloseList() { return fCloseList; }
+    void SetOwnTitleHandling(bool own) { fOwnTitleHandling = own; }
+    void SetSuspendedEvent(TAEServerEvent* event) { fSuspendedEvent = event; }
+    void SetModelessSpaceHandling(bool on) { fModelessSpaceHandling = on; }
 
 private:
-    static OSStatus KeyHandler(EventHandlerCallRef, EventRef event, void* userData);
+    void Broadcast(CFStringRef message);
+    void MarkWindow();
+    void InstallWindowEventHandler();
+    void RemoveWindowEventHandler();
+    void ReleaseCarbonWindow();
+    void ReleaseWindowResources();
+    void CloseListedDocuments(int savingOption, TAEServerEvent* event);
+    void CloseShownDocuments(int savingOption);
+    OSStatus HandleRawKey(EventRef event);
+    OSStatus HandleClickActivation(EventRef event);
+    void CloseWithQuestion();
+    static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
 
-    WindowRef fWindowRef = nullptr;
+    CFMutableDictionaryRef fFrameStore = nullptr;
+    CFStringRef fPendingTitle = nullptr;
+    EventHandlerRef fWindowEventHandler = nullptr;
     CViewManager fViewManager;
-    bool fOpened = false;
-    UInt32 fUniqueID;
-    SmartPtr<CDocument> fCurrentDocument;
+    CDocument* fCurrentDocument = nullptr;
+    bool fRegisterWithWindowManager = false;
+    bool fRegistered = false;
+    bool fZoomCommandsAllowed = true;
     bool fDocumentsAsMenuChildren = false;
+    bool fCloseWithLastDocument = true;
+    bool fOwnTitleHandling = false;
+    bool fActive = false;
+    bool fZoomToMaximum = false;
+    bool fClosing = false;
+    VArray<CDocument*> fCloseList;
+    TAEServerEvent* fSuspendedEvent = nullptr;
+    Rect fFullScreenRestoreFrame;
+    bool fModelessSpaceHandling = false;
+    bool fShown = false;
+    bool fSelfReference = false;  // the reference an opened window holds on itself
+    OSStatus fCreationStatus = noErr;
 };

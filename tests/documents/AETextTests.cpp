@@ -19,7 +19,7 @@ public:
     bool CanModifyText() override { return fModifiable; }
     CTextStorage* GetTextStorage() override { return fStorage; }
     OSErr CopySelectionRanges(CRangeList& out) override { return out.Assign(selection); }
-    void ApplyDocumentState(CFDictionaryRef, CFArrayRef, CFArrayRef) override {}
+    void ApplyDocumentState(CFDictionaryRef, const AERecord*, CFArrayRef, CFArrayRef) override {}
     CFDictionaryRef CopyDocumentState() override { return nullptr; }
 
     CRangeList selection;

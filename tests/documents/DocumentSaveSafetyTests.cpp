@@ -24,66 +24,11 @@ using doctest::WriteFile;
 
 namespace {
 
-// The helper process with its standard output on a pipe.
-class SaveHelper {
+// The save helper with its standard output on a pipe.
+class SaveHelper : public doctest::ChildProcess {
 public:
-    explicit SaveHelper(const std::vector<std::string>& arguments) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        std::vector<char*> argv;
-        std::string program = QL_DOCUMENT_SAVE_HELPER;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&fPid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            fPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        fOutput = fds[0];
-    }
-    ~SaveHelper() {
-        if (fPid > 0) {
-            kill(fPid, SIGKILL);
-            Wait();
-        }
-        if (fOutput >= 0)
-            close(fOutput);
-    }
-    SaveHelper(const SaveHelper&) = delete;
-    SaveHelper& operator=(const SaveHelper&) = delete;
-
-    bool Started() const { return fPid > 0; }
-    // The next line of output ("" at its end).
-    std::string ReadLine() {
-        std::string line;
-        char c;
-        while (read(fOutput, &c, 1) == 1) {
-            if (c == '\n')
-                return line;
-            line.push_back(c);
-        }
-        return line;
-    }
-    void Kill() { kill(fPid, SIGKILL); }
-    int Wait() {
-        int status = 0;
-        if (fPid > 0)
-            waitpid(fPid, &status, 0);
-        fPid = -1;
-        return status;
-    }
-
-private:
-    pid_t fPid = -1;
-    int fOutput = -1;
+    explicit SaveHelper(const std::vector<std::string>& arguments)
+        : ChildProcess(QL_DOCUMENT_SAVE_HELPER, arguments) {}
 };
 
 // A text big enough that writing it takes a while.

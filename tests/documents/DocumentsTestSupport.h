@@ -4,10 +4,18 @@
 #include "CoreFoundation/CFURL.h"
 #include "TestSupport.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace doctest {
 
@@ -37,6 +45,68 @@ public:
 
 private:
     CFURLRef fURL;
+};
+
+// A helper process with its standard output on a pipe; killed when dropped.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::vector<char*> argv;
+        std::string path = program;
+        argv.push_back(path.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&fPid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        fOutput = fds[0];
+    }
+    ~ChildProcess() {
+        if (fPid > 0) {
+            kill(fPid, SIGKILL);
+            Wait();
+        }
+        if (fOutput >= 0)
+            close(fOutput);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return fPid > 0; }
+    // The next line of output ("" at its end).
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(fOutput, &c, 1) == 1) {
+            if (c == '\n')
+                return line;
+            line.push_back(c);
+        }
+        return line;
+    }
+    void Kill() { kill(fPid, SIGKILL); }
+    int Wait() {
+        int status = 0;
+        if (fPid > 0)
+            waitpid(fPid, &status, 0);
+        fPid = -1;
+        return status;
+    }
+
+private:
+    pid_t fPid = -1;
+    int fOutput = -1;
 };
 
 // UTF-8 literal -> UTF-16.

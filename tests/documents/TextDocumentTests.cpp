@@ -133,7 +133,9 @@ protected:
 TEST_F(TextDocumentFiles, OpenModifySaveKeepsEncodingBOMLineBreaksAndCompression) {
     for (const RoundTripCase& c : RoundTripCases()) {
         SCOPED_TRACE(c.label);
-        fs::path path = fFolder / "file.txt";
+        // A folder per case: a save records the encoding with the file, which a rewrite would keep.
+        fs::path folder = testsupport::MakeTemporaryFolder("roundtrip");
+        fs::path path = folder / "file.txt";
         WriteFile(path, c.bytes);
         SmartPtr<CZendrelTextDocument> document = OpenDocument(path, c.requestedEncoding);
         EXPECT_EQ(c.text, TextOf(document.Get()));
@@ -142,7 +144,7 @@ TEST_F(TextDocumentFiles, OpenModifySaveKeepsEncodingBOMLineBreaksAndCompression
         EXPECT_FALSE(document->IsDirty());
 
         // Unchanged and written elsewhere: the same bytes.
-        fs::path copy = fFolder / "copy.txt";
+        fs::path copy = folder / "copy.txt";
         ASSERT_TRUE(document->SaveToFile(FileRecordFor(copy), false));
         if (c.appendedBytes.size()) {
             EXPECT_EQ(c.bytes, ReadFile(copy));

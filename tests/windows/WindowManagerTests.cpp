@@ -135,7 +135,7 @@ protected:
     }
     void TearDown() override {
         for (auto& window : windows)
-            manager->WindowRemoved(window.get());
+            manager->WindowRemoved(window.Get());
         windows.clear();
         manager.reset();
         ReleaseMenu(menu);
@@ -146,8 +146,8 @@ protected:
         CPrefManager::Shared()->SetBoolean(name, value);
     }
     TestWindow* Open(const std::string& title, OSType kind = 'TxtW', WindowClass windowClass = kDocumentWindowClass) {
-        windows.push_back(std::make_unique<TestWindow>(title, kind, windowClass));
-        TestWindow* window = windows.back().get();
+        windows.push_back(SmartPtr<TestWindow>(new TestWindow(title, kind, windowClass)));
+        TestWindow* window = windows.back().Get();
         window->Show();
         manager->WindowAdded(window);
         return window;
@@ -155,7 +155,7 @@ protected:
     void Close(TestWindow* window) {
         manager->WindowRemoved(window);
         for (auto it = windows.begin(); it != windows.end(); ++it) {
-            if (it->get() == window) {
+            if (it->Get() == window) {
                 windows.erase(it);
                 break;
             }
@@ -188,7 +188,7 @@ protected:
 
     std::unique_ptr<CWindowManager> manager;
     MenuRef menu = nullptr;
-    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<SmartPtr<TestWindow>> windows;
     std::vector<SmartPtr<CZendrelTextDocument>> documents;
 };
 
@@ -220,7 +220,7 @@ TEST_F(ThreeDocumentsInTwoWindows, IndentedDocumentItemsFollowTheirWindow) {
         const char* text;
         int mark;
         UInt32 indent;
-    } expected[] = {{"Alpha", 0, 0}, {"Beta", kWindowKeyMark, 0}, {"one", kWindowDirtyMark, 2},
+    } expected[] = {{"notes", 0, 0}, {"two", kWindowKeyMark, 0}, {"one", kWindowDirtyMark, 2},
                     {"two", kWindowKeyMark, 2}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].text);
@@ -240,14 +240,15 @@ TEST_F(ThreeDocumentsInTwoWindows, IndentedDocumentItemsFollowTheirWindow) {
     EXPECT_EQ(beta->GetUniqueID(), windowID);
     EXPECT_EQ(documents[1]->GetUniqueID(), documentID);
     // A window item of an ordinary window names no document.
-    EXPECT_EQ(menuItemPropertyNotFoundErr, GetWindowMenuItemDocumentID(menu, ItemNamed(menu, "Alpha"), &documentID));
+    EXPECT_EQ(menuItemPropertyNotFoundErr, GetWindowMenuItemDocumentID(menu, kFixedItems + 2, &documentID));
 }
 
 TEST_F(ThreeDocumentsInTwoWindows, HierarchicalFormPutsDocumentsInASubmenu) {
     SetPref("AllowHierarchicalWindowMenu", true);
     manager->WindowListChanged();
-    EXPECT_EQ((std::vector<std::string>{"-", "Alpha", "Beta"}), WindowItems());
-    MenuItemIndex betaItem = ItemNamed(menu, "Beta");
+    // Windows are titled by their current documents.
+    EXPECT_EQ((std::vector<std::string>{"-", "notes", "two"}), WindowItems());
+    MenuItemIndex betaItem = kFixedItems + 3;
     MenuRef submenu = nullptr;
     ASSERT_EQ(noErr, GetMenuItemHierarchicalMenu(menu, betaItem, &submenu));
     ASSERT_NE(nullptr, submenu);
@@ -492,8 +493,8 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     TestWindow* unique = Open("unique window");
     unique->AddDocument(Document("only").Get());
     // Untitled documents have no path: their name stands for it.
-    EXPECT_EQ((std::vector<std::string>{"-", "same", "same", "unique window"}), WindowItems());
-    MenuItemIndex item = ItemNamed(menu, "unique window");
+    EXPECT_EQ((std::vector<std::string>{"-", "same", "same", "only"}), WindowItems());
+    MenuItemIndex item = ItemNamed(menu, "only");
     bool shows = false;
     ASSERT_EQ(noErr, GetWindowMenuItemShowsHelpTag(menu, item, &shows));
     EXPECT_TRUE(shows);
@@ -506,7 +507,7 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     EXPECT_EQ(kMacHelpVersion, content.version);
     EXPECT_EQ(20, content.absHotRect.left);
     EXPECT_EQ(kHMCFStringContent, content.content[0].contentType);
-    EXPECT_EQ("unique window", Text(content.content[0].tagCFString));
+    EXPECT_EQ("only", Text(content.content[0].tagCFString));
     WindowMenuItemHelpTagCallback(menu, item, bounds, kHMDisposeContent, &provided, &content);
     EXPECT_EQ(nullptr, content.content[0].tagCFString);
 
@@ -547,7 +548,7 @@ TEST_F(WindowManagerTest, SameFileNamesInTwoFoldersShowTheirPaths) {
     WindowMenuItemHelpTagCallback(menu, item, QDRect{}, kHMDisposeContent, &provided, &content);
 
     // With full paths asked for, a unique name shows its path too.
-    Close(windows.back().get());
+    Close(windows.back().Get());
     manager->_UnregisterDocument(documents.back().Get());
     SetPref("Display_FullPathInWindowMenu", true);
     EXPECT_EQ((std::vector<std::string>{"-", "~/left/notes.txt"}), WindowItems());

@@ -1,0 +1,40 @@
+#pragma once
+// Reopening the recovery copies a previous run left behind (it ended before
+// its changed documents were saved or closed). A reopened document is bound
+// to its original file when it had one that can still be found (else it is
+// untitled, named as it was), holds the copy's text, encoding, save format,
+// line breaks, language, state and markers, and is changed. It keeps the
+// copy's identifier, so the copy goes when the document is saved or closed
+// without saving; until then it stays where it is.
+//
+// Statuses: those of ReadAutoSaveRecoveryFile (fnfErr, errno statuses,
+// -4960 for a file that is not a recovery record); -1703 for a record of a
+// document type this program does not know; -50 for a null URL. A copy that
+// cannot be reopened is never changed or removed.
+
+#include "CoreFoundation/CFURL.h"
+#include "documents/CDocument.h"
+#include "foundation/SmartPtr.h"
+
+class CWindow;
+
+// The window argument asking for a new window.
+inline CWindow* const kNewDocumentWindow = reinterpret_cast<CWindow*>(-1);
+
+// How the window layer shows a reopened document: in the window given, or
+// in a new one for kNewDocumentWindow; answers the window (not counted), or
+// null with *err. Until one is installed documents are reopened without windows.
+struct ReopenedDocumentWindowPlacement {
+    CWindow* (*showDocument)(CDocument* document, CWindow* window, OSStatus* err) = nullptr;
+};
+void SetReopenedDocumentWindowPlacement(const ReopenedDocumentWindowPlacement& placement);
+
+// The document the copy holds; raises the status that stops it.
+SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file);
+
+// Reopens the copy and shows the document in the window (or a new one for
+// kNewDocumentWindow) through the window layer; the window, or null (also
+// when there is no window layer: the document is then reopened without one).
+// *err is noErr or why it failed; the document in *outDocument when asked.
+CWindow* ReopenAutoSavedDocument(NSURL* file, CWindow* window, OSStatus* err,
+                                 SmartPtr<CDocument>* outDocument = nullptr);
