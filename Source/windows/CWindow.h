@@ -179,6 +179,8 @@ private:
     void InstallWindowEventHandler();
     void RemoveWindowEventHandler();
     void ReleaseCarbonWindow();
+    // Tells the window manager the window is gone from its list (once).
+    void UnregisterFromWindowManager();
     void ReleaseWindowResources();
     void CloseListedDocuments(int savingOption, TAEServerEvent* event);
     void CloseShownDocuments(int savingOption);
