@@ -10,6 +10,7 @@
 #include "foundation/Exception.h"
 #include "windows/CWindow.h"
 #include "windows/WindowMenu.h"
+#include "windows/XQWindowDescription.h"
 
 #include <algorithm>
 #include <vector>
@@ -70,7 +71,7 @@ CFStringRef FourCharacterString(OSType code) {
 
 }  // namespace
 
-CWindowManager::CWindowManager() {
+CWindowManager::CWindowManager() : windowDescriptions(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {
     palettesHidden = Preference(kPrefPalettesHidden);
     gManager = this;
     if (CPrefManager* store = CPrefManager::Shared())
@@ -81,6 +82,7 @@ CWindowManager::CWindowManager() {
 CWindowManager::~CWindowManager() {
     if (gManager == this)
         gManager = nullptr;
+    CFRelease(windowDescriptions);
 }
 
 CWindowManager* CWindowManager::Get() { return gManager; }
@@ -382,6 +384,27 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
     window->Select();
     return true;
 }
+
+// --- Descriptions.
+
+CFArrayRef CWindowManager::CopyWindowDescriptions() {
+    if (descriptionsDirty) {
+        NSAutoreleasePool pool;
+        CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (SInt32 position = 0; position < entries.GetCount(); ++position) {
+            WindowEntry entry;
+            if (entries.FetchItemAt(position, &entry) == noErr)
+                BuildWindowDescription(entry.window, result);
+        }
+        CFArrayRemoveAllValues(windowDescriptions);
+        CFArrayAppendArray(windowDescriptions, result, CFRangeMake(0, CFArrayGetCount(result)));
+        CFRelease(result);
+        descriptionsDirty = false;
+    }
+    return windowDescriptions;
+}
+
+void CWindowManager::ClearWindowDescriptions() { CFArrayRemoveAllValues(windowDescriptions); }
 
 // --- Palettes.
 

@@ -83,6 +83,11 @@ public:
     virtual OSStatus GetCommandStatus(const HICommand& command, UInt32 menuContext, bool enableWindowItems);
     virtual bool ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef menu, MenuItemIndex item, OSStatus* err);
 
+    // --- The windows palette's tree of XQWindowDescription nodes, refilled
+    // when the list changed; not copied.
+    CFArrayRef CopyWindowDescriptions();
+    void ClearWindowDescriptions();
+
     // --- Palettes.
     void TogglePalettes();
     void ShowPalettes();
@@ -112,6 +117,7 @@ private:
     void TogglePalettesNow();
     void RecordHiddenPalettes(const std::vector<OSType>& codes);
 
+    CFMutableArrayRef windowDescriptions;
     std::vector<UInt32> hiddenPalettes;  // unique ids of the windows the last hide hid
     bool hiddenPalettesKnown = false;    // a hide ran in this session
     VArray<WindowEntry> entries;

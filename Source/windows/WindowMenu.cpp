@@ -21,8 +21,6 @@ bool Preference(CFStringRef key) {
     return store && store->GetBoolean(key);
 }
 
-bool ShowsFullPaths() { return Preference(CFSTR("Display_FullPathInWindowMenu")); }
-
 MenuItemAttributes WindowItemAttributes() {
     MenuItemAttributes attributes = kMenuItemAttrIgnoreMeta;
     if (Preference(CFSTR("MenuKeysAutorepeat")))
@@ -140,6 +138,8 @@ void AppendDocumentItems(CWindow* window, CDocument* current, MenuRef menu, Menu
 
 }  // namespace
 
+bool WindowMenuShowsFullPaths() { return Preference(CFSTR("Display_FullPathInWindowMenu")); }
+
 ObjectRef<CFStringRef> AdoptString(CFStringRef string) {
     ObjectRef<CFStringRef> holder(string);
     CFReleaseIfNotNull(string);
@@ -191,7 +191,7 @@ bool HasUniqueName(CDocument* document) {
 }
 
 CFStringRef CopyDocumentMenuName(CDocument* document, bool* shortened) {
-    if (!ShowsFullPaths() && HasUniqueName(document)) {
+    if (!WindowMenuShowsFullPaths() && HasUniqueName(document)) {
         *shortened = true;
         return document->CopyDisplayName();
     }
@@ -201,7 +201,7 @@ CFStringRef CopyDocumentMenuName(CDocument* document, bool* shortened) {
 CFStringRef CopyWindowMenuName(CWindow* window, CDocument* current, bool* shortened) {
     *shortened = false;
     if (current && window->ListsDocumentInWindowMenu()) {
-        if (!ShowsFullPaths() && HasUniqueName(current)) {
+        if (!WindowMenuShowsFullPaths() && HasUniqueName(current)) {
             *shortened = true;
             return window->CopyMenuTitle();
         }

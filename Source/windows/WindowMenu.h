@@ -41,6 +41,8 @@ OSStatus GetWindowMenuItemShowsHelpTag(MenuRef menu, MenuItemIndex item, bool* o
 CFStringRef CopyWindowMenuName(CWindow* window, CDocument* currentDocument, bool* shortened);
 // The document's display name, unless paths are asked for or the name is not unique (+1 or null).
 CFStringRef CopyDocumentMenuName(CDocument* document, bool* shortened);
+// "Display_FullPathInWindowMenu".
+bool WindowMenuShowsFullPaths();
 // The display name is non-empty and no other open document has it.
 bool HasUniqueName(CDocument* document);
 

@@ -13,6 +13,7 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowMenu.h"
+#include "windows/XQWindowDescription.h"
 
 #include "TestSupport.h"
 
@@ -277,6 +278,35 @@ TEST_F(ThreeDocumentsInTwoWindows, ChoosingADocumentItemMakesItCurrent) {
     CDocument* current = beta->GetCurrentDocument();
     EXPECT_EQ(documents[1].Get(), current);
     current->Release();
+}
+
+TEST_F(ThreeDocumentsInTwoWindows, DescriptionsForThePalette) {
+    CFArrayRef nodes = manager->CopyWindowDescriptions();
+    ASSERT_EQ(2, CFArrayGetCount(nodes));
+    auto node = [&](CFIndex i) { return (XQWindowDescription*)CFArrayGetValueAtIndex(nodes, i); };
+    EXPECT_EQ("notes", Text(node(0)->windowTitle()));
+    EXPECT_EQ(alpha, node(0)->window());
+    EXPECT_EQ(0, node(0)->itemMark());
+    EXPECT_EQ(1, CFArrayGetCount(node(0)->mutableDocumentNodes()));
+    EXPECT_FALSE(node(0)->canHaveChildren());
+
+    XQWindowDescription* betaNode = node(1);
+    EXPECT_EQ(0x2022, betaNode->itemMark());  // a child has changes
+    CFArrayRef children = betaNode->mutableDocumentNodes();
+    ASSERT_EQ(2, CFArrayGetCount(children));
+    auto child = [&](CFIndex i) { return (XQWindowDescription*)CFArrayGetValueAtIndex(children, i); };
+    EXPECT_EQ("\u2022\tone", Text(AdoptString(child(0)->copyDisplayName())));
+    EXPECT_EQ("\u2003\ttwo", Text(AdoptString(child(1)->copyDisplayName())));
+    EXPECT_FALSE(child(0)->isForegroundDocument());
+    EXPECT_TRUE(child(1)->isForegroundDocument());
+    EXPECT_EQ(beta, child(1)->window());
+
+    // Unchanged: the same nodes; a window losing its last document drops the bridges to it.
+    EXPECT_EQ(betaNode, (XQWindowDescription*)CFArrayGetValueAtIndex(manager->CopyWindowDescriptions(), 1));
+    beta->BroadcastMessage(kMsgWindowRemovedLastDocument, beta, nullptr, kBroadcastParamPointer);
+    EXPECT_EQ(nullptr, betaNode->window());
+    EXPECT_EQ(nullptr, child(1)->window());
+    EXPECT_EQ(alpha, node(0)->window());
 }
 
 TEST_F(WindowManagerTest, OrderOfTheWindowMenu) {
