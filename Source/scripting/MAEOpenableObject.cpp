@@ -573,7 +573,7 @@ void MAEOpenableObject::SendCloseEvent(int choice) {
         MakeUniqueIDSpecifier(specifier);
         OSType option = choice == 0 ? OSType('yes ') : OSType('no  ');
         OSErr err = AESendToSelfAsync('core', 'clos', kAEDontRecord, "'----':@, 'savo':enum(@)", specifier.Ptr(),
-                                      &option);
+                                      Size(sizeof option), &option);
         if (err)
             RaiseOSErr(CODE_LOCATION, err);
     } catch (Exception& e) {

@@ -432,3 +432,35 @@ TEST(OpenableCloseSheet, AskingAWindowShowsTheCloseSheetOnIt) {
     EXPECT_EQ(kAEAnswerDontSave, completed);
     EXPECT_NE(std::string::npos, asked.find("draft")) << asked;
 }
+
+namespace {
+
+struct ReceivedClose {
+    bool received = false;
+    OSType savingOption = 0;
+    DescType directType = 0;
+};
+
+OSErr CaptureClose(const AppleEvent* event, AppleEvent*, SRefCon refcon) {
+    auto* seen = static_cast<ReceivedClose*>(refcon);
+    seen->received = true;
+    AEGetParamPtr(event, 'savo', typeEnumerated, nullptr, &seen->savingOption, sizeof seen->savingOption, nullptr);
+    AEDesc direct{typeNull, nullptr};
+    if (AEGetParamDesc(event, keyDirectObject, typeWildCard, &direct) == noErr)
+        seen->directType = direct.descriptorType;
+    AEDisposeDesc(&direct);
+    return noErr;
+}
+
+}  // namespace
+
+TEST(OpenableClosing, TheCloseEventSentToItselfCarriesTheObjectAndTheChoice) {
+    ReceivedClose seen;
+    ASSERT_EQ(noErr, AEInstallEventHandler('core', 'clos', &CaptureClose, &seen, false));
+    SmartPtr<TestOpenable> object(new TestOpenable);
+    object->SendCloseEvent(1);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return seen.received; }));
+    AERemoveEventHandler('core', 'clos', &CaptureClose, false);
+    EXPECT_EQ(OSType('no  '), seen.savingOption);
+    EXPECT_EQ(typeObjectSpecifier, seen.directType);
+}
