@@ -7,6 +7,7 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 #include "windows/CWindow.h"
 #include "windows/WindowMenu.h"
@@ -424,6 +425,16 @@ void CWindowManager::HidePalettes() {
 
 void CWindowManager::TogglePalettesNow() {
     std::vector<OSType> codes;
+    if (palettesHidden && !hiddenPalettesKnown) {
+        // Hidden in an earlier run: reopening them by their recorded property
+        // codes needs the application's palette properties, which are not
+        // here yet. The record stays for the run that can reopen them.
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Palettes hidden in an earlier run are left closed"));
+        palettesHidden = false;
+        if (CPrefManager* store = CPrefManager::Shared())
+            store->SetBoolean(kPrefPalettesHidden, false);
+        return;
+    }
     if (palettesHidden) {
         for (UInt32 windowID : hiddenPalettes) {
             if (CWindow* window = FindWindowByID(windowID))

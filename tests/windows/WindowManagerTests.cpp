@@ -515,6 +515,22 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     EXPECT_EQ("Hide Palettes", itemText());
 }
 
+TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunKeepTheirRecord) {
+    manager.reset();
+    SetPref("PalettesAreHidden", true);
+    const void* codes[] = {CFSTR("PalV")};
+    CFArrayRef recorded = CFArrayCreate(nullptr, codes, 1, &kCFTypeArrayCallBacks);
+    CPrefManager::Shared()->SetArray(CFSTR("HiddenPalettePropertyList"), recorded);
+    CFRelease(recorded);
+    manager = std::make_unique<CWindowManager>();
+    manager->SetWindowMenu(menu, kFixedItems + 2);
+    EXPECT_TRUE(manager->ArePalettesHidden());
+    manager->ShowPalettes();
+    EXPECT_FALSE(manager->ArePalettesHidden());
+    EXPECT_FALSE(CPrefManager::Shared()->GetBoolean(CFSTR("PalettesAreHidden")));
+    EXPECT_TRUE(CPrefManager::Shared()->HasPref(CFSTR("HiddenPalettePropertyList")));
+}
+
 TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     TestWindow* first = Open("first");
     TestWindow* second = Open("second");
