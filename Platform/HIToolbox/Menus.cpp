@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct OpaqueMenuRef {
         CharParameter mark;
         UInt8 modifiers = 0;                // kMenuNoModifiers ...
         std::shared_ptr<OpaqueMenuRef> submenu;  // holds one reference
+        UInt32 indent = 0;
+        std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
     };
 
     MenuID menuID = 0;
@@ -117,7 +121,7 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     QAction* action = menu->menu->addAction(shown);
     action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
     action->setEnabled(!(attributes & kMenuItemAttrDisabled));
-    menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr});
+    menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr, 0, {}});
     if (outNewItem)
         *outNewItem = static_cast<MenuItemIndex>(menu->items.size());
     return noErr;
@@ -270,5 +274,111 @@ OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt3
         return userCanceledErr;
     if (FindAction(menu, chosen, outMenuID, outMenuItem))
         *outUserSelectionType = kCMMenuItemSelected;
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Item properties and indentation.
+
+OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                             ByteCount size, const void* data) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    if (size > 0 && !data)
+        return paramErr;
+    const auto* bytes = static_cast<const UInt8*>(data);
+    entry->properties[{creator, tag}] = std::vector<UInt8>(bytes, bytes + size);
+    return noErr;
+}
+
+OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                                 ByteCount* outSize) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    auto found = entry->properties.find({creator, tag});
+    if (found == entry->properties.end())
+        return menuItemPropertyNotFoundErr;
+    if (outSize)
+        *outSize = found->second.size();
+    return noErr;
+}
+
+OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                             ByteCount bufferSize, ByteCount* outActualSize, void* outData) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    auto found = entry->properties.find({creator, tag});
+    if (found == entry->properties.end())
+        return menuItemPropertyNotFoundErr;
+    const std::vector<UInt8>& bytes = found->second;
+    if (outActualSize)
+        *outActualSize = bytes.size();
+    if (bufferSize < bytes.size())
+        return -30591;  // errDataSizeMismatch
+    if (outData && !bytes.empty())
+        std::memcpy(outData, bytes.data(), bytes.size());
+    return noErr;
+}
+
+OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    if (entry->properties.erase({creator, tag}) == 0)
+        return menuItemPropertyNotFoundErr;
+    return noErr;
+}
+
+OSStatus SetMenuItemIndent(MenuRef menu, MenuItemIndex item, UInt32 indent) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    entry->indent = indent;
+    return noErr;
+}
+
+OSStatus GetMenuItemIndent(MenuRef menu, MenuItemIndex item, UInt32* outIndent) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    if (outIndent)
+        *outIndent = entry->indent;
+    return noErr;
+}
+
+OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    QString shown = ToQString(text);
+    shown.replace(QLatin1String("&"), QLatin1String("&&"));
+    entry->action->setText(shown);
+    return noErr;
+}
+
+void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
+        entry->attributes &= ~kMenuItemAttrDisabled;
+        entry->action->setEnabled(true);
+    }
+}
+
+void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
+        entry->attributes |= kMenuItemAttrDisabled;
+        entry->action->setEnabled(false);
+    }
+}
+
+OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes setTheseAttributes,
+                                  MenuItemAttributes clearTheseAttributes) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    entry->attributes = (entry->attributes | setTheseAttributes) & ~clearTheseAttributes;
+    entry->action->setEnabled(!(entry->attributes & kMenuItemAttrDisabled));
     return noErr;
 }

@@ -17,7 +17,8 @@ using ItemCount = unsigned long;
 enum : MenuItemAttributes {
     kMenuItemAttrDisabled = 1u << 0,
     kMenuItemAttrSeparator = 1u << 6,  // the item is a separator line
-    kMenuItemAttrIgnoreMeta = 1u << 9,
+    kMenuItemAttrIgnoreMeta = 1u << 8,  // 0x100
+    kMenuItemAttrAutoRepeat = 1u << 9,  // 0x200
 };
 
 enum : CharParameter {
@@ -114,3 +115,39 @@ ContextualMenuChooser SetContextualMenuChooser(ContextualMenuChooser chooser);
 OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean reserved, UInt32 helpType,
                               ConstStr255Param helpItemString, const AEDesc* selection, UInt32* outUserSelectionType,
                               MenuID* outMenuID, MenuItemIndex* outMenuItem);
+
+// ---------------------------------------------------------------------------
+// Item properties (bytes stored under a creator and a tag) and indentation.
+
+using PropertyCreator = OSType;
+using PropertyTag = OSType;
+using ByteCount = unsigned long;
+
+enum : OSStatus {
+    menuItemPropertyNotFoundErr = -5604,
+};
+
+enum : MenuItemAttributes {
+    kMenuItemAttrSubmenuParentChoosable = 1u << 2,
+};
+
+OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                             ByteCount size, const void* data);
+// -5604 when the item has no such property.
+OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                                 ByteCount* outSize);
+// -30591 (errDataSizeMismatch) when the buffer is smaller than the stored value (the size is still answered).
+OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
+                             ByteCount bufferSize, ByteCount* outActualSize, void* outData);
+OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag);
+// Levels of indentation in front of the item's text.
+OSStatus SetMenuItemIndent(MenuRef menu, MenuItemIndex item, UInt32 indent);
+OSStatus GetMenuItemIndent(MenuRef menu, MenuItemIndex item, UInt32* outIndent);
+
+// Replaces the item's text (kept literally).
+OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text);
+void EnableMenuItem(MenuRef menu, MenuItemIndex item);
+void DisableMenuItem(MenuRef menu, MenuItemIndex item);
+// Sets, then clears, attribute bits of the item.
+OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes setTheseAttributes,
+                                  MenuItemAttributes clearTheseAttributes);

@@ -1,5 +1,7 @@
 #include "windows/CWindow.h"
 
+#include "scripting/MAEWindowManager.h"
+
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
@@ -334,10 +336,14 @@ OSStatus CWindow::HandleEvent(EventHandlerCallRef, EventRef event) {
         return noErr;
     case kEventWindowFocusAcquired:
         fViewManager.ActivateFocus();
+        if (MAEWindowManager* manager = MAEWindowManager::Get())
+            manager->WindowActivated(this);
         Broadcast(kMsgWindowDidBecomeKey);
         return eventNotHandledErr;
     case kEventWindowFocusRelinquish:
         fViewManager.DeactivateFocus();
+        if (MAEWindowManager* manager = MAEWindowManager::Get())
+            manager->WindowDeactivated(this);
         Broadcast(kMsgWindowDidResignKey);
         return eventNotHandledErr;
     default:
@@ -411,7 +417,18 @@ void CWindow::ReleaseCarbonWindow() {
     ReleaseWindow(window);
 }
 
+void CWindow::UnregisterFromWindowManager() {
+    if (!fRegistered)
+        return;
+    fRegistered = false;
+    if (MAEWindowManager* manager = MAEWindowManager::Get())
+        manager->WindowRemoved(this);
+}
+
 void CWindow::ReleaseWindowResources() {
+    // A window disposed of while still listed leaves the list first.
+    if (MAEWindowManager* manager = fRegistered ? MAEWindowManager::Get() : nullptr)
+        manager->WindowRemoved(this);
     OSType key = 0;
     if (!HasPositionKey(&key))
         SaveCustomPosition();
@@ -456,8 +473,11 @@ bool CWindow::Open(TAEServerEvent* event) {
         result = MAEWindow::Open(event);
         if (result && !isOpen) {
             Broadcast(kMsgWindowDidOpen);
-            if (fRegisterWithWindowManager)
+            if (fRegisterWithWindowManager) {
                 fRegistered = true;
+                if (MAEWindowManager* manager = MAEWindowManager::Get())
+                    manager->WindowAdded(this);
+            }
             TObjectRetain(static_cast<TObject*>(this));
             fSelfReference = true;
             isOpen = true;
@@ -530,7 +550,7 @@ bool CWindow::Close(int savingOption, TAEServerEvent* event) {
             isOpen = false;
             if (windowRef) {
                 Broadcast(kMsgWindowWillClose);
-                fRegistered = false;
+                UnregisterFromWindowManager();
                 HideWindow(windowRef);
                 Broadcast(kMsgWindowDidClose);
             }
@@ -709,7 +729,11 @@ CFStringRef CWindow::CopyDisplayName() {
 bool CWindow::SetName(CFStringRef name) {
     if (!windowRef || !name)
         return false;
-    return SetWindowTitleWithCFString(windowRef, name) == noErr;
+    if (SetWindowTitleWithCFString(windowRef, name) != noErr)
+        return false;
+    if (MAEWindowManager* manager = MAEWindowManager::Get())
+        manager->WindowChanged(this);
+    return true;
 }
 
 CFStringRef CWindow::CopyTruncatedNameForWindowMenu() { return CopyDisplayName(); }
@@ -742,6 +766,12 @@ void CWindow::SetActive(bool active) {
     if (active == fActive && !(active && IsKeyWindow()))
         return;
     fActive = active;
+    if (MAEWindowManager* manager = MAEWindowManager::Get()) {
+        if (active)
+            manager->WindowActivatedByKey(this);
+        else
+            manager->WindowDeactivatedByKey(this);
+    }
     if (!isFloating)
         Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
 }

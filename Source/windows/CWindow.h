@@ -102,6 +102,8 @@ public:
     virtual CFStringRef CopyMenuTitle();
     virtual bool ListsDocumentInWindowMenu() { return fCurrentDocument != nullptr; }
     virtual bool CanShowDocument(CDocument*) { return true; }
+    // Project windows list their documents as children in the Window menu.
+    bool ListsDocumentsAsMenuChildren() const { return fDocumentsAsMenuChildren; }
     virtual bool UpdateTitleForDocument(CDocument* document);
     virtual void UpdateProxyIcon(CDocument* document);
     virtual void UpdateEditedState(CDocument* document);
@@ -177,6 +179,8 @@ private:
     void InstallWindowEventHandler();
     void RemoveWindowEventHandler();
     void ReleaseCarbonWindow();
+    // Tells the window manager the window is gone from its list (once).
+    void UnregisterFromWindowManager();
     void ReleaseWindowResources();
     void CloseListedDocuments(int savingOption, TAEServerEvent* event);
     void CloseShownDocuments(int savingOption);
