@@ -41,6 +41,17 @@ struct OpaqueMenuRef {
 
 namespace {
 
+// Reads one field of an item into out: menuItemNotFoundErr without the item,
+// paramErr without out.
+template <class Value, class Read>
+OSStatus ReadItemField(MenuRef menu, MenuItemIndex item, Value* out, Read read) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    if (!record || !out)
+        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
+    *out = read(*record);
+    return noErr;
+}
+
 QString ToQString(CFStringRef text) {
     std::u16string_view units = text ? text->view() : std::u16string_view();
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
@@ -140,19 +151,11 @@ OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRe
 }
 
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes) {
-    auto* record = menu ? menu->itemAt(item) : nullptr;
-    if (!record || !outAttributes)
-        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *outAttributes = record->attributes;
-    return noErr;
+    return ReadItemField(menu, item, outAttributes, [](const OpaqueMenuRef::Item& r) { return r.attributes; });
 }
 
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommand) {
-    auto* record = menu ? menu->itemAt(item) : nullptr;
-    if (!record || !outCommand)
-        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *outCommand = record->command;
-    return noErr;
+    return ReadItemField(menu, item, outCommand, [](const OpaqueMenuRef::Item& r) { return r.command; });
 }
 
 void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {
@@ -215,11 +218,7 @@ OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers)
 }
 
 OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers) {
-    auto* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry || !outModifiers)
-        return entry ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *outModifiers = entry->modifiers;
-    return noErr;
+    return ReadItemField(menu, item, outModifiers, [](const OpaqueMenuRef::Item& r) { return r.modifiers; });
 }
 
 OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu) {
@@ -237,11 +236,7 @@ OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef s
 }
 
 OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu) {
-    auto* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry || !outSubmenu)
-        return entry ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *outSubmenu = entry->submenu.get();
-    return noErr;
+    return ReadItemField(menu, item, outSubmenu, [](const OpaqueMenuRef::Item& r) { return r.submenu.get(); });
 }
 
 ContextualMenuChooser SetContextualMenuChooser(ContextualMenuChooser chooser) {
