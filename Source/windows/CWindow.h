@@ -151,6 +151,10 @@ public:
     bool MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* key, AEFlags flags, void* context,
                           AEValue* via) override;
     bool SetBounds(const Rect& bounds) override;
+    SmartPtr<AEValue> GetElement(long index, DescType cls, AEFlags flags, DescType containerClass = 0) override;
+    int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                        TAEServerEvent* event) override;
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     // 1 when the current document is of the class, else 0.
     long HasDocumentOfClass(OSType docClass);
     // The whole text ('ctxt', 1) or an element of the current document's

@@ -7,6 +7,7 @@
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
 #include "foundation/Exception.h"
+#include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/MWindowGeometry.h"
 
@@ -237,6 +238,40 @@ long CWindow::CountElements(DescType cls, AEFlags flags, DescType containerClass
     return MAEWindow::CountElements(cls, flags, containerClass);
 }
 
+SmartPtr<AEValue> CWindow::GetElement(long index, DescType cls, AEFlags flags, DescType containerClass) {
+    if (cls != 'docu' && cls != 'GrpD')
+        return MAEWindow::GetElement(index, cls, flags, containerClass);
+    if (!fCurrentDocument || index != 1) {
+        if (flags & kQuiet)
+            return {};
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    }
+    return HasDocumentOfClass(cls) ? SmartPtr<AEValue>(fCurrentDocument) : SmartPtr<AEValue>();
+}
+
+int CWindow::ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                             TAEServerEvent* event) {
+    DescType cls = state.key.desiredClass;
+    if (IsTextClass(cls))
+        return state.SetValue(MakeTextObject(cls, index, flags).Get(), kAEKindObject | kAEKindSingle);
+    if (cls == 'docu')
+        return state.SetValue(GetElement(index, cls, flags).Get(), kAEKindObject | kAEKindSingle);
+    return MAEWindow::ResolveIndexKey(index, state, flags, location, event);
+}
+
+// What the window does not handle itself acts on its text.
+int CWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) {
+    int status = MAEWindow::HandleEvent(event, target, flags, location);
+    if (status != kAEValueStatusNotHandled)
+        return status;
+    SmartPtr<AEValue> text(dynamic_cast<CAEText*>(target.resolved.Get()));
+    if (!text)
+        text = GetTextObject(kQuiet);
+    if (!text)
+        return status;
+    return text->HandleEvent(event, target, flags, location);
+}
+
 long CWindow::HasDocumentOfClass(OSType docClass) {
     return fCurrentDocument && fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
 }
@@ -244,8 +279,11 @@ long CWindow::HasDocumentOfClass(OSType docClass) {
 SmartPtr<AEValue> CWindow::MakeTextObject(DescType cls, long index, AEFlags flags) {
     CTextStorage* storage = fCurrentDocument ? fCurrentDocument->GetTextStorage() : nullptr;
     SmartPtr<CAEText> text;
-    if (storage && IsTextClass(cls) && cls != 'dspL' && (cls != 'ctxt' || index == 1))
-        text = CAEText::Create(storage, nullptr, cls, index);
+    if (storage && IsTextClass(cls) && cls != 'dspL' && (cls != 'ctxt' || index == 1)) {
+        text = CAEText::Create(storage, nullptr, kAETextClassText, 1);
+        if (text && cls != kAETextClassText)
+            text = CAEText::CreateRelative(text.Get(), cls, index);
+    }
     if (!text && !(flags & kQuiet))
         RaiseOSErr(CODE_LOCATION, kNoSuchObject);
     return SmartPtr<AEValue>(text.Get());

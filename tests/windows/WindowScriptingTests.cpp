@@ -186,6 +186,23 @@ TEST_F(WindowScriptingTest, TheContentsOfAWindowAreTheTextOfItsDocument) {
     EXPECT_EQ(1, window->CountElements('ctxt', 0, 0));
 }
 
+TEST_F(WindowScriptingTest, TheTextAndDocumentElementsOfAWindow) {
+    CAETempDesc word;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':obj{want:type(cwor), from:@, form:indx, seld:2}",
+                           nullptr, &word));
+    EXPECT_EQ("two", Utf8(word.CopyCFString(0)));
+    CAETempDesc line;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':obj{want:type(clin), from:@, form:indx, seld:-1}",
+                           nullptr, &line));
+    EXPECT_EQ("three", Utf8(line.CopyCFString(0)));
+
+    EXPECT_EQ(document.Get(), window->GetElement(1, 'docu', 0).Get());
+    EXPECT_EQ(-1728, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(prop), from:obj{want:type(docu), from:@, form:indx, seld:2}, "
+                           "form:prop, seld:type(pnam)}",
+                           nullptr));
+}
+
 TEST_F(WindowScriptingTest, WithoutADocumentTheDocumentAndContentsAreMissing) {
     SmartPtr<ScriptedWindow> empty = MakeWindow("Empty");
     EXPECT_EQ(-1728, Serve(empty.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pcnt"), nullptr));
