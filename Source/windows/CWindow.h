@@ -161,6 +161,9 @@ public:
     // text; null under kAEFlagQuiet when there is none, else -1728.
     SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
     SmartPtr<AEValue> GetTextObject(AEFlags flags) { return MakeTextObject('ctxt', 1, flags); }
+    // Hands a display setting ({property: value}) to the front text view;
+    // a window without text views raises -1728.
+    virtual void SetTextViewProperty(DescType prop, const AERecord& record);
 
     // --- The documents of the class (1 to CountDocumentsOfClass), as a list.
     SmartPtr<TAEList> GetDocumentsOfClass(OSType docClass);

@@ -40,6 +40,18 @@ bool IsDocumentProperty(DescType prop) {
     }
 }
 
+// Display settings of the text view that a window's script may set.
+bool IsTextViewProperty(DescType prop) {
+    static constexpr DescType kProperties[] = {'AIbr', 'AuEx', 'AuIn', 'Bal ', 'ChWd', 'Curs', 'Gttr', 'Lin#',
+                                               'NSTF', 'PhBr', 'SfWr', 'ShIn', 'ShSp', 'SoLn', 'SplP', 'TMAG',
+                                               'TabS', 'TabW', 'WrMd', 'ptps', 'ptxf', 'txst', 'ustl',
+                                               DescType(0xD2D3D4D5)};
+    for (DescType known : kProperties)
+        if (known == prop)
+            return true;
+    return false;
+}
+
 bool IsTextClass(DescType cls) {
     return cls == 'cha ' || cls == 'clin' || cls == 'cwor' || cls == 'dspL' || cls == 'ctxt';
 }
@@ -165,6 +177,24 @@ DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
 }
 
 bool CWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (IsTextViewProperty(prop)) {
+        CAETempDesc data;
+        const AEDesc* given = &value;
+        if (value.descriptorType == typeObjectSpecifier) {
+            SmartPtr<AEValue> object = AEValueFromSpecifier(value);
+            if (!object || object->GetData(data, typeWildCard, flags, nullptr) == 0)
+                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            given = data.Ptr();
+        }
+        CAETempDesc record;
+        OSErr err = AECreateList(nullptr, 0, true, record.Ptr());
+        if (!err)
+            err = AEPutKeyDesc(record.Ptr(), prop, given);
+        if (err)
+            RaiseOSErr(CODE_LOCATION, err);
+        SetTextViewProperty(prop, *record.Ptr());
+        return true;
+    }
     switch (prop) {
         case 'QSBV':
             return true;  // no quick-find bar to show or hide
@@ -218,6 +248,8 @@ bool CWindow::SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* c
     StApplyingAllProperties applying;
     return SetProperty(kPropAllProperties, *rest.Ptr(), flags, context);
 }
+
+void CWindow::SetTextViewProperty(DescType, const AERecord&) { RaiseOSErr(CODE_LOCATION, kNoSuchObject); }
 
 bool CWindow::SetBounds(const Rect& bounds) {
     if (!windowRef)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,18 @@ public:
     ScriptedWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {}
     OSType GetPositionKey() override { return positionKey; }
     OSType positionKey = 0;
+};
+
+// Records the properties set on it; display settings and 'pTst' are taken as they come.
+class RecordingWindow : public ScriptedWindow {
+public:
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override {
+        order.push_back(prop);
+        return CWindow::SetProperty(prop, value, flags, context);
+    }
+    void SetTextViewProperty(DescType prop, const AERecord&) override { viewSettings.push_back(prop); }
+    std::vector<DescType> order;
+    std::vector<DescType> viewSettings;
 };
 
 // The application at the top of every window's specifier; it opens nothing.
@@ -63,6 +76,11 @@ SmartPtr<ScriptedWindow> MakeWindow(const char* title) {
 }
 
 std::string Print(const AEDesc& desc) { return AEPrintDescToString(&desc); }
+
+void BuildDescForTest(CAEDesc& out, const char* format) {
+    AEBuildError error{};
+    ASSERT_EQ(noErr, AEBuildDesc(out.Ptr(), &error, format)) << format << " at " << error.fErrorPos;
+}
 
 std::string Utf8(CFStringRef string) {
     if (!string)
@@ -236,6 +254,29 @@ TEST_F(WindowScriptingTest, AWindowNamesItselfByPositionKeyIndexNameOrUniqueID) 
     other->positionKey = 'Ppos';
     EXPECT_EQ("obj{want:type(prop), from:'null'(), form:prop, seld:type(Ppos)}", SpecifierOf(other.Get()));
     other->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowScriptingTest, APropertiesRecordSetsTheFontBeforeEverythingElse) {
+    SmartPtr<RecordingWindow> recording(new RecordingWindow);
+    ASSERT_TRUE(recording->Open(nullptr));
+    CAETempDesc record;
+    BuildDescForTest(record, "{TabW:4, ptxf:" "\xE2\x80\x9C" "Menlo" "\xE2\x80\x9D" ", NSTF:"
+                             "\xE2\x80\x9C" "Monaco" "\xE2\x80\x9D" ", 'Lin#':2}");
+    ASSERT_EQ(noErr, Serve(recording.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pALL") ", data:@",
+                           record.Ptr()));
+    EXPECT_EQ((std::vector<DescType>{'NSTF', 'TabW', 'ptxf', 'Lin#'}), recording->viewSettings);
+    EXPECT_EQ('NSTF', recording->order.at(1)) << "set before the rest of the record";
+
+    // A plain window has no text view to take display settings.
+    CAETempDesc four;
+    four.SetSInt32(4);
+    EXPECT_EQ(-1728, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("TabW") ", data:@",
+                           four.Ptr()));
+    recording->Close(kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace
