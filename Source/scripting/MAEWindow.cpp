@@ -6,6 +6,9 @@ namespace {
 constexpr DescType kClassWindow = 'cwin';
 constexpr DescType kClassFloatingWindow = 'FWin';
 constexpr DescType kClassDocument = 'docu';
+constexpr DescType kPropBounds = 'pbnd';
+constexpr DescType kPropZoomed = 'pzum';
+constexpr DescType kPropWindowName = 'pnam';
 }  // namespace
 
 MAEWindow::MAEWindow(NSObject* controller) {
@@ -54,4 +57,24 @@ long MAEWindow::CountElements(DescType cls, AEFlags flags, DescType containerCla
     if (cls == kClassDocument)
         return CountDocumentsOfClass(kClassDocument);
     return MAEOpenableObject::CountElements(cls, flags, containerClass);
+}
+
+DescType MAEWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                                    AETypeList* requested) {
+    if (prop == kPropBounds)
+        return out.SetQDRect(GetBounds());
+    if (prop == kPropZoomed)
+        return out.SetBoolean(IsZoomed());
+    return MAEOpenableObject::GetPropertyData(prop, out, desired, flags, context, requested);
+}
+
+bool MAEWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    CAETempDesc given(&value);
+    if (prop == kPropBounds)
+        return SetBounds(given.GetQDRect(flags));
+    if (prop == kPropZoomed)
+        return SetZoomed(given.GetBoolean());
+    if (prop == kPropWindowName)
+        return SetNameFromDesc(value);
+    return MAEOpenableObject::SetProperty(prop, value, flags, context);
 }

@@ -39,6 +39,11 @@ public:
     DescType GetClass() override;
     long CountElements(DescType cls, AEFlags flags, DescType containerClass) override;
 
+    // Bounds ('pbnd', a QuickDraw rectangle), zoomed ('pzum') and name ('pnam').
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+
 protected:
     explicit MAEWindow(NSObject* controller = nullptr);
     ~MAEWindow() override;

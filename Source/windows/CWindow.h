@@ -23,6 +23,8 @@
 #include "windows/CViewManager.h"
 
 class CDocument;
+class CAEObjectSpecifier;
+struct AEObjectSpec;
 class CView;
 class TAEList;
 
@@ -140,6 +142,31 @@ public:
     long CountDocumentsOfClass(OSType docClass) override;
     SmartPtr<MAEDocument> GetDocument(OSType docClass, long index) override;
 
+    // --- Scripting: properties, text and document elements, naming.
+    bool IsKindOfClass(DescType cls) override;
+    AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
+                                void* context) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    long CountElements(DescType cls, AEFlags flags, DescType containerClass) override;
+    bool MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* key, AEFlags flags, void* context,
+                          AEValue* via) override;
+    bool SetBounds(const Rect& bounds) override;
+    SmartPtr<AEValue> GetElement(long index, DescType cls, AEFlags flags, DescType containerClass = 0) override;
+    int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                        TAEServerEvent* event) override;
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
+    // 1 when the current document is of the class, else 0.
+    long HasDocumentOfClass(OSType docClass);
+    // The whole text ('ctxt', 1) or an element of the current document's
+    // text; null under kAEFlagQuiet when there is none, else -1728.
+    SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
+    SmartPtr<AEValue> GetTextObject(AEFlags flags) { return MakeTextObject('ctxt', 1, flags); }
+    // Hands a display setting ({property: value}) to the front text view;
+    // a window without text views raises -1728.
+    virtual void SetTextViewProperty(DescType prop, const AERecord& record);
+
     // --- The documents of the class (1 to CountDocumentsOfClass), as a list.
     SmartPtr<TAEList> GetDocumentsOfClass(OSType docClass);
 
@@ -174,6 +201,12 @@ protected:
     void SetModelessSpaceHandling(bool on) { fModelessSpaceHandling = on; }
 
 private:
+    // 'pALL': the font settings first, then the rest of the record.
+    bool SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context);
+    bool IsFirstWindowOfItsClass();
+    // Whether another document window of the framework has this title
+    // (compared without case); *err tells why a title could not be read.
+    bool HasTitleOfAnotherDocumentWindow(OSStatus* err);
     void Broadcast(CFStringRef message);
     void MarkWindow();
     void InstallWindowEventHandler();

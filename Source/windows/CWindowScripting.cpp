@@ -1,0 +1,377 @@
+// The window as a scripting object: the properties it answers itself or
+// hands to its current document and its text, its text and document
+// elements, and how it names itself in object specifiers.
+
+#include "windows/CWindow.h"
+
+#include "documents/CAEText.h"
+#include "documents/CDocument.h"
+#include "foundation/Exception.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "windows/MWindowGeometry.h"
+
+namespace {
+
+constexpr AEFlags kQuiet = kAEFlagQuiet;
+constexpr OSErr kNoSuchObject = -1728;
+constexpr OSErr kNotHandled = -1708;
+constexpr int kVariableSize = -1;
+
+constexpr DescType kPropAllProperties = 'pALL';
+constexpr DescType kPropBounds = 'pbnd';
+constexpr DescType kPropZoomed = 'pzum';
+constexpr DescType kPropContents = 'pcnt';
+constexpr DescType kPropName = 'pnam';
+constexpr DescType kPropModified = 'imod';
+
+// Document properties a window answers for its current document.
+bool IsDocumentProperty(DescType prop) {
+    switch (prop) {
+        case 'asmo':
+        case 'fcrt':
+        case 'file':
+        case 'mod?':
+        case 'modd':
+        case 'oDsk':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Display settings of the text view that a window's script may set.
+bool IsTextViewProperty(DescType prop) {
+    static constexpr DescType kProperties[] = {'AIbr', 'AuEx', 'AuIn', 'Bal ', 'ChWd', 'Curs', 'Gttr', 'Lin#',
+                                               'NSTF', 'PhBr', 'SfWr', 'ShIn', 'ShSp', 'SoLn', 'SplP', 'TMAG',
+                                               'TabS', 'TabW', 'WrMd', 'ptps', 'ptxf', 'txst', 'ustl',
+                                               DescType(0xD2D3D4D5)};
+    for (DescType known : kProperties)
+        if (known == prop)
+            return true;
+    return false;
+}
+
+bool IsTextClass(DescType cls) {
+    return cls == 'cha ' || cls == 'clin' || cls == 'cwor' || cls == 'dspL' || cls == 'ctxt';
+}
+
+AEValueKind Answer(DescType* outType, int* outSize, DescType type, int size, AEValueKind info) {
+    if (outType)
+        *outType = type;
+    if (outSize)
+        *outSize = size;
+    return info;
+}
+
+// Set while a 'pALL' record is being applied to a window: the second round
+// applies the record item by item.
+bool gApplyingAllProperties = false;
+
+class StApplyingAllProperties {
+public:
+    StApplyingAllProperties() : fPrevious(gApplyingAllProperties) { gApplyingAllProperties = true; }
+    ~StApplyingAllProperties() { gApplyingAllProperties = fPrevious; }
+    StApplyingAllProperties(const StApplyingAllProperties&) = delete;
+    StApplyingAllProperties& operator=(const StApplyingAllProperties&) = delete;
+
+private:
+    bool fPrevious;
+};
+
+bool IsFullScreen(CWindow* window) {
+    auto* geometry = dynamic_cast<MWindowGeometry*>(window);
+    return geometry && geometry->IsFullScreen();
+}
+
+// The title of a Carbon window (+1), or null with *err.
+CFStringRef CopyTitle(WindowRef window, OSStatus* err) {
+    CFStringRef title = nullptr;
+    *err = CopyWindowTitleAsCFString(window, &title);
+    return *err == noErr ? title : nullptr;
+}
+
+}  // namespace
+
+bool CWindow::IsKindOfClass(DescType cls) {
+    return cls == GetWindowKind() || MAEWindow::IsKindOfClass(cls);
+}
+
+AEValueKind CWindow::GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize,
+                                     AEFlags flags, void* context) {
+    switch (prop) {
+        case 'ADoc':
+            return Answer(outType, outSize, typeObjectSpecifier, kVariableSize, 7);
+        case 'docu':
+        case 'ctxt':
+            return Answer(outType, outSize, typeObjectSpecifier, kVariableSize, 19);
+        case 'QSBV':
+        case kPropModified:
+            return Answer(outType, outSize, typeBoolean, 1, 7);
+        case kPropContents: {
+            bool included = fCurrentDocument && fCurrentDocument->IsObject();
+            return Answer(outType, outSize, 'TEXT', kVariableSize, included ? 23 : 7);
+        }
+        default:
+            break;
+    }
+    if (IsDocumentProperty(prop) && fCurrentDocument) {
+        AEValueKind info = fCurrentDocument->GetPropertyInfo(prop, desired, outType, outSize, flags, context);
+        if (info != 0)
+            return info;
+    }
+    return MAEWindow::GetPropertyInfo(prop, desired, outType, outSize, flags, context);
+}
+
+DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                                  AETypeList* requested) {
+    switch (prop) {
+        case 'ADoc':
+        case 'docu':
+            if (!fCurrentDocument) {
+                if (flags & kQuiet)
+                    return 0;
+                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            }
+            return fCurrentDocument->GetData(out, typeObjectSpecifier, flags, nullptr);
+        case 'QSBV':
+            // No window of this kind hosts a quick-find bar.
+            return out.SetBoolean(false);
+        case 'ctxt': {
+            SmartPtr<AEValue> text = GetTextObject(flags | kQuiet);
+            if (!text)
+                return 0;
+            DescType type = text->GetData(out, typeObjectSpecifier, flags, nullptr);
+            if (type == 0)
+                RaiseOSErr(CODE_LOCATION, kNotHandled);
+            return type;
+        }
+        case 'deft':
+        case 'pbst':
+        case 'pcls': {
+            DescType cls = GetWindowKind();
+            return out.SetFourCharCode(cls, typeType);
+        }
+        case kPropModified:
+            return out.SetBoolean(IsDirty());
+        case kPropBounds:
+            if (auto* geometry = dynamic_cast<MWindowGeometry*>(this); geometry && geometry->IsFullScreen())
+                return out.SetQDRect(geometry->GetFullScreenRestoreFrame());
+            break;
+        case kPropContents: {
+            SmartPtr<AEValue> text = GetTextObject(flags);
+            return text ? text->GetData(out, desired, flags, requested) : 0;
+        }
+        default:
+            break;
+    }
+    if (IsDocumentProperty(prop)) {
+        if (!fCurrentDocument) {
+            if (flags & kQuiet)
+                return 0;
+            RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        }
+        return fCurrentDocument->GetPropertyData(prop, out, desired, flags, context, requested);
+    }
+    return MAEWindow::GetPropertyData(prop, out, desired, flags, context, requested);
+}
+
+bool CWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (IsTextViewProperty(prop)) {
+        CAETempDesc data;
+        const AEDesc* given = &value;
+        if (value.descriptorType == typeObjectSpecifier) {
+            SmartPtr<AEValue> object = AEValueFromSpecifier(value);
+            if (!object || object->GetData(data, typeWildCard, flags, nullptr) == 0)
+                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            given = data.Ptr();
+        }
+        CAETempDesc record;
+        OSErr err = AECreateList(nullptr, 0, true, record.Ptr());
+        if (!err)
+            err = AEPutKeyDesc(record.Ptr(), prop, given);
+        if (err)
+            RaiseOSErr(CODE_LOCATION, err);
+        SetTextViewProperty(prop, *record.Ptr());
+        return true;
+    }
+    switch (prop) {
+        case 'QSBV':
+            return true;  // no quick-find bar to show or hide
+        case 'fcrt':
+        case kPropName:
+            if (fCurrentDocument)
+                return fCurrentDocument->SetProperty(prop, value, flags, context);
+            if (prop == 'fcrt')
+                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            return MAEWindow::SetProperty(prop, value, flags, context);
+        case kPropAllProperties:
+            return SetAllPropertiesRecord(value, flags, context);
+        case kPropBounds:
+        case kPropZoomed: {
+            if (IsFullScreen(this))
+                RaiseOSErr(CODE_LOCATION, kNotHandled);
+            bool done = MAEWindow::SetProperty(prop, value, flags, context);
+            if (done && fCurrentDocument)
+                fCurrentDocument->SetModified(true);
+            return done;
+        }
+        case kPropContents: {
+            SmartPtr<AEValue> text = GetTextObject(flags & ~kQuiet);
+            return text->SetData(value, flags);
+        }
+        default:
+            return MAEWindow::SetProperty(prop, value, flags, context);
+    }
+}
+
+bool CWindow::SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context) {
+    if (gApplyingAllProperties || value.descriptorType != typeAERecord)
+        return MAEWindow::SetProperty(kPropAllProperties, value, flags, context);
+    CAETempDesc rest;
+    OSErr err = AEDuplicateDesc(&value, rest.Ptr());
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    // The font settings go first: the other settings are measured in them.
+    for (DescType first : {DescType('NSTF'), DescType('ptxf')}) {
+        CAETempDesc item;
+        if (AEGetKeyDesc(rest.Ptr(), first, typeWildCard, item.Ptr()) != noErr)
+            continue;
+        SetProperty(first, *item.Ptr(), flags, context);
+        AEDeleteKeyDesc(rest.Ptr(), first);
+        break;
+    }
+    long remaining = 0;
+    AECountItems(rest.Ptr(), &remaining);
+    if (remaining == 0)
+        return true;
+    StApplyingAllProperties applying;
+    return SetProperty(kPropAllProperties, *rest.Ptr(), flags, context);
+}
+
+void CWindow::SetTextViewProperty(DescType, const AERecord&) { RaiseOSErr(CODE_LOCATION, kNoSuchObject); }
+
+bool CWindow::SetBounds(const Rect& bounds) {
+    if (!windowRef)
+        return false;
+    CGRect frame = bounds.ToCGRect();
+    return HIWindowSetBounds(windowRef, kWindowContentRgn, kHICoordSpace72DPIGlobal, &frame) == noErr;
+}
+
+long CWindow::CountElements(DescType cls, AEFlags flags, DescType containerClass) {
+    if (cls == 'ctxt')
+        return 1;
+    if (IsTextClass(cls)) {
+        SmartPtr<AEValue> text = GetTextObject(flags);
+        return text ? text->CountElements(cls, flags, 'ctxt') : 0;
+    }
+    if (cls == 'docu' || cls == 'GrpD')
+        return HasDocumentOfClass(cls);
+    return MAEWindow::CountElements(cls, flags, containerClass);
+}
+
+SmartPtr<AEValue> CWindow::GetElement(long index, DescType cls, AEFlags flags, DescType containerClass) {
+    if (cls != 'docu' && cls != 'GrpD')
+        return MAEWindow::GetElement(index, cls, flags, containerClass);
+    if (!fCurrentDocument || index != 1) {
+        if (flags & kQuiet)
+            return {};
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    }
+    return HasDocumentOfClass(cls) ? SmartPtr<AEValue>(fCurrentDocument) : SmartPtr<AEValue>();
+}
+
+int CWindow::ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                             TAEServerEvent* event) {
+    DescType cls = state.key.desiredClass;
+    if (IsTextClass(cls))
+        return state.SetValue(MakeTextObject(cls, index, flags).Get(), kAEKindObject | kAEKindSingle);
+    if (cls == 'docu')
+        return state.SetValue(GetElement(index, cls, flags).Get(), kAEKindObject | kAEKindSingle);
+    return MAEWindow::ResolveIndexKey(index, state, flags, location, event);
+}
+
+// What the window does not handle itself acts on its text.
+int CWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) {
+    int status = MAEWindow::HandleEvent(event, target, flags, location);
+    if (status != kAEValueStatusNotHandled)
+        return status;
+    SmartPtr<AEValue> text(dynamic_cast<CAEText*>(target.resolved.Get()));
+    if (!text)
+        text = GetTextObject(kQuiet);
+    if (!text)
+        return status;
+    return text->HandleEvent(event, target, flags, location);
+}
+
+long CWindow::HasDocumentOfClass(OSType docClass) {
+    return fCurrentDocument && fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
+}
+
+SmartPtr<AEValue> CWindow::MakeTextObject(DescType cls, long index, AEFlags flags) {
+    CTextStorage* storage = fCurrentDocument ? fCurrentDocument->GetTextStorage() : nullptr;
+    SmartPtr<CAEText> text;
+    if (storage && IsTextClass(cls) && cls != 'dspL' && (cls != 'ctxt' || index == 1)) {
+        text = CAEText::Create(storage, nullptr, kAETextClassText, 1);
+        if (text && cls != kAETextClassText)
+            text = CAEText::CreateRelative(text.Get(), cls, index);
+    }
+    if (!text && !(flags & kQuiet))
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    return SmartPtr<AEValue>(text.Get());
+}
+
+bool CWindow::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* key, AEFlags flags, void* context,
+                               AEValue* via) {
+    if (OSType positionKey = GetPositionKey()) {
+        CAEObjectSpecifier application;
+        application.SetProperty(positionKey);
+        AEDisposeDesc(inout.Ptr());
+        return AEDuplicateDesc(application.Ptr(), inout.Ptr()) == noErr;
+    }
+    if (IsFirstWindowOfItsClass()) {
+        inout.SetKeyLong(GetClass(), formAbsolutePosition, 1);
+        return true;
+    }
+    OSStatus err = noErr;
+    if (!HasTitleOfAnotherDocumentWindow(&err))
+        return MAEWindow::MakeKeySpecifier(inout, key, flags, context, via);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    return MakeUniqueIDSpecifier(inout);
+}
+
+bool CWindow::IsFirstWindowOfItsClass() {
+    DescType cls = GetClass();
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        CWindow* object = GetCWindowFromWindowRef(window);
+        if (object && object->IsKindOfClass(cls))
+            return object == this;
+    }
+    return false;
+}
+
+bool CWindow::HasTitleOfAnotherDocumentWindow(OSStatus* err) {
+    *err = noErr;
+    if (!windowRef)
+        return false;
+    CFStringRef own = CopyTitle(windowRef, err);
+    if (!own)
+        return true;
+    bool duplicate = false;
+    for (WindowRef window = GetWindowList(); window && !duplicate; window = GetNextWindow(window)) {
+        WindowClass windowClass = 0;
+        if (window == windowRef || !GetCWindowFromWindowRef(window) || GetWindowClass(window, &windowClass) ||
+            windowClass != kDocumentWindowClass)
+            continue;
+        CFStringRef other = CopyTitle(window, err);
+        if (!other) {
+            duplicate = true;
+            break;
+        }
+        duplicate = CFStringCompare(own, other, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+        CFRelease(other);
+    }
+    CFRelease(own);
+    return duplicate;
+}

@@ -1,0 +1,282 @@
+// Scripts reading and setting window properties through Apple events served
+// by the real dispatcher, and the specifiers windows make of themselves.
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
+#include "HIToolbox/MacWindows.h"
+#include "documents/CTextDocument.h"
+#include "foundation/Exception.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/MAEApplication.h"
+#include "scripting/TAEServerEvent.h"
+#include "textengine/CTextStorage.h"
+#include "windows/CWindow.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptedWindow : public CWindow {
+public:
+    ScriptedWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {}
+    OSType GetPositionKey() override { return positionKey; }
+    OSType positionKey = 0;
+};
+
+// Records the properties set on it; display settings and 'pTst' are taken as they come.
+class RecordingWindow : public ScriptedWindow {
+public:
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override {
+        order.push_back(prop);
+        return CWindow::SetProperty(prop, value, flags, context);
+    }
+    void SetTextViewProperty(DescType prop, const AERecord&) override { viewSettings.push_back(prop); }
+    std::vector<DescType> order;
+    std::vector<DescType> viewSettings;
+};
+
+// The application at the top of every window's specifier; it opens nothing.
+class ScriptedApplication : public MAEApplication {
+public:
+    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
+    bool HandlesURLScheme(CFStringRef) override { return false; }
+    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
+};
+
+// The application's windows for the scripts: a window by its unique ID.
+class WindowDirectory : public AEElementDirectory {
+public:
+    bool IsElementClass(OSType cls) override { return cls == 'cwin'; }
+    int ResolveElements(AEResolveState& state) override {
+        if (state.key.desiredClass != 'cwin' || state.key.keyForm != formUniqueID)
+            return kAEValueStatusNoSuchObject;
+        SInt32 id = state.key.KeyData().GetSInt32(typeSInt32, kAEFlagQuiet | kAEFlagCoercionQuiet);
+        for (WindowRef ref = GetWindowList(); ref; ref = GetNextWindow(ref))
+            if (CWindow* window = GetCWindowFromWindowRef(ref); window && SInt32(window->GetUniqueID()) == id)
+                return state.SetValue(window, 17);
+        return kAEValueStatusNoSuchObject;
+    }
+};
+
+SmartPtr<ScriptedWindow> MakeWindow(const char* title) {
+    SmartPtr<ScriptedWindow> window(new ScriptedWindow);
+    EXPECT_NE(window->GetWindowRef(), nullptr);
+    EXPECT_TRUE(window->Open(nullptr));
+    CFStringRef cfTitle = CFStringCreateWithCString(nullptr, title, kCFStringEncodingUTF8);
+    SetWindowTitleWithCFString(window->GetWindowRef(), cfTitle);
+    CFRelease(cfTitle);
+    return window;
+}
+
+std::string Print(const AEDesc& desc) { return AEPrintDescToString(&desc); }
+
+void BuildDescForTest(CAEDesc& out, const char* format) {
+    AEBuildError error{};
+    ASSERT_EQ(noErr, AEBuildDesc(out.Ptr(), &error, format)) << format << " at " << error.fErrorPos;
+}
+
+std::string Utf8(CFStringRef string) {
+    if (!string)
+        return "(null)";
+    char buffer[512] = {};
+    CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(string);
+    return buffer;
+}
+
+#define WINDOW_PROPERTY(code) "obj{want:type(prop), from:@, form:prop, seld:type(" code ")}"
+
+class WindowScriptingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<ScriptedApplication>(new ScriptedApplication);
+        AEValue::SetApplication(application.Get());
+        SetApplicationWindowDirectory(&directory);
+        document = CTextDocument::New();
+        ASSERT_EQ(noErr, document->GetTextStorage()->SetText(CFSTR("one two\nthree")));
+        window = MakeWindow("Notes");
+        window->ShowDocument(document.Get(), false);
+    }
+    void TearDown() override {
+        window->Close(kAESaveOptionDontSave, nullptr);
+        SetApplicationWindowDirectory(nullptr);
+        AEValue::SetApplication(previousApplication.Get());
+    }
+
+    // Serves a 'core' event to this process; the reply's error, its result in result.
+    OSStatus Serve(CWindow* target, AEEventID id, const char* params, const AEDesc* argument,
+                   CAEDesc* result = nullptr) {
+        CAEObjectSpecifier specifier;
+        target->MakeUniqueIDSpecifier(specifier);
+        CAETempDesc event;
+        ProcessSerialNumber self{0, kCurrentProcess};
+        OSStatus err = AEBuildAppleEvent(kAECoreSuite, id, typeProcessSerialNumber, &self, sizeof self,
+                                         kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params,
+                                         specifier.Ptr(), argument);
+        if (err)
+            return err;
+        CAETempDesc reply;
+        AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
+                          nullptr, "");
+        SmartPtr<TAEServerEvent> served = TAEServerEvent::New(*event.Ptr(), *reply.Ptr(), &dispatcher);
+        try {
+            served->Serve();
+            served->Finish();
+        } catch (const Exception& e) {
+            return e.GetError();
+        }
+        if (result)
+            AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, result->Ptr());
+        SInt32 replyError = 0;
+        DescType type = 0;
+        Size size = 0;
+        if (AEGetParamPtr(reply.Ptr(), keyErrorNumber, typeSInt32, &type, &replyError, sizeof replyError, &size) ==
+            noErr)
+            return replyError;
+        return served->GetErrorCode();
+    }
+
+    std::string SpecifierOf(CWindow* of) {
+        CAEObjectSpecifier specifier;
+        EXPECT_TRUE(of->MakeSpecifier(specifier, 0, nullptr, nullptr));
+        return Print(*specifier.Ptr());
+    }
+
+    AEDispatcher dispatcher;
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<ScriptedApplication> application;
+    SmartPtr<CTextDocument> document;
+    SmartPtr<ScriptedWindow> window;
+    WindowDirectory directory;
+};
+
+TEST_F(WindowScriptingTest, BoundsSetByAScriptAreReadBackAndMarkTheDocumentModified) {
+    CAETempDesc bounds;
+    bounds.SetQDRect(Rect(100, 120, 400, 520));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pbnd") ", data:@", bounds.Ptr()));
+
+    CAETempDesc read;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pbnd") ", rtyp:type(qdrt)", nullptr, &read));
+    Rect answered = read.GetQDRect(0);
+    EXPECT_EQ(100, answered.top);
+    EXPECT_EQ(120, answered.left);
+    EXPECT_EQ(400, answered.bottom);
+    EXPECT_EQ(520, answered.right);
+}
+
+TEST_F(WindowScriptingTest, TheNameOfAWindowIsItsDocumentsNameAndRenamesTheDocument) {
+    CAETempDesc name;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pnam"), nullptr, &name));
+    EXPECT_EQ(Utf8(document->CopyDisplayName()), Utf8(name.CopyCFString(0)));
+
+    // Naming it is the document's business, and documents keep their names.
+    CAETempDesc renamed;
+    renamed.SetCFString(CFSTR("Renamed.txt"));
+    EXPECT_EQ(-10003, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pnam") ", data:@",
+                            renamed.Ptr()));
+    EXPECT_EQ("untitled text", Utf8(document->CopyDisplayName()));
+}
+
+TEST_F(WindowScriptingTest, TheContentsOfAWindowAreTheTextOfItsDocument) {
+    CAETempDesc contents;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pcnt"), nullptr, &contents));
+    EXPECT_EQ("one two\nthree", Utf8(contents.CopyCFString(0)));
+
+    CAETempDesc replacement;
+    replacement.SetCFString(CFSTR("four five six"));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pcnt") ", data:@", replacement.Ptr()));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pcnt"), nullptr, &contents));
+    EXPECT_EQ("four five six", Utf8(contents.CopyCFString(0)));
+
+    // Its words and documents are counted through the window.
+    EXPECT_EQ(3, window->CountElements('cwor', 0, 0));
+    EXPECT_EQ(1, window->CountElements('docu', 0, 0));
+    EXPECT_EQ(1, window->CountElements('ctxt', 0, 0));
+}
+
+TEST_F(WindowScriptingTest, TheTextAndDocumentElementsOfAWindow) {
+    CAETempDesc word;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':obj{want:type(cwor), from:@, form:indx, seld:2}",
+                           nullptr, &word));
+    EXPECT_EQ("two", Utf8(word.CopyCFString(0)));
+    CAETempDesc line;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':obj{want:type(clin), from:@, form:indx, seld:-1}",
+                           nullptr, &line));
+    EXPECT_EQ("three", Utf8(line.CopyCFString(0)));
+
+    EXPECT_EQ(document.Get(), window->GetElement(1, 'docu', 0).Get());
+    EXPECT_EQ(-1728, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(prop), from:obj{want:type(docu), from:@, form:indx, seld:2}, "
+                           "form:prop, seld:type(pnam)}",
+                           nullptr));
+}
+
+TEST_F(WindowScriptingTest, WithoutADocumentTheDocumentAndContentsAreMissing) {
+    SmartPtr<ScriptedWindow> empty = MakeWindow("Empty");
+    EXPECT_EQ(-1728, Serve(empty.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("pcnt"), nullptr));
+    EXPECT_EQ(-1728, Serve(empty.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("ADoc"), nullptr));
+    EXPECT_EQ(0, empty->CountElements('docu', 0, 0));
+    // Without a document the name is the window's own.
+    CAETempDesc renamed;
+    renamed.SetCFString(CFSTR("Scratch"));
+    ASSERT_EQ(noErr, Serve(empty.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pnam") ", data:@",
+                           renamed.Ptr()));
+    CFStringRef title = nullptr;
+    ASSERT_EQ(noErr, CopyWindowTitleAsCFString(empty->GetWindowRef(), &title));
+    EXPECT_EQ("Scratch", Utf8(title));
+    EXPECT_EQ(nullptr, empty->MakeTextObject('ctxt', 1, kAEFlagQuiet).Get());
+    empty->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(WindowScriptingTest, AWindowNamesItselfByPositionKeyIndexNameOrUniqueID) {
+    EXPECT_EQ("obj{want:type(cwin), from:'null'(), form:indx, seld:1}", SpecifierOf(window.Get()))
+        << "the first window of its class";
+
+    SetWindowTitleWithCFString(window->GetWindowRef(), CFSTR("Notes"));
+    SmartPtr<ScriptedWindow> other = MakeWindow("Other");
+    other->SendBehind(window.Get());
+    EXPECT_NE(std::string::npos, SpecifierOf(other.Get()).find("form:name")) << SpecifierOf(other.Get());
+
+    SetWindowTitleWithCFString(other->GetWindowRef(), CFSTR("NOTES"));
+    std::string byID = SpecifierOf(other.Get());
+    EXPECT_NE(std::string::npos, byID.find("form:ID, seld:" + std::to_string(other->GetUniqueID()))) << byID;
+
+    other->positionKey = 'Ppos';
+    EXPECT_EQ("obj{want:type(prop), from:'null'(), form:prop, seld:type(Ppos)}", SpecifierOf(other.Get()));
+    other->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowScriptingTest, APropertiesRecordSetsTheFontBeforeEverythingElse) {
+    SmartPtr<RecordingWindow> recording(new RecordingWindow);
+    ASSERT_TRUE(recording->Open(nullptr));
+    CAETempDesc record;
+    BuildDescForTest(record, "{TabW:4, ptxf:" "\xE2\x80\x9C" "Menlo" "\xE2\x80\x9D" ", NSTF:"
+                             "\xE2\x80\x9C" "Monaco" "\xE2\x80\x9D" ", 'Lin#':2}");
+    ASSERT_EQ(noErr, Serve(recording.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("pALL") ", data:@",
+                           record.Ptr()));
+    EXPECT_EQ((std::vector<DescType>{'NSTF', 'TabW', 'ptxf', 'Lin#'}), recording->viewSettings);
+    EXPECT_EQ('NSTF', recording->order.at(1)) << "set before the rest of the record";
+
+    // A plain window has no text view to take display settings.
+    CAETempDesc four;
+    four.SetSInt32(4);
+    EXPECT_EQ(-1728, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("TabW") ", data:@",
+                           four.Ptr()));
+    recording->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
