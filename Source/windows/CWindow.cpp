@@ -19,6 +19,7 @@
 #include "foundation/Exception.h"
 #include "foundation/PreferenceQueries.h"
 #include "scripting/TAEList.h"
+#include "windows/WindowPreferences.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +60,16 @@ SmartPtr<AEValue> GetNthWindowOfDocument(MAEDocument* document, OSType windowCla
         if (ShowsDocument(window, document, windowClass) && --n == 0)
             return SmartPtr<AEValue>(window);
     return {};
+}
+
+// Placement code that meets a bare WindowRef finds its window through the
+// window property.
+void InstallGeometryLookup() {
+    static const bool installed = [] {
+        MWindowGeometry::SetLookup([](WindowRef window) -> MWindowGeometry* { return GetCWindowFromWindowRef(window); });
+        return true;
+    }();
+    (void)installed;
 }
 
 void InstallDocumentWindowDirectory() {
@@ -149,10 +160,9 @@ CWindow* GetCWindowFromWindowRef(WindowRef window) {
 // ---------------------------------------------------------------------------
 // Construction.
 
-CWindow::CWindow() : fFrameStore(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks)),
-                     fViewManager(this) {
+CWindow::CWindow() : fViewManager(this) {
     InstallDocumentWindowDirectory();
+    InstallGeometryLookup();
     LiveWindows().push_back(this);
 }
 
@@ -188,9 +198,6 @@ CWindow::~CWindow() {
     CFTypeRef title = fPendingTitle;
     ReleaseCF(title);
     fPendingTitle = nullptr;
-    CFTypeRef store = fFrameStore;
-    ReleaseCF(store);
-    fFrameStore = nullptr;
     auto& windows = LiveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -270,12 +277,6 @@ void CWindow::FinishCreate() {
         ReleaseCF(title);
         fPendingTitle = nullptr;
     }
-}
-
-void CWindow::PositionWindow() {
-    OSType key = 0;
-    if (!HasPositionKey(&key))
-        RestoreCustomPosition();
 }
 
 void CWindow::InstallWindowEventHandler() {
@@ -430,8 +431,12 @@ void CWindow::ReleaseWindowResources() {
     if (MAEWindowManager* manager = fRegistered ? MAEWindowManager::Get() : nullptr)
         manager->WindowRemoved(this);
     OSType key = 0;
-    if (!HasPositionKey(&key))
+    if (HasPositionKey(&key)) {
+        auto base = AdoptRef(CopyPositionKeyBase(key));
+        SaveWindowPosition(base.Get());
+    } else {
         SaveCustomPosition();
+    }
     fViewManager.Detach();
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
@@ -659,8 +664,10 @@ CFURLRef CWindow::CopyDocumentURL() {
     return fCurrentDocument->CopyFileURL(&err);
 }
 
-void CWindow::ListenToMessage(CFStringRef message, TObject* object, void*) {
+void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     auto* document = dynamic_cast<CDocument*>(object);
+    if (ListenToScreenConfigurationMessage(message, param))
+        return;
     if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged)) {
         if (HIViewRef content = GetContentHIView())
             HIViewSetNeedsDisplay(content, true);
@@ -784,6 +791,46 @@ void CWindow::GetMinimumSize(short* width, short* height) {
 void CWindow::GetMaximumSize(short* width, short* height) {
     *width = 32767;
     *height = 32767;
+}
+
+// ---------------------------------------------------------------------------
+// What the placement mix-in asks of the window. The window's own operations
+// are not const (subclasses override them so); the const forms forward.
+
+OSType CWindow::GetClass() const { return const_cast<CWindow*>(this)->GetClass(); }
+
+OSType CWindow::GetWindowKind() const { return const_cast<CWindow*>(this)->GetWindowKind(); }
+
+bool CWindow::IsKindOf(OSType kind) const { return const_cast<CWindow*>(this)->IsKindOfClass(kind); }
+
+SInt32 CWindow::CountWindowsOfKind() const {
+    const OSType kind = GetWindowKind();
+    SInt32 count = 0;
+    for (const CWindow* window : LiveWindows())
+        if ((window == this || window->IsOpened()) && window->GetWindowKind() == kind)
+            ++count;
+    return count;
+}
+
+void CWindow::GetMinimumSize(SInt16* width, SInt16* height) const {
+    const_cast<CWindow*>(this)->GetMinimumSize(width, height);
+}
+
+void CWindow::GetMaximumSize(SInt16* width, SInt16* height) const {
+    const_cast<CWindow*>(this)->GetMaximumSize(width, height);
+}
+
+SInt16 CWindow::GetZoomedHeight() const { return const_cast<CWindow*>(this)->GetZoomedHeight(); }
+
+OSType CWindow::GetPositionKey() const { return const_cast<CWindow*>(this)->GetPositionKey(); }
+
+CFDictionaryRef CWindow::CopyKindSettings() const {
+    CFDictionaryRef settings = nullptr;
+    if (const_cast<CWindow*>(this)->CopyKindSettings(&settings) != noErr && settings) {
+        CFRelease(settings);
+        settings = nullptr;
+    }
+    return settings;
 }
 
 Rect CWindow::GetDocumentContentRect() { return GetDocumentAreaBounds(); }

@@ -6,7 +6,9 @@
 // to its own listeners and then to the one process-wide window broadcaster.
 //
 // The window is a counted object: the first retain runs FinishCreate and
-// PositionWindow, the last release ReleaseWindowResources. Every Carbon window
+// PositionWindow, the last release ReleaseWindowResources. Its placement
+// (saved positions, cascading, zooming, full screen) is MWindowGeometry's;
+// the window supplies what the mix-in asks for. Every Carbon window
 // of a CWindow carries the window property '!Qlt'/'Ins*' holding the CWindow
 // pointer (pointer-sized), so anything that starts from a WindowRef finds it.
 
@@ -21,6 +23,7 @@
 #include "foundation/VArray.h"
 #include "scripting/MAEWindow.h"
 #include "windows/CViewManager.h"
+#include "windows/MWindowGeometry.h"
 
 class CDocument;
 class CAEObjectSpecifier;
@@ -49,7 +52,8 @@ class CWindow : public MAEWindow,
                 public CBroadcaster,
                 public CListener,
                 public XTStandardSheetDelegate,
-                public CTimerTarget {
+                public CTimerTarget,
+                public MWindowGeometry {
 public:
     // From the window of the nib file; a failing step is logged and leaves the
     // window without a WindowRef. titleKey looks the title up in "WindowNames".
@@ -73,7 +77,6 @@ public:
 
     // --- Window operations.
     virtual void FinishCreate();
-    virtual void PositionWindow();
     virtual bool HandlesEscapeKey();
     virtual bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when);
     virtual void SetActive(bool active);
@@ -81,9 +84,11 @@ public:
     virtual void GetMinimumSize(short* width, short* height);
     virtual void GetMaximumSize(short* width, short* height);
     virtual short GetZoomedHeight() { return 32767; }
+    using MWindowGeometry::GetZoomedHeight;
     virtual void BroadcastMessage(CFStringRef message, TObject* object, void* param, SInt32 kind);
     virtual OSType GetWindowKind() { return GetClass(); }
     virtual OSType GetPositionKey() { return 0; }
+    using MWindowGeometry::GetPositionKey;
     virtual Rect GetDocumentContentRect();
     virtual Rect GetDocumentAreaBounds() { return Rect(); }
     virtual CView* GetDocumentMainView() { return nullptr; }
@@ -110,13 +115,41 @@ public:
     virtual void UpdateProxyIcon(CDocument* document);
     virtual void UpdateEditedState(CDocument* document);
     virtual OSStatus CopyKindSettings(CFDictionaryRef* out);
-    virtual OSStatus ApplyKindSettings(CFDictionaryRef) { return noErr; }
+    OSStatus ApplyKindSettings(CFDictionaryRef) override { return noErr; }
     virtual OSStatus CopyRestorableState(CFDictionaryRef* out);
     virtual OSStatus RestoreState(CFDictionaryRef) { return noErr; }
     virtual void LayoutViews() { fViewManager.LayoutViews(); }
     virtual void SaveCustomPosition() {}
     virtual bool RestoreCustomPosition() { return false; }
     virtual bool IsNotFloating() { return !isFloating; }
+
+    // --- What the placement mix-in asks of the window.
+    WindowRef GetWindowRef() const override { return windowRef; }
+    using MAEWindow::GetClass;
+    OSType GetClass() const override;
+    OSType GetWindowKind() const override;
+    bool IsKindOf(OSType kind) const override;
+    bool IsFloating() const override { return isFloating; }
+    bool IsOpen() const override { return isOpen; }
+    bool HasController() const override { return windowController != nullptr; }
+    // The open windows of this window's kind, this one counted while it is
+    // being placed.
+    SInt32 CountWindowsOfKind() const override;
+    // The application's names of the kind; none in the base (null), so that
+    // a window without a position-key base saves and restores nothing.
+    CFStringRef CopyPositionKeyBase(OSType) const override { return nullptr; }
+    CFStringRef CopyWindowClassName() const override { return nullptr; }
+    // The const forms the mix-in calls, forwarded to the window's own.
+    void GetMinimumSize(SInt16* width, SInt16* height) const override;
+    void GetMaximumSize(SInt16* width, SInt16* height) const override;
+    SInt16 GetZoomedHeight() const override;
+    OSType GetPositionKey() const override;
+    CFDictionaryRef CopyKindSettings() const override;
+    Rect GetBounds() override { return MWindowGeometry::GetBounds(); }
+    Rect GetBounds() const override { return MWindowGeometry::GetBounds(); }
+    bool IsZoomed() override { return MWindowGeometry::IsZoomed(); }
+    bool IsZoomed() const override { return MWindowGeometry::IsZoomed(); }
+    bool SetZoomed(bool zoomOut) override { return MWindowGeometry::SetZoomed(zoomOut); }
 
     // --- Carbon events: the guarded callback and the dispatcher.
     static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* userData);
@@ -222,7 +255,6 @@ private:
     void CloseWithQuestion();
     static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
 
-    CFMutableDictionaryRef fFrameStore = nullptr;
     CFStringRef fPendingTitle = nullptr;
     EventHandlerRef fWindowEventHandler = nullptr;
     CViewManager fViewManager;
@@ -234,11 +266,9 @@ private:
     bool fCloseWithLastDocument = true;
     bool fOwnTitleHandling = false;
     bool fActive = false;
-    bool fZoomToMaximum = false;
     bool fClosing = false;
     VArray<CDocument*> fCloseList;
     TAEServerEvent* fSuspendedEvent = nullptr;
-    Rect fFullScreenRestoreFrame;
     bool fModelessSpaceHandling = false;
     bool fShown = false;
     bool fSelfReference = false;  // the reference an opened window holds on itself

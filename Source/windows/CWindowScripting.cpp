@@ -79,11 +79,6 @@ private:
     bool fPrevious;
 };
 
-bool IsFullScreen(CWindow* window) {
-    auto* geometry = dynamic_cast<MWindowGeometry*>(window);
-    return geometry && geometry->IsFullScreen();
-}
-
 // The title of a Carbon window (+1), or null with *err.
 CFStringRef CopyTitle(WindowRef window, OSStatus* err) {
     CFStringRef title = nullptr;
@@ -155,8 +150,8 @@ DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
         case kPropModified:
             return out.SetBoolean(IsDirty());
         case kPropBounds:
-            if (auto* geometry = dynamic_cast<MWindowGeometry*>(this); geometry && geometry->IsFullScreen())
-                return out.SetQDRect(geometry->GetFullScreenRestoreFrame());
+            if (IsFullScreen())
+                return out.SetQDRect(GetFullScreenRestoreFrame());
             break;
         case kPropContents: {
             SmartPtr<AEValue> text = GetTextObject(flags);
@@ -209,7 +204,7 @@ bool CWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, voi
             return SetAllPropertiesRecord(value, flags, context);
         case kPropBounds:
         case kPropZoomed: {
-            if (IsFullScreen(this))
+            if (IsFullScreen())
                 RaiseOSErr(CODE_LOCATION, kNotHandled);
             bool done = MAEWindow::SetProperty(prop, value, flags, context);
             if (done && fCurrentDocument)

@@ -106,7 +106,7 @@ public:
     virtual void SaveCustomPosition() {}
     // A new dictionary of the kind's settings, or null.
     virtual CFDictionaryRef CopyKindSettings() const { return nullptr; }
-    virtual void ApplyKindSettings(CFDictionaryRef) {}
+    virtual OSStatus ApplyKindSettings(CFDictionaryRef) { return noErr; }
     virtual void PositionWindow();
     virtual void RestoreWindowPosition(CFStringRef positionKeyBase);
     virtual void SaveWindowPosition(CFStringRef positionKeyBase);

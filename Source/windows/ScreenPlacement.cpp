@@ -278,8 +278,7 @@ OSStatus ApplyDefaultProperties(MWindowGeometry& window) {
     auto settings = AdoptRef(prefs->CopyDictionary(key.Get(), &err));
     if (!settings)
         return err == kPrefNotFoundErr ? noErr : err;
-    window.ApplyKindSettings(settings.Get());
-    return noErr;
+    return window.ApplyKindSettings(settings.Get());
 }
 
 OSStatus ApplyDefaultPosition(MWindowGeometry& window) {

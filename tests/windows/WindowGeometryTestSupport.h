@@ -91,7 +91,10 @@ public:
     CFDictionaryRef CopyKindSettings() const override {
         return static_cast<CFDictionaryRef>(CFRetainIfNotNull(settings));
     }
-    void ApplyKindSettings(CFDictionaryRef dictionary) override { applied = dictionary; }
+    OSStatus ApplyKindSettings(CFDictionaryRef dictionary) override {
+        applied = dictionary;
+        return noErr;
+    }
 
     Rect Content() const { return GetBounds(); }
 

@@ -8,6 +8,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "windows/WindowPreferences.h"
+#include "windows/CWindow.h"
 
 using namespace geometrytest;
 
@@ -135,6 +136,43 @@ TEST_F(WindowPositionTest, DefaultPositionAndPropertiesPerKind) {
     // Another arrangement has no default.
     UseTwoScreens();
     EXPECT_EQ(ReadDefaultWindowPosition(second, &read), kPrefNotFoundErr);
+}
+
+// A window object of the find window's kind: its position is kept under
+// the base name "Find".
+class KeyedWindow : public CWindow {
+public:
+    KeyedWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {}
+    OSType GetPositionKey() override { return 'FNDW'; }
+    CFStringRef CopyPositionKeyBase(OSType) const override { return CFStringCreateCopy(nullptr, CFSTR("Find")); }
+};
+
+Rect OpenedWindowBounds() {
+    SmartPtr<KeyedWindow> window(new KeyedWindow);  // the first reference places it
+    EXPECT_TRUE(window->Open(nullptr));
+    const Rect bounds = window->GetBounds();
+    EXPECT_TRUE(window->Close(kAESaveOptionDontSave, nullptr));
+    return bounds;
+}
+
+TEST_F(WindowPositionTest, AWindowOpensAgainWhereItWasLeftOnTheSameDisplays) {
+    UseTwoScreens();
+    const QDRect left = {200, 1600, 500, 2000};
+    {
+        SmartPtr<KeyedWindow> window(new KeyedWindow);
+        ASSERT_NE(window->GetWindowRef(), nullptr);
+        ASSERT_TRUE(window->Open(nullptr));
+        EXPECT_NE(window->GetBounds(), RectFromQDRect(left)) << "nothing saved yet: cascaded";
+        ASSERT_EQ(SetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &left), noErr);
+        ASSERT_TRUE(window->Close(kAESaveOptionDontSave, nullptr));
+    }  // the last reference saves the position
+    EXPECT_EQ(Stored(kTwoScreensKey), left);
+    EXPECT_EQ(status, noErr);
+
+    EXPECT_EQ(OpenedWindowBounds(), RectFromQDRect(left));
+    UseOneScreen();
+    EXPECT_NE(OpenedWindowBounds(), RectFromQDRect(left)) << "another arrangement has its own position";
+    Remember(CFSTR("WindowPosition:Find:displays([(0, 0), (1440, 900)])"));
 }
 
 TEST_F(WindowPositionTest, FramesComeBackAfterADisplayReconfiguration) {
