@@ -1,5 +1,7 @@
 #include "windows/CView.h"
 
+#include "scripting/AEValue.h"
+
 #include "AppKit/NSColor.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -114,6 +116,8 @@ OSErr CView::CopySelectionDesc(AEDesc* out) {
     AEDisposeDesc(&specifier);
     return err;
 }
+
+SmartPtr<AEValue> CView::CopySelectionObject() { return {}; }
 
 OSStatus CView::HandleContextualMenuCommand(const AEDesc*, UInt32, UInt32) { return noErr; }
 

@@ -12,7 +12,10 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/Rect.h"
+#include "foundation/SmartPtr.h"
 #include "windows/ViewGeometry.h"
+
+class AEValue;
 
 class CView;
 class CViewManager;
@@ -85,6 +88,8 @@ public:
     virtual bool SetSelectionData(const AEDesc&) { return false; }
     // An object specifier of the selection into *out; false when there is none.
     virtual bool GetSelectionDesc(AEDesc*) { return false; }
+    // The scripting object of the view's selection (counted), or null.
+    virtual SmartPtr<AEValue> CopySelectionObject();
     virtual void VisibilityChanged();
     virtual void AncestorVisibilityChanged();
     virtual void AddedToViewManager() {}

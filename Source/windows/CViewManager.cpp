@@ -705,6 +705,11 @@ bool CViewManager::SetFocusSelectionData(const AEDesc& data) {
     return focus ? focus->SetSelectionData(data) : false;
 }
 
+SmartPtr<AEValue> CViewManager::CopyFocusSelectionObject() {
+    CView* focus = GetFocusView();
+    return focus ? focus->CopySelectionObject() : SmartPtr<AEValue>();
+}
+
 // ---------------------------------------------------------------------------
 // Dumps
 

@@ -89,6 +89,8 @@ public:
     bool ObeyCommand(UInt32 command, int* result);
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers);
     virtual bool SetFocusSelectionData(const AEDesc& data);
+    // The focus view's selection object (counted), or null without a focus.
+    virtual SmartPtr<AEValue> CopyFocusSelectionObject();
 
     // Debugging dumps to the system log.
     void DumpViewTree();

@@ -19,6 +19,7 @@
 #include "foundation/Exception.h"
 #include "foundation/PreferenceQueries.h"
 #include "scripting/TAEList.h"
+#include "windows/WindowClassNames.h"
 #include "windows/WindowPreferences.h"
 
 #include <algorithm>
@@ -810,6 +811,14 @@ SInt32 CWindow::CountWindowsOfKind() const {
         if ((window == this || window->IsOpened()) && window->GetWindowKind() == kind)
             ++count;
     return count;
+}
+
+CFStringRef CWindow::CopyPositionKeyBase(OSType positionKey) const {
+    return static_cast<CFStringRef>(CFRetainIfNotNull(GetWindowPrefKeyBase(positionKey)));
+}
+
+CFStringRef CWindow::CopyWindowClassName() const {
+    return static_cast<CFStringRef>(CFRetainIfNotNull(LookUpWindowClassName(GetWindowKind())));
 }
 
 void CWindow::GetMinimumSize(SInt16* width, SInt16* height) const {
