@@ -272,6 +272,7 @@ private:
     // 'pALL': the font settings first, then the rest of the record.
     bool SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context);
     bool IsFirstWindowOfItsClass();
+    bool IsTargetOfSetData(const AEResolveState& target);
     // Whether another document window of the framework has this title
     // (compared without case); *err tells why a title could not be read.
     bool HasTitleOfAnotherDocumentWindow(OSStatus* err);

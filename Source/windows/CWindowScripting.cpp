@@ -34,6 +34,7 @@ constexpr DescType kPropSelection = 'sele';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropData = 'data';
 constexpr DescType kClassDocument = 'docu';
+constexpr DescType kFormUserProperty = 'usrp';
 
 // Document properties a window answers for its current document.
 bool IsDocumentProperty(DescType prop) {
@@ -493,8 +494,17 @@ int CWindow::Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event
     return MAEWindow::Delete(target, flags, event, location);
 }
 
+// The window is the target when the event names it, also when the
+// application hands it the event before the delivery.
+bool CWindow::IsTargetOfSetData(const AEResolveState& target) {
+    if (target.IsSelfTarget(this))
+        return true;
+    const DescType form = target.key.keyForm;
+    return target.resolved.Get() == this && form != formPropertyID && form != kFormUserProperty;
+}
+
 int CWindow::HandleSetData(TAEServerEvent& event, AEResolveState& target) {
-    if (!target.IsSelfTarget(this))
+    if (!IsTargetOfSetData(target))
         return MAEWindow::HandleSetData(event, target);
     CAETempDesc data;
     CAERecord::Over(event.GetEvent()).GetParamDesc(kPropData, data, typeWildCard, 0);
