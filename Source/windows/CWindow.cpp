@@ -3,15 +3,24 @@
 #include "scripting/MAEWindowManager.h"
 
 #include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/WindowProxies.h"
+#include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
 #include "Foundation/NSException.h"
+#include "controls/DragUtilities.h"
+#include "controls/NSWindow-XQExtensions.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectBridge.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"
 #include "foundation/BroadcastMessages.h"
@@ -19,6 +28,8 @@
 #include "foundation/Exception.h"
 #include "foundation/PreferenceQueries.h"
 #include "scripting/TAEList.h"
+#include "windows/MWindowArranger.h"
+#include "windows/ScreenPlacement.h"
 #include "windows/WindowClassNames.h"
 #include "windows/WindowPreferences.h"
 #include "windows/WindowReference.h"
@@ -29,6 +40,9 @@
 namespace {
 
 constexpr OSType kAnyClass = '****';
+constexpr OSType kApplicationCreator = '!Qlt';
+constexpr OSType kTextFileType = 'TEXT';
+#define kPrefWatchDocumentsOnDisk CFSTR("WatchDocumentsOnDisk")
 constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
@@ -264,6 +278,9 @@ void CWindow::FinishCreate() {
         ReleaseCF(title);
         fPendingTitle = nullptr;
     }
+    if (OSStatus status = ApplyDefaultProperties(*this))
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The default properties of the window kind were not applied: %d"),
+                             int(status));
 }
 
 OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {
@@ -306,6 +323,8 @@ void CWindow::ReleaseWindowResources() {
     } else {
         SaveCustomPosition();
     }
+    if (windowRef)
+        dispatch_async(dispatch_get_main_queue(), [] { UpdateCursorAtMouseLocation(); });
     fViewManager.Detach();
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
@@ -514,7 +533,31 @@ bool CWindow::UpdateTitleForDocument(CDocument* document) {
     return true;
 }
 
-void CWindow::UpdateProxyIcon(CDocument*) {}
+void CWindow::UpdateProxyIcon(CDocument* document) {
+    if (!windowRef || document != fCurrentDocument)
+        return;
+    RemoveWindowProxy(windowRef);
+    if (!document)
+        return;
+    FSRef file;
+    if (document->IsScratch() || !document->HasFile() || document->GetFSRef(&file) != noErr)
+        SetWindowProxyCreatorAndType(windowRef, kApplicationCreator, kTextFileType, kOnSystemDisk);
+    else
+        HIWindowSetProxyFSRef(windowRef, &file);
+}
+
+// A document's change of content or state tells the window manager: a
+// change to modified ('true') or one back to unmodified.
+void CWindow::TellWindowManagerOfDocumentChange(void* param) {
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    auto value = static_cast<CFTypeRef>(param);
+    if (!manager || !value || CFGetTypeID(value) != CFBooleanGetTypeID())
+        return;
+    if (CFBooleanGetValue(static_cast<CFBooleanRef>(value)))
+        manager->WindowChanged(this);
+    else
+        manager->WindowChanged2(this);
+}
 
 void CWindow::UpdateEditedState(CDocument* document) {
     if (document && document == fCurrentDocument && windowRef)
@@ -537,7 +580,7 @@ void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param)
     auto* document = dynamic_cast<CDocument*>(object);
     if (ListenToScreenConfigurationMessage(message, param))
         return;
-    if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged)) {
+    if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged) || CFEqual(message, kMsgPEAntiAliasingChanged)) {
         if (HIViewRef content = GetContentHIView())
             HIViewSetNeedsDisplay(content, true);
     } else if (CFEqual(message, kMsgDocumentNameChanged)) {
@@ -546,6 +589,7 @@ void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param)
         UpdateProxyIcon(document);
     } else if (CFEqual(message, kMsgDocContentChanged) || CFEqual(message, kMsgDocStateChanged)) {
         UpdateEditedState(document);
+        TellWindowManagerOfDocumentChange(param);
     } else if (CFEqual(message, kMsgDocumentClosing)) {
         if (!fClosing && document && CountDocumentsOfClass(kAnyClass) > 0 && ShowsDocument(this, document, kAnyClass))
             DocumentClosed(document);
@@ -603,11 +647,15 @@ CFStringRef CWindow::CopyDisplayName() {
 bool CWindow::SetName(CFStringRef name) {
     if (!windowRef || !name)
         return false;
-    if (SetWindowTitleWithCFString(windowRef, name) != noErr)
-        return false;
-    if (MAEWindowManager* manager = MAEWindowManager::Get())
-        manager->WindowChanged(this);
-    return true;
+    CFStringRef old = CopyDisplayName();
+    const bool renamed = SetWindowTitleWithCFString(windowRef, name) == noErr;
+    const bool changed = renamed && old && CFStringCompare(old, name, 0) != kCFCompareEqualTo;
+    if (old)
+        CFRelease(old);
+    if (changed)
+        if (MAEWindowManager* manager = MAEWindowManager::Get())
+            manager->WindowChanged(this);
+    return renamed;
 }
 
 CFStringRef CWindow::CopyTruncatedNameForWindowMenu() { return CopyDisplayName(); }
@@ -637,17 +685,21 @@ bool CWindow::HandlesEscapeKey() { return false; }
 bool CWindow::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
 
 void CWindow::SetActive(bool active) {
-    if (active == fActive && !(active && IsKeyWindow()))
-        return;
-    fActive = active;
-    if (MAEWindowManager* manager = MAEWindowManager::Get()) {
-        if (active)
-            manager->WindowActivatedByKey(this);
-        else
-            manager->WindowDeactivatedByKey(this);
+    if (active != fActive || (active && IsKeyWindow())) {
+        fActive = active;
+        if (!isFloating) {
+            if (MAEWindowManager* manager = MAEWindowManager::Get()) {
+                if (active)
+                    manager->WindowActivatedByKey(this);
+                else
+                    manager->WindowDeactivatedByKey(this);
+            }
+            Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
+        }
+        if (fActive && fCurrentDocument && GetWindowPreference(kPrefWatchDocumentsOnDisk))
+            fCurrentDocument->CheckFileOnDisk();
     }
-    if (!isFloating)
-        Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
+    UpdateCursorAtMouseLocation();
 }
 
 void CWindow::GetMinimumSize(short* width, short* height) {
@@ -778,4 +830,89 @@ Rect CWindow::GetStructureBounds() const {
     if (!windowRef || HIWindowGetBounds(windowRef, kWindowStructureRgn, kHICoordSpace72DPIGlobal, &bounds) != noErr)
         return Rect();
     return Rect(bounds);
+}
+
+// ---------------------------------------------------------------------------
+// Operations of the window menu, the palettes, drags and help tags.
+
+CFArrayRef CWindow::CopyElementBridges(OSType cls) {
+    CFMutableArrayRef bridges = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    const long count = HasDocumentOfClass(cls);
+    for (long index = 1; index <= count; ++index) {
+        SmartPtr<MAEDocument> document = GetDocument(cls, index);
+        if (document)
+            CFArrayAppendValue(bridges, ObjectBridge::bridgeWithObject(document.Get()));
+    }
+    return bridges;
+}
+
+OSStatus CWindow::DocumentMatchesURL(DragRef drag, DragItemRef item) {
+    CFURLRef url = CopyDocumentURL();
+    if (!url)
+        return noErr;
+    CFURLRef absolute = CFURLCopyAbsoluteURL(url);
+    CFRelease(url);
+    const OSStatus status = absolute ? AddURLFlavorsToDragItem(drag, item, absolute) : OSStatus(noErr);
+    if (absolute)
+        CFRelease(absolute);
+    return status;
+}
+
+OSStatus CWindow::CopyExtraState(MenuRef* outMenu) {
+    if (outMenu)
+        *outMenu = nullptr;
+    return noErr;
+}
+
+bool CWindow::ApplyExtraState(DragRef) { return false; }
+
+bool CWindow::GetHelpTagContentAt(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* hotRect,
+                                  short* side) {
+    CView* view = fViewManager.FindHelpTagView(where);
+    return view && view->GetHelpTagContent(where, mainText, extendedText, hotRect, side);
+}
+
+bool CWindow::HasHelpTagAt(FloatPoint where) {
+    CView* view = fViewManager.FindHelpTagView(where);
+    return view && view->HasHelpTagAt(where);
+}
+
+void CWindow::SelectViaAppleEvent() {
+    try {
+        CAEObjectSpecifier specifier;
+        if (MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+            if (OSErr err = AESendToSelf('misc', 'slct', kAEDontExecute, nullptr, "'----':@", specifier.Ptr()))
+                DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The selection of a window was not recorded: %d"),
+                                     int(err));
+        }
+    } catch (const Exception& exception) {
+        exception.Log(false);
+    }
+    Select();
+}
+
+bool CWindow::IsValidDropURL(CFURLRef url) {
+    return url && NSURLExtensions::isValidFileURL(reinterpret_cast<const NSURL*>(url), nullptr);
+}
+
+void CWindow::WithNSWindow(const std::function<void(NSWindow*)>& block) {
+    NSWindow* window = windowRef ? NSWindowHIToolboxBridging::createWindowFromHIToolboxWindow(windowRef) : nullptr;
+    try {
+        block(window);
+    } catch (...) {
+        if (window)
+            window->release();
+        throw;
+    }
+    if (window)
+        window->release();
+}
+
+Rect AEValueGetBoundsRect(AEValue* value) {
+    if (!value)
+        return Rect();
+    CAETempDesc bounds;
+    if (value->GetPropertyData('pbnd', bounds, typeQDRectangle, 0, nullptr, nullptr) == 0)
+        return Rect();
+    return bounds.GetQDRect(0);
 }

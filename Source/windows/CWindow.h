@@ -12,7 +12,10 @@
 // of a CWindow carries the window property '!Qlt'/'Ins*' holding the CWindow
 // pointer (pointer-sized), so anything that starts from a WindowRef finds it.
 
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/Menus.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
 #include "controls/XTStandardSheetDelegate.h"
@@ -25,12 +28,18 @@
 #include "windows/CViewManager.h"
 #include "windows/MWindowGeometry.h"
 
+#include <functional>
+
 class CDocument;
 class DocumentTextView;
 class CAEObjectSpecifier;
 struct AEObjectSpec;
 class CView;
 class TAEList;
+class NSWindow;
+
+// The 'pbnd' property of a scripting value as a rectangle (all zero for null).
+Rect AEValueGetBoundsRect(AEValue* value);
 
 // The window property that names a window's CWindow.
 constexpr PropertyCreator kCWindowPropertyCreator = '!Qlt';
@@ -202,6 +211,30 @@ public:
     // a window without text views raises -1728.
     virtual void SetTextViewProperty(DescType prop, const AERecord& record);
 
+    // --- Window base: operations the window menu, the palettes, drags and
+    // help tags use.
+    // One object bridge (+1 array) per document 1 ... HasDocumentOfClass(cls).
+    virtual CFArrayRef CopyElementBridges(OSType cls);
+    // The current document's file URL as URL flavours of the drag item; 0
+    // without a document or file.
+    virtual OSStatus DocumentMatchesURL(DragRef drag, DragItemRef item);
+    // The menu for a click on the title's path (none in the base: null, 0)
+    // and the flavours a proxy drag gets (none: false).
+    virtual OSStatus CopyExtraState(MenuRef* outMenu);
+    virtual bool ApplyExtraState(DragRef drag);
+    virtual NSObject* GetQuickLookDataSource() { return nullptr; }
+    // The help tag of the view under the point (content coordinates); false
+    // without a view there.
+    virtual bool GetHelpTagContentAt(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText,
+                                     Rect* hotRect, short* side);
+    virtual bool HasHelpTagAt(FloatPoint where);
+    // Brings the window forward, telling a script recorder through 'misc'/'slct'.
+    void SelectViaAppleEvent();
+    // Whether the URL names a file that exists and may be dropped.
+    bool IsValidDropURL(CFURLRef url);
+    // Runs the block with the Cocoa window over this window (nil without one).
+    void WithNSWindow(const std::function<void(NSWindow*)>& block);
+
     // --- Scripting: the rest of the element and event protocol.
     // 'ADoc' and 'docu' are the current document, 'ctxt' the text, 'pusl'
     // and 'sele' the selection; the rest as any value's.
@@ -273,6 +306,7 @@ private:
     bool SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context);
     bool IsFirstWindowOfItsClass();
     bool IsTargetOfSetData(const AEResolveState& target);
+    void TellWindowManagerOfDocumentChange(void* param);
     // Whether another document window of the framework has this title
     // (compared without case); *err tells why a title could not be read.
     bool HasTitleOfAnotherDocumentWindow(OSStatus* err);
