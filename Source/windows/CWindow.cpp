@@ -504,7 +504,8 @@ void CWindow::SetCurrentDocument(CDocument* document) {
     fCurrentDocument = TObjectRetain(document);
     if (document)
         document->AddListener(this);
-    if (!fOwnTitleHandling && document) {
+    // Also when the window shows no document any more: its proxy goes.
+    if (!fOwnTitleHandling) {
         UpdateTitleForDocument(document);
         UpdateEditedState(document);
         UpdateProxyIcon(document);

@@ -1,0 +1,234 @@
+// What a window tells the window manager and its listeners as it is renamed,
+// activated and its documents change; its proxy; and the operations that
+// the window menu, palettes, drags and help tags use.
+
+#include "ViewTestSupport.h"
+
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/WindowProxies.h"
+#include "documents/CTextDocument.h"
+#include "documents/CZendrelTextDocument.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/ObjectBridge.h"
+#include "scripting/MAEWindowManager.h"
+#include "windows/CWindow.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the hooks the windows call.
+class HookCounter : public MAEWindowManager {
+public:
+    void WindowChanged(CWindow*) override { ++changed; }
+    void WindowChanged2(CWindow*) override { ++changedBack; }
+    void WindowActivatedByKey(CWindow*) override { ++activated; }
+    void WindowDeactivatedByKey(CWindow*) override { ++deactivated; }
+    int changed = 0;
+    int changedBack = 0;
+    int activated = 0;
+    int deactivated = 0;
+};
+
+class Heard : public CListener {
+public:
+    void ListenToMessage(CFStringRef message, TObject*, void*) override {
+        char buffer[128] = {};
+        CFStringGetCString(message, buffer, sizeof buffer, kCFStringEncodingUTF8);
+        messages.push_back(buffer);
+    }
+    std::vector<std::string> messages;
+};
+
+// A window made in code, of the class given.
+SmartPtr<CWindow> MakeWindow(WindowClass windowClass) {
+    SmartPtr<CWindow> window(new CWindow);
+    const QDRect content = {100, 100, 300, 400};
+    EXPECT_EQ(window->Create(windowClass, kWindowCloseBoxAttribute, content), noErr);
+    return window;
+}
+
+std::string WriteTemporaryFile(const char* name, const char* text) {
+    const auto folder = testsupport::MakeTemporaryFolder("window-base");
+    const std::string path = (folder / name).string();
+    FILE* file = fopen(path.c_str(), "w");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        fputs(text, file);
+        fclose(file);
+    }
+    return path;
+}
+
+CFURLRef CopyURL(const std::string& path) {
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                   CFIndex(path.size()), false);
+}
+
+SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
+    CFURLRef url = CopyURL(path);
+    AEFileRecord record((NSURL*)url);
+    CFRelease(url);
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    document->OpenFromFile(record, nullptr);
+    return document;
+}
+
+}  // namespace
+
+TEST(WindowBaseTest, OnlyARealRenameTellsTheWindowManager) {
+    HookCounter hooks;
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    ASSERT_TRUE(window->SetName(CFSTR("Notes")));
+    const int afterFirst = hooks.changed;
+    struct Case {
+        CFStringRef name;
+        int calls;
+    };
+    const Case cases[] = {{CFSTR("Notes"), 0}, {CFSTR("notes"), 1}, {CFSTR("Other"), 1}};
+    int expected = afterFirst;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(window->SetName(c.name));
+        expected += c.calls;
+        EXPECT_EQ(hooks.changed, expected);
+    }
+}
+
+TEST(WindowBaseTest, OnlyWindowsThatDoNotFloatBecomeMain) {
+    HookCounter hooks;
+    Heard heard;
+    SmartPtr<CWindow> document = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CWindow> palette = MakeWindow(kFloatingWindowClass);
+    document->AddListener(&heard);
+    palette->AddListener(&heard);
+
+    palette->SetActive(true);
+    palette->SetActive(false);
+    EXPECT_TRUE(heard.messages.empty());
+    EXPECT_EQ(hooks.activated + hooks.deactivated, 0);
+
+    document->SetActive(true);
+    document->SetActive(false);
+    EXPECT_EQ(heard.messages, (std::vector<std::string>{"WindowDidBecomeMain", "WindowDidResignMain"}));
+    EXPECT_EQ(hooks.activated, 1);
+    EXPECT_EQ(hooks.deactivated, 1);
+}
+
+TEST(WindowBaseTest, ADocumentsChangesReachTheWindowManagerByTheirDirection) {
+    HookCounter hooks;
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    window->ShowDocument(document.Get(), false);
+    const int renames = hooks.changed;
+
+    document->SetDirty(true);
+    EXPECT_EQ(hooks.changed, renames + 1);
+    EXPECT_EQ(hooks.changedBack, 0);
+    document->SetDirty(false);
+    EXPECT_EQ(hooks.changed, renames + 1);
+    EXPECT_EQ(hooks.changedBack, 1);
+    window->SetCurrentDocument(nullptr);
+}
+
+TEST(WindowBaseTest, TheProxyIsTheDocumentsFileOrElseATextFileOfTheProgram) {
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    WindowRef ref = window->GetWindowRef();
+    FSRef proxy;
+    OSType creator = 0, type = 0;
+
+    SmartPtr<CTextDocument> untitled = CTextDocument::New();
+    window->ShowDocument(untitled.Get(), false);
+    ASSERT_EQ(_GetWindowProxyCreatorAndType(ref, &creator, &type), noErr);
+    EXPECT_EQ(creator, OSType('!Qlt'));
+    EXPECT_EQ(type, OSType('TEXT'));
+    EXPECT_EQ(HIWindowGetProxyFSRef(ref, &proxy), errWindowDoesNotHaveProxy);
+
+    const std::string path = WriteTemporaryFile("proxy.txt", "text\n");
+    SmartPtr<CZendrelTextDocument> saved = OpenDocument(path);
+    window->ShowDocument(saved.Get(), false);
+    ASSERT_EQ(HIWindowGetProxyFSRef(ref, &proxy), noErr);
+    FSRef expected;
+    ASSERT_EQ(saved->GetFSRef(&expected), noErr);
+    EXPECT_EQ(FSCompareFSRefs(&proxy, &expected), noErr);
+    EXPECT_EQ(_GetWindowProxyCreatorAndType(ref, &creator, &type), errWindowDoesNotHaveProxy);
+
+    // A scratch document has no file to stand for.
+    saved->SetScratch(true);
+    window->UpdateProxyIcon(saved.Get());
+    EXPECT_EQ(_GetWindowProxyCreatorAndType(ref, &creator, &type), noErr);
+
+    window->SetCurrentDocument(nullptr);
+    EXPECT_EQ(_GetWindowProxyCreatorAndType(ref, &creator, &type), errWindowDoesNotHaveProxy);
+    EXPECT_EQ(HIWindowGetProxyFSRef(ref, &proxy), errWindowDoesNotHaveProxy);
+}
+
+TEST(WindowBaseTest, ElementBridgesDragURLsAndDropURLsComeFromTheDocument) {
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    EXPECT_EQ(window->DocumentMatchesURL(drag, 1), noErr) << "nothing to add without a document";
+    Size size = 0;
+    EXPECT_NE(GetFlavorDataSize(drag, 1, 'furl', &size), noErr);
+
+    const std::string path = WriteTemporaryFile("dragged.txt", "text\n");
+    SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+    window->ShowDocument(document.Get(), false);
+
+    CFArrayRef bridges = window->CopyElementBridges('docu');
+    ASSERT_EQ(CFArrayGetCount(bridges), 1);
+    auto* bridge = static_cast<ObjectBridge*>(const_cast<void*>(CFArrayGetValueAtIndex(bridges, 0)));
+    EXPECT_EQ(bridge->object(), static_cast<TObject*>(document.Get()));
+    CFRelease(bridges);
+
+    ASSERT_EQ(window->DocumentMatchesURL(drag, 1), noErr);
+    EXPECT_EQ(GetFlavorDataSize(drag, 1, 'furl', &size), noErr);
+    EXPECT_GT(size, 0);
+    DisposeDrag(drag);
+
+    CFURLRef url = CopyURL(path);
+    CFURLRef missing = CopyURL(path + ".gone");
+    EXPECT_TRUE(window->IsValidDropURL(url));
+    EXPECT_FALSE(window->IsValidDropURL(missing));
+    EXPECT_FALSE(window->IsValidDropURL(nullptr));
+    CFRelease(url);
+    CFRelease(missing);
+    window->SetCurrentDocument(nullptr);
+}
+
+TEST(WindowBaseTest, HelpTagsComeFromTheViewUnderThePoint) {
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    auto* view = new viewtest::TestView(window.Get(), "tagged", nullptr, Rect(0, 0, 50, 50));
+    view->helpText = CFSTR("A tag");
+    window->GetViewManager()->AddView(view, nullptr, nullptr, false);
+
+    CFStringRef text = nullptr;
+    CFStringRef extended = nullptr;
+    Rect hot;
+    short side = 0;
+    ASSERT_TRUE(window->GetHelpTagContentAt(FloatPoint{10, 10}, &text, &extended, &hot, &side));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(CFStringCompare(text, CFSTR("A tag"), 0), kCFCompareEqualTo);
+    CFRelease(text);
+    EXPECT_FALSE(window->GetHelpTagContentAt(FloatPoint{100, 100}, &text, &extended, &hot, &side));
+    EXPECT_FALSE(window->HasHelpTagAt(FloatPoint{100, 100}));
+}
+
+TEST(WindowBaseTest, ARecordedSelectBringsTheWindowForwardAndBoundsReadAsARectangle) {
+    SmartPtr<CWindow> back = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CWindow> front = MakeWindow(kDocumentWindowClass);
+    ASSERT_TRUE(back->Open(nullptr));
+    ASSERT_TRUE(front->Open(nullptr));
+    ASSERT_EQ(FrontNonFloatingWindow(), front->GetWindowRef());
+    back->SelectViaAppleEvent();
+    EXPECT_EQ(FrontNonFloatingWindow(), back->GetWindowRef());
+
+    EXPECT_EQ(AEValueGetBoundsRect(back.Get()), Rect(100, 100, 300, 400));
+    EXPECT_EQ(AEValueGetBoundsRect(nullptr), Rect());
+    back->Close(kAESaveOptionDontSave, nullptr);
+    front->Close(kAESaveOptionDontSave, nullptr);
+}
