@@ -7,6 +7,7 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowProxies.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowProperties.h"
@@ -681,7 +682,13 @@ CFStringRef CWindow::CopyMenuTitle() {
 // ---------------------------------------------------------------------------
 // Window state.
 
-bool CWindow::HandlesEscapeKey() { return false; }
+// A window with a cancel button takes Escape for it. (The completion
+// trigger of the preference "UseEscapeKeyAsCompletionTrigger" belongs to a
+// front text view, which windows of this class do not have.)
+bool CWindow::HandlesEscapeKey() {
+    ControlRef cancel = nullptr;
+    return windowRef && GetWindowCancelButton(windowRef, &cancel) == noErr && cancel;
+}
 
 bool CWindow::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
 

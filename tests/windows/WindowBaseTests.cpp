@@ -5,6 +5,8 @@
 #include "ViewTestSupport.h"
 
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/HIObject.h"
+#include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowProxies.h"
 #include "documents/CTextDocument.h"
 #include "documents/CZendrelTextDocument.h"
@@ -231,4 +233,25 @@ TEST(WindowBaseTest, ARecordedSelectBringsTheWindowForwardAndBoundsReadAsARectan
     EXPECT_EQ(AEValueGetBoundsRect(nullptr), Rect());
     back->Close(kAESaveOptionDontSave, nullptr);
     front->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST(WindowBaseTest, AWindowWithACancelButtonTakesTheEscapeKey) {
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CWindow> other = MakeWindow(kDocumentWindowClass);
+    EXPECT_FALSE(window->HandlesEscapeKey());
+
+    HIObjectRef object = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIViewClassID, nullptr, &object), noErr);
+    auto button = reinterpret_cast<HIViewRef>(object);
+    ASSERT_EQ(HIViewAddSubview(HIViewGetRoot(window->GetWindowRef()), button), noErr);
+    EXPECT_EQ(SetWindowCancelButton(other->GetWindowRef(), button), paramErr) << "a button of another window";
+    ASSERT_EQ(SetWindowCancelButton(window->GetWindowRef(), button), noErr);
+    EXPECT_TRUE(window->HandlesEscapeKey());
+    EXPECT_FALSE(other->HandlesEscapeKey());
+
+    // A button that went is no cancel button any more.
+    DisposeControl(button);
+    ControlRef cancel = nullptr;
+    EXPECT_EQ(GetWindowCancelButton(window->GetWindowRef(), &cancel), errWindowPropertyNotFound);
+    EXPECT_FALSE(window->HandlesEscapeKey());
 }
