@@ -11,7 +11,9 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEResolveState.h"
+#include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEList.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
@@ -472,6 +474,65 @@ TEST_F(WindowScriptingTest, ANewWindowTakesOverTheSettingsOfAnotherObjectFontFir
     recording->SetAllPropertiesFrom(nullptr);
     EXPECT_EQ(2u, recording->viewSettings.size());
     recording->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A text that answers every element and ranges of its own, counting the requests.
+class CountingText : public AEValue {
+public:
+    DescType GetClass() override { return 'ctxt'; }
+    AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindData | kAEKindSingle; }
+    DescType GetData(CAEDesc& out, DescType, AEFlags, AETypeList*) override {
+        out.SetCFString(CFSTR("piece"));
+        return typeUnicodeText;
+    }
+    int ResolveAllElements(AEResolveState& state, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        ++every;
+        SmartPtr<TAEValueList> pieces = TAEValueList::New();
+        pieces->SetValueAt(-1, this);
+        pieces->SetValueAt(-1, this);
+        return state.SetValue(pieces.Get(), kAEKindObject | kAEKindList);
+    }
+    int ResolveRange(const CAEObjectSpecifier&, const CAEObjectSpecifier&, AEResolveState& state, AEFlags,
+                     AEResolveState*, TAEServerEvent*) override {
+        ++ranges;
+        return state.SetValue(this, kAEKindObject | kAEKindSingle);
+    }
+    int every = 0;
+    int ranges = 0;
+};
+
+class CountingTextWindow : public ScriptedWindow {
+public:
+    SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags) override {
+        if (cls == 'ctxt' && index == 1)
+            return SmartPtr<AEValue>(text.Get());
+        return ScriptedWindow::MakeTextObject(cls, index, flags);
+    }
+    SmartPtr<CountingText> text{new CountingText};
+};
+
+TEST_F(WindowScriptingTest, EveryElementAndRangesOfTheTextAreTheTextsToResolve) {
+    SmartPtr<CountingTextWindow> textual(new CountingTextWindow);
+    ASSERT_TRUE(textual->Open(nullptr));
+    CAETempDesc words;
+    ASSERT_EQ(noErr, Serve(textual.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}", nullptr, &words));
+    EXPECT_EQ(1, textual->text->every);
+    EXPECT_EQ(2, CAEList(*words.Ptr()).CountItems()) << Print(*words.Ptr());
+
+    CAETempDesc range;
+    ASSERT_EQ(noErr, Serve(textual.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(clin), from:@, form:rang, seld:rang{star:obj{want:type(clin), "
+                           "from:'ccnt'(), form:indx, seld:1}, stop:obj{want:type(clin), from:'ccnt'(), form:indx, "
+                           "seld:2}}}",
+                           nullptr, &range));
+    EXPECT_EQ(1, textual->text->ranges);
+    EXPECT_EQ("piece", Utf8(range.CopyCFString(0)));
+    textual->Close(kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace
