@@ -13,6 +13,8 @@
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
+#include "documents/DocumentTextView.h"
+#include "textengine/CTextStorage.h"
 #include "documents/MAEDocManager.h"
 #include "Foundation/NSException.h"
 #include "controls/DragUtilities.h"
@@ -44,6 +46,7 @@ constexpr OSType kAnyClass = '****';
 constexpr OSType kApplicationCreator = '!Qlt';
 constexpr OSType kTextFileType = 'TEXT';
 #define kPrefWatchDocumentsOnDisk CFSTR("WatchDocumentsOnDisk")
+#define kPrefUseEscapeKeyAsCompletionTrigger CFSTR("UseEscapeKeyAsCompletionTrigger")
 constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
@@ -366,6 +369,11 @@ bool CWindow::Open(TAEServerEvent* event) {
         Broadcast(kMsgWindowWillOpen);
         result = MAEWindow::Open(event);
         if (result && !isOpen) {
+            // A window that alone shows its text starts without undo.
+            if (DocumentTextView* view = GetFocusTextView())
+                if (!fCurrentDocument || !IsInMultipleWindows(fCurrentDocument))
+                    if (CTextStorage* storage = view->GetTextStorage())
+                        storage->ClearUndo();
             Broadcast(kMsgWindowDidOpen);
             if (fRegisterWithWindowManager) {
                 fRegistered = true;
@@ -682,12 +690,13 @@ CFStringRef CWindow::CopyMenuTitle() {
 // ---------------------------------------------------------------------------
 // Window state.
 
-// A window with a cancel button takes Escape for it. (The completion
-// trigger of the preference "UseEscapeKeyAsCompletionTrigger" belongs to a
-// front text view, which windows of this class do not have.)
+// A window with a cancel button takes Escape for it, and so does one with a
+// text view in front when Escape asks for completions.
 bool CWindow::HandlesEscapeKey() {
     ControlRef cancel = nullptr;
-    return windowRef && GetWindowCancelButton(windowRef, &cancel) == noErr && cancel;
+    if (windowRef && GetWindowCancelButton(windowRef, &cancel) == noErr && cancel)
+        return true;
+    return GetWindowPreference(kPrefUseEscapeKeyAsCompletionTrigger) && GetFocusTextView();
 }
 
 bool CWindow::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
@@ -842,6 +851,12 @@ Rect CWindow::GetStructureBounds() const {
 
 // ---------------------------------------------------------------------------
 // Operations of the window menu, the palettes, drags and help tags.
+
+DocumentTextView* CWindow::GetFocusTextView() {
+    if (!fViewManager.EnsureFocus())
+        return nullptr;
+    return dynamic_cast<DocumentTextView*>(fViewManager.GetFocusView());
+}
 
 CFArrayRef CWindow::CopyElementBridges(OSType cls) {
     CFMutableArrayRef bridges = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);

@@ -206,7 +206,8 @@ public:
     // The whole text ('ctxt', 1) or an element of the current document's
     // text; null under kAEFlagQuiet when there is none, else -1728.
     virtual SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
-    SmartPtr<AEValue> GetTextObject(AEFlags flags) { return MakeTextObject('ctxt', 1, flags); }
+    // The whole text of the focus text view, else of the current document.
+    SmartPtr<AEValue> GetTextObject(AEFlags flags);
     // Hands a display setting ({property: value}) to the front text view;
     // a window without text views raises -1728.
     virtual void SetTextViewProperty(DescType prop, const AERecord& record);
@@ -228,6 +229,10 @@ public:
     virtual bool GetHelpTagContentAt(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText,
                                      Rect* hotRect, short* side);
     virtual bool HasHelpTagAt(FloatPoint where);
+    // The focus view (focused first when none is) when it is a text view
+    // showing a document's text, else null.
+    virtual DocumentTextView* GetFocusTextView();
+    using MWindowGeometry::GetFocusTextView;
     // Brings the window forward, telling a script recorder through 'misc'/'slct'.
     void SelectViaAppleEvent();
     // Whether the URL names a file that exists and may be dropped.

@@ -335,6 +335,16 @@ long CWindow::HasDocumentOfClass(OSType docClass) {
     return fCurrentDocument && fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
 }
 
+SmartPtr<AEValue> CWindow::GetTextObject(AEFlags flags) {
+    DocumentTextView* view = GetFocusTextView();
+    if (!view)
+        return MakeTextObject(kAETextClassText, 1, flags);
+    SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), view, kAETextClassText, 1);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    return SmartPtr<AEValue>(text.Get());
+}
+
 SmartPtr<AEValue> CWindow::MakeTextObject(DescType cls, long index, AEFlags flags) {
     return MakeTextObjectForDocument(fCurrentDocument, cls, index, flags);
 }
@@ -552,7 +562,9 @@ void CWindow::SetAllPropertiesFrom(AEValue* value) {
         if (record.Ptr()->descriptorType == typeAERecord)
             SetProperty(kPropAllProperties, *record.Ptr(), 0, nullptr);
     }
-    if (SmartPtr<AEValue> text = GetTextObject(kQuiet))
-        if (auto* aeText = dynamic_cast<CAEText*>(text.Get()); aeText && aeText->GetStorage())
-            aeText->GetStorage()->ClearUndo();
+    DocumentTextView* view = GetFocusTextView();
+    CTextStorage* storage = view ? view->GetTextStorage() : fCurrentDocument ? fCurrentDocument->GetTextStorage()
+                                                                             : nullptr;
+    if (storage)
+        storage->ClearUndo();
 }

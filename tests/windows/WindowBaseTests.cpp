@@ -9,8 +9,13 @@
 #include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowProxies.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/CPrefManager.h"
+#include "textengine/CTextStorage.h"
+#include "windows/CView.h"
+#include "windows/CViewManager.h"
 #include "foundation/ObjectBridge.h"
 #include "scripting/MAEWindowManager.h"
 #include "windows/CWindow.h"
@@ -254,4 +259,71 @@ TEST(WindowBaseTest, AWindowWithACancelButtonTakesTheEscapeKey) {
     ControlRef cancel = nullptr;
     EXPECT_EQ(GetWindowCancelButton(window->GetWindowRef(), &cancel), errWindowPropertyNotFound);
     EXPECT_FALSE(window->HandlesEscapeKey());
+}
+
+namespace {
+
+// A view showing text, as the editing view does.
+class ShowingTextView : public CView, public DocumentTextView {
+public:
+    ShowingTextView(CWindow* window, CTextStorage* storage) : CView(window), storage(storage) {
+        SetFrame(Rect(0, 0, 100, 100));
+    }
+    void Draw(CGContextRef) override {}
+    bool CanModifyText() override { return true; }
+    CTextStorage* GetTextStorage() override { return storage; }
+    OSErr CopySelectionRanges(CRangeList&) override { return noErr; }
+    void ApplyDocumentState(CFDictionaryRef, const AERecord*, CFArrayRef, CFArrayRef) override {}
+    CFDictionaryRef CopyDocumentState() override { return nullptr; }
+    CTextStorage* storage;
+};
+
+void Type(CTextStorage* storage, const char16_t* text, SInt32 length) {
+    ASSERT_TRUE(storage->PrepareUndo(CFSTR("Typing"), 0, 0, 0, 0));
+    ASSERT_EQ(storage->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(text), length), noErr);
+}
+
+}  // namespace
+
+TEST(WindowBaseTest, TheTextViewInFrontIsTheWindowsTextAndStartsWithoutUndo) {
+    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    ASSERT_EQ(document->GetTextStorage()->SetText(CFSTR("the document")), noErr);
+    window->ShowDocument(document.Get(), false);
+    EXPECT_EQ(window->GetFocusTextView(), nullptr);
+
+    SmartPtr<CTextDocument> shown = CTextDocument::New();
+    CTextStorage* storage = shown->GetTextStorage();
+    Type(storage, u"in view", 7);
+    ASSERT_EQ(storage->CountUndoSteps(), 1);
+    auto* view = new ShowingTextView(window.Get(), storage);
+    window->GetViewManager()->AddView(view, nullptr, nullptr, true);
+    ASSERT_EQ(window->GetFocusTextView(), static_cast<DocumentTextView*>(view));
+
+    CAETempDesc contents;
+    SmartPtr<AEValue> text = window->GetTextObject(0);
+    ASSERT_TRUE(text);
+    ASSERT_NE(text->GetData(contents, typeUnicodeText, 0, nullptr), 0u);
+    CFStringRef read = contents.CopyCFString(0);
+    EXPECT_EQ(CFStringCompare(read, CFSTR("in view"), 0), kCFCompareEqualTo);
+    CFRelease(read);
+
+    ASSERT_TRUE(window->Open(nullptr));
+    EXPECT_EQ(storage->CountUndoSteps(), 0);
+    window->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST(WindowBaseTest, EscapeAsksForCompletionsOnlyInAWindowWithATextView) {
+    ASSERT_EQ(CPrefManager::MakeShared(), noErr);
+    CPrefManager* prefs = CPrefManager::Shared();
+    prefs->SetBoolean(CFSTR("UseEscapeKeyAsCompletionTrigger"), true);
+    SmartPtr<CWindow> plain = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CWindow> editing = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    editing->GetViewManager()->AddView(new ShowingTextView(editing.Get(), document->GetTextStorage()), nullptr,
+                                       nullptr, true);
+    EXPECT_FALSE(plain->HandlesEscapeKey());
+    EXPECT_TRUE(editing->HandlesEscapeKey());
+    prefs->RemovePref(CFSTR("UseEscapeKeyAsCompletionTrigger"));
+    EXPECT_FALSE(editing->HandlesEscapeKey());
 }
