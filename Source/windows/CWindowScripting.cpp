@@ -266,7 +266,16 @@ bool CWindow::SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* c
     return SetProperty(kPropAllProperties, *rest.Ptr(), flags, context);
 }
 
-void CWindow::SetTextViewProperty(DescType, const AERecord&) { RaiseOSErr(CODE_LOCATION, kNoSuchObject); }
+// Display settings belong to the text view in front; the text views of this
+// class show text without settings of their own, so those that a subclass's
+// view does not take are refused.
+void CWindow::SetTextViewProperty(DescType prop, const AERecord&) {
+    if (!GetFocusTextView())
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    if (prop == 'Curs')
+        return;
+    RaiseOSErr(CODE_LOCATION, kNotHandled);
+}
 
 bool CWindow::SetBounds(const Rect& bounds) {
     if (!windowRef)

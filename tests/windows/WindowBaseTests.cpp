@@ -13,6 +13,7 @@
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
 #include "textengine/CTextStorage.h"
 #include "windows/CView.h"
 #include "windows/CViewManager.h"
@@ -307,6 +308,18 @@ TEST(WindowBaseTest, TheTextViewInFrontIsTheWindowsTextAndStartsWithoutUndo) {
     CFStringRef read = contents.CopyCFString(0);
     EXPECT_EQ(CFStringCompare(read, CFSTR("in view"), 0), kCFCompareEqualTo);
     CFRelease(read);
+
+    // The cursor setting is ignored; settings the view cannot take are refused.
+    CAETempDesc record;
+    ASSERT_EQ(AECreateList(nullptr, 0, true, record.Ptr()), noErr);
+    EXPECT_NO_THROW(window->SetTextViewProperty('Curs', *record.Ptr()));
+    OSStatus refused = noErr;
+    try {
+        window->SetTextViewProperty('TabW', *record.Ptr());
+    } catch (const Exception& e) {
+        refused = e.GetError();
+    }
+    EXPECT_EQ(refused, errAEEventNotHandled);
 
     ASSERT_TRUE(window->Open(nullptr));
     EXPECT_EQ(storage->CountUndoSteps(), 0);
