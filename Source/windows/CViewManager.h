@@ -138,6 +138,7 @@ private:
     CFocus* FirstAvailableFrom(CFocus* start);
     void RunContextualMenu(CView* view, FloatPoint where);
     void DispatchContextualChoice(CView* view, const AEDesc* selection, MenuID menuID, MenuItemIndex item);
+    void RecordWindowSelection();
 
     bool fAttached = false;
     CWindow* fWindow;
