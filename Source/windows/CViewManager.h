@@ -116,6 +116,9 @@ public:
     void HandleContextualClick(EventRef event, FloatPoint where, UInt32 modifiers, double when);
     bool HandleKeyDown(EventRef event);
     CView* FindHelpTagView(FloatPoint where);
+    // The deepest view's cursor at the point (+1, may be nil); the arrow
+    // where no view is.
+    NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers);
     EventRef GetCurrentEvent() const { return fCurrentEvent; }
     bool IsInMouseHandling() const { return fInMouseHandling; }
     CView* GetContextualView() const { return fContextualView; }

@@ -1,5 +1,6 @@
 // Mouse, key, contextual-menu and help-tag dispatch to the views of a window.
 
+#include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -312,6 +313,12 @@ bool CViewManager::HandleKeyDown(EventRef event) {
         return view && view->HandleKeyDown(character, keyCode, modifiers, when) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     });
     return status != eventNotHandledErr;
+}
+
+NSCursor* CViewManager::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
+    if (CView* view = FindViewAt(where))
+        return view->CopyCursorAt(where, modifiers);
+    return static_cast<NSCursor*>(NSCursor::arrowCursor()->retain());
 }
 
 CView* CViewManager::FindHelpTagView(FloatPoint where) {
