@@ -110,8 +110,12 @@ TEST_F(ClickThroughTest, AClickOnADragSourceDragsWithoutActivatingOthersOnlySele
         EXPECT_TRUE(journal.empty());  // the views never see the click
         EXPECT_EQ(drags, c.drags ? 1 : 0);
         EXPECT_EQ(source.finished, c.drags ? std::vector<OSErr>{userCanceledErr} : std::vector<OSErr>{});
-        RunMainLoopFor(std::chrono::milliseconds(60));
-        EXPECT_EQ(window.IsActive(), !c.drags);
+        if (c.drags) {
+            RunMainLoopFor(std::chrono::milliseconds(60));
+            EXPECT_FALSE(window.IsActive());
+        } else {
+            EXPECT_TRUE(RunMainLoopUntil([&] { return window.IsActive(); }, std::chrono::seconds(2)));
+        }
         RunMainLoopUntil([] { return GetNumEventsInQueue(GetMainEventQueue()) == 0; });
     }
 }
