@@ -74,16 +74,27 @@ const void* StoredPointer(const OpaqueEventRef::Parameter& parameter) {
     return pointer;
 }
 
+// Menus are counted by the Menu Manager (RetainMenu / ReleaseMenu).
+MenuRef StoredMenu(const OpaqueEventRef::Parameter& parameter) {
+    if (parameter.type != typeMenuRef)
+        return nullptr;
+    return static_cast<MenuRef>(const_cast<void*>(StoredPointer(parameter)));
+}
+
 void RetainHeld(const OpaqueEventRef::Parameter& parameter) {
     if (HoldsCFObject(parameter.type))
         if (const void* object = StoredPointer(parameter))
             CFRetain(object);
+    if (MenuRef menu = StoredMenu(parameter))
+        RetainMenu(menu);
 }
 
 void ReleaseHeld(const OpaqueEventRef::Parameter& parameter) {
     if (HoldsCFObject(parameter.type))
         if (const void* object = StoredPointer(parameter))
             CFRelease(object);
+    if (MenuRef menu = StoredMenu(parameter))
+        ReleaseMenu(menu);
 }
 
 // Integers of every width read as one signed 64-bit value.
