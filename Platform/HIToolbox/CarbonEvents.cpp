@@ -1,4 +1,5 @@
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/WindowEvents.h"
 
 #include "HIToolbox/CarbonEventTargets.h"
 
@@ -572,6 +573,16 @@ void NoteInputState(UInt32 modifiers, UInt32 buttons, HIPoint globalMouse, bool 
 }
 
 EventRef GetCurrentEvent() { return CurrentEvents().empty() ? nullptr : CurrentEvents().back(); }
+
+EventRef GetCurrentInputEvent() {
+    const std::vector<EventRef>& events = CurrentEvents();
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        const EventClass eventClass = GetEventClass(*event);
+        if (eventClass == kEventClassMouse || eventClass == kEventClassKeyboard)
+            return *event;
+    }
+    return nullptr;
+}
 // Before any input the stand-in saw, the keys the toolkit knows to be held.
 UInt32 GetCurrentEventKeyModifiers() { return State().hasInput ? State().modifiers : HeldKeyModifiers(); }
 UInt32 GetCurrentKeyModifiers() { return GetCurrentEventKeyModifiers(); }

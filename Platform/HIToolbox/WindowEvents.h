@@ -42,6 +42,11 @@ enum : EventParamName {
 };
 
 
+// The mouse or keyboard event being handled (the innermost one), or null:
+// a window's request sent while a click is handled finds the click here,
+// where GetCurrentEvent answers the request itself.
+EventRef GetCurrentInputEvent();
+
 // The file the window's proxy icon stands for. errWindowDoesNotHaveProxy
 // when the window has none.
 enum : OSStatus { errWindowDoesNotHaveProxy = -5605 };

@@ -50,7 +50,7 @@ template <class T> bool ReadParameter(EventRef event, EventParamName name, Event
 
 // The click that zooms to the largest size: Command with the zoom box.
 bool IsCommandZoomClick() {
-    EventRef current = GetCurrentEvent();
+    EventRef current = GetCurrentInputEvent();
     if (!current || GetEventClass(current) != kEventClassMouse || GetEventKind(current) != kEventMouseDown)
         return false;
     WindowPartCode part = 0;
@@ -370,7 +370,9 @@ void CWindow::RecordBoundsChange() {
         if (!MakeSpecifier(bounds, 0, nullptr, nullptr))
             RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         bounds.SetProperty('pbnd');
-        const QDRect structure = QDRectRoundedOutward(GetStructureBounds());
+        QDRect structure = {};
+        if (OSStatus status = GetWindowBounds(windowRef, kWindowStructureRgn, &structure))
+            RaiseOSErr(CODE_LOCATION, status);
         if (OSErr err = AESendToSelf('core', 'setd', kAEDontExecute, nullptr, "'----':@, 'data':qdrt(@)",
                                      bounds.Ptr(), Size(sizeof structure), &structure))
             RaiseOSErr(CODE_LOCATION, err);
