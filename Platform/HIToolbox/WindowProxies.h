@@ -1,26 +1,15 @@
 #pragma once
-// The proxy of a window: the file (or, for a window without a file, the
-// creator and type of its kind of document) that the window's title stands
-// for. The stand-in keeps it with the window; the title bar belongs to the
-// display's window manager, so no icon is drawn and no proxy drag begins.
-// Main thread only.
+// A window's proxy that stands for a kind of file rather than a file: the
+// creator and type of the documents a window without a file shows. It takes
+// the one proxy slot of the window (HIWindowSetProxyFSRef and
+// RemoveWindowProxy of WindowEvents.h replace and remove it; for it
+// HIWindowGetProxyFSRef answers errWindowDoesNotHaveProxy). Main thread only.
 
-#include "CoreServices/Files.h"
-#include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowEvents.h"
 
-enum : OSStatus { errWindowDoesNotHaveProxy = -5609 };
-
-// The proxy becomes the file; -50 for a null file, errInvalidWindowRef for a
-// window that is not alive.
-OSStatus HIWindowSetProxyFSRef(WindowRef window, const FSRef* file);
-// The proxy becomes a file of that creator and type on the volume.
+// errInvalidWindowRef for a window that is not alive.
 OSStatus SetWindowProxyCreatorAndType(WindowRef window, OSType fileCreator, OSType fileType, SInt16 vRefNum);
-// No proxy any more (0 also when there was none).
-OSStatus RemoveWindowProxy(WindowRef window);
-// The proxy's file; errWindowDoesNotHaveProxy without one or for a proxy
-// that is a creator and type.
-OSStatus HIWindowGetProxyFSRef(WindowRef window, FSRef* outFile);
 
-// Ours: the creator and type of the proxy; errWindowDoesNotHaveProxy
-// without one or for a proxy that is a file.
+// Ours: the creator and type of the proxy; errWindowDoesNotHaveProxy without
+// one or for a proxy that is a file.
 OSStatus _GetWindowProxyCreatorAndType(WindowRef window, OSType* outCreator, OSType* outType);

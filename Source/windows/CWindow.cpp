@@ -881,25 +881,6 @@ OSStatus CWindow::DocumentMatchesURL(DragRef drag, DragItemRef item) {
     return status;
 }
 
-OSStatus CWindow::CopyExtraState(MenuRef* outMenu) {
-    if (outMenu)
-        *outMenu = nullptr;
-    return noErr;
-}
-
-bool CWindow::ApplyExtraState(DragRef) { return false; }
-
-bool CWindow::GetHelpTagContentAt(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* hotRect,
-                                  short* side) {
-    CView* view = fViewManager.FindHelpTagView(where);
-    return view && view->GetHelpTagContent(where, mainText, extendedText, hotRect, side);
-}
-
-bool CWindow::HasHelpTagAt(FloatPoint where) {
-    CView* view = fViewManager.FindHelpTagView(where);
-    return view && view->HasHelpTagAt(where);
-}
-
 void CWindow::SelectViaAppleEvent() {
     try {
         CAEObjectSpecifier specifier;
