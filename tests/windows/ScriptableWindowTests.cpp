@@ -32,18 +32,13 @@ namespace {
 
 class PlainWindow : public CWindow {
 public:
-    PlainWindow(const char* title, WindowClass windowClass, WindowAttributes attributes)
-        : fKind(windowClass == kFloatingWindowClass ? 'PlIW' : 0) {
+    PlainWindow(const char* title, WindowClass windowClass, WindowAttributes attributes) {
         QDRect bounds = {100, 100, 300, 400};
         EXPECT_EQ(noErr, Create(windowClass, attributes, bounds));
         CFStringRef text = CFStringCreateWithCString(nullptr, title, kCFStringEncodingUTF8);
         SetWindowTitleWithCFString(GetWindowRef(), text);
         CFRelease(text);
     }
-    OSType GetWindowKind() override { return fKind ? fKind : CWindow::GetWindowKind(); }
-
-private:
-    OSType fKind;
 };
 
 // A controller of a Cocoa window; its window is not made here.
