@@ -273,6 +273,9 @@ TEST_F(ScriptableWindowTest, PositionMovesTheBoundsAndKeepsTheirSize) {
     AEQDPoint point = read.GetQDPoint(0);
     EXPECT_EQ(150, point.v);
     EXPECT_EQ(60, point.h);
+    EXPECT_EQ(kWindowTitleBarHeight, static_cast<MAEWindow*>(window)->GetTitleBarHeight());
+    // A window without a title bar answers the standard height.
+    EXPECT_EQ(22, static_cast<MAEWindow*>(Open("Plain", kPlainWindowClass, kWindowNoAttributes))->GetTitleBarHeight());
 }
 
 // --- Lookups and ordering ------------------------------------------------------------------
@@ -282,7 +285,7 @@ TEST_F(ScriptableWindowTest, UniqueIDLookupsFollowTheSerialIDAndANewWindowGetsAN
     PlainWindow* window = Open("A");
     UInt32 id = window->GetUniqueID();
     CAETempDesc key;
-    ASSERT_EQ(noErr, AECreateDesc(typeUInt32, &id, sizeof id, key.Ptr()));
+    key.SetSInt32(SInt32(id));  // as a script sends it
     AEResolveState state;
     EXPECT_EQ(1, Resolve(state, formUniqueID, key));
     EXPECT_EQ(window, state.resolved.Get());
@@ -399,6 +402,14 @@ TEST_F(ScriptableWindowTest, ScriptsReachTheApplicationsWindowsThroughTheManager
 
     ASSERT_EQ(noErr, Serve('misc', 'actv', "'----':" WINDOW_OF_APP(-1)));
     EXPECT_EQ((std::vector<std::string>{"C", "A", "B"}), Titles());
+
+    // Other events go to the windows of a range one by one: the last one selected ends in front.
+    ASSERT_EQ(noErr, Serve('misc', 'actv',
+                           "'----':obj{want:type(cwin), from:'null'(), form:rang, seld:rang{"
+                           "star:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:1},"
+                           "stop:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:2}}}"));
+    EXPECT_EQ((std::vector<std::string>{"A", "C", "B"}), Titles());
+    ASSERT_EQ(noErr, Serve('misc', 'actv', "'----':" WINDOW_OF_APP(2)));
 
     ASSERT_EQ(noErr, Serve('core', 'clos',
                            "'----':obj{want:type(cwin), from:'null'(), form:rang, seld:rang{"
