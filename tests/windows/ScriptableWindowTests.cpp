@@ -364,6 +364,26 @@ TEST_F(ScriptableWindowTest, ARangeCountsAndIndexesWithinItsBounds) {
     EXPECT_EQ(-1719, ErrorOf([&] { inverted->Close(kAESaveOptionDontSave, nullptr); }));
 }
 
+TEST_F(ScriptableWindowTest, APropertySetOnARangeIsSetOnEveryWindowInIt) {
+    PlainWindow* c = Open("C");
+    PlainWindow* b = Open("B");
+    PlainWindow* a = Open("A");
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 2, 18, nullptr);
+    CAETempDesc hidden;
+    hidden.SetBoolean(false);
+    EXPECT_TRUE(range->SetProperty('pvis', hidden, 0, nullptr));
+    EXPECT_FALSE(IsWindowVisible(a->GetWindowRef()));
+    EXPECT_FALSE(IsWindowVisible(b->GetWindowRef()));
+    EXPECT_TRUE(IsWindowVisible(c->GetWindowRef()));
+    CAETempDesc fixed;
+    fixed.SetBoolean(true);
+    EXPECT_EQ(-10003, ErrorOf([&] { range->SetProperty('ptit', fixed, 0, nullptr); }));
+
+    CAETempDesc properties;
+    EXPECT_EQ(DescType(typeAEList), range->GetAllProperties(properties, 0, nullptr, 'cwin'));
+    EXPECT_EQ(2, properties.CountItemsOrOne());
+}
+
 TEST_F(ScriptableWindowTest, ClosingWindowsOneThruThreeWithoutSavingAsksNothing) {
     int questions = 0;
     StModalResponder responder([&](const ModalQuestion&) {
