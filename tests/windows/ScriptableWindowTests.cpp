@@ -44,7 +44,7 @@ public:
 // A controller of a Cocoa window; its window is not made here.
 class TestController : public XQWindowController {
 public:
-    NSWindow* window() const override { return nullptr; }
+    explicit TestController(NSWindow* window) : XQWindowController(window) {}
     OSType windowClass() const override { return 'TxtW'; }
 };
 
@@ -178,10 +178,16 @@ TEST_F(ScriptableWindowTest, ClassesOfCarbonFloatingAndControlledWindows) {
     EXPECT_EQ(std::vector<std::string>{"Doc"}, Titles('cwin'));
     EXPECT_EQ(std::vector<std::string>{"Palette"}, Titles('FWin'));
 
-    auto* controller = new TestController;
+    NSWindow* cocoaWindow = NSWindow::windowWithContentRect(NSMakeRect(50, 50, 200, 100), NSWindowStyleMaskTitled);
+    auto* controller = new TestController(cocoaWindow);
+    cocoaWindow->release();
     SmartPtr<ControlledWindow> controlled(new ControlledWindow(controller));
     controller->release();
     EXPECT_EQ(DescType('TxtW'), controlled->GetClass());
+    // Its name is the Cocoa window's title.
+    EXPECT_TRUE(controlled->SetName(CFSTR("Console")));
+    EXPECT_EQ("Console", Utf8(controlled->CopyDisplayName()));
+    EXPECT_FALSE(controlled->SetName(nullptr));
 }
 
 TEST_F(ScriptableWindowTest, NegativeIndexesCountFromTheBackAndZeroIsNoWindow) {
