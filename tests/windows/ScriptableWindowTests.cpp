@@ -366,8 +366,10 @@ TEST_F(ScriptableWindowTest, ARangeCountsAndIndexesWithinItsBounds) {
     EXPECT_EQ(b, range->GetItem(1, 0, typeWildCard, nullptr).Get());
     EXPECT_EQ(-10007, ErrorOf([&] { range->GetItem(3, 0, typeWildCard, nullptr); }));
     EXPECT_FALSE(range->GetItem(3, kAEFlagQuiet, typeWildCard, nullptr));
-    SmartPtr<AEWindowRange> inverted = AEWindowRange::New('cwin', 0, 2, 18, nullptr);
-    EXPECT_EQ(-1719, ErrorOf([&] { inverted->Close(kAESaveOptionDontSave, nullptr); }));
+    SmartPtr<AEWindowRange> fromNowhere = AEWindowRange::New('cwin', 0, 2, 18, nullptr);
+    EXPECT_EQ(0, fromNowhere->CountItems());
+    EXPECT_EQ(-1719, ErrorOf([&] { fromNowhere->Close(kAESaveOptionDontSave, nullptr); }));
+    EXPECT_EQ(2, AEWindowRange::New('cwin', -2, -1, 18, nullptr)->CountItems());
 }
 
 TEST_F(ScriptableWindowTest, APropertySetOnARangeIsSetOnEveryWindowInIt) {
