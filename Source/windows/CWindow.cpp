@@ -2,6 +2,7 @@
 
 #include "scripting/MAEWindowManager.h"
 
+#include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/Drag.h"
@@ -217,6 +218,25 @@ void CWindow::MarkWindow() {
     SetWindowModified(windowRef, false);
 }
 
+// The window of a Cocoa controller: the window object stands on the Carbon
+// window under it, with a reference of its own; the controller's window
+// takes its events itself.
+void CWindow::AdoptControllerWindow(NSWindow* cocoa) {
+    WindowRef window = cocoa->windowRef();
+    if (!window)
+        return;
+    if (OSStatus status = RetainWindow(window))
+        RaiseOSErr(CODE_LOCATION, status);
+    windowRef = window;
+    WindowClass windowClass = kDocumentWindowClass;
+    if (GetWindowClass(windowRef, &windowClass) == noErr)
+        isFloating = windowClass == kFloatingWindowClass;
+    if (OSStatus status = SetCWindowForWindowRef(windowRef, this))
+        RaiseOSErr(CODE_LOCATION, status);
+    if (OSStatus status = fViewManager.AttachToWindow())
+        RaiseOSErr(CODE_LOCATION, status);
+}
+
 OSStatus CWindow::Create(WindowClass windowClass, WindowAttributes attributes, const QDRect& contentBounds) {
     if (windowRef)
         return paramErr;
@@ -274,7 +294,9 @@ void CWindow::Finalize() {
 }
 
 void CWindow::FinishCreate() {
-    if (windowRef)
+    if (NSWindow* cocoa = windowRef ? nullptr : GetCocoaWindow())
+        AdoptControllerWindow(cocoa);
+    else if (windowRef)
         InstallWindowEventHandler();
     if (fPendingTitle) {
         SetName(fPendingTitle);
@@ -327,6 +349,8 @@ void CWindow::ReleaseWindowResources() {
     } else {
         SaveCustomPosition();
     }
+    if (NSWindow* cocoa = GetCocoaWindow())
+        cocoa->orderOut();
     if (windowRef)
         dispatch_async(dispatch_get_main_queue(), [] { UpdateCursorAtMouseLocation(); });
     fViewManager.Detach();
@@ -380,6 +404,8 @@ bool CWindow::Open(TAEServerEvent* event) {
                 if (MAEWindowManager* manager = MAEWindowManager::Get())
                     manager->WindowAdded(this);
             }
+            if (NSWindow* cocoa = GetCocoaWindow())
+                cocoa->makeKeyAndOrderFront();
             TObjectRetain(static_cast<TObject*>(this));
             fSelfReference = true;
             isOpen = true;
@@ -453,7 +479,10 @@ bool CWindow::Close(int savingOption, TAEServerEvent* event) {
             if (windowRef) {
                 Broadcast(kMsgWindowWillClose);
                 UnregisterFromWindowManager();
-                HideWindow(windowRef);
+                if (NSWindow* cocoa = GetCocoaWindow())
+                    cocoa->orderOut();
+                else
+                    HideWindow(windowRef);
                 Broadcast(kMsgWindowDidClose);
             }
             // Nothing else holds an open window: the reference Open took goes.
@@ -658,7 +687,7 @@ bool CWindow::SetName(CFStringRef name) {
     if (!windowRef || !name)
         return false;
     CFStringRef old = CopyDisplayName();
-    const bool renamed = SetWindowTitleWithCFString(windowRef, name) == noErr;
+    const bool renamed = MAEWindow::SetName(name);
     const bool changed = renamed && old && CFStringCompare(old, name, 0) != kCFCompareEqualTo;
     if (old)
         CFRelease(old);

@@ -306,6 +306,7 @@ private:
     bool SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context);
     bool IsFirstWindowOfItsClass();
     bool IsTargetOfSetData(const AEResolveState& target);
+    void AdoptControllerWindow(NSWindow* cocoa);
     void TellWindowManagerOfDocumentChange(void* param);
     // Whether another document window of the framework has this title
     // (compared without case); *err tells why a title could not be read.

@@ -19,6 +19,7 @@
 #include "windows/CViewManager.h"
 #include "foundation/ObjectBridge.h"
 #include "scripting/MAEWindowManager.h"
+#include "scripting/XQWindowController.h"
 #include "windows/CWindow.h"
 
 #include <TestSupport.h>
@@ -339,4 +340,45 @@ TEST(WindowBaseTest, EscapeAsksForCompletionsOnlyInAWindowWithATextView) {
     EXPECT_TRUE(editing->HandlesEscapeKey());
     prefs->RemovePref(CFSTR("UseEscapeKeyAsCompletionTrigger"));
     EXPECT_FALSE(editing->HandlesEscapeKey());
+}
+
+namespace {
+
+class PaletteController : public XQWindowController {
+public:
+    explicit PaletteController(NSWindow* window) : XQWindowController(window) {}
+    OSType windowClass() const override { return 'Tpal'; }
+};
+
+// The library side of a Cocoa window, bound to its controller as the
+// window factories bind them.
+class ControllerWindow : public CWindow {
+public:
+    explicit ControllerWindow(NSObject* controller) { windowController = controller->retain(); }
+};
+
+}  // namespace
+
+TEST(WindowBaseTest, AWindowOfACocoaControllerStandsOnTheControllersWindow) {
+    NSWindow* cocoa = NSWindow::windowWithContentRect(NSMakeRect(100, 100, 300, 200),
+                                                      NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+    ASSERT_NE(cocoa, nullptr);
+    auto* controller = new PaletteController(cocoa);
+    WindowRef ref = cocoa->windowRef();
+    cocoa->release();
+    {
+        SmartPtr<CWindow> window(new ControllerWindow(controller));
+        EXPECT_EQ(window->GetWindowRef(), ref);
+        EXPECT_EQ(GetCWindowFromWindowRef(ref), window.Get());
+        EXPECT_TRUE(window->IsCocoaControlled());
+
+        ASSERT_TRUE(window->Open(nullptr));
+        EXPECT_TRUE(controller->window()->isVisible());
+        EXPECT_TRUE(window->Close(kAESaveOptionDontSave, nullptr));
+        EXPECT_FALSE(controller->window()->isVisible());
+    }
+    // The window object let go of what it took: the controller's window lives on.
+    EXPECT_TRUE(IsValidWindowPtr(ref));
+    EXPECT_EQ(GetCWindowFromWindowRef(ref), nullptr);
+    controller->release();
 }
