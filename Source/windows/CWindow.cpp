@@ -9,6 +9,7 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/NibRegistry.h"
 #include "HIToolbox/WindowButtons.h"
+#include "HIToolbox/WindowCollapse.h"
 #include "HIToolbox/WindowProxies.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowProperties.h"
@@ -909,6 +910,8 @@ OSStatus CWindow::DocumentMatchesURL(DragRef drag, DragItemRef item) {
         CFRelease(absolute);
     return status;
 }
+
+OSStatus CWindow::Miniaturize() { return windowRef ? CollapseWindow(windowRef, true) : OSStatus(errInvalidWindowRef); }
 
 void CWindow::SelectViaAppleEvent() {
     try {

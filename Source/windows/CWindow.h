@@ -228,6 +228,8 @@ public:
     // showing a document's text, else null.
     virtual DocumentTextView* GetFocusTextView();
     using MWindowGeometry::GetFocusTextView;
+    // Puts the window away in the Dock's place (collapses it); the status.
+    OSStatus Miniaturize();
     // Brings the window forward, telling a script recorder through 'misc'/'slct'.
     void SelectViaAppleEvent();
     // Whether the URL names a file that exists and may be dropped.

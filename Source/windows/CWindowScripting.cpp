@@ -12,6 +12,7 @@
 #include "scripting/AEKeyForm.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEList.h"
+#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/MWindowGeometry.h"
@@ -400,6 +401,8 @@ bool CWindow::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* ke
 
 bool CWindow::IsFirstWindowOfItsClass() {
     DescType cls = GetClass();
+    if (MAEWindowManager* manager = MAEWindowManager::Get())
+        return manager->GetNthWindow(1, cls).Get() == this;
     for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
         CWindow* object = GetCWindowFromWindowRef(window);
         if (object && object->IsKindOfClass(cls))

@@ -7,6 +7,7 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIObject.h"
 #include "HIToolbox/WindowButtons.h"
+#include "HIToolbox/WindowCollapse.h"
 #include "HIToolbox/WindowProxies.h"
 #include "documents/CTextDocument.h"
 #include "documents/DocumentTextView.h"
@@ -381,4 +382,17 @@ TEST(WindowBaseTest, AWindowOfACocoaControllerStandsOnTheControllersWindow) {
     EXPECT_TRUE(IsValidWindowPtr(ref));
     EXPECT_EQ(GetCWindowFromWindowRef(ref), nullptr);
     controller->release();
+}
+
+TEST(WindowBaseTest, MiniaturizingCollapsesAWindowThatCanBe) {
+    SmartPtr<CWindow> window(new CWindow);
+    const QDRect content = {100, 100, 300, 400};
+    ASSERT_EQ(window->Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
+    ASSERT_TRUE(window->Open(nullptr));
+    EXPECT_EQ(window->Miniaturize(), noErr);
+    EXPECT_TRUE(IsWindowCollapsed(window->GetWindowRef()));
+
+    SmartPtr<CWindow> fixed = MakeWindow(kDocumentWindowClass);
+    EXPECT_EQ(fixed->Miniaturize(), paramErr) << "no collapse box";
+    window->Close(kAESaveOptionDontSave, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEList.h"
 #include "scripting/MAEApplication.h"
+#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
 #include "windows/CView.h"
@@ -533,6 +534,20 @@ TEST_F(WindowScriptingTest, EveryElementAndRangesOfTheTextAreTheTextsToResolve) 
     EXPECT_EQ(1, textual->text->ranges);
     EXPECT_EQ("piece", Utf8(range.CopyCFString(0)));
     textual->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowScriptingTest, TheFirstWindowOfItsClassIsTheWindowManagersFirst) {
+    MAEWindowManager manager;
+    EXPECT_EQ("obj{want:type(cwin), from:'null'(), form:indx, seld:1}", SpecifierOf(window.Get()));
+    SmartPtr<ScriptedWindow> other = MakeWindow("Other");
+    EXPECT_EQ("obj{want:type(cwin), from:'null'(), form:indx, seld:1}", SpecifierOf(other.Get()))
+        << "the front window now";
+    EXPECT_NE(std::string::npos, SpecifierOf(window.Get()).find("form:name")) << SpecifierOf(window.Get());
+    other->Close(kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace
