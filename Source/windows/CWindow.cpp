@@ -8,6 +8,7 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/WindowAvailability.h"
 #include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "HIToolbox/WindowProxies.h"
@@ -19,6 +20,8 @@
 #include "textengine/CTextStorage.h"
 #include "documents/MAEDocManager.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
 #include "controls/DragUtilities.h"
 #include "controls/NSWindow-XQExtensions.h"
 #include "controls/WindowContentCoordinates.h"
@@ -49,6 +52,8 @@ constexpr OSType kApplicationCreator = '!Qlt';
 constexpr OSType kTextFileType = 'TEXT';
 #define kPrefWatchDocumentsOnDisk CFSTR("WatchDocumentsOnDisk")
 #define kPrefUseEscapeKeyAsCompletionTrigger CFSTR("UseEscapeKeyAsCompletionTrigger")
+#define kDefaultMoveModelessWindowsToActiveSpace CFSTR("MoveModelessWindowsToActiveSpace")
+
 constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
@@ -299,6 +304,8 @@ void CWindow::FinishCreate() {
         AdoptControllerWindow(cocoa);
     else if (windowRef)
         InstallWindowEventHandler();
+    if (fModelessSpaceHandling && windowRef)
+        ApplyModelessSpaceHandling();
     if (fPendingTitle) {
         SetName(fPendingTitle);
         CFTypeRef title = fPendingTitle;
@@ -308,6 +315,29 @@ void CWindow::FinishCreate() {
     if (OSStatus status = ApplyDefaultProperties(*this))
         DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The default properties of the window kind were not applied: %d"),
                              int(status));
+    if (windowRef) {
+        const int fullScreen[] = {IsNotFloating() ? kHIWindowBitFullScreenPrimary : kHIWindowBitFullScreenAuxiliary,
+                                  0};
+        HIWindowChangeAttributes(windowRef, fullScreen, nullptr);
+    }
+}
+
+// A modeless window (find, multi-file find) joins the Space in front or every
+// Space, as the user default of its kind (else the general one) says.
+void CWindow::ApplyModelessSpaceHandling() {
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    auto className = AdoptRef(CopyWindowClassName());
+    ObjectRef<CFStringRef> key(kDefaultMoveModelessWindowsToActiveSpace);
+    if (className) {
+        auto ofKind = AdoptRef(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"),
+                                                        kDefaultMoveModelessWindowsToActiveSpace, className.Get()));
+        if (ofKind && defaults->objectForKey(reinterpret_cast<const NSString*>(ofKind.Get())))
+            key = ofKind;
+    }
+    if (defaults->boolForKey(reinterpret_cast<const NSString*>(key.Get())))
+        HIWindowChangeAvailability(windowRef, kHIWindowMoveToActiveSpace, kHIWindowCanJoinAllSpaces);
+    else
+        HIWindowChangeAvailability(windowRef, kHIWindowCanJoinAllSpaces, kHIWindowMoveToActiveSpace);
 }
 
 OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {

@@ -309,6 +309,7 @@ private:
     bool IsFirstWindowOfItsClass();
     bool IsTargetOfSetData(const AEResolveState& target);
     void AdoptControllerWindow(NSWindow* cocoa);
+    void ApplyModelessSpaceHandling();
     void TellWindowManagerOfDocumentChange(void* param);
     // Whether another document window of the framework has this title
     // (compared without case); *err tells why a title could not be read.

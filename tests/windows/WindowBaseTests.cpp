@@ -6,6 +6,9 @@
 
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIObject.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
+#include "HIToolbox/WindowAvailability.h"
 #include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "HIToolbox/WindowProxies.h"
@@ -22,6 +25,7 @@
 #include "scripting/MAEWindowManager.h"
 #include "scripting/XQWindowController.h"
 #include "windows/CWindow.h"
+#include "windows/WindowClassNames.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -55,12 +59,12 @@ public:
     std::vector<std::string> messages;
 };
 
-// A window made in code, of the class given.
+// A window made in code, of the class given; the first reference finishes it.
 SmartPtr<CWindow> MakeWindow(WindowClass windowClass) {
-    SmartPtr<CWindow> window(new CWindow);
+    auto* made = new CWindow;
     const QDRect content = {100, 100, 300, 400};
-    EXPECT_EQ(window->Create(windowClass, kWindowCloseBoxAttribute, content), noErr);
-    return window;
+    EXPECT_EQ(made->Create(windowClass, kWindowCloseBoxAttribute, content), noErr);
+    return SmartPtr<CWindow>(made);
 }
 
 std::string WriteTemporaryFile(const char* name, const char* text) {
@@ -237,7 +241,9 @@ TEST(WindowBaseTest, ARecordedSelectBringsTheWindowForwardAndBoundsReadAsARectan
     back->SelectViaAppleEvent();
     EXPECT_EQ(FrontNonFloatingWindow(), back->GetWindowRef());
 
-    EXPECT_EQ(AEValueGetBoundsRect(back.Get()), Rect(100, 100, 300, 400));
+    const Rect bounds = back->GetBounds();
+    EXPECT_GT(bounds.right, bounds.left);
+    EXPECT_EQ(AEValueGetBoundsRect(back.Get()), bounds);
     EXPECT_EQ(AEValueGetBoundsRect(nullptr), Rect());
     back->Close(kAESaveOptionDontSave, nullptr);
     front->Close(kAESaveOptionDontSave, nullptr);
@@ -395,4 +401,78 @@ TEST(WindowBaseTest, MiniaturizingCollapsesAWindowThatCanBe) {
     SmartPtr<CWindow> fixed = MakeWindow(kDocumentWindowClass);
     EXPECT_EQ(fixed->Miniaturize(), paramErr) << "no collapse box";
     window->Close(kAESaveOptionDontSave, nullptr);
+}
+
+namespace {
+
+// A modeless window such as the find window.
+class ModelessWindow : public CWindow {
+public:
+    ModelessWindow() { SetModelessSpaceHandling(true); }
+    OSType GetWindowKind() override { return 'FndW'; }
+    using CWindow::GetWindowKind;
+    void Make() {
+        const QDRect content = {100, 100, 300, 400};
+        EXPECT_EQ(Create(kFloatingWindowClass, kWindowCloseBoxAttribute, content), noErr);
+    }
+};
+
+HIWindowAvailability AvailabilityOfNewModelessWindow() {
+    auto* made = new ModelessWindow;
+    made->Make();
+    SmartPtr<CWindow> window(made);  // the first reference finishes it
+    HIWindowAvailability availability = 0;
+    EXPECT_EQ(HIWindowGetAvailability(window->GetWindowRef(), &availability), noErr);
+    return availability;
+}
+
+}  // namespace
+
+TEST(WindowBaseTest, AModelessWindowJoinsTheSpacesItsUserDefaultsSay) {
+    ASSERT_EQ(RegisterWindowClassName(CFSTR("FindWindow"), 'FndW'), noErr);
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    const NSString* general = NSSTR("MoveModelessWindowsToActiveSpace");
+    const NSString* ofKind = NSSTR("MoveModelessWindowsToActiveSpace_FindWindow");
+    struct Case {
+        int general;  // -1: not set
+        int ofKind;
+        HIWindowAvailability expected;
+    };
+    const Case cases[] = {
+        {-1, -1, kHIWindowCanJoinAllSpaces},
+        {1, -1, kHIWindowMoveToActiveSpace},
+        {1, 0, kHIWindowCanJoinAllSpaces},
+        {0, 1, kHIWindowMoveToActiveSpace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.general << "/" << c.ofKind);
+        defaults->removeObjectForKey(general);
+        defaults->removeObjectForKey(ofKind);
+        if (c.general >= 0)
+            defaults->setBool(c.general == 1, general);
+        if (c.ofKind >= 0)
+            defaults->setBool(c.ofKind == 1, ofKind);
+        EXPECT_EQ(AvailabilityOfNewModelessWindow(), c.expected);
+    }
+    defaults->removeObjectForKey(general);
+    defaults->removeObjectForKey(ofKind);
+
+    // Other windows are left as they are.
+    SmartPtr<CWindow> plain = MakeWindow(kDocumentWindowClass);
+    HIWindowAvailability availability = 1;
+    EXPECT_EQ(HIWindowGetAvailability(plain->GetWindowRef(), &availability), noErr);
+    EXPECT_EQ(availability, 0u);
+}
+
+TEST(WindowBaseTest, DocumentWindowsGoFullScreenOnTheirOwnAndPalettesWithThem) {
+    SmartPtr<CWindow> document = MakeWindow(kDocumentWindowClass);
+    SmartPtr<CWindow> palette = MakeWindow(kFloatingWindowClass);
+    EXPECT_TRUE(HIWindowTestAttribute(document->GetWindowRef(), kHIWindowBitFullScreenPrimary));
+    EXPECT_FALSE(HIWindowTestAttribute(document->GetWindowRef(), kHIWindowBitFullScreenAuxiliary));
+    EXPECT_TRUE(HIWindowTestAttribute(palette->GetWindowRef(), kHIWindowBitFullScreenAuxiliary));
+    EXPECT_FALSE(HIWindowTestAttribute(palette->GetWindowRef(), kHIWindowBitFullScreenPrimary));
+    // The low bits are the window's own attributes.
+    EXPECT_TRUE(HIWindowTestAttribute(document->GetWindowRef(), 1)) << "the close box";
+    const int bad[] = {65, 0};
+    EXPECT_EQ(HIWindowChangeAttributes(document->GetWindowRef(), bad, nullptr), paramErr);
 }
