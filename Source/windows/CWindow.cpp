@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/HelpTags.h"
 #include "HIToolbox/NibRegistry.h"
 #include "HIToolbox/WindowAvailability.h"
 #include "HIToolbox/WindowButtons.h"
@@ -300,9 +301,11 @@ void CWindow::Finalize() {
 }
 
 void CWindow::FinishCreate() {
-    if (NSWindow* cocoa = windowRef ? nullptr : GetCocoaWindow())
+    if (NSWindow* cocoa = windowRef ? nullptr : GetCocoaWindow()) {
         AdoptControllerWindow(cocoa);
-    else if (windowRef)
+        if (windowRef)
+            InstallHelpAndModifierHandlers();
+    } else if (windowRef)
         InstallWindowEventHandler();
     if (fModelessSpaceHandling && windowRef)
         ApplyModelessSpaceHandling();
@@ -357,6 +360,7 @@ void CWindow::ReleaseCarbonWindow() {
     windowRef = nullptr;
     if (!IsValidWindowPtr(window))
         return;
+    HMInstallWindowContentCallback(window, nullptr);
     SetCWindowForWindowRef(window, nullptr);
     ReleaseWindow(window);
 }

@@ -6,6 +6,7 @@
 
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIObject.h"
+#include "HIToolbox/HelpTags.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HIToolbox/WindowAvailability.h"
@@ -378,6 +379,9 @@ TEST(WindowBaseTest, AWindowOfACocoaControllerStandsOnTheControllersWindow) {
         EXPECT_EQ(window->GetWindowRef(), ref);
         EXPECT_EQ(GetCWindowFromWindowRef(ref), window.Get());
         EXPECT_TRUE(window->IsCocoaControlled());
+        HMWindowContentUPP callback = nullptr;
+        EXPECT_EQ(HMGetWindowContentCallback(ref, &callback), noErr);
+        EXPECT_NE(callback, nullptr) << "help tags come from the window's views";
 
         ASSERT_TRUE(window->Open(nullptr));
         EXPECT_TRUE(controller->window()->isVisible());
@@ -387,6 +391,9 @@ TEST(WindowBaseTest, AWindowOfACocoaControllerStandsOnTheControllersWindow) {
     // The window object let go of what it took: the controller's window lives on.
     EXPECT_TRUE(IsValidWindowPtr(ref));
     EXPECT_EQ(GetCWindowFromWindowRef(ref), nullptr);
+    HMWindowContentUPP callback = nullptr;
+    EXPECT_EQ(HMGetWindowContentCallback(ref, &callback), noErr);
+    EXPECT_EQ(callback, nullptr);
     controller->release();
 }
 
