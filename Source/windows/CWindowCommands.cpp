@@ -130,9 +130,11 @@ void CopyFileAttributes(const FSRef& original, const FSRef& copy) {
     UInt32 owner = 0, group = 0;
     if (OSStatus status = FSRefGetPermissions(&original, &mode, &owner, &group))
         RaiseOSErr(CODE_LOCATION, status);
+    // Owner before mode. Only the administrator may give a file to another
+    // owner; an ordinary user's copy stays the user's.
     const std::string path = PathOf(copy);
-    if (!path.empty() && chown(path.c_str(), owner, group) != 0)
-        (void)0;  // another owner is only for the administrator to give
+    if (!path.empty() && chown(path.c_str(), owner, group) != 0) {
+    }
     const UInt16 bits = UInt16(mode & kPermissionBits);
     if (OSStatus status = FSRefChangePermissionMode(&copy, bits, UInt16(07777 & ~bits)))
         RaiseOSErr(CODE_LOCATION, status);

@@ -29,6 +29,7 @@
 #include "windows/WindowReference.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -39,6 +40,22 @@ constexpr UInt32 kCloseAllSwappedCommand = 122;
 constexpr UInt32 kMoveToTrashCommand = 118;
 constexpr UInt32 kConstrainReasonsLeftAlone = 0x3;
 constexpr WindowDefPartCode kWindowDefContentPart = 1;
+
+// The windows a close question holds a reference on, until it is answered.
+std::set<CWindow*>& WindowsHeldForCloseQuestions() {
+    static std::set<CWindow*> windows;
+    return windows;
+}
+
+void HoldForCloseQuestion(CWindow* window) {
+    if (window->GetRetainCount() > 0 && WindowsHeldForCloseQuestions().insert(window).second)
+        TObjectRetain(static_cast<TObject*>(window));
+}
+
+void ReleaseAfterCloseQuestion(CWindow* window) {
+    if (window && WindowsHeldForCloseQuestions().erase(window))
+        TObjectRelease(static_cast<TObject*>(window));
+}
 
 // The help-tag delay that Option put aside (0: none).
 Duration gSavedTagDelay = 0;
@@ -94,11 +111,6 @@ void ReleaseTagContent(HMHelpContentRec* content) {
 FloatPoint ContentPointOfGlobal(WindowRef window, Point global) {
     const HIPoint local = ConvertScreenPointToContent(window, HIPoint{CGFloat(global.h), CGFloat(global.v)});
     return FloatPoint{float(local.x), float(local.y)};
-}
-
-bool IsFloatingWindow(WindowRef window) {
-    WindowClass windowClass = 0;
-    return window && GetWindowClass(window, &windowClass) == noErr && windowClass == kFloatingWindowClass;
 }
 
 // A window that is in front for help tags: the active document window, or a
@@ -433,8 +445,8 @@ OSStatus CWindow::HandleStandardState(EventRef event) {
 
 // The close box: the question first, then a close event the script recorder sees.
 void CWindow::CloseWithQuestion() {
-    // The question holds the window until it is answered.
-    TObjectRetain(static_cast<TObject*>(this));
+    // The question holds the window (when it is counted) until it is answered.
+    HoldForCloseQuestion(this);
     bool asked = false;
     try {
         asked = ConfirmCloseAsync(kAESaveOptionAsk, CloseQuestionAnswered, this) == noErr;
@@ -445,15 +457,14 @@ void CWindow::CloseWithQuestion() {
             exception.Display();
     }
     if (!asked)
-        TObjectRelease(static_cast<TObject*>(this));
+        ReleaseAfterCloseQuestion(this);
 }
 
 void CWindow::CloseQuestionAnswered(int answer, MAEOpenableObject* context) {
     auto* window = dynamic_cast<CWindow*>(context);
     if (answer != kAEAnswerCancel && answer != kAEAnswerStopQuietly && context)
         context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
-    if (window)
-        TObjectRelease(static_cast<TObject*>(window));
+    ReleaseAfterCloseQuestion(window);
 }
 
 // Close All runs from the main queue, once this event has been answered.
@@ -602,7 +613,7 @@ OSStatus CWindow::ModifierKeyHandler(EventHandlerCallRef, EventRef event, void*)
     if (FindWindow(Point{SInt16(mouse.y), SInt16(mouse.x)}, &window) != inContent)
         return eventNotHandledErr;
     CWindow* self = GetCWindowFromWindowRef(window);
-    if (!self || !(self->IsActive() || IsFloatingWindow(window)))
+    if (!self)
         return eventNotHandledErr;
     const HIPoint local = ConvertScreenPointToContent(window, mouse);
     if (!self->HasHelpTagAt(FloatPoint{float(local.x), float(local.y)}))
