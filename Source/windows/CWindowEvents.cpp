@@ -6,7 +6,7 @@
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
-#include "HIToolbox/ThemeCursor.h"
+#include "AppKit/NSCursor.h"
 #include "HIToolbox/WindowEvents.h"
 #include "app/CMenuManager.h"
 #include "controls/DropStatusReport.h"
@@ -394,10 +394,23 @@ void CWindow::RecordBoundsChange() {
     }
 }
 
+// The cursor of the view under the mouse in an active window, else the arrow.
 OSStatus CWindow::HandleCursorChange(EventHandlerCallRef call, EventRef event) {
     CallNextEventHandler(call, event);
-    // The views name no cursors of their own yet: the arrow over every view.
-    SetThemeCursor(kThemeArrowCursor);
+    NSCursor* cursor = nullptr;
+    if (IsActive()) {
+        HIPoint where = {};
+        if (!ReadParameter(event, kEventParamMouseLocation, typeHIPoint, &where))
+            HIGetMousePosition(kHICoordSpace72DPIGlobal, nullptr, &where);
+        UInt32 modifiers = 0;
+        if (!ReadParameter(event, kEventParamKeyModifiers, typeUInt32, &modifiers))
+            modifiers = GetCurrentEventKeyModifiers();
+        const HIPoint local = ConvertScreenPointToContent(windowRef, where);
+        cursor = fViewManager.CopyCursorAt(FloatPoint{float(local.x), float(local.y)}, modifiers);
+    }
+    (cursor ? cursor : NSCursor::arrowCursor())->set();
+    if (cursor)
+        cursor->release();
     return eventNotHandledErr;
 }
 
