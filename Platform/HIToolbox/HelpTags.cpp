@@ -73,7 +73,8 @@ OSStatus HMGetWindowContentCallback(WindowRef window, HMWindowContentUPP* outCal
     *outCallback = nullptr;
     ByteCount size = 0;
     HMWindowContentUPP callback = nullptr;
-    const OSStatus status = GetWindowProperty(window, kHelpCreator, kHelpCallbackTag, sizeof callback, &size, &callback);
+    const OSStatus status =
+        GetWindowProperty(window, kHelpCreator, kHelpCallbackTag, sizeof callback, &size, &callback);
     if (status == errWindowPropertyNotFound)
         return noErr;
     if (status == noErr && size == sizeof callback)

@@ -393,8 +393,8 @@ void CWindow::MoveDocumentToTrash() {
         AERecordScriptComment(kScriptCommentStrings, 3);
         const OSStatus trashed = MoveToTrashAskingToDelete(&file);
         if (trashed != noErr && trashed != kUserCanceled) {
-            CFStringRef message =
-                CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings, 10, name, int(trashed));
+            CFStringRef message = CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings,
+                                                                                 10, name, int(trashed));
             ShowErrorAlertWithMessage(trashed, (NSString*)message);
             CFRelease(message);
         }

@@ -196,7 +196,8 @@ OSStatus CWindow::EventHandler(EventHandlerCallRef call, EventRef event, void* u
         LogBacktrace();
         result = eventNotHandledErr;
     } catch (const Exception& exception) {
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"), CFSTR("CWindow::EventHandler caught an unexpected exception."));
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"),
+                             CFSTR("CWindow::EventHandler caught an unexpected exception."));
         exception.Log(true);
         result = exception.GetError();
     }
