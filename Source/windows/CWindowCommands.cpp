@@ -53,6 +53,7 @@ constexpr SInt16 kFileErrorStrings = 212;
 constexpr OSStatus kUserCanceled = -128;
 constexpr OSStatus kAccessDenied = -5000;
 constexpr OSStatus kFolderNotFound = -120;
+constexpr OSStatus kBadFileName = -37;
 constexpr OSStatus kFileNotFound = -43;
 constexpr OSStatus kSaveFailed = -10000;
 constexpr SInt32 kNoInteractionTimeout = 0x7fffffff;
@@ -462,6 +463,16 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
     FSRef folder;
     const bool hasFolder = folderURL && CFURLGetFSRef(folderURL, &folder);
     CFStringRef safeName = leaf && CFStringGetLength(leaf) > 0 ? CopySafeFileName(leaf) : nullptr;
+    if (safeName && (CFEqual(safeName, CFSTR(".")) || CFEqual(safeName, CFSTR("..")))) {
+        // Not the name of a file.
+        CFRelease(safeName);
+        safeName = nullptr;
+        if (folderURL)
+            CFRelease(folderURL);
+        if (leaf)
+            CFRelease(leaf);
+        RaiseOSErr(CODE_LOCATION, kBadFileName);
+    }
     CFURLRef target = hasFolder && safeName ? CFURLCreateCopyAppendingPathComponent(nullptr, folderURL, safeName, false)
                                             : nullptr;
     if (folderURL)
