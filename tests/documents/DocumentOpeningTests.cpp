@@ -12,6 +12,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
@@ -215,19 +216,30 @@ TEST_F(DocumentOpening, ATextDocumentOpensInANewProjectWindowAndReopeningReturns
     fManager.RemoveListener(&log);
 }
 
-// Where a second document goes, by the window argument and the preference.
-TEST_F(DocumentOpening, TheSharedWindowIsTakenOnlyWhenPreferredAndNeverForWindowMinusOne) {
+// Where a second document goes, by the window argument, the preference and the event.
+TEST_F(DocumentOpening, TheSharedWindowIsTakenOnlyWhenPreferredAndNotRefusedByTheRequest) {
     struct Case {
         bool preferShared;
         bool neverReuse;
+        AEEventClass eventClass;
+        AEEventID eventID;
+        const char* format;
         bool joinsFirstWindow;
     };
-    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
-        SCOPED_TRACE(testing::Message() << c.preferShared << c.neverReuse);
+    const Case cases[] = {
+        {false, false, kCoreEventClass, kAEOpenDocuments, "", false},
+        {true, false, kCoreEventClass, kAEOpenDocuments, "", true},
+        {true, true, kCoreEventClass, kAEOpenDocuments, "", false},               // window -1
+        {true, false, kCoreEventClass, kAEOpenDocuments, "'!MDI':bool(1)", false},  // a window of its own class
+        {true, false, 'core', 'crel', "kocl:type(cwin)", false},                  // making a window
+        {true, false, 'core', 'crel', "kocl:type(docu)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preferShared << c.neverReuse << c.format);
         PreferSharedWindow(c.preferShared);
         SmartPtr<CWindow> first, second;
         Open("a.txt", nullptr, nullptr, &first);
-        ServedEvent open(kCoreEventClass, kAEOpenDocuments, "");
+        ServedEvent open(c.eventClass, c.eventID, c.format);
         Open("b.txt", c.neverReuse ? kNeverReuseWindow : nullptr, open, &second);
         ASSERT_TRUE(first && second);
         EXPECT_EQ(c.joinsFirstWindow, first.Get() == second.Get());
@@ -413,5 +425,35 @@ TEST_F(DocumentOpening, ClosingEveryDocumentAsksOnceForTheChangedOnesAndClosesPr
         EXPECT_EQ(c.closes ? 0 : 4, fManager.CountDocuments('docu'));  // texts and their projects stay on cancel
         EXPECT_EQ("a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
         CloseEveryWindow();
+    }
+}
+
+// --- Attachment scripts --------------------------------------------------------------------------
+
+TEST_F(DocumentOpening, AttachmentScriptsLetEveryEventGoAheadAndRefuseBadRequests) {
+    SmartPtr<CDocument> document = fManager.NewDocument(kText);
+    SmartPtr<AEDocumentRange> range = AEDocumentRange::New('docu', 1, -1, 18, nullptr, &fManager);
+    struct Case {
+        MAEOpenableObject* object;
+        CFStringRef handler;
+        bool disabled;
+        bool answer;
+        OSStatus error;
+    };
+    const Case cases[] = {
+        {document.Get(), CFSTR("documentShouldClose"), false, true, noErr},
+        {fApplication.Get(), CFSTR("applicationShouldQuit"), false, true, noErr},
+        {document.Get(), nullptr, false, false, -50},
+        {document.Get(), CFSTR(""), false, false, -50},
+        {range.Get(), CFSTR("documentDidOpen"), false, false, -50},  // neither application, document nor window
+        {range.Get(), nullptr, true, true, noErr},                   // scripts turned off: nothing is looked at
+    };
+    for (const Case& c : cases) {
+        CPrefManager::Shared()->SetBoolean(CFSTR("DisableAttachmentScripts"), c.disabled);
+        OSStatus error = 1;
+        bool handled = true;
+        EXPECT_EQ(c.answer, RunAttachmentScript(c.object, c.handler, nullptr, &error, &handled));
+        EXPECT_EQ(c.error, error);
+        EXPECT_FALSE(handled);
     }
 }
