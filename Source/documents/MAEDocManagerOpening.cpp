@@ -249,8 +249,11 @@ void PlaceByMode(MAEDocManager& manager, OpenRequest& request) {
     CDocument* document = request.document.Get();
     switch (request.mode) {
         case kPlaceFrontWindow:
-            request.placement =
-                WindowManager().GetNthWindow(1, manager.GetWindowClassForDocumentClass(request.docClass));
+            // The window the event's choice found (checked for a sheet and for
+            // the document's class) is the one; without it the front window.
+            if (!request.placement)
+                request.placement =
+                    WindowManager().GetNthWindow(1, manager.GetWindowClassForDocumentClass(request.docClass));
             if (!request.placement)
                 TObject::NilObjectReference();
             request.placement->SetDocument(document);

@@ -457,3 +457,31 @@ TEST_F(DocumentOpening, AttachmentScriptsLetEveryEventGoAheadAndRefuseBadRequest
         EXPECT_FALSE(handled);
     }
 }
+
+TEST_F(DocumentOpening, FrontWindowPrefersTheProjectHoldingTheFileOverTheFrontTextWindow) {
+    SmartPtr<CProjectDocument> project = CProjectDocument::New();
+    URL folder(fFolder);
+    FSRef folderRef;
+    ASSERT_TRUE(CFURLGetFSRef(folder, &folderRef));
+    project->SetRootFolder(&folderRef, true);
+    ASSERT_EQ(noErr, project->AddItemURL(folder, true));
+    SmartPtr<CWindow> projectWindow = CProjectWindow::New(nullptr);
+    projectWindow->SetDocument(project.Get());
+    ASSERT_TRUE(projectWindow->Open(nullptr));
+    fManager.RegisterDocument(project.Get());
+    EXPECT_EQ(DescType('GrpW'), projectWindow->GetWindowKind());  // a folder project's window is no text window
+
+    // A text window of its own, in front.
+    SmartPtr<CDocument> alone = fManager.OpenDocument(kText, nullptr, kNeverReuseWindow, nullptr, nullptr, nullptr, false);
+    SmartPtr<CWindow> textWindow = fManager.OpenWindowForDocument(alone.Get(), true, true);
+    ASSERT_TRUE(textWindow->IsOpened());
+
+    ServedEvent front(kCoreEventClass, kAEOpenDocuments, "'OpnI':'FrtW'");
+    SmartPtr<CWindow> placed;
+    SmartPtr<CDocument> document = Open("c.txt", nullptr, front, &placed);
+    EXPECT_EQ(projectWindow.Get(), placed.Get());
+    EXPECT_EQ(1, projectWindow->CountDocumentsOfClass(kText));
+    CDocument* shown = textWindow->GetCurrentDocument();
+    EXPECT_EQ(alone.Get(), shown);
+    TObjectRelease(shown);
+}
