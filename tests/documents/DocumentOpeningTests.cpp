@@ -17,6 +17,7 @@
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
+#include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
@@ -380,6 +381,20 @@ TEST_F(DocumentOpening, ADocumentRangeCountsAndIndexesTheDocumentsInWindowOrderN
     } catch (const Exception& e) {
         EXPECT_EQ(-10007, e.GetError());
     }
+
+    // A script's "documents 2 thru 4" resolves to such a range.
+    AEResolveState thru;
+    thru.key.keyForm = formRange;
+    thru.key.desiredClass = 'docu';
+    ASSERT_EQ(noErr, AEBuildDesc(thru.key.KeyData().Ptr(), nullptr,
+                                 "rang{star:obj{want:type(docu), from:'null'(), form:indx, seld:2}, "
+                                 "stop:obj{want:type(docu), from:'null'(), form:indx, seld:4}}"));
+    EXPECT_EQ(int(kAEValueStatusValueStored), fManager.ResolveDocuments(thru));
+    auto* resolved = dynamic_cast<AEDocumentRange*>(thru.resolved.Get());
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(2, resolved->GetStart());
+    EXPECT_EQ(4, resolved->GetStop());
+    EXPECT_EQ(documents[1].Get(), resolved->GetItem(1, 0, '****', nullptr).Get());
 
     SmartPtr<AEDocumentRange> every = AEDocumentRange::New('docu', 1, -1, 18, nullptr, &fManager);
     EXPECT_EQ(5, every->CountItems());
