@@ -50,22 +50,24 @@ bool IsCollapsedDocumentWindow(WindowRef window) {
            IsWindowCollapsed(window);
 }
 
-// The index-th visible document window from the front (1-based), or null.
-WindowRef NthVisibleDocumentWindow(long index) {
+// The index-th visible document window from the front (1-based) other than
+// the one being moved, or null. The moved window does not count: it leaves
+// its place.
+WindowRef NthOtherVisibleDocumentWindow(long index, WindowRef moved) {
     long seen = 0;
     for (WindowRef window = GetFrontWindowOfClass(kAllWindowClasses, false); window;
          window = GetNextWindowOfClass(window, kAllWindowClasses, false)) {
-        if (IsVisibleDocumentWindow(window) && ++seen == index)
+        if (window != moved && IsVisibleDocumentWindow(window) && ++seen == index)
             return window;
     }
     return nullptr;
 }
 
-WindowRef LastVisibleDocumentWindow() {
+WindowRef LastOtherVisibleDocumentWindow(WindowRef moved) {
     WindowRef last = nullptr;
     for (WindowRef window = GetFrontWindowOfClass(kAllWindowClasses, false); window;
          window = GetNextWindowOfClass(window, kAllWindowClasses, false)) {
-        if (IsVisibleDocumentWindow(window))
+        if (window != moved && IsVisibleDocumentWindow(window))
             last = window;
     }
     return last;
@@ -270,15 +272,14 @@ void MAEWindowManager::MoveWindowToIndex(WindowRef window, long index) {
         return;
     }
     if (index == -1) {
-        if (WindowRef last = LastVisibleDocumentWindow(); last && last != window)
+        if (WindowRef last = LastOtherVisibleDocumentWindow(window))
             SendWindowBehind(window, last);
         return;
     }
-    WindowRef before = index > 1 ? NthVisibleDocumentWindow(index - 1) : nullptr;
+    WindowRef before = index > 1 ? NthOtherVisibleDocumentWindow(index - 1, window) : nullptr;
     if (!before)
         RaiseOSErr(CODE_LOCATION, kInvalidIndexErr);
-    if (before != window)
-        SendWindowBehind(window, before);
+    SendWindowBehind(window, before);
 }
 
 void MAEWindowManager::ReorderCollapsedWindows() {
