@@ -395,6 +395,8 @@ TEST_F(DocumentOpening, ADocumentRangeCountsAndIndexesTheDocumentsInWindowOrderN
     EXPECT_EQ(2, resolved->GetStart());
     EXPECT_EQ(4, resolved->GetStop());
     EXPECT_EQ(documents[1].Get(), resolved->GetItem(1, 0, '****', nullptr).Get());
+    // A bound that is no number names no document: the range holds nothing.
+    EXPECT_EQ(0, AEDocumentRange::New('docu', 0, 4, 18, nullptr, &fManager)->CountItems());
 
     SmartPtr<AEDocumentRange> every = AEDocumentRange::New('docu', 1, -1, 18, nullptr, &fManager);
     EXPECT_EQ(5, every->CountItems());
