@@ -432,8 +432,6 @@ SmartPtr<CDocument> MAEDocManager::OpenDocument(OSType docClass, AEFileRecord* f
 
     if (!request.existing)
         document->BroadcastMessageWithTransientData(kMsgDocumentOpenComplete, document, event);
-    if (outWindow)
-        *outWindow = TObjectRetain(request.placement.Get());
     document->AddWaitingEvent(event);
     if (!request.existing)
         ApplyRequestedProperties(request);
@@ -443,6 +441,9 @@ SmartPtr<CDocument> MAEDocManager::OpenDocument(OSType docClass, AEFileRecord* f
         RunDidOpenScript(document);
     }
     NoteApplicationSavedStateChanged();
+    // Handed out last, so that a failure on the way leaves the caller nothing to release.
+    if (outWindow)
+        *outWindow = TObjectRetain(request.placement.Get());
     return request.document;
 }
 
