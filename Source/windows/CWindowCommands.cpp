@@ -53,6 +53,7 @@ constexpr SInt16 kFileErrorStrings = 212;
 constexpr OSStatus kUserCanceled = -128;
 constexpr OSStatus kAccessDenied = -5000;
 constexpr OSStatus kFolderNotFound = -120;
+constexpr OSStatus kBadFileName = -37;
 constexpr OSStatus kFileNotFound = -43;
 constexpr OSStatus kSaveFailed = -10000;
 constexpr SInt32 kNoInteractionTimeout = 0x7fffffff;
@@ -130,9 +131,11 @@ void CopyFileAttributes(const FSRef& original, const FSRef& copy) {
     UInt32 owner = 0, group = 0;
     if (OSStatus status = FSRefGetPermissions(&original, &mode, &owner, &group))
         RaiseOSErr(CODE_LOCATION, status);
+    // Owner before mode. Only the administrator may give a file to another
+    // owner; an ordinary user's copy stays the user's.
     const std::string path = PathOf(copy);
-    if (!path.empty() && chown(path.c_str(), owner, group) != 0)
-        (void)0;  // another owner is only for the administrator to give
+    if (!path.empty() && chown(path.c_str(), owner, group) != 0) {
+    }
     const UInt16 bits = UInt16(mode & kPermissionBits);
     if (OSStatus status = FSRefChangePermissionMode(&copy, bits, UInt16(07777 & ~bits)))
         RaiseOSErr(CODE_LOCATION, status);
@@ -391,8 +394,8 @@ void CWindow::MoveDocumentToTrash() {
         AERecordScriptComment(kScriptCommentStrings, 3);
         const OSStatus trashed = MoveToTrashAskingToDelete(&file);
         if (trashed != noErr && trashed != kUserCanceled) {
-            CFStringRef message =
-                CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings, 10, name, int(trashed));
+            CFStringRef message = CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings,
+                                                                                 10, name, int(trashed));
             ShowErrorAlertWithMessage(trashed, (NSString*)message);
             CFRelease(message);
         }
@@ -460,6 +463,16 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
     FSRef folder;
     const bool hasFolder = folderURL && CFURLGetFSRef(folderURL, &folder);
     CFStringRef safeName = leaf && CFStringGetLength(leaf) > 0 ? CopySafeFileName(leaf) : nullptr;
+    if (safeName && (CFEqual(safeName, CFSTR(".")) || CFEqual(safeName, CFSTR("..")))) {
+        // Not the name of a file.
+        CFRelease(safeName);
+        safeName = nullptr;
+        if (folderURL)
+            CFRelease(folderURL);
+        if (leaf)
+            CFRelease(leaf);
+        RaiseOSErr(CODE_LOCATION, kBadFileName);
+    }
     CFURLRef target = hasFolder && safeName ? CFURLCreateCopyAppendingPathComponent(nullptr, folderURL, safeName, false)
                                             : nullptr;
     if (folderURL)

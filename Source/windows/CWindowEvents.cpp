@@ -6,7 +6,7 @@
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
-#include "HIToolbox/ThemeCursor.h"
+#include "AppKit/NSCursor.h"
 #include "HIToolbox/WindowEvents.h"
 #include "app/CMenuManager.h"
 #include "controls/DropStatusReport.h"
@@ -29,6 +29,7 @@
 #include "windows/WindowReference.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -39,6 +40,22 @@ constexpr UInt32 kCloseAllSwappedCommand = 122;
 constexpr UInt32 kMoveToTrashCommand = 118;
 constexpr UInt32 kConstrainReasonsLeftAlone = 0x3;
 constexpr WindowDefPartCode kWindowDefContentPart = 1;
+
+// The windows a close question holds a reference on, until it is answered.
+std::set<CWindow*>& WindowsHeldForCloseQuestions() {
+    static std::set<CWindow*> windows;
+    return windows;
+}
+
+void HoldForCloseQuestion(CWindow* window) {
+    if (window->GetRetainCount() > 0 && WindowsHeldForCloseQuestions().insert(window).second)
+        TObjectRetain(static_cast<TObject*>(window));
+}
+
+void ReleaseAfterCloseQuestion(CWindow* window) {
+    if (window && WindowsHeldForCloseQuestions().erase(window))
+        TObjectRelease(static_cast<TObject*>(window));
+}
 
 // The help-tag delay that Option put aside (0: none).
 Duration gSavedTagDelay = 0;
@@ -93,12 +110,7 @@ void ReleaseTagContent(HMHelpContentRec* content) {
 
 FloatPoint ContentPointOfGlobal(WindowRef window, Point global) {
     const HIPoint local = ConvertScreenPointToContent(window, HIPoint{CGFloat(global.h), CGFloat(global.v)});
-    return FloatPoint{float(local.x), float(local.y)};
-}
-
-bool IsFloatingWindow(WindowRef window) {
-    WindowClass windowClass = 0;
-    return window && GetWindowClass(window, &windowClass) == noErr && windowClass == kFloatingWindowClass;
+    return FloatPoint::FromCGPoint(local);
 }
 
 // A window that is in front for help tags: the active document window, or a
@@ -184,7 +196,8 @@ OSStatus CWindow::EventHandler(EventHandlerCallRef call, EventRef event, void* u
         LogBacktrace();
         result = eventNotHandledErr;
     } catch (const Exception& exception) {
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"), CFSTR("CWindow::EventHandler caught an unexpected exception."));
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"),
+                             CFSTR("CWindow::EventHandler caught an unexpected exception."));
         exception.Log(true);
         result = exception.GetError();
     }
@@ -339,7 +352,7 @@ OSStatus CWindow::HandleClickActivation(EventHandlerCallRef call, EventRef event
     ReadParameter(event, kEventParamKeyModifiers, typeUInt32, &modifiers);
     const HIPoint local = ConvertScreenPointToContent(windowRef, where);
     bool handled = false;
-    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint{float(local.x), float(local.y)},
+    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint::FromCGPoint(local),
                                                             modifiers, GetEventTime(event), true, &handled);
     if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
         ReportDropStatus(status);
@@ -382,10 +395,23 @@ void CWindow::RecordBoundsChange() {
     }
 }
 
+// The cursor of the view under the mouse in an active window, else the arrow.
 OSStatus CWindow::HandleCursorChange(EventHandlerCallRef call, EventRef event) {
     CallNextEventHandler(call, event);
-    // The views name no cursors of their own yet: the arrow over every view.
-    SetThemeCursor(kThemeArrowCursor);
+    NSCursor* cursor = nullptr;
+    if (IsActive()) {
+        HIPoint where = {};
+        if (!ReadParameter(event, kEventParamMouseLocation, typeHIPoint, &where))
+            HIGetMousePosition(kHICoordSpace72DPIGlobal, nullptr, &where);
+        UInt32 modifiers = 0;
+        if (!ReadParameter(event, kEventParamKeyModifiers, typeUInt32, &modifiers))
+            modifiers = GetCurrentEventKeyModifiers();
+        const HIPoint local = ConvertScreenPointToContent(windowRef, where);
+        cursor = fViewManager.CopyCursorAt(FloatPoint::FromCGPoint(local), modifiers);
+    }
+    (cursor ? cursor : NSCursor::arrowCursor())->set();
+    if (cursor)
+        cursor->release();
     return eventNotHandledErr;
 }
 
@@ -433,8 +459,8 @@ OSStatus CWindow::HandleStandardState(EventRef event) {
 
 // The close box: the question first, then a close event the script recorder sees.
 void CWindow::CloseWithQuestion() {
-    // The question holds the window until it is answered.
-    TObjectRetain(static_cast<TObject*>(this));
+    // The question holds the window (when it is counted) until it is answered.
+    HoldForCloseQuestion(this);
     bool asked = false;
     try {
         asked = ConfirmCloseAsync(kAESaveOptionAsk, CloseQuestionAnswered, this) == noErr;
@@ -445,15 +471,14 @@ void CWindow::CloseWithQuestion() {
             exception.Display();
     }
     if (!asked)
-        TObjectRelease(static_cast<TObject*>(this));
+        ReleaseAfterCloseQuestion(this);
 }
 
 void CWindow::CloseQuestionAnswered(int answer, MAEOpenableObject* context) {
     auto* window = dynamic_cast<CWindow*>(context);
     if (answer != kAEAnswerCancel && answer != kAEAnswerStopQuietly && context)
         context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
-    if (window)
-        TObjectRelease(static_cast<TObject*>(window));
+    ReleaseAfterCloseQuestion(window);
 }
 
 // Close All runs from the main queue, once this event has been answered.
@@ -602,10 +627,10 @@ OSStatus CWindow::ModifierKeyHandler(EventHandlerCallRef, EventRef event, void*)
     if (FindWindow(Point{SInt16(mouse.y), SInt16(mouse.x)}, &window) != inContent)
         return eventNotHandledErr;
     CWindow* self = GetCWindowFromWindowRef(window);
-    if (!self || !(self->IsActive() || IsFloatingWindow(window)))
+    if (!self)
         return eventNotHandledErr;
     const HIPoint local = ConvertScreenPointToContent(window, mouse);
-    if (!self->HasHelpTagAt(FloatPoint{float(local.x), float(local.y)}))
+    if (!self->HasHelpTagAt(FloatPoint::FromCGPoint(local)))
         return eventNotHandledErr;
     Duration delay = 0;
     HMGetTagDelay(&delay);

@@ -13,7 +13,9 @@
 #include "PrintCore/PMPrinting.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/CMenuManager.h"
+#include "controls/AlertSheets.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/Exception.h"
 #include "documents/CTextDocument.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/TAEServerEvent.h"
@@ -673,4 +675,56 @@ TEST_F(WindowEventTest, TheCloseCommandAsksLikeTheCloseBox) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(window->IsOpened());
     window->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(WindowEventTest, PrintingADocumentAsksFirstAndPrintsNothingWhenCancelled) {
+    const fs::path printFolder = testsupport::MakeTemporaryFolder("prints");
+    FileURL printURL(printFolder);
+    ASSERT_EQ(PMSetPrintFolder((CFURLRef)printURL), noErr);
+    SmartPtr<EventWindow> window = OpenWindow();
+    SetWindowTitleWithCFString(window->GetWindowRef(), CFSTR("Asked"));
+    AddTextView(window.Get());
+    int answer = 1;
+    StModalResponder responder([&](const ModalQuestion&) { return answer; });
+    EXPECT_THROW(window->Print(nullptr), Exception);  // cancelled: -128
+    EXPECT_FALSE(fs::exists(printFolder / "Asked.pdf"));
+    answer = 0;
+    EXPECT_TRUE(window->Print(nullptr));
+    EXPECT_TRUE(fs::exists(printFolder / "Asked.pdf"));
+    window->Close(kAESaveOptionDontSave, nullptr);
+    PMSetPrintFolder(nullptr);
+    // Without a place to print to there is no printer, and printing does nothing.
+    SmartPtr<EventWindow> other = OpenWindow();
+    AddTextView(other.Get());
+    setenv("QUILLET_PRINT_FOLDER", (printFolder / "missing").c_str(), 1);
+    EXPECT_EQ(other->GetPrinter(nullptr), nullptr);
+    EXPECT_TRUE(other->Print(nullptr));
+    unsetenv("QUILLET_PRINT_FOLDER");
+    other->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(WindowEventTest, ZoomingAllWindowsIsRecordedAndZoomsEachOfThem) {
+    std::vector<AEDesc> recorded;
+    AERecorder previous = AESetRecorder([&](const AppleEvent& event) {
+        AEDesc copy;
+        AEDuplicateDesc(&event, &copy);
+        recorded.push_back(copy);
+    });
+    SmartPtr<EventWindow> first = OpenWindow();
+    SmartPtr<EventWindow> second = OpenWindow();
+    int result = 0;
+    EXPECT_TRUE(first->ObeyCommand(908, &result));
+    AESetRecorder(std::move(previous));
+    EXPECT_TRUE(first->IsZoomed());
+    EXPECT_TRUE(second->IsZoomed());
+    ASSERT_EQ(recorded.size(), 1u);
+    Boolean zoomed = false;
+    DescType type = 0;
+    Size size = 0;
+    EXPECT_EQ(AEGetParamPtr(&recorded[0], AEKeyword('data'), typeBoolean, &type, &zoomed, sizeof zoomed, &size), noErr);
+    EXPECT_TRUE(zoomed);
+    for (AEDesc& event : recorded)
+        AEDisposeDesc(&event);
+    first->Close(kAESaveOptionDontSave, nullptr);
+    second->Close(kAESaveOptionDontSave, nullptr);
 }
