@@ -5,7 +5,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
-#include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/NibFiles.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
