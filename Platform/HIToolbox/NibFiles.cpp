@@ -160,11 +160,17 @@ OSStatus AddViewForWidget(QWidget* widget, HIViewRef parent) {
     const ControlID controlID = {*signature, hasID ? id : 0};
     SetControlID(view, &controlID);
     SetControlCommandID(view, *command);
+    HIViewAddSubview(parent, view);  // the tree holds it from here
     if (widget->property("cancelButton").toBool()) {
         const Boolean cancel = true;
         SetControlData(view, kControlEntireControl, kControlPushButtonCancelTag, sizeof cancel, &cancel);
+        SetWindowCancelButton(HIViewGetWindow(view), view);
     }
-    HIViewAddSubview(parent, view);  // the tree holds it from here
+    Boolean isDefault = false;
+    if (GetControlData(view, kControlEntireControl, kControlPushButtonDefaultTag, sizeof isDefault, &isDefault,
+                       nullptr) == noErr &&
+        isDefault)
+        SetWindowDefaultButton(HIViewGetWindow(view), view);
     if (disabled)
         DisableControl(view);
     HIViewSetVisible(view, !hidden);

@@ -27,7 +27,8 @@
 //   controlSignature  four characters;  controlID  a number
 //                     (the ControlID that HIViewFindByID answers)
 //   commandID         four characters or a number
-//   cancelButton      true for the cancel push button
+//   cancelButton      true for the window's cancel push button (a push
+//                     button with the default property is its default one)
 // A hidden widget gives a hidden view, a disabled one a disabled view.
 
 #include "CoreFoundation/CFBundle.h"

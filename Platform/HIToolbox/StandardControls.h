@@ -134,3 +134,13 @@ OSStatus HIViewSimulateClick(HIViewRef view, HIViewPartCode partToClick, UInt32 
 
 // Ours: the class ID of a standard control of that kind, or null.
 CFStringRef StandardControlClassIDOfKind(OSType kind);
+
+// The window's default and cancel buttons: Return or Enter clicks the
+// default button, Escape or Command-period the cancel button (when enabled
+// and visible), for the text input that nothing in the window took. The
+// default button draws as one ('dflt'). A null control clears the role.
+OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control);
+OSStatus SetWindowCancelButton(WindowRef window, ControlRef control);
+// Null when the window has none (or it left the window).
+OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outControl);
+OSStatus GetWindowCancelButton(WindowRef window, ControlRef* outControl);

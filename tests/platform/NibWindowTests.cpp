@@ -276,6 +276,39 @@ TEST_F(NibWindowTest, ClicksHitTheControlsAndSendTheirCommands) {
     EXPECT_EQ(HIViewSimulateClick(check, kControlNoPart, 0, nullptr), errInvalidPartCode);
 }
 
+TEST_F(NibWindowTest, ReturnAndEscapeClickTheDefaultAndCancelButtons) {
+    Show();
+    ControlRef button = nullptr;
+    ASSERT_EQ(GetWindowDefaultButton(fWindow, &button), noErr);
+    EXPECT_EQ(button, Control(1));
+    ASSERT_EQ(GetWindowCancelButton(fWindow, &button), noErr);
+    EXPECT_EQ(button, Control(2));
+    std::vector<UInt32> commands;
+    StHandler handler(GetWindowEventTarget(fWindow), {{kEventClassCommand, kEventCommandProcess}},
+                      [&](EventHandlerCallRef, EventRef event) {
+                          HICommand command;
+                          GetEventParameterValue(event, kEventParamDirectObject, typeHICommand, &command);
+                          commands.push_back(command.commandID);
+                          return OSStatus(noErr);
+                      });
+    PlatformDeliverKey(fWindow, '\r', 0, true);
+    PlatformDeliverKey(fWindow, 0x1B, 0, true);
+    PlatformDeliverKey(fWindow, '.', cmdKey, true);
+    EXPECT_EQ(commands, (std::vector<UInt32>{kHICommandOK, kHICommandCancel, kHICommandCancel}));
+
+    // A disabled default button is not clicked; another one takes the role.
+    DisableControl(Control(1));
+    PlatformDeliverKey(fWindow, '\r', 0, true);
+    EXPECT_EQ(commands.size(), 3u);
+    ASSERT_EQ(SetWindowDefaultButton(fWindow, Control(17)), noErr);
+    Boolean flag = true;
+    GetControlData(Control(1), 0, kControlPushButtonDefaultTag, sizeof flag, &flag, nullptr);
+    EXPECT_FALSE(flag);
+    ASSERT_EQ(SetWindowDefaultButton(fWindow, nullptr), noErr);
+    ASSERT_EQ(GetWindowDefaultButton(fWindow, &button), noErr);
+    EXPECT_EQ(button, nullptr);
+}
+
 ControlKeyFilterResult RefuseDigits(ControlRef, SInt16*, SInt16* charCode, EventModifiers*) {
     return *charCode >= '0' && *charCode <= '9' ? kControlKeyFilterBlockKey : kControlKeyFilterPassKey;
 }
