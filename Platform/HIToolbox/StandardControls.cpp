@@ -87,10 +87,8 @@ private:
         const Qt::Orientation orientation = host->width() >= host->height() ? Qt::Horizontal : Qt::Vertical;
         if (auto* bar = qobject_cast<QScrollBar*>(fControl))
             bar->setOrientation(orientation);
-        else if (auto* frame = qobject_cast<QFrame*>(fControl); frame && !qobject_cast<QLabel*>(fControl) &&
-                                                                 !qobject_cast<QGroupBox*>(fControl) &&
-                                                                 frame->metaObject() == &QFrame::staticMetaObject)
-            frame->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+        else if (fControl->metaObject() == &QFrame::staticMetaObject)  // a separator line
+            static_cast<QFrame*>(fControl)->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     }
     QWidget* fControl;
 };
@@ -550,15 +548,26 @@ public:
         } else if (auto* box = qobject_cast<QGroupBox*>(fWidget.data())) {
             box->setTitle(title);
         }
-        QFont font = fWidget->font();
-        const qreal points = QApplication::font().pointSizeF();
-        if (points > 0)
-            font.setPointSizeF(fSize == kControlSizeSmall ? points * 11 / 13 : fSize == kControlSizeMini ? points * 9 / 13 : points);
-        fWidget->setFont(font);
+        ApplySize();
         fWidget->update();
     }
 
 private:
+    // Small and mini controls use smaller type than the application's.
+    void ApplySize() {
+        const qreal points = QApplication::font().pointSizeF();
+        if (points <= 0)
+            return;
+        const qreal wanted = fSize == kControlSizeSmall  ? points * 11 / 13
+                             : fSize == kControlSizeMini ? points * 9 / 13
+                                                         : points;
+        if (fWidget->font().pointSizeF() == wanted)
+            return;
+        QFont font = fWidget->font();
+        font.setPointSizeF(wanted);
+        fWidget->setFont(font);
+    }
+
     QWidget* MakeWidget() const {
         switch (fKind) {
         case kControlKindPushButton:

@@ -345,6 +345,16 @@ TEST_F(NibWindowTest, AFocusedFieldTakesTypingThroughItsFilterAndTellsOfEachChan
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(gValidations, 3);
     EXPECT_EQ(Title(field), text);
+
+    // Keys the toolkit gives the field itself take the same way, once.
+    QLineEdit* edit = WidgetOf<QLineEdit>(field);
+    ASSERT_TRUE(edit->hasFocus() || !edit->window()->isActiveWindow());
+    for (const char* key : {"z", "7"}) {
+        QKeyEvent press(QEvent::KeyPress, QChar(key[0]).toUpper().unicode(), Qt::NoModifier, key);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), text + "z");
+    EXPECT_EQ(changes, 4);
 }
 
 TEST(NibFilesTest, MissingNibsAndWindowsAnswerTheirStatusesAndLeaveNothing) {
