@@ -26,10 +26,12 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -93,6 +95,12 @@ private:
     QWidget* fControl;
 };
 
+constexpr PropertyCreator kActionCreator = 'QAct';
+constexpr PropertyTag kActionTag = 'proc';
+// The first repeat of a held scroll arrow, and the ones after it.
+constexpr int kFirstRepeatMilliseconds = 300;
+constexpr int kRepeatMilliseconds = 50;
+
 class StandardControl;
 StandardControl* StandardControlOf(ControlRef control);
 OSStatus ControlClassHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
@@ -126,6 +134,11 @@ public:
         : fView(view), fKind(classKind == kPasswordClassKind ? OSType(kControlKindEditUnicodeText) : classKind),
           fPassword(classKind == kPasswordClassKind) {}
     ~StandardControl() {
+        if (fRepeat) {
+            // It may be the timer whose action let the control go.
+            fRepeat->stop();
+            fRepeat.release()->deleteLater();
+        }
         if (fMenu)
             ReleaseMenu(fMenu);
         if (fWidget) {
@@ -179,6 +192,7 @@ public:
     void MouseUp(EventRef event) {
         MacWindow* owner = static_cast<MacWindow*>(HIViewGetWindow(fView));
         fDraggingIndicator = false;
+        StopRepeating();
         if (!owner || owner->mouseView != fView || fView->trackedPart == kControlNoPart)
             return;
         HIPoint local;
@@ -188,11 +202,43 @@ public:
 
     void MouseDown(EventRef event) {
         HIPoint local;
-        if (fKind == kControlKindScrollBar && LocalMouse(event, &local) && PartAt(local) == kControlIndicatorPart) {
+        if (fKind != kControlKindScrollBar || !LocalMouse(event, &local) || !EffectivelyEnabled(fView))
+            return;
+        const ControlPartCode part = PartAt(local);
+        if (part == kControlIndicatorPart) {
             const QRect slider = ScrollBarRect(QStyle::SC_ScrollBarSlider);
             fDraggingIndicator = true;
             fIndicatorGrab = Along(local) - (Horizontal() ? slider.left() : slider.top());
+        } else if (part != kControlNoPart) {
+            fRepeatedPart = part;
+            CallAction(part);
+            if (!fRepeat) {
+                fRepeat = std::make_unique<QTimer>();
+                QObject::connect(fRepeat.get(), &QTimer::timeout, [this] { RepeatAction(); });
+            }
+            fRepeat->start(kFirstRepeatMilliseconds);
         }
+    }
+
+    // While the press lasts the action runs again, as long as the mouse is
+    // over the part it pressed (the part is hilited then).
+    void RepeatAction() {
+        if (fRepeatedPart == kControlNoPart || fView->trackedPart != fRepeatedPart) {
+            StopRepeating();
+            return;
+        }
+        fRepeat->setInterval(kRepeatMilliseconds);
+        if (fView->hilite == fRepeatedPart)
+            CallAction(fRepeatedPart);
+    }
+    void StopRepeating() {
+        fRepeatedPart = kControlNoPart;
+        if (fRepeat)
+            fRepeat->stop();
+    }
+    void CallAction(ControlPartCode part) {
+        if (ControlActionUPP action = GetControlAction(fView))
+            action(fView, part);
     }
 
     void MouseDragged(EventRef event) {
@@ -204,9 +250,12 @@ public:
         const QRect slider = ScrollBarRect(QStyle::SC_ScrollBarSlider);
         const int span = Horizontal() ? groove.width() - slider.width() : groove.height() - slider.height();
         const int position = Along(local) - fIndicatorGrab - (Horizontal() ? groove.left() : groove.top());
+        const SInt32 before = fView->value;
         SetControl32BitValue(fView, QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(),
                                                                     std::clamp(position, 0, std::max(span, 0)),
                                                                     std::max(span, 1)));
+        if (fView->value != before)
+            CallAction(kControlIndicatorPart);
     }
 
     // A pop-up button shows its menu; the chosen item becomes the value.
@@ -894,6 +943,8 @@ private:
     ControlEditTextValidationUPP fValidation = nullptr;
     bool fDraggingIndicator = false;
     int fIndicatorGrab = 0;
+    ControlPartCode fRepeatedPart = kControlNoPart;
+    std::unique_ptr<QTimer> fRepeat;
 
 public:
     bool fSimulating = false;
@@ -1056,6 +1107,23 @@ CFStringRef StandardControlClassIDForWidget(const QWidget* widget) {
         frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine))
         return StandardControlClassIDOfKind(kControlKindSeparator);
     return nullptr;
+}
+
+OSStatus SetControlAction(ControlRef control, ControlActionUPP action) {
+    if (!control)
+        return paramErr;
+    if (!action) {
+        RemoveControlProperty(control, kActionCreator, kActionTag);  // none is fine
+        return noErr;
+    }
+    return SetControlProperty(control, kActionCreator, kActionTag, sizeof action, &action);
+}
+
+ControlActionUPP GetControlAction(ControlRef control) {
+    ControlActionUPP action = nullptr;
+    if (!control || GetControlProperty(control, kActionCreator, kActionTag, sizeof action, nullptr, &action) != noErr)
+        return nullptr;
+    return action;
 }
 
 void RadioGroupTakeValueFromRadios(HIViewRef group) {

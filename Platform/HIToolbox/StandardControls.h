@@ -122,6 +122,14 @@ using ControlEditTextValidationUPP = void (*)(ControlRef control);
 enum : EventClass { kEventClassTextField = 'txfd' };
 enum : UInt32 { kEventTextDidChange = 1 };
 
+// The procedure a control calls while the mouse is held in it: a scroll
+// bar calls it with the arrow or page part on the press and again while the
+// press lasts, and with the indicator part after each move of a dragged
+// indicator (live tracking). Null for none.
+using ControlActionUPP = void (*)(ControlRef control, ControlPartCode part);
+OSStatus SetControlAction(ControlRef control, ControlActionUPP action);
+ControlActionUPP GetControlAction(ControlRef control);
+
 // The control's kind ('kind' data); errDataNotSupported for a view that
 // does not answer it (a view of the base class answers 'appl'/'hivw').
 OSStatus GetControlKind(ControlRef control, ControlKind* outKind);

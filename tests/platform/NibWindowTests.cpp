@@ -410,6 +410,66 @@ TEST(NibFilesTest, TheApplicationsOwnNibsAreFoundInItsResources) {
     ReleaseWindow(window);
 }
 
+std::vector<ControlPartCode> gActions;
+void NoteAction(ControlRef, ControlPartCode part) { gActions.push_back(part); }
+
+TEST(StandardControlTest, AScrollBarCallsItsActionWhileHeldAndFollowsItsIndicator) {
+    StWindow window(Bounds(100, 100, 300, 400));
+    ShowWindow(window);
+    HIObjectRef object = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIScrollBarClassID, nullptr, &object), noErr);
+    auto* bar = reinterpret_cast<HIViewRef>(object);
+    const HIRect frame = CGRectMake(10, 10, 15, 180);
+    HIViewSetFrame(bar, &frame);
+    HIViewAddSubview(window.content(), bar);
+    HIViewSetVisible(bar, true);
+    SetControl32BitMaximum(bar, 100);
+    SetControlViewSize(bar, 10);
+    ASSERT_EQ(SetControlAction(bar, NoteAction), noErr);
+    EXPECT_EQ(GetControlAction(bar), NoteAction);
+
+    struct Case {
+        HIPoint point;
+        ControlPartCode part;
+    } parts[] = {{{17, 13}, kControlUpButtonPart}, {{17, 186}, kControlDownButtonPart}, {{17, 150}, kControlPageDownPart}};
+    for (const Case& c : parts) {
+        ControlPartCode part = kControlNoPart;
+        const HIPoint local = {c.point.x - 10, c.point.y - 10};
+        ASSERT_EQ(HIViewGetPartHit(bar, &local, &part), noErr);
+        EXPECT_EQ(part, c.part);
+        gActions.clear();
+        SendMouse(window, QEvent::MouseButtonPress, QPointF(c.point.x, c.point.y), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_FALSE(gActions.empty());
+        EXPECT_EQ(gActions.front(), c.part);
+        EXPECT_TRUE(testsupport::RunMainLoopUntil([] { return gActions.size() > 2; }, std::chrono::seconds(3)));
+        SendMouse(window, QEvent::MouseButtonRelease, QPointF(c.point.x, c.point.y), Qt::LeftButton, Qt::NoButton);
+        const size_t afterRelease = gActions.size();
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(gActions.size(), afterRelease);
+    }
+
+    // Dragging the indicator down the track moves the value with it.
+    SetControl32BitValue(bar, 0);
+    HIPoint indicator = {7, 40};
+    ControlPartCode part = kControlNoPart;
+    for (; indicator.y > 14; --indicator.y) {
+        HIViewGetPartHit(bar, &indicator, &part);
+        if (part == kControlIndicatorPart)
+            break;
+    }
+    ASSERT_EQ(part, kControlIndicatorPart);
+    gActions.clear();
+    SendMouse(window, QEvent::MouseButtonPress, QPointF(17, 10 + indicator.y), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseMove, QPointF(17, 100), Qt::NoButton, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseButtonRelease, QPointF(17, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(GetControl32BitValue(bar), 20);
+    EXPECT_LT(GetControl32BitValue(bar), 100);
+    ASSERT_FALSE(gActions.empty());
+    EXPECT_EQ(gActions.back(), kControlIndicatorPart);
+    SetControlAction(bar, nullptr);
+    EXPECT_EQ(GetControlAction(bar), nullptr);
+}
+
 TEST(StandardControlTest, ControlsMadeByClassHaveTheirKindAndDefaults) {
     struct Case {
         CFStringRef classID;
