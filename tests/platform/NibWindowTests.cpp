@@ -66,6 +66,8 @@ protected:
     void TearDown() override {
         if (IsValidWindowPtr(fWindow))
             ReleaseWindow(fWindow);
+        // The widgets go on the next turns of the loop; later tests start clean.
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
     }
 
     ControlRef Control(SInt32 id) const {
@@ -410,10 +412,16 @@ TEST(NibFilesTest, TheApplicationsOwnNibsAreFoundInItsResources) {
     ReleaseWindow(window);
 }
 
+// Lets the widgets of the test's windows go before the next test.
+struct StLoopDrainedAtEnd {
+    ~StLoopDrainedAtEnd() { testsupport::RunMainLoopFor(std::chrono::milliseconds(20)); }
+};
+
 std::vector<ControlPartCode> gActions;
 void NoteAction(ControlRef, ControlPartCode part) { gActions.push_back(part); }
 
 TEST(StandardControlTest, AScrollBarCallsItsActionWhileHeldAndFollowsItsIndicator) {
+    StLoopDrainedAtEnd drained;
     StWindow window(Bounds(100, 100, 300, 400));
     ShowWindow(window);
     HIObjectRef object = nullptr;
