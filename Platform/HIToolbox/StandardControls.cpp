@@ -602,21 +602,54 @@ public:
     }
 
 private:
-    // Small and mini controls use smaller type than the application's.
+    // The type of the text: a font style set on the control, else the
+    // control size (small and mini controls use smaller type).
     void ApplySize() {
         const qreal points = QApplication::font().pointSizeF();
         if (points <= 0)
             return;
-        const qreal wanted = fSize == kControlSizeSmall  ? points * 11 / 13
-                             : fSize == kControlSizeMini ? points * 9 / 13
-                                                         : points;
-        if (fWidget->font().pointSizeF() == wanted)
-            return;
+        SInt16 fontID = fSize == kControlSizeSmall  ? SInt16(kControlFontSmallSystemFont)
+                        : fSize == kControlSizeMini ? SInt16(kControlFontMiniSystemFont)
+                                                    : SInt16(kControlFontBigSystemFont);
+        if (fFontStyle.flags & kControlUseFontMask)
+            fontID = fFontStyle.font;
+        qreal wanted = fontID == kControlFontSmallSystemFont || fontID == kControlFontSmallBoldSystemFont
+                           ? points * 11 / 13
+                       : fontID == kControlFontMiniSystemFont ? points * 9 / 13
+                       : fontID == kControlFontViewSystemFont ? points * 12 / 13
+                                                              : points;
+        if ((fFontStyle.flags & kControlUseSizeMask) && fFontStyle.size > 0)
+            wanted = fFontStyle.size;
         QFont font = fWidget->font();
         font.setPointSizeF(wanted);
-        fWidget->setFont(font);
+        font.setBold(fontID == kControlFontSmallBoldSystemFont ||
+                     ((fFontStyle.flags & kControlUseFaceMask) && (fFontStyle.style & 1)));
+        font.setItalic((fFontStyle.flags & kControlUseFaceMask) && (fFontStyle.style & 2));
+        if (font != fWidget->font())
+            fWidget->setFont(font);
+        QPalette palette = fWidget->palette();
+        auto colorOf = [](const RGBColor& c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); };
+        if (fFontStyle.flags & kControlUseForeColorMask)
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, colorOf(fFontStyle.foreColor));
+        if (fFontStyle.flags & kControlUseBackColorMask)
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                palette.setColor(role, colorOf(fFontStyle.backColor));
+        if (fFontStyle.flags & (kControlUseForeColorMask | kControlUseBackColorMask))
+            fWidget->setPalette(palette);
     }
 
+public:
+    void SetFontStyle(const ControlFontStyleRec& style) {
+        fFontStyle = style;
+        if (fWidget) {
+            fWidget->setPalette(QPalette());
+            ApplySize();
+            fWidget->update();
+        }
+    }
+
+private:
     QWidget* MakeWidget() const {
         switch (fKind) {
         case kControlKindPushButton:
@@ -936,6 +969,7 @@ private:
     KeyRerouter* fRerouter = nullptr;  // owned by the line edit
     MenuRef fMenu = nullptr;           // retained
     ControlSize fSize = kControlSizeNormal;
+    ControlFontStyleRec fFontStyle;
     Boolean fDefault = false;
     Boolean fCancel = false;
     Boolean fIndeterminate = false;
@@ -1107,6 +1141,36 @@ CFStringRef StandardControlClassIDForWidget(const QWidget* widget) {
         frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine))
         return StandardControlClassIDOfKind(kControlKindSeparator);
     return nullptr;
+}
+
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style) {
+    if (!control || !style)
+        return paramErr;
+    StandardControl* standard = StandardControlOf(control);
+    if (!standard)
+        return errMessageNotSupported;
+    standard->SetFontStyle(*style);
+    return noErr;
+}
+
+OSStatus HIViewSetEnabled(HIViewRef view, Boolean enabled) {
+    return enabled ? EnableControl(view) : DisableControl(view);
+}
+
+void SizeControl(ControlRef control, SInt16 width, SInt16 height) {
+    if (!control)
+        return;
+    const HIRect frame = CGRectMake(control->frame.origin.x, control->frame.origin.y, width, height);
+    HIViewSetFrame(control, &frame);
+}
+
+OSStatus HIViewSetFocus(HIViewRef view, HIViewPartCode part, OptionBits) {
+    if (!view)
+        return paramErr;
+    WindowRef window = HIViewGetWindow(view);
+    if (!window)
+        return errInvalidWindowRef;
+    return SetKeyboardFocus(window, view, part);
 }
 
 OSStatus SetControlAction(ControlRef control, ControlActionUPP action) {

@@ -24,6 +24,7 @@
 // pop-up menu; set retains it and rebuilds the items, get does not retain),
 // 'inde' (progress bar indeterminate) and 'kind' (every standard control).
 
+#include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
 
@@ -129,6 +130,41 @@ enum : UInt32 { kEventTextDidChange = 1 };
 using ControlActionUPP = void (*)(ControlRef control, ControlPartCode part);
 OSStatus SetControlAction(ControlRef control, ControlActionUPP action);
 ControlActionUPP GetControlAction(ControlRef control);
+
+// The type a control's text is drawn in. Of the record, the font (one of
+// the system fonts below), size, face (bold 1, italic 2) and the colours are
+// used, each when its mask bit is set. errMessageNotSupported for a view
+// that is not a standard control.
+enum : SInt16 {
+    kControlUseFontMask = 0x0001,
+    kControlUseFaceMask = 0x0002,
+    kControlUseSizeMask = 0x0004,
+    kControlUseForeColorMask = 0x0008,
+    kControlUseBackColorMask = 0x0010,
+};
+enum : SInt16 {
+    kControlFontBigSystemFont = -1,
+    kControlFontSmallSystemFont = -2,
+    kControlFontSmallBoldSystemFont = -3,
+    kControlFontViewSystemFont = -4,
+    kControlFontMiniSystemFont = -5,
+};
+struct ControlFontStyleRec {
+    SInt16 flags = 0;
+    SInt16 font = 0;
+    SInt16 size = 0;
+    SInt16 style = 0;
+    SInt16 mode = 0;
+    SInt16 just = 0;
+    RGBColor foreColor = {0, 0, 0};
+    RGBColor backColor = {0xFFFF, 0xFFFF, 0xFFFF};
+};
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
+
+// Control Manager forms of view calls: enabling, sizing and focusing.
+OSStatus HIViewSetEnabled(HIViewRef view, Boolean enabled);
+void SizeControl(ControlRef control, SInt16 width, SInt16 height);
+OSStatus HIViewSetFocus(HIViewRef view, HIViewPartCode part, OptionBits options);
 
 // The control's kind ('kind' data); errDataNotSupported for a view that
 // does not answer it (a view of the base class answers 'appl'/'hivw').

@@ -311,6 +311,39 @@ TEST_F(NibWindowTest, ReturnAndEscapeClickTheDefaultAndCancelButtons) {
     EXPECT_EQ(button, nullptr);
 }
 
+TEST_F(NibWindowTest, FontStylesSizesAndFocusByTheControlCalls) {
+    ControlRef ok = Control(1);
+    const qreal normal = WidgetOf<QAbstractButton>(ok)->font().pointSizeF();
+    ControlFontStyleRec style;
+    style.flags = kControlUseFontMask;
+    style.font = kControlFontSmallBoldSystemFont;
+    ASSERT_EQ(SetControlFontStyle(ok, &style), noErr);
+    EXPECT_LT(WidgetOf<QAbstractButton>(ok)->font().pointSizeF(), normal);
+    EXPECT_TRUE(WidgetOf<QAbstractButton>(ok)->font().bold());
+    style.flags = kControlUseSizeMask;
+    style.size = 20;
+    ASSERT_EQ(SetControlFontStyle(ok, &style), noErr);
+    EXPECT_EQ(WidgetOf<QAbstractButton>(ok)->font().pointSizeF(), 20);
+    EXPECT_FALSE(WidgetOf<QAbstractButton>(ok)->font().bold());
+    EXPECT_EQ(SetControlFontStyle(Content(), &style), errMessageNotSupported);
+
+    SizeControl(ok, 120, 30);
+    HIRect frame;
+    HIViewGetFrame(ok, &frame);
+    EXPECT_TRUE(CGRectEqualToRect(frame, CGRectMake(300, 260, 120, 30)));
+    ASSERT_EQ(HIViewSetEnabled(ok, false), noErr);
+    EXPECT_FALSE(IsControlEnabled(ok));
+    EXPECT_FALSE(WidgetOf<QAbstractButton>(ok)->isEnabled());
+    ASSERT_EQ(HIViewSetEnabled(ok, true), noErr);
+    EXPECT_TRUE(WidgetOf<QAbstractButton>(ok)->isEnabled());
+
+    ASSERT_EQ(HIViewSetFocus(Control(7), kControlFocusNextPart, 0), noErr);
+    ControlRef focus = nullptr;
+    GetKeyboardFocus(fWindow, &focus);
+    EXPECT_EQ(focus, Control(7));
+    EXPECT_EQ(HIViewSetFocus(Control(9), kControlFocusNextPart, 0), errCouldntSetFocus);  // static text
+}
+
 ControlKeyFilterResult RefuseDigits(ControlRef, SInt16*, SInt16* charCode, EventModifiers*) {
     return *charCode >= '0' && *charCode <= '9' ? kControlKeyFilterBlockKey : kControlKeyFilterPassKey;
 }
