@@ -11,6 +11,7 @@
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/ThemeCursor.h"
 #include "Runtime/ModalAnswers.h"
+#include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "app/UncaughtExceptions.h"
 #include "documents/AutoSaveRecovery.h"
@@ -59,8 +60,6 @@ constexpr OSStatus kCannotBeClosed = -1728;   // errAENoSuchObject: closing the 
 constexpr OSStatus kNotNow = -1708;           // errAEEventNotHandled: a quit while one is held back
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
-constexpr UInt32 kEventAppActivated = 1;
-constexpr UInt32 kEventAppDeactivated = 2;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
 
 // Document kinds with names, and whether each is editable.
@@ -188,6 +187,7 @@ CApplication::CApplication() {
                                    {kEventClassApplication, kEventAppDeactivated}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
                                    &applicationEventHandler);
+    StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
 }
 
@@ -282,6 +282,10 @@ void CApplication::Finalize() {
         RemoveEventHandler(applicationEventHandler);
     applicationEventHandler = nullptr;
     pendingQuit = SmartPtr<TAEServerEvent>();
+    // No event may reach the object once it is gone.
+    AERemoveEventHandler(kWildcard, kWildcard, AEValue::GetEventHandlerProc(), false);
+    if (AEValue::GetApplication(0).Get() == this)
+        AEValue::SetApplication(nullptr);
     accessor.reset();
     windowManager.reset();
     DisposeTextEncodingsList();
