@@ -2,7 +2,16 @@
 // MAEWindow: the scriptable side of every window. It holds the Carbon window
 // (or the Cocoa controller of a Cocoa window), the floating and open flags,
 // and answers the window's scripting class, its standard capabilities, its
-// bounds and visibility; its documents are its 'docu' elements.
+// bounds, position, index and visibility, whether it is collapsed, its title;
+// its documents are its 'docu' elements. 'misc'/'actv' selects the window and
+// brings the application forward.
+//
+// Properties ('G' read, 'S' written): the fixed capabilities 'hclb', 'isfl',
+// 'iszm', 'pmod', 'prsz', 'ptit' (G; writing raises -10003), 'pvis' (GS),
+// 'wshd' (GS where the window can be collapsed, else -10003 on writing),
+// 'pzum' (GS), 'pbnd' (GS, a QuickDraw rectangle; an empty one is refused
+// with -1700), 'ppos' (GS, the top-left corner; a point with a zero
+// coordinate is refused with -1700), 'pidx' (GS), 'pnam' (GS).
 
 #include "HIToolbox/MacWindows.h"
 #include "foundation/Rect.h"
@@ -10,6 +19,8 @@
 
 class MAEDocument;
 class NSObject;
+class NSWindow;
+class XQWindowController;
 
 class MAEWindow : public MAEOpenableObject {
 public:
@@ -21,6 +32,10 @@ public:
     // The content region in screen pixels; a zero rectangle without a window.
     virtual Rect GetBounds();
     virtual bool SetBounds(const Rect& bounds);
+    // The window's position among the windows of class 'cwin' (1-based, 0 when absent).
+    virtual long GetIndex();
+    // Moves the window there (opening it first when it is not open); answers the index.
+    virtual long SetIndex(long index);
     virtual bool IsZoomed() { return false; }
     virtual bool SetZoomed(bool) { return false; }
     virtual bool IsOnScreen();
@@ -30,6 +45,12 @@ public:
     virtual long CountDocumentsOfClass(OSType docClass);
     virtual SmartPtr<MAEDocument> GetDocument(OSType docClass, long index);
 
+    // The bounds of a region in screen pixels; out is zeroed first and the
+    // error of the shape is answered when there is none.
+    OSStatus GetRegionBounds(WindowRegionCode region, Rect& out);
+    // The height of the title bar; 22 when it cannot be had.
+    short GetTitleBarHeight();
+
     WindowRef GetWindowRef() const { return windowRef; }
     bool IsFloating() const { return isFloating; }
 
@@ -38,15 +59,35 @@ public:
     bool HasElementsOfClass(DescType cls) override;
     DescType GetClass() override;
     long CountElements(DescType cls, AEFlags flags, DescType containerClass) override;
-
-    // Bounds ('pbnd', a QuickDraw rectangle), zoomed ('pzum') and name ('pnam').
+    AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
+                                void* context) override;
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                              AETypeList* requested) override;
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                        TAEServerEvent* event) override;
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
+
+    // --- MAEOpenableObject.
+    // True; the window's own reference belongs to the class that took it when it opened.
+    bool Close(int savingOption, TAEServerEvent* event) override;
+    // Opens the window when it is not open, then shows it and brings it to the front.
+    bool Select() override;
+    bool IsOpen() override { return isOpen; }
+    // The title; an empty string without window or title.
+    CFStringRef CopyDisplayName() override;
+    bool SetName(CFStringRef name) override;
 
 protected:
     explicit MAEWindow(NSObject* controller = nullptr);
     ~MAEWindow() override;
+
+    // The controller as a window controller, or null.
+    XQWindowController* GetWindowController() const;
+    // The Cocoa window of the controller, or nil.
+    NSWindow* GetCocoaWindow() const;
+    // The Carbon window, or the one under the Cocoa window; null without any.
+    WindowRef GetAnyWindowRef() const;
 
     WindowRef windowRef = nullptr;
     NSObject* windowController = nullptr;  // retained; null for a Carbon window

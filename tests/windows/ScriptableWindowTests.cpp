@@ -1,0 +1,384 @@
+// The scripting side of windows and of the window list: classes, the
+// properties scripts may not or may only carefully set, walks by class,
+// unique-ID lookups, moving to an index, and window ranges (live counts,
+// closing, searching exactly their windows).
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
+#include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowCollapse.h"
+#include "Runtime/ModalAnswers.h"
+#include "documents/CTextDocument.h"
+#include "foundation/Exception.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/AEWindowRange.h"
+#include "scripting/CAERecord.h"
+#include "scripting/MAEApplication.h"
+#include "scripting/MAEWindowManager.h"
+#include "scripting/TAEServerEvent.h"
+#include "scripting/XQWindowController.h"
+#include "textengine/CTextStorage.h"
+#include "windows/CWindow.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlainWindow : public CWindow {
+public:
+    PlainWindow(const char* title, WindowClass windowClass, WindowAttributes attributes)
+        : fKind(windowClass == kFloatingWindowClass ? 'PlIW' : 0) {
+        QDRect bounds = {100, 100, 300, 400};
+        EXPECT_EQ(noErr, Create(windowClass, attributes, bounds));
+        CFStringRef text = CFStringCreateWithCString(nullptr, title, kCFStringEncodingUTF8);
+        SetWindowTitleWithCFString(GetWindowRef(), text);
+        CFRelease(text);
+    }
+    OSType GetWindowKind() override { return fKind ? fKind : CWindow::GetWindowKind(); }
+
+private:
+    OSType fKind;
+};
+
+// A controller of a Cocoa window; its window is not made here.
+class TestController : public XQWindowController {
+public:
+    NSWindow* window() const override { return nullptr; }
+    OSType windowClass() const override { return 'TxtW'; }
+};
+
+class ControlledWindow : public MAEWindow {
+public:
+    explicit ControlledWindow(NSObject* controller) : MAEWindow(controller) {}
+};
+
+class ScriptedApplication : public MAEApplication {
+public:
+    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
+    bool HandlesURLScheme(CFStringRef) override { return false; }
+    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
+};
+
+OSStatus ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.GetError();
+    }
+    return noErr;
+}
+
+std::string Utf8(CFStringRef string) {
+    if (!string)
+        return "(null)";
+    char buffer[512] = {};
+    CFStringGetCString(string, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(string);
+    return buffer;
+}
+
+class ScriptableWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<ScriptedApplication>(new ScriptedApplication);
+        AEValue::SetApplication(application.Get());
+        manager = std::make_unique<MAEWindowManager>();
+    }
+    void TearDown() override {
+        for (auto& window : windows)
+            window->Close(kAESaveOptionDontSave, nullptr);
+        windows.clear();
+        manager.reset();
+        AEValue::SetApplication(previousApplication.Get());
+    }
+
+    PlainWindow* Open(const char* title, WindowClass windowClass = kDocumentWindowClass,
+                      WindowAttributes attributes = kWindowStandardDocumentAttributes) {
+        windows.push_back(SmartPtr<PlainWindow>(new PlainWindow(title, windowClass, attributes)));
+        EXPECT_TRUE(windows.back()->Open(nullptr));
+        return windows.back().Get();
+    }
+    PlainWindow* OpenWithText(const char* title, CFStringRef text) {
+        PlainWindow* window = Open(title);
+        SmartPtr<CTextDocument> document = CTextDocument::New();
+        EXPECT_EQ(noErr, document->GetTextStorage()->SetText(text));
+        window->ShowDocument(document.Get(), false);
+        documents.push_back(document);
+        return window;
+    }
+    // The titles of the windows of the class, front to back.
+    std::vector<std::string> Titles(OSType cls = 'cwin') {
+        std::vector<std::string> titles;
+        for (WindowRef window = manager->GetFrontWindow(cls); window; window = manager->GetNextWindow(window, cls)) {
+            CFStringRef title = nullptr;
+            CopyWindowTitleAsCFString(window, &title);
+            titles.push_back(Utf8(title));
+        }
+        return titles;
+    }
+    int Resolve(AEResolveState& state, DescType form, const AEDesc& data, OSType cls = 'cwin') {
+        state.key.desiredClass = cls;
+        state.key.keyForm = form;
+        CAEDesc::AssignCopy(data, state.key.keyData);
+        return manager->ResolveWindows(state);
+    }
+
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<ScriptedApplication> application;
+    std::unique_ptr<MAEWindowManager> manager;
+    std::vector<SmartPtr<PlainWindow>> windows;
+    std::vector<SmartPtr<CTextDocument>> documents;
+};
+
+// --- Classes and walks ----------------------------------------------------------------------
+
+TEST_F(ScriptableWindowTest, ClassesOfCarbonFloatingAndControlledWindows) {
+    PlainWindow* document = Open("Doc");
+    PlainWindow* palette = Open("Palette", kFloatingWindowClass, kWindowStandardFloatingAttributes);
+    EXPECT_EQ(DescType('cwin'), document->GetClass());
+    EXPECT_TRUE(document->IsKindOfClass('cwin'));
+    EXPECT_FALSE(document->IsKindOfClass('FWin'));
+    EXPECT_TRUE(palette->IsKindOfClass('FWin'));
+    EXPECT_FALSE(palette->IsKindOfClass('cwin'));
+    EXPECT_EQ(std::vector<std::string>{"Doc"}, Titles('cwin'));
+    EXPECT_EQ(std::vector<std::string>{"Palette"}, Titles('FWin'));
+
+    auto* controller = new TestController;
+    SmartPtr<ControlledWindow> controlled(new ControlledWindow(controller));
+    controller->release();
+    EXPECT_EQ(DescType('TxtW'), controlled->GetClass());
+}
+
+TEST_F(ScriptableWindowTest, NegativeIndexesCountFromTheBackAndZeroIsNoWindow) {
+    PlainWindow* back = Open("C");
+    Open("B");
+    PlainWindow* front = Open("A");
+    ASSERT_EQ((std::vector<std::string>{"A", "B", "C"}), Titles());
+    EXPECT_EQ(3, manager->CountWindows('cwin'));
+    EXPECT_EQ(back->GetWindowRef(), manager->GetNthWindowRef(-1, 'cwin'));
+    EXPECT_EQ(front->GetWindowRef(), manager->GetNthWindowRef(1, 'cwin'));
+    EXPECT_EQ(front->GetWindowRef(), manager->GetNthWindowRef(-3, 'cwin'));
+    for (long missing : {0L, 4L, -4L})
+        EXPECT_EQ(nullptr, manager->GetNthWindowRef(missing, 'cwin')) << missing;
+    EXPECT_EQ(3, manager->IndexOfWindow(back->GetWindowRef(), 'cwin'));
+    EXPECT_EQ(0, manager->IndexOfWindow(back->GetWindowRef(), 'FWin'));
+    EXPECT_EQ(3, back->GetIndex());
+}
+
+TEST_F(ScriptableWindowTest, CollapsedDocumentWindowsMoveBehindTheOthersInTheirOrder) {
+    PlainWindow* c = Open("C");
+    Open("B");
+    PlainWindow* a = Open("A");
+    for (PlainWindow* window : {a, c}) {
+        CAETempDesc yes;
+        yes.SetBoolean(true);
+        EXPECT_TRUE(window->SetProperty('wshd', yes, 0, nullptr));
+    }
+    EXPECT_TRUE(IsWindowCollapsed(a->GetWindowRef()));
+    EXPECT_EQ((std::vector<std::string>{"B", "A", "C"}), Titles());
+}
+
+// --- Properties ----------------------------------------------------------------------------
+
+TEST_F(ScriptableWindowTest, PropertiesThatCannotBeSetAndValuesThatAreRefused) {
+    PlainWindow* window = Open("Doc");
+    PlainWindow* palette = Open("Palette", kFloatingWindowClass, kWindowCloseBoxAttribute);
+    CAETempDesc yes;
+    yes.SetBoolean(true);
+    for (DescType fixed : {'hclb', 'isfl', 'iszm', 'pmod', 'prsz', 'ptit'})
+        EXPECT_EQ(-10003, ErrorOf([&] { window->SetProperty(fixed, yes, 0, nullptr); })) << fixed;
+    EXPECT_EQ(-10003, ErrorOf([&] { palette->SetProperty('wshd', yes, 0, nullptr); }));
+
+    Rect before = window->GetBounds();
+    CAETempDesc corner;
+    corner.SetQDPoint(0, 50);
+    EXPECT_EQ(-1700, ErrorOf([&] { window->SetProperty('ppos', corner, 0, nullptr); }));
+    CAETempDesc flat;
+    flat.SetQDRect(Rect(100, 200, 300, 200));
+    EXPECT_EQ(-1700, ErrorOf([&] { window->SetProperty('pbnd', flat, 0, nullptr); }));
+    Rect after = window->GetBounds();
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.right, after.right);
+}
+
+TEST_F(ScriptableWindowTest, PositionMovesTheBoundsAndKeepsTheirSize) {
+    PlainWindow* window = Open("Doc");
+    Rect before = window->GetBounds();
+    CAETempDesc corner;
+    corner.SetQDPoint(150, 60);
+    EXPECT_TRUE(window->SetProperty('ppos', corner, 0, nullptr));
+    Rect after = window->GetBounds();
+    EXPECT_EQ(150, after.top);
+    EXPECT_EQ(60, after.left);
+    EXPECT_EQ(before.bottom - before.top, after.bottom - after.top);
+    EXPECT_EQ(before.right - before.left, after.right - after.left);
+
+    CAETempDesc read;
+    ASSERT_NE(0u, window->GetPropertyData('ppos', read, typeWildCard, 0, nullptr, nullptr));
+    AEQDPoint point = read.GetQDPoint(0);
+    EXPECT_EQ(150, point.v);
+    EXPECT_EQ(60, point.h);
+}
+
+// --- Lookups and ordering ------------------------------------------------------------------
+
+TEST_F(ScriptableWindowTest, UniqueIDLookupsFollowTheSerialIDAndANewWindowGetsANewOne) {
+    Open("B");
+    PlainWindow* window = Open("A");
+    UInt32 id = window->GetUniqueID();
+    CAETempDesc key;
+    ASSERT_EQ(noErr, AECreateDesc(typeUInt32, &id, sizeof id, key.Ptr()));
+    AEResolveState state;
+    EXPECT_EQ(1, Resolve(state, formUniqueID, key));
+    EXPECT_EQ(window, state.resolved.Get());
+
+    state.Reset();  // the state's reference would keep the window alive
+    window->Close(kAESaveOptionDontSave, nullptr);
+    windows.pop_back();
+    PlainWindow* reopened = Open("A");
+    EXPECT_NE(id, reopened->GetUniqueID());
+    AEResolveState again;
+    EXPECT_EQ(kAEValueStatusNoSuchObject, Resolve(again, formUniqueID, key));
+    EXPECT_EQ(reopened, manager->GetWindowByID(reopened->GetUniqueID(), 'cwin').Get());
+}
+
+TEST_F(ScriptableWindowTest, NamesAreComparedWithoutCaseAndTheMissingValueIsRefused) {
+    Open("Notes");
+    CAETempDesc name;
+    name.SetCFString(CFSTR("NOTES"));
+    AEResolveState state;
+    EXPECT_EQ(1, Resolve(state, formName, name));
+    CAETempDesc missing;
+    missing.SetFourCharCode('msng', typeType);
+    EXPECT_EQ(-1703, ErrorOf([&] { manager->FindWindowByName(missing, 'cwin'); }));
+    AEResolveState notAWindow;
+    EXPECT_EQ(kAEValueStatusNoSuchObject, Resolve(notAWindow, formName, name, 'docu'));
+}
+
+TEST_F(ScriptableWindowTest, MovingToAnIndexPastTheVisibleDocumentWindowsIsRefused) {
+    PlainWindow* only = Open("Only");
+    EXPECT_EQ(-1719, ErrorOf([&] { manager->MoveWindowToIndex(only->GetWindowRef(), 3); }));
+    EXPECT_EQ(-1719, ErrorOf([&] { manager->MoveWindowToIndex(only->GetWindowRef(), 0); }));
+
+    Open("B");
+    PlainWindow* a = Open("A");
+    manager->MoveWindowToIndex(a->GetWindowRef(), 2);
+    EXPECT_EQ((std::vector<std::string>{"B", "A", "Only"}), Titles());
+    manager->MoveWindowToIndex(a->GetWindowRef(), -1);
+    EXPECT_EQ((std::vector<std::string>{"B", "Only", "A"}), Titles());
+    CAETempDesc first;
+    first.SetSInt32(1);
+    EXPECT_TRUE(a->SetProperty('pidx', first, 0, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "Only"}), Titles());
+}
+
+// --- Ranges --------------------------------------------------------------------------------
+
+TEST_F(ScriptableWindowTest, EveryWindowCountsTheWindowsOpenNow) {
+    Open("B");
+    Open("A");
+    CAETempDesc all;
+    all.SetFourCharCode(kAEAll, typeAbsoluteOrdinal);
+    AEResolveState state;
+    ASSERT_EQ(1, Resolve(state, formAbsolutePosition, all));
+    AEValue* every = state.resolved.Get();
+    EXPECT_EQ(2, every->CountItems());
+    Open("New");
+    EXPECT_EQ(3, every->CountItems());
+    EXPECT_EQ("New", Utf8(static_cast<MAEOpenableObject*>(every->GetItem(1, 0, typeWildCard, nullptr).Get())
+                              ->CopyDisplayName()));
+    windows.back()->Close(kAESaveOptionDontSave, nullptr);
+    windows.pop_back();  // the last reference: the window goes
+    EXPECT_EQ(2, every->CountItems());
+}
+
+TEST_F(ScriptableWindowTest, ARangeCountsAndIndexesWithinItsBounds) {
+    Open("D");
+    Open("C");
+    PlainWindow* b = Open("B");
+    Open("A");
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 2, 3, 18, nullptr);
+    EXPECT_EQ(2, range->CountItems());
+    EXPECT_EQ(b, range->GetItem(1, 0, typeWildCard, nullptr).Get());
+    EXPECT_EQ(-10007, ErrorOf([&] { range->GetItem(3, 0, typeWildCard, nullptr); }));
+    EXPECT_FALSE(range->GetItem(3, kAEFlagQuiet, typeWildCard, nullptr));
+    SmartPtr<AEWindowRange> inverted = AEWindowRange::New('cwin', 0, 2, 18, nullptr);
+    EXPECT_EQ(-1719, ErrorOf([&] { inverted->Close(kAESaveOptionDontSave, nullptr); }));
+}
+
+TEST_F(ScriptableWindowTest, ClosingWindowsOneThruThreeWithoutSavingAsksNothing) {
+    int questions = 0;
+    StModalResponder responder([&](const ModalQuestion&) {
+        ++questions;
+        return 0;
+    });
+    PlainWindow* kept = OpenWithText("Kept", CFSTR("four"));
+    std::vector<PlainWindow*> changed;
+    for (const char* title : {"C", "B", "A"}) {
+        changed.push_back(OpenWithText(title, CFSTR("changed")));
+        documents.back()->SetModified(true);
+    }
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 3, 18, nullptr);
+    EXPECT_TRUE(range->Close(kAESaveOptionDontSave, nullptr));
+    EXPECT_EQ(0, questions);
+    for (PlainWindow* window : changed)
+        EXPECT_FALSE(window->IsOpened());
+    EXPECT_TRUE(kept->IsOpened());
+}
+
+// Serves a 'Q*lt' search event to the range itself; the reply's direct object.
+void SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params, CAEDesc& result) {
+    CAETempDesc event;
+    ProcessSerialNumber self{0, kCurrentProcess};
+    EXPECT_EQ(noErr, AEBuildAppleEvent('Q*lt', id, typeProcessSerialNumber, &self, sizeof self,
+                                       kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params));
+    CAETempDesc reply;
+    AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
+                      nullptr, "");
+    AEDispatcher dispatcher;
+    SmartPtr<TAEServerEvent> served = TAEServerEvent::New(*event.Ptr(), *reply.Ptr(), &dispatcher);
+    AEResolveState target;
+    target.container = SmartPtr<AEValue>(range);
+    target.key.SetSelf('cwin');
+    EXPECT_EQ(kAEValueStatusDone, range->HandleEvent(*served, target, 0, nullptr));
+    CAEDesc::AssignCopy(*served->GetTargetState().result.Ptr(), *result.Ptr());
+}
+
+TEST_F(ScriptableWindowTest, ASearchOfARangeTouchesExactlyItsWindows) {
+    OpenWithText("Third", CFSTR("apple pie"));
+    OpenWithText("Second", CFSTR("an Apple\napple"));
+    OpenWithText("First", CFSTR("pineapple, apple"));
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 2, 18, nullptr);
+
+    CAETempDesc found;
+    SearchThroughRange(range.Get(), 'Find', "'----':“apple”, Opts:{Wrds:true()}", found);
+    const CAERecord& record = CAERecord::Over(found);
+    EXPECT_TRUE(record.GetBoolean('Fnd?', false, 0));
+    CAETempDesc matches;
+    ASSERT_TRUE(record.GetParamDesc('MLst', matches, typeAEList, 0));
+    EXPECT_EQ(3, matches.CountItemsOrOne());  // "apple" in First, "Apple" and "apple" in Second
+    CAETempDesc second;
+    ASSERT_TRUE(CAEList::Over(matches).GetNthDesc(3, second, typeAERecord, 0));
+    EXPECT_EQ(2, CAERecord::Over(second).GetSInt32('Elin', 0, 0));
+    EXPECT_EQ(10, CAERecord::Over(second).GetSInt32('Estr', 0, 0));
+
+    CAETempDesc replaced;
+    SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”, Opts:{Case:true()}", replaced);
+    EXPECT_EQ(3, CAERecord::Over(replaced).GetSInt32('Rcnt', 0, 0));
+    auto text = [&](size_t i) { return Utf8(documents[i]->GetTextStorage()->CopyText(nullptr)); };
+    EXPECT_EQ("apple pie", text(0));
+    EXPECT_EQ("an Apple\npear", text(1));
+    EXPECT_EQ("pinepear, pear", text(2));
+    EXPECT_TRUE(documents[2]->IsDirty());
+}
+
+}  // namespace
