@@ -36,6 +36,7 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
+#include "scripting/AEWindowRange.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
@@ -61,6 +62,7 @@ constexpr OSStatus kNotNow = -1708;           // errAEEventNotHandled: a quit wh
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
+constexpr AEValueKind kKindObjectList = 18;
 
 // Document kinds with names, and whether each is editable.
 struct DocumentKind {
@@ -167,8 +169,7 @@ OSType DocumentClassNamedByEvent(TAEServerEvent* event) {
     return docClass;
 }
 
-// Interim: the window manager's closing and the document manager's opening land soon.
-bool CloseEveryWindow(CWindowManager*, int, TAEServerEvent*) { return true; }
+// Interim: the document manager's opening lands soon.
 void OpenTextDocumentFor(CWindowManager*, AEFileRecord&, TAEServerEvent*) { RaiseOSErr(CODE_LOCATION, unimpErr); }
 
 }  // namespace
@@ -432,8 +433,10 @@ void CApplication::CloseAllWindows() {
     StFlag quitting(quitByEvent, true);
     try {
         if (windowManager) {
-            CloseEveryWindow(windowManager.get(), kAESaveOptionAsk, nullptr);
-            CloseEveryWindow(windowManager.get(), kAESaveOptionDontSave, nullptr);
+            windowManager->CloseAllWindows(kAESaveOptionAsk, nullptr);
+            windowManager->CloseAllWindows(kAESaveOptionDontSave, nullptr);
+            if (SmartPtr<AEWindowRange> floating = AEWindowRange::New('FWin', 1, -1, kKindObjectList, nullptr))
+                floating->Close(kAESaveOptionAsk, nullptr);
         }
     } catch (const Exception& e) {
         DebugLogAppendString(kDebugLogAtOnce, CFSTR("Unexpected uncaught exception:\n"));
@@ -541,7 +544,7 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
 }
 
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
-    if (windowManager && !CloseEveryWindow(windowManager.get(), savingOption, event))
+    if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, kUserCanceled);
     quitLoop = true;
     QuitEventLoop(GetMainEventLoop());

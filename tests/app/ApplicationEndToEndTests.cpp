@@ -74,4 +74,130 @@ TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
     EXPECT_EQ(server.Count("docu"), 0);
 }
 
+// --- Documents ---------------------------------------------------------------------------
+
+constexpr const char* kDontSave = "Don\u2019t Save";
+const std::string kOriginal = "one\ntwo\n";
+const std::string kWithCRLF = "one\r\ntwo\r\n";
+
+std::string ByID(const char* cls, const std::string& id) { return apptest::Element(cls, "ID  ", id); }
+
+TEST(ApplicationEndToEnd, DocumentsOpenedByAScriptAreNamedChangedAndSavedUnderANewName) {
+    Folder folder;
+    const std::string alpha = folder.Write("alpha.txt", kOriginal);
+    const std::string beta = folder.Write("beta.txt", "three\n");
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open({alpha, beta}), 0);
+    EXPECT_EQ(server.Count("docu"), 2);
+    EXPECT_EQ(Sorted(server.Get(Property("pnam", Every("docu")))), "alpha.txt|beta.txt");
+
+    // Ids name documents whatever they are called.
+    const std::string alphaID = server.Get(Property("ID  ", DocumentNamed("alpha.txt")));
+    const std::string betaID = server.Get(Property("ID  ", DocumentNamed("beta.txt")));
+    ASSERT_EQ(alphaID.find("errn"), std::string::npos) << alphaID;
+    EXPECT_NE(alphaID, betaID);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", alphaID))), "alpha.txt");
+
+    // A property set changes the document, not the file.
+    EXPECT_EQ(server.Set(Property("LinB", DocumentNamed("alpha.txt")), "enum('CRLF')"), 0);
+    EXPECT_EQ(server.Get(Property("imod", DocumentNamed("alpha.txt"))), "true");
+    EXPECT_EQ(server.Get(Property("imod", DocumentNamed("beta.txt"))), "false");
+    EXPECT_EQ(Folder::Read(alpha), kOriginal);
+
+    // save document "alpha.txt" in file ".../gamma.txt"
+    const std::string gamma = folder.Path("gamma.txt");
+    EXPECT_EQ(server.SaveAs(DocumentNamed("alpha.txt"), gamma), 0);
+    EXPECT_EQ(Folder::Read(gamma), kWithCRLF);
+    EXPECT_EQ(Folder::Read(alpha), kOriginal);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", alphaID))), "gamma.txt");
+    EXPECT_EQ(server.Get(Property("imod", ByID("docu", alphaID))), "false");
+
+    // Opening the file again finds the open document.
+    EXPECT_EQ(server.Open({beta}), 0);
+    EXPECT_EQ(server.Count("docu"), 2);
+    EXPECT_EQ(server.Close(ByID("docu", betaID), "no  "), 0);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", betaID))), "errn " + std::to_string(kNoSuchObject));
+    EXPECT_EQ(server.Count("docu"), 1);
+}
+
+TEST(ApplicationEndToEnd, ClosingAChangedDocumentAsksAndDoesWhatTheAnswerSays) {
+    struct Case {
+        std::string answer;
+        SInt32 errn;
+        std::string onDisk;
+        SInt32 documentsLeft;
+    };
+    const Case cases[] = {
+        {"Save", 0, kWithCRLF, 0},
+        {kDontSave, 0, kOriginal, 0},
+        {"Cancel", kUserCanceled, kOriginal, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Folder folder;
+        const std::string path = folder.Write("notes.txt", kOriginal);
+        ApplicationServer server({c.answer});
+        ASSERT_TRUE(server.connected());
+        ASSERT_EQ(server.Open({path}), 0);
+        ASSERT_EQ(server.Set(Property("LinB", DocumentAt(1)), "enum('CRLF')"), 0);
+        EXPECT_EQ(server.Close(DocumentAt(1), "ask "), c.errn);
+        EXPECT_EQ(WaitForLineStarting(server, "answered "), "answered " + c.answer);
+        EXPECT_EQ(Folder::Read(path), c.onDisk);
+        EXPECT_EQ(server.Count("docu"), c.documentsLeft);
+    }
+}
+
+TEST(ApplicationEndToEnd, QuitAsksAboutChangedDocumentsAndEndsTheProcess) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server({"Save"}, {path});
+    ASSERT_TRUE(server.connected());
+    // The file named on the command line was opened by the launch event.
+    ASSERT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    ASSERT_EQ(server.Set(Property("LinB", DocumentAt(1)), "enum('CRLF')"), 0);
+    EXPECT_EQ(server.Quit("ask "), 0);
+    EXPECT_EQ(WaitForLineStarting(server, "answered "), "answered Save");
+    EXPECT_EQ(server.child().waitForExit(), 0);
+    EXPECT_EQ(Folder::Read(path), kWithCRLF);
+}
+
+// --- Windows -----------------------------------------------------------------------------
+
+TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open({path}), 0);
+    ASSERT_GE(server.Count("cwin"), 1);
+    const std::string window = WindowAt(1);
+    struct Case {
+        const char* property;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"pidx", "1"}, {"pvis", "true"}, {"pzum", "false"}, {"isfl", "false"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server.Get(Property(c.property, window)), c.answer) << c.property;
+    EXPECT_NE(server.Get(Property("pnam", window)).find("notes.txt"), std::string::npos);
+
+    // Bounds come as four numbers and go back the same way.
+    const std::string bounds = server.Get(Property("pbnd", window));
+    EXPECT_EQ(std::count(bounds.begin(), bounds.end(), '|'), 3) << bounds;
+    EXPECT_EQ(server.Set(Property("pbnd", window), "[40, 60, 440, 360]"), 0);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "40|60|440|360");
+
+    // What a window cannot change, and bounds without area, are refused; nothing moves.
+    EXPECT_EQ(server.Set(Property("isfl", window), "true"), -10003);
+    EXPECT_EQ(server.Set(Property("hclb", window), "false"), -10003);
+    EXPECT_EQ(server.Set(Property("pbnd", window), "[100, 100, 100, 300]"), -1700);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "40|60|440|360");
+
+    // The window is named by its id as well.
+    const std::string id = server.Get(Property("ID  ", window));
+    EXPECT_EQ(server.Get(Property("pidx", ByID("cwin", id))), "1");
+}
+
 }  // namespace

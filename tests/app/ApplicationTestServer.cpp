@@ -190,6 +190,11 @@ std::string ApplicationServer::Text(const AEDesc& desc) {
         }
         return joined;
     }
+    if (desc.descriptorType == typeBoolean || desc.descriptorType == typeTrue || desc.descriptorType == typeFalse) {
+        aetest::Desc flag;
+        if (AECoerceDesc(&desc, typeBoolean, flag.get()) == noErr)
+            return aetest::Scalar<Boolean>(flag.get()) ? "true" : "false";
+    }
     aetest::Desc text;
     if (AECoerceDesc(&desc, typeUTF8Text, text.get()) != noErr)
         return "(" + aetest::Code(desc.descriptorType) + ")";
