@@ -169,6 +169,46 @@ OSType DocumentClassNamedByEvent(TAEServerEvent* event) {
     return docClass;
 }
 
+// What URLs naming windows are resolved against: the window manager's windows.
+class ApplicationWindowLookup : public OpenWindowLookup {
+public:
+    SmartPtr<AEValue> GetWindowByID(UInt32 id, OSType windowClass) override {
+        MAEWindowManager* manager = MAEWindowManager::Get();
+        if (!manager)
+            return {};
+        return SmartPtr<AEValue>(manager->GetWindowByID(id, windowClass).Get());
+    }
+    CWindow* AsWindow(AEValue* value) override { return dynamic_cast<CWindow*>(value); }
+    CDocument* GetCurrentDocument(CWindow* window) override {
+        CDocument* document = window ? window->GetCurrentDocument() : nullptr;
+        // The window keeps its own reference.
+        if (document)
+            TObjectRelease(document);
+        return document;
+    }
+};
+
+// The documents of the windows, front to back.
+std::vector<SmartPtr<CDocument>> DocumentsInWindowOrder() {
+    std::vector<SmartPtr<CDocument>> documents;
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    if (!manager)
+        return documents;
+    const long windows = manager->CountWindows('cwin');
+    for (long index = 1; index <= windows; ++index) {
+        SmartPtr<CWindow> window = manager->GetNthWindow(index, 'cwin');
+        if (!window)
+            continue;
+        const long count = window->CountDocumentsOfClass(kWildcard);
+        for (long n = 1; n <= count; ++n)
+            if (auto* document = dynamic_cast<CDocument*>(window->GetDocument(kWildcard, n).Get()))
+                documents.emplace_back(document);
+    }
+    return documents;
+}
+
+ApplicationWindowLookup gWindowLookup;
+
 // Interim: the document manager's opening lands soon.
 void OpenTextDocumentFor(CWindowManager*, AEFileRecord&, TAEServerEvent*) { RaiseOSErr(CODE_LOCATION, unimpErr); }
 
@@ -227,6 +267,8 @@ void CApplication::Initialize() {
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
+    SetOpenWindowLookup(&gWindowLookup);
+    SetDocumentWindowOrder(DocumentsInWindowOrder);
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
@@ -288,6 +330,8 @@ void CApplication::Finalize() {
     if (AEValue::GetApplication(0).Get() == this)
         AEValue::SetApplication(nullptr);
     accessor.reset();
+    SetOpenWindowLookup(nullptr);
+    SetDocumentWindowOrder({});
     windowManager.reset();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
