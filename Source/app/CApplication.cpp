@@ -22,6 +22,7 @@
 #include "documents/MAEDocManager.h"
 #include "documents/TextEncodings.h"
 #include "documents/WindowAndDocumentURLs.h"
+#include "documents/XQEditorConfig.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -262,7 +263,14 @@ void CApplication::Initialize() {
     InitErrorMessageCache();
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
+    XQEditorConfig::initEditorConfig();
     XQEmptyStringFromNilValueTransformer::initialize();
+    ErrorAlertServices alertServices;
+    alertServices.interactWithUser = [] {
+        if (CApplication* application = CApplication::Get())
+            application->InteractWithUser(kLongestInteraction, false);
+    };
+    SetErrorAlertServices(alertServices);
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -333,6 +341,8 @@ void CApplication::Finalize() {
     SetOpenWindowLookup(nullptr);
     SetDocumentWindowOrder({});
     windowManager.reset();
+    SetErrorAlertServices(ErrorAlertServices());
+    XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
     MAEApplication::Finalize();
