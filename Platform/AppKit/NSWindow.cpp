@@ -1,6 +1,7 @@
 #include "AppKit/NSWindow.h"
 
 #include "AppKit/NSScreen.h"
+#include "AppKit/NSView.h"
 #include "CoreFoundation/CFArray.h"
 
 #include <map>
@@ -43,7 +44,33 @@ NSWindow::~NSWindow() {
     Registry().erase(fWindow);
     if (fAutosaveName)
         fAutosaveName->release();
+    setContentView(nullptr);
     ReleaseWindow(fWindow);
+}
+
+NSView* NSWindow::contentView() {
+    if (!fContentView) {
+        const NSRect content = contentRectForFrameRect(frame());
+        NSView* view = new NSView(NSMakeRect(0, 0, content.size.width, content.size.height));
+        setContentView(view);
+        view->release();
+    }
+    return fContentView;
+}
+
+void NSWindow::setContentView(NSView* view) {
+    if (view == fContentView)
+        return;
+    if (view) {
+        view->retain();
+        view->removeFromSuperview();
+        view->fWindow = this;
+    }
+    if (fContentView) {
+        fContentView->fWindow = nullptr;
+        fContentView->release();
+    }
+    fContentView = view;
 }
 
 WindowRef NSWindow::MakeWindowRef(NSRect contentRect, NSWindowStyleMask style, WindowClass windowClass) {

@@ -25,6 +25,9 @@ enum : NSWindowStyleMask {
 
 constexpr unsigned short kEscapeKeyCode = 53;
 
+class NSView;
+class NSWindowController;
+
 class NSWindow : public NSObject {
 public:
     const char* className() const override { return "NSWindow"; }
@@ -47,6 +50,17 @@ public:
 
     NSString* frameAutosaveName() const { return fAutosaveName; }
     void setFrameAutosaveName(NSString* name);
+
+    // The view filling the content: made (the content's size) when first
+    // asked for; a new one replaces it (retained).
+    NSView* contentView();
+    void setContentView(NSView* view);
+    // The controller that owns the window and the delegate, or nil (neither
+    // is retained).
+    NSWindowController* windowController() const { return fController; }
+    void setWindowController(NSWindowController* controller) { fController = controller; }
+    id delegate() const { return fDelegate; }
+    void setDelegate(id delegate) { fDelegate = delegate; }
 
     bool isVisible() const;
     void makeKeyAndOrderFront();
@@ -75,6 +89,9 @@ private:
     bool fKeyPassedOn = false;
     EventHandlerRef fKeyHandler = nullptr;
     NSString* fAutosaveName = nullptr;
+    NSView* fContentView = nullptr;
+    NSWindowController* fController = nullptr;
+    id fDelegate = nullptr;
 };
 
 class NSPanel : public NSWindow {

@@ -4,6 +4,7 @@ namespace {
 
 constexpr OSType kHelpCreator = 'HMgr';
 constexpr OSType kHelpCallbackTag = 'ccbk';
+constexpr OSType kMenuHelpCallbackTag = 'mcbk';
 
 Duration gTagDelay = 500;
 
@@ -52,6 +53,81 @@ OSStatus HMDisposeControlHelpContent(ControlRef control, HMHelpContentRec* conte
         return noErr;
     HMContentProvidedType provided = kHMContentNotProvided;
     return callback(control, Point{0, 0}, kHMDisposeContent, &provided, content);
+}
+
+OSStatus HMInstallMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP callback) {
+    if (!menu)
+        return paramErr;
+    if (!callback) {
+        RemoveMenuItemProperty(menu, 0, kHelpCreator, kMenuHelpCallbackTag);
+        return noErr;
+    }
+    return SetMenuItemProperty(menu, 0, kHelpCreator, kMenuHelpCallbackTag, sizeof callback, &callback);
+}
+
+OSStatus HMGetMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP* outCallback) {
+    if (!menu || !outCallback)
+        return paramErr;
+    *outCallback = nullptr;
+    ByteCount size = 0;
+    const OSStatus status =
+        GetMenuItemProperty(menu, 0, kHelpCreator, kMenuHelpCallbackTag, sizeof *outCallback, &size, outCallback);
+    if (status == menuItemPropertyNotFoundErr)
+        return noErr;
+    if (status == noErr && size != sizeof *outCallback)
+        *outCallback = nullptr;
+    return status;
+}
+
+namespace {
+
+MenuTrackingData TrackingDataOf(MenuRef menu, MenuItemIndex item, const QDRect& itemRect) {
+    MenuTrackingData data;
+    data.menu = menu;
+    data.itemSelected = item;
+    data.itemUnderMouse = item;
+    data.itemRect = itemRect;
+    data.virtualMenuTop = itemRect.top;
+    data.virtualMenuBottom = itemRect.bottom;
+    return data;
+}
+
+}  // namespace
+
+OSStatus HMRequestMenuItemHelpContent(MenuRef menu, MenuItemIndex item, const QDRect& itemRect,
+                                      HMContentProvidedType* outProvided, HMHelpContentRec* outContent) {
+    if (!menu || !outProvided || !outContent)
+        return paramErr;
+    *outProvided = kHMContentNotProvided;
+    *outContent = HMHelpContentRec();
+    if (item < 1 || item > CountMenuItems(menu))
+        return menuItemNotFoundErr;
+    HMMenuItemContentUPP callback = nullptr;
+    if (OSStatus status = HMGetMenuItemContentCallback(menu, &callback))
+        return status;
+    if (!callback)
+        return noErr;
+    const MenuTrackingData data = TrackingDataOf(menu, item, itemRect);
+    return callback(&data, kHMSupplyContent, outProvided, outContent);
+}
+
+OSStatus HMDisposeMenuItemHelpContent(MenuRef menu, MenuItemIndex item, HMHelpContentRec* content) {
+    if (!menu || !content)
+        return paramErr;
+    HMMenuItemContentUPP callback = nullptr;
+    HMGetMenuItemContentCallback(menu, &callback);
+    if (!callback)
+        return noErr;
+    const MenuTrackingData data = TrackingDataOf(menu, item, content->absHotRect);
+    HMContentProvidedType provided = kHMContentNotProvided;
+    return callback(&data, kHMDisposeContent, &provided, content);
+}
+
+CFStringRef HMCopyTagText(const HMHelpContentRec& content) {
+    for (const HMHelpContent& slot : content.content)
+        if (slot.contentType == kHMCFStringContent && slot.tagCFString && CFStringGetLength(slot.tagCFString) > 0)
+            return CFStringCreateCopy(nullptr, slot.tagCFString);
+    return nullptr;
 }
 
 OSStatus HMSetTagDelay(Duration delay) {

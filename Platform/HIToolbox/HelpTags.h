@@ -1,11 +1,14 @@
 #pragma once
-// The Help Manager's help tags for views: a view's content callback supplies
-// the tag's text and hot rectangle when the toolbox asks, and disposes of it
-// afterwards; the tag delay is how long the mouse must rest before a tag
-// shows. HMRequestControlHelpContent asks a view the way the toolbox does
-// when the mouse rests over it (and is what a tag display calls).
+// The Help Manager's help tags for views and menu items: a view's (or a
+// menu's) content callback supplies the tag's text and hot rectangle when the
+// toolbox asks, and disposes of it afterwards; the tag delay is how long the
+// mouse must rest before a tag shows. HMRequestControlHelpContent and
+// HMRequestMenuItemHelpContent ask the way the toolbox does when the mouse
+// rests over a view or an item (and are what a tag display calls); an open
+// menu shows the tag of the item under the mouse when it rests there.
 
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/Menus.h"
 
 using HMContentType = OSType;
 using HMContentRequest = SInt16;
@@ -61,3 +64,37 @@ OSStatus HMDisposeControlHelpContent(ControlRef control, HMHelpContentRec* conte
 // The delay before a tag shows, in milliseconds (initially 500).
 OSStatus HMSetTagDelay(Duration delay);
 OSStatus HMGetTagDelay(Duration* outDelay);
+
+// ---------------------------------------------------------------------------
+// Menu items.
+
+// What a menu's content callback is told of the item under the mouse
+// (itemRect: global).
+struct MenuTrackingData {
+    MenuRef menu = nullptr;
+    MenuItemIndex itemSelected = 0;
+    MenuItemIndex itemUnderMouse = 0;
+    QDRect itemRect = {0, 0, 0, 0};
+    SInt32 virtualMenuTop = 0;
+    SInt32 virtualMenuBottom = 0;
+};
+
+using HMMenuItemContentProcPtr = OSStatus (*)(const MenuTrackingData* inTrackingData, HMContentRequest request,
+                                              HMContentProvidedType* outContentProvided,
+                                              HMHelpContentRec* ioHelpContent);
+using HMMenuItemContentUPP = HMMenuItemContentProcPtr;
+
+// The callback of every item of the menu; a null callback removes it.
+OSStatus HMInstallMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP callback);
+OSStatus HMGetMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP* outCallback);
+// Asks the menu's callback for the content of the item (its rectangle
+// global); kHMContentNotProvided without a callback, menuItemNotFoundErr for
+// an item the menu lacks. The caller disposes of the content with
+// HMDisposeMenuItemHelpContent.
+OSStatus HMRequestMenuItemHelpContent(MenuRef menu, MenuItemIndex item, const QDRect& itemRect,
+                                      HMContentProvidedType* outProvided, HMHelpContentRec* outContent);
+OSStatus HMDisposeMenuItemHelpContent(MenuRef menu, MenuItemIndex item, HMHelpContentRec* content);
+
+// The text a tag shows for the content (+1): the first 'cfst' slot's string,
+// the extended one only without a main one; null without text.
+CFStringRef HMCopyTagText(const HMHelpContentRec& content);

@@ -1,6 +1,10 @@
 #include "HIToolbox/Menus.h"
 
+#include "HIToolbox/HelpTags.h"
+
 #include <QAction>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
@@ -31,11 +35,20 @@ struct OpaqueMenuRef {
     int references = 1;
     std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
     std::vector<Item> items;
+    // The properties of the menu itself (item 0).
+    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 
     Item* itemAt(MenuItemIndex index) {
         if (index < 1 || index > items.size())
             return nullptr;
         return &items[index - 1];
+    }
+    // The properties of an item, or of the menu for item 0.
+    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>>* propertiesOf(MenuItemIndex index) {
+        if (index == 0)
+            return &properties;
+        Item* item = itemAt(index);
+        return item ? &item->properties : nullptr;
     }
 };
 
@@ -74,6 +87,55 @@ QIcon MarkIcon(CharParameter markChar) {
     return QIcon(pixmap);
 }
 
+// Shows the help tag of the item under the mouse when the toolkit asks for a
+// tool tip over an open menu: the menu's content callback supplies it.
+class MenuHelpTagFilter : public QObject {
+public:
+    MenuHelpTagFilter(MenuRef menu, QObject* parent) : QObject(parent), fMenu(menu) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QMenu* shown = fMenu->menu.get();
+        const MenuItemIndex item = ItemOf(shown->actionAt(help->pos()));
+        if (!item || !ShowTag(item, help->globalPos()))
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    MenuItemIndex ItemOf(const QAction* action) const {
+        for (size_t i = 0; action && i < fMenu->items.size(); ++i)
+            if (fMenu->items[i].action == action)
+                return static_cast<MenuItemIndex>(i + 1);
+        return 0;
+    }
+
+    bool ShowTag(MenuItemIndex item, const QPoint& globalMouse) {
+        QMenu* shown = fMenu->menu.get();
+        const QRect area = shown->actionGeometry(fMenu->items[item - 1].action);
+        const QPoint topLeft = shown->mapToGlobal(area.topLeft());
+        const QDRect itemRect = {static_cast<SInt16>(topLeft.y()), static_cast<SInt16>(topLeft.x()),
+                                 static_cast<SInt16>(topLeft.y() + area.height()),
+                                 static_cast<SInt16>(topLeft.x() + area.width())};
+        HMHelpContentRec content;
+        HMContentProvidedType provided = kHMContentNotProvided;
+        if (HMRequestMenuItemHelpContent(fMenu, item, itemRect, &provided, &content) != noErr ||
+            provided != kHMContentProvided)
+            return false;
+        CFStringRef text = HMCopyTagText(content);
+        if (text) {
+            QToolTip::showText(globalMouse, ToQString(text), shown, area);
+            CFRelease(text);
+        }
+        HMDisposeMenuItemHelpContent(fMenu, item, &content);
+        return text != nullptr;
+    }
+
+    MenuRef fMenu;
+};
+
 }  // namespace
 
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu) {
@@ -82,6 +144,7 @@ OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMen
     auto* menu = new OpaqueMenuRef;
     menu->menuID = menuID;
     menu->attributes = attributes;
+    menu->menu->installEventFilter(new MenuHelpTagFilter(menu, menu->menu.get()));
     *outMenu = menu;
     return noErr;
 }
@@ -277,23 +340,23 @@ OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt3
 
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                              ByteCount size, const void* data) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
+    auto* properties = menu ? menu->propertiesOf(item) : nullptr;
+    if (!properties)
         return menuItemNotFoundErr;
     if (size > 0 && !data)
         return paramErr;
     const auto* bytes = static_cast<const UInt8*>(data);
-    entry->properties[{creator, tag}] = std::vector<UInt8>(bytes, bytes + size);
+    (*properties)[{creator, tag}] = std::vector<UInt8>(bytes, bytes + size);
     return noErr;
 }
 
 OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                                  ByteCount* outSize) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
+    auto* properties = menu ? menu->propertiesOf(item) : nullptr;
+    if (!properties)
         return menuItemNotFoundErr;
-    auto found = entry->properties.find({creator, tag});
-    if (found == entry->properties.end())
+    auto found = properties->find({creator, tag});
+    if (found == properties->end())
         return menuItemPropertyNotFoundErr;
     if (outSize)
         *outSize = found->second.size();
@@ -302,11 +365,11 @@ OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreat
 
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                              ByteCount bufferSize, ByteCount* outActualSize, void* outData) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
+    auto* properties = menu ? menu->propertiesOf(item) : nullptr;
+    if (!properties)
         return menuItemNotFoundErr;
-    auto found = entry->properties.find({creator, tag});
-    if (found == entry->properties.end())
+    auto found = properties->find({creator, tag});
+    if (found == properties->end())
         return menuItemPropertyNotFoundErr;
     const std::vector<UInt8>& bytes = found->second;
     if (outActualSize)
@@ -319,10 +382,10 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator c
 }
 
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
+    auto* properties = menu ? menu->propertiesOf(item) : nullptr;
+    if (!properties)
         return menuItemNotFoundErr;
-    if (entry->properties.erase({creator, tag}) == 0)
+    if (properties->erase({creator, tag}) == 0)
         return menuItemPropertyNotFoundErr;
     return noErr;
 }

@@ -131,6 +131,7 @@ enum : MenuItemAttributes {
     kMenuItemAttrSubmenuParentChoosable = 1u << 2,
 };
 
+// Item 0 is the menu itself.
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                              ByteCount size, const void* data);
 // -5604 when the item has no such property.

@@ -178,6 +178,13 @@ void CDragManager::ShowDraggerHilite(CDragger* dragger, bool show) {
         ShowDragHilite(shape, show);
 }
 
+CDragger* CDragManager::FindDragSourceAt(Point where) const {
+    for (CDragger* each = first; each; each = each->next)
+        if (each->ContainsDropPoint(where))
+            return each;
+    return nullptr;
+}
+
 CDragManager::DragPosition CDragManager::ReadDragPosition(DragRef drag) const {
     DragPosition position;
     GetDragAttributes(drag, &position.attributes);

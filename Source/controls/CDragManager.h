@@ -100,6 +100,9 @@ public:
     void RemoveDragger(CDragger* dragger);
     // Shows or hides the dragger's highlight (when it has a shape).
     void ShowDraggerHilite(CDragger* dragger, bool show);
+    // The drag source of a click: the first registered dragger whose
+    // ContainsDropPoint holds the point (window content coordinates), or null.
+    CDragger* FindDragSourceAt(Point where) const;
 
     // The platform's drag events over the window. DragEnter always answers
     // true; Drop answers the drop's status (userCanceledErr without a target).

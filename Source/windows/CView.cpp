@@ -1,6 +1,7 @@
 #include "windows/CView.h"
 
 #include "AppKit/NSColor.h"
+#include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "controls/NSColor-XQExtensions.h"
@@ -97,6 +98,10 @@ bool CView::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
 bool CView::HitTest(FloatPoint where) {
     return where.v >= fFrame.top && where.v < fFrame.bottom && where.h >= fFrame.left && where.h < fFrame.right &&
            IsVisible();
+}
+
+NSCursor* CView::CopyCursorAt(FloatPoint where, UInt32) {
+    return IsVisible() && HitTest(where) ? static_cast<NSCursor*>(NSCursor::arrowCursor()->retain()) : nullptr;
 }
 
 bool CView::GetHelpTagContent(FloatPoint, CFStringRef* mainText, CFStringRef* extendedText, Rect* area, short*) {

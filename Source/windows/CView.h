@@ -18,6 +18,7 @@ class CView;
 class CViewManager;
 class CWindow;
 class NSColor;
+class NSCursor;
 class NSString;
 
 // Membership of the window's keyboard-focus chain.
@@ -66,6 +67,9 @@ public:
     virtual bool DrawCustomFocusRing(CGContextRef, bool focused, Rect frame);
     virtual void GetWidthLimits(short* outMin, short* outMax);
     virtual void GetHeightLimits(short* outMin, short* outMax);
+    // The cursor over the point (+1), or nil: the base gives the arrow where
+    // the view is visible and hit.
+    virtual NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers);
     virtual bool GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
                                    short* placement);
     virtual bool HasHelpTagAt(FloatPoint) { return false; }

@@ -116,6 +116,9 @@ public:
     void HandleContextualClick(EventRef event, FloatPoint where, UInt32 modifiers, double when);
     bool HandleKeyDown(EventRef event);
     CView* FindHelpTagView(FloatPoint where);
+    // The deepest view's cursor at the point (+1, may be nil); the arrow
+    // where no view is.
+    NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers);
     EventRef GetCurrentEvent() const { return fCurrentEvent; }
     bool IsInMouseHandling() const { return fInMouseHandling; }
     CView* GetContextualView() const { return fContextualView; }
@@ -138,6 +141,7 @@ private:
     CFocus* FirstAvailableFrom(CFocus* start);
     void RunContextualMenu(CView* view, FloatPoint where);
     void DispatchContextualChoice(CView* view, const AEDesc* selection, MenuID menuID, MenuItemIndex item);
+    void RecordWindowSelection();
 
     bool fAttached = false;
     CWindow* fWindow;

@@ -1,10 +1,13 @@
 // Mouse, key, contextual-menu and help-tag dispatch to the views of a window.
 
+#include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "controls/DropStatusReport.h"
 #include "foundation/Exception.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
@@ -119,18 +122,39 @@ bool CViewManager::HandleMouseDown(EventRef event, FloatPoint where, UInt32 modi
     return false;
 }
 
-OSStatus CViewManager::HandleClickThrough(EventRef, FloatPoint, UInt32, double, bool fromClickActivation,
-                                          bool* handled) {
+OSStatus CViewManager::HandleClickThrough(EventRef, FloatPoint where, UInt32 modifiers, double,
+                                          bool fromClickActivation, bool* handled) {
     *handled = false;
     StSave<bool> saveHandling(fInMouseHandling, true);
     if (!fromClickActivation && fWindow->IsActive())
         return noErr;
+    // A click on a drag source drags without activating the window; only the
+    // first source under the point is tried.
+    OSStatus status = noErr;
+    if (CDragger* source = FindDragSourceAt(where.ToQDPoint()))
+        if (source->StartDrag(where, EventModifiers(modifiers), &status)) {
+            *handled = true;
+            return status;
+        }
     if (!fromClickActivation) {
-        // An ordinary click that reached an inactive window only selects it.
+        // An ordinary click that reached an inactive window only selects it,
+        // told to a script recorder as a script would say it.
+        RecordWindowSelection();
         fWindow->Select();
         *handled = true;
     }
-    return noErr;
+    return status;
+}
+
+// The window's 'misc'/'slct' for a recorder (sent, never executed).
+void CViewManager::RecordWindowSelection() {
+    try {
+        CAEObjectSpecifier specifier;
+        if (fWindow->MakeSpecifier(specifier, 0, nullptr, nullptr))
+            AESendToSelf('misc', 'slct', kAEDontExecute, nullptr, "'----':@", specifier.Ptr());
+    } catch (const Exception& exception) {
+        exception.Log(true);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -289,6 +313,12 @@ bool CViewManager::HandleKeyDown(EventRef event) {
         return view && view->HandleKeyDown(character, keyCode, modifiers, when) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     });
     return status != eventNotHandledErr;
+}
+
+NSCursor* CViewManager::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
+    if (CView* view = FindViewAt(where))
+        return view->CopyCursorAt(where, modifiers);
+    return static_cast<NSCursor*>(NSCursor::arrowCursor()->retain());
 }
 
 CView* CViewManager::FindHelpTagView(FloatPoint where) {

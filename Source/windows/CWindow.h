@@ -111,6 +111,9 @@ public:
     virtual bool CanShowDocument(CDocument*) { return true; }
     // Project windows list their documents as children in the Window menu.
     bool ListsDocumentsAsMenuChildren() const { return fDocumentsAsMenuChildren; }
+    // A window that shows several documents in a list and can take more (the
+    // document manager's shared-window lookup considers only such windows).
+    bool IsSharedWindow() const { return fSharedWindow; }
     virtual bool UpdateTitleForDocument(CDocument* document);
     virtual void UpdateProxyIcon(CDocument* document);
     virtual void UpdateEditedState(CDocument* document);
@@ -232,6 +235,7 @@ protected:
     void SetOwnTitleHandling(bool own) { fOwnTitleHandling = own; }
     void SetSuspendedEvent(TAEServerEvent* event) { fSuspendedEvent = event; }
     void SetModelessSpaceHandling(bool on) { fModelessSpaceHandling = on; }
+    void SetSharedWindow(bool shared) { fSharedWindow = shared; }
 
 private:
     // 'pALL': the font settings first, then the rest of the record.
@@ -270,6 +274,7 @@ private:
     VArray<CDocument*> fCloseList;
     TAEServerEvent* fSuspendedEvent = nullptr;
     bool fModelessSpaceHandling = false;
+    bool fSharedWindow = false;
     bool fShown = false;
     bool fSelfReference = false;  // the reference an opened window holds on itself
     OSStatus fCreationStatus = noErr;

@@ -99,6 +99,8 @@ void AppendDocumentItems(CWindow* window, CDocument* current, MenuRef menu, Menu
             return;
         if (ChangeMenuItemAttributes(menu, windowItem, kMenuItemAttrSubmenuParentChoosable, 0) != noErr)
             return;
+        if (InstallWindowMenuHelpTagCallback(submenu) != noErr)
+            return;
         if (SetWindowMenuItemShowsHelpTag(menu, windowItem, false) != noErr)
             return;
         target = submenu;
@@ -293,4 +295,16 @@ OSStatus WindowMenuItemHelpTagCallback(MenuRef menu, MenuItemIndex item, const Q
     ioContent->content[0].tagCFString = CFStringCreateByAbbreviatingWithTildeInPath(nullptr, text);
     *outProvided = kHMContentProvided;
     return noErr;
+}
+
+OSStatus WindowMenuItemHelpContentCallback(const MenuTrackingData* tracking, HMContentRequest request,
+                                           HMContentProvidedType* outProvided, HMHelpContentRec* ioContent) {
+    if (!tracking)
+        return paramErr;
+    return WindowMenuItemHelpTagCallback(tracking->menu, tracking->itemUnderMouse, tracking->itemRect, request,
+                                         outProvided, ioContent);
+}
+
+OSStatus InstallWindowMenuHelpTagCallback(MenuRef menu) {
+    return HMInstallMenuItemContentCallback(menu, WindowMenuItemHelpContentCallback);
 }

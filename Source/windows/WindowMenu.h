@@ -55,3 +55,8 @@ void AppendWindowMenuItems(const WindowEntry& entry, MenuRef menu, OSType& previ
 OSStatus WindowMenuItemHelpTagCallback(MenuRef menu, MenuItemIndex item, const QDRect& itemBounds,
                                        HMContentRequest request, HMContentProvidedType* outProvided,
                                        HMHelpContentRec* ioContent);
+// The same as the Help Manager calls it for the item under the mouse, and its
+// installation on the Window menu and on the document submenus.
+OSStatus WindowMenuItemHelpContentCallback(const MenuTrackingData* tracking, HMContentRequest request,
+                                           HMContentProvidedType* outProvided, HMHelpContentRec* ioContent);
+OSStatus InstallWindowMenuHelpTagCallback(MenuRef menu);

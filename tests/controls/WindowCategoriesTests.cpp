@@ -1,9 +1,12 @@
 // The window categories (size conversions, saved frames, title-bar height,
-// the NSWindow of a toolbox window) and the panel that ignores Escape.
+// the view search, the scripting selection, the NSWindow of a toolbox
+// window) and the panel that ignores Escape.
 
 #include "controls/NSWindow-XQExtensions.h"
 #include "controls/XQPanel.h"
 
+#include "AppKit/NSWindowController.h"
+#include "Foundation/NSScriptCommand.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Graphics/CGDisplay.h"
 #include "HIToolbox/CarbonEventTargets.h"
@@ -125,3 +128,116 @@ TEST(XQPanelTest, EscapeDoesNothingOtherKeysAsInAnyPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+NSView* NewView(const char* identifier, NSView* parent) {
+    NSView* view = new NSView(NSMakeRect(0, 0, 10, 10));
+    if (identifier)
+        view->setIdentifier(NSString::stringWithUTF8String(identifier));
+    parent->addSubview(view);
+    view->release();  // the parent keeps it
+    return view;
+}
+
+}  // namespace
+
+TEST(WindowCategories, ViewSearchTriesAllChildrenBeforeAnyGrandchild) {
+    using namespace NSWindowXQExtensions;
+    Owned<NSWindow> window{NSWindow::windowWithContentRect(NSMakeRect(100, 100, 200, 100), NSWindowStyleMaskTitled)};
+    ASSERT_TRUE(window.object);
+    NSView* content = window->contentView();
+    content->setIdentifier(NSSTR("content"));
+    NSView* a = NewView("a", content);
+    NSView* a1 = NewView("same", a);
+    NSView* a1x = NewView("deep", a1);
+    NSView* b = NewView("same", content);
+    NSView* b1 = NewView("deep", b);
+
+    struct Case {
+        NSString* identifier;
+        NSView* expected;
+    } cases[] = {
+        {NSSTR("content"), content}, {NSSTR("same"), b}, {NSSTR("deep"), a1x}, {NSSTR("a"), a},
+        {NSSTR("none"), nullptr},    {NSSTR(""), nullptr}, {nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewWithIdentifier(window.object, c.identifier), c.expected)
+            << (c.identifier ? CFStringGetUTF8(c.identifier) : "nil");
+
+    std::vector<NSView*> tested;
+    EXPECT_EQ(firstViewMatchingTest(window.object,
+                                    [&](NSView* view) {
+                                        tested.push_back(view);
+                                        return view == b1;
+                                    }),
+              b1);
+    // The content, its children, then a's subtree (a retested first), then b's.
+    EXPECT_EQ(tested, (std::vector<NSView*>{content, a, b, a, a1, a1, a1x, a1x, b, b1}));
+    EXPECT_EQ(firstViewMatchingTest(window.object, nullptr), nullptr);
+    EXPECT_EQ(viewWithIdentifier(nullptr, NSSTR("a")), nullptr);
+    EXPECT_EQ(b1->window(), window.object);
+}
+
+namespace {
+
+class SelectingController : public NSWindowController,
+                            public XQScriptingSelectionSource,
+                            public XQScriptingSelectionTaker {
+public:
+    using NSWindowController::NSWindowController;
+    id scriptingSelection() override { return selection; }
+    void setScriptingSelection(id value) override { selection = value; }
+    id selection = nullptr;
+};
+
+class SelectingDelegate : public NSObject,
+                          public XQWindowScriptingSelectionSource,
+                          public XQWindowScriptingSelectionTaker {
+public:
+    id windowWillReturnScriptingSelection(NSWindow* window) override {
+        asked = window;
+        return selection;
+    }
+    void windowSetScriptingSelection(NSWindow* window, id value) override {
+        asked = window;
+        selection = value;
+    }
+    NSWindow* asked = nullptr;
+    id selection = nullptr;
+};
+
+}  // namespace
+
+TEST(WindowCategories, ScriptingSelectionGoesToTheControllerElseTheDelegateElseFails) {
+    using namespace NSWindowXQScripting;
+    Owned<NSWindow> window{NSWindow::windowWithContentRect(NSMakeRect(100, 100, 200, 100), NSWindowStyleMaskTitled)};
+    ASSERT_TRUE(window.object);
+    Owned<NSScriptCommand> command{new NSScriptCommand};
+
+    // Neither: nil, and a running command fails with -1728.
+    EXPECT_EQ(scriptingSelection(window.object), nullptr);
+    setScriptingSelection(window.object, NSSTR("x"));  // outside a command: nothing
+    {
+        NSScriptCommand::StCurrent running(command.object);
+        setScriptingSelection(window.object, NSSTR("x"));
+    }
+    EXPECT_EQ(command->scriptErrorNumber(), -1728);
+    EXPECT_EQ(NSScriptCommand::currentCommand(), nullptr);
+
+    SelectingDelegate delegate;
+    window->setDelegate(&delegate);
+    setScriptingSelection(window.object, NSSTR("by delegate"));
+    EXPECT_EQ(delegate.asked, window.object);
+    EXPECT_EQ(scriptingSelection(window.object), NSSTR("by delegate"));
+
+    Owned<SelectingController> controller{new SelectingController(window.object)};
+    EXPECT_EQ(window->windowController(), controller.object);
+    setScriptingSelection(window.object, NSSTR("by controller"));
+    EXPECT_EQ(controller->selection, NSSTR("by controller"));
+    EXPECT_EQ(delegate.selection, NSSTR("by delegate"));
+    EXPECT_EQ(scriptingSelection(window.object), NSSTR("by controller"));
+    window->setDelegate(nullptr);
+    controller->setWindow(nullptr);
+    EXPECT_EQ(window->windowController(), nullptr);
+}

@@ -267,6 +267,10 @@ TEST_F(ThreeDocumentsInTwoWindows, HierarchicalFormPutsDocumentsInASubmenu) {
     EXPECT_EQ(0u, rows[0].indent);
     EXPECT_EQ("two", rows[1].text);
     EXPECT_EQ(int(kWindowKeyMark), rows[1].mark);
+    // The document submenu shows help tags as the Window menu does.
+    HMMenuItemContentUPP callback = nullptr;
+    ASSERT_EQ(noErr, HMGetMenuItemContentCallback(submenu, &callback));
+    EXPECT_EQ(callback, &WindowMenuItemHelpContentCallback);
 }
 
 TEST_F(ThreeDocumentsInTwoWindows, ChoosingADocumentItemMakesItCurrent) {
@@ -556,6 +560,15 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     EXPECT_EQ("only", Text(content.content[0].tagCFString));
     WindowMenuItemHelpTagCallback(menu, item, bounds, kHMDisposeContent, &provided, &content);
     EXPECT_EQ(nullptr, content.content[0].tagCFString);
+
+    // The same through the Help Manager, as an open menu asks for it.
+    ASSERT_EQ(noErr, InstallWindowMenuHelpTagCallback(menu));
+    ASSERT_EQ(noErr, HMRequestMenuItemHelpContent(menu, item, bounds, &provided, &content));
+    ASSERT_EQ(kHMContentProvided, provided);
+    EXPECT_EQ(30, content.absHotRect.bottom);
+    EXPECT_EQ("only", Text(content.content[0].tagCFString));
+    HMDisposeMenuItemHelpContent(menu, item, &content);
+    EXPECT_EQ(kHMNoContent, content.content[0].contentType);
 
     // 'TTip' of another size counts as absent: no tag.
     UInt32 wide = 1;

@@ -1,0 +1,147 @@
+#pragma once
+// NSCell and NSControl: a control is a view that draws and keeps its settings
+// through its cell. A cell keeps a title, font, image, state, tag, alignment,
+// the enabled, bordered, bezeled and editable flags, and a target and action.
+// Its settings go into and come out of a keyed archive (a dictionary of
+// setting keys to values: encodeWithCoder / initWithCoder), which is how a
+// cell of one class is remade as a cell of another carrying them all.
+//
+// Cell classes are described at run time by NSCellClass: a name, the
+// superclass and a maker of new cells, so that code can ask for "a cell of
+// class C" and test the class relation. Every cell class declares its own
+// (see NSCell::Class). Main thread only.
+
+#include "AppKit/NSFont.h"
+#include "AppKit/NSImage.h"
+#include "AppKit/NSView.h"
+
+class NSCell;
+class NSDictionary;
+class NSMutableDictionary;
+
+// A selector, named as the target understands it.
+using SEL = const char*;
+
+struct NSCellClass {
+    const char* name;
+    const NSCellClass* superclass;
+    NSCell* (*make)();  // +1
+
+    // The class itself or one of its descendants.
+    bool isSubclassOfClass(const NSCellClass* other) const;
+};
+
+enum NSTextAlignment : NSInteger {
+    NSTextAlignmentLeft = 0,
+    NSTextAlignmentCenter = 1,
+    NSTextAlignmentRight = 2,
+    NSTextAlignmentJustified = 3,
+    NSTextAlignmentNatural = 4,
+};
+
+using NSControlStateValue = NSInteger;
+enum : NSControlStateValue {
+    NSControlStateValueMixed = -1,
+    NSControlStateValueOff = 0,
+    NSControlStateValueOn = 1,
+};
+
+// Makes a new cell of the class (what NSCellClass::make holds).
+template <class Cell> NSCell* NSMakeCell() { return new Cell(); }
+
+class NSCell : public NSObject {
+public:
+    // init: a cell without settings (+1).
+    NSCell() = default;
+
+    static const NSCellClass* Class();
+    virtual const NSCellClass* cellClass() const { return Class(); }
+    const char* className() const override { return cellClass()->name; }
+
+    NSString* title() const { return fTitle; }
+    void setTitle(NSString* title);
+    NSFont* font() const { return fFont; }
+    void setFont(NSFont* font);
+    NSImage* image() const { return fImage; }
+    void setImage(NSImage* image);
+    NSControlStateValue state() const { return fState; }
+    void setState(NSControlStateValue state) { fState = state; }
+    NSInteger tag() const { return fTag; }
+    void setTag(NSInteger tag) { fTag = tag; }
+    NSTextAlignment alignment() const { return fAlignment; }
+    void setAlignment(NSTextAlignment alignment) { fAlignment = alignment; }
+    bool isEnabled() const { return fEnabled; }
+    void setEnabled(bool enabled) { fEnabled = enabled; }
+    bool isBordered() const { return fBordered; }
+    void setBordered(bool bordered) { fBordered = bordered; }
+    bool isBezeled() const { return fBezeled; }
+    void setBezeled(bool bezeled) { fBezeled = bezeled; }
+    bool isEditable() const { return fEditable; }
+    void setEditable(bool editable) { fEditable = editable; }
+
+    // The target is not retained.
+    id target() const { return fTarget; }
+    void setTarget(id target) { fTarget = target; }
+    SEL action() const { return fAction; }
+    void setAction(SEL action) { fAction = action; }
+
+    // The settings into the archive, and back; a subclass adds its own
+    // around the base's. Keys absent from the archive leave the setting.
+    virtual void encodeWithCoder(NSMutableDictionary* coder) const;
+    virtual void initWithCoder(const NSDictionary* coder);
+
+    // Draws the cell into the frame of the view in the current graphics
+    // context: the image (when there is one) centred at its size, dimmed
+    // when the cell is disabled.
+    virtual void drawWithFrame(NSRect frame, NSView* controlView);
+
+protected:
+    ~NSCell() override;
+
+private:
+    NSString* fTitle = nullptr;
+    NSFont* fFont = nullptr;
+    NSImage* fImage = nullptr;
+    NSControlStateValue fState = NSControlStateValueOff;
+    NSInteger fTag = 0;
+    NSTextAlignment fAlignment = NSTextAlignmentNatural;
+    bool fEnabled = true;
+    bool fBordered = false;
+    bool fBezeled = false;
+    bool fEditable = false;
+    id fTarget = nullptr;
+    SEL fAction = nullptr;
+};
+
+// What a cell with a delegate answers (a cell that has none lacks it).
+class NSCellDelegateHolder {
+public:
+    virtual id delegate() const = 0;
+    virtual void setDelegate(id delegate) = 0;
+
+protected:
+    ~NSCellDelegateHolder() = default;
+};
+
+class NSControl : public NSView {
+public:
+    // initWithFrame: (+1); its cell, of the control's cell class, is made
+    // when first asked for.
+    explicit NSControl(NSRect frame);
+
+    const char* className() const override { return "NSControl"; }
+    // The class of the cells the control class makes (cellClass).
+    virtual const NSCellClass* controlCellClass() const { return NSCell::Class(); }
+
+    NSCell* cell() const;
+    // The control keeps the cell (retained).
+    void setCell(NSCell* cell);
+
+    void drawRect(NSRect dirtyRect) override;
+
+protected:
+    ~NSControl() override;
+
+private:
+    mutable NSCell* fCell = nullptr;
+};
