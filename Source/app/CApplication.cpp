@@ -33,6 +33,8 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
+#include "projects/CProjectDocument.h"
+#include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
@@ -210,8 +212,35 @@ std::vector<SmartPtr<CDocument>> DocumentsInWindowOrder() {
 
 ApplicationWindowLookup gWindowLookup;
 
-// Interim: the document manager's opening lands soon.
-void OpenTextDocumentFor(CWindowManager*, AEFileRecord&, TAEServerEvent*) { RaiseOSErr(CODE_LOCATION, unimpErr); }
+// Reopened recovery copies go into a new window, or the window given.
+CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* err) {
+    *err = noErr;
+    try {
+        if (window && window != kNewDocumentWindow) {
+            window->ShowDocument(document, true);
+            return window;
+        }
+        MAEDocManager* manager = MAEDocManager::Get();
+        if (!manager) {
+            *err = paramErr;
+            return nullptr;
+        }
+        return manager->OpenWindowForDocument(document, true, false).Get();
+    } catch (const Exception& e) {
+        *err = e.GetError();
+        return nullptr;
+    }
+}
+
+CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
+    CApplication* application = CApplication::Get();
+    return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
+}
+
+void NoteStateChanged() {
+    if (CApplication* application = CApplication::Get())
+        application->SetStateDirty(true);
+}
 
 }  // namespace
 
@@ -277,6 +306,13 @@ void CApplication::Initialize() {
     windowManager->AddListener(this);
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
+    DocumentApplicationHooks documentHooks;
+    documentHooks.copyUntitledDocumentName = CopyUntitledNameForDocumentManager;
+    documentHooks.noteSavedStateChanged = NoteStateChanged;
+    SetDocumentApplicationHooks(documentHooks);
+    ReopenedDocumentWindowPlacement placement;
+    placement.showDocument = ShowReopenedDocument;
+    SetReopenedDocumentWindowPlacement(placement);
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
@@ -312,6 +348,9 @@ void CApplication::RegisterKinds() {
             CFRelease(name);
     }
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
+    windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
+    // Text documents not forced into a window of their own open in a project window.
+    windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
 }
 
 void CApplication::StartEventServer() {
@@ -340,6 +379,8 @@ void CApplication::Finalize() {
     accessor.reset();
     SetOpenWindowLookup(nullptr);
     SetDocumentWindowOrder({});
+    SetDocumentApplicationHooks({});
+    SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
     SetErrorAlertServices(ErrorAlertServices());
     XQEditorConfig::shutdownEditorConfig();
@@ -658,7 +699,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     }
     if (print)
         return false;
-    OpenTextDocumentFor(windowManager.get(), file, event);
+    CWindow* window = nullptr;
+    windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
     return true;
 }
 

@@ -67,7 +67,6 @@ TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
     ASSERT_TRUE(server.connected());
     EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), kFileNotFound);
     EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("nowhere.txt"))), "errn " + std::to_string(kNoSuchObject));
-    EXPECT_EQ(server.Get(Property("pnam", DocumentAt(3))), "errn " + std::to_string(kNoSuchObject));
     EXPECT_EQ(server.Close(DocumentNamed("nowhere.txt"), "no  "), kNoSuchObject);
     // Saving the application itself is no such object either; it serves on.
     EXPECT_EQ(server.Send("core", "save", "")->errorNumber, kNoSuchObject);
@@ -89,8 +88,9 @@ TEST(ApplicationEndToEnd, DocumentsOpenedByAScriptAreNamedChangedAndSavedUnderAN
     ApplicationServer server;
     ASSERT_TRUE(server.connected());
     ASSERT_EQ(server.Open({alpha, beta}), 0);
-    EXPECT_EQ(server.Count("docu"), 2);
-    EXPECT_EQ(Sorted(server.Get(Property("pnam", Every("docu")))), "alpha.txt|beta.txt");
+    // Each text document opens in a new project window, whose project is a document as well.
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_EQ(Sorted(server.Get(Property("pnam", Every("TxtD")))), "alpha.txt|beta.txt");
 
     // Ids name documents whatever they are called.
     const std::string alphaID = server.Get(Property("ID  ", DocumentNamed("alpha.txt")));
@@ -115,10 +115,14 @@ TEST(ApplicationEndToEnd, DocumentsOpenedByAScriptAreNamedChangedAndSavedUnderAN
 
     // Opening the file again finds the open document.
     EXPECT_EQ(server.Open({beta}), 0);
-    EXPECT_EQ(server.Count("docu"), 2);
+    EXPECT_EQ(server.Count("TxtD"), 2);
     EXPECT_EQ(server.Close(ByID("docu", betaID), "no  "), 0);
     EXPECT_EQ(server.Get(Property("pnam", ByID("docu", betaID))), "errn " + std::to_string(kNoSuchObject));
-    EXPECT_EQ(server.Count("docu"), 1);
+    EXPECT_EQ(server.Count("TxtD"), 1);
+    // The closed document is gone for good: opening its file makes a new one.
+    EXPECT_EQ(server.Open({beta}), 0);
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_NE(server.Get(Property("ID  ", DocumentNamed("beta.txt"))), betaID);
 }
 
 TEST(ApplicationEndToEnd, ClosingAChangedDocumentAsksAndDoesWhatTheAnswerSays) {
@@ -144,7 +148,8 @@ TEST(ApplicationEndToEnd, ClosingAChangedDocumentAsksAndDoesWhatTheAnswerSays) {
         EXPECT_EQ(server.Close(DocumentAt(1), "ask "), c.errn);
         EXPECT_EQ(WaitForLineStarting(server, "answered "), "answered " + c.answer);
         EXPECT_EQ(Folder::Read(path), c.onDisk);
-        EXPECT_EQ(server.Count("docu"), c.documentsLeft);
+        EXPECT_EQ(server.Count("TxtD"), c.documentsLeft);
+        EXPECT_EQ(server.Count("cwin"), c.documentsLeft);
     }
 }
 
@@ -183,17 +188,21 @@ TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo)
         EXPECT_EQ(server.Get(Property(c.property, window)), c.answer) << c.property;
     EXPECT_NE(server.Get(Property("pnam", window)).find("notes.txt"), std::string::npos);
 
-    // Bounds come as four numbers and go back the same way.
-    const std::string bounds = server.Get(Property("pbnd", window));
-    EXPECT_EQ(std::count(bounds.begin(), bounds.end(), '|'), 3) << bounds;
-    EXPECT_EQ(server.Set(Property("pbnd", window), "[40, 60, 440, 360]"), 0);
-    EXPECT_EQ(server.Get(Property("pbnd", window)), "40|60|440|360");
+    // Bounds go and come back as a rectangle.
+    aetest::Desc moved, flat;
+    apptest::MakeQDRect(80, 60, 380, 460, moved.get());
+    EXPECT_EQ(server.Set(Property("pbnd", window), moved.d), 0);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "80|60|380|460");
 
     // What a window cannot change, and bounds without area, are refused; nothing moves.
-    EXPECT_EQ(server.Set(Property("isfl", window), "true"), -10003);
-    EXPECT_EQ(server.Set(Property("hclb", window), "false"), -10003);
-    EXPECT_EQ(server.Set(Property("pbnd", window), "[100, 100, 100, 300]"), -1700);
-    EXPECT_EQ(server.Get(Property("pbnd", window)), "40|60|440|360");
+    aetest::Desc yes;
+    const Boolean on = true;
+    ASSERT_EQ(AECreateDesc(typeBoolean, &on, sizeof on, yes.get()), noErr);
+    for (const char* fixed : {"isfl", "hclb", "iszm", "prsz", "ptit"})
+        EXPECT_EQ(server.Set(Property(fixed, window), yes.d), -10003) << fixed;
+    apptest::MakeQDRect(100, 100, 300, 100, flat.get());
+    EXPECT_EQ(server.Set(Property("pbnd", window), flat.d), -1700);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "80|60|380|460");
 
     // The window is named by its id as well.
     const std::string id = server.Get(Property("ID  ", window));

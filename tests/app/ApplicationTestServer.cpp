@@ -42,6 +42,11 @@ std::string Property(const char* code, const std::string& of) {
     return "obj{want:type(prop),from:" + of + ",form:prop,seld:type(" + code + ")}";
 }
 
+void MakeQDRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, AEDesc* out) {
+    const SInt16 edges[4] = {top, left, bottom, right};
+    ASSERT_EQ(AECreateDesc(DescType('qdrt'), edges, sizeof edges, out), noErr);
+}
+
 void MakeFileURL(const std::string& path, AEDesc* out) {
     std::string url = "file://" + path;
     ASSERT_EQ(AECreateDesc(typeFileURL, url.data(), Size(url.size()), out), noErr);
@@ -148,6 +153,14 @@ SInt32 ApplicationServer::Set(const std::string& specifier, const std::string& d
     return Send("core", "setd", "'----':" + specifier + ", data:" + data)->errorNumber;
 }
 
+SInt32 ApplicationServer::Set(const std::string& specifier, const AEDesc& data) {
+    aetest::Desc event;
+    if (Build(aetest::CodeOf("core"), aetest::CodeOf("setd"), "'----':" + specifier, event.get()) != noErr)
+        return paramErr;
+    EXPECT_EQ(AEPutParamDesc(event.get(), aetest::CodeOf("data"), &data), noErr);
+    return Send(event.d)->errorNumber;
+}
+
 SInt32 ApplicationServer::Count(const char* cls) {
     auto reply = Send("core", "cnte", "kocl:type(" + std::string(cls) + ")");
     if (reply->errorNumber)
@@ -189,6 +202,12 @@ std::string ApplicationServer::Text(const AEDesc& desc) {
             joined += (i > 1 ? "|" : "") + Text(item.d);
         }
         return joined;
+    }
+    if (desc.descriptorType == DescType('qdrt') && AEGetDescDataSize(&desc) == 8) {
+        SInt16 edges[4] = {};
+        AEGetDescData(&desc, edges, sizeof edges);
+        return std::to_string(edges[0]) + "|" + std::to_string(edges[1]) + "|" + std::to_string(edges[2]) + "|" +
+               std::to_string(edges[3]);
     }
     if (desc.descriptorType == typeBoolean || desc.descriptorType == typeTrue || desc.descriptorType == typeFalse) {
         aetest::Desc flag;

@@ -23,6 +23,9 @@ std::string WindowAt(int index);
 std::string Every(const char* cls);
 std::string Property(const char* code, const std::string& of);
 
+// A QuickDraw rectangle descriptor ('qdrt'); its text is "top|left|bottom|right".
+void MakeQDRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, AEDesc* out);
+
 // A file URL descriptor for the path.
 void MakeFileURL(const std::string& path, AEDesc* out);
 
@@ -66,6 +69,7 @@ public:
     std::string Get(const std::string& specifier);
     // The error number of setting the data.
     SInt32 Set(const std::string& specifier, const std::string& data);
+    SInt32 Set(const std::string& specifier, const AEDesc& data);
     SInt32 Count(const char* cls);
     // 'core'/'save' of the object in the file.
     SInt32 SaveAs(const std::string& specifier, const std::string& path);
