@@ -225,6 +225,9 @@ CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* er
             *err = paramErr;
             return nullptr;
         }
+        // Like every open document, it is in the registry.
+        if (!manager->GetDocumentByID(long(document->GetUniqueID()), kWildcard))
+            manager->RegisterDocument(document);
         return manager->OpenWindowForDocument(document, true, false).Get();
     } catch (const Exception& e) {
         *err = e.GetError();
@@ -551,6 +554,12 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     CompleteLaunchOnFirstEvent(event);
+    // The parameters OpenFile reads for every item are read before the items
+    // are taken apart, which checks that no parameter went unread.
+    const AppleEvent& request = event.GetEvent();
+    BooleanParam(request, 'Rcnt', true);
+    CAETempDesc documentType;
+    AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
     return MAEApplication::HandleOpenEvent(event, target, print);
 }
 
@@ -723,6 +732,18 @@ bool SchemeIs(CFStringRef scheme, CFStringRef name) {
     return CFStringCompare(scheme, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 }
 
+// Declares the keywords optional parameters of the event.
+OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords) {
+    CAETempDesc list;
+    OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
+    for (AEKeyword keyword : keywords)
+        if (!err)
+            err = AEPutPtr(list.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
+    if (!err)
+        err = AEPutAttributeDesc(event, keyOptionalKeywordAttr, list.Ptr());
+    return err;
+}
+
 // "editor:<path>" as "file://localhost<path>" (+1), or null.
 CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
     CFStringRef path = CFURLCopyPath(url);
@@ -766,8 +787,10 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
     if (OSErr err = AECreateDesc(typeFileURL, bytes.data(), Size(bytes.size()), fileDesc.Ptr()))
         return err;
     CAETempDesc open;
-    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@, Rcnt:false",
-                                     fileDesc.Ptr()))
+    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@", fileDesc.Ptr()))
+        return err;
+    const Boolean addToRecent = false;
+    if (OSErr err = AEPutParamPtr(open.Ptr(), 'Rcnt', typeBoolean, &addToRecent, sizeof addToRecent))
         return err;
     bool wait = false;
     if (event) {
@@ -779,6 +802,8 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
         }
         wait = BooleanParam(incoming, 'Wait', false);
     }
+    if (OSErr err = MarkOptional(open.Ptr(), {'Rcnt', 'SLln', 'DLln', 'SLco'}))
+        return err;
     CAETempDesc reply;
     if (!wait)
         return AESend(open.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord, kAENormalPriority, kAEDefaultTimeout,

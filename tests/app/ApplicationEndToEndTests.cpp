@@ -167,6 +167,70 @@ TEST(ApplicationEndToEnd, QuitAsksAboutChangedDocumentsAndEndsTheProcess) {
     EXPECT_EQ(Folder::Read(path), kWithCRLF);
 }
 
+// --- Launching, URLs ---------------------------------------------------------------------
+
+TEST(ApplicationEndToEnd, ALaunchReopensWhatAKilledRunLeftUnsaved) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    std::string copy;
+    {
+        aetest::ChildProcess killed({QL_AUTOSAVE_CRASH_HELPER, path, "three\n"});
+        const std::string line = killed.waitForLine(20000);
+        ASSERT_EQ(line.rfind("autosaved ", 0), 0u) << line;
+        copy = line.substr(std::string("autosaved ").size());
+    }  // killed here, its copy left behind
+    ASSERT_NE(Folder::Read(copy), "(missing)");
+
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    // The copy is reopened once launching has finished, bound to its file and changed.
+    SInt32 reopened = 0;
+    for (int i = 0; i < 50 && reopened == 0; ++i)
+        reopened = server.Count("TxtD");
+    ASSERT_EQ(reopened, 1);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    EXPECT_EQ(server.Get(Property("imod", DocumentAt(1))), "true");
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+    // Closed without saving, the copy goes and the file stays as it was.
+    EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
+    EXPECT_EQ(Folder::Read(copy), "(missing)");
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
+TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    auto openURL = [&](const std::string& url) {
+        aetest::Desc event, item, list;
+        if (server.Build(kCoreEventClass, kAEOpenDocuments, "", event.get()) != noErr)
+            return SInt32(paramErr);
+        EXPECT_EQ(AECreateDesc('url ', url.data(), Size(url.size()), item.get()), noErr);
+        EXPECT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
+        EXPECT_EQ(AEPutDesc(list.get(), 0, item.get()), noErr);
+        EXPECT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
+        return server.Send(event.d)->errorNumber;
+    };
+    EXPECT_EQ(openURL("editor://" + folder.Path("missing.txt")), kFileNotFound);
+    EXPECT_EQ(openURL("editor://" + path), 0);
+    SInt32 opened = 0;
+    for (int i = 0; i < 50 && opened == 0; ++i)
+        opened = server.Count("TxtD");
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+
+    // A window's own URL names it while it is open; afterwards it names nothing.
+    const std::string id = server.Get(Property("ID  ", WindowAt(1)));
+    const std::string windowURL = "x-zendrel-window:///notes.txt?" + id;
+    EXPECT_EQ(openURL(windowURL), 0);
+    EXPECT_EQ(openURL("x-zendrel-window:///notes.txt?0"), paramErr);
+    ASSERT_EQ(server.Close(WindowAt(1), "no  "), 0);
+    EXPECT_EQ(openURL(windowURL), kNoSuchObject);
+    // Schemes the application does not take are refused.
+    EXPECT_EQ(openURL("gopher://example.invalid/"), -1708);
+}
+
 // --- Windows -----------------------------------------------------------------------------
 
 TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo) {
