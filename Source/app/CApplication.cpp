@@ -509,8 +509,8 @@ void CApplication::ActivationChanged(double eventTime, bool activated) {
 void CApplication::ListenToMessage(CFStringRef message, TObject*, void*) {
     if (!message)
         return;
-    for (CFStringRef changing : {kMsgMAEDocManagerRegistered, kMsgMAEDocManagerUnregistered,
-                                 kMsgWindowManagerWindowAdded, kMsgWindowManagerWindowRemoved})
+    // Documents tell through the document manager's hook; windows through these.
+    for (CFStringRef changing : {kMsgWindowManagerWindowAdded, kMsgWindowManagerWindowRemoved})
         if (CFEqual(message, changing))
             stateDirty = true;
 }
@@ -774,8 +774,13 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
     }
     if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
         return noErr;
-    ObjectRef<CFURLRef> fileURL(SchemeIs(scheme, CFSTR("editor")) ? CreateFileURLFromEditorURL(url)
-                                                                   : (CFRetain(url), url));
+    ObjectRef<CFURLRef> fileURL(url);
+    if (SchemeIs(scheme, CFSTR("editor"))) {
+        CFURLRef rebuilt = CreateFileURLFromEditorURL(url);
+        fileURL = rebuilt;
+        if (rebuilt)
+            CFRelease(rebuilt);
+    }
     if (!fileURL.Get())
         return -108;
     FSRef ref;
