@@ -84,7 +84,12 @@ SmartPtr<CDocument> AEDocumentRange::GetDocumentAt(long position) {
 
 long AEDocumentRange::CountItems() {
     long count = CountDocumentsOfClass();
-    long span = Absolute(stop, count) - Absolute(start, count) + 1;
+    long first = Absolute(start, count);
+    long last = Absolute(stop, count);
+    // A bound that names no position (0, or before the first document) holds nothing.
+    if (first < 1 || last < 1)
+        return 0;
+    long span = last - first + 1;
     return span > 0 ? span : 0;
 }
 

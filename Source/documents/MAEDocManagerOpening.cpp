@@ -249,8 +249,11 @@ void PlaceByMode(MAEDocManager& manager, OpenRequest& request) {
     CDocument* document = request.document.Get();
     switch (request.mode) {
         case kPlaceFrontWindow:
-            request.placement =
-                WindowManager().GetNthWindow(1, manager.GetWindowClassForDocumentClass(request.docClass));
+            // The window the event's choice found (checked for a sheet and for
+            // the document's class) is the one; without it the front window.
+            if (!request.placement)
+                request.placement =
+                    WindowManager().GetNthWindow(1, manager.GetWindowClassForDocumentClass(request.docClass));
             if (!request.placement)
                 TObject::NilObjectReference();
             request.placement->SetDocument(document);
@@ -429,8 +432,6 @@ SmartPtr<CDocument> MAEDocManager::OpenDocument(OSType docClass, AEFileRecord* f
 
     if (!request.existing)
         document->BroadcastMessageWithTransientData(kMsgDocumentOpenComplete, document, event);
-    if (outWindow)
-        *outWindow = TObjectRetain(request.placement.Get());
     document->AddWaitingEvent(event);
     if (!request.existing)
         ApplyRequestedProperties(request);
@@ -440,6 +441,9 @@ SmartPtr<CDocument> MAEDocManager::OpenDocument(OSType docClass, AEFileRecord* f
         RunDidOpenScript(document);
     }
     NoteApplicationSavedStateChanged();
+    // Handed out last, so that a failure on the way leaves the caller nothing to release.
+    if (outWindow)
+        *outWindow = TObjectRetain(request.placement.Get());
     return request.document;
 }
 

@@ -68,7 +68,12 @@ SmartPtr<AEValue> AEWindowRange::GetWindowAt(long position) {
 
 long AEWindowRange::CountItems() {
     long count = CountWindowsOfClass();
-    long span = Absolute(stop, count) - Absolute(start, count) + 1;
+    long first = Absolute(start, count);
+    long last = Absolute(stop, count);
+    // A bound that names no position (0, or before the first window) holds nothing.
+    if (first < 1 || last < 1)
+        return 0;
+    long span = last - first + 1;
     return span > 0 ? span : 0;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
-// XQWindowController: what the scripting side asks of the controller of a
-// Cocoa window: the window it controls and the window's scriptable class.
+// XQWindowController: the controller of one of the program's Cocoa windows,
+// as the scripting side sees it: the window it controls and the window's
+// scriptable class.
 
-#include "AppKit/NSWindow.h"
+#include "AppKit/NSWindowController.h"
 
-class XQWindowController : public NSObject {
+class XQWindowController : public NSWindowController {
 public:
+    explicit XQWindowController(NSWindow* window) : NSWindowController(window) {}
     const char* className() const override { return "XQWindowController"; }
 
-    // Not retained by the caller; nil before the window is made.
-    virtual NSWindow* window() const = 0;
+    // The window's scriptable class (a window kind's four characters).
     virtual OSType windowClass() const = 0;
 };

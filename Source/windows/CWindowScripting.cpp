@@ -89,6 +89,10 @@ CFStringRef CopyTitle(WindowRef window, OSStatus* err) {
 }  // namespace
 
 bool CWindow::IsKindOfClass(DescType cls) {
+    // Whether a window is a 'cwin' or an 'FWin' is its floating flag's
+    // business, also for a kind left at the default class.
+    if (cls == 'cwin' || cls == 'FWin')
+        return MAEWindow::IsKindOfClass(cls);
     return cls == GetWindowKind() || MAEWindow::IsKindOfClass(cls);
 }
 

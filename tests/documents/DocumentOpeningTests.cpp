@@ -17,6 +17,7 @@
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
+#include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
@@ -381,6 +382,22 @@ TEST_F(DocumentOpening, ADocumentRangeCountsAndIndexesTheDocumentsInWindowOrderN
         EXPECT_EQ(-10007, e.GetError());
     }
 
+    // A script's "documents 2 thru 4" resolves to such a range.
+    AEResolveState thru;
+    thru.key.keyForm = formRange;
+    thru.key.desiredClass = 'docu';
+    ASSERT_EQ(noErr, AEBuildDesc(thru.key.KeyData().Ptr(), nullptr,
+                                 "rang{star:obj{want:type(docu), from:'null'(), form:indx, seld:2}, "
+                                 "stop:obj{want:type(docu), from:'null'(), form:indx, seld:4}}"));
+    EXPECT_EQ(int(kAEValueStatusValueStored), fManager.ResolveDocuments(thru));
+    auto* resolved = dynamic_cast<AEDocumentRange*>(thru.resolved.Get());
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(2, resolved->GetStart());
+    EXPECT_EQ(4, resolved->GetStop());
+    EXPECT_EQ(documents[1].Get(), resolved->GetItem(1, 0, '****', nullptr).Get());
+    // A bound that is no number names no document: the range holds nothing.
+    EXPECT_EQ(0, AEDocumentRange::New('docu', 0, 4, 18, nullptr, &fManager)->CountItems());
+
     SmartPtr<AEDocumentRange> every = AEDocumentRange::New('docu', 1, -1, 18, nullptr, &fManager);
     EXPECT_EQ(5, every->CountItems());
     fManager.CloseDocument(documents[0].Get(), kAESaveOptionDontSave, nullptr);
@@ -456,4 +473,32 @@ TEST_F(DocumentOpening, AttachmentScriptsLetEveryEventGoAheadAndRefuseBadRequest
         EXPECT_EQ(c.error, error);
         EXPECT_FALSE(handled);
     }
+}
+
+TEST_F(DocumentOpening, FrontWindowPrefersTheProjectHoldingTheFileOverTheFrontTextWindow) {
+    SmartPtr<CProjectDocument> project = CProjectDocument::New();
+    URL folder(fFolder);
+    FSRef folderRef;
+    ASSERT_TRUE(CFURLGetFSRef(folder, &folderRef));
+    project->SetRootFolder(&folderRef, true);
+    ASSERT_EQ(noErr, project->AddItemURL(folder, true));
+    SmartPtr<CWindow> projectWindow = CProjectWindow::New(nullptr);
+    projectWindow->SetDocument(project.Get());
+    ASSERT_TRUE(projectWindow->Open(nullptr));
+    fManager.RegisterDocument(project.Get());
+    EXPECT_EQ(DescType('GrpW'), projectWindow->GetWindowKind());  // a folder project's window is no text window
+
+    // A text window of its own, in front.
+    SmartPtr<CDocument> alone = fManager.OpenDocument(kText, nullptr, kNeverReuseWindow, nullptr, nullptr, nullptr, false);
+    SmartPtr<CWindow> textWindow = fManager.OpenWindowForDocument(alone.Get(), true, true);
+    ASSERT_TRUE(textWindow->IsOpened());
+
+    ServedEvent front(kCoreEventClass, kAEOpenDocuments, "'OpnI':'FrtW'");
+    SmartPtr<CWindow> placed;
+    SmartPtr<CDocument> document = Open("c.txt", nullptr, front, &placed);
+    EXPECT_EQ(projectWindow.Get(), placed.Get());
+    EXPECT_EQ(1, projectWindow->CountDocumentsOfClass(kText));
+    CDocument* shown = textWindow->GetCurrentDocument();
+    EXPECT_EQ(alone.Get(), shown);
+    TObjectRelease(shown);
 }

@@ -32,24 +32,19 @@ namespace {
 
 class PlainWindow : public CWindow {
 public:
-    PlainWindow(const char* title, WindowClass windowClass, WindowAttributes attributes)
-        : fKind(windowClass == kFloatingWindowClass ? 'PlIW' : 0) {
+    PlainWindow(const char* title, WindowClass windowClass, WindowAttributes attributes) {
         QDRect bounds = {100, 100, 300, 400};
         EXPECT_EQ(noErr, Create(windowClass, attributes, bounds));
         CFStringRef text = CFStringCreateWithCString(nullptr, title, kCFStringEncodingUTF8);
         SetWindowTitleWithCFString(GetWindowRef(), text);
         CFRelease(text);
     }
-    OSType GetWindowKind() override { return fKind ? fKind : CWindow::GetWindowKind(); }
-
-private:
-    OSType fKind;
 };
 
 // A controller of a Cocoa window; its window is not made here.
 class TestController : public XQWindowController {
 public:
-    NSWindow* window() const override { return nullptr; }
+    explicit TestController(NSWindow* window) : XQWindowController(window) {}
     OSType windowClass() const override { return 'TxtW'; }
 };
 
@@ -125,6 +120,36 @@ protected:
         }
         return titles;
     }
+    // Serves an event of this process to itself through the dispatcher; the
+    // reply's error, its direct object in result.
+    OSStatus Serve(AEEventClass eventClass, AEEventID id, const std::string& params, CAEDesc* result = nullptr) {
+        CAETempDesc event;
+        ProcessSerialNumber self{0, kCurrentProcess};
+        OSStatus err = AEBuildAppleEvent(eventClass, id, typeProcessSerialNumber, &self, sizeof self,
+                                         kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr,
+                                         params.c_str());
+        if (err)
+            return err;
+        CAETempDesc reply;
+        AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID,
+                          reply.Ptr(), nullptr, "");
+        SmartPtr<TAEServerEvent> served = TAEServerEvent::New(*event.Ptr(), *reply.Ptr(), &dispatcher);
+        try {
+            served->Serve();
+            served->Finish();
+        } catch (const Exception& e) {
+            return e.GetError();
+        }
+        if (result)
+            AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, result->Ptr());
+        SInt32 replyError = 0;
+        DescType type = 0;
+        Size size = 0;
+        if (AEGetParamPtr(reply.Ptr(), keyErrorNumber, typeSInt32, &type, &replyError, sizeof replyError, &size) ==
+            noErr)
+            return replyError;
+        return served->GetErrorCode();
+    }
     int Resolve(AEResolveState& state, DescType form, const AEDesc& data, OSType cls = 'cwin') {
         state.key.desiredClass = cls;
         state.key.keyForm = form;
@@ -132,6 +157,7 @@ protected:
         return manager->ResolveWindows(state);
     }
 
+    AEDispatcher dispatcher;
     SmartPtr<AEValue> previousApplication;
     SmartPtr<ScriptedApplication> application;
     std::unique_ptr<MAEWindowManager> manager;
@@ -152,10 +178,16 @@ TEST_F(ScriptableWindowTest, ClassesOfCarbonFloatingAndControlledWindows) {
     EXPECT_EQ(std::vector<std::string>{"Doc"}, Titles('cwin'));
     EXPECT_EQ(std::vector<std::string>{"Palette"}, Titles('FWin'));
 
-    auto* controller = new TestController;
+    NSWindow* cocoaWindow = NSWindow::windowWithContentRect(NSMakeRect(50, 50, 200, 100), NSWindowStyleMaskTitled);
+    auto* controller = new TestController(cocoaWindow);
+    cocoaWindow->release();
     SmartPtr<ControlledWindow> controlled(new ControlledWindow(controller));
     controller->release();
     EXPECT_EQ(DescType('TxtW'), controlled->GetClass());
+    // Its name is the Cocoa window's title.
+    EXPECT_TRUE(controlled->SetName(CFSTR("Console")));
+    EXPECT_EQ("Console", Utf8(controlled->CopyDisplayName()));
+    EXPECT_FALSE(controlled->SetName(nullptr));
 }
 
 TEST_F(ScriptableWindowTest, NegativeIndexesCountFromTheBackAndZeroIsNoWindow) {
@@ -185,6 +217,26 @@ TEST_F(ScriptableWindowTest, CollapsedDocumentWindowsMoveBehindTheOthersInTheirO
     }
     EXPECT_TRUE(IsWindowCollapsed(a->GetWindowRef()));
     EXPECT_EQ((std::vector<std::string>{"B", "A", "C"}), Titles());
+}
+
+SmartPtr<CWindow> MakeTextWindow(NSObject*) {
+    return SmartPtr<CWindow>(new PlainWindow("Made", kDocumentWindowClass, kWindowStandardDocumentAttributes));
+}
+
+TEST_F(ScriptableWindowTest, WindowClassesAreMadeByTheirFactories) {
+    manager->RegisterWindowClass('TxtW', MakeTextWindow, 'TxtD');
+    manager->RegisterWindowClass('GrpW', nullptr, 'GrpD');
+    SmartPtr<CWindow> made = manager->CreateWindow('TxtW', nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_NE(nullptr, made->GetWindowRef());
+    EXPECT_EQ(OSType('TxtD'), manager->GetMDIDocumentClass('TxtW'));
+    EXPECT_EQ(11103, ErrorOf([&] { manager->CreateWindow('GrpW', nullptr); }));
+    EXPECT_EQ(11103, ErrorOf([&] { manager->CreateWindow('FndW', nullptr); }));
+    EXPECT_EQ(11103, ErrorOf([&] { manager->GetMDIDocumentClass('FndW'); }));
+    for (OSType cls : {OSType('****'), OSType('cwin'), OSType('TxtW'), OSType(0xA6526566)})
+        EXPECT_TRUE(MAEWindowManager::IsWindowClass(cls)) << cls;
+    for (OSType cls : {OSType('docu'), OSType('TxtD'), OSType(0)})
+        EXPECT_FALSE(MAEWindowManager::IsWindowClass(cls)) << cls;
 }
 
 // --- Properties ----------------------------------------------------------------------------
@@ -227,6 +279,9 @@ TEST_F(ScriptableWindowTest, PositionMovesTheBoundsAndKeepsTheirSize) {
     AEQDPoint point = read.GetQDPoint(0);
     EXPECT_EQ(150, point.v);
     EXPECT_EQ(60, point.h);
+    EXPECT_EQ(kWindowTitleBarHeight, static_cast<MAEWindow*>(window)->GetTitleBarHeight());
+    // A window without a title bar answers the standard height.
+    EXPECT_EQ(22, static_cast<MAEWindow*>(Open("Plain", kPlainWindowClass, kWindowNoAttributes))->GetTitleBarHeight());
 }
 
 // --- Lookups and ordering ------------------------------------------------------------------
@@ -236,7 +291,7 @@ TEST_F(ScriptableWindowTest, UniqueIDLookupsFollowTheSerialIDAndANewWindowGetsAN
     PlainWindow* window = Open("A");
     UInt32 id = window->GetUniqueID();
     CAETempDesc key;
-    ASSERT_EQ(noErr, AECreateDesc(typeUInt32, &id, sizeof id, key.Ptr()));
+    key.SetSInt32(SInt32(id));  // as a script sends it
     AEResolveState state;
     EXPECT_EQ(1, Resolve(state, formUniqueID, key));
     EXPECT_EQ(window, state.resolved.Get());
@@ -311,8 +366,30 @@ TEST_F(ScriptableWindowTest, ARangeCountsAndIndexesWithinItsBounds) {
     EXPECT_EQ(b, range->GetItem(1, 0, typeWildCard, nullptr).Get());
     EXPECT_EQ(-10007, ErrorOf([&] { range->GetItem(3, 0, typeWildCard, nullptr); }));
     EXPECT_FALSE(range->GetItem(3, kAEFlagQuiet, typeWildCard, nullptr));
-    SmartPtr<AEWindowRange> inverted = AEWindowRange::New('cwin', 0, 2, 18, nullptr);
-    EXPECT_EQ(-1719, ErrorOf([&] { inverted->Close(kAESaveOptionDontSave, nullptr); }));
+    SmartPtr<AEWindowRange> fromNowhere = AEWindowRange::New('cwin', 0, 2, 18, nullptr);
+    EXPECT_EQ(0, fromNowhere->CountItems());
+    EXPECT_EQ(-1719, ErrorOf([&] { fromNowhere->Close(kAESaveOptionDontSave, nullptr); }));
+    EXPECT_EQ(2, AEWindowRange::New('cwin', -2, -1, 18, nullptr)->CountItems());
+}
+
+TEST_F(ScriptableWindowTest, APropertySetOnARangeIsSetOnEveryWindowInIt) {
+    PlainWindow* c = Open("C");
+    PlainWindow* b = Open("B");
+    PlainWindow* a = Open("A");
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 2, 18, nullptr);
+    CAETempDesc hidden;
+    hidden.SetBoolean(false);
+    EXPECT_TRUE(range->SetProperty('pvis', hidden, 0, nullptr));
+    EXPECT_FALSE(IsWindowVisible(a->GetWindowRef()));
+    EXPECT_FALSE(IsWindowVisible(b->GetWindowRef()));
+    EXPECT_TRUE(IsWindowVisible(c->GetWindowRef()));
+    CAETempDesc fixed;
+    fixed.SetBoolean(true);
+    EXPECT_EQ(-10003, ErrorOf([&] { range->SetProperty('ptit', fixed, 0, nullptr); }));
+
+    CAETempDesc properties;
+    EXPECT_EQ(DescType(typeAEList), range->GetAllProperties(properties, 0, nullptr, 'cwin'));
+    EXPECT_EQ(2, properties.CountItemsOrOne());
 }
 
 TEST_F(ScriptableWindowTest, ClosingWindowsOneThruThreeWithoutSavingAsksNothing) {
@@ -335,8 +412,44 @@ TEST_F(ScriptableWindowTest, ClosingWindowsOneThruThreeWithoutSavingAsksNothing)
     EXPECT_TRUE(kept->IsOpened());
 }
 
+#define WINDOW_OF_APP(index) "obj{want:type(cwin), from:'null'(), form:indx, seld:" #index "}"
+
+TEST_F(ScriptableWindowTest, ScriptsReachTheApplicationsWindowsThroughTheManager) {
+    Open("C");
+    Open("B");
+    Open("A");
+    CAETempDesc names;
+    ASSERT_EQ(noErr, Serve('core', 'getd',
+                           "'----':obj{want:type(prop), form:prop, seld:type(pnam), "
+                           "from:obj{want:type(cwin), from:'null'(), form:indx, seld:abso('all ')}}",
+                           &names));
+    ASSERT_EQ(3, names.CountItemsOrOne());
+    CAETempDesc last;
+    ASSERT_TRUE(CAEList::Over(names).GetNthDesc(3, last, typeWildCard, 0));
+    EXPECT_EQ("C", Utf8(last.CopyCFString(0)));
+
+    ASSERT_EQ(noErr, Serve('misc', 'actv', "'----':" WINDOW_OF_APP(-1)));
+    EXPECT_EQ((std::vector<std::string>{"C", "A", "B"}), Titles());
+
+    // Other events go to the windows of a range one by one: the last one selected ends in front.
+    ASSERT_EQ(noErr, Serve('misc', 'actv',
+                           "'----':obj{want:type(cwin), from:'null'(), form:rang, seld:rang{"
+                           "star:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:1},"
+                           "stop:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:2}}}"));
+    EXPECT_EQ((std::vector<std::string>{"A", "C", "B"}), Titles());
+    ASSERT_EQ(noErr, Serve('misc', 'actv', "'----':" WINDOW_OF_APP(2)));
+
+    ASSERT_EQ(noErr, Serve('core', 'clos',
+                           "'----':obj{want:type(cwin), from:'null'(), form:rang, seld:rang{"
+                           "star:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:2},"
+                           "stop:obj{want:type(cwin), from:'ccnt'(), form:indx, seld:3}}}, savo:enum('no  ')"));
+    EXPECT_TRUE(windows[0]->IsOpened());   // C, in front
+    EXPECT_FALSE(windows[1]->IsOpened());  // B
+    EXPECT_FALSE(windows[2]->IsOpened());  // A
+}
+
 // Serves a 'Q*lt' search event to the range itself; the reply's direct object.
-void SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params, CAEDesc& result) {
+OSStatus SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params, CAEDesc& result) {
     CAETempDesc event;
     ProcessSerialNumber self{0, kCurrentProcess};
     EXPECT_EQ(noErr, AEBuildAppleEvent('Q*lt', id, typeProcessSerialNumber, &self, sizeof self,
@@ -349,8 +462,9 @@ void SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params, 
     AEResolveState target;
     target.container = SmartPtr<AEValue>(range);
     target.key.SetSelf('cwin');
-    EXPECT_EQ(kAEValueStatusDone, range->HandleEvent(*served, target, 0, nullptr));
+    OSStatus err = ErrorOf([&] { EXPECT_EQ(kAEValueStatusDone, range->HandleEvent(*served, target, 0, nullptr)); });
     CAEDesc::AssignCopy(*served->GetTargetState().result.Ptr(), *result.Ptr());
+    return err;
 }
 
 TEST_F(ScriptableWindowTest, ASearchOfARangeTouchesExactlyItsWindows) {
@@ -375,6 +489,15 @@ TEST_F(ScriptableWindowTest, ASearchOfARangeTouchesExactlyItsWindows) {
     SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”, Opts:{Case:true()}", replaced);
     EXPECT_EQ(3, CAERecord::Over(replaced).GetSInt32('Rcnt', 0, 0));
     auto text = [&](size_t i) { return Utf8(documents[i]->GetTextStorage()->CopyText(nullptr)); };
+    struct Refused {
+        const char* params;
+        OSStatus error;
+    };
+    for (const Refused& refused : {Refused{"'----':“apple”, Repl:“x”, Opts:{SMod:enum('Grep')}", -1708},
+                                   Refused{"Repl:“x”", -1701}, Refused{"'----':“apple”", -1701}}) {
+        CAETempDesc nothing;
+        EXPECT_EQ(refused.error, SearchThroughRange(range.Get(), 'Repl', refused.params, nothing)) << refused.params;
+    }
     EXPECT_EQ("apple pie", text(0));
     EXPECT_EQ("an Apple\npear", text(1));
     EXPECT_EQ("pinepear, pear", text(2));
