@@ -231,6 +231,19 @@ TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
     EXPECT_EQ(openURL("gopher://example.invalid/"), -1708);
 }
 
+TEST(ApplicationEndToEnd, QuittingAsksNothingWhenNothingChanged) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server({}, {path});
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    // The window holds the project and the text: two documents, neither changed.
+    EXPECT_EQ(server.Quit("ask "), 0);
+    EXPECT_EQ(server.child().waitForExit(), 0);
+    EXPECT_EQ(server.child().output().find("asked "), std::string::npos) << server.child().output();
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
 // --- Windows -----------------------------------------------------------------------------
 
 TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo) {
