@@ -4,7 +4,9 @@
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "Foundation/NSNotification.h"
 #include "app/CApplication.h"
+#include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
@@ -110,6 +112,18 @@ TEST_F(ApplicationObject, ActivationBroadcastsOnceForEachNewActivation) {
                                             "ApplicationDidActivate"};
     EXPECT_EQ(recorder.messages, expected);
     fApplication->RemoveListener(&recorder);
+}
+
+TEST_F(ApplicationObject, AChangedEncodingsListIsRebuilt) {
+    int rebuilt = 0;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    NSObject* observer = center->addObserverForName(const_cast<NSString*>(kMsgTextEncodingsChanged), nullptr,
+                                                    [&](NSNotification*) { ++rebuilt; });
+    center->postNotificationName(const_cast<NSString*>(static_cast<const NSString*>(CFSTR("EncodingsListChanged"))),
+                                 nullptr);
+    center->removeObserver(observer);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_NE(GetEnabledTextEncodingsList(), nullptr);
 }
 
 TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {
