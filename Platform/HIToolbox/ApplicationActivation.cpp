@@ -1,7 +1,6 @@
 #include "HIToolbox/ApplicationActivation.h"
 
 #include "HIToolbox/CarbonEventLoop.h"
-#include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/CarbonEvents.h"
 
 #include <QGuiApplication>
