@@ -110,7 +110,7 @@ void ReleaseTagContent(HMHelpContentRec* content) {
 
 FloatPoint ContentPointOfGlobal(WindowRef window, Point global) {
     const HIPoint local = ConvertScreenPointToContent(window, HIPoint{CGFloat(global.h), CGFloat(global.v)});
-    return FloatPoint{float(local.x), float(local.y)};
+    return FloatPoint::FromCGPoint(local);
 }
 
 // A window that is in front for help tags: the active document window, or a
@@ -352,7 +352,7 @@ OSStatus CWindow::HandleClickActivation(EventHandlerCallRef call, EventRef event
     ReadParameter(event, kEventParamKeyModifiers, typeUInt32, &modifiers);
     const HIPoint local = ConvertScreenPointToContent(windowRef, where);
     bool handled = false;
-    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint{float(local.x), float(local.y)},
+    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint::FromCGPoint(local),
                                                             modifiers, GetEventTime(event), true, &handled);
     if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
         ReportDropStatus(status);
@@ -407,7 +407,7 @@ OSStatus CWindow::HandleCursorChange(EventHandlerCallRef call, EventRef event) {
         if (!ReadParameter(event, kEventParamKeyModifiers, typeUInt32, &modifiers))
             modifiers = GetCurrentEventKeyModifiers();
         const HIPoint local = ConvertScreenPointToContent(windowRef, where);
-        cursor = fViewManager.CopyCursorAt(FloatPoint{float(local.x), float(local.y)}, modifiers);
+        cursor = fViewManager.CopyCursorAt(FloatPoint::FromCGPoint(local), modifiers);
     }
     (cursor ? cursor : NSCursor::arrowCursor())->set();
     if (cursor)
@@ -630,7 +630,7 @@ OSStatus CWindow::ModifierKeyHandler(EventHandlerCallRef, EventRef event, void*)
     if (!self)
         return eventNotHandledErr;
     const HIPoint local = ConvertScreenPointToContent(window, mouse);
-    if (!self->HasHelpTagAt(FloatPoint{float(local.x), float(local.y)}))
+    if (!self->HasHelpTagAt(FloatPoint::FromCGPoint(local)))
         return eventNotHandledErr;
     Duration delay = 0;
     HMGetTagDelay(&delay);

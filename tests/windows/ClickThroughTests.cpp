@@ -153,7 +153,8 @@ TEST_F(ClickThroughTest, TheWindowLetsADragSourceTakeTheClickWithoutActivating) 
         FloatPoint where;
         ClickActivationResult activation;
     } cases[] = {{"on the source", {10, 10}, kDoNotActivateAndIgnoreClick},
-                 {"beside the source", {10, 150}, kActivateAndIgnoreClick}};
+                 {"beside the source", {10, 150}, kActivateAndIgnoreClick},
+                 {"below the source", {80, 20}, kActivateAndIgnoreClick}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PostFollowingMouse(kEventMouseDragged, c.where);
