@@ -25,6 +25,7 @@ using apptest::WindowAt;
 constexpr SInt32 kFileNotFound = -43;
 constexpr SInt32 kNoSuchObject = -1728;
 constexpr SInt32 kUserCanceled = -128;
+constexpr SInt32 kEventFailed = -10000;
 
 // The "|"-joined names sorted, so that window order does not matter.
 std::string Sorted(const std::string& joined) {
@@ -63,9 +64,19 @@ TEST(ApplicationEndToEnd, StartsServesTheApplicationAndQuits) {
 
 TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
     Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
     ApplicationServer server;
     ASSERT_TRUE(server.connected());
     EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), kFileNotFound);
+    // Folders (no disk browser) and printing (no printer) are requests that fail.
+    EXPECT_EQ(server.Open({folder.Path("")}), kEventFailed);
+    aetest::Desc print, list, file;
+    ASSERT_EQ(server.Build(kCoreEventClass, kAEPrintDocuments, "", print.get()), noErr);
+    ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
+    apptest::MakeFileURL(text, file.get());
+    ASSERT_EQ(AEPutDesc(list.get(), 0, file.get()), noErr);
+    ASSERT_EQ(AEPutParamDesc(print.get(), keyDirectObject, list.get()), noErr);
+    EXPECT_EQ(server.Send(print.d)->errorNumber, kEventFailed);
     EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("nowhere.txt"))), "errn " + std::to_string(kNoSuchObject));
     EXPECT_EQ(server.Close(DocumentNamed("nowhere.txt"), "no  "), kNoSuchObject);
     // Saving the application itself is no such object either; it serves on.
