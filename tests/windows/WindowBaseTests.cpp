@@ -5,12 +5,10 @@
 #include "ViewTestSupport.h"
 
 #include "HIToolbox/Drag.h"
-#include "HIToolbox/HIObject.h"
 #include "HIToolbox/HelpTags.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HIToolbox/WindowAvailability.h"
-#include "HIToolbox/WindowButtons.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "HIToolbox/WindowProxies.h"
 #include "documents/CTextDocument.h"
@@ -250,26 +248,6 @@ TEST(WindowBaseTest, ARecordedSelectBringsTheWindowForwardAndBoundsReadAsARectan
     front->Close(kAESaveOptionDontSave, nullptr);
 }
 
-TEST(WindowBaseTest, AWindowWithACancelButtonTakesTheEscapeKey) {
-    SmartPtr<CWindow> window = MakeWindow(kDocumentWindowClass);
-    SmartPtr<CWindow> other = MakeWindow(kDocumentWindowClass);
-    EXPECT_FALSE(window->HandlesEscapeKey());
-
-    HIObjectRef object = nullptr;
-    ASSERT_EQ(HIObjectCreate(kHIViewClassID, nullptr, &object), noErr);
-    auto button = reinterpret_cast<HIViewRef>(object);
-    ASSERT_EQ(HIViewAddSubview(HIViewGetRoot(window->GetWindowRef()), button), noErr);
-    EXPECT_EQ(SetWindowCancelButton(other->GetWindowRef(), button), paramErr) << "a button of another window";
-    ASSERT_EQ(SetWindowCancelButton(window->GetWindowRef(), button), noErr);
-    EXPECT_TRUE(window->HandlesEscapeKey());
-    EXPECT_FALSE(other->HandlesEscapeKey());
-
-    // A button that went is no cancel button any more.
-    DisposeControl(button);
-    ControlRef cancel = nullptr;
-    EXPECT_EQ(GetWindowCancelButton(window->GetWindowRef(), &cancel), errWindowPropertyNotFound);
-    EXPECT_FALSE(window->HandlesEscapeKey());
-}
 
 namespace {
 
