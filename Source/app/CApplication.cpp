@@ -45,6 +45,7 @@
 #include "textengine/WordCharacters.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
+#include "windows/WindowClassNames.h"
 
 #include <csignal>
 #include <string>
@@ -103,6 +104,20 @@ const WindowKind kWindowKinds[] = {
     {"TextFiltersPalette", 0xA6467472}, {"WindowListFloater", 'Wlst'},  {"HTMLMainPalette", 0xAA4D616E},
     {"HTMLFontPalette", 0xAA466E74},  {"HTMLUtilitiesPalette", 0xAA55746C}, {"HTMLCSSPalette", 0xAA435353},
     {"EntitiesPalette", 0xAA456E74},  {"CSSSelectorPalette", 0xAA435365},
+};
+
+// The bases of the position preference keys of palettes and utility windows
+// (Mac Roman codes: 0xA6 ¶, 0xA4 §, 0xAA ™).
+const WindowKind kPaletteKeyBases[] = {
+    {"CharacterInspector", 'Asci'},   {"EmacsStatus", 'Emax'},          {"Find", 'FNDW'},
+    {"MultiFileFind", 'FNMW'},        {"ClippingsPalette", 'Glst'},     {"MPTaskStatusWindow", 'MPtW'},
+    {"OpenFileByName", 'OFBN'},       {"ScratchpadWindow", 'SCRW'},     {"ScriptsPalette", 'TFLt'},
+    {"ScriptsPalette", 0xA46C7374},   {"ScriptsPalette", 0xA6536370},   {"UnixWorksheetWindow", 'UnxW'},
+    {"WindowsPalette", 'Wlst'},       {"PlugInsPalette", 'Xlst'},       {"FunctionsPalette", 0xA646636E},
+    {"UnixFiltersPalette", 0xA6467472}, {"JumpPointsPalette", 0xA64A6D70}, {"MarkersPalette", 0xA64D6B72},
+    {"CSSToolsPalette", 0xAA435353},  {"CSSSelectorPalette", 0xAA435365}, {"WebColorPalette", 0xAA436C72},
+    {"EntitiesPalette", 0xAA456E74},  {"HTMLFontPalette", 0xAA466E74},  {"HTMLToolsPalette", 0xAA4D616E},
+    {"HTMLUtilitiesPalette", 0xAA55746C},
 };
 
 // The code's four characters as a string (Mac Roman), +1.
@@ -253,10 +268,6 @@ CApplication::CApplication() {
     gApplication = this;
     untitledCounters = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                  &kCFTypeDictionaryValueCallBacks);
-    windowClassCodes = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                 &kCFTypeDictionaryValueCallBacks);
-    windowClassNames = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                 &kCFTypeDictionaryValueCallBacks);
     const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
                                    {kEventClassApplication, kEventAppDeactivated}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
@@ -266,9 +277,8 @@ CApplication::CApplication() {
 }
 
 CApplication::~CApplication() {
-    for (CFMutableDictionaryRef dictionary : {untitledCounters, windowClassCodes, windowClassNames})
-        if (dictionary)
-            CFRelease(dictionary);
+    if (untitledCounters)
+        CFRelease(untitledCounters);
     if (gApplication == this)
         gApplication = nullptr;
 }
@@ -350,6 +360,12 @@ void CApplication::RegisterKinds() {
         if (name)
             CFRelease(name);
     }
+    for (const WindowKind& palette : kPaletteKeyBases) {
+        CFStringRef base = CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8);
+        RegisterWindowPrefKeyBase(palette.code, base);
+        if (base)
+            CFRelease(base);
+    }
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
     // Text documents not forced into a window of their own open in a project window.
@@ -394,37 +410,15 @@ void CApplication::Finalize() {
 
 // --- Kinds ----------------------------------------------------------------------------------
 
-void CApplication::RegisterWindowClass(CFStringRef name, OSType code) {
-    if (!name || !windowClassCodes || !windowClassNames)
-        return;
-    SInt32 value = SInt32(code);
-    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
-    CFStringRef codeString = CreateCodeString(code);
-    if (number)
-        CFDictionarySetValue(windowClassCodes, name, number);
-    if (codeString)
-        CFDictionarySetValue(windowClassNames, codeString, name);
-    for (CFTypeRef object : {CFTypeRef(number), CFTypeRef(codeString)})
-        if (object)
-            CFRelease(object);
-}
+void CApplication::RegisterWindowClass(CFStringRef name, OSType code) { RegisterWindowClassName(name, code); }
 
 CFStringRef CApplication::LookUpWindowClassName(OSType windowClass) const {
-    CFStringRef codeString = CreateCodeString(windowClass);
-    if (!codeString)
-        return nullptr;
-    auto name = static_cast<CFStringRef>(CFDictionaryGetValue(windowClassNames, codeString));
-    CFRelease(codeString);
-    return name;
+    return ::LookUpWindowClassName(windowClass);
 }
 
-OSType CApplication::LookUpWindowClassCode(CFStringRef name) const {
-    auto number = name ? static_cast<CFNumberRef>(CFDictionaryGetValue(windowClassCodes, name)) : nullptr;
-    SInt32 value = 0;
-    if (!number || !CFNumberGetValue(number, kCFNumberSInt32Type, &value))
-        return 0;
-    return OSType(value);
-}
+OSType CApplication::LookUpWindowClassCode(CFStringRef name) const { return ::LookUpWindowClassCode(name); }
+
+CFStringRef CApplication::GetWindowPrefKeyBase(OSType windowKind) const { return ::GetWindowPrefKeyBase(windowKind); }
 
 CFStringRef CApplication::GetDocumentClassName(OSType docClass) {
     const DocumentKind* kind = FindDocumentKind(docClass);

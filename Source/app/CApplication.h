@@ -60,6 +60,9 @@ public:
     CFStringRef LookUpWindowClassName(OSType windowClass) const;
     // 0 for a name never registered.
     OSType LookUpWindowClassCode(CFStringRef name) const;
+    // The base of the position preference keys of a palette or utility
+    // window kind; not owned; null for other kinds.
+    CFStringRef GetWindowPrefKeyBase(OSType windowKind) const;
     // Not owned; null for a kind without a name.
     static CFStringRef GetDocumentClassName(OSType docClass);
     static bool IsEditableDocumentClass(OSType docClass);
@@ -128,8 +131,6 @@ private:
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     NSObject* encodingsObserver = nullptr;
-    CFMutableDictionaryRef windowClassCodes = nullptr;  // name -> code (number)
-    CFMutableDictionaryRef windowClassNames = nullptr;  // code (four characters) -> name
     CFMutableDictionaryRef untitledCounters = nullptr;  // document kind -> names given
     SmartPtr<TAEServerEvent> pendingQuit;
     int pendingQuitSaveOption = 2;

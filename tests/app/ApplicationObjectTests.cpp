@@ -75,6 +75,10 @@ TEST_F(ApplicationObject, IsTheScriptingApplicationAndKnowsTheKinds) {
     }
     EXPECT_EQ(fApplication->LookUpWindowClassName('zzzz'), nullptr);
     EXPECT_EQ(fApplication->LookUpWindowClassCode(CFSTR("NoSuchWindow")), OSType(0));
+    // Palettes keep their positions under their own key bases.
+    EXPECT_EQ(UTF8(fApplication->GetWindowPrefKeyBase('Wlst')), "WindowsPalette");
+    EXPECT_EQ(UTF8(fApplication->GetWindowPrefKeyBase(0xA6536370)), "ScriptsPalette");
+    EXPECT_EQ(fApplication->GetWindowPrefKeyBase('TxtW'), nullptr);
 
     EXPECT_EQ(UTF8(CApplication::GetDocumentClassName('TxtD')), "Text");
     EXPECT_EQ(UTF8(CApplication::GetDocumentClassName('GrpD')), "Project");
