@@ -4,7 +4,13 @@
 #include "documents/DocumentTextView.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
+#include "AppleEvents/AEPackObject.h"
+#include "AppleEvents/AESend.h"
+#include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEList.h"
+#include "scripting/TAEProtoObject.h"
 
 #include <algorithm>
 #include <new>
@@ -49,104 +55,146 @@ SmartPtr<CAEText> CAEText::CreateWithRanges(CTextStorage* storage, DocumentTextV
 SmartPtr<CAEText> CAEText::Create(CTextStorage* storage, DocumentTextView* view, DescType kind, long index) {
     if (!storage)
         return {};
-    long length = storage->GetTextLength();
-    long start = 0;
-    long end = 0;
-    switch (kind) {
-        case kAETextClassText:
-            if (index != 1 && index != -1)
-                return {};
-            end = length;
-            break;
-        case kAETextClassCharacter:
-            if (index < 0)
-                index = length + 1 + index;
-            if (index < 1 || index > length)
-                return {};
-            start = index - 1;
-            end = index;
-            break;
-        case kAETextClassInsertionPoint:
-            if (index < 0)
-                index = length + 2 + index;
-            if (index < 1 || index > length + 1)
-                return {};
-            start = end = index - 1;
-            break;
-        case kAETextClassLine: {
-            CAEText probe(storage, view, kAETextClassText, 0, length);
-            if (!probe.FindLine(index, 0, length, &start, &end))
-                return {};
-            break;
-        }
-        default:
-            return {};
-    }
-    CAEText* text = new (std::nothrow) CAEText(storage, view, kind, start, end);
+    CAEText* text = new (std::nothrow) CAEText(storage, view, kAETextClassText, 0, storage->GetTextLength());
     if (!text)
         RaiseOSErr(CODE_LOCATION, memFullErr);
-    return SmartPtr<CAEText>(text);
+    SmartPtr<CAEText> whole(text);
+    if (kind == kAETextClassText)
+        return index == 1 || index == -1 ? whole : SmartPtr<CAEText>();
+    return CreateRelative(whole.Get(), kind, index);
 }
 
 SmartPtr<CAEText> CAEText::CreateRelative(CAEText* base, DescType kind, long index) {
-    if (!base)
-        return {};
-    long from = 0;
-    long to = 0;
-    base->GetRange(&from, &to);
     long start = 0;
     long end = 0;
-    long length = to - from;
-    switch (kind) {
-        case kAETextClassCharacter:
-            if (index < 0)
-                index = length + 1 + index;
-            if (index < 1 || index > length)
-                return {};
-            start = from + index - 1;
-            end = start + 1;
-            break;
-        case kAETextClassInsertionPoint:
-            if (index < 0)
-                index = length + 2 + index;
-            if (index < 1 || index > length + 1)
-                return {};
-            start = end = from + index - 1;
-            break;
-        case kAETextClassLine:
-            if (!base->FindLine(index, from, to, &start, &end))
-                return {};
-            break;
-        case kAETextClassWord: {
-            long count = base->FindWords(from, to, 0, nullptr, nullptr);
-            if (index < 0)
-                index = count + 1 + index;
-            if (index < 1 || index > count)
-                return {};
-            base->FindWords(from, to, index, &start, &end);
-            kind = kAETextClassCharacter;
-            break;
-        }
-        default:
-            return {};
-    }
-    CAEText* text = new (std::nothrow) CAEText(base->fStorage.Get(), base->fView, kind, start, end);
+    if (!base || !base->FindElement(kind, index, &start, &end))
+        return {};
+    // A word is a run of characters; a part of a text is characters or an insertion point.
+    DescType textKind = kind;
+    if (kind == kAETextClassWord)
+        textKind = kAETextClassCharacter;
+    else if (kind == kAETextClassText)
+        textKind = start == end ? kAETextClassInsertionPoint : kAETextClassCharacter;
+    return base->MakeText(textKind, start, end, base, kind, index);
+}
+
+SmartPtr<CAEText> CAEText::MakeText(DescType kind, long start, long end, CAEText* parent, DescType keyClass,
+                                    long keyIndex) const {
+    CAEText* text = new (std::nothrow) CAEText(fStorage.Get(), fView, kind, start, end);
     if (!text)
         RaiseOSErr(CODE_LOCATION, memFullErr);
-    return SmartPtr<CAEText>(text);
+    SmartPtr<CAEText> held(text);
+    held->fParent = parent;
+    held->fKeyClass = parent ? keyClass : 0;
+    held->fKeyIndex = keyIndex;
+    return held;
 }
 
-long CAEText::CountLines(long from, long to) const {
-    if (to <= from)
-        return 0;
-    long lines = 1;
-    for (long i = from; i < to; ++i)
-        if (fStorage->GetCharacter(SInt32(i)) == u'\n' && i + 1 < to)
-            ++lines;
-    return lines;
+namespace {
+
+// index made absolute among count elements; false when it names none of them.
+bool NormalizeIndex(long* index, long count) {
+    if (*index < 0)
+        *index += count + 1;
+    return *index >= 1 && *index <= count;
 }
 
-long CAEText::FindWords(long from, long to, long index, long* start, long* end) const {
+}  // namespace
+
+bool CAEText::FindElement(DescType cls, long index, long* start, long* end) const {
+    long from = 0;
+    long to = 0;
+    GetRange(&from, &to);
+    long count = 0;
+    switch (cls) {
+        case kAETextClassText:
+            if (index != 1 && index != -1)
+                return false;
+            *start = from;
+            *end = to;
+            return true;
+        case kAETextClassCharacter:
+        case kAETextClassInsertionPoint:
+            count = cls == kAETextClassCharacter ? to - from : to - from + 1;
+            if (!NormalizeIndex(&index, count))
+                return false;
+            *start = from + index - 1;
+            *end = cls == kAETextClassCharacter ? *start + 1 : *start;
+            return true;
+        case kAETextClassLine:
+        case kAETextClassWord: {
+            const bool lines = cls == kAETextClassLine;
+            count = lines ? ForEachLine(from, to, nullptr) : ForEachWord(from, to, nullptr);
+            if (!NormalizeIndex(&index, count))
+                return false;
+            long visited = 0;
+            RangeVisitor stopAtIndex = [&](long s, long e) {
+                *start = s;
+                *end = e;
+                return ++visited < index;
+            };
+            lines ? ForEachLine(from, to, stopAtIndex) : ForEachWord(from, to, stopAtIndex);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::vector<std::pair<long, long>> CAEText::FindAllElements(DescType cls) const {
+    long from = 0;
+    long to = 0;
+    GetRange(&from, &to);
+    std::vector<std::pair<long, long>> elements;
+    RangeVisitor collect = [&](long s, long e) {
+        elements.emplace_back(s, e);
+        return true;
+    };
+    switch (cls) {
+        case kAETextClassText:
+            collect(from, to);
+            break;
+        case kAETextClassCharacter:
+            for (long i = from; i < to; ++i)
+                collect(i, i + 1);
+            break;
+        case kAETextClassInsertionPoint:
+            for (long i = from; i <= to; ++i)
+                collect(i, i);
+            break;
+        case kAETextClassLine:
+            ForEachLine(from, to, collect);
+            break;
+        case kAETextClassWord:
+            ForEachWord(from, to, collect);
+            break;
+        default:
+            break;
+    }
+    return elements;
+}
+
+long CAEText::ForEachLine(long from, long to, const RangeVisitor& visit) const {
+    long count = 0;
+    long lineStart = from;
+    for (long i = from; i < to; ++i) {
+        if (fStorage->GetCharacter(SInt32(i)) != u'\n')
+            continue;
+        ++count;
+        if (visit && !visit(lineStart, i))
+            return count;
+        lineStart = i + 1;
+    }
+    // The last line needs no line break; a text ending in one has no empty line after it.
+    if (lineStart < to) {
+        ++count;
+        if (visit)
+            visit(lineStart, to);
+    }
+    return count;
+}
+
+long CAEText::ForEachWord(long from, long to, const RangeVisitor& visit) const {
     long count = 0;
     long offset = from;
     while (offset < to) {
@@ -157,36 +205,11 @@ long CAEText::FindWords(long from, long to, long index, long* start, long* end) 
             continue;
         }
         ++count;
-        if (count == index) {
-            *start = std::max<long>(wordStart, from);
-            *end = std::min<long>(wordEnd, to);
+        if (visit && !visit(std::max<long>(wordStart, from), std::min<long>(wordEnd, to)))
             return count;
-        }
         offset = wordEnd;
     }
     return count;
-}
-
-bool CAEText::FindLine(long index, long from, long to, long* start, long* end) const {
-    long count = CountLines(from, to);
-    if (index < 0)
-        index = count + 1 + index;
-    if (index < 1 || index > count)
-        return false;
-    long line = 1;
-    long lineStart = from;
-    for (long i = from; i < to && line < index; ++i) {
-        if (fStorage->GetCharacter(SInt32(i)) == u'\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    long lineEnd = lineStart;
-    while (lineEnd < to && fStorage->GetCharacter(SInt32(lineEnd)) != u'\n')
-        ++lineEnd;
-    *start = lineStart;
-    *end = lineEnd;
-    return true;
 }
 
 void CAEText::GetRange(long* start, long* end) const {
@@ -213,6 +236,13 @@ void CAEText::SetRange(long start, long end) {
     fStart = std::max(0L, start);
     fEnd = std::max(fStart, end);
     fKind = fStart == fEnd ? kAETextClassInsertionPoint : kAETextClassCharacter;
+    ForgetKey();
+}
+
+void CAEText::ForgetKey() {
+    fParent = nullptr;
+    fKeyClass = 0;
+    fKeyIndex = 0;
 }
 
 CFStringRef CAEText::CopyText(OSErr* err) const {
@@ -271,6 +301,7 @@ OSErr CAEText::ReplaceText(CFStringRef undoName, CFStringRef text) {
         fEnd = start + length;
         if (fKind == kAETextClassInsertionPoint && length > 0)
             fKind = kAETextClassCharacter;
+        ForgetKey();
     }
     return noErr;
 }
@@ -309,6 +340,7 @@ OSErr CAEText::ReplaceRanges(CFStringRef undoName, const UniChar* chars, SInt32 
     replaced.GetBounds(&first, &last);
     fStart = first;
     fEnd = last;
+    ForgetKey();
     return noErr;
 }
 
@@ -328,7 +360,7 @@ OSErr CAEText::ReplaceTextFromDesc(CFStringRef undoName, const AEDesc& desc) {
 // --- AEValue ------------------------------------------------------------------------------
 
 bool CAEText::IsKindOfClass(DescType cls) {
-    return cls == kAETextClassText || cls == fKind || AEValue::IsKindOfClass(cls);
+    return cls == kAETextClassText || cls == fKind || (fKeyClass && cls == fKeyClass) || AEValue::IsKindOfClass(cls);
 }
 
 DescType CAEText::GetClass() { return fKind ? fKind : kAETextClassText; }
@@ -344,8 +376,7 @@ SmartPtr<AEValue> CAEText::GetContainer(OSErr errIfNone) {
 
 bool CAEText::HasElementsOfClass(DescType cls) {
     return cls == kAETextClassCharacter || cls == kAETextClassLine || cls == kAETextClassInsertionPoint ||
-           cls == kAETextClassWord ||
-           AEValue::HasElementsOfClass(cls);
+           cls == kAETextClassWord || cls == kAETextClassText || AEValue::HasElementsOfClass(cls);
 }
 
 long CAEText::CountElements(DescType cls, AEFlags flags, DescType containerClass) {
@@ -358,9 +389,11 @@ long CAEText::CountElements(DescType cls, AEFlags flags, DescType containerClass
         case kAETextClassInsertionPoint:
             return end - start + 1;
         case kAETextClassLine:
-            return CountLines(start, end);
+            return ForEachLine(start, end, nullptr);
         case kAETextClassWord:
-            return FindWords(start, end, 0, nullptr, nullptr);
+            return ForEachWord(start, end, nullptr);
+        case kAETextClassText:
+            return 1;
         default:
             return AEValue::CountElements(cls, flags, containerClass);
     }
@@ -421,6 +454,274 @@ int CAEText::Delete(AEResolveState&, AEFlags, TAEServerEvent*, AEResolveState*) 
     if (OSErr err = ReplaceText(CFSTR("Clear"), CFSTR("")))
         RaiseOSErr(CODE_LOCATION, err);
     return kAEValueStatusDone;
+}
+
+int CAEText::ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                                TAEServerEvent* event) {
+    const DescType cls = state.key.desiredClass;
+    if (!HasElementsOfClass(cls) || cls == 'prop')
+        return AEValue::ResolveAllElements(state, flags, location, event);
+    if (state.resolved)
+        return kAEValueStatusDone;
+    SmartPtr<TAETargetList> elements = TAETargetList::New(cls, this);
+    const DescType kind = cls == kAETextClassWord ? kAETextClassCharacter : cls;
+    long index = 0;
+    for (auto [start, end] : FindAllElements(cls))
+        elements->SetValueAt(-1, MakeText(kind, start, end, this, cls, ++index).Get());
+    return state.SetValue(elements.Get(), kAEKindObject | kAEKindList);
+}
+
+bool CAEText::FindBoundary(const CAEObjectSpecifier& boundary, DescType defaultClass, long* start,
+                           long* end) const {
+    CAEObjectSpecifier spec(boundary);
+    DescType cls = spec.GetDesiredClass();
+    if (cls == typeNull || cls == typeAEList)
+        return false;
+    if (cls == 0 || cls == typeWildCard || cls == 'cobj')
+        cls = defaultClass;
+    CAETempDesc keyData;
+    if (spec.GetKeyFormAndData(keyData) != formAbsolutePosition)
+        return false;
+    long index = 0;
+    if (keyData.GetType() == typeAbsoluteOrdinal) {
+        const OSType ordinal = keyData.GetFourByteValue(typeAbsoluteOrdinal, kAEFlagQuiet | kAEFlagCoercionQuiet);
+        if (ordinal != kAEFirst && ordinal != kAELast)
+            return false;
+        index = ordinal == kAEFirst ? 1 : -1;
+    } else {
+        index = keyData.GetSInt32(typeSInt32, kAEFlagQuiet | kAEFlagCoercionQuiet);
+    }
+    return FindElement(cls, index, start, end);
+}
+
+int CAEText::ResolveRange(const CAEObjectSpecifier& start, const CAEObjectSpecifier& stop, AEResolveState& state,
+                          AEFlags flags, AEResolveState* location, TAEServerEvent* event) {
+    const DescType cls = state.key.desiredClass;
+    if (!HasElementsOfClass(cls) || cls == 'prop')
+        return AEValue::ResolveRange(start, stop, state, flags, location, event);
+    long firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+    bool found = false;
+    try {
+        found = FindBoundary(start, cls, &firstStart, &firstEnd) && FindBoundary(stop, cls, &lastStart, &lastEnd);
+    } catch (const Exception&) {
+        found = false;
+    }
+    if (!found) {
+        if (flags & kAEFlagQuiet)
+            return kAEValueStatusNoSuchObject;
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    }
+    // Boundaries given the wrong way round name the same text.
+    const long from = std::min(firstStart, lastStart);
+    const long to = std::max(firstEnd, lastEnd);
+    DescType kind = from == to ? kAETextClassInsertionPoint : kAETextClassCharacter;
+    return state.SetValue(MakeText(kind, from, to, this, 0, 0).Get(), kAEKindObject | kAEKindSingle);
+}
+
+bool CAEText::FindInsertionOffset(const AEResolveState& target, long* offset) {
+    const DescType position = target.key.keyForm;
+    const bool before = position == kAEBefore || position == kAEBeginning;
+    if (!before && position != kAEAfter && position != kAEEnd)
+        return false;
+    CAEText* reference = dynamic_cast<CAEText*>(target.resolved.Get());
+    if (!reference && (position == kAEBefore || position == kAEAfter))
+        return false;
+    if (!reference)
+        reference = this;
+    if (reference->fStorage.Get() != fStorage.Get())
+        return false;
+    long start = 0;
+    long end = 0;
+    reference->GetRange(&start, &end);
+    *offset = before ? start : end;
+    return true;
+}
+
+namespace {
+
+bool IsTextLike(DescType type) { return type == typeUnicodeText || type == typeChar || type == 'utf8'; }
+
+bool IsTextElementClass(DescType cls) {
+    return cls == kAETextClassText || cls == kAETextClassCharacter || cls == kAETextClassWord ||
+           cls == kAETextClassLine || cls == kAETextClassInsertionPoint || cls == 'cpar' || cls == typeWildCard ||
+           cls == 0;
+}
+
+// +1: the text of what a script writes: a text, or the data of a new
+// element ('data', else the contents in its properties, else properties
+// given as text), or a value's own data as text.
+CFStringRef CopyTextToWrite(AEValue* source) {
+    OSErr err = noErr;
+    if (auto* text = dynamic_cast<CAEText*>(source)) {
+        CFStringRef copy = text->CopyText(&err);
+        if (!copy)
+            RaiseOSErr(CODE_LOCATION, err);
+        return copy;
+    }
+    if (auto* selection = dynamic_cast<TAETextSelectionRange*>(source)) {
+        if (SmartPtr<CAEText> text = selection->GetTextObject())
+            return CopyTextToWrite(text.Get());
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    }
+    CAETempDesc data;
+    OSErr missing = errAEWrongDataType;
+    if (auto* prototype = dynamic_cast<TAEProtoObject*>(source)) {
+        missing = errAEParamMissed;
+        if (!prototype->Data().IsNull())
+            CAEDesc::AssignCopy(prototype->Data(), data.fDesc);
+        else if (IsTextLike(prototype->Properties().GetType()))
+            CAEDesc::AssignCopy(prototype->Properties(), data.fDesc);
+        else
+            prototype->GetPropertyData('pcnt', data, typeWildCard, kAEFlagQuiet, nullptr, nullptr);
+    } else {
+        source->GetData(data, typeUnicodeText, kAEFlagQuiet, nullptr);
+    }
+    if (data.IsNull())
+        RaiseOSErr(CODE_LOCATION, missing);
+    int lineBreakStyle = 0;
+    CFStringRef text = CFStringCreateWithAEDescConvertingLineBreaks(nullptr, data.Ptr(), &lineBreakStyle, &err);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, err ? err : errAEWrongDataType);
+    return text;
+}
+
+}  // namespace
+
+int CAEText::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                              TAEServerEvent* event) {
+    long offset = 0;
+    if (!FindInsertionOffset(target, &offset))
+        return AEValue::InsertAtLocation(target, location, flags, event);
+    SmartPtr<AEValue> source(location.GetValue(flags, true));
+    if (!source)
+        return kAEValueStatusNotHandled;
+    auto* prototype = dynamic_cast<TAEProtoObject*>(source.Get());
+    if (prototype && !IsTextElementClass(prototype->GetClass()))
+        return AEValue::InsertAtLocation(target, location, flags, event);
+    auto* sourceText = dynamic_cast<CAEText*>(source.Get());
+    auto* sourceSelection = dynamic_cast<TAETextSelectionRange*>(source.Get());
+    SmartPtr<CAEText> selectionText = sourceSelection ? sourceSelection->GetTextObject() : SmartPtr<CAEText>();
+    CAEText* moved = sourceText ? sourceText : selectionText.Get();
+    const bool sameText = moved && moved->fStorage.Get() == fStorage.Get();
+    // Text moved into itself would be deleted with the place it was moved from.
+    if ((target.operations & kAEOperationMove) && sameText && moved->Surrounds(offset))
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+
+    CFStringRef text = CopyTextToWrite(source.Get());
+    const long length = CFStringGetLength(text);
+    SmartPtr<CAEText> written = MakeText(kAETextClassInsertionPoint, offset, offset, nullptr, 0, 0);
+    OSErr err = written->ReplaceText(CFSTR("Typing"), text);
+    CFRelease(text);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    // What was read keeps naming its own text, so that a move deletes the right characters.
+    if (sameText && sourceText)
+        sourceText->FollowInsertion(offset, length);
+    else if (sameText && sourceSelection)
+        sourceSelection->FollowInsertion(offset, length);
+    target.operations &= ~UInt32(kAEOperationInsert);
+    return AdoptNewElement(target, written.Get(), flags, event);
+}
+
+int CAEText::AdoptNewElement(AEResolveState& target, AEValue* element, AEFlags flags, TAEServerEvent* event) {
+    auto* text = dynamic_cast<CAEText*>(element);
+    if (!text || text->fStorage.Get() != fStorage.Get())
+        return AEValue::AdoptNewElement(target, element, flags, event);
+    target.container = this;
+    target.resolved = element;
+    target.kind = kAEKindObject | kAEKindSingle;
+    target.key.keyForm = kAEInside;
+    target.status = kAEValueStatusResolveKey;
+    return kAEValueStatusResolveKey;
+}
+
+void CAEText::FollowInsertion(long offset, long length) {
+    if (length <= 0 || fKind == kAETextClassText)
+        return;
+    if (fRanges) {
+        fRanges->AdjustForEdit(SInt32(offset), SInt32(offset), SInt32(length));
+        SInt32 first = 0;
+        SInt32 last = 0;
+        if (fRanges->GetBounds(&first, &last)) {
+            fStart = first;
+            fEnd = last;
+        }
+        return;
+    }
+    if (fStart >= offset) {
+        fStart += length;
+        fEnd += length;
+    } else if (fEnd > offset) {
+        fEnd += length;
+    }
+}
+
+bool CAEText::Surrounds(long offset) const {
+    if (!fRanges) {
+        long start = 0;
+        long end = 0;
+        GetRange(&start, &end);
+        return start < offset && offset < end;
+    }
+    for (SInt32 i = 0, n = fRanges->GetCount(); i < n; ++i) {
+        SInt32 start = 0;
+        SInt32 end = 0;
+        if (fRanges->GetRange(i, &start, &end) && start < offset && offset < end)
+            return true;
+    }
+    return false;
+}
+
+void CAEText::NameByCharacters(CAEObjectSpecifier& out, long start, long end) {
+    if (start == end) {
+        out.SetKeyLong(kAETextClassInsertionPoint, formAbsolutePosition, start + 1);
+        return;
+    }
+    if (end - start == 1) {
+        out.SetKeyLong(kAETextClassCharacter, formAbsolutePosition, start + 1);
+        return;
+    }
+    // characters (start + 1) thru end, each boundary a character of the current container
+    CAETempDesc boundaries[2];
+    const long indexes[2] = {start + 1, end};
+    for (int i = 0; i < 2; ++i) {
+        CAETempDesc container, index;
+        container.fDesc.descriptorType = typeCurrentContainer;
+        index.SetSInt32(SInt32(indexes[i]));
+        if (OSErr err = CreateObjSpecifier(kAETextClassCharacter, container.Ptr(), formAbsolutePosition, index.Ptr(),
+                                           false, boundaries[i].Ptr()))
+            RaiseOSErr(CODE_LOCATION, err);
+    }
+    CAETempDesc range;
+    if (OSErr err = CreateRangeDescriptor(boundaries[0].Ptr(), boundaries[1].Ptr(), false, range.Ptr()))
+        RaiseOSErr(CODE_LOCATION, err);
+    CAEObjectSpecifier::Create(out, kAETextClassCharacter, formRange, range, out);
+}
+
+bool CAEText::MakeSpecifier(CAEObjectSpecifier& out, AEFlags flags, void* context, AEValue*) {
+    long start = 0;
+    long end = 0;
+    GetRange(&start, &end);
+    long base = 0;
+    if (fParent) {
+        if (!fParent->MakeSpecifier(out, flags, context, nullptr))
+            return false;
+        if (fKeyClass) {
+            out.SetKeyLong(fKeyClass, formAbsolutePosition, fKeyIndex);
+            return true;
+        }
+        fParent->GetRange(&base, nullptr);
+    } else {
+        // The whole text is the text of its document.
+        SmartPtr<AEValue> container = GetContainer(0);
+        if (!container || !container->MakeSpecifier(out, flags, context, nullptr))
+            return false;
+        out.SetProperty(kAETextClassText);
+        if (fKind == kAETextClassText)
+            return true;
+    }
+    NameByCharacters(out, start - base, end - base);
+    return true;
 }
 
 // --- TAETextSelectionRange -------------------------------------------------------------------
@@ -485,4 +786,9 @@ int TAETextSelectionRange::Delete(AEResolveState&, AEFlags, TAEServerEvent*, AER
         RaiseOSErr(CODE_LOCATION, err);
     fRanges.Clear();
     return kAEValueStatusDone;
+}
+
+void TAETextSelectionRange::FollowInsertion(long offset, long length) {
+    if (length > 0)
+        fRanges.AdjustForEdit(SInt32(offset), SInt32(offset), SInt32(length));
 }

@@ -4,6 +4,11 @@
 // ('cins'), over a text storage and, when the text is shown, its view. A
 // range that lost its place is detached ([0, 0)).
 //
+// An element remembers the text it was found in and the key that named it
+// there ("word 3 of ..."); its specifier says so. A text without such a key
+// (a range, an inserted text, a text that was changed) is named by its
+// characters.
+//
 // A text over several ranges (a multiple selection) reads as the ranges
 // joined by line feeds and is changed range by range, as one undoable step.
 // Changing the text through a range is one undoable step; a view that may
@@ -12,6 +17,10 @@
 #include "foundation/CRangeList.h"
 #include "scripting/AEValue.h"
 #include "textengine/CTextStorage.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 class DocumentTextView;
 
@@ -32,6 +41,12 @@ public:
     static SmartPtr<CAEText> CreateWithRanges(CTextStorage* storage, DocumentTextView* view, const CRangeList& ranges);
     // The element of base's text of that kind and index (relative to base's start).
     static SmartPtr<CAEText> CreateRelative(CAEText* base, DescType kind, long index);
+
+    // [start, end) of the index-th element of the class inside this text
+    // (1-based, negative from the end); false when there is none.
+    bool FindElement(DescType cls, long index, long* start, long* end) const;
+    // Every element of the class inside this text, in order.
+    std::vector<std::pair<long, long>> FindAllElements(DescType cls) const;
 
     void GetRange(long* start, long* end) const;
     // Equal ends give an insertion point, else the characters start..end - 1.
@@ -61,17 +76,48 @@ public:
     bool CanSetProperty(DescType prop, AEFlags flags) override;
     // Deletes the text of the range.
     int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
+    // Every element: a list of texts, empty when the text has none of the class.
+    int ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                           TAEServerEvent* event) override;
+    // One text from the start of the first boundary element to the end of the
+    // last, each boundary an index of an element class inside this text.
+    int ResolveRange(const CAEObjectSpecifier& start, const CAEObjectSpecifier& stop, AEResolveState& state,
+                     AEFlags flags, AEResolveState* location, TAEServerEvent* event) override;
+    // Before, after, at the beginning or at the end of a text of this
+    // storage: the text of the location's value is written there as one
+    // undoable step; the target becomes the text written.
+    int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                         TAEServerEvent* event) override;
+    int AdoptNewElement(AEResolveState& target, AEValue* element, AEFlags flags, TAEServerEvent* event) override;
+    bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags flags, void* context, AEValue* via) override;
+
+    // The text [offset, offset) received length characters: a range after it
+    // moves on, a range around it grows.
+    void FollowInsertion(long offset, long length);
+    // Whether offset lies strictly inside one of the ranges.
+    bool Surrounds(long offset) const;
 
 protected:
     CAEText(CTextStorage* storage, DocumentTextView* view, DescType kind, long start, long end);
     ~CAEText() override;
 
 private:
-    // [start, end) of the index-th line of [from, to) (1-based, negative from the end); false when none.
-    bool FindLine(long index, long from, long to, long* start, long* end) const;
-    long CountLines(long from, long to) const;
-    // The words of [from, to) in order, each as [start, end); stops after the index-th when index > 0.
-    long FindWords(long from, long to, long index, long* start, long* end) const;
+    // Visits the lines or the words of [from, to) in order until visit answers
+    // false; answers the number visited.
+    using RangeVisitor = std::function<bool(long start, long end)>;
+    long ForEachLine(long from, long to, const RangeVisitor& visit) const;
+    long ForEachWord(long from, long to, const RangeVisitor& visit) const;
+    // The element of this text named by a boundary of a range (of class
+    // defaultClass when it names none); false when it names nothing.
+    bool FindBoundary(const CAEObjectSpecifier& boundary, DescType defaultClass, long* start, long* end) const;
+    // The offset a location relative to a text of this storage stands for; false when it is not one.
+    bool FindInsertionOffset(const AEResolveState& target, long* offset);
+    // A new text of the same storage and view; parent and key name it when given.
+    SmartPtr<CAEText> MakeText(DescType kind, long start, long end, CAEText* parent, DescType keyClass,
+                               long keyIndex) const;
+    // Names [start, end) of what out names by its characters.
+    static void NameByCharacters(CAEObjectSpecifier& out, long start, long end);
+    void ForgetKey();
     OSErr ReplaceRanges(CFStringRef undoName, const UniChar* chars, SInt32 length);
 
     SmartPtr<CTextStorage> fStorage;
@@ -80,6 +126,9 @@ private:
     long fStart;
     long fEnd;
     CRangeList* fRanges = nullptr;  // several ranges (owned); null for one
+    SmartPtr<CAEText> fParent;      // the text this one was found in, when it was
+    DescType fKeyClass = 0;         // with fKeyIndex, the key that named it there
+    long fKeyIndex = 0;
 };
 
 // The scriptable selection of a text view: class 'ctxt' over the view, its
@@ -94,6 +143,8 @@ public:
 
     virtual SmartPtr<CAEText> GetTextObject();
     const CRangeList& GetRanges() const { return fRanges; }
+    // As CAEText::FollowInsertion, for the ranges of the selection.
+    void FollowInsertion(long offset, long length);
     long GetIndex() const { return fIndex; }
 
     bool IsKindOfClass(DescType cls) override;
