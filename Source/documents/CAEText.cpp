@@ -9,8 +9,10 @@
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CAERecord.h"
 #include "scripting/TAEList.h"
 #include "scripting/TAEProtoObject.h"
+#include "scripting/TAEServerEvent.h"
 
 #include <algorithm>
 #include <new>
@@ -69,13 +71,16 @@ SmartPtr<CAEText> CAEText::CreateRelative(CAEText* base, DescType kind, long ind
     long end = 0;
     if (!base || !base->FindElement(kind, index, &start, &end))
         return {};
+    return base->MakeText(TextKindOf(kind, start, end), start, end, base, kind, index);
+}
+
+DescType CAEText::TextKindOf(DescType cls, long start, long end) {
     // A word is a run of characters; a part of a text is characters or an insertion point.
-    DescType textKind = kind;
-    if (kind == kAETextClassWord)
-        textKind = kAETextClassCharacter;
-    else if (kind == kAETextClassText)
-        textKind = start == end ? kAETextClassInsertionPoint : kAETextClassCharacter;
-    return base->MakeText(textKind, start, end, base, kind, index);
+    if (cls == kAETextClassWord)
+        return kAETextClassCharacter;
+    if (cls == kAETextClassText)
+        return start == end ? kAETextClassInsertionPoint : kAETextClassCharacter;
+    return cls;
 }
 
 SmartPtr<CAEText> CAEText::MakeText(DescType kind, long start, long end, CAEText* parent, DescType keyClass,
@@ -464,10 +469,9 @@ int CAEText::ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveS
     if (state.resolved)
         return kAEValueStatusDone;
     SmartPtr<TAETargetList> elements = TAETargetList::New(cls, this);
-    const DescType kind = cls == kAETextClassWord ? kAETextClassCharacter : cls;
     long index = 0;
     for (auto [start, end] : FindAllElements(cls))
-        elements->SetValueAt(-1, MakeText(kind, start, end, this, cls, ++index).Get());
+        elements->SetValueAt(-1, MakeText(TextKindOf(cls, start, end), start, end, this, cls, ++index).Get());
     return state.SetValue(elements.Get(), kAEKindObject | kAEKindList);
 }
 
@@ -514,8 +518,8 @@ int CAEText::ResolveRange(const CAEObjectSpecifier& start, const CAEObjectSpecif
     // Boundaries given the wrong way round name the same text.
     const long from = std::min(firstStart, lastStart);
     const long to = std::max(firstEnd, lastEnd);
-    DescType kind = from == to ? kAETextClassInsertionPoint : kAETextClassCharacter;
-    return state.SetValue(MakeText(kind, from, to, this, 0, 0).Get(), kAEKindObject | kAEKindSingle);
+    return state.SetValue(MakeText(TextKindOf(kAETextClassText, from, to), from, to, this, 0, 0).Get(),
+                          kAEKindObject | kAEKindSingle);
 }
 
 bool CAEText::FindInsertionOffset(const AEResolveState& target, long* offset) {
@@ -633,6 +637,17 @@ int CAEText::AdoptNewElement(AEResolveState& target, AEValue* element, AEFlags f
     target.key.keyForm = kAEInside;
     target.status = kAEValueStatusResolveKey;
     return kAEValueStatusResolveKey;
+}
+
+int CAEText::HandleSetData(TAEServerEvent& event, AEResolveState& target) {
+    const DescType form = target.key.keyForm;
+    if (target.resolved.Get() != this || form == formPropertyID || form == 'usrp')
+        return AEValue::HandleSetData(event, target);
+    CAETempDesc data;
+    CAERecord::Over(event.GetEvent()).GetParamDesc('data', data, typeWildCard, 0);
+    event.CheckForMissedParams();
+    SetData(data, kAEFlagFromScript);
+    return kAEValueStatusDone;
 }
 
 void CAEText::FollowInsertion(long offset, long length) {

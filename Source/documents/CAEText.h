@@ -89,6 +89,8 @@ public:
     int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
                          TAEServerEvent* event) override;
     int AdoptNewElement(AEResolveState& target, AEValue* element, AEFlags flags, TAEServerEvent* event) override;
+    // A set-data event that resolved to this text writes its data here.
+    int HandleSetData(TAEServerEvent& event, AEResolveState& target) override;
     bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags flags, void* context, AEValue* via) override;
 
     // The text [offset, offset) received length characters: a range after it
@@ -115,6 +117,8 @@ private:
     // A new text of the same storage and view; parent and key name it when given.
     SmartPtr<CAEText> MakeText(DescType kind, long start, long end, CAEText* parent, DescType keyClass,
                                long keyIndex) const;
+    // The kind of text an element of the class over [start, end) is.
+    static DescType TextKindOf(DescType cls, long start, long end);
     // Names [start, end) of what out names by its characters.
     static void NameByCharacters(CAEObjectSpecifier& out, long start, long end);
     void ForgetKey();

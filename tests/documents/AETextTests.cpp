@@ -1,9 +1,15 @@
 #include "DocumentsTestSupport.h"
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
 #include "documents/CAEText.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentTextView.h"
 #include "foundation/Exception.h"
+#include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEList.h"
+#include "scripting/TAEProtoObject.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +234,193 @@ TEST(TAETextSelectionRange, TheSelectionsRangesReadJoinedAndChangeAsOneStep) {
         EXPECT_EQ(errAENotModifiable, e.GetError());
     }
     EXPECT_EQ(" beta ", TextOf(whole.Get()));
+}
+
+namespace {
+
+// The elements of a list of texts, each as text@start-end, joined by '|'.
+std::string ElementsOf(AEValue* list) {
+    std::string joined;
+    for (long i = 1, n = list ? list->CountItems() : 0; i <= n; ++i) {
+        auto* text = dynamic_cast<CAEText*>(list->GetItem(i, 0, typeWildCard, nullptr).Get());
+        auto [start, end] = text ? RangeOf(text) : std::make_pair(-1L, -1L);
+        joined += (i > 1 ? "|" : "") + (text ? TextOf(text) : "?") + "@" + std::to_string(start) + "-" +
+                  std::to_string(end);
+    }
+    return joined;
+}
+
+void BuildSpecifier(CAEObjectSpecifier& out, const char* format) {
+    CAETempDesc built;
+    AEBuildError error{};
+    ASSERT_EQ(noErr, AEBuildDesc(built.Ptr(), &error, format)) << format;
+    CAEDesc::AssignCopy(built, out.fDesc);
+}
+
+}  // namespace
+
+TEST(CAEText, EveryElementOfAClassIsAListOfTextsInOrder) {
+    SmartPtr<CZendrelTextDocument> document = DocumentWith(u"one two\nthree\n");
+    SmartPtr<CAEText> whole = CAEText::Create(document->GetTextStorage(), nullptr, kAETextClassText, 1);
+    SmartPtr<CAEText> second = CAEText::CreateRelative(whole.Get(), kAETextClassLine, 2);
+    SmartPtr<CZendrelTextDocument> empty = DocumentWith(u"");
+    SmartPtr<CAEText> nothing = CAEText::Create(empty->GetTextStorage(), nullptr, kAETextClassText, 1);
+    struct Case {
+        CAEText* text;
+        DescType cls;
+        const char* elements;
+    };
+    const Case cases[] = {
+        {whole.Get(), kAETextClassWord, "one@0-3|two@4-7|three@8-13"},
+        {whole.Get(), kAETextClassLine, "one two@0-7|three@8-13"},
+        {second.Get(), kAETextClassCharacter, "t@8-9|h@9-10|r@10-11|e@11-12|e@12-13"},
+        {second.Get(), kAETextClassInsertionPoint, "@8-8|@9-9|@10-10|@11-11|@12-12|@13-13"},
+        {second.Get(), kAETextClassText, "three@8-13"},
+        {nothing.Get(), kAETextClassWord, ""},
+        {nothing.Get(), kAETextClassLine, ""},
+    };
+    for (const Case& c : cases) {
+        AEResolveState state;
+        state.key.desiredClass = c.cls;
+        c.text->ResolveAllElements(state, 0, nullptr, nullptr);
+        ASSERT_TRUE(state.resolved) << c.elements;
+        EXPECT_EQ(kAEKindObject | kAEKindList, state.kind);
+        EXPECT_EQ(c.elements, ElementsOf(state.resolved.Get()));
+    }
+}
+
+TEST(CAEText, ARangeRunsFromItsFirstBoundaryElementToItsLast) {
+    SmartPtr<CZendrelTextDocument> document = DocumentWith(u"one two\nthree four\nfive");
+    SmartPtr<CAEText> whole = CAEText::Create(document->GetTextStorage(), nullptr, kAETextClassText, 1);
+    SmartPtr<CAEText> second = CAEText::CreateRelative(whole.Get(), kAETextClassLine, 2);
+    struct Case {
+        CAEText* text;
+        const char* first;
+        const char* last;
+        long start, end;  // -1: no such object
+    };
+#define BOUNDARY(cls, index) "obj{want:type(" cls "), from:'ccnt'(), form:indx, seld:" index "}"
+    const Case cases[] = {
+        {whole.Get(), BOUNDARY("cwor", "1"), BOUNDARY("cwor", "2"), 0, 7},
+        {whole.Get(), BOUNDARY("'cha '", "2"), BOUNDARY("cwor", "2"), 1, 7},
+        {whole.Get(), BOUNDARY("cwor", "3"), BOUNDARY("cwor", "1"), 0, 13},
+        {whole.Get(), BOUNDARY("clin", "2"), BOUNDARY("clin", "abso('last')"), 8, 23},
+        {whole.Get(), BOUNDARY("cins", "1"), BOUNDARY("cins", "1"), 0, 0},
+        {second.Get(), BOUNDARY("cwor", "2"), BOUNDARY("'cha '", "-1"), 14, 18},
+        {second.Get(), BOUNDARY("cwor", "1"), BOUNDARY("cwor", "3"), -1, -1},
+        {whole.Get(), BOUNDARY("cwor", "0"), BOUNDARY("cwor", "2"), -1, -1},
+        {whole.Get(), BOUNDARY("cwor", "1"), "obj{want:type(cwor), from:'ccnt'(), form:name, seld:\xE2\x80\x9Ctwo\xE2\x80\x9D}", -1, -1},
+    };
+#undef BOUNDARY
+    for (const Case& c : cases) {
+        CAEObjectSpecifier first, last;
+        BuildSpecifier(first, c.first);
+        BuildSpecifier(last, c.last);
+        AEResolveState state;
+        state.key.desiredClass = kAETextClassCharacter;
+        if (c.start < 0) {
+            EXPECT_EQ(kAEValueStatusNoSuchObject, c.text->ResolveRange(first, last, state, kAEFlagQuiet, nullptr, nullptr));
+            try {
+                c.text->ResolveRange(first, last, state, 0, nullptr, nullptr);
+                ADD_FAILURE() << c.last << " resolved";
+            } catch (const Exception& e) {
+                EXPECT_EQ(errAENoSuchObject, e.GetError());
+            }
+            continue;
+        }
+        c.text->ResolveRange(first, last, state, 0, nullptr, nullptr);
+        auto* range = dynamic_cast<CAEText*>(state.resolved.Get());
+        ASSERT_TRUE(range) << c.first << " thru " << c.last;
+        EXPECT_EQ(std::make_pair(c.start, c.end), RangeOf(range)) << c.first << " thru " << c.last;
+    }
+}
+
+namespace {
+
+// A make event's new element of the class with the text as its data.
+SmartPtr<AEValue> NewTextPrototype(DescType cls, CFStringRef text) {
+    CAETempDesc data;
+    if (text)
+        data.SetCFString(text);
+    return SmartPtr<AEValue>(TAEProtoObject::New(cls, data.Ptr(), nullptr, false).Get());
+}
+
+// Inserts the source at the position relative to reference, as a make or move event asks the text to.
+int InsertInto(CAEText* text, DescType position, CAEText* reference, AEValue* source, UInt32 operations = 0) {
+    AEResolveState target(kAEOperationInsert | operations);
+    target.key.keyForm = position;
+    target.resolved = reference;
+    AEResolveState location;
+    location.SetValue(source, kAEKindObject | kAEKindSingle);
+    int status = text->InsertAtLocation(target, location, 0, nullptr);
+    auto* written = dynamic_cast<CAEText*>(target.resolved.Get());
+    EXPECT_TRUE(written && written != reference);
+    return status;
+}
+
+}  // namespace
+
+TEST(CAEText, TextIsWrittenBeforeAfterOrAtTheEndsOfAnotherAsOneUndoableStep) {
+    struct Case {
+        DescType position;
+        bool relativeToWord;  // else the position is inside the word itself
+        const char* result;
+    };
+    const Case cases[] = {
+        {kAEBefore, true, "one Xtwo three"},
+        {kAEAfter, true, "one twoX three"},
+        {kAEBeginning, false, "one Xtwo three"},
+        {kAEEnd, false, "one twoX three"},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<CZendrelTextDocument> document = DocumentWith(u"one two three");
+        CTextStorage* storage = document->GetTextStorage();
+        TestTextView view(true, storage);
+        SmartPtr<CAEText> whole = CAEText::Create(storage, &view, kAETextClassText, 1);
+        SmartPtr<CAEText> two = CAEText::CreateRelative(whole.Get(), kAETextClassWord, 2);
+        CAEText* into = c.relativeToWord ? whole.Get() : two.Get();
+        InsertInto(into, c.position, c.relativeToWord ? two.Get() : nullptr,
+                   NewTextPrototype(kAETextClassWord, CFSTR("X")).Get());
+        EXPECT_EQ(c.result, TextOf(whole.Get()));
+        EXPECT_EQ(1, storage->CountUndoSteps());
+        ASSERT_EQ(noErr, storage->Undo(nullptr));
+        EXPECT_EQ("one two three", TextOf(whole.Get()));
+    }
+}
+
+TEST(CAEText, InsertionsThatWouldLoseTextAreRefused) {
+    SmartPtr<CZendrelTextDocument> document = DocumentWith(u"alpha beta");
+    CTextStorage* storage = document->GetTextStorage();
+    TestTextView readOnly(false, storage);
+    SmartPtr<CAEText> fixed = CAEText::Create(storage, &readOnly, kAETextClassText, 1);
+    SmartPtr<CAEText> whole = CAEText::Create(storage, nullptr, kAETextClassText, 1);
+    SmartPtr<CAEText> alpha = CAEText::CreateRelative(whole.Get(), kAETextClassWord, 1);
+    SmartPtr<CAEText> inside = CAEText::CreateRelative(alpha.Get(), kAETextClassCharacter, 2);
+    struct Case {
+        CAEText* text;
+        CAEText* reference;
+        SmartPtr<AEValue> source;
+        UInt32 operations;
+        OSErr error;
+    };
+    const Case cases[] = {
+        {fixed.Get(), nullptr, NewTextPrototype(kAETextClassWord, CFSTR("X")), 0, errAENotModifiable},
+        {whole.Get(), nullptr, NewTextPrototype(kAETextClassWord, nullptr), 0, errAEParamMissed},
+        // Moving a word to a place inside itself would delete the moved text with the word.
+        {whole.Get(), inside.Get(), SmartPtr<AEValue>(alpha.Get()), kAEOperationMove, errAEEventFailed},
+    };
+    for (const Case& c : cases) {
+        try {
+            InsertInto(c.text, kAEAfter, c.reference ? c.reference : alpha.Get(), c.source.Get(), c.operations);
+            ADD_FAILURE() << c.error << " not raised";
+        } catch (const Exception& e) {
+            EXPECT_EQ(c.error, e.GetError());
+        }
+        EXPECT_EQ("alpha beta", TextOf(whole.Get()));
+    }
+
+    // Copying a word to in front of itself: the word read keeps naming its own characters.
+    InsertInto(whole.Get(), kAEBefore, alpha.Get(), alpha.Get());
+    EXPECT_EQ("alphaalpha beta", TextOf(whole.Get()));
+    EXPECT_EQ(std::make_pair(5L, 10L), RangeOf(alpha.Get()));
 }

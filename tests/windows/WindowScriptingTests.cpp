@@ -551,3 +551,92 @@ TEST_F(WindowScriptingTest, TheFirstWindowOfItsClassIsTheWindowManagersFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+#define TEXT_ELEMENT(cls, index) "obj{want:type(" cls "), from:@, form:indx, seld:" index "}"
+#define BOUNDARY(cls, index) "obj{want:type(" cls "), from:'ccnt'(), form:indx, seld:" index "}"
+#define TEXT_RANGE(cls, first, last) \
+    "obj{want:type(" cls "), from:@, form:rang, seld:rang{star:" first ", stop:" last "}}"
+
+TEST_F(WindowScriptingTest, EveryElementAndRangesOfAWindowsTextAreReadAsAScriptExpects) {
+    struct Case {
+        const char* specifier;
+        OSStatus error;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}", noErr,
+         "[utxt(\xE2\x80\x9Cone\xE2\x80\x9D), utxt(\xE2\x80\x9Ctwo\xE2\x80\x9D), utxt(\xE2\x80\x9Cthree\xE2\x80\x9D)]"},
+        {TEXT_RANGE("cwor", BOUNDARY("cwor", "1"), BOUNDARY("cwor", "2")), noErr, "utxt(\xE2\x80\x9Cone two\xE2\x80\x9D)"},
+        {TEXT_RANGE("cha ", BOUNDARY("'cha '", "2"), BOUNDARY("cwor", "2")), noErr,
+         "utxt(\xE2\x80\x9Cne two\xE2\x80\x9D)"},
+        {TEXT_RANGE("clin", BOUNDARY("clin", "2"), BOUNDARY("clin", "1")), noErr,
+         "utxt(\xE2\x80\x9Cone two\nthree\xE2\x80\x9D)"},
+        {TEXT_RANGE("cwor", BOUNDARY("cwor", "2"), BOUNDARY("cwor", "4")), -1728, nullptr},
+    };
+    for (const Case& c : cases) {
+        CAETempDesc answer;
+        std::string params = std::string("'----':") + c.specifier;
+        ASSERT_EQ(c.error, Serve(window.Get(), AEEventID('getd'), params.c_str(), nullptr, &answer)) << c.specifier;
+        if (c.answer) {
+            EXPECT_EQ(c.answer, Print(*answer.Ptr())) << c.specifier;
+        }
+    }
+
+    // As objects, the words are named by their index in the text of their document.
+    CAETempDesc words;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}, rtyp:type('obj ')",
+                           nullptr, &words));
+    CAETempDesc second;
+    ASSERT_EQ(noErr, AEGetNthDesc(words.Ptr(), 2, typeWildCard, nullptr, second.Ptr())) << Print(*words.Ptr());
+    EXPECT_EQ("obj{want:type(cwor), from:obj{want:type(prop), from:obj{want:type(TxtD), from:'null'(), form:name, "
+              "seld:utxt(\xE2\x80\x9Cuntitled text\xE2\x80\x9D)}, form:prop, seld:type(ctxt)}, form:indx, seld:2}",
+              Print(*second.Ptr()));
+
+    // Every word of an empty text is no word at all.
+    ASSERT_EQ(noErr, document->GetTextStorage()->SetText(CFSTR("")));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}", nullptr, &words));
+    EXPECT_EQ("[]", Print(*words.Ptr()));
+}
+
+TEST_F(WindowScriptingTest, ScriptsWriteTextAfterAWordAndMoveWordsAsOneUndoableStepEach) {
+    CAEObjectSpecifier self;
+    window->MakeUniqueIDSpecifier(self);
+    CAETempDesc created;
+    ASSERT_EQ(noErr, Serve(window.Get(), 'crel',
+                           "kocl:type(cwor), insh:insl{kobj:" TEXT_ELEMENT("cwor", "1") ", kpos:enum(afte)}, "
+                           "data:\xE2\x80\x9C new\xE2\x80\x9D",
+                           nullptr, &created));
+    EXPECT_EQ("one new two\nthree", TextOf(document.Get()));
+    EXPECT_EQ(DescType(typeObjectSpecifier), created.GetType()) << Print(*created.Ptr());
+    CTextStorage* storage = document->GetTextStorage();
+    ASSERT_EQ(noErr, storage->Undo(nullptr));
+    EXPECT_EQ("one two\nthree", TextOf(document.Get()));
+
+    // Moving a word in front of the text deletes it from where it was, not from where it would have been.
+    ASSERT_EQ(noErr, Serve(window.Get(), 'move',
+                           "'----':" TEXT_ELEMENT("cwor", "3") ", insh:insl{kobj:" TEXT_ELEMENT("cwor", "1")
+                           ", kpos:enum(befo)}",
+                           self.Ptr()));
+    EXPECT_EQ("threeone two\n", TextOf(document.Get()));
+    EXPECT_EQ(noErr, Serve(window.Get(), 'clon',
+                           "'----':" TEXT_ELEMENT("cwor", "2") ", insh:insl{kobj:@, kpos:enum('end ')}", self.Ptr()));
+    EXPECT_EQ("threeone two\ntwo", TextOf(document.Get()));
+    ASSERT_EQ(noErr, Serve(window.Get(), 'crel',
+                           "kocl:type(cwor), insh:insl{kobj:@, kpos:enum('end ')}, prdt:{pcnt:\xE2\x80\x9C!\xE2\x80\x9D}",
+                           self.Ptr()));
+    EXPECT_EQ("threeone two\ntwo!", TextOf(document.Get())) << "the contents among the properties";
+
+    // Setting an insertion point of the window's text writes there.
+    CAETempDesc letter;
+    letter.SetCFString(CFSTR("X"));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('setd'),
+                           "'----':obj{want:type(cins), from:" WINDOW_PROPERTY("ctxt") ", form:indx, seld:2}, data:@",
+                           letter.Ptr()));
+    EXPECT_EQ("tXhreeone two\ntwo!", TextOf(document.Get()));
+}
+
+}  // namespace
