@@ -23,6 +23,7 @@
 #include "documents/TextEncodings.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "documents/XQEditorConfig.h"
+#include "foundation/StFlag.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -128,19 +129,6 @@ CFStringRef CreateCodeString(OSType code) {
 }
 
 SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
-
-// Restores a flag on every way out of a scope.
-class StFlag {
-public:
-    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 void RaiseOnError(OSStatus err) {
     if (err)

@@ -26,6 +26,7 @@
 #include "controls/DragUtilities.h"
 #include "controls/NSWindow-XQExtensions.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/StFlag.h"
 #include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectBridge.h"
 #include "scripting/AEUtilities.h"
@@ -127,19 +128,6 @@ void ReleaseCF(CFTypeRef& object) {
         CFRelease(object);
     object = nullptr;
 }
-
-// Restores the flag on every way out of a scope.
-class StFlag {
-public:
-    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 }  // namespace
 
