@@ -3,12 +3,17 @@
 // their window, key and main tracking, hiding and showing palettes, and the
 // dirty flag with its notification.
 
+#include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/MAEApplication.h"
+#include "scripting/TAEServerEvent.h"
 #include "scripting/MAEDocument.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
@@ -519,11 +524,61 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     EXPECT_EQ("Hide Palettes", itemText());
 }
 
-TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunKeepTheirRecord) {
+namespace {
+
+// A palette the application names by its property 'PalV'.
+class PaletteValue : public AEValue {
+public:
+    bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags, void*, AEValue*) override {
+        out.SetProperty('PalV');
+        return true;
+    }
+};
+
+class PaletteApplication : public MAEApplication {
+public:
+    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
+    bool HandlesURLScheme(CFStringRef) override { return false; }
+    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
+    // Only 'PalV' names a palette; nothing is stored for other codes.
+    int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags) override {
+        return state.SetValue(prop == 'PalV' ? palette.Get() : nullptr, kAEKindObject);
+    }
+    SmartPtr<PaletteValue> palette = SmartPtr<PaletteValue>(new PaletteValue);
+};
+
+// The properties named by the open events the application sent itself.
+std::vector<OSType> gOpenedProperties;
+
+OSErr RecordOpenEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDesc object = {typeNull, nullptr};
+    if (AEGetParamDesc(event, keyDirectObject, typeAERecord, &object) == noErr) {
+        OSType property = 0;
+        AEGetKeyPtr(&object, keyAEKeyData, typeType, nullptr, &property, sizeof property, nullptr);
+        gOpenedProperties.push_back(property);
+    }
+    AEDisposeDesc(&object);
+    return noErr;
+}
+
+}  // namespace
+
+TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunAreReopenedThroughTheApplication) {
+    SmartPtr<AEValue> previous = AEValue::GetApplication();
+    SmartPtr<PaletteApplication> application(new PaletteApplication);
+    AEValue::SetApplication(application.Get());
+    AEEventHandlerUPP previousHandler = nullptr;
+    SRefCon previousRefcon = nullptr;
+    const bool hadHandler =
+        AEGetEventHandler(kCoreEventClass, kAEOpenDocuments, &previousHandler, &previousRefcon, false) == noErr;
+    ASSERT_EQ(noErr, AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, RecordOpenEvent, nullptr, false));
+    gOpenedProperties.clear();
+
     manager.reset();
     SetPref("PalettesAreHidden", true);
-    const void* codes[] = {CFSTR("PalV")};
-    CFArrayRef recorded = CFArrayCreate(nullptr, codes, 1, &kCFTypeArrayCallBacks);
+    // One palette the application knows, one it does not, and entries that are no codes.
+    const void* codes[] = {CFSTR("PalV"), CFSTR("Gone"), CFSTR("toolong"), kCFBooleanTrue};
+    CFArrayRef recorded = CFArrayCreate(nullptr, codes, 4, &kCFTypeArrayCallBacks);
     CPrefManager::Shared()->SetArray(CFSTR("HiddenPalettePropertyList"), recorded);
     CFRelease(recorded);
     manager = std::make_unique<CWindowManager>();
@@ -532,7 +587,14 @@ TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunKeepTheirRecord) {
     manager->ShowPalettes();
     EXPECT_FALSE(manager->ArePalettesHidden());
     EXPECT_FALSE(CPrefManager::Shared()->GetBoolean(CFSTR("PalettesAreHidden")));
-    EXPECT_TRUE(CPrefManager::Shared()->HasPref(CFSTR("HiddenPalettePropertyList")));
+    EXPECT_FALSE(CPrefManager::Shared()->HasPref(CFSTR("HiddenPalettePropertyList")));
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([] { return !gOpenedProperties.empty(); }));
+    EXPECT_EQ(gOpenedProperties, std::vector<OSType>{'PalV'});
+
+    AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, RecordOpenEvent, false);
+    if (hadHandler)
+        AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, previousHandler, previousRefcon, false);
+    AEValue::SetApplication(previous.Get());
 }
 
 TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
@@ -561,8 +623,11 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     WindowMenuItemHelpTagCallback(menu, item, bounds, kHMDisposeContent, &provided, &content);
     EXPECT_EQ(nullptr, content.content[0].tagCFString);
 
-    // The same through the Help Manager, as an open menu asks for it.
-    ASSERT_EQ(noErr, InstallWindowMenuHelpTagCallback(menu));
+    // The same through the Help Manager, as an open menu asks for it: the
+    // first rebuild installed the callback on the Window menu.
+    HMMenuItemContentUPP installed = nullptr;
+    ASSERT_EQ(noErr, HMGetMenuItemContentCallback(menu, &installed));
+    EXPECT_EQ(installed, &WindowMenuItemHelpContentCallback);
     ASSERT_EQ(noErr, HMRequestMenuItemHelpContent(menu, item, bounds, &provided, &content));
     ASSERT_EQ(kHMContentProvided, provided);
     EXPECT_EQ(30, content.absHotRect.bottom);
