@@ -12,8 +12,10 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/Rect.h"
+#include "foundation/SmartPtr.h"
 #include "windows/ViewGeometry.h"
 
+class AEValue;
 class CView;
 class CViewManager;
 class CWindow;
@@ -86,9 +88,12 @@ public:
     virtual NSColor* GetBackgroundColor(bool active);
     virtual NSColor* GetBorderColor(bool active);
     virtual bool HitTest(FloatPoint where);
+    // The scripting object of the view's selection, or null.
+    virtual SmartPtr<AEValue> CopySelectionObject() { return {}; }
     virtual bool SetSelectionData(const AEDesc&) { return false; }
-    // An object specifier of the selection into *out; false when there is none.
-    virtual bool GetSelectionDesc(AEDesc*) { return false; }
+    // An object specifier of the selection into *out (the caller disposes of
+    // it); false when there is none or it cannot be made.
+    virtual bool GetSelectionDesc(AEDesc* out);
     virtual void VisibilityChanged();
     virtual void AncestorVisibilityChanged();
     virtual void AddedToViewManager() {}
@@ -110,6 +115,8 @@ public:
     bool IsVisible() const;
 
     // State.
+    // Marks the window's current document as changed.
+    void MarkDocumentDirty();
     void SetVisible(bool visible);
     bool IsOwnVisible() const { return fVisible; }
     void SetActive(bool active);

@@ -7,6 +7,7 @@
 #include "HIToolbox/ScreenUpdates.h"
 #include "controls/XTHIView.h"
 #include "foundation/Exception.h"
+#include "scripting/AEValue.h"
 #include "windows/CWindow.h"
 
 #include <algorithm>
@@ -698,6 +699,11 @@ OSStatus CViewManager::GetCommandStatus(const HICommandExtended* command, UInt32
         return status != noErr;
     });
     return status;
+}
+
+SmartPtr<AEValue> CViewManager::CopyFocusSelectionObject() {
+    CView* focus = GetFocusView();
+    return focus ? focus->CopySelectionObject() : SmartPtr<AEValue>();
 }
 
 bool CViewManager::SetFocusSelectionData(const AEDesc& data) {

@@ -5,6 +5,9 @@
 
 #include "HIToolbox/HIView.h"
 #include "controls/XTHIView.h"
+#include "foundation/Exception.h"
+#include "scripting/AEValue.h"
+#include "scripting/CAEObjectSpecifier.h"
 
 #include <cmath>
 
@@ -394,4 +397,51 @@ TEST_F(ViewTreeTest, HelpTagsComeFromTheDeepestViewOrThroughTransparentOnes) {
     caption->transparent = false;
     EXPECT_EQ(manager()->FindHelpTagView({15, 15}), caption);  // opaque: the answer even without content
     EXPECT_EQ(manager()->FindHelpTagView({150, 150}), nullptr);
+}
+
+namespace {
+
+// A selection that names the first window, or fails to name anything.
+class TestSelection : public AEValue {
+public:
+    explicit TestSelection(bool fails) : fails(fails) {}
+    bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags, void*, AEValue*) override {
+        if (fails)
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+        out.SetIndex('cwin', 1, 0);
+        return true;
+    }
+    bool fails;
+};
+
+class SelectingView : public TestView {
+public:
+    using TestView::TestView;
+    SmartPtr<AEValue> CopySelectionObject() override { return selection; }
+    SmartPtr<AEValue> selection;
+};
+
+}  // namespace
+
+TEST_F(ViewTreeTest, TheSelectionIsDescribedByItsObjectSpecifier) {
+    auto* view = new SelectingView(&window, "S", &journal, Rect(0, 0, 50, 50));
+    manager()->AddView(view, nullptr, nullptr, true);
+    ASSERT_TRUE(manager()->EnsureFocus());
+    struct Case {
+        bool hasSelection;
+        bool fails;
+        bool described;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hasSelection) + "/" + std::to_string(c.fails));
+        view->selection = c.hasSelection ? SmartPtr<AEValue>(new TestSelection(c.fails)) : SmartPtr<AEValue>();
+        AEDesc out = {typeNull, nullptr};
+        EXPECT_EQ(view->GetSelectionDesc(&out), c.described);
+        EXPECT_EQ(out.descriptorType, c.described ? DescType(typeObjectSpecifier) : DescType(typeNull));
+        AEDisposeDesc(&out);
+        EXPECT_EQ(view->CopySelectionDesc(&out), noErr);
+        EXPECT_EQ(out.descriptorType, c.described ? DescType(typeObjectSpecifier) : DescType(typeNull));
+        AEDisposeDesc(&out);
+        EXPECT_EQ(manager()->CopyFocusSelectionObject().Get(), view->selection.Get()) << "the focus view's";
+    }
 }
