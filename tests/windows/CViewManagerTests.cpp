@@ -5,6 +5,7 @@
 
 #include "HIToolbox/HIView.h"
 #include "controls/XTHIView.h"
+#include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -444,4 +445,14 @@ TEST_F(ViewTreeTest, TheSelectionIsDescribedByItsObjectSpecifier) {
         AEDisposeDesc(&out);
         EXPECT_EQ(manager()->CopyFocusSelectionObject().Get(), view->selection.Get()) << "the focus view's";
     }
+}
+
+TEST_F(ViewTreeTest, AViewMarksItsWindowsCurrentDocumentChanged) {
+    TestView* view = Add("V", Rect(0, 0, 50, 50));
+    view->MarkDocumentDirty();  // no document yet: nothing to mark
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    window.ShowDocument(document.Get(), false);
+    ASSERT_FALSE(document->IsDirty());
+    view->MarkDocumentDirty();
+    EXPECT_TRUE(document->IsDirty());
 }
