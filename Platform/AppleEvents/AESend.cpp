@@ -2,6 +2,7 @@
 // the user's other processes (over the transport).
 
 #include "AppleEvents/AESend.h"
+#include "AppleEvents/AERecording.h"
 
 #include "AppleEvents/AEEventDispatch.h"
 #include "AppleEvents/AEStorage.h"
@@ -321,8 +322,10 @@ OSStatus Send(const AppleEvent* event, AppleEvent* reply, AESendMode sendMode, A
         return err;
     if (OSErr err = PutSendAttributes(*event, sendMode, timeOutInTicks))
         return err;
-    if (sendMode & kAEDontExecute)
-        return noErr;  // only a script recorder would take it, and there is none
+    if (sendMode & kAEDontExecute) {
+        AEHandToRecorder(*event);  // only a script recorder takes it
+        return noErr;
+    }
     if (target.kind == TargetKind::Self)
         return SendToSelf(*event, reply, sendMode, priority, timeOutInTicks, idleProc);
     return SendToOtherProcess(*event, target, reply, sendMode, timeOutInTicks, idleProc);

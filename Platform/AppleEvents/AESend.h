@@ -29,8 +29,8 @@
 // reply is still handed back, so that 'errs' can be read), errAETimeout when no
 // reply came in time (the reply is then {typeNull}), errAEWaitCanceled when the
 // idle procedure cancelled. An event sent with kAEDontExecute is not handled at
-// all (there is no script recorder to hand it to); kAEDontRecord has no effect
-// for the same reason.
+// all; it goes to the attached script recorder (AERecording.h), if any.
+// kAEDontRecord has no effect: only unexecuted events are recorded.
 //
 // AESend sets the attributes 'repq' ('bool': a reply is wanted), 'inte'
 // ('long': the interaction bits of the mode) and 'timo' ('long': the

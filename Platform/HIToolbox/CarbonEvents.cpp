@@ -1,4 +1,5 @@
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/WindowEvents.h"
 
 #include "HIToolbox/CarbonEventTargets.h"
 
@@ -74,16 +75,27 @@ const void* StoredPointer(const OpaqueEventRef::Parameter& parameter) {
     return pointer;
 }
 
+// Menus are counted by the Menu Manager (RetainMenu / ReleaseMenu).
+MenuRef StoredMenu(const OpaqueEventRef::Parameter& parameter) {
+    if (parameter.type != typeMenuRef)
+        return nullptr;
+    return static_cast<MenuRef>(const_cast<void*>(StoredPointer(parameter)));
+}
+
 void RetainHeld(const OpaqueEventRef::Parameter& parameter) {
     if (HoldsCFObject(parameter.type))
         if (const void* object = StoredPointer(parameter))
             CFRetain(object);
+    if (MenuRef menu = StoredMenu(parameter))
+        RetainMenu(menu);
 }
 
 void ReleaseHeld(const OpaqueEventRef::Parameter& parameter) {
     if (HoldsCFObject(parameter.type))
         if (const void* object = StoredPointer(parameter))
             CFRelease(object);
+    if (MenuRef menu = StoredMenu(parameter))
+        ReleaseMenu(menu);
 }
 
 // Integers of every width read as one signed 64-bit value.
@@ -561,6 +573,16 @@ void NoteInputState(UInt32 modifiers, UInt32 buttons, HIPoint globalMouse, bool 
 }
 
 EventRef GetCurrentEvent() { return CurrentEvents().empty() ? nullptr : CurrentEvents().back(); }
+
+EventRef GetCurrentInputEvent() {
+    const std::vector<EventRef>& events = CurrentEvents();
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        const EventClass eventClass = GetEventClass(*event);
+        if (eventClass == kEventClassMouse || eventClass == kEventClassKeyboard)
+            return *event;
+    }
+    return nullptr;
+}
 // Before any input the stand-in saw, the keys the toolkit knows to be held.
 UInt32 GetCurrentEventKeyModifiers() { return State().hasInput ? State().modifiers : HeldKeyModifiers(); }
 UInt32 GetCurrentKeyModifiers() { return GetCurrentEventKeyModifiers(); }

@@ -233,8 +233,8 @@ enum : EventParamType {
 // ---------------------------------------------------------------------------
 // Events. An event belongs to the CF family: CFRetain/CFRelease work as
 // RetainEvent/ReleaseEvent. Parameters of the types typeEventRef,
-// typeCFStringRef, typeCFTypeRef, typeCFMutableArrayRef and typeHIShapeRef
-// are retained by the event while it holds them.
+// typeCFStringRef, typeCFTypeRef, typeCFMutableArrayRef, typeHIShapeRef and
+// typeMenuRef are retained by the event while it holds them.
 
 // A new event (+1). A when of 0 stamps it with the current event time.
 OSStatus CreateEvent(CFAllocatorRef allocator, EventClass eventClass, UInt32 kind, EventTime when,

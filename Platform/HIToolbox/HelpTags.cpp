@@ -55,6 +55,59 @@ OSStatus HMDisposeControlHelpContent(ControlRef control, HMHelpContentRec* conte
     return callback(control, Point{0, 0}, kHMDisposeContent, &provided, content);
 }
 
+OSStatus HMInstallWindowContentCallback(WindowRef window, HMWindowContentUPP callback) {
+    if (!window)
+        return errInvalidWindowRef;
+    if (!callback) {
+        const OSStatus status = RemoveWindowProperty(window, kHelpCreator, kHelpCallbackTag);
+        return status == errWindowPropertyNotFound ? OSStatus(noErr) : status;
+    }
+    return SetWindowProperty(window, kHelpCreator, kHelpCallbackTag, sizeof callback, &callback);
+}
+
+OSStatus HMGetWindowContentCallback(WindowRef window, HMWindowContentUPP* outCallback) {
+    if (!window)
+        return errInvalidWindowRef;
+    if (!outCallback)
+        return paramErr;
+    *outCallback = nullptr;
+    ByteCount size = 0;
+    HMWindowContentUPP callback = nullptr;
+    const OSStatus status =
+        GetWindowProperty(window, kHelpCreator, kHelpCallbackTag, sizeof callback, &size, &callback);
+    if (status == errWindowPropertyNotFound)
+        return noErr;
+    if (status == noErr && size == sizeof callback)
+        *outCallback = callback;
+    return status;
+}
+
+OSStatus HMRequestWindowHelpContent(WindowRef window, Point globalMouse, HMContentProvidedType* outProvided,
+                                    HMHelpContentRec* outContent) {
+    if (!outProvided || !outContent)
+        return paramErr;
+    *outProvided = kHMContentNotProvided;
+    *outContent = HMHelpContentRec();
+    HMWindowContentUPP callback = nullptr;
+    if (OSStatus status = HMGetWindowContentCallback(window, &callback))
+        return status;
+    if (!callback)
+        return noErr;
+    return callback(window, globalMouse, kHMSupplyContent, outProvided, outContent);
+}
+
+OSStatus HMDisposeWindowHelpContent(WindowRef window, HMHelpContentRec* content) {
+    if (!content)
+        return paramErr;
+    HMWindowContentUPP callback = nullptr;
+    if (OSStatus status = HMGetWindowContentCallback(window, &callback))
+        return status;
+    if (!callback)
+        return noErr;
+    HMContentProvidedType provided = kHMContentNotProvided;
+    return callback(window, Point{0, 0}, kHMDisposeContent, &provided, content);
+}
+
 OSStatus HMInstallMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP callback) {
     if (!menu)
         return paramErr;

@@ -61,6 +61,17 @@ OSStatus HMRequestControlHelpContent(ControlRef control, Point globalMouse, HMCo
                                      HMHelpContentRec* outContent);
 OSStatus HMDisposeControlHelpContent(ControlRef control, HMHelpContentRec* content);
 
+// The content callback of a window: asked for the window's tags where no
+// view of it has a callback of its own.
+using HMWindowContentProcPtr = OSStatus (*)(WindowRef window, Point globalMouse, HMContentRequest request,
+                                            HMContentProvidedType* outContentProvided, HMHelpContentRec* ioHelpContent);
+using HMWindowContentUPP = HMWindowContentProcPtr;
+OSStatus HMInstallWindowContentCallback(WindowRef window, HMWindowContentUPP callback);
+OSStatus HMGetWindowContentCallback(WindowRef window, HMWindowContentUPP* outCallback);
+OSStatus HMRequestWindowHelpContent(WindowRef window, Point globalMouse, HMContentProvidedType* outProvided,
+                                    HMHelpContentRec* outContent);
+OSStatus HMDisposeWindowHelpContent(WindowRef window, HMHelpContentRec* content);
+
 // The delay before a tag shows, in milliseconds (initially 500).
 OSStatus HMSetTagDelay(Duration delay);
 OSStatus HMGetTagDelay(Duration* outDelay);

@@ -1,4 +1,5 @@
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowEvents.h"
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewInternal.h"
@@ -285,6 +286,8 @@ MacWindow* MacWindowOf(WindowRef window) {
 
 void WindowActivationChanged(MacWindow* window, bool active) {
     SendWindowEvent(window, active ? kEventWindowActivated : kEventWindowDeactivated);
+    // Then the request to the window's own handler to show the change.
+    SendWindowEvent(window, active ? kEventWindowHandleActivate : kEventWindowHandleDeactivate);
     if (MacWindowOf(window))
         SendViewActivation(window, active);
 }

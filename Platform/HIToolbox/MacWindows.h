@@ -10,7 +10,8 @@
 // whatever frame the display draws.
 //
 // Events the stand-in sends to a window's target: activated / deactivated
-// (5/6) as the active window changes, get click activation (7) for a click
+// (5/6) as the active window changes, each followed by handle activate /
+// deactivate (91/92), get click activation (7) for a click
 // into an inactive window, bounds changed (27), close (72) when the user
 // closes it, focus acquired / relinquished (200/201). Windows made with
 // kWindowStandardHandlerAttribute close (are released) on 'wind' 72 when no

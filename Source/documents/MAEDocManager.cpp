@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSLog.h"
+#include "documents/AEDocumentRange.h"
 #include "documents/CDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -183,6 +184,7 @@ bool MAEDocManager::CloseDocument(CDocument* document, int savingOption, TAEServ
     SmartPtr<CDocument> held(document);
     if (!document->Close(savingOption, event))
         return false;
+    NoteApplicationSavedStateChanged();
     _UnregisterDocument(document);
     BroadcastMessageWithObject(kMsgMAEDocManagerUnregistered, document);
     return true;
@@ -407,7 +409,7 @@ int MAEDocManager::ResolveDocuments(AEResolveState& state) {
     switch (state.key.keyForm) {
         case formRange: {
             const CAERecord& range = CAERecord::Over(state.key.keyData);
-            auto boundIndex = [&](AEKeyword key) -> long {
+            auto boundIndex = [&](AEKeyword key) -> SInt32 {
                 CAETempDesc bound;
                 if (!range.GetParamDesc(key, bound, typeObjectSpecifier, kAEFlagCoercionQuiet))
                     return 0;
@@ -416,20 +418,9 @@ int MAEDocManager::ResolveDocuments(AEResolveState& state) {
                     return 0;
                 return boundKey.GetSInt32(typeSInt32, kAEFlagCoercionQuiet);
             };
-            long start = boundIndex(keyAERangeStart);
-            long stop = boundIndex(keyAERangeStop);
-            SmartPtr<TAEValueList> all = ListDocumentsInWindowOrder(docClass, 0, {});
-            long count = all->CountItems();
-            if (start < 0)
-                start += count + 1;
-            if (stop < 0)
-                stop += count + 1;
-            if (start > stop)
-                std::swap(start, stop);
-            SmartPtr<TAEValueList> list = TAEValueList::New();
-            for (long index = std::max(start, 1L); index <= std::min(stop, count); ++index)
-                list->SetValueAt(-1, all->GetItem(index, 0, 0, nullptr).Get());
-            return state.SetValue(list.Get(), 18);
+            SmartPtr<AEDocumentRange> documents =
+                AEDocumentRange::New(docClass, boundIndex(keyAERangeStart), boundIndex(keyAERangeStop), 18, nullptr, this);
+            return state.SetValue(documents.Get(), 18);
         }
         case formName:
             return state.SetValue(FindDocumentByNameDesc(keyData, docClass).Get(), 17);
@@ -438,7 +429,7 @@ int MAEDocManager::ResolveDocuments(AEResolveState& state) {
                                   17);
         default:
             if (AEKeyForm::IsAllElements(state.key.keyForm, keyData))
-                return state.SetValue(ListDocumentsInWindowOrder(docClass, 0, {}).Get(), 18);
+                return state.SetValue(AEDocumentRange::New(docClass, 1, -1, 18, nullptr, this).Get(), 18);
             return kAEValueStatusNoSuchObject;
     }
 }

@@ -20,6 +20,7 @@
 #include "foundation/PreferenceQueries.h"
 #include "scripting/TAEList.h"
 #include "windows/WindowPreferences.h"
+#include "windows/WindowReference.h"
 
 #include <algorithm>
 #include <vector>
@@ -111,21 +112,6 @@ public:
 private:
     bool& fFlag;
     bool fSaved;
-};
-
-// Holds one counted reference for the scope (nothing for a window that is
-// not counted, such as one made on the stack).
-class StWindowReference {
-public:
-    explicit StWindowReference(CWindow* window) : fWindow(window->GetRetainCount() > 0 ? window : nullptr) {
-        TObjectRetain(static_cast<TObject*>(fWindow));
-    }
-    ~StWindowReference() { TObjectRelease(static_cast<TObject*>(fWindow)); }
-    StWindowReference(const StWindowReference&) = delete;
-    StWindowReference& operator=(const StWindowReference&) = delete;
-
-private:
-    CWindow* fWindow;
 };
 
 }  // namespace
@@ -277,124 +263,6 @@ void CWindow::FinishCreate() {
         ReleaseCF(title);
         fPendingTitle = nullptr;
     }
-}
-
-void CWindow::InstallWindowEventHandler() {
-    if (fWindowEventHandler || !windowRef)
-        return;
-    static const EventTypeSpec kEvents[] = {
-        {kEventClassKeyboard, kEventRawKeyDown},          {kEventClassKeyboard, kEventRawKeyRepeat},
-        {kEventClassWindow, kEventWindowActivated},       {kEventClassWindow, kEventWindowDeactivated},
-        {kEventClassWindow, kEventWindowFocusAcquired},   {kEventClassWindow, kEventWindowFocusRelinquish},
-        {kEventClassWindow, kEventWindowGetClickActivation}, {kEventClassWindow, kEventWindowClose},
-    };
-    if (OSStatus status = ::InstallWindowEventHandler(windowRef, EventHandler, GetEventTypeCount(kEvents),
-                                                      kEvents, this, &fWindowEventHandler))
-        RaiseOSErr(CODE_LOCATION, status);
-}
-
-void CWindow::RemoveWindowEventHandler() {
-    if (!fWindowEventHandler)
-        return;
-    RemoveEventHandler(fWindowEventHandler);
-    fWindowEventHandler = nullptr;
-}
-
-// The guard between the toolbox and the window: nothing thrown gets through.
-OSStatus CWindow::EventHandler(EventHandlerCallRef call, EventRef event, void* userData) {
-    auto* self = static_cast<CWindow*>(userData);
-    OSStatus result = eventNotHandledErr;
-    try {
-        result = self->HandleEvent(call, event);
-    } catch (NSException* exception) {
-        DebugLogAppendString(kDebugLogAtOnce, CFSTR("CWindow::EventHandler caught an unexpected NSException."));
-        DebugLogAppendString(kDebugLogAtOnce, exception ? exception->description() : CFSTR("(null)"));
-        LogBacktrace();
-        result = eventNotHandledErr;
-    } catch (const Exception& exception) {
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("%@"), CFSTR("CWindow::EventHandler caught an unexpected exception."));
-        exception.Log(true);
-        result = exception.GetError();
-    }
-    return result;
-}
-
-OSStatus CWindow::HandleEvent(EventHandlerCallRef, EventRef event) {
-    const UInt32 kind = GetEventKind(event);
-    if (GetEventClass(event) == kEventClassKeyboard)
-        return HandleRawKey(event);
-    switch (kind) {
-    case kEventWindowActivated:
-        SetActive(true);
-        return eventNotHandledErr;
-    case kEventWindowDeactivated:
-        SetActive(false);
-        return eventNotHandledErr;
-    case kEventWindowGetClickActivation:
-        return HandleClickActivation(event);
-    case kEventWindowClose:
-        CloseWithQuestion();
-        return noErr;
-    case kEventWindowFocusAcquired:
-        fViewManager.ActivateFocus();
-        if (MAEWindowManager* manager = MAEWindowManager::Get())
-            manager->WindowActivated(this);
-        Broadcast(kMsgWindowDidBecomeKey);
-        return eventNotHandledErr;
-    case kEventWindowFocusRelinquish:
-        fViewManager.DeactivateFocus();
-        if (MAEWindowManager* manager = MAEWindowManager::Get())
-            manager->WindowDeactivated(this);
-        Broadcast(kMsgWindowDidResignKey);
-        return eventNotHandledErr;
-    default:
-        return eventNotHandledErr;
-    }
-}
-
-// Raw keys the window does not take itself go to its views.
-OSStatus CWindow::HandleRawKey(EventRef event) {
-    StWindowReference hold(this);
-    return fViewManager.HandleKeyDown(event) ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
-}
-
-// A click into the content of an inactive window: the views say whether it
-// goes through; clicks elsewhere are the toolbox's.
-OSStatus CWindow::HandleClickActivation(EventRef event) {
-    WindowPartCode part = 0;
-    if (GetEventParameter(event, kEventParamWindowPartCode, typeWindowPartCode, nullptr, sizeof(part), nullptr,
-                          &part) != noErr ||
-        part != inContent)
-        return eventNotHandledErr;
-    HIPoint where = {};
-    GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof(where), nullptr, &where);
-    UInt32 modifiers = 0;
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(modifiers), nullptr, &modifiers);
-    const HIPoint local = ConvertScreenPointToContent(windowRef, where);
-    bool handled = false;
-    const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint{float(local.x), float(local.y)},
-                                                            modifiers, GetEventTime(event), true, &handled);
-    if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Click activation failed: %d"), int(status));
-    return noErr;
-}
-
-// The close box: the question first, then a close event the script recorder sees.
-void CWindow::CloseWithQuestion() {
-    try {
-        ConfirmCloseAsync(kAESaveOptionAsk, CloseQuestionAnswered, this);
-    } catch (const Exception& exception) {
-        if (exception.GetError() == kCloseWithSheetErr)
-            PlayAlertSound();
-        else
-            exception.Log(true);
-    }
-}
-
-void CWindow::CloseQuestionAnswered(int answer, MAEOpenableObject* context) {
-    if (answer == kAEAnswerCancel || answer == kAEAnswerStopQuietly || !context)
-        return;
-    context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
 }
 
 OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {
@@ -682,8 +550,6 @@ void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param)
             DocumentClosed(document);
     }
 }
-
-void CWindow::SheetFinished(OSType, UInt32, void*) {}
 
 // ---------------------------------------------------------------------------
 // Saving through the current document.

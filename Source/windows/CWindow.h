@@ -14,6 +14,8 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/HelpTags.h"
 #include "HIToolbox/MacWindows.h"
 #include "controls/XTStandardSheetDelegate.h"
 #include "foundation/CBroadcaster.h"
@@ -26,6 +28,8 @@
 #include "windows/MWindowGeometry.h"
 
 class CDocument;
+class CPrinter;
+class MFrontTextView;
 class CAEObjectSpecifier;
 struct AEObjectSpec;
 class CView;
@@ -111,6 +115,9 @@ public:
     virtual bool CanShowDocument(CDocument*) { return true; }
     // Project windows list their documents as children in the Window menu.
     bool ListsDocumentsAsMenuChildren() const { return fDocumentsAsMenuChildren; }
+    // A window that shows several documents in a list and can take more (the
+    // document manager's shared-window lookup considers only such windows).
+    bool IsSharedWindow() const { return fSharedWindow; }
     virtual bool UpdateTitleForDocument(CDocument* document);
     virtual void UpdateProxyIcon(CDocument* document);
     virtual void UpdateEditedState(CDocument* document);
@@ -232,6 +239,7 @@ protected:
     void SetOwnTitleHandling(bool own) { fOwnTitleHandling = own; }
     void SetSuspendedEvent(TAEServerEvent* event) { fSuspendedEvent = event; }
     void SetModelessSpaceHandling(bool on) { fModelessSpaceHandling = on; }
+    void SetSharedWindow(bool shared) { fSharedWindow = shared; }
 
 private:
     // 'pALL': the font settings first, then the rest of the record.
@@ -250,10 +258,6 @@ private:
     void ReleaseWindowResources();
     void CloseListedDocuments(int savingOption, TAEServerEvent* event);
     void CloseShownDocuments(int savingOption);
-    OSStatus HandleRawKey(EventRef event);
-    OSStatus HandleClickActivation(EventRef event);
-    void CloseWithQuestion();
-    static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
 
     CFStringRef fPendingTitle = nullptr;
     EventHandlerRef fWindowEventHandler = nullptr;
@@ -270,7 +274,75 @@ private:
     VArray<CDocument*> fCloseList;
     TAEServerEvent* fSuspendedEvent = nullptr;
     bool fModelessSpaceHandling = false;
+    bool fSharedWindow = false;
     bool fShown = false;
     bool fSelfReference = false;  // the reference an opened window holds on itself
     OSStatus fCreationStatus = noErr;
+
+    // -----------------------------------------------------------------------
+    // Events and commands (CWindowEvents.cpp, CWindowCommands.cpp).
+public:
+    // The help-tag content callback of every Carbon window of a CWindow.
+    static OSStatus HelpContentCallback(WindowRef window, Point globalMouse, HMContentRequest request,
+                                        HMContentProvidedType* outContentProvided, HMHelpContentRec* ioHelpContent);
+    // Option held over a view with a help tag shows tags at once; installed
+    // once per process on the event dispatcher target.
+    static OSStatus ModifierKeyHandler(EventHandlerCallRef call, EventRef event, void* userData);
+    // A raw key event: the window's HandleKeyDown, else its views'.
+    static bool DispatchKeyDown(CWindow* window, EventRef event);
+    // Zooms every zoomable window of the class ('cwin' or 'FWin') after
+    // recording the change for a script recorder.
+    static void ZoomAllWindows(OSType windowClass, bool zoomOut, bool maximal);
+
+    // The command hooks the menu manager calls; what the window does not
+    // know goes to its views.
+    virtual OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers);
+    virtual bool ObeyCommand(UInt32 command, int* result);
+    // Prints the document's view ('aevt'/'pdoc' and the print commands).
+    bool Print(TAEServerEvent* event) override;
+
+    // What the events and commands ask of the window.
+    // The printer part that prints the document (or, for null, the window's
+    // focus); null when there is none or nothing can be printed.
+    virtual CPrinter* GetPrinter(CDocument* document);
+    // The front text view: the focus view when it is a text view, else null.
+    virtual MFrontTextView* GetFrontTextView();
+    // The help tag of the view under the point (content coordinates).
+    virtual bool GetHelpTagContentAt(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+                                     short* side);
+    virtual bool HasHelpTagAt(FloatPoint where);
+    // The menu for a click on the title's path (+1 into *out, or null).
+    virtual OSStatus CopyExtraState(MenuRef* out);
+    // Adds to the drag of the proxy icon; false when nothing was added.
+    virtual bool ApplyExtraState(DragRef drag);
+
+private:
+    OSStatus HandleCommandProcess(EventRef event);
+    OSStatus HandleRawKey(EventRef event);
+    OSStatus HandleTextInput(EventHandlerCallRef call, EventRef event);
+    OSStatus HandleClickActivation(EventHandlerCallRef call, EventRef event);
+    void RememberUserState(EventRef event);
+    void RecordBoundsChange();
+    OSStatus HandleCursorChange(EventHandlerCallRef call, EventRef event);
+    void CloseWithQuestion();
+    static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
+    void CloseAllLater();
+    OSStatus HandlePathSelect(EventRef event);
+    OSStatus HandleSizeRequest(EventRef event, UInt32 kind);
+    OSStatus HandleConstrain(EventRef event);
+    OSStatus HandleStandardState(EventRef event);
+    OSStatus HandleProxyEndDrag(EventRef event);
+    OSStatus HandleToolbarButton(EventRef event);
+    void InstallHelpAndModifierHandlers();
+    bool UpdateCommandStatus(UInt32 command, const HICommandExtended* record, UInt32 modifiers, bool* enable);
+    void PrintFromCommand(UInt32 command);
+    void PageSetup();
+    void AskToMoveToTrash();
+    void MoveDocumentToTrash();
+    void SaveACopy();
+    static void SaveACopyChosen(int answer, const AEFileRecord* file, const AERecord* options, void* context);
+    void OpenDocumentFolder();
+    void SaveDefaultWindow();
+    void ZoomFromCommand(UInt32 command);
+    void SetDefaultWindowItemText(const HICommandExtended* command);
 };

@@ -5,6 +5,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/NibRegistry.h"
 #include "HIToolbox/WindowProperties.h"
+#include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CTextDocument.h"
@@ -328,8 +329,9 @@ TEST(CWindowEventTest, FocusAndActivationEventsBecomeBroadcasts) {
     Recorder recorder;
     SmartPtr<PlacedWindow> window = MakeWindow();
     window->AddListener(&recorder);
-    for (UInt32 kind : {kEventWindowFocusAcquired, kEventWindowFocusRelinquish, kEventWindowActivated,
-                        kEventWindowDeactivated})
+    const UInt32 kinds[] = {kEventWindowFocusAcquired, kEventWindowFocusRelinquish, kEventWindowHandleActivate,
+                            kEventWindowHandleDeactivate};
+    for (UInt32 kind : kinds)
         SendWindowEvent(window.Get(), kind);
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"WindowDidBecomeKey", "WindowDidResignKey",
                                                         "WindowDidBecomeMain", "WindowDidResignMain"}));

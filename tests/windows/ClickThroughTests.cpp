@@ -146,3 +146,30 @@ TEST_F(ClickThroughTest, AnActiveWindowLeavesTheClickToItsViews) {
     EXPECT_TRUE(manager()->HandleMouseDown(nullptr, {10, 10}, 0, 0));
     EXPECT_EQ(journal, (Journal{"V:down"}));
 }
+
+TEST_F(ClickThroughTest, TheWindowLetsADragSourceTakeTheClickWithoutActivating) {
+    struct Case {
+        const char* name;
+        FloatPoint where;
+        ClickActivationResult activation;
+    } cases[] = {{"on the source", {10, 10}, kDoNotActivateAndIgnoreClick},
+                 {"beside the source", {10, 150}, kActivateAndIgnoreClick},
+                 {"below the source", {80, 20}, kActivateAndIgnoreClick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostFollowingMouse(kEventMouseDragged, c.where);
+        EventRef ask = nullptr;
+        CreateEvent(nullptr, kEventClassWindow, kEventWindowGetClickActivation, 0, kEventAttributeUserEvent, &ask);
+        const WindowPartCode part = inContent;
+        const HIPoint global = ConvertContentPointToScreen(window.GetWindowRef(), c.where.ToCGPoint());
+        SetEventParameter(ask, kEventParamWindowPartCode, typeWindowPartCode, sizeof part, &part);
+        SetEventParameter(ask, kEventParamMouseLocation, typeHIPoint, sizeof global, &global);
+        EXPECT_EQ(SendEventToEventTarget(ask, GetWindowEventTarget(window.GetWindowRef())), noErr);
+        ClickActivationResult activation = 99;
+        GetEventParameter(ask, kEventParamClickActivation, typeClickActivationResult, nullptr, sizeof activation,
+                          nullptr, &activation);
+        ReleaseEvent(ask);
+        EXPECT_EQ(activation, c.activation);
+        RunMainLoopUntil([] { return GetNumEventsInQueue(GetMainEventQueue()) == 0; });
+    }
+}

@@ -1,0 +1,295 @@
+#include "PrintCore/PMPrinting.h"
+
+#include "CoreFoundation/CFString.h"
+#include "Graphics/CGContextQt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kPaperWidth = 612;
+constexpr double kPaperHeight = 792;
+constexpr double kPrintableInset = 18;
+constexpr int kMaximumNameAttempts = 1000;
+
+std::string& ChosenFolder() {
+    static std::string folder;
+    return folder;
+}
+
+QString DefaultPrintFolder() {
+    if (const char* folder = getenv("QUILLET_PRINT_FOLDER"); folder && *folder)
+        return QString::fromUtf8(folder);
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString PrintFolder() {
+    const QString folder = ChosenFolder().empty() ? DefaultPrintFolder() : QString::fromStdString(ChosenFolder());
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable() ? info.absoluteFilePath() : QString();
+}
+
+// A file name of the job's name: no path separators or control characters.
+QString FileStem(CFStringRef jobName) {
+    QString stem = QString::fromStdString(CFStringGetUTF8(jobName)).trimmed();
+    for (QChar& c : stem)
+        if (c == u'/' || c.category() == QChar::Other_Control)
+            c = u'-';
+    if (stem.isEmpty() || stem == "." || stem == "..")
+        stem = "Untitled";
+    return stem;
+}
+
+}  // namespace
+
+struct OpaquePMPageFormat : NSObject {
+    const char* className() const override { return "PMPageFormat"; }
+};
+
+struct OpaquePMPrintSettings : NSObject {
+    const char* className() const override { return "PMPrintSettings"; }
+    ~OpaquePMPrintSettings() override {
+        if (jobName)
+            CFRelease(jobName);
+    }
+    UInt32 copies = 1;
+    CFStringRef jobName = nullptr;
+};
+
+struct OpaquePMPrintSession : NSObject {
+    const char* className() const override { return "PMPrintSession"; }
+    ~OpaquePMPrintSession() override { EndDocument(); }
+
+    void EndDocument() {
+        EndPage();
+        if (painter && painter->isActive())
+            painter->end();
+        painter.reset();
+        writer.reset();
+        if (file) {
+            file->close();
+            file.reset();
+        }
+    }
+    OSStatus BeginPage() {
+        if (!writer || context)
+            return kPMOutOfScope;
+        if (pagesBegun == 0) {
+            painter = std::make_unique<QPainter>();
+            if (!painter->begin(writer.get()))
+                return error = kPMGeneralError;
+        } else if (!writer->newPage()) {
+            return error = kPMGeneralError;
+        }
+        ++pagesBegun;
+        context = CGContextCreateWithQPainter(painter.get());
+        return noErr;
+    }
+    void EndPage() {
+        if (context) {
+            CGContextRelease(context);
+            context = nullptr;
+        }
+    }
+
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    CGContextRef context = nullptr;
+    int pagesBegun = 0;
+    OSStatus error = noErr;
+    QString outputPath;
+};
+
+OSStatus PMSetPrintFolder(CFURLRef folder) {
+    if (!folder) {
+        ChosenFolder().clear();
+        return noErr;
+    }
+    UInt8 path[4096];
+    if (!CFURLGetFileSystemRepresentation(folder, true, path, sizeof path))
+        return paramErr;
+    ChosenFolder() = reinterpret_cast<const char*>(path);
+    return noErr;
+}
+
+CFURLRef PMCopyPrintFolder() {
+    const QString folder = PrintFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    const QByteArray path = QFile::encodeName(folder);
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.constData()),
+                                                   path.size(), true);
+}
+
+bool PMPrinterIsAvailable() { return !PrintFolder().isEmpty(); }
+
+OSStatus PMCreateSession(PMPrintSession* outSession) {
+    if (!outSession)
+        return paramErr;
+    *outSession = new OpaquePMPrintSession;
+    return noErr;
+}
+
+OSStatus PMCreatePageFormat(PMPageFormat* outFormat) {
+    if (!outFormat)
+        return paramErr;
+    *outFormat = new OpaquePMPageFormat;
+    return noErr;
+}
+
+OSStatus PMCreatePrintSettings(PMPrintSettings* outSettings) {
+    if (!outSettings)
+        return paramErr;
+    *outSettings = new OpaquePMPrintSettings;
+    (*outSettings)->jobName = CFStringCreateCopy(nullptr, CFSTR("Untitled"));
+    return noErr;
+}
+
+OSStatus PMRelease(PMObject object) {
+    if (!object)
+        return paramErr;
+    CFRelease(object);
+    return noErr;
+}
+
+OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* outRect) {
+    if (!format || !outRect)
+        return paramErr;
+    *outRect = {0, 0, kPaperHeight, kPaperWidth};
+    return noErr;
+}
+
+OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* outRect) {
+    if (!format || !outRect)
+        return paramErr;
+    *outRect = {kPrintableInset, kPrintableInset, kPaperHeight - kPrintableInset, kPaperWidth - kPrintableInset};
+    return noErr;
+}
+
+OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean) {
+    if (!settings || copies == 0)
+        return paramErr;
+    settings->copies = copies;
+    return noErr;
+}
+
+OSStatus PMGetCopies(PMPrintSettings settings, UInt32* outCopies) {
+    if (!settings || !outCopies)
+        return paramErr;
+    *outCopies = settings->copies;
+    return noErr;
+}
+
+OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name) {
+    if (!settings || !name)
+        return paramErr;
+    CFStringRef copy = CFStringCreateCopy(nullptr, name);
+    if (settings->jobName)
+        CFRelease(settings->jobName);
+    settings->jobName = copy;
+    return noErr;
+}
+
+OSStatus PMPrintSettingsCopyJobName(PMPrintSettings settings, CFStringRef* outName) {
+    if (!settings || !outName)
+        return paramErr;
+    *outName = CFStringCreateCopy(nullptr, settings->jobName);
+    return noErr;
+}
+
+OSStatus PMSessionBeginCGDocumentNoDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format) {
+    if (!session || !settings || !format)
+        return paramErr;
+    if (session->file)
+        return kPMOutOfScope;
+    session->error = noErr;
+    session->pagesBegun = 0;
+    session->outputPath.clear();
+    const QString folder = PrintFolder();
+    if (folder.isEmpty())
+        return session->error = kPMNoDefaultPrinter;
+    const QString stem = FileStem(settings->jobName);
+    auto file = std::make_unique<QFile>();
+    for (int attempt = 1; attempt <= kMaximumNameAttempts; ++attempt) {
+        const QString name = attempt == 1 ? stem + ".pdf" : QString("%1 %2.pdf").arg(stem).arg(attempt);
+        file->setFileName(QDir(folder).filePath(name));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (file->exists())
+            continue;
+        return session->error = kPMGeneralError;
+    }
+    if (!file->isOpen())
+        return session->error = kPMGeneralError;
+    session->outputPath = file->fileName();
+    session->writer = std::make_unique<QPdfWriter>(file.get());
+    session->writer->setResolution(72);
+    session->writer->setPageLayout(
+        QPageLayout(QPageSize(QSizeF(kPaperWidth, kPaperHeight), QPageSize::Point), QPageLayout::Portrait,
+                    QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    session->writer->setTitle(QString::fromStdString(CFStringGetUTF8(settings->jobName)));
+    session->file = std::move(file);
+    return noErr;
+}
+
+OSStatus PMSessionBeginPageNoDialog(PMPrintSession session, PMPageFormat format, const PMRect*) {
+    if (!session || !format)
+        return paramErr;
+    return session->BeginPage();
+}
+
+OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* outContext) {
+    if (!session || !outContext)
+        return paramErr;
+    *outContext = session->context;
+    return session->context ? OSStatus(noErr) : OSStatus(kPMOutOfScope);
+}
+
+OSStatus PMSessionEndPageNoDialog(PMPrintSession session) {
+    if (!session)
+        return paramErr;
+    if (!session->context)
+        return kPMOutOfScope;
+    session->EndPage();
+    return noErr;
+}
+
+OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session) {
+    if (!session)
+        return paramErr;
+    if (!session->file)
+        return kPMOutOfScope;
+    // A document without pages still makes a file a viewer opens: one blank page.
+    if (session->pagesBegun == 0 && session->BeginPage() == noErr)
+        session->EndPage();
+    const bool written = session->file->error() == QFileDevice::NoError;
+    session->EndDocument();
+    if (!written && session->error == noErr)
+        session->error = kPMGeneralError;
+    return session->error;
+}
+
+OSStatus PMSessionError(PMPrintSession session) { return session ? session->error : OSStatus(paramErr); }
+
+OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL) {
+    if (!session || !outURL)
+        return paramErr;
+    *outURL = nullptr;
+    if (session->outputPath.isEmpty())
+        return noErr;
+    const QByteArray path = QFile::encodeName(session->outputPath);
+    *outURL = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.constData()),
+                                                      path.size(), false);
+    return noErr;
+}

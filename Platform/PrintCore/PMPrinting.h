@@ -1,0 +1,75 @@
+#pragma once
+// Printing. The printer of this platform is a folder: a print job writes its
+// pages into a new PDF file there, named after the job ("Untitled.pdf",
+// "Untitled 2.pdf", ...). Printing is available while that folder exists
+// and can be written; it is the folder set with PMSetPrintFolder, else
+// $QUILLET_PRINT_FOLDER, else the user's documents folder.
+//
+// A session prints one document at a time: begin the document, then for
+// each page begin the page, draw into the page's context (points, top-left
+// origin, the paper's full size), end the page; end the document. The
+// copies of the print settings are kept for the job; the PDF holds one copy.
+// Sessions, page formats and print settings belong to the CF family
+// (PMRelease is CFRelease). Main thread only.
+
+#include "CoreFoundation/CFURL.h"
+#include "Graphics/CGContext.h"
+
+struct OpaquePMPrintSession;
+using PMPrintSession = OpaquePMPrintSession*;
+struct OpaquePMPageFormat;
+using PMPageFormat = OpaquePMPageFormat*;
+struct OpaquePMPrintSettings;
+using PMPrintSettings = OpaquePMPrintSettings*;
+using PMObject = CFTypeRef;
+
+struct PMRect {
+    double top;
+    double left;
+    double bottom;
+    double right;
+};
+
+enum : OSStatus {
+    kPMGeneralError = -30870,
+    kPMOutOfScope = -30871,  // a call outside the document or page it needs
+    kPMNoDefaultPrinter = -30872,
+};
+
+// The folder prints go to (null: back to the default); -50 for a URL that
+// is not a file URL.
+OSStatus PMSetPrintFolder(CFURLRef folder);
+// The folder (+1), or null when printing is not available.
+CFURLRef PMCopyPrintFolder();
+bool PMPrinterIsAvailable();
+
+OSStatus PMCreateSession(PMPrintSession* outSession);
+// US Letter (612 x 792 points), portrait, with a printable area 18 points in
+// from each edge.
+OSStatus PMCreatePageFormat(PMPageFormat* outFormat);
+// One copy, job name "Untitled".
+OSStatus PMCreatePrintSettings(PMPrintSettings* outSettings);
+OSStatus PMRelease(PMObject object);
+
+OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* outRect);
+OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* outRect);
+// -50 for 0 copies.
+OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
+OSStatus PMGetCopies(PMPrintSettings settings, UInt32* outCopies);
+OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name);
+// A new (+1) string.
+OSStatus PMPrintSettingsCopyJobName(PMPrintSettings settings, CFStringRef* outName);
+
+// kPMNoDefaultPrinter when printing is not available; kPMOutOfScope for a
+// document already begun; a file that cannot be made gives its error.
+OSStatus PMSessionBeginCGDocumentNoDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
+OSStatus PMSessionBeginPageNoDialog(PMPrintSession session, PMPageFormat format, const PMRect* pageFrame);
+// The context of the page being drawn (owned by the session until the page ends).
+OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* outContext);
+OSStatus PMSessionEndPageNoDialog(PMPrintSession session);
+// Finishes the file; the session can begin another document.
+OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session);
+// The first error of the session's document (0 when none).
+OSStatus PMSessionError(PMPrintSession session);
+// The file of the last document begun (+1), or null.
+OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL);

@@ -1,0 +1,108 @@
+#include "app/CMenuManager.h"
+
+#include "HIToolbox/MacWindows.h"
+#include "windows/CWindow.h"
+
+namespace {
+
+CMenuManager* gReplacement = nullptr;
+
+bool ComesFromMenuItem(const HICommand& command) {
+    return (command.attributes & kHICommandFromMenu) && command.menu.menuRef && command.menu.menuItemIndex > 0;
+}
+
+// The front document window's object (the user's target of menu commands).
+CWindow* FrontDocumentWindow() { return GetCWindowFromWindowRef(FrontNonFloatingWindow()); }
+
+}  // namespace
+
+CMenuManager::~CMenuManager() {
+    for (auto& [command, text] : fTexts)
+        if (text)
+            CFRelease(text);
+    if (gReplacement == this)
+        gReplacement = nullptr;
+}
+
+CMenuManager* CMenuManager::Get() {
+    static CMenuManager builtIn;
+    return gReplacement ? gReplacement : &builtIn;
+}
+
+void CMenuManager::Set(CMenuManager* manager) { gReplacement = manager; }
+
+bool CMenuManager::ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    OSStatus ignored = noErr;
+    if (!status)
+        status = &ignored;
+    *status = eventNotHandledErr;
+    if (!target)
+        target = FrontDocumentWindow();
+    if (target) {
+        SmartPtr<CWindow> held(target->GetRetainCount() > 0 ? target : nullptr);
+        int result = noErr;
+        if (target->ObeyCommand(command, &result)) {
+            *status = result;
+            return true;
+        }
+    }
+    return ObeyOwnCommand(command, status, target);
+}
+
+bool CMenuManager::ObeyOwnCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (command == kHICommandClose && target && target->GetWindowRef()) {
+        // As the close box: the window asks about its documents first.
+        EventRef close = nullptr;
+        *status = CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeUserEvent, &close);
+        if (*status == noErr) {
+            WindowRef window = target->GetWindowRef();
+            SetEventParameter(close, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+            *status = SendEventToEventTarget(close, GetWindowEventTarget(window));
+            ReleaseEvent(close);
+        }
+        return *status != eventNotHandledErr;
+    }
+    return false;
+}
+
+void CMenuManager::EnableCommand(const HICommand& command, bool enable) {
+    fEnabled[command.commandID] = enable;
+    if (!ComesFromMenuItem(command))
+        return;
+    if (enable)
+        EnableMenuItem(command.menu.menuRef, command.menu.menuItemIndex);
+    else
+        DisableMenuItem(command.menu.menuRef, command.menu.menuItemIndex);
+}
+
+OSStatus CMenuManager::SetCommandText(const HICommand& command, CFStringRef text) {
+    if (!text)
+        return paramErr;
+    CFStringRef& stored = fTexts[command.commandID];
+    CFStringRef copy = CFStringCreateCopy(nullptr, text);
+    if (stored)
+        CFRelease(stored);
+    stored = copy;
+    if (!ComesFromMenuItem(command))
+        return noErr;
+    return SetMenuItemTextWithCFString(command.menu.menuRef, command.menu.menuItemIndex, text);
+}
+
+bool CMenuManager::IsCommandEnabled(UInt32 command) const {
+    auto found = fEnabled.find(command);
+    return found == fEnabled.end() || found->second;
+}
+
+CFStringRef CMenuManager::GetCommandText(UInt32 command) const {
+    auto found = fTexts.find(command);
+    return found == fTexts.end() ? nullptr : found->second;
+}
+
+void CMenuManager::SetModalState(bool leaving, bool) {
+    if (leaving) {
+        if (fModalCount > 0)
+            --fModalCount;
+    } else {
+        ++fModalCount;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// CProjectDocument: the document behind a project window (class 'GrpD',
+// "Project"). A project has a root folder and, in folder mode, stands for that
+// folder (it is named after it). Its items are the files and folders it
+// holds; a file belongs to the project when an item is that file, or a
+// folder item is the file's direct parent.
+//
+// A project made for a text document's window has the user's home folder as
+// its root, not in folder mode and without items: it is the scratch project
+// of a shared window.
+
+#include "CoreFoundation/CFURL.h"
+#include "documents/CDocument.h"
+
+#include <vector>
+
+class CProjectWindow;
+
+constexpr OSType kClassProjectDocument = 'GrpD';
+
+class CProjectDocument : public CDocument {
+public:
+    // A new, untitled project without root folder (one counted reference).
+    static SmartPtr<CProjectDocument> New();
+
+    // The root folder; folderMode makes the project stand for it (false for
+    // the scratch project opened for a text document). A null or invalid
+    // folder clears the root folder and folder mode.
+    void SetRootFolder(const FSRef* folder, bool folderMode);
+    bool IsFolderProject() const { return fFolderMode; }
+    // The root folder's URL (not retained), or null.
+    CFURLRef GetRootFolderURL() const { return fRootFolder; }
+
+    // Adds a file or folder item (the URL is retained); -50 for a null URL.
+    OSStatus AddItemURL(CFURLRef url, bool isFolder);
+    // Whether the URL is one of the project's files, or lies directly inside
+    // one of its folders. A null URL answers false with -50 in err.
+    bool ProjectContainsURL(CFURLRef url, OSErr* err) const;
+
+    // The window showing the project (not retained; it tells the project when
+    // it attaches and detaches).
+    void SetProjectWindow(CProjectWindow* window) { fProjectWindow = window; }
+    CProjectWindow* GetProjectWindow() const { return fProjectWindow; }
+
+    // --- Documents and scripting.
+    bool IsKindOfClass(DescType cls) override;
+    DescType GetClass() override;
+    bool IsProjectDocument() override { return true; }
+    // A folder project is named after its folder.
+    CFStringRef CopyDisplayName() override;
+
+protected:
+    CProjectDocument();
+    ~CProjectDocument() override;
+
+private:
+    struct Item {
+        CFURLRef url;  // retained
+        bool isFolder;
+    };
+    void ClearRootFolder();
+
+    CFURLRef fRootFolder = nullptr;  // retained
+    bool fFolderMode = false;
+    std::vector<Item> fItems;
+    CProjectWindow* fProjectWindow = nullptr;
+};
+
+// The document factory of the class 'GrpD'.
+SmartPtr<CDocument> NewProjectDocument();
+
+// The open project document (first in window order) that contains the file,
+// or null; not counted. Exceptions are logged and give null.
+CProjectDocument* FindProjectDocumentForURL(CFURLRef url);

@@ -1,0 +1,182 @@
+#include "projects/CProjectWindow.h"
+
+#include "foundation/BroadcastMessages.h"
+#include "foundation/Exception.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr OSType kAnyClass = '****';
+constexpr OSType kClassTextDocument = 'TxtD';
+constexpr OSType kClassWorksheet = 'ShlD';
+constexpr OSErr kParamErr = -50;
+constexpr OSErr kWrongTypeErr = -1703;
+
+bool MatchesClass(CDocument* document, OSType docClass) {
+    return docClass == kAnyClass || document->IsKindOfClass(docClass);
+}
+
+}  // namespace
+
+SmartPtr<CWindow> CProjectWindow::New(NSObject*) {
+    SmartPtr<CWindow> window(new CProjectWindow);
+    const QDRect bounds{80, 80, 560, 760};
+    if (OSStatus status = window->Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds))
+        RaiseOSErr(CODE_LOCATION, status);
+    return window;
+}
+
+CProjectWindow::CProjectWindow() { SetSharedWindow(true); }
+
+void CProjectWindow::Finalize() {
+    fDocuments.clear();
+    SetProjectDocument(nullptr);
+    CWindow::Finalize();
+}
+
+// --- What the window takes ---------------------------------------------------------------------
+
+bool CProjectWindow::AcceptsDocumentClass(OSType docClass) {
+    return docClass == kClassTextDocument || docClass == kClassWorksheet;
+}
+
+bool CProjectWindow::AcceptsDocument(CDocument* document) {
+    if (!document || (!IsOpened() && !fProjectDocument))
+        return false;
+    return document->IsKindOfClass(kClassTextDocument) || document->IsKindOfClass(kClassWorksheet);
+}
+
+bool CProjectWindow::AsksBeforeClosingDocuments() {
+    if (fProjectDocument && (fProjectDocument->IsFolderProject() || fProjectDocument->HasFile()))
+        return false;
+    return CWindow::AsksBeforeClosingDocuments();
+}
+
+// --- Kind ----------------------------------------------------------------------------------------
+
+OSType CProjectWindow::GetWindowKind() {
+    if (fProjectDocument && (fProjectDocument->IsFolderProject() || fProjectDocument->HasFile()))
+        return kClassProjectWindow;
+    return kClassTextWindow;
+}
+
+bool CProjectWindow::IsKindOfClass(DescType cls) {
+    return cls == kClassProjectWindow || CWindow::IsKindOfClass(cls);
+}
+
+// --- Documents -----------------------------------------------------------------------------------
+
+bool CProjectWindow::Holds(CDocument* document) const {
+    return std::any_of(fDocuments.begin(), fDocuments.end(),
+                       [document](const SmartPtr<CDocument>& held) { return held.Get() == document; });
+}
+
+void CProjectWindow::ListenToDocuments() {
+    for (const SmartPtr<CDocument>& document : fDocuments)
+        document->AddListener(this);
+    if (fProjectDocument)
+        fProjectDocument->AddListener(this);
+}
+
+void CProjectWindow::Select(CDocument* document) {
+    SetCurrentDocument(document);
+    ListenToDocuments();
+}
+
+void CProjectWindow::SetProjectDocument(CProjectDocument* project) {
+    if (project && fProjectDocument)
+        RaiseOSErr(CODE_LOCATION, kParamErr);
+    if (fProjectDocument) {
+        fProjectDocument->RemoveListener(this);
+        if (fProjectDocument->GetProjectWindow() == this)
+            fProjectDocument->SetProjectWindow(nullptr);
+        fProjectDocument = nullptr;
+    }
+    if (!project)
+        return;
+    fProjectDocument = SmartPtr<CProjectDocument>(project);
+    project->SetProjectWindow(this);
+    project->AddListener(this);
+    // A saved or folder project stays open when its last document leaves.
+    SetClosesWithLastDocument(!project->IsFolderProject() && !project->HasFile());
+}
+
+void CProjectWindow::SetDocument(CDocument* document) {
+    if (!document)
+        TObject::NilObjectReference();
+    if (auto* project = dynamic_cast<CProjectDocument*>(document)) {
+        SetProjectDocument(project);
+        return;
+    }
+    if (!document->IsKindOfClass(kClassTextDocument) && !document->IsKindOfClass(kClassWorksheet))
+        RaiseOSErr(CODE_LOCATION, kWrongTypeErr);
+    if (!Holds(document))
+        fDocuments.push_back(SmartPtr<CDocument>(document));
+    Select(document);
+}
+
+void CProjectWindow::SetSelectedDocument(void* document) {
+    auto* selected = static_cast<CDocument*>(document);
+    if (!selected || Holds(selected))
+        Select(selected);
+}
+
+void CProjectWindow::DocumentClosed(CDocument* document) {
+    if (!document)
+        return;
+    if (document == fProjectDocument.Get()) {
+        SetProjectDocument(nullptr);
+        BroadcastMessage(kMsgWindowRemovedLastDocument, this, nullptr, 0);
+        if (!IsClosing() && IsOpened())
+            SendCloseEvent(kAESaveOptionDontSave);
+        return;
+    }
+    SmartPtr<CDocument> leaving(document);
+    auto held = std::find_if(fDocuments.begin(), fDocuments.end(),
+                             [document](const SmartPtr<CDocument>& d) { return d.Get() == document; });
+    if (held == fDocuments.end())
+        return;
+    fDocuments.erase(held);
+    document->RemoveListener(this);
+    if (!fDocuments.empty()) {
+        if (CDocument* current = GetCurrentDocument()) {
+            const bool wasCurrent = current == document;
+            TObjectRelease(current);
+            if (wasCurrent)
+                Select(fDocuments.back().Get());
+        }
+        return;
+    }
+    // The last text document: the window goes as a one-document window would.
+    fLeavingWithoutProject = true;
+    try {
+        CWindow::DocumentClosed(document);
+    } catch (...) {
+        fLeavingWithoutProject = false;
+        throw;
+    }
+    fLeavingWithoutProject = false;
+}
+
+std::vector<CDocument*> CProjectWindow::DocumentsOfClass(OSType docClass) {
+    std::vector<CDocument*> documents;
+    for (const SmartPtr<CDocument>& document : fDocuments)
+        if (MatchesClass(document.Get(), docClass))
+            documents.push_back(document.Get());
+    if (fProjectDocument && !fLeavingWithoutProject && MatchesClass(fProjectDocument.Get(), docClass))
+        documents.push_back(fProjectDocument.Get());
+    return documents;
+}
+
+long CProjectWindow::CountDocumentsOfClass(OSType docClass) { return long(DocumentsOfClass(docClass).size()); }
+
+SmartPtr<MAEDocument> CProjectWindow::GetDocument(OSType docClass, long index) {
+    std::vector<CDocument*> documents = DocumentsOfClass(docClass);
+    const long count = long(documents.size());
+    if (index < 0)
+        index += count + 1;
+    if (index < 1 || index > count)
+        return {};
+    return SmartPtr<MAEDocument>(documents[size_t(index - 1)]);
+}
