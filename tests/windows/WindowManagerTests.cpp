@@ -3,6 +3,7 @@
 // their window, key and main tracking, hiding and showing palettes, and the
 // dirty flag with its notification.
 
+#include "AppleEvents/AERecording.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
@@ -595,6 +596,40 @@ TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunAreReopenedThroughTheAppli
     if (hadHandler)
         AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, previousHandler, previousRefcon, false);
     AEValue::SetApplication(previous.Get());
+}
+
+TEST_F(WindowManagerTest, ChoosingAWindowItemIsToldToARecorder) {
+    // Windows are named within the application.
+    SmartPtr<AEValue> previousApplication = AEValue::GetApplication();
+    SmartPtr<PaletteApplication> application(new PaletteApplication);
+    AEValue::SetApplication(application.Get());
+    Open("First");
+    Open("Second");
+    manager->UpdateWindowMenu();
+    std::vector<std::string> recorded;
+    AERecorder previous = AESetRecorder([&](const AppleEvent& event) {
+        OSType eventClass = 0, eventID = 0;
+        AEGetAttributePtr(&event, keyEventClassAttr, typeType, nullptr, &eventClass, sizeof eventClass, nullptr);
+        AEGetAttributePtr(&event, keyEventIDAttr, typeType, nullptr, &eventID, sizeof eventID, nullptr);
+        AEDesc object = {typeNull, nullptr};
+        AEGetParamDesc(&event, keyDirectObject, typeWildCard, &object);
+        recorded.push_back(std::string(reinterpret_cast<const char*>(&eventClass), 4) + "/" +
+                           std::string(reinterpret_cast<const char*>(&eventID), 4) + " " +
+                           (object.descriptorType == typeObjectSpecifier ? "obj" : "none"));
+        AEDisposeDesc(&object);
+    });
+    OSStatus err = noErr;
+    EXPECT_TRUE(manager->ObeyCommand(kHICommandFromMenu, kCommandSelectWindowMenuItem, menu, ItemNamed(menu, "First"),
+                                     &err));
+    EXPECT_EQ(noErr, err);
+    AESetRecorder(previous);
+    AEValue::SetApplication(previousApplication.Get());
+    ASSERT_EQ(1u, recorded.size());
+    // Four-character codes as their bytes lie in memory.
+    OSType misc = 'misc', slct = 'slct';
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&misc), 4) + "/" +
+                  std::string(reinterpret_cast<const char*>(&slct), 4) + " obj",
+              recorded[0]);
 }
 
 TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
