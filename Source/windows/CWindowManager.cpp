@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Foundation/NSNotification.h"
+#include "app/CMenuManager.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
@@ -333,14 +334,10 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
     bool keyMatching = (menuContext & kMenuContextKeyMatching) != 0;
     MenuRef menu = command.menu.menuRef;
     MenuItemIndex item = command.menu.menuItemIndex;
+    CMenuManager* menus = CMenuManager::Get();
     switch (command.commandID) {
         case kCommandSelectWindowMenuItem: {
-            if (menu && item) {
-                if (enableWindowItems)
-                    EnableMenuItem(menu, item);
-                else
-                    DisableMenuItem(menu, item);
-            }
+            menus->EnableCommand(command, enableWindowItems);
             bool fromWindowMenu = (command.attributes & kHICommandFromMenu) && menu && GetMenuID(menu) == kWindowMenuID;
             UInt32 windowID = 0;
             if (!keyMatching && fromWindowMenu && GetWindowMenuItemWindowID(menu, item, &windowID) == noErr) {
@@ -351,14 +348,12 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
             return noErr;
         }
         case kCommandTogglePalettes: {
-            if (menu && item) {
-                EnableMenuItem(menu, item);
-                if (!keyMatching) {
-                    CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
-                    ObjectRef<CFStringRef> text =
-                        AdoptString(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
-                    SetMenuItemTextWithCFString(menu, item, text && CFStringGetLength(text) ? text.Get() : key);
-                }
+            menus->EnableCommand(command, true);
+            if (!keyMatching) {
+                CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
+                ObjectRef<CFStringRef> text =
+                    AdoptString(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
+                menus->SetCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
             }
             return noErr;
         }

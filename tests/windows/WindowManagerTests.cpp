@@ -4,6 +4,7 @@
 // dirty flag with its notification.
 
 #include "AppleEvents/AERecording.h"
+#include "app/CMenuManager.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
@@ -375,6 +376,15 @@ TEST_F(WindowManagerTest, ItemsOfAClosedWindowPointAtNothing) {
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = stale;
     EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
+    // Window items are off while a modal window is the target.
+    EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, false));
+    MenuItemAttributes attributes = 0;
+    GetMenuItemAttributes(menu, stale, &attributes);
+    EXPECT_TRUE(attributes & kMenuItemAttrDisabled);
+    EXPECT_FALSE(CMenuManager::Get()->IsCommandEnabled(kCommandSelectWindowMenuItem));
+    EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
+    GetMenuItemAttributes(menu, stale, &attributes);
+    EXPECT_FALSE(attributes & kMenuItemAttrDisabled);
 
     // The next rebuild lists no item for it.
     EXPECT_EQ((std::vector<std::string>{"-", "Stays"}), WindowItems());
@@ -486,6 +496,7 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     TestWindow* document = Open("Document");
 
     HICommand status;
+    status.attributes = kHICommandFromMenu;
     status.commandID = kCommandTogglePalettes;
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = 2;
@@ -496,6 +507,9 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
         std::string result = Text(text);
         if (text)
             CFRelease(text);
+        // The menu manager keeps what its item shows.
+        EXPECT_EQ(result, Text(CMenuManager::Get()->GetCommandText(kCommandTogglePalettes)));
+        EXPECT_TRUE(CMenuManager::Get()->IsCommandEnabled(kCommandTogglePalettes));
         return result;
     };
     EXPECT_EQ("Hide Palettes", itemText());
