@@ -172,7 +172,9 @@ OSStatus CViewManager::CreateContainer(HIViewRef content) {
     HIRect frame = {};
     HIViewGetBounds(content, &frame);
     HIViewSetFrame(view, &frame);
+    // Drags over the window reach the views through the container.
     SetAutomaticControlDragTrackingEnabledForWindow(HIViewGetWindow(content), true);
+    SetControlDragTrackingEnabled(view, true);
     HIViewAddSubview(content, view);
     container->viewManager = this;
     fContainer = view;

@@ -8,7 +8,6 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
-#include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"

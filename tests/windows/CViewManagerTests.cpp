@@ -4,6 +4,9 @@
 #include "ViewTestSupport.h"
 
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/Drag.h"
+#include "controls/CDragManager.h"
+#include "controls/WindowContentCoordinates.h"
 #include "controls/XTHIView.h"
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
@@ -455,4 +458,51 @@ TEST_F(ViewTreeTest, AViewMarksItsWindowsCurrentDocumentChanged) {
     ASSERT_FALSE(document->IsDirty());
     view->MarkDocumentDirty();
     EXPECT_TRUE(document->IsDirty());
+}
+
+namespace {
+
+// A drop target over a rectangle of the window's content.
+class DropArea : public CDragger {
+public:
+    DropArea(CDragManager* manager, Rect area) : CDragger(manager), fArea(area) {}
+    OSErr AddDragFlavors(DragRef) override { return noErr; }
+    OSErr DeleteDragSource(DragRef) override { return noErr; }
+    bool ContainsDropPoint(Point where) override {
+        return where.v >= fArea.top && where.v < fArea.bottom && where.h >= fArea.left && where.h < fArea.right;
+    }
+    bool CanAcceptDrag(DragRef) override { return true; }
+    ObjectRef<HIShapeRef> CopyDragHiliteShape() override {
+        const CGRect rect = fArea.ToCGRect();
+        HIShapeRef shape = HIShapeCreateWithRect(&rect);
+        ObjectRef<HIShapeRef> held(shape);
+        CFRelease(shape);
+        return held;
+    }
+    void DragEnter(DragRef) override { log.push_back("enter"); }
+    void DragLeave(DragRef) override { log.push_back("leave"); }
+    void DragWithin(DragRef) override {}
+    OSErr ReceiveDrop(DragRef, bool, bool) override {
+        log.push_back("drop");
+        return noErr;
+    }
+    std::vector<std::string> log;
+
+private:
+    Rect fArea;
+};
+
+}  // namespace
+
+TEST_F(ViewTreeTest, DragsOverTheWindowReachItsDropTargets) {
+    DropArea area(manager(), Rect(0, 0, 100, 200));
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    const char text[] = "dropped";
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, 'TEXT', text, sizeof text - 1, 0), noErr);
+    const HIPoint inside = ConvertContentPointToScreen(window.GetWindowRef(), HIPoint{50, 40});
+    ASSERT_EQ(DragDriverMoveTo(drag, inside, 0), noErr);
+    EXPECT_EQ(DragDriverDrop(drag, 0), noErr);
+    EXPECT_EQ(area.log, (std::vector<std::string>{"enter", "drop", "leave"}));
+    DisposeDrag(drag);
 }
