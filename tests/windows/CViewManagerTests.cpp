@@ -506,3 +506,22 @@ TEST_F(ViewTreeTest, DragsOverTheWindowReachItsDropTargets) {
     EXPECT_EQ(area.log, (std::vector<std::string>{"enter", "drop", "leave"}));
     DisposeDrag(drag);
 }
+
+TEST_F(FocusTest, ViewsFollowTheirWindowWhenAnotherWindowComesToTheFront) {
+    TestView* a = Add("A", Rect(0, 0, 10, 10));
+    Add("B", Rect(0, 20, 10, 30));
+    TestView* caption = Add("Caption", Rect(0, 40, 10, 50), nullptr, false);
+    manager()->EnsureFocus();
+    manager()->SetActive(true);
+    ASSERT_TRUE(caption->IsActive());
+    CWindow front;
+    const QDRect content = {500, 600, 600, 700};
+    ASSERT_EQ(front.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
+    front.Show();
+    SelectWindow(front.GetWindowRef());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return !window.IsActive(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return !caption->IsActive() && !a->IsActive(); }, std::chrono::seconds(2)));
+    SelectWindow(window.GetWindowRef());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return window.IsActive(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return caption->IsActive() && a->IsActive(); }, std::chrono::seconds(2)));
+}
