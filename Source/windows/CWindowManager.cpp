@@ -398,7 +398,7 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
 CFArrayRef CWindowManager::CopyWindowDescriptions() {
     if (descriptionsDirty) {
         NSAutoreleasePool pool;
-        CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        ObjectRef<CFMutableArrayRef> result = AdoptRef(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (SInt32 position = 0; position < entries.GetCount(); ++position) {
             WindowEntry entry;
             if (entries.FetchItemAt(position, &entry) == noErr)
@@ -406,7 +406,6 @@ CFArrayRef CWindowManager::CopyWindowDescriptions() {
         }
         CFArrayRemoveAllValues(windowDescriptions);
         CFArrayAppendArray(windowDescriptions, result, CFRangeMake(0, CFArrayGetCount(result)));
-        CFRelease(result);
         descriptionsDirty = false;
     }
     return windowDescriptions;

@@ -6,12 +6,14 @@
 #include "AppleEvents/AERecording.h"
 #include "app/CMenuManager.h"
 #include "CoreFoundation/CFNumber.h"
+#include "Runtime/ModalAnswers.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/MAEApplication.h"
@@ -63,6 +65,8 @@ public:
         SetCurrentDocument(document);
     }
     long CountDocumentsOfClass(OSType docClass) override {
+        if (countFails)
+            RaiseOSErr(CODE_LOCATION, -43);
         long count = 0;
         for (auto& document : fDocuments)
             count += (docClass == '****' || document->IsKindOfClass(docClass)) ? 1 : 0;
@@ -74,6 +78,7 @@ public:
         return SmartPtr<MAEDocument>(fDocuments[size_t(index - 1)].Get());
     }
     OSType fPositionKey = 0;
+    bool countFails = false;  // counting the documents raises
 
 private:
     OSType fKind;
@@ -318,6 +323,22 @@ TEST_F(ThreeDocumentsInTwoWindows, DescriptionsForThePalette) {
     EXPECT_EQ(nullptr, betaNode->window());
     EXPECT_EQ(nullptr, child(1)->window());
     EXPECT_EQ(alpha, node(0)->window());
+}
+
+TEST_F(ThreeDocumentsInTwoWindows, AWindowWhoseDocumentsCannotBeCountedIsListedWithoutThem) {
+    beta->countFails = true;
+    int alerts = 0;
+    StModalResponder responder([&](const ModalQuestion&) {
+        ++alerts;
+        return 0;
+    });
+    CFArrayRef nodes = manager->CopyWindowDescriptions();
+    ASSERT_EQ(2, CFArrayGetCount(nodes));
+    auto* betaNode = (XQWindowDescription*)CFArrayGetValueAtIndex(nodes, 1);
+    EXPECT_EQ(beta, betaNode->window());
+    EXPECT_EQ(0, CFArrayGetCount(betaNode->mutableDocumentNodes()));
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return alerts > 0; }));  // the error is shown
+    beta->countFails = false;
 }
 
 TEST_F(WindowManagerTest, OrderOfTheWindowMenu) {
