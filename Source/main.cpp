@@ -1,10 +1,6 @@
-// Quillet's program entry. The application shell (start-up, menus, the editor
-// window) is not built yet; until it is, the program says so and exits.
+// Quillet's program entry: `quillet [--] [file ...]` starts the application
+// and opens the files it is given.
 
-#include <cstdio>
+#include "app/ApplicationMain.h"
 
-int main() {
-    std::puts("Quillet: the foundation is built, but the editor window arrives with the application shell.\n"
-              "There is nothing to run yet; `make test` exercises what exists.");
-    return 0;
-}
+int main(int argc, char** argv) { return ApplicationMain(argc, argv); }

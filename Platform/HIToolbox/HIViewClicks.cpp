@@ -8,9 +8,7 @@
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
 
-namespace {
-
-void SendHit(OpaqueControlRef* view, ControlPartCode part, UInt32 modifiers) {
+void SendViewHit(OpaqueControlRef* view, ControlPartCode part, UInt32 modifiers) {
     view->retain();
     StEventRef hit(kEventClassControl, kEventControlHit);
     HIViewRef ref = view;
@@ -29,6 +27,8 @@ void SendHit(OpaqueControlRef* view, ControlPartCode part, UInt32 modifiers) {
     }
     view->release();
 }
+
+namespace {
 
 // Offers a contextual-menu click to the view and up its tree.
 bool OfferedContextualClick(OpaqueControlRef* view, EventRef press, HIPoint local) {
@@ -82,7 +82,7 @@ OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef even
         ControlPartCode tracked;
         if (TrackedByView(view, event, local, part, modifiers, &tracked)) {
             if (tracked != kControlNoPart && !view->destroying)
-                SendHit(view, tracked, modifiers);
+                SendViewHit(view, tracked, modifiers);
             return noErr;
         }
         if (part == kControlNoPart)
@@ -105,7 +105,7 @@ OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef even
         HIViewGetPartHit(view, &local, &part);
         HiliteControl(view, kControlNoPart);
         if (part == tracked)
-            SendHit(view, part, modifiers);
+            SendViewHit(view, part, modifiers);
         return noErr;
     }
     default:

@@ -68,6 +68,8 @@ OSStatus SendControlEvent(OpaqueControlRef* view, UInt32 kind, const std::functi
                           const std::function<void(EventRef, OSStatus)>& answer = {});
 // The standard mouse behaviour of the view the mouse went to (HIViewClicks.cpp).
 OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef event);
+// Hits the view in the part ('cntl' 1, propagating) and sends its command.
+void SendViewHit(OpaqueControlRef* view, ControlPartCode part, UInt32 modifiers);
 
 // The view and everything under it, in tree order (subviews in the order
 // they were added: back to front).

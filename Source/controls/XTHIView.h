@@ -10,13 +10,9 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/HelpTags.h"
+#include "HIToolbox/StandardControls.h"
 
 struct Rect;
-
-struct ControlKind {
-    OSType signature;
-    OSType kind;
-};
 
 class XTHIObject {
 public:

@@ -375,6 +375,12 @@ bool CDocument::Close(int savingOption, TAEServerEvent* event) {
     return true;
 }
 
+bool CDocument::CloseAfterEvent(int savingOption, TAEServerEvent* event) {
+    if (MAEDocManager* manager = MAEDocManager::Get())
+        return manager->CloseDocument(this, savingOption, event);
+    return Close(savingOption, event);
+}
+
 bool CDocument::Revert(AEFileRecord*, TAEServerEvent*) {
     if (!fHasFile)
         RaiseOSErr(CODE_LOCATION, fnfErr);

@@ -172,6 +172,9 @@ public:
 
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;
+    // A close event closes the document through the document manager, so
+    // that a closed document leaves the registry.
+    bool CloseAfterEvent(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
     bool Revert(AEFileRecord* file, TAEServerEvent* event) override;
     int ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;

@@ -139,6 +139,11 @@ void MAEDocManager::RegisterDocument(MAEOpenableObject* object) {
         RaiseOSErr(CODE_LOCATION, paramErr);
     {
         StCriticalRegion region(1, registryRegion, nullptr);
+        // A document registers once: a second entry would count it twice and
+        // outlive its unregistration.
+        auto entry = documentsByID.find(document->GetUniqueID());
+        if (entry != documentsByID.end() && entry->second.Get() == document)
+            return;
         SmartPtr<CDocument> held(document);
         documentsByID[document->GetUniqueID()] = held;
         documents.push_back(held);

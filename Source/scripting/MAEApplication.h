@@ -38,6 +38,8 @@ public:
     virtual SmartPtr<AEValue> GetClipboard();
     virtual bool HandlesURLScheme(CFStringRef scheme) = 0;
     virtual OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) = 0;
+    // True while the application quits (or closes all its windows); false here.
+    virtual bool IsQuitting() const { return false; }
 
     // Serves, in arrival order, the open events kept while launching; once only.
     void ServeDeferredOpenEvents();

@@ -12,6 +12,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/MAEApplication.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/TAEServerEvent.h"
 
@@ -36,6 +37,11 @@ AESheetWindowResolver gSheetWindowResolver = nullptr;
 const AERecord& ServedEventRecord(TAEServerEvent* event) { return event->GetEvent(); }
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
+
+bool ApplicationIsQuitting() {
+    auto* application = dynamic_cast<MAEApplication*>(AEValue::GetApplication(0).Get());
+    return application && application->IsQuitting();
+}
 
 }  // namespace
 
@@ -202,7 +208,7 @@ bool MAEOpenableObject::HasUnsavedChanges() {
     long count = CountElements(kClassDocument, 0, 0);
     if (count < 2)
         return IsDirty();
-    if (AsksBeforeClosingDocuments())
+    if (!ApplicationIsQuitting() && AsksBeforeClosingDocuments())
         return true;
     for (long index = 1; index <= count; ++index) {
         SmartPtr<AEValue> document = GetElement(index, kClassDocument, 0);

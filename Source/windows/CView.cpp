@@ -1,5 +1,7 @@
 #include "windows/CView.h"
 
+#include "scripting/AEValue.h"
+
 #include "AppKit/NSColor.h"
 #include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFString.h"
@@ -137,6 +139,8 @@ bool CView::GetSelectionDesc(AEDesc* out) {
         return false;
     }
 }
+
+SmartPtr<AEValue> CView::CopySelectionObject() { return {}; }
 
 OSStatus CView::HandleContextualMenuCommand(const AEDesc*, UInt32, UInt32) { return noErr; }
 

@@ -88,12 +88,12 @@ public:
     virtual NSColor* GetBackgroundColor(bool active);
     virtual NSColor* GetBorderColor(bool active);
     virtual bool HitTest(FloatPoint where);
-    // The scripting object of the view's selection, or null.
-    virtual SmartPtr<AEValue> CopySelectionObject() { return {}; }
     virtual bool SetSelectionData(const AEDesc&) { return false; }
     // An object specifier of the selection into *out (the caller disposes of
     // it); false when there is none or it cannot be made.
     virtual bool GetSelectionDesc(AEDesc* out);
+    // The scripting object of the view's selection (counted), or null.
+    virtual SmartPtr<AEValue> CopySelectionObject();
     virtual void VisibilityChanged();
     virtual void AncestorVisibilityChanged();
     virtual void AddedToViewManager() {}

@@ -2,16 +2,34 @@
 
 #include "scripting/MAEWindowManager.h"
 
+#include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HIView.h"
-#include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/HelpTags.h"
+#include "HIToolbox/NibFiles.h"
+#include "HIToolbox/StandardControls.h"
+#include "HIToolbox/WindowAvailability.h"
+#include "HIToolbox/WindowCollapse.h"
+#include "HIToolbox/WindowProxies.h"
+#include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
+#include "documents/DocumentTextView.h"
+#include "textengine/CTextStorage.h"
 #include "documents/MAEDocManager.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSString.h"
+#include "Foundation/NSUserDefaults.h"
+#include "controls/DragUtilities.h"
+#include "controls/NSWindow-XQExtensions.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectBridge.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"
 #include "foundation/BroadcastMessages.h"
@@ -19,6 +37,9 @@
 #include "foundation/Exception.h"
 #include "foundation/PreferenceQueries.h"
 #include "scripting/TAEList.h"
+#include "windows/MWindowArranger.h"
+#include "windows/ScreenPlacement.h"
+#include "windows/WindowClassNames.h"
 #include "windows/WindowPreferences.h"
 #include "windows/WindowReference.h"
 
@@ -28,6 +49,12 @@
 namespace {
 
 constexpr OSType kAnyClass = '****';
+constexpr OSType kApplicationCreator = '!Qlt';
+constexpr OSType kTextFileType = 'TEXT';
+#define kPrefWatchDocumentsOnDisk CFSTR("WatchDocumentsOnDisk")
+#define kPrefUseEscapeKeyAsCompletionTrigger CFSTR("UseEscapeKeyAsCompletionTrigger")
+#define kDefaultMoveModelessWindowsToActiveSpace CFSTR("MoveModelessWindowsToActiveSpace")
+
 constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
@@ -198,6 +225,25 @@ void CWindow::MarkWindow() {
     SetWindowModified(windowRef, false);
 }
 
+// The window of a Cocoa controller: the window object stands on the Carbon
+// window under it, with a reference of its own; the controller's window
+// takes its events itself.
+void CWindow::AdoptControllerWindow(NSWindow* cocoa) {
+    WindowRef window = cocoa->windowRef();
+    if (!window)
+        return;
+    if (OSStatus status = RetainWindow(window))
+        RaiseOSErr(CODE_LOCATION, status);
+    windowRef = window;
+    WindowClass windowClass = kDocumentWindowClass;
+    if (GetWindowClass(windowRef, &windowClass) == noErr)
+        isFloating = windowClass == kFloatingWindowClass;
+    if (OSStatus status = SetCWindowForWindowRef(windowRef, this))
+        RaiseOSErr(CODE_LOCATION, status);
+    if (OSStatus status = fViewManager.AttachToWindow())
+        RaiseOSErr(CODE_LOCATION, status);
+}
+
 OSStatus CWindow::Create(WindowClass windowClass, WindowAttributes attributes, const QDRect& contentBounds) {
     if (windowRef)
         return paramErr;
@@ -255,14 +301,46 @@ void CWindow::Finalize() {
 }
 
 void CWindow::FinishCreate() {
-    if (windowRef)
+    if (NSWindow* cocoa = windowRef ? nullptr : GetCocoaWindow()) {
+        AdoptControllerWindow(cocoa);
+        if (windowRef)
+            InstallHelpAndModifierHandlers();
+    } else if (windowRef)
         InstallWindowEventHandler();
+    if (fModelessSpaceHandling && windowRef)
+        ApplyModelessSpaceHandling();
     if (fPendingTitle) {
         SetName(fPendingTitle);
         CFTypeRef title = fPendingTitle;
         ReleaseCF(title);
         fPendingTitle = nullptr;
     }
+    if (OSStatus status = ApplyDefaultProperties(*this))
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The default properties of the window kind were not applied: %d"),
+                             int(status));
+    if (windowRef) {
+        const int fullScreen[] = {IsNotFloating() ? kHIWindowBitFullScreenPrimary : kHIWindowBitFullScreenAuxiliary,
+                                  0};
+        HIWindowChangeAttributes(windowRef, fullScreen, nullptr);
+    }
+}
+
+// A modeless window (find, multi-file find) joins the Space in front or every
+// Space, as the user default of its kind (else the general one) says.
+void CWindow::ApplyModelessSpaceHandling() {
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    auto className = AdoptRef(CopyWindowClassName());
+    ObjectRef<CFStringRef> key(kDefaultMoveModelessWindowsToActiveSpace);
+    if (className) {
+        auto ofKind = AdoptRef(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"),
+                                                        kDefaultMoveModelessWindowsToActiveSpace, className.Get()));
+        if (ofKind && defaults->objectForKey(reinterpret_cast<const NSString*>(ofKind.Get())))
+            key = ofKind;
+    }
+    if (defaults->boolForKey(reinterpret_cast<const NSString*>(key.Get())))
+        HIWindowChangeAvailability(windowRef, kHIWindowMoveToActiveSpace, kHIWindowCanJoinAllSpaces);
+    else
+        HIWindowChangeAvailability(windowRef, kHIWindowCanJoinAllSpaces, kHIWindowMoveToActiveSpace);
 }
 
 OSStatus CWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) {
@@ -282,6 +360,7 @@ void CWindow::ReleaseCarbonWindow() {
     windowRef = nullptr;
     if (!IsValidWindowPtr(window))
         return;
+    HMInstallWindowContentCallback(window, nullptr);
     SetCWindowForWindowRef(window, nullptr);
     ReleaseWindow(window);
 }
@@ -305,6 +384,10 @@ void CWindow::ReleaseWindowResources() {
     } else {
         SaveCustomPosition();
     }
+    if (NSWindow* cocoa = GetCocoaWindow())
+        cocoa->orderOut();
+    if (windowRef)
+        dispatch_async(dispatch_get_main_queue(), [] { UpdateCursorAtMouseLocation(); });
     fViewManager.Detach();
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
@@ -345,12 +428,19 @@ bool CWindow::Open(TAEServerEvent* event) {
         Broadcast(kMsgWindowWillOpen);
         result = MAEWindow::Open(event);
         if (result && !isOpen) {
+            // A window that alone shows its text starts without undo.
+            if (DocumentTextView* view = GetFocusTextView())
+                if (!fCurrentDocument || !IsInMultipleWindows(fCurrentDocument))
+                    if (CTextStorage* storage = view->GetTextStorage())
+                        storage->ClearUndo();
             Broadcast(kMsgWindowDidOpen);
             if (fRegisterWithWindowManager) {
                 fRegistered = true;
                 if (MAEWindowManager* manager = MAEWindowManager::Get())
                     manager->WindowAdded(this);
             }
+            if (NSWindow* cocoa = GetCocoaWindow())
+                cocoa->makeKeyAndOrderFront();
             TObjectRetain(static_cast<TObject*>(this));
             fSelfReference = true;
             isOpen = true;
@@ -424,7 +514,10 @@ bool CWindow::Close(int savingOption, TAEServerEvent* event) {
             if (windowRef) {
                 Broadcast(kMsgWindowWillClose);
                 UnregisterFromWindowManager();
-                HideWindow(windowRef);
+                if (NSWindow* cocoa = GetCocoaWindow())
+                    cocoa->orderOut();
+                else
+                    HideWindow(windowRef);
                 Broadcast(kMsgWindowDidClose);
             }
             // Nothing else holds an open window: the reference Open took goes.
@@ -484,7 +577,8 @@ void CWindow::SetCurrentDocument(CDocument* document) {
     fCurrentDocument = TObjectRetain(document);
     if (document)
         document->AddListener(this);
-    if (!fOwnTitleHandling && document) {
+    // Also when the window shows no document any more: its proxy goes.
+    if (!fOwnTitleHandling) {
         UpdateTitleForDocument(document);
         UpdateEditedState(document);
         UpdateProxyIcon(document);
@@ -513,7 +607,31 @@ bool CWindow::UpdateTitleForDocument(CDocument* document) {
     return true;
 }
 
-void CWindow::UpdateProxyIcon(CDocument*) {}
+void CWindow::UpdateProxyIcon(CDocument* document) {
+    if (!windowRef || document != fCurrentDocument)
+        return;
+    RemoveWindowProxy(windowRef);
+    if (!document)
+        return;
+    FSRef file;
+    if (document->IsScratch() || !document->HasFile() || document->GetFSRef(&file) != noErr)
+        SetWindowProxyCreatorAndType(windowRef, kApplicationCreator, kTextFileType, kOnSystemDisk);
+    else
+        HIWindowSetProxyFSRef(windowRef, &file);
+}
+
+// A document's change of content or state tells the window manager: a
+// change to modified ('true') or one back to unmodified.
+void CWindow::TellWindowManagerOfDocumentChange(void* param) {
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    auto value = static_cast<CFTypeRef>(param);
+    if (!manager || !value || CFGetTypeID(value) != CFBooleanGetTypeID())
+        return;
+    if (CFBooleanGetValue(static_cast<CFBooleanRef>(value)))
+        manager->WindowChanged(this);
+    else
+        manager->WindowChanged2(this);
+}
 
 void CWindow::UpdateEditedState(CDocument* document) {
     if (document && document == fCurrentDocument && windowRef)
@@ -536,7 +654,7 @@ void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param)
     auto* document = dynamic_cast<CDocument*>(object);
     if (ListenToScreenConfigurationMessage(message, param))
         return;
-    if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged)) {
+    if (CFEqual(message, kMsgAppleAquaAntiAliasingChanged) || CFEqual(message, kMsgPEAntiAliasingChanged)) {
         if (HIViewRef content = GetContentHIView())
             HIViewSetNeedsDisplay(content, true);
     } else if (CFEqual(message, kMsgDocumentNameChanged)) {
@@ -545,6 +663,7 @@ void CWindow::ListenToMessage(CFStringRef message, TObject* object, void* param)
         UpdateProxyIcon(document);
     } else if (CFEqual(message, kMsgDocContentChanged) || CFEqual(message, kMsgDocStateChanged)) {
         UpdateEditedState(document);
+        TellWindowManagerOfDocumentChange(param);
     } else if (CFEqual(message, kMsgDocumentClosing)) {
         if (!fClosing && document && CountDocumentsOfClass(kAnyClass) > 0 && ShowsDocument(this, document, kAnyClass))
             DocumentClosed(document);
@@ -602,11 +721,15 @@ CFStringRef CWindow::CopyDisplayName() {
 bool CWindow::SetName(CFStringRef name) {
     if (!windowRef || !name)
         return false;
-    if (SetWindowTitleWithCFString(windowRef, name) != noErr)
-        return false;
-    if (MAEWindowManager* manager = MAEWindowManager::Get())
-        manager->WindowChanged(this);
-    return true;
+    CFStringRef old = CopyDisplayName();
+    const bool renamed = MAEWindow::SetName(name);
+    const bool changed = renamed && old && CFStringCompare(old, name, 0) != kCFCompareEqualTo;
+    if (old)
+        CFRelease(old);
+    if (changed)
+        if (MAEWindowManager* manager = MAEWindowManager::Get())
+            manager->WindowChanged(this);
+    return renamed;
 }
 
 CFStringRef CWindow::CopyTruncatedNameForWindowMenu() { return CopyDisplayName(); }
@@ -631,22 +754,33 @@ CFStringRef CWindow::CopyMenuTitle() {
 // ---------------------------------------------------------------------------
 // Window state.
 
-bool CWindow::HandlesEscapeKey() { return false; }
+// A window with a cancel button takes Escape for it, and so does one with a
+// text view in front when Escape asks for completions.
+bool CWindow::HandlesEscapeKey() {
+    ControlRef cancel = nullptr;
+    if (windowRef && GetWindowCancelButton(windowRef, &cancel) == noErr && cancel)
+        return true;
+    return GetWindowPreference(kPrefUseEscapeKeyAsCompletionTrigger) && GetFocusTextView();
+}
 
 bool CWindow::HandleKeyDown(UniChar, UInt32, UInt32, double) { return false; }
 
 void CWindow::SetActive(bool active) {
-    if (active == fActive && !(active && IsKeyWindow()))
-        return;
-    fActive = active;
-    if (MAEWindowManager* manager = MAEWindowManager::Get()) {
-        if (active)
-            manager->WindowActivatedByKey(this);
-        else
-            manager->WindowDeactivatedByKey(this);
+    if (active != fActive || (active && IsKeyWindow())) {
+        fActive = active;
+        if (!isFloating) {
+            if (MAEWindowManager* manager = MAEWindowManager::Get()) {
+                if (active)
+                    manager->WindowActivatedByKey(this);
+                else
+                    manager->WindowDeactivatedByKey(this);
+            }
+            Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
+        }
+        if (fActive && fCurrentDocument && GetWindowPreference(kPrefWatchDocumentsOnDisk))
+            fCurrentDocument->CheckFileOnDisk();
     }
-    if (!isFloating)
-        Broadcast(active ? kMsgWindowDidBecomeMain : kMsgWindowDidResignMain);
+    UpdateCursorAtMouseLocation();
 }
 
 void CWindow::GetMinimumSize(short* width, short* height) {
@@ -676,6 +810,14 @@ SInt32 CWindow::CountWindowsOfKind() const {
         if ((window == this || window->IsOpened()) && window->GetWindowKind() == kind)
             ++count;
     return count;
+}
+
+CFStringRef CWindow::CopyPositionKeyBase(OSType positionKey) const {
+    return static_cast<CFStringRef>(CFRetainIfNotNull(GetWindowPrefKeyBase(positionKey)));
+}
+
+CFStringRef CWindow::CopyWindowClassName() const {
+    return static_cast<CFStringRef>(CFRetainIfNotNull(LookUpWindowClassName(GetWindowKind())));
 }
 
 void CWindow::GetMinimumSize(SInt16* width, SInt16* height) const {
@@ -769,4 +911,78 @@ Rect CWindow::GetStructureBounds() const {
     if (!windowRef || HIWindowGetBounds(windowRef, kWindowStructureRgn, kHICoordSpace72DPIGlobal, &bounds) != noErr)
         return Rect();
     return Rect(bounds);
+}
+
+// ---------------------------------------------------------------------------
+// Operations of the window menu, the palettes, drags and help tags.
+
+DocumentTextView* CWindow::GetFocusTextView() {
+    if (!fViewManager.EnsureFocus())
+        return nullptr;
+    return dynamic_cast<DocumentTextView*>(fViewManager.GetFocusView());
+}
+
+CFArrayRef CWindow::CopyElementBridges(OSType cls) {
+    CFMutableArrayRef bridges = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    const long count = HasDocumentOfClass(cls);
+    for (long index = 1; index <= count; ++index) {
+        SmartPtr<MAEDocument> document = GetDocument(cls, index);
+        if (document)
+            CFArrayAppendValue(bridges, ObjectBridge::bridgeWithObject(document.Get()));
+    }
+    return bridges;
+}
+
+OSStatus CWindow::DocumentMatchesURL(DragRef drag, DragItemRef item) {
+    CFURLRef url = CopyDocumentURL();
+    if (!url)
+        return noErr;
+    CFURLRef absolute = CFURLCopyAbsoluteURL(url);
+    CFRelease(url);
+    const OSStatus status = absolute ? AddURLFlavorsToDragItem(drag, item, absolute) : OSStatus(noErr);
+    if (absolute)
+        CFRelease(absolute);
+    return status;
+}
+
+OSStatus CWindow::Miniaturize() { return windowRef ? CollapseWindow(windowRef, true) : OSStatus(errInvalidWindowRef); }
+
+void CWindow::SelectViaAppleEvent() {
+    try {
+        CAEObjectSpecifier specifier;
+        if (MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+            if (OSErr err = AESendToSelf('misc', 'slct', kAEDontExecute, nullptr, "'----':@", specifier.Ptr()))
+                DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The selection of a window was not recorded: %d"),
+                                     int(err));
+        }
+    } catch (const Exception& exception) {
+        exception.Log(false);
+    }
+    Select();
+}
+
+bool CWindow::IsValidDropURL(CFURLRef url) {
+    return url && NSURLExtensions::isValidFileURL(reinterpret_cast<const NSURL*>(url), nullptr);
+}
+
+void CWindow::WithNSWindow(const std::function<void(NSWindow*)>& block) {
+    NSWindow* window = windowRef ? NSWindowHIToolboxBridging::createWindowFromHIToolboxWindow(windowRef) : nullptr;
+    try {
+        block(window);
+    } catch (...) {
+        if (window)
+            window->release();
+        throw;
+    }
+    if (window)
+        window->release();
+}
+
+Rect AEValueGetBoundsRect(AEValue* value) {
+    if (!value)
+        return Rect();
+    CAETempDesc bounds;
+    if (value->GetPropertyData('pbnd', bounds, typeQDRectangle, 0, nullptr, nullptr) == 0)
+        return Rect();
+    return bounds.GetQDRect(0);
 }

@@ -12,7 +12,10 @@
 // of a CWindow carries the window property '!Qlt'/'Ins*' holding the CWindow
 // pointer (pointer-sized), so anything that starts from a WindowRef finds it.
 
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/Menus.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HelpTags.h"
@@ -27,13 +30,20 @@
 #include "windows/CViewManager.h"
 #include "windows/MWindowGeometry.h"
 
+#include <functional>
+
 class CDocument;
+class DocumentTextView;
 class CPrinter;
 class MFrontTextView;
 class CAEObjectSpecifier;
 struct AEObjectSpec;
 class CView;
 class TAEList;
+class NSWindow;
+
+// The 'pbnd' property of a scripting value as a rectangle (all zero for null).
+Rect AEValueGetBoundsRect(AEValue* value);
 
 // The window property that names a window's CWindow.
 constexpr PropertyCreator kCWindowPropertyCreator = '!Qlt';
@@ -142,10 +152,11 @@ public:
     // The open windows of this window's kind, this one counted while it is
     // being placed.
     SInt32 CountWindowsOfKind() const override;
-    // The application's names of the kind; none in the base (null), so that
-    // a window without a position-key base saves and restores nothing.
-    CFStringRef CopyPositionKeyBase(OSType) const override { return nullptr; }
-    CFStringRef CopyWindowClassName() const override { return nullptr; }
+    // The application's names of the kind (windows/WindowClassNames.h); null
+    // for a kind it has not named, so that such a window saves and restores
+    // nothing under those names.
+    CFStringRef CopyPositionKeyBase(OSType positionKey) const override;
+    CFStringRef CopyWindowClassName() const override;
     // The const forms the mix-in calls, forwarded to the window's own.
     void GetMinimumSize(SInt16* width, SInt16* height) const override;
     void GetMaximumSize(SInt16* width, SInt16* height) const override;
@@ -198,14 +209,69 @@ public:
                         TAEServerEvent* event) override;
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     // 1 when the current document is of the class, else 0.
-    long HasDocumentOfClass(OSType docClass);
+    virtual long HasDocumentOfClass(OSType docClass);
     // The whole text ('ctxt', 1) or an element of the current document's
     // text; null under kAEFlagQuiet when there is none, else -1728.
-    SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
-    SmartPtr<AEValue> GetTextObject(AEFlags flags) { return MakeTextObject('ctxt', 1, flags); }
+    virtual SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
+    // The whole text of the focus text view, else of the current document.
+    SmartPtr<AEValue> GetTextObject(AEFlags flags);
     // Hands a display setting ({property: value}) to the front text view;
     // a window without text views raises -1728.
     virtual void SetTextViewProperty(DescType prop, const AERecord& record);
+
+    // --- Window base: operations the window menu, the palettes, drags and
+    // help tags use.
+    // One object bridge (+1 array) per document 1 ... HasDocumentOfClass(cls).
+    virtual CFArrayRef CopyElementBridges(OSType cls);
+    // The current document's file URL as URL flavours of the drag item; 0
+    // without a document or file.
+    virtual OSStatus DocumentMatchesURL(DragRef drag, DragItemRef item);
+    virtual NSObject* GetQuickLookDataSource() { return nullptr; }
+    // The focus view (focused first when none is) when it is a text view
+    // showing a document's text, else null.
+    virtual DocumentTextView* GetFocusTextView();
+    using MWindowGeometry::GetFocusTextView;
+    // Puts the window away in the Dock's place (collapses it); the status.
+    OSStatus Miniaturize();
+    // Brings the window forward, telling a script recorder through 'misc'/'slct'.
+    void SelectViaAppleEvent();
+    // Whether the URL names a file that exists and may be dropped.
+    bool IsValidDropURL(CFURLRef url);
+    // Runs the block with the Cocoa window over this window (nil without one).
+    void WithNSWindow(const std::function<void(NSWindow*)>& block);
+
+    // --- Scripting: the rest of the element and event protocol.
+    // 'ADoc' and 'docu' are the current document, 'ctxt' the text, 'pusl'
+    // and 'sele' the selection; the rest as any value's.
+    SmartPtr<AEValue> GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) override;
+    bool SetPropertyPtr(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                        void* context) override;
+    int ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                           TAEServerEvent* event) override;
+    int ResolveRange(const CAEObjectSpecifier& start, const CAEObjectSpecifier& stop, AEResolveState& state,
+                     AEFlags flags, AEResolveState* location, TAEServerEvent* event) override;
+    int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                         TAEServerEvent* event) override;
+    int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
+    // Setting the window itself sets its contents.
+    int HandleSetData(TAEServerEvent& event, AEResolveState& target) override;
+    // Saving and reverting a window act on its one document; a window with
+    // several documents refuses them (-1708).
+    int HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) override;
+    int HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) override;
+    // The selection object of the focus view, or null.
+    SmartPtr<AEValue> GetSelection() override;
+    // A text object (class and index) over the document's text: through the
+    // document's text view when the window shows one, else over the
+    // document's text storage; null under kAEFlagQuiet when there is no
+    // text, else -1728. Classes other than the text classes raise -1728.
+    virtual SmartPtr<AEValue> MakeTextObjectForDocument(CDocument* document, DescType cls, long index,
+                                                        AEFlags flags);
+    // The text view that shows the document in this window; none in the base.
+    virtual DocumentTextView* GetTextViewForDocument(CDocument*) { return nullptr; }
+    // Takes over every property of the value (none for null); the undo of
+    // the window's text starts afresh.
+    void SetAllPropertiesFrom(AEValue* value);
 
     // --- The documents of the class (1 to CountDocumentsOfClass), as a list.
     SmartPtr<TAEList> GetDocumentsOfClass(OSType docClass);
@@ -245,6 +311,10 @@ private:
     // 'pALL': the font settings first, then the rest of the record.
     bool SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* context);
     bool IsFirstWindowOfItsClass();
+    bool IsTargetOfSetData(const AEResolveState& target);
+    void AdoptControllerWindow(NSWindow* cocoa);
+    void ApplyModelessSpaceHandling();
+    void TellWindowManagerOfDocumentChange(void* param);
     // Whether another document window of the framework has this title
     // (compared without case); *err tells why a title could not be read.
     bool HasTitleOfAnotherDocumentWindow(OSStatus* err);

@@ -6,8 +6,14 @@
 
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
+#include "documents/DocumentTextView.h"
+#include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
+#include "scripting/AEKeyForm.h"
 #include "scripting/AEResolveState.h"
+#include "scripting/TAEList.h"
+#include "scripting/MAEWindowManager.h"
+#include "scripting/TAEServerEvent.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/MWindowGeometry.h"
 
@@ -16,6 +22,7 @@ namespace {
 constexpr AEFlags kQuiet = kAEFlagQuiet;
 constexpr OSErr kNoSuchObject = -1728;
 constexpr OSErr kNotHandled = -1708;
+constexpr OSErr kEventFailed = -10000;
 constexpr int kVariableSize = -1;
 
 constexpr DescType kPropAllProperties = 'pALL';
@@ -24,6 +31,11 @@ constexpr DescType kPropZoomed = 'pzum';
 constexpr DescType kPropContents = 'pcnt';
 constexpr DescType kPropName = 'pnam';
 constexpr DescType kPropModified = 'imod';
+constexpr DescType kPropSelection = 'sele';
+constexpr DescType kPropUserSelection = 'pusl';
+constexpr DescType kPropData = 'data';
+constexpr DescType kClassDocument = 'docu';
+constexpr DescType kFormUserProperty = 'usrp';
 
 // Document properties a window answers for its current document.
 bool IsDocumentProperty(DescType prop) {
@@ -50,6 +62,17 @@ bool IsTextViewProperty(DescType prop) {
         if (known == prop)
             return true;
     return false;
+}
+
+// The text classes whose every element and ranges the window's text resolves.
+bool IsTextElementClass(DescType cls) {
+    return cls == 'cha ' || cls == 'clin' || cls == 'cwor' || cls == 'dspL';
+}
+
+bool IsDocumentClassCode(DescType cls) {
+    if (MAEDocManager* manager = MAEDocManager::Get())
+        return manager->IsDocumentClass(cls);
+    return cls == kClassDocument || cls == 'GrpD';
 }
 
 bool IsTextClass(DescType cls) {
@@ -248,7 +271,16 @@ bool CWindow::SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* c
     return SetProperty(kPropAllProperties, *rest.Ptr(), flags, context);
 }
 
-void CWindow::SetTextViewProperty(DescType, const AERecord&) { RaiseOSErr(CODE_LOCATION, kNoSuchObject); }
+// Display settings belong to the text view in front; the text views of this
+// class show text without settings of their own, so those that a subclass's
+// view does not take are refused.
+void CWindow::SetTextViewProperty(DescType prop, const AERecord&) {
+    if (!GetFocusTextView())
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    if (prop == 'Curs')
+        return;
+    RaiseOSErr(CODE_LOCATION, kNotHandled);
+}
 
 bool CWindow::SetBounds(const Rect& bounds) {
     if (!windowRef)
@@ -264,13 +296,13 @@ long CWindow::CountElements(DescType cls, AEFlags flags, DescType containerClass
         SmartPtr<AEValue> text = GetTextObject(flags);
         return text ? text->CountElements(cls, flags, 'ctxt') : 0;
     }
-    if (cls == 'docu' || cls == 'GrpD')
+    if (IsDocumentClassCode(cls))
         return HasDocumentOfClass(cls);
     return MAEWindow::CountElements(cls, flags, containerClass);
 }
 
 SmartPtr<AEValue> CWindow::GetElement(long index, DescType cls, AEFlags flags, DescType containerClass) {
-    if (cls != 'docu' && cls != 'GrpD')
+    if (!IsDocumentClassCode(cls))
         return MAEWindow::GetElement(index, cls, flags, containerClass);
     if (!fCurrentDocument || index != 1) {
         if (flags & kQuiet)
@@ -290,11 +322,21 @@ int CWindow::ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, A
     return MAEWindow::ResolveIndexKey(index, state, flags, location, event);
 }
 
-// What the window does not handle itself acts on its text.
+// What the window does not handle itself acts on its selection, when the
+// event names it, or else on its text.
 int CWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) {
     int status = MAEWindow::HandleEvent(event, target, flags, location);
     if (status != kAEValueStatusNotHandled)
         return status;
+    const DescType prop = AEKeyForm::GetPropertyCode(target.key.keyForm, target.key.keyData);
+    if (prop == kPropSelection || prop == kPropUserSelection) {
+        SmartPtr<AEValue> selection = GetSelection();
+        if (!selection)
+            RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        if (dynamic_cast<CAEText*>(selection.Get()))
+            target.container = this;
+        return selection->HandleEvent(event, target, flags, location);
+    }
     SmartPtr<AEValue> text(dynamic_cast<CAEText*>(target.resolved.Get()));
     if (!text)
         text = GetTextObject(kQuiet);
@@ -307,11 +349,28 @@ long CWindow::HasDocumentOfClass(OSType docClass) {
     return fCurrentDocument && fCurrentDocument->IsKindOfClass(docClass) ? 1 : 0;
 }
 
+SmartPtr<AEValue> CWindow::GetTextObject(AEFlags flags) {
+    DocumentTextView* view = GetFocusTextView();
+    if (!view)
+        return MakeTextObject(kAETextClassText, 1, flags);
+    SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), view, kAETextClassText, 1);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    return SmartPtr<AEValue>(text.Get());
+}
+
 SmartPtr<AEValue> CWindow::MakeTextObject(DescType cls, long index, AEFlags flags) {
-    CTextStorage* storage = fCurrentDocument ? fCurrentDocument->GetTextStorage() : nullptr;
+    return MakeTextObjectForDocument(fCurrentDocument, cls, index, flags);
+}
+
+SmartPtr<AEValue> CWindow::MakeTextObjectForDocument(CDocument* document, DescType cls, long index, AEFlags flags) {
+    if (!IsTextClass(cls))
+        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+    DocumentTextView* view = GetTextViewForDocument(document);
+    CTextStorage* storage = view ? view->GetTextStorage() : document ? document->GetTextStorage() : nullptr;
     SmartPtr<CAEText> text;
-    if (storage && IsTextClass(cls) && cls != 'dspL' && (cls != 'ctxt' || index == 1)) {
-        text = CAEText::Create(storage, nullptr, kAETextClassText, 1);
+    if (storage && (cls != kAETextClassText || index == 1)) {
+        text = CAEText::Create(storage, view, kAETextClassText, 1);
         if (text && cls != kAETextClassText)
             text = CAEText::CreateRelative(text.Get(), cls, index);
     }
@@ -342,6 +401,8 @@ bool CWindow::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectSpec* ke
 
 bool CWindow::IsFirstWindowOfItsClass() {
     DescType cls = GetClass();
+    if (MAEWindowManager* manager = MAEWindowManager::Get())
+        return manager->GetNthWindow(1, cls).Get() == this;
     for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
         CWindow* object = GetCWindowFromWindowRef(window);
         if (object && object->IsKindOfClass(cls))
@@ -373,4 +434,153 @@ bool CWindow::HasTitleOfAnotherDocumentWindow(OSStatus* err) {
     }
     CFRelease(own);
     return duplicate;
+}
+
+// ---------------------------------------------------------------------------
+// Properties as objects, the rest of the element protocol, and the events a
+// window takes itself.
+
+SmartPtr<AEValue> CWindow::GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) {
+    switch (prop) {
+        case 'ADoc':
+        case 'docu':
+            if (!fCurrentDocument) {
+                if (flags & kQuiet)
+                    return {};
+                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            }
+            return SmartPtr<AEValue>(fCurrentDocument);
+        case 'ctxt':
+            return GetTextObject(flags);
+        case kPropSelection:
+        case kPropUserSelection:
+            if (SmartPtr<AEValue> selection = GetSelection())
+                return selection;
+            break;
+        default:
+            break;
+    }
+    return MAEWindow::GetProperty(prop, flags, context, requested);
+}
+
+bool CWindow::SetPropertyPtr(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
+                             void* context) {
+    return SetPropertyPtrViaDesc(prop, data, size, type, flags, context);
+}
+
+SmartPtr<AEValue> CWindow::GetSelection() { return fViewManager.CopyFocusSelectionObject(); }
+
+int CWindow::ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                                TAEServerEvent* event) {
+    const DescType cls = state.key.desiredClass;
+    if (IsTextClass(cls)) {
+        SmartPtr<AEValue> text = GetTextObject(flags);
+        return text ? text->ResolveAllElements(state, flags, location, event) : kAEValueStatusNoSuchObject;
+    }
+    if (IsDocumentClassCode(cls)) {
+        SmartPtr<TAETargetList> documents = TAETargetList::New(cls, this);
+        const long count = HasDocumentOfClass(cls);
+        for (long index = 1; index <= count; ++index) {
+            SmartPtr<MAEDocument> document = GetDocument(cls, index);
+            if (document)
+                documents->SetValueAt(-1, document.Get());
+        }
+        return state.SetValue(documents.Get(), kAEKindObject | kAEKindList);
+    }
+    return MAEWindow::ResolveAllElements(state, flags, location, event);
+}
+
+int CWindow::ResolveRange(const CAEObjectSpecifier& start, const CAEObjectSpecifier& stop, AEResolveState& state,
+                          AEFlags flags, AEResolveState* location, TAEServerEvent* event) {
+    if (IsTextElementClass(state.key.desiredClass)) {
+        SmartPtr<AEValue> text = GetTextObject(flags);
+        return text ? text->ResolveRange(start, stop, state, flags, location, event) : kAEValueStatusNoSuchObject;
+    }
+    return MAEWindow::ResolveRange(start, stop, state, flags, location, event);
+}
+
+int CWindow::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                              TAEServerEvent* event) {
+    const DescType cls = target.key.desiredClass;
+    if (cls == 'cha ' || cls == 'clin' || cls == 'cwor') {
+        SmartPtr<AEValue> text = GetTextObject(flags);
+        return text ? text->InsertAtLocation(target, location, flags, event) : kAEValueStatusNotHandled;
+    }
+    return MAEWindow::InsertAtLocation(target, location, flags, event);
+}
+
+// Text goes by itself; what it leaves, and everything else, as for any value.
+int CWindow::Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) {
+    SmartPtr<AEValue> value(target.GetValue(kQuiet, true));
+    if (dynamic_cast<CAEText*>(value.Get()) || dynamic_cast<TAETextSelectionRange*>(value.Get())) {
+        const int status = value->Delete(target, flags, event, location);
+        if (status != kAEValueStatusNotHandled)
+            return status;
+    }
+    return MAEWindow::Delete(target, flags, event, location);
+}
+
+// The window is the target when the event names it, also when the
+// application hands it the event before the delivery.
+bool CWindow::IsTargetOfSetData(const AEResolveState& target) {
+    if (target.IsSelfTarget(this))
+        return true;
+    const DescType form = target.key.keyForm;
+    return target.resolved.Get() == this && form != formPropertyID && form != kFormUserProperty;
+}
+
+int CWindow::HandleSetData(TAEServerEvent& event, AEResolveState& target) {
+    if (!IsTargetOfSetData(target))
+        return MAEWindow::HandleSetData(event, target);
+    CAETempDesc data;
+    CAERecord::Over(event.GetEvent()).GetParamDesc(kPropData, data, typeWildCard, 0);
+    event.CheckForMissedParams();
+    if (!SetProperty(kPropContents, data, kAEFlagFromScript, nullptr))
+        RaiseOSErr(CODE_LOCATION, kEventFailed);
+    return kAEValueStatusDone;
+}
+
+namespace {
+
+// The message for saving or reverting a window that shows several documents.
+constexpr SInt16 kWindowErrorStrings = 207;
+constexpr SInt16 kSeveralDocumentsMessage = 5;
+
+}  // namespace
+
+int CWindow::HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    if (HasDocumentOfClass(kClassDocument) >= 2)
+        RaiseOSErrWithStringListMessage(CODE_LOCATION, kNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
+    return MAEWindow::HandleSaveEvent(event, target);
+}
+
+int CWindow::HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) {
+    if (!target.IsSelfTarget(this))
+        return kAEValueStatusNotHandled;
+    if (HasDocumentOfClass(kClassDocument) >= 2)
+        RaiseOSErrWithStringListMessage(CODE_LOCATION, kNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
+    if (!fCurrentDocument)
+        return MAEWindow::HandleRevertEvent(event, target);
+    // The document reverts, as if the event had named it.
+    SmartPtr<CDocument> document(fCurrentDocument);
+    target.resolved = document.Get();
+    if (target.container.Get() == this)
+        target.container = AEValue::GetApplication(0);
+    return document->HandleEvent(event, target, event.GetResolutionFlags(), nullptr);
+}
+
+void CWindow::SetAllPropertiesFrom(AEValue* value) {
+    if (value) {
+        CAETempDesc record;
+        value->GetAllProperties(record, kQuiet, nullptr, 0);
+        if (record.Ptr()->descriptorType == typeAERecord)
+            SetProperty(kPropAllProperties, *record.Ptr(), 0, nullptr);
+    }
+    DocumentTextView* view = GetFocusTextView();
+    CTextStorage* storage = view ? view->GetTextStorage() : fCurrentDocument ? fCurrentDocument->GetTextStorage()
+                                                                             : nullptr;
+    if (storage)
+        storage->ClearUndo();
 }

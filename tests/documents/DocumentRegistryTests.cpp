@@ -75,6 +75,7 @@ TEST_F(DocumentRegistry, RegisteringAndUnregisteringLeaveTheRegistryAsItWas) {
     SmartPtr<CZendrelTextDocument> notes = Untitled("notes");
     EXPECT_EQ(0, manager.CountDocuments('docu'));
     manager.RegisterDocument(notes.Get());
+    manager.RegisterDocument(notes.Get());  // a second registration changes nothing
     EXPECT_EQ(1, manager.CountDocuments('docu'));
     EXPECT_EQ(notes.Get(), manager.GetDocumentByID(long(notes->GetUniqueID()), 'docu').Get());
     EXPECT_EQ(notes.Get(), manager.GetDocumentByID(long(notes->GetUniqueID()), typeWildCard).Get());

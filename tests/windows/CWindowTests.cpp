@@ -3,7 +3,7 @@
 // life, and closing with their documents.
 
 #include "HIToolbox/CarbonEvents.h"
-#include "HIToolbox/NibRegistry.h"
+#include "HIToolbox/NibFiles.h"
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/WindowSheets.h"

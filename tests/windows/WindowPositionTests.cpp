@@ -9,6 +9,7 @@
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "windows/WindowPreferences.h"
 #include "windows/CWindow.h"
+#include "windows/WindowClassNames.h"
 
 using namespace geometrytest;
 
@@ -139,12 +140,13 @@ TEST_F(WindowPositionTest, DefaultPositionAndPropertiesPerKind) {
 }
 
 // A window object of the find window's kind: its position is kept under
-// the base name "Find".
+// the base name the application registered for the kind, "Find".
 class KeyedWindow : public CWindow {
 public:
-    KeyedWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {}
+    KeyedWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {
+        EXPECT_EQ(RegisterWindowPrefKeyBase('FNDW', CFSTR("Find")), noErr);
+    }
     OSType GetPositionKey() override { return 'FNDW'; }
-    CFStringRef CopyPositionKeyBase(OSType) const override { return CFStringCreateCopy(nullptr, CFSTR("Find")); }
 };
 
 Rect OpenedWindowBounds() {

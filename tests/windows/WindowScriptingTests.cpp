@@ -4,15 +4,22 @@
 #include "AppleEvents/AEBuild.h"
 #include "AppleEvents/AESend.h"
 #include "HIToolbox/MacWindows.h"
+#include "documents/CAEText.h"
 #include "documents/CTextDocument.h"
+#include "documents/CZendrelTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEResolveState.h"
+#include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEList.h"
 #include "scripting/MAEApplication.h"
+#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
+#include "windows/CView.h"
+#include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
 #include <TestSupport.h>
@@ -116,11 +123,15 @@ protected:
     // Serves a 'core' event to this process; the reply's error, its result in result.
     OSStatus Serve(CWindow* target, AEEventID id, const char* params, const AEDesc* argument,
                    CAEDesc* result = nullptr) {
+        return ServeEvent(kAECoreSuite, id, target, params, argument, result);
+    }
+    OSStatus ServeEvent(AEEventClass eventClass, AEEventID id, CWindow* target, const char* params,
+                        const AEDesc* argument, CAEDesc* result = nullptr) {
         CAEObjectSpecifier specifier;
         target->MakeUniqueIDSpecifier(specifier);
         CAETempDesc event;
         ProcessSerialNumber self{0, kCurrentProcess};
-        OSStatus err = AEBuildAppleEvent(kAECoreSuite, id, typeProcessSerialNumber, &self, sizeof self,
+        OSStatus err = AEBuildAppleEvent(eventClass, id, typeProcessSerialNumber, &self, sizeof self,
                                          kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params,
                                          specifier.Ptr(), argument);
         if (err)
@@ -277,6 +288,266 @@ TEST_F(WindowScriptingTest, APropertiesRecordSetsTheFontBeforeEverythingElse) {
     EXPECT_EQ(-1728, Serve(window.Get(), AEEventID('setd'), "'----':" WINDOW_PROPERTY("TabW") ", data:@",
                            four.Ptr()));
     recording->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The scripting object of a view's selection: it answers its text and takes
+// the events of the test suite.
+class RecordedSelection : public AEValue {
+public:
+    DescType GetClass() override { return 'ctxt'; }
+    AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindData | kAEKindSingle; }
+    DescType GetData(CAEDesc& out, DescType, AEFlags, AETypeList*) override {
+        out.SetCFString(CFSTR("selected"));
+        return typeUnicodeText;
+    }
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override {
+        if (event.GetEventClass() != 'QTst')
+            return AEValue::HandleEvent(event, target, flags, location);
+        ++handled;
+        return kAEValueStatusDone;
+    }
+    int handled = 0;
+};
+
+// A focusable view whose selection is the object it is given.
+class SelectingView : public CView {
+public:
+    explicit SelectingView(CWindow* window) : CView(window) { SetFrame(Rect(0, 0, 50, 50)); }
+    SmartPtr<AEValue> CopySelectionObject() override { return selection; }
+    void Draw(CGContextRef) override {}
+    SmartPtr<AEValue> selection;
+};
+
+SelectingView* AddSelectingView(CWindow* window) {
+    auto* view = new SelectingView(window);
+    window->GetViewManager()->AddView(view, nullptr, nullptr, true);
+    EXPECT_TRUE(window->GetViewManager()->EnsureFocus());
+    return view;
+}
+
+std::string TextOf(CTextDocument* document) {
+    CTextStorage* storage = document->GetTextStorage();
+    OSStatus status = noErr;
+    return Utf8(storage->CopyTextRange(0, storage->GetTextLength(), &status));
+}
+
+TEST_F(WindowScriptingTest, SettingTheWindowItselfSetsItsContents) {
+    CAETempDesc text;
+    text.SetCFString(CFSTR("replaced"));
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('setd'), "'----':@, data:@", text.Ptr()));
+    EXPECT_EQ("replaced", TextOf(document.Get()));
+
+    // Without a document there is no text to set.
+    SmartPtr<ScriptedWindow> empty = MakeWindow("Empty");
+    EXPECT_EQ(-1728, Serve(empty.Get(), AEEventID('setd'), "'----':@, data:@", text.Ptr()));
+    empty->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(WindowScriptingTest, DeletingTextOfAWindowDeletesItFromItsDocument) {
+    struct Case {
+        const char* specifier;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"obj{want:type(cwor), from:@, form:indx, seld:2}", "one \nthree"},
+        {"obj{want:type(clin), from:@, form:indx, seld:1}", "\nthree"},
+        {"obj{want:type('cha '), from:@, form:indx, seld:-1}", "one two\nthre"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(noErr, document->GetTextStorage()->SetText(CFSTR("one two\nthree")));
+        std::string params = std::string("'----':") + c.specifier;
+        EXPECT_EQ(noErr, Serve(window.Get(), AEEventID('delo'), params.c_str(), nullptr)) << c.specifier;
+        EXPECT_EQ(c.left, TextOf(document.Get())) << c.specifier;
+    }
+}
+
+TEST_F(WindowScriptingTest, EveryDocumentOfAWindowIsItsCurrentDocument) {
+    CAETempDesc names;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(prop), from:obj{want:type(docu), from:@, form:indx, seld:abso('all ')}, "
+                           "form:prop, seld:type(pnam)}",
+                           nullptr, &names));
+    EXPECT_EQ("[utxt(\xE2\x80\x9Cuntitled text\xE2\x80\x9D)]", Print(*names.Ptr())) << "one name in a list";
+
+    CAETempDesc count;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('cnte'), "'----':@, kocl:type(docu)", nullptr, &count));
+    EXPECT_EQ(1, count.GetSInt32(typeSInt32, 0));
+
+    // The document as an object: its own properties through the window.
+    CAETempDesc name;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(prop), from:" WINDOW_PROPERTY("ADoc") ", form:prop, seld:type(pnam)}",
+                           nullptr, &name));
+    EXPECT_EQ("untitled text", Utf8(name.CopyCFString(0)));
+}
+
+TEST_F(WindowScriptingTest, TheSelectionOfTheFocusViewAnswersForTheWindow) {
+    EXPECT_EQ(nullptr, window->GetSelection().Get()) << "no view, no selection";
+    EXPECT_EQ(-1728, ServeEvent('QTst', 'evnt', window.Get(), "'----':" WINDOW_PROPERTY("sele"), nullptr));
+
+    SelectingView* view = AddSelectingView(window.Get());
+    SmartPtr<RecordedSelection> selection(new RecordedSelection);
+    view->selection = selection.Get();
+    CAETempDesc read;
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('getd'), "'----':" WINDOW_PROPERTY("sele"), nullptr, &read));
+    EXPECT_EQ("selected", Utf8(read.CopyCFString(0)));
+
+    // An event the window does not know goes to the selection it names.
+    EXPECT_EQ(noErr, ServeEvent('QTst', 'evnt', window.Get(), "'----':" WINDOW_PROPERTY("pusl"), nullptr));
+    EXPECT_EQ(1, selection->handled);
+}
+
+TEST_F(WindowScriptingTest, DeletingTheSelectionDeletesItsText) {
+    SelectingView* view = AddSelectingView(window.Get());
+    view->selection = SmartPtr<AEValue>(CAEText::Create(document->GetTextStorage(), nullptr, 'clin', 2).Get());
+    ASSERT_EQ(noErr, Serve(window.Get(), AEEventID('delo'), "'----':" WINDOW_PROPERTY("sele"), nullptr));
+    EXPECT_EQ("one two\n", TextOf(document.Get()));
+}
+
+// A window that shows two documents.
+class TwoDocumentWindow : public ScriptedWindow {
+public:
+    long HasDocumentOfClass(OSType docClass) override { return docClass == 'docu' ? 2 : 0; }
+};
+
+TEST_F(WindowScriptingTest, AWindowOfSeveralDocumentsIsNeitherSavedNorRevertedAsOne) {
+    SmartPtr<TwoDocumentWindow> two(new TwoDocumentWindow);
+    ASSERT_TRUE(two->Open(nullptr));
+    EXPECT_EQ(-1708, ServeEvent('core', 'save', two.Get(), "'----':@", nullptr));
+    EXPECT_EQ(-1708, ServeEvent('misc', 'rvrt', two.Get(), "'----':@", nullptr));
+    two->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(WindowScriptingTest, RevertingAWindowRevertsItsDocumentFromItsFile) {
+    const auto folder = testsupport::MakeTemporaryFolder("window-revert");
+    const std::string path = (folder / "kept.txt").string();
+    {
+        FILE* file = fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("kept\n", file);
+        fclose(file);
+    }
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                           CFIndex(path.size()), false);
+    AEFileRecord record((NSURL*)url);
+    CFRelease(url);
+    SmartPtr<CZendrelTextDocument> opened = CZendrelTextDocument::New();
+    opened->OpenFromFile(record, nullptr);
+    SmartPtr<ScriptedWindow> shown = MakeWindow("kept.txt");
+    shown->ShowDocument(opened.Get(), false);
+    ASSERT_EQ(noErr, opened->GetTextStorage()->SetText(CFSTR("changed")));
+    opened->SetDirty(true);
+
+    ASSERT_EQ(noErr, ServeEvent('misc', 'rvrt', shown.Get(), "'----':@", nullptr));
+    EXPECT_EQ("kept\n", TextOf(opened.Get()));
+    EXPECT_FALSE(opened->IsDirty());
+    shown->Close(kAESaveOptionDontSave, nullptr);
+}
+
+// A source of settings for a new window.
+class SettingsSource : public AEValue {
+public:
+    DescType GetAllProperties(CAEDesc& record, AEFlags, CDescTypeList*, DescType) override {
+        BuildDescForTest(record, "{TabW:8, NSTF:\xE2\x80\x9C" "Monaco" "\xE2\x80\x9D}");
+        return typeAERecord;
+    }
+};
+
+TEST_F(WindowScriptingTest, ANewWindowTakesOverTheSettingsOfAnotherObjectFontFirst) {
+    SmartPtr<RecordingWindow> recording(new RecordingWindow);
+    ASSERT_TRUE(recording->Open(nullptr));
+    SmartPtr<CTextDocument> shown = CTextDocument::New();
+    recording->ShowDocument(shown.Get(), false);
+    CTextStorage* storage = shown->GetTextStorage();
+    ASSERT_TRUE(storage->PrepareUndo(CFSTR("Typing"), 0, 0, 0, 0));
+    ASSERT_EQ(noErr, storage->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(u"x"), 1));
+    ASSERT_EQ(1, storage->CountUndoSteps());
+
+    SmartPtr<SettingsSource> source(new SettingsSource);
+    recording->SetAllPropertiesFrom(source.Get());
+    EXPECT_EQ((std::vector<DescType>{'NSTF', 'TabW'}), recording->viewSettings);
+    EXPECT_EQ(0, storage->CountUndoSteps()) << "the new window starts without undo";
+
+    recording->SetAllPropertiesFrom(nullptr);
+    EXPECT_EQ(2u, recording->viewSettings.size());
+    recording->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A text that answers every element and ranges of its own, counting the requests.
+class CountingText : public AEValue {
+public:
+    DescType GetClass() override { return 'ctxt'; }
+    AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindData | kAEKindSingle; }
+    DescType GetData(CAEDesc& out, DescType, AEFlags, AETypeList*) override {
+        out.SetCFString(CFSTR("piece"));
+        return typeUnicodeText;
+    }
+    int ResolveAllElements(AEResolveState& state, AEFlags, AEResolveState*, TAEServerEvent*) override {
+        ++every;
+        SmartPtr<TAEValueList> pieces = TAEValueList::New();
+        pieces->SetValueAt(-1, this);
+        pieces->SetValueAt(-1, this);
+        return state.SetValue(pieces.Get(), kAEKindObject | kAEKindList);
+    }
+    int ResolveRange(const CAEObjectSpecifier&, const CAEObjectSpecifier&, AEResolveState& state, AEFlags,
+                     AEResolveState*, TAEServerEvent*) override {
+        ++ranges;
+        return state.SetValue(this, kAEKindObject | kAEKindSingle);
+    }
+    int every = 0;
+    int ranges = 0;
+};
+
+class CountingTextWindow : public ScriptedWindow {
+public:
+    SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags) override {
+        if (cls == 'ctxt' && index == 1)
+            return SmartPtr<AEValue>(text.Get());
+        return ScriptedWindow::MakeTextObject(cls, index, flags);
+    }
+    SmartPtr<CountingText> text{new CountingText};
+};
+
+TEST_F(WindowScriptingTest, EveryElementAndRangesOfTheTextAreTheTextsToResolve) {
+    SmartPtr<CountingTextWindow> textual(new CountingTextWindow);
+    ASSERT_TRUE(textual->Open(nullptr));
+    CAETempDesc words;
+    ASSERT_EQ(noErr, Serve(textual.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}", nullptr, &words));
+    EXPECT_EQ(1, textual->text->every);
+    EXPECT_EQ(2, CAEList(*words.Ptr()).CountItems()) << Print(*words.Ptr());
+
+    CAETempDesc range;
+    ASSERT_EQ(noErr, Serve(textual.Get(), AEEventID('getd'),
+                           "'----':obj{want:type(clin), from:@, form:rang, seld:rang{star:obj{want:type(clin), "
+                           "from:'ccnt'(), form:indx, seld:1}, stop:obj{want:type(clin), from:'ccnt'(), form:indx, "
+                           "seld:2}}}",
+                           nullptr, &range));
+    EXPECT_EQ(1, textual->text->ranges);
+    EXPECT_EQ("piece", Utf8(range.CopyCFString(0)));
+    textual->Close(kAESaveOptionDontSave, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowScriptingTest, TheFirstWindowOfItsClassIsTheWindowManagersFirst) {
+    MAEWindowManager manager;
+    EXPECT_EQ("obj{want:type(cwin), from:'null'(), form:indx, seld:1}", SpecifierOf(window.Get()));
+    SmartPtr<ScriptedWindow> other = MakeWindow("Other");
+    EXPECT_EQ("obj{want:type(cwin), from:'null'(), form:indx, seld:1}", SpecifierOf(other.Get()))
+        << "the front window now";
+    EXPECT_NE(std::string::npos, SpecifierOf(window.Get()).find("form:name")) << SpecifierOf(window.Get());
+    other->Close(kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The program entry: the platform runtime, the process-wide set-up, the
+// application object, the launch event it sends itself ('aevt'/'odoc' with
+// the files named on the command line, else 'aevt'/'oapp'), the run, and the
+// release of the application when the run ends.
+
+#include "CoreFoundation/CFString.h"
+#include "Runtime/ModalAnswers.h"
+
+#include <string>
+#include <vector>
+
+struct ApplicationMainOptions {
+    // Served on the Apple-event socket instead of the main bundle's identifier.
+    CFStringRef serverIdentifier = nullptr;
+    // Installed once the runtime exists; empty leaves the questions to the user.
+    ModalResponder responder;
+    // Called once the application has started and sent its launch event.
+    void (*started)() = nullptr;
+};
+
+// The files named on the command line: every argument after argv[0] (a
+// first "--" is skipped, so that a file name may start with "-").
+std::vector<std::string> PathsFromCommandLine(int argc, char** argv);
+
+// Sends the application itself 'aevt'/'odoc' with the files as a list of file
+// URLs (relative paths against the working folder), or 'aevt'/'oapp' without
+// files; the status of the build or the send.
+OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths);
+
+// Runs the program with the files that argv names once the toolkit has taken
+// its own options; answers the exit status (1 when the start-up failed).
+int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& options = {});

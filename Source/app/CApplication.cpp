@@ -1,0 +1,820 @@
+#include "app/CApplication.h"
+
+#include "AppKit/ProgressPanel.h"
+#include "AppleEvents/AETransport.h"
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFURL.h"
+#include "CoreServices/Files.h"
+#include "Foundation/NSException.h"
+#include "Foundation/NSNotification.h"
+#include "Dispatch/Dispatch.h"
+#include "HIToolbox/ThemeCursor.h"
+#include "Runtime/ModalAnswers.h"
+#include "HIToolbox/ApplicationActivation.h"
+#include "HIToolbox/CarbonEventLoop.h"
+#include "app/UncaughtExceptions.h"
+#include "documents/AutoSaveRecovery.h"
+#include "documents/AutoSaveReopen.h"
+#include "documents/CDocument.h"
+#include "documents/CZendrelTextDocument.h"
+#include "documents/DocumentStateStorageManager.h"
+#include "documents/MAEDocManager.h"
+#include "documents/TextEncodings.h"
+#include "documents/WindowAndDocumentURLs.h"
+#include "documents/XQEditorConfig.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/DebugLog.h"
+#include "foundation/ErrorAlerts.h"
+#include "foundation/Exception.h"
+#include "foundation/FileTypeTests.h"
+#include "foundation/ObjectRef.h"
+#include "foundation/StringEscaping.h"
+#include "foundation/XQEmptyStringFromNilValueTransformer.h"
+#include "projects/CProjectDocument.h"
+#include "projects/CProjectWindow.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/AEValueAccess.h"
+#include "scripting/AEWindowRange.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "textengine/WordCharacters.h"
+#include "windows/CWindow.h"
+#include "windows/CWindowManager.h"
+#include "windows/WindowClassNames.h"
+
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace {
+
+CApplication* gApplication = nullptr;
+CFStringRef gServerIdentifier = nullptr;
+UInt16 gUnnamedUntitledCounter = 0;
+
+constexpr AEEventClass kWildcard = '****';
+constexpr OSStatus kUserCanceled = -128;
+constexpr OSStatus kEventFailed = -10000;
+constexpr OSStatus kCannotBeClosed = -1728;   // errAENoSuchObject: closing the application otherwise
+constexpr OSStatus kNotNow = -1708;           // errAEEventNotHandled: a quit while one is held back
+constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
+constexpr rlim_t kWantedOpenFiles = 8192;
+constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
+constexpr AEValueKind kKindObjectList = 18;
+
+// Document kinds with names, and whether each is editable.
+struct DocumentKind {
+    OSType code;
+    CFStringRef name;
+    bool editable;
+};
+const DocumentKind kDocumentKinds[] = {
+    {'GrpD', CFSTR("Project"), true},         {'QTID', CFSTR("QuickTimeImporter"), false},
+    {'ShlD', CFSTR("ShellWorksheet"), true},  {'TEDx', CFSTR("TextTransform"), true},
+    {'TxtD', CFSTR("Text"), true},
+};
+
+const DocumentKind* FindDocumentKind(OSType code) {
+    for (const DocumentKind& kind : kDocumentKinds)
+        if (kind.code == code)
+            return &kind;
+    return nullptr;
+}
+
+// The window kinds of the program, by name and code (Mac Roman codes: 0xA6 ¶, 0xA4 §, 0xAA ™).
+struct WindowKind {
+    const char* name;
+    OSType code;
+};
+const WindowKind kWindowKinds[] = {
+    {"SearchResultsWindow", 'SRsl'},  {"ProjectWindow", 'GrpW'},        {"DiskBrowserWindow", 'DskB'},
+    {"PerlReferenceWindow", 0xA6526566}, {"SourceControlFormWindow", 'SCMf'}, {"WebKitPreviewWindow", 'WebK'},
+    {"TextFactoryWindow", 'TxEW'},    {"ResultsWindow", 'RslW'},        {"FTPBrowser", 'FTPw'},
+    {"TextWindow", 'TxtW'},           {"TaskStatusWindow", 'MPtW'},     {"PreferencesWindow", 'PrfW'},
+    {"QuickTimeImage", 'QTIW'},       {"DiffWindow", 'DifW'},           {"FindWindow", 'FndW'},
+    {"MultiFileFindWindow", 'FnMW'},  {"OpenFileByNameWindow", 'OFBW'}, {"CharacterInspector", 'Asci'},
+    {"ClippingsFloater", 'Glst'},     {"EmacsStateFloater", 'Emax'},    {"FunctionsPalette", 0xA646636E},
+    {"JumpPointsPalette", 0xA64A6D70}, {"MarkersPalette", 0xA64D6B72},  {"ScriptsListFloater", 0xA46C7374},
+    {"TextFiltersPalette", 0xA6467472}, {"WindowListFloater", 'Wlst'},  {"HTMLMainPalette", 0xAA4D616E},
+    {"HTMLFontPalette", 0xAA466E74},  {"HTMLUtilitiesPalette", 0xAA55746C}, {"HTMLCSSPalette", 0xAA435353},
+    {"EntitiesPalette", 0xAA456E74},  {"CSSSelectorPalette", 0xAA435365},
+};
+
+// The bases of the position preference keys of palettes and utility windows
+// (Mac Roman codes: 0xA6 ¶, 0xA4 §, 0xAA ™).
+const WindowKind kPaletteKeyBases[] = {
+    {"CharacterInspector", 'Asci'},   {"EmacsStatus", 'Emax'},          {"Find", 'FNDW'},
+    {"MultiFileFind", 'FNMW'},        {"ClippingsPalette", 'Glst'},     {"MPTaskStatusWindow", 'MPtW'},
+    {"OpenFileByName", 'OFBN'},       {"ScratchpadWindow", 'SCRW'},     {"ScriptsPalette", 'TFLt'},
+    {"ScriptsPalette", 0xA46C7374},   {"ScriptsPalette", 0xA6536370},   {"UnixWorksheetWindow", 'UnxW'},
+    {"WindowsPalette", 'Wlst'},       {"PlugInsPalette", 'Xlst'},       {"FunctionsPalette", 0xA646636E},
+    {"UnixFiltersPalette", 0xA6467472}, {"JumpPointsPalette", 0xA64A6D70}, {"MarkersPalette", 0xA64D6B72},
+    {"CSSToolsPalette", 0xAA435353},  {"CSSSelectorPalette", 0xAA435365}, {"WebColorPalette", 0xAA436C72},
+    {"EntitiesPalette", 0xAA456E74},  {"HTMLFontPalette", 0xAA466E74},  {"HTMLToolsPalette", 0xAA4D616E},
+    {"HTMLUtilitiesPalette", 0xAA55746C},
+};
+
+// The code's four characters as a string (Mac Roman), +1.
+CFStringRef CreateCodeString(OSType code) {
+    const char bytes[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes), 4, kCFStringEncodingMacRoman,
+                                   false);
+}
+
+SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
+
+// Restores a flag on every way out of a scope.
+class StFlag {
+public:
+    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
+    ~StFlag() { fFlag = fSaved; }
+    StFlag(const StFlag&) = delete;
+    StFlag& operator=(const StFlag&) = delete;
+
+private:
+    bool& fFlag;
+    bool fSaved;
+};
+
+void RaiseOnError(OSStatus err) {
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+}
+
+void RaiseOpenFilesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kWantedOpenFiles)
+        return;
+    limit.rlim_cur = limit.rlim_max < kWantedOpenFiles ? limit.rlim_max : kWantedOpenFiles;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void IgnoreBrokenPipes() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+// The event's parameter as a boolean; the default when it is missing or not one.
+bool BooleanParam(const AppleEvent& event, AEKeyword key, bool fallback) {
+    Boolean value = fallback;
+    if (AEGetParamPtr(&event, key, typeBoolean, nullptr, &value, sizeof value, nullptr) != noErr)
+        return fallback;
+    return value;
+}
+
+// The 'Dcls' document-type name of an open event as a class, 0 when absent.
+OSType DocumentClassNamedByEvent(TAEServerEvent* event) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!event || !manager)
+        return 0;
+    OSErr err = noErr;
+    CFStringRef name = CFStringCreateWithAERecord(nullptr, &event->GetEvent(), 'Dcls', &err);
+    if (!name)
+        return 0;
+    OSType docClass = manager->GetClassCodeForDocumentType(name);
+    CFRelease(name);
+    return docClass;
+}
+
+// What URLs naming windows are resolved against: the window manager's windows.
+class ApplicationWindowLookup : public OpenWindowLookup {
+public:
+    SmartPtr<AEValue> GetWindowByID(UInt32 id, OSType windowClass) override {
+        MAEWindowManager* manager = MAEWindowManager::Get();
+        if (!manager)
+            return {};
+        return SmartPtr<AEValue>(manager->GetWindowByID(id, windowClass).Get());
+    }
+    CWindow* AsWindow(AEValue* value) override { return dynamic_cast<CWindow*>(value); }
+    CDocument* GetCurrentDocument(CWindow* window) override {
+        CDocument* document = window ? window->GetCurrentDocument() : nullptr;
+        // The window keeps its own reference.
+        if (document)
+            TObjectRelease(document);
+        return document;
+    }
+};
+
+// The documents of the windows, front to back.
+std::vector<SmartPtr<CDocument>> DocumentsInWindowOrder() {
+    std::vector<SmartPtr<CDocument>> documents;
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    if (!manager)
+        return documents;
+    const long windows = manager->CountWindows('cwin');
+    for (long index = 1; index <= windows; ++index) {
+        SmartPtr<CWindow> window = manager->GetNthWindow(index, 'cwin');
+        if (!window)
+            continue;
+        const long count = window->CountDocumentsOfClass(kWildcard);
+        for (long n = 1; n <= count; ++n)
+            if (auto* document = dynamic_cast<CDocument*>(window->GetDocument(kWildcard, n).Get()))
+                documents.emplace_back(document);
+    }
+    return documents;
+}
+
+ApplicationWindowLookup gWindowLookup;
+
+// Reopened recovery copies go into a new window, or the window given.
+CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* err) {
+    *err = noErr;
+    try {
+        if (window && window != kNewDocumentWindow) {
+            window->ShowDocument(document, true);
+            return window;
+        }
+        MAEDocManager* manager = MAEDocManager::Get();
+        if (!manager) {
+            *err = paramErr;
+            return nullptr;
+        }
+        // Like every open document, it is in the registry.
+        if (!manager->GetDocumentByID(long(document->GetUniqueID()), kWildcard))
+            manager->RegisterDocument(document);
+        return manager->OpenWindowForDocument(document, true, false).Get();
+    } catch (const Exception& e) {
+        *err = e.GetError();
+        return nullptr;
+    }
+}
+
+CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
+    CApplication* application = CApplication::Get();
+    return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
+}
+
+void NoteStateChanged() {
+    if (CApplication* application = CApplication::Get())
+        application->SetStateDirty(true);
+}
+
+}  // namespace
+
+// --- Life -----------------------------------------------------------------------------------
+
+CApplication::CApplication() {
+    gApplication = this;
+    untitledCounters = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                 &kCFTypeDictionaryValueCallBacks);
+    const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
+                                   {kEventClassApplication, kEventAppDeactivated}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
+                                   &applicationEventHandler);
+    StartApplicationActivationEvents();
+    inBackground = !ProgressPanel::ApplicationIsActive();
+}
+
+CApplication::~CApplication() {
+    if (untitledCounters)
+        CFRelease(untitledCounters);
+    if (gApplication == this)
+        gApplication = nullptr;
+}
+
+CApplication* CApplication::Get() { return gApplication; }
+
+void CApplication::SetEventServerIdentifier(CFStringRef identifier) {
+    if (identifier)
+        CFRetain(identifier);
+    if (gServerIdentifier)
+        CFRelease(gServerIdentifier);
+    gServerIdentifier = identifier;
+}
+
+void CreateApplication(SmartPtr<CApplication>& out) {
+    SmartPtr<CApplication> application(new CApplication);
+    out = application;
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void CApplication::Initialize() {
+    RaiseOpenFilesLimit();
+    InitErrorMessageCache();
+    RaiseOnError(CPrefManager::MakeShared());
+    CPrefManager::Shared()->AddListener(this);
+    XQEditorConfig::initEditorConfig();
+    XQEmptyStringFromNilValueTransformer::initialize();
+    ErrorAlertServices alertServices;
+    alertServices.interactWithUser = [] {
+        if (CApplication* application = CApplication::Get())
+            application->InteractWithUser(kLongestInteraction, false);
+    };
+    SetErrorAlertServices(alertServices);
+
+    MAEApplication::Initialize();
+    windowManager = std::make_unique<CWindowManager>();
+    windowManager->AddListener(this);
+    SetOpenWindowLookup(&gWindowLookup);
+    SetDocumentWindowOrder(DocumentsInWindowOrder);
+    DocumentApplicationHooks documentHooks;
+    documentHooks.copyUntitledDocumentName = CopyUntitledNameForDocumentManager;
+    documentHooks.noteSavedStateChanged = NoteStateChanged;
+    SetDocumentApplicationHooks(documentHooks);
+    ReopenedDocumentWindowPlacement placement;
+    placement.showDocument = ShowReopenedDocument;
+    SetReopenedDocumentWindowPlacement(placement);
+    if (!DocumentStateStorageManager::GetSharedManager())
+        DocumentStateStorageManager::CreateSharedManager();
+    if (!DocumentStateStorageManager::GetSharedManager())
+        RaiseOSErr(CODE_LOCATION, -108);
+    RegisterKinds();
+
+    RaiseOnError(InitTextUtilCharacterSets());
+    IgnoreBrokenPipes();
+    if (!InitWordCharacterSets())
+        RaiseOSErr(CODE_LOCATION, -4960);
+    InstallScriptingHooks();
+    InstallUncaughtExceptionHandler();
+
+    GetEnabledTextEncodingsList();
+    encodingsObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+        const_cast<NSString*>(static_cast<const NSString*>(CFSTR("EncodingsListChanged"))), nullptr,
+        [](NSNotification*) { RebuildTextEncodingsList(); });
+    StartEventServer();
+}
+
+void CApplication::InstallScriptingHooks() {
+    RaiseOnError(AEInstallCoercionsOnce(AEGetSendIdleProc(), AEGetSendFilterProc()));
+    InstallHandler(kWildcard, kWildcard, 0);
+    accessor = std::make_unique<AEAccessor>(kWildcard, kWildcard);
+    accessor->ReadDebugPreference();
+}
+
+void CApplication::RegisterKinds() {
+    for (const WindowKind& kind : kWindowKinds) {
+        CFStringRef name = CFStringCreateWithCString(nullptr, kind.name, kCFStringEncodingUTF8);
+        RegisterWindowClass(name, kind.code);
+        if (name)
+            CFRelease(name);
+    }
+    for (const WindowKind& palette : kPaletteKeyBases) {
+        CFStringRef base = CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8);
+        RegisterWindowPrefKeyBase(palette.code, base);
+        if (base)
+            CFRelease(base);
+    }
+    windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
+    windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
+    // Text documents not forced into a window of their own open in a project window.
+    windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
+}
+
+void CApplication::StartEventServer() {
+    CFStringRef identifier = gServerIdentifier ? gServerIdentifier : CFBundleGetIdentifier(CFBundleGetMainBundle());
+    RaiseOnError(AEStartEventServer(identifier));
+    serving = true;
+}
+
+// --- Tear-down ------------------------------------------------------------------------------
+
+void CApplication::Finalize() {
+    if (serving)
+        AEStopEventServer();
+    serving = false;
+    if (encodingsObserver)
+        NSNotificationCenter::defaultCenter()->removeObserver(encodingsObserver);
+    encodingsObserver = nullptr;
+    if (applicationEventHandler)
+        RemoveEventHandler(applicationEventHandler);
+    applicationEventHandler = nullptr;
+    pendingQuit = SmartPtr<TAEServerEvent>();
+    // No event may reach the object once it is gone.
+    AERemoveEventHandler(kWildcard, kWildcard, AEValue::GetEventHandlerProc(), false);
+    if (AEValue::GetApplication(0).Get() == this)
+        AEValue::SetApplication(nullptr);
+    accessor.reset();
+    SetOpenWindowLookup(nullptr);
+    SetDocumentWindowOrder({});
+    SetDocumentApplicationHooks({});
+    SetReopenedDocumentWindowPlacement({});
+    windowManager.reset();
+    SetErrorAlertServices(ErrorAlertServices());
+    XQEditorConfig::shutdownEditorConfig();
+    DisposeTextEncodingsList();
+    CPrefManager::DisposeShared();
+    MAEApplication::Finalize();
+}
+
+// --- Kinds ----------------------------------------------------------------------------------
+
+void CApplication::RegisterWindowClass(CFStringRef name, OSType code) { RegisterWindowClassName(name, code); }
+
+CFStringRef CApplication::LookUpWindowClassName(OSType windowClass) const {
+    return ::LookUpWindowClassName(windowClass);
+}
+
+OSType CApplication::LookUpWindowClassCode(CFStringRef name) const { return ::LookUpWindowClassCode(name); }
+
+CFStringRef CApplication::GetWindowPrefKeyBase(OSType windowKind) const { return ::GetWindowPrefKeyBase(windowKind); }
+
+CFStringRef CApplication::GetDocumentClassName(OSType docClass) {
+    const DocumentKind* kind = FindDocumentKind(docClass);
+    return kind ? kind->name : nullptr;
+}
+
+bool CApplication::IsEditableDocumentClass(OSType docClass) {
+    const DocumentKind* kind = FindDocumentKind(docClass);
+    return kind && kind->editable;
+}
+
+CFStringRef CApplication::CopyUntitledDocumentName(OSType docClass) {
+    if (CFStringRef kindName = GetDocumentClassName(docClass)) {
+        CFStringRef key = CreateCodeString(docClass);
+        SInt32 given = 0;
+        if (auto number = static_cast<CFNumberRef>(CFDictionaryGetValue(untitledCounters, key)))
+            CFNumberGetValue(number, kCFNumberSInt32Type, &given);
+        SInt32 next = given + 1;
+        CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &next);
+        CFDictionarySetValue(untitledCounters, key, number);
+        CFRelease(number);
+        CFRelease(key);
+        CFStringRef word = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), kindName, CFSTR(""),
+                                                       CFSTR("UntitledDocumentNames"));
+        CFStringRef name = CFStringCreateWithFormatFromStringListResource(
+            nullptr, nullptr, kUntitledNameStrings, given <= 0 ? 3 : 4, word ? word : CFSTR(""), unsigned(next));
+        if (word)
+            CFRelease(word);
+        if (name && CFStringGetLength(name) > 0)
+            return name;
+        if (name)
+            CFRelease(name);
+    }
+    ++gUnnamedUntitledCounter;
+    CFStringRef name = CFStringCreateWithFormatFromStringListResource(
+        nullptr, nullptr, kUntitledNameStrings, gUnnamedUntitledCounter == 1 ? 2 : 3, unsigned(gUnnamedUntitledCounter));
+    if (name && CFStringGetLength(name) == 0) {
+        CFRelease(name);
+        return nullptr;
+    }
+    return name;
+}
+
+// --- The user -------------------------------------------------------------------------------
+
+OSErr CApplication::InteractWithUser(SInt32 timeout, bool askActiveNow) {
+    SetThemeCursor(kThemeArrowCursor);
+    const bool background = askActiveNow ? !ProgressPanel::ApplicationIsActive() : inBackground;
+    if (!background)
+        return noErr;
+    return AEInteractWithUser(timeout, nullptr, AEGetSendIdleProc());
+}
+
+OSStatus CApplication::ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application) {
+    auto* self = static_cast<CApplication*>(application);
+    const UInt32 kind = GetEventKind(event);
+    if (self && GetEventClass(event) == kEventClassApplication &&
+        (kind == kEventAppActivated || kind == kEventAppDeactivated))
+        self->ActivationChanged(GetEventTime(event), kind == kEventAppActivated);
+    return eventNotHandledErr;
+}
+
+void CApplication::ActivationChanged(double eventTime, bool activated) {
+    if (activated) {
+        if (eventTime > lastActivationTime) {
+            // Documents watching their files check them now.
+            BroadcastMessageWithObject(kMsgApplicationDidActivate, this);
+            accessor->ReadDebugPreference();
+            lastActivationTime = eventTime;
+        }
+        if (CPrefManager* store = CPrefManager::Shared())
+            store->Synchronize();
+    } else {
+        BroadcastMessageWithObject(kMsgApplicationDidDeactivate, this);
+        lastActivationTime = 0;
+        if (CPrefManager* store = CPrefManager::Shared())
+            store->Synchronize();
+    }
+    inBackground = !activated;
+}
+
+void CApplication::ListenToMessage(CFStringRef message, TObject*, void*) {
+    if (!message)
+        return;
+    // Documents tell through the document manager's hook; windows through these.
+    for (CFStringRef changing : {kMsgWindowManagerWindowAdded, kMsgWindowManagerWindowRemoved})
+        if (CFEqual(message, changing))
+            stateDirty = true;
+}
+
+// --- The run --------------------------------------------------------------------------------
+
+void CApplication::Run() {
+    BroadcastMessageWithObject(kMsgApplicationDidFinishLaunching, this);
+    while (!quitLoop) {
+        NSAutoreleasePool pool;
+        RunCurrentEventLoop(kEventDurationForever);
+    }
+    CloseAllWindows();
+    BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
+}
+
+void CApplication::CloseAllWindows() {
+    StFlag quitting(quitByEvent, true);
+    try {
+        if (windowManager) {
+            windowManager->CloseAllWindows(kAESaveOptionAsk, nullptr);
+            windowManager->CloseAllWindows(kAESaveOptionDontSave, nullptr);
+            if (SmartPtr<AEWindowRange> floating = AEWindowRange::New('FWin', 1, -1, kKindObjectList, nullptr))
+                floating->Close(kAESaveOptionAsk, nullptr);
+        }
+    } catch (const Exception& e) {
+        DebugLogAppendString(kDebugLogAtOnce, CFSTR("Unexpected uncaught exception:\n"));
+        e.Log(true);
+    } catch (...) {
+        DebugLogAppendString(kDebugLogAtOnce, CFSTR("Unexpected uncaught exception: <unidentified>\n"));
+    }
+}
+
+// --- Launching ------------------------------------------------------------------------------
+
+int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                              AEResolveState* location) {
+    CompleteLaunchOnFirstEvent(event);
+    return MAEApplication::HandleEvent(event, target, flags, location);
+}
+
+int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
+    CompleteLaunchOnFirstEvent(event);
+    // The parameters OpenFile reads for every item are read before the items
+    // are taken apart, which checks that no parameter went unread.
+    const AppleEvent& request = event.GetEvent();
+    BooleanParam(request, 'Rcnt', true);
+    CAETempDesc documentType;
+    AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
+    return MAEApplication::HandleOpenEvent(event, target, print);
+}
+
+bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent&) {
+    if (firstEventDone)
+        return false;
+    firstEventDone = true;
+    FinishLaunching();
+    SmartPtr<CApplication> held(this);
+    dispatch_async(dispatch_get_main_queue(), [held] { held->RestoreStateAtLaunch(); });
+    return true;
+}
+
+void CApplication::FinishLaunching() {
+    if (launchCompleted)
+        return;
+    launchCompleted = true;
+}
+
+void CApplication::RestoreStateAtLaunch() {
+    {
+        StFlag restoringNow(restoring, true);
+        ReopenRecoveryFiles();
+    }
+    ServeDeferredOpenEvents();
+    ResumeHeldQuit();
+}
+
+void CApplication::ReopenRecoveryFiles() {
+    try {
+        EnumerateAutoSaveRecoveryFiles([](NSURL* file) {
+            OSStatus err = noErr;
+            ReopenAutoSavedDocument(file, kNewDocumentWindow, &err);
+            if (err)
+                DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Could not reopen a recovery file (%d)\n"), int(err));
+        });
+    } catch (const Exception& e) {
+        e.Log(true);
+    }
+}
+
+void CApplication::ResumeHeldQuit() {
+    if (!pendingQuit)
+        return;
+    SmartPtr<TAEServerEvent> event = pendingQuit;
+    const int option = pendingQuitSaveOption;
+    pendingQuit = SmartPtr<TAEServerEvent>();
+    pendingQuitSaveOption = kAESaveOptionAsk;
+    SmartPtr<CApplication> held(this);
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, NSEC_PER_SEC / 100), dispatch_get_main_queue(),
+                   [held, event, option] {
+                       try {
+                           held->Close(option, event.Get());
+                       } catch (const Exception& e) {
+                           e.Log(true);
+                       }
+                       event->Finish();
+                   });
+}
+
+// --- Quit -----------------------------------------------------------------------------------
+
+bool CApplication::Close(int savingOption, TAEServerEvent* event) {
+    if (event && event->GetEventID() == kAEQuitApplication) {
+        if (pendingQuit)
+            RaiseOSErr(CODE_LOCATION, kNotNow);
+        if (restoring) {
+            pendingQuit = SmartPtr<TAEServerEvent>(event);
+            pendingQuitSaveOption = savingOption;
+            event->Suspend();
+            return true;
+        }
+    }
+    const bool byEvent = event ? (event->GetEventID() == kAEQuitApplication || event->GetEventID() == 'Zzzz')
+                               : quitByEvent;
+    StFlag quitting(quitByEvent, byEvent);
+    if (!quitByEvent)
+        RaiseOSErr(CODE_LOCATION, kCannotBeClosed);
+    if (quitInProgress) {
+        if (event)
+            event->InteractWithUser(kLongestInteraction);
+        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+    }
+    StFlag inProgress(quitInProgress, true);
+    return Quit(savingOption, event);
+}
+
+bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
+    if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
+        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+    quitLoop = true;
+    QuitEventLoop(GetMainEventLoop());
+    return true;
+}
+
+// --- Files ----------------------------------------------------------------------------------
+
+OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, UInt32 flags) {
+    if (!url)
+        return 0;
+    FSRef ref;
+    FSCatalogInfo info{};
+    if (CFURLGetFSRef(url, &ref) &&
+        FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) == noErr &&
+        (info.nodeFlags & kFSNodeIsDirectoryMask))
+        return 0;
+    if (!(flags & 2)) {
+        AEValue* open = nullptr;
+        if (FindOpenDocumentByURL(url, &open) && open) {
+            OSType docClass = open->GetClass();
+            TObjectRelease(open);
+            return docClass;
+        }
+    }
+    NSURL* file = static_cast<NSURL*>(const_cast<void*>(static_cast<const void*>(url)));
+    if (FileLooksLikeText(file, nullptr, (flags & 1) != 0))
+        return 'TxtD';
+    return defaultClass;
+}
+
+bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
+    const FSRef* ref = file.GetFSRef();
+    if (!ref)
+        RaiseOSErr(CODE_LOCATION, -43);
+    FSCatalogInfo info{};
+    RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
+    // Folders open in the disk browser, which this program does not have yet.
+    if (info.nodeFlags & kFSNodeIsDirectoryMask)
+        return false;
+    OSType docClass = DocumentClassNamedByEvent(event);
+    if (docClass == 0 || docClass == 'null')
+        docClass = GetDocumentClassForFile(reinterpret_cast<CFURLRef>(file.GetURL()), 0, 0);
+    if (docClass != 0 && docClass != 'TxtD')
+        return false;
+    if (docClass == 0) {
+        const OSType fileType = reinterpret_cast<const FileInfo*>(info.finderInfo)->fileType;
+        if (fileType == 'TxEN') {
+            ModalQuestion question;
+            question.title = "Quillet cannot edit Text Factory documents.";
+            question.buttons = {"OK"};
+            AskModalQuestion(question);
+            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        }
+        if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
+            return false;
+    }
+    if (print)
+        return false;
+    CWindow* window = nullptr;
+    windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
+    return true;
+}
+
+// --- URLs -----------------------------------------------------------------------------------
+
+bool CApplication::HandlesURLScheme(CFStringRef scheme) {
+    if (!scheme)
+        return false;
+    for (CFStringRef handled : {CFSTR("file"), CFSTR("editor"), kWindowURLScheme, kDocumentURLScheme})
+        if (CFStringCompare(scheme, handled, kCFCompareCaseInsensitive) == kCFCompareEqualTo)
+            return true;
+    return false;
+}
+
+namespace {
+
+bool SchemeIs(CFStringRef scheme, CFStringRef name) {
+    return CFStringCompare(scheme, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+// Declares the keywords optional parameters of the event.
+OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords) {
+    CAETempDesc list;
+    OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
+    for (AEKeyword keyword : keywords)
+        if (!err)
+            err = AEPutPtr(list.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
+    if (!err)
+        err = AEPutAttributeDesc(event, keyOptionalKeywordAttr, list.Ptr());
+    return err;
+}
+
+// "editor:<path>" as "file://localhost<path>" (+1), or null.
+CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
+    CFStringRef path = CFURLCopyPath(url);
+    if (!path)
+        return nullptr;
+    CFStringRef text = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path);
+    CFRelease(path);
+    if (!text)
+        return nullptr;
+    CFURLRef fileURL = CFURLCreateWithString(nullptr, text, nullptr);
+    CFRelease(text);
+    return fileURL;
+}
+
+}  // namespace
+
+OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32) {
+    if (!scheme || !url)
+        return paramErr;
+    if (SchemeIs(scheme, kWindowURLScheme) || SchemeIs(scheme, kDocumentURLScheme)) {
+        CWindow* window = nullptr;
+        CDocument* document = nullptr;
+        if (OSStatus err = ResolveWindowOrDocumentURL(url, &window, &document))
+            return err;
+        if (window)
+            window->Select();
+        return noErr;
+    }
+    if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
+        return noErr;
+    ObjectRef<CFURLRef> fileURL(url);
+    if (SchemeIs(scheme, CFSTR("editor"))) {
+        CFURLRef rebuilt = CreateFileURLFromEditorURL(url);
+        fileURL = rebuilt;
+        if (rebuilt)
+            CFRelease(rebuilt);
+    }
+    if (!fileURL.Get())
+        return -108;
+    FSRef ref;
+    if (!CFURLGetFSRef(fileURL.Get(), &ref))
+        return -43;
+    CFStringRef text = CFURLGetString(fileURL.Get());
+    std::string bytes = CFStringGetUTF8(text);
+    CAETempDesc fileDesc;
+    if (OSErr err = AECreateDesc(typeFileURL, bytes.data(), Size(bytes.size()), fileDesc.Ptr()))
+        return err;
+    CAETempDesc open;
+    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@", fileDesc.Ptr()))
+        return err;
+    const Boolean addToRecent = false;
+    if (OSErr err = AEPutParamPtr(open.Ptr(), 'Rcnt', typeBoolean, &addToRecent, sizeof addToRecent))
+        return err;
+    bool wait = false;
+    if (event) {
+        const AppleEvent& incoming = event->GetEvent();
+        for (AEKeyword key : {AEKeyword('SLln'), AEKeyword('DLln'), AEKeyword('SLco')}) {
+            CAETempDesc value;
+            if (AEGetParamDesc(&incoming, key, typeWildCard, value.Ptr()) == noErr)
+                AEPutParamDesc(open.Ptr(), key, value.Ptr());
+        }
+        wait = BooleanParam(incoming, 'Wait', false);
+    }
+    if (OSErr err = MarkOptional(open.Ptr(), {'Rcnt', 'SLln', 'DLln', 'SLco'}))
+        return err;
+    CAETempDesc reply;
+    if (!wait)
+        return AESend(open.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord, kAENormalPriority, kAEDefaultTimeout,
+                      nullptr, nullptr);
+    if (OSErr err = AESend(open.Ptr(), reply.Ptr(), kAEWaitReply | kAEDontRecord, kAENormalPriority,
+                           kAEDefaultTimeout, nullptr, nullptr))
+        return err;
+    CAETempDesc opened;
+    if (AEGetParamDesc(reply.Ptr(), keyDirectObject, typeObjectSpecifier, opened.Ptr()) == noErr) {
+        SmartPtr<AEValue> value = AEResolveToValue(*opened.Ptr(), kAEFlagQuiet);
+        if (auto* document = dynamic_cast<CDocument*>(value.Get()))
+            document->AddWaitingEvent(event);
+    }
+    return noErr;
+}

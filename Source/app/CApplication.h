@@ -1,0 +1,151 @@
+#pragma once
+// CApplication: the one application object. It is the root of the scripting
+// object model and the receiver of every Apple event (one handler for every
+// class and ID, one catch-all object accessor), owns the window manager (which
+// is also the document registry), knows the names of the window and document
+// kinds, gives untitled documents their names, opens the files and URLs that
+// reach it, finishes launching on its first Apple event and quits on
+// 'aevt'/'quit'.
+//
+// Life: CreateApplication constructs it and takes the first reference, which
+// runs the start-up (Initialize); Run serves events until a quit sets the
+// quit-loop flag; the last release tears it down.
+//
+// Broadcasts (object: the application; also posted as Cocoa notifications):
+// "ApplicationDidFinishLaunching" when Run starts, "ApplicationWillTerminate"
+// when it ends, "ApplicationDidActivate" / "ApplicationDidDeactivate" on
+// activation changes.
+
+#include "CoreFoundation/CFDictionary.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
+#include "foundation/SmartPtr.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/MAEApplication.h"
+
+#include <memory>
+
+class AEAccessor;
+class CWindowManager;
+
+class CApplication : public MAEApplication, public AEDispatcher, public CBroadcaster, public CListener {
+public:
+    CApplication();
+    // The application object, or null before it is made and after it is gone.
+    static CApplication* Get();
+
+    // The bundle identifier served on the Apple-event socket; null (the
+    // default) serves the main bundle's. Set before CreateApplication, for a
+    // second instance beside the user's own (tests).
+    static void SetEventServerIdentifier(CFStringRef identifier);
+
+    // --- TObject.
+    // The start-up; raises the status of the step that fails.
+    void Initialize() override;
+    // The tear-down of the last release.
+    void Finalize() override;
+
+    // --- The run.
+    // Serves events until the quit-loop flag is set, then closes what is left.
+    void Run();
+    // Closes every window without letting anything escape (close mode 2, then 1).
+    void CloseAllWindows();
+    bool IsQuitLoopSet() const { return quitLoop; }
+
+    // --- Kinds of windows and documents.
+    // Files the pair in both directions; nothing when an object cannot be made.
+    void RegisterWindowClass(CFStringRef name, OSType code);
+    // Not owned; null for a kind never registered.
+    CFStringRef LookUpWindowClassName(OSType windowClass) const;
+    // 0 for a name never registered.
+    OSType LookUpWindowClassCode(CFStringRef name) const;
+    // The base of the position preference keys of a palette or utility
+    // window kind; not owned; null for other kinds.
+    CFStringRef GetWindowPrefKeyBase(OSType windowKind) const;
+    // Not owned; null for a kind without a name.
+    static CFStringRef GetDocumentClassName(OSType docClass);
+    static bool IsEditableDocumentClass(OSType docClass);
+    static OSType GetDefaultDocumentClass() { return 'TxtD'; }
+    // The next untitled name for a document of the class (+1), or null.
+    CFStringRef CopyUntitledDocumentName(OSType docClass);
+
+    // --- The user.
+    // Brings the application forward to ask the user something; 0 at once
+    // when it is already in front.
+    OSErr InteractWithUser(SInt32 timeout, bool askActiveNow);
+    // The reaction to the application becoming active or inactive.
+    void ActivationChanged(double eventTime, bool activated);
+    bool IsInBackground() const { return inBackground; }
+
+    // --- State flags.
+    // True while a quit or the closing of all windows runs.
+    bool IsQuitting() const override { return quitByEvent; }
+    // Set whenever documents or windows open or close; the saved state is
+    // written later and the flag cleared.
+    bool IsStateDirty() const { return stateDirty; }
+    void SetStateDirty(bool dirty) { stateDirty = dirty; }
+
+    // --- Launching.
+    // The first call (the first Apple event) finishes launching and queues the
+    // restoration; true only then.
+    bool CompleteLaunchOnFirstEvent(TAEServerEvent& event);
+    // Runs once: the launch-completed flag is set at the end.
+    void FinishLaunching();
+    bool IsLaunchCompleted() const { return launchCompleted; }
+    bool IsRestoring() const { return restoring; }
+
+    // --- Files.
+    // The document class for a file: an open document's class, 'TxtD' for
+    // text, the default otherwise; 0 for folders. Flag 1 tests the contents,
+    // flag 2 does not look for an open document.
+    OSType GetDocumentClassForFile(CFURLRef url, OSType defaultClass, UInt32 flags);
+
+    // --- MAEApplication.
+    bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
+    bool HandlesURLScheme(CFStringRef scheme) override;
+    OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) override;
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
+    int HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) override;
+    // The quit.
+    bool Close(int savingOption, TAEServerEvent* event) override;
+
+    // --- CListener.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+
+protected:
+    ~CApplication() override;
+
+private:
+    void InstallScriptingHooks();
+    void RegisterKinds();
+    void StartEventServer();
+    void RestoreStateAtLaunch();
+    void ReopenRecoveryFiles();
+    void ResumeHeldQuit();
+    void CheckDocumentsOnDisk();
+    bool Quit(int savingOption, TAEServerEvent* event);
+    static OSStatus ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application);
+
+    std::unique_ptr<CWindowManager> windowManager;
+    std::unique_ptr<AEAccessor> accessor;
+    EventHandlerRef applicationEventHandler = nullptr;
+    NSObject* encodingsObserver = nullptr;
+    CFMutableDictionaryRef untitledCounters = nullptr;  // document kind -> names given
+    SmartPtr<TAEServerEvent> pendingQuit;
+    int pendingQuitSaveOption = 2;
+    double lastActivationTime = 0;
+    bool quitByEvent = false;
+    bool quitInProgress = false;
+    bool restoring = false;
+    bool inBackground = false;
+    bool stateDirty = false;
+    bool firstEventDone = false;
+    bool launchCompleted = false;
+    bool quitLoop = false;
+    bool serving = false;
+};
+
+// Makes the application and runs its start-up; out holds it. What the
+// start-up raises passes on to the caller.
+void CreateApplication(SmartPtr<CApplication>& out);

@@ -1,0 +1,300 @@
+// The application from the outside: the real program runs as a second process
+// on the offscreen platform, served under a bundle identifier of this test;
+// the test opens files in it, reads and sets properties, saves and closes
+// documents, answers its questions by the buttons it names, and checks the
+// files on disk byte for byte.
+
+#include "ApplicationTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using apptest::ApplicationServer;
+using apptest::DocumentAt;
+using apptest::DocumentNamed;
+using apptest::Every;
+using apptest::Folder;
+using apptest::Property;
+using apptest::Quoted;
+using apptest::WindowAt;
+
+constexpr SInt32 kFileNotFound = -43;
+constexpr SInt32 kNoSuchObject = -1728;
+constexpr SInt32 kUserCanceled = -128;
+constexpr SInt32 kEventFailed = -10000;
+
+// The "|"-joined names sorted, so that window order does not matter.
+std::string Sorted(const std::string& joined) {
+    std::vector<std::string> names;
+    std::istringstream in(joined);
+    for (std::string name; std::getline(in, name, '|');)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : "|") + name;
+    return out;
+}
+
+// Reads the server's output up to the line starting with the prefix; "" when it never came.
+std::string WaitForLineStarting(ApplicationServer& server, const std::string& prefix) {
+    for (int i = 0; i < 20; ++i) {
+        std::string line = server.child().waitForLine(5000);
+        if (line.empty())
+            return {};
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+TEST(ApplicationEndToEnd, StartsServesTheApplicationAndQuits) {
+    ApplicationServer server;
+    ASSERT_TRUE(server.ready()) << "the application did not start";
+    ASSERT_TRUE(server.connected());
+    EXPECT_EQ(server.Get(Property("pnam", "null()")), "Quillet");
+    EXPECT_EQ(server.Count("docu"), 0);
+    EXPECT_EQ(server.Quit("no  "), 0);
+    EXPECT_EQ(server.child().waitForExit(), 0);
+}
+
+TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
+    Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), kFileNotFound);
+    // Folders (no disk browser) and printing (no printer) are requests that fail.
+    EXPECT_EQ(server.Open({folder.Path("")}), kEventFailed);
+    aetest::Desc print, list, file;
+    ASSERT_EQ(server.Build(kCoreEventClass, kAEPrintDocuments, "", print.get()), noErr);
+    ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
+    apptest::MakeFileURL(text, file.get());
+    ASSERT_EQ(AEPutDesc(list.get(), 0, file.get()), noErr);
+    ASSERT_EQ(AEPutParamDesc(print.get(), keyDirectObject, list.get()), noErr);
+    EXPECT_EQ(server.Send(print.d)->errorNumber, kEventFailed);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("nowhere.txt"))), "errn " + std::to_string(kNoSuchObject));
+    EXPECT_EQ(server.Close(DocumentNamed("nowhere.txt"), "no  "), kNoSuchObject);
+    // Saving the application itself is no such object either; it serves on.
+    EXPECT_EQ(server.Send("core", "save", "")->errorNumber, kNoSuchObject);
+    EXPECT_EQ(server.Count("docu"), 0);
+}
+
+// --- Documents ---------------------------------------------------------------------------
+
+constexpr const char* kDontSave = "Don\u2019t Save";
+const std::string kOriginal = "one\ntwo\n";
+const std::string kWithCRLF = "one\r\ntwo\r\n";
+
+std::string ByID(const char* cls, const std::string& id) { return apptest::Element(cls, "ID  ", id); }
+
+TEST(ApplicationEndToEnd, DocumentsOpenedByAScriptAreNamedChangedAndSavedUnderANewName) {
+    Folder folder;
+    const std::string alpha = folder.Write("alpha.txt", kOriginal);
+    const std::string beta = folder.Write("beta.txt", "three\n");
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open({alpha, beta}), 0);
+    // Each text document opens in a new project window, whose project is a document as well.
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_EQ(Sorted(server.Get(Property("pnam", Every("TxtD")))), "alpha.txt|beta.txt");
+
+    // Ids name documents whatever they are called.
+    const std::string alphaID = server.Get(Property("ID  ", DocumentNamed("alpha.txt")));
+    const std::string betaID = server.Get(Property("ID  ", DocumentNamed("beta.txt")));
+    ASSERT_EQ(alphaID.find("errn"), std::string::npos) << alphaID;
+    EXPECT_NE(alphaID, betaID);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", alphaID))), "alpha.txt");
+
+    // A property set changes the document, not the file.
+    EXPECT_EQ(server.Set(Property("LinB", DocumentNamed("alpha.txt")), "enum('CRLF')"), 0);
+    EXPECT_EQ(server.Get(Property("imod", DocumentNamed("alpha.txt"))), "true");
+    EXPECT_EQ(server.Get(Property("imod", DocumentNamed("beta.txt"))), "false");
+    EXPECT_EQ(Folder::Read(alpha), kOriginal);
+
+    // save document "alpha.txt" in file ".../gamma.txt"
+    const std::string gamma = folder.Path("gamma.txt");
+    EXPECT_EQ(server.SaveAs(DocumentNamed("alpha.txt"), gamma), 0);
+    EXPECT_EQ(Folder::Read(gamma), kWithCRLF);
+    EXPECT_EQ(Folder::Read(alpha), kOriginal);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", alphaID))), "gamma.txt");
+    EXPECT_EQ(server.Get(Property("imod", ByID("docu", alphaID))), "false");
+
+    // Opening the file again finds the open document.
+    EXPECT_EQ(server.Open({beta}), 0);
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_EQ(server.Close(ByID("docu", betaID), "no  "), 0);
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", betaID))), "errn " + std::to_string(kNoSuchObject));
+    EXPECT_EQ(server.Count("TxtD"), 1);
+    // The closed document is gone for good: opening its file makes a new one.
+    EXPECT_EQ(server.Open({beta}), 0);
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_NE(server.Get(Property("ID  ", DocumentNamed("beta.txt"))), betaID);
+}
+
+TEST(ApplicationEndToEnd, ClosingAChangedDocumentAsksAndDoesWhatTheAnswerSays) {
+    struct Case {
+        std::string answer;
+        SInt32 errn;
+        std::string onDisk;
+        SInt32 documentsLeft;
+    };
+    const Case cases[] = {
+        {"Save", 0, kWithCRLF, 0},
+        {kDontSave, 0, kOriginal, 0},
+        {"Cancel", kUserCanceled, kOriginal, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Folder folder;
+        const std::string path = folder.Write("notes.txt", kOriginal);
+        ApplicationServer server({c.answer});
+        ASSERT_TRUE(server.connected());
+        ASSERT_EQ(server.Open({path}), 0);
+        ASSERT_EQ(server.Set(Property("LinB", DocumentAt(1)), "enum('CRLF')"), 0);
+        EXPECT_EQ(server.Close(DocumentAt(1), "ask "), c.errn);
+        EXPECT_EQ(WaitForLineStarting(server, "answered "), "answered " + c.answer);
+        EXPECT_EQ(Folder::Read(path), c.onDisk);
+        EXPECT_EQ(server.Count("TxtD"), c.documentsLeft);
+        EXPECT_EQ(server.Count("cwin"), c.documentsLeft);
+    }
+}
+
+TEST(ApplicationEndToEnd, QuitAsksAboutChangedDocumentsAndEndsTheProcess) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server({"Save"}, {path});
+    ASSERT_TRUE(server.connected());
+    // The file named on the command line was opened by the launch event.
+    ASSERT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    ASSERT_EQ(server.Set(Property("LinB", DocumentAt(1)), "enum('CRLF')"), 0);
+    EXPECT_EQ(server.Quit("ask "), 0);
+    EXPECT_EQ(WaitForLineStarting(server, "answered "), "answered Save");
+    EXPECT_EQ(server.child().waitForExit(), 0);
+    EXPECT_EQ(Folder::Read(path), kWithCRLF);
+}
+
+// --- Launching, URLs ---------------------------------------------------------------------
+
+TEST(ApplicationEndToEnd, ALaunchReopensWhatAKilledRunLeftUnsaved) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    std::string copy;
+    {
+        aetest::ChildProcess killed({QL_AUTOSAVE_CRASH_HELPER, path, "three\n"});
+        const std::string line = killed.waitForLine(20000);
+        ASSERT_EQ(line.rfind("autosaved ", 0), 0u) << line;
+        copy = line.substr(std::string("autosaved ").size());
+    }  // killed here, its copy left behind
+    ASSERT_NE(Folder::Read(copy), "(missing)");
+
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    // The copy is reopened once launching has finished, bound to its file and changed.
+    SInt32 reopened = 0;
+    for (int i = 0; i < 50 && reopened == 0; ++i)
+        reopened = server.Count("TxtD");
+    ASSERT_EQ(reopened, 1);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    EXPECT_EQ(server.Get(Property("imod", DocumentAt(1))), "true");
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+    // Closed without saving, the copy goes and the file stays as it was.
+    EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
+    EXPECT_EQ(Folder::Read(copy), "(missing)");
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
+TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    auto openURL = [&](const std::string& url) {
+        aetest::Desc event, item, list;
+        if (server.Build(kCoreEventClass, kAEOpenDocuments, "", event.get()) != noErr)
+            return SInt32(paramErr);
+        EXPECT_EQ(AECreateDesc('url ', url.data(), Size(url.size()), item.get()), noErr);
+        EXPECT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
+        EXPECT_EQ(AEPutDesc(list.get(), 0, item.get()), noErr);
+        EXPECT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
+        return server.Send(event.d)->errorNumber;
+    };
+    EXPECT_EQ(openURL("editor://" + folder.Path("missing.txt")), kFileNotFound);
+    EXPECT_EQ(openURL("editor://" + path), 0);
+    SInt32 opened = 0;
+    for (int i = 0; i < 50 && opened == 0; ++i)
+        opened = server.Count("TxtD");
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+
+    // A window's own URL names it while it is open; afterwards it names nothing.
+    const std::string id = server.Get(Property("ID  ", WindowAt(1)));
+    const std::string windowURL = "x-zendrel-window:///notes.txt?" + id;
+    EXPECT_EQ(openURL(windowURL), 0);
+    EXPECT_EQ(openURL("x-zendrel-window:///notes.txt?0"), paramErr);
+    ASSERT_EQ(server.Close(WindowAt(1), "no  "), 0);
+    EXPECT_EQ(openURL(windowURL), kNoSuchObject);
+    // Schemes the application does not take are refused.
+    EXPECT_EQ(openURL("gopher://example.invalid/"), -1708);
+}
+
+TEST(ApplicationEndToEnd, QuittingAsksNothingWhenNothingChanged) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server({}, {path});
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+    // The window holds the project and the text: two documents, neither changed.
+    EXPECT_EQ(server.Quit("ask "), 0);
+    EXPECT_EQ(server.child().waitForExit(), 0);
+    EXPECT_EQ(server.child().output().find("asked "), std::string::npos) << server.child().output();
+    EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
+// --- Windows -----------------------------------------------------------------------------
+
+TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open({path}), 0);
+    ASSERT_GE(server.Count("cwin"), 1);
+    const std::string window = WindowAt(1);
+    struct Case {
+        const char* property;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"pidx", "1"}, {"pvis", "true"}, {"pzum", "false"}, {"isfl", "false"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server.Get(Property(c.property, window)), c.answer) << c.property;
+    EXPECT_NE(server.Get(Property("pnam", window)).find("notes.txt"), std::string::npos);
+
+    // Bounds go and come back as a rectangle.
+    aetest::Desc moved, flat;
+    apptest::MakeQDRect(80, 60, 380, 460, moved.get());
+    EXPECT_EQ(server.Set(Property("pbnd", window), moved.d), 0);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "80|60|380|460");
+
+    // What a window cannot change, and bounds without area, are refused; nothing moves.
+    aetest::Desc yes;
+    const Boolean on = true;
+    ASSERT_EQ(AECreateDesc(typeBoolean, &on, sizeof on, yes.get()), noErr);
+    for (const char* fixed : {"isfl", "hclb", "iszm", "prsz", "ptit"})
+        EXPECT_EQ(server.Set(Property(fixed, window), yes.d), -10003) << fixed;
+    apptest::MakeQDRect(100, 100, 300, 100, flat.get());
+    EXPECT_EQ(server.Set(Property("pbnd", window), flat.d), -1700);
+    EXPECT_EQ(server.Get(Property("pbnd", window)), "80|60|380|460");
+
+    // The window is named by its id as well.
+    const std::string id = server.Get(Property("ID  ", window));
+    EXPECT_EQ(server.Get(Property("pidx", ByID("cwin", id))), "1");
+}
+
+}  // namespace

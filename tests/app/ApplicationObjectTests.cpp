@@ -1,0 +1,145 @@
+// The application object in this process: the kinds it knows, the untitled
+// names it gives, the flags others read, activation and its broadcasts.
+
+#include "HIToolbox/ApplicationActivation.h"
+#include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "Foundation/NSNotification.h"
+#include "app/CApplication.h"
+#include "documents/TextEncodings.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/Exception.h"
+#include "scripting/AEValue.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
+
+// Takes the string (+1) and answers its text.
+std::string Adopted(CFStringRef text) {
+    std::string utf8 = UTF8(text);
+    if (text)
+        CFRelease(text);
+    return utf8;
+}
+
+class Recorder : public CListener {
+public:
+    void ListenToMessage(CFStringRef message, TObject*, void*) override { messages.push_back(UTF8(message)); }
+    std::vector<std::string> messages;
+};
+
+class ApplicationObject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string identifier = "org.quillet.test.appobject." + std::to_string(getpid());
+        CFStringRef name = CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8);
+        CApplication::SetEventServerIdentifier(name);
+        CFRelease(name);
+        CreateApplication(fApplication);
+        ASSERT_TRUE(fApplication);
+    }
+    void TearDown() override {
+        fApplication = SmartPtr<CApplication>();
+        CApplication::SetEventServerIdentifier(nullptr);
+        EXPECT_EQ(CApplication::Get(), nullptr);
+        EXPECT_FALSE(AEValue::GetApplication(0));
+    }
+    SmartPtr<CApplication> fApplication;
+};
+
+TEST_F(ApplicationObject, IsTheScriptingApplicationAndKnowsTheKinds) {
+    EXPECT_EQ(CApplication::Get(), fApplication.Get());
+    EXPECT_EQ(AEValue::GetApplication(0).Get(), static_cast<AEValue*>(fApplication.Get()));
+
+    struct WindowCase {
+        OSType code;
+        const char* name;
+    };
+    const WindowCase windows[] = {
+        {'TxtW', "TextWindow"}, {'GrpW', "ProjectWindow"}, {'SRsl', "SearchResultsWindow"},
+        {0xA646636E, "FunctionsPalette"}, {0xAA435365, "CSSSelectorPalette"},
+    };
+    for (const WindowCase& c : windows) {
+        EXPECT_EQ(UTF8(fApplication->LookUpWindowClassName(c.code)), c.name);
+        CFStringRef name = CFStringCreateWithCString(nullptr, c.name, kCFStringEncodingUTF8);
+        EXPECT_EQ(fApplication->LookUpWindowClassCode(name), c.code) << c.name;
+        CFRelease(name);
+    }
+    EXPECT_EQ(fApplication->LookUpWindowClassName('zzzz'), nullptr);
+    EXPECT_EQ(fApplication->LookUpWindowClassCode(CFSTR("NoSuchWindow")), OSType(0));
+    // Palettes keep their positions under their own key bases.
+    EXPECT_EQ(UTF8(fApplication->GetWindowPrefKeyBase('Wlst')), "WindowsPalette");
+    EXPECT_EQ(UTF8(fApplication->GetWindowPrefKeyBase(0xA6536370)), "ScriptsPalette");
+    EXPECT_EQ(fApplication->GetWindowPrefKeyBase('TxtW'), nullptr);
+
+    EXPECT_EQ(UTF8(CApplication::GetDocumentClassName('TxtD')), "Text");
+    EXPECT_EQ(UTF8(CApplication::GetDocumentClassName('GrpD')), "Project");
+    EXPECT_EQ(CApplication::GetDocumentClassName('zzzz'), nullptr);
+    EXPECT_TRUE(CApplication::IsEditableDocumentClass('TxtD'));
+    EXPECT_FALSE(CApplication::IsEditableDocumentClass('QTID'));
+    EXPECT_EQ(CApplication::GetDefaultDocumentClass(), OSType('TxtD'));
+}
+
+TEST_F(ApplicationObject, UntitledNamesCountPerKindAndNeverGoBack) {
+    EXPECT_EQ(Adopted(fApplication->CopyUntitledDocumentName('TxtD')), "untitled");
+    EXPECT_EQ(Adopted(fApplication->CopyUntitledDocumentName('TxtD')), "untitled 2");
+    EXPECT_EQ(Adopted(fApplication->CopyUntitledDocumentName('GrpD')), "untitled");
+    EXPECT_EQ(Adopted(fApplication->CopyUntitledDocumentName('TxtD')), "untitled 3");
+    // A kind without a name still gets one.
+    EXPECT_EQ(Adopted(fApplication->CopyUntitledDocumentName('zzzz')).rfind("untitled", 0), 0u);
+}
+
+TEST_F(ApplicationObject, ActivationBroadcastsOnceForEachNewActivation) {
+    Recorder recorder;
+    fApplication->AddListener(&recorder);
+    auto send = [](UInt32 kind, EventTime when) {
+        EventRef event = nullptr;
+        ASSERT_EQ(CreateEvent(nullptr, kEventClassApplication, kind, when, 0, &event), noErr);
+        SendEventToEventTarget(event, GetApplicationEventTarget());
+        ReleaseEvent(event);
+    };
+    send(kEventAppActivated, 10);
+    send(kEventAppActivated, 10);  // the same activation again
+    EXPECT_FALSE(fApplication->IsInBackground());
+    send(kEventAppDeactivated, 11);
+    EXPECT_TRUE(fApplication->IsInBackground());
+    send(kEventAppActivated, 10.5);  // after a deactivation any activation is new
+    const std::vector<std::string> expected{"ApplicationDidActivate", "ApplicationDidDeactivate",
+                                            "ApplicationDidActivate"};
+    EXPECT_EQ(recorder.messages, expected);
+    fApplication->RemoveListener(&recorder);
+}
+
+TEST_F(ApplicationObject, AChangedEncodingsListIsRebuilt) {
+    int rebuilt = 0;
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    NSObject* observer = center->addObserverForName(const_cast<NSString*>(kMsgTextEncodingsChanged), nullptr,
+                                                    [&](NSNotification*) { ++rebuilt; });
+    center->postNotificationName(const_cast<NSString*>(static_cast<const NSString*>(CFSTR("EncodingsListChanged"))),
+                                 nullptr);
+    center->removeObserver(observer);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_NE(GetEnabledTextEncodingsList(), nullptr);
+}
+
+TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {
+    EXPECT_FALSE(fApplication->IsQuitting());
+    EXPECT_FALSE(fApplication->IsStateDirty());
+    try {
+        fApplication->Close(1, nullptr);
+        ADD_FAILURE() << "closing the application without a quit succeeded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetError(), -1728);
+    }
+    EXPECT_FALSE(fApplication->IsQuitLoopSet());
+}
+
+}  // namespace
