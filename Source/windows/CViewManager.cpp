@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSLog.h"
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "controls/XTHIView.h"
@@ -599,8 +600,7 @@ void CViewManager::Draw(HIShapeRef dirty, CGContextRef context) {
         CGRect bounds;
         HIShapeGetBounds(fDragHilite, &bounds);
         CGContextSaveGState(context);
-        // The theme's drag-highlight colour.
-        CGContextSetRGBStrokeColor(context, 0.45, 0.6, 0.85, 1);
+        HIThemeSetStroke(kThemeBrushDragHilite, nullptr, context, kHIThemeOrientationNormal);
         CGContextSetLineWidth(context, 3);
         CGContextStrokeRect(context, CGRectInset(bounds, 2, 2));
         CGContextRestoreGState(context);

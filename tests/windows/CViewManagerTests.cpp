@@ -3,6 +3,7 @@
 
 #include "ViewTestSupport.h"
 
+#include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Drag.h"
 #include "controls/CDragManager.h"
@@ -365,8 +366,14 @@ TEST_F(DrawingTest, ADropHighlightIsStrokedInTheNextPassOnly) {
     manager()->ShowDragHilite(shape, true);
     Canvas first(100, 100);
     manager()->Draw(nullptr, first.context());
-    const Pixel stroked = first.At(50, 12);  // the inset-by-2 outline, 3 wide
-    EXPECT_NE(stroked.r, Gray(0.92));
+    const Pixel stroked = first.At(50, 12);  // the inset-by-2 outline, 3 wide, in the theme's colour
+    Canvas theme(4, 4);
+    ASSERT_EQ(noErr, HIThemeSetFill(kThemeBrushDragHilite, nullptr, theme.context(), kHIThemeOrientationNormal));
+    CGContextFillRect(theme.context(), CGRectMake(0, 0, 4, 4));
+    const Pixel expected = theme.At(1, 1);
+    EXPECT_EQ(stroked.r, expected.r);
+    EXPECT_EQ(stroked.g, expected.g);
+    EXPECT_EQ(stroked.b, expected.b);
     Canvas second(100, 100);
     manager()->Draw(nullptr, second.context());
     EXPECT_EQ(second.At(50, 12).r, Gray(0.92));
