@@ -8,6 +8,7 @@
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HIGeometry.h"
 #include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/QuickDrawColor.h"
 
 enum : OSStatus { themeBadTextColorErr = -30561, themeInvalidBrushErr = -30562, themeUnknownMetricErr = -30563 };
 
@@ -185,11 +186,6 @@ enum : ThemeTextColor {
     kThemeTextColorPlacardInactive = 10,
 };
 
-struct RGBColor {
-    UInt16 red;
-    UInt16 green;
-    UInt16 blue;
-};
 
 // The brush as the context's fill / stroke colour; themeInvalidBrushErr
 // for a brush not in the list.

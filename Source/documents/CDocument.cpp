@@ -285,6 +285,11 @@ bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
     return true;
 }
 
+void CDocument::ChooseDefaultSaveFile(TAEServerEvent*, AEFileRecord& out) {
+    if (fHasFile)
+        out = fFile;
+}
+
 // --- Closing and reverting -------------------------------------------------------------------------
 
 int CDocument::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {

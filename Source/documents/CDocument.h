@@ -176,6 +176,8 @@ public:
     // that a closed document leaves the registry.
     bool CloseAfterEvent(int savingOption, TAEServerEvent* event) override;
     bool Save(AEFileRecord* file, TAEServerEvent* event) override;
+    // A save event naming no file saves a titled document into its own file.
+    void ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out) override;
     bool Revert(AEFileRecord* file, TAEServerEvent* event) override;
     int ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
     int ResolveSaveOption(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;

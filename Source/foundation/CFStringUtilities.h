@@ -14,14 +14,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Files.h"
 #include "HIToolbox/HIGeometry.h"
-
-// The QuickDraw shapes in their 16-bit forms (`Rect` is the float rectangle);
-// QDRect is the toolbox's (HIToolbox/HIGeometry.h).
-struct RGBColor {
-    UInt16 red;
-    UInt16 green;
-    UInt16 blue;
-};
+#include "HIToolbox/QuickDrawColor.h"
 
 // The truncation mark (U+2026) and the menu-title limit.
 constexpr UniChar kTruncationMark = 0x2026;

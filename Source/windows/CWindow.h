@@ -258,6 +258,8 @@ public:
     // Saving and reverting a window act on its one document; a window with
     // several documents refuses them (-1708).
     int HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) override;
+    // The current document's own file, when it has one.
+    void ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out) override;
     int HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) override;
     // The selection object of the focus view, or null.
     SmartPtr<AEValue> GetSelection() override;

@@ -556,6 +556,13 @@ int CWindow::HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) {
     return MAEWindow::HandleSaveEvent(event, target);
 }
 
+void CWindow::ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out) {
+    if (CDocument* document = GetCurrentDocument()) {
+        document->ChooseDefaultSaveFile(event, out);
+        document->Release();
+    }
+}
+
 int CWindow::HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) {
     if (!target.IsSelfTarget(this))
         return kAEValueStatusNotHandled;

@@ -112,6 +112,17 @@ TEST_F(DocumentEvents, SaveToAFileSavesThereWithoutAPanel) {
     EXPECT_FALSE(fDocument->IsDirty());
 }
 
+TEST_F(DocumentEvents, SaveWithoutAFileSavesATitledDocumentInPlace) {
+    Change();
+    StModalResponder never([](const ModalQuestion& q) {
+        ADD_FAILURE() << "asked: " << q.title;
+        return q.cancelButton;
+    });
+    EXPECT_EQ(0, Serve('core', 'save', ""));
+    EXPECT_EQ("old\nnew\n", ReadFile(fPath));
+    EXPECT_FALSE(fDocument->IsDirty());
+}
+
 TEST_F(DocumentEvents, RevertWithoutAskingOrRefusedForABadOption) {
     Change();
     EXPECT_EQ(errAEEventFailed, Serve('misc', 'rvrt', "'revo':'no  '"));
