@@ -24,6 +24,7 @@
 #include "documents/WindowAndDocumentURLs.h"
 #include "documents/XQEditorConfig.h"
 #include "foundation/StFlag.h"
+#include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -394,6 +395,25 @@ void CApplication::Finalize() {
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
     MAEApplication::Finalize();
+}
+
+// --- Display changes ------------------------------------------------------------------------
+
+void CApplication::DisplayWillReconfigure(UInt32, const CGDirectDisplayID*, NSString* displayListString) {
+    if (!displayListString)
+        return;
+    PerformWithScreenUpdatesDisabled([&] {
+        BroadcastMessageWithCFObject(kMsgApplicationScreenConfigurationWillChange, this, displayListString);
+    });
+}
+
+void CApplication::DisplayDidReconfigure(bool desktopShapeChanged, UInt32, const CGDirectDisplayID*,
+                                         NSString* displayListString) {
+    if (!displayListString || !desktopShapeChanged)
+        return;
+    PerformWithScreenUpdatesDisabled([&] {
+        BroadcastMessageWithCFObject(kMsgApplicationDesktopShapeDidChange, this, displayListString);
+    });
 }
 
 // --- Kinds ----------------------------------------------------------------------------------

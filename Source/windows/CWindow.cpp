@@ -1,5 +1,6 @@
 #include "windows/CWindow.h"
 
+#include "app/CApplication.h"
 #include "scripting/MAEWindowManager.h"
 
 #include "AppKit/NSWindow.h"
@@ -297,6 +298,9 @@ void CWindow::FinishCreate() {
         InstallWindowEventHandler();
     if (fModelessSpaceHandling && windowRef)
         ApplyModelessSpaceHandling();
+    // The application tells its windows about display changes.
+    if (CApplication* application = CApplication::Get())
+        application->AddListener(this);
     if (fPendingTitle) {
         SetName(fPendingTitle);
         CFTypeRef title = fPendingTitle;
