@@ -23,6 +23,8 @@
 #include "documents/TextEncodings.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "documents/XQEditorConfig.h"
+#include "foundation/StFlag.h"
+#include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -128,19 +130,6 @@ CFStringRef CreateCodeString(OSType code) {
 }
 
 SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
-
-// Restores a flag on every way out of a scope.
-class StFlag {
-public:
-    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 void RaiseOnError(OSStatus err) {
     if (err)
@@ -406,6 +395,25 @@ void CApplication::Finalize() {
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
     MAEApplication::Finalize();
+}
+
+// --- Display changes ------------------------------------------------------------------------
+
+void CApplication::DisplayWillReconfigure(UInt32, const CGDirectDisplayID*, NSString* displayListString) {
+    if (!displayListString)
+        return;
+    PerformWithScreenUpdatesDisabled([&] {
+        BroadcastMessageWithCFObject(kMsgApplicationScreenConfigurationWillChange, this, displayListString);
+    });
+}
+
+void CApplication::DisplayDidReconfigure(bool desktopShapeChanged, UInt32, const CGDirectDisplayID*,
+                                         NSString* displayListString) {
+    if (!displayListString || !desktopShapeChanged)
+        return;
+    PerformWithScreenUpdatesDisabled([&] {
+        BroadcastMessageWithCFObject(kMsgApplicationDesktopShapeDidChange, this, displayListString);
+    });
 }
 
 // --- Kinds ----------------------------------------------------------------------------------

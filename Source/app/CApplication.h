@@ -16,6 +16,7 @@
 // when it ends, "ApplicationDidActivate" / "ApplicationDidDeactivate" on
 // activation changes.
 
+#include "controls/XQDisplayListener.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/CBroadcaster.h"
@@ -29,9 +30,20 @@
 class AEAccessor;
 class CWindowManager;
 
-class CApplication : public MAEApplication, public AEDispatcher, public CBroadcaster, public CListener {
+class CApplication : public MAEApplication,
+                     public AEDispatcher,
+                     public CBroadcaster,
+                     public CListener,
+                     public CGDisplayConfigurationListener {
 public:
     CApplication();
+
+    // --- Display changes, told to the windows (with the arrangement's
+    // description as the parameter) so that they keep their frames.
+    void DisplayWillReconfigure(UInt32 displayCount, const CGDirectDisplayID* displays,
+                                NSString* displayListString) override;
+    void DisplayDidReconfigure(bool desktopShapeChanged, UInt32 displayCount, const CGDirectDisplayID* displays,
+                               NSString* displayListString) override;
     // The application object, or null before it is made and after it is gone.
     static CApplication* Get();
 

@@ -2,6 +2,7 @@
 
 #include "AppKit/NSAlert.h"
 #include "Dispatch/Dispatch.h"
+#include "HIToolbox/ThemeCursor.h"
 #include "controls/XQSheetProxy.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
@@ -37,10 +38,11 @@ void Deliver(XTStandardSheetDelegate* delegate, NSInteger returnCode, UInt32 she
     }
 }
 
-// Brings the window forward for the question.
+// Brings the window forward for the question, with the arrow to answer it.
 void PresentOn(WindowRef window) {
     if (window && IsValidWindowPtr(window))
         SelectWindow(window);
+    SetThemeCursor(kThemeArrowCursor);
 }
 
 OSStatus RunAlertOnWindow(NSAlert* alert, CWindow* window, XTStandardSheetDelegate* delegate, UInt32 sheetKind,

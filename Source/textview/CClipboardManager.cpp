@@ -1,6 +1,7 @@
 #include "textview/CClipboardManager.h"
 
 #include "CoreFoundation/CFData.h"
+#include "foundation/StFlag.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/ObjectRef.h"
@@ -55,19 +56,6 @@ void PutBigEndian(UInt32 value, UInt8 out[4]) {
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<UInt8>(value >> (24 - 8 * i));
 }
-
-// Restores a flag on every way out.
-class StFlag {
-public:
-    explicit StFlag(bool& flag) : fFlag(flag), fSaved(std::exchange(flag, true)) {}
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "controls/NSColor-XQExtensions.h"
+#include "documents/CDocument.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "scripting/AEValue.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
@@ -120,6 +124,20 @@ OSErr CView::CopySelectionDesc(AEDesc* out) {
     const OSErr err = AEDuplicateDesc(&specifier, out);
     AEDisposeDesc(&specifier);
     return err;
+}
+
+bool CView::GetSelectionDesc(AEDesc* out) {
+    try {
+        SmartPtr<AEValue> selection = CopySelectionObject();
+        if (!selection || !out)
+            return false;
+        CAEObjectSpecifier specifier;
+        if (!selection->MakeSpecifier(specifier, 0, nullptr, nullptr))
+            return false;
+        return AEDuplicateDesc(specifier.Ptr(), out) == noErr;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 SmartPtr<AEValue> CView::CopySelectionObject() { return {}; }
@@ -268,6 +286,17 @@ bool CView::IsVisible() const {
 void CView::MoveFocusOnIfHidden() {
     if (!IsVisible() && IsFocus())
         fViewManager->FocusNextAvailable();
+}
+
+void CView::MarkDocumentDirty() {
+    if (!fWindow)
+        return;
+    CDocument* retained = fWindow->GetCurrentDocument();
+    SmartPtr<CDocument> document(retained);
+    if (retained)
+        retained->Release();
+    if (document)
+        document->SetDirty(true);
 }
 
 void CView::SetVisible(bool visible) {

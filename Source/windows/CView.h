@@ -16,7 +16,6 @@
 #include "windows/ViewGeometry.h"
 
 class AEValue;
-
 class CView;
 class CViewManager;
 class CWindow;
@@ -90,8 +89,9 @@ public:
     virtual NSColor* GetBorderColor(bool active);
     virtual bool HitTest(FloatPoint where);
     virtual bool SetSelectionData(const AEDesc&) { return false; }
-    // An object specifier of the selection into *out; false when there is none.
-    virtual bool GetSelectionDesc(AEDesc*) { return false; }
+    // An object specifier of the selection into *out (the caller disposes of
+    // it); false when there is none or it cannot be made.
+    virtual bool GetSelectionDesc(AEDesc* out);
     // The scripting object of the view's selection (counted), or null.
     virtual SmartPtr<AEValue> CopySelectionObject();
     virtual void VisibilityChanged();
@@ -115,6 +115,8 @@ public:
     bool IsVisible() const;
 
     // State.
+    // Marks the window's current document as changed.
+    void MarkDocumentDirty();
     void SetVisible(bool visible);
     bool IsOwnVisible() const { return fVisible; }
     void SetActive(bool active);

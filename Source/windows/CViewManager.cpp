@@ -3,10 +3,12 @@
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSLog.h"
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "controls/XTHIView.h"
 #include "foundation/Exception.h"
+#include "scripting/AEValue.h"
 #include "windows/CWindow.h"
 
 #include <algorithm>
@@ -171,7 +173,9 @@ OSStatus CViewManager::CreateContainer(HIViewRef content) {
     HIRect frame = {};
     HIViewGetBounds(content, &frame);
     HIViewSetFrame(view, &frame);
+    // Drags over the window reach the views through the container.
     SetAutomaticControlDragTrackingEnabledForWindow(HIViewGetWindow(content), true);
+    SetControlDragTrackingEnabled(view, true);
     HIViewAddSubview(content, view);
     container->viewManager = this;
     fContainer = view;
@@ -596,8 +600,7 @@ void CViewManager::Draw(HIShapeRef dirty, CGContextRef context) {
         CGRect bounds;
         HIShapeGetBounds(fDragHilite, &bounds);
         CGContextSaveGState(context);
-        // The theme's drag-highlight colour.
-        CGContextSetRGBStrokeColor(context, 0.45, 0.6, 0.85, 1);
+        HIThemeSetStroke(kThemeBrushDragHilite, nullptr, context, kHIThemeOrientationNormal);
         CGContextSetLineWidth(context, 3);
         CGContextStrokeRect(context, CGRectInset(bounds, 2, 2));
         CGContextRestoreGState(context);
@@ -700,14 +703,14 @@ OSStatus CViewManager::GetCommandStatus(const HICommandExtended* command, UInt32
     return status;
 }
 
-bool CViewManager::SetFocusSelectionData(const AEDesc& data) {
-    CView* focus = GetFocusView();
-    return focus ? focus->SetSelectionData(data) : false;
-}
-
 SmartPtr<AEValue> CViewManager::CopyFocusSelectionObject() {
     CView* focus = GetFocusView();
     return focus ? focus->CopySelectionObject() : SmartPtr<AEValue>();
+}
+
+bool CViewManager::SetFocusSelectionData(const AEDesc& data) {
+    CView* focus = GetFocusView();
+    return focus ? focus->SetSelectionData(data) : false;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,9 +88,9 @@ public:
     // Requests passed to the views.
     bool ObeyCommand(UInt32 command, int* result);
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers);
-    virtual bool SetFocusSelectionData(const AEDesc& data);
-    // The focus view's selection object (counted), or null without a focus.
+    // The focus view's selection object, or null without a focus.
     virtual SmartPtr<AEValue> CopyFocusSelectionObject();
+    virtual bool SetFocusSelectionData(const AEDesc& data);
 
     // Debugging dumps to the system log.
     void DumpViewTree();
@@ -143,7 +143,6 @@ private:
     CFocus* FirstAvailableFrom(CFocus* start);
     void RunContextualMenu(CView* view, FloatPoint where);
     void DispatchContextualChoice(CView* view, const AEDesc* selection, MenuID menuID, MenuItemIndex item);
-    void RecordWindowSelection();
 
     bool fAttached = false;
     CWindow* fWindow;
@@ -176,5 +175,8 @@ private:
 OSStatus ReadKeyEvent(EventRef event,
                       const std::function<OSStatus(UniChar character, UInt32 keyCode, UInt32 modifiers, double when)>&
                           block);
+// Tells a script recorder that the window was selected ('misc'/'slct',
+// sent without being executed); failures are logged.
+void RecordWindowSelection(CWindow* window);
 // The mouse location in the view's coordinates as a QuickDraw point.
 void GetMousePositionInView(HIViewRef view, Point* out);

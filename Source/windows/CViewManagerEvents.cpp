@@ -139,7 +139,7 @@ OSStatus CViewManager::HandleClickThrough(EventRef, FloatPoint where, UInt32 mod
     if (!fromClickActivation) {
         // An ordinary click that reached an inactive window only selects it,
         // told to a script recorder as a script would say it.
-        RecordWindowSelection();
+        RecordWindowSelection(fWindow);
         fWindow->Select();
         *handled = true;
     }
@@ -147,10 +147,10 @@ OSStatus CViewManager::HandleClickThrough(EventRef, FloatPoint where, UInt32 mod
 }
 
 // The window's 'misc'/'slct' for a recorder (sent, never executed).
-void CViewManager::RecordWindowSelection() {
+void RecordWindowSelection(CWindow* window) {
     try {
         CAEObjectSpecifier specifier;
-        if (fWindow->MakeSpecifier(specifier, 0, nullptr, nullptr))
+        if (window->MakeSpecifier(specifier, 0, nullptr, nullptr))
             AESendToSelf('misc', 'slct', kAEDontExecute, nullptr, "'----':@", specifier.Ptr());
     } catch (const Exception& exception) {
         exception.Log(true);

@@ -1,5 +1,6 @@
 #include "windows/CWindow.h"
 
+#include "app/CApplication.h"
 #include "scripting/MAEWindowManager.h"
 
 #include "AppKit/NSWindow.h"
@@ -26,6 +27,7 @@
 #include "controls/DragUtilities.h"
 #include "controls/NSWindow-XQExtensions.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/StFlag.h"
 #include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectBridge.h"
 #include "scripting/AEUtilities.h"
@@ -127,19 +129,6 @@ void ReleaseCF(CFTypeRef& object) {
         CFRelease(object);
     object = nullptr;
 }
-
-// Restores the flag on every way out of a scope.
-class StFlag {
-public:
-    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 }  // namespace
 
@@ -309,6 +298,9 @@ void CWindow::FinishCreate() {
         InstallWindowEventHandler();
     if (fModelessSpaceHandling && windowRef)
         ApplyModelessSpaceHandling();
+    // The application tells its windows about display changes.
+    if (CApplication* application = CApplication::Get())
+        application->AddListener(this);
     if (fPendingTitle) {
         SetName(fPendingTitle);
         CFTypeRef title = fPendingTitle;

@@ -99,6 +99,8 @@ public:
     virtual void GetMaximumSize(short* width, short* height);
     virtual short GetZoomedHeight() { return 32767; }
     using MWindowGeometry::GetZoomedHeight;
+    // The placement reads the title bar as a float; MAEWindow::GetTitleBarHeight answers scripts.
+    using MWindowGeometry::GetTitleBarHeight;
     virtual void BroadcastMessage(CFStringRef message, TObject* object, void* param, SInt32 kind);
     virtual OSType GetWindowKind() { return GetClass(); }
     virtual OSType GetPositionKey() { return 0; }

@@ -3,17 +3,24 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Foundation/NSNotification.h"
+#include "app/CMenuManager.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
-#include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/AEValue.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 #include "windows/WindowMenu.h"
+#include "windows/WindowPreferences.h"
 #include "windows/XQWindowDescription.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 const CFStringRef kWindowListIsDirtyNotification = CFSTR("XQWindowListIsDirty");
@@ -230,6 +237,8 @@ void CWindowManager::WindowDeactivatedByKey(CWindow* window) {
 // --- The Window menu.
 
 void CWindowManager::SetWindowMenu(MenuRef menu, MenuItemIndex firstItem) {
+    if (menu != windowMenu)
+        helpTagCallbackInstalled = false;
     windowMenu = menu;
     firstWindowItem = firstItem;
     MarkListDirty();
@@ -265,6 +274,8 @@ void CWindowManager::SortEntries() {
 }
 
 void CWindowManager::RebuildWindowMenu() {
+    if (!helpTagCallbackInstalled)
+        helpTagCallbackInstalled = InstallWindowMenuHelpTagCallback(windowMenu) == noErr;
     if (firstWindowItem >= 2 && CountMenuItems(windowMenu) >= firstWindowItem - 1)
         DeleteMenuItems(windowMenu, MenuItemIndex(firstWindowItem - 1),
                         CountMenuItems(windowMenu) - (firstWindowItem - 1) + 1);
@@ -322,14 +333,10 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
     bool keyMatching = (menuContext & kMenuContextKeyMatching) != 0;
     MenuRef menu = command.menu.menuRef;
     MenuItemIndex item = command.menu.menuItemIndex;
+    CMenuManager* menus = CMenuManager::Get();
     switch (command.commandID) {
         case kCommandSelectWindowMenuItem: {
-            if (menu && item) {
-                if (enableWindowItems)
-                    EnableMenuItem(menu, item);
-                else
-                    DisableMenuItem(menu, item);
-            }
+            menus->EnableCommand(command, enableWindowItems);
             bool fromWindowMenu = (command.attributes & kHICommandFromMenu) && menu && GetMenuID(menu) == kWindowMenuID;
             UInt32 windowID = 0;
             if (!keyMatching && fromWindowMenu && GetWindowMenuItemWindowID(menu, item, &windowID) == noErr) {
@@ -340,14 +347,12 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
             return noErr;
         }
         case kCommandTogglePalettes: {
-            if (menu && item) {
-                EnableMenuItem(menu, item);
-                if (!keyMatching) {
-                    CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
-                    ObjectRef<CFStringRef> text =
-                        AdoptString(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
-                    SetMenuItemTextWithCFString(menu, item, text && CFStringGetLength(text) ? text.Get() : key);
-                }
+            menus->EnableCommand(command, true);
+            if (!keyMatching) {
+                CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
+                ObjectRef<CFStringRef> text =
+                    AdoptString(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
+                menus->SetCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
             }
             return noErr;
         }
@@ -382,6 +387,8 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
     SmartPtr<CDocument> document = hasDocument ? GetDocumentByID(documentID, '****') : SmartPtr<CDocument>();
     if (document && window->CanShowDocument(document.Get()))
         window->SetCurrentDocument(document.Get());
+    else
+        RecordWindowSelection(window);
     window->Select();
     return true;
 }
@@ -391,7 +398,7 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
 CFArrayRef CWindowManager::CopyWindowDescriptions() {
     if (descriptionsDirty) {
         NSAutoreleasePool pool;
-        CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        ObjectRef<CFMutableArrayRef> result = AdoptRef(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (SInt32 position = 0; position < entries.GetCount(); ++position) {
             WindowEntry entry;
             if (entries.FetchItemAt(position, &entry) == noErr)
@@ -399,7 +406,6 @@ CFArrayRef CWindowManager::CopyWindowDescriptions() {
         }
         CFArrayRemoveAllValues(windowDescriptions);
         CFArrayAppendArray(windowDescriptions, result, CFRangeMake(0, CFArrayGetCount(result)));
-        CFRelease(result);
         descriptionsDirty = false;
     }
     return windowDescriptions;
@@ -426,16 +432,9 @@ void CWindowManager::HidePalettes() {
 void CWindowManager::TogglePalettesNow() {
     std::vector<OSType> codes;
     if (palettesHidden && !hiddenPalettesKnown) {
-        // Hidden in an earlier run: reopening them by their recorded property
-        // codes needs the application's palette properties, which are not
-        // here yet. The record stays for the run that can reopen them.
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Palettes hidden in an earlier run are left closed"));
+        ReopenPalettesOfEarlierRun();
         palettesHidden = false;
-        if (CPrefManager* store = CPrefManager::Shared())
-            store->SetBoolean(kPrefPalettesHidden, false);
-        return;
-    }
-    if (palettesHidden) {
+    } else if (palettesHidden) {
         for (UInt32 windowID : hiddenPalettes) {
             if (CWindow* window = FindWindowByID(windowID))
                 window->Show();
@@ -462,6 +461,38 @@ void CWindowManager::TogglePalettesNow() {
         palettesHidden = true;
     }
     RecordHiddenPalettes(codes);
+}
+
+// The palettes hidden when the application last quit are named by the
+// application properties of the recorded codes; each is opened by an open
+// event sent to ourselves (neither answered nor recorded).
+void CWindowManager::ReopenPalettesOfEarlierRun() {
+    CPrefManager* store = CPrefManager::Shared();
+    ObjectRef<CFArrayRef> codes = store ? AdoptRef(store->CopyArray(kPrefHiddenPalettes, nullptr)) : ObjectRef<CFArrayRef>();
+    SmartPtr<AEValue> application = AEValue::GetApplication();
+    if (!codes || !application)
+        return;
+    for (CFIndex index = 0; index < CFArrayGetCount(codes); ++index) {
+        auto text = static_cast<CFStringRef>(CFArrayGetValueAtIndex(codes, index));
+        char bytes[8] = {};
+        if (!text || CFGetTypeID(text) != CFStringGetTypeID() ||
+            !CFStringGetCString(text, bytes, sizeof bytes, kCFStringEncodingMacRoman) || std::strlen(bytes) != 4)
+            continue;
+        const OSType code = OSType(UInt8(bytes[0])) << 24 | OSType(UInt8(bytes[1])) << 16 |
+                            OSType(UInt8(bytes[2])) << 8 | OSType(UInt8(bytes[3]));
+        try {
+            AEResolveState state;
+            application->ResolvePropertyKey(code, state, 0);
+            CAEObjectSpecifier specifier;
+            if (!state.resolved || !state.resolved->MakeSpecifier(specifier, 0, nullptr, nullptr))
+                continue;
+            if (OSErr err = AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAENoReply | kAEDontRecord, nullptr,
+                                         "'----':@", specifier.Ptr()))
+                RaiseOSErr(CODE_LOCATION, err);
+        } catch (const Exception& exception) {
+            exception.Log(false);
+        }
+    }
 }
 
 void CWindowManager::RecordHiddenPalettes(const std::vector<OSType>& codes) {

@@ -115,6 +115,7 @@ private:
     void RebuildWindowMenu();
     void ReadMenuPreferences();
     void TogglePalettesNow();
+    void ReopenPalettesOfEarlierRun();
     void RecordHiddenPalettes(const std::vector<OSType>& codes);
 
     CFMutableArrayRef windowDescriptions;
@@ -127,6 +128,7 @@ private:
     bool descriptionsDirty = true;
     bool rebuildingMenu = false;
     bool palettesHidden = false;
+    bool helpTagCallbackInstalled = false;  // on windowMenu
     bool groupByKind = false;
     bool sortByName = false;
 };

@@ -5,6 +5,7 @@
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/ThemeCursor.h"
+#include "HIToolbox/WindowCollapse.h"
 #include "windows/MWindowGeometry.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/WindowPreferences.h"
@@ -32,6 +33,8 @@ bool IsStackCode(OSType code) {
 bool CollectCandidates(OSType kind, VArray<MWindowGeometry*>* candidates) {
     for (WindowRef window = GetFrontWindowOfClass(kDocumentWindowClass, true); window;
          window = GetNextWindowOfClass(window, kDocumentWindowClass, true)) {
+        if (IsWindowCollapsed(window))
+            continue;
         MWindowGeometry* geometry = MWindowGeometry::FromWindowRef(window);
         if (!geometry || geometry->IsFullScreen() || !geometry->IsKindOf(kind))
             continue;

@@ -1,5 +1,6 @@
 #include "windows/ScrollWheelAdapter.h"
 
+#include "windows/MWindowArranger.h"
 #include "windows/ViewGeometry.h"
 
 #include <algorithm>
@@ -92,5 +93,7 @@ OSStatus ScrollWheelDispatcher::HandleWheelEvent(EventHandlerCallRef, EventRef e
     ScrollWheelAdapter* adapter = nullptr;
     if (!FindAdapterAt(window, where, &adapter))
         return noErr;
-    return adapter->ScrollByWheel(event, axis, delta);
+    const OSStatus status = adapter->ScrollByWheel(event, axis, delta);
+    UpdateCursorAtMouseLocation();  // the content moved under the mouse
+    return status;
 }

@@ -136,9 +136,9 @@ void BuildWindowDescription(CWindow* window, CFMutableArrayRef result) {
         node->setWindowPointer(ObjectBridge::bridgeWithObject(window));
         node->setDocumentPointer(ObjectBridge::bridgeWithObject(current.Get()));
         node->setWindowTitle(name);
-        long count = window->CountDocumentsOfClass('TxD*');
-        node->setCanHaveChildren(count != 1 && window->ListsDocumentsAsMenuChildren());
         try {
+            long count = window->CountDocumentsOfClass('TxD*');
+            node->setCanHaveChildren(count != 1 && window->ListsDocumentsAsMenuChildren());
             for (long index = 1; index <= count; ++index) {
                 auto* document = dynamic_cast<CDocument*>(window->GetDocument('TxD*', index).Get());
                 if (!document || !window->CanShowDocument(document))

@@ -11,10 +11,13 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "scripting/AEValue.h"
+#include "windows/CWindow.h"
+#include "Graphics/CGDisplay.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
@@ -143,3 +146,51 @@ TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<CGDisplayArrangementEntry> CurrentDisplays() {
+    uint32_t count = 0;
+    CGGetActiveDisplayList(0, nullptr, &count);
+    std::vector<CGDirectDisplayID> ids(count);
+    CGGetActiveDisplayList(count, ids.data(), &count);
+    std::vector<CGDisplayArrangementEntry> entries;
+    for (CGDirectDisplayID id : ids)
+        entries.push_back({id, CGDisplayBounds(id)});
+    return entries;
+}
+}  // namespace
+
+// A second screen comes and goes: the application tells its windows, which
+// keep their frames per arrangement and go back to them.
+TEST_F(ApplicationObject, WindowsKeepTheirFramesAcrossDisplayChanges) {
+    const std::vector<CGDisplayArrangementEntry> original = CurrentDisplays();
+    ASSERT_FALSE(original.empty());
+    const CGDirectDisplayID main = original.front().display;
+    const std::vector<CGDisplayArrangementEntry> one = {{main, CGRectMake(0, 0, 1440, 900)}};
+    const std::vector<CGDisplayArrangementEntry> two = {{main, CGRectMake(0, 0, 1440, 900)},
+                                                        {main + 1000, CGRectMake(1440, 0, 1280, 800)}};
+    ASSERT_EQ(CGDisplayApplyArrangement(two.data(), uint32_t(two.size())), kCGErrorSuccess);
+
+    Recorder heard;
+    fApplication->AddListener(&heard);
+    SmartPtr<CWindow> window(new CWindow());
+    const QDRect content = {200, 1600, 500, 2000};  // on the second screen
+    ASSERT_EQ(window->Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
+    const Rect before = window->GetBounds();
+
+    ASSERT_EQ(CGDisplayApplyArrangement(one.data(), uint32_t(one.size())), kCGErrorSuccess);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    window->MoveAndResize(Rect(100, 100, 300, 400));
+    ASSERT_EQ(CGDisplayApplyArrangement(two.data(), uint32_t(two.size())), kCGErrorSuccess);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(window->GetBounds(), before) << "back where it was on this arrangement";
+    EXPECT_NE(std::find(heard.messages.begin(), heard.messages.end(), "ApplicationScreenConfigurationWillChange"),
+              heard.messages.end());
+    EXPECT_NE(std::find(heard.messages.begin(), heard.messages.end(), "ApplicationDesktopShapeDidChange"),
+              heard.messages.end());
+
+    fApplication->RemoveListener(&heard);
+    window->Close(kAESaveOptionDontSave, nullptr);
+    window = SmartPtr<CWindow>();
+    CGDisplayApplyArrangement(original.data(), uint32_t(original.size()));
+}

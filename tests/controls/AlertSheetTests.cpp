@@ -2,6 +2,7 @@
 // after the sheet closed, delegates that throw, and the text container view.
 
 #include "AppKit/NSAlert.h"
+#include "HIToolbox/ThemeCursor.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
 #include "controls/AlertSheets.h"
@@ -99,11 +100,14 @@ TEST(AlertSheetTest, TheAnswerArrivesAMainQueueTurnAfterTheSheetClosed) {
     });
     RecordingDelegate delegate;
     int data = 0;
+    SetThemeCursor(kThemeIBeamCursor);
     ASSERT_EQ(BeginAlertSheetWithFormat(0, CFSTR("Replace?"), kAlertDefaultTitle, kAlertDefaultTitle, CFSTR("Other"),
                                         window.Get(), &delegate, 'kind', &data, CFSTR("%d files"), 3),
               noErr);
-    // The call returns before anything is asked; the sheet is up on the window.
+    // The call returns before anything is asked; the sheet is up on the
+    // window, with the arrow to answer it.
     EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(GetCurrentThemeCursor(), kThemeArrowCursor);
     EXPECT_TRUE(window->IsDocumentModalTarget());
     ASSERT_TRUE(RunMainLoopUntil([&] { return delegate.answer.calls > 0; }, std::chrono::seconds(2)));
     EXPECT_EQ(asked, (std::vector<std::string>{"Replace?|3 files"}));
@@ -165,9 +169,11 @@ TEST(AlertSheetTest, OneShotCallbacksAndBareCarbonWindows) {
     EXPECT_EQ(callbackAnswer.sheetKind, 7u);
 
     RecordingDelegate delegate;
+    SetThemeCursor(kThemeIBeamCursor);
     ASSERT_EQ(BeginAlertSheetOnWindowRef(0, CFSTR("Plain"), kAlertDefaultTitle, nullptr, nullptr,
                                          window->GetWindowRef(), &delegate, 9, nullptr, nullptr),
               noErr);
+    EXPECT_EQ(GetCurrentThemeCursor(), kThemeArrowCursor);
     ASSERT_TRUE(RunMainLoopUntil([&] { return delegate.answer.calls > 0; }, std::chrono::seconds(2)));
     EXPECT_EQ(delegate.answer.button, OSType('ok  '));
     EXPECT_EQ(delegate.answer.sheetKind, 9u);

@@ -3,8 +3,16 @@
 
 #include "ViewTestSupport.h"
 
+#include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/Drag.h"
+#include "controls/CDragManager.h"
+#include "controls/WindowContentCoordinates.h"
 #include "controls/XTHIView.h"
+#include "documents/CTextDocument.h"
+#include "foundation/Exception.h"
+#include "scripting/AEValue.h"
+#include "scripting/CAEObjectSpecifier.h"
 
 #include <cmath>
 
@@ -358,8 +366,14 @@ TEST_F(DrawingTest, ADropHighlightIsStrokedInTheNextPassOnly) {
     manager()->ShowDragHilite(shape, true);
     Canvas first(100, 100);
     manager()->Draw(nullptr, first.context());
-    const Pixel stroked = first.At(50, 12);  // the inset-by-2 outline, 3 wide
-    EXPECT_NE(stroked.r, Gray(0.92));
+    const Pixel stroked = first.At(50, 12);  // the inset-by-2 outline, 3 wide, in the theme's colour
+    Canvas theme(4, 4);
+    ASSERT_EQ(noErr, HIThemeSetFill(kThemeBrushDragHilite, nullptr, theme.context(), kHIThemeOrientationNormal));
+    CGContextFillRect(theme.context(), CGRectMake(0, 0, 4, 4));
+    const Pixel expected = theme.At(1, 1);
+    EXPECT_EQ(stroked.r, expected.r);
+    EXPECT_EQ(stroked.g, expected.g);
+    EXPECT_EQ(stroked.b, expected.b);
     Canvas second(100, 100);
     manager()->Draw(nullptr, second.context());
     EXPECT_EQ(second.At(50, 12).r, Gray(0.92));
@@ -394,4 +408,127 @@ TEST_F(ViewTreeTest, HelpTagsComeFromTheDeepestViewOrThroughTransparentOnes) {
     caption->transparent = false;
     EXPECT_EQ(manager()->FindHelpTagView({15, 15}), caption);  // opaque: the answer even without content
     EXPECT_EQ(manager()->FindHelpTagView({150, 150}), nullptr);
+}
+
+namespace {
+
+// A selection that names the first window, or fails to name anything.
+class TestSelection : public AEValue {
+public:
+    explicit TestSelection(bool fails) : fails(fails) {}
+    bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags, void*, AEValue*) override {
+        if (fails)
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+        out.SetIndex('cwin', 1, 0);
+        return true;
+    }
+    bool fails;
+};
+
+class SelectingView : public TestView {
+public:
+    using TestView::TestView;
+    SmartPtr<AEValue> CopySelectionObject() override { return selection; }
+    SmartPtr<AEValue> selection;
+};
+
+}  // namespace
+
+TEST_F(ViewTreeTest, TheSelectionIsDescribedByItsObjectSpecifier) {
+    auto* view = new SelectingView(&window, "S", &journal, Rect(0, 0, 50, 50));
+    manager()->AddView(view, nullptr, nullptr, true);
+    ASSERT_TRUE(manager()->EnsureFocus());
+    struct Case {
+        bool hasSelection;
+        bool fails;
+        bool described;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hasSelection) + "/" + std::to_string(c.fails));
+        view->selection = c.hasSelection ? SmartPtr<AEValue>(new TestSelection(c.fails)) : SmartPtr<AEValue>();
+        AEDesc out = {typeNull, nullptr};
+        EXPECT_EQ(view->GetSelectionDesc(&out), c.described);
+        EXPECT_EQ(out.descriptorType, c.described ? DescType(typeObjectSpecifier) : DescType(typeNull));
+        AEDisposeDesc(&out);
+        EXPECT_EQ(view->CopySelectionDesc(&out), noErr);
+        EXPECT_EQ(out.descriptorType, c.described ? DescType(typeObjectSpecifier) : DescType(typeNull));
+        AEDisposeDesc(&out);
+        EXPECT_EQ(manager()->CopyFocusSelectionObject().Get(), view->selection.Get()) << "the focus view's";
+    }
+}
+
+TEST_F(ViewTreeTest, AViewMarksItsWindowsCurrentDocumentChanged) {
+    TestView* view = Add("V", Rect(0, 0, 50, 50));
+    view->MarkDocumentDirty();  // no document yet: nothing to mark
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    window.ShowDocument(document.Get(), false);
+    ASSERT_FALSE(document->IsDirty());
+    view->MarkDocumentDirty();
+    EXPECT_TRUE(document->IsDirty());
+}
+
+namespace {
+
+// A drop target over a rectangle of the window's content.
+class DropArea : public CDragger {
+public:
+    DropArea(CDragManager* manager, Rect area) : CDragger(manager), fArea(area) {}
+    OSErr AddDragFlavors(DragRef) override { return noErr; }
+    OSErr DeleteDragSource(DragRef) override { return noErr; }
+    bool ContainsDropPoint(Point where) override {
+        return where.v >= fArea.top && where.v < fArea.bottom && where.h >= fArea.left && where.h < fArea.right;
+    }
+    bool CanAcceptDrag(DragRef) override { return true; }
+    ObjectRef<HIShapeRef> CopyDragHiliteShape() override {
+        const CGRect rect = fArea.ToCGRect();
+        HIShapeRef shape = HIShapeCreateWithRect(&rect);
+        ObjectRef<HIShapeRef> held(shape);
+        CFRelease(shape);
+        return held;
+    }
+    void DragEnter(DragRef) override { log.push_back("enter"); }
+    void DragLeave(DragRef) override { log.push_back("leave"); }
+    void DragWithin(DragRef) override {}
+    OSErr ReceiveDrop(DragRef, bool, bool) override {
+        log.push_back("drop");
+        return noErr;
+    }
+    std::vector<std::string> log;
+
+private:
+    Rect fArea;
+};
+
+}  // namespace
+
+TEST_F(ViewTreeTest, DragsOverTheWindowReachItsDropTargets) {
+    DropArea area(manager(), Rect(0, 0, 100, 200));
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    const char text[] = "dropped";
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, 'TEXT', text, sizeof text - 1, 0), noErr);
+    const HIPoint inside = ConvertContentPointToScreen(window.GetWindowRef(), HIPoint{50, 40});
+    ASSERT_EQ(DragDriverMoveTo(drag, inside, 0), noErr);
+    EXPECT_EQ(DragDriverDrop(drag, 0), noErr);
+    EXPECT_EQ(area.log, (std::vector<std::string>{"enter", "drop", "leave"}));
+    DisposeDrag(drag);
+}
+
+TEST_F(FocusTest, ViewsFollowTheirWindowWhenAnotherWindowComesToTheFront) {
+    TestView* a = Add("A", Rect(0, 0, 10, 10));
+    Add("B", Rect(0, 20, 10, 30));
+    TestView* caption = Add("Caption", Rect(0, 40, 10, 50), nullptr, false);
+    manager()->EnsureFocus();
+    manager()->SetActive(true);
+    ASSERT_TRUE(caption->IsActive());
+    CWindow front;
+    const QDRect content = {500, 600, 600, 700};
+    ASSERT_EQ(front.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
+    front.Show();
+    SelectWindow(front.GetWindowRef());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return !window.IsActive(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return !caption->IsActive() && !a->IsActive(); }, std::chrono::seconds(2)));
+    SelectWindow(window.GetWindowRef());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return window.IsActive(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return caption->IsActive() && a->IsActive(); }, std::chrono::seconds(2)));
 }

@@ -6,6 +6,8 @@
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEventQueue.h"
+#include "HIToolbox/CarbonEventTargets.h"
+#include "HIToolbox/ThemeCursor.h"
 #include "windows/MouseTracking.h"
 #include "windows/ScrollWheelAdapter.h"
 
@@ -317,15 +319,19 @@ TEST_F(WheelTest, TheFirstRegisteredAdapterUnderTheMouseScrollsWithEdgesIncluded
             float x, y;
             const char* expected;
         } cases[] = {{75, 75, "first"}, {100, 100, "first"}, {150, 150, "second"}, {0, 0, "first"}, {151, 20, ""}};
+        NoteInputState(0, 0, HIPoint{-500, -500}, true);  // the mouse over no window
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
             journal.clear();
+            SetThemeCursor(kThemeIBeamCursor);
             PlatformDeliverWheel(w, CGPointMake(c.x, c.y), 2, 0);
             RunMainLoopFor(std::chrono::milliseconds(20));
-            if (*c.expected)
+            if (*c.expected) {
                 EXPECT_EQ(journal, (Journal{std::string(c.expected) + ":1/2"}));
-            else
+                EXPECT_EQ(GetCurrentThemeCursor(), kThemeArrowCursor) << "the cursor follows what is now under it";
+            } else {
                 EXPECT_TRUE(journal.empty());
+            }
         }
     }
     EXPECT_FALSE(ScrollWheelDispatcher::IsHandlerInstalled());  // the last adapter took it away

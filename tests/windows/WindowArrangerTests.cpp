@@ -5,6 +5,7 @@
 
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/ThemeCursor.h"
+#include "HIToolbox/WindowCollapse.h"
 #include "windows/MWindowArranger.h"
 
 #include <set>
@@ -138,9 +139,11 @@ TEST_F(ArrangerTest, OnlyVisibleDocumentWindowsOfTheKindsMove) {
     TestWindow palette({122, 100, 400, 500}, kFloatingWindowClass, kWindowStandardFloatingAttributes);
     TestWindow fullScreen({100, 100, 400, 500});
     fullScreen.FullScreenEnterStarted();
+    TestWindow collapsed({100, 100, 400, 500});
+    ASSERT_EQ(noErr, CollapseWindow(collapsed.GetWindowRef(), true));
     arranger.ArrangeWindows(kScreenWithMenuBar, kArrangeAllAcross);
     EXPECT_EQ(Front(0).Content(), Rect(22, 0, 900, 1440));
-    for (TestWindow* unmoved : {&other, &hidden, &fullScreen})
+    for (TestWindow* unmoved : {&other, &hidden, &fullScreen, &collapsed})
         EXPECT_EQ(unmoved->Content(), Rect(100, 100, 400, 500));
     EXPECT_EQ(palette.Content(), Rect(122, 100, 400, 500));
 }

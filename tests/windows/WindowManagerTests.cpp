@@ -3,12 +3,21 @@
 // their window, key and main tracking, hiding and showing palettes, and the
 // dirty flag with its notification.
 
+#include "AppleEvents/AERecording.h"
+#include "app/CMenuManager.h"
+#include "CoreFoundation/CFNumber.h"
+#include "Runtime/ModalAnswers.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/MAEApplication.h"
+#include "scripting/TAEServerEvent.h"
 #include "scripting/MAEDocument.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
@@ -56,6 +65,8 @@ public:
         SetCurrentDocument(document);
     }
     long CountDocumentsOfClass(OSType docClass) override {
+        if (countFails)
+            RaiseOSErr(CODE_LOCATION, -43);
         long count = 0;
         for (auto& document : fDocuments)
             count += (docClass == '****' || document->IsKindOfClass(docClass)) ? 1 : 0;
@@ -67,6 +78,7 @@ public:
         return SmartPtr<MAEDocument>(fDocuments[size_t(index - 1)].Get());
     }
     OSType fPositionKey = 0;
+    bool countFails = false;  // counting the documents raises
 
 private:
     OSType fKind;
@@ -313,6 +325,22 @@ TEST_F(ThreeDocumentsInTwoWindows, DescriptionsForThePalette) {
     EXPECT_EQ(alpha, node(0)->window());
 }
 
+TEST_F(ThreeDocumentsInTwoWindows, AWindowWhoseDocumentsCannotBeCountedIsListedWithoutThem) {
+    beta->countFails = true;
+    int alerts = 0;
+    StModalResponder responder([&](const ModalQuestion&) {
+        ++alerts;
+        return 0;
+    });
+    CFArrayRef nodes = manager->CopyWindowDescriptions();
+    ASSERT_EQ(2, CFArrayGetCount(nodes));
+    auto* betaNode = (XQWindowDescription*)CFArrayGetValueAtIndex(nodes, 1);
+    EXPECT_EQ(beta, betaNode->window());
+    EXPECT_EQ(0, CFArrayGetCount(betaNode->mutableDocumentNodes()));
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return alerts > 0; }));  // the error is shown
+    beta->countFails = false;
+}
+
 TEST_F(WindowManagerTest, OrderOfTheWindowMenu) {
     struct Case {
         const char* name;
@@ -369,6 +397,15 @@ TEST_F(WindowManagerTest, ItemsOfAClosedWindowPointAtNothing) {
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = stale;
     EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
+    // Window items are off while a modal window is the target.
+    EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, false));
+    MenuItemAttributes attributes = 0;
+    GetMenuItemAttributes(menu, stale, &attributes);
+    EXPECT_TRUE(attributes & kMenuItemAttrDisabled);
+    EXPECT_FALSE(CMenuManager::Get()->IsCommandEnabled(kCommandSelectWindowMenuItem));
+    EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
+    GetMenuItemAttributes(menu, stale, &attributes);
+    EXPECT_FALSE(attributes & kMenuItemAttrDisabled);
 
     // The next rebuild lists no item for it.
     EXPECT_EQ((std::vector<std::string>{"-", "Stays"}), WindowItems());
@@ -480,6 +517,7 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     TestWindow* document = Open("Document");
 
     HICommand status;
+    status.attributes = kHICommandFromMenu;
     status.commandID = kCommandTogglePalettes;
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = 2;
@@ -490,6 +528,9 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
         std::string result = Text(text);
         if (text)
             CFRelease(text);
+        // The menu manager keeps what its item shows.
+        EXPECT_EQ(result, Text(CMenuManager::Get()->GetCommandText(kCommandTogglePalettes)));
+        EXPECT_TRUE(CMenuManager::Get()->IsCommandEnabled(kCommandTogglePalettes));
         return result;
     };
     EXPECT_EQ("Hide Palettes", itemText());
@@ -519,11 +560,61 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     EXPECT_EQ("Hide Palettes", itemText());
 }
 
-TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunKeepTheirRecord) {
+namespace {
+
+// A palette the application names by its property 'PalV'.
+class PaletteValue : public AEValue {
+public:
+    bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags, void*, AEValue*) override {
+        out.SetProperty('PalV');
+        return true;
+    }
+};
+
+class PaletteApplication : public MAEApplication {
+public:
+    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
+    bool HandlesURLScheme(CFStringRef) override { return false; }
+    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
+    // Only 'PalV' names a palette; nothing is stored for other codes.
+    int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags) override {
+        return state.SetValue(prop == 'PalV' ? palette.Get() : nullptr, kAEKindObject);
+    }
+    SmartPtr<PaletteValue> palette = SmartPtr<PaletteValue>(new PaletteValue);
+};
+
+// The properties named by the open events the application sent itself.
+std::vector<OSType> gOpenedProperties;
+
+OSErr RecordOpenEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDesc object = {typeNull, nullptr};
+    if (AEGetParamDesc(event, keyDirectObject, typeAERecord, &object) == noErr) {
+        OSType property = 0;
+        AEGetKeyPtr(&object, keyAEKeyData, typeType, nullptr, &property, sizeof property, nullptr);
+        gOpenedProperties.push_back(property);
+    }
+    AEDisposeDesc(&object);
+    return noErr;
+}
+
+}  // namespace
+
+TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunAreReopenedThroughTheApplication) {
+    SmartPtr<AEValue> previous = AEValue::GetApplication();
+    SmartPtr<PaletteApplication> application(new PaletteApplication);
+    AEValue::SetApplication(application.Get());
+    AEEventHandlerUPP previousHandler = nullptr;
+    SRefCon previousRefcon = nullptr;
+    const bool hadHandler =
+        AEGetEventHandler(kCoreEventClass, kAEOpenDocuments, &previousHandler, &previousRefcon, false) == noErr;
+    ASSERT_EQ(noErr, AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, RecordOpenEvent, nullptr, false));
+    gOpenedProperties.clear();
+
     manager.reset();
     SetPref("PalettesAreHidden", true);
-    const void* codes[] = {CFSTR("PalV")};
-    CFArrayRef recorded = CFArrayCreate(nullptr, codes, 1, &kCFTypeArrayCallBacks);
+    // One palette the application knows, one it does not, and entries that are no codes.
+    const void* codes[] = {CFSTR("PalV"), CFSTR("Gone"), CFSTR("toolong"), kCFBooleanTrue};
+    CFArrayRef recorded = CFArrayCreate(nullptr, codes, 4, &kCFTypeArrayCallBacks);
     CPrefManager::Shared()->SetArray(CFSTR("HiddenPalettePropertyList"), recorded);
     CFRelease(recorded);
     manager = std::make_unique<CWindowManager>();
@@ -532,7 +623,48 @@ TEST_F(WindowManagerTest, PalettesHiddenInAnEarlierRunKeepTheirRecord) {
     manager->ShowPalettes();
     EXPECT_FALSE(manager->ArePalettesHidden());
     EXPECT_FALSE(CPrefManager::Shared()->GetBoolean(CFSTR("PalettesAreHidden")));
-    EXPECT_TRUE(CPrefManager::Shared()->HasPref(CFSTR("HiddenPalettePropertyList")));
+    EXPECT_FALSE(CPrefManager::Shared()->HasPref(CFSTR("HiddenPalettePropertyList")));
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([] { return !gOpenedProperties.empty(); }));
+    EXPECT_EQ(gOpenedProperties, std::vector<OSType>{'PalV'});
+
+    AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, RecordOpenEvent, false);
+    if (hadHandler)
+        AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, previousHandler, previousRefcon, false);
+    AEValue::SetApplication(previous.Get());
+}
+
+TEST_F(WindowManagerTest, ChoosingAWindowItemIsToldToARecorder) {
+    // Windows are named within the application.
+    SmartPtr<AEValue> previousApplication = AEValue::GetApplication();
+    SmartPtr<PaletteApplication> application(new PaletteApplication);
+    AEValue::SetApplication(application.Get());
+    Open("First");
+    Open("Second");
+    manager->UpdateWindowMenu();
+    std::vector<std::string> recorded;
+    AERecorder previous = AESetRecorder([&](const AppleEvent& event) {
+        OSType eventClass = 0, eventID = 0;
+        AEGetAttributePtr(&event, keyEventClassAttr, typeType, nullptr, &eventClass, sizeof eventClass, nullptr);
+        AEGetAttributePtr(&event, keyEventIDAttr, typeType, nullptr, &eventID, sizeof eventID, nullptr);
+        AEDesc object = {typeNull, nullptr};
+        AEGetParamDesc(&event, keyDirectObject, typeWildCard, &object);
+        recorded.push_back(std::string(reinterpret_cast<const char*>(&eventClass), 4) + "/" +
+                           std::string(reinterpret_cast<const char*>(&eventID), 4) + " " +
+                           (object.descriptorType == typeObjectSpecifier ? "obj" : "none"));
+        AEDisposeDesc(&object);
+    });
+    OSStatus err = noErr;
+    EXPECT_TRUE(manager->ObeyCommand(kHICommandFromMenu, kCommandSelectWindowMenuItem, menu, ItemNamed(menu, "First"),
+                                     &err));
+    EXPECT_EQ(noErr, err);
+    AESetRecorder(previous);
+    AEValue::SetApplication(previousApplication.Get());
+    ASSERT_EQ(1u, recorded.size());
+    // Four-character codes as their bytes lie in memory.
+    OSType misc = 'misc', slct = 'slct';
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&misc), 4) + "/" +
+                  std::string(reinterpret_cast<const char*>(&slct), 4) + " obj",
+              recorded[0]);
 }
 
 TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
@@ -561,8 +693,11 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     WindowMenuItemHelpTagCallback(menu, item, bounds, kHMDisposeContent, &provided, &content);
     EXPECT_EQ(nullptr, content.content[0].tagCFString);
 
-    // The same through the Help Manager, as an open menu asks for it.
-    ASSERT_EQ(noErr, InstallWindowMenuHelpTagCallback(menu));
+    // The same through the Help Manager, as an open menu asks for it: the
+    // first rebuild installed the callback on the Window menu.
+    HMMenuItemContentUPP installed = nullptr;
+    ASSERT_EQ(noErr, HMGetMenuItemContentCallback(menu, &installed));
+    EXPECT_EQ(installed, &WindowMenuItemHelpContentCallback);
     ASSERT_EQ(noErr, HMRequestMenuItemHelpContent(menu, item, bounds, &provided, &content));
     ASSERT_EQ(kHMContentProvided, provided);
     EXPECT_EQ(30, content.absHotRect.bottom);

@@ -487,7 +487,7 @@ public:
     DescType GetClass() override { return 'ctxt'; }
     AEValueKind GetKind(AEFlags, DescType) override { return kAEKindObject | kAEKindData | kAEKindSingle; }
     DescType GetData(CAEDesc& out, DescType, AEFlags, AETypeList*) override {
-        out.SetCFString(CFSTR("piece"));
+        out.SetCFString(CFSTR("chunk"));
         return typeUnicodeText;
     }
     int ResolveAllElements(AEResolveState& state, AEFlags, AEResolveState*, TAEServerEvent*) override {
@@ -532,7 +532,7 @@ TEST_F(WindowScriptingTest, EveryElementAndRangesOfTheTextAreTheTextsToResolve) 
                            "seld:2}}}",
                            nullptr, &range));
     EXPECT_EQ(1, textual->text->ranges);
-    EXPECT_EQ("piece", Utf8(range.CopyCFString(0)));
+    EXPECT_EQ("chunk", Utf8(range.CopyCFString(0)));
     textual->Close(kAESaveOptionDontSave, nullptr);
 }
 
