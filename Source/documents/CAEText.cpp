@@ -138,7 +138,10 @@ bool CAEText::FindElement(DescType cls, long index, long* start, long* end) cons
                 *end = e;
                 return ++visited < index;
             };
-            lines ? ForEachLine(from, to, stopAtIndex) : ForEachWord(from, to, stopAtIndex);
+            if (lines)
+                ForEachLine(from, to, stopAtIndex);
+            else
+                ForEachWord(from, to, stopAtIndex);
             return true;
         }
         default:
@@ -651,8 +654,17 @@ int CAEText::HandleSetData(TAEServerEvent& event, AEResolveState& target) {
 }
 
 void CAEText::FollowInsertion(long offset, long length) {
-    if (length <= 0 || fKind == kAETextClassText)
+    if (length <= 0)
         return;
+    ForgetKey();
+    if (fKind == kAETextClassText) {
+        // The whole text keeps naming the characters it had, not the ones added.
+        long end = 0;
+        GetRange(nullptr, &end);
+        fKind = kAETextClassCharacter;
+        fStart = 0;
+        fEnd = std::max(0L, end - length);
+    }
     if (fRanges) {
         fRanges->AdjustForEdit(SInt32(offset), SInt32(offset), SInt32(length));
         SInt32 first = 0;

@@ -423,4 +423,9 @@ TEST(CAEText, InsertionsThatWouldLoseTextAreRefused) {
     InsertInto(whole.Get(), kAEBefore, alpha.Get(), alpha.Get());
     EXPECT_EQ("alphaalpha beta", TextOf(whole.Get()));
     EXPECT_EQ(std::make_pair(5L, 10L), RangeOf(alpha.Get()));
+    // The whole text moved to its own end: what will be deleted is the text as it was.
+    SmartPtr<CAEText> all = CAEText::Create(storage, nullptr, kAETextClassText, 1);
+    InsertInto(whole.Get(), kAEEnd, nullptr, all.Get(), kAEOperationMove);
+    EXPECT_EQ("alphaalpha betaalphaalpha beta", TextOf(whole.Get()));
+    EXPECT_EQ(std::make_pair(0L, 15L), RangeOf(all.Get()));
 }
