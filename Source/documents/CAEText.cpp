@@ -592,6 +592,29 @@ CFStringRef CopyTextToWrite(AEValue* source) {
     return text;
 }
 
+// Whether the event's direct object names several objects: a list, a whose
+// test or every element (a range of text is one stretch of it).
+bool NamesSeveralObjects(TAEServerEvent& event) {
+    CAETempDesc direct;
+    CAERecord::Over(event.GetEvent()).GetParamDesc(keyDirectObject, direct, typeWildCard, kAEFlagQuiet);
+    if (direct.GetType() == typeAEList)
+        return true;
+    if (direct.GetType() != typeObjectSpecifier)
+        return false;
+    CAETempDesc specifier;
+    if (CAEDesc::CoerceTo(*direct.Ptr(), *specifier.Ptr(), typeAERecord, kAEFlagQuiet) != typeAERecord)
+        return false;
+    const CAERecord& record = CAERecord::Over(*specifier.Ptr());
+    const OSType form = record.GetEnum(keyAEKeyForm, 0, kAEFlagQuiet);
+    if (form == formTest || form == formWhose)
+        return true;
+    if (form != formAbsolutePosition)
+        return false;
+    CAETempDesc key;
+    record.GetParamDesc(keyAEKeyData, key, typeWildCard, kAEFlagQuiet);
+    return key.GetType() == typeAbsoluteOrdinal && key.GetFourByteValue(typeAbsoluteOrdinal, kAEFlagQuiet) == kAEAll;
+}
+
 }  // namespace
 
 int CAEText::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
@@ -612,6 +635,11 @@ int CAEText::InsertAtLocation(AEResolveState& target, AEResolveState& location, 
     const bool sameText = moved && moved->fStorage.Get() == fStorage.Get();
     // Text moved into itself would be deleted with the place it was moved from.
     if ((target.operations & kAEOperationMove) && sameText && moved->Surrounds(offset))
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    // Several pieces of this text moved within it: each piece's deletion
+    // afterwards would miss the others' insertions and take the wrong
+    // characters, so nothing is moved.
+    if ((target.operations & kAEOperationMove) && sameText && event && NamesSeveralObjects(*event))
         RaiseOSErr(CODE_LOCATION, errAEEventFailed);
 
     CFStringRef text = CopyTextToWrite(source.Get());

@@ -637,6 +637,14 @@ TEST_F(WindowScriptingTest, ScriptsWriteTextAfterAWordAndMoveWordsAsOneUndoableS
                            "'----':obj{want:type(cins), from:" WINDOW_PROPERTY("ctxt") ", form:indx, seld:2}, data:@",
                            letter.Ptr()));
     EXPECT_EQ("tXhreeone two\ntwo!", TextOf(document.Get()));
+
+    // Several words moved within their own text are refused, and the text is left as it was.
+    EXPECT_EQ(errAEEventFailed,
+              Serve(window.Get(), 'move',
+                    "'----':obj{want:type(cwor), from:@, form:indx, seld:abso('all ')}, insh:insl{kobj:"
+                    TEXT_ELEMENT("cwor", "1") ", kpos:enum(befo)}",
+                    self.Ptr()));
+    EXPECT_EQ("tXhreeone two\ntwo!", TextOf(document.Get()));
 }
 
 }  // namespace
