@@ -147,23 +147,11 @@ TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {
 
 }  // namespace
 
-namespace {
-std::vector<CGDisplayArrangementEntry> CurrentDisplays() {
-    uint32_t count = 0;
-    CGGetActiveDisplayList(0, nullptr, &count);
-    std::vector<CGDirectDisplayID> ids(count);
-    CGGetActiveDisplayList(count, ids.data(), &count);
-    std::vector<CGDisplayArrangementEntry> entries;
-    for (CGDirectDisplayID id : ids)
-        entries.push_back({id, CGDisplayBounds(id)});
-    return entries;
-}
-}  // namespace
 
 // A second screen comes and goes: the application tells its windows, which
 // keep their frames per arrangement and go back to them.
 TEST_F(ApplicationObject, WindowsKeepTheirFramesAcrossDisplayChanges) {
-    const std::vector<CGDisplayArrangementEntry> original = CurrentDisplays();
+    const std::vector<CGDisplayArrangementEntry> original = testsupport::CurrentDisplayArrangement();
     ASSERT_FALSE(original.empty());
     const CGDirectDisplayID main = original.front().display;
     const std::vector<CGDisplayArrangementEntry> one = {{main, CGRectMake(0, 0, 1440, 900)}};

@@ -7,6 +7,7 @@
 
 #include "foundation/Exception.h"
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,16 +17,7 @@ namespace {
 
 std::string Text(NSString* text) { return text ? text->UTF8String() : "(nil)"; }
 
-std::vector<CGDisplayArrangementEntry> CurrentArrangement() {
-    uint32_t count = 0;
-    CGGetActiveDisplayList(0, nullptr, &count);
-    std::vector<CGDirectDisplayID> ids(count);
-    CGGetActiveDisplayList(count, ids.data(), &count);
-    std::vector<CGDisplayArrangementEntry> entries;
-    for (CGDirectDisplayID id : ids)
-        entries.push_back({id, CGDisplayBounds(id)});
-    return entries;
-}
+std::vector<CGDisplayArrangementEntry> CurrentArrangement() { return testsupport::CurrentDisplayArrangement(); }
 
 // Applies arrangements through the stand-in and puts the screens' own back.
 class DisplayChangeTest : public ::testing::Test {

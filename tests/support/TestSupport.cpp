@@ -35,4 +35,15 @@ void RunMainLoopFor(std::chrono::milliseconds duration) {
 
 std::filesystem::path Fixture(const std::string& name) { return std::filesystem::path(QL_TEST_FIXTURES_DIR) / name; }
 
+std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement() {
+    uint32_t count = 0;
+    CGGetActiveDisplayList(0, nullptr, &count);
+    std::vector<CGDirectDisplayID> ids(count);
+    CGGetActiveDisplayList(count, ids.data(), &count);
+    std::vector<CGDisplayArrangementEntry> entries;
+    for (CGDirectDisplayID id : ids)
+        entries.push_back({id, CGDisplayBounds(id)});
+    return entries;
+}
+
 }  // namespace testsupport

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "Graphics/CGDisplay.h"
 
 namespace testsupport {
 
@@ -24,5 +27,8 @@ void RunMainLoopFor(std::chrono::milliseconds duration);
 
 // Path of a fixture under tests/fixtures.
 std::filesystem::path Fixture(const std::string& name);
+
+// The active displays and their bounds now, as CGDisplayApplyArrangement takes them.
+std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement();
 
 }  // namespace testsupport

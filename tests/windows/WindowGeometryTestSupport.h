@@ -10,6 +10,7 @@
 #include "windows/MWindowGeometry.h"
 #include "windows/ScreenPlacement.h"
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -120,14 +121,7 @@ inline MWindowGeometry* LookUp(WindowRef window) {
 }
 
 inline std::vector<CGDisplayArrangementEntry> CurrentArrangement() {
-    uint32_t count = 0;
-    CGGetActiveDisplayList(0, nullptr, &count);
-    std::vector<CGDirectDisplayID> ids(count);
-    CGGetActiveDisplayList(count, ids.data(), &count);
-    std::vector<CGDisplayArrangementEntry> entries;
-    for (CGDirectDisplayID id : ids)
-        entries.push_back({id, CGDisplayBounds(id)});
-    return entries;
+    return testsupport::CurrentDisplayArrangement();
 }
 
 // Screens of known sizes: the main display at 1440 x 900, optionally a

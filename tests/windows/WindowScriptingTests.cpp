@@ -23,6 +23,8 @@
 #include "windows/CWindow.h"
 
 #include <TestSupport.h>
+#include "ServedEventSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,25 +138,7 @@ protected:
                                          specifier.Ptr(), argument);
         if (err)
             return err;
-        CAETempDesc reply;
-        AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
-                          nullptr, "");
-        SmartPtr<TAEServerEvent> served = TAEServerEvent::New(*event.Ptr(), *reply.Ptr(), &dispatcher);
-        try {
-            served->Serve();
-            served->Finish();
-        } catch (const Exception& e) {
-            return e.GetError();
-        }
-        if (result)
-            AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, result->Ptr());
-        SInt32 replyError = 0;
-        DescType type = 0;
-        Size size = 0;
-        if (AEGetParamPtr(reply.Ptr(), keyErrorNumber, typeSInt32, &type, &replyError, sizeof replyError, &size) ==
-            noErr)
-            return replyError;
-        return served->GetErrorCode();
+        return ServeEventAndReadReply(dispatcher, *event.Ptr(), result);
     }
 
     std::string SpecifierOf(CWindow* of) {
