@@ -413,18 +413,9 @@ int MAEDocManager::ResolveDocuments(AEResolveState& state) {
     const CAEDesc& keyData = state.key.KeyData();
     switch (state.key.keyForm) {
         case formRange: {
-            const CAERecord& range = CAERecord::Over(state.key.keyData);
-            auto boundIndex = [&](AEKeyword key) -> SInt32 {
-                CAETempDesc bound;
-                if (!range.GetParamDesc(key, bound, typeObjectSpecifier, kAEFlagCoercionQuiet))
-                    return 0;
-                CAETempDesc boundKey;
-                if (!CAERecord::Over(bound).GetParamDesc(keyAEKeyData, boundKey, typeWildCard, kAEFlagCoercionQuiet))
-                    return 0;
-                return boundKey.GetSInt32(typeSInt32, kAEFlagCoercionQuiet);
-            };
             SmartPtr<AEDocumentRange> documents =
-                AEDocumentRange::New(docClass, boundIndex(keyAERangeStart), boundIndex(keyAERangeStop), 18, nullptr, this);
+                AEDocumentRange::New(docClass, ReadRangeBoundaryIndex(state.key.keyData, keyAERangeStart),
+                                     ReadRangeBoundaryIndex(state.key.keyData, keyAERangeStop), 18, nullptr, this);
             return state.SetValue(documents.Get(), 18);
         }
         case formName:

@@ -218,3 +218,13 @@ long RandomInRange(long low, long high) {
     uint64_t r = uint32_t(source());
     return low + long((r * uint64_t(high - low + 1)) >> 32);
 }
+
+SInt32 ReadRangeBoundaryIndex(const AEDesc& rangeKeyData, AEKeyword boundary) {
+    CAETempDesc bound;
+    if (!CAERecord::Over(rangeKeyData).GetParamDesc(boundary, bound, typeObjectSpecifier, kAEFlagCoercionQuiet))
+        return 0;
+    CAETempDesc boundKey;
+    if (!CAERecord::Over(bound).GetParamDesc(keyAEKeyData, boundKey, typeWildCard, kAEFlagCoercionQuiet))
+        return 0;
+    return boundKey.GetSInt32(typeSInt32, kAEFlagCoercionQuiet);
+}

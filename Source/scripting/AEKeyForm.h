@@ -58,3 +58,7 @@ struct AEKeyForm {
 
 // A uniformly drawn number from low to high inclusive.
 long RandomInRange(long low, long high);
+
+// The index a boundary of a range key names ('star' or 'stop': an object
+// specifier whose key data reads as a 'long'); 0 when it names none.
+SInt32 ReadRangeBoundaryIndex(const AEDesc& rangeKeyData, AEKeyword boundary);

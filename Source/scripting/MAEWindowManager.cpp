@@ -297,25 +297,14 @@ void MAEWindowManager::ReorderCollapsedWindows() {
 
 // --- Resolving the application's window elements -------------------------------------------------
 
-static long ReadRangeBoundary(const CAERecord& range, AEKeyword key) {
-    CAETempDesc bound;
-    if (!range.GetParamDesc(key, bound, typeObjectSpecifier, kAEFlagCoercionQuiet))
-        return 0;
-    CAETempDesc boundKey;
-    if (!CAERecord::Over(bound).GetParamDesc(keyAEKeyData, boundKey, typeWildCard, kAEFlagCoercionQuiet))
-        return 0;
-    return boundKey.GetSInt32(typeSInt32, kAEFlagCoercionQuiet);
-}
-
 int MAEWindowManager::ResolveWindows(AEResolveState& state) {
     OSType cls = state.key.desiredClass;
     if (!IsWindowClass(cls))
         return kAEValueStatusNoSuchObject;
     const CAEDesc& keyData = state.key.KeyData();
     if (state.key.keyForm == formRange) {
-        const CAERecord& range = CAERecord::Over(state.key.keyData);
-        SmartPtr<AEWindowRange> windows = AEWindowRange::New(cls, ReadRangeBoundary(range, keyAERangeStart),
-                                                             ReadRangeBoundary(range, keyAERangeStop),
+        SmartPtr<AEWindowRange> windows = AEWindowRange::New(cls, ReadRangeBoundaryIndex(state.key.keyData, keyAERangeStart),
+                                                             ReadRangeBoundaryIndex(state.key.keyData, keyAERangeStop),
                                                              kKindObjectList, nullptr);
         return state.SetValue(windows.Get(), kKindObjectList);
     }
