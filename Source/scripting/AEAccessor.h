@@ -9,7 +9,7 @@
 // every use, so a descriptor forged outside cannot name memory.
 
 #include "foundation/SmartPtr.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAEDesc.h"
 

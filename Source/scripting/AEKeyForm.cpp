@@ -4,7 +4,7 @@
 
 #include "AppleEvents/AEBuild.h"
 #include "foundation/Exception.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/CAERecord.h"
 
 #include <random>

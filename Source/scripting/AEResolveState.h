@@ -5,7 +5,7 @@
 // that drives resolution and delivery.
 
 #include "foundation/SmartPtr.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAEDesc.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/Exception.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"

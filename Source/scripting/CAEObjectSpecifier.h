@@ -3,7 +3,7 @@
 // and reads the fields of one ('want', 'from', 'form', 'seld'). While it is
 // read it may be held as a record; ApplyCoercion turns it back into 'obj '.
 
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/CAECoercedRecord.h"
 
 class CAEObjectSpecifier : public CAECoercedRecord {

@@ -5,7 +5,7 @@
 // container.
 
 #include "foundation/BridgeArray.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEValue.h"
 
 class TAEList : public AEValue {

@@ -2,7 +2,7 @@
 // TAEValueProxy stands for another value and forwards to it; TAETargetSpec
 // stands for the element of an owner selected by a key, without resolving it.
 
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEValue.h"
 
 class TAEValueProxy : public AEValue {

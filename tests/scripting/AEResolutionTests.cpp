@@ -4,7 +4,7 @@
 
 #include "AppleEvents/AESend.h"
 #include "scripting/AEObjectModelCodes.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 

@@ -9,7 +9,7 @@
 #include "ScriptingTestSupport.h"
 #include "TestObjectModel.h"
 #include "foundation/BridgeArray.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 
 namespace {
 

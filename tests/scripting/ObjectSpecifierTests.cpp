@@ -4,7 +4,7 @@
 
 #include "AppleEvents/AEPackObject.h"
 #include "scripting/AEKeyForm.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/CAEObjectSpecifier.h"
 
 using namespace scripting_test;

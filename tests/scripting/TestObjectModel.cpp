@@ -4,7 +4,7 @@
 
 #include "foundation/Exception.h"
 #include "scripting/AEObjectModelCodes.h"
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"

@@ -1,6 +1,6 @@
 // Decoded specifier levels.
 
-#include "scripting/AEObjectSpec.h"
+#include "scripting/AEObjectSpecifierLevel.h"
 
 #include "scripting/CAECoercedRecord.h"
 
