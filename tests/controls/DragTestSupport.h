@@ -4,6 +4,7 @@
 // does), draggers over rectangles of it that write down what they are told,
 // mouse events for the drag threshold, and clipping files.
 
+#include "ResourceForkFixture.h"
 #include "CoreServices/Forks.h"
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Drag.h"
@@ -127,11 +128,7 @@ private:
 void PostMouseEvent(UInt32 kind, HIPoint global);
 
 // A file whose resource fork holds the resources (type, id, bytes).
-struct ForkResource {
-    ResType type;
-    ResID id;
-    std::string bytes;
-};
+using ForkResource = testsupport::ForkResource;
 std::filesystem::path FileWithResourceFork(const std::vector<ForkResource>& resources);
 
 // A 'drag' 128 flavour directory: version, second word, count as stored,
