@@ -50,60 +50,41 @@ private:
     CGContextRef fContext = nullptr;
 };
 
+// Draws a button or a frame of the kind into the box.
+std::function<OSStatus(CGContextRef)> Button(ThemeButtonKind kind, ThemeButtonValue value = kThemeButtonOff,
+                                             ThemeDrawState state = kThemeStateActive,
+                                             ThemeButtonAdornment adornment = kThemeAdornmentNone) {
+    return [=](CGContextRef c) {
+        HIThemeButtonDrawInfo info;
+        info.kind = kind;
+        info.value = value;
+        info.state = state;
+        info.adornment = adornment;
+        return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
+    };
+}
+
+std::function<OSStatus(CGContextRef)> Frame(HIThemeFrameKind kind, ThemeDrawState state = kThemeStateActive) {
+    return [=](CGContextRef c) {
+        HIThemeFrameDrawInfo info;
+        info.kind = kind;
+        info.state = state;
+        return HIThemeDrawFrame(&kBox, &info, c, kHIThemeOrientationNormal);
+    };
+}
+
 TEST(HIThemeTest, ButtonsAndFramesDrawInsideTheirRectangleOnly) {
     struct Case {
         const char* name;
         std::function<OSStatus(CGContextRef)> draw;
     } cases[] = {
-        {"push button",
-         [](CGContextRef c) {
-             HIThemeButtonDrawInfo info;
-             info.kind = kThemePushButton;
-             info.adornment = kThemeAdornmentDefault;
-             return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
-         }},
-        {"check box on",
-         [](CGContextRef c) {
-             HIThemeButtonDrawInfo info;
-             info.kind = kThemeCheckBox;
-             info.value = kThemeButtonOn;
-             return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
-         }},
-        {"mixed small check box, inactive",
-         [](CGContextRef c) {
-             HIThemeButtonDrawInfo info;
-             info.kind = kThemeSmallCheckBox;
-             info.value = kThemeButtonMixed;
-             info.state = kThemeStateInactive;
-             return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
-         }},
-        {"disclosure triangle, pressed",
-         [](CGContextRef c) {
-             HIThemeButtonDrawInfo info;
-             info.kind = kThemeDisclosureButton;
-             info.value = kThemeDisclosureDown;
-             info.state = kThemeStatePressed;
-             return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
-         }},
-        {"list header",
-         [](CGContextRef c) {
-             HIThemeButtonDrawInfo info;
-             info.kind = kThemeListHeaderButton;
-             return HIThemeDrawButton(&kBox, &info, c, kHIThemeOrientationNormal, nullptr);
-         }},
-        {"text field frame",
-         [](CGContextRef c) {
-             HIThemeFrameDrawInfo info;
-             info.kind = kHIThemeFrameTextFieldSquare;
-             return HIThemeDrawFrame(&kBox, &info, c, kHIThemeOrientationNormal);
-         }},
-        {"list box frame, inactive",
-         [](CGContextRef c) {
-             HIThemeFrameDrawInfo info;
-             info.kind = kHIThemeFrameListBox;
-             info.state = kThemeStateInactive;
-             return HIThemeDrawFrame(&kBox, &info, c, kHIThemeOrientationNormal);
-         }},
+        {"push button", Button(kThemePushButton, kThemeButtonOff, kThemeStateActive, kThemeAdornmentDefault)},
+        {"check box on", Button(kThemeCheckBox, kThemeButtonOn)},
+        {"mixed small check box, inactive", Button(kThemeSmallCheckBox, kThemeButtonMixed, kThemeStateInactive)},
+        {"disclosure triangle, pressed", Button(kThemeDisclosureButton, kThemeDisclosureDown, kThemeStatePressed)},
+        {"list header", Button(kThemeListHeaderButton)},
+        {"text field frame", Frame(kHIThemeFrameTextFieldSquare)},
+        {"list box frame, inactive", Frame(kHIThemeFrameListBox, kThemeStateInactive)},
         {"text box",
          [](CGContextRef c) {
              HIThemeTextInfo info;
