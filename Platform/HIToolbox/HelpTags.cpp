@@ -8,6 +8,32 @@ constexpr OSType kMenuHelpCallbackTag = 'mcbk';
 
 Duration gTagDelay = 500;
 
+// Asks the content callback installed on a control or window (none: nothing
+// provided) to supply or to dispose of help content.
+template <class Target, class Callback>
+OSStatus SupplyContent(Target target, OSStatus (*getCallback)(Target, Callback*), Point globalMouse,
+                       HMContentProvidedType* outProvided, HMHelpContentRec* outContent) {
+    *outProvided = kHMContentNotProvided;
+    *outContent = HMHelpContentRec();
+    Callback callback = nullptr;
+    if (OSStatus status = getCallback(target, &callback))
+        return status;
+    if (!callback)
+        return noErr;
+    return callback(target, globalMouse, kHMSupplyContent, outProvided, outContent);
+}
+
+template <class Target, class Callback>
+OSStatus DisposeContent(Target target, OSStatus (*getCallback)(Target, Callback*), HMHelpContentRec* content) {
+    Callback callback = nullptr;
+    if (OSStatus status = getCallback(target, &callback))
+        return status;
+    if (!callback)
+        return noErr;
+    HMContentProvidedType provided = kHMContentNotProvided;
+    return callback(target, Point{0, 0}, kHMDisposeContent, &provided, content);
+}
+
 }  // namespace
 
 OSStatus HMInstallControlContentCallback(ControlRef control, HMControlContentUPP callback) {
@@ -34,25 +60,13 @@ OSStatus HMRequestControlHelpContent(ControlRef control, Point globalMouse, HMCo
                                      HMHelpContentRec* outContent) {
     if (!control || !outProvided || !outContent)
         return paramErr;
-    *outProvided = kHMContentNotProvided;
-    *outContent = HMHelpContentRec();
-    HMControlContentUPP callback = nullptr;
-    if (OSStatus status = HMGetControlContentCallback(control, &callback))
-        return status;
-    if (!callback)
-        return noErr;
-    return callback(control, globalMouse, kHMSupplyContent, outProvided, outContent);
+    return SupplyContent(control, HMGetControlContentCallback, globalMouse, outProvided, outContent);
 }
 
 OSStatus HMDisposeControlHelpContent(ControlRef control, HMHelpContentRec* content) {
     if (!control || !content)
         return paramErr;
-    HMControlContentUPP callback = nullptr;
-    HMGetControlContentCallback(control, &callback);
-    if (!callback)
-        return noErr;
-    HMContentProvidedType provided = kHMContentNotProvided;
-    return callback(control, Point{0, 0}, kHMDisposeContent, &provided, content);
+    return DisposeContent(control, HMGetControlContentCallback, content);
 }
 
 OSStatus HMInstallWindowContentCallback(WindowRef window, HMWindowContentUPP callback) {
@@ -86,26 +100,13 @@ OSStatus HMRequestWindowHelpContent(WindowRef window, Point globalMouse, HMConte
                                     HMHelpContentRec* outContent) {
     if (!outProvided || !outContent)
         return paramErr;
-    *outProvided = kHMContentNotProvided;
-    *outContent = HMHelpContentRec();
-    HMWindowContentUPP callback = nullptr;
-    if (OSStatus status = HMGetWindowContentCallback(window, &callback))
-        return status;
-    if (!callback)
-        return noErr;
-    return callback(window, globalMouse, kHMSupplyContent, outProvided, outContent);
+    return SupplyContent(window, HMGetWindowContentCallback, globalMouse, outProvided, outContent);
 }
 
 OSStatus HMDisposeWindowHelpContent(WindowRef window, HMHelpContentRec* content) {
     if (!content)
         return paramErr;
-    HMWindowContentUPP callback = nullptr;
-    if (OSStatus status = HMGetWindowContentCallback(window, &callback))
-        return status;
-    if (!callback)
-        return noErr;
-    HMContentProvidedType provided = kHMContentNotProvided;
-    return callback(window, Point{0, 0}, kHMDisposeContent, &provided, content);
+    return DisposeContent(window, HMGetWindowContentCallback, content);
 }
 
 OSStatus HMInstallMenuItemContentCallback(MenuRef menu, HMMenuItemContentUPP callback) {
