@@ -34,6 +34,10 @@ private:
 
 TEST(MainLoopRunLoop, RunInModeAnswersTheCFResultCodes) {
     EXPECT_EQ(CFRunLoopGetMain(), CFRunLoopGetCurrent());
+    // Work an earlier test of this process left behind runs first.
+    for (int round = 0; round < 100 && CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) != kCFRunLoopRunTimedOut;
+         ++round) {
+    }
     EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true), kCFRunLoopRunTimedOut);
 
     bool ran = false;
