@@ -158,6 +158,17 @@ OSErr OpaqueDragRef::KeepPromise(DragItemRef reference, DragFlavorRecord* flavor
     return noErr;
 }
 
+DragFlavorRecord* OpaqueDragRef::FindKeptFlavor(DragItemRef reference, FlavorType type, OSErr* status) {
+    DragFlavorRecord* flavor = FindFlavor(reference, type, status);
+    if (!flavor)
+        return nullptr;
+    if (OSErr kept = KeepPromise(reference, flavor); kept != noErr) {
+        *status = kept;
+        return nullptr;
+    }
+    return FindFlavor(reference, type, status);
+}
+
 OpaqueDragRef* LiveDrag(DragRef drag) { return drag && LiveDrags().count(drag) ? drag : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -355,12 +366,9 @@ OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* o
     if (!outSize)
         return paramErr;
     OSErr status = noErr;
-    DragFlavorRecord* flavor = drag->FindFlavor(item, type, &status);
+    DragFlavorRecord* flavor = drag->FindKeptFlavor(item, type, &status);
     if (!flavor)
         return status;
-    if (OSErr kept = drag->KeepPromise(item, flavor); kept != noErr)
-        return kept;
-    flavor = drag->FindFlavor(item, type, &status);
     *outSize = static_cast<Size>(flavor->data.size());
     return noErr;
 }
@@ -371,12 +379,9 @@ OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* buffe
     if (!ioSize || *ioSize < 0 || (!buffer && *ioSize > 0))
         return paramErr;
     OSErr status = noErr;
-    DragFlavorRecord* flavor = drag->FindFlavor(item, type, &status);
+    DragFlavorRecord* flavor = drag->FindKeptFlavor(item, type, &status);
     if (!flavor)
         return status;
-    if (OSErr kept = drag->KeepPromise(item, flavor); kept != noErr)
-        return kept;
-    flavor = drag->FindFlavor(item, type, &status);
     const size_t available = dataOffset < flavor->data.size() ? flavor->data.size() - dataOffset : 0;
     const size_t count = std::min(available, size_t(*ioSize));
     if (count > 0)

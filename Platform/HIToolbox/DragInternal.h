@@ -30,6 +30,9 @@ struct OpaqueDragRef {
     bool Visible(const DragFlavorRecord& flavor) const;
     // Asks the send proc for a promised flavour's bytes.
     OSErr KeepPromise(DragItemRef reference, DragFlavorRecord* flavor);
+    // The flavour with its bytes: a promise is kept first; null with *status
+    // when it cannot be had.
+    DragFlavorRecord* FindKeptFlavor(DragItemRef reference, FlavorType type, OSErr* status);
     void InvalidatePasteboard();
 
     const bool native;  // made by NewDrag in this process
