@@ -4,6 +4,7 @@
 #include "CoreServices/FileErrors.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/DebugLog.h"
 
@@ -191,21 +192,6 @@ void LogStoredDataWarning(std::string_view what, std::string_view detail) {
 namespace {
 
 constexpr off_t kLargestStoredFile = off_t(1) << 30;
-
-class StFileDescriptor {
-public:
-    explicit StFileDescriptor(int descriptor) : fDescriptor(descriptor) {}
-    ~StFileDescriptor() {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-    }
-    StFileDescriptor(const StFileDescriptor&) = delete;
-    StFileDescriptor& operator=(const StFileDescriptor&) = delete;
-    int Get() const { return fDescriptor; }
-
-private:
-    int fDescriptor;
-};
 
 }  // namespace
 
