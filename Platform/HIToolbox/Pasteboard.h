@@ -40,6 +40,7 @@ enum : PasteboardSyncFlags {
 };
 
 enum : OSStatus {
+    noTypeErr = -102,  // the scrap holds no flavor of the type asked for
     badPasteboardSyncErr = -25130,
     badPasteboardIndexErr = -25131,
     badPasteboardItemErr = -25132,

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr OSStatus kUserCanceled = -128;
 
 void DisplayException(Exception* exception) {
     if (exception)
@@ -43,7 +42,7 @@ OSErr AppendFileURL(const std::string& path, AEDescList* list) {
 }
 
 void ShowStartupError(const Exception& e) {
-    if (e.GetError() == kUserCanceled)
+    if (e.GetError() == userCanceledErr)
         return;
     std::fprintf(stderr, "Quillet could not start (error %d).\n", int(e.GetError()));
     e.Log(true);

@@ -61,10 +61,6 @@ CFStringRef gServerIdentifier = nullptr;
 UInt16 gUnnamedUntitledCounter = 0;
 
 constexpr AEEventClass kWildcard = '****';
-constexpr OSStatus kUserCanceled = -128;
-constexpr OSStatus kEventFailed = -10000;
-constexpr OSStatus kCannotBeClosed = -1728;   // errAENoSuchObject: closing the application otherwise
-constexpr OSStatus kNotNow = -1708;           // errAEEventNotHandled: a quit while one is held back
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -627,7 +623,7 @@ void CApplication::ResumeHeldQuit() {
 bool CApplication::Close(int savingOption, TAEServerEvent* event) {
     if (event && event->GetEventID() == kAEQuitApplication) {
         if (pendingQuit)
-            RaiseOSErr(CODE_LOCATION, kNotNow);
+            RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);  // a quit is held back already
         if (restoring) {
             pendingQuit = SmartPtr<TAEServerEvent>(event);
             pendingQuitSaveOption = savingOption;
@@ -639,11 +635,11 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
                                : quitByEvent;
     StFlag quitting(quitByEvent, byEvent);
     if (!quitByEvent)
-        RaiseOSErr(CODE_LOCATION, kCannotBeClosed);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);  // the application closes only by quitting
     if (quitInProgress) {
         if (event)
             event->InteractWithUser(kLongestInteraction);
-        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
     }
     StFlag inProgress(quitInProgress, true);
     return Quit(savingOption, event);
@@ -651,7 +647,7 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
 
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
     if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
-        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
     quitLoop = true;
     QuitEventLoop(GetMainEventLoop());
     return true;
@@ -703,7 +699,7 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
             question.title = "Quillet cannot edit Text Factory documents.";
             question.buttons = {"OK"};
             AskModalQuestion(question);
-            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
         }
         if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
             return false;

@@ -28,7 +28,6 @@ enum : OSType {
 extern const CFStringRef kAlertDefaultTitle;
 
 // The informative text could not be formatted.
-constexpr OSStatus kAlertFormatErr = -4960;
 
 OSStatus BeginAlertSheetWithFormat(SInt16 alertStyle, CFStringRef message, CFStringRef okTitle,
                                    CFStringRef cancelTitle, CFStringRef otherTitle, CWindow* window,

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr DescType kClassDocument = 'docu';
-constexpr OSStatus kNoDocumentTypeErr = 11102;
 
 MAEDocManager* gDocManager = nullptr;
 DocumentWindowOrder gWindowOrder;

@@ -34,6 +34,11 @@ class CWindow;
 class TAEValueList;
 struct FSRef;
 
+enum : OSStatus {
+    kNoDocumentTypeErr = 11102,        // no document type, or no factory, for the class
+    kSingleWindowDocumentErr = 13216,  // the document is shown already and may not have a second window
+};
+
 // What the registry and the opening of documents ask of the application,
 // which installs it at start-up. Without it new untitled documents cannot be
 // named (-4960) and changes of the saved state are not noted.
@@ -84,7 +89,7 @@ public:
         DocumentFactory factory;
     };
     const DocumentType* GetDocumentTypeEntry(OSType docClass) const;
-    // Raises 11102 when the class has no type or no factory.
+    // Raises kNoDocumentTypeErr when the class has no type or no factory.
     DocumentFactory GetDocumentFactory(OSType docClass) const;
     OSType GetWindowClassForDocumentClass(OSType docClass) const;
     OSType GetClassCodeForDocumentType(CFStringRef typeName) const;
@@ -132,7 +137,7 @@ public:
     SmartPtr<CDocument> NewDocument(OSType docClass);
     // A new window showing the document: its own class's window, or for a text
     // document not forced into a window of its own a new project window.
-    // 13216 when the document is shown already and may not have a second one.
+    // kSingleWindowDocumentErr when the document is shown already and may not have a second one.
     SmartPtr<CWindow> OpenWindowForDocument(CDocument* document, bool show, bool forceNewWindow);
     // The front shared multi-document window that new documents of the class
     // join (only when forced or "NewAndOpenPrefersSharedWindow" is on); not counted.

@@ -34,12 +34,6 @@ constexpr OSType kPlaceSeparateWindow = 'SepW';
 constexpr OSType kPlaceChosenWindow = 'null';
 constexpr AEFlags kQuietly = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
-constexpr OSStatus kSingleWindowDocumentErr = 13216;
-constexpr OSStatus kNoWindowErr = -108;
-constexpr OSStatus kNoNameErr = -4960;
-constexpr OSStatus kWrongPlacementErr = -1703;
-constexpr OSStatus kWindowClassNotRegistered = 11103;
-
 DocumentApplicationHooks gApplicationHooks;
 
 CFStringRef CopyUntitledDocumentName(OSType docClass) {
@@ -91,7 +85,7 @@ OSType MultiDocumentClassOf(OSType windowClass) {
     try {
         return WindowManager().GetMDIDocumentClass(windowClass);
     } catch (const Exception& e) {
-        if (e.GetError() != kWindowClassNotRegistered)
+        if (e.GetError() != kWindowClassNotRegisteredErr)
             throw;
     }
     return typeNull;
@@ -152,7 +146,7 @@ void ChoosePlacementByMode(MAEDocManager& manager, OpenRequest& request, OSType 
             request.mode = choice;
             return;
         default:
-            RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+            RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     }
 }
 
@@ -161,7 +155,7 @@ void ChoosePlacementBySpecifier(MAEDocManager& manager, OpenRequest& request, co
     SmartPtr<AEValue> value = AEValueFromSpecifier(specifier);
     SmartPtr<CWindow> window(dynamic_cast<CWindow*>(value.Get()));
     if (!window)
-        RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     CDocument* document = request.document.Get();
     bool usable = !window->IsDocumentModalTarget() && manager.CanHoldDocument(window.Get(), document);
     if (usable && window->CountDocumentsOfClass(kAnyClass) < 1)
@@ -189,7 +183,7 @@ void ReadPlacementParameter(MAEDocManager& manager, OpenRequest& request) {
     }
     CAETempDesc choice;
     if (AECoerceDesc(placement.Ptr(), typeEnumerated, choice.Ptr()) != noErr || AEGetDescDataSize(choice.Ptr()) != 4)
-        RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     OSType code = 0;
     AEGetDescData(choice.Ptr(), &code, sizeof code);
     ChoosePlacementByMode(manager, request, code);
@@ -361,7 +355,7 @@ SmartPtr<CDocument> FindOpenDocument(MAEDocManager& manager, OSType docClass, AE
 void NameUntitledDocument(CDocument* document, OSType docClass) {
     CFStringRef name = CopyUntitledDocumentName(docClass);
     if (!name)
-        RaiseOSErr(CODE_LOCATION, kNoNameErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (!document->SetName(name))
         document->SetUntitledName(name);
     CFRelease(name);
@@ -468,7 +462,7 @@ SmartPtr<CWindow> MAEDocManager::OpenWindowForDocument(CDocument* document, bool
     SmartPtr<CWindow> window;
     if (document->IsPrivate() || forceNewWindow || !document->IsKindOfClass(kAnyTextDocumentClass)) {
         if (windowClass == typeNull)
-            RaiseOSErr(CODE_LOCATION, kNoWindowErr);
+            RaiseOSErr(CODE_LOCATION, memFullErr);
         window = WindowManager().CreateWindow(windowClass, nullptr);
     } else {
         // A text document gets a new project window of its own, over the home folder.
@@ -484,7 +478,7 @@ SmartPtr<CWindow> MAEDocManager::OpenWindowForDocument(CDocument* document, bool
             projectDocument->SetRootFolder(&home, false);
     }
     if (!window)
-        RaiseOSErr(CODE_LOCATION, kNoWindowErr);
+        RaiseOSErr(CODE_LOCATION, memFullErr);
     window->SetDocument(document);
     if (show)
         window->Open(nullptr);

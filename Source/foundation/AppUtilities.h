@@ -7,15 +7,12 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/FileErrors.h"
 #include "CoreServices/Files.h"
+#include "CoreServices/TextEncodingConverter.h"
 #include "HIToolbox/Menus.h"
 
 #include <cstddef>
-
-enum : OSStatus {
-    kInvalidFileReferenceErr = -120,  // an FSRef that is not valid
-    kNoMacRomanCharacterErr = -8754,  // a UTF-16 unit without a Mac OS Roman byte
-};
 
 // ---------------------------------------------------------------------------
 // Menus and keys.

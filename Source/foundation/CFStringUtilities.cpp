@@ -24,9 +24,8 @@
 
 namespace {
 
-constexpr OSStatus kPOSIXErrorBase = 100000;
 
-OSStatus POSIXStatus(int error) { return kPOSIXErrorBase + error; }
+OSStatus POSIXStatus(int error) { return kPOSIXErrorStatusBase + error; }
 
 template <class T> void SetIfGiven(T* out, T value) {
     if (out)

@@ -18,7 +18,6 @@
 #include "CoreServices/Files.h"
 
 // The CoreFoundation unknown-error status.
-constexpr OSStatus kCFUnknownErrorStatus = -4960;
 
 // ---------------------------------------------------------------------------
 // Dictionary getters. Each takes a null dictionary or key and answers its

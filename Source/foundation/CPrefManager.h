@@ -46,7 +46,6 @@ struct PrefChangeParam {
 enum : OSStatus {
     kPrefNotFoundErr = 13601,
     kPrefNotAStringErr = 13602,
-    kPrefObjectNotMadeErr = -4960,
 };
 
 // The language code that stands for no language.

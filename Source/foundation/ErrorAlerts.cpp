@@ -24,8 +24,6 @@ NSString* const kAdditionalErrorDataKey = NSSTR("com.orvane.AdditionalErrorData"
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
-constexpr OSStatus kPOSIXErrorBase = 100000;
 
 // String lists of the alert.
 constexpr SInt16 kAlertStringsList = 205;
@@ -99,7 +97,7 @@ ObjectRef<CFStringRef> MakeExplanation(const ErrorReport& report) {
         return report.message;
     ObjectRef<CFStringRef> description = Adopt(CreateErrorDescriptionString(report.error));
     if (!description)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (report.exception && (IsPrereleaseBuild() || ApplicationBoolean(CFSTR("ShowExceptionInfo")))) {
         const std::string where = LocationText(*report.exception);
         return Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\r\r[%s]\r"), description.Get(),
@@ -126,13 +124,13 @@ void CopyExplanation(CFStringRef explanation) {
 void DisplayReport(const ErrorReport& report) {
     ObjectRef<CFStringRef> messageText = StringListItem(kAlertStringsList, kAlertMessageIndex);
     if (!messageText)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     ObjectRef<CFStringRef> explanation = MakeExplanation(report);
     if (!explanation)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     ObjectRef<CFStringRef> copyTitle = StringListItem(kAlertStringsList, kCopyButtonIndex);
     if (!copyTitle)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
 
     AlertStdCFStringAlertParamRec params;
     OSStatus status = GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
@@ -267,9 +265,9 @@ OSStatus NSErrorOSStatus::asOSStatus(const NSError* self) {
     if (CFEqual(self->domain(), NSOSStatusErrorDomain))
         return static_cast<OSStatus>(self->code());
     if (CFEqual(self->domain(), NSPOSIXErrorDomain))
-        return static_cast<OSStatus>(self->code() + kPOSIXErrorBase);
+        return static_cast<OSStatus>(self->code() + kPOSIXErrorStatusBase);
     NSLog(NSSTR("%@"), self);
-    return kCFObjectNotMadeErr;
+    return coreFoundationUnknownErr;
 }
 
 // ---------------------------------------------------------------------------

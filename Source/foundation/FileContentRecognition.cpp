@@ -128,7 +128,7 @@ Handle* OpenStream(const FSRef* file, const char* mode, OSStatus* err, Open open
     OSStatus& status = err ? *err : ignored;
     const std::string path = PathOf(file);
     if (path.empty() || !mode) {
-        status = kCFObjectCreationErr;
+        status = coreFoundationUnknownErr;
         return nullptr;
     }
     int descriptor = OpenForStream(path, mode);

@@ -12,10 +12,6 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Files.h"
 
-enum : OSStatus {
-    kCFObjectCreationErr = -4960,  // a string, URL or data could not be made
-};
-
 // The longest base kept when a name is numbered ("report" of "report.txt").
 constexpr CFIndex kMaxUniqueNameBaseLength = 245;
 

@@ -20,7 +20,6 @@
 class VBuffer {
 public:
     static constexpr UInt32 kDefaultGrowBytes = 0x20000;  // 128 KB
-    static constexpr OSErr kStringNotMadeErr = -4960;
 
     VBuffer();
     explicit VBuffer(UInt32 growBytes);

@@ -16,7 +16,6 @@
 #include "CoreServices/Files.h"
 
 enum : OSErr {
-    kAEFileRecordURLConversionErr = -4960,
     kAEFileRecordNotAFolderErr = 13218,
 };
 

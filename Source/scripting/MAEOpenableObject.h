@@ -22,6 +22,7 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Dialogs.h"
 #include "Runtime/ModalAnswers.h"
 #include "scripting/AEFileRecord.h"
@@ -108,7 +109,6 @@ enum : UInt32 {
     kAECloseSheetDontSaveCommand = 'othr',
     kAECloseSheetCancelCommand = 'not!',
 };
-constexpr OSStatus kAEEventNotHandledErr = -9874;  // eventNotHandledErr
 
 
 class MAEOpenableObject : public AEValue {

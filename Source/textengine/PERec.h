@@ -16,6 +16,7 @@
 // raw buffer on other threads can stop before the memory changes.
 
 #include "CoreFoundation/CFBase.h"
+#include "CoreServices/TextEncodingConverter.h"
 #include "textengine/PELineIndex.h"
 #include "textengine/PERecViewState.h"
 

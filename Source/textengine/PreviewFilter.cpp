@@ -25,7 +25,7 @@ OSStatus RunPreviewFilter(const std::string& path, const std::string& input, std
     case ChildEnding::kNotStarted:
         return run.error == ENOENT ? OSStatus(fnfErr) : OSStatusFromErrno(run.error);
     case ChildEnding::kTimedOut:
-        return kPreviewFilterTimedOutErr;
+        return errAETimeout;
     case ChildEnding::kOutputTooLarge:
         return memFullErr;
     case ChildEnding::kFailed:

@@ -12,7 +12,6 @@
 #include "PrintCore/PMPrinting.h"
 
 // The print question ("Print" / "Cancel"): the user cancelled.
-constexpr OSStatus kPrintCanceledErr = -128;
 
 class CPrinter {
 public:

@@ -57,7 +57,6 @@ constexpr OSType kTextFileType = 'TEXT';
 #define kPrefUseEscapeKeyAsCompletionTrigger CFSTR("UseEscapeKeyAsCompletionTrigger")
 #define kDefaultMoveModelessWindowsToActiveSpace CFSTR("MoveModelessWindowsToActiveSpace")
 
-constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
 std::vector<CWindow*>& LiveWindows() {
@@ -450,7 +449,7 @@ void CWindow::CloseListedDocuments(int savingOption, TAEServerEvent* event) {
         while (fCloseList.GetCount() > 0) {
             CDocument* document = fCloseList.GetItemAt(0);
             if (!CloseDocument(document, savingOption, event))
-                RaiseOSErr(CODE_LOCATION, kUserCanceled);
+                RaiseOSErr(CODE_LOCATION, userCanceledErr);
             fCloseList.RemoveItemAt(0);
             DocumentClosed(document);
         }
@@ -476,7 +475,7 @@ void CWindow::CloseShownDocuments(int savingOption) {
     }
     for (const SmartPtr<CDocument>& document : shownOnlyHere) {
         if (!CloseDocument(document.Get(), savingOption, nullptr))
-            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
         detached.push_back(document);
     }
     for (const SmartPtr<CDocument>& document : detached)

@@ -46,7 +46,6 @@ enum : UInt8 {
     kWindowKeyMark = 0x12,    // the check mark
 };
 constexpr UInt32 kMenuContextKeyMatching = 0x40000;
-constexpr OSStatus kAENoSuchObjectErr = -1728;
 
 // Posted (object nil) whenever the Window menu and the windows palette must be rebuilt.
 extern const CFStringRef kWindowListIsDirtyNotification;  // "XQWindowListIsDirty"

@@ -21,7 +21,6 @@ constexpr PropertyCreator kWindowMenuPropertyCreator = '!Qlt';
 constexpr PropertyTag kWindowMenuWindowTag = 'Wref';
 constexpr PropertyTag kWindowMenuDocumentTag = 'CDoc';
 constexpr PropertyTag kWindowMenuHelpTagTag = 'TTip';
-constexpr OSStatus kWindowMenuPropertySizeErr = -30591;  // errDataSizeMismatch
 
 // Takes a +1 string into a holder.
 ObjectRef<CFStringRef> AdoptString(CFStringRef string);
