@@ -27,11 +27,11 @@ OSErr AppendFileURL(const std::string& path, AEDescList* list) {
     CFURLRef relative = CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false);
     if (!relative)
-        return -4960;
+        return coreFoundationUnknownErr;
     CFURLRef absolute = CFURLCopyAbsoluteURL(relative);
     CFRelease(relative);
     if (!absolute)
-        return -4960;
+        return coreFoundationUnknownErr;
     std::string text = CFStringGetUTF8(CFURLGetString(absolute));
     CFRelease(absolute);
     CAETempDesc file;

@@ -314,13 +314,13 @@ void CApplication::Initialize() {
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
-        RaiseOSErr(CODE_LOCATION, -108);
+        RaiseOSErr(CODE_LOCATION, memFullErr);
     RegisterKinds();
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
     if (!InitWordCharacterSets())
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();
     InstallUncaughtExceptionHandler();
 
@@ -681,7 +681,7 @@ OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, 
 bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
     const FSRef* ref = file.GetFSRef();
     if (!ref)
-        RaiseOSErr(CODE_LOCATION, -43);
+        RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     // Folders open in the disk browser, which this program does not have yet.
@@ -780,10 +780,10 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
             CFRelease(rebuilt);
     }
     if (!fileURL.Get())
-        return -108;
+        return memFullErr;
     FSRef ref;
     if (!CFURLGetFSRef(fileURL.Get(), &ref))
-        return -43;
+        return fnfErr;
     CFStringRef text = CFURLGetString(fileURL.Get());
     std::string bytes = CFStringGetUTF8(text);
     CAETempDesc fileDesc;

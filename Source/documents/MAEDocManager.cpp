@@ -296,7 +296,7 @@ SmartPtr<CDocument> MAEDocManager::FindDocumentByNameDesc(const AEDesc& nameDesc
         OSErr err = noErr;
         CFStringRef name = CFStringCreateWithAEDesc(nullptr, &nameDesc, &err);
         if (!name)
-            RaiseOSErr(CODE_LOCATION, err ? err : -1700);
+            RaiseOSErr(CODE_LOCATION, err ? err : errAECoercionFail);
         StCFObject release(name);
         return FindDocumentByName(name, docClass);
     });

@@ -1,12 +1,14 @@
 #include "foundation/ErrorAlerts.h"
 
 #include "AppKit/NSAlert.h"
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNull.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
+#include "HIToolbox/Drag.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"
 #include "foundation/CFStringUtilities.h"
@@ -206,12 +208,12 @@ short RunClassicAlert(NSString* message, NSString* informative) {
 
 bool IsSilentErrorCode(OSStatus error) {
     switch (error) {
-    case 0:
-    case -128:
-    case -1711:
-    case -1857:
-    case -3180:
-    case -60006:
+    case noErr:
+    case userCanceledErr:
+    case errAEWaitCanceled:
+    case dragNotAcceptedErr:
+    case -3180:   // cancelled network transfer
+    case -60006:  // cancelled authorisation
         return true;
     default:
         return false;

@@ -14,7 +14,9 @@ class Exception;
 // ---------------------------------------------------------------------------
 // Error alerts. Callable from any thread; they return at once and the alert is
 // shown on the main queue (reports queue up and are shown one after another).
-// The codes 0, -128, -1711, -1857, -3180 and -60006 are never shown.
+// The codes noErr, userCanceledErr, errAEWaitCanceled, dragNotAcceptedErr,
+// -3180 (a cancelled network transfer) and -60006 (a cancelled authorisation)
+// are never shown.
 
 void ShowErrorAlertWithException(NSString* message, OSStatus error, const Exception* exception);
 void ShowErrorAlertWithMessage(OSStatus error, NSString* message);

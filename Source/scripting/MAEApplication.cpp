@@ -147,16 +147,16 @@ int MAEApplication::ReadOpenedFile(TAEServerEvent& event, AEResolveState& target
 int MAEApplication::ReadOpenedURL(TAEServerEvent& event, const CAEDesc& data, AEFileRecord& file) {
     CFURLRef url = CreateURLFromBytes(data);
     if (!url)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     StCFRelease releaseURL(url);
     CFStringRef scheme = CFURLCopyScheme(url);
     if (!scheme)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     StCFRelease releaseScheme(scheme);
     if (CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == kCFCompareEqualTo) {
         FSRef ref;
         if (!CFURLGetFSRef(url, &ref))
-            RaiseOSErr(CODE_LOCATION, -43);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         ResolveAliasInto(ref, file);
         return kAEValueStatusNoSuchObject;
     }

@@ -238,7 +238,7 @@ OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletio
     }
     CFStringRef name = CopyDisplayName();
     if (!name)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     OSStatus result = paramErr;
     // The close sheet hangs on the object's window; an object without one
     // cannot be asked this way.
@@ -291,7 +291,7 @@ bool MAEOpenableObject::SetNameFromDesc(const AEDesc& desc) {
     OSErr err = noErr;
     CFStringRef name = CFStringCreateWithAEDesc(nullptr, &desc, &err);
     if (!name)
-        RaiseOSErr(CODE_LOCATION, err ? err : -4960);
+        RaiseOSErr(CODE_LOCATION, err ? err : coreFoundationUnknownErr);
     bool done = false;
     try {
         done = SetName(name);

@@ -688,7 +688,7 @@ bool CWindow::NeedsSaving() { return fCloseList.GetCount() > 0 || IsDirty(); }
 
 bool CWindow::SaveForClose(AEFileRecord* file, TAEServerEvent* event) {
     if (fCloseList.GetCount() > 1 && file && file->IsSet())
-        RaiseOSErr(CODE_LOCATION, -10000);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     for (SInt32 index = 0; index < fCloseList.GetCount(); ++index)
         if (!fCloseList.GetItemAt(index)->SaveForClose(file, event))
             return false;
