@@ -72,7 +72,7 @@ public:
     // --- File binding.
     bool HasFile() const { return fHasFile; }
     const AEFileRecord& GetFileRecord() const { return fFile; }
-    // +1; -43 when there is none or it is gone.
+    // +1; fnfErr when there is none or it is gone.
     CFURLRef CopyFileURL(OSErr* err) const;
     OSErr GetFSRef(FSRef* out);
     void MakeUntitled();
@@ -120,7 +120,7 @@ public:
     bool SetDirty(bool dirty) override;
     bool IsDirty() override { return fDirty; }
     OSErr Lock();
-    // -128 when the user keeps it locked.
+    // userCanceledErr when the user keeps it locked.
     OSErr Unlock(bool askUser);
     bool IsUnlocked() const { return fLockState == 0; }
     virtual bool RevertsWithoutAsking();
@@ -150,7 +150,7 @@ public:
     static NSURL* GetAutoSaveRecoveryDataFolderURL();
     // Takes over what a recovery copy holds (the document becomes changed,
     // bound to the record's file when it can be found); the copy's identifier
-    // becomes the document's. Raises; the base knows no contents (-1703).
+    // becomes the document's. Raises; the base knows no contents (errAEWrongDataType).
     virtual void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
@@ -160,14 +160,14 @@ public:
     // same bytes, is only recorded again). A changed file is reloaded at once
     // when the document is clean and reverts without asking; otherwise the
     // 'ModD' question asks: reload, keep this version, or compare. Answers 0,
-    // -43 when the file is gone (reported, the document keeps its text), or
+    // fnfErr when the file is gone (reported, the document keeps its text), or
     // the status of the answer taken. Nothing to check without a file.
     OSStatus CheckFileOnDisk();
     // The answer to the changed-on-disk question: 'rlod' reloads the file,
     // 'keep' keeps the document's text (it becomes changed against the file),
     // 'othr' compares the two (CompareWithDiskFile).
     OSStatus SheetEnded(OSType answer);
-    // Compares the document with its file; not available yet (-1708).
+    // Compares the document with its file; not available yet (errAEEventNotHandled).
     virtual OSStatus CompareWithDiskFile();
 
     // --- Openable object.

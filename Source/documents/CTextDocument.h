@@ -6,7 +6,7 @@
 //
 // Reading goes through the text-file reader into a new storage; saving turns
 // the LF breaks into the document's style, checks that the encoding can hold
-// every character (-8754 otherwise, and nothing is written), and replaces the
+// every character (kTECUnmappableElementErr otherwise, and nothing is written), and replaces the
 // file in one step. A reload (revert, reopening in another encoding) is
 // announced by "TextDocumentWillReload" (parameter: the new text) and
 // "TextDocumentDidReload".
@@ -43,12 +43,12 @@ public:
 
     // The encoding the next read uses (127 detects).
     void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
-    // Reads the document's file again in the encoding; clean documents with a file only (-50 otherwise).
+    // Reads the document's file again in the encoding; clean documents with a file only (paramErr otherwise).
     OSStatus ReopenWithEncoding(UInt32 encoding);
     // The encodings menu of text documents: the items after afterItem are
     // replaced by the enabled encodings (those of the hide list, ended by
     // 0xFFFF, left out; null for none), each with the command; the current
-    // encoding is checked. -50 for a null menu.
+    // encoding is checked. paramErr for a null menu.
     static OSStatus BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
                                            UInt32 current, const UInt32* hide);
     // The encoding a chosen item of that menu names; false for another item.

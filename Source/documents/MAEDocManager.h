@@ -41,7 +41,7 @@ enum : OSStatus {
 
 // What the registry and the opening of documents ask of the application,
 // which installs it at start-up. Without it new untitled documents cannot be
-// named (-4960) and changes of the saved state are not noted.
+// named (coreFoundationUnknownErr) and changes of the saved state are not noted.
 struct DocumentApplicationHooks {
     // The name for a new untitled document of the class (+1), or null.
     CFStringRef (*copyUntitledDocumentName)(OSType docClass) = nullptr;

@@ -32,8 +32,8 @@ extern NSString* const kAdditionalErrorDataKey;  // "com.orvane.AdditionalErrorD
 
 // The category on NSError.
 namespace NSErrorOSStatus {
-// NSOSStatusErrorDomain: the code; NSPOSIXErrorDomain: the code + 100000; any
-// other domain is logged and gives -4960.
+// NSOSStatusErrorDomain: the code; NSPOSIXErrorDomain: the code + kPOSIXErrorStatusBase; any
+// other domain is logged and gives coreFoundationUnknownErr.
 OSStatus asOSStatus(const NSError* self);
 }  // namespace NSErrorOSStatus
 

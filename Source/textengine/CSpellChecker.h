@@ -18,7 +18,7 @@ struct PEView;
 class CSpellChecker {
 public:
 
-    // *status: noErr, -50 for a null pane, fnfErr without a dictionary.
+    // *status: noErr, paramErr for a null pane, fnfErr without a dictionary.
     CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocumentTag, NSString* language = nullptr);
     ~CSpellChecker();
     CSpellChecker(const CSpellChecker&) = delete;
