@@ -318,7 +318,7 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     info.skipOpenDocuments = true;
     info.encodingIn = fRequestedReadEncoding;
     OSStatus err = noErr;
-    UniChar* text = ReadTextFileFromURL((CFURLRef)file.GetURL(), &info, &err);
+    UniChar* text = ReadTextFileFromURLWithDefaults((CFURLRef)file.GetURL(), &info, &err);
     if (!text)
         RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
     StReadText holder(text, info.cameFromOpenDocument);

@@ -321,6 +321,18 @@ CFURLRef CreateURLOfFSRef(const FSRef* file) {
                                                    static_cast<CFIndex>(std::strlen(path)), false);
 }
 
+// One of the URL readers over the file's URL.
+UniChar* ReadThroughURLOfFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err,
+                               UniChar* (*read)(CFURLRef, TextFileReadInfo*, OSStatus*)) {
+    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
+    if (!url) {
+        if (err)
+            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
+        return nullptr;
+    }
+    return read(url, info, err);
+}
+
 UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
     TextFileReaderHooks hooks = CurrentHooks();
     if (!info.skipOpenDocuments && hooks.openDocumentText) {
@@ -440,20 +452,23 @@ UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err
 }
 
 UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err) {
-    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
-    if (!url) {
-        if (err)
-            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
-        return nullptr;
-    }
+    return ReadThroughURLOfFSRef(file, info, err, ReadTextFileFromURL);
+}
+
+UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
+    if (info && !info->guessCallback)
+        info->guessCallback = GuessDeclaredEncodingCallback;
     return ReadTextFileFromURL(url, info, err);
+}
+
+UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, TextFileReadInfo* info, OSStatus* err) {
+    return ReadThroughURLOfFSRef(file, info, err, ReadTextFileFromURLWithDefaults);
 }
 
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,
                                          OSStatus* err) {
     TextFileReadInfo info;
-    info.guessCallback = GuessDeclaredEncodingCallback;
-    UniChar* text = ReadTextFileFromURL(url, &info, err);
+    UniChar* text = ReadTextFileFromURLWithDefaults(url, &info, err);
     if (length)
         *length = info.length;
     if (borrowed)
@@ -465,22 +480,14 @@ UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, boo
 
 UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool* handedOver, int* encoding,
                                            OSStatus* err) {
-    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
-    if (!url) {
-        if (err)
-            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
-        return nullptr;
-    }
-    UniCharCount count = 0;
-    bool borrowed = false;
-    TextEncoding found = 0;
-    UniChar* text = ReadTextFileFromURLWithDefaults(url, &count, &borrowed, &found, err);
+    TextFileReadInfo info;
+    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, err);
     if (length)
-        *length = static_cast<int>(count);
+        *length = static_cast<int>(info.length);
     if (handedOver)
-        *handedOver = borrowed;
+        *handedOver = info.cameFromOpenDocument;
     if (encoding)
-        *encoding = static_cast<int>(found);
+        *encoding = static_cast<int>(info.encodingFound);
     return text;
 }
 

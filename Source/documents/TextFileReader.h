@@ -107,8 +107,14 @@ struct TextFileReadInfo {
 // open document), or null with *err.
 UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err);
 UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err);
-// The default detection, with the program's own guess (the declarations the
-// preferences "LinkEncodingToCharset" and "HonorEmacsStateOnOpen" allow).
+// The program's own reading of a file it opens for the user, the one path
+// that documents, text storages and the forms below all take: as above, with
+// the program's guess (the declarations the preferences
+// "LinkEncodingToCharset" and "HonorEmacsStateOnOpen" allow, see
+// DeclaredEncodingGuess.h) unless the read description names its own.
+UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err);
+UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, TextFileReadInfo* info, OSStatus* err);
+// The same with the results handed out one by one.
 UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool* handedOver, int* encoding,
                                            OSStatus* err);
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,
