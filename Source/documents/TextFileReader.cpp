@@ -264,6 +264,22 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
     return d ? *d : Decoded{};
 }
 
+// The form of every break of the text, in order.
+std::vector<LineBreakForm> LineBreakFormsOf(std::u16string_view text) {
+    std::vector<LineBreakForm> forms;
+    for (size_t i = 0; i < text.size();) {
+        LineBreakForm form;
+        size_t units = LineBreakFormAt(text.substr(i), &form);
+        if (units == 0) {
+            ++i;
+            continue;
+        }
+        forms.push_back(form);
+        i += units;
+    }
+    return forms;
+}
+
 // Counts the breaks and NULs, then makes every break LF.
 void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
@@ -290,6 +306,8 @@ void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     }
     int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
     account.mixedLineBreaks = kinds > 1;
+    if (account.mixedLineBreaks && info.recordLineBreakForms)
+        info.lineBreakForms = LineBreakFormsOf(text);
     int style = kLineBreakStyleLF;
     bool hadBreak = account.lfBreaks > 0;
     // Text that breaks its lines with LF alone is already in the internal form.
@@ -443,6 +461,7 @@ UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err
     info->foundLineBreak = false;
     info->lineBreakStyle = 0;
     info->account = TextFileReadAccount{};
+    info->lineBreakForms.clear();
     try {
         return ReadChecked(url, *info, err);
     } catch (const std::bad_alloc&) {

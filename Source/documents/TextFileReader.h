@@ -24,11 +24,16 @@
 // encoding refused the bytes, and damaged compressed data. A file whose
 // compressed data is damaged is refused (ioErr) rather than opened short; a
 // file the named encoding cannot decode is refused with -8739 and the offset.
+// Asked, the reader also hands out the form of every break of a file whose
+// breaks are mixed.
 
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "CoreServices/TextEncodingConverter.h"
 #include "documents/FileContentsReader.h"
+#include "documents/LineBreakUtilities.h"
+
+#include <vector>
 
 // File kinds (and save formats: the same values, compression in bits 16-23).
 enum : SInt32 {
@@ -93,6 +98,7 @@ struct TextFileReadInfo {
     UInt32 flavour = 0xFFFF;
     TextEncodingGuessCallback guessCallback = nullptr;
     void* guessContext = nullptr;
+    bool recordLineBreakForms = false;  // fill lineBreakForms when the breaks are mixed
     // Out.
     SInt32 fileKind = 0;  // the kind, with the compression in bits 16-23
     UInt32 encodingFound = 0;
@@ -101,6 +107,9 @@ struct TextFileReadInfo {
     bool foundLineBreak = false;
     int lineBreakStyle = 0;  // of the first break: 0 CR, 1 LF, 2 CRLF, 3 Unicode
     TextFileReadAccount account;
+    // With recordLineBreakForms and mixed breaks: the form each break had in
+    // the file, one per LF of the text in order; empty otherwise.
+    std::vector<LineBreakForm> lineBreakForms;
 };
 
 // The text (new[]; the caller deletes it with delete[] unless it came from an
