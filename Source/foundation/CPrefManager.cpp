@@ -14,9 +14,9 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/DocumentLanguage.h"
 #include "languages/XQLanguageMap.h"
 #include "prefs/XQPreferenceModule.h"
-#include "textengine/DocumentLanguage.h"
 
 #include <atomic>
 #include <cfloat>

@@ -5,6 +5,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/DocumentLanguage.h"
 #include "foundation/PreferenceQueries.h"
 
 #include "AppKit/NSColor.h"
@@ -16,7 +17,6 @@
 #include "Foundation/NSUserDefaults.h"
 #include "TestSupport.h"
 #include "languages/XQLanguageMap.h"
-#include "textengine/DocumentLanguage.h"
 
 #include <gtest/gtest.h>
 
