@@ -9,12 +9,12 @@
 #include "CoreFoundation/CFSet.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
-#include "controls/NSColor-XQExtensions.h"
 #include "files/CFileLocator.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/DocumentLanguage.h"
+#include "foundation/NSColor-XQTextForms.h"
 #include "languages/XQLanguageMap.h"
 #include "prefs/XQPreferenceModule.h"
 

@@ -10,7 +10,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
-#include "controls/NSColor-XQExtensions.h"
+#include "foundation/NSColor-XQTextForms.h"
 #include "foundation/NSString-XQExtensions.h"
 #include "languages/ColorSchemes.h"
 #include "languages/RunKinds.h"

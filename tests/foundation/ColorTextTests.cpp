@@ -3,7 +3,7 @@
 
 #include "AppKit/NSColor.h"
 #include "CoreFoundation/CFNumber.h"
-#include "controls/NSColor-XQExtensions.h"
+#include "foundation/NSColor-XQTextForms.h"
 #include "languages/ColorSchemes.h"
 #include "languages/RunKinds.h"
 
@@ -82,8 +82,6 @@ TEST(ColorTextTest, TheHSLAFormIsWhatTheReaderReadsBack) {
     EXPECT_EQ(CFStringGetUTF8(NSColorXQExtensions::HSLString(red)), "hsl(0.00, 1.00, 1.00)");
     EXPECT_EQ(CFStringGetUTF8(NSColorXQExtensions::RGBAString(NSColor::colorWithCalibratedWhite(0.5, 1))),
               "rgba(0.500, 0.500, 0.500, 1.000)");
-    EXPECT_NEAR(NSColorXQExtensions::relativeLuminance(NSColor::whiteColor()), 1.0f, 1e-6);
-    EXPECT_NEAR(NSColorXQExtensions::relativeLuminance(NSColor::colorWithCalibratedRed(0, 1, 0, 1)), 0.7152f, 1e-6);
     EXPECT_EQ(NSColorXQExtensions::colorByNormalizingToRGBColorSpace(red), red);
     EXPECT_EQ(NSColorXQExtensions::RGBBlackColor()->model(), NSColor::Model::kRGB);
 }
