@@ -33,6 +33,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FileTypeTests.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/ProgressDisplay.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "projects/CProjectDocument.h"
@@ -48,6 +49,7 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
+#include "windows/XQProgressController.h"
 
 #include <csignal>
 #include <string>
@@ -302,6 +304,7 @@ void CApplication::Initialize() {
             application->InteractWithUser(kLongestInteraction, false);
     };
     SetErrorAlertServices(alertServices);
+    XQProgressController::installAsProgressDisplayMaker();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -391,6 +394,7 @@ void CApplication::Finalize() {
     SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
     SetErrorAlertServices(ErrorAlertServices());
+    SetProgressDisplayMaker(nullptr);
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
