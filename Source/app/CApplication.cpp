@@ -46,6 +46,7 @@
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "textview/CClipboardManager.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
@@ -303,6 +304,7 @@ void CApplication::Initialize() {
         if (CApplication* application = CApplication::Get())
             application->InteractWithUser(kLongestInteraction, false);
     };
+    alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
     XQProgressController::installAsProgressDisplayMaker();
 
