@@ -36,6 +36,8 @@
 #include "foundation/ProgressDisplay.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
+#include "languages/LanguageHooks.h"
+#include "prefs/XQPreferenceModule.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
@@ -295,6 +297,8 @@ void CreateApplication(SmartPtr<CApplication>& out) {
 void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
+    XQPreferenceModule::registerApplicationDefaults();
+    InstallLanguageHooks();
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
