@@ -12,7 +12,7 @@
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
-#include "textengine/DocumentLanguage.h"
+#include "foundation/DocumentLanguage.h"
 #include "textengine/TextStorageDocumentLink.h"
 
 #include <mutex>
