@@ -143,9 +143,15 @@ void CPrefManager::ApplyVersionOneConversions() {
         if (font)
             defaults->setObject(font->fontDescriptor()->archivedDictionary(), Text(keys[2]));
     }
-    NSUInteger encoding = static_cast<NSUInteger>(defaults->integerForKey(NSSTR("Filing:ReadTextEncodingValue")));
-    defaults->setObject(NSArray::arrayWithObject(NSNumber::numberWithUnsignedInteger(encoding)),
-                        NSSTR("ReadTextEncodingFallbacks"));
+    // The old single fallback becomes the list; a fresh store gets Windows Latin 1, which decodes every
+    // byte, and a list already stored stays as it is.
+    NSString* oldFallbackKey = NSSTR("Filing:ReadTextEncodingValue");
+    NSObject* oldFallback = defaults->objectForKey(oldFallbackKey);
+    NSUInteger encoding = oldFallback ? static_cast<NSUInteger>(defaults->integerForKey(oldFallbackKey))
+                                      : NSUInteger(kCFStringEncodingWindowsLatin1);
+    if (oldFallback || !defaults->objectForKey(NSSTR("ReadTextEncodingFallbacks")))
+        defaults->setObject(NSArray::arrayWithObject(NSNumber::numberWithUnsignedInteger(encoding)),
+                            NSSTR("ReadTextEncodingFallbacks"));
     NSObject* navigationBar = defaults->objectForKey(NSSTR("Editor:NavigationBar"));
     if (navigationBar && !defaults->boolForKey(NSSTR("Editor:NavigationBar"))) {
         for (const char* key : {"ToolbarShowTextOptionsMenu", "NavbarShowDocumentNavigation", "NavbarShowFunctionMenu",

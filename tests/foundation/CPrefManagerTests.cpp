@@ -753,6 +753,28 @@ TEST_F(KeyMapTest, TheFirstVersionAlsoConvertsFontsEncodingsNavigationAndWrapMod
     EXPECT_EQ(d->integerForKey(S("HardWrap_WrapMode")), 2);
 }
 
+TEST_F(KeyMapTest, TheFirstVersionGivesAFreshStoreWindowsLatin1AsFallbackAndKeepsAStoredList) {
+    auto fallbacks = [&] {
+        std::vector<NSInteger> values;
+        if (NSArray* list = Defaults()->arrayForKey(S("ReadTextEncodingFallbacks")))
+            for (NSUInteger i = 0; i < list->count(); ++i)
+                values.push_back(static_cast<NSNumber*>(list->objectAtIndex(i))->integerValue());
+        return values;
+    };
+    Store();
+    WriteMap("v1", NSDictionary::dictionary());
+    Defaults()->removeObjectForKey(S("ReadTextEncodingFallbacks"));
+    Defaults()->removeObjectForKey(S("CopiedPreferencesToNewKeys_v1"));
+    Apply();
+    EXPECT_EQ(fallbacks(), std::vector<NSInteger>{0x0500});  // Windows Latin 1
+
+    // A list the user has (Mac OS Roman alone) stays when the conversion runs again.
+    Put("ReadTextEncodingFallbacks", NSArray::arrayWithObject(N(0)));
+    Defaults()->removeObjectForKey(S("CopiedPreferencesToNewKeys_v1"));
+    Apply();
+    EXPECT_EQ(fallbacks(), std::vector<NSInteger>{0});
+}
+
 TEST_F(PrefStoreTest, BackupSettingsAreCompletedFromTheOlderSwitch) {
     struct Row {
         const NSObject* makeBackup;
