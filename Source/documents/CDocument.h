@@ -23,6 +23,7 @@
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/MAEDocument.h"
@@ -45,6 +46,7 @@ extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBack
 
 class CEditNotifier;
 class TAEServerEvent;
+struct ModalQuestion;
 
 class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
@@ -210,6 +212,12 @@ protected:
     virtual bool FillAutoSaveRecord(AutoSaveRecord& record);
 
 private:
+    // The bound file's path; empty without one.
+    std::string FilePath() const;
+    // Asks the user about the document: the title is `before`, the display
+    // name in curly quotes, then `after`; the rest as the question gives it.
+    // The index of the button chosen.
+    int AskAboutDocument(ModalQuestion question, const char* before, const char* after);
     OSStatus MakeBackupIfDue(const AEFileRecord& file);
     OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
     // Notes the bound file's date, size and digest as the document knows it.
@@ -224,8 +232,8 @@ private:
     bool fHasFile = false;
     AEFileRecord fPendingSaveFile;
     bool fHasPendingSaveFile = false;
-    CFStringRef fIdentifier = nullptr;
-    CFStringRef fUntitledName = nullptr;
+    ObjectRef<CFStringRef> fIdentifier;
+    ObjectRef<CFStringRef> fUntitledName;
     bool fOpen = true;
     bool fPrivate = false;
     bool fScratch = false;
@@ -241,9 +249,9 @@ private:
     bool fReportedMissingFile = false;
     bool fCheckingFileOnDisk = false;
     NSObject* fActivationObserver = nullptr;
-    CFStringRef fDisplayPath = nullptr;
+    ObjectRef<CFStringRef> fDisplayPath;
     std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
     std::vector<SmartPtr<TAEServerEvent>> fWaitingEvents;
     void AnswerWaitingEvents();
-    CTimer* fAutoSaveTimer = nullptr;
+    std::unique_ptr<CTimer> fAutoSaveTimer;
 };
