@@ -1,7 +1,9 @@
 #include "Posix/ChildProcess.h"
 #include "Posix/StFileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -195,7 +197,7 @@ ChildEnding Exchange(StFileDescriptor& toChild, const std::string& input, StFile
         pollfd fds[3] = {{fromChild[0]->Get(), POLLIN, 0},
                          {fromChild[1]->Get(), POLLIN, 0},
                          {toChild.Get(), POLLOUT, 0}};
-        if (::poll(fds, 3, static_cast<int>(left)) < 0) {
+        if (::poll(fds, 3, static_cast<int>(std::min<long long>(left, INT_MAX))) < 0) {
             if (errno == EINTR)
                 continue;
             *error = errno;
