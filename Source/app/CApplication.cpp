@@ -13,6 +13,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "app/ApplicationHooks.h"
 #include "app/UncaughtExceptions.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
@@ -41,10 +42,10 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
-#include "scripting/AEWindowRange.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
@@ -302,6 +303,7 @@ void CApplication::Initialize() {
             application->InteractWithUser(kLongestInteraction, false);
     };
     SetErrorAlertServices(alertServices);
+    InstallApplicationHooks();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -390,6 +392,7 @@ void CApplication::Finalize() {
     SetDocumentApplicationHooks({});
     SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
+    RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();

@@ -18,10 +18,10 @@
 #include "scripting/AEValue.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEDescriptor.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "windows/CWindow.h"
 
 #include "app/CApplication.h"
-#include "scripting/MAEWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"

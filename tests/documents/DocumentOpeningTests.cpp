@@ -21,10 +21,10 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include <gtest/gtest.h>
 
