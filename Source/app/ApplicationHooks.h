@@ -1,6 +1,6 @@
 #pragma once
-// The services lower layers declare and the application fills in: the search
-// of window ranges. CApplication installs them at start-up and removes them
+// The services lower layers declare and the application fills in: the text
+// storage's file reader and the search of window ranges. CApplication installs them at start-up and removes them
 // as it goes; tests that drive the layers together install them the same way.
 // Installing twice installs the same services again. Main thread.
 
