@@ -256,6 +256,7 @@ void NoteStateChanged() {
 
 CApplication::CApplication() {
     gApplication = this;
+    CWindow::SetDisplayChangeBroadcaster(this);
     untitledCounters = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                  &kCFTypeDictionaryValueCallBacks);
     const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
@@ -269,8 +270,10 @@ CApplication::CApplication() {
 CApplication::~CApplication() {
     if (untitledCounters)
         CFRelease(untitledCounters);
-    if (gApplication == this)
+    if (gApplication == this) {
+        CWindow::SetDisplayChangeBroadcaster(nullptr);
         gApplication = nullptr;
+    }
 }
 
 CApplication* CApplication::Get() { return gApplication; }

@@ -83,6 +83,9 @@ public:
     // --- Process-wide window broadcaster.
     static void AddGlobalWindowListener(CListener* listener);
     static void RemoveGlobalWindowListener(CListener* listener);
+    // The broadcaster of display changes each window listens to from its
+    // creation on (the application installs itself; not owned; null: none).
+    static void SetDisplayChangeBroadcaster(CBroadcaster* broadcaster);
 
     // --- TObject.
     void Initialize() override;
