@@ -1,6 +1,8 @@
 #include "app/ApplicationHooks.h"
 
 #include "app/CMenuManager.h"
+#include "app/DocumentWindows.h"
+#include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
 #include "find/MultiFileSearch.h"
 #include "textengine/TextStorageFiles.h"
@@ -33,6 +35,7 @@ void RemoveWindowCommands() {
 
 void InstallApplicationHooks() {
     InstallTextStorageFileReader();
+    InstallDocumentWindowPlacement();
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
@@ -40,6 +43,7 @@ void InstallApplicationHooks() {
 
 void RemoveApplicationHooks() {
     SetTextStorageFileReader(nullptr);
+    SetDocumentWindowPlacement({});
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);

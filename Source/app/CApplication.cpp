@@ -36,6 +36,7 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
+#include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
@@ -217,29 +218,6 @@ std::vector<SmartPtr<CDocument>> DocumentsInWindowOrder() {
 
 ApplicationWindowLookup gWindowLookup;
 
-// Reopened recovery copies go into a new window, or the window given.
-CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* err) {
-    *err = noErr;
-    try {
-        if (window && window != kNewDocumentWindow) {
-            window->ShowDocument(document, true);
-            return window;
-        }
-        MAEDocManager* manager = MAEDocManager::Get();
-        if (!manager) {
-            *err = paramErr;
-            return nullptr;
-        }
-        // Like every open document, it is in the registry.
-        if (!manager->GetDocumentByID(long(document->GetUniqueID()), kWildcard))
-            manager->RegisterDocument(document);
-        return manager->OpenWindowForDocument(document, true, false).Get();
-    } catch (const Exception& e) {
-        *err = e.GetError();
-        return nullptr;
-    }
-}
-
 CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
     CApplication* application = CApplication::Get();
     return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
@@ -248,6 +226,11 @@ CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
 void NoteStateChanged() {
     if (CApplication* application = CApplication::Get())
         application->SetStateDirty(true);
+}
+
+void RunDocumentDidOpenScript(CDocument* document) {
+    OSStatus err = noErr;
+    RunAttachmentScript(document, CFSTR("documentDidOpen"), nullptr, &err, nullptr);
 }
 
 }  // namespace
@@ -316,10 +299,8 @@ void CApplication::Initialize() {
     DocumentApplicationHooks documentHooks;
     documentHooks.copyUntitledDocumentName = CopyUntitledNameForDocumentManager;
     documentHooks.noteSavedStateChanged = NoteStateChanged;
+    documentHooks.documentDidOpen = RunDocumentDidOpenScript;
     SetDocumentApplicationHooks(documentHooks);
-    ReopenedDocumentWindowPlacement placement;
-    placement.showDocument = ShowReopenedDocument;
-    SetReopenedDocumentWindowPlacement(placement);
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
@@ -393,7 +374,6 @@ void CApplication::Finalize() {
     SetOpenWindowLookup(nullptr);
     SetDocumentWindowOrder({});
     SetDocumentApplicationHooks({});
-    SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
     RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
