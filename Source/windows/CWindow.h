@@ -380,7 +380,8 @@ public:
 
     // What the events and commands ask of the window.
     // The printer part that prints the document (or, for null, the window's
-    // focus); null when there is none or nothing can be printed.
+    // focus), as the printing installed finds it (WindowPrinting.h); null
+    // when there is none or nothing can be printed.
     virtual CPrinter* GetPrinter(CDocument* document);
     // The front text view: the focus view when it is a text view, else null.
     virtual MFrontTextView* GetFrontTextView();
