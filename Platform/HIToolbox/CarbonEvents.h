@@ -319,6 +319,9 @@ enum : OptionBits {
 // paramErr for a null event or target.
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
 OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target, OptionBits options);
+inline OSStatus SendEventToApplication(EventRef event) {
+    return SendEventToEventTarget(event, GetApplicationEventTarget());
+}
 
 // ---------------------------------------------------------------------------
 // Commands.

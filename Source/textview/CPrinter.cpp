@@ -1,6 +1,8 @@
 #include "textview/CPrinter.h"
 
 #include "Runtime/ModalAnswers.h"
+#include "windows/CView.h"
+#include "windows/WindowPrinting.h"
 
 namespace {
 
@@ -122,4 +124,28 @@ OSStatus CPrinter::PrintWithDialog(bool showDialog) {
             return userCanceledErr;
     }
     return Print(1, nullptr, nullptr);
+}
+
+// --- The windows' printing ----------------------------------------------------------------
+
+namespace {
+
+class CPrinterWindowPrinting : public WindowPrinting {
+public:
+    bool IsPrintingAvailable() override { return CPrinter::IsPrintingAvailable(); }
+    CPrinter* GetPrinter(CView* view) override { return dynamic_cast<CPrinter*>(view); }
+    OSStatus PageSetup(CPrinter* printer) override { return printer->PageSetup(); }
+    OSStatus Print(CPrinter* printer, SInt32 copies, const AEDesc* specifier, const AERecord* options) override {
+        return printer->Print(copies, specifier, options);
+    }
+    OSStatus PrintWithDialog(CPrinter* printer, bool showDialog) override {
+        return printer->PrintWithDialog(showDialog);
+    }
+};
+
+}  // namespace
+
+void InstallWindowPrinting() {
+    static CPrinterWindowPrinting printing;
+    SetWindowPrinting(&printing);
 }

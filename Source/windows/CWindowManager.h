@@ -14,7 +14,7 @@
 #include "HIToolbox/Menus.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/VArray.h"
-#include "scripting/MAEWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include <vector>
 
