@@ -40,10 +40,7 @@ OSStatus AEReadReply(const AppleEvent* reply, AEReplyContents* contents) {
 
 AEClientConnection::AEClientConnection(int socket, pid_t serverPid) : fSocket(socket), fServerPid(serverPid) {}
 
-AEClientConnection::~AEClientConnection() {
-    if (fSocket >= 0)
-        close(fSocket);
-}
+AEClientConnection::~AEClientConnection() = default;
 
 OSStatus AEClientConnection::Open(std::string_view bundleIdentifier, std::unique_ptr<AEClientConnection>* connection) {
     if (!connection)
@@ -70,19 +67,18 @@ OSStatus AEClientConnection::Send(const AppleEvent* event, AppleEvent* reply, AE
     AESendMode replyMode = sendMode & kAEReplyModeMask;
     if (replyMode != kAENoReply && replyMode != kAEWaitReply)
         return errAEUnknownSendMode;
-    if (fSocket < 0)
+    if (!fSocket.IsOpen())
         return connectionInvalid;
-    OSStatus err = SendOnSocket(fSocket, *event, reply, sendMode, timeOutInTicks, idleProc);
+    OSStatus err = SendOnSocket(fSocket.Get(), *event, reply, sendMode, timeOutInTicks, idleProc);
     // Anything that leaves the stream in doubt ends the connection.
     if (err == errAETimeout || err == errAEWaitCanceled || err == connectionInvalid || err == errAECorruptData ||
         err == errAEWrongDataType) {
-        close(fSocket);
-        fSocket = -1;
+        fSocket.Reset();
     }
     return err;
 }
 
-bool AEClientConnection::isOpen() const { return fSocket >= 0; }
+bool AEClientConnection::isOpen() const { return fSocket.IsOpen(); }
 
 pid_t AEClientConnection::serverPid() const { return fServerPid; }
 

@@ -4,6 +4,7 @@
 // application with a bundle identifier, read the reply.
 
 #include "AppleEvents/AESend.h"
+#include "Posix/StFileDescriptor.h"
 
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ public:
 
 private:
     explicit AEClientConnection(int socket, pid_t serverPid);
-    int fSocket;
+    StFileDescriptor fSocket;
     pid_t fServerPid;
 };
 

@@ -50,4 +50,5 @@ enum : OSErr {
     errAENotModifiable = -10003,
     errAEIndexTooLarge = -10007,
     errAECantSupplyType = -10009,
+    errAEInTransaction = -10011,  // another transaction is open
 };

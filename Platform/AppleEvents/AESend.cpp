@@ -8,6 +8,7 @@
 #include "AppleEvents/AEStorage.h"
 #include "AppleEvents/AETransportIO.h"
 #include "Dispatch/Dispatch.h"
+#include "Posix/StFileDescriptor.h"
 #include "Runtime/PlatformRuntime.h"
 
 #include <condition_variable>
@@ -265,23 +266,6 @@ OSStatus SendToSelf(const AppleEvent& event, AppleEvent* reply, AESendMode sendM
 // ---------------------------------------------------------------------------
 // Other processes
 
-// Closes the socket at scope end unless released.
-class StSocket {
-public:
-    explicit StSocket(int fd) : fFd(fd) {}
-    ~StSocket() {
-        if (fFd >= 0)
-            close(fFd);
-    }
-    StSocket(const StSocket&) = delete;
-    StSocket& operator=(const StSocket&) = delete;
-    int get() const { return fFd; }
-    int release() { return std::exchange(fFd, -1); }
-
-private:
-    int fFd;
-};
-
 OSStatus SendToOtherProcess(const AppleEvent& event, const Target& target, AppleEvent* reply, AESendMode sendMode,
                             SInt32 timeOutInTicks, AEIdleUPP idleProc) {
     Deadline deadline = Deadline::FromTicks(timeOutInTicks);
@@ -297,10 +281,10 @@ OSStatus SendToOtherProcess(const AppleEvent& event, const Target& target, Apple
     }
     if (fd < 0)
         return err;
-    StSocket socket(fd);
-    err = SendOnSocket(socket.get(), event, reply, sendMode, timeOutInTicks, idleProc);
+    StFileDescriptor socket(fd);
+    err = SendOnSocket(socket.Get(), event, reply, sendMode, timeOutInTicks, idleProc);
     if (err == noErr && (sendMode & kAEReplyModeMask) == kAEQueueReply) {
-        int adopted = socket.release();
+        int adopted = socket.Release();
         dispatch_async(dispatch_get_main_queue(), [adopted, serverPid] { AdoptForQueuedReply(adopted, serverPid); });
     }
     return err;

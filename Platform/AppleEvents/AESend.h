@@ -57,6 +57,7 @@ enum : UInt32 {
 enum : OSStatus {
     procNotFound = -600,
     connectionInvalid = -609,
+    noUserInteractionAllowed = -610,
     errAEEventFailed = -10000,
 };
 

@@ -63,6 +63,7 @@ enum : OSStatus {
     memFullErr = -108,
     userCanceledErr = -128,
     unimpErr = -4,
+    coreFoundationUnknownErr = -4960,  // an object could not be made (a string, a URL, data)
 };
 
 struct CFRange {

@@ -1,6 +1,7 @@
 #include "CoreServices/Forks.h"
 
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,14 +82,6 @@ OSErr ReadForkAttribute(const std::string& path, Bytes* out) {
     }
 }
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 bool ReadFully(int fd, off_t offset, UInt8* buffer, size_t length) {
     return ReadFullyAt(fd, offset, buffer, length) == static_cast<ssize_t>(length);
 }
@@ -103,15 +96,15 @@ std::string AppleDoublePath(const std::string& path) {
 // The resource fork entry of the AppleDouble companion; every offset and
 // length is checked against the companion's size.
 OSErr ReadAppleDoubleFork(const std::string& path, Bytes* out) {
-    FileCloser file{open(AppleDoublePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
+    StFileDescriptor file(open(AppleDoublePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen())
         return errFSForkNotFound;
     struct stat info;
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return errFSForkNotFound;
     const UInt64 fileSize = static_cast<UInt64>(info.st_size);
     UInt8 header[kAppleDoubleHeaderSize];
-    if (fileSize < sizeof header || !ReadFully(file.fd, 0, header, sizeof header))
+    if (fileSize < sizeof header || !ReadFully(file.Get(), 0, header, sizeof header))
         return errFSForkNotFound;
     const UInt32 version = BigEndian32(header + 4);
     if (BigEndian32(header) != kAppleDoubleMagic || (version != kAppleDoubleVersion1 && version != kAppleDoubleVersion2))
@@ -121,7 +114,7 @@ OSErr ReadAppleDoubleFork(const std::string& path, Bytes* out) {
         return errFSForkNotFound;
     for (UInt16 index = 0; index < count; ++index) {
         UInt8 entry[kAppleDoubleEntrySize];
-        if (!ReadFully(file.fd, static_cast<off_t>(kAppleDoubleHeaderSize + index * kAppleDoubleEntrySize), entry,
+        if (!ReadFully(file.Get(), static_cast<off_t>(kAppleDoubleHeaderSize + index * kAppleDoubleEntrySize), entry,
                        sizeof entry))
             return ioErr;
         if (BigEndian32(entry) != kAppleDoubleResourceForkID)
@@ -130,7 +123,7 @@ OSErr ReadAppleDoubleFork(const std::string& path, Bytes* out) {
         if (offset + length > fileSize)
             return errFSForkNotFound;
         out->resize(static_cast<size_t>(length));
-        return ReadFully(file.fd, static_cast<off_t>(offset), out->data(), out->size()) ? OSErr(noErr) : OSErr(ioErr);
+        return ReadFully(file.Get(), static_cast<off_t>(offset), out->data(), out->size()) ? OSErr(noErr) : OSErr(ioErr);
     }
     return errFSForkNotFound;
 }

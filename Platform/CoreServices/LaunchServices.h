@@ -17,6 +17,7 @@ enum : LSRolesMask {
 enum : OSStatus {
     kLSAttributeNotFoundErr = -10662,
     kLSUnknownErr = -10810,
+    kLSApplicationNotFoundErr = -10814,
 };
 
 // The item's uniform type identifier (a CFString), as

@@ -1,4 +1,5 @@
 #include "Dispatch/DispatchVnodeSource.h"
+#include "Posix/StFileDescriptor.h"
 
 #include "Runtime/PlatformRuntime.h"
 #include "Runtime/ThreadLoop.h"
@@ -39,7 +40,7 @@ constexpr uint32_t kWatchedEvents =
 // The source's state. Everything below the handlers is guarded by `mutex`.
 
 struct dispatch_source_s::Impl {
-    int descriptor = -1;  // our own duplicate of the caller's descriptor
+    StFileDescriptor descriptor;  // our own duplicate of the caller's descriptor
     unsigned long mask = 0;
     dispatch_queue_t queue = nullptr;  // retained
     int watch = -1;                    // the inotify watch descriptor
@@ -64,7 +65,7 @@ struct dispatch_source_s::Impl {
 
 unsigned long dispatch_source_s::Impl::translate(uint32_t events) {
     struct stat info{};
-    const bool haveInfo = fstat(descriptor, &info) == 0;
+    const bool haveInfo = fstat(descriptor.Get(), &info) == 0;
     unsigned long bits = 0;
     if (events & (IN_MODIFY | IN_CLOSE_WRITE | kEntryEvents))
         bits |= DISPATCH_VNODE_WRITE;  // a folder is written when its entries change
@@ -307,15 +308,13 @@ private:
 
 dispatch_source_s::dispatch_source_s(int descriptor, unsigned long mask, dispatch_queue_t queue)
     : fImpl(std::make_unique<Impl>()) {
-    fImpl->descriptor = descriptor;
+    fImpl->descriptor.Reset(descriptor);
     fImpl->mask = mask;
     fImpl->queue = queue;
     dispatch_retain(queue);
 }
 
 dispatch_source_s::~dispatch_source_s() {
-    if (fImpl->descriptor >= 0)
-        close(fImpl->descriptor);
     dispatch_release(fImpl->queue);
 }
 
@@ -399,7 +398,7 @@ unsigned long dispatch_source_get_data(dispatch_source_t source) {
 unsigned long dispatch_source_get_mask(dispatch_source_t source) { return source ? source->impl().mask : 0; }
 
 uintptr_t dispatch_source_get_handle(dispatch_source_t source) {
-    return source ? static_cast<uintptr_t>(source->impl().descriptor) : 0;
+    return source ? static_cast<uintptr_t>(source->impl().descriptor.Get()) : 0;
 }
 
 void dispatch_suspend(dispatch_source_t source) {

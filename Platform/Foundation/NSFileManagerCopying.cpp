@@ -1,6 +1,7 @@
 #include "Foundation/NSFileManagerCopying.h"
 #include "Posix/DescriptorIO.h"
 #include "Posix/ExtendedAttributeNames.h"
+#include "Posix/StFileDescriptor.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,23 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A descriptor closed on every way out.
-class StDescriptor {
-public:
-    explicit StDescriptor(int descriptor) : fDescriptor(descriptor) {}
-    ~StDescriptor() {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-    }
-    StDescriptor(const StDescriptor&) = delete;
-    StDescriptor& operator=(const StDescriptor&) = delete;
-    int get() const { return fDescriptor; }
-    bool valid() const { return fDescriptor >= 0; }
-
-private:
-    int fDescriptor;
-};
 
 bool CopyBytes(int from, int to) {
     std::vector<char> buffer(1 << 17);
@@ -100,14 +84,14 @@ void RemoveTree(const std::string& path) {
 bool CopyItem(const std::string& from, const std::string& to);
 
 bool CopyFile(const std::string& from, const std::string& to, const struct stat& info) {
-    StDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!source.valid())
+    StFileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!source.IsOpen())
         return false;
-    StDescriptor target(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!target.valid())
+    StFileDescriptor target(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!target.IsOpen())
         return false;
-    return CopyBytes(source.get(), target.get()) && CopyAttributes(source.get(), target.get()) &&
-           fchmod(target.get(), info.st_mode & 07777) == 0 && KeepTimes(target.get(), info);
+    return CopyBytes(source.Get(), target.Get()) && CopyAttributes(source.Get(), target.Get()) &&
+           fchmod(target.Get(), info.st_mode & 07777) == 0 && KeepTimes(target.Get(), info);
 }
 
 bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info) {
@@ -128,12 +112,12 @@ bool CopyFolder(const std::string& from, const std::string& to, const struct sta
     for (const std::string& name : names)
         if (!CopyItem(from + "/" + name, to + "/" + name))
             return false;
-    StDescriptor source(open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    StDescriptor target(open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!source.valid() || !target.valid())
+    StFileDescriptor source(open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    StFileDescriptor target(open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!source.IsOpen() || !target.IsOpen())
         return false;
-    return CopyAttributes(source.get(), target.get()) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
-           KeepTimes(target.get(), info);
+    return CopyAttributes(source.Get(), target.Get()) && fchmod(target.Get(), info.st_mode & 07777) == 0 &&
+           KeepTimes(target.Get(), info);
 }
 
 bool CopyLink(const std::string& from, const std::string& to) {

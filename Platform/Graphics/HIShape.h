@@ -32,7 +32,7 @@ bool HIShapeIntersectsRect(HIShapeRef shape, const CGRect* rect);
 // Writes and answers the bounding box (CGRectZero for an empty shape).
 CGRect* HIShapeGetBounds(HIShapeRef shape, CGRect* outRect);
 
-// -50 (paramErr) for a null shape or rect.
+// paramErr for a null shape or rect.
 OSStatus HIShapeSetEmpty(HIMutableShapeRef shape);
 OSStatus HIShapeUnionWithRect(HIMutableShapeRef shape, const CGRect* rect);
 OSStatus HIShapeOffset(HIMutableShapeRef shape, CGFloat dx, CGFloat dy);

@@ -23,7 +23,7 @@ EventQueueRef GetMainEventQueue();
 // The main queue when called on the main thread; null on any other.
 EventQueueRef GetCurrentEventQueue();
 
-// The queue retains the event until it is taken. Any thread. -50 for a null
+// The queue retains the event until it is taken. Any thread. paramErr for a null
 // queue or event or an unknown priority; eventAlreadyPostedErr when the
 // event is in a queue already.
 OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority);
@@ -50,5 +50,5 @@ enum : OSType {
     kMouseParamsClickAndHold = 'clik',
     kMouseParamsSticky = 'stic',
 };
-// -50 for another selector or null outputs.
+// paramErr for another selector or null outputs.
 OSStatus HIMouseTrackingGetParameters(OSType selector, EventTime* outTime, HISize* outDistance);

@@ -138,6 +138,7 @@ enum : UInt32 {
     kEventControlContextualMenuClick = 12,
     kEventControlGetClickActivation = 17,
     kEventControlTrack = 51,
+    kEventControlGetPartRegion = 101,
     kEventControlSetData = 103,
     kEventControlGetData = 104,
     kEventControlGetSizeConstraints = 105,
@@ -186,6 +187,7 @@ enum : EventParamName {
     kEventParamCGContextRef = 'cntx',
     kEventParamShape = 'shap',
     kEventParamControlPart = 'cprt',
+    kEventParamControlPrefersShape = 'cpsh',
     kEventParamControlFocusEverything = 'cfev',
     kEventParamControlFeatures = 'cftr',
     kEventParamControlOriginalBounds = 'ocrt',
@@ -249,7 +251,7 @@ EventTime GetEventTime(EventRef event);
 OSStatus SetEventTime(EventRef event, EventTime when);
 EventAttributes GetEventAttributes(EventRef event);
 
-// Stores a copy of size bytes. -50 for a null event, null data with a size,
+// Stores a copy of size bytes. paramErr for a null event, null data with a size,
 // or a size that does not match a type of fixed size (a pointer type is
 // sizeof(void*) bytes).
 OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
@@ -258,7 +260,7 @@ OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType t
 // every width, points and rectangles (QuickDraw and HI) convert into each
 // other; any other type must match (errCoercionFailed). At most bufferSize
 // bytes are copied and outActualSize gets the value's size; a buffer smaller
-// than a fixed-size type is -50. eventParameterNotFoundErr when absent.
+// than a fixed-size type is paramErr. eventParameterNotFoundErr when absent.
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
                            EventParamType* outActualType, ByteCount bufferSize, ByteCount* outActualSize,
                            void* outData);
@@ -280,7 +282,7 @@ EventTargetRef GetWindowEventTarget(WindowRef window);
 EventTargetRef GetControlEventTarget(ControlRef control);
 EventTargetRef HIObjectGetEventTarget(HIObjectRef object);
 
-// -50 for a null target or procedure, or types missing while a count is given.
+// paramErr for a null target or procedure, or types missing while a count is given.
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
                              const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);
 // eventHandlerNotInstalledErr for a handler that is not (or no longer) installed.
@@ -314,7 +316,7 @@ enum : OptionBits {
     kEventTargetDontPropagate = 1 << 0,   // the target alone, not its parents
     kEventTargetSendToAllHandlers = 1 << 1,
 };
-// -50 for a null event or target.
+// paramErr for a null event or target.
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
 OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target, OptionBits options);
 inline OSStatus SendEventToApplication(EventRef event) {

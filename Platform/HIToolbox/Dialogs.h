@@ -67,10 +67,10 @@ using ModalFilterUPP = ModalFilterProcPtr;
 inline ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc) { return proc; }
 inline void DisposeModalFilterUPP(ModalFilterUPP) {}
 
-// The defaults of the version: an "OK" default button, nothing else. -50 for
+// The defaults of the version: an "OK" default button, nothing else. paramErr for
 // another version or a null record.
 OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* param, UInt32 version);
-// A new alert (not yet shown); a null param takes the defaults. -50 for a null
+// A new alert (not yet shown); a null param takes the defaults. paramErr for a null
 // output, a null error text or an unknown version.
 OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef explanation,
                              const AlertStdCFStringAlertParamRec* param, DialogRef* outAlert);

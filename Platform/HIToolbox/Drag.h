@@ -122,7 +122,7 @@ inline DragTrackingHandlerUPP NewDragTrackingHandlerUPP(DragTrackingHandlerProcP
 inline DragReceiveHandlerUPP NewDragReceiveHandlerUPP(DragReceiveHandlerProcPtr proc) { return proc; }
 
 // ---------------------------------------------------------------------------
-// Making a drag (the sender). -50 for null outputs; badDragRefErr for a drag
+// Making a drag (the sender). paramErr for null outputs; badDragRefErr for a drag
 // that is not alive.
 
 OSErr NewDrag(DragRef* outDrag);
@@ -139,11 +139,11 @@ OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, con
                             UInt32 dataOffset);
 OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refcon);
 // Keeps a copy of the image for the toolkit's drag (offset: of the image's
-// top-left corner from the mouse). -50 for a null image.
+// top-left corner from the mouse). paramErr for a null image.
 OSStatus SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* imageOffset, DragImageFlags flags);
 // Runs the drag from the mouse-down in theEvent (where: global) until the
 // drop: noErr when a receiver took it, the receiver's failure (or
-// dragNotAcceptedErr when none took it), userCanceledErr (-128) when the
+// dragNotAcceptedErr when none took it), userCanceledErr when the
 // user cancelled it. Only drags made by NewDrag, once.
 OSErr TrackDrag(DragRef drag, const EventRecord* theEvent, RgnHandle theRegion);
 

@@ -23,14 +23,14 @@ enum : OSStatus {
     hiObjectClassHasInstancesErr = -22081,
 };
 
-// -50 for a null class ID or an unknown base; hiObjectClassExistsErr when
+// paramErr for a null class ID or an unknown base; hiObjectClassExistsErr when
 // the class ID is taken.
 OSStatus HIObjectRegisterSubclass(CFStringRef classID, CFStringRef baseClassID, OptionBits options,
                                   EventHandlerUPP constructProc, ItemCount numEvents, const EventTypeSpec* eventList,
                                   void* constructData, HIObjectClassRef* outClassRef);
 // hiObjectClassHasInstancesErr while objects of the class live.
 OSStatus HIObjectUnregisterClass(HIObjectClassRef classRef);
-// A new object (+1) of the class; -50 for an unknown class; a construct or
+// A new object (+1) of the class; paramErr for an unknown class; a construct or
 // initialize error is answered and the object is not made.
 OSStatus HIObjectCreate(CFStringRef classID, EventRef initEvent, HIObjectRef* outObject);
 // A new (+1) string, or null.

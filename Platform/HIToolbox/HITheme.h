@@ -83,7 +83,7 @@ struct ThemeButtonDrawInfo {
 
 // Draws a push button, check box (regular, small, mini), disclosure
 // triangle or list header in the bounds; outLabelRect (may be null) gets the
-// area for a title. -50 for another kind or a null argument.
+// area for a title. paramErr for another kind or a null argument.
 OSStatus HIThemeDrawButton(const HIRect* inBounds, const HIThemeButtonDrawInfo* inDrawInfo, CGContextRef context,
                            HIThemeOrientation orientation, HIRect* outLabelRect);
 // The area the button draws in for these bounds: the bounds themselves, the
@@ -110,7 +110,7 @@ struct HIThemeFrameDrawInfo {
 };
 
 // The frame lies just inside the rectangle; a focused one gets the focus
-// ring around it. -50 for another kind.
+// ring around it. paramErr for another kind.
 OSStatus HIThemeDrawFrame(const HIRect* inRect, const HIThemeFrameDrawInfo* inDrawInfo, CGContextRef context,
                           HIThemeOrientation orientation);
 

@@ -95,7 +95,7 @@ HIViewRef HIViewGetRoot(WindowRef window);
 OSStatus HIViewFindByID(HIViewRef startView, HIViewID id, HIViewRef* outView);
 OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl);
 // Puts the view in front of the superview's subviews (taking it out of its
-// old superview). -50 for a view added into itself or one of its subviews.
+// old superview). paramErr for a view added into itself or one of its subviews.
 OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef newSubview);
 OSStatus HIViewRemoveFromSuperview(HIViewRef view);
 HIViewRef HIViewGetSuperview(HIViewRef view);

@@ -112,7 +112,7 @@ constexpr SInt16 kWindowTitleBarHeight = 22;
 
 enum : OSStatus { errInvalidWindowClass = -5602 };
 
-// Creates an invisible window in front of the others of its layer. -50 for a
+// Creates an invisible window in front of the others of its layer. paramErr for a
 // null bounds or output; errInvalidWindowClass for an unknown class.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const QDRect* contentBounds,
                          WindowRef* outWindow);
@@ -134,7 +134,7 @@ OSStatus SetWindowModified(WindowRef window, Boolean modified);
 Boolean IsWindowModified(WindowRef window);
 
 // Geometry. errInvalidWindowRef for a window that is not one of ours;
-// -50 for a region other than structure, content or global port, or a null rect.
+// paramErr for a region other than structure, content or global port, or a null rect.
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, QDRect* outBounds);
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const QDRect* bounds);
 OSStatus HIWindowGetBounds(WindowRef window, WindowRegionCode region, HICoordinateSpace space, HIRect* outBounds);
@@ -184,7 +184,7 @@ OSStatus GetWindowStandardState(WindowRef window, QDRect* outBounds);
 OSStatus SetWindowUserState(WindowRef window, const QDRect* bounds);
 OSStatus GetWindowUserState(WindowRef window, QDRect* outBounds);
 // inZoomOut: to the standard state (the current bounds become the user
-// state); inZoomIn: back to the user state. -50 for another part.
+// state); inZoomIn: back to the user state. paramErr for another part.
 OSStatus ZoomWindow(WindowRef window, WindowPartCode part, Boolean front);
 // Whether the content is at the standard state: the stored one, or with an
 // ideal size given, that size at the window's origin kept on the screen

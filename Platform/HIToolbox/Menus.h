@@ -134,10 +134,10 @@ enum : MenuItemAttributes {
 // Item 0 is the menu itself.
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                              ByteCount size, const void* data);
-// -5604 when the item has no such property.
+// menuItemPropertyNotFoundErr when the item has no such property.
 OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                                  ByteCount* outSize);
-// -30591 (errDataSizeMismatch) when the buffer is smaller than the stored value (the size is still answered).
+// errDataSizeMismatch when the buffer is smaller than the stored value (the size is still answered).
 OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag,
                              ByteCount bufferSize, ByteCount* outActualSize, void* outData);
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator, PropertyTag tag);

@@ -45,7 +45,7 @@ enum : OSStatus {
 
 // A reference to the nib of that name in the bundle (null: the main bundle).
 // kIBCarbonRuntimeCantFindNibFile when the bundle has no such nib or the name
-// is not a plain file name; -50 for a null name or output.
+// is not a plain file name; paramErr for a null name or output.
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName, IBNibRef* outNib);
 OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNib);
 // A new window (+1, invisible) with its views; kIBCarbonRuntimeCantFindObject

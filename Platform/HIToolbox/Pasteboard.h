@@ -40,6 +40,7 @@ enum : PasteboardSyncFlags {
 };
 
 enum : OSStatus {
+    noTypeErr = -102,  // the scrap holds no flavor of the type asked for
     badPasteboardSyncErr = -25130,
     badPasteboardIndexErr = -25131,
     badPasteboardItemErr = -25132,
@@ -77,7 +78,7 @@ private:
 
 CFTypeID PasteboardGetTypeID();
 // A new reference (+1) to the pasteboard of that name; kPasteboardUniqueName
-// makes a pasteboard no other name reaches. -50 without an output.
+// makes a pasteboard no other name reaches. paramErr without an output.
 OSStatus PasteboardCreate(CFStringRef name, PasteboardRef* outPasteboard);
 // Brings the reference up to date; answers what changed.
 PasteboardSyncFlags PasteboardSynchronize(PasteboardRef pasteboard);
@@ -96,6 +97,6 @@ OSStatus PasteboardGetItemFlavorFlags(PasteboardRef pasteboard, PasteboardItemID
 OSStatus PasteboardCopyItemFlavorData(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                       CFDataRef* outData);
 // Adds a flavour to the item (a new item for a new identifier). Promised data
-// (null) is refused with -50: nothing here keeps promises.
+// (null) is refused with paramErr: nothing here keeps promises.
 OSStatus PasteboardPutItemFlavor(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                  CFDataRef data, PasteboardFlavorFlags flags);

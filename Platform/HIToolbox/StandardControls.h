@@ -172,7 +172,7 @@ OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
 
 // A click in the part as the user would make it: the part is hilited for a
 // moment, the control acts (a check box toggles) and is hit, and its command
-// is sent. -50 for a null view; errInvalidPartCode for part 0.
+// is sent. paramErr for a null view; errInvalidPartCode for part 0.
 OSStatus HIViewSimulateClick(HIViewRef view, HIViewPartCode partToClick, UInt32 modifiers,
                              ControlPartCode* outPartClicked);
 

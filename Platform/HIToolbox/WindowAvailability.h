@@ -22,7 +22,7 @@ enum : int {
 
 // Lists of bit numbers ended by 0 (either may be null); bits 1 to 32 are the
 // window's attributes (ChangeWindowAttributes), higher ones up to 64 are kept
-// beside them. -50 for a bit outside 1 to 64, errInvalidWindowRef for a
+// beside them. paramErr for a bit outside 1 to 64, errInvalidWindowRef for a
 // window that is not alive; nothing changes then.
 OSStatus HIWindowChangeAttributes(WindowRef window, const int* setTheseAttributes, const int* clearTheseAttributes);
 // Whether the attribute bit is set; false for a bad bit or window.

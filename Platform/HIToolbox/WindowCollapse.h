@@ -18,5 +18,5 @@ OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 // False, with no flags, for every window (see above).
 Boolean IsWindowLatentVisible(WindowRef window, WindowLatentVisibility* outFlags);
 // A new shape (caller releases) of the region's bounds in the space; the
-// status of the bounds otherwise, -50 without an output.
+// status of the bounds otherwise, paramErr without an output.
 OSStatus HIWindowCopyShape(WindowRef window, WindowRegionCode region, HICoordinateSpace space, HIShapeRef* outShape);

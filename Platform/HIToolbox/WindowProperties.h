@@ -29,7 +29,7 @@ struct OpaqueWindowPtr : NSObject {
 };
 using WindowRef = OpaqueWindowPtr*;
 
-// errInvalidWindowRef for a null window; -50 for a null buffer with a size.
+// errInvalidWindowRef for a null window; paramErr for a null buffer with a size.
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount size,
                            const void* buffer);
 // Copies up to bufferSize bytes; actualSize (when given) gets the property's

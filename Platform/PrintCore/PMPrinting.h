@@ -36,7 +36,7 @@ enum : OSStatus {
     kPMNoDefaultPrinter = -30872,
 };
 
-// The folder prints go to (null: back to the default); -50 for a URL that
+// The folder prints go to (null: back to the default); paramErr for a URL that
 // is not a file URL.
 OSStatus PMSetPrintFolder(CFURLRef folder);
 // The folder (+1), or null when printing is not available.
@@ -53,7 +53,7 @@ OSStatus PMRelease(PMObject object);
 
 OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* outRect);
 OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* outRect);
-// -50 for 0 copies.
+// paramErr for 0 copies.
 OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
 OSStatus PMGetCopies(PMPrintSettings settings, UInt32* outCopies);
 OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr OSStatus kUserCanceled = -128;
 
 void DisplayException(Exception* exception) {
     if (exception)
@@ -28,11 +27,11 @@ OSErr AppendFileURL(const std::string& path, AEDescList* list) {
     CFURLRef relative = CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false);
     if (!relative)
-        return -4960;
+        return coreFoundationUnknownErr;
     CFURLRef absolute = CFURLCopyAbsoluteURL(relative);
     CFRelease(relative);
     if (!absolute)
-        return -4960;
+        return coreFoundationUnknownErr;
     std::string text = CFStringGetUTF8(CFURLGetString(absolute));
     CFRelease(absolute);
     CAETempDesc file;
@@ -43,7 +42,7 @@ OSErr AppendFileURL(const std::string& path, AEDescList* list) {
 }
 
 void ShowStartupError(const Exception& e) {
-    if (e.GetError() == kUserCanceled)
+    if (e.GetError() == userCanceledErr)
         return;
     std::fprintf(stderr, "Quillet could not start (error %d).\n", int(e.GetError()));
     e.Log(true);

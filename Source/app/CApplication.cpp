@@ -68,10 +68,6 @@ CFStringRef gServerIdentifier = nullptr;
 UInt16 gUnnamedUntitledCounter = 0;
 
 constexpr AEEventClass kWildcard = '****';
-constexpr OSStatus kUserCanceled = -128;
-constexpr OSStatus kEventFailed = -10000;
-constexpr OSStatus kCannotBeClosed = -1728;   // errAENoSuchObject: closing the application otherwise
-constexpr OSStatus kNotNow = -1708;           // errAEEventNotHandled: a quit while one is held back
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -313,13 +309,13 @@ void CApplication::Initialize() {
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
-        RaiseOSErr(CODE_LOCATION, -108);
+        RaiseOSErr(CODE_LOCATION, memFullErr);
     RegisterKinds();
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
     if (!InitWordCharacterSets())
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();
     InstallUncaughtExceptionHandler();
 
@@ -623,7 +619,7 @@ void CApplication::ResumeHeldQuit() {
 bool CApplication::Close(int savingOption, TAEServerEvent* event) {
     if (event && event->GetEventID() == kAEQuitApplication) {
         if (pendingQuit)
-            RaiseOSErr(CODE_LOCATION, kNotNow);
+            RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);  // a quit is held back already
         if (restoring) {
             pendingQuit = SmartPtr<TAEServerEvent>(event);
             pendingQuitSaveOption = savingOption;
@@ -635,11 +631,11 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
                                : quitByEvent;
     StFlag quitting(quitByEvent, byEvent);
     if (!quitByEvent)
-        RaiseOSErr(CODE_LOCATION, kCannotBeClosed);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);  // the application closes only by quitting
     if (quitInProgress) {
         if (event)
             event->InteractWithUser(kLongestInteraction);
-        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
     }
     StFlag inProgress(quitInProgress, true);
     return Quit(savingOption, event);
@@ -647,7 +643,7 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
 
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
     if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
-        RaiseOSErr(CODE_LOCATION, kUserCanceled);
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
     quitLoop = true;
     QuitEventLoop(GetMainEventLoop());
     return true;
@@ -681,7 +677,7 @@ OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, 
 bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
     const FSRef* ref = file.GetFSRef();
     if (!ref)
-        RaiseOSErr(CODE_LOCATION, -43);
+        RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     // Folders open in the disk browser, which this program does not have yet.
@@ -699,7 +695,7 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
             question.title = "Quillet cannot edit Text Factory documents.";
             question.buttons = {"OK"};
             AskModalQuestion(question);
-            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
         }
         if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
             return false;
@@ -780,10 +776,10 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
             CFRelease(rebuilt);
     }
     if (!fileURL.Get())
-        return -108;
+        return memFullErr;
     FSRef ref;
     if (!CFURLGetFSRef(fileURL.Get(), &ref))
-        return -43;
+        return fnfErr;
     CFStringRef text = CFURLGetString(fileURL.Get());
     std::string bytes = CFStringGetUTF8(text);
     CAETempDesc fileDesc;

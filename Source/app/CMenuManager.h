@@ -44,7 +44,7 @@ public:
     // Carries the command out for the window (null: the front document
     // window): the window's ObeyCommand first, then the manager's own
     // commands ('clos' asks the window to close, as its close box does).
-    // *status gets the command's status (0 on success, -9874 when nobody
+    // *status gets the command's status (0 on success, eventNotHandledErr when nobody
     // handled it); the answer is whether it was handled.
     virtual bool ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target);
 

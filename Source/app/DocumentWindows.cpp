@@ -27,10 +27,6 @@ constexpr OSType kPlaceSeparateWindow = 'SepW';
 constexpr OSType kPlaceChosenWindow = 'null';
 constexpr AEFlags kQuietly = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
-constexpr OSStatus kSingleWindowDocumentErr = 13216;
-constexpr OSStatus kNoWindowErr = -108;
-constexpr OSStatus kWrongPlacementErr = -1703;
-
 MAEWindowManager& WindowManager() {
     MAEWindowManager* manager = MAEWindowManager::Get();
     if (!manager)
@@ -133,7 +129,7 @@ void ChoosePlacementByMode(MAEDocManager& manager, OpenRequest& request, OSType 
             request.mode = choice;
             return;
         default:
-            RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+            RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     }
 }
 
@@ -142,7 +138,7 @@ void ChoosePlacementBySpecifier(MAEDocManager& manager, OpenRequest& request, co
     SmartPtr<AEValue> value = AEValueFromSpecifier(specifier);
     SmartPtr<CWindow> window(dynamic_cast<CWindow*>(value.Get()));
     if (!window)
-        RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     CDocument* document = request.document;
     bool usable = !window->IsDocumentModalTarget() && CanHoldDocument(window.Get(), document);
     if (usable && window->CountDocumentsOfClass(kAnyClass) < 1)
@@ -170,7 +166,7 @@ void ReadPlacementParameter(MAEDocManager& manager, OpenRequest& request) {
     }
     CAETempDesc choice;
     if (AECoerceDesc(placement.Ptr(), typeEnumerated, choice.Ptr()) != noErr || AEGetDescDataSize(choice.Ptr()) != 4)
-        RaiseOSErr(CODE_LOCATION, kWrongPlacementErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     OSType code = 0;
     AEGetDescData(choice.Ptr(), &code, sizeof code);
     ChoosePlacementByMode(manager, request, code);
@@ -358,7 +354,7 @@ SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* docum
     SmartPtr<CWindow> window;
     if (document->IsPrivate() || forceNewWindow || !document->IsKindOfClass(kAnyTextDocumentClass)) {
         if (windowClass == typeNull)
-            RaiseOSErr(CODE_LOCATION, kNoWindowErr);
+            RaiseOSErr(CODE_LOCATION, memFullErr);
         window = WindowManager().CreateWindow(windowClass, nullptr);
     } else {
         // A text document gets a new project window of its own, over the home folder.
@@ -374,7 +370,7 @@ SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* docum
             projectDocument->SetRootFolder(&home, false);
     }
     if (!window)
-        RaiseOSErr(CODE_LOCATION, kNoWindowErr);
+        RaiseOSErr(CODE_LOCATION, memFullErr);
     window->SetDocument(document);
     if (show)
         window->Open(nullptr);

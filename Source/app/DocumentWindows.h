@@ -20,7 +20,7 @@ void InstallDocumentWindowPlacement();
 
 // A new window showing the document: its own class's window, or for a text
 // document not forced into a window of its own a new project window.
-// 13216 when the document is shown already and may not have a second one.
+// kSingleWindowDocumentErr when the document is shown already and may not have a second one.
 SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* document, bool show, bool forceNewWindow);
 // The front shared multi-document window that new documents of the class
 // join (only when forced or "NewAndOpenPrefersSharedWindow" is on); not counted.

@@ -13,7 +13,7 @@
 // that the target can auto-scroll even when the mouse rests.
 //
 // A drop that fails is reported after the drag, by the drop-status report
-// (DropStatusReport.h); -128 and -1857 are never reported. Main thread only.
+// (DropStatusReport.h); userCanceledErr and dragNotAcceptedErr are never reported. Main thread only.
 
 #include "Graphics/HIShape.h"
 #include "HIToolbox/CarbonEventLoop.h"

@@ -18,7 +18,6 @@ constexpr FlavorType kFileURLFlavor = 'furl';
 constexpr FlavorType kURLFlavor = 'url ';
 constexpr FlavorType kUTF16Flavor = 'utxt';
 constexpr FlavorType kURLNameFlavor = 'urln';
-constexpr OSStatus kCannotMakeStringErr = -4960;
 
 // --- Clipping files -----------------------------------------------------------
 
@@ -220,13 +219,13 @@ OSStatus AddURLFlavorsToDragItem(DragRef drag, DragItemRef item, CFURLRef url) {
         return paramErr;
     CFStringRef string = CFURLGetString(url);
     if (!string)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     if (CFStringGetLength(string) == 0)
         return paramErr;
     NSString* text = const_cast<NSString*>(string);
     const char* utf8 = text->UTF8String();
     if (!utf8)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     const bool isFileURL = CFURLHasScheme(url, CFSTR("file"));
     OSStatus status = AddFlavor(drag, item, isFileURL ? kFileURLFlavor : kURLFlavor, utf8, std::strlen(utf8));
     if (isFileURL || status != noErr)
@@ -246,19 +245,19 @@ OSStatus AddURLFlavorsToDragItem(DragRef drag, DragItemRef item, CFURLRef url) {
 
     CFStringRef component = CFURLCopyLastPathComponent(url);
     if (!component)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     ObjectRef<CFStringRef> held(component);
     CFRelease(component);
     const char* name = const_cast<NSString*>(component)->UTF8String();
     if (!name)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     return AddFlavor(drag, item, kURLNameFlavor, name, std::strlen(name));
 }
 
 OSStatus AddURLStringFlavorsToDragItem(DragRef drag, DragItemRef item, CFStringRef urlString) {
     CFURLRef url = urlString ? CFURLCreateWithString(nullptr, urlString, nullptr) : nullptr;
     if (!url)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     const OSStatus status = AddURLFlavorsToDragItem(drag, item, url);
     CFRelease(url);
     return status;

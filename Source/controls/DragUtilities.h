@@ -30,19 +30,19 @@ using DragPasteboardItemBlock = std::function<OSStatus(CFIndex index, Pasteboard
 // non-zero status or sets stop; answers the last status (0 for no items).
 OSStatus ForEachDragPasteboardItem(DragRef drag, OptionBits options, const DragPasteboardItemBlock& block);
 
-// The longest 'furl' flavour read (a URL longer than this is refused, -50).
+// The longest 'furl' flavour read (a URL longer than this is refused, paramErr).
 constexpr Size kMaxDraggedFileURLLength = 64 * 1024;
 // The file the item's 'furl' flavour names, aliases resolved. False with
 // *status 0 when the item has no 'furl'; false with the failure otherwise
-// (-43 for a URL naming no existing file).
+// (fnfErr for a URL naming no existing file).
 bool GetDraggedFileRef(DragRef drag, DragItemRef item, FSRef* outRef, OSStatus* status);
 
 // 'furl' for a file URL; 'url ', 'utxt' and 'urln' (the last path component)
 // for any other. Answers the last status.
 OSStatus AddURLFlavorsToDragItem(DragRef drag, DragItemRef item, CFURLRef url);
-// -4960 when no URL can be made of the string.
+// coreFoundationUnknownErr when no URL can be made of the string.
 OSStatus AddURLStringFlavorsToDragItem(DragRef drag, DragItemRef item, CFStringRef urlString);
-// The UTF-8 bytes of the URL's absolute string, without a NUL; -50 for nil.
+// The UTF-8 bytes of the URL's absolute string, without a NUL; paramErr for nil.
 OSStatus SetURLFlavorData(DragRef drag, DragItemRef item, FlavorType flavor, NSURL* url);
 
 // The text of a clipping file, read from the 'drag' 128 directory of its

@@ -3,7 +3,7 @@
 // inside the drag, so it leaves the status here: a one-shot timer with the
 // message 'DrgE' (delay 0) then takes the status, forgets its timer and shows
 // the standard error alert for it. A second drop before that overwrites the
-// status. -128 and -1857 are not reported. Main thread only.
+// status. userCanceledErr and dragNotAcceptedErr are not reported. Main thread only.
 
 #include "HIToolbox/Drag.h"
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kNoSuchObjectErrorNumber = -1728;
 
 using ViewTest = std::function<bool(NSView* view)>;
 
@@ -98,7 +97,7 @@ void setScriptingSelection(NSWindow* window, id selection) {
             return delegate->windowSetScriptingSelection(window, selection);
     }
     if (NSScriptCommand* command = NSScriptCommand::currentCommand())
-        command->setScriptErrorNumber(kNoSuchObjectErrorNumber);
+        command->setScriptErrorNumber(errAENoSuchObject);
 }
 
 }  // namespace NSWindowXQScripting

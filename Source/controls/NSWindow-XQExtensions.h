@@ -69,7 +69,7 @@ namespace NSWindowXQScripting {
 // The controller's answer, else the delegate's, else nil.
 id scriptingSelection(NSWindow* window);
 // To the controller, else to the delegate; when neither takes it, the
-// script command being run fails with -1728 (nothing happens outside one).
+// script command being run fails with errAENoSuchObject (nothing happens outside one).
 void setScriptingSelection(NSWindow* window, id selection);
 }  // namespace NSWindowXQScripting
 

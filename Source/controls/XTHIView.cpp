@@ -19,7 +19,7 @@ const EventTypeSpec kControlEvents[] = {
     {kEventClassControl, kEventControlInitialize},
     {kEventClassControl, kEventControlDraw},
     {kEventClassControl, kEventControlHitTest},
-    {kEventClassControl, 101},  // get part region
+    {kEventClassControl, kEventControlGetPartRegion},
     {kEventClassControl, kEventControlGetData},
     {kEventClassControl, kEventControlSetData},
     {kEventClassControl, kEventControlGetOptimalBounds},
@@ -47,8 +47,6 @@ const EventTypeSpec kFocusEvents[] = {{kEventClassControl, kEventControlSetFocus
                                       {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
 const EventTypeSpec kWindowEvents[] = {{kEventClassWindow, kEventWindowFocusAcquired},
                                        {kEventClassWindow, kEventWindowFocusRelinquish}};
-
-constexpr EventParamName kParamPartRegionPrefersShape = 'cpsh';
 
 template <class T> bool Read(EventRef event, EventParamName name, EventParamType type, T* out) {
     return GetEventParameter(event, name, type, nullptr, sizeof(T), nullptr, out) == noErr;
@@ -300,232 +298,327 @@ private:
     WindowRef fWindow;
 };
 
+// One function per event kind; each reads the event's parameters, calls the
+// view's operation and writes back what the operation answers.
+
+void InvalidateIfRedrawnOn(XTHIView& view, UInt32 flag) {
+    if (view.GetRedrawFlags() & flag)
+        view.Invalidate();
+}
+
+OSStatus ControlHit(XTHIView& view, EventRef event) {
+    ControlPartCode part = kControlNoPart;
+    UInt32 modifiers = 0;
+    if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
+        !Read(event, kEventParamKeyModifiers, typeUInt32, &modifiers))
+        return eventNotHandledErr;
+    return view.Hit(part, modifiers);
+}
+
+OSStatus ControlHitTest(XTHIView& view, EventRef event) {
+    HIPoint where;
+    if (!Read(event, kEventParamMouseLocation, typeHIPoint, &where))
+        return eventNotHandledErr;
+    const ControlPartCode part = view.HitTest(where);
+    Write(event, kEventParamControlPart, typeControlPartCode, part);
+    return noErr;
+}
+
+OSStatus ControlDraw(XTHIView& view, EventRef event) {
+    CGContextRef context = nullptr;
+    if (!Read(event, kEventParamCGContextRef, typeCGContextRef, &context) || !context)
+        return eventNotHandledErr;
+    HIShapeRef shape = nullptr;
+    Read(event, kEventParamShape, typeHIShapeRef, &shape);
+    CGContextSaveGState(context);
+    view.Draw(shape, context);
+    CGContextRestoreGState(context);
+    return noErr;
+}
+
+OSStatus ControlSetFocusPart(XTHIView& view, EventRef event) {
+    ControlPartCode part = kControlNoPart;
+    Boolean everything = false;
+    if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
+        return eventNotHandledErr;
+    Read(event, kEventParamControlFocusEverything, typeBoolean, &everything);
+    ControlPartCode actual = kControlFocusNoPart;
+    const OSStatus status = view.SetFocusPart(part, everything, &actual);
+    if (status == noErr)
+        Write(event, kEventParamControlPart, typeControlPartCode, actual);
+    return status;
+}
+
+OSStatus ControlGetFocusPart(XTHIView& view, EventRef event) {
+    Write(event, kEventParamControlPart, typeControlPartCode, view.GetFocusPart());
+    return noErr;
+}
+
+OSStatus ControlActivateChanged(XTHIView& view, EventRef) {
+    view.ActivateChanged();
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnActivation);
+    return noErr;
+}
+
+OSStatus ControlContextualMenuClick(XTHIView& view, EventRef event) { return view.ContextualMenuClick(event); }
+
+OSStatus ControlGetClickActivation(XTHIView& view, EventRef event) {
+    ClickActivationResult result = kActivateAndIgnoreClick;
+    const OSStatus status = view.GetClickActivation(event, &result);
+    if (status == noErr)
+        Write(event, kEventParamClickActivation, typeClickActivationResult, result);
+    return status;
+}
+
+OSStatus ControlDragEnter(XTHIView& view, EventRef event) {
+    DragRef drag = nullptr;
+    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+        return eventNotHandledErr;
+    if (!view.DragEnter(drag))
+        return eventNotHandledErr;
+    const Boolean accept = true;
+    return Write(event, kEventParamControlWouldAcceptDrop, typeBoolean, accept);
+}
+
+OSStatus ControlDragWithin(XTHIView& view, EventRef event) {
+    DragRef drag = nullptr;
+    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+        return eventNotHandledErr;
+    view.DragWithin(drag);
+    return noErr;
+}
+
+OSStatus ControlDragLeave(XTHIView& view, EventRef event) {
+    DragRef drag = nullptr;
+    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+        return eventNotHandledErr;
+    view.DragLeave(drag);
+    return noErr;
+}
+
+OSStatus ControlDragReceive(XTHIView& view, EventRef event) {
+    DragRef drag = nullptr;
+    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+        return eventNotHandledErr;
+    return view.DragReceive(drag);
+}
+
+OSStatus ControlTrack(XTHIView& view, EventRef event) {
+    ControlPartCode part = kControlNoPart;
+    Read(event, kEventParamControlPart, typeControlPartCode, &part);
+    const OSStatus status = view.HandleOtherControlEvent(event, &part);
+    if (status == noErr)
+        Write(event, kEventParamControlPart, typeControlPartCode, part);
+    return status;
+}
+
+// Supplies the part's shape when the caller prefers one, and leaves the
+// event to the toolbox either way.
+OSStatus ControlGetPartRegion(XTHIView& view, EventRef event) {
+    Boolean prefersShape = false;
+    if (!Read(event, kEventParamControlPrefersShape, typeBoolean, &prefersShape) || !prefersShape)
+        return eventNotHandledErr;
+    ControlPartCode part = kControlNoPart;
+    if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
+        return eventNotHandledErr;
+    OSStatus error = noErr;
+    if (HIShapeRef shape = view.CopyPartShape(part, &error)) {
+        Write(event, kEventParamShape, typeHIShapeRef, shape);
+        CFRelease(shape);
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus ControlSetData(XTHIView& view, EventRef event) {
+    ControlPartCode part = kControlNoPart;
+    OSType tag = 0;
+    SInt32 size = 0;
+    void* buffer = nullptr;
+    if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
+        !Read(event, kEventParamControlDataTag, typeEnumeration, &tag) ||
+        !Read(event, kEventParamControlDataBufferSize, typeSInt32, &size) ||
+        !Read(event, kEventParamControlDataBuffer, typePtr, &buffer))
+        return eventNotHandledErr;
+    return view.SetData(tag, part, size, buffer);
+}
+
+OSStatus ControlGetData(XTHIView& view, EventRef event) {
+    ControlPartCode part = kControlNoPart;
+    OSType tag = 0;
+    SInt32 size = 0;
+    void* buffer = nullptr;
+    if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
+        !Read(event, kEventParamControlDataTag, typeEnumeration, &tag) ||
+        !Read(event, kEventParamControlDataBufferSize, typeSInt32, &size))
+        return eventNotHandledErr;
+    Read(event, kEventParamControlDataBuffer, typePtr, &buffer);
+    Size outSize = 0;
+    const OSStatus status = view.GetData(tag, part, size, &outSize, buffer);
+    if (status == noErr)
+        Write(event, kEventParamControlDataBufferSize, typeSInt32, SInt32(outSize));
+    return status;
+}
+
+OSStatus ControlGetSizeConstraints(XTHIView& view, EventRef event) {
+    HISize minimum = {}, maximum = {};
+    const OSStatus status = view.GetSizeConstraints(&minimum, &maximum);
+    if (status == noErr) {
+        Write(event, kEventParamMinimumSize, typeHISize, minimum);
+        Write(event, kEventParamMaximumSize, typeHISize, maximum);
+    }
+    return status;
+}
+
+OSStatus ControlValueFieldChanged(XTHIView& view, EventRef) {
+    view.ValueFieldChanged();
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnValue);
+    return noErr;
+}
+
+OSStatus ControlBoundsChanged(XTHIView& view, EventRef event) {
+    UInt32 attributes = 0;
+    HIRect previous, current;
+    if (!Read(event, kEventParamAttributes, typeUInt32, &attributes) ||
+        !Read(event, kEventParamControlOriginalBounds, typeHIRect, &previous) ||
+        !Read(event, kEventParamControlCurrentBounds, typeHIRect, &current))
+        return eventNotHandledErr;
+    view.BoundsChanged(attributes, previous, current);
+    return noErr;
+}
+
+OSStatus ControlVisibilityChanged(XTHIView& view, EventRef) {
+    view.VisibilityChanged();
+    return noErr;
+}
+
+OSStatus ControlTitleChanged(XTHIView& view, EventRef) {
+    view.TitleChanged();
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnTitle);
+    return noErr;
+}
+
+OSStatus ControlOwningWindowChanged(XTHIView& view, EventRef event) {
+    WindowRef previous = nullptr, current = nullptr;
+    Read(event, kEventParamControlOriginalOwningWindow, typeWindowRef, &previous);
+    Read(event, kEventParamControlCurrentOwningWindow, typeWindowRef, &current);
+    view.OwningWindowChanged(previous, current);
+    return noErr;
+}
+
+OSStatus ControlHiliteChanged(XTHIView& view, EventRef event) {
+    ControlPartCode previous = 0, current = 0;
+    if (!Read(event, kEventParamControlPreviousPart, typeControlPartCode, &previous) ||
+        !Read(event, kEventParamControlCurrentPart, typeControlPartCode, &current))
+        return eventNotHandledErr;
+    view.HiliteChanged(previous, current);
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnHilite);
+    return noErr;
+}
+
+OSStatus ControlEnabledStateChanged(XTHIView& view, EventRef) {
+    view.EnabledStateChanged();
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnEnabled);
+    return noErr;
+}
+
+OSStatus ControlInitialize(XTHIView& view, EventRef event) {
+    const UInt32 features = view.GetControlFeatures();
+    return Write(event, kEventParamControlFeatures, typeUInt32, features) == noErr ? OSStatus(noErr)
+                                                                                   : OSStatus(eventNotHandledErr);
+}
+
+// Answers the optimal size the view gives, and leaves the event to the
+// toolbox either way.
+OSStatus ControlGetOptimalBounds(XTHIView& view, EventRef event) {
+    HISize size = {};
+    float baseline = 0;
+    if (view.GetOptimalBounds(&size, &baseline) == noErr) {
+        QDRect bounds = {};
+        GetControlBounds(view.GetView(), &bounds);
+        bounds.bottom = SInt16(bounds.top + size.height);
+        bounds.right = SInt16(bounds.left + size.width);
+        Write(event, kEventParamControlOptimalBounds, typeQDRectangle, bounds);
+        Write(event, kEventParamControlOptimalBaselineOffset, typeSInt16, SInt16(baseline));
+    }
+    return eventNotHandledErr;
+}
+
+using ControlEventFunction = OSStatus (*)(XTHIView& view, EventRef event);
+
+struct ControlEventEntry {
+    UInt32 kind;
+    ControlEventFunction function;
+};
+
+const ControlEventEntry kControlEventFunctions[] = {
+    {kEventControlHit, ControlHit},
+    {kEventControlHitTest, ControlHitTest},
+    {kEventControlDraw, ControlDraw},
+    {kEventControlSetFocusPart, ControlSetFocusPart},
+    {kEventControlGetFocusPart, ControlGetFocusPart},
+    {kEventControlActivate, ControlActivateChanged},
+    {kEventControlDeactivate, ControlActivateChanged},
+    {kEventControlContextualMenuClick, ControlContextualMenuClick},
+    {kEventControlGetClickActivation, ControlGetClickActivation},
+    {kEventControlDragEnter, ControlDragEnter},
+    {kEventControlDragWithin, ControlDragWithin},
+    {kEventControlDragLeave, ControlDragLeave},
+    {kEventControlDragReceive, ControlDragReceive},
+    {kEventControlTrack, ControlTrack},
+    {kEventControlGetPartRegion, ControlGetPartRegion},
+    {kEventControlSetData, ControlSetData},
+    {kEventControlGetData, ControlGetData},
+    {kEventControlGetSizeConstraints, ControlGetSizeConstraints},
+    {kEventControlValueFieldChanged, ControlValueFieldChanged},
+    {kEventControlBoundsChanged, ControlBoundsChanged},
+    {kEventControlVisibilityChanged, ControlVisibilityChanged},
+    {kEventControlTitleChanged, ControlTitleChanged},
+    {kEventControlOwningWindowChanged, ControlOwningWindowChanged},
+    {kEventControlHiliteChanged, ControlHiliteChanged},
+    {kEventControlEnabledStateChanged, ControlEnabledStateChanged},
+    {kEventControlInitialize, ControlInitialize},
+    {kEventControlGetOptimalBounds, ControlGetOptimalBounds},
+};
+
+OSStatus DispatchControlEvent(XTHIView& view, EventRef event) {
+    const UInt32 kind = GetEventKind(event);
+    for (const ControlEventEntry& entry : kControlEventFunctions)
+        if (entry.kind == kind)
+            return entry.function(view, event);
+    return eventNotHandledErr;
+}
+
+OSStatus DispatchCommandEvent(XTHIView& view, EventRef event) {
+    HICommand command;
+    if (!Read(event, kEventParamDirectObject, typeHICommand, &command))
+        return eventNotHandledErr;
+    return GetEventKind(event) == kEventCommandProcess ? view.ProcessCommand(command)
+                                                       : view.UpdateCommandStatus(command);
+}
+
+// The owning window gained or lost the focus; the toolbox goes on with the event.
+OSStatus DispatchWindowEvent(XTHIView& view, EventRef event) {
+    if (GetEventKind(event) == kEventWindowFocusAcquired)
+        view.WindowFocusAcquired();
+    else
+        view.WindowFocusRelinquished();
+    InvalidateIfRedrawnOn(view, XTHIView::kRedrawOnActivation);
+    return eventNotHandledErr;
+}
+
 }  // namespace
 
 OSStatus XTHIView::DispatchEvent(EventRef event) {
     StWindowHold hold(GetOwnerWindow());
-    const EventClass eventClass = GetEventClass(event);
-    const UInt32 kind = GetEventKind(event);
-    if (eventClass == kEventClassCommand) {
-        HICommand command;
-        if (!Read(event, kEventParamDirectObject, typeHICommand, &command))
-            return eventNotHandledErr;
-        return kind == kEventCommandProcess ? ProcessCommand(command) : UpdateCommandStatus(command);
-    }
-    if (eventClass == kEventClassTextInput)
+    switch (GetEventClass(event)) {
+    case kEventClassCommand:
+        return DispatchCommandEvent(*this, event);
+    case kEventClassTextInput:
         return HandleTextInput(event);
-    if (eventClass == kEventClassWindow) {
-        if (kind == kEventWindowFocusAcquired)
-            WindowFocusAcquired();
-        else
-            WindowFocusRelinquished();
-        if (fRedrawFlags & kRedrawOnActivation)
-            Invalidate();
-        return eventNotHandledErr;
-    }
-    if (eventClass != kEventClassControl)
-        return eventNotHandledErr;
-
-    ControlPartCode part = kControlNoPart;
-    switch (kind) {
-    case kEventControlHit: {
-        UInt32 modifiers = 0;
-        if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
-            !Read(event, kEventParamKeyModifiers, typeUInt32, &modifiers))
-            return eventNotHandledErr;
-        return Hit(part, modifiers);
-    }
-    case kEventControlHitTest: {
-        HIPoint where;
-        if (!Read(event, kEventParamMouseLocation, typeHIPoint, &where))
-            return eventNotHandledErr;
-        part = HitTest(where);
-        Write(event, kEventParamControlPart, typeControlPartCode, part);
-        return noErr;
-    }
-    case kEventControlDraw: {
-        CGContextRef context = nullptr;
-        if (!Read(event, kEventParamCGContextRef, typeCGContextRef, &context) || !context)
-            return eventNotHandledErr;
-        HIShapeRef shape = nullptr;
-        Read(event, kEventParamShape, typeHIShapeRef, &shape);
-        CGContextSaveGState(context);
-        Draw(shape, context);
-        CGContextRestoreGState(context);
-        return noErr;
-    }
-    case kEventControlSetFocusPart: {
-        Boolean everything = false;
-        if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
-            return eventNotHandledErr;
-        Read(event, kEventParamControlFocusEverything, typeBoolean, &everything);
-        ControlPartCode actual = kControlFocusNoPart;
-        const OSStatus status = SetFocusPart(part, everything, &actual);
-        if (status == noErr)
-            Write(event, kEventParamControlPart, typeControlPartCode, actual);
-        return status;
-    }
-    case kEventControlGetFocusPart:
-        Write(event, kEventParamControlPart, typeControlPartCode, fFocusPart);
-        return noErr;
-    case kEventControlActivate:
-    case kEventControlDeactivate:
-        ActivateChanged();
-        if (fRedrawFlags & kRedrawOnActivation)
-            Invalidate();
-        return noErr;
-    case kEventControlContextualMenuClick:
-        return ContextualMenuClick(event);
-    case kEventControlGetClickActivation: {
-        ClickActivationResult result = kActivateAndIgnoreClick;
-        const OSStatus status = GetClickActivation(event, &result);
-        if (status == noErr)
-            Write(event, kEventParamClickActivation, typeClickActivationResult, result);
-        return status;
-    }
-    case kEventControlDragEnter: {
-        DragRef drag = nullptr;
-        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
-            return eventNotHandledErr;
-        if (!DragEnter(drag))
-            return eventNotHandledErr;
-        const Boolean accept = true;
-        return Write(event, kEventParamControlWouldAcceptDrop, typeBoolean, accept);
-    }
-    case kEventControlDragWithin:
-    case kEventControlDragLeave: {
-        DragRef drag = nullptr;
-        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
-            return eventNotHandledErr;
-        if (kind == kEventControlDragWithin)
-            DragWithin(drag);
-        else
-            DragLeave(drag);
-        return noErr;
-    }
-    case kEventControlDragReceive: {
-        DragRef drag = nullptr;
-        if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
-            return eventNotHandledErr;
-        return DragReceive(drag);
-    }
-    case kEventControlTrack: {
-        Read(event, kEventParamControlPart, typeControlPartCode, &part);
-        const OSStatus status = HandleOtherControlEvent(event, &part);
-        if (status == noErr)
-            Write(event, kEventParamControlPart, typeControlPartCode, part);
-        return status;
-    }
-    case 101: {  // get part region
-        Boolean prefersShape = false;
-        if (!Read(event, kParamPartRegionPrefersShape, typeBoolean, &prefersShape) || !prefersShape)
-            return eventNotHandledErr;
-        if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
-            return eventNotHandledErr;
-        OSStatus error = noErr;
-        if (HIShapeRef shape = CopyPartShape(part, &error)) {
-            Write(event, kEventParamShape, typeHIShapeRef, shape);
-            CFRelease(shape);
-        }
-        return eventNotHandledErr;
-    }
-    case kEventControlSetData: {
-        OSType tag = 0;
-        SInt32 size = 0;
-        void* buffer = nullptr;
-        if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
-            !Read(event, kEventParamControlDataTag, typeEnumeration, &tag) ||
-            !Read(event, kEventParamControlDataBufferSize, typeSInt32, &size) ||
-            !Read(event, kEventParamControlDataBuffer, typePtr, &buffer))
-            return eventNotHandledErr;
-        return SetData(tag, part, size, buffer);
-    }
-    case kEventControlGetData: {
-        OSType tag = 0;
-        SInt32 size = 0;
-        void* buffer = nullptr;
-        if (!Read(event, kEventParamControlPart, typeControlPartCode, &part) ||
-            !Read(event, kEventParamControlDataTag, typeEnumeration, &tag) ||
-            !Read(event, kEventParamControlDataBufferSize, typeSInt32, &size))
-            return eventNotHandledErr;
-        Read(event, kEventParamControlDataBuffer, typePtr, &buffer);
-        Size outSize = 0;
-        const OSStatus status = GetData(tag, part, size, &outSize, buffer);
-        if (status == noErr)
-            Write(event, kEventParamControlDataBufferSize, typeSInt32, SInt32(outSize));
-        return status;
-    }
-    case kEventControlGetSizeConstraints: {
-        HISize minimum = {}, maximum = {};
-        const OSStatus status = GetSizeConstraints(&minimum, &maximum);
-        if (status == noErr) {
-            Write(event, kEventParamMinimumSize, typeHISize, minimum);
-            Write(event, kEventParamMaximumSize, typeHISize, maximum);
-        }
-        return status;
-    }
-    case kEventControlValueFieldChanged:
-        ValueFieldChanged();
-        if (fRedrawFlags & kRedrawOnValue)
-            Invalidate();
-        return noErr;
-    case kEventControlBoundsChanged: {
-        UInt32 attributes = 0;
-        HIRect previous, current;
-        if (!Read(event, kEventParamAttributes, typeUInt32, &attributes) ||
-            !Read(event, kEventParamControlOriginalBounds, typeHIRect, &previous) ||
-            !Read(event, kEventParamControlCurrentBounds, typeHIRect, &current))
-            return eventNotHandledErr;
-        BoundsChanged(attributes, previous, current);
-        return noErr;
-    }
-    case kEventControlVisibilityChanged:
-        VisibilityChanged();
-        return noErr;
-    case kEventControlTitleChanged:
-        TitleChanged();
-        if (fRedrawFlags & kRedrawOnTitle)
-            Invalidate();
-        return noErr;
-    case kEventControlOwningWindowChanged: {
-        WindowRef previous = nullptr, current = nullptr;
-        Read(event, kEventParamControlOriginalOwningWindow, typeWindowRef, &previous);
-        Read(event, kEventParamControlCurrentOwningWindow, typeWindowRef, &current);
-        OwningWindowChanged(previous, current);
-        return noErr;
-    }
-    case kEventControlHiliteChanged: {
-        ControlPartCode previous = 0, current = 0;
-        if (!Read(event, kEventParamControlPreviousPart, typeControlPartCode, &previous) ||
-            !Read(event, kEventParamControlCurrentPart, typeControlPartCode, &current))
-            return eventNotHandledErr;
-        HiliteChanged(previous, current);
-        if (fRedrawFlags & kRedrawOnHilite)
-            Invalidate();
-        return noErr;
-    }
-    case kEventControlEnabledStateChanged:
-        EnabledStateChanged();
-        if (fRedrawFlags & kRedrawOnEnabled)
-            Invalidate();
-        return noErr;
-    case kEventControlInitialize: {
-        const UInt32 features = GetControlFeatures();
-        return Write(event, kEventParamControlFeatures, typeUInt32, features) == noErr ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
-    }
-    case kEventControlGetOptimalBounds: {
-        HISize size = {};
-        float baseline = 0;
-        if (GetOptimalBounds(&size, &baseline) == noErr) {
-            QDRect bounds = {};
-            GetControlBounds(GetView(), &bounds);
-            bounds.bottom = SInt16(bounds.top + size.height);
-            bounds.right = SInt16(bounds.left + size.width);
-            Write(event, kEventParamControlOptimalBounds, typeQDRectangle, bounds);
-            Write(event, kEventParamControlOptimalBaselineOffset, typeSInt16, SInt16(baseline));
-        }
-        return eventNotHandledErr;
-    }
+    case kEventClassWindow:
+        return DispatchWindowEvent(*this, event);
+    case kEventClassControl:
+        return DispatchControlEvent(*this, event);
     default:
         return eventNotHandledErr;
     }

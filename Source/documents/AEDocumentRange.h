@@ -21,7 +21,7 @@ public:
     static SmartPtr<AEDocumentRange> New(OSType cls, SInt32 start, SInt32 stop, AEValueKind kind, AEValue* container,
                                          MAEDocManager* manager);
 
-    // The specifier of every document from start to stop; -1719 when the
+    // The specifier of every document from start to stop; errAEIllegalIndex when the
     // bounds cannot be had.
     void AppendItemSpecifiers(CAEList& out);
 

@@ -214,7 +214,7 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
     CFMutableDictionaryRef list =
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!list) {
-        *err = kCFUnknownErrorStatus;
+        *err = coreFoundationUnknownErr;
         return nullptr;
     }
     CFDictionarySetValue(list, kDocumentTypeKey, record.documentType.Get());
@@ -234,7 +234,7 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
     CFDictionarySetBoolean(list, kDirtyKey, record.dirty);
     if (!numbers || !CFDictionaryGetValue(list, kLanguageKey)) {
         CFRelease(list);
-        *err = kCFUnknownErrorStatus;
+        *err = coreFoundationUnknownErr;
         return nullptr;
     }
     return list;
@@ -243,7 +243,7 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
 OSStatus ReadAutoSaveRecordFromPropertyList(CFPropertyListRef plist, AutoSaveRecord* record) {
     if (!IsOfType(plist, CFDictionaryGetTypeID())) {
         LogStoredDataWarning(kWarning, "the file does not hold a dictionary");
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     }
     auto list = static_cast<CFDictionaryRef>(plist);
     SInt32 version = 0;
@@ -252,7 +252,7 @@ OSStatus ReadAutoSaveRecordFromPropertyList(CFPropertyListRef plist, AutoSaveRec
     if (!GetStoredSInt32(list, kVersionKey, &version) || version != kRecordVersion ||
         !IsOfType(documentType, CFStringGetTypeID()) || !IsOfType(text, CFStringGetTypeID())) {
         LogStoredDataWarning(kWarning, "the file is not an auto-save record of version 1");
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     }
     AutoSaveRecord read;
     read.documentType = static_cast<CFStringRef>(documentType);
@@ -298,7 +298,7 @@ OSStatus WriteAutoSaveRecoveryFile(CFStringRef identifier, const AutoSaveRecord&
     CFDataRef data = CreateBinaryPropertyListData(list);
     CFRelease(list);
     if (!data)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     std::string folder = RecoveryFolderPath(true);
     std::string path = folder + "/" + name;
     status = folder.empty() ? OSStatus(fnfErr) : WriteStoredFile(path, data);
@@ -319,7 +319,7 @@ OSStatus ReadAutoSaveRecoveryFile(CFURLRef file, AutoSaveRecord* record) {
     CFDataRef data = nullptr;
     OSStatus status = ReadStoredFile(path, &data);
     if (status != noErr) {
-        if (status == kCFUnknownErrorStatus)
+        if (status == coreFoundationUnknownErr)
             LogStoredDataWarning(kWarning, "\"" + path + "\" is not a file that can be read");
         return status;
     }
@@ -327,7 +327,7 @@ OSStatus ReadAutoSaveRecoveryFile(CFURLRef file, AutoSaveRecord* record) {
     CFRelease(data);
     if (!list) {
         LogStoredDataWarning(kWarning, "\"" + path + "\" is not a property list");
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     }
     status = ReadAutoSaveRecordFromPropertyList(list, record);
     CFRelease(list);

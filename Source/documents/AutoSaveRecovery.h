@@ -92,22 +92,22 @@ struct AutoSaveRecord {
     bool dirty = true;
 };
 
-// The record as its property list (+1), or null with *err: -50 without a
+// The record as its property list (+1), or null with *err: paramErr without a
 // document type or text, or with ranges or markers not in their stored form.
 CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, OSStatus* err);
-// The record a property list holds: noErr, or -4960 (the record is then left
+// The record a property list holds: noErr, or coreFoundationUnknownErr (the record is then left
 // as it was) when it is not a recovery record of version 1.
 OSStatus ReadAutoSaveRecordFromPropertyList(CFPropertyListRef list, AutoSaveRecord* record);
 
 // Writes the record as the identifier's recovery file (the folder made when
-// missing); the file's URL in *outFile (autoreleased) when asked. -50 for an
+// missing); the file's URL in *outFile (autoreleased) when asked. paramErr for an
 // invalid identifier or record, fnfErr without a support folder, else the
 // status of the write.
 OSStatus WriteAutoSaveRecoveryFile(CFStringRef identifier, const AutoSaveRecord& record, NSURL** outFile = nullptr);
 // Reads a recovery file: noErr; fnfErr when it is missing; an errno status
-// when it cannot be read; -4960 when it is not a recovery record (logged).
+// when it cannot be read; coreFoundationUnknownErr when it is not a recovery record (logged).
 // The record is changed only on success.
 OSStatus ReadAutoSaveRecoveryFile(CFURLRef file, AutoSaveRecord* record);
 // Removes the identifier's recovery file: noErr, also when there was none;
-// -50 for an invalid identifier; an errno status when it cannot be removed.
+// paramErr for an invalid identifier; an errno status when it cannot be removed.
 OSStatus RemoveAutoSaveRecoveryFile(CFStringRef identifier);

@@ -8,8 +8,8 @@
 // without saving; until then it stays where it is.
 //
 // Statuses: those of ReadAutoSaveRecoveryFile (fnfErr, errno statuses,
-// -4960 for a file that is not a recovery record); -1703 for a record of a
-// document type this program does not know; -50 for a null URL. A copy that
+// coreFoundationUnknownErr for a file that is not a recovery record); errAEWrongDataType for a record of a
+// document type this program does not know; paramErr for a null URL. A copy that
 // cannot be reopened is never changed or removed.
 //
 // The document is shown through the placement the application installs

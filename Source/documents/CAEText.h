@@ -12,7 +12,7 @@
 // A text over several ranges (a multiple selection) reads as the ranges
 // joined by line feeds and is changed range by range, as one undoable step.
 // Changing the text through a range is one undoable step; a view that may
-// not be changed refuses it with -10003.
+// not be changed refuses it with errAENotModifiable.
 
 #include "foundation/CRangeList.h"
 #include "scripting/AEValue.h"

@@ -42,12 +42,21 @@ std::string PathOfURL(CFURLRef url) {
     return path;
 }
 
+std::string PathOf(const AEFileRecord& file) { return PathOfURL((CFURLRef)file.GetURL()); }
+
 bool PathExists(const std::string& path) {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
+
+// Takes an owned (+1) reference into a holder without retaining it again.
+template <class T> ObjectRef<T> Adopt(T created) {
+    ObjectRef<T> held(created);
+    CFReleaseIfNotNull(created);
+    return held;
+}
 
 bool PreferenceOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
@@ -93,30 +102,20 @@ CDocument::CDocument(OSType fileType, bool storedAsDirectory, bool excludedFromA
     fActivationObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
         const_cast<NSString*>(kMsgApplicationDidActivate), nullptr,
         [this](NSNotification*) { ApplicationDidActivate(); });
-    CFUUIDRef uuid = CFUUIDCreate(nullptr);
-    if (uuid) {
-        fIdentifier = CFUUIDCreateString(nullptr, uuid);
-        CFRelease(uuid);
-    }
+    ObjectRef<CFUUIDRef> uuid = Adopt(CFUUIDCreate(nullptr));
+    if (uuid)
+        fIdentifier = Adopt(CFUUIDCreateString(nullptr, uuid));
 }
 
 CDocument::~CDocument() {
     StopWatchingActivation();
     AnswerWaitingEvents();
     fEditNotifiers.clear();
-    if (fDisplayPath)
-        CFRelease(fDisplayPath);
-    delete fAutoSaveTimer;
-    if (fIdentifier)
-        CFRelease(fIdentifier);
-    if (fUntitledName)
-        CFRelease(fUntitledName);
 }
 
 void CDocument::Finalize() {
     StopWatchingActivation();
-    delete fAutoSaveTimer;
-    fAutoSaveTimer = nullptr;
+    fAutoSaveTimer.reset();
     fTextStorage = nullptr;
     MAEDocument::Finalize();
 }
@@ -131,7 +130,7 @@ void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
         fScratch = params.GetBoolean('Scrt', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
         fPrivate = params.GetBoolean('PrpD', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
     }
-    if (!PathExists(PathOfURL((CFURLRef)file.GetURL()))) {
+    if (!PathExists(PathOf(file))) {
         SetPendingSaveFile(&file);
         return;
     }
@@ -164,7 +163,7 @@ void CDocument::ReadFileContents(const AEFileRecord&) {}
 OSStatus CDocument::MakeBackupIfDue(const AEFileRecord& file) {
     if (fBackupMade || !ShouldMakeBackup() || !PreferenceOn(CFSTR("MakeBackup")))
         return noErr;
-    std::string path = PathOfURL((CFURLRef)file.GetURL());
+    std::string path = PathOf(file);
     if (!PathExists(path))
         return noErr;
     std::ifstream in(path, std::ios::binary);
@@ -180,16 +179,14 @@ OSStatus CDocument::MakeBackupIfDue(const AEFileRecord& file) {
         return wrPermErr;
     if (int error = ReplaceFileAtomically(backup, bytes.data(), bytes.size()))
         return error == EACCES || error == EPERM || error == EROFS ? OSStatus(wrPermErr) : OSStatus(ioErr);
-    CFURLRef backupURL = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(backup.c_str()), CFIndex(backup.size()), false);
+    ObjectRef<CFURLRef> backupURL = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(backup.c_str()), CFIndex(backup.size()), false));
     if (backupURL) {
-        CFStringRef name = CFStringCreateWithCString(nullptr, kBackupMarkerAttribute, kCFStringEncodingUTF8);
-        CFDataRef marker = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("1"), 1);
+        ObjectRef<CFStringRef> name =
+            Adopt(CFStringCreateWithCString(nullptr, kBackupMarkerAttribute, kCFStringEncodingUTF8));
+        ObjectRef<CFDataRef> marker = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("1"), 1));
         // The marker only tells a backup apart; a volume without attributes keeps the copy unmarked.
         CFURLSetExtendedAttribute(backupURL, name, marker);
-        CFRelease(marker);
-        CFRelease(name);
-        CFRelease(backupURL);
     }
     fBackupMade = true;
     return noErr;
@@ -232,8 +229,7 @@ OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
     target.SetURL(target.GetURL());  // the file was replaced: a new identity
     if (!rebind)
         return noErr;
-    bool newFile = wasUntitled || !fHasFile ||
-                   PathOfURL((CFURLRef)target.GetURL()) != PathOfURL((CFURLRef)fFile.GetURL());
+    bool newFile = wasUntitled || !fHasFile || PathOf(target) != FilePath();
     if (newFile)
         BindToFileRecord(&target);
     DidWriteFile(fFile, wasUntitled);
@@ -244,10 +240,9 @@ OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
 
 OSStatus CDocument::SaveToFileRecord(AEFileRecord* file) {
     AEFileRecord target;
-    bool ownFile = !file || !file->IsSet() ||
-                   (fHasFile && PathOfURL((CFURLRef)file->GetURL()) == PathOfURL((CFURLRef)fFile.GetURL()));
+    bool ownFile = !file || !file->IsSet() || (fHasFile && PathOf(*file) == FilePath());
     // Nothing changed: the file stays exactly as it is.
-    if (ownFile && fHasFile && !IsDirty() && PathExists(PathOfURL((CFURLRef)fFile.GetURL())))
+    if (ownFile && fHasFile && !IsDirty() && PathExists(FilePath()))
         return noErr;
     if (file && file->IsSet())
         target = *file;
@@ -261,7 +256,7 @@ OSStatus CDocument::SaveToFileRecord(AEFileRecord* file) {
 }
 
 bool CDocument::SaveToFile(const AEFileRecord& file, bool) {
-    if (fHasFile && PathOfURL((CFURLRef)file.GetURL()) == PathOfURL((CFURLRef)fFile.GetURL())) {
+    if (fHasFile && PathOf(file) == FilePath()) {
         AEFileRecord own = fFile;
         return SaveToFileRecord(&own) == noErr;
     }
@@ -297,11 +292,9 @@ int CDocument::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {
         return kAEAnswerDontSave;
     if (savingOption == kAESaveOptionSave)
         return kAEAnswerSave;
-    CFStringRef name = CopyDisplayName();
+    ObjectRef<CFStringRef> name = Adopt(CopyDisplayName());
     int answer = RunConfirmCloseAlert(kSaveChangesStringList, 1, kSaveChangesStringList, 2, name,
                                       GetSheetParentWindow());
-    if (name)
-        CFRelease(name);
     switch (answer) {
         case kConfirmCloseSave:
             return kAEAnswerSave;
@@ -345,15 +338,17 @@ int CDocument::ConfirmRevert(int option, AEFileRecord*, TAEServerEvent*) {
         return kAEAnswerCancel;
     if (option == 0 || RevertsWithoutAsking() || !IsDirty())
         return kAEAnswerSave;
-    CFStringRef name = CopyDisplayName();
     ModalQuestion question;
-    question.kind = ModalQuestion::Kind::alert;
-    question.title = "Discard the changes made to \u201C" + UTF8(name) + "\u201D and go back to the saved version?";
     question.buttons = {"Revert", "Cancel"};
     question.cancelButton = 1;
-    if (name)
-        CFRelease(name);
-    return AskModalQuestion(question) == 0 ? kAEAnswerSave : kAEAnswerCancel;
+    const int answer =
+        AskAboutDocument(std::move(question), "Discard the changes made to ", " and go back to the saved version?");
+    return answer == 0 ? kAEAnswerSave : kAEAnswerCancel;
+}
+
+int CDocument::AskAboutDocument(ModalQuestion question, const char* before, const char* after) {
+    question.title = before + ("\u201C" + UTF8(Adopt(CopyDisplayName())) + "\u201D") + after;
+    return AskModalQuestion(question);
 }
 
 bool CDocument::Close(int savingOption, TAEServerEvent* event) {
@@ -402,9 +397,10 @@ bool CDocument::RevertsWithoutAsking() { return false; }
 
 // --- Binding ---------------------------------------------------------------------------------------
 
+std::string CDocument::FilePath() const { return fHasFile ? PathOf(fFile) : std::string(); }
+
 CFURLRef CDocument::CopyFileURL(OSErr* err) const {
-    std::string path = fHasFile ? PathOfURL((CFURLRef)fFile.GetURL()) : std::string();
-    if (!PathExists(path)) {
+    if (!PathExists(FilePath())) {
         if (err)
             *err = fnfErr;
         return nullptr;
@@ -465,9 +461,7 @@ void CDocument::SetFileType(OSType type, bool notify) {
 }
 
 CFStringRef CDocument::CopyLocationString() const {
-    if (!fHasFile)
-        return nullptr;
-    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    std::string path = FilePath();
     return path.empty() ? nullptr : CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
 }
 
@@ -478,7 +472,7 @@ CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
         return (CFStringRef)CFRetain(fDisplayPath);
     if (!fHasFile)
         return CopyDisplayName();
-    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    std::string path = FilePath();
     if (style == 0) {
         const char* home = getenv("HOME");
         std::string prefix = home ? home : "";
@@ -497,40 +491,28 @@ NSURL* CDocument::GetFileURL() { return fHasFile ? fFile.GetURL() : nullptr; }
 CFStringRef CDocument::CopyTitle() { return CopyDisplayName(); }
 
 bool CDocument::HasUniqueName() {
-    CFStringRef name = CopyDisplayName();
+    ObjectRef<CFStringRef> name = Adopt(CopyDisplayName());
     MAEDocManager* manager = MAEDocManager::Get();
-    bool unique = name && CFStringGetLength(name) > 0 && (!manager || manager->IsDisplayNameUnique(name));
-    if (name)
-        CFRelease(name);
-    return unique;
+    return name && CFStringGetLength(name) > 0 && (!manager || manager->IsDisplayNameUnique(name));
 }
 
 DescType CDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                                     AETypeList* requested) {
     if (prop != kPropDisplayPath)
         return MAEDocument::GetPropertyData(prop, out, desired, flags, context, requested);
-    CFStringRef path = CopyDisplayPath(-1, nullptr);
-    std::string utf8 = UTF8(path);
-    if (path)
-        CFRelease(path);
+    std::string utf8 = UTF8(Adopt(CopyDisplayPath(-1, nullptr)));
     return out.SetData(utf8.data(), Size(utf8.size()), typeUTF8Text);
 }
 
 bool CDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
     if (prop != kPropDisplayPath)
         return MAEDocument::SetProperty(prop, value, flags, context);
-    CFStringRef path = CAEDesc::Over(value).CopyCFString(flags);
-    SetDisplayPath(path && CFStringGetLength(path) > 0 ? path : nullptr);
-    if (path)
-        CFRelease(path);
+    ObjectRef<CFStringRef> path = Adopt(CAEDesc::Over(value).CopyCFString(flags));
+    SetDisplayPath(path && CFStringGetLength(path) > 0 ? path.Get() : nullptr);
     return true;
 }
 
 void CDocument::SetDisplayPath(CFStringRef path) {
-    if (path)
-        CFRetain(path);
-    if (fDisplayPath)
-        CFRelease(fDisplayPath);
     fDisplayPath = path;
     BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
 }
@@ -582,10 +564,6 @@ void CDocument::AdoptEditNotifier(std::unique_ptr<CEditNotifier> notifier) {
 }
 
 void CDocument::SetUntitledName(CFStringRef name) {
-    if (name)
-        CFRetain(name);
-    if (fUntitledName)
-        CFRelease(fUntitledName);
     fUntitledName = name;
     BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
 }
@@ -667,7 +645,7 @@ bool CDocument::SetDirty(bool dirty) {
         if (fAutoSaveTimer)
             fAutoSaveTimer->Restart();
         else
-            fAutoSaveTimer = CTimer::NewTimer(this, kAutoSaveTimerMessage, nullptr, gAutoSaveDelay.load(), false);
+            fAutoSaveTimer.reset(CTimer::NewTimer(this, kAutoSaveTimerMessage, nullptr, gAutoSaveDelay.load(), false));
     } else if (!fDirty && fAutoSaveTimer) {
         fAutoSaveTimer->Stop();
     }
@@ -688,15 +666,10 @@ OSErr CDocument::Unlock(bool askUser) {
     if (fLockState == 0)
         return noErr;
     if (askUser) {
-        CFStringRef name = CopyDisplayName();
         ModalQuestion question;
-        question.kind = ModalQuestion::Kind::alert;
-        question.title = "The document \u201C" + UTF8(name) + "\u201D is locked. Unlock it to make changes?";
         question.buttons = {"Unlock", "Cancel"};
         question.cancelButton = 1;
-        if (name)
-            CFRelease(name);
-        if (AskModalQuestion(question) != 0)
+        if (AskAboutDocument(std::move(question), "The document ", " is locked. Unlock it to make changes?") != 0)
             return userCanceledErr;
     }
     fLockState = 0;
@@ -715,7 +688,7 @@ void CDocument::SetSynthetic(bool synthetic) {
 // --- The file on disk ------------------------------------------------------------------------------
 
 void CDocument::RecordFileOnDisk() {
-    std::string path = fHasFile ? PathOfURL((CFURLRef)fFile.GetURL()) : std::string();
+    std::string path = FilePath();
     if (!FileDateAndSize(path, &fRecordedModificationDate, &fRecordedFileSize)) {
         fRecordedModificationDate = 0;
         fRecordedFileSize = -1;
@@ -729,7 +702,7 @@ void CDocument::RecordFileOnDisk() {
 OSStatus CDocument::CheckFileOnDisk() {
     if (!fHasFile || !fOpen || fCheckingFileOnDisk)
         return noErr;
-    std::string path = PathOfURL((CFURLRef)fFile.GetURL());
+    std::string path = FilePath();
     CFAbsoluteTime date = 0;
     long long size = 0;
     if (!FileDateAndSize(path, &date, &size)) {
@@ -755,19 +728,16 @@ OSStatus CDocument::CheckFileOnDisk() {
         return SheetEnded(kChangedOnDiskReload);
 
     fCheckingFileOnDisk = true;
-    CFStringRef name = CopyDisplayName();
     ModalQuestion question;
     question.kind = ModalQuestion::Kind::sheet;
-    question.title = "The file of the document \u201C" + UTF8(name) + "\u201D has been changed by another application.";
     question.informativeText = IsDirty() ? "The document has unsaved changes. Reload the file and lose them, keep "
                                            "this version, or compare the two?"
                                          : "Reload the file, keep this version, or compare the two?";
     question.buttons = {"Reload", "Keep This Version", "Compare"};
     question.cancelButton = 1;
     question.caution = IsDirty();
-    if (name)
-        CFRelease(name);
-    int answer = AskModalQuestion(question);
+    int answer = AskAboutDocument(std::move(question), "The file of the document ",
+                                  " has been changed by another application.");
     fCheckingFileOnDisk = false;
     switch (answer) {
         case 0:
@@ -812,15 +782,11 @@ void CDocument::ApplicationDidActivate() {
     bool wasReported = fReportedMissingFile;
     OSStatus status = CheckFileOnDisk();
     if (status == fnfErr && !wasReported) {
-        CFStringRef name = CopyDisplayName();
         ModalQuestion notice;
         notice.kind = ModalQuestion::Kind::notice;
-        notice.title = "The file of the document \u201C" + UTF8(name) + "\u201D has been moved or deleted.";
         notice.informativeText = "The document keeps its text; save it to write the file again.";
         notice.buttons = {"OK"};
-        if (name)
-            CFRelease(name);
-        AskModalQuestion(notice);
+        AskAboutDocument(std::move(notice), "The file of the document ", " has been moved or deleted.");
     } else if (status != noErr && status != fnfErr) {
         NSLog(NSSTR("The file of a document could not be checked (%d)."), int(status));
     }
@@ -863,19 +829,14 @@ void CDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord&, CFStringRef) {
 }
 
 void CDocument::RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRef identifier) {
-    if (identifier && IsValidAutoSaveDocumentID(identifier)) {
-        CFRetain(identifier);
-        if (fIdentifier)
-            CFRelease(fIdentifier);
+    if (identifier && IsValidAutoSaveDocumentID(identifier))
         fIdentifier = identifier;
-    }
     FSRef ref;
     CFTypeRef location = record.location.Get();
     if (location && CFGetTypeID(location) == CFDictionaryGetTypeID() &&
         ResolveFileReferenceRecord((CFDictionaryRef)location, 0, &ref) == noErr) {
-        if (CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref)) {
-            AEFileRecord file((NSURL*)url);
-            CFRelease(url);
+        if (ObjectRef<CFURLRef> url = Adopt(CFURLCreateFromFSRef(nullptr, &ref))) {
+            AEFileRecord file((NSURL*)url.Get());
             BindToFileRecord(&file);
             RecordFileOnDisk();
             return;
@@ -891,7 +852,7 @@ void CDocument::RestoreAutoSaveIdentity(const AutoSaveRecord& record, CFStringRe
 void CDocument::SetAutoSaveDelay(double seconds) { gAutoSaveDelay.store(seconds > 0 ? seconds : 30.0); }
 
 void CDocument::TimerFired(CTimer* timer, UInt32 message, void*) {
-    if (timer != fAutoSaveTimer || message != kAutoSaveTimerMessage)
+    if (timer != fAutoSaveTimer.get() || message != kAutoSaveTimerMessage)
         return;
     OSStatus status = AutoSave();
     if (status != noErr)

@@ -23,6 +23,7 @@
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/MAEDocument.h"
@@ -45,6 +46,7 @@ extern const char* const kBackupMarkerAttribute;      // "com.orvane.ZendrelBack
 
 class CEditNotifier;
 class TAEServerEvent;
+struct ModalQuestion;
 
 class CDocument : public MAEDocument, public CBroadcaster, public CListener, public CTimerTarget {
 public:
@@ -72,7 +74,7 @@ public:
     // --- File binding.
     bool HasFile() const { return fHasFile; }
     const AEFileRecord& GetFileRecord() const { return fFile; }
-    // +1; -43 when there is none or it is gone.
+    // +1; fnfErr when there is none or it is gone.
     CFURLRef CopyFileURL(OSErr* err) const;
     OSErr GetFSRef(FSRef* out);
     void MakeUntitled();
@@ -120,7 +122,7 @@ public:
     bool SetDirty(bool dirty) override;
     bool IsDirty() override { return fDirty; }
     OSErr Lock();
-    // -128 when the user keeps it locked.
+    // userCanceledErr when the user keeps it locked.
     OSErr Unlock(bool askUser);
     bool IsUnlocked() const { return fLockState == 0; }
     virtual bool RevertsWithoutAsking();
@@ -150,7 +152,7 @@ public:
     static NSURL* GetAutoSaveRecoveryDataFolderURL();
     // Takes over what a recovery copy holds (the document becomes changed,
     // bound to the record's file when it can be found); the copy's identifier
-    // becomes the document's. Raises; the base knows no contents (-1703).
+    // becomes the document's. Raises; the base knows no contents (errAEWrongDataType).
     virtual void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
@@ -160,14 +162,14 @@ public:
     // same bytes, is only recorded again). A changed file is reloaded at once
     // when the document is clean and reverts without asking; otherwise the
     // 'ModD' question asks: reload, keep this version, or compare. Answers 0,
-    // -43 when the file is gone (reported, the document keeps its text), or
+    // fnfErr when the file is gone (reported, the document keeps its text), or
     // the status of the answer taken. Nothing to check without a file.
     OSStatus CheckFileOnDisk();
     // The answer to the changed-on-disk question: 'rlod' reloads the file,
     // 'keep' keeps the document's text (it becomes changed against the file),
     // 'othr' compares the two (CompareWithDiskFile).
     OSStatus SheetEnded(OSType answer);
-    // Compares the document with its file; not available yet (-1708).
+    // Compares the document with its file; not available yet (errAEEventNotHandled).
     virtual OSStatus CompareWithDiskFile();
 
     // --- Openable object.
@@ -210,6 +212,12 @@ protected:
     virtual bool FillAutoSaveRecord(AutoSaveRecord& record);
 
 private:
+    // The bound file's path; empty without one.
+    std::string FilePath() const;
+    // Asks the user about the document: the title is `before`, the display
+    // name in curly quotes, then `after`; the rest as the question gives it.
+    // The index of the button chosen.
+    int AskAboutDocument(ModalQuestion question, const char* before, const char* after);
     OSStatus MakeBackupIfDue(const AEFileRecord& file);
     OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
     // Notes the bound file's date, size and digest as the document knows it.
@@ -224,8 +232,8 @@ private:
     bool fHasFile = false;
     AEFileRecord fPendingSaveFile;
     bool fHasPendingSaveFile = false;
-    CFStringRef fIdentifier = nullptr;
-    CFStringRef fUntitledName = nullptr;
+    ObjectRef<CFStringRef> fIdentifier;
+    ObjectRef<CFStringRef> fUntitledName;
     bool fOpen = true;
     bool fPrivate = false;
     bool fScratch = false;
@@ -241,9 +249,9 @@ private:
     bool fReportedMissingFile = false;
     bool fCheckingFileOnDisk = false;
     NSObject* fActivationObserver = nullptr;
-    CFStringRef fDisplayPath = nullptr;
+    ObjectRef<CFStringRef> fDisplayPath;
     std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
     std::vector<SmartPtr<TAEServerEvent>> fWaitingEvents;
     void AnswerWaitingEvents();
-    CTimer* fAutoSaveTimer = nullptr;
+    std::unique_ptr<CTimer> fAutoSaveTimer;
 };

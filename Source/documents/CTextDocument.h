@@ -6,7 +6,7 @@
 //
 // Reading goes through the text-file reader into a new storage; saving turns
 // the LF breaks into the document's style, checks that the encoding can hold
-// every character (-8754 otherwise, and nothing is written), and replaces the
+// every character (kTECUnmappableElementErr otherwise, and nothing is written), and replaces the
 // file in one step. A reload (revert, reopening in another encoding) is
 // announced by "TextDocumentWillReload" (parameter: the new text) and
 // "TextDocumentDidReload".
@@ -14,7 +14,7 @@
 // A file read with mixed line breaks or NUL characters is not rewritten in
 // one style unasked: its first save asks whether to make the breaks uniform
 // or keep them (each untouched line's break written back as it was, new
-// breaks in the style); Cancel writes nothing and the save answers -128. A
+// breaks in the style); Cancel writes nothing and the save answers userCanceledErr. A
 // script's save ('core'/'save') answers with its 'savo' instead ('yes '
 // uniform, 'no  ' keep; 'ask ' asks). The answer holds for the document.
 
@@ -55,12 +55,12 @@ public:
 
     // The encoding the next read uses (127 detects).
     void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
-    // Reads the document's file again in the encoding; clean documents with a file only (-50 otherwise).
+    // Reads the document's file again in the encoding; clean documents with a file only (paramErr otherwise).
     OSStatus ReopenWithEncoding(UInt32 encoding);
     // The encodings menu of text documents: the items after afterItem are
     // replaced by the enabled encodings (those of the hide list, ended by
     // 0xFFFF, left out; null for none), each with the command; the current
-    // encoding is checked. -50 for a null menu.
+    // encoding is checked. paramErr for a null menu.
     static OSStatus BuildTextEncodingsMenu(MenuRef menu, MenuItemIndex afterItem, MenuCommand command,
                                            UInt32 current, const UInt32* hide);
     // The encoding a chosen item of that menu names; false for another item.
@@ -84,7 +84,7 @@ public:
     void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     void ReadFileContents(const AEFileRecord& file) override;
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
-    // Asks how to write the line breaks first when that is due (-128 when the
+    // Asks how to write the line breaks first when that is due (userCanceledErr when the
     // answer is Cancel: nothing written).
     OSStatus WriteToFile(AEFileRecord& file) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
@@ -115,7 +115,7 @@ protected:
     void AddStoredMarkers(CFArrayRef markers);
 
 private:
-    // 0, or -128 when the user cancels the line-break question.
+    // 0, or userCanceledErr when the user cancels the line-break question.
     OSStatus DecideLineBreakWriting();
     // The LF text with the breaks the save writes.
     std::u16string TextWithLineBreaksToWrite(std::u16string_view text) const;

@@ -1,5 +1,6 @@
 #include "documents/CZendrelTextDocument.h"
 
+#include "AppleEvents/AESend.h"
 #include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAERecord.h"
@@ -33,7 +34,7 @@ int CZendrelTextDocument::HandleFindAndMarkEvent(TAEServerEvent& event, AEResolv
     if (name)
         CFRelease(name);
     if (!marked)
-        RaiseOSErr(CODE_LOCATION, err ? err : OSErr(-10000));
+        RaiseOSErr(CODE_LOCATION, err ? err : OSErr(errAEEventFailed));
     SetDirty(true);
     return kAEValueStatusDone;
 }

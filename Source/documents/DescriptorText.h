@@ -11,6 +11,6 @@ using LineBreakKind = int;
 // specifier is resolved and its token taken as Unicode text; any other
 // descriptor is coerced to Unicode text. Every line break becomes LF; *kind
 // (when given) is the kind of the first one, LF when there is none; *count
-// the number of characters. Raises -108 without memory, -50 without a
+// the number of characters. Raises memFullErr without memory, paramErr without a
 // descriptor, and the resolution's or coercion's error.
 UniChar* CopyDescTextAsUniChars(const AEDesc* descriptor, UInt32* count, LineBreakKind* kind);

@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/LaunchServices.h"
 #include "Foundation/NSLog.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CDocument.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr OSStatus kNoHelpViewerErr = -10814;
 constexpr SInt16 kHelpBookStringList = 201;
 constexpr SInt16 kHelpBookNameIndex = 11;
 constexpr SInt16 kHelpPageStringList = 208;
@@ -151,7 +151,7 @@ OSStatus OpenTutorialHelpPage() {
     if (book && page && CFStringGetLength(book) > 0 && CFStringGetLength(page) > 0) {
         if (CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), page, nullptr, book)) {
             HelpPageOpener opener = gHelpPageOpener.load();
-            status = opener ? opener(url) : kNoHelpViewerErr;
+            status = opener ? opener(url) : kLSApplicationNotFoundErr;
             CFRelease(url);
         }
     }

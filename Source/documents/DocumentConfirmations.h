@@ -24,7 +24,7 @@ enum : int {
 // The save-changes sheet: the message and explanation are the items index
 // and index + 1 of the string list, the name put in for "%@"; buttons
 // "Save", "Don’t Save" and "Cancel". 0 once answered (the completion has
-// then been called with the answer; the context is not released); -50
+// then been called with the answer; the context is not released); paramErr
 // without a completion.
 using SaveChangesCompletion = void (*)(int answer, MAEOpenableObject* context);
 OSStatus ShowSaveChangesSheet(SInt16 stringListID, SInt16 index, CFStringRef documentName, CWindow* parent,
@@ -40,7 +40,7 @@ int RunConfirmCloseAlert(SInt16 list, SInt16 index, SInt16 list2, SInt16 index2,
 // to ask about or no place for the answer.
 int ConfirmMultiClose(CWindow* parent, VArray<CDocument*>* documents, VArray<CDocument*>* toSave, CWindow* window);
 // The sheet form: 0 once answered (the completion has been called with the
-// answer); -50 without documents, a place for the answer or a completion.
+// answer); paramErr without documents, a place for the answer or a completion.
 using MultiCloseCompletion = void (*)(int answer, void* context);
 OSStatus ConfirmMultiCloseAsync(CWindow* parent, VArray<CDocument*>* documents, VArray<CDocument*>* toSave,
                                 CWindow* window, MultiCloseCompletion completion, void* context);
@@ -50,7 +50,7 @@ OSStatus ConfirmMultiCloseAsync(CWindow* parent, VArray<CDocument*>* documents, 
 class ConfirmCloseController {
 public:
     using Completion = void (*)(int answer, void* context);
-    // 0 once answered (the completion has been called); -50 without a title,
+    // 0 once answered (the completion has been called); paramErr without a title,
     // a default button or a completion.
     static OSStatus BeginSheet(CFStringRef title, CFStringRef message, CFStringRef defaultButton,
                                CFStringRef alternateButton, CFStringRef otherButton, CWindow* parent,
@@ -66,8 +66,8 @@ void SetNotFoundNoteShower(NotFoundNoteShower shower);
 
 // Opens the tutorial page of the help book: the book named by item 11 of
 // string list 201 (the product name put in), the page by item 4 of list 208,
-// found in the application's resources. -43 when a string or the page is
-// missing; -10814 when nothing is installed to show help pages.
+// found in the application's resources. fnfErr when a string or the page is
+// missing; kLSApplicationNotFoundErr when nothing is installed to show help pages.
 OSStatus OpenTutorialHelpPage();
 using HelpPageOpener = OSStatus (*)(CFURLRef page);
 void SetHelpPageOpener(HelpPageOpener opener);

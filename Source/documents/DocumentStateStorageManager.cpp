@@ -126,7 +126,7 @@ void WriteAttributeValue(CFURLRef file, Entry entry, CFPropertyListRef value) {
     OSStatus status = noErr;
     if (value) {
         auto data = Adopt(CreateBinaryPropertyListData(value));
-        status = data ? CFURLSetExtendedAttribute(file, info.attribute, data) : OSStatus(kCFUnknownErrorStatus);
+        status = data ? CFURLSetExtendedAttribute(file, info.attribute, data) : OSStatus(coreFoundationUnknownErr);
     } else {
         status = CFURLRemoveExtendedAttribute(file, info.attribute);
         if (status == ENODATA + kPOSIXErrorStatusBase)
@@ -167,7 +167,7 @@ struct DocumentStateStorageManager::Store {
         if (status == fnfErr)
             return;
         if (status != noErr) {
-            condition = status == kCFUnknownErrorStatus ? Condition::kDamaged : Condition::kUnreadable;
+            condition = status == coreFoundationUnknownErr ? Condition::kDamaged : Condition::kUnreadable;
             readStatus = status;
             LogStoredDataWarning(kWarning, "the store \"" + path + "\" cannot be read (" + std::to_string(status) +
                                                ")");
@@ -227,12 +227,12 @@ struct DocumentStateStorageManager::Store {
         auto list = Adopt(CFDictionaryCreateMutable(nullptr, 2, &kCFTypeDictionaryKeyCallBacks,
                                                     &kCFTypeDictionaryValueCallBacks));
         if (!list)
-            return kCFUnknownErrorStatus;
+            return coreFoundationUnknownErr;
         SetStoredInteger(list, kVersionKey, kStoreVersion);
         CFDictionarySetValue(list, kDocumentsKey, documents.Get());
         auto data = Adopt(CreateBinaryPropertyListData(list));
         if (!data)
-            return kCFUnknownErrorStatus;
+            return coreFoundationUnknownErr;
         if (condition == Condition::kDamaged) {
             std::string aside = path + kDamagedSuffix;
             if (rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT)
@@ -328,7 +328,7 @@ OSStatus DocumentStateStorageManager::SetEntry(CFURLRef file, Entry entry, CFPro
                              : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                          &kCFTypeDictionaryValueCallBacks));
     if (!updated)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     UInt64 device = 0, inode = 0;
     if (FileIdentity(localPath, &device, &inode)) {
         SetStoredInteger(updated, kDeviceKey, static_cast<SInt64>(device));
@@ -359,7 +359,7 @@ OSStatus DocumentStateStorageManager::RemoveEntries(CFURLRef file, std::initiali
         return noErr;
     auto updated = Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, old));
     if (!updated)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     bool changed = false;
     for (Entry entry : entries) {
         if (CFDictionaryGetValue(updated, InfoFor(entry).key)) {

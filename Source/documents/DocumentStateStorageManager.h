@@ -59,7 +59,7 @@ public:
     const std::string& GetCentralStorePath() const { return fStorePath; }
 
     // The Copy functions answer the stored value (+1) or null; the Set
-    // functions store a value (null removes it) and answer noErr, -50 for a
+    // functions store a value (null removes it) and answer noErr, paramErr for a
     // value not in its form, or the status of writing the central store; the
     // Remove functions answer noErr (also when nothing was stored) or the
     // status of writing the central store. The file is a file URL or the URL

@@ -45,7 +45,7 @@ void ApplyEmacsVariables(CFStringRef text, CAERecord* record);
 // "variable: value": at the end as "\n\nLocal Variables:\n" ... "End:\n", at
 // the start as a mode line "-*- ... -*-\n". A zero number or an empty font
 // name is left out; the wrap mode only with soft wrap on, the wrap limit only
-// in the character-width mode. Null with -50 without a record.
+// in the character-width mode. Null with paramErr without a record.
 CFStringRef CreateEmacsVariablesBlock(UInt32 flags, const CAERecord* record, OSStatus* err);
 
 // The text of a variables block whose "coding" entry names the encoding, the

@@ -187,7 +187,7 @@ CFDictionaryRef CreateFileReferenceRecord(const FSRef* file, UInt32, OSErr* err)
     auto record = Adopt(CFDictionaryCreateMutable(nullptr, 4, &kCFTypeDictionaryKeyCallBacks,
                                                   &kCFTypeDictionaryValueCallBacks));
     if (!bookmark || !fileName || !url || !record || !SetStoredInteger(record, kParentDirIDKey, info.parentDirID)) {
-        SetStatus(err, kCFUnknownErrorStatus);
+        SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     CFDictionarySetValue(record, kVolumeBookmarkKey, bookmark.Get());

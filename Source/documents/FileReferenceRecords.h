@@ -24,12 +24,12 @@ enum : UInt32 {
     kFileReferenceVolumeMountingAllowed = 1,  // accepted; this system mounts nothing when resolving
 };
 
-// A new (+1) record for the item; null with *err: -50 for a null reference,
-// errFSBadFSRef for one that does not name an item any more, -4960 when the
+// A new (+1) record for the item; null with *err: paramErr for a null reference,
+// errFSBadFSRef for one that does not name an item any more, coreFoundationUnknownErr when the
 // record cannot be made. No options are defined (pass 0).
 CFDictionaryRef CreateFileReferenceRecord(const FSRef* file, UInt32 options, OSErr* err);
 
-// Resolves the record into *out: noErr; -50 for a record that is not a
+// Resolves the record into *out: noErr; paramErr for a record that is not a
 // dictionary or a null output; fnfErr (or nsvErr when the volume is missing
 // and no URL string helps) when the item cannot be found.
 OSErr ResolveFileReferenceRecord(CFDictionaryRef record, UInt32 flags, FSRef* out);

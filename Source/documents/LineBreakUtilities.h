@@ -25,12 +25,12 @@ size_t LineBreakFormAt(std::u16string_view units, LineBreakForm* form);
 std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style);
 
 // The LF text with the style's breaks as a new CFData of UTF-16 units (host
-// order); *outLength is the number of units. Null with -50 for a missing text
-// or a style outside 0-3, -108 without memory.
+// order); *outLength is the number of units. Null with paramErr for a missing text
+// or a style outside 0-3, memFullErr without memory.
 CFDataRef ConvertLineBreaksToData(const UniChar* text, UInt32 length, int style, UInt32* outLength, OSStatus* err);
 CFDataRef EncodeTextWithLineBreaks(const UniChar* text, UInt32 length, int style, UInt32* outLength, OSStatus* err);
 
-// Every LF in place becomes the style's break (LF: unchanged); -50 for a null
+// Every LF in place becomes the style's break (LF: unchanged); paramErr for a null
 // string or an unknown style.
 OSStatus CFStringConvertLineBreaksFromInternalForm(CFMutableStringRef text, int style);
 
@@ -43,7 +43,7 @@ NSString* stringByConvertingInternalFormToLineBreaks(NSString* self, int style);
 
 // Bytes in one line-break style (0 CR, 1 LF, 2 CRLF): the data's style is that
 // of its first break (LF without one); a copy is converted only when the
-// styles differ. Null with -50 for missing data or another style, -108.
+// styles differ. Null with paramErr for missing data or another style, memFullErr.
 CFDataRef CreateDataWithLineBreakStyle(CFDataRef data, int style, OSErr* err);
 
 // The start of the last occurrence that ends at or before endIndex; -1 when

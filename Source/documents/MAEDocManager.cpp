@@ -22,7 +22,6 @@
 namespace {
 
 constexpr DescType kClassDocument = 'docu';
-constexpr OSStatus kNoDocumentTypeErr = 11102;
 
 MAEDocManager* gDocManager = nullptr;
 DocumentWindowOrder gWindowOrder;
@@ -297,7 +296,7 @@ SmartPtr<CDocument> MAEDocManager::FindDocumentByNameDesc(const AEDesc& nameDesc
         OSErr err = noErr;
         CFStringRef name = CFStringCreateWithAEDesc(nullptr, &nameDesc, &err);
         if (!name)
-            RaiseOSErr(CODE_LOCATION, err ? err : -1700);
+            RaiseOSErr(CODE_LOCATION, err ? err : errAECoercionFail);
         StCFObject release(name);
         return FindDocumentByName(name, docClass);
     });

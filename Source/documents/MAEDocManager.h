@@ -33,9 +33,14 @@ class CWindow;
 class TAEValueList;
 struct FSRef;
 
+enum : OSStatus {
+    kNoDocumentTypeErr = 11102,        // no document type, or no factory, for the class
+    kSingleWindowDocumentErr = 13216,  // the document is shown already and may not have a second window
+};
+
 // What the registry and the opening of documents ask of the application,
 // which installs it at start-up. Without it new untitled documents cannot be
-// named (-4960), changes of the saved state are not noted and no attachment
+// named (coreFoundationUnknownErr), changes of the saved state are not noted and no attachment
 // script hears of new documents.
 struct DocumentApplicationHooks {
     // The name for a new untitled document of the class (+1), or null.
@@ -86,7 +91,7 @@ public:
         DocumentFactory factory;
     };
     const DocumentType* GetDocumentTypeEntry(OSType docClass) const;
-    // Raises 11102 when the class has no type or no factory.
+    // Raises kNoDocumentTypeErr when the class has no type or no factory.
     DocumentFactory GetDocumentFactory(OSType docClass) const;
     OSType GetWindowClassForDocumentClass(OSType docClass) const;
     OSType GetClassCodeForDocumentType(CFStringRef typeName) const;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr AEFlags kQuietly = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
-constexpr OSStatus kNoNameErr = -4960;
-
 DocumentApplicationHooks gApplicationHooks;
 
 CFStringRef CopyUntitledDocumentName(OSType docClass) {
@@ -137,7 +135,7 @@ SmartPtr<CDocument> FindOpenDocument(MAEDocManager& manager, OSType docClass, AE
 void NameUntitledDocument(CDocument* document, OSType docClass) {
     CFStringRef name = CopyUntitledDocumentName(docClass);
     if (!name)
-        RaiseOSErr(CODE_LOCATION, kNoNameErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (!document->SetName(name))
         document->SetUntitledName(name);
     CFRelease(name);

@@ -4,6 +4,7 @@
 #include "CoreServices/FileErrors.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/DebugLog.h"
 
@@ -192,21 +193,6 @@ namespace {
 
 constexpr off_t kLargestStoredFile = off_t(1) << 30;
 
-class StFileDescriptor {
-public:
-    explicit StFileDescriptor(int descriptor) : fDescriptor(descriptor) {}
-    ~StFileDescriptor() {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-    }
-    StFileDescriptor(const StFileDescriptor&) = delete;
-    StFileDescriptor& operator=(const StFileDescriptor&) = delete;
-    int Get() const { return fDescriptor; }
-
-private:
-    int fDescriptor;
-};
-
 }  // namespace
 
 OSStatus ReadStoredFile(const std::string& path, CFDataRef* data) {
@@ -218,13 +204,13 @@ OSStatus ReadStoredFile(const std::string& path, CFDataRef* data) {
     if (fstat(file.Get(), &info) != 0)
         return OSStatusFromErrno(errno);
     if (!S_ISREG(info.st_mode) || info.st_size > kLargestStoredFile)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     std::vector<UInt8> bytes(static_cast<size_t>(info.st_size));
     ssize_t count = ReadFullyAt(file.Get(), 0, bytes.data(), bytes.size());
     if (count < 0)
         return OSStatusFromErrno(errno);
     *data = CFDataCreate(nullptr, bytes.data(), count);
-    return *data ? OSStatus(noErr) : OSStatus(kCFUnknownErrorStatus);
+    return *data ? OSStatus(noErr) : OSStatus(coreFoundationUnknownErr);
 }
 
 OSStatus WriteStoredFile(const std::string& path, CFDataRef data) {

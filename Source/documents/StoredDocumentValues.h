@@ -43,7 +43,7 @@ bool GetStoredSInt32(CFDictionaryRef dict, CFStringRef key, SInt32* value);
 bool GetStoredUInt64(CFDictionaryRef dict, CFStringRef key, UInt64* value);
 
 // The whole contents of a regular file (+1 in *data): noErr, fnfErr when it
-// is missing, -4960 for an item that is not a regular file or is larger than
+// is missing, coreFoundationUnknownErr for an item that is not a regular file or is larger than
 // 1 GiB, else the status of the failing call.
 OSStatus ReadStoredFile(const std::string& path, CFDataRef* data);
 // Replaces the file atomically with the bytes, as a new file 0600; noErr or

@@ -13,7 +13,6 @@ const CFStringRef kTextEncodingAttributeName = CFSTR("com.apple.TextEncoding");
 
 namespace {
 
-constexpr OSStatus kCannotMakeValue = -4960;
 
 template <class T> ObjectRef<T> Adopt(T created) {
     ObjectRef<T> held(created);
@@ -109,12 +108,12 @@ OSStatus ReadTextEncodingAttribute(NSURL* url, TextEncoding* out) {
     ObjectRef<CFDataRef> value =
         Adopt(CFURLCopyExtendedAttribute((CFURLRef)url, false, kTextEncodingAttributeName, &err));
     if (!value)
-        return err ? err : OSStatus(kCannotMakeValue);
+        return err ? err : OSStatus(coreFoundationUnknownErr);
     if (CFDataGetLength(value) < 2)
         return noErr;
     std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(value)), size_t(CFDataGetLength(value)));
     if (!IsASCII(text))
-        return kCannotMakeValue;
+        return coreFoundationUnknownErr;
     size_t semicolon = text.find(';');
     if (semicolon == std::string::npos)
         return noErr;
@@ -137,11 +136,11 @@ OSStatus WriteTextEncodingAttribute(const FSRef* file, TextEncoding encoding) {
         return paramErr;
     ObjectRef<CFStringRef> name = Adopt(CopyTextEncodingCharsetName(encoding, 1));
     if (!name)
-        return kCannotMakeValue;
+        return coreFoundationUnknownErr;
     ObjectRef<CFStringRef> value =
         Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@;%lu"), (CFStringRef)name, (unsigned long)encoding));
     if (!value)
-        return kCannotMakeValue;
+        return coreFoundationUnknownErr;
     ObjectRef<CFURLRef> url = URLOfFSRef(file);
     if (!url)
         return fnfErr;

@@ -14,17 +14,17 @@ extern const CFStringRef kTextEncodingAttributeName;  // "com.apple.TextEncoding
 // Reads the attribute of the item itself (a link's own, not its target's).
 // *out is 0xFFFF unless an encoding is found: by the name (the program's
 // names, then the IANA names), else by the leading digits of the number.
-// -50 for a null URL, -43 for one that is not a file URL, the read's status
+// paramErr for a null URL, fnfErr for one that is not a file URL, the read's status
 // when the attribute cannot be read (a missing one: the "no attribute"
-// errno + 100000), -4960 for a value that is not ASCII; 0 otherwise, also for
+// errno + kPOSIXErrorStatusBase), coreFoundationUnknownErr for a value that is not ASCII; 0 otherwise, also for
 // a value too short or without ";".
 OSStatus ReadTextEncodingAttribute(NSURL* url, TextEncoding* out);
-// Writes "<charset name>;<number>" ("" for an encoding without a name): -50
-// for a null file or the encoding 0xFFFF, -4960 when the value cannot be
+// Writes "<charset name>;<number>" ("" for an encoding without a name): paramErr
+// for a null file or the encoding 0xFFFF, coreFoundationUnknownErr when the value cannot be
 // made, else the write's status.
 OSStatus WriteTextEncodingAttribute(const FSRef* file, TextEncoding encoding);
-// -50 for a null file, else the removal's status (the "no attribute"
-// errno + 100000 when it was not there).
+// paramErr for a null file, else the removal's status (the "no attribute"
+// errno + kPOSIXErrorStatusBase when it was not there).
 OSStatus RemoveTextEncodingAttribute(const FSRef* file);
 
 // After a text file was written with the kind (bits 16-23, the compression,

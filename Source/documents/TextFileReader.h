@@ -23,7 +23,7 @@
 // breaks of each kind (mixed breaks are told), NUL characters, where an
 // encoding refused the bytes, and damaged compressed data. A file whose
 // compressed data is damaged is refused (ioErr) rather than opened short; a
-// file the named encoding cannot decode is refused with -8739 and the offset.
+// file the named encoding cannot decode is refused with kTextMalformedInputErr and the offset.
 // Asked, the reader also hands out the form of every break of a file whose
 // breaks are mixed.
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
 template <class T> ObjectRef<T> Adopt(T created) {
     ObjectRef<T> held(created);
@@ -67,10 +66,10 @@ OSStatus BinaryPropertyListFromXML(const std::string& xml, std::string& out) {
     ObjectRef<CFPropertyListRef> list =
         Adopt(CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
     if (!list)
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     ObjectRef<CFDataRef> binary = Adopt(CFPropertyListCreateData(nullptr, list, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
     if (!binary)
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     out.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(binary)), static_cast<size_t>(CFDataGetLength(binary)));
     return noErr;
 }

@@ -10,7 +10,7 @@
 // made again from its path.
 //
 // Nothing is written when a character cannot be represented in the encoding
-// (kTECUnmappableElementErr, -8754). The caller has already turned the LF
+// (kTECUnmappableElementErr). The caller has already turned the LF
 // breaks into the wanted style (ConvertLineBreaksToData, ...).
 
 #include "CoreFoundation/CFURL.h"
@@ -36,7 +36,7 @@ OSErr WriteTextToFile(const UniChar* text, long length, UInt32 format, const FSR
 // The same for a file that may not exist yet.
 OSErr WriteTextToURL(const UniChar* text, long length, UInt32 format, CFURLRef url, TextEncoding encoding);
 
-// The conversion without writing: noErr, or -8754 when a character cannot be
+// The conversion without writing: noErr, or kTECUnmappableElementErr when a character cannot be
 // represented (its index in the record). The file reference may be null.
 OSErr CheckTextFileConversion(const UniChar* text, long length, UInt32 format, const FSRef* file,
                               TextEncoding encoding, TextFileConversionRecord* record);

@@ -11,8 +11,6 @@ const CFStringRef kDocumentURLScheme = CFSTR("x-zendrel-document");
 
 namespace {
 
-constexpr OSStatus kNoSuchObjectErr = -1728;
-constexpr OSStatus kWrongKindErr = -1700;
 
 OpenWindowLookup* gWindowLookup = nullptr;
 
@@ -46,10 +44,10 @@ UInt32 ReadURLObjectID(CFURLRef url) {
 OSStatus ResolveWindowURL(UInt32 id, CWindow** window, CDocument** document) {
     SmartPtr<AEValue> found = gWindowLookup ? gWindowLookup->GetWindowByID(id, 'cwin') : SmartPtr<AEValue>();
     if (!found)
-        return kNoSuchObjectErr;
+        return errAENoSuchObject;
     CWindow* asWindow = gWindowLookup->AsWindow(found.Get());
     if (!asWindow)
-        return kWrongKindErr;
+        return errAECoercionFail;
     *document = gWindowLookup->GetCurrentDocument(asWindow);
     *window = asWindow;
     return noErr;
@@ -59,7 +57,7 @@ OSStatus ResolveDocumentURL(UInt32 id, CWindow** window, CDocument** document) {
     MAEDocManager* manager = MAEDocManager::Get();
     SmartPtr<CDocument> found = manager ? manager->GetDocumentByID(long(id), 'docu') : SmartPtr<CDocument>();
     if (!found)
-        return kNoSuchObjectErr;
+        return errAENoSuchObject;
     *document = found.Get();
     SmartPtr<AEValue> first = found->GetNthWindow('cwin', 1);
     *window = first && gWindowLookup ? gWindowLookup->AsWindow(first.Get()) : nullptr;

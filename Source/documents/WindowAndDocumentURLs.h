@@ -42,8 +42,8 @@ bool URLIsDocumentURL(CFURLRef url);
 bool URLIsWindowOrDocumentURL(CFURLRef url);
 
 // The live window and document a URL names (outputs not counted for the
-// caller). -50 for a malformed URL, id 0 or another scheme; -1728 when no
-// open window or document has the id; -1700 when what has it is no window.
+// caller). paramErr for a malformed URL, id 0 or another scheme; errAENoSuchObject when no
+// open window or document has the id; errAECoercionFail when what has it is no window.
 OSStatus ResolveWindowOrDocumentURL(CFURLRef url, CWindow** window, CDocument** document);
 
 // The NSURL category of the same functions.

@@ -24,7 +24,7 @@ public:
     const std::vector<UInt32>& offeredEncodings() const { return fEncodings; }
 
     // Asks; the completion is called once the question is answered. 0, or
-    // -50 without a completion.
+    // paramErr without a completion.
     OSStatus beginSheet(CWindow* window, const Completion& completion);
 
 private:

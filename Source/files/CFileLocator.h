@@ -53,7 +53,7 @@ public:
     CFMutableDictionaryRef CopyDictionary() const;
     // Finds the item: the stored reference, the URL, then the relative path
     // from the base. *changed tells that the locator was rebuilt from the
-    // item's present place (write the record back then). Fails with -43.
+    // item's present place (write the record back then). Fails with fnfErr.
     bool Resolve(const FSRef* base, FSRef* out, UInt32 flags, bool* changed, OSStatus* status);
 
 private:

@@ -18,9 +18,6 @@
 #include <vector>
 
 namespace {
-constexpr OSStatus kParameterMissingErr = -1701;   // errAEDescNotFound
-constexpr OSStatus kTextConversionErr = -4960;
-constexpr OSStatus kNotModifiableErr = -10003;
 constexpr OSType kModeLiteral = 'Ltrl';
 constexpr OSType kModeGrep = 'Grep';
 const CFStringRef kReplaceUndoKind = CFSTR("Replace All");
@@ -62,15 +59,15 @@ CFStringRef CopyWithInternalLineBreaks(CFStringRef text) {
 CFStringRef CopyPreparedString(const CAERecord& event, AEKeyword key) {
     CFStringRef given = event.CopyCFString(key, kAEFlagQuiet);
     if (!given)
-        RaiseOSErr(CODE_LOCATION, kParameterMissingErr);
+        RaiseOSErr(CODE_LOCATION, errAEDescNotFound);
     CFStringRef unescaped = CFStringCreateByUnescaping(nullptr, given, false);
     CFRelease(given);
     if (!unescaped)
-        RaiseOSErr(CODE_LOCATION, kTextConversionErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     CFStringRef prepared = CopyWithInternalLineBreaks(unescaped);
     CFRelease(unescaped);
     if (!prepared)
-        RaiseOSErr(CODE_LOCATION, kTextConversionErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return prepared;
 }
 
@@ -85,7 +82,7 @@ void ReadSettings(TAEServerEvent& event, SearchSettings& settings) {
         settings.entireWord = record.GetBoolean('Wrds', false, kAEFlagQuiet);
     }
     if (mode == kModeGrep)
-        RaiseOSErr(CODE_LOCATION, kGrepSearchUnavailableErr);
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     settings.search = CopyPreparedString(parameters, keyDirectObject);
     if (CFStringGetLength(settings.search) == 0)
         RaiseOSErr(CODE_LOCATION, paramErr);
@@ -245,7 +242,7 @@ std::vector<Match> ReplaceMatches(CTextStorage* storage, CFStringRef text, const
     const auto last = SInt32(matches.back().start + matches.back().length);
     std::vector<UniChar> span = ReplacedSpan(text, matches, replacement);
     if (!storage->PrepareUndo(kReplaceUndoKind, first, last, first, first))
-        RaiseOSErr(CODE_LOCATION, kNotModifiableErr);
+        RaiseOSErr(CODE_LOCATION, errAENotModifiable);
     if (OSErr err = storage->ReplaceRange(first, last, span.data(), SInt32(span.size())); err != noErr)
         RaiseOSErr(CODE_LOCATION, err);
     storage->ExtendUndoRange(first + SInt32(span.size()));
@@ -274,7 +271,7 @@ bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources) {
         OSStatus err = noErr;
         CFStringRef text = storage->CopyText(&err);
         if (!text)
-            RaiseOSErr(CODE_LOCATION, err != noErr ? err : kTextConversionErr);
+            RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);
         std::vector<Match> matches = FindMatches(text, settings);
         if (!matches.empty() && settings.replacement) {
             try {
@@ -286,7 +283,7 @@ bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources) {
             CFRelease(text);
             text = storage->CopyText(&err);
             if (!text)
-                RaiseOSErr(CODE_LOCATION, err != noErr ? err : kTextConversionErr);
+                RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);
             replaced += SInt32(matches.size());
             if (settings.saveChanged && document->HasFile())
                 document->Save(nullptr, &event);

@@ -19,7 +19,6 @@ class CAEList;
 class TAEServerEvent;
 
 // Grep patterns are not searched by this program yet.
-constexpr OSStatus kGrepSearchUnavailableErr = -1708;
 
 // False when the sources lead to no document; errors raise.
 bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
 CFStringRef ProductName() {
     static CFStringRef name = CFSTR("Quillet");
@@ -304,7 +303,7 @@ CFURLRef CopyHelperURL(CFStringRef name, OSStatus* err) {
     if (helpers)
         CFRelease(helpers);
     if (!url && err)
-        *err = kCFObjectNotMadeErr;
+        *err = coreFoundationUnknownErr;
     return url;
 }
 

@@ -73,9 +73,9 @@ UInt64 GetMachineTicks();
 // Helper tools and developer tools.
 
 // The helper of that name in the bundle's Helpers folder (+1), or null:
-// -50 for a null or empty name, -4960 when no URL can be made.
+// paramErr for a null or empty name, coreFoundationUnknownErr when no URL can be made.
 CFURLRef CopyHelperURL(CFStringRef name, OSStatus* err);
-// Its path as UTF-8 in the buffer; "" and -43 when that fails.
+// Its path as UTF-8 in the buffer; "" and fnfErr when that fails.
 OSStatus GetHelperPath(CFStringRef name, char* buffer, int size);
 
 // The helper methods of NSBundle.

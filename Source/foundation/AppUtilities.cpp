@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
 // F1 .. F20 (F20 has no key).
 constexpr UInt16 kFunctionKeyCodes[20] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
@@ -31,7 +30,7 @@ OSErr CreateChild(const FSRef* parent, CFStringRef name, FSRef* out, Create crea
     if (!HasName(name))
         return paramErr;
     if (!FSIsFSRefValid(parent))
-        return kInvalidFileReferenceErr;
+        return dirNFErr;
     HFSUniStr255 units;
     OSErr status = FSGetHFSUniStrFromString(name, &units);
     if (status != noErr)
@@ -66,7 +65,7 @@ void MakeMacRomanTables() {
     if (!all || CFStringGetLength(all) != 256) {
         if (all)
             CFRelease(all);
-        tables.status = kCFObjectNotMadeErr;
+        tables.status = coreFoundationUnknownErr;
         return;
     }
     CFStringGetCharacters(all, CFRangeMake(0, 256), forward.get());
@@ -170,7 +169,7 @@ CFArrayRef CFArrayCreateFromSet(CFAllocatorRef allocator, CFSetRef set) {
 void FSRefInitCopy(FSRef* dst, OSErr* err, const FSRef* src) {
     if (dst)
         memset(dst, 0, sizeof *dst);
-    OSErr status = kInvalidFileReferenceErr;
+    OSErr status = dirNFErr;
     if (src && FSIsFSRefValid(src)) {
         if (dst)
             *dst = *src;
@@ -182,7 +181,7 @@ void FSRefInitCopy(FSRef* dst, OSErr* err, const FSRef* src) {
 
 OSErr FSRefCopyIfValid(const FSRef* src, FSRef* dst) {
     if (!src || !FSIsFSRefValid(src))
-        return kInvalidFileReferenceErr;
+        return dirNFErr;
     if (dst)
         *dst = *src;
     return noErr;
@@ -207,7 +206,7 @@ OSErr FSRefMakeChildWithName(const FSRef* parent, CFStringRef name, FSRef* out) 
     if (status != noErr)
         return status;
     if (!FSIsFSRefValid(parent))
-        return kInvalidFileReferenceErr;
+        return dirNFErr;
     return FSMakeFSRefUnicode(parent, units.length, units.unicode, kTextEncodingUnknown, out);
 }
 
@@ -230,15 +229,15 @@ void FSRefMakeFolderChild(FSRef* out, OSErr* err, const FSRef* parent, SInt16 li
     if (!HasName(name)) {
         status = paramErr;
     } else if (!FSIsFSRefValid(parent)) {
-        status = kInvalidFileReferenceErr;
+        status = dirNFErr;
     } else {
         status = FSRefMakeChildWithName(parent, name, &child);
         if (status == noErr) {
             Boolean isFolder = false, wasAliased = false;
             status = FSResolveAliasFileWithMountFlags(&child, true, &isFolder, &wasAliased, 0);
             if (status == noErr && !isFolder)
-                status = kInvalidFileReferenceErr;
-        } else if ((status == fnfErr || status == kInvalidFileReferenceErr) && create) {
+                status = dirNFErr;
+        } else if ((status == fnfErr || status == dirNFErr) && create) {
             status = FSRefCreateFolderWithName(parent, name, kFSCatInfoNone, nullptr, &child);
         }
     }
@@ -323,7 +322,7 @@ OSErr UTF16ToMacRoman(const UniChar* src, size_t srcBytes, size_t* consumed, UIn
         UniChar unit = src[done];
         UInt8 byte = reverse[unit];
         if (unit != 0 && byte == 0) {
-            result = kNoMacRomanCharacterErr;
+            result = kTECUnmappableElementErr;
             if (!allowLossy)
                 break;
             byte = 26;

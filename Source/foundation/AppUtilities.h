@@ -7,15 +7,12 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/FileErrors.h"
 #include "CoreServices/Files.h"
+#include "CoreServices/TextEncodingConverter.h"
 #include "HIToolbox/Menus.h"
 
 #include <cstddef>
-
-enum : OSStatus {
-    kInvalidFileReferenceErr = -120,  // an FSRef that is not valid
-    kNoMacRomanCharacterErr = -8754,  // a UTF-16 unit without a Mac OS Roman byte
-};
 
 // ---------------------------------------------------------------------------
 // Menus and keys.
@@ -44,7 +41,7 @@ bool IsAprilFirst();
 CFArrayRef CFArrayCreateFromSet(CFAllocatorRef allocator, CFSetRef set);
 
 // ---------------------------------------------------------------------------
-// File references and descriptors. -120 stands for an invalid reference.
+// File references and descriptors. dirNFErr stands for an invalid reference.
 
 void FSRefInitCopy(FSRef* dst, OSErr* err, const FSRef* src);
 OSErr FSRefCopyIfValid(const FSRef* src, FSRef* dst);
@@ -72,7 +69,7 @@ int SyncAndCloseFileDescriptor(int* fd);
 OSErr InitMacRomanTables();
 OSErr MacRomanToUTF16(const UInt8* src, size_t srcLength, size_t* consumed, UniChar* dst, size_t dstBytes,
                       size_t* produced);
-// A unit without a byte answers -8754: the conversion stops before it, or,
+// A unit without a byte answers kTECUnmappableElementErr: the conversion stops before it, or,
 // with allowLossy, writes 26 (SUB) and goes on.
 OSErr UTF16ToMacRoman(const UniChar* src, size_t srcBytes, size_t* consumed, UInt8* dst, size_t dstLength,
                       size_t* produced, bool allowLossy);

@@ -45,7 +45,7 @@ CFDictionaryRef CFDictionaryCreateFromPropertyListURL(CFAllocatorRef allocator, 
     }
     CFReadStreamRef stream = CFReadStreamCreateWithFile(allocator, url);
     if (!stream) {
-        SetStatus(err, kCFUnknownErrorStatus);
+        SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     CFPropertyListRef list = nullptr;
@@ -55,7 +55,7 @@ CFDictionaryRef CFDictionaryCreateFromPropertyListURL(CFAllocatorRef allocator, 
     }
     CFRelease(stream);
     if (!list) {
-        SetStatus(err, kCFUnknownErrorStatus);
+        SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     if (CFGetTypeID(list) != CFDictionaryGetTypeID()) {
@@ -74,7 +74,7 @@ CFDictionaryRef CFDictionaryCreateFromPropertyListFSRef(CFAllocatorRef allocator
     }
     CFURLRef url = CFURLCreateFromFSRef(allocator, file);
     if (!url) {
-        SetStatus(err, kCFUnknownErrorStatus);
+        SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     CFDictionaryRef dictionary = CFDictionaryCreateFromPropertyListURL(allocator, url, err);
@@ -105,10 +105,10 @@ OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, CFURLRef url, CFProper
         return paramErr;
     CFWriteStreamRef stream = CFWriteStreamCreateWithFile(nullptr, url);
     if (!stream)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     if (!CFWriteStreamOpen(stream)) {
         CFRelease(stream);
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     }
     // The stream replaces the file only when it is closed after a good write;
     // a failed write leaves the old file alone.
@@ -119,7 +119,7 @@ OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, CFURLRef url, CFProper
         _CFWriteStreamDiscard(stream);
     bool replaced = written > 0 && CFWriteStreamGetStatus(stream) == kCFStreamStatusClosed;
     CFRelease(stream);
-    return replaced ? noErr : kCFUnknownErrorStatus;
+    return replaced ? noErr : coreFoundationUnknownErr;
 }
 
 OSStatus CFPropertyListWriteToFSRef(CFPropertyListRef list, const FSRef* file, CFPropertyListFormat format) {
@@ -127,7 +127,7 @@ OSStatus CFPropertyListWriteToFSRef(CFPropertyListRef list, const FSRef* file, C
         return paramErr;
     CFURLRef url = CFURLCreateFromFSRef(nullptr, file);
     if (!url)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     OSStatus status = CFPropertyListWriteToURL(list, url, format);
     CFRelease(url);
     return status;
@@ -158,7 +158,7 @@ OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, c
     CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                            static_cast<CFIndex>(path.size()), false);
     if (!url)
-        return kCFUnknownErrorStatus;
+        return coreFoundationUnknownErr;
     status = CFPropertyListWriteToURL(list, url, format);
     CFRelease(url);
     return status;

@@ -20,7 +20,7 @@ public:
     void SetString(CFStringRef string);
     void Clear();
 
-    // The characters: -50 and null without a string, -108 and null when a copy
+    // The characters: paramErr and null without a string, memFullErr and null when a copy
     // cannot be made. An empty string gives a valid pointer.
     const UniChar* GetCharacters(OSErr* err);
 

@@ -6,6 +6,7 @@
 #include "CoreServices/TextUtils.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 #include "Foundation/NSString.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-constexpr OSStatus kPOSIXErrorBase = 100000;
 
-OSStatus POSIXStatus(int error) { return kPOSIXErrorBase + error; }
+OSStatus POSIXStatus(int error) { return kPOSIXErrorStatusBase + error; }
 
 template <class T> void SetIfGiven(T* out, T value) {
     if (out)
@@ -73,33 +73,13 @@ OSStatus WriteAll(int fd, const std::string& bytes) {
     return error == 0 ? noErr : POSIXStatus(error);
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fFD(fd) {}
-    ~FileDescriptor() {
-        if (fFD >= 0)
-            ::close(fFD);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fFD; }
-    // Closes now and reports the outcome.
-    OSStatus close() {
-        int fd = fFD;
-        fFD = -1;
-        return ::close(fd) == 0 ? noErr : POSIXStatus(errno);
-    }
-
-private:
-    int fFD;
-};
-
 // Writes, flushes and closes; answers the first failure.
-OSStatus WriteFlushAndClose(FileDescriptor& file, const std::string& bytes) {
-    OSStatus err = WriteAll(file.get(), bytes);
-    if (err == noErr && ::fsync(file.get()) != 0)
+OSStatus WriteFlushAndClose(StFileDescriptor& file, const std::string& bytes) {
+    OSStatus err = WriteAll(file.Get(), bytes);
+    if (err == noErr && ::fsync(file.Get()) != 0)
         err = POSIXStatus(errno);
-    OSStatus closed = file.close();
+    const int closeError = file.Close();
+    OSStatus closed = closeError == 0 ? OSStatus(noErr) : POSIXStatus(closeError);
     return err != noErr ? err : closed;
 }
 
@@ -575,8 +555,8 @@ OSStatus CFStringWriteToTemporaryFile(CFStringRef string, CFStringRef name, FSRe
     if (err != noErr)
         return err;
     const std::string path = _FSRefGetPath(&file);
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
+    StFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen()) {
         err = POSIXStatus(errno);
         ::unlink(path.c_str());
         return err;

@@ -141,7 +141,7 @@ CFMutableStringRef CFStringCreateCopyWithoutSortingCharacters(CFAllocatorRef all
 void StripMenuSortingCharacters(CFMutableStringRef string, bool allowingSeparators);
 
 // ---------------------------------------------------------------------------
-// Files. Statuses: the OS status of a failure, or errno + 100000.
+// Files. Statuses: the OS status of a failure, or errno + kPOSIXErrorStatusBase.
 
 // Writes the string as UTF-8 into the file. The file is replaced atomically
 // (a temporary file beside it, flushed, renamed over it, with its permissions),

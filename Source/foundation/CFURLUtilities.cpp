@@ -72,7 +72,7 @@ CFStringRef CFURLCopyHostAndPortKey(CFAllocatorRef allocator, CFURLRef url, OSSt
         CFRelease(host);
     }
     if (err)
-        *err = key ? noErr : -4960;
+        *err = key ? noErr : coreFoundationUnknownErr;
     return key;
 }
 

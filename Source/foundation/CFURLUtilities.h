@@ -11,7 +11,7 @@ struct FSRef;
 bool CFURLHasScheme(CFURLRef url, CFStringRef scheme);
 // The URL's port, or defaultPort when it has none.
 SInt32 CFURLGetPortNumberWithDefault(CFURLRef url, SInt32 defaultPort);
-// New "host" (no port, or port 0) or "host:port"; null with -4960 in *err
+// New "host" (no port, or port 0) or "host:port"; null with coreFoundationUnknownErr in *err
 // when the URL has no host.
 CFStringRef CFURLCopyHostAndPortKey(CFAllocatorRef allocator, CFURLRef url, OSStatus* err);
 // New: the strict path with every escape decoded; null without a path.

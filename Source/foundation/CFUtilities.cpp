@@ -343,7 +343,7 @@ CFMutableArrayRef CFSetCreateArrayFromMembersWithPrefix(CFSetRef set, CFStringRe
     }
     CFMutableArrayRef matches = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!matches) {
-        err = kCFUnknownErrorStatus;
+        err = coreFoundationUnknownErr;
         return nullptr;
     }
     for (const void* member : MembersOf(set)) {

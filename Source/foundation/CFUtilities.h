@@ -4,9 +4,9 @@
 // string keys ignore case (or do not), a few set utilities and the
 // CoreFoundation string hash.
 //
-// Statuses: -50 for missing or invalid arguments, -4960 (the CoreFoundation
-// unknown error) for stream, URL and parse failures, -108 for memory. Nothing
-// here raises.
+// Statuses: paramErr for missing or invalid arguments, coreFoundationUnknownErr
+// for stream, URL and parse failures, memFullErr for memory. Nothing here
+// raises.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
@@ -18,7 +18,6 @@
 #include "CoreServices/Files.h"
 
 // The CoreFoundation unknown-error status.
-constexpr OSStatus kCFUnknownErrorStatus = -4960;
 
 // ---------------------------------------------------------------------------
 // Dictionary getters. Each takes a null dictionary or key and answers its
@@ -56,31 +55,31 @@ void CFDictionarySetOSTypeOrSInt32(CFMutableDictionaryRef dict, CFStringRef key,
 // Property-list files.
 
 // The file's property list when it is a dictionary (+1, immutable); null with
-// *err -50 for a null URL or another kind of list, -4960 when the file cannot
+// *err paramErr for a null URL or another kind of list, coreFoundationUnknownErr when the file cannot
 // be read or parsed. *err is 0 on success.
 CFDictionaryRef CFDictionaryCreateFromPropertyListURL(CFAllocatorRef allocator, CFURLRef url, OSStatus* err);
-// The same for a file reference: -50 for null, -4960 when no URL can be made.
+// The same for a file reference: paramErr for null, coreFoundationUnknownErr when no URL can be made.
 CFDictionaryRef CFDictionaryCreateFromPropertyListFSRef(CFAllocatorRef allocator, const FSRef* file, OSStatus* err);
-// The bundle's resource "<name>.plist": -50 for a null bundle or name; null
+// The bundle's resource "<name>.plist": paramErr for a null bundle or name; null
 // with *err unchanged when the bundle has no such resource.
 CFDictionaryRef CFDictionaryCreateFromBundleResource(CFAllocatorRef allocator, CFBundleRef bundle, CFStringRef name,
                                                      OSStatus* err);
 CFDictionaryRef CFDictionaryCreateFromMainBundleResource(CFAllocatorRef allocator, CFStringRef name, OSStatus* err);
 
-// Writes the list over the file, in the XML (100) or binary (200) form. -50
-// for a null list or URL or another form; -4960 when the file cannot be
+// Writes the list over the file, in the XML (100) or binary (200) form. paramErr
+// for a null list or URL or another form; coreFoundationUnknownErr when the file cannot be
 // written. The file is replaced atomically: when writing fails, the old file
 // is left as it was.
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, CFURLRef url, CFPropertyListFormat format);
-// The same for a file reference; -4960 when no URL can be made.
+// The same for a file reference; coreFoundationUnknownErr when no URL can be made.
 OSStatus CFPropertyListWriteToFSRef(CFPropertyListRef list, const FSRef* file, CFPropertyListFormat format);
-// Writes the list as the file `name` in the folder: -50 for an empty name.
+// Writes the list as the file `name` in the folder: paramErr for an empty name.
 // An existing file of that name is replaced (atomically, as above); an
 // existing folder of that name is deleted first, and a failure to delete it
 // is the result.
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, const HFSUniStr255* name,
                                   CFPropertyListFormat format);
-// The same with the name as a string (-50 for null).
+// The same with the name as a string (paramErr for null).
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, CFStringRef name,
                                   CFPropertyListFormat format);
 
@@ -114,8 +113,8 @@ CFMutableSetRef CFSetCreateMutableWithSInt32Values(CFAllocatorRef allocator, CFI
 // null array.
 CFSetRef CFSetCreateUnion(CFAllocatorRef allocator, bool caseSensitive, CFArrayRef sets);
 // The string members that begin with the prefix, sorted (non-literal,
-// localized comparison). The caller sets err to 0 first; it becomes -50 for a
-// null set or a null or empty prefix, -4960 when the array cannot be made, and
+// localized comparison). The caller sets err to 0 first; it becomes paramErr for a
+// null set or a null or empty prefix, coreFoundationUnknownErr when the array cannot be made, and
 // null is answered then.
 CFMutableArrayRef CFSetCreateArrayFromMembersWithPrefix(CFSetRef set, CFStringRef prefix, bool caseSensitive,
                                                         long& err);

@@ -260,7 +260,7 @@ OSErr CPrefManager::FindDataFolder(FSRef* out) const {
         return status;
     Owned<CFStringRef> product(CopyApplicationName());
     if (!product)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (isFolder(&library, product.get(), out))
         return noErr;
     FSRef preferences;
@@ -269,10 +269,10 @@ OSErr CPrefManager::FindDataFolder(FSRef* out) const {
         return status;
     CFStringRef identifier = CFBundleGetIdentifier(CFBundleGetMainBundle());
     if (!identifier)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     Owned<CFStringRef> legacyName(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.PreferenceData"), identifier));
     if (!legacyName)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (isFolder(&preferences, legacyName.get(), out))
         return noErr;
     return FSRefCreateFolderWithName(&library, product.get(), kFSCatInfoNone, nullptr, out);
@@ -308,7 +308,7 @@ OSStatus CPrefManager::RemovePref(CFStringRef key) {
 OSStatus CPrefManager::RemovePrefForLanguage(OSType language, CFStringRef key) {
     Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
     if (!languageKey)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return RemovePref(languageKey.get());
 }
 
@@ -388,7 +388,7 @@ OSStatus CPrefManager::SetBoolean(CFStringRef key, bool value) {
 OSStatus CPrefManager::SetBooleanForLanguage(OSType language, CFStringRef key, bool value) {
     Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
     if (!languageKey)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetBoolean(languageKey.get(), value);
 }
 
@@ -423,7 +423,7 @@ SInt16 CPrefManager::GetShortForDocument(const CDocument* document, CFStringRef 
 OSStatus CPrefManager::SetShort(CFStringRef key, SInt16 value) {
     Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberShortType, &value));
     if (!number)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(key, number.get());
 }
 
@@ -461,7 +461,7 @@ OSStatus CPrefManager::SetUInt32(CFStringRef key, UInt32 value) {
     SInt64 extended = value;
     Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &extended));
     if (!number)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(key, number.get());
 }
 
@@ -485,7 +485,7 @@ OSStatus CPrefManager::SetFloat(CFStringRef key, float value) {
     CGFloat platformFloat = value;
     Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberCGFloatType, &platformFloat));
     if (!number)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(key, number.get());
 }
 
@@ -513,7 +513,7 @@ OSType CPrefManager::GetOSTypeForDocument(const CDocument* document, CFStringRef
 OSStatus CPrefManager::SetOSType(CFStringRef key, OSType value) {
     Owned<CFStringRef> text(CFStringCreateWithOSType(nullptr, value));
     if (!text)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(key, text.get());
 }
 
@@ -555,7 +555,7 @@ CFStringRef CPrefManager::CopyString(CFStringRef key, OSErr* err) const {
     else
         status = kPrefNotAStringErr;
     if (status == noErr && !result)
-        status = kPrefObjectNotMadeErr;
+        status = coreFoundationUnknownErr;
     if (err)
         *err = status;
     return result;
@@ -600,7 +600,7 @@ OSStatus CPrefManager::SetObject(CFStringRef key, CFTypeRef value) { return SetV
 OSStatus CPrefManager::SetValueForLanguage(OSType language, CFStringRef key, CFTypeRef value) {
     Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
     if (!languageKey)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(languageKey.get(), value);
 }
 
@@ -615,7 +615,7 @@ template <class T> CFTypeRef CopyOfClass(NSObject* stored, bool makeMutable, OSS
     if (!value)
         status = kPrefNotFoundErr;
     else if (!(result = makeMutable ? value->mutableCopy() : value->copy()))
-        status = kPrefObjectNotMadeErr;
+        status = coreFoundationUnknownErr;
     if (err)
         *err = status;
     return result;
@@ -675,7 +675,7 @@ OSStatus CPrefManager::SetRect(CFStringRef key, const QDRect* rect) {
         return paramErr;
     Owned<CFStringRef> text(CFStringCreateWithRect(nullptr, *rect));
     if (!text)
-        return kPrefObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return SetValue(key, text.get());
 }
 

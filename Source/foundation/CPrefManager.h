@@ -27,8 +27,8 @@
 // (XQPreferenceModule::registerApplicationDefaults).
 //
 // Getters never fail; the Copy getters report through their error argument:
-// 13601 (missing, or for collections and data of another type), 13602 (not a
-// string or number where a string was asked for), -4960 (an object could not
+// kPrefNotFoundErr (missing, or for collections and data of another type), kPrefNotAStringErr (not a
+// string or number where a string was asked for), coreFoundationUnknownErr (an object could not
 // be made).
 
 #include "CoreFoundation/CFArray.h"
@@ -52,7 +52,6 @@ struct PrefChangeParam {
 enum : OSStatus {
     kPrefNotFoundErr = 13601,
     kPrefNotAStringErr = 13602,
-    kPrefObjectNotMadeErr = -4960,
 };
 
 // The language code that stands for no language.

@@ -10,7 +10,7 @@
 //
 // Positions are offsets in UTF-16 units and are normalised on entry (the
 // smaller of a and b starts the span). An operation given a negative position
-// answers -50 and changes nothing; the variants that report a change answer
+// answers paramErr and changes nothing; the variants that report a change answer
 // true then.
 
 #include "foundation/VArray.h"

@@ -50,7 +50,7 @@ public:
     CTimer(const CTimer&) = delete;
     CTimer& operator=(const CTimer&) = delete;
 
-    // -50 when already installed; otherwise the status of installing the
+    // paramErr when already installed; otherwise the status of installing the
     // Carbon timer on the loop.
     OSStatus Install(EventLoopRef loop);
     OSStatus InstallOnCurrentLoop();

@@ -1,5 +1,6 @@
 #include "foundation/Digests.h"
 
+#include "Posix/StFileDescriptor.h"
 #include "foundation/AppUtilities.h"
 
 #include <fcntl.h>
@@ -22,12 +23,6 @@ void WriteHex(const unsigned char* digest, size_t length, char* buffer) {
     }
     buffer[2 * length] = 0;
 }
-
-// The descriptor of the file being hashed, closed through the shared guard.
-struct StReadDescriptor {
-    int fd;
-    ~StReadDescriptor() { SyncAndCloseFileDescriptor(&fd); }
-};
 
 // A running SHA-1 that is always ended.
 class StSHA1 {
@@ -91,14 +86,14 @@ OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize) {
     OSStatus status = FSRefMakePath(file, path, sizeof path);
     if (status != noErr)
         return status;
-    StReadDescriptor descriptor{open(reinterpret_cast<const char*>(path), O_RDONLY | O_CLOEXEC)};
-    if (descriptor.fd < 0)
+    StFileDescriptor descriptor(open(reinterpret_cast<const char*>(path), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.IsOpen())
         return errno + kPOSIXErrorStatusBase;
     StSHA1 sha1;
     if (!sha1.started())
         return memFullErr;
     for (;;) {
-        ssize_t got = read(descriptor.fd, chunk.get(), kFileChunkSize);
+        ssize_t got = read(descriptor.Get(), chunk.get(), kFileChunkSize);
         if (got == 0)
             break;
         if (got < 0) {

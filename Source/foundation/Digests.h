@@ -12,7 +12,7 @@
 char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
 // The SHA-1 as 40 digits and a NUL; needs more than 40 bytes.
 char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
-// The SHA-1 of the file's bytes as 40 digits and a NUL. -50 for a null or too
-// small buffer, -108 without memory, the path's status when the reference
-// has none, errno + 100000 when the file cannot be opened or read.
+// The SHA-1 of the file's bytes as 40 digits and a NUL. paramErr for a null or too
+// small buffer, memFullErr without memory, the path's status when the reference
+// has none, errno + kPOSIXErrorStatusBase when the file cannot be opened or read.
 OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize);

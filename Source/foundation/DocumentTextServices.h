@@ -27,7 +27,7 @@ UInt32 ConvertLineBreaksToInternalForm(UniChar* text, UInt32 count, bool keepPar
 
 // Finds the first line break and replaces, in place, every break of that kind
 // by LF: lone CRs, CRLFs, or U+2028 (and U+2029 with alsoParagraphSeparators).
-// A first break that is LF, or none, changes nothing. -50 for a null string.
+// A first break that is LF, or none, changes nothing. paramErr for a null string.
 OSStatus CFStringConvertLineBreaksToInternalForm(CFMutableStringRef text, bool alsoParagraphSeparators,
                                                  int* outStyle, bool* outHadLineBreak);
 

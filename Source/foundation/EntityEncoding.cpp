@@ -16,7 +16,6 @@ NSString* const kEntityHexStringKey = NSSTR("hexString");
 
 namespace {
 
-constexpr OSStatus kCannotMakeStringErr = -4960;
 
 // --- Loading ------------------------------------------------------------------
 
@@ -342,7 +341,7 @@ OSStatus VBufferDecodeEntities(VBuffer* buffer, NSUInteger options) {
     NSAutoreleasePool pool;
     NSString* text = buffer->GetString();
     if (!text)
-        return kCannotMakeStringErr;
+        return coreFoundationUnknownErr;
     NSString* decoded = EntityEncoding::stringWithEntitiesDecoded(text, options);
     if (OSStatus removed = buffer->RemoveAll(); removed != noErr)
         return removed;

@@ -84,14 +84,14 @@ void ReleaseEntityTable();
 // Mode 0 (test): answers nil, with *found and *index at the first character
 // that would be encoded. Mode 1 (build): the encoded text (a copy when nothing
 // needed it), *found when something was encoded, *index at the last encoded
-// position. -50 in *err without the table, or in mode 0 without `found`.
+// position. paramErr in *err without the table, or in mode 0 without `found`.
 NSString* EncodeEntities(UInt32 count, const UniChar* text, int mode, int method, UInt8 options, bool* found,
                          UInt32* index, OSStatus* err);
 // Mode 0 with named entities: whether something would be encoded, and where first.
 bool TextNeedsEntityEncoding(const UniChar* text, UInt32 count, UInt8 options, UInt32* firstIndex);
 // Encodes the buffer's text in place (only rewritten when something changed).
 OSStatus VBufferEncodeEntities(VBuffer* buffer, UInt8 options, int method);
-// Decodes the buffer's text in place; -4960 when it cannot become a string.
+// Decodes the buffer's text in place; coreFoundationUnknownErr when it cannot become a string.
 OSStatus VBufferDecodeEntities(VBuffer* buffer, NSUInteger options);
 
 // The category on NSString; a nil receiver gives nil.

@@ -1,12 +1,14 @@
 #include "foundation/ErrorAlerts.h"
 
 #include "AppKit/NSAlert.h"
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNull.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
+#include "HIToolbox/Drag.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"
 #include "foundation/CFStringUtilities.h"
@@ -23,8 +25,6 @@ NSString* const kAdditionalErrorDataKey = NSSTR("com.orvane.AdditionalErrorData"
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
-constexpr OSStatus kPOSIXErrorBase = 100000;
 
 // String lists of the alert.
 constexpr SInt16 kAlertStringsList = 205;
@@ -98,7 +98,7 @@ ObjectRef<CFStringRef> MakeExplanation(const ErrorReport& report) {
         return report.message;
     ObjectRef<CFStringRef> description = Adopt(CreateErrorDescriptionString(report.error));
     if (!description)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (report.exception && (IsPrereleaseBuild() || ApplicationBoolean(CFSTR("ShowExceptionInfo")))) {
         const std::string where = LocationText(*report.exception);
         return Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\r\r[%s]\r"), description.Get(),
@@ -123,13 +123,13 @@ void CopyExplanation(CFStringRef explanation) {
 void DisplayReport(const ErrorReport& report) {
     ObjectRef<CFStringRef> messageText = StringListItem(kAlertStringsList, kAlertMessageIndex);
     if (!messageText)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     ObjectRef<CFStringRef> explanation = MakeExplanation(report);
     if (!explanation)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     ObjectRef<CFStringRef> copyTitle = StringListItem(kAlertStringsList, kCopyButtonIndex);
     if (!copyTitle)
-        RaiseOSErr(CODE_LOCATION, kCFObjectNotMadeErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
 
     AlertStdCFStringAlertParamRec params;
     OSStatus status = GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
@@ -205,12 +205,12 @@ short RunClassicAlert(NSString* message, NSString* informative) {
 
 bool IsSilentErrorCode(OSStatus error) {
     switch (error) {
-    case 0:
-    case -128:
-    case -1711:
-    case -1857:
-    case -3180:
-    case -60006:
+    case noErr:
+    case userCanceledErr:
+    case errAEWaitCanceled:
+    case dragNotAcceptedErr:
+    case -3180:   // cancelled network transfer
+    case -60006:  // cancelled authorisation
         return true;
     default:
         return false;
@@ -264,9 +264,9 @@ OSStatus NSErrorOSStatus::asOSStatus(const NSError* self) {
     if (CFEqual(self->domain(), NSOSStatusErrorDomain))
         return static_cast<OSStatus>(self->code());
     if (CFEqual(self->domain(), NSPOSIXErrorDomain))
-        return static_cast<OSStatus>(self->code() + kPOSIXErrorBase);
+        return static_cast<OSStatus>(self->code() + kPOSIXErrorStatusBase);
     NSLog(NSSTR("%@"), self);
-    return kCFObjectNotMadeErr;
+    return coreFoundationUnknownErr;
 }
 
 // ---------------------------------------------------------------------------

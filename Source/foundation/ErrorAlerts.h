@@ -14,7 +14,9 @@ class Exception;
 // ---------------------------------------------------------------------------
 // Error alerts. Callable from any thread; they return at once and the alert is
 // shown on the main queue (reports queue up and are shown one after another).
-// The codes 0, -128, -1711, -1857, -3180 and -60006 are never shown.
+// The codes noErr, userCanceledErr, errAEWaitCanceled, dragNotAcceptedErr,
+// -3180 (a cancelled network transfer) and -60006 (a cancelled authorisation)
+// are never shown.
 
 void ShowErrorAlertWithException(NSString* message, OSStatus error, const Exception* exception);
 void ShowErrorAlertWithMessage(OSStatus error, NSString* message);
@@ -30,8 +32,8 @@ extern NSString* const kAdditionalErrorDataKey;  // "com.orvane.AdditionalErrorD
 
 // The category on NSError.
 namespace NSErrorOSStatus {
-// NSOSStatusErrorDomain: the code; NSPOSIXErrorDomain: the code + 100000; any
-// other domain is logged and gives -4960.
+// NSOSStatusErrorDomain: the code; NSPOSIXErrorDomain: the code + kPOSIXErrorStatusBase; any
+// other domain is logged and gives coreFoundationUnknownErr.
 OSStatus asOSStatus(const NSError* self);
 }  // namespace NSErrorOSStatus
 

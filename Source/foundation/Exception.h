@@ -57,7 +57,7 @@ public:
     void SetOffendingKeyword(AEKeyword key, bool overwrite);
 
     // Logs "Exception: <error> (<file>:<line>)" and the NSError; nothing for 0 and
-    // -128. Unless always is set, only when "LogExceptions" is on (always before
+    // userCanceledErr. Unless always is set, only when "LogExceptions" is on (always before
     // the preference store exists).
     void Log(bool always) const;
     void LogAlways() const { Log(true); }
@@ -76,19 +76,19 @@ public:
     using GuardedProc = int (*)(void* arguments);
 
     // Runs fn. An Exception or NSException passes unchanged; anything else is
-    // converted into a StdException 10004 at the guard's location and thrown: a
+    // converted into a StdException kForeignExceptionErr at the guard's location and thrown: a
     // C string becomes its 'errs' ('TEXT'), a thrown long or int its status,
-    // std::bad_alloc the status -108.
+    // std::bad_alloc the status memFullErr.
     static int CallConvertingForeign(GuardedProc fn, void* arguments);
     // 0 when fn answers 0; otherwise its status is raised. Any Exception is first
     // displayed (Display, itself guarded), then rethrown.
     static int CallDisplayingErrors(GuardedProc fn, void* arguments);
     // fn's status; a caught Exception gives its status and, when a reply with
-    // data is given and the status is not -1708, fills the reply; an NSException
-    // is logged and gives 10005.
+    // data is given and the status is not errAEEventNotHandled, fills the reply; an NSException
+    // is logged and gives kNSErrorAttachedErr.
     static OSErr CatchAEErrors(AppleEvent* reply, GuardedProc fn, void* arguments);
     // fn's status (0 for a callback answering void); an Exception gives its
-    // status, an NSException 10005.
+    // status, an NSException kNSErrorAttachedErr.
     static OSErr CatchOSErrors(GuardedProc fn, void* arguments);
 
     template <class Fn, class... Args> static int CallWithArguments(Fn&& fn, Args&&... args) {
@@ -170,7 +170,7 @@ public:
 [[noreturn]] void RaiseOSErrWithAEBuild(const LocationInCode& where, OSStatus err, const char* format, ...);
 // Takes the caller's record over (left typeNull); null for none.
 [[noreturn]] void RaiseOSErrWithAERecord(const LocationInCode& where, OSStatus err, AEDesc* record);
-// Status 10005 with the (retained) NSError.
+// Status kNSErrorAttachedErr with the (retained) NSError.
 [[noreturn]] void RaiseNSError(const LocationInCode& where, NSError* error);
 // {'errn': err as 'long', 'errs': message as 'utxt'}.
 [[noreturn]] void RaiseOSErrWithMessage(const LocationInCode& where, OSStatus err, CFStringRef message);
@@ -180,14 +180,15 @@ public:
 // Returns when err is 0; otherwise raises a record holding the one parameter (none when key is 0).
 void RaiseOSErrWithErrorParam(const LocationInCode& where, OSStatus err, AEKeyword key, DescType type,
                               const void* data, Size size);
-// Returns when err is 0; -1701 records 'erob' = key ('keyw'), -1700 'errt' = expectedType ('type').
+// Returns when err is 0; errAEDescNotFound records 'erob' = key ('keyw'),
+// errAECoercionFail 'errt' = expectedType ('type').
 void RaiseAEParamError(const LocationInCode& where, OSStatus err, DescType expectedType, AEKeyword key);
 [[noreturn]] void RaiseExpectedTypeError(const LocationInCode& where, DescType expectedType, const AEDesc* object,
                                          OSStatus err);
 [[noreturn]] void RaiseOffendingKeywordError(const LocationInCode& where, AEKeyword key, OSStatus err);
 [[noreturn]] void RaiseOffendingKeywordEventError(const LocationInCode& where, AEKeyword key,
                                                   AEEventClass eventClass, AEEventID eventID, OSStatus err);
-// A SilentException -1708: nobody handled the event.
+// A SilentException errAEEventNotHandled: nobody handled the event.
 [[noreturn]] void RaiseEventNotHandled();
 
 // ---------------------------------------------------------------------------

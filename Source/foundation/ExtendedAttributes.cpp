@@ -33,11 +33,11 @@ OSStatus PathAndName(CFURLRef file, CFStringRef name, std::string* path, std::st
     char buffer[PATH_MAX];
     if (!CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(buffer), sizeof buffer) ||
         buffer[0] != '/')
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     *path = buffer;
     std::string utf8 = CFStringGetUTF8(name);
     if (utf8.empty() || utf8.find('\0') != std::string::npos)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     *attribute = kUserNamespace + utf8;
     return noErr;
 }
@@ -169,12 +169,12 @@ OSStatus CFURLSetExtendedAttributeString(CFURLRef file, CFStringRef name, CFStri
     const CFRange whole = CFRangeMake(0, CFStringGetLength(text));
     CFIndex needed = 0;
     if (CFStringGetBytes(text, whole, encoding, 0, false, nullptr, 0, &needed) != whole.length)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     std::vector<UInt8> bytes(static_cast<size_t>(needed));
     CFStringGetBytes(text, whole, encoding, 0, false, bytes.data(), needed, &needed);
     ObjectRef<CFDataRef> value = Adopt(CFDataCreate(kCFAllocatorDefault, bytes.data(), needed));
     if (!value)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     return CFURLSetExtendedAttribute(file, name, value);
 }
 
@@ -199,7 +199,7 @@ NSData* extendedAttributeWithName(NSFileManager*, NSString* name, NSURL* url, bo
     OSStatus status = noErr;
     CFDataRef value = CFURLCopyExtendedAttribute(url, followSymLinks, name, &status);
     if (!value) {
-        Answer(status == noErr ? OSStatus(kCFObjectCreationErr) : status, error);
+        Answer(status == noErr ? OSStatus(coreFoundationUnknownErr) : status, error);
         return nullptr;
     }
     return const_cast<NSData*>(static_cast<const NSData*>(CFAutorelease(value)));

@@ -7,9 +7,9 @@
 // "user.com.orvane:ZendrelStateData". An attribute that exists with no bytes
 // reads as empty data.
 //
-// Statuses: -50 for a missing argument, -4960 when the path, the name or the
-// data cannot be made, -108 when memory runs out, errno + 100000 for a
-// failing call (a missing attribute: ENODATA + 100000). Nothing here throws.
+// Statuses: paramErr for a missing argument, coreFoundationUnknownErr when the path, the name or the
+// data cannot be made, memFullErr when memory runs out, errno + kPOSIXErrorStatusBase for a
+// failing call (a missing attribute: ENODATA + kPOSIXErrorStatusBase). Nothing here throws.
 //
 // Writing is governed by the preference "WriteExtendedAttributes": "Always",
 // "Never", or anything else (or nothing) for the smart rule: write where the

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 constexpr UCCollateOptions kFinderNameOrder = 0x3800E;
 
 CFStringRef CopyCatalogName(const FSRef* ref) {
@@ -65,16 +64,16 @@ OSStatus FSRefPathString::Set(const FSRef* fileRef, bool abbreviateWithTilde) {
     }
     CFURLRef url = fileRef ? CFURLCreateFromFSRef(kCFAllocatorDefault, fileRef) : nullptr;
     if (!url)
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
     CFRelease(url);
     if (!path)
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (abbreviateWithTilde) {
         CFStringRef abbreviated = CFStringCreateByAbbreviatingWithTildeInPath(kCFAllocatorDefault, path);
         CFRelease(path);
         if (!abbreviated)
-            return kCFObjectNotMadeErr;
+            return coreFoundationUnknownErr;
         path = abbreviated;
     }
     fPath = path;

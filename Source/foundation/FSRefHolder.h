@@ -33,7 +33,7 @@ public:
     FSRefPathString(const FSRefPathString&) = delete;
     FSRefPathString& operator=(const FSRefPathString&) = delete;
 
-    // Makes the path, with the home folder as "~" when asked; -4960 when the
+    // Makes the path, with the home folder as "~" when asked; coreFoundationUnknownErr when the
     // URL or the path cannot be made (the path is then null).
     OSStatus Set(const FSRef* fileRef, bool abbreviateWithTilde);
     // The path, not retained; the empty string when there is none.

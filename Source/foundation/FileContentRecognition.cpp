@@ -5,6 +5,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/ObjectRef.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,32 +25,24 @@ public:
     explicit StRegularFile(const std::string& path) {
         if (path.empty())
             return;
-        fDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fDescriptor.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat info;
-        if (fDescriptor >= 0 && (fstat(fDescriptor, &info) != 0 || !S_ISREG(info.st_mode))) {
-            close(fDescriptor);
-            fDescriptor = -1;
-        }
+        if (fDescriptor.IsOpen() && (fstat(fDescriptor.Get(), &info) != 0 || !S_ISREG(info.st_mode)))
+            fDescriptor.Reset();
     }
-    ~StRegularFile() {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-    }
-    StRegularFile(const StRegularFile&) = delete;
-    StRegularFile& operator=(const StRegularFile&) = delete;
 
-    bool IsOpen() const { return fDescriptor >= 0; }
+    bool IsOpen() const { return fDescriptor.IsOpen(); }
     // Up to `length` bytes from the offset; the count read, or -1.
     ssize_t ReadAt(off_t offset, void* buffer, size_t length) const {
-        return ReadFullyAt(fDescriptor, offset, buffer, length);
+        return ReadFullyAt(fDescriptor.Get(), offset, buffer, length);
     }
     off_t Size() const {
         struct stat info;
-        return fstat(fDescriptor, &info) == 0 ? info.st_size : -1;
+        return fstat(fDescriptor.Get(), &info) == 0 ? info.st_size : -1;
     }
 
 private:
-    int fDescriptor = -1;
+    StFileDescriptor fDescriptor;
 };
 
 std::string PathOf(CFURLRef url) { return url && url->isFileURL() ? _CFURLGetFileSystemPath(url) : std::string(); }
@@ -135,7 +128,7 @@ Handle* OpenStream(const FSRef* file, const char* mode, OSStatus* err, Open open
     OSStatus& status = err ? *err : ignored;
     const std::string path = PathOf(file);
     if (path.empty() || !mode) {
-        status = kCFObjectCreationErr;
+        status = coreFoundationUnknownErr;
         return nullptr;
     }
     int descriptor = OpenForStream(path, mode);

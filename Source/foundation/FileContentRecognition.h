@@ -29,9 +29,9 @@ bool URLIsBzip2File(CFURLRef url, CFStringRef typeIdentifier, UInt32* outUncompr
 bool FSRefIsBzip2File(const FSRef* file, UInt32* outUncompressedSize);
 
 // zlib's handle of the file opened in the mode ("rb", "wb", "ab", ...), with
-// its buffer set to 0x40000 bytes; null with *err: errno + 100000 when the
+// its buffer set to 0x40000 bytes; null with *err: errno + kPOSIXErrorStatusBase when the
 // file cannot be opened (EINVAL for a file that is not a regular file),
-// -4960 when its path cannot be made.
+// coreFoundationUnknownErr when its path cannot be made.
 gzFile GzipOpenFSRef(const FSRef* file, const char* mode, OSStatus* err);
 // libbz2's handle of the file opened in the mode ("rb" or "wb"), as above.
 BZFILE* Bzip2OpenFSRef(const FSRef* file, const char* mode, OSStatus* err);

@@ -198,7 +198,7 @@ CFStringRef CFStringCreateUniqueFileNameInFolder(CFAllocatorRef allocator, const
         return nullptr;
     CFStringRef result = CFStringCreateWithCharacters(allocator, unique.unicode, unique.length);
     if (!result)
-        status = kCFObjectCreationErr;
+        status = coreFoundationUnknownErr;
     return result;
 }
 
@@ -211,13 +211,13 @@ OSStatus MakeTemporaryFileName(const HFSUniStr255* givenName, HFSUniStr255* outN
     CFBundleRef bundle = CFBundleGetMainBundle();
     CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
     if (!identifier)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
     StringRef uuidText = uuid ? Adopt(CFUUIDCreateString(kCFAllocatorDefault, uuid)) : StringRef();
     if (uuid)
         CFRelease(uuid);
     if (!uuidText)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     StringRef extension;
     if (givenName) {
         std::u16string_view units = ExtensionOf(UnitsOf(*givenName));
@@ -231,7 +231,7 @@ OSStatus MakeTemporaryFileName(const HFSUniStr255* givenName, HFSUniStr255* outN
                                : Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@-%@"),
                                                                 identifier, uuidText.Get()));
     if (!name)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     return FSGetHFSUniStrFromString(name, outName);
 }
 
@@ -244,7 +244,7 @@ OSStatus HFSNameFromCString(const char* utf8, HFSUniStr255* outName) {
     StringRef name = Adopt(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8),
                                                    static_cast<CFIndex>(strlen(utf8)), kCFStringEncodingUTF8, false));
     if (!name)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     return FSGetHFSUniStrFromString(name, outName);
 }
 
@@ -298,7 +298,7 @@ CFStringRef CFStringCreateBaseNameFromHFSName(const HFSUniStr255* name, OSStatus
     std::u16string_view base = Cut(BaseOf(UnitsOf(*name)), kMaxUniqueNameBaseLength);
     CFStringRef result = CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(base.data()),
                                                       static_cast<CFIndex>(base.size()));
-    status = result ? OSStatus(noErr) : OSStatus(kCFObjectCreationErr);
+    status = result ? OSStatus(noErr) : OSStatus(coreFoundationUnknownErr);
     return result;
 }
 

@@ -6,15 +6,11 @@
 // before it and one after it: "notes.txt" has "txt", ".profile" has none.
 // Extensions compare without regard to case.
 //
-// Statuses: -50 for a bad argument, -4960 when a string cannot be made, the
+// Statuses: paramErr for a bad argument, coreFoundationUnknownErr when a string cannot be made, the
 // File Manager's status otherwise.
 
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Files.h"
-
-enum : OSStatus {
-    kCFObjectCreationErr = -4960,  // a string, URL or data could not be made
-};
 
 // The longest base kept when a name is numbered ("report" of "report.txt").
 constexpr CFIndex kMaxUniqueNameBaseLength = 245;
@@ -23,20 +19,20 @@ constexpr CFIndex kMaxUniqueNameBaseLength = 245;
 // else "base-1.ext", "base-2.ext", ... ("base-1" without an extension), the
 // base cut to 245 characters, and further when the whole would pass 255
 // characters or the file system's 255 bytes (UTF-8): only the base gives way,
-// never by half a character; -1410 when even no base would fit.
-// -50 when `name` and `outName` are the same record; -120 for a folder that
+// never by half a character; errFSNameTooLong when even no base would fit.
+// paramErr when `name` and `outName` are the same record; dirNFErr for a folder that
 // is not valid; a name that is not one item's name ("", ".", "..", holding
-// "/") gives -37.
+// "/") gives bdNamErr.
 OSStatus MakeUniqueFileNameInFolder(const FSRef* folder, const HFSUniStr255* name, HFSUniStr255* outName);
-// The same for a string (+1), or null with *err set: -50 for a null name.
+// The same for a string (+1), or null with *err set: paramErr for a null name.
 CFStringRef CFStringCreateUniqueFileNameInFolder(CFAllocatorRef allocator, const FSRef* folder, CFStringRef name,
                                                  OSStatus* err);
 
-// "<bundle identifier>-<fresh UUID>[.<the given name's extension>]"; -4960
+// "<bundle identifier>-<fresh UUID>[.<the given name's extension>]"; coreFoundationUnknownErr
 // without a bundle identifier.
 OSStatus MakeTemporaryFileName(const HFSUniStr255* givenName, HFSUniStr255* outName);
 
-// The UTF-8 text as a name (zeroed first); -4960 when it is not UTF-8, -50
+// The UTF-8 text as a name (zeroed first); coreFoundationUnknownErr when it is not UTF-8, paramErr
 // when it is longer than 255 characters.
 OSStatus HFSNameFromCString(const char* utf8, HFSUniStr255* outName);
 

@@ -1,6 +1,7 @@
 #include "foundation/FileTypeTests.h"
 
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
@@ -75,30 +76,27 @@ public:
     explicit StRegularFileReader(const std::string& path) {
         if (path.empty() || path.size() > kMaxPathLength)
             return;
-        fDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fDescriptor.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat info;
-        if (fDescriptor >= 0 && (fstat(fDescriptor, &info) != 0 || !S_ISREG(info.st_mode)))
-            SyncAndCloseFileDescriptor(&fDescriptor);
+        if (fDescriptor.IsOpen() && (fstat(fDescriptor.Get(), &info) != 0 || !S_ISREG(info.st_mode)))
+            fDescriptor.Reset();
     }
-    ~StRegularFileReader() { SyncAndCloseFileDescriptor(&fDescriptor); }
-    StRegularFileReader(const StRegularFileReader&) = delete;
-    StRegularFileReader& operator=(const StRegularFileReader&) = delete;
 
-    bool IsOpen() const { return fDescriptor >= 0; }
+    bool IsOpen() const { return fDescriptor.IsOpen(); }
 
     // Up to `length` bytes from the offset: the count read, or -1.
     ssize_t ReadAt(off_t offset, void* buffer, size_t length) const {
-        return fDescriptor < 0 ? -1 : ReadFullyAt(fDescriptor, offset, buffer, length);
+        return !fDescriptor.IsOpen() ? -1 : ReadFullyAt(fDescriptor.Get(), offset, buffer, length);
     }
 
     // Tells the system the bytes read need not stay in its cache.
     void DropFromCache() const {
-        if (fDescriptor >= 0)
-            posix_fadvise(fDescriptor, 0, 0, POSIX_FADV_DONTNEED);
+        if (fDescriptor.IsOpen())
+            posix_fadvise(fDescriptor.Get(), 0, 0, POSIX_FADV_DONTNEED);
     }
 
 private:
-    int fDescriptor = -1;
+    StFileDescriptor fDescriptor;
 };
 
 std::string PathOf(const FSRef* ref) { return ref ? _FSRefGetPath(ref) : std::string(); }

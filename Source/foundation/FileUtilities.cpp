@@ -195,12 +195,12 @@ OSStatus AskToDelete(const FSRef* item) {
         Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, kDeleteQuestionList, 4));
     for (CFStringRef text : {format.Get(), deleteTitle.Get(), cancelTitle.Get()})
         if (!text || CFStringGetLength(text) == 0)
-            throw StdException(CODE_LOCATION, kCFObjectCreationErr);
+            throw StdException(CODE_LOCATION, coreFoundationUnknownErr);
     if (!name)
         throw StdException(CODE_LOCATION, fnfErr);
     ObjectRef<CFStringRef> message = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, format, name));
     if (!message)
-        throw StdException(CODE_LOCATION, kCFObjectCreationErr);
+        throw StdException(CODE_LOCATION, coreFoundationUnknownErr);
     AlertStdCFStringAlertParamRec parameters;
     OSStatus status = GetStandardAlertDefaultParams(&parameters, kStdCFStringAlertVersionOne);
     if (status != noErr)
@@ -300,7 +300,7 @@ OSStatus GetApplicationTemporaryFolder(SInt16 domain, bool create, CFStringRef s
     CFBundleRef bundle = CFBundleGetMainBundle();
     CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
     if (!identifier)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     std::vector<CFStringRef> names{identifier};
     if (subfolder && CFStringGetLength(subfolder) > 0)
         names.push_back(subfolder);
@@ -379,7 +379,7 @@ OSStatus FindOrCreateFolderPath(const FSRef* root, CFStringRef relativePath, boo
                 kCFAllocatorDefault, reinterpret_cast<const UniChar*>(component.data()),
                 static_cast<CFIndex>(component.size())));
             HFSUniStr255 hfsName;
-            status = name ? FSGetHFSUniStrFromString(name, &hfsName) : OSStatus(kCFObjectCreationErr);
+            status = name ? FSGetHFSUniStrFromString(name, &hfsName) : OSStatus(coreFoundationUnknownErr);
             FSRef next;
             if (status == noErr)
                 status = FindOrCreateSubfolder(&hfsName, &current, true, &next);
@@ -426,7 +426,7 @@ OSStatus FSRefCopyToFolder(const FSRef* item, const FSRef* folder, CFStringRef n
     ObjectRef<CFURLRef> source = Adopt(item ? CFURLCreateFromFSRef(kCFAllocatorDefault, item) : nullptr);
     ObjectRef<CFURLRef> destinationFolder = Adopt(folder ? CFURLCreateFromFSRef(kCFAllocatorDefault, folder) : nullptr);
     if (!source || !destinationFolder)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     ObjectRef<CFStringRef> name(newName);
     if (!name)
         name = Adopt(CFURLCopyLastPathComponent(source));
@@ -435,10 +435,10 @@ OSStatus FSRefCopyToFolder(const FSRef* item, const FSRef* folder, CFStringRef n
     ObjectRef<CFURLRef> destination =
         Adopt(CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, destinationFolder, name, false));
     if (!destination)
-        return kCFObjectCreationErr;
+        return coreFoundationUnknownErr;
     NSError* error = nullptr;
     if (!_NSFileManagerCopyItemAtURL(source, destination, &error))
-        return error ? NSErrorOSStatus::asOSStatus(error) : OSStatus(kCFObjectCreationErr);
+        return error ? NSErrorOSStatus::asOSStatus(error) : OSStatus(coreFoundationUnknownErr);
     if (outCopy && FSRefMakeChild(folder, name, outCopy) != noErr) {
         ZeroRef(outCopy);
         return fnfErr;

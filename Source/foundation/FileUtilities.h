@@ -7,8 +7,8 @@
 // foundation/FileContentRecognition.h.
 //
 // Every function answers a status and leaves nothing half made on failure. A
-// POSIX failure is its error number plus 100000; -4960 means a string, URL or
-// data could not be made, -50 a bad argument.
+// POSIX failure is its error number plus kPOSIXErrorStatusBase; coreFoundationUnknownErr means a string, URL or
+// data could not be made, paramErr a bad argument.
 //
 // Files are replaced, never rewritten in place: WriteDataToFSRef and
 // WriteStringToFSRef write a temporary file beside the old one, flush it and
@@ -48,23 +48,23 @@ enum FileLockStateValue : SInt32 {
 // ---------------------------------------------------------------------------
 // Folders and temporary files.
 
-// The user's private temporary folder; -120 when it is not an existing folder.
+// The user's private temporary folder; dirNFErr when it is not an existing folder.
 OSStatus GetTemporaryFolder(FSRef* outFolder);
 // Makes an empty file of that name (mode 0600) in the temporary folder; when
-// the name is taken (-48) and makeUnique is set, under the next unique name.
-// The out reference is zeroed first. -37 for a name that is not one item's name.
+// the name is taken (dupFNErr) and makeUnique is set, under the next unique name.
+// The out reference is zeroed first. bdNamErr for a name that is not one item's name.
 OSStatus CreateTemporaryFile(CFStringRef name, bool makeUnique, FSRef* outFile);
 // The temporary-items folder of the domain, the folder named by the main
 // bundle's identifier in it, and the subfolder (when given and not empty) in
-// that; each made (0700) when missing and create is set. -4960 without a
+// that; each made (0700) when missing and create is set. coreFoundationUnknownErr without a
 // bundle identifier.
 OSStatus GetApplicationTemporaryFolder(SInt16 domain, bool create, CFStringRef subfolder, FSRef* outFolder);
 // The folder of that name in the parent: an existing item must be a folder
-// (else -1407); a missing one gives -120, or is made with owner-only access
+// (else errFSNotAFolder); a missing one gives dirNFErr, or is made with owner-only access
 // (0700 set, 0077 cleared) when create is set.
 OSStatus FindOrCreateSubfolder(const HFSUniStr255* name, const FSRef* parent, bool create, FSRef* outFolder);
 // Finds or makes every folder of the relative path below the root ("." and
-// empty components skipped, ".." refused with -50). Without lastIsFolder the
+// empty components skipped, ".." refused with paramErr). Without lastIsFolder the
 // last component names a file and is left out; when nothing remains the
 // answer is noErr and the out reference is not touched. On failure it is zeroed.
 OSStatus FindOrCreateFolderPath(const FSRef* root, CFStringRef relativePath, bool lastIsFolder, FSRef* outFolder);
@@ -72,26 +72,26 @@ OSStatus FindOrCreateFolderPath(const FSRef* root, CFStringRef relativePath, boo
 // ---------------------------------------------------------------------------
 // Writing, copying and removing.
 
-// Replaces the file's contents with the data (see above); -50 for nil data.
+// Replaces the file's contents with the data (see above); paramErr for nil data.
 OSStatus WriteDataToFSRef(const FSRef* file, CFDataRef data);
 // The same with the text as UTF-8.
 OSStatus WriteStringToFSRef(const FSRef* file, CFStringRef text);
-// The reference of the existing item of that name in the parent; -50 for a
-// null name, -37 for a name that is not one item's name.
+// The reference of the existing item of that name in the parent; paramErr for a
+// null name, bdNamErr for a name that is not one item's name.
 OSStatus FSRefMakeChild(const FSRef* parent, CFStringRef name, FSRef* outChild);
 // Copies the item (a folder with its contents) into the folder, under the new
-// name or its own. -37 when the name is missing, empty or not one item's
-// name; a failed copy gives its error's status; -43 when the copy asked for
+// name or its own. bdNamErr when the name is missing, empty or not one item's
+// name; a failed copy gives its error's status; fnfErr when the copy asked for
 // cannot be found afterwards.
 OSStatus FSRefCopyToFolder(const FSRef* item, const FSRef* folder, CFStringRef newName, FSRef* outCopy);
 // Moves the item to the Trash (CoreServices/Trash.h).
 OSStatus FSRefMoveToTrash(const FSRef* item, FSRef* outTrashedItem);
-// Moves the item to the Trash; when that fails with -5000, -120 or -43 and
+// Moves the item to the Trash; when that fails with afpAccessDenied, dirNFErr or fnfErr and
 // this is not a background task, asks whether to delete it at once (string
-// list 501) and does so (the deletion's status) or answers -128. An error in
+// list 501) and does so (the deletion's status) or answers userCanceledErr. An error in
 // asking is logged and the Trash's status answered.
 OSStatus MoveToTrashAskingToDelete(const FSRef* item);
-// Deletes the file or empty folder; a busy item (-47) is unlinked instead.
+// Deletes the file or empty folder; a busy item (fBsyErr) is unlinked instead.
 OSStatus FSRefDelete(const FSRef* item);
 // unlink() of the item's path.
 OSStatus FSRefUnlinkPath(const FSRef* item);
@@ -99,7 +99,7 @@ OSStatus FSRefUnlinkPath(const FSRef* item);
 // ---------------------------------------------------------------------------
 // Questions about an item.
 
-// The parent folder; zeroed for the root folder of a volume. -50 for a null out.
+// The parent folder; zeroed for the root folder of a volume. paramErr for a null out.
 OSStatus FSRefGetParent(const FSRef* item, FSRef* outParent);
 bool FSRefIsFolder(const FSRef* item);
 bool FSRefIsPackage(const FSRef* item);
@@ -117,7 +117,7 @@ OSStatus FSRefGetPermissions(const FSRef* item, UInt16* outMode, UInt32* outUser
 OSStatus FSRefChangePermissionMode(const FSRef* item, UInt16 setBits, UInt16 clearBits);
 // The owner's and group's names (+1; the number when the account has no
 // name), and whether the process's user owns the item and the process's
-// primary group is the item's. Any out may be null, but not all (-50).
+// primary group is the item's. Any out may be null, but not all (paramErr).
 OSStatus FSRefCopyOwnerAndGroupNames(const FSRef* item, NSString** outOwner, NSString** outGroup,
                                      bool* outUserIsOwner, bool* outUserIsInGroup);
 // The process's file-creation mask, as the kernel reports it (the mask is

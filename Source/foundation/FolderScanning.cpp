@@ -19,15 +19,13 @@
 
 namespace {
 
-constexpr OSStatus kPosixErrorBase = 100000;
-constexpr OSStatus kUserCanceledErr = -128;
 constexpr size_t kFileListBatchSize = 64;
 constexpr size_t kListingBatchSize = 128;
 constexpr UInt32 kMaxIndent = 128;
 constexpr FSCatalogInfoBitmap kFileListCatalogBits =
     kFSCatInfoNodeFlags | kFSCatInfoCreateDate | kFSCatInfoContentMod | kFSCatInfoPermissions | kFSCatInfoFinderInfo;
 
-OSStatus PosixStatus(int error) { return error + kPosixErrorBase; }
+OSStatus PosixStatus(int error) { return error + kPOSIXErrorStatusBase; }
 
 template <class T> ObjectRef<T> Adopt(T object) {
     ObjectRef<T> held(object);
@@ -307,7 +305,7 @@ OSStatus CFolderListingWalk::CollectChildren(const std::string& path, std::vecto
     std::vector<StFolderReader::Entry> batch;
     for (;;) {
         if (StopRequested())
-            return kUserCanceledErr;
+            return userCanceledErr;
         SetCurrentFolder(path);
         if (OSStatus status = reader.ReadBatch(kListingBatchSize, &batch))
             return status;
@@ -347,7 +345,7 @@ OSStatus CFolderListingWalk::WriteItem(const std::string& folderPath, const Item
     OSStatus status = noErr;
     if (fullPaths) {
         NSString* folder = PrecomposedString(folderPath == "/" ? std::string() : folderPath);
-        status = folder ? fBuffer->AppendNSString(folder) : OSStatus(VBuffer::kStringNotMadeErr);
+        status = folder ? fBuffer->AppendNSString(folder) : OSStatus(coreFoundationUnknownErr);
         if (status == noErr)
             status = fBuffer->AppendChar(u'/');
     } else {
@@ -368,7 +366,7 @@ OSStatus CFolderListingWalk::WriteErrorLine(OSStatus error, UInt32 depth) {
             return status;
     }
     NSString* line = NSString::stringWithFormat(NSSTR("(error %ld)%C"), static_cast<long>(error), static_cast<unsigned>(u'\n'));
-    return line ? fBuffer->AppendNSString(line) : OSStatus(VBuffer::kStringNotMadeErr);
+    return line ? fBuffer->AppendNSString(line) : OSStatus(coreFoundationUnknownErr);
 }
 
 OSStatus CFolderListingWalk::ListFolder(const std::string& path, UInt32 depth) {
@@ -386,12 +384,12 @@ OSStatus CFolderListingWalk::ListFolder(const std::string& path, UInt32 depth) {
         if (!recursive || !item.isFolder || !item.canDescend)
             continue;
         if (StopRequested())
-            return kUserCanceledErr;
+            return userCanceledErr;
         OSStatus inner = ListFolder(ChildPath(path, item.name), depth + 1);
         if (inner != noErr) {
             if (OSStatus status = WriteErrorLine(inner, depth + 1))
                 return status;
-            return inner == kUserCanceledErr ? kUserCanceledErr : noErr;
+            return inner == userCanceledErr ? userCanceledErr : noErr;
         }
     }
     return noErr;
@@ -414,12 +412,12 @@ NSString* CreateFolderListing(NSURL* folder, UInt32 flags, OSStatus* err) {
         displayName = PrecomposedString(LeafOf(path));
     NSString* title = displayName ? ListingTitle(displayName) : nullptr;
     if (!title)
-        return answer(VBuffer::kStringNotMadeErr);
+        return answer(coreFoundationUnknownErr);
 
     VBuffer buffer;
     bool fullPaths = (flags & kFolderListingFullPaths) != 0;
     NSString* firstLine = fullPaths ? PrecomposedString(path == "/" ? std::string() : path) : displayName;
-    OSStatus status = firstLine ? buffer.AppendNSString(firstLine) : OSStatus(VBuffer::kStringNotMadeErr);
+    OSStatus status = firstLine ? buffer.AppendNSString(firstLine) : OSStatus(coreFoundationUnknownErr);
     if (status == noErr)
         status = buffer.AppendChar(fullPaths ? u'/' : u':');
     if (status == noErr)

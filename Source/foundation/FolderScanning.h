@@ -49,13 +49,13 @@ VArray<FileListInfo>* CreateFileListWithFilterFunction(const FSRef* folder, bool
                                                        bool includeInvisibles, FileListFilterFunction filter,
                                                        void* userData, OSStatus* err);
 
-// The folder's listing (autoreleased), or nil with *err: -50 for anything but
-// a folder, -128 when the user stops it. Call on the main thread.
+// The folder's listing (autoreleased), or nil with *err: paramErr for anything but
+// a folder, userCanceledErr when the user stops it. Call on the main thread.
 NSString* CreateFolderListing(NSURL* folder, UInt32 flags, OSStatus* err);
 
 // The walk behind CreateFolderListing, usable on its own: Run writes the
 // listing of the folder's contents into the buffer (any thread); RequestStop
-// (any thread) makes a running walk end with -128.
+// (any thread) makes a running walk end with userCanceledErr.
 class CFolderListingWalk {
 public:
     CFolderListingWalk(std::string folderPath, UInt32 flags, VBuffer* buffer);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr OSStatus kNotConvertedErr = -4960;
 
 // A text as a NUL-terminated UTF-8 buffer, wiped and freed at the end of the scope.
 class StUTF8 {
@@ -88,7 +87,7 @@ CFStringRef CopyInternetPassword(CFStringRef server, CFStringRef account, UInt16
     }
     StUTF8 serverName(server), accountName(account);
     if (!serverName.Ok() || !accountName.Ok()) {
-        Set(err, kNotConvertedErr);
+        Set(err, coreFoundationUnknownErr);
         return nullptr;
     }
     StPasswordData password;
@@ -100,7 +99,7 @@ CFStringRef CopyInternetPassword(CFStringRef server, CFStringRef account, UInt16
     if (status == noErr) {
         text = Decode(password, true);
         if (!text)
-            status = kNotConvertedErr;
+            status = coreFoundationUnknownErr;
     }
     if (found && item && text)
         *item = found;
@@ -122,13 +121,13 @@ OSStatus SetInternetPassword(CFStringRef server, CFStringRef account, UInt16 por
     StUTF8 newPassword(password);
     if (status == noErr) {
         if (!newPassword.Ok())
-            status = kNotConvertedErr;
+            status = coreFoundationUnknownErr;
         else if (CFStringCompare(stored, password, 0) != kCFCompareEqualTo)
             status = SecKeychainItemModifyAttributesAndData(item, nullptr, newPassword.Length(), newPassword.Bytes());
     } else if (status == errSecItemNotFound) {
         StUTF8 serverName(server), accountName(account);
         if (!serverName.Ok() || !accountName.Ok() || !newPassword.Ok())
-            status = kNotConvertedErr;
+            status = coreFoundationUnknownErr;
         else
             status = SecKeychainAddInternetPassword(nullptr, serverName.Length(), serverName.Bytes(), 0, nullptr,
                                                     accountName.Length(), accountName.Bytes(), 0, nullptr, port,
@@ -149,7 +148,7 @@ OSStatus SetGenericPassword(CFStringRef label, CFStringRef description, CFString
     StUTF8 labelText(label), descriptionText(description), accountName(account), serviceName(service),
         passwordText(password);
     if (!labelText.Ok() || !descriptionText.Ok() || !accountName.Ok() || !serviceName.Ok() || !passwordText.Ok())
-        return kNotConvertedErr;
+        return coreFoundationUnknownErr;
     OSStatus status = CreateGenericItem(labelText, descriptionText, accountName, serviceName, passwordText);
     if (status != errSecDuplicateItem)
         return status;
@@ -158,7 +157,7 @@ OSStatus SetGenericPassword(CFStringRef label, CFStringRef description, CFString
     if (status != noErr)
         return status;
     if (!existing)
-        return kNotConvertedErr;
+        return coreFoundationUnknownErr;
     status = SecKeychainItemDelete(existing);
     CFRelease(existing);
     if (status != noErr)
@@ -173,7 +172,7 @@ CFStringRef CopyGenericPassword(CFStringRef service, CFStringRef account, OSStat
     }
     StUTF8 serviceName(service), accountName(account);
     if (!serviceName.Ok() || !accountName.Ok()) {
-        Set(err, kNotConvertedErr);
+        Set(err, coreFoundationUnknownErr);
         return nullptr;
     }
     StPasswordData password;
@@ -185,7 +184,7 @@ CFStringRef CopyGenericPassword(CFStringRef service, CFStringRef account, OSStat
         return nullptr;
     CFStringRef text = Decode(password, false);
     if (!text)
-        Set(err, kNotConvertedErr);
+        Set(err, coreFoundationUnknownErr);
     return text;
 }
 
@@ -194,7 +193,7 @@ OSStatus DeleteGenericPassword(CFStringRef service, CFStringRef account) {
         return paramErr;
     StUTF8 serviceName(service), accountName(account);
     if (!serviceName.Ok() || !accountName.Ok())
-        return kNotConvertedErr;
+        return coreFoundationUnknownErr;
     SecKeychainItemRef item = nullptr;
     OSStatus status = FindGenericItem(serviceName, accountName, nullptr, &item);
     if (status != noErr)

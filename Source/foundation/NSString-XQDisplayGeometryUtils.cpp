@@ -26,7 +26,7 @@ CFStringRef CopyActiveDisplayIDs(OSStatus* err) {
         return fail(status);
     CFStringRef text = CFStringCreateWithDisplayList(kCFAllocatorDefault, count, displays.data());
     if (!text)
-        return fail(kCFUnknownErrorStatus);
+        return fail(coreFoundationUnknownErr);
     if (err)
         *err = noErr;
     return text;

@@ -5,8 +5,8 @@
 
 #include "CoreFoundation/CFString.h"
 
-// A new string, or null with *err (when given) set: -108 when memory runs
-// out, -4960 when the string cannot be made, or the display list's error.
+// A new string, or null with *err (when given) set: memFullErr when memory runs
+// out, coreFoundationUnknownErr when the string cannot be made, or the display list's error.
 CFStringRef CopyActiveDisplayIDs(OSStatus* err);
 
 namespace NSStringXQDisplayGeometryUtils {

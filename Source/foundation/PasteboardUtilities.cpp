@@ -14,8 +14,6 @@ const CFStringRef kPasteboardNameKey = CFSTR("name");
 
 namespace {
 
-constexpr OSStatus kNoTypeErr = -102;
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
 const CFStringRef kFlavorTraditionalMacText = CFSTR("com.apple.traditional-mac-plain-text");
 const CFStringRef kFlavorURLName = CFSTR("public.url-name");
@@ -134,7 +132,7 @@ OSStatus EntriesFromWebURLs(CFDataRef data, CFMutableArrayRef result) {
         Adopt(data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr)
                    : nullptr);
     if (!plist)
-        return kNoTypeErr;
+        return noTypeErr;
     if (!IsArray(plist))
         return paramErr;
     auto lists = static_cast<CFArrayRef>(plist.Get());
@@ -270,7 +268,7 @@ CFStringRef PasteboardCopyItemText(PasteboardRef pasteboard, PasteboardItemID it
                 break;
             }
     if (!chosen) {
-        SetStatus(err, kNoTypeErr);
+        SetStatus(err, noTypeErr);
         return nullptr;
     }
     OSStatus status = noErr;
@@ -281,13 +279,13 @@ CFStringRef PasteboardCopyItemText(PasteboardRef pasteboard, PasteboardItemID it
     }
     ObjectRef<CFStringRef> text = Decode(data, chosen->encoding, chosen->external);
     if (!text) {
-        SetStatus(err, kCFObjectNotMadeErr);
+        SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     if (options & (kPasteboardTextConvertLineBreaks | kPasteboardTextPrecompose)) {
         ObjectRef<CFMutableStringRef> changed = Adopt(CFStringCreateMutableCopy(nullptr, 0, text));
         if (!changed) {
-            SetStatus(err, kCFObjectNotMadeErr);
+            SetStatus(err, coreFoundationUnknownErr);
             return nullptr;
         }
         if (options & kPasteboardTextConvertLineBreaks)
@@ -304,7 +302,7 @@ OSStatus PasteboardPutItemText(PasteboardRef pasteboard, PasteboardItemID item, 
         return paramErr;
     ObjectRef<CFDataRef> bytes = Adopt(CFStringCreateExternalRepresentation(nullptr, text, kCFStringEncodingUTF8, 0));
     if (!bytes)
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return PasteboardPutItemFlavor(pasteboard, item, kUTTypeUTF8PlainText, bytes, kPasteboardFlavorNoFlags);
 }
 
@@ -324,7 +322,7 @@ CFURLRef PasteboardCopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, 
                 break;
             }
     if (!chosen) {
-        SetStatus(err, kNoTypeErr);
+        SetStatus(err, noTypeErr);
         return nullptr;
     }
     OSStatus status = noErr;
@@ -336,7 +334,7 @@ CFURLRef PasteboardCopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, 
     CFURLRef url = CFURLCreateWithBytes(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data),
                                         kCFStringEncodingUTF8, nullptr);
     if (!url)
-        SetStatus(err, kCFObjectNotMadeErr);
+        SetStatus(err, coreFoundationUnknownErr);
     return url;
 }
 
@@ -361,7 +359,7 @@ OSStatus PasteboardCopyURLsWithTitles(PasteboardRef pasteboard, CFMutableArrayRe
     ItemCount count = 0;
     PasteboardItemID first = nullptr;
     if (PasteboardGetItemCount(pasteboard, &count) != noErr || count == 0 || !FirstItem(pasteboard, &first))
-        return kNoTypeErr;
+        return noTypeErr;
     ObjectRef<CFMutableArrayRef> result = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!result)
         return memFullErr;
@@ -372,7 +370,7 @@ OSStatus PasteboardCopyURLsWithTitles(PasteboardRef pasteboard, CFMutableArrayRe
     if (status != noErr)
         return status;
     if (CFArrayGetCount(result) == 0)
-        return kNoTypeErr;
+        return noTypeErr;
     *outURLs = result.Detach();
     return noErr;
 }

@@ -36,18 +36,18 @@ CFStringRef PasteboardItemCopyFirstFlavorOf(PasteboardRef pasteboard, Pasteboard
 // The first text flavour whose bytes decode (+1), or null.
 CFStringRef PasteboardItemCopyText(PasteboardRef pasteboard, PasteboardItemID item);
 // The item's text in the flavour the first item offers (UTF-8, else UTF-16
-// external, else Mac OS Roman text; -102 for none), with the options' changes (+1).
+// external, else Mac OS Roman text; noTypeErr for none), with the options' changes (+1).
 CFStringRef PasteboardCopyItemText(PasteboardRef pasteboard, PasteboardItemID item, UInt32 options, OSStatus* err);
 // The text as UTF-8 without a byte-order mark; the pasteboard must have been
-// cleared by this reference. -50 for a null pasteboard or text, -4960 when the
+// cleared by this reference. paramErr for a null pasteboard or text, coreFoundationUnknownErr when the
 // text does not convert. The options are not used.
 OSStatus PasteboardPutItemText(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef text, UInt32 options);
 // The item's URL in the flavour the first item offers (a URL, a file URL, the
-// Cocoa URL type; -102 for none), read as UTF-8 (+1; -4960 when it is not a URL).
+// Cocoa URL type; noTypeErr for none), read as UTF-8 (+1; coreFoundationUnknownErr when it is not a URL).
 CFURLRef PasteboardCopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, OSStatus* err);
 bool PasteboardHasURL(PasteboardRef pasteboard);
 // A new array (the caller's) of dictionaries {"url": string, "name": title}:
 // from the web URLs-with-titles flavour of the first item, else from every item
-// that holds a URL or a text that is a URL with a scheme. -50 for a null
-// pasteboard or a malformed list, -102 when there is nothing.
+// that holds a URL or a text that is a URL with a scheme. paramErr for a null
+// pasteboard or a malformed list, noTypeErr when there is nothing.
 OSStatus PasteboardCopyURLsWithTitles(PasteboardRef pasteboard, CFMutableArrayRef* outURLs);

@@ -12,7 +12,7 @@ using SortUniqueCompareProc = int (*)(const void* a, const void* b);
 // remaining count - d the duplicates, in no particular order (callers remove
 // them). Which of two equal elements stays among the distinct ones is not
 // defined. A heap sort: no recursion, no memory beyond one element (only for
-// sizes other than 1, 2, 4, 8, 12 and 16 bytes). *err is 0, or -108 when that
+// sizes other than 1, 2, 4, 8, 12 and 16 bytes). *err is 0, or memFullErr when that
 // element cannot be had; the array is then left as it was and count is
 // answered. `unused` is not read (callers pass 0).
 UInt32 SortUniqueElements(void* base, UInt32 count, UInt32 elementSize, SortUniqueCompareProc compare, void* unused,

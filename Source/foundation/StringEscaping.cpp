@@ -12,7 +12,6 @@ CFCharacterSetRef HexEscapeCharacterSet = nullptr;
 
 namespace {
 
-constexpr OSStatus kCFObjectNotMadeErr = -4960;
 
 constexpr std::u16string_view kGrepSearchSpecials = u"\\[].?*+^${}()|";
 constexpr std::u16string_view kGrepReplaceSpecials = u"\\&";
@@ -183,13 +182,13 @@ CFCharacterSetRef MakeHexEscapeSet() {
 
 OSStatus InitTextUtilCharacterSets() {
     if (!HexEscapeCharacterSet && !(HexEscapeCharacterSet = MakeHexEscapeSet()))
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (!GrepSearchCharacterSet && !(GrepSearchCharacterSet = MakeSetWithCharacters(u"\r\n\t\f\\[].?*+^${}()|")))
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (!GrepReplaceCharacterSet && !(GrepReplaceCharacterSet = MakeSetWithCharacters(u"\r\n\t\f\\&")))
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     if (!WildcardCharacterSet && !(WildcardCharacterSet = MakeSetWithCharacters(u"?#*")))
-        return kCFObjectNotMadeErr;
+        return coreFoundationUnknownErr;
     return noErr;
 }
 
@@ -261,7 +260,7 @@ CFStringRef CFStringCreateByEscapingGrepCharacters(CFStringRef text, bool forSea
     }
     CFCharacterSetRef specials = forSearchPattern ? GrepSearchCharacterSet : GrepReplaceCharacterSet;
     if (!specials) {
-        status = kCFObjectNotMadeErr;
+        status = coreFoundationUnknownErr;
         return nullptr;
     }
     std::u16string protectedText;
@@ -276,14 +275,14 @@ CFStringRef CFStringCreateByEscapingGrepCharacters(CFStringRef text, bool forSea
             }
         }
     } catch (const std::bad_alloc&) {
-        status = kCFObjectNotMadeErr;
+        status = coreFoundationUnknownErr;
         return nullptr;
     }
     CFStringRef intermediate = NewString(std::move(protectedText));
     CFStringRef result = CFStringCreateByEscaping(kCFAllocatorDefault, intermediate, true);
     CFRelease(intermediate);
     if (!result)
-        status = kCFObjectNotMadeErr;
+        status = coreFoundationUnknownErr;
     return result;
 }
 

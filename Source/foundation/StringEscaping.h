@@ -21,7 +21,7 @@ extern CFCharacterSetRef WildcardCharacterSet;
 // code points and U+0080..U+008F, but not the space: written as hex escapes.
 extern CFCharacterSetRef HexEscapeCharacterSet;
 
-// 0, or -4960 at the first set that cannot be made (the sets made before it stay).
+// 0, or coreFoundationUnknownErr at the first set that cannot be made (the sets made before it stay).
 OSStatus InitTextUtilCharacterSets();
 // Releases the sets that exist.
 void ReleaseTextUtilCharacterSets();
@@ -40,7 +40,7 @@ CFStringRef CFStringCreateByUnescaping(CFAllocatorRef alloc, CFStringRef text, b
 CFStringRef CFStringCreateByEscaping(CFAllocatorRef alloc, CFStringRef text, bool keepBackslashes);
 // Every member of the grep search (or replace) set preceded by a backslash
 // (tab, LF, FF and CR as "\t" "\n" "\f" "\r"), then the remaining invisible
-// characters as hex escapes. Null with -50 for null text, -4960 when a
+// characters as hex escapes. Null with paramErr for null text, coreFoundationUnknownErr when a
 // string cannot be made (or the sets were never made).
 CFStringRef CFStringCreateByEscapingGrepCharacters(CFStringRef text, bool forSearchPattern, OSStatus* err);
 // Some member of the set occurs that is not the character right after a

@@ -36,7 +36,7 @@ public:
     // The object Description shows in quotes; null here.
     virtual CFTypeRef GetDescriptiveName();
 
-    // Called where a required counted reference is null: raises 10003.
+    // Called where a required counted reference is null: raises kNilObjectReferenceErr.
     [[noreturn]] static void NilObjectReference();
 
     bool IsInitialized() const { return fInitialized.load(std::memory_order_acquire); }

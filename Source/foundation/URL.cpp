@@ -124,7 +124,7 @@ URL::URL(NSString* text, bool escape, OSStatus* outErr) : URL() {
         characters.assign(text->view());
     } catch (const std::bad_alloc&) {
         if (outErr)
-            *outErr = -108;  // memFullErr
+            *outErr = memFullErr;
         return;
     }
     Parse(characters.data(), static_cast<UInt32>(characters.size()), escape);

@@ -57,8 +57,8 @@ class URL {
 public:
     URL();
     explicit URL(OSType scheme);
-    // Parses the text. *outErr (when given): -50 for a nil or empty text,
-    // -108 when the characters cannot be copied; the object keeps what was parsed.
+    // Parses the text. *outErr (when given): paramErr for a nil or empty text,
+    // memFullErr when the characters cannot be copied; the object keeps what was parsed.
     URL(NSString* text, bool escape, OSStatus* outErr = nullptr);
     URL(const URL& other);
     URL& operator=(const URL& other);

@@ -8,11 +8,11 @@
 // elements, and survives the array being destroyed.
 //
 // Positions are 0-based. Failures are answered as statuses, never thrown:
-//   11101  index outside the array (fetch, remove)
-//   -999   not found (FetchIndexOf; a result, not an error)
-//   -50    storage locked by a pointer cursor, null items, index outside the
-//          array for SetItemAt, inconsistent storage
-//   -108   the storage failed to grow or to be allocated
+//   kIndexOutOfRangeErr  index outside the array (fetch, remove)
+//   kNotFound            not found (FetchIndexOf; a result, not an error)
+//   paramErr             storage locked by a pointer cursor, null items, index
+//                        outside the array for SetItemAt, inconsistent storage
+//   memFullErr           the storage failed to grow or to be allocated
 // The array is unchanged by every failing operation.
 //
 // Placement for insertions: index -1 inserts at the front; INT_MAX, any other
@@ -43,7 +43,7 @@ public:
 
     // Copies element index to out (elementSize bytes).
     OSErr FetchItemAt(SInt32 index, void* out) const;
-    // Index of the first element whose bytes equal item's, or -999.
+    // Index of the first element whose bytes equal item's, or kNotFound.
     SInt32 FetchIndexOf(const void* item) const;
     // Overwrites element index (-1 means element 0).
     OSErr SetItemAt(SInt32 index, const void* item);
@@ -58,7 +58,7 @@ public:
     // Empties the array; the allocation stays. Takes no lock.
     OSErr RemoveAllItems();
     // Becomes a copy of other (element size, growth step and elements).
-    // Takes no lock. -50 while a pointer cursor is out on this array.
+    // Takes no lock. paramErr while a pointer cursor is out on this array.
     OSErr Assign(const VArrayBase& other);
 
     void AttachIterator(VArrayIteratorBase* iterator);

@@ -450,13 +450,13 @@ OSErr VBuffer::ReplaceAll(NSString* target, NSString* replacement, bool caseSens
     if (target->isEqual(replacement) || target->length() == 0)
         return noErr;
     if (!fData)
-        return kStringNotMadeErr;
+        return coreFoundationUnknownErr;
     // Exact matching needs no string: one pass to count, one to build.
     if (caseSensitive)
         return ReplaceAllLiteral(target->view(), replacement->view());
     OwnedString text(CreateCFStringNoCopy());
     if (!text.ref)
-        return kStringNotMadeErr;
+        return coreFoundationUnknownErr;
     CFMutableStringRef edited = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text.ref);
     OwnedString owner(edited);
     if (!edited)
@@ -477,7 +477,7 @@ OSErr VBuffer::DecodeBytes(const VBuffer& bytes, NSStringEncoding encoding) {
     if (!string.ref && bytes.GetData() && encoding == NSUTF8StringEncoding)
         string.ref = decode(kCFStringEncodingMacRoman);
     if (!string.ref)
-        return kStringNotMadeErr;
+        return coreFoundationUnknownErr;
     return InsertCFString(0, string.ref);
 }
 

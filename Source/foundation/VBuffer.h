@@ -7,8 +7,8 @@
 // memory are out (LockChars), nothing may make it grow.
 //
 // Indexes and counts of the character interface are in UTF-16 units.
-// Failures are answered as statuses: -50 for bad arguments and for growth
-// while locked, -108 when memory cannot be had, -4960 when a string cannot be
+// Failures are answered as statuses: paramErr for bad arguments and for growth
+// while locked, memFullErr when memory cannot be had, coreFoundationUnknownErr when a string cannot be
 // made. A failing operation leaves the content as it was.
 
 #include "CoreFoundation/CFBase.h"
@@ -20,14 +20,13 @@
 class VBuffer {
 public:
     static constexpr UInt32 kDefaultGrowBytes = 0x20000;  // 128 KB
-    static constexpr OSErr kStringNotMadeErr = -4960;
 
     VBuffer();
     explicit VBuffer(UInt32 growBytes);
     // Empty, then the string inserted at 0.
     explicit VBuffer(CFStringRef string);
     // The characters of `bytes` decoded in `encoding`. UTF-8 that does not
-    // decode is read as Mac OS Roman instead; `outErr` gets -4960 when no
+    // decode is read as Mac OS Roman instead; `outErr` gets coreFoundationUnknownErr when no
     // string results.
     VBuffer(const VBuffer& bytes, NSStringEncoding encoding, OSErr* outErr = nullptr);
     ~VBuffer();
@@ -101,7 +100,7 @@ public:
     void SetGrowBytes(UInt32 growBytes) { fGrowBytes = growBytes; }
 
     // Makes room for addedBytes more bytes of content by the growth rule
-    // (no lock check; -108 when memory cannot be had).
+    // (no lock check; memFullErr when memory cannot be had).
     OSErr MakeRoomFor(UInt32 addedBytes) {
         if (fData && uint64_t(fUsedBytes) + addedBytes <= fAllocatedBytes)
             return noErr;
@@ -110,12 +109,12 @@ public:
     // Opens a gap of count bytes at offset (grows when needed; no lock check)
     // and copies bytes into it when bytes is not null.
     OSErr InsertBytes(UInt32 offset, const void* bytes, UInt32 count);
-    // Appends bytes (-50 while locked or for null bytes, -108 without memory).
+    // Appends bytes (paramErr while locked or for null bytes, memFullErr without memory).
     OSErr AppendBytes(const void* bytes, UInt32 count);
     // Removes count bytes at offset; the memory never shrinks.
     OSErr DeleteBytes(UInt32 offset, UInt32 count);
     // Replaces the content with a copy of other's, in a new allocation of
-    // other's allocated size; unchanged when that fails (-108).
+    // other's allocated size; unchanged when that fails (memFullErr).
     OSErr CopyStorageFrom(const VBuffer& other);
     // Exchanges the memory and content with other (growth steps and lock
     // counts stay with their buffers).

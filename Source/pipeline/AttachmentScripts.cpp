@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr OSStatus kParamErr = -50;
 
 // The prefix of the object's scripts: "Application", "Document" or "Window";
 // null for any other object.
@@ -33,7 +32,7 @@ bool RunAttachmentScript(MAEOpenableObject* object, CFStringRef handler, AEValue
         return true;
     if (!handler || CFStringGetLength(handler) == 0 || !ScriptPrefixFor(object)) {
         if (errorOut)
-            *errorOut = kParamErr;
+            *errorOut = paramErr;
         return false;
     }
     // Without the scripting component there is no script to find or run.

@@ -16,7 +16,7 @@ class MAEOpenableObject;
 // Whether the action may go ahead: true when no script or handler exists and
 // when the preference "DisableAttachmentScripts" turns the scripts off. A null
 // or empty handler name, or an object that is neither the application, a
-// document nor a window, answers false with -50 in errorOut. errorOut
+// document nor a window, answers false with paramErr in errorOut. errorOut
 // receives 0 otherwise; handledOut is true only when a script ran.
 bool RunAttachmentScript(MAEOpenableObject* object, CFStringRef handler, AEValue* parameters, OSStatus* errorOut,
                          bool* handledOut);

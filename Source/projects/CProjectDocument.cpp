@@ -11,7 +11,6 @@
 namespace {
 
 constexpr OSType kProjectFileType = 'Qprj';
-constexpr OSErr kParamErr = -50;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void CProjectDocument::SetRootFolder(const FSRef* folder, bool folderMode) {
 
 OSStatus CProjectDocument::AddItemURL(CFURLRef url, bool isFolder) {
     if (!url)
-        return kParamErr;
+        return paramErr;
     CFRetain(url);
     fItems.push_back(Item{url, isFolder});
     return noErr;
@@ -65,7 +64,7 @@ bool CProjectDocument::ProjectContainsURL(CFURLRef url, OSErr* err) const {
         *err = noErr;
     if (!url) {
         if (err)
-            *err = kParamErr;
+            *err = paramErr;
         return false;
     }
     auto* wanted = reinterpret_cast<const NSURL*>(url);

@@ -31,10 +31,10 @@ public:
     // The root folder's URL (not retained), or null.
     CFURLRef GetRootFolderURL() const { return fRootFolder; }
 
-    // Adds a file or folder item (the URL is retained); -50 for a null URL.
+    // Adds a file or folder item (the URL is retained); paramErr for a null URL.
     OSStatus AddItemURL(CFURLRef url, bool isFolder);
     // Whether the URL is one of the project's files, or lies directly inside
-    // one of its folders. A null URL answers false with -50 in err.
+    // one of its folders. A null URL answers false with paramErr in err.
     bool ProjectContainsURL(CFURLRef url, OSErr* err) const;
 
     // The window showing the project (not retained; it tells the project when

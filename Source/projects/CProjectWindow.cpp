@@ -10,8 +10,6 @@ namespace {
 constexpr OSType kAnyClass = '****';
 constexpr OSType kClassTextDocument = 'TxtD';
 constexpr OSType kClassWorksheet = 'ShlD';
-constexpr OSErr kParamErr = -50;
-constexpr OSErr kWrongTypeErr = -1703;
 
 bool MatchesClass(CDocument* document, OSType docClass) {
     return docClass == kAnyClass || document->IsKindOfClass(docClass);
@@ -86,7 +84,7 @@ void CProjectWindow::Select(CDocument* document) {
 
 void CProjectWindow::SetProjectDocument(CProjectDocument* project) {
     if (project && fProjectDocument)
-        RaiseOSErr(CODE_LOCATION, kParamErr);
+        RaiseOSErr(CODE_LOCATION, paramErr);
     if (fProjectDocument) {
         fProjectDocument->RemoveListener(this);
         if (fProjectDocument->GetProjectWindow() == this)
@@ -110,7 +108,7 @@ void CProjectWindow::SetDocument(CDocument* document) {
         return;
     }
     if (!document->IsKindOfClass(kClassTextDocument) && !document->IsKindOfClass(kClassWorksheet))
-        RaiseOSErr(CODE_LOCATION, kWrongTypeErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     if (!Holds(document))
         fDocuments.push_back(SmartPtr<CDocument>(document));
     Select(document);

@@ -36,8 +36,8 @@ public:
     bool AcceptsDocumentClass(OSType docClass);
 
     // --- Documents.
-    // A project document becomes the window's project (-50 when it has one);
-    // any other document must be one it accepts by class (-1703), is added
+    // A project document becomes the window's project (paramErr when it has one);
+    // any other document must be one it accepts by class (errAEWrongDataType), is added
     // when new to the window and becomes the selected one.
     void SetDocument(CDocument* document) override;
     // Selects a document the window holds; others are ignored.

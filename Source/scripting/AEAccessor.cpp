@@ -32,8 +32,6 @@ constexpr DescType typeObjectToken = 'objR';
 constexpr DescType typeMarkToken = 'objM';
 constexpr DescType typeErrorToken = 'ErrT';
 constexpr DescType cApplication = 'capp';
-constexpr OSStatus kNotOnMainThreadErr = 13801;
-constexpr OSStatus kObjectNotFoundErr = -1728;
 // Tokens alive at once; beyond this a new one fails with -108.
 constexpr size_t kMaximumTokens = 1 << 20;
 
@@ -587,7 +585,7 @@ DescType AEAccessor::GetTokenClass(const AEDesc* token) {
     if (token && IsTokenType(token->descriptorType)) {
         if (AEResolveState* state = StateOf(token))
             return state->key.desiredClass;
-        RaiseOSErr(CODE_LOCATION, kObjectNotFoundErr);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     }
     RaiseEventNotHandled();
 }
@@ -603,14 +601,14 @@ bool AEAccessor::IsKnownToken(const AEDesc* token) {
 SmartPtr<AEValue> AEAccessor::ValueFromToken(const AEDesc* token, bool quiet) {
     const DescType type = token ? token->descriptorType : typeNull;
     if (token && type == typeObjectBeingExamined)
-        return AEValue::GetDefaultTarget(kObjectNotFoundErr);
+        return AEValue::GetDefaultTarget(errAENoSuchObject);
     if (type == typeNull)
-        return AEValue::GetApplication(kObjectNotFoundErr);
+        return AEValue::GetApplication(errAENoSuchObject);
     if (IsTokenType(type)) {
         if (AEResolveState* state = StateOf(token))
             return state->resolved;
         if (!quiet)
-            RaiseOSErr(CODE_LOCATION, kObjectNotFoundErr);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         return nullptr;
     }
     if (type == typeAEList) {
@@ -632,7 +630,7 @@ SmartPtr<AEValue> AEAccessor::ContainerFromToken(const AEDesc* token, bool quiet
         if (AEResolveState* state = StateOf(token))
             return state->container;
         if (!quiet)
-            RaiseOSErr(CODE_LOCATION, kObjectNotFoundErr);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         return nullptr;
     }
     if (!quiet)
@@ -644,7 +642,7 @@ bool AEAccessor::ResolveTokenIntoState(const AEDesc* token, AEResolveState& stat
     if (token && IsTokenType(token->descriptorType)) {
         AEResolveState* held = StateOf(token);
         if (!held)
-            RaiseOSErr(CODE_LOCATION, kObjectNotFoundErr);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         if (held != &state) {
             state.container = held->container;
             state.key = held->key;
@@ -667,7 +665,7 @@ bool AEAccessor::ResolveTokenIntoState(const AEDesc* token, AEResolveState& stat
         state.status = kAEValueStatusResolveKey;
         return true;
     }
-    state.container = AEValue::GetDefaultTarget(kObjectNotFoundErr);
+    state.container = AEValue::GetDefaultTarget(errAENoSuchObject);
     if (token)
         state.key.SetData(*token);
     state.status = kAEValueStatusResolveKey;
@@ -748,7 +746,7 @@ bool AEResolveObjectSpecifier(const AEDesc& specifier, CAEDesc& outToken) {
         // Every accessor declined: there is no library default behind them, so
         // the object is not there (and the event is not "unhandled").
         if (number == errAEEventNotHandled) {
-            number = kObjectNotFoundErr;
+            number = errAENoSuchObject;
             CAERecord::Over(record.fDesc).PutParamDesc(kAEErrorOffendingObject, specifier, kAEFlagKeepExisting);
         }
         RaiseOSErrWithAERecord(CODE_LOCATION, number, record.Ptr());

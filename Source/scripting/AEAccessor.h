@@ -15,6 +15,10 @@
 
 class AEResolveState;
 
+enum : OSStatus {
+    kNotOnMainThreadErr = 13801,  // an object specifier resolved off the main thread
+};
+
 // The arguments of one accessor call.
 struct AEAccessorInfo {
     AEAccessorInfo(class AEAccessor* refcon_, const AEDesc& containerToken_, DescType desiredClass,

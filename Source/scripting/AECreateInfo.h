@@ -3,7 +3,7 @@
 // decoded once: the class to make ('kocl'), where to put it ('insh': the
 // container, the position and the element next to which or in whose place
 // the new one goes), its initial data ('data') and its initial properties
-// ('prdt'). A missing 'kocl' raises -1701; a mistyped one -1700.
+// ('prdt'). A missing 'kocl' raises errAEDescNotFound; a mistyped one errAECoercionFail.
 
 #include "AppleEvents/AEDataModel.h"
 

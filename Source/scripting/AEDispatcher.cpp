@@ -20,7 +20,6 @@
 namespace {
 
 constexpr AEEventID kAEGetDynamicTerminology = 'gdut';
-constexpr OSStatus kObjectNotFoundErr = -1728;
 
 // One installation of the common handler: what the Apple Event Manager hands
 // back to it as its reference value. Lives as long as the installed handler.
@@ -178,7 +177,7 @@ void AEDispatcher::HandleEvent(const AppleEvent& event, AppleEvent& reply, SInt3
 }
 
 SmartPtr<AEValue> AEDispatcher::GetDefaultTarget(TAEServerEvent&) {
-    return AEValue::GetDefaultTarget(kObjectNotFoundErr);
+    return AEValue::GetDefaultTarget(errAENoSuchObject);
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +374,7 @@ NSURL* StandardizedFileURL(NSURL* url) {
     NSString* standardized = path ? path->stringByStandardizingPath() : nullptr;
     NSURL* result = standardized ? NSURL::fileURLWithPath(standardized) : nullptr;
     if (!result)
-        RaiseOSErr(CODE_LOCATION, kAEFileRecordURLConversionErr);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return result;
 }
 
@@ -394,7 +393,7 @@ int AEGetFileParameter(const AppleEvent& event, AEFileRecord& file) {
         AEFileRecord found;
         OSErr err = named.IsNull() ? errAEWrongDataType : AEFileRecordFromDesc(named, fromOutside, &found);
         if (err == errAECoercionFail)
-            err = kAEFileRecordURLConversionErr;
+            err = coreFoundationUnknownErr;
         if (err)
             RaiseOSErrWithErrorParam(CODE_LOCATION, err, kAEErrorOffendingObject, typeKeyword, &keyAEFile,
                                      sizeof keyAEFile);

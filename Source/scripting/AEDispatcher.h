@@ -19,7 +19,7 @@ public:
     // Fills the target state; answers the keyword it was found under ('----',
     // 'insh', 'subj', 'disp'), or 0 without a direct parameter.
     virtual DescType FindTarget(TAEServerEvent& event, AEResolveState& target, AEFlags flags);
-    // The default target, else the application; -1728 when neither exists.
+    // The default target, else the application; errAENoSuchObject when neither exists.
     virtual SmartPtr<AEValue> GetDefaultTarget(TAEServerEvent& event);
     virtual SmartPtr<AEValue> GetRequestedType(TAEServerEvent& event, AEObjectSpec& key);
     virtual void HandleEvent(const AppleEvent& event, AppleEvent& reply, SInt32 handlerValue);
@@ -40,7 +40,7 @@ struct AETransaction {
     static bool End(SInt32 id);
 };
 
-// 'savo': 0 save ('yes '), 1 do not save ('no  '), 2 ask ('ask ' or absent); anything else -10000.
+// 'savo': 0 save ('yes '), 1 do not save ('no  '), 2 ask ('ask ' or absent); anything else errAEEventFailed.
 int AEParseSaveOption(const AppleEvent& event);
 // Fills the file record from 'kfil' and its type from 'fltp'; answers AEParseSaveOption.
 int AEGetFileParameter(const AppleEvent& event, AEFileRecord& file);

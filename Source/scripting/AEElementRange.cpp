@@ -8,10 +8,6 @@
 #include "scripting/TAEServerEvent.h"
 
 namespace {
-constexpr OSStatus kInvalidIndexErr = -1719;     // errAEIllegalIndex
-constexpr OSStatus kCannotSaveRangeErr = -1708;  // errAEEventNotHandled
-constexpr OSStatus kIndexTooLargeErr = -10007;   // errAEIndexTooLarge
-constexpr OSStatus kNoSuchObjectErr = -1728;     // errAENoSuchObject
 constexpr AEValueKind kKindObject = 17;
 
 bool IsEvent(const TAEServerEvent& event, DescType eventClass, DescType eventID) {
@@ -44,7 +40,7 @@ void AEElementRange::NormalizeBounds(long& first, long& last) {
     last = stop;
     if (!AEValue::ResolveItemIndex(&first, kAEFlagQuiet, &count) ||
         !AEValue::ResolveItemIndex(&last, kAEFlagQuiet, &count))
-        RaiseOSErr(CODE_LOCATION, kInvalidIndexErr);
+        RaiseOSErr(CODE_LOCATION, errAEIllegalIndex);
 }
 
 long AEElementRange::CountItems() {
@@ -64,7 +60,7 @@ SmartPtr<AEValue> AEElementRange::GetItem(long index, AEFlags flags, DescType, A
     if (index < 0)
         index += items + 1;
     if (index <= 0 || index > items) {
-        RaiseOrReturn(index, flags, kIndexTooLargeErr);
+        RaiseOrReturn(index, flags, errAEIndexTooLarge);
         return {};
     }
     return GetElementAt(index + AbsolutePosition(start) - 1);
@@ -87,7 +83,7 @@ DescType AEElementRange::GetClass() { return elementClass; }
 SmartPtr<AEValue> AEElementRange::GetContainer(OSErr) {
     if (container)
         return SmartPtr<AEValue>(container);
-    return AEValue::GetApplication(kNoSuchObjectErr);
+    return AEValue::GetApplication(errAENoSuchObject);
 }
 
 bool AEElementRange::MakeItemSpecifier(long index, CAEObjectSpecifier& out, AEFlags flags, void* context,
@@ -180,7 +176,7 @@ int AEElementRange::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
         AEFileRecord file;
         AEGetFileParameter(event.GetEvent(), file);
         if (file.IsSet())
-            RaiseOSErr(CODE_LOCATION, kCannotSaveRangeErr);
+            RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     }
     if (HandleRangeEvent(event))
         return kAEValueStatusDone;

@@ -48,7 +48,7 @@ protected:
     // when it is not one of them.
     virtual bool HandleRangeEvent(TAEServerEvent&) { return false; }
 
-    // start and stop through ResolveItemIndex; -1719 when either cannot be had.
+    // start and stop through ResolveItemIndex; errAEIllegalIndex when either cannot be had.
     void NormalizeBounds(long& first, long& last);
     // The absolute position of a bound now (negative bounds count from the end).
     long AbsolutePosition(long bound);

@@ -21,7 +21,7 @@ public:
     virtual void Done() {}
     virtual SmartPtr<AEValue> GetDefaultTarget() = 0;
     virtual bool CanInteract() { return true; }
-    // -1713 unless interaction is allowed; then the platform's interaction.
+    // errAENoUserInteraction unless interaction is allowed; then the platform's interaction.
     virtual void InteractWithUser(SInt32 timeout);
     virtual void CheckForMissedParams() = 0;
     virtual void Fail(const Exception& exception) = 0;

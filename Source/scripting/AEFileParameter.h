@@ -21,6 +21,6 @@ AEFilePathForm AEFilePathFormOfText(CFStringRef text);
 NSURL* AEFileURLFromText(CFStringRef text);
 
 // out := the file the descriptor names: 'furl' (a "file" URL), text, or from
-// this process also a valid 'fsrf'. -1703 for other types and for references
-// from outside, -1700 for text or bytes that make no file URL.
+// this process also a valid 'fsrf'. errAEWrongDataType for other types and for references
+// from outside, errAECoercionFail for text or bytes that make no file URL.
 OSErr AEFileRecordFromDesc(const AEDesc& desc, bool fromOutside, AEFileRecord* out);

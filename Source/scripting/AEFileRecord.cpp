@@ -130,10 +130,10 @@ OSErr AEFileRecord::PutAsFileURLParam(AERecord* target, AEKeyword key) const {
     // The absolute URL: the bytes of a relative one would lose its base.
     NSURL* absolute = url->absoluteURL();
     if (!absolute)
-        return kAEFileRecordURLConversionErr;
+        return coreFoundationUnknownErr;
     CFDataRef bytes = CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true);
     if (!bytes)
-        return kAEFileRecordURLConversionErr;
+        return coreFoundationUnknownErr;
     OSErr err = AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));
     CFRelease(bytes);
     return err;
@@ -145,7 +145,7 @@ OSErr AEFileRecord::ParentAndName(FSRef* parent, HFSUniStr255* name) const {
         return dirNFErr;
     NSString* leaf = NSURLExtensions::leafName(url);
     if (!HasName(leaf))
-        return kAEFileRecordURLConversionErr;
+        return coreFoundationUnknownErr;
     return FSGetHFSUniStrFromString(leaf, name);
 }
 

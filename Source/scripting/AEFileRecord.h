@@ -6,8 +6,8 @@
 // put itself into an event as a file URL ('furl': raw FSRefs never travel in
 // descriptors).
 //
-// The operations answer statuses and never raise: -50 (no URL), -43 (no
-// name), -120 (parent folder missing), -4960 (URL conversion), 13218 (an
+// The operations answer statuses and never raise: paramErr (no URL), fnfErr (no
+// name), dirNFErr (parent folder missing), coreFoundationUnknownErr (URL conversion), kAEFileRecordNotAFolderErr (an
 // existing object is not a folder where a folder was asked for), and the File
 // Manager's own statuses. Main thread only.
 
@@ -16,7 +16,6 @@
 #include "CoreServices/Files.h"
 
 enum : OSErr {
-    kAEFileRecordURLConversionErr = -4960,
     kAEFileRecordNotAFolderErr = 13218,
 };
 
@@ -40,7 +39,7 @@ public:
     bool IsValidFile() const;
     NSURL* GetURL() const { return url; }
     NSURL* CopyAbsoluteURL() const;  // +1; null without URL
-    // +1; null with *err -43 when the URL has no last component.
+    // +1; null with *err fnfErr when the URL has no last component.
     NSString* CopyLeafName(OSErr* err) const;
     // The cached reference; all zero while the item does not exist.
     const FSRef* GetFSRef();

@@ -60,7 +60,7 @@ public:
     int Resolve(AEFlags flags, TAEServerEvent* event, AEResolveState* location);
     int Dispatch(TAEServerEvent& event, AEResolveState* location);
     int DispatchListItems(TAEServerEvent& event, AEResolveState* location);
-    // The reply data for this target: 0, or -1701 when there is nothing to return.
+    // The reply data for this target: 0, or errAEDescNotFound when there is nothing to return.
     OSErr BuildResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags, bool merge);
 
     // Fields (read and written by every scriptable class's handlers).

@@ -398,13 +398,13 @@ OSErr AEDescToFSRef(const AEDesc& desc, FSRef* out, bool* isFolderOut) {
             return err;
         }
         if (!path)
-            return -4960;
+            return coreFoundationUnknownErr;
         bool found = false;
         for (Boolean isDirectory : {false, true}) {
             CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, isDirectory);
             if (!url) {
                 CFRelease(path);
-                return -4960;
+                return coreFoundationUnknownErr;
             }
             found = CFURLGetFSRef(url, out);
             CFRelease(url);

@@ -174,17 +174,17 @@ public:
     // Bit 0: the count is known before a loop.
     virtual int GetItemAccessFlags(AEFlags flags);
     virtual DescType GetItemType(long index, DescType defaultType, AEFlags flags, AETypeList* requested);
-    // A single value is its own item 1 and -1 (-10007 for any other index,
+    // A single value is its own item 1 and -1 (errAEIndexTooLarge for any other index,
     // empty with kAEFlagQuiet); the items of other values come from their classes.
     virtual SmartPtr<AEValue> GetItem(long index, AEFlags flags, DescType cls, AETypeList* requested);
     virtual bool IsItemOfClass(DescType cls, DescType containerClass);
     virtual DescType GetItemClass();
     // Index checks against the count (asked when *count is negative or count is
-    // null); -1728 for index 0, -10007 out of range, raised unless quiet.
+    // null); errAENoSuchObject for index 0, errAEIndexTooLarge out of range, raised unless quiet.
     virtual bool NormalizeItemIndex(long* index, AEFlags flags, long* count);
     // Normalised, then a negative index made absolute.
     virtual bool ResolveItemIndex(long* index, AEFlags flags, long* count);
-    // stop - start + 1 of the resolved ends; -1 when either fails; -1720 for an
+    // stop - start + 1 of the resolved ends; -1 when either fails; errAEImpossibleRange for an
     // inverted range unless quiet.
     virtual long GetItemRangeLength(long* start, long* stop, AEFlags flags, long* count);
     virtual AEValueKind GetItemKind(long index, AEFlags flags);
@@ -225,7 +225,7 @@ public:
     virtual bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context);
     virtual bool SetPropertyPtr(DescType prop, const void* data, Size size, DescType type, AEFlags flags,
                                 void* context);
-    // Each entry through SetProperty; -1728 at the first one refused unless quiet.
+    // Each entry through SetProperty; errAENoSuchObject at the first one refused unless quiet.
     virtual bool SetAllProperties(const AERecord& record, AEFlags flags, void* context);
     // The pointer setter of a class whose properties are set from descriptors:
     // the bytes made a descriptor and given to SetProperty.
@@ -238,7 +238,7 @@ public:
     virtual bool SetUserProperty(const AEDesc& name, const AEDesc& value, AEFlags flags);
 
     // Typed property accessors.
-    // No data: the default under kAEFlagQuiet, else -1708.
+    // No data: the default under kAEFlagQuiet, else errAEEventNotHandled.
     bool GetBooleanProperty(DescType prop, AEFlags flags, bool defaultValue);
     // +1, or null for no data or the missing value.
     CFStringRef CopyStringProperty(DescType prop);
@@ -256,7 +256,7 @@ public:
     // Bit 0: the count is known before a loop.
     virtual int GetElementAccessFlags(DescType cls, AEFlags flags);
     virtual long CountElements(DescType cls, AEFlags flags, DescType containerClass);
-    // Resolved through an 'indx' (or every-element) key; none raises -1728 unless quiet.
+    // Resolved through an 'indx' (or every-element) key; none raises errAENoSuchObject unless quiet.
     virtual SmartPtr<AEValue> GetElement(long index, DescType cls, AEFlags flags, DescType containerClass = 0);
     virtual SmartPtr<AEValue> GetAllElements(DescType cls, AEFlags flags, DescType containerClass = 0);
     virtual bool ContainsElement(AEValue* element, AEFlags flags);
@@ -358,18 +358,18 @@ public:
 
     // --- Errors.
     virtual bool CheckWritable(AEFlags flags);
-    // 'pbst' and 'deft' through CheckModifiable; any other property -1728 unless quiet.
+    // 'pbst' and 'deft' through CheckModifiable; any other property errAENoSuchObject unless quiet.
     virtual bool CanSetProperty(DescType prop, AEFlags flags);
-    // Refuses (-10003) a request from a script.
+    // Refuses (errAENotModifiable) a request from a script.
     virtual bool CheckModifiable(DescType prop, AEFlags flags);
     // errIfEmpty for an empty pointer; a non-zero failCode raises the event-failed error.
     static SmartPtr<AEValue> CheckedValue(const SmartPtr<AEValue>& value, OSErr errIfEmpty, OSErr failCode);
 
     // The dispatcher's one event-handler entry, remembered on first use.
     static AEEventHandlerUPP GetEventHandlerProc();
-    // -1728 and -10007 are returned under kAEFlagQuiet; anything else is raised.
+    // errAENoSuchObject and errAEIndexTooLarge are returned under kAEFlagQuiet; anything else is raised.
     virtual OSErr RaiseOrReturn(long key, AEFlags flags, OSErr err);
-    // Both raise -10000 (the event failed), whatever code they are given.
+    // Both raise errAEEventFailed (the event failed), whatever code they are given.
     virtual void RaiseEventFailed(OSErr err);
     virtual void RaiseTargetMissing(OSErr errIfNone);
     // Raises err for this object.

@@ -7,7 +7,7 @@
 #include "scripting/AEValue.h"
 #include "scripting/CAEDesc.h"
 
-// The object a specifier names (empty when quiet and nothing resolves; -1728 otherwise).
+// The object a specifier names (empty when quiet and nothing resolves; errAENoSuchObject otherwise).
 SmartPtr<AEValue> AEResolveToValue(const AEDesc& desc, AEFlags flags);
 // desc as wanted: plain data (or wanted 'obj ') coerced quietly, an object
 // specifier resolved and asked for its data. Answers out's type.

@@ -22,8 +22,8 @@ bool AESetViaPtr(const AEDesc& data, DescType type, AEFlags flags, const AEPoint
 DescType AESingleRequestedType(AETypeList* requested);
 
 // Called from the handler of an exception raised for one item of a walk.
-// When the walk's count is not known, a missing object (-1728) or an index
-// past the end (-10007) means the walk has run past its last item: the answer
+// When the walk's count is not known, a missing object (errAENoSuchObject) or an index
+// past the end (errAEIndexTooLarge) means the walk has run past its last item: the answer
 // is false and the walk ends with status 8. Any other exception is rethrown
 // unless kAEFlagContinueOnError is set; then the answer is true and the walk
 // goes on.

@@ -9,13 +9,6 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEServerEvent.h"
 
-namespace {
-
-// Another transaction is open.
-constexpr OSErr errAEInTransaction = -10011;
-
-}  // namespace
-
 int AEValue::HandleBeginTransaction(TAEServerEvent& event, AEResolveState& state) {
     event.CheckForMissedParams();
     SInt32 id = AETransaction::NewID();

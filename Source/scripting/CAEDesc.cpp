@@ -418,7 +418,7 @@ CFURLRef CAEDesc::CopyCFURL(AEFlags flags) const {
     bytes.GetDataBytes(buffer.get(), size);
     CFURLRef url = CFURLCreateWithBytes(kCFAllocatorDefault, buffer.get(), size, kCFStringEncodingUTF8, nullptr);
     if (!url && !(flags & kAEFlagQuiet))
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return url;
 }
 
@@ -487,19 +487,19 @@ DescType CAEDesc::SetCFURL(CFURLRef url, DescType type) {
         RaiseOSErr(CODE_LOCATION, paramErr);
     auto absolute = Owned(CFURLCopyAbsoluteURL(url));
     if (!absolute)
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (IsWildcardType(type))
         type = CFURLHasScheme(absolute, CFSTR("file")) ? DescType(typeFileURL) : DescType(typeURL);
     auto bytes = Owned(CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true));
     if (!bytes)
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return SetData(CFDataGetBytePtr(bytes), CFDataGetLength(bytes), type);
 }
 
 DescType CAEDesc::SetFSRef(const FSRef* ref) {
     auto url = Owned(ref ? CFURLCreateFromFSRef(kCFAllocatorDefault, ref) : nullptr);
     if (!url)
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return SetCFURL(url, typeFileURL);
 }
 

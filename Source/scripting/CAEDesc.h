@@ -8,7 +8,7 @@
 // Event Manager failure is raised as a StdException with the status and the
 // raising line; coercion failures carry 'errt' (and 'erob' where the source is
 // known). The flags below steer coercion and make the two expected failures
-// (-1701 missing, -1700 not coercible) quiet.
+// (errAEDescNotFound missing, errAECoercionFail not coercible) quiet.
 //
 // Ownership rules:
 // - disposing leaves {'null', null}; disposing an empty holder is harmless;
@@ -40,8 +40,8 @@ enum : AEFlags {
     kAEFlagSingleType = 0x4,        // IsAcceptableType refuses requested lists of several types
     kAEFlagEmptyTarget = 0x8,       // the destination holds nothing: set it empty, do not dispose it
     kAEFlagKeepExisting = 0x10,     // a put into a record leaves an existing keyword alone
-    kAEFlagQuiet = 0x10000000,      // a missing item (-1701) gives an empty result
-    kAEFlagCoercionQuiet = 0x20000000,  // a failed coercion (-1700) gives an empty result
+    kAEFlagQuiet = 0x10000000,      // a missing item (errAEDescNotFound) gives an empty result
+    kAEFlagCoercionQuiet = 0x20000000,  // a failed coercion (errAECoercionFail) gives an empty result
 };
 
 // 0, '****' and 'best'.
@@ -119,7 +119,7 @@ public:
     static DescType CoerceToTypeList(const AEDesc& src, AEDesc& dst, DescType wanted, AEFlags flags,
                                      AETypeList* requested);
     DescType CoerceToTypeList(DescType wanted, AEFlags flags, AETypeList* requested);
-    // The type the caller can deliver unchanged, or 0 (raised as -10009 unless
+    // The type the caller can deliver unchanged, or 0 (raised as errAECantSupplyType unless
     // kAEFlagCoercionQuiet).
     static DescType IsAcceptableType(DescType have, DescType wanted, AEFlags flags, AETypeList* requested);
     bool CanCoerceTo(DescType type, AEFlags flags) const;
@@ -129,9 +129,9 @@ public:
     bool IsMissingValue() const;
     // A list's item count, 0 for 'null', 1 for anything else.
     long CountItemsOrOne() const;
-    // 'null' becomes an empty list; lists, records and events stay; else -1703.
+    // 'null' becomes an empty list; lists, records and events stay; else errAEWrongDataType.
     CAEDesc& RequireList();
-    // 'null' becomes an empty record; records and events stay; else -1703.
+    // 'null' becomes an empty record; records and events stay; else errAEWrongDataType.
     CAEDesc& RequireRecord();
     // The type and data size the descriptor has, or would have once coerced to
     // wanted; 'null' and size 0 when the coercion fails.
@@ -141,7 +141,7 @@ public:
 
     void GetDataBytes(void* buffer, Size size) const;
     // Copies the data as type into the buffer, coercing (quietly) when needed.
-    // Without an actual-size pointer the size must match (-1702), except that
+    // Without an actual-size pointer the size must match (errAECorruptData), except that
     // 'pstr' and 'cstr' data may be shorter than the buffer. Answers the type
     // copied, 0 when none could be had.
     DescType GetData(void* buffer, Size size, DescType type, Size* actual, AEFlags flags) const;

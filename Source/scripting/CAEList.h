@@ -3,8 +3,8 @@
 // holds at scope end.
 //
 // Indexes are 1-based; a negative index counts from the end (-1 is the last
-// item); for puts, 0 appends. A missing item is -1701 (quiet with
-// kAEFlagQuiet), a failed coercion -1700 (quiet with kAEFlagCoercionQuiet);
+// item); for puts, 0 appends. A missing item is errAEDescNotFound (quiet with
+// kAEFlagQuiet), a failed coercion errAECoercionFail (quiet with kAEFlagCoercionQuiet);
 // index failures carry 'errt' with the type asked for. A 'null' holder is an
 // empty list to the readers and becomes a list on the first put.
 
@@ -38,7 +38,7 @@ public:
     // The item as it is, then coerced in place to the requested types.
     DescType GetNthDescCoerced(long index, CAEDesc& out, DescType wanted, AEFlags flags,
                                AETypeList* requested) const;
-    // Without an actual-size pointer the item's size must equal size (-1702).
+    // Without an actual-size pointer the item's size must equal size (errAECorruptData).
     DescType GetNthPtr(long index, void* buffer, Size size, DescType type, Size* actual, AEFlags flags,
                        AEKeyword* keyOut = nullptr) const;
     DescType GetNthItemType(long index, Size* sizeOut, DescType typeForError, AEFlags flags) const;

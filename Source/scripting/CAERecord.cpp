@@ -288,7 +288,7 @@ DescType CAERecord::PutURL(AEKeyword key, NSURL* url, AEFlags flags) {
     auto bytes = Owned(absolute ? CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true)
                                 : nullptr);
     if (!bytes)
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return PutParamPtr(key, CFDataGetBytePtr(bytes), CFDataGetLength(bytes), type, flags);
 }
 
@@ -297,7 +297,7 @@ DescType CAERecord::PutFSRef(AEKeyword key, const FSRef* ref, AEFlags flags) {
         RaiseOSErr(CODE_LOCATION, paramErr);
     auto url = Owned(CFURLCreateFromFSRef(kCFAllocatorDefault, ref));
     if (!url)
-        RaiseOSErr(CODE_LOCATION, kCFUnknownErrorStatus);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return PutURL(key, const_cast<NSURL*>(static_cast<const NSURL*>(url.Get())), flags);
 }
 

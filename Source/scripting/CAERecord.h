@@ -2,9 +2,9 @@
 // CAERecord: keyed access to a record (an event's parameters included), typed
 // getters with defaults and typed putters; CAETempRecord, born an empty record.
 //
-// A missing keyword is -1701 with 'erob' naming the keyword (quiet with
+// A missing keyword is errAEDescNotFound with 'erob' naming the keyword (quiet with
 // kAEFlagQuiet: the getters then answer their default); a failed coercion is
-// -1700 with 'errt' (quiet with kAEFlagCoercionQuiet). A holder that is not a
+// errAECoercionFail with 'errt' (quiet with kAEFlagCoercionQuiet). A holder that is not a
 // record where a keyword is asked for (an object specifier, an insertion
 // location) is read through a copy coerced to a record.
 
@@ -28,7 +28,7 @@ public:
     // The parameter's type, 0 when it is absent.
     DescType HasKey(AEKeyword key) const;
     DescType GetParamDesc(AEKeyword key, CAEDesc& out, DescType type, AEFlags flags) const;
-    // Without an actual-size pointer the data's size must equal size (-1702).
+    // Without an actual-size pointer the data's size must equal size (errAECorruptData).
     DescType GetParamPtr(AEKeyword key, void* buffer, Size size, DescType type, Size* actual, AEFlags flags) const;
     bool DeleteParam(AEKeyword key, AEFlags flags);
     // With kAEFlagKeepExisting a keyword already present is left as it is.

@@ -13,7 +13,7 @@ public:
 
     // The attribute into out (disposed first); 0 for a missing one with kAEFlagQuiet.
     DescType GetAttributeDesc(AEKeyword key, CAEDesc& out, DescType type, AEFlags flags) const;
-    // Without an actual-size pointer the size must match (-1702); a missing
+    // Without an actual-size pointer the size must match (errAECorruptData); a missing
     // attribute or a failed coercion answers 0 with kAEFlagQuiet.
     DescType GetAttributePtr(AEKeyword key, void* buffer, Size size, DescType type, Size* actual,
                              AEFlags flags) const;

@@ -25,8 +25,6 @@ constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropSelection = 'sele';
 constexpr DescType kPropFrontmost = 'pisf';
 constexpr DescType kPropName = 'pnam';
-constexpr OSStatus kEventFailed = -10000;
-constexpr OSStatus kNoSuchObjectStatus = kAEValueStatusNoSuchObject;
 
 AEElementDirectory* gDocumentDirectory = nullptr;
 AEElementDirectory* gWindowDirectory = nullptr;
@@ -110,10 +108,10 @@ int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& targe
     int fallback = ReadOpenedFile(event, target, file);
     if (file.IsSet()) {
         if (!OpenFile(file, &event, print))
-            RaiseOSErr(CODE_LOCATION, kEventFailed);
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
         return kAEValueStatusDone;
     }
-    if (fallback == kNoSuchObjectStatus)
+    if (fallback == kAEValueStatusNoSuchObject)
         return MAEOpenableObject::HandleOpenEvent(event, target, print);
     return fallback;
 }
@@ -129,7 +127,7 @@ int MAEApplication::ReadOpenedFile(TAEServerEvent& event, AEResolveState& target
             if (err)
                 RaiseOSErr(CODE_LOCATION, err);
             file.SetFSRef(&ref);
-            return kNoSuchObjectStatus;
+            return kAEValueStatusNoSuchObject;
         }
         case typeFileURL:
         case DescType('url '):
@@ -141,7 +139,7 @@ int MAEApplication::ReadOpenedFile(TAEServerEvent& event, AEResolveState& target
             FSRef ref;
             if (data.GetData(&ref, sizeof ref, typeFSRef, nullptr, kAEFlagCoercionQuiet) == typeFSRef)
                 ResolveAliasInto(ref, file);
-            return kNoSuchObjectStatus;
+            return kAEValueStatusNoSuchObject;
         }
     }
 }
@@ -149,18 +147,18 @@ int MAEApplication::ReadOpenedFile(TAEServerEvent& event, AEResolveState& target
 int MAEApplication::ReadOpenedURL(TAEServerEvent& event, const CAEDesc& data, AEFileRecord& file) {
     CFURLRef url = CreateURLFromBytes(data);
     if (!url)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     StCFRelease releaseURL(url);
     CFStringRef scheme = CFURLCopyScheme(url);
     if (!scheme)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     StCFRelease releaseScheme(scheme);
     if (CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == kCFCompareEqualTo) {
         FSRef ref;
         if (!CFURLGetFSRef(url, &ref))
-            RaiseOSErr(CODE_LOCATION, -43);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         ResolveAliasInto(ref, file);
-        return kNoSuchObjectStatus;
+        return kAEValueStatusNoSuchObject;
     }
     if (!HandlesURLScheme(scheme))
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
@@ -188,7 +186,7 @@ void MAEApplication::ServeDeferredOpenEvents() {
 
 int MAEApplication::HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) {
     if (target.IsSelfTarget(this))
-        return kNoSuchObjectStatus;
+        return kAEValueStatusNoSuchObject;
     return MAEOpenableObject::HandleSaveEvent(event, target);
 }
 
@@ -257,7 +255,7 @@ DescType MAEApplication::GetPropertyData(DescType prop, CAEDesc& out, DescType d
             return typeNull;
         case kPropClipboard: {
             AEResolveState state;
-            if (ResolvePropertyKey(kPropClipboard, state, flags) == kNoSuchObjectStatus || !state.resolved)
+            if (ResolvePropertyKey(kPropClipboard, state, flags) == kAEValueStatusNoSuchObject || !state.resolved)
                 return 0;
             CAEObjectSpecifier specifier;
             if (!state.resolved->MakeSpecifier(specifier, flags, context, nullptr))
@@ -296,11 +294,11 @@ bool MAEApplication::MakeKeySpecifier(CAEObjectSpecifier& inout, const AEObjectS
 
 int MAEApplication::ResolveKeyForm(AEResolveState& state, AEFlags flags, AEResolveState* location,
                                    TAEServerEvent* event) {
-    int status = gDocumentDirectory ? gDocumentDirectory->ResolveElements(state) : kNoSuchObjectStatus;
-    if (status != kNoSuchObjectStatus)
+    int status = gDocumentDirectory ? gDocumentDirectory->ResolveElements(state) : kAEValueStatusNoSuchObject;
+    if (status != kAEValueStatusNoSuchObject)
         return status;
-    status = gWindowDirectory ? gWindowDirectory->ResolveElements(state) : kNoSuchObjectStatus;
-    if (status != kNoSuchObjectStatus)
+    status = gWindowDirectory ? gWindowDirectory->ResolveElements(state) : kAEValueStatusNoSuchObject;
+    if (status != kAEValueStatusNoSuchObject)
         return status;
     if (state.GetDataKeyType() != 0)
         return kAEValueStatusDone;

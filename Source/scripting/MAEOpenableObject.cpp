@@ -28,7 +28,6 @@ constexpr DescType kPropContainer = 'ctnr';
 constexpr DescType kPropSelection = 'sele';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropModified = 'imod';
-constexpr OSStatus kEventFailed = -10000;
 constexpr SInt16 kCloseSheetStrings = 202;  // 1: the question about a name, 2: the explanation
 
 UInt32 gLastUniqueID = 0;
@@ -77,7 +76,7 @@ int MAEOpenableObject::HandleOpenEvent(TAEServerEvent& event, AEResolveState& ta
     event.SetReplyType(typeObjectSpecifier, 0x8000);
     bool done = print ? Print(&event) : Open(&event);
     if (!done)
-        RaiseOSErr(CODE_LOCATION, kEventFailed);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     return kAEValueStatusDone;
 }
 
@@ -110,7 +109,7 @@ int MAEOpenableObject::HandleCloseEvent(TAEServerEvent& event, AEResolveState& t
         if (resolved == kAEAnswerCancel)
             RaiseOSErr(CODE_LOCATION, userCanceledErr);
         if (resolved != kAEAnswerDontSave && !SaveForClose(fileOrNull, &event))
-            RaiseOSErr(CODE_LOCATION, kEventFailed);
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
         option = kAESaveOptionDontSave;
     }
     if (!CloseAfterEvent(option, &event))
@@ -132,7 +131,7 @@ int MAEOpenableObject::HandleSaveEvent(TAEServerEvent& event, AEResolveState& ta
     if (answer != kAEAnswerSave)
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
     if (!Save(&file, &event))
-        RaiseOSErr(CODE_LOCATION, kEventFailed);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     return kAEValueStatusDone;
 }
 
@@ -146,7 +145,7 @@ int MAEOpenableObject::HandleRevertEvent(TAEServerEvent& event, AEResolveState& 
         if (value == 'ask ')
             option = 2;
         else if (value != 'yes ')
-            RaiseOffendingKeywordError(CODE_LOCATION, 'revo', kEventFailed);
+            RaiseOffendingKeywordError(CODE_LOCATION, 'revo', errAEEventFailed);
     }
     AEFileRecord file;
     switch (ConfirmRevert(option, &file, &event)) {
@@ -154,7 +153,7 @@ int MAEOpenableObject::HandleRevertEvent(TAEServerEvent& event, AEResolveState& 
             return kAEValueStatusDone;
         case kAEAnswerSave:
             if (!Revert(&file, &event))
-                RaiseOSErr(CODE_LOCATION, kEventFailed);
+                RaiseOSErr(CODE_LOCATION, errAEEventFailed);
             return kAEValueStatusDone;
         case kAEAnswerCancel:
             RaiseOSErr(CODE_LOCATION, userCanceledErr);
@@ -167,7 +166,7 @@ int MAEOpenableObject::HandleSelectEvent(TAEServerEvent& /*event*/, AEResolveSta
     if (target.resolved.Get() != this)
         return kAEValueStatusNotHandled;
     if (!Select())
-        RaiseOSErr(CODE_LOCATION, kEventFailed);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     return kAEValueStatusDone;
 }
 
@@ -239,7 +238,7 @@ OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletio
     }
     CFStringRef name = CopyDisplayName();
     if (!name)
-        RaiseOSErr(CODE_LOCATION, -4960);
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     OSStatus result = paramErr;
     // The close sheet hangs on the object's window; an object without one
     // cannot be asked this way.
@@ -292,7 +291,7 @@ bool MAEOpenableObject::SetNameFromDesc(const AEDesc& desc) {
     OSErr err = noErr;
     CFStringRef name = CFStringCreateWithAEDesc(nullptr, &desc, &err);
     if (!name)
-        RaiseOSErr(CODE_LOCATION, err ? err : -4960);
+        RaiseOSErr(CODE_LOCATION, err ? err : coreFoundationUnknownErr);
     bool done = false;
     try {
         done = SetName(name);
@@ -545,7 +544,7 @@ OSStatus MAEOpenableObject::ShowStandardCloseSheet(const AlertStdCFStringAlertPa
 
 OSStatus MAEOpenableObject::HandleCloseSheetCommand(UInt32 commandID) {
     if (!closeSheetHandler)
-        return kAEEventNotHandledErr;
+        return eventNotHandledErr;
     int answer = kAEAnswerStopQuietly;
     switch (commandID) {
         case kAECloseSheetCancelCommand:
@@ -562,7 +561,7 @@ OSStatus MAEOpenableObject::HandleCloseSheetCommand(UInt32 commandID) {
     }
     CloseSheetAnswered(answer);
     if (answer == kAEAnswerStopQuietly)
-        return kAEEventNotHandledErr;
+        return eventNotHandledErr;
     closeSheetHandler = false;
     AECloseCompletion completion = closeSheetCompletion;
     MAEOpenableObject* context = closeSheetContext;

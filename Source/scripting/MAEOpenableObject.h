@@ -22,6 +22,7 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Dialogs.h"
 #include "Runtime/ModalAnswers.h"
 #include "scripting/AEFileRecord.h"
@@ -108,7 +109,6 @@ enum : UInt32 {
     kAECloseSheetDontSaveCommand = 'othr',
     kAECloseSheetCancelCommand = 'not!',
 };
-constexpr OSStatus kAEEventNotHandledErr = -9874;  // eventNotHandledErr
 
 
 class MAEOpenableObject : public AEValue {
@@ -168,11 +168,11 @@ public:
     virtual void ApplySaveOptions(const AERecord& options);
     virtual void ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out);
 
-    // The save panel: 1 with the chosen file, 2 cancelled; raises 13252 when
+    // The save panel: 1 with the chosen file, 2 cancelled; raises kAESavePanelBusyErr when
     // a panel is up for this object already.
     int RunModalSavePanel(TAEServerEvent* event, AEFileRecord& file);
-    // The save panel as a sheet on the object's window: 13252 when a panel is
-    // up, -50 without a completion, else 0; the completion runs half a second
+    // The save panel as a sheet on the object's window: kAESavePanelBusyErr when a panel is
+    // up, paramErr without a completion, else 0; the completion runs half a second
     // after the sheet ends, with (1, file, options) or (2, null, null).
     OSStatus RunSavePanel(AESavePanelCompletion completion, void* context);
     // The name (or the default save name) and the types the panel allows.
@@ -181,12 +181,12 @@ public:
     const AESavePanel* GetSavePanel() const { return savePanel; }
 
     // The standard close sheet on the parent window: the completion receives
-    // 1 (save), 0 (do not save) or 2 (cancel). -50 without a parent.
+    // 1 (save), 0 (do not save) or 2 (cancel). paramErr without a parent.
     OSStatus ShowStandardCloseSheet(const AlertStdCFStringAlertParamRec* params, CFStringRef message,
                                     CFStringRef explanation, CWindow* parent, AECloseCompletion completion,
                                     MAEOpenableObject* context);
     // A command the close sheet received: 0 when it answered the sheet,
-    // -9874 when the sheet stays up (a command it does not know, or no sheet).
+    // eventNotHandledErr when the sheet stays up (a command it does not know, or no sheet).
     OSStatus HandleCloseSheetCommand(UInt32 commandID);
     bool IsCloseSheetUp() const { return closeSheetHandler; }
     // The window a sheet of this object hangs on: a window is its own, a

@@ -35,8 +35,6 @@ constexpr DescType kPropWindowName = 'pnam';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropSelection = 'sele';
 
-constexpr OSStatus kNotModifiableErr = -10003;  // errAENotModifiable
-constexpr OSStatus kCoercionFailErr = -1700;    // errAECoercionFail
 constexpr short kDefaultTitleBarHeight = 22;
 constexpr AEValueKind kKindObject = 17;
 
@@ -281,7 +279,7 @@ DescType MAEWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desire
 
 bool MAEWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
     if (IsFixedCapability(prop))
-        RaiseOSErr(CODE_LOCATION, kNotModifiableErr);
+        RaiseOSErr(CODE_LOCATION, errAENotModifiable);
     CAETempDesc given(&value);
     switch (prop) {
         case kPropVisible:
@@ -293,7 +291,7 @@ bool MAEWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, v
         case kPropCollapsed: {
             WindowRef window = GetAnyWindowRef();
             if (!IsWindowCollapsable(window))
-                RaiseOSErr(CODE_LOCATION, kNotModifiableErr);
+                RaiseOSErr(CODE_LOCATION, errAENotModifiable);
             if (OSStatus err = CollapseWindow(window, given.GetBoolean()); err != noErr)
                 RaiseOSErr(CODE_LOCATION, err);
             return true;
@@ -303,13 +301,13 @@ bool MAEWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, v
         case kPropBounds: {
             Rect bounds = given.GetQDRect(flags);
             if (bounds.IsEmpty())
-                RaiseOSErr(CODE_LOCATION, kCoercionFailErr);
+                RaiseOSErr(CODE_LOCATION, errAECoercionFail);
             return SetBounds(bounds);
         }
         case kPropPosition: {
             AEQDPoint corner = given.GetQDPoint(kAEFlagCoercionQuiet);
             if (corner.v == 0 || corner.h == 0)
-                RaiseOSErr(CODE_LOCATION, kCoercionFailErr);
+                RaiseOSErr(CODE_LOCATION, errAECoercionFail);
             Rect bounds = GetBounds();
             if (bounds.IsEmpty())
                 return false;

@@ -7,11 +7,11 @@
 // brings the application forward.
 //
 // Properties ('G' read, 'S' written): the fixed capabilities 'hclb', 'isfl',
-// 'iszm', 'pmod', 'prsz', 'ptit' (G; writing raises -10003), 'pvis' (GS),
-// 'wshd' (GS where the window can be collapsed, else -10003 on writing),
+// 'iszm', 'pmod', 'prsz', 'ptit' (G; writing raises errAENotModifiable), 'pvis' (GS),
+// 'wshd' (GS where the window can be collapsed, else errAENotModifiable on writing),
 // 'pzum' (GS), 'pbnd' (GS, a QuickDraw rectangle; an empty one is refused
-// with -1700), 'ppos' (GS, the top-left corner; a point with a zero
-// coordinate is refused with -1700), 'pidx' (GS), 'pnam' (GS).
+// with errAECoercionFail), 'ppos' (GS, the top-left corner; a point with a zero
+// coordinate is refused with errAECoercionFail), 'pidx' (GS), 'pnam' (GS).
 
 #include "HIToolbox/MacWindows.h"
 #include "foundation/Rect.h"
@@ -32,7 +32,7 @@ public:
     // 1-based position among the windows of the class; 0 when absent.
     virtual long IndexOfWindow(WindowRef window, OSType cls) = 0;
     // Index 1 selects the window, -1 sends it behind the last visible
-    // document window, n behind the (n-1)-th; raises -1719 for an index it
+    // document window, n behind the (n-1)-th; raises errAEIllegalIndex for an index it
     // cannot take.
     virtual void MoveWindowToIndex(WindowRef window, long index) = 0;
     // Asks the window about its documents and closes it (saving options as

@@ -5,19 +5,14 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "Foundation/NSLog.h"
+#include "Posix/ChildProcess.h"
 #include "foundation/Exception.h"
 #include "scripting/CAEDesc.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <set>
-#include <thread>
-
-extern char** environ;
 
 const char* const kDefaultTerminalCommand = "x-terminal-emulator";
 
@@ -42,24 +37,6 @@ ProcessSpawner CurrentSpawner() {
     std::lock_guard lock(gSpawnerMutex);
     return gSpawner ? gSpawner : ProcessSpawner(SpawnProcess);
 }
-
-// Spawn attributes and file actions, released at scope end.
-class StSpawnFileActions {
-public:
-    StSpawnFileActions() { fValid = posix_spawn_file_actions_init(&fActions) == 0; }
-    ~StSpawnFileActions() {
-        if (fValid)
-            posix_spawn_file_actions_destroy(&fActions);
-    }
-    StSpawnFileActions(const StSpawnFileActions&) = delete;
-    StSpawnFileActions& operator=(const StSpawnFileActions&) = delete;
-    bool IsValid() const { return fValid; }
-    posix_spawn_file_actions_t* Get() { return &fActions; }
-
-private:
-    posix_spawn_file_actions_t fActions{};
-    bool fValid = false;
-};
 
 bool IsExistingItem(const std::string& path) {
     struct stat info {};
@@ -279,25 +256,10 @@ OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
 OSStatus SpawnProcess(const std::vector<std::string>& argv, const std::string& workingDirectory) {
     if (argv.empty() || argv.front().empty())
         return paramErr;
-    StSpawnFileActions actions;
-    if (!actions.IsValid())
-        return userCanceledErr;
-    if (!workingDirectory.empty() && posix_spawn_file_actions_addchdir_np(actions.Get(), workingDirectory.c_str()) != 0)
-        return userCanceledErr;
-    std::vector<char*> arguments;
-    arguments.reserve(argv.size() + 1);
-    for (const std::string& argument : argv)
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, arguments[0], actions.Get(), nullptr, arguments.data(), environ);
-    if (result == ENOENT)
+    const int error = ChildProcess(argv).SetWorkingFolder(workingDirectory).SetSearchesPath(true).Launch();
+    if (error == ENOENT)
         return kLSApplicationNotFoundErr;
-    if (result != 0)
-        return userCanceledErr;
-    // The child lives on its own; its exit status is collected so that it leaves no zombie.
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-    return noErr;
+    return error == 0 ? OSStatus(noErr) : OSStatus(userCanceledErr);
 }
 
 ProcessSpawner SetProcessSpawner(ProcessSpawner spawner) {

@@ -15,6 +15,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/FileErrors.h"
 #include "CoreServices/Files.h"
+#include "CoreServices/LaunchServices.h"
 #include "Multiprocessing/Multiprocessing.h"
 
 #include <sys/types.h>
@@ -24,10 +25,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-enum : OSStatus {
-    kLSApplicationNotFoundErr = -10814,
-};
 
 // This application's creator code.
 constexpr OSType kQuilletCreatorCode = FourCharCodeFromText("!Qlt");

@@ -8,7 +8,7 @@ class TAEIndexRange : public TAEList {
 public:
     static SmartPtr<TAEIndexRange> New(AEValue* base, SInt32 start, SInt32 stop);
 
-    // The index in the base value; -1719 for a range that starts at 0.
+    // The index in the base value; errAEIllegalIndex for a range that starts at 0.
     long MapIndex(long index);
     // Both ends mapped in place; answers stop - start + 1.
     long MapRange(long* start, long* stop, AEFlags flags, long* count);

@@ -10,7 +10,7 @@ class TAEServerEvent;
 
 class TAEResultStream : public virtual TAEDescriptor {
 public:
-    // The state's value (resolved when needed) added; none raises -1728.
+    // The state's value (resolved when needed) added; none raises errAENoSuchObject.
     virtual int AddTarget(AEResolveState& state);
     // 8 for null; lists through AddList, others through AddSingle.
     virtual int AddValue(AEValue* value, DescType cls);

@@ -3,6 +3,7 @@
 #include "scripting/TAEServerEvent.h"
 
 #include "AppleEvents/AERedaction.h"
+#include "AppleEvents/AESend.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/PreferenceQueries.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr AEEventID kAEDoObjectsExist = 'doex';
-constexpr OSStatus kObjectNotFoundErr = -1728;
-constexpr OSStatus kUserCanceledErr = -128;
-constexpr OSStatus kNoUserInteractionAllowedErr = -610;
 
 bool DebuggingAppleEvents() { return GetDiagnosticPreference(CFSTR("DebugAppleEvents")); }
 
@@ -33,12 +31,12 @@ bool IsExistenceEvent(const AEEvent& event) {
 OSStatus ErrorForStatus(int status) {
     switch (status) {
     case kAEValueStatusNoSuchObject:
-        return kObjectNotFoundErr;
+        return errAENoSuchObject;
     case kAEValueStatusCancelled:
     case kAEValueStatusUserCanceled:
-        return kUserCanceledErr;
+        return userCanceledErr;
     case kAEValueStatusNoInteraction:
-        return kNoUserInteractionAllowedErr;
+        return noUserInteractionAllowed;
     default:
         return noErr;
     }
@@ -73,7 +71,7 @@ SmartPtr<TAEServerEvent> TAEServerEvent::New(const AppleEvent& event, const Appl
 
 SmartPtr<AEValue> TAEServerEvent::GetDefaultTarget() {
     if (!fDispatcher)
-        return AEValue::GetDefaultTarget(kObjectNotFoundErr);
+        return AEValue::GetDefaultTarget(errAENoSuchObject);
     return fDispatcher->GetDefaultTarget(*this);
 }
 

@@ -26,7 +26,7 @@ protected:
     UInt32 fFlags;
 
 private:
-    // The target for a forwarded operation; none raises 10003.
+    // The target for a forwarded operation; none raises kNilObjectReferenceErr.
     SmartPtr<AEValue> ForwardTarget();
 };
 

@@ -5,9 +5,9 @@
 // it. Two trees use it: a text storage's fold points (found by the language
 // module) and a pane group's collapsed folds.
 //
-// A list owns its child levels. Statuses: -50 for negative or inverted
+// A list owns its child levels. Statuses: paramErr for negative or inverted
 // ranges, for a range that crosses one already in the tree, and for indexes
-// outside a level; -108 when memory fails; array statuses pass through.
+// outside a level; memFullErr when memory fails; array statuses pass through.
 
 #include "foundation/CRangeList.h"
 #include "foundation/VArray.h"

@@ -68,10 +68,10 @@ struct XQLMTokenBuffer {
     SInt16 locked = 0;         // appends fail while non-zero
 };
 
-// Empties the buffer (-50 for null or inconsistent buffers).
+// Empties the buffer (paramErr for null or inconsistent buffers).
 OSErr XQLMTokenBufferReset(XQLMTokenBuffer* buffer);
 // Appends count units; *offset (when given) receives where they start, in
-// units. -50 null buffer or text, locked buffer; -108 no memory.
+// units. paramErr null buffer or text, locked buffer; memFullErr no memory.
 OSErr XQLMTokenBufferAppend(XQLMTokenBuffer* buffer, const UniChar* units, UInt32 count, UInt32* offset);
 OSErr XQLMTokenBufferAppendString(XQLMTokenBuffer* buffer, CFStringRef string, UInt32* offset);
 // Frees the data.

@@ -24,7 +24,7 @@ CSpellChecker::CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocu
     else {
         fHasDictionary = NSSpellChecker::sharedSpellChecker()->hasDictionaryForLanguage(fLanguage);
         if (!fHasDictionary)
-            result = kNoDictionaryErr;
+            result = fnfErr;
     }
     if (status)
         *status = result;

@@ -9,6 +9,7 @@
 // construction status says so (fnfErr) and every search reaches the end.
 
 #include "CoreFoundation/CFString.h"
+#include "CoreServices/FileErrors.h"
 
 #include <functional>
 
@@ -16,9 +17,8 @@ struct PEView;
 
 class CSpellChecker {
 public:
-    static constexpr OSStatus kNoDictionaryErr = -43;
 
-    // *status: noErr, -50 for a null pane, kNoDictionaryErr without a dictionary.
+    // *status: noErr, paramErr for a null pane, fnfErr without a dictionary.
     CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocumentTag, NSString* language = nullptr);
     ~CSpellChecker();
     CSpellChecker(const CSpellChecker&) = delete;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr OSStatus kCannotMakeStringErr = -4960;
 
 void SetStatus(OSStatus* err, OSStatus value) {
     if (err)
@@ -182,7 +181,7 @@ CFMutableStringRef CTextStorage::CopyTextRangeMutable(SInt32 start, SInt32 lengt
     CFMutableStringRef mutableText = CFStringCreateMutableCopy(nullptr, 0, text);
     CFRelease(text);
     if (!mutableText)
-        SetStatus(err, kCannotMakeStringErr);
+        SetStatus(err, coreFoundationUnknownErr);
     return mutableText;
 }
 
@@ -198,7 +197,7 @@ CFStringRef CTextStorage::CreateTextStringNoCopy(OSStatus* err) {
     const UniChar* units = fRecord->text ? fRecord->text : &kEmpty;
     CFStringRef string = CFStringCreateWithCharactersNoCopy(nullptr, units, fRecord->textLength, kCFAllocatorNull);
     if (!string)
-        SetStatus(err, kCannotMakeStringErr);
+        SetStatus(err, coreFoundationUnknownErr);
     return string;
 }
 

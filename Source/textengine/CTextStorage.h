@@ -12,9 +12,9 @@
 // "TextStorageContentsWillRealloc": readers of the raw buffer on other threads
 // stop then.
 //
-// Offsets are UTF-16 units. Statuses: -50 bad arguments, -108 no memory,
-// -128 changes refused, -4960 a string could not be made, -8785 a buffer too
-// small.
+// Offsets are UTF-16 units. Statuses: paramErr bad arguments, memFullErr no
+// memory, userCanceledErr changes refused, coreFoundationUnknownErr a string
+// could not be made, kTECOutputBufferFullStatus a buffer too small.
 
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFString.h"
@@ -108,7 +108,7 @@ struct TextUndoStep {
 
 class CTextStorage : public TObject, public CBroadcaster, public CListener, public CTimerTarget {
 public:
-    // A new storage (null when memory fails; callers report -108).
+    // A new storage (null when memory fails; callers report memFullErr).
     static SmartPtr<CTextStorage> Create(CTextDocument* document);
 
     PERec* GetRecord() const { return fRecord; }
@@ -133,11 +133,11 @@ public:
     CFMutableStringRef CopyTextRangeMutable(SInt32 start, SInt32 length, OSStatus* err);
     NSString* GetTextRangeAutoreleased(SInt32 start, SInt32 length, OSStatus* err);
     // A string over the storage's own buffer (gap moved to the end), valid
-    // only while the text is unchanged; -4960 when it cannot be made.
+    // only while the text is unchanged; coreFoundationUnknownErr when it cannot be made.
     CFStringRef CreateTextStringNoCopy(OSStatus* err);
     OSErr GetChars(UniChar* dst, SInt32 dstLength, SInt32 start, SInt32 end, SInt32* copied);
     // The text of every range, each followed by a line feed (caller frees
-    // with free); null with -50 when a range lies outside the text.
+    // with free); null with paramErr when a range lies outside the text.
     UniChar* CopyCharsForRanges(const CRangeList* ranges, SInt32* length, OSErr* err);
 
     void MoveGapTo(SInt32 offset);
@@ -180,10 +180,10 @@ public:
     OSErr ReplaceRange(SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
     // Replace through a pane, with its selection hidden: with an undo kind
     // the step is prepared for [start, end) with the pane's selection (false:
-    // -128); the range is selected and the characters inserted there
+    // userCanceledErr); the range is selected and the characters inserted there
     // (PEInsert); with a kind the step then ends at start + length (a failed
     // insertion drops it). The old selection comes back, each end shifted by
-    // the change of length unless it was before start. -50 for a null pane or
+    // the change of length unless it was before start. paramErr for a null pane or
     // a range outside the text; otherwise the insertion's status.
     OSErr Replace(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view);
     OSErr ReplaceText(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, PEView* view);
@@ -195,7 +195,7 @@ public:
     // --- Words ------------------------------------------------------------------
     SInt32 CountWords(SInt32 start, SInt32 end, dispatch_semaphore_t cancel);
     // The word at (mode 0) or at or around (mode 1) the selection; a
-    // non-empty selection gives its word characters. Null with -1728 when there is none.
+    // non-empty selection gives its word characters. Null with errAENoSuchObject when there is none.
     CFStringRef CopyWordText(SInt32 mode, SInt32 selStart, SInt32 selEnd, SInt32* wordStart, SInt32* wordEnd,
                              OSStatus* err);
     // The word holding offset (apostrophes between word characters included); false when none.
@@ -262,7 +262,7 @@ public:
     OSErr ClearMarkers();
     SInt32 CountMarkers() const { return fMarkers.GetCount(); }
     const VArray<XQMarkerRec>& GetMarkers() const { return fMarkers; }
-    // Grep search not built into this engine yet: answers false with -1708.
+    // Grep search not built into this engine yet: answers false with errAEEventNotHandled.
     bool FindAndMark(CFStringRef searchPattern, CFStringRef namePattern, bool clearFirst, OSErr* err);
 
     // --- Undo ------------------------------------------------------------------------
@@ -304,9 +304,9 @@ public:
     // The storage's text (+1); with a filter, what the filter program makes
     // of it: the program runs with no shell, gets the text as UTF-8 on its
     // standard input, and its standard output is read as UTF-8 (bounded in
-    // time and size). Null with *err: -43 when the filter is missing, -1708
+    // time and size). Null with *err: fnfErr when the filter is missing, errAEEventNotHandled
     // for an AppleScript filter (.scpt, .applescript: nothing runs those
-    // here), the run's status otherwise, -4960 for output that is not UTF-8.
+    // here), the run's status otherwise, coreFoundationUnknownErr for output that is not UTF-8.
     static CFStringRef CopyPreviewText(CTextStorage* storage, CFTypeRef ignored, CFURLRef filter, OSErr* err);
 
 protected:
@@ -385,7 +385,7 @@ public:
     StTextCharacters(const StTextCharacters&) = delete;
     StTextCharacters& operator=(const StTextCharacters&) = delete;
 
-    // The characters (null with -108 when a copy could not be made).
+    // The characters (null with memFullErr when a copy could not be made).
     const UniChar* GetCharacters(OSErr* err);
     SInt32 GetLength() const { return fLength; }
 

@@ -20,7 +20,6 @@ namespace {
 
 std::atomic<TextStorageFileReader> gFileReader{nullptr};
 
-constexpr OSStatus kCannotMakeStringErr = -4960;
 
 // Takes over a reference the caller owns.
 template <class T> ObjectRef<T> Adopt(T object) {
@@ -79,7 +78,7 @@ CFStringRef CopyFilteredText(CFStringRef text, CFURLRef filter, OSErr* err) {
     }
     CFStringRef result = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
                                                  static_cast<CFIndex>(output.size()), kCFStringEncodingUTF8, false);
-    SetStatus(err, result ? noErr : kCannotMakeStringErr);
+    SetStatus(err, result ? noErr : coreFoundationUnknownErr);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "textengine/CTextStorage.h"
 
+#include "AppleEvents/AEDataModel.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSValue.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr OSErr kNotHandledErr = -1708;  // grep search is not linked into the engine
 
 SInt32 MapPosition(SInt32 position, SInt32 start, SInt32 end, SInt32 newLength, bool isEnd) {
     if (position <= start)
@@ -101,8 +101,9 @@ OSErr CTextStorage::ClearMarkers() {
 }
 
 bool CTextStorage::FindAndMark(CFStringRef searchPattern, CFStringRef namePattern, bool, OSErr* err) {
+    // grep search is not linked into the engine
     if (err)
-        *err = (!searchPattern || !namePattern) ? paramErr : kNotHandledErr;
+        *err = (!searchPattern || !namePattern) ? OSErr(paramErr) : OSErr(errAEEventNotHandled);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "textengine/CTextStorage.h"
 
+#include "AppleEvents/AEDataModel.h"
 #include "textengine/CountWordsInCharacters.h"
 #include "textengine/WordCharacters.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr OSStatus kNoWordErr = -1728;
 // How far from the gap a count looks for white space to split at.
 constexpr SInt32 kSplitSearchLimit = 4096;
 
@@ -104,7 +104,7 @@ CFStringRef CTextStorage::CopyWordText(SInt32 mode, SInt32 selStart, SInt32 selE
     }
     if (!found) {
         if (err)
-            *err = kNoWordErr;
+            *err = errAENoSuchObject;
         return nullptr;
     }
     if (wordStart)

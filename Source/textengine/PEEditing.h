@@ -10,7 +10,7 @@
 // after the inserted text. An empty insertion over an empty single selection
 // does nothing. Column mode from a single caret lays the text's lines into
 // the following lines at the caret's column, padding short lines with spaces
-// and adding lines at the end of the text as needed. -50 for a null pane or
+// and adding lines at the end of the text as needed. paramErr for a null pane or
 // null chars with a length.
 OSErr PEInsert(const UniChar* chars, SInt32 length, bool flag, bool column, PEView* pane);
 // 0 and nothing when the selection is empty.

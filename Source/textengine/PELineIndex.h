@@ -17,7 +17,7 @@ public:
     PELineIndex(const PELineIndex&) = delete;
     PELineIndex& operator=(const PELineIndex&) = delete;
 
-    // Rebuilds the index of a gapped text (see PERec for the layout). -108
+    // Rebuilds the index of a gapped text (see PERec for the layout). memFullErr
     // when memory fails (the index is emptied then).
     OSErr Rebuild(const UniChar* text, SInt32 textLength, SInt32 gapStart, SInt32 gapLength, bool formFeedBreaks);
     // Empties the index (text length 0).
@@ -31,7 +31,7 @@ public:
     SInt32 GetLineOfOffset(SInt32 offset) const;
 
     // The text [start, end) of a text of oldTextLength units was replaced by
-    // inserted[0, newLength). -108 when memory fails (nothing changed then).
+    // inserted[0, newLength). memFullErr when memory fails (nothing changed then).
     OSErr Replace(SInt32 start, SInt32 end, const UniChar* inserted, SInt32 newLength, SInt32 oldTextLength,
                   bool formFeedBreaks);
 

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr SInt32 kMinimumGap = 1024;
-constexpr OSErr kBufferTooSmallErr = -8785;
 
 void WillRealloc(PERec* record) {
     if (record->willReallocProc)
@@ -131,7 +130,7 @@ OSErr PEGetText(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, 
                     static_cast<size_t>(count - front) * sizeof(UniChar));
     if (copied)
         *copied = count;
-    return count < length ? kBufferTooSmallErr : noErr;
+    return count < length ? OSErr(kTECOutputBufferFullStatus) : OSErr(noErr);
 }
 
 SInt32 PECountLineFeeds(const UniChar* text, UInt32 count) {

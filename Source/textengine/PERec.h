@@ -16,6 +16,7 @@
 // raw buffer on other threads can stop before the memory changes.
 
 #include "CoreFoundation/CFBase.h"
+#include "CoreServices/TextEncodingConverter.h"
 #include "textengine/PELineIndex.h"
 #include "textengine/PERecViewState.h"
 
@@ -76,12 +77,12 @@ struct PERec {
 // A new, empty record (flags: kPENew...; refCon: the reference value); null
 // when memory fails.
 PERec* PENew(UInt32 flags, void* refCon);
-// Replaces the whole text by a copy of buffer[0, length). -50 for a negative
-// length or a null buffer with a length, -108 when memory fails (the text is
+// Replaces the whole text by a copy of buffer[0, length). paramErr for a negative
+// length or a null buffer with a length, memFullErr when memory fails (the text is
 // unchanged then).
 OSErr PESetText(const UniChar* buffer, SInt32 length, PERec* record);
 // Takes buffer (allocated with malloc, room for capacity units) as the record's storage,
-// holding length units of text; the old buffer is freed. -50 for bad arguments.
+// holding length units of text; the old buffer is freed. paramErr for bad arguments.
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record);
 // Frees the record and its text (nothing for null).
 void PEDispose(PERec* record);
@@ -92,7 +93,7 @@ SInt32 PEGetTextLength(const PERec* record);
 // The code unit at offset; 0 outside the text.
 UniChar PEGetCharacter(const PERec* record, SInt32 offset);
 // Copies [start, start + length) (cut at the text end) to dst across the gap.
-// -50 for a null dst with a length or a negative start or length; -8785 when
+// paramErr for a null dst with a length or a negative start or length; kTECOutputBufferFullStatus when
 // dstLength is smaller than the range: what fits is copied. *copied (when
 // given) receives the units copied.
 OSErr PEGetText(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, SInt32 dstLength,
@@ -112,8 +113,9 @@ const UniChar* PEGetContiguousText(PERec* record);
 
 // Replaces [start, end) by chars[0, length): the gap moves to start, grows
 // geometrically when needed, and the line index is updated for the lines the
-// edit touches; then the record's text-changed hook is called. -50 for a range outside the text or a null chars with a
-// length; -108 when memory fails (nothing changed then).
+// edit touches; then the record's text-changed hook is called. paramErr for
+// a range outside the text or a null chars with a length; memFullErr when
+// memory fails (nothing changed then).
 OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* chars, SInt32 length);
 
 // Sets whether form feeds break lines (rebuilds the line index when it changes).

@@ -18,7 +18,7 @@ public:
     virtual void GetSelection(SInt32* start, SInt32* end) const = 0;
     // The number of ranges (1 for a single range or a caret).
     virtual SInt32 CountRanges() const = 0;
-    // A new copy of the ranges (the caller deletes it); null with -108.
+    // A new copy of the ranges (the caller deletes it); null with memFullErr.
     virtual CRangeList* CopyRanges(OSErr* err) const = 0;
     virtual void SetSelection(SInt32 start, SInt32 end) = 0;
     virtual OSErr SetRanges(const CRangeList& ranges) = 0;

@@ -213,7 +213,7 @@ OSErr PEUnfoldAll(PEView* pane);
 // A deep copy of folds becomes the collapsed folds (null: none).
 OSErr PESetCollapsedFolds(PEView* pane, const CFoldList* folds);
 // Collapses the fold point [start, end] of level (or below it): every fold
-// point nested in it first, deepest first, then itself; -50 when there is none.
+// point nested in it first, deepest first, then itself; paramErr when there is none.
 OSErr PECollapseFoldPoint(PEView* pane, CFoldList* level, SInt32 start, SInt32 end);
 // Opens every collapsed fold holding a start or end of a selection range.
 bool PEExpandFoldsAtSelection(PEView* pane);

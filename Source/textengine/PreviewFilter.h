@@ -4,6 +4,7 @@
 // it writes to its standard output is the result. The run is bounded in
 // time and in the size of the output.
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFBase.h"
 
 #include <string>
@@ -13,13 +14,9 @@ struct PreviewFilterLimits {
     size_t mostOutputBytes = 64u << 20;
 };
 
-enum : OSStatus {
-    kPreviewFilterTimedOutErr = -1712,  // the program did not finish in time
-};
-
 // 0 with the output once the program has exited; fnfErr when there is no
 // program at the path, the spawn's errno status when it cannot be started,
-// kPreviewFilterTimedOutErr when it runs too long, memFullErr when its output
+// errAETimeout when it runs too long, memFullErr when its output
 // exceeds the limit, ioErr when it dies of a signal. A program that ran too
 // long or wrote too much is killed.
 OSStatus RunPreviewFilter(const std::string& path, const std::string& input, std::string* output,

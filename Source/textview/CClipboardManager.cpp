@@ -1,5 +1,6 @@
 #include "textview/CClipboardManager.h"
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFData.h"
 #include "foundation/StFlag.h"
 #include "foundation/DocumentTextServices.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr OSStatus kNoTypeErr = -102;
-constexpr OSStatus kIllegalIndexErr = -1719;
 
 // The system clipboard's flavours, by the scrap types they stand for.
 const CFStringRef kUTF8Flavor = CFSTR("public.utf8-plain-text");                 // 'utf8'
@@ -124,7 +123,7 @@ void CClipboardManager::Rotate(SInt8 delta, bool publish) {
 
 OSErr CClipboardManager::SetCurrentIndex(UInt16 index) {
     if (index >= kClipboardCount)
-        return kIllegalIndexErr;
+        return errAEIllegalIndex;
     fCurrent = static_cast<SInt16>(index);
     PublishToScrap();
     return noErr;
@@ -180,7 +179,7 @@ CFStringRef CClipboardManager::CopyScrapText(OSStatus* err) {
     if (!text) {
         text = Decode(ScrapData(fScrap, kMacRomanFlavor, &status), kCFStringEncodingMacRoman);
         if (!text && (status == noErr || status == badPasteboardFlavorErr || status == badPasteboardItemErr))
-            status = kNoTypeErr;
+            status = noTypeErr;
     }
     *err = text ? noErr : status;
     return text.Detach();
@@ -194,7 +193,7 @@ void CClipboardManager::SyncFromScrap() {
         return;
     OSStatus err = noErr;
     ObjectRef<CFStringRef> scrapText = Adopt(CopyScrapText(&err));
-    if (err == kNoTypeErr)
+    if (err == noTypeErr)
         return;
     ObjectRef<CFMutableStringRef> text;
     if (err == noErr && scrapText) {
@@ -229,11 +228,11 @@ OSStatus CClipboardManager::PutTextFlavor(CFStringRef text, CFStringRef flavor) 
     if (!text || CFStringGetLength(text) == 0)
         return noErr;
     if (!CFEqual(flavor, kUTF8Flavor) && !CFEqual(flavor, kUTF16Flavor))
-        return kNoTypeErr;
+        return noTypeErr;
     const CFStringEncoding encoding = CFEqual(flavor, kUTF8Flavor) ? kCFStringEncodingUTF8 : kCFStringEncodingUTF16LE;
     ObjectRef<CFDataRef> bytes = Adopt(CFStringCreateExternalRepresentation(nullptr, text, encoding, 0));
     if (!bytes || CFDataGetLength(bytes) == 0)
-        return kNoTypeErr;
+        return noTypeErr;
     return PasteboardPutItemFlavor(fScrap, kScrapItem, flavor, bytes, kPasteboardFlavorNoFlags);
 }
 

@@ -29,7 +29,7 @@ public:
 
     // Puts the text on the current clipboard: appended to it, or, when the
     // current clipboard holds text, on the next clipboard of the ring. The
-    // result is published; -50 for a null text, else 0.
+    // result is published; paramErr for a null text, else 0.
     OSErr PutText(bool append, CFStringRef text);
     // The same with characters (not copied).
     OSErr PutCharacters(bool append, const UniChar* characters, long length);
@@ -37,7 +37,7 @@ public:
     // Moves the current index by delta (wrapping); with publish, the new
     // current clipboard goes to the system clipboard.
     void Rotate(SInt8 delta, bool publish);
-    // -1719 for an index above 5.
+    // errAEIllegalIndex for an index above 5.
     OSErr SetCurrentIndex(UInt16 index);
     SInt16 GetCurrentIndex() const { return fCurrent; }
     // Publishes the current clipboard after its text was changed from outside.

@@ -121,7 +121,7 @@ OSStatus CPrinter::PrintWithDialog(bool showDialog) {
         question.defaultButton = 0;
         question.cancelButton = 1;
         if (AskModalQuestion(question) != 0)
-            return kPrintCanceledErr;
+            return userCanceledErr;
     }
     return Print(1, nullptr, nullptr);
 }

@@ -15,7 +15,6 @@
 #include "PrintCore/PMPrinting.h"
 
 // The print question ("Print" / "Cancel"): the user cancelled.
-constexpr OSStatus kPrintCanceledErr = -128;
 
 class CPrinter {
 public:
@@ -34,10 +33,10 @@ public:
     // the first error of the session or of PrintPages.
     OSStatus Print(SInt32 copies, const AEDesc* specifier, const AERecord* options);
     // With showDialog the print question comes first (a sheet on the sheet
-    // window); -128 when it is cancelled. Then one copy.
+    // window); userCanceledErr when it is cancelled. Then one copy.
     OSStatus PrintWithDialog(bool showDialog);
 
-    // What the view supplies: its pages (-1728 in the base: nothing to
+    // What the view supplies: its pages (errAENoSuchObject in the base: nothing to
     // print), the window that carries the print sheets, and the job's name
     // (+1; the sheet window's title in the base, null without one).
     virtual OSStatus PrintPages(PMPrintSession session, PMPageFormat format);

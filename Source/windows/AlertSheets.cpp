@@ -91,7 +91,7 @@ OSStatus BeginAlertSheetWithFormat(SInt16 alertStyle, CFStringRef message, CFStr
         va_end(arguments);
     }
     if (!informative)
-        return kAlertFormatErr;
+        return coreFoundationUnknownErr;
     NSAlert* alert = CreateStandardAlert(alertStyle, message, okTitle, cancelTitle, otherTitle, informative);
     CFRelease(informative);
     return RunAlertOnWindow(alert, window, delegate, sheetKind, data);

@@ -28,7 +28,6 @@ enum : OSType {
 extern const CFStringRef kAlertDefaultTitle;
 
 // The informative text could not be formatted.
-constexpr OSStatus kAlertFormatErr = -4960;
 
 OSStatus BeginAlertSheetWithFormat(SInt16 alertStyle, CFStringRef message, CFStringRef okTitle,
                                    CFStringRef cancelTitle, CFStringRef otherTitle, CWindow* window,
@@ -41,7 +40,7 @@ OSStatus BeginAlertSheetWithCallback(SInt16 alertStyle, CFStringRef message, CFS
                                      CFStringRef cancelTitle, CFStringRef otherTitle, CWindow* window,
                                      StandardSheetCallback callback, UInt32 sheetKind, void* data,
                                      CFStringRef informativeText);
-// The message with an OK button; -50 for an empty message.
+// The message with an OK button; paramErr for an empty message.
 OSStatus ShowAlertSheet(SInt16 alertStyle, CFStringRef message, CWindow* window);
 OSStatus ShowAlertSheetFromStringList(SInt16 alertStyle, SInt16 listID, SInt16 index, CWindow* window);
 // For windows that are not window objects.

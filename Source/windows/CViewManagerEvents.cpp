@@ -240,7 +240,7 @@ OSStatus CViewManager::AddContextualMenuCommand(MenuRef menu, CFStringRef key, C
         return paramErr;
     CFStringRef title = CopyItemTitle(key, table);
     if (!title)
-        return -4960;  // coreFoundationUnknownErr
+        return coreFoundationUnknownErr;
     MenuItemIndex item = 0;
     OSStatus status =
         AppendMenuItemTextWithCFString(menu, title, attributes, isApplicationCommand ? command : 0, &item);
@@ -278,7 +278,7 @@ OSStatus CViewManager::AddContextualSubmenu(MenuRef menu, CFStringRef key, CFStr
     CFStringRef title = CopyItemTitle(key, table);
     if (!title) {
         ReleaseMenu(submenu);
-        return -4960;
+        return coreFoundationUnknownErr;
     }
     MenuItemIndex item = 0;
     OSStatus status = AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, &item);

@@ -56,7 +56,6 @@ constexpr OSType kTextFileType = 'TEXT';
 #define kPrefUseEscapeKeyAsCompletionTrigger CFSTR("UseEscapeKeyAsCompletionTrigger")
 #define kDefaultMoveModelessWindowsToActiveSpace CFSTR("MoveModelessWindowsToActiveSpace")
 
-constexpr OSStatus kUserCanceled = -128;
 
 // Every window object alive, in the order made (main thread only).
 std::vector<CWindow*>& LiveWindows() {
@@ -452,7 +451,7 @@ void CWindow::CloseListedDocuments(int savingOption, TAEServerEvent* event) {
         while (fCloseList.GetCount() > 0) {
             CDocument* document = fCloseList.GetItemAt(0);
             if (!CloseDocument(document, savingOption, event))
-                RaiseOSErr(CODE_LOCATION, kUserCanceled);
+                RaiseOSErr(CODE_LOCATION, userCanceledErr);
             fCloseList.RemoveItemAt(0);
             DocumentClosed(document);
         }
@@ -478,7 +477,7 @@ void CWindow::CloseShownDocuments(int savingOption) {
     }
     for (const SmartPtr<CDocument>& document : shownOnlyHere) {
         if (!CloseDocument(document.Get(), savingOption, nullptr))
-            RaiseOSErr(CODE_LOCATION, kUserCanceled);
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
         detached.push_back(document);
     }
     for (const SmartPtr<CDocument>& document : detached)
@@ -691,7 +690,7 @@ bool CWindow::NeedsSaving() { return fCloseList.GetCount() > 0 || IsDirty(); }
 
 bool CWindow::SaveForClose(AEFileRecord* file, TAEServerEvent* event) {
     if (fCloseList.GetCount() > 1 && file && file->IsSet())
-        RaiseOSErr(CODE_LOCATION, -10000);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     for (SInt32 index = 0; index < fCloseList.GetCount(); ++index)
         if (!fCloseList.GetItemAt(index)->SaveForClose(file, event))
             return false;

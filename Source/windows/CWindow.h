@@ -216,12 +216,12 @@ public:
     // 1 when the current document is of the class, else 0.
     virtual long HasDocumentOfClass(OSType docClass);
     // The whole text ('ctxt', 1) or an element of the current document's
-    // text; null under kAEFlagQuiet when there is none, else -1728.
+    // text; null under kAEFlagQuiet when there is none, else errAENoSuchObject.
     virtual SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags);
     // The whole text of the focus text view, else of the current document.
     SmartPtr<AEValue> GetTextObject(AEFlags flags);
     // Hands a display setting ({property: value}) to the front text view;
-    // a window without text views raises -1728.
+    // a window without text views raises errAENoSuchObject.
     virtual void SetTextViewProperty(DescType prop, const AERecord& record);
 
     // --- Window base: operations the window menu, the palettes, drags and
@@ -261,7 +261,7 @@ public:
     // Setting the window itself sets its contents.
     int HandleSetData(TAEServerEvent& event, AEResolveState& target) override;
     // Saving and reverting a window act on its one document; a window with
-    // several documents refuses them (-1708).
+    // several documents refuses them (errAEEventNotHandled).
     int HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) override;
     // The current document's own file, when it has one.
     void ChooseDefaultSaveFile(TAEServerEvent* event, AEFileRecord& out) override;
@@ -271,7 +271,7 @@ public:
     // A text object (class and index) over the document's text: through the
     // document's text view when the window shows one, else over the
     // document's text storage; null under kAEFlagQuiet when there is no
-    // text, else -1728. Classes other than the text classes raise -1728.
+    // text, else errAENoSuchObject. Classes other than the text classes raise errAENoSuchObject.
     virtual SmartPtr<AEValue> MakeTextObjectForDocument(CDocument* document, DescType cls, long index,
                                                         AEFlags flags);
     // The text view that shows the document in this window; none in the base.

@@ -50,12 +50,6 @@ constexpr UInt32 kOnlyEnablingFlag = 0x40000;
 constexpr SInt16 kTrashQuestionStrings = 205;
 constexpr SInt16 kScriptCommentStrings = 206;
 constexpr SInt16 kFileErrorStrings = 212;
-constexpr OSStatus kUserCanceled = -128;
-constexpr OSStatus kAccessDenied = -5000;
-constexpr OSStatus kFolderNotFound = -120;
-constexpr OSStatus kBadFileName = -37;
-constexpr OSStatus kFileNotFound = -43;
-constexpr OSStatus kSaveFailed = -10000;
 constexpr SInt32 kNoInteractionTimeout = 0x7fffffff;
 constexpr mode_t kPermissionBits = 0777;
 
@@ -383,18 +377,18 @@ void CWindow::MoveDocumentToTrash() {
             RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         FSRef file;
         if (document->GetFSRef(&file) != noErr)
-            RaiseOSErr(CODE_LOCATION, kFileNotFound);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         OSErr err = noErr;
         CFURLRef url = document->CopyFileURL(&err);
         CFStringRef name = url ? CFURLCopyLastPathComponent(url) : nullptr;
         if (url)
             CFRelease(url);
         if (!name)
-            RaiseOSErr(CODE_LOCATION, kFileNotFound);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         const bool dirty = document->IsDirty();
         AERecordScriptComment(kScriptCommentStrings, 3);
         const OSStatus trashed = MoveToTrashAskingToDelete(&file);
-        if (trashed != noErr && trashed != kUserCanceled) {
+        if (trashed != noErr && trashed != userCanceledErr) {
             CFStringRef message = CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings,
                                                                                  10, name, int(trashed));
             ShowErrorAlertWithMessage(trashed, (NSString*)message);
@@ -443,7 +437,7 @@ void CWindow::SaveACopy() {
             return;
         CFURLRef chosen = panel.CopyURL();
         if (!chosen)
-            RaiseOSErr(CODE_LOCATION, kFolderNotFound);
+            RaiseOSErr(CODE_LOCATION, dirNFErr);
         AEFileRecord file(const_cast<NSURL*>(chosen));
         CFRelease(chosen);
         SaveACopyChosen(kAEAnswerSave, &file, nullptr, document.Get());
@@ -472,7 +466,7 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
             CFRelease(folderURL);
         if (leaf)
             CFRelease(leaf);
-        RaiseOSErr(CODE_LOCATION, kBadFileName);
+        RaiseOSErr(CODE_LOCATION, bdNamErr);
     }
     CFURLRef target = hasFolder && safeName ? CFURLCreateCopyAppendingPathComponent(nullptr, folderURL, safeName, false)
                                             : nullptr;
@@ -485,17 +479,17 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
     if (!hasFolder || !target) {
         if (target)
             CFRelease(target);
-        RaiseOSErr(CODE_LOCATION, kFolderNotFound);
+        RaiseOSErr(CODE_LOCATION, dirNFErr);
     }
     AEFileRecord file(const_cast<NSURL*>(target));
     CFRelease(target);
     if (!document->SaveToFile(file, false))
-        RaiseOSErr(CODE_LOCATION, kSaveFailed);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     FSRef original, copy;
     if (document->HasFile() && document->GetFSRef(&original) == noErr) {
         CFURLRef written = (CFURLRef)file.GetURL();
         if (!CFURLGetFSRef(written, &copy))
-            RaiseOSErr(CODE_LOCATION, kFileNotFound);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         CopyFileAttributes(original, copy);
     }
 }
@@ -507,11 +501,11 @@ void CWindow::OpenDocumentFolder() {
     try {
         CFURLRef url = CopyDocumentURL();
         if (!url)
-            RaiseOSErr(CODE_LOCATION, kFileNotFound);
+            RaiseOSErr(CODE_LOCATION, fnfErr);
         CFURLRef folder = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
         CFRelease(url);
         if (!folder)
-            RaiseOSErr(CODE_LOCATION, kFolderNotFound);
+            RaiseOSErr(CODE_LOCATION, dirNFErr);
         AEFileRecord record(const_cast<NSURL*>(folder));
         CFRelease(folder);
         CAETempRecord holder;

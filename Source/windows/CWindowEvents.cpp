@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr OSStatus kUserCanceled = -128;
 constexpr SInt16 kIdealZoomSize = 32767;
 constexpr UInt32 kCloseAllCommand = 105;
 constexpr UInt32 kCloseAllSwappedCommand = 122;
@@ -356,7 +355,7 @@ OSStatus CWindow::HandleClickActivation(EventHandlerCallRef call, EventRef event
     bool handled = false;
     const OSStatus status = fViewManager.HandleClickThrough(event, FloatPoint::FromCGPoint(local),
                                                             modifiers, GetEventTime(event), true, &handled);
-    if (status != noErr && status != dragNotAcceptedErr && status != kUserCanceled)
+    if (status != noErr && status != dragNotAcceptedErr && status != userCanceledErr)
         ReportDropStatus(status);
     const ClickActivationResult activation =
         handled ? kDoNotActivateAndIgnoreClick : isFloating ? kActivateAndHandleClick : kActivateAndIgnoreClick;

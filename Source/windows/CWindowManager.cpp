@@ -29,7 +29,6 @@ namespace {
 
 CWindowManager* gManager = nullptr;
 
-constexpr OSErr kIndexOutOfRangeErr = 11101;
 constexpr OSType kTextWindowKind = 'TxtW';
 constexpr CFStringCompareFlags kTitleCompareOptions =
     kCFCompareCaseInsensitive | kCFCompareNonliteral | kCFCompareLocalized | kCFCompareNumerically;
@@ -380,7 +379,7 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
     }
     CWindow* window = FindWindowByID(windowID);
     if (!window) {
-        status = kAENoSuchObjectErr;
+        status = errAENoSuchObject;
         return false;
     }
     SmartPtr<CDocument> document = hasDocument ? GetDocumentByID(documentID, '****') : SmartPtr<CDocument>();

@@ -46,7 +46,6 @@ enum : UInt8 {
     kWindowKeyMark = 0x12,    // the check mark
 };
 constexpr UInt32 kMenuContextKeyMatching = 0x40000;
-constexpr OSStatus kAENoSuchObjectErr = -1728;
 
 // Posted (object nil) whenever the Window menu and the windows palette must be rebuilt.
 extern const CFStringRef kWindowListIsDirtyNotification;  // "XQWindowListIsDirty"
@@ -78,7 +77,7 @@ public:
     MenuRef GetWindowMenu() const { return windowMenu; }
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     virtual OSType GetWindowMenuGroupClass(OSType kind);
-    // 11101 outside the list, else 0 after selecting the window.
+    // VArrayBase::kIndexOutOfRangeErr outside the list, else 0 after selecting the window.
     virtual OSStatus SelectWindowMenuEntry(short index);
     virtual OSStatus GetCommandStatus(const HICommand& command, UInt32 menuContext, bool enableWindowItems);
     virtual bool ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef menu, MenuItemIndex item, OSStatus* err);
@@ -96,7 +95,7 @@ public:
 
     // --- The list.
     SInt32 CountEntries() const { return entries.GetCount(); }
-    // 11101 outside the list.
+    // VArrayBase::kIndexOutOfRangeErr outside the list.
     OSErr GetEntry(SInt32 position, WindowEntry* out) const;
     // The live window of a unique id, or null.
     CWindow* FindWindowByID(UInt32 uniqueID) const;

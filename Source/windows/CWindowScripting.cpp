@@ -4,6 +4,7 @@
 
 #include "windows/CWindow.h"
 
+#include "AppleEvents/AESend.h"
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentTextView.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr AEFlags kQuiet = kAEFlagQuiet;
-constexpr OSErr kNoSuchObject = -1728;
-constexpr OSErr kNotHandled = -1708;
-constexpr OSErr kEventFailed = -10000;
 constexpr int kVariableSize = -1;
 
 constexpr DescType kPropAllProperties = 'pALL';
@@ -153,7 +151,7 @@ DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
             if (!fCurrentDocument) {
                 if (flags & kQuiet)
                     return 0;
-                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+                RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
             }
             return fCurrentDocument->GetData(out, typeObjectSpecifier, flags, nullptr);
         case 'QSBV':
@@ -165,7 +163,7 @@ DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
                 return 0;
             DescType type = text->GetData(out, typeObjectSpecifier, flags, nullptr);
             if (type == 0)
-                RaiseOSErr(CODE_LOCATION, kNotHandled);
+                RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
             return type;
         }
         case 'deft':
@@ -191,7 +189,7 @@ DescType CWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired,
         if (!fCurrentDocument) {
             if (flags & kQuiet)
                 return 0;
-            RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         }
         return fCurrentDocument->GetPropertyData(prop, out, desired, flags, context, requested);
     }
@@ -205,7 +203,7 @@ bool CWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, voi
         if (value.descriptorType == typeObjectSpecifier) {
             SmartPtr<AEValue> object = AEValueFromSpecifier(value);
             if (!object || object->GetData(data, typeWildCard, flags, nullptr) == 0)
-                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+                RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
             given = data.Ptr();
         }
         CAETempDesc record;
@@ -225,14 +223,14 @@ bool CWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, voi
             if (fCurrentDocument)
                 return fCurrentDocument->SetProperty(prop, value, flags, context);
             if (prop == 'fcrt')
-                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+                RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
             return MAEWindow::SetProperty(prop, value, flags, context);
         case kPropAllProperties:
             return SetAllPropertiesRecord(value, flags, context);
         case kPropBounds:
         case kPropZoomed: {
             if (IsFullScreen())
-                RaiseOSErr(CODE_LOCATION, kNotHandled);
+                RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
             bool done = MAEWindow::SetProperty(prop, value, flags, context);
             if (done && fCurrentDocument)
                 fCurrentDocument->SetModified(true);
@@ -276,10 +274,10 @@ bool CWindow::SetAllPropertiesRecord(const AEDesc& value, AEFlags flags, void* c
 // view does not take are refused.
 void CWindow::SetTextViewProperty(DescType prop, const AERecord&) {
     if (!GetFocusTextView())
-        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     if (prop == 'Curs')
         return;
-    RaiseOSErr(CODE_LOCATION, kNotHandled);
+    RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
 }
 
 bool CWindow::SetBounds(const Rect& bounds) {
@@ -307,7 +305,7 @@ SmartPtr<AEValue> CWindow::GetElement(long index, DescType cls, AEFlags flags, D
     if (!fCurrentDocument || index != 1) {
         if (flags & kQuiet)
             return {};
-        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     }
     return HasDocumentOfClass(cls) ? SmartPtr<AEValue>(fCurrentDocument) : SmartPtr<AEValue>();
 }
@@ -332,7 +330,7 @@ int CWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags 
     if (prop == kPropSelection || prop == kPropUserSelection) {
         SmartPtr<AEValue> selection = GetSelection();
         if (!selection)
-            RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         if (dynamic_cast<CAEText*>(selection.Get()))
             target.container = this;
         return selection->HandleEvent(event, target, flags, location);
@@ -355,7 +353,7 @@ SmartPtr<AEValue> CWindow::GetTextObject(AEFlags flags) {
         return MakeTextObject(kAETextClassText, 1, flags);
     SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), view, kAETextClassText, 1);
     if (!text)
-        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     return SmartPtr<AEValue>(text.Get());
 }
 
@@ -365,7 +363,7 @@ SmartPtr<AEValue> CWindow::MakeTextObject(DescType cls, long index, AEFlags flag
 
 SmartPtr<AEValue> CWindow::MakeTextObjectForDocument(CDocument* document, DescType cls, long index, AEFlags flags) {
     if (!IsTextClass(cls))
-        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     DocumentTextView* view = GetTextViewForDocument(document);
     CTextStorage* storage = view ? view->GetTextStorage() : document ? document->GetTextStorage() : nullptr;
     SmartPtr<CAEText> text;
@@ -375,7 +373,7 @@ SmartPtr<AEValue> CWindow::MakeTextObjectForDocument(CDocument* document, DescTy
             text = CAEText::CreateRelative(text.Get(), cls, index);
     }
     if (!text && !(flags & kQuiet))
-        RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     return SmartPtr<AEValue>(text.Get());
 }
 
@@ -447,7 +445,7 @@ SmartPtr<AEValue> CWindow::GetProperty(DescType prop, AEFlags flags, void* conte
             if (!fCurrentDocument) {
                 if (flags & kQuiet)
                     return {};
-                RaiseOSErr(CODE_LOCATION, kNoSuchObject);
+                RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
             }
             return SmartPtr<AEValue>(fCurrentDocument);
         case 'ctxt':
@@ -536,7 +534,7 @@ int CWindow::HandleSetData(TAEServerEvent& event, AEResolveState& target) {
     CAERecord::Over(event.GetEvent()).GetParamDesc(kPropData, data, typeWildCard, 0);
     event.CheckForMissedParams();
     if (!SetProperty(kPropContents, data, kAEFlagFromScript, nullptr))
-        RaiseOSErr(CODE_LOCATION, kEventFailed);
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     return kAEValueStatusDone;
 }
 
@@ -552,7 +550,7 @@ int CWindow::HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) {
     if (!target.IsSelfTarget(this))
         return kAEValueStatusNotHandled;
     if (HasDocumentOfClass(kClassDocument) >= 2)
-        RaiseOSErrWithStringListMessage(CODE_LOCATION, kNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
+        RaiseOSErrWithStringListMessage(CODE_LOCATION, errAEEventNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
     return MAEWindow::HandleSaveEvent(event, target);
 }
 
@@ -567,7 +565,7 @@ int CWindow::HandleRevertEvent(TAEServerEvent& event, AEResolveState& target) {
     if (!target.IsSelfTarget(this))
         return kAEValueStatusNotHandled;
     if (HasDocumentOfClass(kClassDocument) >= 2)
-        RaiseOSErrWithStringListMessage(CODE_LOCATION, kNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
+        RaiseOSErrWithStringListMessage(CODE_LOCATION, errAEEventNotHandled, kWindowErrorStrings, kSeveralDocumentsMessage);
     if (!fCurrentDocument)
         return MAEWindow::HandleRevertEvent(event, target);
     // The document reverts, as if the event had named it.

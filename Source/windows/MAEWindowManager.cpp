@@ -21,9 +21,6 @@ namespace {
 MAEWindowManager* gWindowManager = nullptr;
 
 constexpr OSType kClassWindow = 'cwin';
-constexpr OSStatus kInvalidIndexErr = -1719;      // errAEIllegalIndex
-constexpr OSStatus kWrongTypeErr = -1703;         // errAEWrongDataType
-constexpr OSStatus kNoSuchObjectErr = -1728;      // errAENoSuchObject
 constexpr AEValueKind kKindObject = 17;
 constexpr AEValueKind kKindObjectList = 18;
 
@@ -238,10 +235,10 @@ long MAEWindowManager::IndexOfWindow(WindowRef window, OSType cls) {
 SmartPtr<CWindow> MAEWindowManager::FindWindowByName(const AEDesc& name, OSType cls) {
     CAETempDesc given(&name);
     if (given.IsMissingValue())
-        RaiseOSErr(CODE_LOCATION, kWrongTypeErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     CFStringRef wanted = given.CopyCFString(0);
     if (!wanted)
-        RaiseOSErr(CODE_LOCATION, kWrongTypeErr);
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     SmartPtr<CWindow> found;
     for (WindowRef window = GetFrontWindow(cls); window && !found; window = GetNextWindow(window, cls)) {
         CFStringRef title = nullptr;
@@ -281,7 +278,7 @@ void MAEWindowManager::MoveWindowToIndex(WindowRef window, long index) {
     }
     WindowRef before = index > 1 ? NthOtherVisibleDocumentWindow(index - 1, window) : nullptr;
     if (!before)
-        RaiseOSErr(CODE_LOCATION, kInvalidIndexErr);
+        RaiseOSErr(CODE_LOCATION, errAEIllegalIndex);
     SendWindowBehind(window, before);
 }
 
@@ -337,7 +334,7 @@ static SmartPtr<MAEDocument> KeepFirstDocument(CWindow* window) {
     try {
         return window->GetDocument(typeWildCard, 1);
     } catch (const Exception& e) {
-        if (e.GetError() == kNoSuchObjectErr)
+        if (e.GetError() == errAENoSuchObject)
             return {};
         throw Exception(e);
     }

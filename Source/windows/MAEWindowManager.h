@@ -61,11 +61,11 @@ public:
     // --- Window classes (keyed by the application's name of the class).
     // Nothing is stored when the class has no name or an object cannot be made.
     void RegisterWindowClass(OSType windowClass, WindowFactory factory, OSType mdiDocumentClass);
-    // Raises 11103 without an entry or a factory.
+    // Raises kWindowClassNotRegisteredErr without an entry or a factory.
     WindowFactory GetWindowFactory(OSType windowClass);
-    // Raises 11103 without an entry; 'null' when the entry holds no four-character code.
+    // Raises kWindowClassNotRegisteredErr without an entry; 'null' when the entry holds no four-character code.
     OSType GetMDIDocumentClass(OSType windowClass);
-    // A new window from the class's factory; raises 11103 when there is none.
+    // A new window from the class's factory; raises kWindowClassNotRegisteredErr when there is none.
     SmartPtr<CWindow> CreateWindow(OSType windowClass, NSObject* controller);
     // The scriptable window classes ('****' and 'cwin' among them).
     static bool IsWindowClass(OSType cls);
@@ -81,13 +81,13 @@ public:
     // 1-based position among the windows of the class; 0 when absent.
     long IndexOfWindow(WindowRef window, OSType cls) override;
     // The first window whose title equals the name, ignoring case; a missing
-    // value raises -1703.
+    // value raises errAEWrongDataType.
     SmartPtr<CWindow> FindWindowByName(const AEDesc& name, OSType cls);
     SmartPtr<CWindow> GetWindowByID(UInt32 uniqueID, OSType cls);
 
     // --- Ordering.
     // Index 1 selects the window, -1 sends it behind the last visible
-    // document window, n behind the (n-1)-th; raises -1719 for 0, other
+    // document window, n behind the (n-1)-th; raises errAEIllegalIndex for 0, other
     // negative indexes and indexes past the visible document windows.
     void MoveWindowToIndex(WindowRef window, long index) override;
     // The collapsed document windows go behind all others, keeping their order.

@@ -88,7 +88,7 @@ public:
     // The content region in global coordinates; all zero without a window.
     virtual Rect GetBounds() const;
     // The 'pbnd' property as a QuickDraw rectangle: while full screen the
-    // restore frame; setting it then answers -1708.
+    // restore frame; setting it then answers errAEEventNotHandled.
     virtual OSStatus GetBoundsProperty(QDRect* out) const;
     virtual OSStatus SetBoundsProperty(const QDRect& bounds);
     virtual bool IsFullScreen() const { return fFullScreen; }

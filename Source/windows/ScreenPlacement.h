@@ -45,7 +45,7 @@ void SetPlacementPrefersDocumentWindows(bool prefers);
 // new strings, null when the class name or the display list cannot be had.
 CFStringRef CopyDefaultPositionKey(CFStringRef windowClassName);
 CFStringRef CopyDefaultPropertiesKey(CFStringRef windowClassName);
-// 13601 when the key cannot be made or nothing is stored.
+// kPrefNotFoundErr when the key cannot be made or nothing is stored.
 OSStatus ReadDefaultWindowPosition(const MWindowGeometry& window, QDRect* out);
 OSStatus SaveDefaultPosition(MWindowGeometry& window);
 OSStatus SaveDefaultProperties(MWindowGeometry& window);

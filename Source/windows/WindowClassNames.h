@@ -12,7 +12,7 @@
 
 #include "CoreFoundation/CFString.h"
 
-// Pairs the name and the kind in both directions; -50 for a null or empty
+// Pairs the name and the kind in both directions; paramErr for a null or empty
 // name or a zero kind.
 OSStatus RegisterWindowClassName(CFStringRef name, OSType kind);
 // The registered class name of the kind, or null.
@@ -20,7 +20,7 @@ CFStringRef LookUpWindowClassName(OSType kind);
 // The kind registered under the name, or 0.
 OSType LookUpWindowClassCode(CFStringRef name);
 
-// The base name of the position preference keys of the kind; -50 for a null
+// The base name of the position preference keys of the kind; paramErr for a null
 // or empty base or a zero kind.
 OSStatus RegisterWindowPrefKeyBase(OSType kind, CFStringRef base);
 // The registered base of the kind's position keys, or null.

@@ -21,7 +21,7 @@ class WindowCommandStatus {
 public:
     // Enables or disables the command (and its menu item when it came from one).
     virtual void EnableCommand(const HICommand& command, bool enable) = 0;
-    // Sets the command's text (and its menu item's); -50 for a null text.
+    // Sets the command's text (and its menu item's); paramErr for a null text.
     virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text) = 0;
 
 protected:

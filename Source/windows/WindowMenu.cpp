@@ -174,7 +174,7 @@ OSStatus GetWindowMenuItemShowsHelpTag(MenuRef menu, MenuItemIndex item, bool* o
     if (OSStatus status = GetMenuItemPropertySize(menu, item, kWindowMenuPropertyCreator, kWindowMenuHelpTagTag, &size))
         return status;
     if (size != 1)
-        return kWindowMenuPropertySizeErr;
+        return errDataSizeMismatch;
     UInt8 value = 0;
     if (OSStatus status =
             GetMenuItemProperty(menu, item, kWindowMenuPropertyCreator, kWindowMenuHelpTagTag, 1, nullptr, &value))

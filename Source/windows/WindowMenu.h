@@ -21,19 +21,18 @@ constexpr PropertyCreator kWindowMenuPropertyCreator = '!Qlt';
 constexpr PropertyTag kWindowMenuWindowTag = 'Wref';
 constexpr PropertyTag kWindowMenuDocumentTag = 'CDoc';
 constexpr PropertyTag kWindowMenuHelpTagTag = 'TTip';
-constexpr OSStatus kWindowMenuPropertySizeErr = -30591;  // errDataSizeMismatch
 
 // Takes a +1 string into a holder.
 ObjectRef<CFStringRef> AdoptString(CFStringRef string);
 
 // --- Item properties.
 OSStatus SetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32 windowID);
-// -5604 when absent (also for a value of another size).
+// errWindowPropertyNotFound when absent (also for a value of another size).
 OSStatus GetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32* outWindowID);
 OSStatus SetWindowMenuItemDocumentID(MenuRef menu, MenuItemIndex item, UInt32 documentID);
 OSStatus GetWindowMenuItemDocumentID(MenuRef menu, MenuItemIndex item, UInt32* outDocumentID);
 OSStatus SetWindowMenuItemShowsHelpTag(MenuRef menu, MenuItemIndex item, bool shows);
-// -30591 when the stored size is not 1.
+// errDataSizeMismatch when the stored size is not 1.
 OSStatus GetWindowMenuItemShowsHelpTag(MenuRef menu, MenuItemIndex item, bool* outShows);
 
 // The window's name as the Window menu shows it (+1 or null) and whether it

@@ -6,6 +6,9 @@
 
 #include "ApplicationTestServer.h"
 
+#include "AppleEvents/AERegistry.h"
+#include "CoreServices/FileErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,11 +24,6 @@ using apptest::Folder;
 using apptest::Property;
 using apptest::Quoted;
 using apptest::WindowAt;
-
-constexpr SInt32 kFileNotFound = -43;
-constexpr SInt32 kNoSuchObject = -1728;
-constexpr SInt32 kUserCanceled = -128;
-constexpr SInt32 kEventFailed = -10000;
 
 // The "|"-joined names sorted, so that window order does not matter.
 std::string Sorted(const std::string& joined) {
@@ -67,20 +65,20 @@ TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
     const std::string text = folder.Write("notes.txt", "one\n");
     ApplicationServer server;
     ASSERT_TRUE(server.connected());
-    EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), kFileNotFound);
+    EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), fnfErr);
     // Folders (no disk browser) and printing (no printer) are requests that fail.
-    EXPECT_EQ(server.Open({folder.Path("")}), kEventFailed);
+    EXPECT_EQ(server.Open({folder.Path("")}), errAEEventFailed);
     aetest::Desc print, list, file;
     ASSERT_EQ(server.Build(kCoreEventClass, kAEPrintDocuments, "", print.get()), noErr);
     ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
     apptest::MakeFileURL(text, file.get());
     ASSERT_EQ(AEPutDesc(list.get(), 0, file.get()), noErr);
     ASSERT_EQ(AEPutParamDesc(print.get(), keyDirectObject, list.get()), noErr);
-    EXPECT_EQ(server.Send(print.d)->errorNumber, kEventFailed);
-    EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("nowhere.txt"))), "errn " + std::to_string(kNoSuchObject));
-    EXPECT_EQ(server.Close(DocumentNamed("nowhere.txt"), "no  "), kNoSuchObject);
+    EXPECT_EQ(server.Send(print.d)->errorNumber, errAEEventFailed);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("nowhere.txt"))), "errn " + std::to_string(errAENoSuchObject));
+    EXPECT_EQ(server.Close(DocumentNamed("nowhere.txt"), "no  "), errAENoSuchObject);
     // Saving the application itself is no such object either; it serves on.
-    EXPECT_EQ(server.Send("core", "save", "")->errorNumber, kNoSuchObject);
+    EXPECT_EQ(server.Send("core", "save", "")->errorNumber, errAENoSuchObject);
     EXPECT_EQ(server.Count("docu"), 0);
 }
 
@@ -128,7 +126,7 @@ TEST(ApplicationEndToEnd, DocumentsOpenedByAScriptAreNamedChangedAndSavedUnderAN
     EXPECT_EQ(server.Open({beta}), 0);
     EXPECT_EQ(server.Count("TxtD"), 2);
     EXPECT_EQ(server.Close(ByID("docu", betaID), "no  "), 0);
-    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", betaID))), "errn " + std::to_string(kNoSuchObject));
+    EXPECT_EQ(server.Get(Property("pnam", ByID("docu", betaID))), "errn " + std::to_string(errAENoSuchObject));
     EXPECT_EQ(server.Count("TxtD"), 1);
     // The closed document is gone for good: opening its file makes a new one.
     EXPECT_EQ(server.Open({beta}), 0);
@@ -146,7 +144,7 @@ TEST(ApplicationEndToEnd, ClosingAChangedDocumentAsksAndDoesWhatTheAnswerSays) {
     const Case cases[] = {
         {"Save", 0, kWithCRLF, 0},
         {kDontSave, 0, kOriginal, 0},
-        {"Cancel", kUserCanceled, kOriginal, 1},
+        {"Cancel", userCanceledErr, kOriginal, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -223,7 +221,7 @@ TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
         EXPECT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
         return server.Send(event.d)->errorNumber;
     };
-    EXPECT_EQ(openURL("editor://" + folder.Path("missing.txt")), kFileNotFound);
+    EXPECT_EQ(openURL("editor://" + folder.Path("missing.txt")), fnfErr);
     EXPECT_EQ(openURL("editor://" + path), 0);
     SInt32 opened = 0;
     for (int i = 0; i < 50 && opened == 0; ++i)
@@ -237,9 +235,9 @@ TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
     EXPECT_EQ(openURL(windowURL), 0);
     EXPECT_EQ(openURL("x-zendrel-window:///notes.txt?0"), paramErr);
     ASSERT_EQ(server.Close(WindowAt(1), "no  "), 0);
-    EXPECT_EQ(openURL(windowURL), kNoSuchObject);
+    EXPECT_EQ(openURL(windowURL), errAENoSuchObject);
     // Schemes the application does not take are refused.
-    EXPECT_EQ(openURL("gopher://example.invalid/"), -1708);
+    EXPECT_EQ(openURL("gopher://example.invalid/"), errAEEventNotHandled);
 }
 
 TEST(ApplicationEndToEnd, QuittingAsksNothingWhenNothingChanged) {
@@ -269,7 +267,7 @@ TEST(ApplicationEndToEnd, AScriptsSaveOfAFileWithMixedLineBreaksFollowsItsSaving
         {"yes ", {}, 0, "Xne\r\ntwo\r\nthree\r\n"},
         {"no  ", {}, 0, "X" + mixed.substr(1)},
         {"ask ", {"Keep Line Breaks"}, 0, "X" + mixed.substr(1)},
-        {"ask ", {"Cancel"}, kUserCanceled, mixed},
+        {"ask ", {"Cancel"}, userCanceledErr, mixed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + (c.answers.empty() ? "" : " " + c.answers[0]));
@@ -319,9 +317,9 @@ TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo)
     const Boolean on = true;
     ASSERT_EQ(AECreateDesc(typeBoolean, &on, sizeof on, yes.get()), noErr);
     for (const char* fixed : {"isfl", "hclb", "iszm", "prsz", "ptit"})
-        EXPECT_EQ(server.Set(Property(fixed, window), yes.d), -10003) << fixed;
+        EXPECT_EQ(server.Set(Property(fixed, window), yes.d), errAENotModifiable) << fixed;
     apptest::MakeQDRect(100, 100, 300, 100, flat.get());
-    EXPECT_EQ(server.Set(Property("pbnd", window), flat.d), -1700);
+    EXPECT_EQ(server.Set(Property("pbnd", window), flat.d), errAECoercionFail);
     EXPECT_EQ(server.Get(Property("pbnd", window)), "80|60|380|460");
 
     // The window is named by its id as well.

@@ -327,7 +327,7 @@ TEST_F(DocumentOpening, ADocumentOfASingleWindowClassGetsNoSecondWindow) {
         OpenWindowForDocument(fManager, project.Get(), false, false);
         ADD_FAILURE() << "a second window was made";
     } catch (const Exception& e) {
-        EXPECT_EQ(13216, e.GetError());
+        EXPECT_EQ(kSingleWindowDocumentErr, e.GetError());
     }
     // A text document may have several.
     SmartPtr<CWindow> own = OpenWindowForDocument(fManager, document.Get(), false, true);

@@ -150,6 +150,27 @@ TEST_F(XTHIViewTest, ControlEventsReachTheOperations) {
     CFRelease(reinterpret_cast<HIObjectRef>(view));
 }
 
+// The part region is given as a shape only to a caller that prefers one, and
+// the toolbox goes on with the event either way.
+TEST_F(XTHIViewTest, APartRegionIsAShapeForACallerThatPrefersOne) {
+    HIViewRef view = MakeView();
+    XTHIView* probe = XTHIView::FromHIView(view);
+    for (const Boolean prefersShape : {false, true}) {
+        EventRef event = nullptr;
+        ASSERT_EQ(CreateEvent(nullptr, kEventClassControl, kEventControlGetPartRegion, 0, 0, &event), noErr);
+        const ControlPartCode part = kControlStructureMetaPart;
+        SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+        SetEventParameter(event, kEventParamControlPrefersShape, typeBoolean, sizeof prefersShape, &prefersShape);
+        EXPECT_EQ(probe->DispatchEvent(event), eventNotHandledErr);
+        HIShapeRef shape = nullptr;
+        const OSStatus found =
+            GetEventParameter(event, kEventParamShape, typeHIShapeRef, nullptr, sizeof shape, nullptr, &shape);
+        EXPECT_EQ(found == noErr && shape != nullptr, bool(prefersShape));
+        ReleaseEvent(event);
+    }
+    CFRelease(reinterpret_cast<HIObjectRef>(view));
+}
+
 TEST_F(XTHIViewTest, AViewMadeOutsideAWindowGetsTheWindowHandlerWhenPlacedInOne) {
     HIViewRef view = MakeView();
     QDRect bounds = {100, 100, 300, 300};

@@ -210,7 +210,7 @@ TEST_F(AutoSaveRecovery, DamagedOrForeignFilesGiveNothingAndStayAsTheyAre) {
         WriteFile(file, bytes);
         AutoSaveRecord record;
         record.displayName = CFSTR("untouched");
-        EXPECT_EQ(ReadAutoSaveRecoveryFile(URL(file), &record), kCFUnknownErrorStatus);
+        EXPECT_EQ(ReadAutoSaveRecoveryFile(URL(file), &record), coreFoundationUnknownErr);
         EXPECT_TRUE(CFEqual(record.displayName, CFSTR("untouched")));
         EXPECT_EQ(record.text.Get(), nullptr);
         EXPECT_EQ(ReadFile(file), bytes);
@@ -241,5 +241,5 @@ TEST_F(AutoSaveRecovery, DamagedOrForeignFilesGiveNothingAndStayAsTheyAre) {
 
     // A folder where the file should be is no file.
     fs::create_directories(RecoveryFolder() / "folder.autosave");
-    EXPECT_EQ(ReadAutoSaveRecoveryFile(URL(RecoveryFolder() / "folder.autosave"), &read), kCFUnknownErrorStatus);
+    EXPECT_EQ(ReadAutoSaveRecoveryFile(URL(RecoveryFolder() / "folder.autosave"), &read), coreFoundationUnknownErr);
 }

@@ -227,7 +227,7 @@ TEST_F(DocumentRegistry, DocumentTypesAndTheirFactories) {
         manager.GetDocumentFactory('GrpD');
         ADD_FAILURE() << "no factory raised nothing";
     } catch (const Exception& e) {
-        EXPECT_EQ(11102, e.GetError());
+        EXPECT_EQ(kNoDocumentTypeErr, e.GetError());
     }
 }
 

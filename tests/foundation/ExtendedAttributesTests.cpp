@@ -71,7 +71,7 @@ TEST(ExtendedAttributes, TextInTheEncodingAsked) {
     EXPECT_EQ(Bytes(read), "caf\x8E");
     CFRelease(read);
     EXPECT_EQ(CFURLSetExtendedAttributeString(url, kStateName, CFSTR("日本"), kCFStringEncodingMacRoman),
-              kCFObjectCreationErr);
+              coreFoundationUnknownErr);
     EXPECT_EQ(CFURLSetExtendedAttributeString(url, nullptr, CFSTR("x"), kCFStringEncodingUTF8), paramErr);
     EXPECT_EQ(CFURLSetExtendedAttributeString(url, kStateName, nullptr, kCFStringEncodingUTF8), paramErr);
     EXPECT_EQ(CFURLSetExtendedAttribute(nullptr, kStateName, nullptr), paramErr);

@@ -152,7 +152,7 @@ TEST(CompressedStreams, ReadBackWhatWasWritten) {
 
     fs::remove(folder / "big.bz2");
     EXPECT_EQ(Bzip2OpenFSRef(&bz, "rb", &err), nullptr);
-    EXPECT_EQ(err, kCFObjectCreationErr);  // the reference no longer has a path
+    EXPECT_EQ(err, coreFoundationUnknownErr);  // the reference no longer has a path
 }
 
 TEST(Recognition, NeverOpensAFIFOForReading) {

@@ -157,7 +157,7 @@ TEST(HFSNames, FromUTF8) {
     ASSERT_EQ(HFSNameFromCString("Résumé", &name), noErr);
     EXPECT_EQ(name.length, 6);
     EXPECT_EQ(name.unicode[1], u'é');
-    EXPECT_EQ(HFSNameFromCString("bad \xC3\x28", &name), kCFObjectCreationErr);
+    EXPECT_EQ(HFSNameFromCString("bad \xC3\x28", &name), coreFoundationUnknownErr);
     EXPECT_EQ(name.length, 0);  // zeroed
     EXPECT_EQ(HFSNameFromCString(std::string(256, 'x').c_str(), &name), paramErr);
 }

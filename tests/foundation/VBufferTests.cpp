@@ -393,6 +393,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"a\xE9", NSISOLatin1StringEncoding, noErr, u"a\u00E9"},
                     DecodeCase{"", NSUTF8StringEncoding, noErr, u""},
                     DecodeCase{std::string("a\0\xE9\0", 4), NSUTF16LittleEndianStringEncoding, noErr, u"a\u00E9"},
-                    DecodeCase{"a\x80", NSASCIIStringEncoding, VBuffer::kStringNotMadeErr, u""}));
+                    DecodeCase{"a\x80", NSASCIIStringEncoding, coreFoundationUnknownErr, u""}));
 
 }  // namespace

@@ -31,7 +31,6 @@ constexpr DescType kWhoseToken = FourCharCodeFromText("tWho");
 constexpr DescType kMarkToken = FourCharCodeFromText("tMrk");
 constexpr DescType kErrorToken = FourCharCodeFromText("ErrT");
 constexpr DescType kFailingOperator = FourCharCodeFromText("fail");
-constexpr SInt32 kBrokenNodeError = -1719;
 
 struct TokenData {
     SInt32 serial;
@@ -184,7 +183,7 @@ public:
             return errAENoSuchObject;
         if (name == "broken") {
             AEBuildError error{};
-            SInt32 number = kBrokenNodeError;
+            SInt32 number = errAEIllegalIndex;
             return AEBuildDesc(value, &error, "ErrT{errn:long(@),errs:“broken node”}", Size(sizeof number), &number);
         }
         return MakeToken(kNodeToken, node, 0, value);
@@ -630,7 +629,7 @@ TEST_F(AEObjectSupportTest, ErrorTokenEndsTheWalkWithItsNumber) {
     const std::string broken = "obj{want:type(docu),from:null(),form:name,seld:“broken”}";
     Desc token;
     app.accesses.clear();
-    EXPECT_EQ(kBrokenNodeError,
+    EXPECT_EQ(errAEIllegalIndex,
               Resolve("obj{want:type(cpar),from:" + broken + ",form:indx,seld:1}", kAEIDoMinimum, token.get()));
     EXPECT_EQ(kErrorToken, token.type());
     EXPECT_EQ(1u, app.accesses.size()) << "no accessor after the error token";

@@ -322,7 +322,7 @@ TEST_F(AccessorTest, ResolvingOffTheMainThreadIsRefused) {
         err = RaisedAny([&] { AEResolveObjectSpecifier(specifier, token); });
     });
     worker.join();
-    EXPECT_EQ(13801, err);
+    EXPECT_EQ(kNotOnMainThreadErr, err);
 }
 
 TEST_F(AccessorTest, ObjectAccessLogLines) {

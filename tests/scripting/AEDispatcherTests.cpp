@@ -347,7 +347,7 @@ TEST(AEGetFileParameterTest, UrlThatIsNoFileFails) {
     ASSERT_EQ(noErr, AECreateDesc(typeFileURL, web.data(), Size(web.size()), url.Ptr()));
     MakeEvent(event, kAECoreSuite, C("save"), "kfil:@", url.Ptr());
     AEFileRecord file;
-    EXPECT_EQ(kAEFileRecordURLConversionErr, RaisedStatus([&] { AEGetFileParameter(event, file); }));
+    EXPECT_EQ(coreFoundationUnknownErr, RaisedStatus([&] { AEGetFileParameter(event, file); }));
     EXPECT_FALSE(file.IsSet());
 }
 

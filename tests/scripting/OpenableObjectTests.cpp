@@ -366,7 +366,7 @@ TEST(OpenableCloseSheet, CommandsMapToAnswersAndUnknownOnesLeaveItUp) {
             EXPECT_EQ(ModalQuestion::Kind::sheet, q.kind);
             EXPECT_TRUE(object->IsCloseSheetUp());
             // A command the sheet does not know is told but leaves it up.
-            EXPECT_EQ(kAEEventNotHandledErr, object->HandleCloseSheetCommand('what'));
+            EXPECT_EQ(eventNotHandledErr, object->HandleCloseSheetCommand('what'));
             EXPECT_TRUE(object->IsCloseSheetUp());
             return c.button;
         });
@@ -382,7 +382,7 @@ TEST(OpenableCloseSheet, CommandsMapToAnswersAndUnknownOnesLeaveItUp) {
         EXPECT_EQ(object.Get(), completedContext);
         EXPECT_EQ((std::vector<int>{kAEAnswerStopQuietly, c.answer}), object->sheetAnswers);
         EXPECT_FALSE(object->IsCloseSheetUp());
-        EXPECT_EQ(kAEEventNotHandledErr, object->HandleCloseSheetCommand(kAECloseSheetSaveCommand));
+        EXPECT_EQ(eventNotHandledErr, object->HandleCloseSheetCommand(kAECloseSheetSaveCommand));
     }
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -228,6 +231,29 @@ TEST_F(SpawnerTest, RevealOpensEachParentFolderOnce) {
 TEST(SpawnProcess, MissingProgramIsNotFound) {
     EXPECT_EQ(SpawnProcess({"/nonexistent/program-that-is-not-there"}, {}), kLSApplicationNotFoundErr);
     EXPECT_EQ(SpawnProcess({}, {}), paramErr);
+}
+
+// The application ignores SIGPIPE; a program it starts (a terminal and the
+// shells in it) must not inherit that, nor any descriptor of the application.
+TEST(SpawnProcess, StartsInTheFolderWithADefaultSigPipeAndNoDescriptorOfOurs) {
+    const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
+    const int stray = open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 0);
+    const std::filesystem::path folder = testsupport::MakeTemporaryFolder("spawned");
+    const std::string script = "{ test -e /proc/self/fd/" + std::to_string(stray) +
+                               " && echo leaked; grep SigIgn /proc/self/status; } > found.tmp; mv found.tmp found";
+    EXPECT_EQ(SpawnProcess({"sh", "-c", script}, folder.string()), noErr);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "found"); ++i)
+        usleep(10000);
+    signal(SIGPIPE, previous);
+    close(stray);
+    std::ifstream in(folder / "found");
+    const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(found.find("leaked"), std::string::npos);
+    const size_t mask = found.find("SigIgn:");
+    ASSERT_NE(mask, std::string::npos) << found;
+    const unsigned long long ignored = std::stoull(found.substr(mask + 7), nullptr, 16);
+    EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1, 0u) << found;
 }
 
 // ---------------------------------------------------------------------------

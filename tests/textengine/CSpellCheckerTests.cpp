@@ -61,7 +61,7 @@ TEST_F(CSpellCheckerTest, WithoutADictionaryNothingIsFound) {
     PaneFixture f(u"qwzrtx blorfing");
     OSStatus status = 0;
     CSpellChecker checker(&status, f.pane, 1, NSSTR("xx_YY"));
-    EXPECT_EQ(status, CSpellChecker::kNoDictionaryErr);
+    EXPECT_EQ(status, fnfErr);
     EXPECT_FALSE(checker.HasDictionary());
     bool reachedEnd = false;
     EXPECT_EQ(checker.FindNextMisspelledWord(0, &reachedEnd), nullptr);

@@ -127,11 +127,11 @@ TEST(PreviewFilter, RunsAreBoundedInTimeAndOutput) {
     PreviewFilterLimits quick;
     quick.timeoutMilliseconds = 200;
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "sleeper", "exec sleep 30\n"), "", &output, quick),
-              kPreviewFilterTimedOutErr);
+              errAETimeout);
     EXPECT_EQ(output, "");
     // Closing the output does not end the wait for the program.
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "lingers", "exec >&-; exec sleep 30\n"), "", &output, quick),
-              kPreviewFilterTimedOutErr);
+              errAETimeout);
 
     PreviewFilterLimits small;
     small.mostOutputBytes = 4096;

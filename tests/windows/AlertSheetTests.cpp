@@ -187,7 +187,7 @@ TEST(AlertSheetTest, AnEmptyMessageShowsNothing) {
     EXPECT_EQ(ShowAlertSheet(0, nullptr, nullptr), paramErr);
     EXPECT_EQ(BeginAlertSheetWithFormat(0, CFSTR("m"), kAlertDefaultTitle, nullptr, nullptr, nullptr, nullptr, 0,
                                         nullptr, nullptr),
-              kAlertFormatErr);
+              coreFoundationUnknownErr);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
     EXPECT_EQ(asked, 0);
 }

@@ -214,9 +214,9 @@ TEST_F(ScriptableWindowTest, WindowClassesAreMadeByTheirFactories) {
     ASSERT_TRUE(made);
     EXPECT_NE(nullptr, made->GetWindowRef());
     EXPECT_EQ(OSType('TxtD'), manager->GetMDIDocumentClass('TxtW'));
-    EXPECT_EQ(11103, ErrorOf([&] { manager->CreateWindow('GrpW', nullptr); }));
-    EXPECT_EQ(11103, ErrorOf([&] { manager->CreateWindow('FndW', nullptr); }));
-    EXPECT_EQ(11103, ErrorOf([&] { manager->GetMDIDocumentClass('FndW'); }));
+    EXPECT_EQ(kWindowClassNotRegisteredErr, ErrorOf([&] { manager->CreateWindow('GrpW', nullptr); }));
+    EXPECT_EQ(kWindowClassNotRegisteredErr, ErrorOf([&] { manager->CreateWindow('FndW', nullptr); }));
+    EXPECT_EQ(kWindowClassNotRegisteredErr, ErrorOf([&] { manager->GetMDIDocumentClass('FndW'); }));
     for (OSType cls : {OSType('****'), OSType('cwin'), OSType('TxtW'), OSType(0xA6526566)})
         EXPECT_TRUE(MAEWindowManager::IsWindowClass(cls)) << cls;
     for (OSType cls : {OSType('docu'), OSType('TxtD'), OSType(0)})

@@ -390,7 +390,7 @@ TEST_F(WindowManagerTest, ItemsOfAClosedWindowPointAtNothing) {
     // The menu that is still up: its item finds no window.
     OSStatus err = noErr;
     EXPECT_FALSE(manager->ObeyCommand(kHICommandFromMenu, kCommandSelectWindowMenuItem, menu, stale, &err));
-    EXPECT_EQ(kAENoSuchObjectErr, err);
+    EXPECT_EQ(errAENoSuchObject, err);
     HICommand status;
     status.attributes = kHICommandFromMenu;
     status.commandID = kCommandSelectWindowMenuItem;
@@ -701,7 +701,7 @@ TEST_F(WindowManagerTest, SameNamesShowPathsAndHelpTags) {
     // 'TTip' of another size counts as absent: no tag.
     UInt32 wide = 1;
     SetMenuItemProperty(menu, item, kWindowMenuPropertyCreator, kWindowMenuHelpTagTag, sizeof wide, &wide);
-    EXPECT_EQ(kWindowMenuPropertySizeErr, GetWindowMenuItemShowsHelpTag(menu, item, &shows));
+    EXPECT_EQ(errDataSizeMismatch, GetWindowMenuItemShowsHelpTag(menu, item, &shows));
     ASSERT_EQ(noErr, WindowMenuItemHelpTagCallback(menu, item, bounds, kHMSupplyContent, &provided, &content));
     EXPECT_EQ(kHMContentNotProvided, provided);
 }
@@ -760,14 +760,14 @@ TEST_F(WindowManagerTest, OpeningAndClosingAWindowRegistersIt) {
     EXPECT_EQ(0, manager->CountEntries());
     OSStatus err = noErr;
     EXPECT_FALSE(manager->ObeyCommand(kHICommandFromMenu, kCommandSelectWindowMenuItem, menu, item, &err));
-    EXPECT_EQ(kAENoSuchObjectErr, err);
+    EXPECT_EQ(errAENoSuchObject, err);
     EXPECT_EQ((std::vector<std::string>{}), WindowItems());
 }
 
 TEST_F(WindowManagerTest, SelectingEntriesByPosition) {
     Open("Only");
     EXPECT_EQ(noErr, manager->SelectWindowMenuEntry(0));
-    EXPECT_EQ(11101, manager->SelectWindowMenuEntry(3));
+    EXPECT_EQ(VArrayBase::kIndexOutOfRangeErr, manager->SelectWindowMenuEntry(3));
     EXPECT_EQ(0u, manager->GetWindowMenuGroupClass('TxtW'));
     EXPECT_EQ(UInt32('Pale'), manager->GetWindowMenuGroupClass('Pale'));
 }

@@ -1,0 +1,387 @@
+#include "Posix/ChildProcess.h"
+#include "Posix/StFileDescriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// SIGPIPE blocked on this thread for the scope: a child that stops reading
+// makes our writes fail with EPIPE instead of ending the process. A SIGPIPE
+// that arrived meanwhile is taken back before the mask is restored.
+class StBlockedSigPipe {
+public:
+    StBlockedSigPipe() {
+        sigset_t pipeOnly = PipeOnly();
+        sigset_t pending;
+        sigpending(&pending);
+        fWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeOnly, &fPrevious);
+    }
+    ~StBlockedSigPipe() {
+        if (!fWasPending) {
+            sigset_t pipeOnly = PipeOnly();
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipeOnly, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &fPrevious, nullptr);
+    }
+    StBlockedSigPipe(const StBlockedSigPipe&) = delete;
+    StBlockedSigPipe& operator=(const StBlockedSigPipe&) = delete;
+
+private:
+    static sigset_t PipeOnly() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        return set;
+    }
+
+    sigset_t fPrevious{};
+    bool fWasPending = false;
+};
+
+// The spawn's file actions, run in the child in the order added. Error is
+// the first failure in making them (0: none); later additions are skipped.
+class StSpawnActions {
+public:
+    StSpawnActions() {
+        fError = posix_spawn_file_actions_init(&fActions);
+        fInitialized = fError == 0;
+    }
+    ~StSpawnActions() {
+        if (fInitialized)
+            posix_spawn_file_actions_destroy(&fActions);
+    }
+    StSpawnActions(const StSpawnActions&) = delete;
+    StSpawnActions& operator=(const StSpawnActions&) = delete;
+
+    void AddDup2(int descriptor, int target) { Note(posix_spawn_file_actions_adddup2(&fActions, descriptor, target)); }
+    void AddOpen(int target, const char* path, int flags) {
+        Note(posix_spawn_file_actions_addopen(&fActions, target, path, flags, 0));
+    }
+    void AddChdir(const std::string& folder) { Note(posix_spawn_file_actions_addchdir_np(&fActions, folder.c_str())); }
+    void AddCloseFrom(int lowest) { Note(posix_spawn_file_actions_addclosefrom_np(&fActions, lowest)); }
+
+    int Error() const { return fError; }
+    const posix_spawn_file_actions_t* Get() const { return &fActions; }
+
+private:
+    void Note(int error) {
+        if (fError == 0)
+            fError = error;
+    }
+
+    posix_spawn_file_actions_t fActions{};
+    int fError = 0;
+    bool fInitialized = false;
+};
+
+// Spawn attributes giving the child the default signal mask and a default
+// SIGPIPE, whatever this thread blocks or ignores; with ownGroup, a process
+// group of its own. Error is the errno value of a failure (0: none).
+class StSpawnAttributes {
+public:
+    explicit StSpawnAttributes(bool ownGroup) {
+        fError = posix_spawnattr_init(&fAttributes);
+        if (fError != 0)
+            return;
+        fInitialized = true;
+        sigset_t none, pipeOnly;
+        sigemptyset(&none);
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (ownGroup)
+            flags |= POSIX_SPAWN_SETPGROUP;
+        if ((fError = posix_spawnattr_setsigmask(&fAttributes, &none)) == 0 &&
+            (fError = posix_spawnattr_setsigdefault(&fAttributes, &pipeOnly)) == 0 &&
+            (fError = posix_spawnattr_setpgroup(&fAttributes, 0)) == 0)
+            fError = posix_spawnattr_setflags(&fAttributes, flags);
+    }
+    ~StSpawnAttributes() {
+        if (fInitialized)
+            posix_spawnattr_destroy(&fAttributes);
+    }
+    StSpawnAttributes(const StSpawnAttributes&) = delete;
+    StSpawnAttributes& operator=(const StSpawnAttributes&) = delete;
+
+    int Error() const { return fError; }
+    const posix_spawnattr_t* Get() const { return &fAttributes; }
+
+private:
+    posix_spawnattr_t fAttributes{};
+    int fError = 0;
+    bool fInitialized = false;
+};
+
+// A pipe whose ends close with the holder (O_CLOEXEC).
+struct StPipe {
+    StFileDescriptor readEnd, writeEnd;
+    // 0 or the errno value.
+    int Open() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return errno;
+        readEnd.Reset(ends[0]);
+        writeEnd.Reset(ends[1]);
+        return 0;
+    }
+};
+
+void MakeNonBlocking(const StFileDescriptor& descriptor) {
+    if (descriptor.IsOpen())
+        ::fcntl(descriptor.Get(), F_SETFL, ::fcntl(descriptor.Get(), F_GETFL) | O_NONBLOCK);
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (const std::string& string : strings)
+        pointers.push_back(const_cast<char*>(string.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The working folder and the closing of every descriptor past the standard
+// three, the last actions of every spawn.
+void AddFolderAndClosing(StSpawnActions& actions, const std::string& folder) {
+    if (!folder.empty())
+        actions.AddChdir(folder);
+    actions.AddCloseFrom(STDERR_FILENO + 1);
+}
+
+// Gives the child's descriptor `target` the stream: the pipe's write end, /dev/null, or ours.
+void AddOutput(StSpawnActions& actions, ChildStream stream, const StPipe& pipe, int target) {
+    if (stream == ChildStream::kCapture)
+        actions.AddDup2(pipe.writeEnd.Get(), target);
+    else if (stream == ChildStream::kDiscard)
+        actions.AddOpen(target, "/dev/null", O_WRONLY);
+}
+
+// Writes the input and collects the captured output until every captured
+// stream has ended (capturing nothing: until the input is all written or
+// refused). kExited once there; else kTimedOut, kOutputTooLarge, or kFailed
+// with *error.
+ChildEnding Exchange(StFileDescriptor& toChild, const std::string& input, StFileDescriptor* fromChild[2],
+                     std::string* into[2], size_t outputLimit, Clock::time_point deadline, int* error) {
+    size_t written = 0;
+    size_t captured = 0;
+    if (input.empty())
+        toChild.Reset();
+    const bool capturing = fromChild[0]->IsOpen() || fromChild[1]->IsOpen();
+    char buffer[65536];
+    for (;;) {
+        const bool outputOpen = fromChild[0]->IsOpen() || fromChild[1]->IsOpen();
+        if (capturing ? !outputOpen : !toChild.IsOpen())
+            return ChildEnding::kExited;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return ChildEnding::kTimedOut;
+        pollfd fds[3] = {{fromChild[0]->Get(), POLLIN, 0},
+                         {fromChild[1]->Get(), POLLIN, 0},
+                         {toChild.Get(), POLLOUT, 0}};
+        if (::poll(fds, 3, static_cast<int>(std::min<long long>(left, INT_MAX))) < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return ChildEnding::kFailed;
+        }
+        if (toChild.IsOpen() && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(toChild.Get(), input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            // Done, or the child stopped reading: it gets end of file.
+            if ((n < 0 && errno != EINTR && errno != EAGAIN) || written == input.size())
+                toChild.Reset();
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!fromChild[i]->IsOpen() || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(fromChild[i]->Get(), buffer, sizeof buffer);
+            if (n == 0) {
+                fromChild[i]->Reset();
+                continue;
+            }
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                *error = errno;
+                return ChildEnding::kFailed;
+            }
+            if (captured + static_cast<size_t>(n) > outputLimit)
+                return ChildEnding::kOutputTooLarge;
+            captured += static_cast<size_t>(n);
+            into[i]->append(buffer, static_cast<size_t>(n));
+        }
+    }
+}
+
+// Waits for the child until the deadline, then kills its process group;
+// kills it at once when asked. The wait status, and whether it ended on its own.
+int Reap(pid_t child, bool killNow, Clock::time_point deadline, bool* endedOnItsOwn) {
+    int status = 0;
+    *endedOnItsOwn = false;
+    while (!killNow) {
+        const pid_t reaped = ::waitpid(child, &status, WNOHANG);
+        if (reaped == child) {
+            *endedOnItsOwn = true;
+            return status;
+        }
+        if (reaped < 0 && errno != EINTR)
+            return status;
+        if (Clock::now() >= deadline)
+            break;
+        ::usleep(5000);
+    }
+    ::kill(-child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> arguments) : fArguments(std::move(arguments)) {}
+
+ChildProcess& ChildProcess::SetWorkingFolder(std::string folder) {
+    fWorkingFolder = std::move(folder);
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetEnvironment(std::vector<std::string> variables) {
+    fEnvironment = std::move(variables);
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetSearchesPath(bool searches) {
+    fSearchesPath = searches;
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetStandardInput(std::string bytes) {
+    fInput = std::move(bytes);
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetStandardOutput(ChildStream stream) {
+    fOutput = stream;
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetStandardError(ChildStream stream) {
+    fError = stream;
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetTimeLimit(std::chrono::milliseconds limit) {
+    fTimeLimit = limit;
+    return *this;
+}
+
+ChildProcess& ChildProcess::SetOutputLimit(size_t bytes) {
+    fOutputLimit = bytes;
+    return *this;
+}
+
+namespace {
+
+// Starts the program with the actions and attributes; 0 or the errno value.
+int Spawn(const std::vector<std::string>& arguments, const std::optional<std::vector<std::string>>& environment,
+          bool searchesPath, const StSpawnActions& actions, const StSpawnAttributes& attributes, pid_t* child) {
+    if (arguments.empty() || arguments.front().empty())
+        return EINVAL;
+    if (actions.Error() != 0)
+        return actions.Error();
+    if (attributes.Error() != 0)
+        return attributes.Error();
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = environment ? Pointers(*environment) : std::vector<char*>();
+    char* const* variables = environment ? envp.data() : environ;
+    return searchesPath ? posix_spawnp(child, argv[0], actions.Get(), attributes.Get(), argv.data(), variables)
+                        : posix_spawn(child, argv[0], actions.Get(), attributes.Get(), argv.data(), variables);
+}
+
+void NoteEnding(int status, ChildProcessResult& result) {
+    if (WIFSIGNALED(status)) {
+        result.ending = ChildEnding::kSignalled;
+        result.signal = WTERMSIG(status);
+    } else {
+        result.ending = ChildEnding::kExited;
+        result.exitStatus = WEXITSTATUS(status);
+    }
+}
+
+}  // namespace
+
+ChildProcessResult ChildProcess::Run() const {
+    ChildProcessResult result;
+    StPipe input, output, error;
+    if ((result.error = input.Open()) != 0 ||
+        (fOutput == ChildStream::kCapture && (result.error = output.Open()) != 0) ||
+        (fError == ChildStream::kCapture && (result.error = error.Open()) != 0))
+        return result;
+    StSpawnActions actions;
+    actions.AddDup2(input.readEnd.Get(), STDIN_FILENO);
+    AddOutput(actions, fOutput, output, STDOUT_FILENO);
+    AddOutput(actions, fError, error, STDERR_FILENO);
+    AddFolderAndClosing(actions, fWorkingFolder);
+    const StSpawnAttributes attributes(true);
+    StBlockedSigPipe blocked;
+    pid_t child = 0;
+    if ((result.error = Spawn(fArguments, fEnvironment, fSearchesPath, actions, attributes, &child)) != 0)
+        return result;
+    const Clock::time_point deadline = Clock::now() + fTimeLimit;
+    input.readEnd.Reset();
+    output.writeEnd.Reset();
+    error.writeEnd.Reset();
+    for (const StFileDescriptor* end : {&input.writeEnd, &output.readEnd, &error.readEnd})
+        MakeNonBlocking(*end);
+    StFileDescriptor* fromChild[2] = {&output.readEnd, &error.readEnd};
+    std::string* into[2] = {&result.standardOutput, &result.standardError};
+    int failure = 0;
+    ChildEnding ending = Exchange(input.writeEnd, fInput, fromChild, into, fOutputLimit, deadline, &failure);
+    input.writeEnd.Reset();
+    bool endedOnItsOwn = false;
+    const int status = Reap(child, ending != ChildEnding::kExited, deadline, &endedOnItsOwn);
+    if (ending == ChildEnding::kExited && !endedOnItsOwn)
+        ending = ChildEnding::kTimedOut;
+    if (ending == ChildEnding::kExited) {
+        NoteEnding(status, result);
+        return result;
+    }
+    result.ending = ending;
+    result.error = ending == ChildEnding::kFailed ? failure : 0;
+    return result;
+}
+
+int ChildProcess::Launch() const {
+    StSpawnActions actions;
+    AddFolderAndClosing(actions, fWorkingFolder);
+    const StSpawnAttributes attributes(false);
+    pid_t child = 0;
+    if (int error = Spawn(fArguments, fEnvironment, fSearchesPath, actions, attributes, &child))
+        return error;
+    // The child lives on its own; its exit status is collected so that it leaves no zombie.
+    std::thread([child] {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
+}
