@@ -15,12 +15,6 @@ namespace {
 
 constexpr OSStatus kCannotMakeValue = -4960;
 
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 bool IsASCII(const std::string& text) {
     for (unsigned char c : text)
         if (c > 0x7F)

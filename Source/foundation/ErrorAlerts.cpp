@@ -36,12 +36,6 @@ constexpr SInt16 kErrorFormatsList = 26666;
 constexpr PropertyCreator kEscapeKeyPropertyCreator = '!Qlt';
 constexpr PropertyTag kEscapeKeyPropertyTag = 'EscD';
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 // ---------------------------------------------------------------------------
 // The application's services.
 

@@ -29,14 +29,6 @@ UniChar* CopyForAdoption(const UniChar* text, UniCharCount length) {
 
 constexpr OSStatus kCannotMakeStringErr = -4960;
 
-// Takes over a reference the caller owns.
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    if (object)
-        CFRelease(object);
-    return held;
-}
-
 void SetStatus(OSErr* err, OSStatus value) {
     if (err)
         *err = static_cast<OSErr>(value);

@@ -26,12 +26,6 @@ const PasteboardItemID kScrapItem = reinterpret_cast<PasteboardItemID>(1);
 
 std::atomic<CClipboardManager*> gSharedManager{nullptr};
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 ObjectRef<CFDataRef> ScrapData(PasteboardRef scrap, CFStringRef flavor, OSStatus* err) {
     CFDataRef data = nullptr;
     *err = PasteboardCopyItemFlavorData(scrap, kScrapItem, flavor, &data);

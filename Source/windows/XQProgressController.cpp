@@ -16,12 +16,6 @@ constexpr CFTimeInterval kValueUpdateInterval = 0.1;
 
 std::atomic<CFTimeInterval> gDisplayDelay{2.0};
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 void AssignCopy(NSString*& field, NSString* value) {
     NSString* copy = value ? const_cast<NSString*>(CFStringCreateCopy(nullptr, value)) : nullptr;
     if (field)
