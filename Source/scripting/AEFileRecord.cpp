@@ -5,6 +5,7 @@
 #include "foundation/FileTypeTests.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstring>
 
@@ -131,12 +132,10 @@ OSErr AEFileRecord::PutAsFileURLParam(AERecord* target, AEKeyword key) const {
     NSURL* absolute = url->absoluteURL();
     if (!absolute)
         return kAEFileRecordURLConversionErr;
-    CFDataRef bytes = CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true);
+    auto bytes = Adopt(CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true));
     if (!bytes)
         return kAEFileRecordURLConversionErr;
-    OSErr err = AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));
-    CFRelease(bytes);
-    return err;
+    return AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));
 }
 
 OSErr AEFileRecord::ParentAndName(FSRef* parent, HFSUniStr255* name) const {

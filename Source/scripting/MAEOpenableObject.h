@@ -24,6 +24,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "HIToolbox/Dialogs.h"
 #include "Runtime/ModalAnswers.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEValue.h"
 
@@ -57,22 +58,18 @@ private:
 // The save panel while it is up: what it shows and the question it is asked as.
 struct AESavePanel {
     AESavePanel() = default;
-    ~AESavePanel();
     AESavePanel(const AESavePanel&) = delete;
     AESavePanel& operator=(const AESavePanel&) = delete;
-    // name and types retained.
-    void SetNameFieldStringValue(CFStringRef name);
-    void SetAllowedFileTypes(CFArrayRef types);
-    void SetDirectoryURL(CFURLRef url);
+    void SetDirectoryURL(CFURLRef url) { directoryURL = url; }
     // The folder and name chosen (+1), or null when either is missing.
     CFURLRef CopyURL() const;
 
     ModalQuestion question;
-    CFStringRef nameFieldStringValue = nullptr;
-    CFArrayRef allowedFileTypes = nullptr;
+    ObjectRef<CFStringRef> nameFieldStringValue;
+    ObjectRef<CFArrayRef> allowedFileTypes;
     bool allowsOtherFileTypes = true;
     bool extensionHidden = false;
-    CFURLRef directoryURL = nullptr;
+    ObjectRef<CFURLRef> directoryURL;
     NSView* accessoryView = nullptr;
     AESavePanelDelegate* delegate = nullptr;  // retained by the panel's runner
 };
