@@ -4,6 +4,7 @@
 #include "textengine/PELineLayout.h"
 
 #include "CoreFoundation/CFCharacterSet.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 
@@ -69,8 +70,8 @@ NSString* CSpellChecker::FindNextMisspelledWord(SInt32 from, bool* reachedEnd) {
         if (chunkEnd <= pos)
             chunkEnd = std::min(length, pos + kChunk);
         std::u16string text = pe::TextOf(record, chunkStart, chunkEnd);
-        CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()));
+        auto string = Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                                         static_cast<CFIndex>(text.size())));
         NSInteger offset = pos - chunkStart;
         while (true) {
             NSRange found = checker->checkSpellingOfString(string, offset, fLanguage, false, fTag, nullptr);
@@ -86,10 +87,8 @@ NSString* CSpellChecker::FindNextMisspelledWord(SInt32 from, bool* reachedEnd) {
             fLastEnd = start + wordLength;
             CFStringRef word = CFStringCreateWithCharacters(
                 nullptr, reinterpret_cast<const UniChar*>(text.data()) + found.location, wordLength);
-            CFRelease(string);
             return static_cast<NSString*>(const_cast<NSString*>(word)->autorelease());
         }
-        CFRelease(string);
         pos = chunkEnd + 1;
     }
     fReachedEnd = true;
