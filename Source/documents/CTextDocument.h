@@ -16,6 +16,7 @@
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
 #include "foundation/DocumentTextServices.h"
+#include "foundation/ObjectRef.h"
 
 class DocumentTextView;
 
@@ -104,9 +105,9 @@ private:
     UInt32 fRequestedReadEncoding = kDetectTextEncoding;
     TextFileReadAccount fReadAccount;
     DocumentTextView* fActiveView = nullptr;
-    CFDictionaryRef fStoredState = nullptr;
-    CFArrayRef fStoredSelection = nullptr;
-    CFArrayRef fStoredFolds = nullptr;
+    ObjectRef<CFDictionaryRef> fStoredState;
+    ObjectRef<CFArrayRef> fStoredSelection;
+    ObjectRef<CFArrayRef> fStoredFolds;
 
     static constexpr UInt32 kPseudoEncodingForUTF8 = '08nb';
 };
