@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 
 #include <cmath>
@@ -423,10 +424,8 @@ OSStatus XTHIView::DispatchEvent(EventRef event) {
         if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
             return eventNotHandledErr;
         OSStatus error = noErr;
-        if (HIShapeRef shape = CopyPartShape(part, &error)) {
-            Write(event, kEventParamShape, typeHIShapeRef, shape);
-            CFRelease(shape);
-        }
+        if (auto shape = Adopt(CopyPartShape(part, &error)))
+            Write(event, kEventParamShape, typeHIShapeRef, shape.Get());
         return eventNotHandledErr;
     }
     case kEventControlSetData: {
