@@ -55,18 +55,16 @@ void PutBigEndian(UInt32 value, UInt8 out[4]) {
 
 CClipboardManager::CClipboardManager() {
     for (Entry& entry : fClipboards)
-        entry.text = CFStringCreateMutable(nullptr, 0);
-    PasteboardCreate(kPasteboardClipboard, &fScrap);
+        entry.text = Adopt(CFStringCreateMutable(nullptr, 0));
+    PasteboardRef scrap = nullptr;
+    PasteboardCreate(kPasteboardClipboard, &scrap);
+    fScrap = Adopt(scrap);
     gSharedManager = this;
 }
 
 CClipboardManager::~CClipboardManager() {
     CClipboardManager* self = this;
     gSharedManager.compare_exchange_strong(self, nullptr);
-    for (Entry& entry : fClipboards)
-        CFRelease(entry.text);
-    if (fScrap)
-        CFRelease(fScrap);
 }
 
 CClipboardManager* CClipboardManager::Shared() { return gSharedManager; }
@@ -145,11 +143,9 @@ bool CClipboardManager::ScrapHasChanged(bool verify) {
         return true;
     if (!verify)
         return false;
-    CFDataRef marker = nullptr;
-    if (PasteboardCopyItemFlavorData(fScrap, kScrapItem, kMarkerFlavor, &marker) != noErr)
-        return true;
-    CFRelease(marker);
-    return false;
+    OSStatus status = noErr;
+    ScrapData(fScrap, kMarkerFlavor, &status);  // only whether the marker is there counts
+    return status != noErr;
 }
 
 CFStringRef CClipboardManager::CopyScrapText(OSStatus* err) {

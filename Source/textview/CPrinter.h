@@ -10,6 +10,7 @@
 #include "AppleEvents/AEDataModel.h"
 #include "HIToolbox/MacWindows.h"
 #include "PrintCore/PMPrinting.h"
+#include "foundation/ObjectRef.h"
 
 // The print question ("Print" / "Cancel"): the user cancelled.
 constexpr OSStatus kPrintCanceledErr = -128;
@@ -54,5 +55,5 @@ private:
     PMPrintSettings fPrintSettings = nullptr;
     AEDesc fSpecifier = {typeNull, nullptr};
     bool fSelectionOnly = false;
-    CFURLRef fLastOutput = nullptr;
+    ObjectRef<CFURLRef> fLastOutput;
 };
