@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFLocale.h"
 #include "Foundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
 NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
@@ -20,13 +21,11 @@ template <class T> T* Kept(T* object) { return object ? static_cast<T*>(object->
 NSString* FormattedDate(NSDate* date) {
     if (!date)
         return nullptr;
-    CFLocaleRef locale = CFLocaleCopyCurrent();
-    CFDateFormatterRef formatter =
-        CFDateFormatterCreate(nullptr, locale, kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle);
+    auto locale = Adopt(CFLocaleCopyCurrent());
+    auto formatter =
+        Adopt(CFDateFormatterCreate(nullptr, locale, kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle));
     CFStringRef text = CFDateFormatterCreateStringWithAbsoluteTime(nullptr, formatter,
                                                                    date->timeIntervalSinceReferenceDate());
-    CFRelease(formatter);
-    CFRelease(locale);
     return text ? static_cast<NSString*>(const_cast<NSString*>(text)->autorelease()) : nullptr;
 }
 
@@ -71,9 +70,9 @@ NSString* XQLanguageMap::languageVersionString(CFBundleRef bundle) {
         return nullptr;
     auto read = [bundle](const char* first, const char* second) -> NSString* {
         for (const char* key : {first, second}) {
-            CFStringRef name = CFStringCreateWithUTF8(key);
-            auto* value = dynamic_cast<NSString*>(bundle->objectForInfoDictionaryKey(const_cast<NSString*>(name)));
-            CFRelease(name);
+            auto name = Adopt(CFStringCreateWithUTF8(key));
+            auto* value =
+                dynamic_cast<NSString*>(bundle->objectForInfoDictionaryKey(const_cast<NSString*>(name.Get())));
             if (value)
                 return value;
         }
