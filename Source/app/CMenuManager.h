@@ -12,6 +12,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "foundation/ObjectRef.h"
 
 #include <map>
 
@@ -55,6 +56,6 @@ protected:
 
 private:
     std::map<UInt32, bool> fEnabled;
-    std::map<UInt32, CFStringRef> fTexts;  // retained
+    std::map<UInt32, ObjectRef<CFStringRef>> fTexts;  // private copies
     SInt32 fModalCount = 0;
 };
