@@ -33,8 +33,11 @@
 #include "foundation/Exception.h"
 #include "foundation/FileTypeTests.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/ProgressDisplay.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
+#include "languages/LanguageHooks.h"
+#include "prefs/XQPreferenceModule.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
@@ -45,9 +48,11 @@
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "textview/CClipboardManager.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
+#include "windows/XQProgressController.h"
 
 #include <csignal>
 #include <string>
@@ -282,6 +287,8 @@ void CreateApplication(SmartPtr<CApplication>& out) {
 void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
+    XQPreferenceModule::registerApplicationDefaults();
+    InstallLanguageHooks();
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
@@ -291,7 +298,9 @@ void CApplication::Initialize() {
         if (CApplication* application = CApplication::Get())
             application->InteractWithUser(kLongestInteraction, false);
     };
+    alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
+    XQProgressController::installAsProgressDisplayMaker();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -375,6 +384,7 @@ void CApplication::Finalize() {
     SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
     SetErrorAlertServices(ErrorAlertServices());
+    SetProgressDisplayMaker(nullptr);
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();

@@ -1,5 +1,6 @@
 // NSColor (XQExtensions): the hexadecimal and rgb texts the program writes,
-// colours derived from others, and the fixed colours of the interface.
+// colours derived from others (luminance included), and the fixed colours of
+// the interface.
 
 #include "controls/NSColor-XQExtensions.h"
 
@@ -43,6 +44,14 @@ NSColor* KeptRGB(CGFloat red, CGFloat green, CGFloat blue) {
 }  // namespace
 
 namespace NSColorXQExtensions {
+
+float relativeLuminance(const NSColor* self) {
+    NSColor* rgb = colorByNormalizingToRGBColorSpace(self);
+    if (!rgb)
+        return 0;
+    return static_cast<float>(0.2126 * rgb->redComponent() + 0.7152 * rgb->greenComponent() +
+                              0.0722 * rgb->blueComponent());
+}
 
 NSString* RGBStringUsingValueRange(const NSColor* self, unsigned valueRange) {
     CGFloat red, green, blue;

@@ -1,62 +1,12 @@
 #pragma once
-// Colours kept as text: the categories ZendrelColorStringChecking on NSString
-// (recognising the text forms), XQExtensionsPrivate on NSColor (one parser per
-// form) and XQExtensions on NSColor (the public reader, the text forms the
-// program writes, and derived values).
-//
-// The forms, matched exactly and case-sensitively: "rgb(r, g, b)" with
-// channels from 0 to range - 1; "rgba(r, g, b, a)", "hsl(h, s, b)" and
-// "hsla(h, s, b, a)" with fractions (hsl is the hue-saturation-brightness
-// model, the hue a fraction of the circle); "hex(RGB)" / "hex(RRGGBB)" and the
-// CSS "#RGB" / "#RRGGBB". Nothing here raises: a text of no form gives opaque
-// black and one log line.
+// NSColor (XQExtensions): the text forms the program reads and the hsl, hsla
+// and rgba ones it writes are the foundation's (NSColor-XQTextForms.h, included
+// here); this adds the other written forms, derived values and the fixed
+// colours of the interface.
 
-#include "AppKit/NSColor.h"
-#include "CoreFoundation/CFString.h"
-
-namespace NSStringZendrelColorStringChecking {
-bool hasRGBStringPrefixAndSuffix(const NSString* self);
-bool hasRGBAStringPrefixAndSuffix(const NSString* self);
-bool hasHSLStringPrefixAndSuffix(const NSString* self);
-bool hasHSLAStringPrefixAndSuffix(const NSString* self);
-bool hasExternalizedHexStringPrefixAndSuffix(const NSString* self);
-// The prefix and suffix, and the text after the opening parenthesis split at
-// "," into exactly 3 (rgb, hsl) or 4 (rgba, hsla) pieces (not examined).
-bool looksLikeValidRGBString(const NSString* self);
-bool looksLikeValidRGBAString(const NSString* self);
-bool looksLikeValidHSLString(const NSString* self);
-bool looksLikeValidHSLAString(const NSString* self);
-// 3 or 6 hexadecimal digits between "hex(" and ")", or after "#".
-bool looksLikeExternalizedHexString(const NSString* self);
-bool looksLikeCSSHexString(const NSString* self);
-}  // namespace NSStringZendrelColorStringChecking
-
-namespace NSColorXQExtensionsPrivate {
-// Each tests its own form again; a text not of that form logs and gives black.
-NSColor* colorWithRGBString(NSString* text, unsigned valueRange);
-NSColor* colorWithRGBAString(NSString* text);
-NSColor* colorWithHSLString(NSString* text);
-NSColor* colorWithHSLAString(NSString* text);
-NSColor* colorWithExternalizedHexString(NSString* text);
-NSColor* colorWithCSSHexString(NSString* text);
-}  // namespace NSColorXQExtensionsPrivate
+#include "foundation/NSColor-XQTextForms.h"
 
 namespace NSColorXQExtensions {
-// The colour of the first form the text has (the range matters to rgb only:
-// 65536 for 16-bit channels, 256 for 8-bit ones); black with a log line for
-// any other text (nil included).
-NSColor* colorWithExternalRepresentation(NSString* text, unsigned valueRange);
-// Opaque black in the RGB model, made once.
-NSColor* RGBBlackColor();
-
-// "hsl(%.02f, %.02f, %.02f)" and "hsla(%.02f, %.02f, %.02f, %.02f)" of the
-// colour in calibrated RGB; "rgba(%.03f, %.03f, %.03f, %.03f)". Autoreleased.
-NSString* HSLString(const NSColor* self);
-NSString* HSLAString(const NSColor* self);
-NSString* RGBAString(const NSColor* self);
-
-// The receiver when it is an RGB colour, else its calibrated-RGB form.
-NSColor* colorByNormalizingToRGBColorSpace(const NSColor* self);
 // 0.2126 R + 0.7152 G + 0.0722 B of the RGB form (stored values, no gamma).
 float relativeLuminance(const NSColor* self);
 

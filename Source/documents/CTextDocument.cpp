@@ -13,7 +13,7 @@
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
-#include "textengine/DocumentLanguage.h"
+#include "foundation/DocumentLanguage.h"
 #include "textengine/TextStorageDocumentLink.h"
 
 #include <mutex>
@@ -127,6 +127,7 @@ CTextDocument::~CTextDocument() = default;
 void CTextDocument::Initialize() {
     CDocument::Initialize();
     fTextStorage = CTextStorage::Create(this);
+    fOriginalLineBreaks.Follow(fTextStorage.Get());
 }
 
 bool CTextDocument::IsKindOfClass(DescType cls) {
@@ -305,8 +306,9 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     TextFileReadInfo info;
     info.skipOpenDocuments = true;
     info.encodingIn = fRequestedReadEncoding;
+    info.recordLineBreakForms = true;
     OSStatus err = noErr;
-    UniChar* text = ReadTextFileFromURL((CFURLRef)file.GetURL(), &info, &err);
+    UniChar* text = ReadTextFileFromURLWithDefaults((CFURLRef)file.GetURL(), &info, &err);
     if (!text)
         RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
     StReadText holder(text, info.cameFromOpenDocument);
@@ -320,6 +322,7 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     fSaveFormat = UInt32(info.fileKind);
     fLineBreakStyle = info.foundLineBreak ? info.lineBreakStyle : kLineBreakStyleLF;
     fReadAccount = info.account;
+    fOriginalLineBreaks.Assign(std::move(info.lineBreakForms));
     fRequestedReadEncoding = kDetectTextEncoding;
     if (fTextStorage)
         fTextStorage->ClearUndo();
@@ -506,17 +509,18 @@ OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
     const UniChar* text = characters.GetCharacters(&err);
     if (!text && characters.GetLength() > 0)
         return err ? err : memFullErr;
-    UInt32 length = 0;
-    OSStatus status = noErr;
-    auto converted = Adopt(ConvertLineBreaksToData(text ? text : reinterpret_cast<const UniChar*>(u""),
-                                                   UInt32(characters.GetLength()), fLineBreakStyle, &length, &status));
-    if (!converted)
-        return status ? status : memFullErr;
-    const UniChar* units = reinterpret_cast<const UniChar*>(CFDataGetBytePtr(converted));
+    std::u16string converted;
+    try {
+        converted = TextWithLineBreaksToWrite(std::u16string_view(text, text ? size_t(characters.GetLength()) : 0));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    const UniChar* units = converted.c_str();
+    const long length = long(converted.size());
     TextFileConversionRecord record;
-    status = CheckTextFileConversion(units, long(length), fSaveFormat, nullptr, fTextEncoding, &record);
+    OSStatus status = CheckTextFileConversion(units, length, fSaveFormat, nullptr, fTextEncoding, &record);
     if (status == noErr)
-        status = WriteTextToURL(units, long(length), fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
+        status = WriteTextToURL(units, length, fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
     FSRef written;
     if (status == noErr && CFURLGetFSRef((CFURLRef)file.GetURL(), &written))
         UpdateTextEncodingAttributeAfterWrite(&written, fSaveFormat, fTextEncoding);

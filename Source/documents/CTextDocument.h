@@ -10,9 +10,17 @@
 // file in one step. A reload (revert, reopening in another encoding) is
 // announced by "TextDocumentWillReload" (parameter: the new text) and
 // "TextDocumentDidReload".
+//
+// A file read with mixed line breaks or NUL characters is not rewritten in
+// one style unasked: its first save asks whether to make the breaks uniform
+// or keep them (each untouched line's break written back as it was, new
+// breaks in the style); Cancel writes nothing and the save answers -128. A
+// script's save ('core'/'save') answers with its 'savo' instead ('yes '
+// uniform, 'no  ' keep; 'ask ' asks). The answer holds for the document.
 
 #include "HIToolbox/Menus.h"
 #include "documents/CDocument.h"
+#include "documents/OriginalLineBreaks.h"
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
 #include "foundation/DocumentTextServices.h"
@@ -41,6 +49,10 @@ public:
     OSType GetFileTypeForFormat(UInt32 format) const;
     // What the last read reported (line-break counts, NULs, ...).
     const TextFileReadAccount& GetReadAccount() const { return fReadAccount; }
+    // How the breaks of a file read with mixed breaks or NULs are written:
+    // not asked yet, all in the document's style, or as they were read.
+    enum class LineBreakWriting { undecided, uniform, asRead };
+    LineBreakWriting GetLineBreakWriting() const { return fLineBreakWriting; }
 
     // The encoding the next read uses (127 detects).
     void SetRequestedReadEncoding(UInt32 encoding) { fRequestedReadEncoding = encoding; }
@@ -73,7 +85,12 @@ public:
     void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     void ReadFileContents(const AEFileRecord& file) override;
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
+    // Asks how to write the line breaks first when that is due (-128 when the
+    // answer is Cancel: nothing written).
+    OSStatus WriteToFile(AEFileRecord& file) override;
     OSStatus WriteDataFork(AEFileRecord& file) override;
+    // A script's save answers the line-break question with its 'savo'.
+    bool Save(AEFileRecord* file, TAEServerEvent* event) override;
     bool RevertsWithoutAsking() override { return true; }
 
     // Save options and scripting properties: 'ptxe' (the encoding, 'long')
@@ -99,11 +116,19 @@ protected:
     void AddStoredMarkers(CFArrayRef markers);
 
 private:
+    // 0, or -128 when the user cancels the line-break question.
+    OSStatus DecideLineBreakWriting();
+    // The LF text with the breaks the save writes.
+    std::u16string TextWithLineBreaksToWrite(std::u16string_view text) const;
+
     UInt32 fTextEncoding = kPseudoEncodingForUTF8;
     UInt32 fSaveFormat = kTextFileKindUTF8;
     int fLineBreakStyle = kLineBreakStyleLF;
     UInt32 fRequestedReadEncoding = kDetectTextEncoding;
     TextFileReadAccount fReadAccount;
+    OriginalLineBreaks fOriginalLineBreaks;
+    LineBreakWriting fLineBreakWriting = LineBreakWriting::undecided;
+    LineBreakWriting fScriptedLineBreakWriting = LineBreakWriting::undecided;  // during a script's save
     DocumentTextView* fActiveView = nullptr;
     ObjectRef<CFDictionaryRef> fStoredState;
     ObjectRef<CFArrayRef> fStoredSelection;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr UniChar kLineSeparator = 0x2028;
+constexpr UniChar kParagraphSeparator = 0x2029;
 
 bool IsKnownStyle(int style) { return style >= kLineBreakStyleCR && style <= kLineBreakStyleUnicode; }
 
@@ -62,6 +63,66 @@ std::u16string TextWithLineBreakStyle(std::u16string_view text, int style) {
             break;
         default:
             out.push_back(kLineSeparator);
+            break;
+        }
+    }
+    return out;
+}
+
+size_t LineBreakFormAt(std::u16string_view units, LineBreakForm* form) {
+    if (units.empty())
+        return 0;
+    switch (units[0]) {
+    case '\r':
+        if (units.size() > 1 && units[1] == '\n') {
+            *form = LineBreakForm::crlf;
+            return 2;
+        }
+        *form = LineBreakForm::cr;
+        return 1;
+    case '\n':
+        *form = LineBreakForm::lf;
+        return 1;
+    case kLineSeparator:
+        *form = LineBreakForm::lineSeparator;
+        return 1;
+    case kParagraphSeparator:
+        *form = LineBreakForm::paragraphSeparator;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style) {
+    const LineBreakForm styleForms[] = {LineBreakForm::cr, LineBreakForm::lf, LineBreakForm::crlf,
+                                        LineBreakForm::lineSeparator};
+    const LineBreakForm ofStyle = IsKnownStyle(style) ? styleForms[style] : LineBreakForm::lf;
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 16);
+    size_t index = 0;
+    for (UniChar c : text) {
+        if (c != '\n') {
+            out.push_back(c);
+            continue;
+        }
+        LineBreakForm form = index < forms.size() ? forms[index] : ofStyle;
+        ++index;
+        switch (form == LineBreakForm::ofStyle ? ofStyle : form) {
+        case LineBreakForm::cr:
+            out.push_back('\r');
+            break;
+        case LineBreakForm::crlf:
+            out.append(u"\r\n");
+            break;
+        case LineBreakForm::lineSeparator:
+            out.push_back(kLineSeparator);
+            break;
+        case LineBreakForm::paragraphSeparator:
+            out.push_back(kParagraphSeparator);
+            break;
+        default:
+            out.push_back('\n');
             break;
         }
     }

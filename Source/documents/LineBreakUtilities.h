@@ -9,9 +9,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text with every LF replaced by the style's break (CR, LF, CRLF, U+2028).
 std::u16string TextWithLineBreakStyle(std::u16string_view text, int style);
+
+// The form one line break had in a file; ofStyle marks a break that has none
+// of its own (one an edit made) and is written in the document's style.
+enum class LineBreakForm : UInt8 { cr, lf, crlf, lineSeparator, paragraphSeparator, ofStyle };
+// The form of the break at the start of units (CR, CRLF, LF, U+2028, U+2029)
+// and the units it takes; 0 units when none starts there.
+size_t LineBreakFormAt(std::u16string_view units, LineBreakForm* form);
+// The text with its n-th LF written in forms[n]; the LFs past the list and
+// those of the form ofStyle in the style's break.
+std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style);
 
 // The LF text with the style's breaks as a new CFData of UTF-16 units (host
 // order); *outLength is the number of units. Null with -50 for a missing text

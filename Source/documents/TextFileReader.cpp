@@ -258,6 +258,22 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
     return d ? *d : Decoded{};
 }
 
+// The form of every break of the text, in order.
+std::vector<LineBreakForm> LineBreakFormsOf(std::u16string_view text) {
+    std::vector<LineBreakForm> forms;
+    for (size_t i = 0; i < text.size();) {
+        LineBreakForm form;
+        size_t units = LineBreakFormAt(text.substr(i), &form);
+        if (units == 0) {
+            ++i;
+            continue;
+        }
+        forms.push_back(form);
+        i += units;
+    }
+    return forms;
+}
+
 // Counts the breaks and NULs, then makes every break LF.
 void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
@@ -284,6 +300,8 @@ void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     }
     int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
     account.mixedLineBreaks = kinds > 1;
+    if (account.mixedLineBreaks && info.recordLineBreakForms)
+        info.lineBreakForms = LineBreakFormsOf(text);
     int style = kLineBreakStyleLF;
     bool hadBreak = account.lfBreaks > 0;
     // Text that breaks its lines with LF alone is already in the internal form.
@@ -313,6 +331,18 @@ CFURLRef CreateURLOfFSRef(const FSRef* file) {
         return nullptr;
     return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
                                                    static_cast<CFIndex>(std::strlen(path)), false);
+}
+
+// One of the URL readers over the file's URL.
+UniChar* ReadThroughURLOfFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err,
+                               UniChar* (*read)(CFURLRef, TextFileReadInfo*, OSStatus*)) {
+    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
+    if (!url) {
+        if (err)
+            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
+        return nullptr;
+    }
+    return read(url, info, err);
 }
 
 UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
@@ -425,6 +455,7 @@ UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err
     info->foundLineBreak = false;
     info->lineBreakStyle = 0;
     info->account = TextFileReadAccount{};
+    info->lineBreakForms.clear();
     try {
         return ReadChecked(url, *info, err);
     } catch (const std::bad_alloc&) {
@@ -434,20 +465,23 @@ UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err
 }
 
 UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err) {
-    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
-    if (!url) {
-        if (err)
-            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
-        return nullptr;
-    }
+    return ReadThroughURLOfFSRef(file, info, err, ReadTextFileFromURL);
+}
+
+UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
+    if (info && !info->guessCallback)
+        info->guessCallback = GuessDeclaredEncodingCallback;
     return ReadTextFileFromURL(url, info, err);
+}
+
+UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, TextFileReadInfo* info, OSStatus* err) {
+    return ReadThroughURLOfFSRef(file, info, err, ReadTextFileFromURLWithDefaults);
 }
 
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,
                                          OSStatus* err) {
     TextFileReadInfo info;
-    info.guessCallback = GuessDeclaredEncodingCallback;
-    UniChar* text = ReadTextFileFromURL(url, &info, err);
+    UniChar* text = ReadTextFileFromURLWithDefaults(url, &info, err);
     if (length)
         *length = info.length;
     if (borrowed)
@@ -459,22 +493,14 @@ UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, boo
 
 UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool* handedOver, int* encoding,
                                            OSStatus* err) {
-    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
-    if (!url) {
-        if (err)
-            *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
-        return nullptr;
-    }
-    UniCharCount count = 0;
-    bool borrowed = false;
-    TextEncoding found = 0;
-    UniChar* text = ReadTextFileFromURLWithDefaults(url, &count, &borrowed, &found, err);
+    TextFileReadInfo info;
+    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, err);
     if (length)
-        *length = static_cast<int>(count);
+        *length = static_cast<int>(info.length);
     if (handedOver)
-        *handedOver = borrowed;
+        *handedOver = info.cameFromOpenDocument;
     if (encoding)
-        *encoding = static_cast<int>(found);
+        *encoding = static_cast<int>(info.encodingFound);
     return text;
 }
 

@@ -24,11 +24,16 @@
 // encoding refused the bytes, and damaged compressed data. A file whose
 // compressed data is damaged is refused (ioErr) rather than opened short; a
 // file the named encoding cannot decode is refused with -8739 and the offset.
+// Asked, the reader also hands out the form of every break of a file whose
+// breaks are mixed.
 
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "CoreServices/TextEncodingConverter.h"
 #include "documents/FileContentsReader.h"
+#include "documents/LineBreakUtilities.h"
+
+#include <vector>
 
 // File kinds (and save formats: the same values, compression in bits 16-23).
 enum : SInt32 {
@@ -93,6 +98,7 @@ struct TextFileReadInfo {
     UInt32 flavour = 0xFFFF;
     TextEncodingGuessCallback guessCallback = nullptr;
     void* guessContext = nullptr;
+    bool recordLineBreakForms = false;  // fill lineBreakForms when the breaks are mixed
     // Out.
     SInt32 fileKind = 0;  // the kind, with the compression in bits 16-23
     UInt32 encodingFound = 0;
@@ -101,14 +107,23 @@ struct TextFileReadInfo {
     bool foundLineBreak = false;
     int lineBreakStyle = 0;  // of the first break: 0 CR, 1 LF, 2 CRLF, 3 Unicode
     TextFileReadAccount account;
+    // With recordLineBreakForms and mixed breaks: the form each break had in
+    // the file, one per LF of the text in order; empty otherwise.
+    std::vector<LineBreakForm> lineBreakForms;
 };
 
 // The text (new[]; the caller deletes it with delete[] unless it came from an
 // open document), or null with *err.
 UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err);
 UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStatus* err);
-// The default detection, with the program's own guess (the declarations the
-// preferences "LinkEncodingToCharset" and "HonorEmacsStateOnOpen" allow).
+// The program's own reading of a file it opens for the user, the one path
+// that documents, text storages and the forms below all take: as above, with
+// the program's guess (the declarations the preferences
+// "LinkEncodingToCharset" and "HonorEmacsStateOnOpen" allow, see
+// DeclaredEncodingGuess.h) unless the read description names its own.
+UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err);
+UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, TextFileReadInfo* info, OSStatus* err);
+// The same with the results handed out one by one.
 UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool* handedOver, int* encoding,
                                            OSStatus* err);
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,

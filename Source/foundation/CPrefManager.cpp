@@ -9,14 +9,12 @@
 #include "CoreFoundation/CFSet.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
-#include "controls/NSColor-XQExtensions.h"
 #include "files/CFileLocator.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
 #include "foundation/BroadcastMessages.h"
-#include "languages/XQLanguageMap.h"
-#include "prefs/XQPreferenceModule.h"
-#include "textengine/DocumentLanguage.h"
+#include "foundation/DocumentLanguage.h"
+#include "foundation/NSColor-XQTextForms.h"
 
 #include <atomic>
 #include <cfloat>
@@ -35,6 +33,8 @@ constexpr OSType kUnknownOSType = 0x3F3F3F3F;
 std::atomic<CPrefManager*> gPrefManager{nullptr};
 std::mutex gSharedMutex;
 std::atomic<CPrefManager::SupportItemURLProvider> gSupportItemURLProvider{nullptr};
+std::atomic<CPrefManager::LanguageNameProvider> gLanguageNameProvider{nullptr};
+std::atomic<CPrefManager::MigrationHook> gMigrationHook{nullptr};
 
 // Holds a +1 reference and releases it.
 template <class T> class Owned {
@@ -206,14 +206,15 @@ NSURL* CPrefManager::SupportItemURL(NSString* name, bool create) {
     return provider ? provider(name, create) : ConventionalSupportItemURL(name, create);
 }
 
+void CPrefManager::SetLanguageNameProvider(LanguageNameProvider provider) { gLanguageNameProvider = provider; }
+
+void CPrefManager::SetMigrationHook(MigrationHook hook) { gMigrationHook = hook; }
+
 // ---------------------------------------------------------------------------
 // Construction
 
 CPrefManager::CPrefManager(OSErr* outStatus) {
     OSErr status = noErr;
-    for (NSString* name : {NSSTR("XQInvisiblePreferences"), NSSTR("XQExpertPreferences"),
-                           NSSTR("XQDialogInitialStates"), NSSTR("HTMLDialogPreferences")})
-        XQPreferenceModule::registerDefaults(XQPreferenceModule::moduleDefaults(name));
     SelectFactoryColorSchemeOnFirstLaunch();
     FSRef folder;
     status = FindDataFolder(&folder);
@@ -231,8 +232,8 @@ CPrefManager::CPrefManager(OSErr* outStatus) {
     }
     if (status == noErr) {
         ApplyPreferenceKeyMaps();
-        MigrateColorPreferencesToRunKinds();
-        ConvertOldColorSchemeFiles();
+        if (MigrationHook migrate = gMigrationHook.load())
+            migrate(*this);
     }
     if (outStatus)
         *outStatus = status;
@@ -751,7 +752,8 @@ NSFont* CPrefManager::GetTextDisplayFont(OSType language, SInt16* tabWidth) cons
 CFStringRef CPrefManager::CopyKeyForLanguage(OSType language, CFStringRef key) {
     if (!key)
         return nullptr;
-    NSString* name = language != kNullLanguage ? XQLanguageMap::sharedLanguageMap()->languageName(language) : nullptr;
+    LanguageNameProvider provider = gLanguageNameProvider.load();
+    NSString* name = language != kNullLanguage && provider ? provider(language) : nullptr;
     if (!name)
         return CFStringCreateCopy(nullptr, key);
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"), key, name);

@@ -20,6 +20,12 @@
 // 'T' means true, anything else false. Each key taken from the environment is
 // logged once per process.
 //
+// What the store needs of the layers above it, they install: the names of
+// languages and the migrations of older colours come from the languages
+// (InstallLanguageHooks), the factory defaults of the preference modules are
+// registered by the application before it makes the store
+// (XQPreferenceModule::registerApplicationDefaults).
+//
 // Getters never fail; the Copy getters report through their error argument:
 // 13601 (missing, or for collections and data of another type), 13602 (not a
 // string or number where a string was asked for), -4960 (an object could not
@@ -70,6 +76,16 @@ public:
     using SupportItemURLProvider = NSURL* (*)(NSString* name, bool create);
     static void SetSupportItemURLProvider(SupportItemURLProvider provider);
     static NSURL* SupportItemURL(NSString* name, bool create);
+
+    // The display name of a language (autoreleased), or nil when it has none.
+    // Until a provider is installed no language has a name, so every
+    // per-language key is the plain key. Any thread.
+    using LanguageNameProvider = NSString* (*)(OSType language);
+    static void SetLanguageNameProvider(LanguageNameProvider provider);
+    // Runs while the store is made, after the key maps, when the data folder
+    // was found (Shared() does not answer the store yet); none until installed.
+    using MigrationHook = void (*)(CPrefManager& store);
+    static void SetMigrationHook(MigrationHook hook);
 
     explicit CPrefManager(OSErr* outStatus);
     ~CPrefManager() override;
@@ -143,7 +159,7 @@ public:
     NSColor* GetColorForDocument(const CDocument* document, CFStringRef key);
     NSFont* GetFontForLanguage(OSType language, CFStringRef key, NSFont* fallback) const;
     NSFont* GetTextDisplayFont(OSType language, SInt16* tabWidth) const;
-    // "<key>_<language name>" (+1) when the language map names the language;
+    // "<key>_<language name>" (+1) when the language name provider names it;
     // else a copy of the key; null only for a null key.
     static CFStringRef CopyKeyForLanguage(OSType language, CFStringRef key);
     NSURL* GetFileURL(CFStringRef key) const;
@@ -158,8 +174,6 @@ public:
     void ApplyPreferenceKeyMaps();
     // The same for the key maps in a folder.
     void ApplyPreferenceKeyMapsInFolder(NSURL* folder);
-    void MigrateColorPreferencesToRunKinds();
-    void ConvertOldColorSchemeFiles();
     void MigrateBackupPreferences();
 
     // The legacy preferences data folder (null until found).

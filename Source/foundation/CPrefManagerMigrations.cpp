@@ -10,10 +10,8 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
-#include "controls/NSColor-XQExtensions.h"
+#include "foundation/NSColor-XQTextForms.h"
 #include "foundation/NSString-XQExtensions.h"
-#include "languages/ColorSchemes.h"
-#include "languages/RunKinds.h"
 #include "prefs/XQPreferenceModule.h"
 
 #include <utility>
@@ -23,25 +21,6 @@ namespace {
 NSUserDefaults* Defaults() { return NSUserDefaults::standardUserDefaults(); }
 
 constexpr const char* kKeyMapPrefix = "PreferenceKeysMap_v";
-
-// The old per-element colour keys and the run kinds that replaced them.
-const std::pair<const char*, const char*> kRunKindsOfOldColorKeys[] = {
-    {"ForegroundColor", "com.orvane.xqlm.code"},
-    {"KeywordsColor", "com.orvane.xqlm.keyword"},
-    {"PredefinedNamesColor", "com.orvane.xqlm.predefined-symbol"},
-    {"CommentsColor", "com.orvane.xqlm.comment"},
-    {"StringColor", "com.orvane.xqlm.string"},
-    {"NumericConstantColor", "com.orvane.xqlm.number"},
-    {"CtagsIdentifierColor", "com.orvane.xqlm.indexed-symbol"},
-    {"PythonDecoratorColor", "com.orvane.xqlm.Pyth.decorator"},
-    {"HTMLTagColor", "com.orvane.xqlm.sgml-tag"},
-    {"HTMLAnchorColor", "com.orvane.xqlm.html.anchor"},
-    {"HTMLProcessingDirectiveColor", "com.orvane.xqlm.xml-pi"},
-    {"HTMLImageColor", "com.orvane.xqlm.html.image"},
-    {"HTMLAttributeNameColor", "com.orvane.xqlm.html.attribute-name"},
-    {"HTMLAttributeValueColor", "com.orvane.xqlm.html.attribute-value"},
-    {"VariablesColor", "com.orvane.xqlm.variable"},
-};
 
 NSString* Text(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
@@ -164,9 +143,15 @@ void CPrefManager::ApplyVersionOneConversions() {
         if (font)
             defaults->setObject(font->fontDescriptor()->archivedDictionary(), Text(keys[2]));
     }
-    NSUInteger encoding = static_cast<NSUInteger>(defaults->integerForKey(NSSTR("Filing:ReadTextEncodingValue")));
-    defaults->setObject(NSArray::arrayWithObject(NSNumber::numberWithUnsignedInteger(encoding)),
-                        NSSTR("ReadTextEncodingFallbacks"));
+    // The old single fallback becomes the list; a fresh store gets Windows Latin 1, which decodes every
+    // byte, and a list already stored stays as it is.
+    NSString* oldFallbackKey = NSSTR("Filing:ReadTextEncodingValue");
+    NSObject* oldFallback = defaults->objectForKey(oldFallbackKey);
+    NSUInteger encoding = oldFallback ? static_cast<NSUInteger>(defaults->integerForKey(oldFallbackKey))
+                                      : NSUInteger(kCFStringEncodingWindowsLatin1);
+    if (oldFallback || !defaults->objectForKey(NSSTR("ReadTextEncodingFallbacks")))
+        defaults->setObject(NSArray::arrayWithObject(NSNumber::numberWithUnsignedInteger(encoding)),
+                            NSSTR("ReadTextEncodingFallbacks"));
     NSObject* navigationBar = defaults->objectForKey(NSSTR("Editor:NavigationBar"));
     if (navigationBar && !defaults->boolForKey(NSSTR("Editor:NavigationBar"))) {
         for (const char* key : {"ToolbarShowTextOptionsMenu", "NavbarShowDocumentNavigation", "NavbarShowFunctionMenu",
@@ -183,63 +168,5 @@ void CPrefManager::ApplyVersionOneConversions() {
         auto* text = dynamic_cast<NSString*>(defaults->objectForKey(Text(oldKey)));
         if (text && CFStringGetOSType(text, &mode))
             StoreWrapModePreference(Text(newKey), mode);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Colours
-
-void CPrefManager::MigrateColorPreferencesToRunKinds() {
-    NSUserDefaults* defaults = Defaults();
-    if (defaults->integerForKey(NSSTR("ColorSchemeFormatVersion")) >= 3)
-        return;
-    NSMutableDictionary* converted = NSMutableDictionary::dictionary();
-    for (auto [oldKey, runKind] : kRunKindsOfOldColorKeys)
-        if (NSObject* value = defaults->objectForKey(Text(oldKey)))
-            converted->setObject(value, RunKindColorKey(Text(runKind)));
-    for (auto [key, value] : *converted)
-        defaults->setObject(value, static_cast<NSString*>(key));
-    defaults->setInteger(3, NSSTR("ColorSchemeFormatVersion"));
-}
-
-void CPrefManager::ConvertOldColorSchemeFiles() {
-    NSURL* folder = SupportItemURL(NSSTR("Color Schemes"), true);
-    NSArray* items = folder ? NSFileManager::defaultManager()->contentsOfDirectoryAtURL(
-                                  folder, nullptr,
-                                  NSDirectoryEnumerationSkipsSubdirectoryDescendants |
-                                      NSDirectoryEnumerationSkipsHiddenFiles,
-                                  nullptr)
-                            : nullptr;
-    if (!items)
-        return;
-    for (NSURL* item : NSArrayItems<NSURL>(items)) {
-        NSString* name = item->lastPathComponent();
-        if (name->localizedStandardCompare(NSSTR("Factory Defaults.xqcolors")) == NSOrderedSame ||
-            !XQExtensions::hasPathExtension(name, NSSTR("xqcolors")))
-            continue;
-        NSURL* newURL = item->URLByDeletingPathExtension()->URLByAppendingPathExtension(NSSTR("xqColorScheme"));
-        NSString* newPath = newURL->path();
-        if (NSDictionary::dictionaryWithContentsOfFile(newPath))
-            continue;
-        if (NSFileManager::defaultManager()->fileExistsAtPath(newPath)) {
-            // Something the user has is there already; it is not replaced.
-            NSLog(NSSTR("Warning: %@ cannot be read as a colour scheme; %@ is not converted over it."), newPath, name);
-            continue;
-        }
-        NSDictionary* oldScheme = NSDictionary::dictionaryWithContentsOfFile(item->path());
-        if (!oldScheme)
-            oldScheme = NSDictionary::dictionary();
-        NSObject* version = oldScheme->objectForKey(NSSTR("ColorSchemeFormatVersion"));
-        int versionNumber = 0;
-        if (auto* number = dynamic_cast<NSNumber*>(version))
-            versionNumber = number->intValue();
-        else if (auto* string = dynamic_cast<NSString*>(version))
-            versionNumber = string->intValue();
-        if (versionNumber >= 3)
-            continue;
-        bool changed = false;
-        NSDictionary* converted = ConvertColorSchemeDictionary(oldScheme, &changed);
-        if (converted && !converted->writeToFile(newPath, true))
-            NSLog(NSSTR("Warning: the converted colour scheme %@ could not be written."), newPath);
     }
 }

@@ -14,7 +14,6 @@
 #include "foundation/NSString-XQExtensions.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/PasteboardUtilities.h"
-#include "textview/CClipboardManager.h"
 
 #include <cstdio>
 #include <memory>
@@ -103,12 +102,10 @@ ObjectRef<CFStringRef> MakeExplanation(const ErrorReport& report) {
 }
 
 // The explanation goes to the application's clipboard (the system clipboard
-// when the application has no clipboard manager).
+// when the application has none).
 void CopyExplanation(CFStringRef explanation) {
-    if (CClipboardManager* clipboards = CClipboardManager::Shared()) {
-        clipboards->PutText(false, explanation);
+    if (auto copy = Services().copyToClipboard; copy && copy(explanation))
         return;
-    }
     PasteboardRef clipboard = nullptr;
     if (PasteboardCreate(kPasteboardClipboard, &clipboard) != noErr)
         return;

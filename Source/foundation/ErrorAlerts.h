@@ -71,8 +71,8 @@ bool IsDialogEscapeKeyEnabled(DialogRef dialog);
 // ---------------------------------------------------------------------------
 // What the alerts ask of the application. It may install services of its own;
 // without them the preferences are read from the application's preferences
-// domain, nobody is asked to come to the front, and messages come from the
-// main bundle's tables.
+// domain, nobody is asked to come to the front, messages come from the main
+// bundle's tables, and a copied explanation goes to the system clipboard.
 
 struct ErrorAlertServices {
     // The application's own boolean preference, read without the environment
@@ -84,6 +84,9 @@ struct ErrorAlertServices {
     // The localized text for the key in the table (+1), as CFBundleCopyLocalizedString
     // of the main bundle with the key as the value answers it.
     CFStringRef (*copyLocalizedString)(CFStringRef key, CFStringRef table) = nullptr;
+    // Puts the text on the application's own clipboard; false when it has
+    // none, and the system clipboard takes the text then.
+    bool (*copyToClipboard)(CFStringRef text) = nullptr;
 };
 // Installs the services; answers the previous ones.
 ErrorAlertServices SetErrorAlertServices(const ErrorAlertServices& services);

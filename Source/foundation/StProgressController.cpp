@@ -1,28 +1,27 @@
 #include "foundation/StProgressController.h"
 
 #include "foundation/NSString-XQExtensions.h"
-#include "windows/XQProgressController.h"
 
 StProgressController::StProgressController(SInt16 listID, SInt16 index, SInt32 count)
-    : fController(XQProgressController::createProgressControllerFromNib(nullptr, count)), fOwnsProgress(true) {
+    : fController(MakeProgressDisplay(nullptr, count)), fOwnsProgress(true) {
     SetTitle(listID, index);
 }
 
 StProgressController::StProgressController(const ProgressNib& nib, SInt32 count)
-    : fController(XQProgressController::createProgressControllerFromNib(nib.name, count)), fOwnsProgress(true) {}
+    : fController(MakeProgressDisplay(nib.name, count)), fOwnsProgress(true) {}
 
 StProgressController::StProgressController(CFStringRef title, SInt32 count)
-    : fController(XQProgressController::createProgressControllerFromNib(nullptr, count)), fOwnsProgress(true) {
+    : fController(MakeProgressDisplay(nullptr, count)), fOwnsProgress(true) {
     if (title)
         SetTitle(const_cast<NSString*>(title));
 }
 
 StProgressController::StProgressController(NSString* title, SInt32 count)
-    : fController(XQProgressController::createProgressControllerFromNib(nullptr, count)), fOwnsProgress(true) {
+    : fController(MakeProgressDisplay(nullptr, count)), fOwnsProgress(true) {
     SetTitle(title);
 }
 
-StProgressController::StProgressController(XQProgressController* controller)
+StProgressController::StProgressController(ProgressDisplay* controller)
     : fController(controller), fOwnsProgress(false) {
     if (fController)
         fController->retain();

@@ -1,13 +1,14 @@
 #pragma once
 // StProgressController: the scope of one long main-thread operation's progress
-// display. It makes the progress controller when the operation starts (or
-// wraps one made elsewhere), lets the operation report its position and learn
-// whether the user cancelled, and ends the display when the scope ends
-// (a wrapped controller is left to its maker).
+// display. It makes the display when the operation starts (or wraps one made
+// elsewhere), lets the operation report its position and learn whether the
+// user cancelled, and ends the display when the scope ends (a wrapped display
+// is left to its maker). The display comes from the maker the windows layer
+// installs (ProgressDisplay.h); without one the scope has none, and does
+// nothing.
 
 #include "CoreFoundation/CFString.h"
-
-class XQProgressController;
+#include "foundation/ProgressDisplay.h"
 
 // Names the window description the controller is made from.
 struct ProgressNib {
@@ -23,8 +24,8 @@ public:
     // Default window; the title only when one is given.
     StProgressController(CFStringRef title, SInt32 count);
     StProgressController(NSString* title, SInt32 count);
-    // Wraps a controller made elsewhere (retained; never ended here).
-    explicit StProgressController(XQProgressController* controller);
+    // Wraps a display made elsewhere (retained; never ended here).
+    explicit StProgressController(ProgressDisplay* controller);
     ~StProgressController();
     StProgressController(const StProgressController&) = delete;
     StProgressController& operator=(const StProgressController&) = delete;
@@ -43,10 +44,11 @@ public:
     // The button reads Stop instead of Cancel.
     void SetCancelButtonToStop();
 
-    XQProgressController* GetController() const { return fController; }
+    // The display, or null when none could be made.
+    ProgressDisplay* GetController() const { return fController; }
     bool OwnsProgress() const { return fOwnsProgress; }
 
 private:
-    XQProgressController* fController = nullptr;  // retained
+    ProgressDisplay* fController = nullptr;  // retained
     bool fOwnsProgress = false;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/EntityEncoding.h"
 #include "foundation/URL.h"
-#include "textview/UTF8Conversion.h"
+#include "foundation/UTF8Conversion.h"
 
 #include <string>
 #include <string_view>

@@ -21,6 +21,12 @@ void XQPreferenceModule::registerDefaults(const NSDictionary* defaults) {
         NSUserDefaults::standardUserDefaults()->registerDefaults(defaults);
 }
 
+void XQPreferenceModule::registerApplicationDefaults() {
+    for (NSString* name : {NSSTR("XQInvisiblePreferences"), NSSTR("XQExpertPreferences"),
+                           NSSTR("XQDialogInitialStates"), NSSTR("HTMLDialogPreferences")})
+        registerDefaults(moduleDefaults(name));
+}
+
 void XQPreferenceModule::resetToDefaults(const NSDictionary* defaults) {
     if (!defaults)
         return;

@@ -19,6 +19,11 @@ public:
     // Removes every key of the dictionary from the user's own defaults, so that
     // the registered value shows again; nil is ignored.
     static void resetToDefaults(const NSDictionary* defaults);
+    // Registers the defaults of the application's own modules
+    // (XQInvisiblePreferences, XQExpertPreferences, XQDialogInitialStates,
+    // HTMLDialogPreferences). The application does it at start-up, before it
+    // makes the preference store; a missing resource registers nothing.
+    static void registerApplicationDefaults();
 };
 
 // Stores the integer form of a wrap mode under the key: 3 for 'WrCh', 2 for

@@ -88,9 +88,8 @@ OSErr CTextStorage::LoadFromFSRef(const FSRef* file) {
     if (!file)
         return paramErr;
     TextFileReadInfo info;
-    info.guessCallback = GuessDeclaredEncodingCallback;
     OSStatus err = noErr;
-    UniChar* text = ReadTextFileFromFSRef(file, &info, &err);
+    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, &err);
     if (!text)
         return err != noErr ? err : OSStatus(ioErr);
     // The reader's text already has LF line breaks; an open document's text

@@ -69,6 +69,14 @@ CClipboardManager::~CClipboardManager() {
 
 CClipboardManager* CClipboardManager::Shared() { return gSharedManager; }
 
+bool CClipboardManager::PutTextOnShared(CFStringRef text) {
+    CClipboardManager* manager = Shared();
+    if (!manager)
+        return false;
+    manager->PutText(false, text);
+    return true;
+}
+
 OSErr CClipboardManager::PutText(bool append, CFStringRef text) {
     if (!text)
         return paramErr;

@@ -24,6 +24,9 @@ public:
 
     // The registered manager, or null.
     static CClipboardManager* Shared();
+    // PutText(false, text) on the registered manager; false without one. The
+    // application makes it the error alerts' clipboard (ErrorAlertServices).
+    static bool PutTextOnShared(CFStringRef text);
 
     // Puts the text on the current clipboard: appended to it, or, when the
     // current clipboard holds text, on the next clipboard of the ring. The

@@ -52,6 +52,12 @@ XQProgressController* XQProgressController::createProgressControllerFromNib(NSSt
     return new XQProgressController(nibName, count);
 }
 
+void XQProgressController::installAsProgressDisplayMaker() {
+    SetProgressDisplayMaker([](NSString* nibName, long count) -> ProgressDisplay* {
+        return createProgressControllerFromNib(nibName, count);
+    });
+}
+
 void XQProgressController::setDisplayDelay(CFTimeInterval seconds) { gDisplayDelay = seconds; }
 CFTimeInterval XQProgressController::displayDelay() { return gDisplayDelay; }
 

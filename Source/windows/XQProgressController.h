@@ -9,20 +9,27 @@
 // setProgressTitle, setProgressSubtitle and resetProgress may be called from
 // any thread (they are carried out on the main queue); everything else runs
 // on the main thread.
+//
+// It is the display of the foundation's progress scopes (StProgressController)
+// once installAsProgressDisplayMaker has run (the application does it at
+// start-up).
 
 #include "CoreFoundation/CFRunLoop.h"
 #include "CoreFoundation/CFString.h"
+#include "foundation/ProgressDisplay.h"
 
 #include <memory>
 
 class ProgressPanel;
 
-class XQProgressController : public NSObject {
+class XQProgressController : public ProgressDisplay {
 public:
     // A new controller (+1) of the window described by the nib ("ProgressDialog"
     // when nil; "ProgressDialogWithResults" has the same window here); count
     // below 1 makes the bar indeterminate. Nil for a nib that does not exist.
     static XQProgressController* createProgressControllerFromNib(NSString* nibName, long count);
+    // Makes the progress scopes' displays with createProgressControllerFromNib.
+    static void installAsProgressDisplayMaker();
 
     // Seconds from the controller's creation until its window may be shown (2).
     static void setDisplayDelay(CFTimeInterval seconds);
@@ -30,18 +37,18 @@ public:
 
     const char* className() const override { return "XQProgressController"; }
 
-    void setProgressTitle(NSString* title);
-    void setProgressSubtitle(NSString* subtitle);
+    void setProgressTitle(NSString* title) override;
+    void setProgressSubtitle(NSString* subtitle) override;
     // Records the position, lets the main run loop run once, shows the window
     // the first time it is due; true once the user has stopped the operation.
-    bool doProgress(long position);
-    void allowCancellation(bool allow);
+    bool doProgress(long position) override;
+    void allowCancellation(bool allow) override;
     // The button reads "Stop".
-    void setCancelButtonToStopString();
+    void setCancelButtonToStopString() override;
     // resetProgress:initialPosition:
-    void resetProgress(long count, long initialPosition);
+    void resetProgress(long count, long initialPosition) override;
     // Closes the display (the operation is over).
-    void endProgress();
+    void endProgress() override;
     // The button's action.
     void cancelButtonWasClicked();
 

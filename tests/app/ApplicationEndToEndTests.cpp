@@ -255,6 +255,38 @@ TEST(ApplicationEndToEnd, QuittingAsksNothingWhenNothingChanged) {
     EXPECT_EQ(Folder::Read(path), kOriginal);
 }
 
+// A file with mixed line breaks, changed by one character, saved by a script: its saving option answers
+// whether to make the breaks uniform ('yes ') or keep them ('no  '); with 'ask ' the user is asked.
+TEST(ApplicationEndToEnd, AScriptsSaveOfAFileWithMixedLineBreaksFollowsItsSavingOption) {
+    const std::string mixed = "one\r\ntwo\nthree\r";
+    struct Case {
+        const char* option;
+        std::vector<std::string> answers;
+        SInt32 errn;
+        std::string onDisk;
+    };
+    const Case cases[] = {
+        {"yes ", {}, 0, "Xne\r\ntwo\r\nthree\r\n"},
+        {"no  ", {}, 0, "X" + mixed.substr(1)},
+        {"ask ", {"Keep Line Breaks"}, 0, "X" + mixed.substr(1)},
+        {"ask ", {"Cancel"}, kUserCanceled, mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + (c.answers.empty() ? "" : " " + c.answers[0]));
+        Folder folder;
+        const std::string path = folder.Write("mixed.txt", mixed);
+        ApplicationServer server(c.answers, {path});
+        ASSERT_TRUE(server.connected());
+        ASSERT_EQ(server.Set(apptest::Element("cha ", "indx", "1", WindowAt(1)), Quoted("X")), 0);
+        const std::string save = "'----':" + DocumentNamed("mixed.txt") + ", savo:enum('" + c.option + "')";
+        EXPECT_EQ(server.Send("core", "save", save)->errorNumber, c.errn);
+        EXPECT_EQ(Folder::Read(path), c.onDisk);
+        const std::string output = server.child().output();
+        EXPECT_EQ(output.find("asked ") != std::string::npos, !c.answers.empty()) << output;
+        EXPECT_EQ(server.Quit("no  "), 0);
+    }
+}
+
 // --- Windows -----------------------------------------------------------------------------
 
 TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo) {

@@ -5,13 +5,20 @@
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "Foundation/NSNotification.h"
+#include "Runtime/ModalAnswers.h"
 #include "app/CApplication.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "foundation/ProgressDisplay.h"
+#include "languages/XQLanguageMap.h"
 #include "scripting/AEValue.h"
+#include "textview/CClipboardManager.h"
 #include "windows/CWindow.h"
+#include "windows/XQProgressController.h"
 #include "Graphics/CGDisplay.h"
 
 #include <TestSupport.h>
@@ -131,6 +138,38 @@ TEST_F(ApplicationObject, AChangedEncodingsListIsRebuilt) {
     center->removeObserver(observer);
     EXPECT_EQ(rebuilt, 1);
     EXPECT_NE(GetEnabledTextEncodingsList(), nullptr);
+}
+
+// The start-up gives the lower layers what they ask of the higher ones.
+TEST_F(ApplicationObject, TheStartUpInstallsTheLowerLayersHooks) {
+    CPrefManager* store = CPrefManager::Shared();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->HasPref(CFSTR("LogExceptions")));  // a preference module's factory default
+    EXPECT_FALSE(store->GetBoolean(CFSTR("LogExceptions")));
+
+    NSMutableDictionary* language = NSMutableDictionary::dictionary();
+    language->setObject(NSSTR("QlAp"), NSSTR("XQLMLanguageCode"));
+    language->setObject(NSSTR("Quillapp"), NSSTR("XQLMLanguageDisplayName"));
+    ASSERT_TRUE(XQLanguageMap::sharedLanguageMap()->addLanguagePropertyList(language, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Adopted(CPrefManager::CopyKeyForLanguage('QlAp', CFSTR("TabWidth"))), "TabWidth_Quillapp");
+    XQLanguageMap::sharedLanguageMap()->unloadModule('QlAp');
+
+    ProgressDisplay* display = MakeProgressDisplay(nullptr, 3);
+    ASSERT_NE(dynamic_cast<XQProgressController*>(display), nullptr);
+    display->endProgress();
+    display->release();
+
+    CClipboardManager clipboards;
+    int asked = 0;
+    {
+        StModalResponder copyButton([&](const ModalQuestion&) {
+            ++asked;
+            return 1;  // "Copy Explanation"
+        });
+        ShowErrorAlert(-43);
+        EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return asked == 1; }));
+    }
+    EXPECT_EQ(UTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "The file could not be found. (-43)");
 }
 
 TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {

@@ -71,6 +71,11 @@ TEST(DerivedColorTest, LightnessMovesTowardsTheMiddleAndIsClamped) {
     EXPECT_NEAR(washed->saturationComponent(), 0.0, 1e-6);
 }
 
+TEST(DerivedColorTest, LuminanceWeighsTheRGBChannels) {
+    EXPECT_NEAR(relativeLuminance(NSColor::whiteColor()), 1.0f, 1e-6);
+    EXPECT_NEAR(relativeLuminance(NSColor::colorWithCalibratedRed(0, 1, 0, 1)), 0.7152f, 1e-6);
+}
+
 TEST(DerivedColorTest, PlacardTextDarkensLightPlacardsAndLightensDarkOnes) {
     NSAutoreleasePool pool;
     // A light placard (a pale yellow). Saturation 0.456 rounds up

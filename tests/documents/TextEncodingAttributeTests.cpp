@@ -1,4 +1,5 @@
 #include "DocumentsTestSupport.h"
+#include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/TextEncodingAttribute.h"
 #include "documents/TextEncodings.h"
@@ -122,6 +123,9 @@ TEST_F(TextEncodingAttribute, ASaveSetsOrRemovesTheAttributeByTheFormWritten) {
         {"Windows Latin 1", 0x0500, "windows-1252;1280"},
         {"UTF-16 BE with BOM", kPseudoEncodingUTF16BOM, "<none>"},
     };
+    // Each case opens what the one before wrote: UTF-16 without a byte-order mark reads as 8-bit text with
+    // NUL characters, whose save asks about the line breaks first.
+    StModalResponder keepLineBreaks([](const ModalQuestion& question) { return question.defaultButton; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SetAttribute(fFile, "stale;1");

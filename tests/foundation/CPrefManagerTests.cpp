@@ -1,10 +1,12 @@
 // The preference store: construction, typed getters and their fall-backs,
 // language variants, colour references, fonts, environment overrides, change
-// broadcasts, the diagnostic switches, and the migrations of older preferences.
+// broadcasts, the diagnostic switches, and the migrations of older preferences
+// (the colour migrations the languages install are tested with the languages).
 
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/DocumentLanguage.h"
 #include "foundation/PreferenceQueries.h"
 
 #include "AppKit/NSColor.h"
@@ -15,8 +17,6 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "Foundation/NSUserDefaults.h"
 #include "TestSupport.h"
-#include "languages/XQLanguageMap.h"
-#include "textengine/DocumentLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +51,14 @@ NSDictionary* PlistAt(const fs::path& path) { return NSDictionary::dictionaryWit
 
 std::string BundleIdentifier() { return CFStringGetUTF8(CFBundleGetIdentifier(CFBundleGetMainBundle())); }
 
-// A language the map knows, for the per-language variants ("Quilltest").
+// The names the store asks for, as the language map answers them in the
+// application: only 'QlTs' has one ("Quilltest").
+NSString* TestLanguageName(OSType language) { return language == 'QlTs' ? S("Quilltest") : nullptr; }
+
+// A language with a name, for the per-language variants.
 OSType TestLanguage() {
-    static const OSType code = [] {
-        NSMutableDictionary* plist = NSMutableDictionary::dictionary();
-        plist->setObject(S("QlTs"), S("XQLMLanguageCode"));
-        plist->setObject(S("Quilltest"), S("XQLMLanguageDisplayName"));
-        XQLanguageMap::sharedLanguageMap()->addLanguagePropertyList(plist, nullptr, nullptr, nullptr);
-        return OSType('QlTs');
-    }();
-    return code;
+    CPrefManager::SetLanguageNameProvider(&TestLanguageName);
+    return 'QlTs';
 }
 
 // Sets an environment variable for the scope.
@@ -93,6 +91,8 @@ protected:
     }
     void TearDown() override {
         CPrefManager::DisposeShared();
+        CPrefManager::SetMigrationHook(nullptr);
+        CPrefManager::SetLanguageNameProvider(nullptr);
         NSUserDefaults::resetStandardUserDefaults();
         unsetenv("QUILLET_CONFIG_DIR");
         unsetenv("QUILLET_DATA_DIR");
@@ -115,18 +115,31 @@ protected:
 // ---------------------------------------------------------------------------
 // Construction
 
-TEST_F(PrefStoreTest, ConstructionRegistersTheFactoryDefaultsAndFindsTheDataFolder) {
+// Counts the runs of the installed migration hook and what it found then.
+struct MigrationRecorder {
+    static inline int runs = 0;
+    static inline bool keyMapsApplied = false;
+    static void Migrate(CPrefManager&) {
+        ++runs;
+        keyMapsApplied = NSUserDefaults::standardUserDefaults()->boolForKey(S("CopiedPreferencesToNewKeys_v1"));
+    }
+};
+
+TEST_F(PrefStoreTest, ConstructionFindsTheDataFolderAndRunsTheMigrations) {
+    MigrationRecorder::runs = 0;
+    CPrefManager::SetMigrationHook(&MigrationRecorder::Migrate);
     CPrefManager& store = Store();
     EXPECT_EQ(fConstructionStatus, noErr);
-    EXPECT_TRUE(store.HasPref(CFSTR("LogExceptions")));
-    EXPECT_FALSE(store.GetBoolean(CFSTR("LogExceptions")));
     ASSERT_NE(store.GetDataFolderURL(), nullptr);
     ASSERT_NE(store.GetDataFolderRef(), nullptr);
     EXPECT_EQ(fs::path(CFStringGetUTF8(store.GetDataFolderURL()->path())), fData / "Quillet");
     EXPECT_TRUE(fs::is_directory(fData / "Quillet"));
-    // The migrations ran and marked themselves.
+    // The migrations ran and marked themselves; the installed hook ran once, after the key maps.
     EXPECT_TRUE(Defaults()->boolForKey(S("CopiedPreferencesToNewKeys_v1")));
-    EXPECT_EQ(Defaults()->integerForKey(S("ColorSchemeFormatVersion")), 3);
+    EXPECT_EQ(MigrationRecorder::runs, 1);
+    EXPECT_TRUE(MigrationRecorder::keyMapsApplied);
+    // The store registers no defaults of its own: the application does.
+    EXPECT_FALSE(store.HasPref(CFSTR("LogExceptions")));
 }
 
 TEST_F(PrefStoreTest, ALegacyDataFolderInThePreferencesFolderIsTakenWhenThereIsNoNewOne) {
@@ -139,13 +152,15 @@ TEST_F(PrefStoreTest, AFailedDataFolderIsReportedAndTheStoreIsKept) {
     fs::path blocker = fData / "blocker";
     std::ofstream(blocker) << "a file";
     setenv("QUILLET_LIBRARY_DIR", (blocker / "Library").c_str(), 1);
+    MigrationRecorder::runs = 0;
+    CPrefManager::SetMigrationHook(&MigrationRecorder::Migrate);
     CPrefManager& store = Store();
     EXPECT_NE(fConstructionStatus, noErr);
     EXPECT_EQ(CPrefManager::Shared(), &store);
     EXPECT_EQ(store.GetDataFolderURL(), nullptr);
-    // The defaults were registered; the later migrations did not run.
-    EXPECT_TRUE(store.HasPref(CFSTR("LogExceptions")));
+    // The later migrations did not run.
     EXPECT_FALSE(store.HasPref(CFSTR("CopiedPreferencesToNewKeys_v1")));
+    EXPECT_EQ(MigrationRecorder::runs, 0);
 }
 
 TEST_F(PrefStoreTest, ADamagedPreferencesFileDoesNotStopTheStoreAndIsKeptAside) {
@@ -334,6 +349,17 @@ TEST_F(PrefStoreTest, LanguageKeysNameTheLanguageOrFallBackToThePlainKey) {
     EXPECT_EQ(status, 13601);
     EXPECT_EQ(store.RemovePrefForLanguage(language, CFSTR("Name")), noErr);
     EXPECT_EQ(CFStringGetUTF8(store.GetStringForLanguage(language, CFSTR("Name"))), "plain");
+}
+
+TEST_F(PrefStoreTest, WithoutANameProviderALanguageReadsAndWritesThePlainKey) {
+    CFStringRef key = CPrefManager::CopyKeyForLanguage('QlTs', CFSTR("TabWidth"));
+    EXPECT_EQ(CFStringGetUTF8(key), "TabWidth");
+    CFRelease(key);
+    CPrefManager& store = Store();
+    store.SetValueForLanguage('QlTs', CFSTR("TabWidth"), N(8));
+    EXPECT_EQ(Defaults()->integerForKey(S("TabWidth")), 8);
+    EXPECT_EQ(store.GetShortForLanguage('QlTs', CFSTR("TabWidth")), 8);
+    EXPECT_FALSE(store.HasPrefForLanguage('QlTs', CFSTR("Missing")));
 }
 
 // A document's language comes from the documents layer; a null document has none.
@@ -727,57 +753,26 @@ TEST_F(KeyMapTest, TheFirstVersionAlsoConvertsFontsEncodingsNavigationAndWrapMod
     EXPECT_EQ(d->integerForKey(S("HardWrap_WrapMode")), 2);
 }
 
-TEST_F(PrefStoreTest, OldColourKeysAreCopiedToRunKindKeysUntilTheFormatIsCurrent) {
-    CPrefManager& store = Store();
-    Defaults()->removeObjectForKey(S("ColorSchemeFormatVersion"));
-    Put("CommentsColor", S("rgb(1,2,3)"));
-    store.MigrateColorPreferencesToRunKinds();
-    EXPECT_TRUE(S("rgb(1,2,3)")->isEqual(Defaults()->objectForKey(S("com\u2022orvane\u2022xqlm\u2022comment"))));
-    EXPECT_TRUE(S("rgb(1,2,3)")->isEqual(Defaults()->objectForKey(S("CommentsColor"))));
-    EXPECT_EQ(Defaults()->integerForKey(S("ColorSchemeFormatVersion")), 3);
+TEST_F(KeyMapTest, TheFirstVersionGivesAFreshStoreWindowsLatin1AsFallbackAndKeepsAStoredList) {
+    auto fallbacks = [&] {
+        std::vector<NSInteger> values;
+        if (NSArray* list = Defaults()->arrayForKey(S("ReadTextEncodingFallbacks")))
+            for (NSUInteger i = 0; i < list->count(); ++i)
+                values.push_back(static_cast<NSNumber*>(list->objectAtIndex(i))->integerValue());
+        return values;
+    };
+    Store();
+    WriteMap("v1", NSDictionary::dictionary());
+    Defaults()->removeObjectForKey(S("ReadTextEncodingFallbacks"));
+    Defaults()->removeObjectForKey(S("CopiedPreferencesToNewKeys_v1"));
+    Apply();
+    EXPECT_EQ(fallbacks(), std::vector<NSInteger>{0x0500});  // Windows Latin 1
 
-    Put("KeywordsColor", S("rgb(4,5,6)"));
-    store.MigrateColorPreferencesToRunKinds();
-    EXPECT_EQ(Defaults()->objectForKey(S("com\u2022orvane\u2022xqlm\u2022keyword")), nullptr);
-}
-
-TEST_F(PrefStoreTest, OldColourSchemeFilesAreConvertedBesideThemOnce) {
-    CPrefManager& store = Store();
-    NSURL* folderURL = CPrefManager::SupportItemURL(S("Color Schemes"), true);
-    ASSERT_NE(folderURL, nullptr);
-    fs::path folder = CFStringGetUTF8(folderURL->path());
-    ASSERT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(folder, fData / "Quillet" / "Color Schemes");
-
-    NSMutableDictionary* old = NSMutableDictionary::dictionary();
-    old->setObject(S("rgb(0,0,65535)"), S("Color:Comment"));
-    old->setObject(S("x"), S("Color:Three:Parts"));
-    old->setObject(N(1), S("ColorSchemeFormatVersion"));
-    WritePlist(folder / "Mine.xqcolors", old);
-    WritePlist(folder / "Factory Defaults.xqcolors", old);
-    WritePlist(folder / "Kept.xqcolors", old);
-    WritePlist(folder / "Kept.xqColorScheme", NSDictionary::dictionaryWithObject(S("mine"), S("Marker")));
-    WritePlist(folder / "Current.xqcolors", NSDictionary::dictionaryWithObject(N(3), S("ColorSchemeFormatVersion")));
-    WritePlist(folder / "Broken.xqcolors", old);
-    std::ofstream(folder / "Broken.xqColorScheme") << "damaged scheme";
-    std::ofstream(folder / "Unreadable.xqcolors") << "not a plist";
-
-    testing::internal::CaptureStderr();
-    store.ConvertOldColorSchemeFiles();
-    testing::internal::GetCapturedStderr();
-
-    NSDictionary* converted = PlistAt(folder / "Mine.xqColorScheme");
-    ASSERT_NE(converted, nullptr);
-    EXPECT_TRUE(S("hsla(0.67, 1.00, 1.00, 1.00)")->isEqual(converted->objectForKey(S("com.orvane.xqlm.comment"))));
-    EXPECT_EQ(converted->objectForKey(S("Color:Three:Parts")), nullptr);
-    EXPECT_TRUE(fs::exists(folder / "Mine.xqcolors"));
-    EXPECT_FALSE(fs::exists(folder / "Factory Defaults.xqColorScheme"));
-    EXPECT_FALSE(fs::exists(folder / "Current.xqColorScheme"));
-    EXPECT_EQ(PlistAt(folder / "Kept.xqColorScheme")->count(), 1u);
-    EXPECT_EQ(ReadBytes(folder / "Broken.xqColorScheme"), "damaged scheme");
-    NSDictionary* fromUnreadable = PlistAt(folder / "Unreadable.xqColorScheme");
-    ASSERT_NE(fromUnreadable, nullptr);
-    EXPECT_EQ(fromUnreadable->count(), 0u);
+    // A list the user has (Mac OS Roman alone) stays when the conversion runs again.
+    Put("ReadTextEncodingFallbacks", NSArray::arrayWithObject(N(0)));
+    Defaults()->removeObjectForKey(S("CopiedPreferencesToNewKeys_v1"));
+    Apply();
+    EXPECT_EQ(fallbacks(), std::vector<NSInteger>{0});
 }
 
 TEST_F(PrefStoreTest, BackupSettingsAreCompletedFromTheOlderSwitch) {

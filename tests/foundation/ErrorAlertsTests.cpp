@@ -8,7 +8,6 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/PasteboardUtilities.h"
-#include "textview/CClipboardManager.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -72,9 +71,15 @@ struct TestServices {
     static inline bool useMessages = false;
     static inline std::vector<std::string> lookups;
     static inline int interactions = 0;
+    static inline std::vector<std::string> copied;
+    static inline bool acceptCopies = true;
 
     static bool GetBoolean(CFStringRef key) { return preferences[CFStringGetUTF8(key)]; }
     static void Interact() { ++interactions; }
+    static bool Copy(CFStringRef text) {
+        copied.push_back(Text(text));
+        return acceptCopies;
+    }
     static CFStringRef CopyString(CFStringRef key, CFStringRef table) {
         lookups.push_back(Text(table) + "/" + Text(key));
         if (!useMessages)
@@ -92,16 +97,21 @@ protected:
         TestServices::useMessages = false;
         TestServices::lookups.clear();
         TestServices::interactions = 0;
-        ErrorAlertServices services;
-        services.getApplicationBoolean = &TestServices::GetBoolean;
-        services.interactWithUser = &TestServices::Interact;
-        services.copyLocalizedString = &TestServices::CopyString;
-        fPrevious = SetErrorAlertServices(services);
+        TestServices::copied.clear();
+        TestServices::acceptCopies = true;
+        fPrevious = SetErrorAlertServices(TestAlertServices());
         InitErrorMessageCache();
     }
     void TearDown() override {
         SetErrorAlertServices(fPrevious);
         InitErrorMessageCache();
+    }
+    static ErrorAlertServices TestAlertServices() {
+        ErrorAlertServices services;
+        services.getApplicationBoolean = &TestServices::GetBoolean;
+        services.interactWithUser = &TestServices::Interact;
+        services.copyLocalizedString = &TestServices::CopyString;
+        return services;
     }
 
     ErrorAlertServices fPrevious;
@@ -154,22 +164,31 @@ TEST_F(ErrorAlertsTest, CopyButtonPutsTheExplanationOnTheClipboard) {
     recorder.answer = 1;  // "Copy Explanation"
     StModalResponder responder(recorder.Responder());
 
-    // Without the application's clipboards the text goes to the system clipboard.
+    // Without the application's clipboard the text goes to the system clipboard.
     ShowErrorAlertWithMessage(-36, NSSTR("The disk went away."));
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_EQ(ClipboardText(), "The disk went away.");
 
-    // With them, it goes on the current clipboard and is published.
-    CClipboardManager clipboards;
+    // With it, the application's clipboard takes the text; one that declines
+    // leaves it to the system clipboard.
+    ErrorAlertServices services = TestAlertServices();
+    services.copyToClipboard = &TestServices::Copy;
+    SetErrorAlertServices(services);
     ShowErrorAlert(-43);
     ASSERT_TRUE(recorder.WaitFor(2));
-    EXPECT_EQ(Text(clipboards.GetText(clipboards.GetCurrentIndex())), "The file could not be found. (-43)");
+    EXPECT_EQ(TestServices::copied, (std::vector<std::string>{"The file could not be found. (-43)"}));
+    EXPECT_EQ(ClipboardText(), "The disk went away.");
+    TestServices::acceptCopies = false;
+    ShowErrorAlert(-43);
+    ASSERT_TRUE(recorder.WaitFor(3));
+    EXPECT_EQ(TestServices::copied.size(), 2u);
     EXPECT_EQ(ClipboardText(), "The file could not be found. (-43)");
 
     // The default button copies nothing.
     recorder.answer = 0;
     ShowErrorAlertWithMessage(-36, NSSTR("not copied"));
-    ASSERT_TRUE(recorder.WaitFor(3));
+    ASSERT_TRUE(recorder.WaitFor(4));
+    EXPECT_EQ(TestServices::copied.size(), 2u);
     EXPECT_EQ(ClipboardText(), "The file could not be found. (-43)");
 }
 

@@ -1,7 +1,9 @@
 #include "AppKit/NSPasteboard.h"
 #include "Runtime/ModalAnswers.h"
+#include "foundation/ErrorAlerts.h"
 #include "textview/CClipboardManager.h"
 
+#include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +89,27 @@ TEST(CClipboardManager, ForeignTextIsTakenIntoTheRing) {
     const SInt16 before = clipboards.GetCurrentIndex();
     EXPECT_EQ(Text(clipboards.GetText(before)), "wide");
     EXPECT_EQ(clipboards.GetCurrentIndex(), before);
+}
+
+TEST(CClipboardManager, AnErrorAlertsCopiedExplanationGoesOnTheCurrentClipboard) {
+    EXPECT_FALSE(CClipboardManager::PutTextOnShared(CFSTR("nobody takes it")));
+    ForeignCopy(NSSTR(""));
+    CClipboardManager clipboards;
+    ErrorAlertServices services;  // as the application installs it
+    services.copyToClipboard = &CClipboardManager::PutTextOnShared;
+    const ErrorAlertServices previous = SetErrorAlertServices(services);
+    int asked = 0;
+    {
+        StModalResponder copyButton([&](const ModalQuestion&) {
+            ++asked;
+            return 1;  // "Copy Explanation"
+        });
+        ShowErrorAlert(-43);
+        EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return asked == 1; }));
+    }
+    SetErrorAlertServices(previous);
+    EXPECT_EQ(Text(clipboards.GetText(clipboards.GetCurrentIndex())), "The file could not be found. (-43)");
+    EXPECT_EQ(SystemClipboardText(), "The file could not be found. (-43)");
 }
 
 TEST(CClipboardManager, TheMarkerCheckNoticesALostClipboard) {

@@ -1,4 +1,4 @@
-#include "textview/UTF8Conversion.h"
+#include "foundation/UTF8Conversion.h"
 
 namespace {
 

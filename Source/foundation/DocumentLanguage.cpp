@@ -1,4 +1,4 @@
-#include "textengine/DocumentLanguage.h"
+#include "foundation/DocumentLanguage.h"
 
 #include <atomic>
 

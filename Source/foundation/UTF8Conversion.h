@@ -1,6 +1,6 @@
 #pragma once
-// Small UTF-8 helpers of the text view: the UTF-8 form of one or two UTF-16
-// units, and a quick validity test of UTF-8 bytes.
+// Small UTF-8 helpers: the UTF-8 form of one or two UTF-16 units, and a
+// quick validity test of UTF-8 bytes.
 
 #include "CoreFoundation/CFBase.h"
 

@@ -1,4 +1,4 @@
-#include "controls/NSColor-XQExtensions.h"
+#include "foundation/NSColor-XQTextForms.h"
 
 #include "CoreFoundation/CFArray.h"
 #include "Foundation/NSLog.h"
@@ -249,14 +249,6 @@ NSString* RGBAString(const NSColor* self) {
     if (rgb)
         rgb->getRed(&r, &g, &b, &a);
     return NSString::stringWithFormat(NSSTR("rgba(%.03f, %.03f, %.03f, %.03f)"), r, g, b, a);
-}
-
-float relativeLuminance(const NSColor* self) {
-    NSColor* rgb = colorByNormalizingToRGBColorSpace(self);
-    if (!rgb)
-        return 0;
-    return static_cast<float>(0.2126 * rgb->redComponent() + 0.7152 * rgb->greenComponent() +
-                              0.0722 * rgb->blueComponent());
 }
 
 }  // namespace NSColorXQExtensions
