@@ -5,6 +5,7 @@
 #include "HIToolbox/WindowCollapse.h"
 #include "controls/NSWindow-XQExtensions.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/MAEWindowManager.h"
@@ -108,8 +109,7 @@ OSStatus MAEWindow::GetRegionBounds(WindowRegionCode region, Rect& out) {
     if (status != noErr)
         return status;
     CGRect bounds;
-    HIShapeGetBounds(shape, &bounds);
-    CFRelease(shape);
+    HIShapeGetBounds(Adopt(shape), &bounds);
     out = Rect(bounds);
     return noErr;
 }
@@ -122,8 +122,7 @@ short MAEWindow::GetTitleBarHeight() {
         HIShapeRef shape = nullptr;
         if (HIWindowCopyShape(windowRef, kWindowTitleBarRgn, kHICoordSpaceWindow, &shape) == noErr && shape) {
             CGRect bounds;
-            HIShapeGetBounds(shape, &bounds);
-            CFRelease(shape);
+            HIShapeGetBounds(Adopt(shape), &bounds);
             height = float(bounds.size.height);
         }
     }

@@ -15,6 +15,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/MacWindows.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
 
@@ -101,5 +102,5 @@ public:
 private:
     bool MatchesClass(WindowRef window, OSType cls);
 
-    CFMutableDictionaryRef windowClasses = nullptr;
+    ObjectRef<CFMutableDictionaryRef> windowClasses;
 };
