@@ -10,6 +10,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/PreferenceQueries.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
@@ -359,12 +360,11 @@ SmartPtr<CDocument> FindOpenDocument(MAEDocManager& manager, OSType docClass, AE
 }
 
 void NameUntitledDocument(CDocument* document, OSType docClass) {
-    CFStringRef name = CopyUntitledDocumentName(docClass);
+    auto name = Adopt(CopyUntitledDocumentName(docClass));
     if (!name)
         RaiseOSErr(CODE_LOCATION, kNoNameErr);
     if (!document->SetName(name))
         document->SetUntitledName(name);
-    CFRelease(name);
 }
 
 void ReadRequest(OpenRequest& request) {
@@ -519,11 +519,10 @@ CWindow* MAEDocManager::ProjectWindowFor(CDocument* document) {
     if (!document || !document->HasFile())
         return nullptr;
     OSErr err = noErr;
-    CFURLRef url = document->CopyFileURL(&err);
+    auto url = Adopt(document->CopyFileURL(&err));
     if (!url)
         return nullptr;
     CProjectDocument* project = FindProjectDocumentForURL(url);
-    CFRelease(url);
     CProjectWindow* window = project ? project->GetProjectWindow() : nullptr;
     return window && window->AcceptsDocument(document) ? window : nullptr;
 }
