@@ -60,7 +60,6 @@ struct AESavePanel {
     AESavePanel() = default;
     AESavePanel(const AESavePanel&) = delete;
     AESavePanel& operator=(const AESavePanel&) = delete;
-    void SetDirectoryURL(CFURLRef url) { directoryURL = url; }
     // The folder and name chosen (+1), or null when either is missing.
     CFURLRef CopyURL() const;
 

@@ -8,6 +8,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
+#include "foundation/ObjectRef.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/WindowFitting.h"
 #include "windows/WindowPreferences.h"

@@ -5,6 +5,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/MAEDocument.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
@@ -141,12 +142,6 @@ void AppendDocumentItems(CWindow* window, CDocument* current, MenuRef menu, Menu
 }  // namespace
 
 bool WindowMenuShowsFullPaths() { return Preference(CFSTR("Display_FullPathInWindowMenu")); }
-
-ObjectRef<CFStringRef> AdoptString(CFStringRef string) {
-    ObjectRef<CFStringRef> holder(string);
-    CFReleaseIfNotNull(string);
-    return holder;
-}
 
 OSStatus SetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32 windowID) {
     return SetUInt32Property(menu, item, kWindowMenuWindowTag, windowID);

@@ -11,7 +11,6 @@
 
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/Menus.h"
-#include "foundation/ObjectRef.h"
 
 class CDocument;
 class CWindow;
@@ -22,9 +21,6 @@ constexpr PropertyTag kWindowMenuWindowTag = 'Wref';
 constexpr PropertyTag kWindowMenuDocumentTag = 'CDoc';
 constexpr PropertyTag kWindowMenuHelpTagTag = 'TTip';
 constexpr OSStatus kWindowMenuPropertySizeErr = -30591;  // errDataSizeMismatch
-
-// Takes a +1 string into a holder.
-ObjectRef<CFStringRef> AdoptString(CFStringRef string);
 
 // --- Item properties.
 OSStatus SetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32 windowID);
