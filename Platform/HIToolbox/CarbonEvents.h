@@ -317,6 +317,9 @@ enum : OptionBits {
 // -50 for a null event or target.
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
 OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target, OptionBits options);
+inline OSStatus SendEventToApplication(EventRef event) {
+    return SendEventToEventTarget(event, GetApplicationEventTarget());
+}
 
 // ---------------------------------------------------------------------------
 // Commands.

@@ -13,6 +13,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "app/ApplicationHooks.h"
 #include "app/UncaughtExceptions.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
@@ -38,17 +39,18 @@
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "languages/LanguageHooks.h"
 #include "prefs/XQPreferenceModule.h"
+#include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
-#include "scripting/AEWindowRange.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
 #include "textview/CClipboardManager.h"
+#include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
@@ -219,29 +221,6 @@ std::vector<SmartPtr<CDocument>> DocumentsInWindowOrder() {
 
 ApplicationWindowLookup gWindowLookup;
 
-// Reopened recovery copies go into a new window, or the window given.
-CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* err) {
-    *err = noErr;
-    try {
-        if (window && window != kNewDocumentWindow) {
-            window->ShowDocument(document, true);
-            return window;
-        }
-        MAEDocManager* manager = MAEDocManager::Get();
-        if (!manager) {
-            *err = paramErr;
-            return nullptr;
-        }
-        // Like every open document, it is in the registry.
-        if (!manager->GetDocumentByID(long(document->GetUniqueID()), kWildcard))
-            manager->RegisterDocument(document);
-        return manager->OpenWindowForDocument(document, true, false).Get();
-    } catch (const Exception& e) {
-        *err = e.GetError();
-        return nullptr;
-    }
-}
-
 CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
     CApplication* application = CApplication::Get();
     return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
@@ -252,12 +231,18 @@ void NoteStateChanged() {
         application->SetStateDirty(true);
 }
 
+void RunDocumentDidOpenScript(CDocument* document) {
+    OSStatus err = noErr;
+    RunAttachmentScript(document, CFSTR("documentDidOpen"), nullptr, &err, nullptr);
+}
+
 }  // namespace
 
 // --- Life -----------------------------------------------------------------------------------
 
 CApplication::CApplication() {
     gApplication = this;
+    CWindow::SetDisplayChangeBroadcaster(this);
     untitledCounters = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                        &kCFTypeDictionaryValueCallBacks));
     const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
@@ -269,8 +254,10 @@ CApplication::CApplication() {
 }
 
 CApplication::~CApplication() {
-    if (gApplication == this)
+    if (gApplication == this) {
+        CWindow::SetDisplayChangeBroadcaster(nullptr);
         gApplication = nullptr;
+    }
 }
 
 CApplication* CApplication::Get() { return gApplication; }
@@ -301,6 +288,7 @@ void CApplication::Initialize() {
     alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
     XQProgressController::installAsProgressDisplayMaker();
+    InstallApplicationHooks();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -310,10 +298,8 @@ void CApplication::Initialize() {
     DocumentApplicationHooks documentHooks;
     documentHooks.copyUntitledDocumentName = CopyUntitledNameForDocumentManager;
     documentHooks.noteSavedStateChanged = NoteStateChanged;
+    documentHooks.documentDidOpen = RunDocumentDidOpenScript;
     SetDocumentApplicationHooks(documentHooks);
-    ReopenedDocumentWindowPlacement placement;
-    placement.showDocument = ShowReopenedDocument;
-    SetReopenedDocumentWindowPlacement(placement);
     if (!DocumentStateStorageManager::GetSharedManager())
         DocumentStateStorageManager::CreateSharedManager();
     if (!DocumentStateStorageManager::GetSharedManager())
@@ -381,8 +367,8 @@ void CApplication::Finalize() {
     SetOpenWindowLookup(nullptr);
     SetDocumentWindowOrder({});
     SetDocumentApplicationHooks({});
-    SetReopenedDocumentWindowPlacement({});
     windowManager.reset();
+    RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
     SetProgressDisplayMaker(nullptr);
     XQEditorConfig::shutdownEditorConfig();

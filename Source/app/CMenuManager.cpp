@@ -19,7 +19,7 @@ CWindow* FrontDocumentWindow() { return GetCWindowFromWindowRef(FrontNonFloating
 
 CMenuManager::~CMenuManager() {
     if (gReplacement == this)
-        gReplacement = nullptr;
+        Set(nullptr);
 }
 
 CMenuManager* CMenuManager::Get() {
@@ -27,7 +27,23 @@ CMenuManager* CMenuManager::Get() {
     return gReplacement ? gReplacement : &builtIn;
 }
 
-void CMenuManager::Set(CMenuManager* manager) { gReplacement = manager; }
+void CMenuManager::Set(CMenuManager* manager) {
+    const bool wasWindowStatus = GetWindowCommandStatus() == Get();
+    gReplacement = manager;
+    if (wasWindowStatus)
+        SetWindowCommandStatus(Get());
+}
+
+OSStatus CMenuManager::HandleWindowCommandEvent(EventHandlerCallRef, EventRef event, void*) {
+    HICommandExtended command;
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                          &command) != noErr ||
+        !(command.attributes & kHICommandFromWindow))
+        return eventNotHandledErr;
+    CWindow* target = command.source.window ? GetCWindowFromWindowRef(command.source.window) : nullptr;
+    OSStatus status = noErr;
+    return Get()->ExecuteCommand(command.commandID, &status, target) ? status : OSStatus(eventNotHandledErr);
+}
 
 bool CMenuManager::ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target) {
     OSStatus ignored = noErr;

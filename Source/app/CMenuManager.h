@@ -8,17 +8,22 @@
 // with kHICommandFromMenu); every command's enabling and text are also kept
 // here by command ID, so that they can be read back. One manager serves
 // the process (Get); the application may put its own in place (Set).
+//
+// The windows reach it through the toolbox (windows/WindowCommandStatus.h):
+// the application installs HandleWindowCommandEvent on the application
+// target and the manager in place as the windows' command status.
 // Main thread only.
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/ObjectRef.h"
+#include "windows/WindowCommandStatus.h"
 
 #include <map>
 
 class CWindow;
 
-class CMenuManager {
+class CMenuManager : public WindowCommandStatus {
 public:
     CMenuManager() = default;
     virtual ~CMenuManager();
@@ -26,9 +31,16 @@ public:
     CMenuManager& operator=(const CMenuManager&) = delete;
 
     // The process's manager (made on first use), and the application's own
-    // in its place (not owned; null goes back to the built-in one).
+    // in its place (not owned; null goes back to the built-in one). When the
+    // manager in place is the windows' command status, the new one takes over.
     static CMenuManager* Get();
     static void Set(CMenuManager* manager);
+
+    // The application target's handler of the windows' commands
+    // (kEventCommandProcess marked kHICommandFromWindow): ExecuteCommand of
+    // the manager in place for the window named; the command's status, or
+    // eventNotHandledErr when nobody handled it. Other commands are not its business.
+    static OSStatus HandleWindowCommandEvent(EventHandlerCallRef call, EventRef event, void* userData);
 
     // Carries the command out for the window (null: the front document
     // window): the window's ObeyCommand first, then the manager's own
@@ -38,8 +50,8 @@ public:
     virtual bool ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target);
 
     // The command's menu item (when it came from a menu) and the record by ID.
-    virtual void EnableCommand(const HICommand& command, bool enable);
-    virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text);
+    void EnableCommand(const HICommand& command, bool enable) override;
+    OSStatus SetCommandText(const HICommand& command, CFStringRef text) override;
     // What the last calls set for the command ID: unknown commands are enabled
     // and have no text (null; the text is not retained).
     bool IsCommandEnabled(UInt32 command) const;

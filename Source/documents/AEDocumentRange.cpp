@@ -9,10 +9,9 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
-#include "scripting/MAEWindowManager.h"
+#include "scripting/MAEWindow.h"
 #include "scripting/TAEList.h"
 #include "scripting/TAEServerEvent.h"
-#include "windows/CWindow.h"
 
 namespace {
 
@@ -145,12 +144,12 @@ bool AEDocumentRange::Close(int savingOption, TAEServerEvent* event) {
             return false;
     }
     // Project documents close last, through their windows.
-    MAEWindowManager* windows = MAEWindowManager::Get();
+    ScriptableWindowList* windows = GetScriptableWindowList();
     for (const SmartPtr<CDocument>& document : documents) {
         if (!document->IsOpen() || !document->IsProjectDocument())
             continue;
         SmartPtr<AEValue> window = document->GetNthWindow(kClassWindow, 1);
-        auto* projectWindow = dynamic_cast<CWindow*>(window.Get());
+        auto* projectWindow = dynamic_cast<MAEWindow*>(window.Get());
         if (!projectWindow || !windows)
             continue;
         if (!windows->CloseWindow(projectWindow->GetWindowRef(), kAESaveOptionAsk, nullptr))

@@ -4,18 +4,9 @@
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 
-#include <mutex>
 #include <new>
 
 namespace {
-
-std::mutex gPlacementLock;
-ReopenedDocumentWindowPlacement gPlacement;
-
-ReopenedDocumentWindowPlacement CurrentPlacement() {
-    std::lock_guard lock(gPlacementLock);
-    return gPlacement;
-}
 
 // A new, empty document of the class the record names; null for a class
 // this program does not know.
@@ -40,11 +31,6 @@ CFStringRef CopyIdentifierOfFile(CFURLRef file) {
 
 }  // namespace
 
-void SetReopenedDocumentWindowPlacement(const ReopenedDocumentWindowPlacement& placement) {
-    std::lock_guard lock(gPlacementLock);
-    gPlacement = placement;
-}
-
 SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file) {
     if (!file)
         RaiseOSErr(CODE_LOCATION, paramErr);
@@ -63,7 +49,7 @@ CWindow* ReopenAutoSavedDocument(NSURL* file, CWindow* window, OSStatus* err, Sm
     CWindow* shownIn = nullptr;
     try {
         SmartPtr<CDocument> document = ReopenAutoSaveRecoveryFile((CFURLRef)file);
-        ReopenedDocumentWindowPlacement placement = CurrentPlacement();
+        const DocumentWindowPlacement placement = GetDocumentWindowPlacement();
         if (placement.showDocument)
             shownIn = placement.showDocument(document, window ? window : kNewDocumentWindow, &status);
         if (outDocument)

@@ -11,30 +11,22 @@
 // -4960 for a file that is not a recovery record); -1703 for a record of a
 // document type this program does not know; -50 for a null URL. A copy that
 // cannot be reopened is never changed or removed.
+//
+// The document is shown through the placement the application installs
+// (DocumentWindowPlacement::showDocument); until then documents are reopened
+// without windows.
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/CDocument.h"
+#include "documents/DocumentWindowPlacement.h"
 #include "foundation/SmartPtr.h"
-
-class CWindow;
-
-// The window argument asking for a new window.
-inline CWindow* const kNewDocumentWindow = reinterpret_cast<CWindow*>(-1);
-
-// How the window layer shows a reopened document: in the window given, or
-// in a new one for kNewDocumentWindow; answers the window (not counted), or
-// null with *err. Until one is installed documents are reopened without windows.
-struct ReopenedDocumentWindowPlacement {
-    CWindow* (*showDocument)(CDocument* document, CWindow* window, OSStatus* err) = nullptr;
-};
-void SetReopenedDocumentWindowPlacement(const ReopenedDocumentWindowPlacement& placement);
 
 // The document the copy holds; raises the status that stops it.
 SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file);
 
 // Reopens the copy and shows the document in the window (or a new one for
-// kNewDocumentWindow) through the window layer; the window, or null (also
-// when there is no window layer: the document is then reopened without one).
+// kNewDocumentWindow) through the placement; the window, or null (also
+// without a placement: the document is then reopened without one).
 // *err is noErr or why it failed; the document in *outDocument when asked.
 CWindow* ReopenAutoSavedDocument(NSURL* file, CWindow* window, OSStatus* err,
                                  SmartPtr<CDocument>* outDocument = nullptr);

@@ -29,7 +29,6 @@
 #include <vector>
 
 class AEFileRecord;
-class CAEObjectSpecifier;
 class CDocument;
 class CWindow;
 class TAEValueList;
@@ -37,12 +36,15 @@ struct FSRef;
 
 // What the registry and the opening of documents ask of the application,
 // which installs it at start-up. Without it new untitled documents cannot be
-// named (-4960) and changes of the saved state are not noted.
+// named (-4960), changes of the saved state are not noted and no attachment
+// script hears of new documents.
 struct DocumentApplicationHooks {
     // The name for a new untitled document of the class (+1), or null.
     CFStringRef (*copyUntitledDocumentName)(OSType docClass) = nullptr;
     // A document or window opened or closed: the application saves its state later.
     void (*noteSavedStateChanged)() = nullptr;
+    // A new document was opened and registered (its "documentDidOpen" script).
+    void (*documentDidOpen)(CDocument* document) = nullptr;
 };
 void SetDocumentApplicationHooks(const DocumentApplicationHooks& hooks);
 // Marks the application's saved state as changed (nothing without hooks).
@@ -122,30 +124,16 @@ public:
 
     // --- Opening (every way of opening a document ends here).
     // Finds the open document of the file, or makes one of the class (and
-    // reads the file into it); chooses its window: the given one, none with
-    // kNeverReuseWindow (a new window), else the event's choice ('OpnI'), the
-    // window of a project holding the file, a shared window, or a new one;
-    // applies the request's properties, answers the event with the document
-    // and registers a new document. outWindow receives the window (counted).
+    // reads the file into it); has the placement (DocumentWindowPlacement.h)
+    // choose its window and put it there (the window argument may be the one
+    // to use, null, or kNeverReuseWindow); applies the request's properties,
+    // has the window shown, answers the event with the document and
+    // registers a new document. outWindow receives the window (counted; null
+    // without a placement).
     SmartPtr<CDocument> OpenDocument(OSType docClass, AEFileRecord* file, CWindow* window, TAEServerEvent* event,
                                      AEValue* properties, CWindow** outWindow, bool show);
     // A new document of the class without file, window or event, registered.
     SmartPtr<CDocument> NewDocument(OSType docClass);
-    // A new window showing the document: its own class's window, or for a text
-    // document not forced into a window of its own a new project window.
-    // 13216 when the document is shown already and may not have a second one.
-    SmartPtr<CWindow> OpenWindowForDocument(CDocument* document, bool show, bool forceNewWindow);
-    // The front shared multi-document window that new documents of the class
-    // join (only when forced or "NewAndOpenPrefersSharedWindow" is on); not counted.
-    CWindow* FindSharedWindow(OSType docClass, bool force);
-    // The window of the open project that holds the document's file, when it
-    // accepts the document; not counted.
-    CWindow* ProjectWindowFor(CDocument* document);
-    // No window, or any window but a project window ('GrpW'): true; a project
-    // window: whether it accepts the document.
-    bool CanHoldDocument(CWindow* window, CDocument* document);
-    // The key specifier of the class's shared window; false without one.
-    bool MakeSharedWindowSpecifier(OSType docClass, CAEObjectSpecifier& out);
 
     // --- AEElementDirectory (the application's document elements).
     bool IsElementClass(OSType cls) override { return IsDocumentClassCode(cls); }

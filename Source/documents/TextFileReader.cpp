@@ -11,8 +11,11 @@
 #include "foundation/DocumentTextServices.h"
 #include "foundation/ExtendedAttributes.h"
 #include "foundation/ObjectRef.h"
+#include "textengine/TextStorageFiles.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -521,3 +524,29 @@ OSStatus ClassifyTextFileStart(CFURLRef url, SInt32* kind) {
     *kind = KindOfStart(start) | (reader.GetCompression() << kTextFileCompressionShift);
     return noErr;
 }
+
+// --- The text storage's reader ------------------------------------------------------------
+
+namespace {
+
+// The file's characters as a malloc block for the text storage; an open
+// document's text stays the document's, so it is copied like any other.
+UniChar* ReadFileForTextStorage(const FSRef* file, UniCharCount* length, OSStatus* err) {
+    TextFileReadInfo info;
+    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, err);
+    if (!text)
+        return nullptr;
+    auto* copy = static_cast<UniChar*>(std::malloc(std::max<size_t>(info.length, 1) * sizeof(UniChar)));
+    if (copy && info.length > 0)
+        std::memcpy(copy, text, info.length * sizeof(UniChar));
+    if (!info.cameFromOpenDocument)
+        delete[] text;
+    if (!copy)
+        *err = memFullErr;
+    *length = copy ? info.length : 0;
+    return copy;
+}
+
+}  // namespace
+
+void InstallTextStorageFileReader() { SetTextStorageFileReader(ReadFileForTextStorage); }

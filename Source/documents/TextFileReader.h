@@ -145,6 +145,11 @@ struct TextFileReaderHooks {
 };
 void SetTextFileReaderHooks(const TextFileReaderHooks& hooks);
 
+// Makes CTextStorage::LoadFromFSRef read through this reader with the
+// program's guess of declared encodings (DeclaredEncodingGuess.h); the
+// application installs it at start-up.
+void InstallTextStorageFileReader();
+
 // The file kind and encoding code of a converter encoding with or without a
 // byte-order mark (UTF-8 without one is '08nb', kind 3; ...).
 void DescribeTextFileForm(TextEncoding converterEncoding, bool byteOrderMark, SInt32* kind, UInt32* encoding);

@@ -1,20 +1,21 @@
 #include "scripting/MAEWindow.h"
 
+#include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
-#include "controls/NSWindow-XQExtensions.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/MAEDocument.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "scripting/XQWindowController.h"
 
 #include <cmath>
 
 namespace {
+ScriptableWindowList* gWindowList = nullptr;
+
 constexpr DescType kClassWindow = 'cwin';
 constexpr DescType kClassFloatingWindow = 'FWin';
 constexpr DescType kClassDocument = 'docu';
@@ -73,6 +74,10 @@ Rect MovedTo(const Rect& bounds, float v, float h) {
 }
 }  // namespace
 
+void SetScriptableWindowList(ScriptableWindowList* list) { gWindowList = list; }
+
+ScriptableWindowList* GetScriptableWindowList() { return gWindowList; }
+
 MAEWindow::MAEWindow(NSObject* controller) {
     InitIdentity();
     if (controller)
@@ -117,7 +122,9 @@ OSStatus MAEWindow::GetRegionBounds(WindowRegionCode region, Rect& out) {
 short MAEWindow::GetTitleBarHeight() {
     float height = 0;
     if (NSWindow* window = GetCocoaWindow()) {
-        height = NSWindowXQExtensions::titleBarHeight(window);
+        // The frame's height less that of the content the window puts in it.
+        const NSRect frame = window->frame();
+        height = float(frame.size.height - window->contentRectForFrameRect(frame).size.height);
     } else if (windowRef) {
         HIShapeRef shape = nullptr;
         if (HIWindowCopyShape(windowRef, kWindowTitleBarRgn, kHICoordSpaceWindow, &shape) == noErr && shape) {
@@ -140,15 +147,14 @@ Rect MAEWindow::GetBounds() {
 bool MAEWindow::SetBounds(const Rect&) { return false; }
 
 long MAEWindow::GetIndex() {
-    MAEWindowManager* manager = MAEWindowManager::Get();
-    return manager ? manager->IndexOfWindow(GetAnyWindowRef(), kClassWindow) : 0;
+    return gWindowList ? gWindowList->IndexOfWindow(GetAnyWindowRef(), kClassWindow) : 0;
 }
 
 long MAEWindow::SetIndex(long index) {
     if (!IsOpen() && !Open(nullptr))
         return index;
-    if (MAEWindowManager* manager = MAEWindowManager::Get())
-        manager->MoveWindowToIndex(GetAnyWindowRef(), index);
+    if (gWindowList)
+        gWindowList->MoveWindowToIndex(GetAnyWindowRef(), index);
     return index;
 }
 

@@ -20,7 +20,31 @@
 class MAEDocument;
 class NSObject;
 class NSWindow;
+class TAEServerEvent;
 class XQWindowController;
+
+// What scriptable windows ask of the window list: the window manager installs
+// itself here while it lives (as it does as the application's window
+// directory). Without one a window has index 0, moving it does nothing and
+// nothing is closed through it.
+class ScriptableWindowList {
+public:
+    // 1-based position among the windows of the class; 0 when absent.
+    virtual long IndexOfWindow(WindowRef window, OSType cls) = 0;
+    // Index 1 selects the window, -1 sends it behind the last visible
+    // document window, n behind the (n-1)-th; raises -1719 for an index it
+    // cannot take.
+    virtual void MoveWindowToIndex(WindowRef window, long index) = 0;
+    // Asks the window about its documents and closes it (saving options as
+    // for MAEOpenableObject::Close); false when the close was cancelled.
+    virtual bool CloseWindow(WindowRef window, int savingOption, TAEServerEvent* event) = 0;
+
+protected:
+    ~ScriptableWindowList() = default;
+};
+// The list (null: none installed); not owned.
+void SetScriptableWindowList(ScriptableWindowList* list);
+ScriptableWindowList* GetScriptableWindowList();
 
 class MAEWindow : public MAEOpenableObject {
 public:

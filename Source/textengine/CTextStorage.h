@@ -121,9 +121,10 @@ public:
     OSErr SetTextFromString(NSString* text) { return SetText(text); }
     // Takes buffer (allocated with malloc, length units) as the whole text.
     OSErr AdoptText(UniChar* buffer, SInt32 length);
-    // Reads the file with the standard text-file reader (its encoding
-    // detected, line breaks made LF) and takes its characters as the text.
-    // The reader's status when the file cannot be read; the text is kept then.
+    // Reads the file with the text-file reader installed (textengine/
+    // TextStorageFiles.h: its encoding detected, line breaks made LF) and
+    // takes its characters as the text. The reader's status when the file
+    // cannot be read, unimpErr without a reader; the text is kept then.
     OSErr LoadFromFSRef(const FSRef* file);
 
     CFStringRef CopyText(OSStatus* err);

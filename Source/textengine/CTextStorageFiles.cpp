@@ -6,26 +6,19 @@
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/FileErrors.h"
-#include "documents/DeclaredEncodingGuess.h"
-#include "documents/TextFileReader.h"
 #include "foundation/ObjectRef.h"
 #include "textengine/PreviewFilter.h"
+#include "textengine/TextStorageFiles.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
 
-// The reader's characters as a malloc block the record can adopt.
-UniChar* CopyForAdoption(const UniChar* text, UniCharCount length) {
-    auto* copy = static_cast<UniChar*>(std::malloc(std::max<size_t>(length, 1) * sizeof(UniChar)));
-    if (copy && length > 0)
-        std::memcpy(copy, text, length * sizeof(UniChar));
-    return copy;
-}
+std::atomic<TextStorageFileReader> gFileReader{nullptr};
 
 constexpr OSStatus kCannotMakeStringErr = -4960;
 
@@ -84,29 +77,25 @@ CFStringRef CopyFilteredText(CFStringRef text, CFURLRef filter, OSErr* err) {
 
 }  // namespace
 
+void SetTextStorageFileReader(TextStorageFileReader reader) { gFileReader = reader; }
+
 OSErr CTextStorage::LoadFromFSRef(const FSRef* file) {
     if (!file)
         return paramErr;
-    TextFileReadInfo info;
+    const TextStorageFileReader reader = gFileReader;
+    if (!reader)
+        return unimpErr;
+    UniCharCount length = 0;
     OSStatus err = noErr;
-    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, &err);
+    UniChar* text = reader(file, &length, &err);
     if (!text)
         return err != noErr ? err : OSStatus(ioErr);
-    // The reader's text already has LF line breaks; an open document's text
-    // stays the document's.
-    OSErr result = noErr;
-    UniChar* adopted = nullptr;
-    if (info.length > static_cast<UniCharCount>(INT32_MAX - 1024))
-        result = memFullErr;
-    else if (!(adopted = CopyForAdoption(text, info.length)))
-        result = memFullErr;
-    if (!info.cameFromOpenDocument)
-        delete[] text;
+    // The reader's text already has LF line breaks.
+    const OSErr result = length > static_cast<UniCharCount>(INT32_MAX - 1024)
+                             ? OSErr(memFullErr)
+                             : AdoptText(text, static_cast<SInt32>(length));
     if (result != noErr)
-        return result;
-    result = AdoptText(adopted, static_cast<SInt32>(info.length));
-    if (result != noErr)
-        std::free(adopted);
+        std::free(text);
     return result;
 }
 

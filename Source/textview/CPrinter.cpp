@@ -2,6 +2,8 @@
 
 #include "Runtime/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
+#include "windows/CView.h"
+#include "windows/WindowPrinting.h"
 
 namespace {
 
@@ -114,4 +116,28 @@ OSStatus CPrinter::PrintWithDialog(bool showDialog) {
             return kPrintCanceledErr;
     }
     return Print(1, nullptr, nullptr);
+}
+
+// --- The windows' printing ----------------------------------------------------------------
+
+namespace {
+
+class CPrinterWindowPrinting : public WindowPrinting {
+public:
+    bool IsPrintingAvailable() override { return CPrinter::IsPrintingAvailable(); }
+    CPrinter* GetPrinter(CView* view) override { return dynamic_cast<CPrinter*>(view); }
+    OSStatus PageSetup(CPrinter* printer) override { return printer->PageSetup(); }
+    OSStatus Print(CPrinter* printer, SInt32 copies, const AEDesc* specifier, const AERecord* options) override {
+        return printer->Print(copies, specifier, options);
+    }
+    OSStatus PrintWithDialog(CPrinter* printer, bool showDialog) override {
+        return printer->PrintWithDialog(showDialog);
+    }
+};
+
+}  // namespace
+
+void InstallWindowPrinting() {
+    static CPrinterWindowPrinting printing;
+    SetWindowPrinting(&printing);
 }

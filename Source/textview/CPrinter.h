@@ -6,6 +6,9 @@
 //
 // A job carries the object specifier of what is printed and an options
 // record; 'OSel' true asks for the selection only. Main thread only.
+//
+// Windows print their focus view through the printing this part installs
+// (InstallWindowPrinting; windows/WindowPrinting.h).
 
 #include "AppleEvents/AEDataModel.h"
 #include "HIToolbox/MacWindows.h"
@@ -57,3 +60,7 @@ private:
     bool fSelectionOnly = false;
     ObjectRef<CFURLRef> fLastOutput;
 };
+
+// Makes the windows' print commands print the CPrinter part of their focus
+// view; the application installs it at start-up. Installing again changes nothing.
+void InstallWindowPrinting();

@@ -1,7 +1,6 @@
 #include "windows/CWindow.h"
 
-#include "app/CApplication.h"
-#include "scripting/MAEWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"
@@ -67,6 +66,7 @@ std::vector<CWindow*>& LiveWindows() {
 }
 
 CBroadcaster* gGlobalWindowBroadcaster = nullptr;
+CBroadcaster* gDisplayChangeBroadcaster = nullptr;
 
 bool ShowsDocument(CWindow* window, MAEDocument* document, OSType windowClass) {
     if (windowClass != kAnyClass && !window->IsKindOfClass(windowClass))
@@ -254,6 +254,8 @@ void CWindow::RemoveGlobalWindowListener(CListener* listener) {
         gGlobalWindowBroadcaster->RemoveListener(listener);
 }
 
+void CWindow::SetDisplayChangeBroadcaster(CBroadcaster* broadcaster) { gDisplayChangeBroadcaster = broadcaster; }
+
 void CWindow::BroadcastMessage(CFStringRef message, TObject* object, void* param, SInt32 kind) {
     CBroadcaster::BroadcastMessage(message, object, param, kind, {});
     if (gGlobalWindowBroadcaster)
@@ -292,8 +294,8 @@ void CWindow::FinishCreate() {
     if (fModelessSpaceHandling && windowRef)
         ApplyModelessSpaceHandling();
     // The application tells its windows about display changes.
-    if (CApplication* application = CApplication::Get())
-        application->AddListener(this);
+    if (gDisplayChangeBroadcaster)
+        gDisplayChangeBroadcaster->AddListener(this);
     if (fPendingTitle) {
         SetName(fPendingTitle);
         fPendingTitle.Reset();

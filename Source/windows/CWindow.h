@@ -84,6 +84,9 @@ public:
     // --- Process-wide window broadcaster.
     static void AddGlobalWindowListener(CListener* listener);
     static void RemoveGlobalWindowListener(CListener* listener);
+    // The broadcaster of display changes each window listens to from its
+    // creation on (the application installs itself; not owned; null: none).
+    static void SetDisplayChangeBroadcaster(CBroadcaster* broadcaster);
 
     // --- TObject.
     void Initialize() override;
@@ -378,7 +381,8 @@ public:
 
     // What the events and commands ask of the window.
     // The printer part that prints the document (or, for null, the window's
-    // focus); null when there is none or nothing can be printed.
+    // focus), as the printing installed finds it (WindowPrinting.h); null
+    // when there is none or nothing can be printed.
     virtual CPrinter* GetPrinter(CDocument* document);
     // The front text view: the focus view when it is a text view, else null.
     virtual MFrontTextView* GetFrontTextView();

@@ -6,8 +6,6 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
-#include "app/CMenuManager.h"
-#include "controls/AlertSheets.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
@@ -20,9 +18,11 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
-#include "textview/CPrinter.h"
+#include "windows/AlertSheets.h"
 #include "windows/FrontTextView.h"
 #include "windows/ScreenPlacement.h"
+#include "windows/WindowCommandStatus.h"
+#include "windows/WindowPrinting.h"
 #include "windows/WindowReference.h"
 
 #include <sys/stat.h>
@@ -151,7 +151,7 @@ OSStatus CWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modi
     bool enable = false;
     if (!UpdateCommandStatus(command->commandID, command, modifiers, &enable))
         return fViewManager.GetCommandStatus(command, modifiers);
-    CMenuManager::Get()->EnableCommand(PlainCommand(*command), enable);
+    EnableWindowCommand(PlainCommand(*command), enable);
     return noErr;
 }
 
@@ -234,7 +234,7 @@ void CWindow::SetDefaultWindowItemText(const HICommandExtended* command) {
     auto text = Adopt(localized
                           ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Save Default %@ Window"), localized.Get())
                           : CFStringCreateCopy(nullptr, CFSTR("Save Default Window")));
-    CMenuManager::Get()->SetCommandText(PlainCommand(*command), text);
+    SetWindowCommandText(PlainCommand(*command), text);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,9 +285,10 @@ bool CWindow::ObeyCommand(UInt32 command, int* result) {
 }
 
 CPrinter* CWindow::GetPrinter(CDocument*) {
-    if (!CPrinter::IsPrintingAvailable() || !fViewManager.IsAttached() || !fViewManager.EnsureFocus())
+    WindowPrinting* printing = GetWindowPrinting();
+    if (!printing || !printing->IsPrintingAvailable() || !fViewManager.IsAttached() || !fViewManager.EnsureFocus())
         return nullptr;
-    return dynamic_cast<CPrinter*>(fViewManager.GetFocusView());
+    return printing->GetPrinter(fViewManager.GetFocusView());
 }
 
 // The print commands: the window's view, all of it or (115) its selection.
@@ -304,7 +305,7 @@ void CWindow::PrintFromCommand(UInt32 command) {
             if (OSErr err = AEPutKeyPtr(options.Ptr(), 'OSel', typeBoolean, &selectionOnly, sizeof selectionOnly))
                 RaiseOSErr(CODE_LOCATION, err);
         }
-        if (OSStatus status = printer->Print(1, specifier.Ptr(), options.Ptr()))
+        if (OSStatus status = GetWindowPrinting()->Print(printer, 1, specifier.Ptr(), options.Ptr()))
             RaiseOSErr(CODE_LOCATION, status);
     } catch (Exception& exception) {
         exception.Display();
@@ -313,7 +314,7 @@ void CWindow::PrintFromCommand(UInt32 command) {
 
 void CWindow::PageSetup() {
     CPrinter* printer = GetPrinter(nullptr);
-    if (printer && printer->PageSetup() == noErr)
+    if (printer && GetWindowPrinting()->PageSetup(printer) == noErr)
         WindowZoomed();
 }
 
@@ -331,7 +332,7 @@ bool CWindow::Print(TAEServerEvent* event) {
         if (showDialog)
             event->InteractWithUser(kNoInteractionTimeout);
     }
-    if (OSStatus status = printer->PrintWithDialog(showDialog))
+    if (OSStatus status = GetWindowPrinting()->PrintWithDialog(printer, showDialog))
         RaiseOSErr(CODE_LOCATION, status);
     return true;
 }

@@ -8,7 +8,6 @@
 #include "Foundation/NSException.h"
 #include "AppKit/NSCursor.h"
 #include "HIToolbox/WindowEvents.h"
-#include "app/CMenuManager.h"
 #include "controls/DropStatusReport.h"
 #include "controls/WindowContentCoordinates.h"
 #include "documents/CDocument.h"
@@ -19,14 +18,15 @@
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
-#include "controls/AlertSheets.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
-#include "scripting/MAEWindowManager.h"
+#include "windows/AlertSheets.h"
 #include "windows/FrontTextView.h"
+#include "windows/MAEWindowManager.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/WindowFitting.h"
+#include "windows/WindowCommandStatus.h"
 #include "windows/WindowReference.h"
 
 #include <cmath>
@@ -291,15 +291,17 @@ OSStatus CWindow::HandleEvent(EventHandlerCallRef call, EventRef event) {
 // ---------------------------------------------------------------------------
 // Commands and keys.
 
-// The close command goes through the menu manager, as the menu's Close does.
+// The close command goes through the application's menu manager, as the
+// menu's Close does; without one the window's standard handling closes it.
 OSStatus CWindow::HandleCommandProcess(EventRef event) {
     HICommand command;
     if (!ReadParameter(event, kEventParamDirectObject, typeHICommand, &command) ||
         command.commandID != kHICommandClose)
         return eventNotHandledErr;
-    OSStatus status = noErr;
-    if (CMenuManager::Get()->ExecuteCommand(kHICommandClose, &status, this))
-        ReportCommandStatus(status);
+    const OSStatus status = SendWindowCommand(kHICommandClose, windowRef);
+    if (status == eventNotHandledErr)
+        return eventNotHandledErr;
+    ReportCommandStatus(status);
     return noErr;
 }
 
@@ -487,10 +489,7 @@ void CWindow::CloseAllLater() {
     CPrefManager* preferences = CPrefManager::Shared();
     const bool swapped = preferences && preferences->GetBoolean(CFSTR("AutoSwapCloseShortcuts")) && HasDocument();
     const UInt32 command = swapped ? kCloseAllSwappedCommand : kCloseAllCommand;
-    dispatch_async(dispatch_get_main_queue(), [command] {
-        OSStatus status = noErr;
-        CMenuManager::Get()->ExecuteCommand(command, &status, nullptr);
-    });
+    dispatch_async(dispatch_get_main_queue(), [command] { SendWindowCommand(command, nullptr); });
 }
 
 // ---------------------------------------------------------------------------

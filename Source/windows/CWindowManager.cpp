@@ -3,7 +3,6 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Foundation/NSNotification.h"
-#include "app/CMenuManager.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
@@ -16,6 +15,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
+#include "windows/WindowCommandStatus.h"
 #include "windows/WindowMenu.h"
 #include "windows/WindowPreferences.h"
 #include "windows/XQWindowDescription.h"
@@ -334,10 +334,9 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
     bool keyMatching = (menuContext & kMenuContextKeyMatching) != 0;
     MenuRef menu = command.menu.menuRef;
     MenuItemIndex item = command.menu.menuItemIndex;
-    CMenuManager* menus = CMenuManager::Get();
     switch (command.commandID) {
         case kCommandSelectWindowMenuItem: {
-            menus->EnableCommand(command, enableWindowItems);
+            EnableWindowCommand(command, enableWindowItems);
             bool fromWindowMenu = (command.attributes & kHICommandFromMenu) && menu && GetMenuID(menu) == kWindowMenuID;
             UInt32 windowID = 0;
             if (!keyMatching && fromWindowMenu && GetWindowMenuItemWindowID(menu, item, &windowID) == noErr) {
@@ -348,12 +347,12 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
             return noErr;
         }
         case kCommandTogglePalettes: {
-            menus->EnableCommand(command, true);
+            EnableWindowCommand(command, true);
             if (!keyMatching) {
                 CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
                 ObjectRef<CFStringRef> text =
                     Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
-                menus->SetCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
+                SetWindowCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
             }
             return noErr;
         }

@@ -15,7 +15,7 @@
 #include "documents/MAEDocManager.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/VArray.h"
-#include "scripting/MAEWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include <vector>
 

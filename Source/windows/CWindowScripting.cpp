@@ -13,9 +13,9 @@
 #include "scripting/AEKeyForm.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEList.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "windows/MAEWindowManager.h"
 #include "windows/MWindowGeometry.h"
 
 namespace {

@@ -72,7 +72,10 @@ std::vector<DeclarationCase> DeclarationCases() {
 
 class DeclaredEncodingDocuments : public ::testing::Test {
 protected:
-    void SetUp() override { fFolder = testsupport::MakeTemporaryFolder("declared"); }
+    void SetUp() override {
+        fFolder = testsupport::MakeTemporaryFolder("declared");
+        InstallTextStorageFileReader();
+    }
     fs::path fFolder;
 };
 

@@ -106,6 +106,40 @@ TEST_F(DocumentRegistry, ADocumentThatDoesNotCloseStaysRegistered) {
     manager._UnregisterDocument(notes.Get());
 }
 
+int gDocumentsOpened = 0;
+void CountOpenedDocument(CDocument*) { ++gDocumentsOpened; }
+
+// The windows are the application's placement (tests/app/DocumentOpeningTests.cpp).
+TEST_F(DocumentRegistry, WithoutAPlacementDocumentsOpenWithoutWindows) {
+    auto folder = testsupport::MakeTemporaryFolder("registry-open");
+    WriteFile(folder / "a.txt", "a\n");
+    manager.RegisterDocumentType('TxtD', 'TxtW', true, &MakeTextDocument);
+    DocumentApplicationHooks hooks;
+    hooks.documentDidOpen = CountOpenedDocument;
+    SetDocumentApplicationHooks(hooks);
+    gDocumentsOpened = 0;
+
+    URL url(folder / "a.txt");
+    AEFileRecord file((NSURL*)(CFURLRef)url);
+    CWindow* window = reinterpret_cast<CWindow*>(&gDocumentsOpened);  // must be overwritten
+    SmartPtr<CDocument> document = manager.OpenDocument('TxtD', &file, nullptr, nullptr, nullptr, &window, true);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(nullptr, window);
+    EXPECT_EQ(0, document->CountWindows('****'));
+    EXPECT_EQ(document.Get(), manager.LookUpDocumentForURL(url, 'docu').Get());
+    EXPECT_EQ(1, gDocumentsOpened);
+    // Opening it again finds it; a new one is told of too.
+    EXPECT_EQ(document.Get(), manager.OpenDocument('TxtD', &file, nullptr, nullptr, nullptr, nullptr, true).Get());
+    EXPECT_EQ(1, gDocumentsOpened);
+    SmartPtr<CDocument> untitled = manager.NewDocument('TxtD');
+    EXPECT_EQ(2, gDocumentsOpened);
+    EXPECT_EQ(2, manager.CountDocuments('docu'));
+
+    SetDocumentApplicationHooks({});
+    manager.CloseDocument(untitled.Get(), kAESaveOptionDontSave, nullptr);
+    manager.CloseDocument(document.Get(), kAESaveOptionDontSave, nullptr);
+}
+
 TEST_F(DocumentRegistry, LookupsByNameFileIdentifierAndWindowOrder) {
     auto folder = testsupport::MakeTemporaryFolder("registry");
     WriteFile(folder / "a.txt", "a\n");

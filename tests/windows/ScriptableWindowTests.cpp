@@ -1,7 +1,7 @@
 // The scripting side of windows and of the window list: classes, the
 // properties scripts may not or may only carefully set, walks by class,
 // unique-ID lookups, moving to an index, and window ranges (live counts,
-// closing, searching exactly their windows).
+// closing; the search of their windows is the application's).
 
 #include "AppleEvents/AEBuild.h"
 #include "AppleEvents/AESend.h"
@@ -13,14 +13,14 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEResolveState.h"
-#include "scripting/AEWindowRange.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "scripting/XQWindowController.h"
 #include "textengine/CTextStorage.h"
+#include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
 
 #include <TestSupport.h>
 #include "ServedEventSupport.h"
@@ -432,8 +432,8 @@ TEST_F(ScriptableWindowTest, ScriptsReachTheApplicationsWindowsThroughTheManager
     EXPECT_FALSE(windows[2]->IsOpened());  // A
 }
 
-// Serves a 'Q*lt' search event to the range itself; the reply's direct object.
-OSStatus SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params, CAEDesc& result) {
+// Serves a 'Q*lt' search event to the range itself; the status it raises.
+OSStatus SearchThroughRange(AEWindowRange* range, AEEventID id, const char* params) {
     CAETempDesc event;
     ProcessSerialNumber self{0, kCurrentProcess};
     EXPECT_EQ(noErr, AEBuildAppleEvent('Q*lt', id, typeProcessSerialNumber, &self, sizeof self,
@@ -446,46 +446,16 @@ OSStatus SearchThroughRange(AEWindowRange* range, AEEventID id, const char* para
     AEResolveState target;
     target.container = SmartPtr<AEValue>(range);
     target.key.SetSelf('cwin');
-    OSStatus err = ErrorOf([&] { EXPECT_EQ(kAEValueStatusDone, range->HandleEvent(*served, target, 0, nullptr)); });
-    CAEDesc::AssignCopy(*served->GetTargetState().result.Ptr(), *result.Ptr());
-    return err;
+    return ErrorOf([&] { range->HandleEvent(*served, target, 0, nullptr); });
 }
 
-TEST_F(ScriptableWindowTest, ASearchOfARangeTouchesExactlyItsWindows) {
-    OpenWithText("Third", CFSTR("apple pie"));
-    OpenWithText("Second", CFSTR("an Apple\napple"));
-    OpenWithText("First", CFSTR("pineapple, apple"));
-    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 2, 18, nullptr);
-
-    CAETempDesc found;
-    SearchThroughRange(range.Get(), 'Find', "'----':“apple”, Opts:{Wrds:true()}", found);
-    const CAERecord& record = CAERecord::Over(found);
-    EXPECT_TRUE(record.GetBoolean('Fnd?', false, 0));
-    CAETempDesc matches;
-    ASSERT_TRUE(record.GetParamDesc('MLst', matches, typeAEList, 0));
-    EXPECT_EQ(3, matches.CountItemsOrOne());  // "apple" in First, "Apple" and "apple" in Second
-    CAETempDesc second;
-    ASSERT_TRUE(CAEList::Over(matches).GetNthDesc(3, second, typeAERecord, 0));
-    EXPECT_EQ(2, CAERecord::Over(second).GetSInt32('Elin', 0, 0));
-    EXPECT_EQ(10, CAERecord::Over(second).GetSInt32('Estr', 0, 0));
-
-    CAETempDesc replaced;
-    SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”, Opts:{Case:true()}", replaced);
-    EXPECT_EQ(3, CAERecord::Over(replaced).GetSInt32('Rcnt', 0, 0));
-    auto text = [&](size_t i) { return Utf8(documents[i]->GetTextStorage()->CopyText(nullptr)); };
-    struct Refused {
-        const char* params;
-        OSStatus error;
-    };
-    for (const Refused& refused : {Refused{"'----':“apple”, Repl:“x”, Opts:{SMod:enum('Grep')}", -1708},
-                                   Refused{"Repl:“x”", -1701}, Refused{"'----':“apple”", -1701}}) {
-        CAETempDesc nothing;
-        EXPECT_EQ(refused.error, SearchThroughRange(range.Get(), 'Repl', refused.params, nothing)) << refused.params;
-    }
-    EXPECT_EQ("apple pie", text(0));
-    EXPECT_EQ("an Apple\npear", text(1));
-    EXPECT_EQ("pinepear, pear", text(2));
-    EXPECT_TRUE(documents[2]->IsDirty());
+// The search itself belongs to the application (tests/app/WindowRangeSearchTests.cpp).
+TEST_F(ScriptableWindowTest, WithoutASearchARangeRefusesFindAndReplace) {
+    OpenWithText("Only", CFSTR("apple"));
+    SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, -1, 18, nullptr);
+    EXPECT_EQ(-1708, SearchThroughRange(range.Get(), 'Find', "'----':“apple”"));
+    EXPECT_EQ(-1708, SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”"));
+    EXPECT_EQ("apple", Utf8(documents[0]->GetTextStorage()->CopyText(nullptr)));
 }
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include "windows/CView.h"
 #include "windows/CViewManager.h"
 #include "foundation/ObjectBridge.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/XQWindowController.h"
 #include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
 #include "windows/WindowClassNames.h"
 
 #include <TestSupport.h>

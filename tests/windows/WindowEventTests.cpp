@@ -2,7 +2,8 @@
 // windows of the offscreen platform with synthetic events: keys with and
 // without a text view, click activation, instant help tags while Option is
 // held, recorded moves, the Command-click zoom, moving the document to the
-// Trash, saving a copy, printing and the close question.
+// Trash, saving a copy and the close question. Printing is the text view's
+// (tests/textview/WindowPrintingTests.cpp).
 
 #include "AppleEvents/AEEventHandlers.h"
 #include "AppleEvents/AERecording.h"
@@ -10,21 +11,19 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/WindowEvents.h"
-#include "PrintCore/PMPrinting.h"
 #include "Runtime/ModalAnswers.h"
-#include "app/CMenuManager.h"
-#include "controls/AlertSheets.h"
 #include "controls/WindowContentCoordinates.h"
 #include "foundation/Exception.h"
 #include "documents/CTextDocument.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
-#include "textview/CPrinter.h"
+#include "windows/AlertSheets.h"
 #include "windows/CView.h"
 #include "windows/CWindow.h"
 #include "windows/FrontTextView.h"
 
+#include "CommandStatusRecorder.h"
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -51,14 +50,13 @@ public:
     std::string keys;
 };
 
-// A focusable view that plays the text view: it takes text input, has a
-// selection and prints.
-class TextLikeView : public CView, public MFrontTextView, public CPrinter {
+// A focusable view that plays the text view: it takes text input and has a
+// selection.
+class TextLikeView : public CView, public MFrontTextView {
 public:
     explicit TextLikeView(CWindow* window) : CView(window) { SetFrame(Rect(0, 0, 200, 300)); }
     void Draw(CGContextRef) override {}
     bool CanTakeFocus() override { return true; }
-    WindowRef GetSheetWindow() override { return GetWindowRef(); }
     bool HasNonEmptySelection() override { return selection; }
     bool HasMultipleSelection() override { return false; }
     OSStatus HandleTextInputEvent(EventHandlerCallRef, EventRef) override {
@@ -72,19 +70,8 @@ public:
         *area = GetFrame();
         return true;
     }
-    OSStatus PrintPages(PMPrintSession session, PMPageFormat format) override {
-        printedSelectionOnly = PrintsSelectionOnly();
-        if (OSStatus status = PMSessionBeginPageNoDialog(session, format, nullptr))
-            return status;
-        CGContextRef context = nullptr;
-        PMSessionGetCGGraphicsContext(session, &context);
-        CGContextSetRGBFillColor(context, 0, 0, 0, 1);
-        CGContextFillRect(context, CGRectMake(72, 72, 100, 20));
-        return PMSessionEndPageNoDialog(session);
-    }
     bool selection = false;
     bool helpTag = false;
-    bool printedSelectionOnly = false;
     int textInputs = 0;
 };
 
@@ -525,10 +512,8 @@ TEST_F(WindowEventTest, DraggingACleanDocumentsProxyToTheTrashDoesNotAsk) {
 
 TEST_F(WindowEventTest, CommandsAreEnabledByTheStateOfTheDocumentAndWindow) {
     const fs::path folder = testsupport::MakeTemporaryFolder("status");
-    const fs::path printFolder = testsupport::MakeTemporaryFolder("prints");
     Write(folder / "file.txt", "text\n");
-    FileURL printURL(printFolder);
-    ASSERT_EQ(PMSetPrintFolder((CFURLRef)printURL), noErr);
+    CommandStatusRecorder commands;
     enum DocumentState { kNone, kUntitled, kClean, kDirty };
     struct Case {
         const char* name;
@@ -549,10 +534,9 @@ TEST_F(WindowEventTest, CommandsAreEnabledByTheStateOfTheDocumentAndWindow) {
         {"save a copy", 124, kUntitled, false, false, true},
         {"save a copy without a document", 124, kNone, false, false, false},
         {"zoom a document window", 'zoom', kNone, false, false, true},
-        {"print without a printable view", 'prnt', kClean, false, false, false},
-        {"print a text view", 'prnt', kClean, true, false, true},
-        {"print an empty selection", 115, kClean, true, false, false},
-        {"print a selection", 115, kClean, true, true, true},
+        // The views print through the text view's printing, which is not installed here.
+        {"print a view without printing", 'prnt', kClean, true, false, false},
+        {"print a selection without printing", 115, kClean, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,31 +555,9 @@ TEST_F(WindowEventTest, CommandsAreEnabledByTheStateOfTheDocumentAndWindow) {
         HICommandExtended command;
         command.commandID = c.command;
         EXPECT_EQ(window->GetCommandStatus(&command, 0), noErr);
-        EXPECT_EQ(CMenuManager::Get()->IsCommandEnabled(c.command), c.enabled);
+        EXPECT_EQ(commands.IsCommandEnabled(c.command), c.enabled);
         window->Close(kAESaveOptionDontSave, nullptr);
     }
-    // Nothing prints without a place for the prints.
-    PMSetPrintFolder(nullptr);
-}
-
-TEST_F(WindowEventTest, PrintingTheSelectionWritesAPDFOfTheView) {
-    const fs::path printFolder = testsupport::MakeTemporaryFolder("prints");
-    FileURL printURL(printFolder);
-    ASSERT_EQ(PMSetPrintFolder((CFURLRef)printURL), noErr);
-    SmartPtr<EventWindow> window = OpenWindow();
-    SetWindowTitleWithCFString(window->GetWindowRef(), CFSTR("Report"));
-    TextLikeView* view = AddTextView(window.Get());
-    view->selection = true;
-    int result = 0;
-    EXPECT_TRUE(window->ObeyCommand(115, &result));
-    EXPECT_TRUE(view->printedSelectionOnly);
-    const std::string pdf = Read(printFolder / "Report.pdf");
-    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-    EXPECT_TRUE(window->ObeyCommand('prnt', &result));
-    EXPECT_FALSE(view->printedSelectionOnly);
-    EXPECT_TRUE(fs::exists(printFolder / "Report 2.pdf"));
-    window->Close(kAESaveOptionDontSave, nullptr);
-    PMSetPrintFolder(nullptr);
 }
 
 TEST_F(WindowEventTest, SavingACopyWritesTheTextWithThePermissionsOfTheOriginal) {
@@ -657,7 +619,8 @@ TEST_F(WindowEventTest, TheCloseQuestionsAnswerBecomesACloseEventWithItsSavingOp
     }
 }
 
-TEST_F(WindowEventTest, TheCloseCommandAsksLikeTheCloseBox) {
+// With the application the menu manager carries it out (tests/app/MenuManagerTests.cpp).
+TEST_F(WindowEventTest, WithoutTheApplicationNobodyTakesTheCloseCommand) {
     SmartPtr<CTextDocument> document = CTextDocument::New();
     document->SetDirty(true);
     SmartPtr<EventWindow> window = OpenWindow();
@@ -670,37 +633,19 @@ TEST_F(WindowEventTest, TheCloseCommandAsksLikeTheCloseBox) {
     WindowEvent command(window.Get(), kEventClassCommand, kEventCommandProcess);
     HICommand close;
     close.commandID = kHICommandClose;
-    EXPECT_EQ(command.Set(kEventParamDirectObject, typeHICommand, close).Send(), noErr);
+    EXPECT_EQ(command.Set(kEventParamDirectObject, typeHICommand, close).Send(), eventNotHandledErr);
     RunMainLoopFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 0);
     EXPECT_TRUE(window->IsOpened());
     window->Close(kAESaveOptionDontSave, nullptr);
 }
 
-TEST_F(WindowEventTest, PrintingADocumentAsksFirstAndPrintsNothingWhenCancelled) {
-    const fs::path printFolder = testsupport::MakeTemporaryFolder("prints");
-    FileURL printURL(printFolder);
-    ASSERT_EQ(PMSetPrintFolder((CFURLRef)printURL), noErr);
+TEST_F(WindowEventTest, WithoutTheTextViewsPrintingNothingPrints) {
     SmartPtr<EventWindow> window = OpenWindow();
-    SetWindowTitleWithCFString(window->GetWindowRef(), CFSTR("Asked"));
     AddTextView(window.Get());
-    int answer = 1;
-    StModalResponder responder([&](const ModalQuestion&) { return answer; });
-    EXPECT_THROW(window->Print(nullptr), Exception);  // cancelled: -128
-    EXPECT_FALSE(fs::exists(printFolder / "Asked.pdf"));
-    answer = 0;
+    EXPECT_EQ(window->GetPrinter(nullptr), nullptr);
     EXPECT_TRUE(window->Print(nullptr));
-    EXPECT_TRUE(fs::exists(printFolder / "Asked.pdf"));
     window->Close(kAESaveOptionDontSave, nullptr);
-    PMSetPrintFolder(nullptr);
-    // Without a place to print to there is no printer, and printing does nothing.
-    SmartPtr<EventWindow> other = OpenWindow();
-    AddTextView(other.Get());
-    setenv("QUILLET_PRINT_FOLDER", (printFolder / "missing").c_str(), 1);
-    EXPECT_EQ(other->GetPrinter(nullptr), nullptr);
-    EXPECT_TRUE(other->Print(nullptr));
-    unsetenv("QUILLET_PRINT_FOLDER");
-    other->Close(kAESaveOptionDontSave, nullptr);
 }
 
 TEST_F(WindowEventTest, ZoomingAllWindowsIsRecordedAndZoomsEachOfThem) {

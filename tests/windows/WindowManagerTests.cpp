@@ -4,7 +4,6 @@
 // dirty flag with its notification.
 
 #include "AppleEvents/AERecording.h"
-#include "app/CMenuManager.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Runtime/ModalAnswers.h"
 #include "Foundation/NSNotification.h"
@@ -25,6 +24,7 @@
 #include "windows/WindowMenu.h"
 #include "windows/XQWindowDescription.h"
 
+#include "CommandStatusRecorder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -397,16 +397,14 @@ TEST_F(WindowManagerTest, ItemsOfAClosedWindowPointAtNothing) {
     status.commandID = kCommandSelectWindowMenuItem;
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = stale;
+    CommandStatusRecorder commands;
     EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
+    EXPECT_TRUE(commands.IsCommandEnabled(kCommandSelectWindowMenuItem));
     // Window items are off while a modal window is the target.
     EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, false));
-    MenuItemAttributes attributes = 0;
-    GetMenuItemAttributes(menu, stale, &attributes);
-    EXPECT_TRUE(attributes & kMenuItemAttrDisabled);
-    EXPECT_FALSE(CMenuManager::Get()->IsCommandEnabled(kCommandSelectWindowMenuItem));
+    EXPECT_FALSE(commands.IsCommandEnabled(kCommandSelectWindowMenuItem));
     EXPECT_EQ(noErr, manager->GetCommandStatus(status, 0, true));
-    GetMenuItemAttributes(menu, stale, &attributes);
-    EXPECT_FALSE(attributes & kMenuItemAttrDisabled);
+    EXPECT_TRUE(commands.IsCommandEnabled(kCommandSelectWindowMenuItem));
 
     // The next rebuild lists no item for it.
     EXPECT_EQ((std::vector<std::string>{"-", "Stays"}), WindowItems());
@@ -522,17 +520,12 @@ TEST_F(WindowManagerTest, HideAndShowPalettes) {
     status.commandID = kCommandTogglePalettes;
     status.menu.menuRef = menu;
     status.menu.menuItemIndex = 2;
+    // What the window manager tells the application's record of the command.
+    CommandStatusRecorder commands;
     auto itemText = [&] {
         manager->GetCommandStatus(status, 0, true);
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(menu, 2, &text);
-        std::string result = Text(text);
-        if (text)
-            CFRelease(text);
-        // The menu manager keeps what its item shows.
-        EXPECT_EQ(result, Text(CMenuManager::Get()->GetCommandText(kCommandTogglePalettes)));
-        EXPECT_TRUE(CMenuManager::Get()->IsCommandEnabled(kCommandTogglePalettes));
-        return result;
+        EXPECT_TRUE(commands.IsCommandEnabled(kCommandTogglePalettes));
+        return commands.GetCommandText(kCommandTogglePalettes);
     };
     EXPECT_EQ("Hide Palettes", itemText());
 

@@ -15,12 +15,12 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEList.h"
 #include "scripting/MAEApplication.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
 #include "windows/CView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
 
 #include <TestSupport.h>
 #include "ServedEventSupport.h"

@@ -1,4 +1,4 @@
-#include "controls/XQSheetProxy.h"
+#include "windows/XQSheetProxy.h"
 
 #include "Dispatch/Dispatch.h"
 #include "foundation/AppIdentity.h"

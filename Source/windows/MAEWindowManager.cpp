@@ -1,4 +1,4 @@
-#include "scripting/MAEWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFString.h"
@@ -10,9 +10,9 @@
 #include "foundation/VArray.h"
 #include "scripting/AEKeyForm.h"
 #include "scripting/AEResolveState.h"
-#include "scripting/AEWindowRange.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEDocument.h"
+#include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
 
 #include <array>
@@ -89,11 +89,14 @@ MAEWindowManager::MAEWindowManager() {
                                                     &kCFTypeDictionaryValueCallBacks));
     gWindowManager = this;
     SetApplicationWindowDirectory(this);
+    SetScriptableWindowList(this);
 }
 
 MAEWindowManager::~MAEWindowManager() {
     if (GetApplicationWindowDirectory() == this)
         SetApplicationWindowDirectory(nullptr);
+    if (GetScriptableWindowList() == this)
+        SetScriptableWindowList(nullptr);
     if (gWindowManager == this)
         gWindowManager = nullptr;
 }

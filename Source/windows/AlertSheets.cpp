@@ -1,13 +1,13 @@
-#include "controls/AlertSheets.h"
+#include "windows/AlertSheets.h"
 
 #include "AppKit/NSAlert.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/ThemeCursor.h"
-#include "controls/XQSheetProxy.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
+#include "windows/XQSheetProxy.h"
 
 #include <cstdarg>
 

@@ -5,11 +5,11 @@
 #include "HIToolbox/ThemeCursor.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
-#include "controls/AlertSheets.h"
-#include "controls/CTextContainerView.h"
-#include "controls/XQSheetProxy.h"
 #include "foundation/Exception.h"
+#include "windows/AlertSheets.h"
+#include "windows/CTextContainerView.h"
 #include "windows/CWindow.h"
+#include "windows/XQSheetProxy.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>

@@ -12,12 +12,15 @@
 //
 // Every front-to-back walk first moves the collapsed document windows behind
 // all others (ReorderCollapsedWindows).
+//
+// While it lives it is also the scriptable windows' list (SetScriptableWindowList).
 
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/MacWindows.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
+#include "scripting/MAEWindow.h"
 
 class CWindow;
 class NSObject;
@@ -27,7 +30,7 @@ struct AEResolveState;
 // No entry, or no factory, for a window class.
 constexpr OSStatus kWindowClassNotRegisteredErr = 11103;
 
-class MAEWindowManager : public AEElementDirectory {
+class MAEWindowManager : public AEElementDirectory, public ScriptableWindowList {
 public:
     // Makes a new window of a class (a counted reference), for the Cocoa
     // controller when one is given.
@@ -77,7 +80,7 @@ public:
     WindowRef GetNthWindowRef(long index, OSType cls);
     SmartPtr<CWindow> GetNthWindow(long index, OSType cls);
     // 1-based position among the windows of the class; 0 when absent.
-    long IndexOfWindow(WindowRef window, OSType cls);
+    long IndexOfWindow(WindowRef window, OSType cls) override;
     // The first window whose title equals the name, ignoring case; a missing
     // value raises -1703.
     SmartPtr<CWindow> FindWindowByName(const AEDesc& name, OSType cls);
@@ -87,12 +90,12 @@ public:
     // Index 1 selects the window, -1 sends it behind the last visible
     // document window, n behind the (n-1)-th; raises -1719 for 0, other
     // negative indexes and indexes past the visible document windows.
-    void MoveWindowToIndex(WindowRef window, long index);
+    void MoveWindowToIndex(WindowRef window, long index) override;
     // The collapsed document windows go behind all others, keeping their order.
     void ReorderCollapsedWindows();
 
     // --- Closing (saving options as for MAEOpenableObject::Close).
-    bool CloseWindow(WindowRef window, int savingOption, TAEServerEvent* event);
+    bool CloseWindow(WindowRef window, int savingOption, TAEServerEvent* event) override;
     bool CloseAllWindows(int savingOption, TAEServerEvent* event);
 
     // --- AEElementDirectory (the application's window elements).

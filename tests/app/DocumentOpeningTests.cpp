@@ -1,9 +1,13 @@
 // Opening documents through the document manager: real files, real windows
 // on the offscreen platform, the application's text and project document
-// types and window classes registered as the application registers them.
+// types and window classes registered as the application registers them, and
+// its placement of documents in windows installed as it installs it.
+
+#include "../documents/DocumentsTestSupport.h"
 
 #include "AppleEvents/AEBuild.h"
-#include "DocumentsTestSupport.h"
+#include "app/ApplicationHooks.h"
+#include "app/DocumentWindows.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/AEDocumentRange.h"
@@ -21,10 +25,10 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
+#include "windows/MAEWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,7 @@ protected:
             WriteFile(fFolder / name, std::string(name) + "\n");
 
         CatchAllAccessor();
+        InstallApplicationHooks();
         fApplication = SmartPtr<OpeningApplication>(new OpeningApplication);
         DocumentApplicationHooks hooks;
         hooks.copyUntitledDocumentName = CopyUntitledName;
@@ -147,6 +152,7 @@ protected:
         CloseEveryWindow();
         SetDocumentWindowOrder({});
         SetDocumentApplicationHooks({});
+        RemoveApplicationHooks();
         AEValue::SetApplication(nullptr);
         CPrefManager::DisposeShared();
         NSUserDefaults::resetStandardUserDefaults();
@@ -318,13 +324,13 @@ TEST_F(DocumentOpening, ADocumentOfASingleWindowClassGetsNoSecondWindow) {
         dynamic_cast<CProjectWindow*>(document->GetNthWindow('cwin', 1).Get())->GetProjectDocument();
     ASSERT_TRUE(project);
     try {
-        fManager.OpenWindowForDocument(project.Get(), false, false);
+        OpenWindowForDocument(fManager, project.Get(), false, false);
         ADD_FAILURE() << "a second window was made";
     } catch (const Exception& e) {
         EXPECT_EQ(13216, e.GetError());
     }
     // A text document may have several.
-    SmartPtr<CWindow> own = fManager.OpenWindowForDocument(document.Get(), false, true);
+    SmartPtr<CWindow> own = OpenWindowForDocument(fManager, document.Get(), false, true);
     EXPECT_EQ(2, document->CountWindows('****'));
     EXPECT_EQ(DescType('TxtW'), own->GetClass());
 }
@@ -490,7 +496,7 @@ TEST_F(DocumentOpening, FrontWindowPrefersTheProjectHoldingTheFileOverTheFrontTe
 
     // A text window of its own, in front.
     SmartPtr<CDocument> alone = fManager.OpenDocument(kText, nullptr, kNeverReuseWindow, nullptr, nullptr, nullptr, false);
-    SmartPtr<CWindow> textWindow = fManager.OpenWindowForDocument(alone.Get(), true, true);
+    SmartPtr<CWindow> textWindow = OpenWindowForDocument(fManager, alone.Get(), true, true);
     ASSERT_TRUE(textWindow->IsOpened());
 
     ServedEvent front(kCoreEventClass, kAEOpenDocuments, "'OpnI':'FrtW'");

@@ -1,18 +1,22 @@
-#include "scripting/AEWindowRange.h"
+#include "windows/AEWindowRange.h"
 
-#include "find/MultiFileSearch.h"
+#include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
-#include "scripting/MAEWindowManager.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
 
 #include <vector>
 
 namespace {
 constexpr AEValueKind kKindObject = 17;
+
+WindowRangeSearch gSearch = nullptr;
 }  // namespace
+
+void SetWindowRangeSearch(WindowRangeSearch search) { gSearch = search; }
 
 SmartPtr<AEWindowRange> AEWindowRange::New(OSType cls, SInt32 start, SInt32 stop, AEValueKind kind,
                                            AEValue* container) {
@@ -64,10 +68,12 @@ bool AEWindowRange::HandleRangeEvent(TAEServerEvent& event) {
                           (event.GetEventID() == 'Find' || event.GetEventID() == 'Repl');
     if (!isSearch)
         return false;
+    if (!gSearch)
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     CAEList sources;
     sources.SetEmptyList();
     AppendItemSpecifiers(sources);
-    DoMultiFileSearchEvent(event, sources);
+    gSearch(event, sources);
     return true;
 }
 

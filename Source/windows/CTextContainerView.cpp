@@ -1,4 +1,4 @@
-#include "controls/CTextContainerView.h"
+#include "windows/CTextContainerView.h"
 
 #include "windows/CWindow.h"
 

@@ -5,11 +5,19 @@
 //
 // Closing it closes the clean windows first (all of them with the option
 // "do not save"), then the rest in order until one refuses. Other events go
-// to the items one by one; the find and replace events search the windows.
+// to the items one by one; the find and replace events search the windows
+// through the search the application installs (SetWindowRangeSearch), and
+// without one they are refused with errAEEventNotHandled.
 
 #include "scripting/AEElementRange.h"
 
 class CAEList;
+
+// Carries out a 'Q*lt'/'Find' or 'Q*lt'/'Repl' event over the sources (the
+// windows' specifiers); errors raise.
+using WindowRangeSearch = bool (*)(TAEServerEvent& event, CAEList& sources);
+// Installs the search (null removes it); main thread.
+void SetWindowRangeSearch(WindowRangeSearch search);
 
 class AEWindowRange : public AEElementRange {
 public:

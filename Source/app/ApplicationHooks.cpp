@@ -1,0 +1,50 @@
+#include "app/ApplicationHooks.h"
+
+#include "app/CMenuManager.h"
+#include "app/DocumentWindows.h"
+#include "documents/DocumentWindowPlacement.h"
+#include "documents/TextFileReader.h"
+#include "find/MultiFileSearch.h"
+#include "textengine/TextStorageFiles.h"
+#include "textview/CPrinter.h"
+#include "windows/AEWindowRange.h"
+#include "windows/WindowCommandStatus.h"
+#include "windows/WindowPrinting.h"
+
+namespace {
+
+EventHandlerRef gWindowCommandHandler = nullptr;
+
+void InstallWindowCommands() {
+    SetWindowCommandStatus(CMenuManager::Get());
+    if (gWindowCommandHandler)
+        return;
+    static const EventTypeSpec kCommands[] = {{kEventClassCommand, kEventCommandProcess}};
+    InstallApplicationEventHandler(CMenuManager::HandleWindowCommandEvent, GetEventTypeCount(kCommands), kCommands,
+                                   nullptr, &gWindowCommandHandler);
+}
+
+void RemoveWindowCommands() {
+    SetWindowCommandStatus(nullptr);
+    if (gWindowCommandHandler)
+        RemoveEventHandler(gWindowCommandHandler);
+    gWindowCommandHandler = nullptr;
+}
+
+}  // namespace
+
+void InstallApplicationHooks() {
+    InstallTextStorageFileReader();
+    InstallDocumentWindowPlacement();
+    InstallWindowCommands();
+    InstallWindowPrinting();
+    SetWindowRangeSearch(DoMultiFileSearchEvent);
+}
+
+void RemoveApplicationHooks() {
+    SetTextStorageFileReader(nullptr);
+    SetDocumentWindowPlacement({});
+    RemoveWindowCommands();
+    SetWindowPrinting(nullptr);
+    SetWindowRangeSearch(nullptr);
+}

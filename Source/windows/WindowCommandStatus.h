@@ -1,0 +1,41 @@
+#pragma once
+// Menu commands between the windows and the application. The application's
+// menu manager keeps the commands' menu items and carries commands out;
+// windows reach it through the toolbox and through the status it installs:
+//
+// - SendWindowCommand sends a kEventClassCommand/kEventCommandProcess event
+//   to the application target; its HICommandExtended is marked
+//   kHICommandFromWindow and names the window it is for (null: the front
+//   document window). The application's handler takes only such events.
+// - The state of a window's commands (enabled, their text) goes to the
+//   WindowCommandStatus the application installs.
+//
+// Without the application nobody takes the commands (eventNotHandledErr) and
+// their state is told to nobody. Main thread.
+
+#include "CoreFoundation/CFString.h"
+#include "HIToolbox/CarbonEvents.h"
+
+// What keeps the state of the commands' menu items.
+class WindowCommandStatus {
+public:
+    // Enables or disables the command (and its menu item when it came from one).
+    virtual void EnableCommand(const HICommand& command, bool enable) = 0;
+    // Sets the command's text (and its menu item's); -50 for a null text.
+    virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text) = 0;
+
+protected:
+    ~WindowCommandStatus() = default;
+};
+
+// Installs the status (not owned; null removes it).
+void SetWindowCommandStatus(WindowCommandStatus* status);
+WindowCommandStatus* GetWindowCommandStatus();
+// To the installed status; nothing happens without one (noErr).
+void EnableWindowCommand(const HICommand& command, bool enable);
+OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text);
+
+// Carries the command out through the application for the window (null:
+// the front document window); the status of carrying it out, and
+// eventNotHandledErr when nobody did.
+OSStatus SendWindowCommand(UInt32 commandID, WindowRef window);
