@@ -80,17 +80,13 @@ ScriptableWindowList* GetScriptableWindowList() { return gWindowList; }
 
 MAEWindow::MAEWindow(NSObject* controller) {
     InitIdentity();
-    if (controller)
-        windowController = static_cast<NSObject*>(controller->retain());
+    windowController = controller;
 }
 
-MAEWindow::~MAEWindow() {
-    if (windowController)
-        windowController->release();
-}
+MAEWindow::~MAEWindow() = default;
 
 XQWindowController* MAEWindow::GetWindowController() const {
-    return dynamic_cast<XQWindowController*>(windowController);
+    return dynamic_cast<XQWindowController*>(windowController.Get());
 }
 
 NSWindow* MAEWindow::GetCocoaWindow() const {
