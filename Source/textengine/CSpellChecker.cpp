@@ -18,7 +18,7 @@ constexpr SInt32 kChunk = 65536;
 CSpellChecker::CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocumentTag, NSString* language)
     : fPane(pane), fTag(spellDocumentTag) {
     if (language)
-        fLanguage = static_cast<NSString*>(language->copy());
+        fLanguage = Adopt(static_cast<NSString*>(language->copy()));
     OSStatus result = noErr;
     if (!pane || !pane->record)
         result = paramErr;
@@ -31,10 +31,7 @@ CSpellChecker::CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocu
         *status = result;
 }
 
-CSpellChecker::~CSpellChecker() {
-    if (fLanguage)
-        fLanguage->release();
-}
+CSpellChecker::~CSpellChecker() = default;
 
 bool CSpellChecker::Accept(const UniChar* word, SInt32 length, SInt32 start) const {
     if (skipAllCaps) {
