@@ -32,14 +32,10 @@ NSString* FormattedDate(NSDate* date) {
 }  // namespace
 
 XQLanguageMap::XQLanguageMap()
-    : fLanguageProperties(new NSMutableArray()), fLanguageToCodeMap(new NSMutableDictionary()),
-      fLanguagePropertyMap(new NSMutableDictionary()) {}
+    : fLanguageProperties(Adopt(new NSMutableArray())), fLanguageToCodeMap(Adopt(new NSMutableDictionary())),
+      fLanguagePropertyMap(Adopt(new NSMutableDictionary())) {}
 
-XQLanguageMap::~XQLanguageMap() {
-    fLanguageProperties->release();
-    fLanguageToCodeMap->release();
-    fLanguagePropertyMap->release();
-}
+XQLanguageMap::~XQLanguageMap() = default;
 
 XQLanguageMap* XQLanguageMap::sharedLanguageMap() {
     static XQLanguageMap* const map = [] {
