@@ -2,6 +2,7 @@
 
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 
 #include <new>
 
@@ -22,12 +23,10 @@ SmartPtr<CDocument> NewDocumentOfType(CFStringRef type) {
 // The document identifier a recovery file is named after (+1): its name
 // without ".autosave".
 CFStringRef CopyIdentifierOfFile(CFURLRef file) {
-    CFURLRef stripped = CFURLCreateCopyDeletingPathExtension(nullptr, file);
+    auto stripped = Adopt(CFURLCreateCopyDeletingPathExtension(nullptr, file));
     if (!stripped)
         return nullptr;
-    CFStringRef name = CFURLCopyLastPathComponent(stripped);
-    CFRelease(stripped);
-    return name;
+    return CFURLCopyLastPathComponent(stripped);
 }
 
 }  // namespace
@@ -41,16 +40,7 @@ SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file) {
     SmartPtr<CDocument> document = NewDocumentOfType(record.documentType);
     if (!document)
         RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-    CFStringRef identifier = CopyIdentifierOfFile(file);
-    try {
-        document->RestoreFromAutoSaveRecord(record, identifier);
-    } catch (...) {
-        if (identifier)
-            CFRelease(identifier);
-        throw;
-    }
-    if (identifier)
-        CFRelease(identifier);
+    document->RestoreFromAutoSaveRecord(record, Adopt(CopyIdentifierOfFile(file)));
     return document;
 }
 
