@@ -89,6 +89,12 @@ OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AE
 // Puts the send attributes ('repq', 'inte', 'timo') on an event.
 OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 timeOutInTicks);
 
+// Writes the announcement of this process's server (atomically, 0600); false
+// when it cannot be written.
+bool Announce(const std::string& path, OSType signature);
+// Removes the announcement when it is this process's.
+void RemoveAnnouncement(const std::string& path);
+
 // Hands a connected socket to the server side, which takes the reply of a
 // kAEQueueReply send from it (and handles it as an 'aevt'/'ansr' event).
 // Main thread; false when the main loop cannot take it (the socket is then
