@@ -474,7 +474,26 @@ int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* e
     return fd;
 }
 
+// The connection to the server that announced the pid, when it still serves.
+int ConnectToAnnouncedPid(pid_t pid, const Deadline& deadline) {
+    for (const AEEventServerInfo& server : AEListEventServers()) {
+        if (server.pid != pid)
+            continue;
+        OSStatus connectErr;
+        pid_t serverPid = 0;
+        int fd = ConnectToPath(AEEventSocketPath(server.bundleIdentifier), deadline, &connectErr, &serverPid);
+        if (fd >= 0 && serverPid == pid)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+    }
+    return -1;
+}
+
 int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err) {
+    *err = noErr;
+    if (int announced = ConnectToAnnouncedPid(pid, deadline); announced >= 0)
+        return announced;
     *err = procNotFound;
     std::string folder = AEEventSocketFolder();
     DIR* directory = folder.empty() ? nullptr : opendir(folder.c_str());

@@ -68,7 +68,8 @@ UInt32 FrameLength(const UInt8* header);
 // server's credentials are checked against the peer predicate.
 // procNotFound when nothing serves the path.
 int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* err, pid_t* serverPid);
-// A connection to the process with the pid among the user's servers.
+// A connection to the process with the pid among the user's servers: the one
+// that announced the pid, else the one whose socket's peer has it.
 int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err);
 
 // Writes all bytes, waiting (and calling the idle procedure) while the socket

@@ -36,10 +36,10 @@ namespace {
 constexpr int kAcceptsPerTurn = 16;
 constexpr size_t kReadBudgetPerTurn = 4 * 1024 * 1024;
 constexpr size_t kMaximumQueuedFrames = 64;
+constexpr size_t kMaximumPendingOutput = 2 * size_t(kAEMaximumFrameSize);
 
 AEServerLimits gLimits;
 size_t gBufferedTotal = 0;  // what all connections read and the handlers did not take yet
-constexpr size_t kMaximumPendingOutput = 2 * size_t(kAEMaximumFrameSize);
 
 const char* const kUnsendableReplyText = "The reply holds data that cannot leave the application.";
 const char* const kInProcessTypeText = "The event holds data that only this application can make.";
@@ -78,6 +78,8 @@ void RefuseConnection(int socket, SInt32 status, const char* text) {
     AEDisposeDesc(&reply);
     ::close(socket);
 }
+
+size_t RoomLeft(size_t limit, size_t used) { return limit > used ? limit - used : 0; }
 
 std::string CodeText(FourCharCode code) {
     std::string text = "'";
@@ -226,8 +228,8 @@ private:
     // How much may be read now: 0 when the peer's room is full (reading
     // pauses) or the server's is (the peer is refused when it has more).
     size_t roomToRead() {
-        size_t peerRoom = gLimits.bufferedBytesPerPeer > fBuffered ? gLimits.bufferedBytesPerPeer - fBuffered : 0;
-        size_t totalRoom = gLimits.bufferedBytesTotal > gBufferedTotal ? gLimits.bufferedBytesTotal - gBufferedTotal : 0;
+        size_t peerRoom = RoomLeft(gLimits.bufferedBytesPerPeer, fBuffered);
+        size_t totalRoom = RoomLeft(gLimits.bufferedBytesTotal, gBufferedTotal);
         if (peerRoom == 0) {
             if (fFrames.empty())
                 refuseStream(errAECorruptData, kMalformedFrameText, "it sent a frame larger than the server takes");
@@ -312,8 +314,7 @@ private:
 
     // The longest frame the peer may send.
     static size_t longestFrame() {
-        size_t perPeer = gLimits.bufferedBytesPerPeer > kFrameHeaderSize ? gLimits.bufferedBytesPerPeer - kFrameHeaderSize : 0;
-        return std::min(size_t(kAEMaximumFrameSize), perPeer);
+        return std::min(size_t(kAEMaximumFrameSize), RoomLeft(gLimits.bufferedBytesPerPeer, kFrameHeaderSize));
     }
 
     // Moves complete frames out of the input; false when the input is malformed.
