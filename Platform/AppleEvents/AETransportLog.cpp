@@ -3,6 +3,7 @@
 #include "AppleEvents/AETransportLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <mutex>
 
@@ -26,14 +27,10 @@ const char* KindText(LogKind kind) {
 
 std::mutex gAllowanceMutex;
 
-LogAllowance& AllowanceFor(LogKind kind) {
-    static LogAllowance* allowances[kLogKindCount] = {
-        new LogAllowance(kTransportLogLinesPerMinute),
-        new LogAllowance(kTransportLogLinesPerMinute),
-        new LogAllowance(kTransportLogLinesPerMinute),
-    };  // left alone at exit: a line may be logged late
-    return *allowances[int(kind)];
-}
+// Left alone at exit: a line may be logged late.
+auto& gAllowances = *new std::array<LogAllowance, kLogKindCount>{
+    LogAllowance(kTransportLogLinesPerMinute), LogAllowance(kTransportLogLinesPerMinute),
+    LogAllowance(kTransportLogLinesPerMinute)};
 
 }  // namespace
 
@@ -61,7 +58,7 @@ void LogTransport(LogKind kind, NSString* format, ...) {
     int suppressed = 0;
     {
         std::lock_guard lock(gAllowanceMutex);
-        if (!AllowanceFor(kind).admit(Clock::now(), &suppressed))
+        if (!gAllowances[size_t(kind)].admit(Clock::now(), &suppressed))
             return;
     }
     if (suppressed > 0)
@@ -70,6 +67,11 @@ void LogTransport(LogKind kind, NSString* format, ...) {
     va_start(arguments, format);
     NSLogv(format, arguments);
     va_end(arguments);
+}
+
+void ResetLogAllowances() {
+    std::lock_guard lock(gAllowanceMutex);
+    gAllowances.fill(LogAllowance(kTransportLogLinesPerMinute));
 }
 
 }  // namespace ae::transport

@@ -36,5 +36,8 @@ private:
 
 // NSLog for the kind, within its allowance.
 void LogTransport(LogKind kind, NSString* format, ...);
+// Gives every kind its whole allowance again, forgetting what it held back
+// (for tests).
+void ResetLogAllowances();
 
 }  // namespace ae::transport

@@ -742,6 +742,7 @@ TEST_F(AEEventTransport, RefusedConnectionsAreAnsweredAndLoggedWithinTheAllowanc
     AESetPeerPredicate([](uid_t, pid_t) { return false; });
     std::string path = AEEventSocketPath(fIdentifier);
     const int connections = 2 * ae::transport::kTransportLogLinesPerMinute + 5;
+    ae::transport::ResetLogAllowances();
     testing::internal::CaptureStderr();
     for (int i = 0; i < connections; ++i) {
         RawConnection raw(path);
@@ -752,8 +753,10 @@ TEST_F(AEEventTransport, RefusedConnectionsAreAnsweredAndLoggedWithinTheAllowanc
     for (size_t at = log.find("Refused an Apple-event connection"); at != std::string::npos;
          at = log.find("Refused an Apple-event connection", at + 1))
         ++lines;
-    EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, ae::transport::kTransportLogLinesPerMinute);
+    // A minute's allowance (and what comes back while the test runs) at most.
+    EXPECT_GE(lines, ae::transport::kTransportLogLinesPerMinute);
+    EXPECT_LE(lines, ae::transport::kTransportLogLinesPerMinute + 1);
+    ae::transport::ResetLogAllowances();
 }
 
 TEST_F(AEEventTransport, ServersAreListedByTheirAnnouncementsAndStaleOnesSkipped) {
