@@ -47,6 +47,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
 #include "scripting/CAERecord.h"
+#include "scripting/ProcessUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
 #include "textview/CClipboardManager.h"
@@ -338,7 +339,7 @@ void CApplication::RegisterKinds() {
 void CApplication::StartEventServer() {
     CFStringRef identifier =
         gServerIdentifier ? gServerIdentifier.Get() : CFBundleGetIdentifier(CFBundleGetMainBundle());
-    RaiseOnError(AEStartEventServer(identifier));
+    RaiseOnError(AEStartEventServer(identifier, kQuilletCreatorCode));
     serving = true;
 }
 
