@@ -34,10 +34,8 @@
 #include "foundation/Exception.h"
 #include "foundation/FileTypeTests.h"
 #include "foundation/ObjectRef.h"
-#include "foundation/ProgressDisplay.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
-#include "languages/LanguageHooks.h"
 #include "prefs/XQPreferenceModule.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
@@ -55,7 +53,6 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
-#include "windows/XQProgressController.h"
 
 #include <csignal>
 #include <string>
@@ -272,7 +269,7 @@ void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
-    InstallLanguageHooks();
+    InstallApplicationHooks();
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
@@ -284,8 +281,6 @@ void CApplication::Initialize() {
     };
     alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
-    XQProgressController::installAsProgressDisplayMaker();
-    InstallApplicationHooks();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -367,7 +362,6 @@ void CApplication::Finalize() {
     windowManager.reset();
     RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
-    SetProgressDisplayMaker(nullptr);
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
