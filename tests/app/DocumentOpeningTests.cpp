@@ -4,6 +4,7 @@
 // its placement of documents in windows installed as it installs it.
 
 #include "../documents/DocumentsTestSupport.h"
+#include "../scripting/InertApplication.h"
 
 #include "AppleEvents/AEBuild.h"
 #include "app/ApplicationHooks.h"
@@ -57,13 +58,6 @@ public:
     }
     using CWindow::GetClass;
     DescType GetClass() override { return 'TxtW'; }
-};
-
-class OpeningApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
 };
 
 std::string PathOf(CFURLRef url) {
@@ -138,7 +132,7 @@ protected:
 
         CatchAllAccessor();
         InstallApplicationHooks();
-        fApplication = SmartPtr<OpeningApplication>(new OpeningApplication);
+        fApplication = SmartPtr<InertApplication>(new InertApplication);
         DocumentApplicationHooks hooks;
         hooks.copyUntitledDocumentName = CopyUntitledName;
         hooks.noteSavedStateChanged = NoteSavedState;
@@ -187,7 +181,7 @@ protected:
 
     fs::path fConfig, fFolder;
     CWindowManager fManager;
-    SmartPtr<OpeningApplication> fApplication;
+    SmartPtr<InertApplication> fApplication;
 };
 
 }  // namespace

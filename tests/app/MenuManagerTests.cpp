@@ -5,6 +5,7 @@
 // items and its own record.
 
 #include "HIToolbox/CarbonEvents.h"
+#include "../scripting/InertApplication.h"
 #include "HIToolbox/Menus.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/ApplicationHooks.h"
@@ -54,13 +55,6 @@ public:
     NibWindow() : CWindow(CFSTR("BasicWindows"), CFSTR("BasicDocumentWindow"), true, nullptr) {}
 };
 
-class EventsApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
-};
-
 OSStatus SendCommandEvent(const HICommandExtended& command, EventTargetRef target) {
     EventRef event = nullptr;
     EXPECT_EQ(noErr, CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event));
@@ -83,7 +77,7 @@ class MenuManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = AEValue::GetApplication();
-        application = SmartPtr<EventsApplication>(new EventsApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
         InstallApplicationHooks();
     }
@@ -92,7 +86,7 @@ protected:
         AEValue::SetApplication(previous.Get());
     }
     SmartPtr<AEValue> previous;
-    SmartPtr<EventsApplication> application;
+    SmartPtr<InertApplication> application;
 };
 
 }  // namespace

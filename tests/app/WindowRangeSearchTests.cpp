@@ -3,6 +3,7 @@
 // searched and changed.
 
 #include "AppleEvents/AEBuild.h"
+#include "../scripting/InertApplication.h"
 #include "AppleEvents/AESend.h"
 #include "app/ApplicationHooks.h"
 #include "documents/CTextDocument.h"
@@ -39,13 +40,6 @@ public:
     }
 };
 
-class ScriptedApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
-};
-
 OSStatus ErrorOf(const std::function<void()>& action) {
     try {
         action();
@@ -70,7 +64,7 @@ protected:
         static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
         (void)accessor;
         previousApplication = AEValue::GetApplication();
-        application = SmartPtr<ScriptedApplication>(new ScriptedApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
         manager = std::make_unique<MAEWindowManager>();
         InstallApplicationHooks();
@@ -93,7 +87,7 @@ protected:
     }
 
     SmartPtr<AEValue> previousApplication;
-    SmartPtr<ScriptedApplication> application;
+    SmartPtr<InertApplication> application;
     std::unique_ptr<MAEWindowManager> manager;
     std::vector<SmartPtr<PlainWindow>> windows;
     std::vector<SmartPtr<CTextDocument>> documents;

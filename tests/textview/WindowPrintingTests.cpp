@@ -4,6 +4,7 @@
 // written as a PDF, and the print question comes first.
 
 #include "../windows/CommandStatusRecorder.h"
+#include "../scripting/InertApplication.h"
 #include "TestSupport.h"
 
 #include "PrintCore/PMPrinting.h"
@@ -74,19 +75,11 @@ TextLikeView* AddTextView(CWindow* window) {
     return view;
 }
 
-// The application at the top of the windows' specifiers.
-class EventsApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
-};
-
 class WindowPrintingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = AEValue::GetApplication();
-        application = SmartPtr<EventsApplication>(new EventsApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
         InstallWindowPrinting();
     }
@@ -95,7 +88,7 @@ protected:
         AEValue::SetApplication(previous.Get());
     }
     SmartPtr<AEValue> previous;
-    SmartPtr<EventsApplication> application;
+    SmartPtr<InertApplication> application;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // closing; the search of their windows is the application's).
 
 #include "AppleEvents/AEBuild.h"
+#include "../scripting/InertApplication.h"
 #include "AppleEvents/AESend.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/WindowCollapse.h"
@@ -55,13 +56,6 @@ public:
     explicit ControlledWindow(NSObject* controller) : MAEWindow(controller) {}
 };
 
-class ScriptedApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
-};
-
 OSStatus ErrorOf(const std::function<void()>& action) {
     try {
         action();
@@ -86,7 +80,7 @@ protected:
         static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
         (void)accessor;
         previousApplication = AEValue::GetApplication();
-        application = SmartPtr<ScriptedApplication>(new ScriptedApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
         manager = std::make_unique<MAEWindowManager>();
     }
@@ -143,7 +137,7 @@ protected:
 
     AEDispatcher dispatcher;
     SmartPtr<AEValue> previousApplication;
-    SmartPtr<ScriptedApplication> application;
+    SmartPtr<InertApplication> application;
     std::unique_ptr<MAEWindowManager> manager;
     std::vector<SmartPtr<PlainWindow>> windows;
     std::vector<SmartPtr<CTextDocument>> documents;

@@ -6,6 +6,7 @@
 // (tests/textview/WindowPrintingTests.cpp).
 
 #include "AppleEvents/AEEventHandlers.h"
+#include "../scripting/InertApplication.h"
 #include "TestSupport.h"
 #include "AppleEvents/AERecording.h"
 #include "HIToolbox/CarbonEventTargets.h"
@@ -196,24 +197,16 @@ int ButtonTitled(const ModalQuestion& question, const std::string& prefix) {
     return -1;
 }
 
-// The application at the top of the windows' and documents' specifiers.
-class EventsApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
-};
-
 class WindowEventTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = AEValue::GetApplication();
-        application = SmartPtr<EventsApplication>(new EventsApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
     }
     void TearDown() override { AEValue::SetApplication(previous.Get()); }
     SmartPtr<AEValue> previous;
-    SmartPtr<EventsApplication> application;
+    SmartPtr<InertApplication> application;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // dirty flag with its notification.
 
 #include "AppleEvents/AERecording.h"
+#include "../scripting/InertApplication.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Runtime/ModalAnswers.h"
 #include "Foundation/NSNotification.h"
@@ -565,11 +566,8 @@ public:
     }
 };
 
-class PaletteApplication : public MAEApplication {
+class PaletteApplication : public InertApplication {
 public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
     // Only 'PalV' names a palette; nothing is stored for other codes.
     int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags) override {
         return state.SetValue(prop == 'PalV' ? palette.Get() : nullptr, kAEKindObject);

@@ -2,6 +2,7 @@
 // by the real dispatcher, and the specifiers windows make of themselves.
 
 #include "AppleEvents/AEBuild.h"
+#include "../scripting/InertApplication.h"
 #include "AppleEvents/AESend.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CAEText.h"
@@ -49,14 +50,6 @@ public:
     void SetTextViewProperty(DescType prop, const AERecord&) override { viewSettings.push_back(prop); }
     std::vector<DescType> order;
     std::vector<DescType> viewSettings;
-};
-
-// The application at the top of every window's specifier; it opens nothing.
-class ScriptedApplication : public MAEApplication {
-public:
-    bool OpenFile(AEFileRecord&, TAEServerEvent*, bool) override { return false; }
-    bool HandlesURLScheme(CFStringRef) override { return false; }
-    OSStatus OpenURL(TAEServerEvent*, CFStringRef, CFURLRef, UInt32) override { return unimpErr; }
 };
 
 // The application's windows for the scripts: a window by its unique ID.
@@ -108,7 +101,7 @@ protected:
         static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
         (void)accessor;
         previousApplication = AEValue::GetApplication();
-        application = SmartPtr<ScriptedApplication>(new ScriptedApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
         SetApplicationWindowDirectory(&directory);
         document = CTextDocument::New();
@@ -149,7 +142,7 @@ protected:
 
     AEDispatcher dispatcher;
     SmartPtr<AEValue> previousApplication;
-    SmartPtr<ScriptedApplication> application;
+    SmartPtr<InertApplication> application;
     SmartPtr<CTextDocument> document;
     SmartPtr<ScriptedWindow> window;
     WindowDirectory directory;
