@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -204,6 +206,39 @@ TEST(ApplicationEndToEnd, ALaunchReopensWhatAKilledRunLeftUnsaved) {
     EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
     EXPECT_EQ(Folder::Read(copy), "(missing)");
     EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
+// The count of text documents once the launch has reopened what it found (0 when nothing came).
+SInt32 WaitForReopenedDocuments(ApplicationServer& server) {
+    SInt32 reopened = 0;
+    for (int i = 0; i < 50 && reopened == 0; ++i)
+        reopened = server.Count("TxtD");
+    return reopened;
+}
+
+// Ctrl+C, a kill and a closed terminal each leave the changes where the next launch finds them.
+TEST(ApplicationEndToEnd, ATerminationSignalKeepsTheChangesForTheNextLaunch) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        Folder folder;
+        const std::string path = folder.Write("notes.txt", kOriginal);
+        {
+            ApplicationServer server({}, {path});
+            ASSERT_TRUE(server.connected());
+            ASSERT_EQ(server.Set(apptest::Element("cha ", "indx", "1", WindowAt(1)), Quoted("X")), 0);
+            ASSERT_EQ(kill(server.child().pid(), signalNumber), 0);
+            EXPECT_EQ(server.child().waitForExit(20000), 128 + signalNumber);
+        }
+        EXPECT_EQ(Folder::Read(path), kOriginal);
+
+        ApplicationServer next;
+        ASSERT_TRUE(next.connected());
+        ASSERT_EQ(WaitForReopenedDocuments(next), 1);
+        EXPECT_EQ(next.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+        EXPECT_EQ(next.Get(Property("imod", DocumentAt(1))), "true");
+        EXPECT_EQ(next.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), "Xne\ntwo\n");
+        EXPECT_EQ(next.Close(DocumentNamed("notes.txt"), "no  "), 0);
+    }
 }
 
 TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {
