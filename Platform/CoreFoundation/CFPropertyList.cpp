@@ -114,105 +114,183 @@ UInt64 ReadBigEndian(const UInt8* bytes, unsigned size) {
     return value;
 }
 
-// Walks the object graph of binary data: false when it nests deeper than the
-// limit or refers back to itself. Malformed tables are left to the parser.
-class BinaryNestingCheck {
-public:
-    BinaryNestingCheck(const UInt8* bytes, size_t length) : fBytes(bytes), fLength(length) {}
+// The parsed tree holds a copy of a shared object at every reference to it, so
+// a few hundred bytes can describe a billion objects. What the tree may hold
+// grows with the input (kExpansionPerInputByte times its length, never less
+// than the floor) up to a fixed ceiling, counted in objects and in the bytes
+// of strings and data; a list that refers to each of its objects once always
+// fits, its tree being no larger than the file.
+constexpr UInt64 kExpansionPerInputByte = 16;
+constexpr UInt64 kExpandedObjectsFloor = UInt64(1) << 12;
+constexpr UInt64 kExpandedObjectsCeiling = UInt64(1) << 22;
+constexpr UInt64 kExpandedBytesFloor = UInt64(1) << 16;
+constexpr UInt64 kExpandedBytesCeiling = UInt64(1) << 26;
 
-    bool acceptable() {
+UInt64 ExpansionBudget(UInt64 inputSize, UInt64 floor, UInt64 ceiling) {
+    const UInt64 proportional = inputSize > ceiling / kExpansionPerInputByte ? ceiling : inputSize * kExpansionPerInputByte;
+    return std::max(inputSize, std::clamp(proportional, floor, ceiling));
+}
+
+// Walks the object graph of binary data before the parser builds it: refuses
+// nesting deeper than the limit, an object that refers back to itself, and a
+// tree larger than the budget above. It reads the tables as the parser does
+// and refuses what it cannot read, so that nothing it did not measure is built.
+class BinaryGraphCheck {
+public:
+    enum Verdict { acceptable, malformed, tooDeep, tooLarge };
+
+    BinaryGraphCheck(const UInt8* bytes, size_t length)
+        : fBytes(bytes),
+          fLength(length),
+          fObjectBudget(ExpansionBudget(length, kExpandedObjectsFloor, kExpandedObjectsCeiling)),
+          fByteBudget(ExpansionBudget(length, kExpandedBytesFloor, kExpandedBytesCeiling)) {}
+
+    Verdict verdict() {
         if (fLength < kBinaryMagic.size() + 32)
-            return true;
+            return malformed;
         const UInt8* trailer = fBytes + fLength - 32;
         fOffsetSize = trailer[6];
         fReferenceSize = trailer[7];
         fObjectCount = ReadBigEndian(trailer + 8, 8);
         UInt64 top = ReadBigEndian(trailer + 16, 8);
         fTableOffset = ReadBigEndian(trailer + 24, 8);
-        if (fOffsetSize < 1 || fOffsetSize > 8 || fReferenceSize < 1 || fReferenceSize > 8 || fObjectCount == 0 ||
-            top >= fObjectCount || fTableOffset >= fLength - 32 ||
+        if (!IsIntegerSize(fOffsetSize) || !IsIntegerSize(fReferenceSize) || fObjectCount == 0 ||
+            top >= fObjectCount || fTableOffset < kBinaryMagic.size() || fTableOffset >= fLength - 32 ||
             fObjectCount > (fLength - 32 - fTableOffset) / fOffsetSize)
-            return true;
+            return malformed;
         return walkFrom(top);
     }
 
 private:
+    // The sizes of offsets and references that writers use (3 is libplist's).
+    static bool IsIntegerSize(unsigned size) { return size == 1 || size == 2 || size == 3 || size == 4 || size == 8; }
+
+    // Types whose marker holds a count (of bytes, units or references).
+    static bool HasCount(unsigned type) { return (type >= 0x4 && type <= 0x7) || (type >= 0xA && type <= 0xD); }
+
+    // What the tree below an object holds, itself included.
+    struct Size {
+        UInt64 height = 0;
+        UInt64 objects = 0;
+        UInt64 bytes = 0;
+    };
+
     struct Frame {
         UInt64 object;
         std::vector<UInt64> children;
         size_t next = 0;
-        int height = 0;
+        Size size;
     };
 
-    std::vector<UInt64> childrenOf(UInt64 object) const {
+    // An object's marker: its type, its count, and where its contents begin;
+    // false when the offset or the count cannot be read.
+    bool header(UInt64 object, unsigned& type, UInt64& count, UInt64& position) const {
         UInt64 offset = ReadBigEndian(fBytes + fTableOffset + object * fOffsetSize, fOffsetSize);
-        if (offset >= fTableOffset)
-            return {};
+        if (offset < kBinaryMagic.size() || offset >= fTableOffset)
+            return false;
         UInt8 marker = fBytes[offset];
-        unsigned type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return {};
-        UInt64 count = marker & 0x0F;
-        UInt64 position = offset + 1;
+        type = marker >> 4;
+        count = HasCount(type) ? marker & 0x0F : 0;
+        position = offset + 1;
         if (count == 0x0F) {
             if (position >= fTableOffset || (fBytes[position] >> 4) != 1)
-                return {};
+                return false;
             unsigned size = 1u << (fBytes[position] & 0x0F);
             if (size > 8 || position + 1 + size > fTableOffset)
-                return {};
+                return false;
             count = ReadBigEndian(fBytes + position + 1, size);
             position += 1 + size;
         }
-        UInt64 references = type == 0xD ? 2 * count : count;
-        if (count > fTableOffset || references > (fTableOffset - position) / fReferenceSize)
-            return {};
-        std::vector<UInt64> children;
+        return true;
+    }
+
+    // The children of an object (keys and values of a dictionary), with its
+    // own size (its bytes of string or data as stored); false when its
+    // contents run past the objects or refer to no object.
+    bool childrenOf(UInt64 object, std::vector<UInt64>& children, Size& own) const {
+        own = {0, 1, 0};
+        unsigned type = 0;
+        UInt64 count = 0, position = 0;
+        if (!header(object, type, count, position))
+            return false;
+        const UInt64 room = fTableOffset - position;
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
+            own.bytes = type == 0x6 ? 2 * std::min(count, room) : count;
+            return own.bytes <= room;
+        }
+        if (count > room)
+            return false;
+        const UInt64 references = type == 0xD ? 2 * count : count;
+        if (references > room / fReferenceSize)
+            return false;
         children.reserve(references);
         for (UInt64 j = 0; j < references; ++j) {
             UInt64 child = ReadBigEndian(fBytes + position + j * fReferenceSize, fReferenceSize);
-            if (child < fObjectCount)
-                children.push_back(child);
+            if (child >= fObjectCount)
+                return false;
+            children.push_back(child);
         }
-        return children;
+        return true;
     }
 
-    // Depth-first over the references with an explicit stack; height[o] is the
-    // number of container levels below object o.
-    bool walkFrom(UInt64 top) {
+    bool push(std::vector<Frame>& path, UInt64 object) const {
+        Frame frame{object, {}, 0, {}};
+        if (!childrenOf(object, frame.children, frame.size))
+            return false;
+        path.push_back(std::move(frame));
+        return true;
+    }
+
+    // Adds a finished child's tree to its parent's; false beyond the budget.
+    bool add(Size& parent, const Size& child) const {
+        parent.height = std::max(parent.height, child.height + 1);
+        parent.objects += child.objects;
+        parent.bytes += child.bytes;
+        return parent.objects <= fObjectBudget && parent.bytes <= fByteBudget;
+    }
+
+    // Depth-first over the references with an explicit stack; each object is
+    // measured once and its size reused at every further reference.
+    Verdict walkFrom(UInt64 top) {
         enum : UInt8 { unseen, onPath, done };
         std::vector<UInt8> state(fObjectCount, unseen);
-        std::vector<int> height(fObjectCount, 0);
+        std::vector<Size> sizes(fObjectCount);
         std::vector<Frame> path;
-        path.push_back({top, childrenOf(top)});
+        if (!push(path, top))
+            return malformed;
         state[top] = onPath;
         while (!path.empty()) {
             Frame& frame = path.back();
             if (frame.next == frame.children.size()) {
                 state[frame.object] = done;
-                height[frame.object] = frame.height;
-                const int finished = frame.height;
+                sizes[frame.object] = frame.size;
+                const Size finished = frame.size;
                 path.pop_back();
-                if (!path.empty())
-                    path.back().height = std::max(path.back().height, finished + 1);
+                if (!path.empty() && !add(path.back().size, finished))
+                    return tooLarge;
                 continue;
             }
             const UInt64 child = frame.children[frame.next++];
             if (state[child] == onPath)
-                return false;
+                return tooDeep;
             if (state[child] == done) {
-                frame.height = std::max(frame.height, height[child] + 1);
+                if (!add(frame.size, sizes[child]))
+                    return tooLarge;
                 continue;
             }
             if (path.size() > static_cast<size_t>(kMaximumDepth))
-                return false;
+                return tooDeep;
             state[child] = onPath;
-            path.push_back({child, childrenOf(child)});
+            if (!push(path, child))
+                return malformed;
         }
-        return height[top] <= kMaximumDepth;
+        return sizes[top].height <= static_cast<UInt64>(kMaximumDepth) ? acceptable : tooDeep;
     }
 
     const UInt8* fBytes;
     size_t fLength;
+    const UInt64 fObjectBudget;
+    const UInt64 fByteBudget;
     unsigned fOffsetSize = 0;
     unsigned fReferenceSize = 0;
     UInt64 fObjectCount = 0;
@@ -592,9 +670,21 @@ CFPropertyListRef CreateFromBytes(const UInt8* bytes, size_t length, CFOptionFla
         Report(error, kCFPropertyListReadCorruptError, "property list too large");
         return nullptr;
     }
-    bool acceptable = binary ? BinaryNestingCheck(bytes, length).acceptable() : XMLNestingIsAcceptable(text);
-    if (!acceptable) {
+    auto verdict = BinaryGraphCheck::acceptable;
+    if (binary)
+        verdict = BinaryGraphCheck(bytes, length).verdict();
+    else if (!XMLNestingIsAcceptable(text))
+        verdict = BinaryGraphCheck::tooDeep;
+    if (verdict == BinaryGraphCheck::malformed) {
+        Report(error, kCFPropertyListReadCorruptError, "malformed binary property list");
+        return nullptr;
+    }
+    if (verdict == BinaryGraphCheck::tooDeep) {
         Report(error, kCFPropertyListReadCorruptError, "nesting too deep, or an object refers to itself");
+        return nullptr;
+    }
+    if (verdict == BinaryGraphCheck::tooLarge) {
+        Report(error, kCFPropertyListReadCorruptError, "objects shared so often that the list would be too large");
         return nullptr;
     }
     StCLocale locale;
@@ -637,12 +727,13 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
 CFPropertyListRef CFPropertyListCreateWithStream(CFAllocatorRef, CFReadStreamRef stream, CFIndex streamLength,
                                                  CFOptionFlags options, CFPropertyListFormat* format,
                                                  CFErrorRef* error) {
+    // One byte past the ceiling tells a list too large from one that fits.
+    const CFIndex limit = streamLength > 0 ? std::min(streamLength, kCFPropertyListMaximumStreamLength + 1)
+                                           : kCFPropertyListMaximumStreamLength + 1;
     std::vector<UInt8> bytes;
     UInt8 chunk[65536];
-    while (streamLength == 0 || static_cast<CFIndex>(bytes.size()) < streamLength) {
-        CFIndex wanted = sizeof chunk;
-        if (streamLength > 0)
-            wanted = std::min<CFIndex>(wanted, streamLength - static_cast<CFIndex>(bytes.size()));
+    while (static_cast<CFIndex>(bytes.size()) < limit) {
+        const CFIndex wanted = std::min<CFIndex>(sizeof chunk, limit - static_cast<CFIndex>(bytes.size()));
         CFIndex n = stream ? CFReadStreamRead(stream, chunk, wanted) : -1;
         if (n < 0) {
             Report(error, kCFPropertyListReadStreamError, "the stream could not be read");
@@ -651,6 +742,10 @@ CFPropertyListRef CFPropertyListCreateWithStream(CFAllocatorRef, CFReadStreamRef
         if (n == 0)
             break;
         bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (static_cast<CFIndex>(bytes.size()) > kCFPropertyListMaximumStreamLength) {
+        Report(error, kCFPropertyListReadCorruptError, "property list too large");
+        return nullptr;
     }
     return CreateFromBytes(bytes.data(), bytes.size(), options, format, error);
 }
@@ -719,10 +814,15 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 }
 
 CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options) {
-    std::vector<UInt8> bytes;
-    if (path.empty() || !_CFReadWholeFile(path, bytes))
+    if (path.empty())
         return nullptr;
-    return CreateFromBytes(bytes.data(), bytes.size(), options, nullptr, nullptr);
+    CFReadStreamRef stream = _CFReadStreamCreateWithFilePath(nullptr, path);
+    CFPropertyListRef list = nullptr;
+    if (CFReadStreamOpen(stream))
+        list = CFPropertyListCreateWithStream(nullptr, stream, 0, options, nullptr, nullptr);
+    CFReadStreamClose(stream);
+    CFRelease(stream);
+    return list;
 }
 
 CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options) {

@@ -7,6 +7,12 @@
 // answered wrongly: dates must lie between 1933 and 2069 (the range of the
 // file reader's 32-bit seconds); strings holding U+0000 cannot be written;
 // nesting deeper than 512 levels is refused; keyed-archiver UIDs are not read.
+// A binary list whose shared objects (each copied at every reference) would
+// make a tree far larger than the data is refused: the tree may hold 16
+// objects and 16 bytes of strings and data per byte read, at least 4096
+// objects and 64 KB, at most 4M objects and 64 MB, and always what a list
+// without shared objects holds. A stream is read to at most 64 MB.
+// Each refusal is kCFPropertyListReadCorruptError, with nothing built.
 // Integers are 64-bit signed. Dates keep microseconds in the binary form and
 // whole seconds (rounded down) in the XML form.
 
@@ -44,7 +50,12 @@ enum : CFIndex {
 // Null with *error (+1, when asked for) when the data is not a property list.
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef allocator, CFDataRef data, CFOptionFlags options,
                                                CFPropertyListFormat* format, CFErrorRef* error);
-// Reads from an open stream: streamLength bytes, or to its end when 0.
+// The most a stream gives a property list.
+constexpr CFIndex kCFPropertyListMaximumStreamLength = CFIndex(64) << 20;
+
+// Reads from an open stream: streamLength bytes, or to its end when 0;
+// kCFPropertyListReadStreamError when it cannot be read, and
+// kCFPropertyListReadCorruptError past kCFPropertyListMaximumStreamLength.
 CFPropertyListRef CFPropertyListCreateWithStream(CFAllocatorRef allocator, CFReadStreamRef stream,
                                                  CFIndex streamLength, CFOptionFlags options,
                                                  CFPropertyListFormat* format, CFErrorRef* error);
@@ -62,7 +73,8 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 // ---------------------------------------------------------------------------
 // Ours: property-list files by path (Foundation's ...WithContentsOfFile / writeToFile).
 
-// +1 property list read from the file; null when unreadable or not a property list.
+// +1 property list read from the file (a regular file, read as a stream is);
+// null when unreadable or not a property list.
 CFPropertyListRef _CFPropertyListCreateFromFile(const NSString* path, CFOptionFlags options);
 CFPropertyListRef _CFPropertyListCreateFromFilePath(const std::string& path, CFOptionFlags options);
 // The same when the list is of the type (a CFTypeID); null for any other.

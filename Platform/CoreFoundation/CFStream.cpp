@@ -70,11 +70,22 @@ bool NSInputStream::open() {
     if (fStatus != kCFStreamStatusNotOpen)
         return false;
     if (fIsFile) {
-        fDescriptor = ::open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fDescriptor < 0) {
+        // Opened without blocking and kept only when regular: a FIFO would
+        // block the open until a writer came, a device might never end.
+        int descriptor = ::open(fPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (descriptor < 0) {
             fail(errno);
             return false;
         }
+        struct stat info {};
+        const int error = ::fstat(descriptor, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+        if (error != 0) {
+            ::close(descriptor);
+            fail(error);
+            return false;
+        }
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        fDescriptor = descriptor;
     }
     fStatus = kCFStreamStatusOpen;
     return true;

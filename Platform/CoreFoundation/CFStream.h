@@ -75,7 +75,8 @@ public:
     // taking malloc'ed bytes over (any other deallocator).
     NSInputStream(const UInt8* bytes, CFIndex length, bool copyBytes);
     NSInputStream(const UInt8* bytes, CFIndex length, CFAllocatorRef bytesDeallocator);
-    // Over a file (opened when the stream is); an empty path fails to open.
+    // Over a regular file, opened when the stream is; an empty path fails to
+    // open, and so does anything else than a regular file (EINVAL), at once.
     explicit NSInputStream(std::string path);
 
     static CFTypeID TypeID();

@@ -70,16 +70,22 @@ struct OpaquePMPrintSession : NSObject {
     const char* className() const override { return "PMPrintSession"; }
     ~OpaquePMPrintSession() override { EndDocument(); }
 
-    void EndDocument() {
+    // Writes the last page and the trailer and closes the file; false when
+    // any of it failed to reach the file (the buffered rest is written by the
+    // close, so only after it is the file's error final).
+    bool EndDocument() {
         EndPage();
+        bool finished = true;
         if (painter && painter->isActive())
-            painter->end();
+            finished = painter->end();
         painter.reset();
         writer.reset();
         if (file) {
             file->close();
+            finished = finished && file->error() == QFileDevice::NoError;
             file.reset();
         }
+        return finished;
     }
     OSStatus BeginPage() {
         if (!writer || context)
@@ -273,8 +279,7 @@ OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session) {
     // A document without pages still makes a file a viewer opens: one blank page.
     if (session->pagesBegun == 0 && session->BeginPage() == noErr)
         session->EndPage();
-    const bool written = session->file->error() == QFileDevice::NoError;
-    session->EndDocument();
+    const bool written = session->EndDocument();
     if (!written && session->error == noErr)
         session->error = kPMGeneralError;
     return session->error;

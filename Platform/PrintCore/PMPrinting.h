@@ -67,7 +67,9 @@ OSStatus PMSessionBeginPageNoDialog(PMPrintSession session, PMPageFormat format,
 // The context of the page being drawn (owned by the session until the page ends).
 OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* outContext);
 OSStatus PMSessionEndPageNoDialog(PMPrintSession session);
-// Finishes the file; the session can begin another document.
+// Finishes the file; the session can begin another document. kPMGeneralError
+// when the file could not be written to its end (a full disk): the file left
+// is then incomplete.
 OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session);
 // The first error of the session's document (0 when none).
 OSStatus PMSessionError(PMPrintSession session);

@@ -8,6 +8,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 
@@ -24,16 +25,14 @@ void DisplayException(Exception* exception) {
 
 // The path as an absolute file URL descriptor ('furl').
 OSErr AppendFileURL(const std::string& path, AEDescList* list) {
-    CFURLRef relative = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false);
+    auto relative = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false));
     if (!relative)
         return coreFoundationUnknownErr;
-    CFURLRef absolute = CFURLCopyAbsoluteURL(relative);
-    CFRelease(relative);
+    auto absolute = Adopt(CFURLCopyAbsoluteURL(relative));
     if (!absolute)
         return coreFoundationUnknownErr;
     std::string text = CFStringGetUTF8(CFURLGetString(absolute));
-    CFRelease(absolute);
     CAETempDesc file;
     OSErr err = AECreateDesc(typeFileURL, text.data(), Size(text.size()), file.Ptr());
     if (!err)

@@ -65,7 +65,7 @@
 namespace {
 
 CApplication* gApplication = nullptr;
-CFStringRef gServerIdentifier = nullptr;
+ObjectRef<CFStringRef> gServerIdentifier;
 UInt16 gUnnamedUntitledCounter = 0;
 
 constexpr AEEventClass kWildcard = '****';
@@ -172,12 +172,10 @@ OSType DocumentClassNamedByEvent(TAEServerEvent* event) {
     if (!event || !manager)
         return 0;
     OSErr err = noErr;
-    CFStringRef name = CFStringCreateWithAERecord(nullptr, &event->GetEvent(), 'Dcls', &err);
+    auto name = Adopt(CFStringCreateWithAERecord(nullptr, &event->GetEvent(), 'Dcls', &err));
     if (!name)
         return 0;
-    OSType docClass = manager->GetClassCodeForDocumentType(name);
-    CFRelease(name);
-    return docClass;
+    return manager->GetClassCodeForDocumentType(name);
 }
 
 // What URLs naming windows are resolved against: the window manager's windows.
@@ -242,8 +240,8 @@ void RunDocumentDidOpenScript(CDocument* document) {
 CApplication::CApplication() {
     gApplication = this;
     CWindow::SetDisplayChangeBroadcaster(this);
-    untitledCounters = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                 &kCFTypeDictionaryValueCallBacks);
+    untitledCounters = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                       &kCFTypeDictionaryValueCallBacks));
     const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
                                    {kEventClassApplication, kEventAppDeactivated}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
@@ -253,8 +251,6 @@ CApplication::CApplication() {
 }
 
 CApplication::~CApplication() {
-    if (untitledCounters)
-        CFRelease(untitledCounters);
     if (gApplication == this) {
         CWindow::SetDisplayChangeBroadcaster(nullptr);
         gApplication = nullptr;
@@ -263,13 +259,7 @@ CApplication::~CApplication() {
 
 CApplication* CApplication::Get() { return gApplication; }
 
-void CApplication::SetEventServerIdentifier(CFStringRef identifier) {
-    if (identifier)
-        CFRetain(identifier);
-    if (gServerIdentifier)
-        CFRelease(gServerIdentifier);
-    gServerIdentifier = identifier;
-}
+void CApplication::SetEventServerIdentifier(CFStringRef identifier) { gServerIdentifier = identifier; }
 
 void CreateApplication(SmartPtr<CApplication>& out) {
     SmartPtr<CApplication> application(new CApplication);
@@ -339,18 +329,11 @@ void CApplication::InstallScriptingHooks() {
 }
 
 void CApplication::RegisterKinds() {
-    for (const WindowKind& kind : kWindowKinds) {
-        CFStringRef name = CFStringCreateWithCString(nullptr, kind.name, kCFStringEncodingUTF8);
-        RegisterWindowClass(name, kind.code);
-        if (name)
-            CFRelease(name);
-    }
-    for (const WindowKind& palette : kPaletteKeyBases) {
-        CFStringRef base = CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8);
-        RegisterWindowPrefKeyBase(palette.code, base);
-        if (base)
-            CFRelease(base);
-    }
+    for (const WindowKind& kind : kWindowKinds)
+        RegisterWindowClass(Adopt(CFStringCreateWithCString(nullptr, kind.name, kCFStringEncodingUTF8)), kind.code);
+    for (const WindowKind& palette : kPaletteKeyBases)
+        RegisterWindowPrefKeyBase(palette.code,
+                                  Adopt(CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8)));
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
     // Text documents not forced into a window of their own open in a project window.
@@ -358,7 +341,8 @@ void CApplication::RegisterKinds() {
 }
 
 void CApplication::StartEventServer() {
-    CFStringRef identifier = gServerIdentifier ? gServerIdentifier : CFBundleGetIdentifier(CFBundleGetMainBundle());
+    CFStringRef identifier =
+        gServerIdentifier ? gServerIdentifier.Get() : CFBundleGetIdentifier(CFBundleGetMainBundle());
     RaiseOnError(AEStartEventServer(identifier));
     serving = true;
 }
@@ -438,34 +422,26 @@ bool CApplication::IsEditableDocumentClass(OSType docClass) {
 
 CFStringRef CApplication::CopyUntitledDocumentName(OSType docClass) {
     if (CFStringRef kindName = GetDocumentClassName(docClass)) {
-        CFStringRef key = CreateCodeString(docClass);
+        auto key = Adopt(CreateCodeString(docClass));
         SInt32 given = 0;
         if (auto number = static_cast<CFNumberRef>(CFDictionaryGetValue(untitledCounters, key)))
             CFNumberGetValue(number, kCFNumberSInt32Type, &given);
         SInt32 next = given + 1;
-        CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &next);
-        CFDictionarySetValue(untitledCounters, key, number);
-        CFRelease(number);
-        CFRelease(key);
-        CFStringRef word = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), kindName, CFSTR(""),
-                                                       CFSTR("UntitledDocumentNames"));
-        CFStringRef name = CFStringCreateWithFormatFromStringListResource(
-            nullptr, nullptr, kUntitledNameStrings, given <= 0 ? 3 : 4, word ? word : CFSTR(""), unsigned(next));
-        if (word)
-            CFRelease(word);
+        CFDictionarySetValue(untitledCounters, key, Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &next)));
+        auto word = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), kindName, CFSTR(""),
+                                                      CFSTR("UntitledDocumentNames")));
+        auto name = Adopt(CFStringCreateWithFormatFromStringListResource(
+            nullptr, nullptr, kUntitledNameStrings, given <= 0 ? 3 : 4, word ? word.Get() : CFSTR(""), unsigned(next)));
         if (name && CFStringGetLength(name) > 0)
-            return name;
-        if (name)
-            CFRelease(name);
+            return name.Detach();
     }
     ++gUnnamedUntitledCounter;
-    CFStringRef name = CFStringCreateWithFormatFromStringListResource(
-        nullptr, nullptr, kUntitledNameStrings, gUnnamedUntitledCounter == 1 ? 2 : 3, unsigned(gUnnamedUntitledCounter));
-    if (name && CFStringGetLength(name) == 0) {
-        CFRelease(name);
+    auto name = Adopt(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kUntitledNameStrings,
+                                                                     gUnnamedUntitledCounter == 1 ? 2 : 3,
+                                                                     unsigned(gUnnamedUntitledCounter)));
+    if (name && CFStringGetLength(name) == 0)
         return nullptr;
-    }
-    return name;
+    return name.Detach();
 }
 
 // --- The user -------------------------------------------------------------------------------
@@ -776,16 +752,13 @@ OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords)
 
 // "editor:<path>" as "file://localhost<path>" (+1), or null.
 CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
-    CFStringRef path = CFURLCopyPath(url);
+    auto path = Adopt(CFURLCopyPath(url));
     if (!path)
         return nullptr;
-    CFStringRef text = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path);
-    CFRelease(path);
+    auto text = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path.Get()));
     if (!text)
         return nullptr;
-    CFURLRef fileURL = CFURLCreateWithString(nullptr, text, nullptr);
-    CFRelease(text);
-    return fileURL;
+    return CFURLCreateWithString(nullptr, text, nullptr);
 }
 
 }  // namespace
@@ -805,12 +778,8 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
     if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
         return noErr;
     ObjectRef<CFURLRef> fileURL(url);
-    if (SchemeIs(scheme, CFSTR("editor"))) {
-        CFURLRef rebuilt = CreateFileURLFromEditorURL(url);
-        fileURL = rebuilt;
-        if (rebuilt)
-            CFRelease(rebuilt);
-    }
+    if (SchemeIs(scheme, CFSTR("editor")))
+        fileURL = Adopt(CreateFileURLFromEditorURL(url));
     if (!fileURL.Get())
         return memFullErr;
     FSRef ref;

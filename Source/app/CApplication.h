@@ -26,6 +26,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/MAEApplication.h"
@@ -154,7 +155,7 @@ private:
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     NSObject* encodingsObserver = nullptr;
-    CFMutableDictionaryRef untitledCounters = nullptr;  // document kind -> names given
+    ObjectRef<CFMutableDictionaryRef> untitledCounters;  // document kind -> names given
     SmartPtr<TAEServerEvent> pendingQuit;
     int pendingQuitSaveOption = 2;
     double lastActivationTime = 0;

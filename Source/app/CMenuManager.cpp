@@ -1,6 +1,7 @@
 #include "app/CMenuManager.h"
 
 #include "HIToolbox/MacWindows.h"
+#include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
 
 namespace {
@@ -17,9 +18,6 @@ CWindow* FrontDocumentWindow() { return GetCWindowFromWindowRef(FrontNonFloating
 }  // namespace
 
 CMenuManager::~CMenuManager() {
-    for (auto& [command, text] : fTexts)
-        if (text)
-            CFRelease(text);
     if (gReplacement == this)
         Set(nullptr);
 }
@@ -94,11 +92,7 @@ void CMenuManager::EnableCommand(const HICommand& command, bool enable) {
 OSStatus CMenuManager::SetCommandText(const HICommand& command, CFStringRef text) {
     if (!text)
         return paramErr;
-    CFStringRef& stored = fTexts[command.commandID];
-    CFStringRef copy = CFStringCreateCopy(nullptr, text);
-    if (stored)
-        CFRelease(stored);
-    stored = copy;
+    fTexts[command.commandID] = Adopt(CFStringCreateCopy(nullptr, text));
     if (!ComesFromMenuItem(command))
         return noErr;
     return SetMenuItemTextWithCFString(command.menu.menuRef, command.menu.menuItemIndex, text);
@@ -111,7 +105,7 @@ bool CMenuManager::IsCommandEnabled(UInt32 command) const {
 
 CFStringRef CMenuManager::GetCommandText(UInt32 command) const {
     auto found = fTexts.find(command);
-    return found == fTexts.end() ? nullptr : found->second;
+    return found == fTexts.end() ? nullptr : found->second.Get();
 }
 
 void CMenuManager::SetModalState(bool leaving, bool) {

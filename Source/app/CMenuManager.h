@@ -16,6 +16,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "foundation/ObjectRef.h"
 #include "windows/WindowCommandStatus.h"
 
 #include <map>
@@ -67,6 +68,6 @@ protected:
 
 private:
     std::map<UInt32, bool> fEnabled;
-    std::map<UInt32, CFStringRef> fTexts;  // retained
+    std::map<UInt32, ObjectRef<CFStringRef>> fTexts;  // private copies
     SInt32 fModalCount = 0;
 };

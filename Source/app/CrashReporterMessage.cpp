@@ -1,6 +1,7 @@
 #include "app/CrashReporterMessage.h"
 
 #include "CoreFoundation/CFString.h"
+#include "foundation/ObjectRef.h"
 
 #include <dlfcn.h>
 
@@ -12,11 +13,10 @@ void SetCrashReporterMessage(id object) {
     auto* slot = static_cast<const char**>(dlsym(RTLD_DEFAULT, "__crashreporter_info__"));
     if (!slot)
         return;
-    CFStringRef text = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@"), object);
+    auto text = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@"), object));
     if (!text)
         return;
     std::string utf8 = CFStringGetUTF8(text);
-    CFRelease(text);
     auto* buffer = static_cast<char*>(std::calloc(utf8.size() + 1, 1));
     if (!buffer)
         return;

@@ -5,6 +5,7 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/PreferenceQueries.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
@@ -410,11 +411,10 @@ CWindow* ProjectWindowFor(CDocument* document) {
     if (!document || !document->HasFile())
         return nullptr;
     OSErr err = noErr;
-    CFURLRef url = document->CopyFileURL(&err);
+    auto url = Adopt(document->CopyFileURL(&err));
     if (!url)
         return nullptr;
     CProjectDocument* project = FindProjectDocumentForURL(url);
-    CFRelease(url);
     CProjectWindow* window = project ? project->GetProjectWindow() : nullptr;
     return window && window->AcceptsDocument(document) ? window : nullptr;
 }

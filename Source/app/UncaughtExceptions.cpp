@@ -6,6 +6,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
 #include "app/CrashReporterMessage.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/UncaughtException.h"
 
 #include <cstdlib>
@@ -21,12 +22,10 @@ NSString* InformativeText() {
 
 // The product name with "Application", the notice icon of the main bundle.
 CFURLRef CopyNoticeIconURL() {
-    CFStringRef name = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@Application"),
-                                                CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(),
-                                                                                     CFSTR("CFBundleName")));
-    CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("icns"), nullptr);
-    CFRelease(name);
-    return url;
+    auto name = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@Application"),
+                                               CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(),
+                                                                                    CFSTR("CFBundleName"))));
+    return CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("icns"), nullptr);
 }
 
 }  // namespace

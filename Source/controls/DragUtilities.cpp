@@ -156,8 +156,7 @@ OSStatus ForEachDragPasteboardItem(DragRef drag, OptionBits options, const DragP
         status = PasteboardCopyItemFlavors(pasteboard, item, &flavors);
         if (status != noErr)
             return status;
-        ObjectRef<CFArrayRef> held(flavors);
-        CFRelease(flavors);
+        auto held = Adopt(flavors);
         status = block(index, pasteboard, item, flavors, &stop);
         if (status != noErr)
             return status;
@@ -243,24 +242,20 @@ OSStatus AddURLFlavorsToDragItem(DragRef drag, DragItemRef item, CFURLRef url) {
     if (status != noErr)
         return status;
 
-    CFStringRef component = CFURLCopyLastPathComponent(url);
+    auto component = Adopt(CFURLCopyLastPathComponent(url));
     if (!component)
         return coreFoundationUnknownErr;
-    ObjectRef<CFStringRef> held(component);
-    CFRelease(component);
-    const char* name = const_cast<NSString*>(component)->UTF8String();
+    const char* name = const_cast<NSString*>(component.Get())->UTF8String();
     if (!name)
         return coreFoundationUnknownErr;
     return AddFlavor(drag, item, kURLNameFlavor, name, std::strlen(name));
 }
 
 OSStatus AddURLStringFlavorsToDragItem(DragRef drag, DragItemRef item, CFStringRef urlString) {
-    CFURLRef url = urlString ? CFURLCreateWithString(nullptr, urlString, nullptr) : nullptr;
+    auto url = Adopt(urlString ? CFURLCreateWithString(nullptr, urlString, nullptr) : nullptr);
     if (!url)
         return coreFoundationUnknownErr;
-    const OSStatus status = AddURLFlavorsToDragItem(drag, item, url);
-    CFRelease(url);
-    return status;
+    return AddURLFlavorsToDragItem(drag, item, url);
 }
 
 OSStatus SetURLFlavorData(DragRef drag, DragItemRef item, FlavorType flavor, NSURL* url) {

@@ -1,6 +1,7 @@
 #include "controls/NSImage-XQExtensions.h"
 
 #include "controls/XQUUID.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SynchronizedRegion.h"
 
 #include "CoreFoundation/CFBundle.h"
@@ -75,20 +76,17 @@ public:
     std::recursive_mutex mutex;
     NSImage* find(unsigned transform) const {
         auto found = fImages.find(transform);
-        return found == fImages.end() ? nullptr : found->second;
+        return found == fImages.end() ? nullptr : found->second.Get();
     }
     void insert(unsigned transform, NSImage* image) {  // takes the reference
-        fImages[transform] = image;
+        fImages[transform] = Adopt(image);
     }
 
 protected:
-    ~TransformedImages() override {
-        for (auto& [transform, image] : fImages)
-            image->release();
-    }
+    ~TransformedImages() override = default;
 
 private:
-    std::map<unsigned, NSImage*> fImages;
+    std::map<unsigned, ObjectRef<NSImage*>> fImages;
 };
 
 NamedObjectCache& TransformedImageCache() {

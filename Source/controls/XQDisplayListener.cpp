@@ -2,6 +2,7 @@
 
 #include "foundation/NSString-ZendrelCoreGraphicsUtils.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SynchronizedRegion.h"
 
 #include "Foundation/NSLog.h"
@@ -90,8 +91,6 @@ CGDisplayConfigurationListener::CGDisplayConfigurationListener() {
 
 CGDisplayConfigurationListener::~CGDisplayConfigurationListener() {
     CGDisplayRemoveReconfigurationCallback(ReconfigurationCallback, this);
-    if (displayListString)
-        displayListString->release();
 }
 
 void CGDisplayConfigurationListener::SnapshotDisplays() {
@@ -112,9 +111,7 @@ void CGDisplayConfigurationListener::SnapshotDisplays() {
         return;
     displays = std::move(list);
     displayCount = count;
-    if (displayListString)
-        displayListString->release();
-    displayListString = const_cast<NSString*>(text);
+    displayListString = Adopt(const_cast<NSString*>(text));
 }
 
 void CGDisplayConfigurationListener::ReconfigurationCallback(CGDirectDisplayID, CGDisplayChangeSummaryFlags flags,

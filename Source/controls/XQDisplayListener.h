@@ -11,6 +11,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGDisplay.h"
+#include "foundation/ObjectRef.h"
 
 #include <vector>
 
@@ -77,6 +78,6 @@ private:
     UInt32 displayCount = 0;
     int nesting = 0;
     std::vector<CGDirectDisplayID> displays;
-    NSString* displayListString = nullptr;
+    ObjectRef<NSString*> displayListString;
     bool desktopShapeChanged = false;
 };

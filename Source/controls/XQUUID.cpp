@@ -1,8 +1,8 @@
 #include "controls/XQUUID.h"
 
-XQUUID* XQUUID::adopt(CFUUIDRef uuid) { return uuid ? new XQUUID(uuid) : nullptr; }
+XQUUID* XQUUID::adopt(CFUUIDRef uuid) { return uuid ? new XQUUID(Adopt(uuid)) : nullptr; }
 
-XQUUID::~XQUUID() { CFRelease(_uuid); }
+XQUUID::~XQUUID() = default;
 
 XQUUID* XQUUID::init() { return adopt(CFUUIDCreate(kCFAllocatorDefault)); }
 

@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFUUID.h"
+#include "foundation/ObjectRef.h"
 
 class XQUUID : public NSObject {
 public:
@@ -42,9 +43,9 @@ protected:
     ~XQUUID() override;
 
 private:
-    explicit XQUUID(CFUUIDRef uuid) : _uuid(uuid) {}
+    explicit XQUUID(ObjectRef<CFUUIDRef> uuid) : _uuid(std::move(uuid)) {}
     // Takes the reference (+1) over; nil for none.
     static XQUUID* adopt(CFUUIDRef uuid);
 
-    CFUUIDRef _uuid;
+    ObjectRef<CFUUIDRef> _uuid;
 };

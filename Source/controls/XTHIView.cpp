@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "controls/WindowContentCoordinates.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 
 #include <cmath>
@@ -422,10 +423,8 @@ OSStatus ControlGetPartRegion(XTHIView& view, EventRef event) {
     if (!Read(event, kEventParamControlPart, typeControlPartCode, &part))
         return eventNotHandledErr;
     OSStatus error = noErr;
-    if (HIShapeRef shape = view.CopyPartShape(part, &error)) {
-        Write(event, kEventParamShape, typeHIShapeRef, shape);
-        CFRelease(shape);
-    }
+    if (auto shape = Adopt(view.CopyPartShape(part, &error)))
+        Write(event, kEventParamShape, typeHIShapeRef, shape.Get());
     return eventNotHandledErr;
 }
 

@@ -5,6 +5,7 @@
 #include "CoreServices/Folders.h"
 #include "documents/StoredDocumentValues.h"
 #include "foundation/CFUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,12 +47,10 @@ const CFStringRef kDirtyKey = CFSTR("Dirty");
 const char kWarning[] = "Auto-save recovery";
 
 NSURL* FolderURL(const std::string& path) {
-    CFStringRef text = CFStringCreateWithUTF8(path);
+    auto text = Adopt(CFStringCreateWithUTF8(path));
     if (!text)
         return nullptr;
-    NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(text), true);
-    CFRelease(text);
-    return url;
+    return NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()), true);
 }
 
 // The folder, made 0700 when missing and asked; empty when unavailable.
@@ -168,11 +167,10 @@ NSURL* AutoSaveFileURLForDocumentID(CFStringRef identifier) {
     std::string folder = RecoveryFolderPath(false);
     if (folder.empty())
         return nullptr;
-    CFStringRef path = CFStringCreateWithUTF8(folder + "/" + name);
+    auto path = Adopt(CFStringCreateWithUTF8(folder + "/" + name));
     if (!path)
         return nullptr;
-    NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(path), false);
-    CFRelease(path);
+    NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(path.Get()), false);
     return url && url->isFileURL() ? url : nullptr;
 }
 
@@ -195,11 +193,10 @@ void EnumerateAutoSaveRecoveryFiles(const std::function<void(NSURL* file)>& bloc
         struct stat info;
         if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode))
             continue;
-        CFStringRef text = CFStringCreateWithUTF8(path);
+        auto text = Adopt(CFStringCreateWithUTF8(path));
         if (!text)
             continue;
-        NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(text), false);
-        CFRelease(text);
+        NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()), false);
         if (url)
             block(url);
     }
@@ -211,8 +208,8 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
         *err = paramErr;
         return nullptr;
     }
-    CFMutableDictionaryRef list =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    auto list =
+        Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!list) {
         *err = coreFoundationUnknownErr;
         return nullptr;
@@ -233,11 +230,10 @@ CFDictionaryRef CreateAutoSaveRecordPropertyList(const AutoSaveRecord& record, O
     SetIfPresent(list, kMarkersKey, record.markers.Get());
     CFDictionarySetBoolean(list, kDirtyKey, record.dirty);
     if (!numbers || !CFDictionaryGetValue(list, kLanguageKey)) {
-        CFRelease(list);
         *err = coreFoundationUnknownErr;
         return nullptr;
     }
-    return list;
+    return list.Detach();
 }
 
 OSStatus ReadAutoSaveRecordFromPropertyList(CFPropertyListRef plist, AutoSaveRecord* record) {
@@ -292,22 +288,18 @@ OSStatus WriteAutoSaveRecoveryFile(CFStringRef identifier, const AutoSaveRecord&
     if (name.empty())
         return paramErr;
     OSStatus status = noErr;
-    CFDictionaryRef list = CreateAutoSaveRecordPropertyList(record, &status);
+    auto list = Adopt(CreateAutoSaveRecordPropertyList(record, &status));
     if (!list)
         return status;
-    CFDataRef data = CreateBinaryPropertyListData(list);
-    CFRelease(list);
+    auto data = Adopt(CreateBinaryPropertyListData(list));
     if (!data)
         return coreFoundationUnknownErr;
     std::string folder = RecoveryFolderPath(true);
     std::string path = folder + "/" + name;
     status = folder.empty() ? OSStatus(fnfErr) : WriteStoredFile(path, data);
-    CFRelease(data);
     if (status == noErr && outFile) {
-        CFStringRef text = CFStringCreateWithUTF8(path);
-        *outFile = text ? NSURL::fileURLWithPath(const_cast<NSString*>(text), false) : nullptr;
-        if (text)
-            CFRelease(text);
+        auto text = Adopt(CFStringCreateWithUTF8(path));
+        *outFile = text ? NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()), false) : nullptr;
     }
     return status;
 }
@@ -323,15 +315,13 @@ OSStatus ReadAutoSaveRecoveryFile(CFURLRef file, AutoSaveRecord* record) {
             LogStoredDataWarning(kWarning, "\"" + path + "\" is not a file that can be read");
         return status;
     }
-    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-    CFRelease(data);
+    auto list =
+        Adopt(CFPropertyListCreateWithData(nullptr, Adopt(data), kCFPropertyListImmutable, nullptr, nullptr));
     if (!list) {
         LogStoredDataWarning(kWarning, "\"" + path + "\" is not a property list");
         return coreFoundationUnknownErr;
     }
-    status = ReadAutoSaveRecordFromPropertyList(list, record);
-    CFRelease(list);
-    return status;
+    return ReadAutoSaveRecordFromPropertyList(list, record);
 }
 
 OSStatus RemoveAutoSaveRecoveryFile(CFStringRef identifier) {

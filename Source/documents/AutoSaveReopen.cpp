@@ -2,8 +2,8 @@
 
 #include "documents/CZendrelTextDocument.h"
 #include "documents/MAEDocManager.h"
-#include "foundation/ObjectRef.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 
 #include <new>
 
@@ -24,26 +24,13 @@ SmartPtr<CDocument> NewDocumentOfType(CFStringRef type) {
 // The document identifier a recovery file is named after (+1): its name
 // without ".autosave".
 CFStringRef CopyIdentifierOfFile(CFURLRef file) {
-    CFURLRef stripped = CFURLCreateCopyDeletingPathExtension(nullptr, file);
+    auto stripped = Adopt(CFURLCreateCopyDeletingPathExtension(nullptr, file));
     if (!stripped)
         return nullptr;
-    CFStringRef name = CFURLCopyLastPathComponent(stripped);
-    CFRelease(stripped);
-    return name;
+    return CFURLCopyLastPathComponent(stripped);
 }
-
-}  // namespace
-
-namespace {
 
 constexpr OSType kEveryDocumentClass = 'docu';
-
-// Takes an owned (+1) reference into a holder without retaining it again.
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
 
 // The copy's record and the identifier it is named after; raises what stops the read.
 ObjectRef<CFStringRef> ReadCopy(CFURLRef file, AutoSaveRecord* record) {

@@ -6,6 +6,7 @@
 #include "foundation/Exception.h"
 #include "AppleEvents/AEPackObject.h"
 #include "AppleEvents/AESend.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -357,12 +358,10 @@ OSErr CAEText::ReplaceTextFromDesc(CFStringRef undoName, const AEDesc& desc) {
         return errAENotModifiable;
     OSErr err = noErr;
     int lineBreakStyle = 0;
-    CFStringRef text = CFStringCreateWithAEDescConvertingLineBreaks(nullptr, &desc, &lineBreakStyle, &err);
+    auto text = Adopt(CFStringCreateWithAEDescConvertingLineBreaks(nullptr, &desc, &lineBreakStyle, &err));
     if (!text)
         return err ? err : paramErr;
-    err = ReplaceText(undoName, text);
-    CFRelease(text);
-    return err;
+    return ReplaceText(undoName, text);
 }
 
 // --- AEValue ------------------------------------------------------------------------------
@@ -425,11 +424,10 @@ DescType CAEText::GetData(CAEDesc& out, DescType desired, AEFlags flags, AETypeL
     if (!WantsText(desired))
         return AEValue::GetData(out, desired, flags, requested);
     OSErr err = noErr;
-    CFStringRef text = CopyText(&err);
+    auto text = Adopt(CopyText(&err));
     if (!text)
         RaiseOSErr(CODE_LOCATION, err);
     out.SetCFString(text);
-    CFRelease(text);
     return kAnyText;
 }
 
@@ -642,11 +640,10 @@ int CAEText::InsertAtLocation(AEResolveState& target, AEResolveState& location, 
     if ((target.operations & kAEOperationMove) && sameText && event && NamesSeveralObjects(*event))
         RaiseOSErr(CODE_LOCATION, errAEEventFailed);
 
-    CFStringRef text = CopyTextToWrite(source.Get());
+    auto text = Adopt(CopyTextToWrite(source.Get()));
     const long length = CFStringGetLength(text);
     SmartPtr<CAEText> written = MakeText(kAETextClassInsertionPoint, offset, offset, nullptr, 0, 0);
     OSErr err = written->ReplaceText(CFSTR("Typing"), text);
-    CFRelease(text);
     if (err)
         RaiseOSErr(CODE_LOCATION, err);
     // What was read keeps naming its own text, so that a move deletes the right characters.

@@ -51,13 +51,6 @@ bool PathExists(const std::string& path) {
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string(); }
 
-// Takes an owned (+1) reference into a holder without retaining it again.
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 bool PreferenceOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
     return prefs && prefs->GetBooleanWithDefault(key, false);

@@ -4,6 +4,7 @@
 #include "Foundation/NSLog.h"
 #include "documents/CDocument.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/ProcessUtilities.h"
 
 namespace {
@@ -59,10 +60,7 @@ void CEditNotifier::ListenToMessage(CFStringRef message, TObject*, void* param) 
         const auto* record = static_cast<const DocumentSaveRecord*>(param);
         bool moved = record->gaveNewFile && !record->wasUntitled;
         if ((fFlags & kEditNotifyDisplayNewLocation) && record->gaveNewFile) {
-            CFStringRef location = fDocument->CopyLocationString();
-            fDocument->SetDisplayPath(location);
-            if (location)
-                CFRelease(location);
+            fDocument->SetDisplayPath(Adopt(fDocument->CopyLocationString()));
         }
         if (fFlags & kEditNotifySave)
             SendNotice(kDocumentNoticeClass, kSavedNoticeID, &moved);

@@ -8,6 +8,7 @@
 #include "documents/TextEncodingAttribute.h"
 #include "documents/TextEncodingMenus.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/CAERecord.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
@@ -80,20 +81,11 @@ const CFStringRef kManualTextEncodingKey = CFSTR("ManualTextEncoding");
 // The encoding the user chose for the file when reopening it; 0xFFFF when none.
 UInt32 ManualEncodingOf(CFURLRef url) {
     DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
-    CFDictionaryRef state = manager ? manager->CopyState(url) : nullptr;
+    auto state = Adopt(manager ? manager->CopyState(url) : nullptr);
     UInt32 encoding = kNoTextEncoding;
-    if (state) {
-        if (!GetStoredUInt32(state, kManualTextEncodingKey, &encoding))
-            encoding = kNoTextEncoding;
-        CFRelease(state);
-    }
+    if (state && !GetStoredUInt32(state, kManualTextEncodingKey, &encoding))
+        encoding = kNoTextEncoding;
     return encoding;
-}
-
-void Assign(CFTypeRef& slot, CFTypeRef value) {
-    if (slot)
-        CFRelease(slot);
-    slot = value;
 }
 
 bool SavesDocumentState() {
@@ -130,11 +122,7 @@ SmartPtr<CTextDocument> CTextDocument::New() {
 
 CTextDocument::CTextDocument() : CDocument('TEXT', false, false) { InstallDocumentLinks(); }
 
-CTextDocument::~CTextDocument() {
-    for (CFTypeRef value : {CFTypeRef(fStoredState), CFTypeRef(fStoredSelection), CFTypeRef(fStoredFolds)})
-        if (value)
-            CFRelease(value);
-}
+CTextDocument::~CTextDocument() = default;
 
 void CTextDocument::Initialize() {
     CDocument::Initialize();
@@ -324,11 +312,10 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     if (!text)
         RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
     StReadText holder(text, info.cameFromOpenDocument);
-    CFStringRef string = CFStringCreateWithCharacters(nullptr, text, CFIndex(info.length));
+    auto string = Adopt(CFStringCreateWithCharacters(nullptr, text, CFIndex(info.length)));
     if (!string)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     OSErr status = ReloadText(string);
-    CFRelease(string);
     if (status)
         RaiseOSErr(CODE_LOCATION, status);
     fTextEncoding = info.encodingFound;
@@ -367,17 +354,14 @@ OSStatus CTextDocument::ReopenWithEncoding(UInt32 encoding) {
     DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
     CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
     if (manager && url) {
-        CFDictionaryRef state = manager->CopyState(url);
-        CFMutableDictionaryRef changed =
-            state ? CFDictionaryCreateMutableCopy(nullptr, 0, state)
-                  : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-        if (state)
-            CFRelease(state);
+        auto state = Adopt(manager->CopyState(url));
+        auto changed =
+            Adopt(state ? CFDictionaryCreateMutableCopy(nullptr, 0, state)
+                        : CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                    &kCFTypeDictionaryValueCallBacks));
         if (changed) {
             SetStoredInteger(changed, kManualTextEncodingKey, SInt64(encoding));
             manager->SetState(url, changed);
-            CFRelease(changed);
         }
     }
     BroadcastMessageWithObject(kMsgDocumentDidChangeTextEncoding, this);
@@ -392,13 +376,10 @@ void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     if (!HasFile() || !manager)
         return;
     CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), manager->CopyState(url));
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), manager->CopySelectionRanges(url));
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), manager->CopyFoldRanges(url));
-    CFArrayRef markers = manager->CopyMarkers(url);
-    AddStoredMarkers(markers);
-    if (markers)
-        CFRelease(markers);
+    fStoredState = Adopt(manager->CopyState(url));
+    fStoredSelection = Adopt(manager->CopySelectionRanges(url));
+    fStoredFolds = Adopt(manager->CopyFoldRanges(url));
+    AddStoredMarkers(Adopt(manager->CopyMarkers(url)));
 }
 
 void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {
@@ -420,17 +401,14 @@ void CTextDocument::StoreDocumentState() {
         return;
     CFURLRef url = (CFURLRef)GetFileRecord().GetURL();
     if (fActiveView) {
-        if (CFDictionaryRef state = fActiveView->CopyDocumentState()) {
+        if (auto state = Adopt(fActiveView->CopyDocumentState()))
             manager->SetState(url, state);
-            CFRelease(state);
-        }
     }
-    if (CFArrayRef markers = CopyStoredMarkers()) {
+    if (auto markers = Adopt(CopyStoredMarkers())) {
         if (CFArrayGetCount(markers) > 0)
             manager->SetMarkers(url, markers);
         else
             manager->RemoveMarkers(url);
-        CFRelease(markers);
     } else if (fTextStorage->CountMarkers() == 0) {
         manager->RemoveMarkers(url);
     }
@@ -445,43 +423,28 @@ bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
     if (!fTextStorage)
         return false;
     OSStatus err = noErr;
-    CFStringRef text = fTextStorage->CopyText(&err);
+    auto text = Adopt(fTextStorage->CopyText(&err));
     if (!text)
         return false;
     record.documentType = CFSTR("CZendrelTextDocument");
-    record.text = text;
-    CFRelease(text);
+    record.text = std::move(text);
     record.textEncoding = fTextEncoding;
     record.lineBreaks = fLineBreakStyle;
     record.format = fSaveFormat;
     record.language = fTextStorage->GetLanguageCode();
     record.explicitLanguage = fTextStorage->IsLanguageExplicit();
     OSStatus locationErr = noErr;
-    CFPropertyListRef location = CopyFileReferenceRecord(&locationErr);
-    if (location) {
-        record.location = location;
-        CFRelease(location);
-    } else {
+    record.location = Adopt(CopyFileReferenceRecord(&locationErr));
+    if (!record.location)
         record.location = kAutoSaveUnsavedLocation;  // the file is gone: the text is kept as untitled
-    }
-    CFStringRef name = CopyDisplayName();
-    record.displayName = name;
-    if (name)
-        CFRelease(name);
-    if (fActiveView) {
-        CFDictionaryRef state = fActiveView->CopyDocumentState();
-        record.state = state;
-        if (state)
-            CFRelease(state);
-    } else {
+    record.displayName = Adopt(CopyDisplayName());
+    if (fActiveView)
+        record.state = Adopt(fActiveView->CopyDocumentState());
+    else
         record.state = fStoredState;
-    }
     record.selectionRanges = fStoredSelection;
     record.foldRanges = fStoredFolds;
-    CFArrayRef markers = CopyStoredMarkers();
-    record.markers = markers;
-    if (markers)
-        CFRelease(markers);
+    record.markers = Adopt(CopyStoredMarkers());
     record.dirty = IsDirty();
     return true;
 }
@@ -489,19 +452,17 @@ bool CTextDocument::FillAutoSaveRecord(AutoSaveRecord& record) {
 CFArrayRef CTextDocument::CopyStoredMarkers() const {
     if (!fTextStorage || fTextStorage->CountMarkers() == 0)
         return nullptr;
-    CFMutableArrayRef markers = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    auto markers = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (SInt32 i = 0; markers && i < fTextStorage->CountMarkers(); ++i) {
         SInt32 start = 0;
         SInt32 end = 0;
         CFStringRef name = nullptr;
         if (!fTextStorage->GetMarker(i, &start, &end, &name))
             continue;
-        if (CFDictionaryRef marker = CreateStoredMarker(start, end, name ? name : CFSTR(""))) {
+        if (auto marker = Adopt(CreateStoredMarker(start, end, name ? name : CFSTR(""))))
             CFArrayAppendValue(markers, marker);
-            CFRelease(marker);
-        }
     }
-    return markers;
+    return markers.Detach();
 }
 
 void CTextDocument::AddStoredMarkers(CFArrayRef markers) {
@@ -530,9 +491,9 @@ void CTextDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFSt
         fLineBreakStyle = record.lineBreaks;
     if (record.language != 0 || record.explicitLanguage)
         fTextStorage->SetLanguage(record.language, record.explicitLanguage);
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredState), CFRetainIfNotNull(record.state.Get()));
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredSelection), CFRetainIfNotNull(record.selectionRanges.Get()));
-    Assign(reinterpret_cast<CFTypeRef&>(fStoredFolds), CFRetainIfNotNull(record.foldRanges.Get()));
+    fStoredState = record.state;
+    fStoredSelection = record.selectionRanges;
+    fStoredFolds = record.foldRanges;
     AddStoredMarkers(record.markers);
     RestoreAutoSaveIdentity(record, identifier);
     SetDirty(true);

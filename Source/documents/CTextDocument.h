@@ -24,6 +24,7 @@
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
 #include "foundation/DocumentTextServices.h"
+#include "foundation/ObjectRef.h"
 
 class DocumentTextView;
 
@@ -129,9 +130,9 @@ private:
     LineBreakWriting fLineBreakWriting = LineBreakWriting::undecided;
     LineBreakWriting fScriptedLineBreakWriting = LineBreakWriting::undecided;  // during a script's save
     DocumentTextView* fActiveView = nullptr;
-    CFDictionaryRef fStoredState = nullptr;
-    CFArrayRef fStoredSelection = nullptr;
-    CFArrayRef fStoredFolds = nullptr;
+    ObjectRef<CFDictionaryRef> fStoredState;
+    ObjectRef<CFArrayRef> fStoredSelection;
+    ObjectRef<CFArrayRef> fStoredFolds;
 
     static constexpr UInt32 kPseudoEncodingForUTF8 = '08nb';
 };

@@ -114,9 +114,7 @@ OSStatus CTextDocument::DecideLineBreakWriting() {
     }
     if (fLineBreakWriting != LineBreakWriting::undecided)
         return noErr;
-    CFStringRef copied = CopyDisplayName();
-    ObjectRef<CFStringRef> name(copied);
-    CFReleaseIfNotNull(copied);
+    auto name = Adopt(CopyDisplayName());
     fLineBreakWriting = AskHowToWriteLineBreaks(name ? CFStringGetUTF8(name) : std::string(), fReadAccount,
                                                 fLineBreakStyle);
     return fLineBreakWriting == LineBreakWriting::undecided ? OSStatus(userCanceledErr) : OSStatus(noErr);

@@ -2,6 +2,7 @@
 
 #include "AppleEvents/AESend.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -23,16 +24,12 @@ int CZendrelTextDocument::HandleFindAndMarkEvent(TAEServerEvent& event, AEResolv
         return kAEValueStatusNotHandled;
     CAETempRecord options;
     CAERecord::Over(event.GetEvent()).GetParamDesc('FMKo', options, typeAERecord, 0);
-    CFStringRef search = CAERecord::Over(options).CopyCFString(keyDirectObject, 0);
-    CFStringRef name = CAERecord::Over(options).CopyCFString('Repl', kAEFlagQuiet);
+    auto search = Adopt(CAERecord::Over(options).CopyCFString(keyDirectObject, 0));
+    auto name = Adopt(CAERecord::Over(options).CopyCFString('Repl', kAEFlagQuiet));
     bool clearFirst = CAERecord::Over(options).GetBoolean('ClMk', false, kAEFlagQuiet);
     event.CheckForMissedParams();
     OSErr err = noErr;
-    bool marked = GetTextStorage()->FindAndMark(search, name ? name : CFSTR(""), clearFirst, &err);
-    if (search)
-        CFRelease(search);
-    if (name)
-        CFRelease(name);
+    bool marked = GetTextStorage()->FindAndMark(search, name ? name.Get() : CFSTR(""), clearFirst, &err);
     if (!marked)
         RaiseOSErr(CODE_LOCATION, err ? err : OSErr(errAEEventFailed));
     SetDirty(true);

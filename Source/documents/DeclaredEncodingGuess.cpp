@@ -3,6 +3,7 @@
 #include "documents/EmacsVariables.h"
 #include "documents/TextEncodings.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,10 +37,9 @@ size_t FindIgnoringCase(View text, View needle, size_t from = 0) {
 TextEncoding EncodingForCharsetName(View name) {
     if (name.empty())
         return kNoTextEncoding;
-    CFStringRef string = CFStringCreateWithCharacters(nullptr, name.data(), static_cast<CFIndex>(name.size()));
+    auto string = Adopt(CFStringCreateWithCharacters(nullptr, name.data(), static_cast<CFIndex>(name.size())));
     TextEncoding encoding = kNoTextEncoding;
     TextEncodingFromName(string, &encoding);
-    CFRelease(string);
     return encoding;
 }
 
@@ -100,12 +100,10 @@ std::u16string Widened(const std::string& bytes) {
 std::u16string FileNameOf(CFURLRef file) {
     if (!file)
         return {};
-    CFStringRef name = CFURLCopyLastPathComponent(file);
+    auto name = Adopt(CFURLCopyLastPathComponent(file));
     if (!name)
         return {};
-    std::u16string out(name->units(), static_cast<size_t>(name->length()));
-    CFRelease(name);
-    return out;
+    return std::u16string(name->units(), static_cast<size_t>(name->length()));
 }
 
 // The Emacs coding of the last 3000 bytes (or the first 3000 of a shorter
@@ -198,10 +196,8 @@ TextEncoding FindCSSDeclaredEncoding(std::u16string_view text) {
         rule.remove_suffix(1);
     if (rule.size() < 2 || rule.front() != '"' || rule.back() != '"')
         return kNoTextEncoding;
-    CFStringRef name = CFStringCreateWithCharacters(nullptr, rule.data() + 1, static_cast<CFIndex>(rule.size() - 2));
-    TextEncoding encoding = TextEncodingFromIANACharsetName(name, 0);
-    CFRelease(name);
-    return encoding;
+    auto name = Adopt(CFStringCreateWithCharacters(nullptr, rule.data() + 1, static_cast<CFIndex>(rule.size() - 2)));
+    return TextEncodingFromIANACharsetName(name, 0);
 }
 
 bool GuessEncodingFromDeclarations(CFURLRef file, FileContentsReader* reader, const DeclaredEncodingOptions& options,

@@ -8,6 +8,7 @@
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <atomic>
 #include <string>
@@ -26,10 +27,7 @@ std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::
 
 // The string-list item with the text put in for its first "%@".
 std::string ListItem(SInt16 list, SInt16 index, CFStringRef insert) {
-    CFStringRef item = CFStringCreateFromStringListResource(nullptr, list, index);
-    std::string text = UTF8(item);
-    if (item)
-        CFRelease(item);
+    std::string text = UTF8(Adopt(CFStringCreateFromStringListResource(nullptr, list, index)));
     size_t at = text.find("%@");
     if (at != std::string::npos)
         text.replace(at, 2, UTF8(insert));
@@ -145,19 +143,15 @@ void SignalNotFound(CWindow* window) {
 void SetHelpPageOpener(HelpPageOpener opener) { gHelpPageOpener.store(opener); }
 
 OSStatus OpenTutorialHelpPage() {
-    CFStringRef book = CFStringCreateFromStringListResourceWithAppName(nullptr, kHelpBookStringList, kHelpBookNameIndex);
-    CFStringRef page = CFStringCreateFromStringListResource(nullptr, kHelpPageStringList, kTutorialPageIndex);
+    auto book =
+        Adopt(CFStringCreateFromStringListResourceWithAppName(nullptr, kHelpBookStringList, kHelpBookNameIndex));
+    auto page = Adopt(CFStringCreateFromStringListResource(nullptr, kHelpPageStringList, kTutorialPageIndex));
     OSStatus status = fnfErr;
     if (book && page && CFStringGetLength(book) > 0 && CFStringGetLength(page) > 0) {
-        if (CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), page, nullptr, book)) {
+        if (auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), page, nullptr, book))) {
             HelpPageOpener opener = gHelpPageOpener.load();
             status = opener ? opener(url) : kLSApplicationNotFoundErr;
-            CFRelease(url);
         }
     }
-    if (book)
-        CFRelease(book);
-    if (page)
-        CFRelease(page);
     return status;
 }

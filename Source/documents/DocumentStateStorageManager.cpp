@@ -26,12 +26,6 @@ const CFStringRef kDeviceKey = CFSTR("Device");
 const CFStringRef kInodeKey = CFSTR("Inode");
 constexpr SInt64 kStoreVersion = 1;
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 bool IsData(CFTypeRef value) { return CFGetTypeID(value) == CFDataGetTypeID(); }
 bool IsDictionary(CFTypeRef value) { return CFGetTypeID(value) == CFDictionaryGetTypeID(); }
 bool IsAnything(CFTypeRef) { return true; }

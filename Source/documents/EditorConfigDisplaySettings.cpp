@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "documents/XQEditorConfig.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/CAERecord.h"
 
 #include <cctype>
@@ -40,10 +41,8 @@ std::string Lowercased(std::string text) {
 }
 
 NSString* Lookup(const char* key, CFURLRef file) {
-    CFStringRef name = CFStringCreateWithUTF8(key);
-    NSString* value = XQEditorConfig::stringValueForKey(const_cast<NSString*>(name), const_cast<NSURL*>(file));
-    CFRelease(name);
-    return value;
+    auto name = Adopt(CFStringCreateWithUTF8(key));
+    return XQEditorConfig::stringValueForKey(const_cast<NSString*>(name.Get()), const_cast<NSURL*>(file));
 }
 
 // A decimal number that fits the record's short; false otherwise.

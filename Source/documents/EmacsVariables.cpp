@@ -1,6 +1,7 @@
 #include "documents/EmacsVariables.h"
 
 #include "documents/TextEncodings.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 #include <optional>
@@ -168,11 +169,9 @@ TextEncoding EncodingForEmacsCharset(View value) {
     for (const auto& entry : kEmacsNames)
         if (name == entry.name)
             return entry.encoding;
-    CFStringRef charset = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(name.data()),
-                                                       static_cast<CFIndex>(name.size()));
-    TextEncoding encoding = TextEncodingFromIANACharsetName(charset, 0);
-    CFRelease(charset);
-    return encoding;
+    auto charset = Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(name.data()),
+                                                      static_cast<CFIndex>(name.size())));
+    return TextEncodingFromIANACharsetName(charset, 0);
 }
 
 }  // namespace

@@ -52,12 +52,6 @@ const WrapModeName kWrapModes[] = {{'WrCh', "CharacterWidth"}, {'WrWn', "WindowW
 
 constexpr AEFlags kQuiet = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 std::u16string Units(CFStringRef s) { return s ? std::u16string(s->units(), static_cast<size_t>(s->length())) : u""; }
 
 CFStringRef MakeString(const std::u16string& units) {

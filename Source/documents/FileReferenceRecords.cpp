@@ -27,12 +27,6 @@ const CFStringRef kSourceKey = CFSTR("Source");
 constexpr int kSearchBudget = 5000;
 constexpr int kSearchLevelsAbove = 3;
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 void SetStatus(OSErr* err, OSErr status) {
     if (err)
         *err = status;

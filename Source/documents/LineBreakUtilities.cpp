@@ -1,5 +1,7 @@
 #include "documents/LineBreakUtilities.h"
 
+#include "foundation/ObjectRef.h"
+
 #include <new>
 
 namespace {
@@ -228,13 +230,11 @@ long SearchTextBackwardForUniChars(const UniChar* text, long endIndex, const Uni
         size_t found = haystack.rfind(std::u16string_view(pattern, static_cast<size_t>(patternLength)));
         return found == std::u16string_view::npos ? -1 : static_cast<long>(found);
     }
-    CFStringRef haystack = CFStringCreateWithCharactersNoCopy(nullptr, text, endIndex, kCFAllocatorNull);
-    CFStringRef needle = CFStringCreateWithCharactersNoCopy(nullptr, pattern, patternLength, kCFAllocatorNull);
+    auto haystack = Adopt(CFStringCreateWithCharactersNoCopy(nullptr, text, endIndex, kCFAllocatorNull));
+    auto needle = Adopt(CFStringCreateWithCharactersNoCopy(nullptr, pattern, patternLength, kCFAllocatorNull));
     CFRange found;
     bool matched = CFStringFindWithOptions(haystack, needle, CFRangeMake(0, endIndex),
                                            kCFCompareCaseInsensitive | kCFCompareBackwards, &found);
-    CFRelease(haystack);
-    CFRelease(needle);
     return matched ? found.location : -1;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEKeyForm.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
@@ -25,18 +26,6 @@ constexpr DescType kClassDocument = 'docu';
 
 MAEDocManager* gDocManager = nullptr;
 DocumentWindowOrder gWindowOrder;
-
-// Releases a CF object at the end of a scope.
-struct StCFObject {
-    explicit StCFObject(CFTypeRef object) : fObject(object) {}
-    ~StCFObject() {
-        if (fObject)
-            CFRelease(fObject);
-    }
-    StCFObject(const StCFObject&) = delete;
-    StCFObject& operator=(const StCFObject&) = delete;
-    CFTypeRef fObject;
-};
 
 bool SameDisplayName(CFStringRef a, CFStringRef b) {
     return CFStringCompare(a, b, kCFCompareCaseInsensitive | kCFCompareNonliteral) == kCFCompareEqualTo;
@@ -63,8 +52,6 @@ MAEDocManager::~MAEDocManager() {
         document->RemoveListener(this);
     documents.clear();
     documentsByID.clear();
-    if (displayNames)
-        CFRelease(displayNames);
     MPDeleteCriticalRegion(registryRegion);
 }
 
@@ -107,11 +94,8 @@ OSType MAEDocManager::GetClassCodeForDocumentType(CFStringRef typeName) const {
     if (!typeName || CFStringGetLength(typeName) != 4)
         return typeNull;
     for (const auto& [code, entry] : documentTypes) {
-        CFStringRef name = CFStringCreateWithOSType(nullptr, code);
-        bool same = name && CFEqual(name, typeName);
-        if (name)
-            CFRelease(name);
-        if (same)
+        auto name = Adopt(CFStringCreateWithOSType(nullptr, code));
+        if (name && CFEqual(name, typeName))
             return entry.documentClass;
     }
     return typeNull;
@@ -172,11 +156,9 @@ void MAEDocManager::_UnregisterDocument(MAEOpenableObject* object) {
         }
     }
     if (!found) {
-        CFStringRef name = document->CopyDisplayName();
+        auto name = Adopt(document->CopyDisplayName());
         NSLog(NSSTR("MAEDocManager::_UnregisterDocument: document \"%@\" @ %p NOT FOUND\n"),
-              name ? name : CFSTR(""), static_cast<void*>(document));
-        if (name)
-            CFRelease(name);
+              name ? name.Get() : CFSTR(""), static_cast<void*>(document));
     }
     document->RemoveListener(this);
     displayNamesDirty = true;
@@ -225,8 +207,7 @@ SmartPtr<CDocument> MAEDocManager::LookUpDocumentForURL(CFURLRef url, OSType doc
         for (SmartPtr<CDocument>& document : documents) {
             if (!MatchesClass(document.Get(), docClass))
                 continue;
-            CFURLRef fileURL = document->CopyFileURL(nullptr);
-            StCFObject release(fileURL);
+            auto fileURL = Adopt(document->CopyFileURL(nullptr));
             if (fileURL && NSURLExtensions::isEqualToURL(fileURL, url))
                 return document;
         }
@@ -283,21 +264,17 @@ SmartPtr<CDocument> MAEDocManager::FindDocumentByName(CFStringRef name, OSType d
     if (!name)
         return {};
     return SmartPtr<CDocument>(FindFirstDocument(docClass, [name](CDocument* document) {
-        CFStringRef displayName = document->CopyDisplayName();
-        bool same = displayName && CFStringCompare(displayName, name, 0) == kCFCompareEqualTo;
-        if (displayName)
-            CFRelease(displayName);
-        return same;
+        auto displayName = Adopt(document->CopyDisplayName());
+        return displayName && CFStringCompare(displayName, name, 0) == kCFCompareEqualTo;
     }));
 }
 
 SmartPtr<CDocument> MAEDocManager::FindDocumentByNameDesc(const AEDesc& nameDesc, OSType docClass) {
     return GuardedLookUp([&]() -> SmartPtr<CDocument> {
         OSErr err = noErr;
-        CFStringRef name = CFStringCreateWithAEDesc(nullptr, &nameDesc, &err);
+        auto name = Adopt(CFStringCreateWithAEDesc(nullptr, &nameDesc, &err));
         if (!name)
             RaiseOSErr(CODE_LOCATION, err ? err : errAECoercionFail);
-        StCFObject release(name);
         return FindDocumentByName(name, docClass);
     });
 }
@@ -371,18 +348,13 @@ void MAEDocManager::ForEachDocument(const DocumentPredicate& callback, OSType do
 }
 
 void MAEDocManager::RebuildDisplayNames() {
-    if (displayNames)
-        CFRelease(displayNames);
-    displayNames = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    displayNames = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (!displayNames)
         return;
     ForEachDocument(
         [this](CDocument* document) {
-            CFStringRef name = document->CopyDisplayName();
-            if (name) {
+            if (auto name = Adopt(document->CopyDisplayName()))
                 CFArrayAppendValue(displayNames, name);
-                CFRelease(name);
-            }
             return true;
         },
         kClassDocument);
@@ -451,10 +423,8 @@ bool FindOpenDocumentByFSRef(const FSRef* ref, AEValue** out) {
         *out = nullptr;
     if (!ref)
         return false;
-    CFURLRef url = CFURLCreateFromFSRef(nullptr, ref);
+    auto url = Adopt(CFURLCreateFromFSRef(nullptr, ref));
     if (!url)
         return false;
-    bool found = FindOpenDocumentByURL(url, out);
-    CFRelease(url);
-    return found;
+    return FindOpenDocumentByURL(url, out);
 }

@@ -18,6 +18,7 @@
 #include "Multiprocessing/Multiprocessing.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
 
@@ -154,7 +155,7 @@ private:
     std::map<OSType, DocumentType> documentTypes;
     std::map<UInt32, SmartPtr<CDocument>> documentsByID;
     std::vector<SmartPtr<CDocument>> documents;
-    CFMutableArrayRef displayNames = nullptr;
+    ObjectRef<CFMutableArrayRef> displayNames;
     std::atomic<bool> displayNamesDirty{true};  // set by registration on any thread
 };
 

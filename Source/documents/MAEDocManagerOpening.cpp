@@ -10,6 +10,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAERecord.h"
@@ -133,12 +134,11 @@ SmartPtr<CDocument> FindOpenDocument(MAEDocManager& manager, OSType docClass, AE
 }
 
 void NameUntitledDocument(CDocument* document, OSType docClass) {
-    CFStringRef name = CopyUntitledDocumentName(docClass);
+    auto name = Adopt(CopyUntitledDocumentName(docClass));
     if (!name)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (!document->SetName(name))
         document->SetUntitledName(name);
-    CFRelease(name);
 }
 
 void ReadRequest(OpenRequest& request) {

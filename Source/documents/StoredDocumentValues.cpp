@@ -7,6 +7,7 @@
 #include "Posix/StFileDescriptor.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ObjectRef.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,30 +63,26 @@ template <class IsValid> bool IsArrayOf(CFTypeRef value, IsValid isValid) {
 CFDictionaryRef CreateStoredRange(SInt32 start, SInt32 length) {
     if (start < 0 || length < 0 || length > std::numeric_limits<SInt32>::max() - start)
         return nullptr;
-    CFMutableDictionaryRef range = CFDictionaryCreateMutable(nullptr, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                             &kCFTypeDictionaryValueCallBacks);
+    auto range = Adopt(CFDictionaryCreateMutable(nullptr, 2, &kCFTypeDictionaryKeyCallBacks,
+                                                 &kCFTypeDictionaryValueCallBacks));
     if (!range)
         return nullptr;
-    if (!SetStoredInteger(range, kStartKey, start) || !SetStoredInteger(range, kLengthKey, length)) {
-        CFRelease(range);
+    if (!SetStoredInteger(range, kStartKey, start) || !SetStoredInteger(range, kLengthKey, length))
         return nullptr;
-    }
-    return range;
+    return range.Detach();
 }
 
 CFDictionaryRef CreateStoredMarker(SInt32 start, SInt32 end, CFStringRef name) {
     if (start < 0 || end < start || !name)
         return nullptr;
-    CFMutableDictionaryRef marker = CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks,
-                                                              &kCFTypeDictionaryValueCallBacks);
+    auto marker = Adopt(CFDictionaryCreateMutable(nullptr, 3, &kCFTypeDictionaryKeyCallBacks,
+                                                  &kCFTypeDictionaryValueCallBacks));
     if (!marker)
         return nullptr;
-    if (!SetStoredInteger(marker, kStartKey, start) || !SetStoredInteger(marker, kEndKey, end)) {
-        CFRelease(marker);
+    if (!SetStoredInteger(marker, kStartKey, start) || !SetStoredInteger(marker, kEndKey, end))
         return nullptr;
-    }
     CFDictionarySetValue(marker, kNameKey, name);
-    return marker;
+    return marker.Detach();
 }
 
 bool GetStoredRange(CFTypeRef value, SInt32* start, SInt32* length) {
@@ -138,22 +135,19 @@ CFDataRef CreateBinaryPropertyListData(CFPropertyListRef list) {
 CFPropertyListRef CreatePropertyListOfTypeFromData(CFDataRef data, CFTypeID type) {
     if (!data)
         return nullptr;
-    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-    if (list && CFGetTypeID(list) != type) {
-        CFRelease(list);
+    auto list = Adopt(CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr));
+    if (list && CFGetTypeID(list) != type)
         return nullptr;
-    }
-    return list;
+    return list.Detach();
 }
 
 bool SetStoredInteger(CFMutableDictionaryRef dict, CFStringRef key, SInt64 value) {
     if (!dict || !key)
         return false;
-    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt64Type, &value));
     if (!number)
         return false;
     CFDictionarySetValue(dict, key, number);
-    CFRelease(number);
     return true;
 }
 

@@ -14,12 +14,6 @@ const CFStringRef kTextEncodingAttributeName = CFSTR("com.apple.TextEncoding");
 namespace {
 
 
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 bool IsASCII(const std::string& text) {
     for (unsigned char c : text)
         if (c > 0x7F)

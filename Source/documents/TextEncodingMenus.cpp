@@ -1,5 +1,7 @@
 #include "documents/TextEncodingMenus.h"
 
+#include "foundation/ObjectRef.h"
+
 namespace {
 
 constexpr size_t kLongestHideList = 4096;
@@ -77,8 +79,7 @@ bool GetEncodingOfMenuItem(MenuRef menu, MenuItemIndex item, UInt32* outEncoding
     if (CopyMenuItemTextAsCFString(menu, item, &text) != noErr || !text)
         return false;
     TextEncoding encoding = kNoTextEncoding;
-    bool found = TextEncodingFromName(text, &encoding);
-    CFRelease(text);
+    bool found = TextEncodingFromName(Adopt(text), &encoding);
     if (found)
         *outEncoding = encoding;
     return found;

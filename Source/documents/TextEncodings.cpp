@@ -54,9 +54,7 @@ std::set<SInt32> EnabledEncodingsFromPreferences(bool* isSet) {
     if (!prefs)
         return enabled;
     OSStatus err = noErr;
-    CFArrayRef copied = prefs->CopyArray(CFSTR("EnabledTextEncodings"), &err);
-    ObjectRef<CFArrayRef> list(copied);
-    CFReleaseIfNotNull(copied);
+    auto list = Adopt(prefs->CopyArray(CFSTR("EnabledTextEncodings"), &err));
     if (!list)
         return enabled;
     *isSet = true;
@@ -116,16 +114,12 @@ TextEncodingsList* BuildList() {
 
 CFArrayRef GetUnicodePseudoEncodings() {
     static CFArrayRef array = [] {
-        std::vector<CFNumberRef> numbers;
+        auto numbers = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (const auto& entry : kPseudoEncodings) {
             SInt32 value = static_cast<SInt32>(entry.code);
-            numbers.push_back(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+            CFArrayAppendValue(numbers, Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value)));
         }
-        CFArrayRef made = CFArrayCreate(nullptr, reinterpret_cast<const void**>(numbers.data()),
-                                        static_cast<CFIndex>(numbers.size()), &kCFTypeArrayCallBacks);
-        for (CFNumberRef number : numbers)
-            CFRelease(number);
-        return made;
+        return CFArrayCreateCopy(nullptr, numbers);
     }();
     return array;
 }
@@ -222,11 +216,9 @@ bool TextEncodingFromName(CFStringRef name, TextEncoding* outEncoding) {
 TextEncoding TextEncodingFromIANACharsetName(CFStringRef name, long /*flags*/) {
     if (!name)
         return kNoTextEncoding;
-    CFMutableStringRef copy = CFStringCreateMutableCopy(nullptr, 0, name);
-    if (!copy)
+    auto trimmed = Adopt(CFStringCreateMutableCopy(nullptr, 0, name));
+    if (!trimmed)
         return kNoTextEncoding;
-    ObjectRef<CFMutableStringRef> trimmed(copy);
-    CFRelease(copy);
     CFStringTrimWhitespace(trimmed);
     CFStringLowercase(trimmed, nullptr);
     if (CFStringCompare(trimmed, CFSTR("utf-16"), 0) == kCFCompareEqualTo)

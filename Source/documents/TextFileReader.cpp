@@ -37,12 +37,6 @@ TextFileReaderHooks CurrentHooks() {
     return gHooks;
 }
 
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 // A decoded candidate: the text and the form it was read in.
 struct Decoded {
     std::u16string text;

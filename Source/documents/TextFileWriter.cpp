@@ -19,12 +19,6 @@
 namespace {
 
 
-template <class T> ObjectRef<T> Adopt(T created) {
-    ObjectRef<T> held(created);
-    CFReleaseIfNotNull(created);
-    return held;
-}
-
 UInt32 DefaultWriteEncoding() {
     CPrefManager* prefs = CPrefManager::Shared();
     if (!prefs || !prefs->HasPref(CFSTR("WriteTextEncodingValue")))

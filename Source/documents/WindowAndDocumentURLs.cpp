@@ -5,6 +5,7 @@
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/CFURLUtilities.h"
+#include "foundation/ObjectRef.h"
 
 const CFStringRef kWindowURLScheme = CFSTR("x-zendrel-window");
 const CFStringRef kDocumentURLScheme = CFSTR("x-zendrel-document");
@@ -14,27 +15,14 @@ namespace {
 
 OpenWindowLookup* gWindowLookup = nullptr;
 
-struct StCFObject {
-    explicit StCFObject(CFTypeRef object) : fObject(object) {}
-    ~StCFObject() {
-        if (fObject)
-            CFRelease(fObject);
-    }
-    StCFObject(const StCFObject&) = delete;
-    StCFObject& operator=(const StCFObject&) = delete;
-    CFTypeRef fObject;
-};
-
 // The id after the one "?" of the URL's text; 0 when there is none.
 UInt32 ReadURLObjectID(CFURLRef url) {
-    CFURLRef absolute = CFURLCopyAbsoluteURL(url);
+    auto absolute = Adopt(CFURLCopyAbsoluteURL(url));
     if (!absolute)
         return 0;
-    StCFObject releaseAbsolute(absolute);
-    CFArrayRef pieces = CFStringCreateArrayBySeparatingStrings(nullptr, CFURLGetString(absolute), CFSTR("?"));
+    auto pieces = Adopt(CFStringCreateArrayBySeparatingStrings(nullptr, CFURLGetString(absolute), CFSTR("?")));
     if (!pieces)
         return 0;
-    StCFObject releasePieces(pieces);
     if (CFArrayGetCount(pieces) != 2)
         return 0;
     SInt32 id = CFStringGetIntValue(static_cast<CFStringRef>(CFArrayGetValueAtIndex(pieces, 1)));
@@ -71,31 +59,26 @@ void SetOpenWindowLookup(OpenWindowLookup* lookup) { gWindowLookup = lookup; }
 CFURLRef CopyOpenableObjectURL(MAEOpenableObject* object, CFStringRef scheme) {
     if (!object || !scheme)
         return nullptr;
-    CFStringRef name = object->CopyDisplayName();
+    auto name = Adopt(object->CopyDisplayName());
     if (!name)
         return nullptr;
-    StCFObject releaseName(name);
     // "?" is escaped as well: it ends the name, and the id follows it.
-    CFStringRef escaped =
-        CFURLCreateStringByAddingPercentEscapes(nullptr, name, nullptr, CFSTR("?"), kCFStringEncodingUTF8);
+    auto escaped =
+        Adopt(CFURLCreateStringByAddingPercentEscapes(nullptr, name, nullptr, CFSTR("?"), kCFStringEncodingUTF8));
     if (!escaped)
         return nullptr;
-    StCFObject releaseEscaped(escaped);
-    CFStringRef text = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:///%@?%lu"), scheme, escaped,
-                                                static_cast<unsigned long>(object->GetUniqueID()));
+    auto text = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:///%@?%lu"), scheme, escaped.Get(),
+                                               static_cast<unsigned long>(object->GetUniqueID())));
     if (!text)
         return nullptr;
-    StCFObject releaseText(text);
     return CFURLCreateWithString(nullptr, text, nullptr);
 }
 
 CFURLRef CopyDocumentURL(MAEOpenableObject* object) {
     if (auto* document = dynamic_cast<CDocument*>(object)) {
-        CFURLRef fileURL = document->HasFile() ? document->CopyFileURL(nullptr) : nullptr;
+        auto fileURL = Adopt(document->HasFile() ? document->CopyFileURL(nullptr) : nullptr);
         if (fileURL) {
-            CFURLRef absolute = CFURLCopyAbsoluteURL(fileURL);
-            CFRelease(fileURL);
-            if (absolute)
+            if (CFURLRef absolute = CFURLCopyAbsoluteURL(fileURL))
                 return absolute;
         }
     }

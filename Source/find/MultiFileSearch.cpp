@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "documents/CDocument.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -23,21 +24,11 @@ constexpr OSType kModeGrep = 'Grep';
 const CFStringRef kReplaceUndoKind = CFSTR("Replace All");
 
 struct SearchSettings {
-    CFStringRef search = nullptr;       // +1
-    CFStringRef replacement = nullptr;  // +1, null for a find
+    ObjectRef<CFStringRef> search;
+    ObjectRef<CFStringRef> replacement;  // null for a find
     bool caseSensitive = false;
     bool entireWord = false;
     bool saveChanged = false;
-
-    SearchSettings() = default;
-    SearchSettings(const SearchSettings&) = delete;
-    SearchSettings& operator=(const SearchSettings&) = delete;
-    ~SearchSettings() {
-        if (search)
-            CFRelease(search);
-        if (replacement)
-            CFRelease(replacement);
-    }
 };
 
 struct Match {
@@ -57,15 +48,13 @@ CFStringRef CopyWithInternalLineBreaks(CFStringRef text) {
 
 // A search or replacement string of the event, made ready to search with.
 CFStringRef CopyPreparedString(const CAERecord& event, AEKeyword key) {
-    CFStringRef given = event.CopyCFString(key, kAEFlagQuiet);
+    auto given = Adopt(event.CopyCFString(key, kAEFlagQuiet));
     if (!given)
         RaiseOSErr(CODE_LOCATION, errAEDescNotFound);
-    CFStringRef unescaped = CFStringCreateByUnescaping(nullptr, given, false);
-    CFRelease(given);
+    auto unescaped = Adopt(CFStringCreateByUnescaping(nullptr, given, false));
     if (!unescaped)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     CFStringRef prepared = CopyWithInternalLineBreaks(unescaped);
-    CFRelease(unescaped);
     if (!prepared)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return prepared;
@@ -83,11 +72,11 @@ void ReadSettings(TAEServerEvent& event, SearchSettings& settings) {
     }
     if (mode == kModeGrep)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
-    settings.search = CopyPreparedString(parameters, keyDirectObject);
+    settings.search = Adopt(CopyPreparedString(parameters, keyDirectObject));
     if (CFStringGetLength(settings.search) == 0)
         RaiseOSErr(CODE_LOCATION, paramErr);
     if (event.GetEventID() == 'Repl') {
-        settings.replacement = CopyPreparedString(parameters, 'Repl');
+        settings.replacement = Adopt(CopyPreparedString(parameters, 'Repl'));
         settings.saveChanged = AEParseSaveOption(event.GetEvent()) == kAESaveOptionSave;
     }
 }
@@ -184,10 +173,9 @@ LineOfOffset FindLine(CFStringRef text, CFIndex offset) {
 
 void PutLocation(CAERecord& record, CDocument* document) {
     OSErr err = noErr;
-    CFURLRef file = document->HasFile() ? document->CopyFileURL(&err) : nullptr;
+    auto file = Adopt(document->HasFile() ? document->CopyFileURL(&err) : nullptr);
     if (file) {
-        record.PutURL('Efil', const_cast<NSURL*>(file), 0);
-        CFRelease(file);
+        record.PutURL('Efil', const_cast<NSURL*>(file.Get()), 0);
         return;
     }
     CAEObjectSpecifier specifier;
@@ -203,16 +191,12 @@ void AppendResult(CAEList& results, CDocument* document, CFStringRef text, const
     record.PutSInt32('Eend', SInt32(match.start + 1 + match.length), 0);
     LineOfOffset line = FindLine(text, match.start);
     record.PutSInt32('Elin', line.number, 0);
-    CFStringRef lineText = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(line.start, line.end - line.start));
-    CFStringRef matched = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(match.start, match.length));
+    auto lineText = Adopt(CFStringCreateWithSubstring(nullptr, text, CFRangeMake(line.start, line.end - line.start)));
+    auto matched = Adopt(CFStringCreateWithSubstring(nullptr, text, CFRangeMake(match.start, match.length)));
     if (lineText)
         record.PutCFString('Etxt', lineText, 0);
     if (matched)
         record.PutCFString('Emtc', matched, 0);
-    if (lineText)
-        CFRelease(lineText);
-    if (matched)
-        CFRelease(matched);
     results.AppendDesc(record);
 }
 
@@ -269,19 +253,13 @@ bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources) {
     for (const SmartPtr<CDocument>& document : documents) {
         CTextStorage* storage = document->GetTextStorage();
         OSStatus err = noErr;
-        CFStringRef text = storage->CopyText(&err);
+        auto text = Adopt(storage->CopyText(&err));
         if (!text)
             RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);
         std::vector<Match> matches = FindMatches(text, settings);
         if (!matches.empty() && settings.replacement) {
-            try {
-                matches = ReplaceMatches(storage, text, matches, settings.replacement);
-            } catch (...) {
-                CFRelease(text);
-                throw;
-            }
-            CFRelease(text);
-            text = storage->CopyText(&err);
+            matches = ReplaceMatches(storage, text, matches, settings.replacement);
+            text = Adopt(storage->CopyText(&err));
             if (!text)
                 RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);
             replaced += SInt32(matches.size());
@@ -290,7 +268,6 @@ bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources) {
         }
         for (const Match& match : matches)
             AppendResult(results, document.Get(), text, match);
-        CFRelease(text);
     }
     CAETempRecord reply;
     reply.PutBoolean('Fnd?', results.CountItemsOrOne() > 0, 0);

@@ -11,6 +11,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -42,9 +43,9 @@ CFStringRef InfoString(CFStringRef key) {
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
-// Fills the record from a text the caller owned (clipped to 255 units) and
-// releases the text; true when the record is not empty.
-bool FillHFSUniStr255Releasing(CFStringRef text, HFSUniStr255* out) {
+// Fills the record from a text (clipped to 255 units); true when the record is
+// not empty.
+bool FillHFSUniStr255(CFStringRef text, HFSUniStr255* out) {
     CFIndex length = text && out ? CFStringGetLength(text) : 0;
     if (length > 255)
         length = 255;
@@ -53,8 +54,6 @@ bool FillHFSUniStr255Releasing(CFStringRef text, HFSUniStr255* out) {
         if (length)
             CFStringGetCharacters(text, CFRangeMake(0, length), out->unicode);
     }
-    if (text)
-        CFRelease(text);
     return length > 0;
 }
 
@@ -77,10 +76,7 @@ CFStringRef MakeString(std::u16string_view units) {
 
 // intValue of a part: leading white space skipped, 0 for no number.
 SInt32 IntValue(std::u16string_view part) {
-    CFStringRef string = MakeString(part);
-    SInt32 value = CFStringGetIntValue(string);
-    CFRelease(string);
-    return value;
+    return CFStringGetIntValue(Adopt(MakeString(part)));
 }
 
 struct TickFactors {
@@ -119,35 +115,30 @@ CFStringRef CFStringCreateByInsertingAppName(CFStringRef text) {
 }
 
 CFStringRef CFStringCreateFromStringListResourceWithAppName(CFAllocatorRef, SInt16 list, SInt16 index) {
-    CFStringRef item = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
-    if (!item)
-        return nullptr;
-    CFStringRef filled = CFStringCreateByInsertingAppName(item);
-    CFRelease(item);
-    return filled;
+    auto item = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index));
+    return item ? CFStringCreateByInsertingAppName(item) : nullptr;
 }
 
 bool GetStringListResourceAsHFSUniStr255WithAppName(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    return FillHFSUniStr255Releasing(
-        CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index), out);
+    return FillHFSUniStr255(Adopt(CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index)),
+                            out);
 }
 
 bool GetStringListResourceAsHFSUniStr255(HFSUniStr255* out, SInt16 list, SInt16 index) {
-    return FillHFSUniStr255Releasing(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index), out);
+    return FillHFSUniStr255(Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index)), out);
 }
 
 CFStringRef CopyLocalizedFormattedString(CFStringRef key, CFStringRef table, ...) {
     CFBundleRef bundle = CFBundleGetMainBundle();
     if (!bundle || !key)
         return nullptr;
-    CFStringRef format = CFBundleCopyLocalizedString(bundle, key, CFSTR(""), table);
+    auto format = Adopt(CFBundleCopyLocalizedString(bundle, key, CFSTR(""), table));
     if (!format)
         return nullptr;
     va_list arguments;
     va_start(arguments, table);
     CFStringRef text = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments);
     va_end(arguments);
-    CFRelease(format);
     return text;
 }
 
@@ -177,11 +168,8 @@ CFStringRef CFStringCreateShortVersion(CFStringRef version) {
     std::vector<std::u16string_view> parts = SplitAtDots(version->view());
     if (parts.size() < 3)
         return CFStringCreateCopy(kCFAllocatorDefault, version);
-    CFStringRef first = MakeString(parts[0]), second = MakeString(parts[1]);
-    CFStringRef text = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@.%@"), first, second);
-    CFRelease(first);
-    CFRelease(second);
-    return text;
+    auto first = Adopt(MakeString(parts[0])), second = Adopt(MakeString(parts[1]));
+    return CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@.%@"), first.Get(), second.Get());
 }
 
 NSString* GetShortMarketingVersion() {
@@ -257,18 +245,16 @@ UInt32 PackOSVersion(CFStringRef productVersion) {
 UInt32 GetOSVersionFromPlist(const char* path) {
     if (!path)
         return 0;
-    CFStringRef file = CFStringCreateWithUTF8(path);
-    CFPropertyListRef list = _CFPropertyListCreateFromFile(file, kCFPropertyListImmutable);
-    CFRelease(file);
+    auto list = Adopt(_CFPropertyListCreateFromFile(Adopt(CFStringCreateWithUTF8(path)), kCFPropertyListImmutable));
     if (!list)
         return 0;
     UInt32 version = 0;
     if (CFGetTypeID(list) == CFDictionaryGetTypeID()) {
-        CFTypeRef productVersion = CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("ProductVersion"));
+        CFTypeRef productVersion =
+            CFDictionaryGetValue(static_cast<CFDictionaryRef>(list.Get()), CFSTR("ProductVersion"));
         if (productVersion && CFGetTypeID(productVersion) == CFStringGetTypeID())
             version = PackOSVersion(static_cast<CFStringRef>(productVersion));
     }
-    CFRelease(list);
     return version;
 }
 
@@ -305,10 +291,8 @@ CFURLRef CopyHelperURL(CFStringRef name, OSStatus* err) {
             *err = paramErr;
         return nullptr;
     }
-    CFURLRef helpers = _CFBundleCopyContentsItemURL(CFBundleGetMainBundle(), CFSTR("Contents/Helpers"));
+    auto helpers = Adopt(_CFBundleCopyContentsItemURL(CFBundleGetMainBundle(), CFSTR("Contents/Helpers")));
     CFURLRef url = helpers ? CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, helpers, name, false) : nullptr;
-    if (helpers)
-        CFRelease(helpers);
     if (!url && err)
         *err = coreFoundationUnknownErr;
     return url;
@@ -318,14 +302,11 @@ OSStatus GetHelperPath(CFStringRef name, char* buffer, int size) {
     if (!buffer || size <= 0)
         return paramErr;
     buffer[0] = '\0';
-    CFURLRef url = CopyHelperURL(name, nullptr);
+    auto url = Adopt(CopyHelperURL(name, nullptr));
     if (!url)
         return fnfErr;
-    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-    CFRelease(url);
+    auto path = Adopt(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
     bool converted = path && CFStringGetCString(path, buffer, size, kCFStringEncodingUTF8);
-    if (path)
-        CFRelease(path);
     if (!converted) {
         buffer[0] = '\0';
         return fnfErr;
@@ -408,9 +389,8 @@ void PerformWithScreenUpdatesDisabled(const std::function<void()>& block) {
     } catch (Exception& exception) {
         exception.Log(true);
     } catch (NSException* exception) {
-        CFStringRef text = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@"), exception);
+        auto text = Adopt(CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@"), exception));
         SystemLog(CFStringGetUTF8(text));
-        CFRelease(text);
     }
 }
 

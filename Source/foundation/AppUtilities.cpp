@@ -3,6 +3,7 @@
 #include "CoreServices/DateTimeUtils.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <cerrno>
 #include <cstring>
@@ -61,15 +62,12 @@ void MakeMacRomanTables() {
     UInt8 bytes[256];
     for (int i = 0; i < 256; ++i)
         bytes[i] = static_cast<UInt8>(i);
-    CFStringRef all = CFStringCreateWithBytes(kCFAllocatorDefault, bytes, 256, kCFStringEncodingMacRoman, false);
+    auto all = Adopt(CFStringCreateWithBytes(kCFAllocatorDefault, bytes, 256, kCFStringEncodingMacRoman, false));
     if (!all || CFStringGetLength(all) != 256) {
-        if (all)
-            CFRelease(all);
         tables.status = coreFoundationUnknownErr;
         return;
     }
     CFStringGetCharacters(all, CFRangeMake(0, 256), forward.get());
-    CFRelease(all);
     std::unique_ptr<UInt8[]> reverse(new (std::nothrow) UInt8[65536]());
     if (!reverse) {
         tables.status = memFullErr;
@@ -111,11 +109,10 @@ void DeleteMenuItemsFrom(MenuRef menu, SInt16 firstItem) {
 }
 
 void AppendStringListMenuItem(MenuRef menu, SInt16 list, SInt16 index) {
-    CFStringRef text = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
+    auto text = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index));
     if (!text)
         return;
     AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrIgnoreMeta, 0, nullptr);
-    CFRelease(text);
 }
 
 void SetMenuItemChecked(MenuRef menu, SInt16 item, bool checked) {
@@ -211,21 +208,16 @@ OSErr FSRefMakeChildWithName(const FSRef* parent, CFStringRef name, FSRef* out) 
 }
 
 OSErr FSRefMakeChildWithStringListName(const FSRef* parent, SInt16 list, SInt16 index, FSRef* out) {
-    CFStringRef name = CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index);
-    if (!HasName(name)) {
-        if (name)
-            CFRelease(name);
+    auto name = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, list, index));
+    if (!HasName(name))
         return paramErr;
-    }
-    OSErr status = FSRefMakeChildWithName(parent, name, out);
-    CFRelease(name);
-    return status;
+    return FSRefMakeChildWithName(parent, name, out);
 }
 
 void FSRefMakeFolderChild(FSRef* out, OSErr* err, const FSRef* parent, SInt16 list, SInt16 index, bool create) {
     OSErr status = noErr;
     FSRef child;
-    CFStringRef name = CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index);
+    auto name = Adopt(CFStringCreateFromStringListResourceWithAppName(kCFAllocatorDefault, list, index));
     if (!HasName(name)) {
         status = paramErr;
     } else if (!FSIsFSRefValid(parent)) {
@@ -241,8 +233,6 @@ void FSRefMakeFolderChild(FSRef* out, OSErr* err, const FSRef* parent, SInt16 li
             status = FSRefCreateFolderWithName(parent, name, kFSCatInfoNone, nullptr, &child);
         }
     }
-    if (name)
-        CFRelease(name);
     if (status == noErr && out)
         *out = child;
     if (err)

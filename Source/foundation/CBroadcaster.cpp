@@ -3,6 +3,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SynchronizedRegion.h"
 #include "foundation/TObject.h"
 #include "foundation/UncaughtException.h"
@@ -133,16 +134,12 @@ void CBroadcaster::BroadcastMessage(CFStringRef message, TObject* object, void* 
             completion(object, param);
         return;
     }
-    const bool retainsParam = kind == kBroadcastParamCFObject && param;
-    if (retainsParam)
-        CFRetain(param);
+    ObjectRef<CFTypeRef> keptParam(kind == kBroadcastParamCFObject ? param : nullptr);
     CBroadcastCompletion block = completion;
     // Nothing below touches the broadcaster after the walk: a listener may have destroyed it.
     DeliverToListeners(message, object, param);
     if (block)
         block(object, param);
-    if (retainsParam)
-        CFRelease(param);
 }
 
 void CBroadcaster::DeliverToListeners(CFStringRef message, TObject* object, void* param) {
@@ -167,19 +164,15 @@ void CBroadcaster::RepostToMainQueue(CFStringRef message, TObject* object, void*
     if (!fAlive)
         fAlive = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> alive = fAlive;
-    CFRetain(message);
     if (object)
         object->Retain();
     CBroadcastCompletion finish;
     if (completion) {
-        if (kind == kBroadcastParamCFObject && param)
-            CFRetain(param);
-        finish = [callerBlock = completion, kind](TObject* heldObject, void* heldParam) {
+        ObjectRef<CFTypeRef> keptParam(kind == kBroadcastParamCFObject ? param : nullptr);
+        finish = [callerBlock = completion, keptParam](TObject* heldObject, void* heldParam) {
             callerBlock(heldObject, heldParam);
             if (heldObject)
                 heldObject->Release();
-            if (kind == kBroadcastParamCFObject && heldParam)
-                CFRelease(heldParam);
         };
     } else {
         // Without a block the parameter is not carried over.
@@ -191,16 +184,15 @@ void CBroadcaster::RepostToMainQueue(CFStringRef message, TObject* object, void*
         };
     }
     CBroadcaster* broadcaster = this;
-    dispatch_async(dispatch_get_main_queue(), [broadcaster, alive, message, object, param, kind, finish] {
-        {
-            // The broadcaster's destructor clears `alive` inside this same region.
-            StSynchronizedRegion region(broadcaster);
-            if (*alive)
-                broadcaster->BroadcastMessage(message, object, param, kind, finish);
-            else
-                finish(object, param);
-        }
-        CFRelease(message);
+    ObjectRef<CFStringRef> keptMessage(message);
+    dispatch_async(dispatch_get_main_queue(), [broadcaster, alive, keptMessage, object, param, kind,
+                                               finish = std::move(finish)] {
+        // The broadcaster's destructor clears `alive` inside this same region.
+        StSynchronizedRegion region(broadcaster);
+        if (*alive)
+            broadcaster->BroadcastMessage(keptMessage, object, param, kind, finish);
+        else
+            finish(object, param);
     });
 }
 

@@ -2,6 +2,7 @@
 // writing lists to files.
 
 #include "foundation/CFUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <cerrno>
 #include <string>
@@ -43,28 +44,26 @@ CFDictionaryRef CFDictionaryCreateFromPropertyListURL(CFAllocatorRef allocator, 
         SetStatus(err, paramErr);
         return nullptr;
     }
-    CFReadStreamRef stream = CFReadStreamCreateWithFile(allocator, url);
+    auto stream = Adopt(CFReadStreamCreateWithFile(allocator, url));
     if (!stream) {
         SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
-    CFPropertyListRef list = nullptr;
+    ObjectRef<CFPropertyListRef> list;
     if (CFReadStreamOpen(stream)) {
-        list = CFPropertyListCreateWithStream(allocator, stream, 0, kCFPropertyListImmutable, nullptr, nullptr);
+        list = Adopt(CFPropertyListCreateWithStream(allocator, stream, 0, kCFPropertyListImmutable, nullptr, nullptr));
         CFReadStreamClose(stream);
     }
-    CFRelease(stream);
     if (!list) {
         SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
     if (CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
         SetStatus(err, paramErr);
         return nullptr;
     }
     SetStatus(err, noErr);
-    return static_cast<CFDictionaryRef>(list);
+    return static_cast<CFDictionaryRef>(list.Detach());
 }
 
 CFDictionaryRef CFDictionaryCreateFromPropertyListFSRef(CFAllocatorRef allocator, const FSRef* file, OSStatus* err) {
@@ -72,14 +71,12 @@ CFDictionaryRef CFDictionaryCreateFromPropertyListFSRef(CFAllocatorRef allocator
         SetStatus(err, paramErr);
         return nullptr;
     }
-    CFURLRef url = CFURLCreateFromFSRef(allocator, file);
+    auto url = Adopt(CFURLCreateFromFSRef(allocator, file));
     if (!url) {
         SetStatus(err, coreFoundationUnknownErr);
         return nullptr;
     }
-    CFDictionaryRef dictionary = CFDictionaryCreateFromPropertyListURL(allocator, url, err);
-    CFRelease(url);
-    return dictionary;
+    return CFDictionaryCreateFromPropertyListURL(allocator, url, err);
 }
 
 CFDictionaryRef CFDictionaryCreateFromBundleResource(CFAllocatorRef allocator, CFBundleRef bundle, CFStringRef name,
@@ -88,12 +85,10 @@ CFDictionaryRef CFDictionaryCreateFromBundleResource(CFAllocatorRef allocator, C
         SetStatus(err, paramErr);
         return nullptr;
     }
-    CFURLRef url = CFBundleCopyResourceURL(bundle, name, CFSTR("plist"), nullptr);
+    auto url = Adopt(CFBundleCopyResourceURL(bundle, name, CFSTR("plist"), nullptr));
     if (!url)
         return nullptr;
-    CFDictionaryRef dictionary = CFDictionaryCreateFromPropertyListURL(allocator, url, err);
-    CFRelease(url);
-    return dictionary;
+    return CFDictionaryCreateFromPropertyListURL(allocator, url, err);
 }
 
 CFDictionaryRef CFDictionaryCreateFromMainBundleResource(CFAllocatorRef allocator, CFStringRef name, OSStatus* err) {
@@ -103,13 +98,11 @@ CFDictionaryRef CFDictionaryCreateFromMainBundleResource(CFAllocatorRef allocato
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, CFURLRef url, CFPropertyListFormat format) {
     if (!list || !url || !IsWritableFormat(format))
         return paramErr;
-    CFWriteStreamRef stream = CFWriteStreamCreateWithFile(nullptr, url);
+    auto stream = Adopt(CFWriteStreamCreateWithFile(nullptr, url));
     if (!stream)
         return coreFoundationUnknownErr;
-    if (!CFWriteStreamOpen(stream)) {
-        CFRelease(stream);
+    if (!CFWriteStreamOpen(stream))
         return coreFoundationUnknownErr;
-    }
     // The stream replaces the file only when it is closed after a good write;
     // a failed write leaves the old file alone.
     CFIndex written = CFPropertyListWrite(list, stream, format, 0, nullptr);
@@ -118,19 +111,16 @@ OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, CFURLRef url, CFProper
     else
         _CFWriteStreamDiscard(stream);
     bool replaced = written > 0 && CFWriteStreamGetStatus(stream) == kCFStreamStatusClosed;
-    CFRelease(stream);
     return replaced ? noErr : coreFoundationUnknownErr;
 }
 
 OSStatus CFPropertyListWriteToFSRef(CFPropertyListRef list, const FSRef* file, CFPropertyListFormat format) {
     if (!list || !file || !IsWritableFormat(format))
         return paramErr;
-    CFURLRef url = CFURLCreateFromFSRef(nullptr, file);
+    auto url = Adopt(CFURLCreateFromFSRef(nullptr, file));
     if (!url)
         return coreFoundationUnknownErr;
-    OSStatus status = CFPropertyListWriteToURL(list, url, format);
-    CFRelease(url);
-    return status;
+    return CFPropertyListWriteToURL(list, url, format);
 }
 
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, const HFSUniStr255* name,
@@ -152,16 +142,13 @@ OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, c
     std::string folder = _FSRefGetPath(parent);
     if (folder.empty())
         return errFSBadFSRef;
-    CFStringRef fileName = CFStringCreateWithCharacters(nullptr, name->unicode, name->length);
+    auto fileName = Adopt(CFStringCreateWithCharacters(nullptr, name->unicode, name->length));
     std::string path = folder + (folder.back() == '/' ? "" : "/") + CFStringGetUTF8(fileName);
-    CFRelease(fileName);
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), false);
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                             static_cast<CFIndex>(path.size()), false));
     if (!url)
         return coreFoundationUnknownErr;
-    status = CFPropertyListWriteToURL(list, url, format);
-    CFRelease(url);
-    return status;
+    return CFPropertyListWriteToURL(list, url, format);
 }
 
 OSStatus CFPropertyListWriteToURL(CFPropertyListRef list, const FSRef* parent, CFStringRef name,

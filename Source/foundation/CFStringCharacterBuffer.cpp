@@ -8,10 +8,9 @@ CFStringCharacterBuffer::CFStringCharacterBuffer(CFStringRef string) { SetString
 CFStringCharacterBuffer::~CFStringCharacterBuffer() { Clear(); }
 
 void CFStringCharacterBuffer::SetString(CFStringRef string) {
-    if (string)
-        CFRetain(string);
+    ObjectRef<CFStringRef> held(string);
     Clear();
-    fString = string;
+    fString = std::move(held);
     fLength = string ? CFStringGetLength(string) : 0;
 }
 
@@ -19,11 +18,7 @@ void CFStringCharacterBuffer::Clear() {
     fOwnedChars.reset();
     fChars = nullptr;
     fLength = 0;
-    if (fString) {
-        CFStringRef old = fString;
-        fString = nullptr;
-        CFRelease(old);
-    }
+    fString.Reset();
 }
 
 const UniChar* CFStringCharacterBuffer::GetCharacters(OSErr* err) {

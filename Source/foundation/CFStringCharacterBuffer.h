@@ -5,6 +5,7 @@
 // buffer gets another string, is cleared or goes away.
 
 #include "CoreFoundation/CFString.h"
+#include "foundation/ObjectRef.h"
 
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     bool OwnsCharacters() const { return fOwnedChars != nullptr; }
 
 private:
-    CFStringRef fString = nullptr;  // retained
+    ObjectRef<CFStringRef> fString;
     CFIndex fLength = 0;
     const UniChar* fChars = nullptr;  // cached, null until asked for
     std::unique_ptr<UniChar[]> fOwnedChars;

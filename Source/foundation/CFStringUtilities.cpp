@@ -10,6 +10,7 @@
 #include "Foundation/NSString.h"
 #include "foundation/DocumentTextServices.h"
 #include "foundation/NSString-XQExtensions.h"
+#include "foundation/ObjectRef.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,9 +126,7 @@ CFStringRef CFStringCreateWithSInt32(CFAllocatorRef alloc, SInt32 value) {
 NSString* NSStringFourCharCode::initWithFourCharCode(NSString* self, UInt32 code) {
     if (!self)
         return nullptr;
-    CFStringRef text = CFStringCreateWithOSType(kCFAllocatorDefault, code);
-    self->initWithString(text);
-    CFRelease(text);
+    self->initWithString(Adopt(CFStringCreateWithOSType(kCFAllocatorDefault, code)));
     return self;
 }
 
@@ -180,10 +179,8 @@ CFStringRef CFStringCopyFilenameExtension(const FSRef& ref) {
     HFSUniStr255 name;
     if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &name, nullptr, nullptr) != noErr)
         return nullptr;
-    CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length);
-    CFStringRef extension = CFStringCopyPathExtension(text);
-    CFRelease(text);
-    return extension;
+    auto text = Adopt(CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length));
+    return CFStringCopyPathExtension(text);
 }
 
 CFStringRef CFStringCreateByAbbreviatingWithTildeInPath(CFAllocatorRef, CFStringRef path) {
@@ -229,12 +226,10 @@ CFStringRef CFStringCopyTruncated(CFAllocatorRef alloc, CFStringRef string, CFIn
         return nullptr;
     if (string->length() <= maxLength)
         return static_cast<CFStringRef>(CFRetain(string));
-    CFMutableStringRef copy = CFStringCreateMutableCopy(alloc, 0, string);
+    auto copy = Adopt(CFStringCreateMutableCopy(alloc, 0, string));
     CFStringTruncate(copy, maxLength);
     SetIfGiven(truncated, true);
-    CFStringRef result = CFStringCreateCopy(alloc, copy);
-    CFRelease(copy);
-    return result;
+    return CFStringCreateCopy(alloc, copy);
 }
 
 void CFStringTruncateForMenu(CFMutableStringRef string) { CFStringTruncate(string, kMenuTitleMaxLength); }
@@ -422,12 +417,11 @@ CFStringRef CFStringCreateFromStringListResource(CFAllocatorRef, SInt16 listID, 
 
 CFStringRef CFStringCreateWithFormatFromStringListResource(CFAllocatorRef alloc, CFDictionaryRef formatOptions,
                                                            SInt16 listID, SInt16 index, ...) {
-    CFStringRef format = CFStringCreateFromStringListResource(alloc, listID, index);
+    auto format = Adopt(CFStringCreateFromStringListResource(alloc, listID, index));
     va_list arguments;
     va_start(arguments, index);
     CFStringRef string = CFStringCreateWithFormatAndArguments(alloc, formatOptions, format, arguments);
     va_end(arguments);
-    CFRelease(format);
     return string;
 }
 
@@ -496,16 +490,13 @@ bool CFStringHasPrefixCaseInsensitive(CFStringRef string, CFStringRef prefix) {
 
 CFStringRef CFStringCreateDateString(CFAllocatorRef alloc, CFAbsoluteTime time, CFDateFormatterStyle dateStyle,
                                      CFDateFormatterStyle timeStyle) {
-    CFLocaleRef locale = CFLocaleCopyCurrent();
+    auto locale = Adopt(CFLocaleCopyCurrent());
     if (!locale)
         return nullptr;
-    CFDateFormatterRef formatter = CFDateFormatterCreate(alloc, locale, dateStyle, timeStyle);
-    CFRelease(locale);
+    auto formatter = Adopt(CFDateFormatterCreate(alloc, locale, dateStyle, timeStyle));
     if (!formatter)
         return nullptr;
-    CFStringRef text = CFDateFormatterCreateStringWithAbsoluteTime(alloc, formatter, time);
-    CFRelease(formatter);
-    return text;
+    return CFDateFormatterCreateStringWithAbsoluteTime(alloc, formatter, time);
 }
 
 void StripMenuSortingCharacters(CFMutableStringRef string, bool allowingSeparators) {

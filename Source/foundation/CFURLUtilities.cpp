@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSURLResourceValues.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,30 +15,11 @@
 bool CFURLHasScheme(CFURLRef url, CFStringRef scheme) {
     if (!url || !scheme)
         return false;
-    CFStringRef own = CFURLCopyScheme(url);
-    if (!own)
-        return false;
-    bool same = CFStringCompare(own, scheme, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-    CFRelease(own);
-    return same;
+    auto own = Adopt(CFURLCopyScheme(url));
+    return own && CFStringCompare(own, scheme, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 }
 
 namespace {
-
-// Releases a CF object at the end of a scope.
-class StURLObject {
-public:
-    explicit StURLObject(CFTypeRef object) : fObject(object) {}
-    ~StURLObject() {
-        if (fObject)
-            CFRelease(fObject);
-    }
-    StURLObject(const StURLObject&) = delete;
-    StURLObject& operator=(const StURLObject&) = delete;
-
-private:
-    CFTypeRef fObject;
-};
 
 bool HasNulCharacter(CFStringRef text) {
     for (CFIndex index = 0, length = CFStringGetLength(text); index < length; ++index)
@@ -63,13 +45,13 @@ SInt32 CFURLGetPortNumberWithDefault(CFURLRef url, SInt32 defaultPort) {
 }
 
 CFStringRef CFURLCopyHostAndPortKey(CFAllocatorRef allocator, CFURLRef url, OSStatus* err) {
-    CFStringRef host = url ? CFURLCopyHostName(url) : nullptr;
+    auto host = Adopt(url ? CFURLCopyHostName(url) : nullptr);
     CFStringRef key = nullptr;
     if (host) {
         SInt32 port = CFURLGetPortNumber(url);
-        key = port <= 0 ? CFStringRef(CFRetain(host))
-                        : CFStringCreateWithFormat(allocator, nullptr, CFSTR("%@:%lu"), host, (unsigned long)port);
-        CFRelease(host);
+        key = port <= 0 ? host.Detach()
+                        : CFStringCreateWithFormat(allocator, nullptr, CFSTR("%@:%lu"), host.Get(),
+                                                   (unsigned long)port);
     }
     if (err)
         *err = key ? noErr : coreFoundationUnknownErr;
@@ -77,46 +59,39 @@ CFStringRef CFURLCopyHostAndPortKey(CFAllocatorRef allocator, CFURLRef url, OSSt
 }
 
 CFStringRef CFURLCreateUnescapedPath(CFAllocatorRef allocator, CFURLRef url) {
-    CFStringRef path = url ? CFURLCopyStrictPath(url, nullptr) : nullptr;
+    auto path = Adopt(url ? CFURLCopyStrictPath(url, nullptr) : nullptr);
     if (!path)
         return nullptr;
-    CFStringRef unescaped = CFURLCreateStringByReplacingPercentEscapes(allocator, path, CFSTR(""));
-    CFRelease(path);
-    return unescaped;
+    return CFURLCreateStringByReplacingPercentEscapes(allocator, path, CFSTR(""));
 }
 
 CFURLRef CFURLCreateForNameInFolder(CFAllocatorRef allocator, CFURLRef folder, CFStringRef name, bool isDirectory) {
     if (!folder || !name)
         return nullptr;
-    CFStringRef stored = CopyReplacingAll(name, CFSTR("/"), CFSTR(":"));
+    auto stored = Adopt(CopyReplacingAll(name, CFSTR("/"), CFSTR(":")));
     if (!stored)
         return nullptr;
-    StURLObject releaseStored(stored);
     // Only a name of one item inside the folder: never the folder itself or its parent.
     if (CFStringGetLength(stored) == 0 || CFEqual(stored, CFSTR(".")) || CFEqual(stored, CFSTR("..")) ||
         HasNulCharacter(stored))
         return nullptr;
-    CFURLRef inside = CFURLCreateCopyAppendingPathComponent(allocator, folder, stored, isDirectory);
+    auto inside = Adopt(CFURLCreateCopyAppendingPathComponent(allocator, folder, stored, isDirectory));
     if (!inside)
         return nullptr;
-    CFURLRef absolute = CFURLCopyAbsoluteURL(inside);
-    CFRelease(inside);
-    return absolute;
+    return CFURLCopyAbsoluteURL(inside);
 }
 
 CFStringRef CFURLCopyDisplayLastPathComponent(CFURLRef url) {
-    CFStringRef last = url ? CFURLCopyLastPathComponent(url) : nullptr;
+    auto last = Adopt(url ? CFURLCopyLastPathComponent(url) : nullptr);
     if (!last)
         return nullptr;
-    CFStringRef shown = CopyReplacingAll(last, CFSTR(":"), CFSTR("/"));
-    CFRelease(last);
-    return shown;
+    return CopyReplacingAll(last, CFSTR(":"), CFSTR("/"));
 }
 
 char* CFURLAllocateBufferAndCopyToCString(CFURLRef url, CFStringEncoding encoding) {
     if (!url)
         return nullptr;
-    CFDataRef bytes = CFURLCreateData(nullptr, url, encoding, true);
+    auto bytes = Adopt(CFURLCreateData(nullptr, url, encoding, true));
     if (!bytes)
         return nullptr;
     CFIndex length = CFDataGetLength(bytes);
@@ -125,15 +100,12 @@ char* CFURLAllocateBufferAndCopyToCString(CFURLRef url, CFStringEncoding encodin
         std::memcpy(buffer, CFDataGetBytePtr(bytes), size_t(length));
         buffer[length] = 0;
     }
-    CFRelease(bytes);
     return buffer;
 }
 
 CFComparisonResult CFURLCompareURLs(CFURLRef url1, CFURLRef url2) {
-    CFURLRef absolute1 = url1 ? CFURLCopyAbsoluteURL(url1) : nullptr;
-    StURLObject release1(absolute1);
-    CFURLRef absolute2 = url2 ? CFURLCopyAbsoluteURL(url2) : nullptr;
-    StURLObject release2(absolute2);
+    auto absolute1 = Adopt(url1 ? CFURLCopyAbsoluteURL(url1) : nullptr);
+    auto absolute2 = Adopt(url2 ? CFURLCopyAbsoluteURL(url2) : nullptr);
     if (!absolute1 || !absolute2)
         return kCFCompareEqualTo;
     if (IsFileURL(absolute1) && IsFileURL(absolute2)) {
@@ -148,10 +120,8 @@ CFComparisonResult CFURLCompareURLs(CFURLRef url1, CFURLRef url2) {
 }
 
 bool CFURLsReferToSameItem(CFURLRef url1, CFURLRef url2) {
-    CFURLRef absolute1 = url1 ? CFURLCopyAbsoluteURL(url1) : nullptr;
-    StURLObject release1(absolute1);
-    CFURLRef absolute2 = url2 ? CFURLCopyAbsoluteURL(url2) : nullptr;
-    StURLObject release2(absolute2);
+    auto absolute1 = Adopt(url1 ? CFURLCopyAbsoluteURL(url1) : nullptr);
+    auto absolute2 = Adopt(url2 ? CFURLCopyAbsoluteURL(url2) : nullptr);
     if (!absolute1 || !absolute2)
         return false;
     if (IsFileURL(absolute1) && IsFileURL(absolute2)) {

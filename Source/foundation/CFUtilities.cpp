@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 #include <memory>
@@ -82,12 +83,10 @@ UInt32 CFStringHashValueIgnoringCase(CFStringRef string) {
         return CFStringHashCharacters(buffer.data(), length);
     }
     // Folded the way the comparison folds, so that equal strings hash alike.
-    CFMutableStringRef folded = CFStringCreateMutableCopy(nullptr, 0, string);
+    auto folded = Adopt(CFStringCreateMutableCopy(nullptr, 0, string));
     CFStringFold(folded, kCFCompareCaseInsensitive, nullptr);
     CFStringUppercase(folded, nullptr);
-    UInt32 hash = CFStringHashValue(folded);
-    CFRelease(folded);
-    return hash;
+    return CFStringHashValue(folded);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,22 +223,20 @@ void CFDictionarySetBoolean(CFMutableDictionaryRef dict, CFStringRef key, bool v
 bool CFDictionarySetSInt32(CFMutableDictionaryRef dict, CFStringRef key, SInt32 value) {
     if (!dict || !key)
         return false;
-    CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
     if (!number)
         return false;
     CFDictionarySetValue(dict, key, number);
-    CFRelease(number);
     return true;
 }
 
 void CFDictionarySetOSType(CFMutableDictionaryRef dict, CFStringRef key, OSType value) {
     if (!dict || !key)
         return;
-    CFStringRef code = CFStringCreateWithOSType(nullptr, value);
+    auto code = Adopt(CFStringCreateWithOSType(nullptr, value));
     if (!code)
         return;
     CFDictionarySetValue(dict, key, code);
-    CFRelease(code);
 }
 
 void CFDictionarySetOSTypeOrSInt32(CFMutableDictionaryRef dict, CFStringRef key, UInt32 value) {
@@ -311,9 +308,7 @@ CFSetRef CFSetCreateCaseSensitiveFromArray(CFAllocatorRef allocator, CFArrayRef 
 CFMutableSetRef CFSetCreateMutableWithSInt32Values(CFAllocatorRef allocator, CFIndex count, const SInt32* values) {
     CFMutableSetRef set = CFSetCreateMutable(allocator, count, &kCFTypeSetCallBacks);
     for (CFIndex i = 0; values && i < count; ++i) {
-        CFNumberRef number = CFNumberCreate(allocator, kCFNumberSInt32Type, &values[i]);
-        CFSetAddValue(set, number);
-        CFRelease(number);
+        CFSetAddValue(set, Adopt(CFNumberCreate(allocator, kCFNumberSInt32Type, &values[i])));
     }
     return set;
 }
@@ -321,8 +316,8 @@ CFMutableSetRef CFSetCreateMutableWithSInt32Values(CFAllocatorRef allocator, CFI
 CFSetRef CFSetCreateUnion(CFAllocatorRef allocator, bool caseSensitive, CFArrayRef sets) {
     if (!sets)
         return nullptr;
-    CFMutableSetRef all =
-        CFSetCreateMutable(allocator, 0, caseSensitive ? &kCFTypeSetCallBacks : &kCaseInsensitiveSetCallBacks);
+    auto all =
+        Adopt(CFSetCreateMutable(allocator, 0, caseSensitive ? &kCFTypeSetCallBacks : &kCaseInsensitiveSetCallBacks));
     for (CFIndex i = 0; i < CFArrayGetCount(sets); ++i) {
         CFTypeRef item = CFArrayGetValueAtIndex(sets, i);
         if (!item || CFGetTypeID(item) != CFSetGetTypeID())
@@ -330,9 +325,7 @@ CFSetRef CFSetCreateUnion(CFAllocatorRef allocator, bool caseSensitive, CFArrayR
         for (const void* member : MembersOf(static_cast<CFSetRef>(item)))
             CFSetAddValue(all, member);
     }
-    CFSetRef result = CFSetCreateCopy(allocator, all);
-    CFRelease(all);
-    return result;
+    return CFSetCreateCopy(allocator, all);
 }
 
 CFMutableArrayRef CFSetCreateArrayFromMembersWithPrefix(CFSetRef set, CFStringRef prefix, bool caseSensitive,

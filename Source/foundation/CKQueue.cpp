@@ -36,8 +36,6 @@ void CloseDescriptor(int descriptor) {
 
 // Frees a registration that never started or that its queue ends at once.
 void FreeInfo(CKQueue::_ObserverInfo* info) {
-    if (info->url)
-        CFRelease(info->url);
     if (info->source)
         dispatch_release(info->source);
     CloseDescriptor(info->descriptor);
@@ -107,7 +105,6 @@ bool CKQueue::AddObserverForURL(NSURL* fileURL, unsigned long eventMask, CKEvent
         FreeInfo(info);
         return false;
     }
-    CFRetain(fileURL);
     info->url = fileURL;
     dispatch_source_t source = info->source;
     dispatch_source_set_event_handler(source, [info, source] {

@@ -16,6 +16,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "Dispatch/DispatchVnodeSource.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/VArray.h"
 
 // The vnode events the callers ask for.
@@ -62,7 +63,7 @@ public:
 
     // One registration; owned by its dispatch source once registered.
     struct _ObserverInfo {
-        NSURL* url;  // retained
+        ObjectRef<NSURL*> url;
         int descriptor;
         dispatch_source_t source;
         CKEventObserver* observer;

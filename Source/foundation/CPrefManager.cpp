@@ -15,6 +15,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/DocumentLanguage.h"
 #include "foundation/NSColor-XQTextForms.h"
+#include "foundation/ObjectRef.h"
 
 #include <atomic>
 #include <cfloat>
@@ -36,24 +37,6 @@ std::atomic<CPrefManager::SupportItemURLProvider> gSupportItemURLProvider{nullpt
 std::atomic<CPrefManager::LanguageNameProvider> gLanguageNameProvider{nullptr};
 std::atomic<CPrefManager::MigrationHook> gMigrationHook{nullptr};
 
-// Holds a +1 reference and releases it.
-template <class T> class Owned {
-public:
-    explicit Owned(T object) : fObject(object) {}
-    ~Owned() {
-        if (fObject)
-            CFRelease(fObject);
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T get() const { return fObject; }
-    explicit operator bool() const { return fObject != nullptr; }
-    T release() { return std::exchange(fObject, nullptr); }
-
-private:
-    T fObject;
-};
-
 NSUserDefaults* Defaults() { return NSUserDefaults::standardUserDefaults(); }
 
 NSString* AsNS(CFStringRef string) { return const_cast<NSString*>(string); }
@@ -63,12 +46,10 @@ template <class T> T* As(NSObject* object) { return dynamic_cast<T*>(object); }
 // The language-specific key of a language when it differs from the plain key
 // (+1); null otherwise (no language, a language without a name, or no key).
 CFStringRef CopyDistinctLanguageKey(OSType language, CFStringRef key) {
-    CFStringRef languageKey = CPrefManager::CopyKeyForLanguage(language, key);
-    if (languageKey && CFEqual(languageKey, key)) {
-        CFRelease(languageKey);
+    auto languageKey = Adopt(CPrefManager::CopyKeyForLanguage(language, key));
+    if (languageKey && CFEqual(languageKey, key))
         return nullptr;
-    }
-    return languageKey;
+    return languageKey.Detach();
 }
 
 void Broadcast(CPrefManager* store, CFStringRef message, CFStringRef key, CFTypeRef value) {
@@ -164,11 +145,11 @@ NSURL* ConventionalSupportItemURL(NSString* name, bool create) {
     FSRef support;
     if (FSFindFolder(kUserDomain, kApplicationSupportFolderType, true, &support) != noErr)
         return nullptr;
-    Owned<CFStringRef> product(CopyApplicationName());
+    auto product = Adopt(CopyApplicationName());
     NSString* path = NSString::stringWithUTF8String(_FSRefGetPath(&support).c_str())
-                         ->stringByAppendingPathComponent(AsNS(product.get()));
+                         ->stringByAppendingPathComponent(AsNS(product.Get()));
     FSRef folder, item;
-    if (FindChildFolder(&support, product.get(), create, &folder) && name)
+    if (FindChildFolder(&support, product.Get(), create, &folder) && name)
         FindChildFolder(&folder, name, create, &item);
     if (name)
         path = path->stringByAppendingPathComponent(name);
@@ -258,10 +239,10 @@ OSErr CPrefManager::FindDataFolder(FSRef* out) const {
     FSRefInitFindFolder(&library, &status, kUserDomain, kDomainLibraryFolderType, true);
     if (status != noErr)
         return status;
-    Owned<CFStringRef> product(CopyApplicationName());
+    auto product = Adopt(CopyApplicationName());
     if (!product)
         return coreFoundationUnknownErr;
-    if (isFolder(&library, product.get(), out))
+    if (isFolder(&library, product.Get(), out))
         return noErr;
     FSRef preferences;
     FSRefInitFindFolder(&preferences, &status, kUserDomain, kPreferencesFolderType, true);
@@ -270,12 +251,12 @@ OSErr CPrefManager::FindDataFolder(FSRef* out) const {
     CFStringRef identifier = CFBundleGetIdentifier(CFBundleGetMainBundle());
     if (!identifier)
         return coreFoundationUnknownErr;
-    Owned<CFStringRef> legacyName(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.PreferenceData"), identifier));
+    auto legacyName = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.PreferenceData"), identifier));
     if (!legacyName)
         return coreFoundationUnknownErr;
-    if (isFolder(&preferences, legacyName.get(), out))
+    if (isFolder(&preferences, legacyName.Get(), out))
         return noErr;
-    return FSRefCreateFolderWithName(&library, product.get(), kFSCatInfoNone, nullptr, out);
+    return FSRefCreateFolderWithName(&library, product.Get(), kFSCatInfoNone, nullptr, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -288,8 +269,8 @@ bool CPrefManager::HasPref(CFStringRef key) const { return ObjectForKey(key) != 
 bool CPrefManager::HasPrefForLanguage(OSType language, CFStringRef key) const {
     if (language == 0 || language == kNullLanguage || !key)
         return false;
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
-    return HasPref(languageKey.get());
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
+    return HasPref(languageKey.Get());
 }
 
 CFTypeRef CPrefManager::CopyValue(CFStringRef key) const {
@@ -306,10 +287,10 @@ OSStatus CPrefManager::RemovePref(CFStringRef key) {
 }
 
 OSStatus CPrefManager::RemovePrefForLanguage(OSType language, CFStringRef key) {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
     if (!languageKey)
         return coreFoundationUnknownErr;
-    return RemovePref(languageKey.get());
+    return RemovePref(languageKey.Get());
 }
 
 OSStatus CPrefManager::SetValue(CFStringRef key, CFTypeRef value) {
@@ -368,8 +349,8 @@ bool CPrefManager::GetBooleanWithDefault(CFStringRef key, bool defaultValue) con
 }
 
 bool CPrefManager::GetBooleanForLanguage(OSType language, CFStringRef key) const {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
-    NSObject* stored = languageKey ? ObjectForKey(languageKey.get()) : nullptr;
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
+    NSObject* stored = languageKey ? ObjectForKey(languageKey.Get()) : nullptr;
     if (auto* number = As<NSNumber>(stored))
         return number->boolValue();
     if (auto* string = As<NSString>(stored))
@@ -386,10 +367,10 @@ OSStatus CPrefManager::SetBoolean(CFStringRef key, bool value) {
 }
 
 OSStatus CPrefManager::SetBooleanForLanguage(OSType language, CFStringRef key, bool value) {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
     if (!languageKey)
         return coreFoundationUnknownErr;
-    return SetBoolean(languageKey.get(), value);
+    return SetBoolean(languageKey.Get(), value);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,8 +382,8 @@ SInt16 CPrefManager::GetShort(CFStringRef key) const {
 }
 
 SInt16 CPrefManager::GetShortForLanguage(OSType language, CFStringRef key) const {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
-    NSObject* stored = languageKey ? ObjectForKey(languageKey.get()) : nullptr;
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
+    NSObject* stored = languageKey ? ObjectForKey(languageKey.Get()) : nullptr;
     bool found = true;
     int value = 0;
     if (auto* number = As<NSNumber>(stored))
@@ -421,10 +402,10 @@ SInt16 CPrefManager::GetShortForDocument(const CDocument* document, CFStringRef 
 }
 
 OSStatus CPrefManager::SetShort(CFStringRef key, SInt16 value) {
-    Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberShortType, &value));
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberShortType, &value));
     if (!number)
         return coreFoundationUnknownErr;
-    return SetValue(key, number.get());
+    return SetValue(key, number.Get());
 }
 
 UInt32 CPrefManager::GetUInt32(CFStringRef key) const {
@@ -447,9 +428,9 @@ UInt32 CPrefManager::GetUInt32(CFStringRef key) const {
 }
 
 UInt32 CPrefManager::GetUInt32ForLanguage(OSType language, CFStringRef key) const {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
-    if (languageKey && HasPref(languageKey.get()))
-        return GetUInt32(languageKey.get());
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
+    if (languageKey && HasPref(languageKey.Get()))
+        return GetUInt32(languageKey.Get());
     return GetUInt32(key);
 }
 
@@ -459,15 +440,15 @@ UInt32 CPrefManager::GetUInt32ForDocument(const CDocument* document, CFStringRef
 
 OSStatus CPrefManager::SetUInt32(CFStringRef key, UInt32 value) {
     SInt64 extended = value;
-    Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt64Type, &extended));
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt64Type, &extended));
     if (!number)
         return coreFoundationUnknownErr;
-    return SetValue(key, number.get());
+    return SetValue(key, number.Get());
 }
 
 OSStatus CPrefManager::SetUInt32ForLanguage(OSType language, CFStringRef key, UInt32 value) {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
-    return SetUInt32(languageKey ? languageKey.get() : key, value);
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
+    return SetUInt32(languageKey ? languageKey.Get() : key, value);
 }
 
 float CPrefManager::GetFloat(CFStringRef key) const {
@@ -483,26 +464,26 @@ float CPrefManager::GetFloat(CFStringRef key) const {
 
 OSStatus CPrefManager::SetFloat(CFStringRef key, float value) {
     CGFloat platformFloat = value;
-    Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberCGFloatType, &platformFloat));
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberCGFloatType, &platformFloat));
     if (!number)
         return coreFoundationUnknownErr;
-    return SetValue(key, number.get());
+    return SetValue(key, number.Get());
 }
 
 OSType CPrefManager::GetOSType(CFStringRef key) const {
     OSErr err = noErr;
-    Owned<CFStringRef> text(CopyString(key, &err));
+    auto text = Adopt(CopyString(key, &err));
     if (!text)
         return kUnknownOSType;
     OSType code = 0;
-    CFStringGetOSType(text.get(), &code);
+    CFStringGetOSType(text.Get(), &code);
     return code;
 }
 
 OSType CPrefManager::GetOSTypeForLanguage(OSType language, CFStringRef key) const {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
-    if (languageKey && HasPref(languageKey.get()))
-        return GetOSType(languageKey.get());
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
+    if (languageKey && HasPref(languageKey.Get()))
+        return GetOSType(languageKey.Get());
     return GetOSType(key);
 }
 
@@ -511,15 +492,15 @@ OSType CPrefManager::GetOSTypeForDocument(const CDocument* document, CFStringRef
 }
 
 OSStatus CPrefManager::SetOSType(CFStringRef key, OSType value) {
-    Owned<CFStringRef> text(CFStringCreateWithOSType(nullptr, value));
+    auto text = Adopt(CFStringCreateWithOSType(nullptr, value));
     if (!text)
         return coreFoundationUnknownErr;
-    return SetValue(key, text.get());
+    return SetValue(key, text.Get());
 }
 
 OSStatus CPrefManager::SetOSTypeForLanguage(OSType language, CFStringRef key, OSType value) {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
-    return SetOSType(languageKey ? languageKey.get() : key, value);
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
+    return SetOSType(languageKey ? languageKey.Get() : key, value);
 }
 
 SInt32 CPrefManager::GetExtraSpaceInTextViews() const {
@@ -567,10 +548,10 @@ NSString* CPrefManager::GetString(CFStringRef key) const {
 }
 
 CFStringRef CPrefManager::CopyStringForLanguage(OSType language, CFStringRef key, OSErr* err) const {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
     if (languageKey) {
         OSErr languageErr = noErr;
-        if (CFStringRef text = CopyString(languageKey.get(), &languageErr)) {
+        if (CFStringRef text = CopyString(languageKey.Get(), &languageErr)) {
             if (err)
                 *err = languageErr;
             return text;
@@ -598,16 +579,16 @@ OSStatus CPrefManager::SetDictionary(CFStringRef key, CFDictionaryRef value) { r
 OSStatus CPrefManager::SetObject(CFStringRef key, CFTypeRef value) { return SetValue(key, value); }
 
 OSStatus CPrefManager::SetValueForLanguage(OSType language, CFStringRef key, CFTypeRef value) {
-    Owned<CFStringRef> languageKey(CopyKeyForLanguage(language, key));
+    auto languageKey = Adopt(CopyKeyForLanguage(language, key));
     if (!languageKey)
         return coreFoundationUnknownErr;
-    return SetValue(languageKey.get(), value);
+    return SetValue(languageKey.Get(), value);
 }
 
 namespace {
 
 // The stored value when it is of the class T, copied (mutable when asked);
-// 13601 when missing or of another class, -4960 when the copy fails.
+// 13601 when missing or of another class, coreFoundationUnknownErr when the copy fails.
 template <class T> CFTypeRef CopyOfClass(NSObject* stored, bool makeMutable, OSStatus* err) {
     OSStatus status = noErr;
     CFTypeRef result = nullptr;
@@ -628,10 +609,10 @@ CFArrayRef CPrefManager::CopyArray(CFStringRef key, OSStatus* err) const {
 }
 
 CFArrayRef CPrefManager::CopyArrayForLanguage(OSType language, CFStringRef key, OSStatus* err) const {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
     if (languageKey) {
         OSStatus languageErr = noErr;
-        if (CFArrayRef array = CopyArray(languageKey.get(), &languageErr)) {
+        if (CFArrayRef array = CopyArray(languageKey.Get(), &languageErr)) {
             if (err)
                 *err = languageErr;
             return array;
@@ -661,11 +642,11 @@ OSErr CPrefManager::GetRect(CFStringRef key, QDRect* out) const {
     if (out)
         *out = QDRect{};
     OSErr err = noErr;
-    Owned<CFStringRef> text(CopyString(key, &err));
+    auto text = Adopt(CopyString(key, &err));
     if (!text)
         return err;
     QDRect rect;
-    if (out && CFStringGetRect(text.get(), &rect))
+    if (out && CFStringGetRect(text.Get(), &rect))
         *out = rect;
     return noErr;
 }
@@ -673,10 +654,10 @@ OSErr CPrefManager::GetRect(CFStringRef key, QDRect* out) const {
 OSStatus CPrefManager::SetRect(CFStringRef key, const QDRect* rect) {
     if (!rect)
         return paramErr;
-    Owned<CFStringRef> text(CFStringCreateWithRect(nullptr, *rect));
+    auto text = Adopt(CFStringCreateWithRect(nullptr, *rect));
     if (!text)
         return coreFoundationUnknownErr;
-    return SetValue(key, text.get());
+    return SetValue(key, text.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -699,9 +680,9 @@ NSColor* CPrefManager::GetColor(CFStringRef key) {
 }
 
 NSColor* CPrefManager::GetColorForLanguage(OSType language, CFStringRef key) {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
     if (languageKey)
-        if (NSColor* color = GetColor(languageKey.get()))
+        if (NSColor* color = GetColor(languageKey.Get()))
             return color;
     return GetColor(key);
 }
@@ -711,8 +692,8 @@ NSColor* CPrefManager::GetColorForDocument(const CDocument* document, CFStringRe
 }
 
 NSFont* CPrefManager::GetFontForLanguage(OSType language, CFStringRef key, NSFont* fallback) const {
-    Owned<CFStringRef> languageKey(CopyDistinctLanguageKey(language, key));
-    NSObject* stored = languageKey ? ObjectForKey(languageKey.get()) : nullptr;
+    auto languageKey = Adopt(CopyDistinctLanguageKey(language, key));
+    NSObject* stored = languageKey ? ObjectForKey(languageKey.Get()) : nullptr;
     if (!stored)
         stored = ObjectForKey(key);
     if (!stored)
@@ -767,7 +748,7 @@ NSURL* CPrefManager::GetFileURL(CFStringRef key) const {
     if (!aliasRecord)
         return nullptr;
     // Alias records do not exist on this system, so no bookmark comes of them.
-    Owned<CFDataRef> bookmark(CFURLCreateBookmarkDataFromAliasRecord(nullptr, aliasRecord));
+    auto bookmark = Adopt(CFURLCreateBookmarkDataFromAliasRecord(nullptr, aliasRecord));
     return nullptr;
 }
 

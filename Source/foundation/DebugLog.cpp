@@ -3,6 +3,7 @@
 #include "AppleEvents/AEHelpers.h"
 #include "Foundation/NSLog.h"
 #include "foundation/Backtrace.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -28,9 +29,8 @@ void ApplyFlags(UInt32 flags, std::string& text) {
 }  // namespace
 
 void SystemLog(std::string_view message) {
-    CFStringRef text = CFStringCreateWithUTF8(message);
-    NSLog(NSSTR("%@"), text);
-    CFRelease(text);
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    NSLog(NSSTR("%@"), text.Get());
 }
 
 void DebugLogAppendUTF8(UInt32 flags, std::string_view text) {
@@ -48,11 +48,9 @@ void DebugLogAppendFormat(UInt32 flags, CFStringRef format, ...) {
         return;
     va_list arguments;
     va_start(arguments, format);
-    CFStringRef text = CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments);
+    auto text = Adopt(CFStringCreateWithFormatAndArguments(kCFAllocatorDefault, nullptr, format, arguments));
     va_end(arguments);
     DebugLogAppendString(flags, text);
-    if (text)
-        CFRelease(text);
 }
 
 void DebugLogAppendString(UInt32 flags, CFStringRef text) {

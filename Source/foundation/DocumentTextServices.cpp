@@ -1,6 +1,7 @@
 #include "foundation/DocumentTextServices.h"
 
 #include "foundation/AppUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <mutex>
 
@@ -9,11 +10,10 @@ namespace NSStringDocumentAdditions {
 NSString* stringByPrecomposingUnicodeCharacters(const UniChar* characters, unsigned length) {
     if (!characters && length)
         return nullptr;
-    CFStringRef view = CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, characters, length, kCFAllocatorNull);
+    auto view = Adopt(CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, characters, length, kCFAllocatorNull));
     NSString* precomposed = view->precomposedStringWithCanonicalMapping();
     // The result must not refer to the caller's characters.
     CFStringRef copy = CFStringCreateCopy(kCFAllocatorDefault, precomposed);
-    CFRelease(view);
     return const_cast<NSString*>(static_cast<const NSString*>(CFAutorelease(copy)));
 }
 
@@ -111,13 +111,12 @@ long SearchTextForUniChars(const UniChar* text, long textLength, long startIndex
                                      static_cast<size_t>(startIndex));
         return found == std::u16string_view::npos ? -1 : static_cast<long>(found);
     }
-    CFStringRef haystack = CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, text, textLength, kCFAllocatorNull);
-    CFStringRef needle = CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, pattern, patternLength, kCFAllocatorNull);
+    auto haystack = Adopt(CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, text, textLength, kCFAllocatorNull));
+    auto needle =
+        Adopt(CFStringCreateWithCharactersNoCopy(kCFAllocatorDefault, pattern, patternLength, kCFAllocatorNull));
     CFRange found;
     bool matched = CFStringFindWithOptions(haystack, needle, CFRangeMake(startIndex, textLength - startIndex),
                                            kCFCompareCaseInsensitive, &found);
-    CFRelease(haystack);
-    CFRelease(needle);
     return matched ? found.location : -1;
 }
 
@@ -143,7 +142,7 @@ const UInt8* MacRomanCaseFoldingTable() {
         if (MacRomanToUTF16(bytes, 256, &consumed, units, sizeof units, &produced) != noErr)
             return;
         for (int byte = 0; byte < 256; ++byte) {
-            CFMutableStringRef one = CFStringCreateMutable(kCFAllocatorDefault, 0);
+            auto one = Adopt(CFStringCreateMutable(kCFAllocatorDefault, 0));
             CFStringAppendCharacters(one, &units[byte], 1);
             CFStringLowercase(one, nullptr);
             UInt8 lower = 0;
@@ -152,7 +151,6 @@ const UInt8* MacRomanCaseFoldingTable() {
                 if (UTF16ToMacRoman(&folded, 2, &consumed, &lower, 1, &produced, false) == noErr && produced == 1)
                     table[byte] = lower;
             }
-            CFRelease(one);
         }
     });
     return table;

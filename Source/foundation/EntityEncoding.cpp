@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSLog.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/VBuffer.h"
 
 #include <mutex>
@@ -43,16 +44,13 @@ NSDictionary* MakeRecord(UniChar code, NSString* entity, bool forList) {
 }
 
 NSDictionary* ReadEntityResource() {
-    CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("EntityTable"), CFSTR("plist"), nullptr);
+    auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("EntityTable"), CFSTR("plist"), nullptr));
     if (!url) {
         NSLog(NSSTR("The entity table resource is missing; only numeric character references are available."));
         return nullptr;
     }
-    std::string path = _CFURLGetFileSystemPath(url);
-    CFRelease(url);
-    CFStringRef pathString = CFStringCreateWithUTF8(path);
-    NSDictionary* resource = NSDictionary::dictionaryWithContentsOfFile(pathString);
-    CFRelease(pathString);
+    auto path = Adopt(CFStringCreateWithUTF8(_CFURLGetFileSystemPath(url)));
+    NSDictionary* resource = NSDictionary::dictionaryWithContentsOfFile(path);
     if (!resource)
         NSLog(NSSTR("The entity table resource cannot be read; only numeric character references are available."));
     return resource;

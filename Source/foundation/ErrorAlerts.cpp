@@ -35,12 +35,6 @@ constexpr SInt16 kErrorFormatsList = 26666;
 constexpr PropertyCreator kEscapeKeyPropertyCreator = '!Qlt';
 constexpr PropertyTag kEscapeKeyPropertyTag = 'EscD';
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 // ---------------------------------------------------------------------------
 // The application's services.
 
@@ -112,12 +106,12 @@ ObjectRef<CFStringRef> MakeExplanation(const ErrorReport& report) {
 void CopyExplanation(CFStringRef explanation) {
     if (auto copy = Services().copyToClipboard; copy && copy(explanation))
         return;
-    PasteboardRef clipboard = nullptr;
-    if (PasteboardCreate(kPasteboardClipboard, &clipboard) != noErr)
+    PasteboardRef created = nullptr;
+    if (PasteboardCreate(kPasteboardClipboard, &created) != noErr)
         return;
+    auto clipboard = Adopt(created);
     if (PasteboardClear(clipboard) == noErr)
         PasteboardPutItemText(clipboard, reinterpret_cast<PasteboardItemID>(1), explanation, 0);
-    CFRelease(clipboard);
 }
 
 void DisplayReport(const ErrorReport& report) {
@@ -168,12 +162,12 @@ void ShowReport(const ErrorReport& report) {
 // The message cache: the code's key -> its text, or "" when it has none.
 
 std::mutex gCacheMutex;
-CFMutableDictionaryRef gMessageCache = nullptr;
+ObjectRef<CFMutableDictionaryRef> gMessageCache;
 
 CFMutableDictionaryRef MessageCacheLocked() {
     if (!gMessageCache)
-        gMessageCache =
-            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        gMessageCache = Adopt(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     return gMessageCache;
 }
 
@@ -273,9 +267,7 @@ OSStatus NSErrorOSStatus::asOSStatus(const NSError* self) {
 
 void InitErrorMessageCache() {
     std::lock_guard lock(gCacheMutex);
-    if (gMessageCache)
-        CFRelease(gMessageCache);
-    gMessageCache = nullptr;
+    gMessageCache.Reset();
     MessageCacheLocked();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/Backtrace.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/PreferenceQueries.h"
 
 #include <atomic>
@@ -22,10 +23,7 @@ std::atomic<ExceptionDisplayProc> gDisplayProc{nullptr};
 std::string Describe(CFTypeRef object) {
     if (!object)
         return "(null)";
-    CFStringRef description = CFCopyDescription(object);
-    std::string text = CFStringGetUTF8(description);
-    CFRelease(description);
-    return text;
+    return CFStringGetUTF8(Adopt(CFCopyDescription(object)));
 }
 
 // A 'utxt' descriptor of the string's characters.
@@ -49,17 +47,11 @@ void LogUnexpectedNSException(const char* guard, NSException* exception) {
 // Exception
 
 Exception::Exception(const LocationInCode& where, OSStatus error, NSError* nsError)
-    : fWhere(where), fError(error), fNSError(nsError) {
-    if (fNSError)
-        CFRetain(fNSError);
-}
+    : fWhere(where), fError(error), fNSError(nsError) {}
 
 Exception::Exception(const Exception& other) : Exception(other.fWhere, other.fError, other.fNSError) {}
 
-Exception::~Exception() {
-    if (fNSError)
-        CFRelease(fNSError);
-}
+Exception::~Exception() = default;
 
 OSStatus Exception::SetError(OSStatus error) {
     OSStatus old = fError;
@@ -80,12 +72,10 @@ CFStringRef Exception::CopyErrorString() const { return CFStringCreateWithUTF8(s
 
 bool Exception::GetErrorStringDesc(AEDesc* out) const {
     AEInitializeDesc(out);
-    CFStringRef text = CopyErrorString();
+    auto text = Adopt(CopyErrorString());
     if (!text)
         return false;
-    OSErr err = MakeUnicodeTextDesc(text, out);
-    CFRelease(text);
-    return err == noErr;
+    return MakeUnicodeTextDesc(text, out) == noErr;
 }
 
 void Exception::Display() {
@@ -423,14 +413,8 @@ void RaiseOSErrWithMessage(const LocationInCode& where, OSStatus err, CFStringRe
 }
 
 void RaiseOSErrWithStringListMessage(const LocationInCode& where, OSStatus err, SInt16 listID, SInt16 index) {
-    CFStringRef message = CFStringCreateFromStringListResource(kCFAllocatorDefault, listID, index);
-    try {
-        RaiseOSErrWithMessage(where, err, message);
-    } catch (...) {
-        if (message)
-            CFRelease(message);
-        throw;
-    }
+    auto message = Adopt(CFStringCreateFromStringListResource(kCFAllocatorDefault, listID, index));
+    RaiseOSErrWithMessage(where, err, message);
 }
 
 void RaiseOSErrWithErrorParam(const LocationInCode& where, OSStatus err, AEKeyword key, DescType type,

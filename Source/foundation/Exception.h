@@ -10,12 +10,13 @@
 #include "AppleEvents/AppleEvents.h"
 #include "CoreFoundation/CFString.h"
 #include "foundation/LocationInCode.h"
+#include "foundation/ObjectRef.h"
 
 #include <functional>
 #include <type_traits>
 #include <utility>
 
-class NSError;  // held through CFRetain/CFRelease (an object of the CF/NS family)
+class NSError;  // an object of the CF/NS family, held in an ObjectRef
 
 // Statuses of the foundation.
 enum : OSStatus {
@@ -111,7 +112,7 @@ public:
 protected:
     LocationInCode fWhere;
     OSStatus fError;
-    NSError* fNSError;
+    ObjectRef<NSError*> fNSError;
 
 private:
     template <class Fn, class... Args> static int InvokeAsStatus(Fn& fn, Args&... args) {

@@ -101,13 +101,6 @@ bool VolumeSupportsAttributes(const std::string& path) {
     return answer == 1;
 }
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    if (object)
-        CFRelease(object);
-    return held;
-}
-
 bool VolumeRootSupportsAttributes(SInt16 volumeRefNum) {
     FSRef root;
     return FSGetVolumeInfo(volumeRefNum, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, &root) == noErr &&

@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/UnicodeUtilities.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstring>
 
@@ -46,41 +47,30 @@ CFStringRef FSRefHolder::CopyName() const { return valid ? CopyCatalogName(&ref)
 // ---------------------------------------------------------------------------
 // FSRefPathString
 
-FSRefPathString::FSRefPathString() : fPath(CFStringCreateCopy(kCFAllocatorDefault, CFSTR(""))) {}
+FSRefPathString::FSRefPathString() : fPath(Adopt(CFStringCreateCopy(kCFAllocatorDefault, CFSTR("")))) {}
 
-FSRefPathString::FSRefPathString(const FSRef* fileRef, bool abbreviateWithTilde) : fPath(nullptr) {
+FSRefPathString::FSRefPathString(const FSRef* fileRef, bool abbreviateWithTilde) {
     Set(fileRef, abbreviateWithTilde);
 }
 
-FSRefPathString::~FSRefPathString() {
-    if (fPath)
-        CFRelease(fPath);
-}
-
 OSStatus FSRefPathString::Set(const FSRef* fileRef, bool abbreviateWithTilde) {
-    if (fPath) {
-        CFRelease(fPath);
-        fPath = nullptr;
-    }
-    CFURLRef url = fileRef ? CFURLCreateFromFSRef(kCFAllocatorDefault, fileRef) : nullptr;
+    fPath.Reset();
+    auto url = Adopt(fileRef ? CFURLCreateFromFSRef(kCFAllocatorDefault, fileRef) : nullptr);
     if (!url)
         return coreFoundationUnknownErr;
-    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-    CFRelease(url);
+    auto path = Adopt(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
     if (!path)
         return coreFoundationUnknownErr;
     if (abbreviateWithTilde) {
-        CFStringRef abbreviated = CFStringCreateByAbbreviatingWithTildeInPath(kCFAllocatorDefault, path);
-        CFRelease(path);
-        if (!abbreviated)
+        path = Adopt(CFStringCreateByAbbreviatingWithTildeInPath(kCFAllocatorDefault, path));
+        if (!path)
             return coreFoundationUnknownErr;
-        path = abbreviated;
     }
-    fPath = path;
+    fPath = std::move(path);
     return noErr;
 }
 
-CFStringRef FSRefPathString::GetString() const { return fPath ? fPath : CFSTR(""); }
+CFStringRef FSRefPathString::GetString() const { return fPath ? fPath.Get() : CFSTR(""); }
 
 CFStringRef FSRefPathString::CopyString() const { return CFStringCreateCopy(kCFAllocatorDefault, GetString()); }
 

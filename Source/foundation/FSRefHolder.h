@@ -5,6 +5,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Files.h"
+#include "foundation/ObjectRef.h"
 
 // A file reference and whether one was stored. Copied by value.
 struct FSRefHolder {
@@ -29,7 +30,6 @@ class FSRefPathString {
 public:
     FSRefPathString();
     FSRefPathString(const FSRef* fileRef, bool abbreviateWithTilde);
-    ~FSRefPathString();
     FSRefPathString(const FSRefPathString&) = delete;
     FSRefPathString& operator=(const FSRefPathString&) = delete;
 
@@ -46,7 +46,7 @@ public:
     CFStringRef CopyMenuString(int unused = 0) const;
 
 private:
-    CFStringRef fPath;
+    ObjectRef<CFStringRef> fPath;
 };
 
 // What the disk browser, folder browser and project lists keep of an item.

@@ -49,13 +49,9 @@ std::string PathOf(CFURLRef url) { return url && url->isFileURL() ? _CFURLGetFil
 
 std::string PathOf(const FSRef* file) { return file ? _FSRefGetPath(file) : std::string(); }
 
-// The file's URL (+1), or null.
+// The file's URL, or null.
 ObjectRef<CFURLRef> URLOf(const FSRef* file) {
-    CFURLRef url = file ? CFURLCreateFromFSRef(kCFAllocatorDefault, file) : nullptr;
-    ObjectRef<CFURLRef> held(url);
-    if (url)
-        CFRelease(url);
-    return held;
+    return Adopt(file ? CFURLCreateFromFSRef(kCFAllocatorDefault, file) : nullptr);
 }
 
 // False when the type is known and is none of the accepted ones: the file

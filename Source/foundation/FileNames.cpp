@@ -18,14 +18,6 @@ constexpr UCCollateOptions kExtensionCompareOptions = 0x01000008;
 
 using StringRef = ObjectRef<CFStringRef>;
 
-// Takes over a +1 string.
-StringRef Adopt(CFStringRef string) {
-    StringRef held(string);
-    if (string)
-        CFRelease(string);
-    return held;
-}
-
 std::u16string_view UnitsOf(const HFSUniStr255& name) {
     return {reinterpret_cast<const char16_t*>(name.unicode), std::min<size_t>(name.length, kMaxNameLength)};
 }
@@ -212,10 +204,8 @@ OSStatus MakeTemporaryFileName(const HFSUniStr255* givenName, HFSUniStr255* outN
     CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
     if (!identifier)
         return coreFoundationUnknownErr;
-    CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
+    auto uuid = Adopt(CFUUIDCreate(kCFAllocatorDefault));
     StringRef uuidText = uuid ? Adopt(CFUUIDCreateString(kCFAllocatorDefault, uuid)) : StringRef();
-    if (uuid)
-        CFRelease(uuid);
     if (!uuidText)
         return coreFoundationUnknownErr;
     StringRef extension;

@@ -33,13 +33,6 @@ constexpr mode_t kAnyExecuteBit = 0111;
 constexpr size_t kMaxPathLength = 1024;
 constexpr OSType kUnknownFileType = 0x3F3F3F3F;  // four question marks
 
-// A CF object the caller owns, held and released at the end of the scope.
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 OSType FileTypeOf(const FSCatalogInfo* info) {
     FileInfo finder;
     memcpy(&finder, info->finderInfo, sizeof finder);

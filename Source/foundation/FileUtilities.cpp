@@ -41,13 +41,6 @@ namespace {
 constexpr SInt16 kDeleteQuestionList = 501;
 constexpr size_t kUnlinkPathBufferSize = 2048;
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    if (object)
-        CFRelease(object);
-    return held;
-}
-
 OSStatus POSIXStatus(int error) { return kPOSIXErrorStatusBase + error; }
 
 void ZeroRef(FSRef* ref) {

@@ -27,12 +27,6 @@ constexpr FSCatalogInfoBitmap kFileListCatalogBits =
 
 OSStatus PosixStatus(int error) { return error + kPOSIXErrorStatusBase; }
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 bool SkipSCMFoldersPreference() {
     CPrefManager* prefs = CPrefManager::Shared();
     return prefs && prefs->GetBoolean(CFSTR("SkipSCMAdminDirsWhenScanningFolders"));

@@ -1,6 +1,7 @@
 #include "foundation/KeychainPasswords.h"
 
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,7 @@ CFStringRef CopyInternetPassword(CFStringRef server, CFStringRef account, UInt16
     OSStatus status = SecKeychainFindInternetPassword(
         nullptr, serverName.Length(), serverName.Bytes(), 0, nullptr, accountName.Length(), accountName.Bytes(), 0,
         nullptr, port, protocol, kSecAuthenticationTypeDefault, &password.length, &password.data, &found);
+    auto foundItem = Adopt(found);
     CFStringRef text = nullptr;
     if (status == noErr) {
         text = Decode(password, true);
@@ -102,9 +104,7 @@ CFStringRef CopyInternetPassword(CFStringRef server, CFStringRef account, UInt16
             status = coreFoundationUnknownErr;
     }
     if (found && item && text)
-        *item = found;
-    else if (found)
-        CFRelease(found);
+        *item = foundItem.Detach();
     Set(err, status);
     return text;
 }
@@ -117,7 +117,8 @@ OSStatus SetInternetPassword(CFStringRef server, CFStringRef account, UInt16 por
         return userCanceledErr;
     SecKeychainItemRef item = nullptr;
     OSStatus status = noErr;
-    CFStringRef stored = CopyInternetPassword(server, account, port, protocol, &item, &status);
+    auto stored = Adopt(CopyInternetPassword(server, account, port, protocol, &item, &status));
+    auto storedItem = Adopt(item);
     StUTF8 newPassword(password);
     if (status == noErr) {
         if (!newPassword.Ok())
@@ -134,10 +135,6 @@ OSStatus SetInternetPassword(CFStringRef server, CFStringRef account, UInt16 por
                                                     protocol, kSecAuthenticationTypeDefault, newPassword.Length(),
                                                     newPassword.Bytes(), nullptr);
     }
-    if (stored)
-        CFRelease(stored);
-    if (item)
-        CFRelease(item);
     return status;
 }
 
@@ -158,8 +155,7 @@ OSStatus SetGenericPassword(CFStringRef label, CFStringRef description, CFString
         return status;
     if (!existing)
         return coreFoundationUnknownErr;
-    status = SecKeychainItemDelete(existing);
-    CFRelease(existing);
+    status = SecKeychainItemDelete(Adopt(existing));
     if (status != noErr)
         return status;
     return CreateGenericItem(labelText, descriptionText, accountName, serviceName, passwordText);
@@ -198,7 +194,5 @@ OSStatus DeleteGenericPassword(CFStringRef service, CFStringRef account) {
     OSStatus status = FindGenericItem(serviceName, accountName, nullptr, &item);
     if (status != noErr)
         return status;
-    status = SecKeychainItemDelete(item);
-    CFRelease(item);
-    return status;
+    return SecKeychainItemDelete(Adopt(item));
 }

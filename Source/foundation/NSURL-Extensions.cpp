@@ -7,6 +7,7 @@
 #include "CoreServices/Files.h"
 #include "foundation/ExtendedAttributes.h"
 #include "foundation/NSString-XQExtensions.h"
+#include "foundation/ObjectRef.h"
 #include "Posix/PathComponents.h"
 
 #include <sys/stat.h>
@@ -126,11 +127,7 @@ bool IsLinkAt(const std::string& path) {
 // following a link.
 bool HasBackupMarker(const NSURL* url) {
     OSStatus err = noErr;
-    CFDataRef marker = CFURLCopyExtendedAttribute(url, false, CFSTR("com.orvane.ZendrelBackupData"), &err);
-    if (!marker)
-        return false;
-    CFRelease(marker);
-    return true;
+    return Adopt(CFURLCopyExtendedAttribute(url, false, CFSTR("com.orvane.ZendrelBackupData"), &err)).IsValid();
 }
 
 UInt32 BigEndian32(const UInt8* bytes) {

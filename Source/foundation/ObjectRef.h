@@ -6,8 +6,10 @@
 // every T.
 //
 // A reference the caller already owns (the result of a Create or Copy
-// function) is taken into a holder, which retains it, and released at once:
-//     ObjectRef<CFStringRef> name(created); CFRelease(created);
+// function, +1) is taken into a holder with Adopt, which does not retain it
+// again; the holder's release is then the only one:
+//     auto name = Adopt(CFStringCreateWithFormat(...));
+// Detach hands the reference back out, for functions that answer a +1 result.
 
 #include "CoreFoundation/CFString.h"
 #include "foundation/CityHash.h"
@@ -41,6 +43,11 @@ CFMutableStringRef CFCreateMutableCopyIfNotNull(CFStringRef source, CFIndex capa
                                                 CFAllocatorRef allocator = kCFAllocatorDefault);
 
 // ---------------------------------------------------------------------------
+
+template <class T> class ObjectRef;
+// Takes an owned (+1) reference into a holder without retaining it; null gives
+// an empty holder.
+template <class T> ObjectRef<T> Adopt(T owned) noexcept;
 
 template <class T> class ObjectRef {
     static_assert(std::is_pointer_v<T>, "ObjectRef holds object pointers");
@@ -112,11 +119,19 @@ public:
     // Holders compare as the pointers they hold (through the conversion to T).
 
 private:
+    friend ObjectRef Adopt<T>(T owned) noexcept;
+    struct AdoptTag {};
+    ObjectRef(T owned, AdoptTag) noexcept : fObject(owned) {}
+
     static void Retain(T object) noexcept { CFRetainIfNotNull(object); }
     static void Release(T object) noexcept { CFReleaseIfNotNull(object); }
 
     T fObject = nullptr;
 };
+
+template <class T> ObjectRef<T> Adopt(T owned) noexcept {
+    return ObjectRef<T>(owned, typename ObjectRef<T>::AdoptTag());
+}
 
 template <class T> void swap(ObjectRef<T>& a, ObjectRef<T>& b) noexcept { a.Swap(b); }
 

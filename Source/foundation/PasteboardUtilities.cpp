@@ -20,12 +20,6 @@ const CFStringRef kFlavorURLName = CFSTR("public.url-name");
 // The type identifier the pasteboards use for the Cocoa type of that name.
 const CFStringRef kFlavorWebURLsWithTitles = CFSTR("WebURLsWithTitlesPboardType");
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 struct TextFlavor {
     CFStringRef flavor;
     CFStringEncoding encoding;

@@ -1,6 +1,7 @@
 #include "foundation/PreferenceQueries.h"
 
 #include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
 
 bool PreferenceStoreExists() { return CPrefManager::Shared() != nullptr; }
 
@@ -11,10 +12,8 @@ bool GetDiagnosticPreference(CFStringRef key) {
 
 CFStringRef CopyStringPreference(CFStringRef key) {
     CPrefManager* store = CPrefManager::Shared();
-    CFTypeRef value = store ? store->CopyValue(key) : nullptr;
+    auto value = Adopt(store ? store->CopyValue(key) : nullptr);
     if (value && CFGetTypeID(value) == CFStringGetTypeID())
-        return static_cast<CFStringRef>(value);
-    if (value)
-        CFRelease(value);
+        return static_cast<CFStringRef>(value.Detach());
     return nullptr;
 }

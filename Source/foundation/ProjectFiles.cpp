@@ -2,6 +2,7 @@
 
 #include "CoreServices/LaunchServices.h"
 #include "CoreServices/UTType.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstring>
 #include <string_view>
@@ -41,10 +42,9 @@ bool FSRefConformsToUTI(const FSRef* ref, CFStringRef type) {
     CFTypeRef contentType = nullptr;
     if (LSCopyItemAttribute(ref, kLSRolesAll, kLSItemContentType, &contentType) != noErr || !contentType)
         return false;
+    auto held = Adopt(contentType);
     auto* identifier = NSDynamicCast<NSString>(contentType);
-    bool conforms = identifier && UTTypeConformsTo(identifier, type);
-    CFRelease(contentType);
-    return conforms;
+    return identifier && UTTypeConformsTo(identifier, type);
 }
 
 bool FSRefIsProjectFile(const FSRef* ref, const FSCatalogInfo* info, const HFSUniStr255* name, bool* outIsPackage) {

@@ -1,14 +1,15 @@
 #include "foundation/StringEscaping.h"
 
 #include "foundation/NSCharacterSetAdditions.h"
+#include "foundation/ObjectRef.h"
 
 #include <new>
 #include <string>
 
-CFCharacterSetRef GrepSearchCharacterSet = nullptr;
-CFCharacterSetRef GrepReplaceCharacterSet = nullptr;
-CFCharacterSetRef WildcardCharacterSet = nullptr;
-CFCharacterSetRef HexEscapeCharacterSet = nullptr;
+ObjectRef<CFCharacterSetRef> GrepSearchCharacterSet;
+ObjectRef<CFCharacterSetRef> GrepReplaceCharacterSet;
+ObjectRef<CFCharacterSetRef> WildcardCharacterSet;
+ObjectRef<CFCharacterSetRef> HexEscapeCharacterSet;
 
 namespace {
 
@@ -152,17 +153,15 @@ void AppendShellEscaped(UniChar c, bool special, std::u16string* out) {
 }
 
 CFCharacterSetRef MakeSetWithCharacters(std::u16string_view characters) {
-    CFStringRef string = CFStringCreateWithCharacters(kCFAllocatorDefault, characters.data(),
-                                                      static_cast<CFIndex>(characters.size()));
+    auto string = Adopt(CFStringCreateWithCharacters(kCFAllocatorDefault, characters.data(),
+                                                     static_cast<CFIndex>(characters.size())));
     if (!string)
         return nullptr;
-    CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, string);
-    CFRelease(string);
-    return set;
+    return CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, string);
 }
 
 CFCharacterSetRef MakeHexEscapeSet() {
-    CFMutableCharacterSetRef set = CFCharacterSetCreateMutable(kCFAllocatorDefault);
+    auto set = Adopt(CFCharacterSetCreateMutable(kCFAllocatorDefault));
     if (!set)
         return nullptr;
     for (CFCharacterSetPredefinedSet predefined : {kCFCharacterSetWhitespaceAndNewline, kCFCharacterSetControl,
@@ -170,9 +169,7 @@ CFCharacterSetRef MakeHexEscapeSet() {
         CFCharacterSetUnion(set, CFCharacterSetGetPredefined(predefined));
     CFCharacterSetAddCharactersInRange(set, CFRangeMake(0x80, 16));
     CFCharacterSetRemoveCharactersInRange(set, CFRangeMake(' ', 1));
-    CFCharacterSetRef frozen = CFCharacterSetCreateCopy(kCFAllocatorDefault, set);
-    CFRelease(set);
-    return frozen;
+    return CFCharacterSetCreateCopy(kCFAllocatorDefault, set);
 }
 
 }  // namespace
@@ -181,24 +178,22 @@ CFCharacterSetRef MakeHexEscapeSet() {
 // The sets.
 
 OSStatus InitTextUtilCharacterSets() {
-    if (!HexEscapeCharacterSet && !(HexEscapeCharacterSet = MakeHexEscapeSet()))
+    if (!HexEscapeCharacterSet && !(HexEscapeCharacterSet = Adopt(MakeHexEscapeSet())))
         return coreFoundationUnknownErr;
-    if (!GrepSearchCharacterSet && !(GrepSearchCharacterSet = MakeSetWithCharacters(u"\r\n\t\f\\[].?*+^${}()|")))
+    if (!GrepSearchCharacterSet &&
+        !(GrepSearchCharacterSet = Adopt(MakeSetWithCharacters(u"\r\n\t\f\\[].?*+^${}()|"))))
         return coreFoundationUnknownErr;
-    if (!GrepReplaceCharacterSet && !(GrepReplaceCharacterSet = MakeSetWithCharacters(u"\r\n\t\f\\&")))
+    if (!GrepReplaceCharacterSet && !(GrepReplaceCharacterSet = Adopt(MakeSetWithCharacters(u"\r\n\t\f\\&"))))
         return coreFoundationUnknownErr;
-    if (!WildcardCharacterSet && !(WildcardCharacterSet = MakeSetWithCharacters(u"?#*")))
+    if (!WildcardCharacterSet && !(WildcardCharacterSet = Adopt(MakeSetWithCharacters(u"?#*"))))
         return coreFoundationUnknownErr;
     return noErr;
 }
 
 void ReleaseTextUtilCharacterSets() {
-    for (CFCharacterSetRef* set :
-         {&HexEscapeCharacterSet, &GrepSearchCharacterSet, &GrepReplaceCharacterSet, &WildcardCharacterSet}) {
-        if (*set)
-            CFRelease(*set);
-        *set = nullptr;
-    }
+    for (ObjectRef<CFCharacterSetRef>* set :
+         {&HexEscapeCharacterSet, &GrepSearchCharacterSet, &GrepReplaceCharacterSet, &WildcardCharacterSet})
+        set->Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -278,9 +273,8 @@ CFStringRef CFStringCreateByEscapingGrepCharacters(CFStringRef text, bool forSea
         status = coreFoundationUnknownErr;
         return nullptr;
     }
-    CFStringRef intermediate = NewString(std::move(protectedText));
+    auto intermediate = Adopt(NewString(std::move(protectedText)));
     CFStringRef result = CFStringCreateByEscaping(kCFAllocatorDefault, intermediate, true);
-    CFRelease(intermediate);
     if (!result)
         status = coreFoundationUnknownErr;
     return result;

@@ -4,6 +4,7 @@
 // the character sets these rules read.
 
 #include "Foundation/NSString.h"
+#include "foundation/ObjectRef.h"
 
 #include <string_view>
 
@@ -12,14 +13,14 @@
 // read from any thread.
 
 // CR, LF, TAB, FF and "\[].?*+^${}()|".
-extern CFCharacterSetRef GrepSearchCharacterSet;
+extern ObjectRef<CFCharacterSetRef> GrepSearchCharacterSet;
 // CR, LF, TAB, FF, "\" and "&".
-extern CFCharacterSetRef GrepReplaceCharacterSet;
+extern ObjectRef<CFCharacterSetRef> GrepReplaceCharacterSet;
 // "?#*".
-extern CFCharacterSetRef WildcardCharacterSet;
+extern ObjectRef<CFCharacterSetRef> WildcardCharacterSet;
 // White space and line breaks, controls and format characters, unassigned
 // code points and U+0080..U+008F, but not the space: written as hex escapes.
-extern CFCharacterSetRef HexEscapeCharacterSet;
+extern ObjectRef<CFCharacterSetRef> HexEscapeCharacterSet;
 
 // 0, or coreFoundationUnknownErr at the first set that cannot be made (the sets made before it stay).
 OSStatus InitTextUtilCharacterSets();

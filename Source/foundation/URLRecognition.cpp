@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFCharacterSet.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreServices/URLSchemeHandlers.h"
+#include "foundation/ObjectRef.h"
 
 #include <cctype>
 #include <cstring>
@@ -89,17 +90,13 @@ void AddKnownScheme(CFStringRef scheme) {
 }
 
 bool HasHandler(CFStringRef scheme) {
-    CFArrayRef handlers = LSCopyAllHandlersForURLScheme(scheme);
-    if (!handlers)
-        return false;
-    const bool any = CFArrayGetCount(handlers) > 0;
-    CFRelease(handlers);
-    return any;
+    auto handlers = Adopt(LSCopyAllHandlersForURLScheme(scheme));
+    return handlers && CFArrayGetCount(handlers) > 0;
 }
 
 bool AcceptsScheme(const UniChar* start, const UniChar* colon) {
     const CFIndex length = colon - start;
-    CFStringRef scheme = CFStringCreateWithCharacters(nullptr, start, length);
+    auto scheme = Adopt(CFStringCreateWithCharacters(nullptr, start, length));
     if (!scheme)
         return false;
     bool accepted = IsKnownURLScheme(scheme);
@@ -110,7 +107,6 @@ bool AcceptsScheme(const UniChar* start, const UniChar* colon) {
         accepted = true;
         AddKnownScheme(scheme);
     }
-    CFRelease(scheme);
     return accepted;
 }
 

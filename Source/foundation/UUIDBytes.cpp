@@ -1,6 +1,7 @@
 #include "foundation/UUIDBytes.h"
 
 #include "CoreFoundation/CFUUID.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstring>
 
@@ -8,13 +9,12 @@ void MakeUUIDBytes(UInt8 outBytes[kUUIDByteCount]) {
     if (!outBytes)
         return;
     memset(outBytes, 0, kUUIDByteCount);
-    CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
+    auto uuid = Adopt(CFUUIDCreate(kCFAllocatorDefault));
     if (!uuid)
         return;
     const CFUUIDBytes bytes = CFUUIDGetUUIDBytes(uuid);
     static_assert(sizeof bytes == kUUIDByteCount);
     memcpy(outBytes, &bytes, kUUIDByteCount);
-    CFRelease(uuid);
 }
 
 int CompareUUIDBytes(const UInt8 a[kUUIDByteCount], const UInt8 b[kUUIDByteCount]) {
@@ -23,10 +23,8 @@ int CompareUUIDBytes(const UInt8 a[kUUIDByteCount], const UInt8 b[kUUIDByteCount
 }
 
 CFStringRef CreateUUIDString() {
-    CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
+    auto uuid = Adopt(CFUUIDCreate(kCFAllocatorDefault));
     if (!uuid)
         return nullptr;
-    CFStringRef text = CFUUIDCreateString(kCFAllocatorDefault, uuid);
-    CFRelease(uuid);
-    return text;
+    return CFUUIDCreateString(kCFAllocatorDefault, uuid);
 }

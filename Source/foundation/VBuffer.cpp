@@ -1,5 +1,7 @@
 #include "foundation/VBuffer.h"
 
+#include "foundation/ObjectRef.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -374,29 +376,17 @@ NSStringCompareOptions SearchOptions(bool caseSensitive) {
     return caseSensitive ? NSLiteralSearch : NSCaseInsensitiveSearch;
 }
 
-// Holds a +1 string for the length of a scope.
-struct OwnedString {
-    explicit OwnedString(CFStringRef string) : ref(string) {}
-    ~OwnedString() {
-        if (ref)
-            CFRelease(ref);
-    }
-    OwnedString(const OwnedString&) = delete;
-    OwnedString& operator=(const OwnedString&) = delete;
-    CFStringRef ref;
-};
-
 }  // namespace
 
 SInt32 VBuffer::Find(SInt32 index, NSString* target, bool caseSensitive) const {
     UInt32 length = GetLength();
     if (!target || index < 0 || UInt32(index) >= length)
         return -1;
-    OwnedString text(CreateCFStringNoCopy());
-    if (!text.ref)
+    auto text = Adopt(CreateCFStringNoCopy());
+    if (!text)
         return -1;
-    NSRange found = text.ref->rangeOfString(target, SearchOptions(caseSensitive),
-                                            NSMakeRange(NSUInteger(index), length - NSUInteger(index)));
+    NSRange found = text->rangeOfString(target, SearchOptions(caseSensitive),
+                                        NSMakeRange(NSUInteger(index), length - NSUInteger(index)));
     return found.location == NSNotFound ? -1 : SInt32(found.location);
 }
 
@@ -454,11 +444,10 @@ OSErr VBuffer::ReplaceAll(NSString* target, NSString* replacement, bool caseSens
     // Exact matching needs no string: one pass to count, one to build.
     if (caseSensitive)
         return ReplaceAllLiteral(target->view(), replacement->view());
-    OwnedString text(CreateCFStringNoCopy());
-    if (!text.ref)
+    auto text = Adopt(CreateCFStringNoCopy());
+    if (!text)
         return coreFoundationUnknownErr;
-    CFMutableStringRef edited = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text.ref);
-    OwnedString owner(edited);
+    auto edited = Adopt(CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text));
     if (!edited)
         return memFullErr;
     NSUInteger replaced = edited->replaceOccurrencesOfString(target, replacement, NSCaseInsensitiveSearch,
@@ -473,12 +462,12 @@ OSErr VBuffer::DecodeBytes(const VBuffer& bytes, NSStringEncoding encoding) {
         return CFStringCreateWithBytesNoCopy(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.GetData()),
                                              CFIndex(bytes.GetUsedBytes()), cfEncoding, false, kCFAllocatorNull);
     };
-    OwnedString string(bytes.GetData() ? decode(CFStringConvertNSStringEncodingToEncoding(encoding)) : nullptr);
-    if (!string.ref && bytes.GetData() && encoding == NSUTF8StringEncoding)
-        string.ref = decode(kCFStringEncodingMacRoman);
-    if (!string.ref)
+    auto string = Adopt(bytes.GetData() ? decode(CFStringConvertNSStringEncodingToEncoding(encoding)) : nullptr);
+    if (!string && bytes.GetData() && encoding == NSUTF8StringEncoding)
+        string = Adopt(decode(kCFStringEncodingMacRoman));
+    if (!string)
         return coreFoundationUnknownErr;
-    return InsertCFString(0, string.ref);
+    return InsertCFString(0, string);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFLocale.h"
 #include "Foundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ObjectRef.h"
 
 NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
 NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
@@ -20,27 +21,21 @@ template <class T> T* Kept(T* object) { return object ? static_cast<T*>(object->
 NSString* FormattedDate(NSDate* date) {
     if (!date)
         return nullptr;
-    CFLocaleRef locale = CFLocaleCopyCurrent();
-    CFDateFormatterRef formatter =
-        CFDateFormatterCreate(nullptr, locale, kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle);
+    auto locale = Adopt(CFLocaleCopyCurrent());
+    auto formatter =
+        Adopt(CFDateFormatterCreate(nullptr, locale, kCFDateFormatterMediumStyle, kCFDateFormatterNoStyle));
     CFStringRef text = CFDateFormatterCreateStringWithAbsoluteTime(nullptr, formatter,
                                                                    date->timeIntervalSinceReferenceDate());
-    CFRelease(formatter);
-    CFRelease(locale);
     return text ? static_cast<NSString*>(const_cast<NSString*>(text)->autorelease()) : nullptr;
 }
 
 }  // namespace
 
 XQLanguageMap::XQLanguageMap()
-    : fLanguageProperties(new NSMutableArray()), fLanguageToCodeMap(new NSMutableDictionary()),
-      fLanguagePropertyMap(new NSMutableDictionary()) {}
+    : fLanguageProperties(Adopt(new NSMutableArray())), fLanguageToCodeMap(Adopt(new NSMutableDictionary())),
+      fLanguagePropertyMap(Adopt(new NSMutableDictionary())) {}
 
-XQLanguageMap::~XQLanguageMap() {
-    fLanguageProperties->release();
-    fLanguageToCodeMap->release();
-    fLanguagePropertyMap->release();
-}
+XQLanguageMap::~XQLanguageMap() = default;
 
 XQLanguageMap* XQLanguageMap::sharedLanguageMap() {
     static XQLanguageMap* const map = [] {
@@ -71,9 +66,9 @@ NSString* XQLanguageMap::languageVersionString(CFBundleRef bundle) {
         return nullptr;
     auto read = [bundle](const char* first, const char* second) -> NSString* {
         for (const char* key : {first, second}) {
-            CFStringRef name = CFStringCreateWithUTF8(key);
-            auto* value = dynamic_cast<NSString*>(bundle->objectForInfoDictionaryKey(const_cast<NSString*>(name)));
-            CFRelease(name);
+            auto name = Adopt(CFStringCreateWithUTF8(key));
+            auto* value =
+                dynamic_cast<NSString*>(bundle->objectForInfoDictionaryKey(const_cast<NSString*>(name.Get())));
             if (value)
                 return value;
         }

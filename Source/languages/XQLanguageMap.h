@@ -13,6 +13,7 @@
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFURL.h"
+#include "foundation/ObjectRef.h"
 
 #include <mutex>
 
@@ -64,7 +65,7 @@ private:
     void unloadModuleLocked(NSString* codeString);
 
     mutable std::mutex fMutex;
-    NSMutableArray* fLanguageProperties;      // records, in registration order
-    NSMutableDictionary* fLanguageToCodeMap;  // display name -> code string
-    NSMutableDictionary* fLanguagePropertyMap;  // code string -> record
+    ObjectRef<NSMutableArray*> fLanguageProperties;      // records, in registration order
+    ObjectRef<NSMutableDictionary*> fLanguageToCodeMap;  // display name -> code string
+    ObjectRef<NSMutableDictionary*> fLanguagePropertyMap;  // code string -> record
 };

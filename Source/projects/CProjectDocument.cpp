@@ -5,6 +5,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 
 #include <new>
 
@@ -26,27 +27,21 @@ SmartPtr<CDocument> NewProjectDocument() { return SmartPtr<CDocument>(CProjectDo
 // Stored as a package, and kept out of the recovery copies: projects keep themselves.
 CProjectDocument::CProjectDocument() : CDocument(kProjectFileType, true, true) {}
 
-CProjectDocument::~CProjectDocument() {
-    ClearRootFolder();
-    for (Item& item : fItems)
-        CFRelease(item.url);
-}
+CProjectDocument::~CProjectDocument() = default;
 
 void CProjectDocument::ClearRootFolder() {
-    if (fRootFolder)
-        CFRelease(fRootFolder);
-    fRootFolder = nullptr;
+    fRootFolder.Reset();
     fFolderMode = false;
 }
 
 void CProjectDocument::SetRootFolder(const FSRef* folder, bool folderMode) {
-    CFURLRef url = folder && FSIsFSRefValid(folder) ? CFURLCreateFromFSRef(nullptr, folder) : nullptr;
+    auto url = Adopt(folder && FSIsFSRefValid(folder) ? CFURLCreateFromFSRef(nullptr, folder) : nullptr);
     ClearRootFolder();
     if (!url) {
         BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
         return;
     }
-    fRootFolder = url;
+    fRootFolder = std::move(url);
     fFolderMode = folderMode;
     BroadcastMessageWithObject(kMsgDocumentNameChanged, this);
 }
@@ -54,7 +49,6 @@ void CProjectDocument::SetRootFolder(const FSRef* folder, bool folderMode) {
 OSStatus CProjectDocument::AddItemURL(CFURLRef url, bool isFolder) {
     if (!url)
         return paramErr;
-    CFRetain(url);
     fItems.push_back(Item{url, isFolder});
     return noErr;
 }
@@ -70,7 +64,7 @@ bool CProjectDocument::ProjectContainsURL(CFURLRef url, OSErr* err) const {
     auto* wanted = reinterpret_cast<const NSURL*>(url);
     const NSURL* parent = NSURLExtensions::parentURL(wanted);
     for (const Item& item : fItems) {
-        auto* itemURL = reinterpret_cast<const NSURL*>(item.url);
+        auto* itemURL = reinterpret_cast<const NSURL*>(item.url.Get());
         if (NSURLExtensions::isEqualToURL(itemURL, wanted))
             return true;
         if (item.isFolder && parent && NSURLExtensions::isEqualToURL(itemURL, parent))

@@ -11,6 +11,7 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/CDocument.h"
+#include "foundation/ObjectRef.h"
 
 #include <vector>
 
@@ -55,12 +56,12 @@ protected:
 
 private:
     struct Item {
-        CFURLRef url;  // retained
+        ObjectRef<CFURLRef> url;
         bool isFolder;
     };
     void ClearRootFolder();
 
-    CFURLRef fRootFolder = nullptr;  // retained
+    ObjectRef<CFURLRef> fRootFolder;
     bool fFolderMode = false;
     std::vector<Item> fItems;
     CProjectWindow* fProjectWindow = nullptr;

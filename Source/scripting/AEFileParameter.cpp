@@ -2,6 +2,7 @@
 
 #include "CoreServices/Volumes.h"
 #include "scripting/CAEDesc.h"
+#include "foundation/ObjectRef.h"
 
 #include <optional>
 #include <string>
@@ -10,10 +11,7 @@
 namespace {
 
 std::string NameOf(const HFSUniStr255& name) {
-    CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length);
-    std::string utf8 = CFStringGetUTF8(text);
-    CFRelease(text);
-    return utf8;
+    return CFStringGetUTF8(Adopt(CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length)));
 }
 
 // The root folder path of the mounted volume of that name.
@@ -52,10 +50,8 @@ bool IsPOSIXText(const std::string& text) {
 std::string FirstComponent(const std::string& text) { return text.substr(0, text.find(':')); }
 
 NSURL* FileURLWithPath(const std::string& path) {
-    CFStringRef text = CFStringCreateWithUTF8(path);
-    NSURL* url = NSURL::fileURLWithPath(const_cast<NSString*>(text));
-    CFRelease(text);
-    return url;
+    auto text = Adopt(CFStringCreateWithUTF8(path));
+    return NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()));
 }
 
 NSURL* URLFromHFSPath(const std::string& text, const std::string& root) {
@@ -107,13 +103,12 @@ OSErr AEFileRecordFromDesc(const AEDesc& desc, bool fromOutside, AEFileRecord* o
         std::vector<UInt8> bytes(static_cast<size_t>(size));
         if (OSErr err = AEGetDescData(&desc, bytes.data(), size); err != noErr)
             return err;
-        CFURLRef url = CFURLCreateWithBytes(kCFAllocatorDefault, bytes.data(), size, kCFStringEncodingUTF8, nullptr);
+        auto url = Adopt(CFURLCreateWithBytes(kCFAllocatorDefault, bytes.data(), size, kCFStringEncodingUTF8, nullptr));
         if (!url)
             return errAECoercionFail;
         const bool isFile = url->isFileURL();
         if (isFile)
-            out->SetURL(const_cast<NSURL*>(url));
-        CFRelease(url);
+            out->SetURL(const_cast<NSURL*>(url.Get()));
         return isFile ? OSErr(noErr) : OSErr(errAECoercionFail);
     }
     if (type == typeChar || type == typeUnicodeText || type == typeUTF8Text) {

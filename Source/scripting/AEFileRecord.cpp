@@ -5,6 +5,7 @@
 #include "foundation/FileTypeTests.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstring>
 
@@ -34,10 +35,7 @@ AEFileRecord::AEFileRecord(const AEFileRecord& other) { *this = other; }
 AEFileRecord& AEFileRecord::operator=(const AEFileRecord& other) {
     if (this == &other)
         return *this;
-    NSURL* absolute = other.CopyAbsoluteURL();
-    if (url)
-        url->release();
-    url = absolute;
+    url = Adopt(other.CopyAbsoluteURL());
     fsRefValid = other.fsRefValid;
     fsRef = other.fsRef;
     fileType = other.fileType;
@@ -45,13 +43,10 @@ AEFileRecord& AEFileRecord::operator=(const AEFileRecord& other) {
     return *this;
 }
 
-AEFileRecord::~AEFileRecord() {
-    if (url)
-        url->release();
-}
+AEFileRecord::~AEFileRecord() = default;
 
 void AEFileRecord::Clear() {
-    AssignURL(nullptr);
+    url = nullptr;
     ForgetFSRef();
     ResetTypeAndCreator();
 }
@@ -108,13 +103,13 @@ UInt16 AEFileRecord::GetFinderFlags() {
 }
 
 void AEFileRecord::SetURL(NSURL* newURL) {
-    AssignURL(newURL);
+    url = newURL;
     ForgetFSRef();
     UpdateTypeAndCreator();
 }
 
 void AEFileRecord::SetFSRef(const FSRef* ref) {
-    AssignURL(ref ? NSURLExtensions::URLFromFSRef(ref) : nullptr);
+    url = ref ? NSURLExtensions::URLFromFSRef(ref) : nullptr;
     if (ref && url) {
         fsRef = *ref;
         fsRefValid = true;
@@ -131,12 +126,10 @@ OSErr AEFileRecord::PutAsFileURLParam(AERecord* target, AEKeyword key) const {
     NSURL* absolute = url->absoluteURL();
     if (!absolute)
         return coreFoundationUnknownErr;
-    CFDataRef bytes = CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true);
+    auto bytes = Adopt(CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true));
     if (!bytes)
         return coreFoundationUnknownErr;
-    OSErr err = AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));
-    CFRelease(bytes);
-    return err;
+    return AEPutParamPtr(target, key, typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes));
 }
 
 OSErr AEFileRecord::ParentAndName(FSRef* parent, HFSUniStr255* name) const {
@@ -195,11 +188,10 @@ OSErr AEFileRecord::CreateTextFile(UInt16 setFlags, UInt16 clearFlags, FSRef* ou
     if (!url)
         return paramErr;
     OSErr err = noErr;
-    NSString* name = CopyLeafName(&err);
+    auto name = Adopt(CopyLeafName(&err));
     if (!name)
         return err;
     const bool namedAsText = FileNameIsText(name);
-    name->release();
     if (namedAsText) {
         // Neither type nor creator: the name says what the file is.
         return CreateFile(0, 0, setFlags, clearFlags, out, created);
@@ -260,12 +252,4 @@ OSErr AEFileRecord::SetFinderFlags(const FSRef* ref, UInt16 set, UInt16 clear) {
 void AEFileRecord::ForgetFSRef() {
     fsRefValid = false;
     Zero(&fsRef);
-}
-
-void AEFileRecord::AssignURL(NSURL* newURL) {
-    if (newURL)
-        newURL->retain();
-    if (url)
-        url->release();
-    url = newURL;
 }

@@ -14,6 +14,7 @@
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
+#include "foundation/ObjectRef.h"
 
 enum : OSErr {
     kAEFileRecordNotAFolderErr = 13218,
@@ -62,10 +63,9 @@ public:
 
 private:
     void ForgetFSRef();
-    void AssignURL(NSURL* newURL);  // retains; releases the old one
     OSErr ParentAndName(FSRef* parent, HFSUniStr255* name) const;
 
-    NSURL* url = nullptr;
+    ObjectRef<NSURL*> url;
     bool fsRefValid = false;
     FSRef fsRef{};
     OSType fileType = typeWildCard;

@@ -3,6 +3,7 @@
 #include "CoreServices/Resources.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/TerminologyScanner.h"
 
 #include <algorithm>
@@ -26,14 +27,9 @@ CFStringRef CreateMacRomanString(std::string_view bytes) {
 bool SameName(std::string_view a, std::string_view b) {
     if (a == b)
         return true;
-    CFStringRef first = CreateMacRomanString(a);
-    CFStringRef second = CreateMacRomanString(b);
-    bool same = first && second && CFStringCompare(first, second, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-    if (first)
-        CFRelease(first);
-    if (second)
-        CFRelease(second);
-    return same;
+    auto first = Adopt(CreateMacRomanString(a));
+    auto second = Adopt(CreateMacRomanString(b));
+    return first && second && CFStringCompare(first, second, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 }
 
 // Gives a resource back to the Resource Manager when it goes out of scope.

@@ -10,6 +10,7 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/CAERecord.h"
 
 #include <cstdarg>
@@ -391,27 +392,21 @@ OSErr AEDescToFSRef(const AEDesc& desc, FSRef* out, bool* isFolderOut) {
         AEGetDescData(coerced.Ptr(), out, sizeof(FSRef));
     } else {
         OSErr err = noErr;
-        CFStringRef path = CFStringCreateWithAEDesc(kCFAllocatorDefault, &desc, &err);
-        if (err) {
-            if (path)
-                CFRelease(path);
+        auto path = Adopt(CFStringCreateWithAEDesc(kCFAllocatorDefault, &desc, &err));
+        if (err)
             return err;
-        }
         if (!path)
             return coreFoundationUnknownErr;
         bool found = false;
         for (Boolean isDirectory : {false, true}) {
-            CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, isDirectory);
-            if (!url) {
-                CFRelease(path);
+            auto url =
+                Adopt(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, isDirectory));
+            if (!url)
                 return coreFoundationUnknownErr;
-            }
             found = CFURLGetFSRef(url, out);
-            CFRelease(url);
             if (found)
                 break;
         }
-        CFRelease(path);
         if (!found)
             return fnfErr;
     }

@@ -23,13 +23,6 @@ namespace {
 CAEDesc::DisposeHook gDisposeHook = nullptr;
 CAEDesc::DuplicateHook gDuplicateHook = nullptr;
 
-// Takes a created (+1) object into a holder.
-template <class T> ObjectRef<T> Owned(T created) {
-    ObjectRef<T> holder(created);
-    CFReleaseIfNotNull(created);
-    return holder;
-}
-
 // A destination about to be written: disposed, or only cleared with kAEFlagEmptyTarget.
 void PrepareTarget(AEDesc& dst, AEFlags flags) {
     if (flags & kAEFlagEmptyTarget)
@@ -485,19 +478,19 @@ DescType CAEDesc::SetCFString(CFStringRef string) {
 DescType CAEDesc::SetCFURL(CFURLRef url, DescType type) {
     if (!url)
         RaiseOSErr(CODE_LOCATION, paramErr);
-    auto absolute = Owned(CFURLCopyAbsoluteURL(url));
+    auto absolute = ::Adopt(CFURLCopyAbsoluteURL(url));
     if (!absolute)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     if (IsWildcardType(type))
         type = CFURLHasScheme(absolute, CFSTR("file")) ? DescType(typeFileURL) : DescType(typeURL);
-    auto bytes = Owned(CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true));
+    auto bytes = ::Adopt(CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true));
     if (!bytes)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return SetData(CFDataGetBytePtr(bytes), CFDataGetLength(bytes), type);
 }
 
 DescType CAEDesc::SetFSRef(const FSRef* ref) {
-    auto url = Owned(ref ? CFURLCreateFromFSRef(kCFAllocatorDefault, ref) : nullptr);
+    auto url = ::Adopt(ref ? CFURLCreateFromFSRef(kCFAllocatorDefault, ref) : nullptr);
     if (!url)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return SetCFURL(url, typeFileURL);

@@ -15,12 +15,6 @@
 
 namespace {
 
-template <class T> ObjectRef<T> Owned(T created) {
-    ObjectRef<T> holder(created);
-    CFReleaseIfNotNull(created);
-    return holder;
-}
-
 // Runs a keyed access on desc; when desc is not a record (-1704) it runs again
 // on a copy of desc coerced to a record (an empty record when it has no such
 // form, so that the keyword is then simply missing).
@@ -284,9 +278,9 @@ DescType CAERecord::PutURL(AEKeyword key, NSURL* url, AEFlags flags) {
     if (!url)
         RaiseOSErr(CODE_LOCATION, paramErr);
     DescType type = url->isFileURL() ? DescType(typeFileURL) : DescType(typeURL);
-    auto absolute = Owned(CFURLCopyAbsoluteURL(url));
-    auto bytes = Owned(absolute ? CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true)
-                                : nullptr);
+    auto absolute = ::Adopt(CFURLCopyAbsoluteURL(url));
+    auto bytes = ::Adopt(absolute ? CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true)
+                                  : nullptr);
     if (!bytes)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return PutParamPtr(key, CFDataGetBytePtr(bytes), CFDataGetLength(bytes), type, flags);
@@ -295,7 +289,7 @@ DescType CAERecord::PutURL(AEKeyword key, NSURL* url, AEFlags flags) {
 DescType CAERecord::PutFSRef(AEKeyword key, const FSRef* ref, AEFlags flags) {
     if (!ref)
         RaiseOSErr(CODE_LOCATION, paramErr);
-    auto url = Owned(CFURLCreateFromFSRef(kCFAllocatorDefault, ref));
+    auto url = ::Adopt(CFURLCreateFromFSRef(kCFAllocatorDefault, ref));
     if (!url)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     return PutURL(key, const_cast<NSURL*>(static_cast<const NSURL*>(url.Get())), flags);

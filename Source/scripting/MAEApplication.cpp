@@ -6,6 +6,7 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/CFURLUtilities.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
@@ -50,21 +51,6 @@ CFURLRef CreateURLFromBytes(const CAEDesc& data) {
         url = CFURLCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingMacRoman, nullptr);
     return url;
 }
-
-// Releases a CF object at the end of a scope.
-class StCFRelease {
-public:
-    explicit StCFRelease(CFTypeRef object) : fObject(object) {}
-    ~StCFRelease() {
-        if (fObject)
-            CFRelease(fObject);
-    }
-    StCFRelease(const StCFRelease&) = delete;
-    StCFRelease& operator=(const StCFRelease&) = delete;
-
-private:
-    CFTypeRef fObject;
-};
 
 }  // namespace
 
@@ -145,14 +131,12 @@ int MAEApplication::ReadOpenedFile(TAEServerEvent& event, AEResolveState& target
 }
 
 int MAEApplication::ReadOpenedURL(TAEServerEvent& event, const CAEDesc& data, AEFileRecord& file) {
-    CFURLRef url = CreateURLFromBytes(data);
+    auto url = Adopt(CreateURLFromBytes(data));
     if (!url)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
-    StCFRelease releaseURL(url);
-    CFStringRef scheme = CFURLCopyScheme(url);
+    auto scheme = Adopt(CFURLCopyScheme(url));
     if (!scheme)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
-    StCFRelease releaseScheme(scheme);
     if (CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == kCFCompareEqualTo) {
         FSRef ref;
         if (!CFURLGetFSRef(url, &ref))
@@ -193,11 +177,10 @@ int MAEApplication::HandleSaveEvent(TAEServerEvent& event, AEResolveState& targe
 bool MAEApplication::Open(TAEServerEvent*) { return true; }
 
 bool MAEApplication::GetName(CAEDesc& out) {
-    CFStringRef name = CopyApplicationName();
+    auto name = Adopt(CopyApplicationName());
     if (!name)
         return false;
     out.SetCFString(name);
-    CFRelease(name);
     return true;
 }
 

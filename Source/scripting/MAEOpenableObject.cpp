@@ -6,6 +6,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
@@ -236,22 +237,18 @@ OSStatus MAEOpenableObject::ConfirmCloseAsync(int savingOption, AECloseCompletio
         completion(savingOption == kAESaveOptionSave ? kAEAnswerSave : kAEAnswerDontSave, context);
         return noErr;
     }
-    CFStringRef name = CopyDisplayName();
+    auto name = Adopt(CopyDisplayName());
     if (!name)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     OSStatus result = paramErr;
     // The close sheet hangs on the object's window; an object without one
     // cannot be asked this way.
     if (CWindow* window = GetSheetParentWindow()) {
-        CFStringRef format = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 1);
-        CFStringRef explanation = CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 2);
-        CFStringRef message = format ? CFStringCreateWithFormat(nullptr, nullptr, format, name) : nullptr;
+        auto format = Adopt(CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 1));
+        auto explanation = Adopt(CFStringCreateFromStringListResource(nullptr, kCloseSheetStrings, 2));
+        auto message = Adopt(format ? CFStringCreateWithFormat(nullptr, nullptr, format, name.Get()) : nullptr);
         result = ShowStandardCloseSheet(nullptr, message ? message : name, explanation, window, completion, context);
-        for (CFStringRef text : {format, explanation, message})
-            if (text)
-                CFRelease(text);
     }
-    CFRelease(name);
     if (result != noErr)
         closeScriptRan = false;
     return result;
@@ -276,11 +273,10 @@ bool MAEOpenableObject::IsOpen() { return true; }
 bool MAEOpenableObject::IsDirty() { return false; }
 
 bool MAEOpenableObject::GetName(CAEDesc& out) {
-    CFStringRef name = CopyDisplayName();
+    auto name = Adopt(CopyDisplayName());
     if (!name)
         return false;
     out.SetCFString(name);
-    CFRelease(name);
     return true;
 }
 
@@ -289,18 +285,10 @@ CFStringRef MAEOpenableObject::CopySuggestedTitle() { return nullptr; }
 
 bool MAEOpenableObject::SetNameFromDesc(const AEDesc& desc) {
     OSErr err = noErr;
-    CFStringRef name = CFStringCreateWithAEDesc(nullptr, &desc, &err);
+    auto name = Adopt(CFStringCreateWithAEDesc(nullptr, &desc, &err));
     if (!name)
         RaiseOSErr(CODE_LOCATION, err ? err : coreFoundationUnknownErr);
-    bool done = false;
-    try {
-        done = SetName(name);
-    } catch (...) {
-        CFRelease(name);
-        throw;
-    }
-    CFRelease(name);
-    return done;
+    return SetName(name);
 }
 
 bool MAEOpenableObject::SetName(CFStringRef) { return false; }
@@ -346,38 +334,17 @@ AESavePanelDelegate::~AESavePanelDelegate() {
         _object->Release();
 }
 
-AESavePanel::~AESavePanel() {
-    SetNameFieldStringValue(nullptr);
-    SetAllowedFileTypes(nullptr);
-    SetDirectoryURL(nullptr);
-}
-
 namespace {
-
-template <class Ref> void ReplaceRetained(Ref& slot, Ref value) {
-    if (value)
-        CFRetain(value);
-    if (slot)
-        CFRelease(slot);
-    slot = value;
-}
 
 bool HasPrefix(CFStringRef text, CFStringRef prefix) {
     CFIndex length = CFStringGetLength(prefix);
     if (CFStringGetLength(text) < length)
         return false;
-    CFStringRef head = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, length));
-    bool same = head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
-    if (head)
-        CFRelease(head);
-    return same;
+    auto head = Adopt(CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, length)));
+    return head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
 }
 
 }  // namespace
-
-void AESavePanel::SetNameFieldStringValue(CFStringRef name) { ReplaceRetained(nameFieldStringValue, name); }
-void AESavePanel::SetAllowedFileTypes(CFArrayRef types) { ReplaceRetained(allowedFileTypes, types); }
-void AESavePanel::SetDirectoryURL(CFURLRef url) { ReplaceRetained(directoryURL, url); }
 
 CFURLRef AESavePanel::CopyURL() const {
     if (!directoryURL || !nameFieldStringValue || CFStringGetLength(nameFieldStringValue) == 0)
@@ -390,22 +357,16 @@ void MAEOpenableObject::ConfigureSavePanelDelegate(AESavePanelDelegate*, const A
 void MAEOpenableObject::ReadSavePanelDelegate(AESavePanelDelegate*, AERecord&) {}
 
 void MAEOpenableObject::ConfigureSavePanel(CFStringRef name, AESavePanel* panel) {
-    CFStringRef chosen = name ? CFStringRef(CFRetain(name)) : CopyDefaultSaveName();
-    if (!chosen || !panel) {
-        if (chosen)
-            CFRelease(chosen);
+    auto chosen = name ? ObjectRef<CFStringRef>(name) : Adopt(CopyDefaultSaveName());
+    if (!chosen || !panel)
         return;
-    }
-    panel->SetNameFieldStringValue(chosen);
-    CFArrayRef types = CopyAllowedFileTypes();
+    panel->nameFieldStringValue = chosen;
+    auto types = Adopt(CopyAllowedFileTypes());
     bool restricted = types && CFArrayGetCount(types) == 1 &&
                       HasPrefix(static_cast<CFStringRef>(CFArrayGetValueAtIndex(types, 0)), CFSTR("com.orvane."));
-    panel->SetAllowedFileTypes(restricted ? types : nullptr);
+    panel->allowedFileTypes = restricted ? types : nullptr;
     panel->allowsOtherFileTypes = !restricted;
     panel->extensionHidden = false;
-    if (types)
-        CFRelease(types);
-    CFRelease(chosen);
 }
 
 AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
@@ -417,10 +378,7 @@ AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
         ConfigureSavePanelDelegate(delegate, options);
         panel.delegate = delegate;
     }
-    CFURLRef folder = CopyDefaultSaveDirectory();
-    panel.SetDirectoryURL(folder);
-    if (folder)
-        CFRelease(folder);
+    panel.directoryURL = Adopt(CopyDefaultSaveDirectory());
     ConfigureSavePanel(nullptr, &panel);
     panel.question.title = "Save As:";
     panel.question.informativeText = UTF8(panel.nameFieldStringValue);
@@ -432,11 +390,10 @@ AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
 }
 
 void MAEOpenableObject::ReadChosenFile(AESavePanel& panel, AEFileRecord& file, AERecord& options) {
-    CFURLRef chosen = panel.CopyURL();
+    auto chosen = Adopt(panel.CopyURL());
     if (!chosen)
         return;
-    file.SetURL(const_cast<NSURL*>(chosen));
-    CFRelease(chosen);
+    file.SetURL(const_cast<NSURL*>(chosen.Get()));
     ReadSavePanelDelegate(panel.delegate, options);
     ApplySaveOptions(options);
 }

@@ -25,6 +25,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Dialogs.h"
 #include "Runtime/ModalAnswers.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEValue.h"
 
@@ -58,22 +59,17 @@ private:
 // The save panel while it is up: what it shows and the question it is asked as.
 struct AESavePanel {
     AESavePanel() = default;
-    ~AESavePanel();
     AESavePanel(const AESavePanel&) = delete;
     AESavePanel& operator=(const AESavePanel&) = delete;
-    // name and types retained.
-    void SetNameFieldStringValue(CFStringRef name);
-    void SetAllowedFileTypes(CFArrayRef types);
-    void SetDirectoryURL(CFURLRef url);
     // The folder and name chosen (+1), or null when either is missing.
     CFURLRef CopyURL() const;
 
     ModalQuestion question;
-    CFStringRef nameFieldStringValue = nullptr;
-    CFArrayRef allowedFileTypes = nullptr;
+    ObjectRef<CFStringRef> nameFieldStringValue;
+    ObjectRef<CFArrayRef> allowedFileTypes;
     bool allowsOtherFileTypes = true;
     bool extensionHidden = false;
-    CFURLRef directoryURL = nullptr;
+    ObjectRef<CFURLRef> directoryURL;
     NSView* accessoryView = nullptr;
     AESavePanelDelegate* delegate = nullptr;  // retained by the panel's runner
 };

@@ -5,6 +5,7 @@
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/TAEServerEvent.h"
@@ -77,17 +78,13 @@ ScriptableWindowList* GetScriptableWindowList() { return gWindowList; }
 
 MAEWindow::MAEWindow(NSObject* controller) {
     InitIdentity();
-    if (controller)
-        windowController = static_cast<NSObject*>(controller->retain());
+    windowController = controller;
 }
 
-MAEWindow::~MAEWindow() {
-    if (windowController)
-        windowController->release();
-}
+MAEWindow::~MAEWindow() = default;
 
 XQWindowController* MAEWindow::GetWindowController() const {
-    return dynamic_cast<XQWindowController*>(windowController);
+    return dynamic_cast<XQWindowController*>(windowController.Get());
 }
 
 NSWindow* MAEWindow::GetCocoaWindow() const {
@@ -111,8 +108,7 @@ OSStatus MAEWindow::GetRegionBounds(WindowRegionCode region, Rect& out) {
     if (status != noErr)
         return status;
     CGRect bounds;
-    HIShapeGetBounds(shape, &bounds);
-    CFRelease(shape);
+    HIShapeGetBounds(Adopt(shape), &bounds);
     out = Rect(bounds);
     return noErr;
 }
@@ -127,8 +123,7 @@ short MAEWindow::GetTitleBarHeight() {
         HIShapeRef shape = nullptr;
         if (HIWindowCopyShape(windowRef, kWindowTitleBarRgn, kHICoordSpaceWindow, &shape) == noErr && shape) {
             CGRect bounds;
-            HIShapeGetBounds(shape, &bounds);
-            CFRelease(shape);
+            HIShapeGetBounds(Adopt(shape), &bounds);
             height = float(bounds.size.height);
         }
     }

@@ -14,6 +14,7 @@
 // coordinate is refused with errAECoercionFail), 'pidx' (GS), 'pnam' (GS).
 
 #include "HIToolbox/MacWindows.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "scripting/MAEOpenableObject.h"
 
@@ -114,7 +115,7 @@ protected:
     WindowRef GetAnyWindowRef() const;
 
     WindowRef windowRef = nullptr;
-    NSObject* windowController = nullptr;  // retained; null for a Carbon window
+    ObjectRef<NSObject*> windowController;  // null for a Carbon window
     bool isFloating = false;
     bool isOpen = false;
     bool isOpening = false;  // only while Open runs

@@ -7,6 +7,7 @@
 #include "Foundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/CAEDesc.h"
 
 #include <sys/stat.h>
@@ -65,12 +66,10 @@ std::string ParentFolderOf(const std::string& path) {
 }
 
 std::string PreferredTerminalCommand() {
-    CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("TerminalBundleID"), kCFPreferencesCurrentApplication);
+    auto value = Adopt(CFPreferencesCopyAppValue(CFSTR("TerminalBundleID"), kCFPreferencesCurrentApplication));
     std::string command;
     if (NSString* string = NSDynamicCast<NSString>(value))
         command = CFStringGetUTF8(string);
-    if (value)
-        CFRelease(value);
     return command.empty() ? std::string(kDefaultTerminalCommand) : command;
 }
 
@@ -99,7 +98,7 @@ void AppendURLDescriptor(AEDescList& list, CFURLRef url) {
 }
 
 // The event with its direct object, built from the URLs; a failure is raised.
-void PutURLListAsDirectObject(AppleEvent& event, const std::vector<CFURLRef>& urls) {
+void PutURLListAsDirectObject(AppleEvent& event, const std::vector<ObjectRef<CFURLRef>>& urls) {
     CAETempDesc list;
     OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
     if (err != noErr)
@@ -112,7 +111,7 @@ void PutURLListAsDirectObject(AppleEvent& event, const std::vector<CFURLRef>& ur
 }
 
 // Builds the event in *event; on failure it is disposed and the status answered.
-OSErr BuildOpenDocumentsEvent(const std::vector<CFURLRef>& urls, AppleEvent* event) {
+OSErr BuildOpenDocumentsEvent(const std::vector<ObjectRef<CFURLRef>>& urls, AppleEvent* event) {
     OSErr err = CreateOpenDocumentsEventToSelf(event);
     if (err != noErr)
         return err;
@@ -208,24 +207,22 @@ pid_t GetPIDForBundleIdentifier(CFStringRef bundleID) {
 OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outEvent) {
     if (!outEvent || (count > 0 && !refs))
         return paramErr;
-    std::vector<CFURLRef> urls;
+    std::vector<ObjectRef<CFURLRef>> urls;
     OSErr err = noErr;
     for (UInt16 i = 0; i < count && err == noErr; ++i) {
-        CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &refs[i]);
+        auto url = Adopt(CFURLCreateFromFSRef(kCFAllocatorDefault, &refs[i]));
         if (url)
-            urls.push_back(url);
+            urls.push_back(std::move(url));
         else
             err = fnfErr;
     }
     if (err == noErr)
         err = BuildOpenDocumentsEvent(urls, outEvent);
-    for (CFURLRef url : urls)
-        CFRelease(url);
     return err;
 }
 
 OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
-    std::vector<CFURLRef> urls;
+    std::vector<ObjectRef<CFURLRef>> urls;
     const NSUInteger count = fileURLs ? fileURLs->count() : 0;
     for (NSUInteger i = 0; i < count; ++i) {
         NSURL* url = NSDynamicCast<NSURL>(fileURLs->objectAtIndex(i));
@@ -307,11 +304,10 @@ OSStatus RevealFSRefsInFileBrowser(ItemCount count, const FSRef* refs) {
         return paramErr;
     NSMutableArray* urls = NSMutableArray::array();
     for (ItemCount i = 0; i < count; ++i) {
-        CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &refs[i]);
+        auto url = Adopt(CFURLCreateFromFSRef(kCFAllocatorDefault, &refs[i]));
         if (!url)
             return fnfErr;
         urls->addObject(url);
-        CFRelease(url);
     }
     return RevealURLsInFileBrowser(urls);
 }

@@ -6,6 +6,7 @@
 #include "AppleEvents/AESend.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorAlerts.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/PreferenceQueries.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/CAppleEvent.h"
@@ -211,13 +212,12 @@ OSErr TAEServerEvent::WriteResult() {
 void TAEServerEvent::PutErrorNumberAndText(OSStatus error) {
     CAERecord& reply = CAERecord::Over(fReply);
     if (!reply.HasKey(keyErrorString)) {
-        if (CFStringRef text = CreateErrorDescriptionString(error)) {
+        if (auto text = Adopt(CreateErrorDescriptionString(error))) {
             try {
                 reply.PutCFString(keyErrorString, text, 0);
             } catch (const Exception& e) {
                 e.Log(false);
             }
-            CFRelease(text);
         }
     }
     if (!reply.HasKey(keyErrorNumber)) {

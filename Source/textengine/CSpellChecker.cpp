@@ -4,6 +4,7 @@
 #include "textengine/PELineLayout.h"
 
 #include "CoreFoundation/CFCharacterSet.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ constexpr SInt32 kChunk = 65536;
 CSpellChecker::CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocumentTag, NSString* language)
     : fPane(pane), fTag(spellDocumentTag) {
     if (language)
-        fLanguage = static_cast<NSString*>(language->copy());
+        fLanguage = Adopt(static_cast<NSString*>(language->copy()));
     OSStatus result = noErr;
     if (!pane || !pane->record)
         result = paramErr;
@@ -30,10 +31,7 @@ CSpellChecker::CSpellChecker(OSStatus* status, PEView* pane, NSInteger spellDocu
         *status = result;
 }
 
-CSpellChecker::~CSpellChecker() {
-    if (fLanguage)
-        fLanguage->release();
-}
+CSpellChecker::~CSpellChecker() = default;
 
 bool CSpellChecker::Accept(const UniChar* word, SInt32 length, SInt32 start) const {
     if (skipAllCaps) {
@@ -69,8 +67,8 @@ NSString* CSpellChecker::FindNextMisspelledWord(SInt32 from, bool* reachedEnd) {
         if (chunkEnd <= pos)
             chunkEnd = std::min(length, pos + kChunk);
         std::u16string text = pe::TextOf(record, chunkStart, chunkEnd);
-        CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
-                                                          static_cast<CFIndex>(text.size()));
+        auto string = Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                                         static_cast<CFIndex>(text.size())));
         NSInteger offset = pos - chunkStart;
         while (true) {
             NSRange found = checker->checkSpellingOfString(string, offset, fLanguage, false, fTag, nullptr);
@@ -86,10 +84,8 @@ NSString* CSpellChecker::FindNextMisspelledWord(SInt32 from, bool* reachedEnd) {
             fLastEnd = start + wordLength;
             CFStringRef word = CFStringCreateWithCharacters(
                 nullptr, reinterpret_cast<const UniChar*>(text.data()) + found.location, wordLength);
-            CFRelease(string);
             return static_cast<NSString*>(const_cast<NSString*>(word)->autorelease());
         }
-        CFRelease(string);
         pos = chunkEnd + 1;
     }
     fReachedEnd = true;

@@ -10,6 +10,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/FileErrors.h"
+#include "foundation/ObjectRef.h"
 
 #include <functional>
 
@@ -44,7 +45,7 @@ private:
 
     PEView* fPane;
     NSInteger fTag;
-    NSString* fLanguage = nullptr;
+    ObjectRef<NSString*> fLanguage;
     bool fHasDictionary = false;
     bool fReachedEnd = false;
     SInt32 fLastStart = 0;

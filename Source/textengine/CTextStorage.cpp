@@ -3,6 +3,7 @@
 #include "Foundation/NSThread.h"
 #include "Foundation/NSValue.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/ObjectRef.h"
 #include "textengine/PEEditing.h"
 #include "textengine/PESelection.h"
 #include "textengine/PEView.h"
@@ -49,8 +50,6 @@ CTextStorage::CTextStorage(CTextDocument* document)
 CTextStorage::~CTextStorage() {
     delete fUpdateTimer;
     delete fCtagsReloadTimer;
-    if (fUnionTagSet)
-        CFRelease(fUnionTagSet);
     if (fCtagsQueue)
         dispatch_release(fCtagsQueue);
     DisposeSteps(fUndoStack);
@@ -59,8 +58,6 @@ CTextStorage::~CTextStorage() {
         if (CFStringRef name = fMarkers.GetItemAt(i).name)
             CFRelease(name);
     XQLMTokenBufferDispose(&fTokens);
-    if (fIndexedSymbols)
-        CFRelease(fIndexedSymbols);
     if (fModule)
         fModule->DisposeRuns(&fRuns);
     if (fRecord) {
@@ -175,11 +172,10 @@ CFStringRef CTextStorage::CopyTextRange(SInt32 start, SInt32 length, OSStatus* e
 }
 
 CFMutableStringRef CTextStorage::CopyTextRangeMutable(SInt32 start, SInt32 length, OSStatus* err) {
-    CFStringRef text = CopyTextRange(start, length, err);
+    auto text = Adopt(CopyTextRange(start, length, err));
     if (!text)
         return nullptr;
     CFMutableStringRef mutableText = CFStringCreateMutableCopy(nullptr, 0, text);
-    CFRelease(text);
     if (!mutableText)
         SetStatus(err, coreFoundationUnknownErr);
     return mutableText;

@@ -24,6 +24,7 @@
 #include "foundation/CListener.h"
 #include "foundation/CRangeList.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "foundation/TObject.h"
 #include "foundation/VArray.h"
@@ -80,7 +81,7 @@ struct TextStorageLanguageChange {
 
 // One undo (or redo) step.
 struct TextUndoStep {
-    CFStringRef kind = nullptr;  // retained; compared by string
+    ObjectRef<CFStringRef> kind;  // compared by string
     SInt32 rangeStart = 0;       // start of the replaced range
     SInt32 insertedEnd = 0;      // end of the inserted text (valid when extended)
     bool extended = false;       // insertedEnd was set by ExtendUndoRange
@@ -344,7 +345,7 @@ private:
     CLanguageModule* fModule = nullptr;
     bool fLanguageExplicit = false;
     RunArray* fRuns = nullptr;
-    CFSetRef fIndexedSymbols = nullptr;
+    ObjectRef<CFSetRef> fIndexedSymbols;
     CFStringRef fEditKind = nullptr;  // undo kind of the edit under way
 
     CFoldList fFoldPoints;
@@ -368,7 +369,7 @@ private:
     bool fLongestStale = true;
     CTimer* fUpdateTimer = nullptr;
     CTimer* fCtagsReloadTimer = nullptr;
-    CFSetRef fUnionTagSet = nullptr;
+    ObjectRef<CFSetRef> fUnionTagSet;
     dispatch_queue_t fCtagsQueue = nullptr;
 
     std::atomic<SInt32> fSelectionChangeCount{0};

@@ -21,14 +21,6 @@ namespace {
 std::atomic<TextStorageFileReader> gFileReader{nullptr};
 
 
-// Takes over a reference the caller owns.
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    if (object)
-        CFRelease(object);
-    return held;
-}
-
 void SetStatus(OSErr* err, OSStatus value) {
     if (err)
         *err = static_cast<OSErr>(value);

@@ -8,6 +8,7 @@
 #include "HIToolbox/Menus.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
 
 #include <algorithm>
 #include <vector>
@@ -97,20 +98,16 @@ NSString* CTextStorage::CopyFunctionName(const XQLMProcInfo& entry) const {
     const UInt32 units = fTokens.usedSize / sizeof(UniChar);
     if (entry.nameOffset > units || entry.nameLength > units - entry.nameOffset)
         return nullptr;
-    CFStringRef name = CFStringCreateWithCharacters(nullptr, fTokens.data + entry.nameOffset, entry.nameLength);
+    auto name = Adopt(CFStringCreateWithCharacters(nullptr, fTokens.data + entry.nameOffset, entry.nameLength));
     if (!name)
         return nullptr;
     if (entry.kind == kXQLMProcKindSeparator) {
-        CFMutableStringRef trimmed = CFStringCreateMutableCopy(nullptr, 0, name);
+        auto trimmed = Adopt(CFStringCreateMutableCopy(nullptr, 0, name));
         CFStringTrimWhitespace(trimmed);
-        const bool separator = CFStringCompare(trimmed, CFSTR("-"), 0) == kCFCompareEqualTo;
-        CFRelease(trimmed);
-        if (separator) {
-            CFRelease(name);
+        if (CFStringCompare(trimmed, CFSTR("-"), 0) == kCFCompareEqualTo)
             return nullptr;
-        }
     }
-    return static_cast<NSString*>(name->autorelease());
+    return static_cast<NSString*>(name.Detach()->autorelease());
 }
 
 bool CTextStorage::FindFunctionAt(SInt32 offset, bool showCallouts, XQLMProcInfo* found, SInt32* index) const {
@@ -176,16 +173,9 @@ bool IsPrototype(const XQLMProcInfo& entry) { return (entry.flags & 0x3) != 0; }
 struct MenuEntry {
     SInt32 index;          // in the function or include list
     SInt32 start;          // for the position order
-    CFStringRef name;      // +1; null for a separator
+    ObjectRef<CFStringRef> name;  // null for a separator
     CharParameter mark;
 };
-
-void ReleaseNames(std::vector<MenuEntry>& entries) {
-    for (MenuEntry& entry : entries)
-        if (entry.name)
-            CFRelease(entry.name);
-    entries.clear();
-}
 
 void SortEntries(std::vector<MenuEntry>& entries, bool byName) {
     if (byName) {
@@ -238,17 +228,16 @@ OSErr CTextStorage::BuildFunctionMenuInOrder(bool includes, bool functions, Menu
     if (includes) {
         std::vector<MenuEntry> entries;
         for (SInt32 i = 0; i < fIncludes.GetCount(); ++i) {
-            CFStringRef name = CopyIncludeName(i);
+            auto name = Adopt(CopyIncludeName(i));
             if (!name)
                 continue;
-            entries.push_back({i, fIncludes.GetItemAt(i).offset, name, noMark});
+            entries.push_back({i, fIncludes.GetItemAt(i).offset, std::move(name), noMark});
         }
         SortEntries(entries, byName);
         fIncludeOrder.RemoveAllItems();
         for (const MenuEntry& entry : entries)
             fIncludeOrder.AppendItem(entry.index);
         const OSErr err = AppendEntries(menu, entries, -1, nullptr);
-        ReleaseNames(entries);
         if (err != noErr)
             return err;
     }
@@ -264,8 +253,7 @@ OSErr CTextStorage::BuildFunctionMenuInOrder(bool includes, bool functions, Menu
             if (!name && entry.kind != kXQLMProcKindSeparator)
                 continue;  // a name outside the token buffer
             const CharParameter mark = entry.kind > 32 ? static_cast<CharParameter>(entry.kind) : CharParameter(noMark);
-            entries.push_back({i, static_cast<SInt32>(entry.start),
-                               name ? static_cast<CFStringRef>(CFRetain(name)) : nullptr, mark});
+            entries.push_back({i, static_cast<SInt32>(entry.start), ObjectRef<CFStringRef>(name), mark});
         }
         SortEntries(entries, byName);
         // The item under the mouse: the innermost shown entry holding the offset.
@@ -284,7 +272,6 @@ OSErr CTextStorage::BuildFunctionMenuInOrder(bool includes, bool functions, Menu
         for (const MenuEntry& entry : entries)
             fFunctionOrder.AppendItem(entry.index);
         const OSErr err = AppendEntries(menu, entries, currentIndex, currentItem);
-        ReleaseNames(entries);
         if (err != noErr)
             return err;
     }

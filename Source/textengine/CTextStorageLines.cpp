@@ -127,13 +127,7 @@ void CTextStorage::TimerFired(CTimer* timer, UInt32 message, void*) {
     }
 }
 
-void CTextStorage::SetUnionTagSet(CFSetRef tags) {
-    if (tags)
-        CFRetain(tags);
-    if (fUnionTagSet)
-        CFRelease(fUnionTagSet);
-    fUnionTagSet = tags;
-}
+void CTextStorage::SetUnionTagSet(CFSetRef tags) { fUnionTagSet = tags; }
 
 void CTextStorage::ListenToMessage(CFStringRef message, TObject*, void* param) {
     const bool knownTagsChanged = CFStringCompare(message, kMsgCtagsKnownTagsSetDidChange, 0) == kCFCompareEqualTo;

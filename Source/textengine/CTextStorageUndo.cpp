@@ -53,8 +53,6 @@ OSErr GrowSavedText(TextUndoStep* step, SInt32 extra) {
 // TextUndoStep
 
 TextUndoStep::~TextUndoStep() {
-    if (kind)
-        CFRelease(kind);
     std::free(savedText);
     delete selection;
     delete oldRanges;
@@ -141,7 +139,7 @@ bool CTextStorage::PrepareUndo(CFStringRef kind, SInt32 start, SInt32 end, SInt3
         delete step;
         return false;
     }
-    step->kind = kind ? static_cast<CFStringRef>(CFRetain(kind)) : nullptr;
+    step->kind = kind;
     step->selStart = selStart;
     step->selEnd = selEnd;
     return PushStep(step, true);
@@ -221,7 +219,7 @@ bool CTextStorage::PrepareUndoForRanges(CFStringRef kind, CRangeList* oldRanges,
         releaseObject();
         return false;
     }
-    step->kind = kind ? static_cast<CFStringRef>(CFRetain(kind)) : nullptr;
+    step->kind = kind;
     step->selStart = first;
     step->selEnd = last;
     step->oldRanges = oldOwned.release();
@@ -297,7 +295,7 @@ OSErr CTextStorage::PerformUndoStep(std::vector<TextUndoStep*>& from, std::vecto
         from.push_back(step.release());
         return memFullErr;
     }
-    opposite->kind = step->kind ? static_cast<CFStringRef>(CFRetain(step->kind)) : nullptr;
+    opposite->kind = step->kind;
     opposite->insertedEnd = start + step->savedLength;
     opposite->extended = true;
     if (view && view->selection) {
@@ -362,5 +360,5 @@ void CTextStorage::ClearUndo() {
 CFStringRef CTextStorage::CopyUndoTitle(const TextUndoStep* step, bool redo) const {
     if (!step || !step->kind)
         return CFCopyLocalizedString(redo ? CFSTR("CANT_REDO") : CFSTR("CANT_UNDO"), nullptr);
-    return CFStringCreateWithFormat(nullptr, nullptr, redo ? CFSTR("Redo %@") : CFSTR("Undo %@"), step->kind);
+    return CFStringCreateWithFormat(nullptr, nullptr, redo ? CFSTR("Redo %@") : CFSTR("Undo %@"), step->kind.Get());
 }

@@ -3,15 +3,9 @@
 #include "AppKit/NSColor.h"
 #include "textengine/PEViewGroup.h"
 
-CustomHiliteRange::CustomHiliteRange(PEView* pane, NSColor* color) : fPane(pane) {
-    if (color)
-        fColor = static_cast<NSColor*>(color->retain());
-}
+CustomHiliteRange::CustomHiliteRange(PEView* pane, NSColor* color) : fPane(pane), fColor(color) {}
 
-CustomHiliteRange::~CustomHiliteRange() {
-    if (fColor)
-        fColor->release();
-}
+CustomHiliteRange::~CustomHiliteRange() = default;
 
 void CustomHiliteRange::Redraw(SInt32 start, SInt32 end) const {
     if (fPane && fSuppressRedraw == 0)
@@ -68,9 +62,6 @@ OSErr CustomHiliteRange::Clear() {
 void CustomHiliteRange::SetColor(NSColor* color) {
     if (!color || (fColor && fColor->isEqual(color)))
         return;
-    color->retain();
-    if (fColor)
-        fColor->release();
     fColor = color;
     RedrawAll();
     Changed();

@@ -5,6 +5,7 @@
 // it affects, unless redrawing is suppressed.
 
 #include "foundation/CRangeList.h"
+#include "foundation/ObjectRef.h"
 
 #include <functional>
 
@@ -53,6 +54,6 @@ private:
     void Changed();
 
     PEView* fPane;
-    NSColor* fColor = nullptr;
+    ObjectRef<NSColor*> fColor;
     int fSuppressRedraw = 0;
 };

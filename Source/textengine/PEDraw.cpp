@@ -1,4 +1,5 @@
 #include "AppKit/NSColor.h"
+#include "foundation/ObjectRef.h"
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>
@@ -321,7 +322,7 @@ void PEDraw(PEView* pane, HIShapeRef updateShape, CGContextRef context) {
 void PEDrawRange(PEView* pane, SInt32 start, SInt32 end, CGContextRef context) {
     if (!pane || !pane->group || !context)
         return;
-    HIShapeRef shape = PECopyRangeShape(pane, start, end, false);
+    auto shape = Adopt(PECopyRangeShape(pane, start, end, false));
     if (!shape)
         return;
     CGRect bounds;
@@ -337,7 +338,6 @@ void PEDrawRange(PEView* pane, SInt32 start, SInt32 end, CGContextRef context) {
             DrawLine(pane, context, line, CGRectGetMinX(bounds), CGRectGetMaxX(bounds));
     group->selectionHidden = hidden;
     CGContextRestoreGState(context);
-    CFRelease(shape);
 }
 
 HIShapeRef PECopyRangeShape(PEView* pane, SInt32 start, SInt32 end, bool wholeLines) {
@@ -387,11 +387,8 @@ HIShapeRef PECopySelectionShape(PEView* pane, OSErr* err) {
     for (SInt32 i = 0; i < selection.GetCount(); ++i) {
         SInt32 s = 0, e = 0;
         selection.GetRange(i, &s, &e);
-        HIShapeRef part = PECopyRangeShape(pane, s, e, false);
-        if (part) {
+        if (auto part = Adopt(PECopyRangeShape(pane, s, e, false)))
             HIShapeUnion(shape, part, shape);
-            CFRelease(part);
-        }
     }
     return shape;
 }
@@ -402,11 +399,9 @@ void PEInvalidateRange(PEView* pane, SInt32 start, SInt32 end) {
     for (PEView* each : pane->group->panes) {
         if (!each->delegate)
             continue;
-        HIShapeRef shape = PECopyRangeShape(each, start, end, false);
+        auto shape = Adopt(PECopyRangeShape(each, start, end, false));
         if (shape && !HIShapeIsEmpty(shape))
             each->delegate->InvalidateShape(shape, false);
-        if (shape)
-            CFRelease(shape);
     }
 }
 

@@ -1,24 +1,23 @@
 #include "textengine/PEGraphicsDelegate.h"
 
+#include "foundation/ObjectRef.h"
+
 PEGraphicsDelegate::~PEGraphicsDelegate() = default;
 
 void PEGraphicsDelegate::PrepareContext(CGContextRef) {}
 
 void PEGraphicsDelegate::InvalidateRect(const CGRect& rect, bool renderNow) {
-    HIShapeRef shape = HIShapeCreateWithRect(&rect);
+    auto shape = Adopt(HIShapeCreateWithRect(&rect));
     if (!shape)
         return;
     InvalidateShape(shape, renderNow);
-    CFRelease(shape);
 }
 
 HIShapeRef CopyShapeIntersectionWithRect(HIShapeRef shape, CGRect rect) {
     if (!shape)
         return nullptr;
-    HIShapeRef rectShape = HIShapeCreateWithRect(&rect);
+    auto rectShape = Adopt(HIShapeCreateWithRect(&rect));
     if (!rectShape)
         return nullptr;
-    HIShapeRef result = HIShapeCreateIntersection(shape, rectShape);
-    CFRelease(rectShape);
-    return result;
+    return HIShapeCreateIntersection(shape, rectShape);
 }

@@ -12,14 +12,6 @@ using namespace pe;
 
 namespace {
 
-template <class T> void Retain(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
-
 void ApplyTextChange(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
     group->collapsedFolds.AdjustForEdit(start, oldEnd, newLength);
     group->selection.AdjustForEdit(start, oldEnd, newLength);
@@ -50,10 +42,10 @@ void Remeasure(PEViewGroup* group) {
         return;
     bool antialias = PEShouldAntialiasFont(group->font->pointSize() * group->magnification, group->fixedPitch);
     NSFont* sized = group->magnification == 1.0f
-                        ? group->font
+                        ? group->font.Get()
                         : NSFont::fontWithDescriptor(group->font->fontDescriptor(),
                                                      group->font->pointSize() * group->magnification);
-    group->lineFont = std::make_unique<TextLineFont>(sized ? sized : group->font, antialias, group->ligatures);
+    group->lineFont = std::make_unique<TextLineFont>(sized ? sized : group->font.Get(), antialias, group->ligatures);
     static const UniChar kNoBreakSpace = 0x00A0, kZero = '0';
     group->spaceWidth = static_cast<float>(group->lineFont->AdvanceOf(&kNoBreakSpace, 1));
     group->charWidth = static_cast<float>(group->lineFont->AdvanceOf(&kZero, 1));
@@ -74,19 +66,10 @@ void UpdateVisibleCount(PEView* pane) {
 
 }  // namespace
 
-PEViewGroup::PEViewGroup() : layoutCache(std::make_unique<PELineLayoutCache>()) {
-    styleCache = NSMutableDictionary::dictionary();
-    styleCache->retain();
-}
+PEViewGroup::PEViewGroup()
+    : styleCache(NSMutableDictionary::dictionary()), layoutCache(std::make_unique<PELineLayoutCache>()) {}
 
-PEViewGroup::~PEViewGroup() {
-    for (NSColor** color : {&textColor, &textStyleColor, &backgroundColor, &invisibleSpacesColor,
-                            &invisibleOthersColor})
-        Retain<NSColor>(*color, nullptr);
-    Retain<NSFont>(font, nullptr);
-    if (styleCache)
-        styleCache->release();
-}
+PEViewGroup::~PEViewGroup() = default;
 
 std::vector<CustomHiliteRange*> PEViewGroup::HighlightLists() {
     return {&differences,     &selectedDifference, &liveMatches,        &quickFindMatches,
@@ -218,7 +201,7 @@ OSStatus PESetFont(PEView* pane, NSFont* font, float lineSpacing, float magnific
         return kPELineTallerThanPaneErr;
     if (height > 32767)
         return kPELineTallerThanPaneErr;
-    Retain(group->font, font);
+    group->font = font;
     group->lineSpacing = lineSpacing;
     group->magnification = scale;
     group->lineHeight = static_cast<SInt16>(height);
@@ -241,8 +224,8 @@ void PESetTabWidth(PEView* pane, SInt16 characters) {
 void PESetTextColor(PEView* pane, NSColor* color) {
     if (!pane || !pane->group || !color)
         return;
-    Retain(pane->group->textColor, color);
-    Retain(pane->group->textStyleColor, color);
+    pane->group->textColor = color;
+    pane->group->textStyleColor = color;
     PEFlushStyleCache(pane);
     for (PEView* each : pane->group->panes)
         PEInvalidateAll(each);
@@ -251,7 +234,7 @@ void PESetTextColor(PEView* pane, NSColor* color) {
 void PESetBackgroundColor(PEView* pane, NSColor* color) {
     if (!pane || !pane->group || !color)
         return;
-    Retain(pane->group->backgroundColor, color);
+    pane->group->backgroundColor = color;
     for (PEView* each : pane->group->panes)
         PEInvalidateAll(each);
 }
@@ -261,9 +244,9 @@ void PESetInvisiblesColors(PEView* pane, NSColor* spaces, NSColor* others) {
         return;
     PEViewGroup* group = pane->group;
     if (spaces)
-        Retain(group->invisibleSpacesColor, spaces);
+        group->invisibleSpacesColor = spaces;
     if (others)
-        Retain(group->invisibleOthersColor, others);
+        group->invisibleOthersColor = others;
     group->invisiblesImage = nullptr;
     for (PEView* each : group->panes)
         PEInvalidateAll(each);

@@ -15,6 +15,7 @@
 #include "Graphics/HIShape.h"
 #include "HIToolbox/Events.h"
 #include "foundation/CRangeList.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "textengine/CFoldList.h"
 #include "textengine/CustomHiliteRange.h"
@@ -69,7 +70,7 @@ struct PEViewGroup {
     PEView* activePane = nullptr;
 
     // Font and metrics (points).
-    NSFont* font = nullptr;  // retained
+    ObjectRef<NSFont*> font;
     float lineSpacing = 1.0f;
     float magnification = 1.0f;
     SInt16 lineHeight = 0;
@@ -83,12 +84,12 @@ struct PEViewGroup {
     bool ligatures = true;
     std::unique_ptr<TextLineFont> lineFont;
 
-    // Colours (retained) and invisibles.
-    NSColor* textColor = nullptr;
-    NSColor* textStyleColor = nullptr;
-    NSColor* backgroundColor = nullptr;
-    NSColor* invisibleSpacesColor = nullptr;
-    NSColor* invisibleOthersColor = nullptr;
+    // Colours and invisibles.
+    ObjectRef<NSColor*> textColor;
+    ObjectRef<NSColor*> textStyleColor;
+    ObjectRef<NSColor*> backgroundColor;
+    ObjectRef<NSColor*> invisibleSpacesColor;
+    ObjectRef<NSColor*> invisibleOthersColor;
     void* invisiblesImage = nullptr;  // reset when either invisibles colour changes
     bool showInvisibles = false;
     bool showSpaces = false;
@@ -125,7 +126,7 @@ struct PEViewGroup {
     bool suppressRedraw = false;
 
     // NSColor -> NSValue(style) of the colour operations; flushed when colours change.
-    NSMutableDictionary* styleCache = nullptr;
+    ObjectRef<NSMutableDictionary*> styleCache;
 
     // Laid-out lines, by display-line start.
     std::unique_ptr<PELineLayoutCache> layoutCache;

@@ -1,5 +1,7 @@
 #include "textengine/WordCharacters.h"
 
+#include "foundation/ObjectRef.h"
+
 #include <algorithm>
 #include <bitset>
 #include <mutex>
@@ -18,27 +20,21 @@ WordSets gSets;
 std::once_flag gSetsOnce;
 
 void MakeSets() {
-    CFMutableCharacterSetRef word =
-        CFCharacterSetCreateMutableCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetAlphaNumeric));
-    CFCharacterSetRef uppercase =
-        CFCharacterSetCreateCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetUppercaseLetter));
-    CFCharacterSetRef digits = CFCharacterSetCreateCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetDecimalDigit));
-    if (!word || !uppercase || !digits) {
-        if (word)
-            CFRelease(word);
-        if (uppercase)
-            CFRelease(uppercase);
-        if (digits)
-            CFRelease(digits);
+    auto word =
+        Adopt(CFCharacterSetCreateMutableCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetAlphaNumeric)));
+    auto uppercase =
+        Adopt(CFCharacterSetCreateCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetUppercaseLetter)));
+    auto digits = Adopt(CFCharacterSetCreateCopy(nullptr, CFCharacterSetGetPredefined(kCFCharacterSetDecimalDigit)));
+    if (!word || !uppercase || !digits)
         return;
-    }
     CFCharacterSetAddCharactersInRange(word, CFRangeMake('_', 1));
     for (UInt32 unit = 0; unit < 65536; ++unit)
         if (CFCharacterSetIsCharacterMember(word, static_cast<UniChar>(unit)))
             gSets.wordUnits.set(unit);
-    gSets.word = word;
-    gSets.uppercase = uppercase;
-    gSets.digits = digits;
+    // Kept for the process.
+    gSets.word = word.Detach();
+    gSets.uppercase = uppercase.Detach();
+    gSets.digits = digits.Detach();
     gSets.made = true;
 }
 

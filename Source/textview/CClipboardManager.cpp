@@ -25,12 +25,6 @@ const PasteboardItemID kScrapItem = reinterpret_cast<PasteboardItemID>(1);
 
 std::atomic<CClipboardManager*> gSharedManager{nullptr};
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 ObjectRef<CFDataRef> ScrapData(PasteboardRef scrap, CFStringRef flavor, OSStatus* err) {
     CFDataRef data = nullptr;
     *err = PasteboardCopyItemFlavorData(scrap, kScrapItem, flavor, &data);
@@ -60,18 +54,16 @@ void PutBigEndian(UInt32 value, UInt8 out[4]) {
 
 CClipboardManager::CClipboardManager() {
     for (Entry& entry : fClipboards)
-        entry.text = CFStringCreateMutable(nullptr, 0);
-    PasteboardCreate(kPasteboardClipboard, &fScrap);
+        entry.text = Adopt(CFStringCreateMutable(nullptr, 0));
+    PasteboardRef scrap = nullptr;
+    PasteboardCreate(kPasteboardClipboard, &scrap);
+    fScrap = Adopt(scrap);
     gSharedManager = this;
 }
 
 CClipboardManager::~CClipboardManager() {
     CClipboardManager* self = this;
     gSharedManager.compare_exchange_strong(self, nullptr);
-    for (Entry& entry : fClipboards)
-        CFRelease(entry.text);
-    if (fScrap)
-        CFRelease(fScrap);
 }
 
 CClipboardManager* CClipboardManager::Shared() { return gSharedManager; }
@@ -158,11 +150,9 @@ bool CClipboardManager::ScrapHasChanged(bool verify) {
         return true;
     if (!verify)
         return false;
-    CFDataRef marker = nullptr;
-    if (PasteboardCopyItemFlavorData(fScrap, kScrapItem, kMarkerFlavor, &marker) != noErr)
-        return true;
-    CFRelease(marker);
-    return false;
+    OSStatus status = noErr;
+    ScrapData(fScrap, kMarkerFlavor, &status);  // only whether the marker is there counts
+    return status != noErr;
 }
 
 CFStringRef CClipboardManager::CopyScrapText(OSStatus* err) {

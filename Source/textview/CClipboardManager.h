@@ -10,6 +10,7 @@
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Pasteboard.h"
+#include "foundation/ObjectRef.h"
 
 class CClipboardManager {
 public:
@@ -57,7 +58,7 @@ public:
 
 private:
     struct Entry {
-        CFMutableStringRef text;
+        ObjectRef<CFMutableStringRef> text;
         OSType language = kNoLanguage;
     };
 
@@ -67,7 +68,7 @@ private:
 
     Entry fClipboards[kClipboardCount];
     SInt16 fCurrent = 0;
-    PasteboardRef fScrap = nullptr;
+    ObjectRef<PasteboardRef> fScrap;
     bool fVerifyMarker = false;
     bool fPublishing = false;
 };

@@ -1,6 +1,7 @@
 #include "textview/CPrinter.h"
 
 #include "Runtime/ModalAnswers.h"
+#include "foundation/ObjectRef.h"
 #include "windows/CView.h"
 #include "windows/WindowPrinting.h"
 
@@ -40,8 +41,6 @@ CPrinter::~CPrinter() {
         PMRelease(fPageFormat);
     if (fPrintSettings)
         PMRelease(fPrintSettings);
-    if (fLastOutput)
-        CFRelease(fLastOutput);
     AEDisposeDesc(&fSpecifier);
 }
 
@@ -86,9 +85,7 @@ OSStatus CPrinter::Print(SInt32 copies, const AEDesc* specifier, const AERecord*
     const OSStatus status = RunJob(session, copies);
     CFURLRef output = nullptr;
     PMSessionCopyOutputURL(session, &output);
-    if (fLastOutput)
-        CFRelease(fLastOutput);
-    fLastOutput = output;
+    fLastOutput = Adopt(output);
     PMRelease(session);
     return status;
 }
@@ -96,10 +93,8 @@ OSStatus CPrinter::Print(SInt32 copies, const AEDesc* specifier, const AERecord*
 OSStatus CPrinter::RunJob(PMPrintSession session, SInt32 copies) {
     if (OSStatus status = PMSetCopies(fPrintSettings, UInt32(copies), false))
         return status;
-    if (CFStringRef title = CopyTitle()) {
+    if (auto title = Adopt(CopyTitle()))
         PMPrintSettingsSetJobName(fPrintSettings, title);
-        CFRelease(title);
-    }
     if (OSStatus status = PMSessionBeginCGDocumentNoDialog(session, fPrintSettings, fPageFormat))
         return status;
     const OSStatus pages = PrintPages(session, fPageFormat);
@@ -112,11 +107,8 @@ OSStatus CPrinter::PrintWithDialog(bool showDialog) {
         ModalQuestion question;
         question.kind = ModalQuestion::Kind::sheet;
         question.title = "Print";
-        CFStringRef title = CopyTitle();
-        if (title) {
+        if (auto title = Adopt(CopyTitle()))
             question.informativeText = CFStringGetUTF8(title);
-            CFRelease(title);
-        }
         question.buttons = {"Print", "Cancel"};
         question.defaultButton = 0;
         question.cancelButton = 1;

@@ -13,6 +13,7 @@
 #include "AppleEvents/AEDataModel.h"
 #include "HIToolbox/MacWindows.h"
 #include "PrintCore/PMPrinting.h"
+#include "foundation/ObjectRef.h"
 
 // The print question ("Print" / "Cancel"): the user cancelled.
 
@@ -56,7 +57,7 @@ private:
     PMPrintSettings fPrintSettings = nullptr;
     AEDesc fSpecifier = {typeNull, nullptr};
     bool fSelectionOnly = false;
-    CFURLRef fLastOutput = nullptr;
+    ObjectRef<CFURLRef> fLastOutput;
 };
 
 // Makes the windows' print commands print the CPrinter part of their focus

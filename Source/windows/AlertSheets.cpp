@@ -5,6 +5,7 @@
 #include "HIToolbox/ThemeCursor.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
 #include "windows/XQSheetProxy.h"
 
@@ -83,17 +84,16 @@ OSStatus BeginAlertSheetWithFormat(SInt16 alertStyle, CFStringRef message, CFStr
                                    CFStringRef cancelTitle, CFStringRef otherTitle, CWindow* window,
                                    XTStandardSheetDelegate* delegate, UInt32 sheetKind, void* data, CFStringRef format,
                                    ...) {
-    CFStringRef informative = nullptr;
+    ObjectRef<CFStringRef> informative;
     if (format) {
         va_list arguments;
         va_start(arguments, format);
-        informative = CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, arguments);
+        informative = Adopt(CFStringCreateWithFormatAndArguments(nullptr, nullptr, format, arguments));
         va_end(arguments);
     }
     if (!informative)
         return coreFoundationUnknownErr;
     NSAlert* alert = CreateStandardAlert(alertStyle, message, okTitle, cancelTitle, otherTitle, informative);
-    CFRelease(informative);
     return RunAlertOnWindow(alert, window, delegate, sheetKind, data);
 }
 
@@ -121,11 +121,7 @@ OSStatus ShowAlertSheet(SInt16 alertStyle, CFStringRef message, CWindow* window)
 }
 
 OSStatus ShowAlertSheetFromStringList(SInt16 alertStyle, SInt16 listID, SInt16 index, CWindow* window) {
-    CFStringRef message = CFStringCreateFromStringListResource(nullptr, listID, index);
-    const OSStatus status = ShowAlertSheet(alertStyle, message, window);
-    if (message)
-        CFRelease(message);
-    return status;
+    return ShowAlertSheet(alertStyle, Adopt(CFStringCreateFromStringListResource(nullptr, listID, index)), window);
 }
 
 OSStatus BeginAlertSheetOnWindowRef(SInt16 alertStyle, CFStringRef message, CFStringRef okTitle,

@@ -10,6 +10,7 @@
 #include "documents/CDocument.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/CViewManager.h"
@@ -171,17 +172,16 @@ NSColor* CView::GetBorderColor(bool active) { return NSColor::colorWithCalibrate
 
 NSString* CView::CopyDebugDescription() {
     const CGRect r = fFrame.ToCGRect();
-    const CFStringRef frame = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("{{%g, %g}, {%g, %g}}"),
-                                                       double(r.origin.x), double(r.origin.y),
-                                                       double(r.size.width), double(r.size.height));
+    const auto frame = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("{{%g, %g}, {%g, %g}}"),
+                                                      double(r.origin.x), double(r.origin.y),
+                                                      double(r.size.width), double(r.size.height)));
     const CFStringRef description = CFStringCreateWithFormat(
         nullptr, nullptr,
         CFSTR("%s @ %p\r\tbounds: %@\r\tvisible: %@\r\tfocused: %@\r\tborderFlags (t l b r): %d %d %d %d\r"),
-        typeid(*this).name(), static_cast<void*>(this), frame, IsVisible() ? CFSTR("YES") : CFSTR("NO"),
+        typeid(*this).name(), static_cast<void*>(this), frame.Get(), IsVisible() ? CFSTR("YES") : CFSTR("NO"),
         IsFocus() ? CFSTR("YES") : CFSTR("NO"), int((fBorderFlags & kRectSideTop) != 0),
         int((fBorderFlags & kRectSideLeft) != 0), int((fBorderFlags & kRectSideBottom) != 0),
         int((fBorderFlags & kRectSideRight) != 0));
-    CFRelease(frame);
     return const_cast<NSString*>(description);
 }
 
@@ -208,14 +208,11 @@ void CView::SetFrame(const Rect& frame) {
         if (old.top != frame.top)
             InvalidateRect(Rect(std::min(old.top, frame.top), frame.left, std::max(old.top, frame.top), frame.right));
     } else if (topLeftChanged) {
-        HIShapeRef before = CreateShapeWithRect(old);
-        HIShapeRef after = CreateShapeWithRect(frame);
-        HIShapeRef both = HIShapeCreateUnion(before, after);
-        HIShapeRef common = HIShapeCreateIntersection(before, after);
-        HIShapeRef exposed = HIShapeCreateDifference(both, common);
-        InvalidateShape(exposed);
-        for (HIShapeRef shape : {before, after, both, common, exposed})
-            CFRelease(shape);
+        auto before = Adopt(CreateShapeWithRect(old));
+        auto after = Adopt(CreateShapeWithRect(frame));
+        auto both = Adopt(HIShapeCreateUnion(before, after));
+        auto common = Adopt(HIShapeCreateIntersection(before, after));
+        InvalidateShape(Adopt(HIShapeCreateDifference(both, common)));
     } else {
         if (old.right != frame.right)
             InvalidateRect(
@@ -251,14 +248,10 @@ void CView::InvalidateShape(HIShapeRef shape) {
 void CView::InvalidateFocusRing(const Rect& rect) {
     if (!IsVisible() || !fDrawsFocusRing)
         return;
-    HIShapeRef outer = CreateShapeWithRect(OutsetRect(rect, 5));
-    HIShapeRef inner = CreateShapeWithRect(OutsetRect(fFrame, -5));
-    if (HIShapeRef ring = HIShapeCreateDifference(outer, inner)) {
+    auto outer = Adopt(CreateShapeWithRect(OutsetRect(rect, 5)));
+    auto inner = Adopt(CreateShapeWithRect(OutsetRect(fFrame, -5)));
+    if (auto ring = Adopt(HIShapeCreateDifference(outer, inner)))
         InvalidateShape(ring);
-        CFRelease(ring);
-    }
-    CFRelease(outer);
-    CFRelease(inner);
 }
 
 void CView::DrawImmediately() {

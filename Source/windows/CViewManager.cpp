@@ -8,6 +8,7 @@
 #include "HIToolbox/ScreenUpdates.h"
 #include "controls/XTHIView.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEValue.h"
 #include "windows/CWindow.h"
 
@@ -120,10 +121,7 @@ OSStatus CViewManager::RegisterContainerClass() {
 
 CViewManager::CViewManager(CWindow* window) : fWindow(window) {}
 
-CViewManager::~CViewManager() {
-    if (fDragHilite)
-        CFRelease(fDragHilite);
-}
+CViewManager::~CViewManager() = default;
 
 OSStatus CViewManager::AttachToWindow() {
     if (fWindow->IsCocoaControlled()) {
@@ -163,12 +161,11 @@ OSStatus CViewManager::CreateContainer(HIViewRef content) {
     ReleaseEvent(initialize);
     if (status != noErr)
         return status;
+    auto created = Adopt(object);
     auto* view = reinterpret_cast<HIViewRef>(object);
     CViewManagerHIView* container = ContainerObject(view);
-    if (!container) {
-        CFRelease(object);
+    if (!container)
         return paramErr;
-    }
     // The container covers the content view, in the content view's own coordinates.
     HIRect frame = {};
     HIViewGetBounds(content, &frame);
@@ -177,6 +174,7 @@ OSStatus CViewManager::CreateContainer(HIViewRef content) {
     SetAutomaticControlDragTrackingEnabledForWindow(HIViewGetWindow(content), true);
     SetControlDragTrackingEnabled(view, true);
     HIViewAddSubview(content, view);
+    created.Forget();  // the content view holds the container now
     container->viewManager = this;
     fContainer = view;
     return noErr;
@@ -496,9 +494,7 @@ void CViewManager::DrawFocusRingFor(CView* view, CGContextRef context) {
 // Drawing and invalidation
 
 void CViewManager::InvalidateRect(const Rect& rect, bool renderNow) {
-    HIShapeRef shape = CreateShapeWithRect(rect);
-    InvalidateShape(shape, renderNow);
-    CFRelease(shape);
+    InvalidateShape(Adopt(CreateShapeWithRect(rect)), renderNow);
 }
 
 void CViewManager::InvalidateShape(HIShapeRef shape, bool renderNow) {
@@ -522,43 +518,35 @@ void CViewManager::RedrawShapeWithBlock(HIShapeRef shape, const DrawBlock& block
         return;
     }
     DrawBlock savedHook = std::move(fDrawHook);
-    HIShapeRef savedShape = fDrawHookShape;
+    ObjectRef<HIShapeRef> savedShape = std::move(fDrawHookShape);
     fDrawHook = block;
-    fDrawHookShape = HIShapeCreateCopy(shape);
+    fDrawHookShape = Adopt(HIShapeCreateCopy(shape));
     InvalidateShape(fDrawHookShape, false);
     RenderNow();
-    CFRelease(fDrawHookShape);
     fDrawHook = std::move(savedHook);
-    fDrawHookShape = savedShape;
+    fDrawHookShape = std::move(savedShape);
 }
 
 void CViewManager::Draw(HIShapeRef dirty, CGContextRef context) {
-    if (dirty)
-        CFRetain(dirty);
+    ObjectRef<HIShapeRef> heldDirty(dirty);
     CGContextRef savedContext = fDrawingContext;
     HIShapeRef savedShape = fDrawingShape;
     fDrawingContext = context;
     fDrawingShape = dirty;
-    HIShapeRef remainder = nullptr;
+    ObjectRef<HIShapeRef> remainder;
     struct Restore {
         CViewManager* self;
         CGContextRef context;
         HIShapeRef shape;
-        HIShapeRef dirty;
-        HIShapeRef* remainder;
         ~Restore() {
             self->fDrawingContext = context;
             self->fDrawingShape = shape;
-            if (*remainder)
-                CFRelease(*remainder);
-            if (dirty)
-                CFRelease(dirty);
         }
-    } restore{this, savedContext, savedShape, dirty, &remainder};
+    } restore{this, savedContext, savedShape};
 
     if (fDrawHook && fDrawHookShape) {
         fDrawHook(fDrawHookShape, context);
-        remainder = dirty ? HIShapeCreateDifference(dirty, fDrawHookShape) : nullptr;
+        remainder = Adopt(dirty ? HIShapeCreateDifference(dirty, fDrawHookShape) : nullptr);
         if (!remainder || HIShapeIsEmpty(remainder))
             return;
         fDrawingShape = remainder;
@@ -604,8 +592,7 @@ void CViewManager::Draw(HIShapeRef dirty, CGContextRef context) {
         CGContextSetLineWidth(context, 3);
         CGContextStrokeRect(context, CGRectInset(bounds, 2, 2));
         CGContextRestoreGState(context);
-        CFRelease(fDragHilite);
-        fDragHilite = nullptr;
+        fDragHilite.Reset();
     }
 }
 
@@ -613,34 +600,25 @@ void CViewManager::ShowDragHilite(HIShapeRef shape, bool show) {
     if (!shape || HIShapeIsEmpty(shape))
         return;
     if (!show) {
-        if (fDragHilite)
-            CFRelease(fDragHilite);
-        fDragHilite = nullptr;
+        fDragHilite.Reset();
     } else {
         if (fDragHilite) {
-            HIShapeRef added = HIShapeCreateDifference(shape, fDragHilite);
-            const bool addsNothing = !added || HIShapeIsEmpty(added);
-            if (added)
-                CFRelease(added);
-            if (addsNothing)
+            auto added = Adopt(HIShapeCreateDifference(shape, fDragHilite));
+            if (!added || HIShapeIsEmpty(added))
                 return;
-            CFRelease(fDragHilite);
         }
-        fDragHilite = HIShapeCreateCopy(shape);
+        fDragHilite = Adopt(HIShapeCreateCopy(shape));
     }
-    HIShapeRef area = nullptr;
+    ObjectRef<HIShapeRef> area;
     if (HIShapeIsRectangular(shape)) {
         CGRect bounds;
         HIShapeGetBounds(shape, &bounds);
         const CGRect inner = CGRectInset(bounds, 4, 4);
-        HIShapeRef innerShape = HIShapeCreateWithRect(&inner);
-        area = HIShapeCreateDifference(shape, innerShape);
-        CFRelease(innerShape);
+        area = Adopt(HIShapeCreateDifference(shape, Adopt(HIShapeCreateWithRect(&inner))));
     } else {
-        area = HIShapeCreateCopy(shape);
+        area = Adopt(HIShapeCreateCopy(shape));
     }
     InvalidateShape(area, show);
-    CFRelease(area);
 }
 
 void CViewManager::LayoutViews() {
@@ -718,9 +696,8 @@ bool CViewManager::SetFocusSelectionData(const AEDesc& data) {
 
 void CViewManager::DumpViewTree() {
     ForEachView(true, fFirstRoot, [](CView* view) {
-        NSString* description = view->CopyDebugDescription();
-        NSLog(const_cast<NSString*>(CFSTR("%@")), description);
-        CFRelease(description);
+        auto description = Adopt(view->CopyDebugDescription());
+        NSLog(const_cast<NSString*>(CFSTR("%@")), description.Get());
         return true;
     });
 }
@@ -734,16 +711,12 @@ void CViewManager::DumpHIViewTree() {
         const std::string tabs(size_t(std::min(depth, 32)), '\t');
         HIRect frame = {};
         HIViewGetFrame(view, &frame);
-        CFStringRef classID = HIObjectCopyClassID(reinterpret_cast<HIObjectRef>(view));
-        CFStringRef text = HIViewCopyText(view);
+        auto classID = Adopt(HIObjectCopyClassID(reinterpret_cast<HIObjectRef>(view)));
+        auto text = Adopt(HIViewCopyText(view));
         NSLog(const_cast<NSString*>(CFSTR("%s%p: class: %@ V: %d LV: %d frame: {{%g, %g}, {%g, %g}} title: %@")),
-              tabs.c_str(), static_cast<void*>(view), classID, int(HIViewIsVisible(view)),
+              tabs.c_str(), static_cast<void*>(view), classID.Get(), int(HIViewIsVisible(view)),
               int(HIViewIsLatentlyVisible(view)), double(frame.origin.x), double(frame.origin.y),
-              double(frame.size.width), double(frame.size.height), text);
-        if (classID)
-            CFRelease(classID);
-        if (text)
-            CFRelease(text);
+              double(frame.size.width), double(frame.size.height), text.Get());
         for (HIViewRef child = HIViewGetFirstSubview(view); child; child = HIViewGetNextView(child))
             dump(child, depth + 1);
     };

@@ -12,6 +12,7 @@
 #include "controls/CDragManager.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "windows/CView.h"
 
@@ -163,9 +164,9 @@ private:
     bool fInMouseHandling = false;
     CGContextRef fDrawingContext = nullptr;
     DrawBlock fDrawHook;
-    HIShapeRef fDrawHookShape = nullptr;
+    ObjectRef<HIShapeRef> fDrawHookShape;
     HIShapeRef fDrawingShape = nullptr;
-    HIShapeRef fDragHilite = nullptr;
+    ObjectRef<HIShapeRef> fDragHilite;
     EventRef fCurrentEvent = nullptr;
 };
 

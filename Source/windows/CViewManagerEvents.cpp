@@ -6,6 +6,7 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "controls/DropStatusReport.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/CViewManager.h"
@@ -238,13 +239,12 @@ OSStatus CViewManager::AddContextualMenuCommand(MenuRef menu, CFStringRef key, C
                                                 bool isApplicationCommand, MenuItemIndex* outItem) {
     if (!fMenuDispatch || !menu || !key)
         return paramErr;
-    CFStringRef title = CopyItemTitle(key, table);
+    auto title = Adopt(CopyItemTitle(key, table));
     if (!title)
         return coreFoundationUnknownErr;
     MenuItemIndex item = 0;
     OSStatus status =
         AppendMenuItemTextWithCFString(menu, title, attributes, isApplicationCommand ? command : 0, &item);
-    CFRelease(title);
     if (status != noErr)
         return status;
     fMenuDispatch->push_back({GetMenuID(menu), item, command, isApplicationCommand});
@@ -275,14 +275,13 @@ OSStatus CViewManager::AddContextualSubmenu(MenuRef menu, CFStringRef key, CFStr
     if (OSStatus status = CreateNewMenu(fNextSubmenuID++, 0, &submenu))
         return status;
     fSubmenus->push_back(submenu);
-    CFStringRef title = CopyItemTitle(key, table);
+    auto title = Adopt(CopyItemTitle(key, table));
     if (!title) {
         ReleaseMenu(submenu);
         return coreFoundationUnknownErr;
     }
     MenuItemIndex item = 0;
     OSStatus status = AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, &item);
-    CFRelease(title);
     if (status == noErr)
         status = SetMenuItemHierarchicalMenu(menu, item, submenu);
     ReleaseMenu(submenu);  // the parent item keeps it
@@ -328,10 +327,7 @@ CView* CViewManager::FindHelpTagView(FloatPoint where) {
         Rect area;
         short placement = 0;
         const bool has = view->GetHelpTagContent(where, &main, &extended, &area, &placement);
-        if (main)
-            CFRelease(main);
-        if (extended)
-            CFRelease(extended);
+        auto heldMain = Adopt(main), heldExtended = Adopt(extended);  // only whether there is content counts
         return has;
     };
     if (!deepest || hasContent(deepest) || !deepest->DrawsOwnBackground())

@@ -18,6 +18,7 @@
 #include "HIToolbox/WindowSheets.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentTextView.h"
+#include "foundation/ObjectRef.h"
 #include "textengine/CTextStorage.h"
 #include "documents/MAEDocManager.h"
 #include "Foundation/NSException.h"
@@ -123,12 +124,6 @@ bool CloseDocument(CDocument* document, int savingOption, TAEServerEvent* event)
 
 bool IsInMultipleWindows(CDocument* document) { return CountWindowsOfDocument(document, kAnyClass) >= 2; }
 
-void ReleaseCF(CFTypeRef& object) {
-    if (object)
-        CFRelease(object);
-    object = nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,7 +175,8 @@ CWindow::CWindow(CFStringRef nibName, CFStringRef windowName, bool registerWithW
         if (OSStatus status = fViewManager.AttachToWindow())
             RaiseOSErr(CODE_LOCATION, status);
         if (titleKey)
-            fPendingTitle = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), titleKey, titleKey, CFSTR("WindowNames"));
+            fPendingTitle =
+                Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), titleKey, titleKey, CFSTR("WindowNames")));
     } catch (const Exception& exception) {
         exception.Log(false);
         fCreationStatus = exception.GetError();
@@ -196,9 +192,6 @@ CWindow::~CWindow() {
     // and its Carbon window go.
     if (windowRef)
         ReleaseCarbonWindow();
-    CFTypeRef title = fPendingTitle;
-    ReleaseCF(title);
-    fPendingTitle = nullptr;
     auto& windows = LiveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -304,9 +297,7 @@ void CWindow::FinishCreate() {
         gDisplayChangeBroadcaster->AddListener(this);
     if (fPendingTitle) {
         SetName(fPendingTitle);
-        CFTypeRef title = fPendingTitle;
-        ReleaseCF(title);
-        fPendingTitle = nullptr;
+        fPendingTitle.Reset();
     }
     if (OSStatus status = ApplyDefaultProperties(*this))
         DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The default properties of the window kind were not applied: %d"),
@@ -322,11 +313,11 @@ void CWindow::FinishCreate() {
 // Space, as the user default of its kind (else the general one) says.
 void CWindow::ApplyModelessSpaceHandling() {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    auto className = AdoptRef(CopyWindowClassName());
+    auto className = Adopt(CopyWindowClassName());
     ObjectRef<CFStringRef> key(kDefaultMoveModelessWindowsToActiveSpace);
     if (className) {
-        auto ofKind = AdoptRef(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"),
-                                                        kDefaultMoveModelessWindowsToActiveSpace, className.Get()));
+        auto ofKind = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"),
+                                                     kDefaultMoveModelessWindowsToActiveSpace, className.Get()));
         if (ofKind && defaults->objectForKey(reinterpret_cast<const NSString*>(ofKind.Get())))
             key = ofKind;
     }
@@ -372,7 +363,7 @@ void CWindow::ReleaseWindowResources() {
         manager->WindowRemoved(this);
     OSType key = 0;
     if (HasPositionKey(&key)) {
-        auto base = AdoptRef(CopyPositionKeyBase(key));
+        auto base = Adopt(CopyPositionKeyBase(key));
         SaveWindowPosition(base.Get());
     } else {
         SaveCustomPosition();
@@ -592,11 +583,8 @@ void CWindow::DocumentClosed(CDocument* document) {
 bool CWindow::UpdateTitleForDocument(CDocument* document) {
     if (!document || document != fCurrentDocument)
         return false;
-    CFStringRef name = document->CopyDisplayName();
-    if (name) {
+    if (auto name = Adopt(document->CopyDisplayName()))
         SetName(name);
-        CFRelease(name);
-    }
     return true;
 }
 
@@ -714,11 +702,9 @@ CFStringRef CWindow::CopyDisplayName() {
 bool CWindow::SetName(CFStringRef name) {
     if (!windowRef || !name)
         return false;
-    CFStringRef old = CopyDisplayName();
+    auto old = Adopt(CopyDisplayName());
     const bool renamed = MAEWindow::SetName(name);
     const bool changed = renamed && old && CFStringCompare(old, name, 0) != kCFCompareEqualTo;
-    if (old)
-        CFRelease(old);
     if (changed)
         if (MAEWindowManager* manager = MAEWindowManager::Get())
             manager->WindowChanged(this);
@@ -728,20 +714,16 @@ bool CWindow::SetName(CFStringRef name) {
 CFStringRef CWindow::CopyTruncatedNameForWindowMenu() { return CopyDisplayName(); }
 
 CFStringRef CWindow::CopyMenuTitle() {
-    CFStringRef name = CopyTruncatedNameForWindowMenu();
+    auto name = Adopt(CopyTruncatedNameForWindowMenu());
     if (!name) {
         DebugLogAppendFormat(kDebugLogAtOnce,
                              CFSTR("CWindow::CopyMenuTitle: CopyTruncatedNameForWindowMenu() returned nil for %@"),
                              Description());
         return nullptr;
     }
-    CFStringRef suggested = CopySuggestedTitle();
-    CFStringRef title = suggested ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), name, suggested)
-                                  : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), name);
-    if (suggested)
-        CFRelease(suggested);
-    CFRelease(name);
-    return title;
+    auto suggested = Adopt(CopySuggestedTitle());
+    return suggested ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), name.Get(), suggested.Get())
+                     : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), name.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -827,11 +809,9 @@ OSType CWindow::GetPositionKey() const { return const_cast<CWindow*>(this)->GetP
 
 CFDictionaryRef CWindow::CopyKindSettings() const {
     CFDictionaryRef settings = nullptr;
-    if (const_cast<CWindow*>(this)->CopyKindSettings(&settings) != noErr && settings) {
-        CFRelease(settings);
-        settings = nullptr;
-    }
-    return settings;
+    const OSStatus status = const_cast<CWindow*>(this)->CopyKindSettings(&settings);
+    auto held = Adopt(settings);
+    return status == noErr ? held.Detach() : nullptr;
 }
 
 Rect CWindow::GetDocumentContentRect() { return GetDocumentAreaBounds(); }
@@ -927,15 +907,11 @@ CFArrayRef CWindow::CopyElementBridges(OSType cls) {
 }
 
 OSStatus CWindow::DocumentMatchesURL(DragRef drag, DragItemRef item) {
-    CFURLRef url = CopyDocumentURL();
+    auto url = Adopt(CopyDocumentURL());
     if (!url)
         return noErr;
-    CFURLRef absolute = CFURLCopyAbsoluteURL(url);
-    CFRelease(url);
-    const OSStatus status = absolute ? AddURLFlavorsToDragItem(drag, item, absolute) : OSStatus(noErr);
-    if (absolute)
-        CFRelease(absolute);
-    return status;
+    auto absolute = Adopt(CFURLCopyAbsoluteURL(url));
+    return absolute ? AddURLFlavorsToDragItem(drag, item, absolute) : OSStatus(noErr);
 }
 
 OSStatus CWindow::Miniaturize() { return windowRef ? CollapseWindow(windowRef, true) : OSStatus(errInvalidWindowRef); }

@@ -24,6 +24,7 @@
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "foundation/VArray.h"
 #include "scripting/MAEWindow.h"
@@ -336,7 +337,7 @@ private:
     void CloseListedDocuments(int savingOption, TAEServerEvent* event);
     void CloseShownDocuments(int savingOption);
 
-    CFStringRef fPendingTitle = nullptr;
+    ObjectRef<CFStringRef> fPendingTitle;
     EventHandlerRef fWindowEventHandler = nullptr;
     CViewManager fViewManager;
     CDocument* fCurrentDocument = nullptr;

@@ -12,6 +12,7 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEEvent.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -89,18 +90,16 @@ bool HasTransferFlag(CDocument*) { return false; }
 // A name from the save panel as one file name: control characters, '/' and
 // ':' become '-'.
 CFStringRef CopySafeFileName(CFStringRef name) {
-    CFMutableStringRef safe = CFStringCreateMutableCopy(nullptr, 0, name);
+    auto safe = Adopt(CFStringCreateMutableCopy(nullptr, 0, name));
     const CFIndex length = CFStringGetLength(safe);
     for (CFIndex index = 0; index < length; ++index) {
         const UniChar c = CFStringGetCharacterAtIndex(safe, index);
         if (c < 0x20 || c == 0x7f || c == '/' || c == ':') {
             const UniChar dash = '-';
-            CFStringRef replacement = CFStringCreateWithCharacters(nullptr, &dash, 1);
-            CFStringReplace(safe, CFRangeMake(index, 1), replacement);
-            CFRelease(replacement);
+            CFStringReplace(safe, CFRangeMake(index, 1), Adopt(CFStringCreateWithCharacters(nullptr, &dash, 1)));
         }
     }
-    return safe;
+    return safe.Detach();
 }
 
 std::string PathOf(const FSRef& file) {
@@ -204,10 +203,8 @@ bool CWindow::UpdateCommandStatus(UInt32 command, const HICommandExtended* recor
     }
     case kSaveDefaultWindowCommand: {
         OSType key = 0;
-        CFStringRef className = CopyWindowClassName();
+        auto className = Adopt(CopyWindowClassName());
         *enable = !HasPositionKey(&key) && className;
-        if (className)
-            CFRelease(className);
         if (*enable && !(modifiers & kOnlyEnablingFlag))
             SetDefaultWindowItemText(record);
         return true;
@@ -219,25 +216,19 @@ bool CWindow::UpdateCommandStatus(UInt32 command, const HICommandExtended* recor
 
 // "Save Default Window", or with the kind's name "Save Default Text Window".
 void CWindow::SetDefaultWindowItemText(const HICommandExtended* command) {
-    CFStringRef className = CopyWindowClassName();
-    CFStringRef localized = nullptr;
+    auto className = Adopt(CopyWindowClassName());
+    ObjectRef<CFStringRef> localized;
     if (className) {
-        CFStringRef key = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("WindowClassNameForUI:%@"), className);
-        localized = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("WindowClassNames"));
-        if (localized && CFEqual(localized, key)) {
-            CFRelease(localized);
-            localized = nullptr;
-        }
-        CFRelease(key);
-        CFRelease(className);
+        auto key =
+            Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("WindowClassNameForUI:%@"), className.Get()));
+        localized = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("WindowClassNames")));
+        if (localized && CFEqual(localized, key))
+            localized.Reset();
     }
-    CFStringRef text = localized
-                           ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Save Default %@ Window"), localized)
-                           : CFStringCreateCopy(nullptr, CFSTR("Save Default Window"));
+    auto text = Adopt(localized
+                          ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Save Default %@ Window"), localized.Get())
+                          : CFStringCreateCopy(nullptr, CFSTR("Save Default Window")));
     SetWindowCommandText(PlainCommand(*command), text);
-    CFRelease(text);
-    if (localized)
-        CFRelease(localized);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,14 +337,11 @@ bool CWindow::Print(TAEServerEvent* event) {
 void CWindow::AskToMoveToTrash() {
     if (!fCurrentDocument || !fCurrentDocument->HasFile())
         return;
-    CFStringRef title = CopyListString(kTrashQuestionStrings, 30);
-    CFStringRef button = CopyListString(kTrashQuestionStrings, 31);
-    CFStringRef text = CopyListString(kTrashQuestionStrings, fCurrentDocument->IsDirty() ? 33 : 32);
+    auto title = Adopt(CopyListString(kTrashQuestionStrings, 30));
+    auto button = Adopt(CopyListString(kTrashQuestionStrings, 31));
+    auto text = Adopt(CopyListString(kTrashQuestionStrings, fCurrentDocument->IsDirty() ? 33 : 32));
     const OSStatus status = BeginAlertSheet(kAlertCautionAlert, title, button, kAlertDefaultTitle, nullptr, this,
                                             this, kMoveToTrashCommand, nullptr, text);
-    CFRelease(title);
-    CFRelease(button);
-    CFRelease(text);
     if (status)
         ShowErrorAlert(status);
 }
@@ -379,22 +367,18 @@ void CWindow::MoveDocumentToTrash() {
         if (document->GetFSRef(&file) != noErr)
             RaiseOSErr(CODE_LOCATION, fnfErr);
         OSErr err = noErr;
-        CFURLRef url = document->CopyFileURL(&err);
-        CFStringRef name = url ? CFURLCopyLastPathComponent(url) : nullptr;
-        if (url)
-            CFRelease(url);
+        auto url = Adopt(document->CopyFileURL(&err));
+        auto name = Adopt(url ? CFURLCopyLastPathComponent(url) : nullptr);
         if (!name)
             RaiseOSErr(CODE_LOCATION, fnfErr);
         const bool dirty = document->IsDirty();
         AERecordScriptComment(kScriptCommentStrings, 3);
         const OSStatus trashed = MoveToTrashAskingToDelete(&file);
         if (trashed != noErr && trashed != userCanceledErr) {
-            CFStringRef message = CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings,
-                                                                                 10, name, int(trashed));
-            ShowErrorAlertWithMessage(trashed, (NSString*)message);
-            CFRelease(message);
+            auto message = Adopt(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kFileErrorStrings,
+                                                                                10, name.Get(), int(trashed)));
+            ShowErrorAlertWithMessage(trashed, (NSString*)message.Get());
         }
-        CFRelease(name);
         if (trashed != noErr)
             return;
         const OSType noSave = 'no  ';
@@ -419,14 +403,8 @@ void CWindow::SaveACopy() {
     AESavePanel panel;
     panel.question.kind = ModalQuestion::Kind::sheet;
     try {
-        CFStringRef name = document->CopyDisplayName();
-        document->ConfigureSavePanel(name, &panel);
-        if (name)
-            CFRelease(name);
-        CFURLRef folder = document->CopyDefaultSaveDirectory();
-        panel.SetDirectoryURL(folder);
-        if (folder)
-            CFRelease(folder);
+        document->ConfigureSavePanel(Adopt(document->CopyDisplayName()), &panel);
+        panel.directoryURL = Adopt(document->CopyDefaultSaveDirectory());
         panel.question.title = "Save a Copy:";
         if (panel.nameFieldStringValue)
             panel.question.informativeText = CFStringGetUTF8(panel.nameFieldStringValue);
@@ -435,11 +413,10 @@ void CWindow::SaveACopy() {
         panel.question.cancelButton = 1;
         if (AskModalQuestion(panel.question) != 0)
             return;
-        CFURLRef chosen = panel.CopyURL();
+        auto chosen = Adopt(panel.CopyURL());
         if (!chosen)
             RaiseOSErr(CODE_LOCATION, dirNFErr);
-        AEFileRecord file(const_cast<NSURL*>(chosen));
-        CFRelease(chosen);
+        AEFileRecord file(const_cast<NSURL*>(chosen.Get()));
         SaveACopyChosen(kAEAnswerSave, &file, nullptr, document.Get());
     } catch (Exception& exception) {
         exception.Display();
@@ -453,36 +430,19 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
     if (answer != kAEAnswerSave || !chosen || !document)
         return;
     CFURLRef url = (CFURLRef)chosen->GetURL();
-    CFURLRef folderURL = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
-    CFStringRef leaf = CFURLCopyLastPathComponent(url);
+    auto folderURL = Adopt(CFURLCreateCopyDeletingLastPathComponent(nullptr, url));
+    auto leaf = Adopt(CFURLCopyLastPathComponent(url));
     FSRef folder;
     const bool hasFolder = folderURL && CFURLGetFSRef(folderURL, &folder);
-    CFStringRef safeName = leaf && CFStringGetLength(leaf) > 0 ? CopySafeFileName(leaf) : nullptr;
-    if (safeName && (CFEqual(safeName, CFSTR(".")) || CFEqual(safeName, CFSTR("..")))) {
-        // Not the name of a file.
-        CFRelease(safeName);
-        safeName = nullptr;
-        if (folderURL)
-            CFRelease(folderURL);
-        if (leaf)
-            CFRelease(leaf);
-        RaiseOSErr(CODE_LOCATION, bdNamErr);
-    }
-    CFURLRef target = hasFolder && safeName ? CFURLCreateCopyAppendingPathComponent(nullptr, folderURL, safeName, false)
-                                            : nullptr;
-    if (folderURL)
-        CFRelease(folderURL);
-    if (leaf)
-        CFRelease(leaf);
-    if (safeName)
-        CFRelease(safeName);
-    if (!hasFolder || !target) {
-        if (target)
-            CFRelease(target);
+    auto safeName = Adopt(leaf && CFStringGetLength(leaf) > 0 ? CopySafeFileName(leaf) : nullptr);
+    if (safeName && (CFEqual(safeName, CFSTR(".")) || CFEqual(safeName, CFSTR(".."))))
+        RaiseOSErr(CODE_LOCATION, bdNamErr);  // not the name of a file
+    auto target = Adopt(hasFolder && safeName
+                            ? CFURLCreateCopyAppendingPathComponent(nullptr, folderURL, safeName, false)
+                            : nullptr);
+    if (!hasFolder || !target)
         RaiseOSErr(CODE_LOCATION, dirNFErr);
-    }
-    AEFileRecord file(const_cast<NSURL*>(target));
-    CFRelease(target);
+    AEFileRecord file(const_cast<NSURL*>(target.Get()));
     if (!document->SaveToFile(file, false))
         RaiseOSErr(CODE_LOCATION, errAEEventFailed);
     FSRef original, copy;
@@ -499,15 +459,13 @@ void CWindow::SaveACopyChosen(int answer, const AEFileRecord* chosen, const AERe
 
 void CWindow::OpenDocumentFolder() {
     try {
-        CFURLRef url = CopyDocumentURL();
+        auto url = Adopt(CopyDocumentURL());
         if (!url)
             RaiseOSErr(CODE_LOCATION, fnfErr);
-        CFURLRef folder = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
-        CFRelease(url);
+        auto folder = Adopt(CFURLCreateCopyDeletingLastPathComponent(nullptr, url));
         if (!folder)
             RaiseOSErr(CODE_LOCATION, dirNFErr);
-        AEFileRecord record(const_cast<NSURL*>(folder));
-        CFRelease(folder);
+        AEFileRecord record(const_cast<NSURL*>(folder.Get()));
         CAETempRecord holder;
         if (OSErr err = record.PutAsFileURLParam(holder.Ptr(), keyDirectObject))
             RaiseOSErr(CODE_LOCATION, err);

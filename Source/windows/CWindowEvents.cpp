@@ -18,6 +18,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "windows/AlertSheets.h"
@@ -528,10 +529,8 @@ OSStatus CWindow::HandleProxyEndDrag(EventRef event) {
     }
     FSRef proxy;
     if (windowRef && HIWindowGetProxyFSRef(windowRef, &proxy) == noErr) {
-        CFURLRef url = CFURLCreateFromFSRef(nullptr, &proxy);
-        if (url) {
-            AEFileRecord file(const_cast<NSURL*>(url));
-            CFRelease(url);
+        if (auto url = Adopt(CFURLCreateFromFSRef(nullptr, &proxy))) {
+            AEFileRecord file(const_cast<NSURL*>(url.Get()));
             document->BindToFileRecord(&file);
         }
     }
@@ -653,10 +652,7 @@ bool CWindow::HasHelpTagAt(FloatPoint where) {
     Rect area;
     short side = kHMDefaultSide;
     const bool has = GetHelpTagContentAt(where, &mainText, &extendedText, &area, &side);
-    if (mainText)
-        CFRelease(mainText);
-    if (extendedText)
-        CFRelease(extendedText);
+    auto heldMain = Adopt(mainText), heldExtended = Adopt(extendedText);  // only whether there is a tag counts
     return has;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValue.h"
@@ -56,12 +57,12 @@ ObjectRef<CFStringRef> WindowTitle(CWindow* window) {
     CFStringRef title = nullptr;
     if (!window->GetWindowRef() || CopyWindowTitleAsCFString(window->GetWindowRef(), &title) != noErr)
         return nullptr;
-    return AdoptString(title);
+    return Adopt(title);
 }
 
 ObjectRef<CFStringRef> CurrentLocation(CWindow* window) {
     SmartPtr<CDocument> document = CurrentDocument(window);
-    return document ? AdoptString(document->CopyLocationString()) : nullptr;
+    return document ? Adopt(document->CopyLocationString()) : nullptr;
 }
 
 // -1, 0 or 1 with the Window menu's options; 0 when either text is missing.
@@ -78,7 +79,8 @@ CFStringRef FourCharacterString(OSType code) {
 
 }  // namespace
 
-CWindowManager::CWindowManager() : windowDescriptions(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {
+CWindowManager::CWindowManager()
+    : windowDescriptions(Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks))) {
     palettesHidden = Preference(kPrefPalettesHidden);
     gManager = this;
     if (CPrefManager* store = CPrefManager::Shared())
@@ -89,7 +91,6 @@ CWindowManager::CWindowManager() : windowDescriptions(CFArrayCreateMutable(nullp
 CWindowManager::~CWindowManager() {
     if (gManager == this)
         gManager = nullptr;
-    CFRelease(windowDescriptions);
 }
 
 CWindowManager* CWindowManager::Get() { return gManager; }
@@ -349,7 +350,7 @@ OSStatus CWindowManager::GetCommandStatus(const HICommand& command, UInt32 menuC
             if (!keyMatching) {
                 CFStringRef key = palettesHidden ? CFSTR("Show Palettes") : CFSTR("Hide Palettes");
                 ObjectRef<CFStringRef> text =
-                    AdoptString(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
+                    Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
                 SetWindowCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
             }
             return noErr;
@@ -396,7 +397,7 @@ bool CWindowManager::ObeyCommand(UInt32 attributes, UInt32 commandID, MenuRef me
 CFArrayRef CWindowManager::CopyWindowDescriptions() {
     if (descriptionsDirty) {
         NSAutoreleasePool pool;
-        ObjectRef<CFMutableArrayRef> result = AdoptRef(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        ObjectRef<CFMutableArrayRef> result = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (SInt32 position = 0; position < entries.GetCount(); ++position) {
             WindowEntry entry;
             if (entries.FetchItemAt(position, &entry) == noErr)
@@ -466,7 +467,7 @@ void CWindowManager::TogglePalettesNow() {
 // event sent to ourselves (neither answered nor recorded).
 void CWindowManager::ReopenPalettesOfEarlierRun() {
     CPrefManager* store = CPrefManager::Shared();
-    ObjectRef<CFArrayRef> codes = store ? AdoptRef(store->CopyArray(kPrefHiddenPalettes, nullptr)) : ObjectRef<CFArrayRef>();
+    auto codes = Adopt(store ? store->CopyArray(kPrefHiddenPalettes, nullptr) : nullptr);
     SmartPtr<AEValue> application = AEValue::GetApplication();
     if (!codes || !application)
         return;
@@ -499,13 +500,12 @@ void CWindowManager::RecordHiddenPalettes(const std::vector<OSType>& codes) {
         return;
     store->RemovePref(kPrefHiddenPalettes);
     if (palettesHidden) {
-        CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        auto list = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (OSType code : codes) {
-            ObjectRef<CFStringRef> text = AdoptString(FourCharacterString(code));
+            ObjectRef<CFStringRef> text = Adopt(FourCharacterString(code));
             CFArrayAppendValue(list, text.Get());
         }
         store->SetArray(kPrefHiddenPalettes, list);
-        CFRelease(list);
     }
     store->SetBoolean(kPrefPalettesHidden, palettesHidden);
 }

@@ -13,6 +13,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Menus.h"
 #include "documents/MAEDocManager.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/VArray.h"
 #include "windows/MAEWindowManager.h"
 
@@ -117,7 +118,7 @@ private:
     void ReopenPalettesOfEarlierRun();
     void RecordHiddenPalettes(const std::vector<OSType>& codes);
 
-    CFMutableArrayRef windowDescriptions;
+    ObjectRef<CFMutableArrayRef> windowDescriptions;
     std::vector<UInt32> hiddenPalettes;  // unique ids of the windows the last hide hid
     bool hiddenPalettesKnown = false;    // a hide ran in this session
     VArray<WindowEntry> entries;

@@ -10,6 +10,7 @@
 #include "documents/DocumentTextView.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEKeyForm.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEList.h"
@@ -413,7 +414,7 @@ bool CWindow::HasTitleOfAnotherDocumentWindow(OSStatus* err) {
     *err = noErr;
     if (!windowRef)
         return false;
-    CFStringRef own = CopyTitle(windowRef, err);
+    auto own = Adopt(CopyTitle(windowRef, err));
     if (!own)
         return true;
     bool duplicate = false;
@@ -422,15 +423,13 @@ bool CWindow::HasTitleOfAnotherDocumentWindow(OSStatus* err) {
         if (window == windowRef || !GetCWindowFromWindowRef(window) || GetWindowClass(window, &windowClass) ||
             windowClass != kDocumentWindowClass)
             continue;
-        CFStringRef other = CopyTitle(window, err);
+        auto other = Adopt(CopyTitle(window, err));
         if (!other) {
             duplicate = true;
             break;
         }
         duplicate = CFStringCompare(own, other, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-        CFRelease(other);
     }
-    CFRelease(own);
     return duplicate;
 }
 

@@ -5,6 +5,7 @@
 #include "HIToolbox/WindowCollapse.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/TObject.h"
 #include "foundation/VArray.h"
 #include "scripting/AEKeyForm.h"
@@ -81,8 +82,8 @@ void SendWindowBehind(WindowRef window, WindowRef behind) {
 }  // namespace
 
 MAEWindowManager::MAEWindowManager() {
-    windowClasses = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+    windowClasses = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                    &kCFTypeDictionaryValueCallBacks));
     gWindowManager = this;
     SetApplicationWindowDirectory(this);
     SetScriptableWindowList(this);
@@ -93,8 +94,6 @@ MAEWindowManager::~MAEWindowManager() {
         SetApplicationWindowDirectory(nullptr);
     if (GetScriptableWindowList() == this)
         SetScriptableWindowList(nullptr);
-    if (windowClasses)
-        CFRelease(windowClasses);
     if (gWindowManager == this)
         gWindowManager = nullptr;
 }
@@ -104,38 +103,26 @@ MAEWindowManager* MAEWindowManager::Get() { return gWindowManager; }
 // --- Window classes --------------------------------------------------------------------------
 
 void MAEWindowManager::RegisterWindowClass(OSType windowClass, WindowFactory factory, OSType mdiDocumentClass) {
-    CFStringRef name = CopyWindowClassName(windowClass);
-    if (!name || !windowClasses) {
-        if (name)
-            CFRelease(name);
+    auto name = Adopt(CopyWindowClassName(windowClass));
+    if (!name || !windowClasses)
         return;
-    }
-    CFDataRef factoryData = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(&factory), sizeof(factory));
-    CFStringRef mdiClass = CFStringCreateWithOSType(nullptr, mdiDocumentClass);
+    auto factoryData = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(&factory), sizeof(factory)));
+    auto mdiClass = Adopt(CFStringCreateWithOSType(nullptr, mdiDocumentClass));
     if (factoryData && mdiClass) {
         const void* keys[] = {kFactoryKey, kMDIDocumentClassKey};
         const void* values[] = {factoryData, mdiClass};
-        CFDictionaryRef entry = CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
-                                                   &kCFTypeDictionaryValueCallBacks);
-        if (entry) {
+        auto entry = Adopt(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks));
+        if (entry)
             CFDictionarySetValue(windowClasses, name, entry);
-            CFRelease(entry);
-        }
     }
-    if (factoryData)
-        CFRelease(factoryData);
-    if (mdiClass)
-        CFRelease(mdiClass);
-    CFRelease(name);
 }
 
 static CFDictionaryRef LookUpWindowClassEntry(CFDictionaryRef table, OSType windowClass) {
-    CFStringRef name = CopyWindowClassName(windowClass);
+    auto name = Adopt(CopyWindowClassName(windowClass));
     CFDictionaryRef entry = nullptr;
     if (name && table)
         entry = static_cast<CFDictionaryRef>(CFDictionaryGetValue(table, name));
-    if (name)
-        CFRelease(name);
     if (!entry)
         RaiseOSErr(CODE_LOCATION, kWindowClassNotRegisteredErr);
     return entry;
@@ -236,7 +223,7 @@ SmartPtr<CWindow> MAEWindowManager::FindWindowByName(const AEDesc& name, OSType 
     CAETempDesc given(&name);
     if (given.IsMissingValue())
         RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-    CFStringRef wanted = given.CopyCFString(0);
+    auto wanted = Adopt(given.CopyCFString(0));
     if (!wanted)
         RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     SmartPtr<CWindow> found;
@@ -244,11 +231,10 @@ SmartPtr<CWindow> MAEWindowManager::FindWindowByName(const AEDesc& name, OSType 
         CFStringRef title = nullptr;
         if (CopyWindowTitleAsCFString(window, &title) != noErr || !title)
             continue;
-        if (CFStringCompare(title, wanted, kCFCompareCaseInsensitive | kCFCompareNonliteral) == kCFCompareEqualTo)
+        if (CFStringCompare(Adopt(title), wanted, kCFCompareCaseInsensitive | kCFCompareNonliteral) ==
+            kCFCompareEqualTo)
             found = SmartPtr<CWindow>(GetCWindowFromWindowRef(window));
-        CFRelease(title);
     }
-    CFRelease(wanted);
     return found;
 }
 

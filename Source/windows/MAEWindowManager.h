@@ -17,6 +17,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/MacWindows.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/MAEWindow.h"
@@ -104,5 +105,5 @@ public:
 private:
     bool MatchesClass(WindowRef window, OSType cls);
 
-    CFMutableDictionaryRef windowClasses = nullptr;
+    ObjectRef<CFMutableDictionaryRef> windowClasses;
 };

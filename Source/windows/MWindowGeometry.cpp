@@ -8,6 +8,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
+#include "foundation/ObjectRef.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/WindowFitting.h"
 #include "windows/WindowPreferences.h"
@@ -101,11 +102,11 @@ bool MWindowGeometry::HasPositionKey(OSType* key) const {
 CFStringRef MWindowGeometry::CopyWindowPositionKey(CFStringRef positionKeyBase, bool withDisplayList) {
     if (!positionKeyBase)
         return nullptr;
-    auto legacy = AdoptRef(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@"), CFSTR("WindowPosition"),
-                                                    positionKeyBase));
+    auto legacy = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@"), CFSTR("WindowPosition"),
+                                                 positionKeyBase));
     if (!legacy || !withDisplayList)
         return static_cast<CFStringRef>(CFRetainIfNotNull(legacy.Get()));
-    auto displays = AdoptRef(CopyActiveDisplayIDs(nullptr));
+    auto displays = Adopt(CopyActiveDisplayIDs(nullptr));
     if (!displays)
         return nullptr;
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@"), legacy.Get(), displays.Get());
@@ -116,7 +117,7 @@ void MWindowGeometry::PositionWindow() {
         return;
     OSType positionKey = 0;
     if (HasPositionKey(&positionKey)) {
-        auto base = AdoptRef(CopyPositionKeyBase(positionKey));
+        auto base = Adopt(CopyPositionKeyBase(positionKey));
         RestoreWindowPosition(base.Get());
     } else if (!RestoreCustomPosition()) {
         CascadeWindow(CountWindowsOfKind() - 1);
@@ -133,13 +134,13 @@ void MWindowGeometry::PositionWindow() {
 
 void MWindowGeometry::RestoreWindowPosition(CFStringRef positionKeyBase) {
     CPrefManager* prefs = CPrefManager::Shared();
-    auto key = AdoptRef(CopyWindowPositionKey(positionKeyBase, true));
+    auto key = Adopt(CopyWindowPositionKey(positionKeyBase, true));
     if (!prefs || !key)
         return;
     QDRect stored;
     OSErr err = prefs->GetRect(key.Get(), &stored);
     if (err != noErr) {
-        auto legacy = AdoptRef(CopyWindowPositionKey(positionKeyBase, false));
+        auto legacy = Adopt(CopyWindowPositionKey(positionKeyBase, false));
         err = legacy ? prefs->GetRect(legacy.Get(), &stored) : err;
     }
     if (err != noErr)
@@ -150,7 +151,7 @@ void MWindowGeometry::RestoreWindowPosition(CFStringRef positionKeyBase) {
 
 void MWindowGeometry::SaveWindowPosition(CFStringRef positionKeyBase) {
     CPrefManager* prefs = CPrefManager::Shared();
-    auto key = AdoptRef(CopyWindowPositionKey(positionKeyBase, true));
+    auto key = Adopt(CopyWindowPositionKey(positionKeyBase, true));
     WindowRef ref = GetWindowRef();
     QDRect content;
     if (!prefs || !key || !ref || GetWindowBounds(ref, kWindowContentRgn, &content) != noErr)

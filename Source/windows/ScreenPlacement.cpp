@@ -114,7 +114,7 @@ VArray<_DockedWindowInfo>& DragThingDockList() {
 CFStringRef CopyKindKey(CFStringRef prefix, CFStringRef windowClassName) {
     if (!windowClassName)
         return nullptr;
-    auto displays = AdoptRef(CopyActiveDisplayIDs(nullptr));
+    auto displays = Adopt(CopyActiveDisplayIDs(nullptr));
     if (!displays)
         return nullptr;
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@:%@"), prefix, windowClassName, displays.Get());
@@ -237,8 +237,8 @@ OSStatus ReadDefaultWindowPosition(const MWindowGeometry& window, QDRect* out) {
     if (out)
         *out = QDRect{};
     CPrefManager* prefs = CPrefManager::Shared();
-    auto className = AdoptRef(window.CopyWindowClassName());
-    auto key = AdoptRef(CopyDefaultPositionKey(className.Get()));
+    auto className = Adopt(window.CopyWindowClassName());
+    auto key = Adopt(CopyDefaultPositionKey(className.Get()));
     if (!prefs || !key)
         return kPrefNotFoundErr;
     return prefs->GetRect(key.Get(), out);
@@ -246,8 +246,8 @@ OSStatus ReadDefaultWindowPosition(const MWindowGeometry& window, QDRect* out) {
 
 OSStatus SaveDefaultPosition(MWindowGeometry& window) {
     CPrefManager* prefs = CPrefManager::Shared();
-    auto className = AdoptRef(window.CopyWindowClassName());
-    auto key = AdoptRef(CopyDefaultPositionKey(className.Get()));
+    auto className = Adopt(window.CopyWindowClassName());
+    auto key = Adopt(CopyDefaultPositionKey(className.Get()));
     if (!prefs || !key)
         return kPrefNotFoundErr;
     QDRect bounds;
@@ -258,11 +258,11 @@ OSStatus SaveDefaultPosition(MWindowGeometry& window) {
 
 OSStatus SaveDefaultProperties(MWindowGeometry& window) {
     CPrefManager* prefs = CPrefManager::Shared();
-    auto className = AdoptRef(window.CopyWindowClassName());
-    auto key = AdoptRef(CopyDefaultPropertiesKey(className.Get()));
+    auto className = Adopt(window.CopyWindowClassName());
+    auto key = Adopt(CopyDefaultPropertiesKey(className.Get()));
     if (!prefs || !key)
         return kPrefNotFoundErr;
-    auto settings = AdoptRef(window.CopyKindSettings());
+    auto settings = Adopt(window.CopyKindSettings());
     if (!settings)
         return noErr;
     return prefs->SetDictionary(key.Get(), settings.Get());
@@ -270,12 +270,12 @@ OSStatus SaveDefaultProperties(MWindowGeometry& window) {
 
 OSStatus ApplyDefaultProperties(MWindowGeometry& window) {
     CPrefManager* prefs = CPrefManager::Shared();
-    auto className = AdoptRef(window.CopyWindowClassName());
-    auto key = AdoptRef(CopyDefaultPropertiesKey(className.Get()));
+    auto className = Adopt(window.CopyWindowClassName());
+    auto key = Adopt(CopyDefaultPropertiesKey(className.Get()));
     if (!prefs || !key)
         return noErr;
     OSErr err = noErr;
-    auto settings = AdoptRef(prefs->CopyDictionary(key.Get(), &err));
+    auto settings = Adopt(prefs->CopyDictionary(key.Get(), &err));
     if (!settings)
         return err == kPrefNotFoundErr ? noErr : err;
     return window.ApplyKindSettings(settings.Get());

@@ -27,10 +27,7 @@ bool IsUsableName(CFStringRef name) { return name && CFStringGetLength(name) > 0
 // A private immutable copy, so that a caller's mutable string changing later
 // changes no registration.
 ObjectRef<CFStringRef> CopyName(CFStringRef name) {
-    CFStringRef copy = CFStringCreateCopy(nullptr, name);
-    ObjectRef<CFStringRef> held(copy);
-    CFReleaseIfNotNull(copy);
-    return held;
+    return Adopt(CFStringCreateCopy(nullptr, name));
 }
 
 void Store(Registry& registry, std::map<OSType, ObjectRef<CFStringRef>>& table, OSType kind,

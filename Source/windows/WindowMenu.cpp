@@ -5,6 +5,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/MAEDocument.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
@@ -56,7 +57,7 @@ SmartPtr<CDocument> AdoptDocument(CDocument* retained) {
 
 // "name (suggested title)" when the document has a suggested title.
 CFStringRef CopyWithSuggestedTitle(CFStringRef name, CDocument* document) {
-    ObjectRef<CFStringRef> suggested = AdoptString(document->CopySuggestedTitle());
+    ObjectRef<CFStringRef> suggested = Adopt(document->CopySuggestedTitle());
     if (!suggested || CFStringGetLength(suggested) == 0)
         return CFStringRef(CFRetain(name));
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), name, suggested.Get());
@@ -123,10 +124,10 @@ void AppendDocumentItems(CWindow* window, CDocument* current, MenuRef menu, Menu
         if (!document || !window->CanShowDocument(document))
             continue;
         bool shortened = false;
-        ObjectRef<CFStringRef> name = AdoptString(CopyDocumentMenuName(document, &shortened));
+        ObjectRef<CFStringRef> name = Adopt(CopyDocumentMenuName(document, &shortened));
         if (!name)
             return;
-        ObjectRef<CFStringRef> text = AdoptString(CopyWithSuggestedTitle(name, document));
+        ObjectRef<CFStringRef> text = Adopt(CopyWithSuggestedTitle(name, document));
         MenuItemIndex item = 0;
         if (AppendItem(target, text, attributes, window, shortened, &item) != noErr)
             return;
@@ -141,12 +142,6 @@ void AppendDocumentItems(CWindow* window, CDocument* current, MenuRef menu, Menu
 }  // namespace
 
 bool WindowMenuShowsFullPaths() { return Preference(CFSTR("Display_FullPathInWindowMenu")); }
-
-ObjectRef<CFStringRef> AdoptString(CFStringRef string) {
-    ObjectRef<CFStringRef> holder(string);
-    CFReleaseIfNotNull(string);
-    return holder;
-}
 
 OSStatus SetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32 windowID) {
     return SetUInt32Property(menu, item, kWindowMenuWindowTag, windowID);
@@ -186,7 +181,7 @@ OSStatus GetWindowMenuItemShowsHelpTag(MenuRef menu, MenuItemIndex item, bool* o
 
 bool HasUniqueName(CDocument* document) {
     MAEDocManager* registry = MAEDocManager::Get();
-    ObjectRef<CFStringRef> name = AdoptString(document->CopyDisplayName());
+    ObjectRef<CFStringRef> name = Adopt(document->CopyDisplayName());
     if (!name || CFStringGetLength(name) == 0)
         return false;
     return registry ? registry->IsDisplayNameUnique(name) : true;
@@ -218,7 +213,7 @@ void AppendWindowMenuItems(const WindowEntry& entry, MenuRef menu, OSType& previ
         return;
     SmartPtr<CDocument> current = AdoptDocument(window->GetCurrentDocument());
     bool shortened = false;
-    ObjectRef<CFStringRef> name = AdoptString(CopyWindowMenuName(window, current.Get(), &shortened));
+    ObjectRef<CFStringRef> name = Adopt(CopyWindowMenuName(window, current.Get(), &shortened));
     if (!name)
         return;
     if (previousKind == 0 || (groupByKind && entry.kind != previousKind)) {
@@ -278,16 +273,16 @@ OSStatus WindowMenuItemHelpTagCallback(MenuRef menu, MenuItemIndex item, const Q
     MAEDocManager* registry = MAEDocManager::Get();
     if (documentStatus == noErr && registry) {
         if (SmartPtr<CDocument> document = registry->GetDocumentByID(documentID, kAnyClass))
-            text = AdoptString(document->CopyLocationString());
+            text = Adopt(document->CopyLocationString());
     }
     if (!text && windowStatus == noErr) {
         CWindowManager* manager = CWindowManager::Get();
         CWindow* window = manager ? manager->FindWindowByID(windowID) : nullptr;
         SmartPtr<CDocument> current = AdoptDocument(window ? window->GetCurrentDocument() : nullptr);
         if (current)
-            text = AdoptString(current->CopyLocationString());
+            text = Adopt(current->CopyLocationString());
         if (!text && window)
-            text = AdoptString(window->CopyMenuTitle());
+            text = Adopt(window->CopyMenuTitle());
     }
     if (!text)
         return noErr;

@@ -11,7 +11,6 @@
 
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/Menus.h"
-#include "foundation/ObjectRef.h"
 
 class CDocument;
 class CWindow;
@@ -21,9 +20,6 @@ constexpr PropertyCreator kWindowMenuPropertyCreator = '!Qlt';
 constexpr PropertyTag kWindowMenuWindowTag = 'Wref';
 constexpr PropertyTag kWindowMenuDocumentTag = 'CDoc';
 constexpr PropertyTag kWindowMenuHelpTagTag = 'TTip';
-
-// Takes a +1 string into a holder.
-ObjectRef<CFStringRef> AdoptString(CFStringRef string);
 
 // --- Item properties.
 OSStatus SetWindowMenuItemWindowID(MenuRef menu, MenuItemIndex item, UInt32 windowID);

@@ -16,36 +16,19 @@ constexpr CFTimeInterval kValueUpdateInterval = 0.1;
 
 std::atomic<CFTimeInterval> gDisplayDelay{2.0};
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
-void AssignCopy(NSString*& field, NSString* value) {
-    NSString* copy = value ? const_cast<NSString*>(CFStringCreateCopy(nullptr, value)) : nullptr;
-    if (field)
-        field->release();
-    field = copy;
-}
-
 bool IsKnownNib(NSString* nibName) {
     return !nibName || CFEqual(nibName, CFSTR("ProgressDialog")) || CFEqual(nibName, CFSTR("ProgressDialogWithResults"));
 }
 
-NSTimer* Schedule(CFTimeInterval interval, bool repeats, std::function<void()> action) {
-    NSTimer* timer =
-        NSTimer::scheduledTimerWithTimeInterval(interval, repeats, [action = std::move(action)](NSTimer*) { action(); });
-    timer->retain();
-    return timer;
+ObjectRef<NSTimer*> Schedule(CFTimeInterval interval, bool repeats, std::function<void()> action) {
+    return NSTimer::scheduledTimerWithTimeInterval(interval, repeats,
+                                                   [action = std::move(action)](NSTimer*) { action(); });
 }
 
-void Invalidate(NSTimer*& timer) {
-    if (!timer)
-        return;
-    timer->invalidate();
-    timer->release();
-    timer = nullptr;
+void Invalidate(ObjectRef<NSTimer*>& timer) {
+    if (timer)
+        timer->invalidate();
+    timer.Reset();
 }
 
 }  // namespace
@@ -80,8 +63,6 @@ XQProgressController::XQProgressController(NSString*, long count) : fPanel(std::
 XQProgressController::~XQProgressController() {
     invalidateTimers();
     fPanel->Close();
-    AssignCopy(fTaskTitle, nullptr);
-    AssignCopy(fSubTitle, nullptr);
 }
 
 void XQProgressController::windowDidLoad() {
@@ -101,7 +82,7 @@ void XQProgressController::performOnMainQueue(std::function<void(XQProgressContr
 void XQProgressController::setProgressTitle(NSString* title) {
     ObjectRef<CFStringRef> copy = Adopt(title ? CFStringCreateCopy(nullptr, title) : nullptr);
     performOnMainQueue([copy](XQProgressController* self) {
-        AssignCopy(self->fTaskTitle, const_cast<NSString*>(copy.Get()));
+        self->fTaskTitle = const_cast<NSString*>(copy.Get());
         self->fPanel->SetTaskTitle(copy);
     });
 }
@@ -109,7 +90,7 @@ void XQProgressController::setProgressTitle(NSString* title) {
 void XQProgressController::setProgressSubtitle(NSString* subtitle) {
     ObjectRef<CFStringRef> copy = Adopt(subtitle ? CFStringCreateCopy(nullptr, subtitle) : nullptr);
     performOnMainQueue([copy](XQProgressController* self) {
-        AssignCopy(self->fSubTitle, const_cast<NSString*>(copy.Get()));
+        self->fSubTitle = const_cast<NSString*>(copy.Get());
         self->fPanel->SetSubtitle(copy);
     });
 }

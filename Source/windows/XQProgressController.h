@@ -16,6 +16,7 @@
 
 #include "CoreFoundation/CFRunLoop.h"
 #include "CoreFoundation/CFString.h"
+#include "foundation/ObjectRef.h"
 #include "foundation/ProgressDisplay.h"
 
 #include <memory>
@@ -78,8 +79,8 @@ private:
     void performOnMainQueue(std::function<void(XQProgressController*)> block);
 
     std::unique_ptr<ProgressPanel> fPanel;
-    NSString* fTaskTitle = nullptr;
-    NSString* fSubTitle = nullptr;
+    ObjectRef<NSString*> fTaskTitle;
+    ObjectRef<NSString*> fSubTitle;
     bool fIsVisible = false;
     bool fDidCancel = false;
     bool fCanCancel = true;
@@ -88,9 +89,9 @@ private:
     long fCurrentValue = 0;
     bool fReadyToStartProgress = false;
     long fNextControlValue = -1;
-    NSTimer* fReadyTimer = nullptr;
-    NSTimer* fEventCheckTimer = nullptr;
-    NSTimer* fValueUpdateTimer = nullptr;
+    ObjectRef<NSTimer*> fReadyTimer;
+    ObjectRef<NSTimer*> fEventCheckTimer;
+    ObjectRef<NSTimer*> fValueUpdateTimer;
     bool fModalSession = false;
     bool fEnded = false;  // the display was closed for good
 };

@@ -16,21 +16,6 @@ namespace {
 constexpr UniChar kBullet = 0x2022;
 constexpr UniChar kEmSpace = 0x2003;
 
-void ReplaceString(CFStringRef& slot, CFStringRef value) {
-    CFStringRef copy = value ? CFStringCreateCopy(nullptr, value) : nullptr;
-    if (slot)
-        CFRelease(slot);
-    slot = copy;
-}
-
-void ReplaceBridge(ObjectBridge*& slot, ObjectBridge* value) {
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
-
 bool Names(const void* parameter, CDocument* document) {
     return document && (parameter == document || parameter == static_cast<TObject*>(document));
 }
@@ -44,7 +29,7 @@ XQWindowDescription* XQWindowDescription::windowDescription() {
 }
 
 XQWindowDescription::XQWindowDescription()
-    : fDocumentNodes(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {
+    : fDocumentNodes(Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks))) {
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(
         this, [this](NSNotification* note) { handleWillRemoveDocument(static_cast<TObject*>(NSNotificationZendrelBroadcastExtensions::broadcastParameter(note))); },
@@ -54,19 +39,12 @@ XQWindowDescription::XQWindowDescription()
         const_cast<NSString*>(kMsgWindowRemovedLastDocument), nullptr);
 }
 
-XQWindowDescription::~XQWindowDescription() {
-    NSNotificationCenter::defaultCenter()->removeObserver(this);
-    ReplaceString(fWindowTitle, nullptr);
-    ReplaceString(fDocumentTitle, nullptr);
-    ReplaceBridge(fWindowPointer, nullptr);
-    ReplaceBridge(fDocumentPointer, nullptr);
-    CFRelease(fDocumentNodes);
-}
+XQWindowDescription::~XQWindowDescription() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
-void XQWindowDescription::setWindowTitle(CFStringRef title) { ReplaceString(fWindowTitle, title); }
-void XQWindowDescription::setDocumentTitle(CFStringRef title) { ReplaceString(fDocumentTitle, title); }
-void XQWindowDescription::setWindowPointer(ObjectBridge* bridge) { ReplaceBridge(fWindowPointer, bridge); }
-void XQWindowDescription::setDocumentPointer(ObjectBridge* bridge) { ReplaceBridge(fDocumentPointer, bridge); }
+void XQWindowDescription::setWindowTitle(CFStringRef title) { fWindowTitle = Adopt(CFCreateCopyIfNotNull(title)); }
+void XQWindowDescription::setDocumentTitle(CFStringRef title) { fDocumentTitle = Adopt(CFCreateCopyIfNotNull(title)); }
+void XQWindowDescription::setWindowPointer(ObjectBridge* bridge) { fWindowPointer = bridge; }
+void XQWindowDescription::setDocumentPointer(ObjectBridge* bridge) { fDocumentPointer = bridge; }
 
 CWindow* XQWindowDescription::window() const {
     return fWindowPointer ? dynamic_cast<CWindow*>(fWindowPointer->object()) : nullptr;
@@ -90,18 +68,18 @@ void XQWindowDescription::handleWindowRemovedLastDocument(TObject* object) {
 CFStringRef XQWindowDescription::copyDisplayName() const {
     if (fDocumentTitle) {
         CDocument* shown = document();
-        ObjectRef<CFStringRef> suggested = AdoptString(shown ? shown->CopySuggestedTitle() : nullptr);
+        ObjectRef<CFStringRef> suggested = Adopt(shown ? shown->CopySuggestedTitle() : nullptr);
         if (suggested && CFStringGetLength(suggested) > 0)
-            return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%C\t%@ (%@)"), fItemMark, fDocumentTitle,
+            return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%C\t%@ (%@)"), fItemMark, fDocumentTitle.Get(),
                                             suggested.Get());
-        return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%C\t%@"), fItemMark, fDocumentTitle);
+        return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%C\t%@"), fItemMark, fDocumentTitle.Get());
     }
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%C\t%@"), fItemMark,
-                                    fWindowTitle ? fWindowTitle : CFSTR(""));
+                                    fWindowTitle ? fWindowTitle.Get() : CFSTR(""));
 }
 
 CFStringRef XQWindowDescription::copyDescription() const {
-    ObjectRef<CFStringRef> name = AdoptString(copyDisplayName());
+    ObjectRef<CFStringRef> name = Adopt(copyDisplayName());
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%c %p %@ (%i documents)\n  CDocument*: %p"),
                                     fCanHaveChildren ? '+' : '-', static_cast<void*>(window()), name.Get(),
                                     int(CFArrayGetCount(fDocumentNodes)), static_cast<void*>(document()));
@@ -127,9 +105,9 @@ void BuildWindowDescription(CWindow* window, CFMutableArrayRef result) {
     bool usePaths = current && (WindowMenuShowsFullPaths() || !HasUniqueName(current.Get()));
     ObjectRef<CFStringRef> name;
     if (current && window->ListsDocumentInWindowMenu() && usePaths)
-        name = AdoptString(current->CopyDisplayPath(0, nullptr));
+        name = Adopt(current->CopyDisplayPath(0, nullptr));
     else
-        name = AdoptString(window->CopyMenuTitle());
+        name = Adopt(window->CopyMenuTitle());
     if (window->IsDirty())
         node->setItemMark(kBullet);
     if (name) {
@@ -146,7 +124,7 @@ void BuildWindowDescription(CWindow* window, CFMutableArrayRef result) {
                 XQWindowDescription* child = XQWindowDescription::windowDescription();
                 child->setWindowPointer(node->windowPointer());
                 ObjectRef<CFStringRef> title =
-                    AdoptString(usePaths ? document->CopyDisplayPath(0, nullptr) : document->CopyDisplayName());
+                    Adopt(usePaths ? document->CopyDisplayPath(0, nullptr) : document->CopyDisplayName());
                 child->setDocumentTitle(title);
                 child->setIsForegroundDocument(document == current.Get());
                 if (document->IsDirty()) {

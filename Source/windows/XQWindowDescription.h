@@ -8,6 +8,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFString.h"
 #include "foundation/ObjectBridge.h"
+#include "foundation/ObjectRef.h"
 
 class CDocument;
 class CWindow;
@@ -51,12 +52,12 @@ protected:
     ~XQWindowDescription() override;
 
 private:
-    CFStringRef fWindowTitle = nullptr;
-    CFStringRef fDocumentTitle = nullptr;
+    ObjectRef<CFStringRef> fWindowTitle;  // private copies
+    ObjectRef<CFStringRef> fDocumentTitle;
     UniChar fItemMark = 0;
-    ObjectBridge* fWindowPointer = nullptr;
-    ObjectBridge* fDocumentPointer = nullptr;
-    CFMutableArrayRef fDocumentNodes;
+    ObjectRef<ObjectBridge*> fWindowPointer;
+    ObjectRef<ObjectBridge*> fDocumentPointer;
+    ObjectRef<CFMutableArrayRef> fDocumentNodes;
     bool fCanHaveChildren = false;
     bool fIsForegroundDocument = false;
 };

@@ -13,12 +13,6 @@
 
 namespace statetest {
 
-template <class T> ObjectRef<T> Adopt(T object) {
-    ObjectRef<T> held(object);
-    CFReleaseIfNotNull(object);
-    return held;
-}
-
 inline ObjectRef<CFArrayRef> Array(std::initializer_list<CFTypeRef> values) {
     auto array = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (CFTypeRef value : values)

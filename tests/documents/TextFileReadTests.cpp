@@ -166,6 +166,26 @@ TEST_F(TextFileRead, BinaryPropertyListsReadAsTheirXMLText) {
     EXPECT_EQ(ReadFile(out), bytes);
 }
 
+TEST_F(TextFileRead, BinaryPropertyListsTooLargeWhenReadOpenAsTheirBytes) {
+    // A billion copies of one string in a couple of hundred bytes: not expanded
+    // to XML, the file opens as text of its own bytes.
+    const std::string bytes = testsupport::SharedReferenceBinaryPropertyList(30, 2);
+    ReadResult r = Read(Make("shared.plist", bytes));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_NE(r.info.fileKind, kTextFileKindBinaryPropertyList);
+    EXPECT_LE(r.text.size(), bytes.size());
+    EXPECT_EQ(r.text.find(u"<plist"), std::u16string::npos);
+    // A string shared a hundred times still reads as the XML of the list.
+    r = Read(Make("repeated.plist", testsupport::SharedReferenceBinaryPropertyList(1, 100)));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.fileKind, kTextFileKindBinaryPropertyList);
+    size_t copies = 0;
+    for (size_t at = r.text.find(u"<string>x</string>"); at != std::u16string::npos;
+         at = r.text.find(u"<string>x</string>", at + 1))
+        ++copies;
+    EXPECT_EQ(copies, 100u);
+}
+
 TEST_F(TextFileRead, InvalidUTF8IsToldAndTheBytesStillOpen) {
     const std::string bytes = "caf\xC3\xA9 and \xE9t\xE9\n";
     ReadResult r = Read(Make("latin.txt", bytes));

@@ -79,6 +79,26 @@ TEST(ObjectRefTest, ResetEmptiesBeforeReleasing) {
     EXPECT_TRUE(ownerWasEmpty);
 }
 
+TEST(ObjectRefTest, AdoptTakesTheCreationReferenceWithoutRetaining) {
+    auto adopted = Adopt(MakeString("owned"));
+    EXPECT_EQ(1, CFGetRetainCount(adopted));
+    CFStringRef handedOut = adopted.Detach();
+    EXPECT_TRUE(adopted.IsNull());
+    EXPECT_EQ(1, CFGetRetainCount(handedOut));
+    adopted = Adopt(handedOut);
+    EXPECT_EQ(1, CFGetRetainCount(adopted));
+
+    EXPECT_TRUE(Adopt<CFStringRef>(nullptr).IsNull());
+
+    // The holder's release is the only one: it destroys the object.
+    bool ownerWasEmpty = false;
+    ObjectRef<Watcher*> holder;
+    holder = Adopt(new Watcher(&holder, &ownerWasEmpty));
+    EXPECT_EQ(1, CFGetRetainCount(holder));
+    holder.Reset();
+    EXPECT_TRUE(ownerWasEmpty);
+}
+
 TEST(ObjectRefTest, DetachForgetAndSwap) {
     ObjectRef<NSString*> empty;
     EXPECT_EQ(nullptr, empty.Detach());

@@ -225,4 +225,19 @@ TEST(NSPasteboard, SharesTheCarbonPasteboardOfItsName) {
     EXPECT_EQ(list->count(), 2u);
 }
 
+TEST(NSPasteboard, PropertyListsWithTooManySharedObjectsAreRefused) {
+    NSAutoreleasePool pool;
+    NSPasteboard* pasteboard = NSPasteboard::pasteboardWithUniqueName();
+    pasteboard->clearContents();
+    auto put = [&](NSString* type, const std::string& bytes) {
+        return pasteboard->setData(NSData::dataWithBytes(bytes.data(), bytes.size()), type);
+    };
+    ASSERT_TRUE(put(NSSTR("com.example.hostile"), testsupport::SharedReferenceBinaryPropertyList(30, 2)));
+    ASSERT_TRUE(put(NSSTR("com.example.shared"), testsupport::SharedReferenceBinaryPropertyList(1, 100)));
+    EXPECT_EQ(pasteboard->propertyListForType(NSSTR("com.example.hostile")), nullptr);
+    auto* shared = NSDynamicCast<NSArray>(pasteboard->propertyListForType(NSSTR("com.example.shared")));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->count(), 100u);
+}
+
 }  // namespace

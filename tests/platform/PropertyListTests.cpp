@@ -19,6 +19,7 @@
 
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,11 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
         deepXML,
         NestedBinary(200000, false),
         NestedBinary(3, true),  // refers back to itself
+        [] {  // references of a size no writer uses
+            std::string bytes = testsupport::SharedReferenceBinaryPropertyList(30, 2);
+            bytes[bytes.size() - 25] = 16;
+            return bytes;
+        }(),
         std::string("bplist00\x80\x01\x08", 11) + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') +
             "\x01" + std::string(8, '\0') + std::string(7, '\0') + "\x0a",  // a keyed-archiver UID
     };
@@ -211,6 +217,45 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
     CFPropertyListRef marked = CFPropertyListCreateWithData(nullptr, Bytes("\xEF\xBB\xBF" + valid), 0, nullptr, nullptr);
     ASSERT_NE(marked, nullptr);
     CFRelease(marked);
+}
+
+TEST(PropertyList, SharedObjectsAreReadWithinABudget) {
+    NSAutoreleasePool pool;
+    struct Case {
+        int levels, width;
+        bool reads;
+    };
+    const Case cases[] = {
+        {1, 100, true},    // one string in a hundred places
+        {3, 12, true},     // 1728 copies in a few hundred bytes
+        {30, 2, false},    // a billion copies
+        {2, 1000, false},  // a million copies
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = testsupport::SharedReferenceBinaryPropertyList(c.levels, c.width);
+        CFErrorRef error = nullptr;
+        CFPropertyListFormat format = -1;
+        CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, Bytes(bytes), 0, &format, &error);
+        SCOPED_TRACE(testing::Message() << c.levels << " levels of " << c.width);
+        if (c.reads) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(format, kCFPropertyListBinaryFormat_v1_0);
+            CFTypeRef leaf = list;
+            for (int level = 0; level < c.levels; ++level) {
+                ASSERT_EQ(CFGetTypeID(leaf), CFArrayGetTypeID());
+                ASSERT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(leaf)), c.width);
+                leaf = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(leaf), c.width - 1);
+            }
+            EXPECT_TRUE(CFEqual(leaf, CFSTR("x")));
+            CFRelease(list);
+        } else {
+            EXPECT_EQ(list, nullptr);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListReadCorruptError);
+            EXPECT_EQ(format, -1);
+            CFRelease(error);
+        }
+    }
 }
 
 TEST(PropertyList, WritingRefusesWhatTheFormsCannotHold) {
@@ -345,6 +390,50 @@ TEST(PropertyList, StreamsInMemoryAndFiles) {
     EXPECT_EQ(CFPropertyListWrite(SampleTree(), fixed, kCFPropertyListBinaryFormat_v1_0, 0, nullptr), 0);
     CFRelease(fixed);
     CFRelease(data);
+}
+
+TEST(PropertyList, StreamsReadRegularFilesOnlyAndNoMoreThanTheCeiling) {
+    NSAutoreleasePool pool;
+    auto folder = testsupport::MakeTemporaryFolder("plist");
+    const std::string fifo = (folder / "pipe.plist").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO with no writer is refused at once, not waited on.
+    CFReadStreamRef stream = _CFReadStreamCreateWithFilePath(nullptr, fifo);
+    EXPECT_FALSE(CFReadStreamOpen(stream));
+    EXPECT_EQ(CFReadStreamGetStatus(stream), kCFStreamStatusError);
+    EXPECT_EQ(CFReadStreamGetError(stream).error, EINVAL);
+    CFErrorRef error = nullptr;
+    EXPECT_EQ(CFPropertyListCreateWithStream(nullptr, stream, 0, 0, nullptr, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListReadStreamError);
+    CFRelease(error);
+    CFRelease(stream);
+    EXPECT_EQ(_CFPropertyListCreateFromFilePath(fifo, 0), nullptr);
+    EXPECT_EQ(_CFPropertyListCreateFromFilePath(folder.string(), 0), nullptr);  // a folder
+
+    // A stream longer than the ceiling is refused; one of the ceiling's length is read.
+    std::string padded = "<plist><string>x</string></plist>";
+    padded.resize(static_cast<size_t>(kCFPropertyListMaximumStreamLength), ' ');
+    for (bool over : {false, true}) {
+        if (over)
+            padded.push_back(' ');
+        CFReadStreamRef memory = CFReadStreamCreateWithBytesNoCopy(
+            nullptr, reinterpret_cast<const UInt8*>(padded.data()), static_cast<CFIndex>(padded.size()), kCFAllocatorNull);
+        ASSERT_TRUE(CFReadStreamOpen(memory));
+        error = nullptr;
+        CFPropertyListRef list = CFPropertyListCreateWithStream(nullptr, memory, 0, 0, nullptr, &error);
+        CFRelease(memory);
+        if (!over) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(CFEqual(list, CFSTR("x")));
+            CFRelease(list);
+            continue;
+        }
+        EXPECT_EQ(list, nullptr);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListReadCorruptError);
+        CFRelease(error);
+    }
 }
 
 TEST(PropertyList, FoundationFileMethods) {

@@ -3,6 +3,7 @@
 #include "Runtime/PlatformRuntime.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace testsupport {
 
@@ -44,6 +45,37 @@ std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement() {
     for (CGDirectDisplayID id : ids)
         entries.push_back({id, CGDisplayBounds(id)});
     return entries;
+}
+
+std::string SharedReferenceBinaryPropertyList(int levels, int width) {
+    auto bigEndian = [](std::string& out, uint64_t value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::string bytes = "bplist00";
+    std::vector<uint64_t> offsets{bytes.size()};
+    bytes += "\x51x";  // an ASCII string of one character
+    for (int level = 1; level <= levels; ++level) {
+        offsets.push_back(bytes.size());
+        if (width < 15) {
+            bytes.push_back(static_cast<char>(0xA0 | width));
+        } else {
+            bytes += "\xAF\x11";  // the count follows as a two-byte integer
+            bigEndian(bytes, static_cast<uint64_t>(width), 2);
+        }
+        for (int i = 0; i < width; ++i)
+            bigEndian(bytes, static_cast<uint64_t>(level - 1), 2);
+    }
+    const uint64_t tableOffset = bytes.size();
+    for (uint64_t offset : offsets)
+        bigEndian(bytes, offset, 2);
+    bytes.append(6, '\0');
+    bytes.push_back(2);  // offset size
+    bytes.push_back(2);  // reference size
+    bigEndian(bytes, offsets.size(), 8);
+    bigEndian(bytes, offsets.size() - 1, 8);  // the top object
+    bigEndian(bytes, tableOffset, 8);
+    return bytes;
 }
 
 }  // namespace testsupport

@@ -31,4 +31,9 @@ std::filesystem::path Fixture(const std::string& name);
 // The active displays and their bounds now, as CGDisplayApplyArrangement takes them.
 std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement();
 
+// Binary property-list bytes made by hand: one string "x", then `levels`
+// arrays, each referring `width` times to the one before; the last is the
+// top. Its tree holds width^levels copies of the string in a few bytes.
+std::string SharedReferenceBinaryPropertyList(int levels, int width);
+
 }  // namespace testsupport

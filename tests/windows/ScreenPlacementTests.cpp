@@ -4,6 +4,7 @@
 #include "WindowGeometryTestSupport.h"
 
 #include "AppKit/NSScreen.h"
+#include "foundation/ObjectRef.h"
 #include "windows/WindowPreferences.h"
 
 #include <cmath>

@@ -340,7 +340,7 @@ public:
 // window factories bind them.
 class ControllerWindow : public CWindow {
 public:
-    explicit ControllerWindow(NSObject* controller) { windowController = controller->retain(); }
+    explicit ControllerWindow(NSObject* controller) { windowController = controller; }
 };
 
 }  // namespace

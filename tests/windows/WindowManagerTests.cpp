@@ -13,6 +13,7 @@
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/MAEApplication.h"
@@ -55,7 +56,7 @@ public:
         : fKind(kind) {
         QDRect bounds = {100, 100, 300, 400};
         EXPECT_EQ(noErr, Create(windowClass, 0, bounds));
-        ObjectRef<CFStringRef> text = AdoptString(MakeString(title));
+        ObjectRef<CFStringRef> text = Adopt(MakeString(title));
         SetWindowTitleWithCFString(GetWindowRef(), text);
     }
     OSType GetWindowKind() override { return fKind; }
@@ -125,7 +126,7 @@ public:
         if (name.rfind("WindowManagerWindowDid", 0) != 0 || !param)
             return;
         auto* record = static_cast<WindowEntryMessage*>(param);
-        heard.push_back(name.substr(22) + " " + Text(AdoptString(record->entry.window->CopyMenuTitle())));
+        heard.push_back(name.substr(22) + " " + Text(Adopt(record->entry.window->CopyMenuTitle())));
     }
     std::vector<std::string> heard;
 };
@@ -155,7 +156,7 @@ protected:
         CPrefManager::Shared()->RemovePref(CFSTR("HiddenPalettePropertyList"));
     }
     static void SetPref(const char* key, bool value) {
-        ObjectRef<CFStringRef> name = AdoptString(MakeString(key));
+        ObjectRef<CFStringRef> name = Adopt(MakeString(key));
         CPrefManager::Shared()->SetBoolean(name, value);
     }
     TestWindow* Open(const std::string& title, OSType kind = 'TxtW', WindowClass windowClass = kDocumentWindowClass) {
@@ -176,7 +177,7 @@ protected:
     }
     SmartPtr<CZendrelTextDocument> Document(const std::string& name) {
         SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-        ObjectRef<CFStringRef> text = AdoptString(MakeString(name));
+        ObjectRef<CFStringRef> text = Adopt(MakeString(name));
         document->SetUntitledName(text);
         manager->RegisterDocument(document.Get());
         documents.push_back(document);
@@ -311,8 +312,8 @@ TEST_F(ThreeDocumentsInTwoWindows, DescriptionsForThePalette) {
     CFArrayRef children = betaNode->mutableDocumentNodes();
     ASSERT_EQ(2, CFArrayGetCount(children));
     auto child = [&](CFIndex i) { return (XQWindowDescription*)CFArrayGetValueAtIndex(children, i); };
-    EXPECT_EQ("\u2022\tone", Text(AdoptString(child(0)->copyDisplayName())));
-    EXPECT_EQ("\u2003\ttwo", Text(AdoptString(child(1)->copyDisplayName())));
+    EXPECT_EQ("\u2022\tone", Text(Adopt(child(0)->copyDisplayName())));
+    EXPECT_EQ("\u2003\ttwo", Text(Adopt(child(1)->copyDisplayName())));
     EXPECT_FALSE(child(0)->isForegroundDocument());
     EXPECT_TRUE(child(1)->isForegroundDocument());
     EXPECT_EQ(beta, child(1)->window());

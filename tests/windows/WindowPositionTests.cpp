@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
+#include "foundation/ObjectRef.h"
 #include "windows/WindowPreferences.h"
 #include "windows/CWindow.h"
 #include "windows/WindowClassNames.h"
@@ -33,7 +34,7 @@ protected:
 TEST_F(WindowPositionTest, DisplayListTextNamesTheArrangement) {
     UseTwoScreens();
     OSStatus err = -1;
-    auto text = AdoptRef(CopyActiveDisplayIDs(&err));
+    auto text = Adopt(CopyActiveDisplayIDs(&err));
     EXPECT_EQ(err, noErr);
     EXPECT_EQ(Text(text.Get()), "displays([(0, 0), (1440, 900)]:[(1440, 0), (1280, 800)])");
     Arrange({{mainDisplay, CGRectMake(0.4, -0.6, 1440.5, 899.5)}});
@@ -42,9 +43,9 @@ TEST_F(WindowPositionTest, DisplayListTextNamesTheArrangement) {
 
 TEST_F(WindowPositionTest, PositionIsSavedUnderTheArrangementsKey) {
     UseTwoScreens();
-    auto key = AdoptRef(MWindowGeometry::CopyWindowPositionKey(CFSTR("Find"), true));
+    auto key = Adopt(MWindowGeometry::CopyWindowPositionKey(CFSTR("Find"), true));
     EXPECT_EQ(Text(key.Get()), kTwoScreensKey);
-    auto legacy = AdoptRef(MWindowGeometry::CopyWindowPositionKey(CFSTR("Find"), false));
+    auto legacy = Adopt(MWindowGeometry::CopyWindowPositionKey(CFSTR("Find"), false));
     EXPECT_EQ(Text(legacy.Get()), "WindowPosition:Find");
 
     TestWindow window({200, 1600, 500, 2000});
@@ -105,8 +106,8 @@ TEST_F(WindowPositionTest, WithoutASavedPositionTheWindowIsCascaded) {
 
 TEST_F(WindowPositionTest, DefaultPositionAndPropertiesPerKind) {
     UseOneScreen();
-    auto positionKey = AdoptRef(CopyDefaultPositionKey(CFSTR("TextWindow")));
-    auto propertiesKey = AdoptRef(CopyDefaultPropertiesKey(CFSTR("TextWindow")));
+    auto positionKey = Adopt(CopyDefaultPositionKey(CFSTR("TextWindow")));
+    auto propertiesKey = Adopt(CopyDefaultPropertiesKey(CFSTR("TextWindow")));
     EXPECT_EQ(Text(positionKey.Get()), "DefaultPosition:TextWindow:displays([(0, 0), (1440, 900)])");
     EXPECT_EQ(Text(propertiesKey.Get()), "DefaultProperties:TextWindow:displays([(0, 0), (1440, 900)])");
     Remember(positionKey.Get());

@@ -5,6 +5,7 @@
 #include "WindowGeometryTestSupport.h"
 
 #include "HIToolbox/CarbonEventTargets.h"
+#include "foundation/ObjectRef.h"
 #include "windows/WindowFitting.h"
 #include "windows/WindowPreferences.h"
 
@@ -102,7 +103,7 @@ TEST_F(ZoomTest, CascadeOriginsStepByTheTitleBarAndWrap) {
 }
 
 TEST_F(ZoomTest, CascadeWithADefaultPositionUsesItsSize) {
-    auto key = AdoptRef(CopyDefaultPositionKey(CFSTR("TextWindow")));
+    auto key = Adopt(CopyDefaultPositionKey(CFSTR("TextWindow")));
     SetRect(key.Get(), {50, 100, 450, 700});
     TestWindow window({100, 100, 400, 500});
     SetBoolean(kPrefCascadeNewWindows, true);
