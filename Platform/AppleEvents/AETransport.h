@@ -31,12 +31,30 @@
 // (AEEventHandlers.h) like an event of this process; a reply is sent when the
 // event's 'repq' attribute is true (or missing); a suspended event is answered
 // when it is resumed.
+//
+// A server announces itself beside its socket in "<bundle identifier>.aeserver"
+// (mode 0600): "pid <process id>\nsignature <8 hex digits>\n", written when it
+// starts serving and removed when it stops (or exits). AEListEventServers
+// reads these, leaving out those of processes that are gone.
+//
+// The server holds its peers to limits (AEServerLimits): a peer that stops in
+// the middle of a frame is answered 'errn' errAETimeout and closed; what a
+// peer sent and the handlers have not taken yet is bounded per peer (reading
+// from it pauses while its frames wait, and a frame that could never fit is
+// refused as errAECorruptData) and for all peers together (a peer whose data
+// would exceed that is answered 'errn' memFullErr and closed); a connection
+// beyond the most the server takes, or from a peer the predicate refuses, is
+// answered 'errn' connectionInvalid and closed. Each answer of a refused frame
+// or connection has return ID 0; each is logged within an allowance
+// (AETransportLog.h).
 
 #include "AppleEvents/AEDataModel.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 constexpr Size kAEMaximumFrameSize = 64 * 1024 * 1024;
@@ -50,18 +68,45 @@ std::string AEEventSocketFolder();
 std::string AEEventSocketPath(std::string_view bundleIdentifier);
 
 // Starts serving the bundle identifier (null: the main bundle's) on the main
-// loop. Main thread, once the platform runtime exists (paramErr before, and
+// loop, announcing the signature (0: none). Main thread, once the platform runtime exists (paramErr before, and
 // on other threads). paramErr for an identifier that is not a plain name,
 // fBsyErr when another process serves it, permErr when something that is not
 // our socket holds the name, or the folder cannot be made private, and the
 // errno-based status of a failed socket call. Serving again with the same
 // identifier answers noErr; a different one replaces the first.
-OSStatus AEStartEventServer(CFStringRef bundleIdentifier);
+OSStatus AEStartEventServer(CFStringRef bundleIdentifier, OSType signature = 0);
 // Stops serving: the socket is closed and removed, open connections are closed
 // (replies of suspended events from them are dropped). Main thread.
 void AEStopEventServer();
 // The identifier being served; empty when none. Any thread.
 std::string AEServedBundleIdentifier();
+
+// An Apple-event server of this user, as it announced itself.
+struct AEEventServerInfo {
+    std::string bundleIdentifier;
+    pid_t pid = 0;
+    OSType signature = 0;  // 0 when it announced none
+};
+// The servers announced in the folder whose process still runs and whose
+// socket is still there (this process's own included), at most a few hundred,
+// in no particular order. Empty when there is no folder. Any thread.
+std::vector<AEEventServerInfo> AEListEventServers();
+// The announcement file of a bundle identifier; empty as AEEventSocketPath is.
+std::string AEEventAnnouncementPath(std::string_view bundleIdentifier);
+
+// What the server holds for its peers (see above).
+struct AEServerLimits {
+    std::chrono::milliseconds stalledFrameTimeout{5000};
+    size_t bufferedBytesPerPeer = 2 * (size_t(kAEMaximumFrameSize) + 4);
+    size_t bufferedBytesTotal = 256 * 1024 * 1024;
+    int connections = 64;
+};
+// Replaces the limits, for data read from now on; answers the previous ones.
+// Main thread; for tests.
+AEServerLimits AESetServerLimits(const AEServerLimits& limits);
+// The bytes read from all peers that the handlers have not taken yet. Main
+// thread; for tests.
+size_t AEServerBufferedBytes();
 
 // Which peers may talk to us: the predicate sees the peer's uid and pid
 // (SO_PEERCRED) of every accepted connection, and of every server a send

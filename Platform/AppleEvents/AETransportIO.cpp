@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,8 @@ using namespace ae;
 namespace {
 
 constexpr const char* kSocketSuffix = ".aesocket";
+constexpr const char* kAnnouncementSuffix = ".aeserver";
+constexpr size_t kMaximumAnnouncementSize = 256;
 constexpr size_t kMaximumIdentifierLength = 100;
 constexpr int kMaximumSocketsScanned = 256;
 constexpr int kMaximumSkippedReplies = 64;
@@ -234,6 +237,58 @@ bool FillAddress(const std::string& path, sockaddr_un* address) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Announcements
+
+std::string PathInFolder(std::string_view bundleIdentifier, const char* suffix) {
+    if (!IsPlainIdentifier(bundleIdentifier))
+        return {};
+    std::string folder = AEEventSocketFolder();
+    if (folder.empty())
+        return {};
+    std::string path = folder + "/" + std::string(bundleIdentifier) + suffix;
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return {};
+    return path;
+}
+
+std::string AnnouncementText(pid_t pid, OSType signature) {
+    char text[64];
+    std::snprintf(text, sizeof text, "pid %d\nsignature %08x\n", int(pid), unsigned(signature));
+    return text;
+}
+
+// The announcement at the path, when it is a small regular file of ours that
+// reads as one.
+bool ReadAnnouncement(const std::string& path, pid_t* pid, OSType* signature) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    char text[kMaximumAnnouncementSize + 1];
+    ssize_t got = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+        got = read(fd, text, kMaximumAnnouncementSize);
+    close(fd);
+    if (got <= 0)
+        return false;
+    text[got] = '\0';
+    int pidValue = 0;
+    unsigned signatureValue = 0;
+    if (std::sscanf(text, "pid %d\nsignature %x", &pidValue, &signatureValue) != 2 || pidValue <= 0)
+        return false;
+    *pid = pid_t(pidValue);
+    *signature = OSType(signatureValue);
+    return true;
+}
+
+bool ProcessIsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+bool IsOwnSocket(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -247,15 +302,38 @@ std::string AEEventSocketFolder() {
 }
 
 std::string AEEventSocketPath(std::string_view bundleIdentifier) {
-    if (!IsPlainIdentifier(bundleIdentifier))
-        return {};
+    return PathInFolder(bundleIdentifier, kSocketSuffix);
+}
+
+std::string AEEventAnnouncementPath(std::string_view bundleIdentifier) {
+    return PathInFolder(bundleIdentifier, kAnnouncementSuffix);
+}
+
+std::vector<AEEventServerInfo> AEListEventServers() {
+    std::vector<AEEventServerInfo> servers;
     std::string folder = AEEventSocketFolder();
-    if (folder.empty())
-        return {};
-    std::string path = folder + "/" + std::string(bundleIdentifier) + kSocketSuffix;
-    if (path.size() >= sizeof(sockaddr_un::sun_path))
-        return {};
-    return path;
+    DIR* directory = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!directory)
+        return servers;
+    int scanned = 0;
+    while (dirent* entry = readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= std::strlen(kAnnouncementSuffix) || !name.ends_with(kAnnouncementSuffix))
+            continue;
+        if (++scanned > kMaximumSocketsScanned)
+            break;
+        AEEventServerInfo server;
+        server.bundleIdentifier = std::string(name.substr(0, name.size() - std::strlen(kAnnouncementSuffix)));
+        std::string socketPath = AEEventSocketPath(server.bundleIdentifier);
+        if (socketPath.empty() || !IsOwnSocket(socketPath))
+            continue;
+        if (!ReadAnnouncement(folder + "/" + std::string(name), &server.pid, &server.signature) ||
+            !ProcessIsRunning(server.pid))
+            continue;  // left by a process that is gone
+        servers.push_back(std::move(server));
+    }
+    closedir(directory);
+    return servers;
 }
 
 void AESetPeerPredicate(AEPeerPredicate predicate) {
@@ -420,7 +498,26 @@ int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* e
     return fd;
 }
 
+// The connection to the server that announced the pid, when it still serves.
+int ConnectToAnnouncedPid(pid_t pid, const Deadline& deadline) {
+    for (const AEEventServerInfo& server : AEListEventServers()) {
+        if (server.pid != pid)
+            continue;
+        OSStatus connectErr;
+        pid_t serverPid = 0;
+        int fd = ConnectToPath(AEEventSocketPath(server.bundleIdentifier), deadline, &connectErr, &serverPid);
+        if (fd >= 0 && serverPid == pid)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+    }
+    return -1;
+}
+
 int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err) {
+    *err = noErr;
+    if (int announced = ConnectToAnnouncedPid(pid, deadline); announced >= 0)
+        return announced;
     *err = procNotFound;
     std::string folder = AEEventSocketFolder();
     DIR* directory = folder.empty() ? nullptr : opendir(folder.c_str());
@@ -452,6 +549,33 @@ int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err) {
     }
     closedir(directory);
     return found;
+}
+
+// ---------------------------------------------------------------------------
+// Announcing
+
+bool Announce(const std::string& path, OSType signature) {
+    if (path.empty())
+        return false;
+    std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::string text = AnnouncementText(getpid(), signature);
+    bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RemoveAnnouncement(const std::string& path) {
+    pid_t pid = 0;
+    OSType signature = 0;
+    if (!path.empty() && ReadAnnouncement(path, &pid, &signature) && pid == getpid())
+        unlink(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

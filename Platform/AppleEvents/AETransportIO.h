@@ -68,7 +68,8 @@ UInt32 FrameLength(const UInt8* header);
 // server's credentials are checked against the peer predicate.
 // procNotFound when nothing serves the path.
 int ConnectToPath(const std::string& path, const Deadline& deadline, OSStatus* err, pid_t* serverPid);
-// A connection to the process with the pid among the user's servers.
+// A connection to the process with the pid among the user's servers: the one
+// that announced the pid, else the one whose socket's peer has it.
 int ConnectToPid(pid_t pid, const Deadline& deadline, OSStatus* err);
 
 // Writes all bytes, waiting (and calling the idle procedure) while the socket
@@ -88,6 +89,12 @@ OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AE
 
 // Puts the send attributes ('repq', 'inte', 'timo') on an event.
 OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 timeOutInTicks);
+
+// Writes the announcement of this process's server (atomically, 0600); false
+// when it cannot be written.
+bool Announce(const std::string& path, OSType signature);
+// Removes the announcement when it is this process's.
+void RemoveAnnouncement(const std::string& path);
 
 // Hands a connected socket to the server side, which takes the reply of a
 // kAEQueueReply send from it (and handles it as an 'aevt'/'ansr' event).

@@ -4,6 +4,7 @@
 #include "AppleEvents/AEEventDispatch.h"
 #include "AppleEvents/AEStorage.h"
 #include "AppleEvents/AETransportIO.h"
+#include "AppleEvents/AETransportLog.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/FileErrors.h"
@@ -11,7 +12,9 @@
 #include "Runtime/PlatformRuntime.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +33,20 @@ using namespace ae::transport;
 
 namespace {
 
-constexpr int kMaximumConnections = 64;
 constexpr int kAcceptsPerTurn = 16;
 constexpr size_t kReadBudgetPerTurn = 4 * 1024 * 1024;
 constexpr size_t kMaximumQueuedFrames = 64;
 constexpr size_t kMaximumPendingOutput = 2 * size_t(kAEMaximumFrameSize);
 
+AEServerLimits gLimits;
+size_t gBufferedTotal = 0;  // what all connections read and the handlers did not take yet
+
 const char* const kUnsendableReplyText = "The reply holds data that cannot leave the application.";
 const char* const kInProcessTypeText = "The event holds data that only this application can make.";
 const char* const kMalformedFrameText = "The message is not a well-formed Apple event.";
+const char* const kStalledFrameText = "The message stopped before its end.";
+const char* const kServerFullText = "The application cannot take more messages now.";
+const char* const kRefusedConnectionText = "The application does not take this connection.";
 
 OSErr PutErrorString(AppleEvent* reply, const char* text) {
     return AEPutParamPtr(reply, keyErrorString, typeUTF8Text, text, Size(std::strlen(text)));
@@ -59,6 +67,19 @@ OSErr MakeErrorReply(const AppleEvent* event, SInt32 status, const char* text, A
         err = PutErrorString(reply, text);
     return err;
 }
+
+// Answers a connection that is refused before anything of it is read, and
+// closes it; the answer is dropped when it does not fit the socket at once.
+void RefuseConnection(int socket, SInt32 status, const char* text) {
+    AppleEvent reply{typeNull, nullptr};
+    std::vector<UInt8> frame;
+    if (MakeErrorReply(nullptr, status, text, &reply) == noErr && EncodeFrame(reply, &frame) == noErr)
+        (void)send(socket, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    AEDisposeDesc(&reply);
+    ::close(socket);
+}
+
+size_t RoomLeft(size_t limit, size_t used) { return limit > used ? limit - used : 0; }
 
 std::string CodeText(FourCharCode code) {
     std::string text = "'";
@@ -118,6 +139,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void start() {
+        fStallTimer = new QTimer;
+        fStallTimer->setSingleShot(true);
         fReader = new QSocketNotifier(fSocket, QSocketNotifier::Read);
         fWriter = new QSocketNotifier(fSocket, QSocketNotifier::Write);
         fWriter->setEnabled(false);
@@ -129,6 +152,10 @@ public:
         QObject::connect(fWriter, &QSocketNotifier::activated, [weak] {
             if (auto self = weak.lock())
                 self->onWritable();
+        });
+        QObject::connect(fStallTimer, &QTimer::timeout, [weak] {
+            if (auto self = weak.lock())
+                self->onStalled();
         });
     }
 
@@ -169,21 +196,71 @@ private:
                 *notifier = nullptr;
             }
         }
+        if (fStallTimer) {
+            fStallTimer->stop();
+            fStallTimer->deleteLater();
+            fStallTimer = nullptr;
+        }
+        dropBuffered();
         if (fSocket >= 0) {
             ::close(fSocket);
             fSocket = -1;
         }
     }
 
+    // The bytes read and not taken by the handlers yet: the input and the
+    // frames waiting.
+    void account(size_t added, size_t removed) {
+        fBuffered = fBuffered + added - removed;
+        gBufferedTotal = gBufferedTotal + added - removed;
+    }
+    void dropBuffered() {
+        fInput.clear();
+        fFrames.clear();
+        account(0, fBuffered);
+    }
+
+    bool hasPendingData() {
+        UInt8 byte;
+        return recv(fSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+
+    // How much may be read now: 0 when the peer's room is full (reading
+    // pauses) or the server's is (the peer is refused when it has more).
+    size_t roomToRead() {
+        size_t peerRoom = RoomLeft(gLimits.bufferedBytesPerPeer, fBuffered);
+        size_t totalRoom = RoomLeft(gLimits.bufferedBytesTotal, gBufferedTotal);
+        if (peerRoom == 0) {
+            if (fFrames.empty())
+                refuseStream(errAECorruptData, kMalformedFrameText, "it sent a frame larger than the server takes");
+            else
+                pauseReading();  // until the handlers take its frames
+            return 0;
+        }
+        if (totalRoom == 0) {
+            if (!hasPendingData())
+                return 1;  // a byte's room, to see the end of its data or that nothing came
+            refuseStream(memFullErr, kServerFullText, "the server holds too much data of all peers");
+            return 0;
+        }
+        return std::min(peerRoom, totalRoom);
+    }
+
     void onReadable() {
         auto self = shared_from_this();  // lives to the end of this turn
         size_t budget = kReadBudgetPerTurn;
         UInt8 chunk[64 * 1024];
-        while (budget > 0 && isOpen() && !fStopReading) {
-            ssize_t got = recv(fSocket, chunk, std::min(sizeof chunk, budget), 0);
+        bool progress = false;
+        while (budget > 0 && isOpen() && !fStopReading && !fPaused) {
+            size_t room = roomToRead();
+            if (room == 0)
+                break;
+            ssize_t got = recv(fSocket, chunk, std::min({sizeof chunk, budget, room}), 0);
             if (got > 0) {
                 budget -= size_t(got);
+                progress = true;
                 fInput.insert(fInput.end(), chunk, chunk + got);
+                account(size_t(got), 0);
                 if (!splitFrames())
                     break;
                 continue;
@@ -196,10 +273,37 @@ private:
             fPeerDone = true;
             break;
         }
-        if (fFrames.size() >= kMaximumQueuedFrames && fReader)
-            fReader->setEnabled(false);  // let the handlers catch up first
+        if (fFrames.size() >= kMaximumQueuedFrames)
+            pauseReading();  // let the handlers catch up first
+        watchForStall(progress);
         handleFrames();
         closeWhenDone();
+    }
+
+    // A partial frame must make progress while we wait for it.
+    void watchForStall(bool progress) {
+        if (!fStallTimer)
+            return;
+        bool waiting = !fInput.empty() && !fStopReading && !fPaused;
+        if (!waiting)
+            fStallTimer->stop();
+        else if (progress || !fStallTimer->isActive())
+            fStallTimer->start(gLimits.stalledFrameTimeout);
+    }
+
+    void onStalled() {
+        auto self = shared_from_this();
+        if (!isOpen() || fInput.empty() || fStopReading || fPaused)
+            return;
+        refuseStream(errAETimeout, kStalledFrameText, "it stopped in the middle of a message");
+        closeWhenDone();
+    }
+
+    void pauseReading() {
+        fPaused = true;
+        if (fReader)
+            fReader->setEnabled(false);
+        watchForStall(false);
     }
 
     void onWritable() {
@@ -208,13 +312,18 @@ private:
         closeWhenDone();
     }
 
+    // The longest frame the peer may send.
+    static size_t longestFrame() {
+        return std::min(size_t(kAEMaximumFrameSize), RoomLeft(gLimits.bufferedBytesPerPeer, kFrameHeaderSize));
+    }
+
     // Moves complete frames out of the input; false when the input is malformed.
     bool splitFrames() {
         size_t offset = 0;
         bool wellFormed = true;
         while (fInput.size() - offset >= kFrameHeaderSize) {
             UInt32 length = FrameLength(fInput.data() + offset);
-            if (length == 0 || length > UInt32(kAEMaximumFrameSize)) {
+            if (length == 0 || length > longestFrame()) {
                 wellFormed = false;
                 break;
             }
@@ -226,7 +335,7 @@ private:
         }
         fInput.erase(fInput.begin(), fInput.begin() + std::ptrdiff_t(offset));
         if (!wellFormed)
-            refuseStream(errAECorruptData, "a frame of impossible length");
+            refuseStream(errAECorruptData, kMalformedFrameText, "it sent a frame of impossible length");
         return wellFormed;
     }
 
@@ -238,30 +347,35 @@ private:
         while (!fFrames.empty() && isOpen()) {
             std::vector<UInt8> payload = std::move(fFrames.front());
             fFrames.pop_front();
+            account(0, payload.size() + kFrameHeaderSize);
             handleFrame(payload);
         }
         fHandling = false;
-        if (isOpen() && fReader && !fStopReading)
+        fPaused = false;
+        if (isOpen() && fReader && !fStopReading) {
             fReader->setEnabled(true);
+            watchForStall(false);
+        }
     }
 
     void handleFrame(const std::vector<UInt8>& payload) {
         AppleEvent event{typeNull, nullptr};
         OSErr err = AEUnflattenDesc(payload.data(), Size(payload.size()), &event);
         if (err) {
-            refuseStream(errAECorruptData, "a malformed descriptor");
+            refuseStream(errAECorruptData, kMalformedFrameText, "it sent a malformed descriptor");
             return;
         }
         if (event.descriptorType != typeAppleEvent || KindOf(event) != Kind::event) {
             AEDisposeDesc(&event);
-            refuseStream(errAENotAppleEvent, "a descriptor that is not an event");
+            refuseStream(errAENotAppleEvent, kMalformedFrameText, "it sent a descriptor that is not an event");
             return;
         }
         bool answer = IsAnswer(event);
         bool wantsReply = !answer && BooleanAttribute(event, keyReplyRequestedAttr, true);
         if (DescType type = AEFindInProcessDescType(&event)) {
-            NSLog(NSSTR("Refused an Apple event from process %d: it holds data of the in-process type %s"),
-                  int(fPeerPid), CodeText(type).c_str());
+            LogTransport(LogKind::RefusedEvent,
+                         NSSTR("Refused an Apple event from process %d: it holds data of the in-process type %s"),
+                         int(fPeerPid), CodeText(type).c_str());
             if (wantsReply) {
                 AppleEvent reply{typeNull, nullptr};
                 if (MakeErrorReply(&event, errAEWrongDataType, kInProcessTypeText, &reply) == noErr)
@@ -298,16 +412,16 @@ private:
         Dispatch(std::make_shared<DispatchRecord>(event, reply, std::move(delivery)));
     }
 
-    // Answers a frame that cannot be read and stops reading: the stream
+    // Answers a frame that cannot be taken and stops reading: the stream
     // cannot be trusted past it.
-    void refuseStream(SInt32 status, const char* what) {
-        NSLog(NSSTR("Closing the Apple-event connection of process %d: it sent %s"), int(fPeerPid), what);
-        fFrames.clear();
-        fInput.clear();
+    void refuseStream(SInt32 status, const char* text, const char* reason) {
+        LogTransport(LogKind::ClosedConnection, NSSTR("Closing the Apple-event connection of process %d: %s"),
+                     int(fPeerPid), reason);
+        dropBuffered();
         stopReading();
         fPeerDone = true;
         AppleEvent reply{typeNull, nullptr};
-        if (MakeErrorReply(nullptr, status, kMalformedFrameText, &reply) == noErr)
+        if (MakeErrorReply(nullptr, status, text, &reply) == noErr)
             queueFrame(reply);
         AEDisposeDesc(&reply);
         fOutstanding = 0;  // nothing more is answered on this connection
@@ -317,6 +431,8 @@ private:
         fStopReading = true;
         if (fReader)
             fReader->setEnabled(false);
+        if (fStallTimer)
+            fStallTimer->stop();
     }
 
     void queueFrame(const AppleEvent& reply) {
@@ -331,8 +447,9 @@ private:
         if (frame.empty())
             return;
         if (fOutput.size() - fOutputOffset + frame.size() > kMaximumPendingOutput) {
-            NSLog(NSSTR("Closing the Apple-event connection of process %d: it does not read its replies"),
-                  int(fPeerPid));
+            LogTransport(LogKind::ClosedConnection,
+                         NSSTR("Closing the Apple-event connection of process %d: it does not read its replies"),
+                         int(fPeerPid));
             close();
             return;
         }
@@ -376,13 +493,16 @@ private:
     Role fRole;
     QSocketNotifier* fReader = nullptr;
     QSocketNotifier* fWriter = nullptr;
+    QTimer* fStallTimer = nullptr;
     std::vector<UInt8> fInput;
     std::deque<std::vector<UInt8>> fFrames;
     std::vector<UInt8> fOutput;
     size_t fOutputOffset = 0;
+    size_t fBuffered = 0;  // of fInput and fFrames, headers included
     int fOutstanding = 0;  // events handed to the handlers whose reply is still to come
     bool fHandling = false;
     bool fStopReading = false;
+    bool fPaused = false;  // reading waits for the handlers to take the frames
     bool fPeerDone = false;
     bool fStopAfterReply = false;
 };
@@ -404,19 +524,26 @@ void CloseAllConnections() {
 // The listening socket
 
 std::string* gExitUnlinkPath = new std::string;  // removed at exit when still served
+std::string* gExitAnnouncementPath = new std::string;
 
 void UnlinkAtExit() {
     if (!gExitUnlinkPath->empty())
         unlink(gExitUnlinkPath->c_str());
+    if (!gExitAnnouncementPath->empty())
+        RemoveAnnouncement(*gExitAnnouncementPath);
 }
 
 class Server {
 public:
-    Server(std::string identifier, std::string path, int socket, ino_t inode)
+    Server(std::string identifier, std::string path, int socket, ino_t inode, OSType signature)
         : fIdentifier(std::move(identifier)), fPath(std::move(path)), fSocket(socket), fInode(inode) {
         fNotifier = new QSocketNotifier(fSocket, QSocketNotifier::Read);
         QObject::connect(fNotifier, &QSocketNotifier::activated, [this] { acceptConnections(); });
         *gExitUnlinkPath = fPath;
+        fAnnouncementPath = AEEventAnnouncementPath(fIdentifier);
+        if (!Announce(fAnnouncementPath, signature))
+            NSLog(NSSTR("Could not announce the Apple-event server of %s"), fIdentifier.c_str());
+        *gExitAnnouncementPath = fAnnouncementPath;
     }
     ~Server() {
         fNotifier->setEnabled(false);
@@ -425,7 +552,9 @@ public:
         struct stat info;
         if (lstat(fPath.c_str(), &info) == 0 && info.st_ino == fInode)
             unlink(fPath.c_str());
+        RemoveAnnouncement(fAnnouncementPath);
         gExitUnlinkPath->clear();
+        gExitAnnouncementPath->clear();
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -438,16 +567,20 @@ private:
             int peer = accept4(fSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (peer < 0)
                 return;
-            uid_t uid;
-            pid_t pid;
+            uid_t uid = 0;
+            pid_t pid = 0;
             if (!PeerCredentials(peer, &uid, &pid) || !PeerIsAccepted(uid, pid)) {
-                NSLog(NSSTR("Refused an Apple-event connection of user %u, process %d"), unsigned(uid), int(pid));
-                ::close(peer);  // before reading anything from it
+                LogTransport(LogKind::RefusedConnection,
+                             NSSTR("Refused an Apple-event connection of user %u, process %d"), unsigned(uid),
+                             int(pid));
+                RefuseConnection(peer, connectionInvalid, kRefusedConnectionText);  // before reading anything
                 continue;
             }
-            if (gConnections.size() >= size_t(kMaximumConnections)) {
-                NSLog(NSSTR("Refused an Apple-event connection of process %d: too many connections"), int(pid));
-                ::close(peer);
+            if (gConnections.size() >= size_t(std::max(gLimits.connections, 0))) {
+                LogTransport(LogKind::RefusedConnection,
+                             NSSTR("Refused an Apple-event connection of process %d: too many connections"),
+                             int(pid));
+                RefuseConnection(peer, connectionInvalid, kRefusedConnectionText);
                 continue;
             }
             AddConnection(peer, pid, Connection::Role::Server);
@@ -456,6 +589,7 @@ private:
 
     std::string fIdentifier;
     std::string fPath;
+    std::string fAnnouncementPath;
     int fSocket;
     ino_t fInode;
     QSocketNotifier* fNotifier;
@@ -522,7 +656,7 @@ OSStatus OpenListeningSocket(const std::string& path, int* socketOut, ino_t* ino
 
 }  // namespace
 
-OSStatus AEStartEventServer(CFStringRef bundleIdentifier) {
+OSStatus AEStartEventServer(CFStringRef bundleIdentifier, OSType signature) {
     if (!PlatformIsMainThread() || !StPlatformRuntime::exists())
         return paramErr;
     std::string identifier = bundleIdentifier ? CFStringGetUTF8(bundleIdentifier) : MainBundleIdentifier();
@@ -541,7 +675,7 @@ OSStatus AEStartEventServer(CFStringRef bundleIdentifier) {
         exitHandlerInstalled = true;
     }
     delete gServer;
-    gServer = new Server(identifier, path, socket, inode);
+    gServer = new Server(identifier, path, socket, inode, signature);
     SetServedIdentifier(identifier);
     return noErr;
 }
@@ -554,6 +688,14 @@ void AEStopEventServer() {
     gServer = nullptr;
     SetServedIdentifier({});
 }
+
+AEServerLimits AESetServerLimits(const AEServerLimits& limits) {
+    AEServerLimits previous = gLimits;
+    gLimits = limits;
+    return previous;
+}
+
+size_t AEServerBufferedBytes() { return gBufferedTotal; }
 
 std::string AEServedBundleIdentifier() {
     std::lock_guard lock(gServedMutex);

@@ -5,11 +5,15 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
 #include "find/MultiFileSearch.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ProgressDisplay.h"
+#include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
 #include "windows/WindowCommandStatus.h"
 #include "windows/WindowPrinting.h"
+#include "windows/XQProgressController.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ void RemoveWindowCommands() {
 }  // namespace
 
 void InstallApplicationHooks() {
+    InstallLanguageHooks();
+    XQProgressController::installAsProgressDisplayMaker();
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
     InstallWindowCommands();
@@ -42,6 +48,9 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    CPrefManager::SetLanguageNameProvider(nullptr);
+    CPrefManager::SetMigrationHook(nullptr);
+    SetProgressDisplayMaker(nullptr);
     SetTextStorageFileReader(nullptr);
     SetDocumentWindowPlacement({});
     RemoveWindowCommands();

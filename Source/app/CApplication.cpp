@@ -35,10 +35,8 @@
 #include "foundation/Exception.h"
 #include "foundation/FileTypeTests.h"
 #include "foundation/ObjectRef.h"
-#include "foundation/ProgressDisplay.h"
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
-#include "languages/LanguageHooks.h"
 #include "prefs/XQPreferenceModule.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
@@ -48,6 +46,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
 #include "scripting/CAERecord.h"
+#include "scripting/ProcessUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
 #include "textview/CClipboardManager.h"
@@ -55,7 +54,6 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
-#include "windows/XQProgressController.h"
 
 #include <csignal>
 #include <string>
@@ -272,7 +270,7 @@ void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
-    InstallLanguageHooks();
+    InstallApplicationHooks();
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
@@ -284,8 +282,6 @@ void CApplication::Initialize() {
     };
     alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
-    XQProgressController::installAsProgressDisplayMaker();
-    InstallApplicationHooks();
 
     MAEApplication::Initialize();
     windowManager = std::make_unique<CWindowManager>();
@@ -343,7 +339,7 @@ void CApplication::RegisterKinds() {
 void CApplication::StartEventServer() {
     CFStringRef identifier =
         gServerIdentifier ? gServerIdentifier.Get() : CFBundleGetIdentifier(CFBundleGetMainBundle());
-    RaiseOnError(AEStartEventServer(identifier));
+    RaiseOnError(AEStartEventServer(identifier, kQuilletCreatorCode));
     serving = true;
 }
 
@@ -372,7 +368,6 @@ void CApplication::Finalize() {
     windowManager.reset();
     RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
-    SetProgressDisplayMaker(nullptr);
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();

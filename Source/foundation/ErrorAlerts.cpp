@@ -159,6 +159,46 @@ void ShowReport(const ErrorReport& report) {
 }
 
 // ---------------------------------------------------------------------------
+// Coalesced alerts: one shown, the others that came meanwhile counted.
+
+std::mutex gCoalescedMutex;
+bool gCoalescedActive = false;  // an alert is queued or shown
+OSStatus gFirstPending = noErr;
+int gPendingCount = 0;
+
+void ShowCoalescedReport(OSStatus error, int others);
+
+// After a coalesced alert: the next one for what came meanwhile, or none.
+void ShowNextCoalescedReport() {
+    OSStatus next = noErr;
+    int others = 0;
+    {
+        std::lock_guard lock(gCoalescedMutex);
+        if (gPendingCount == 0) {
+            gCoalescedActive = false;
+            return;
+        }
+        next = gFirstPending;
+        others = gPendingCount - 1;
+        gPendingCount = 0;
+    }
+    dispatch_async(dispatch_get_main_queue(), [next, others] { ShowCoalescedReport(next, others); });
+}
+
+void ShowCoalescedReport(OSStatus error, int others) {
+    ErrorReport report;
+    report.error = error;
+    if (others > 0) {
+        ObjectRef<CFStringRef> description = Adopt(CreateErrorDescriptionString(error));
+        if (description)
+            report.message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (and %d more)"),
+                                                            description.Get(), others));
+    }
+    ShowReport(report);
+    ShowNextCoalescedReport();
+}
+
+// ---------------------------------------------------------------------------
 // The message cache: the code's key -> its text, or "" when it has none.
 
 std::mutex gCacheMutex;
@@ -231,6 +271,21 @@ void ShowErrorAlertWithException(NSString* message, OSStatus error, const Except
 void ShowErrorAlertWithMessage(OSStatus error, NSString* message) { ShowErrorAlertWithException(message, error, nullptr); }
 
 void ShowErrorAlert(OSStatus error) { ShowErrorAlertWithException(nullptr, error, nullptr); }
+
+void ShowCoalescedErrorAlert(OSStatus error) {
+    if (IsSilentErrorCode(error))
+        return;
+    {
+        std::lock_guard lock(gCoalescedMutex);
+        if (gCoalescedActive) {
+            if (gPendingCount++ == 0)
+                gFirstPending = error;
+            return;
+        }
+        gCoalescedActive = true;
+    }
+    dispatch_async(dispatch_get_main_queue(), [error] { ShowCoalescedReport(error, 0); });
+}
 
 void ShowNSErrorAlert(NSError* error) {
     if (!error)

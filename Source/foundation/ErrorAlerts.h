@@ -23,6 +23,12 @@ void ShowErrorAlertWithMessage(OSStatus error, NSString* message);
 void ShowErrorAlert(OSStatus error);
 // Nothing for nil.
 void ShowNSErrorAlert(NSError* error);
+// For failures nobody waits for (events of other processes that want no
+// reply): at most one such alert is queued or shown at a time. Failures
+// reported meanwhile are counted; when it closes, one alert tells of the first
+// of them, its explanation ending "(and N more)" for the others. Silent codes
+// are not counted.
+void ShowCoalescedErrorAlert(OSStatus error);
 
 // Whether the code is one of those never shown.
 bool IsSilentErrorCode(OSStatus error);

@@ -1,6 +1,7 @@
 #include "scripting/ProcessUtilities.h"
 
 #include "AppKit/PasswordEntry.h"
+#include "AppleEvents/AETransport.h"
 #include "AppleEvents/AppleEvents.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFPreferences.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <set>
 
 const char* const kDefaultTerminalCommand = "x-terminal-emulator";
@@ -129,10 +131,12 @@ OSErr BuildOpenDocumentsEvent(const std::vector<ObjectRef<CFURLRef>>& urls, Appl
 // ---------------------------------------------------------------------------
 // Running applications.
 
-XQAppIsRunningHelper::XQAppIsRunningHelper(RunningApplicationLister lister) : fLister(std::move(lister)) {}
+XQAppIsRunningHelper::XQAppIsRunningHelper(RunningApplicationLister lister, RunningProcessCheck isRunning)
+    : fLister(std::move(lister)), fIsRunning(std::move(isRunning)) {}
 
 XQAppIsRunningHelper& XQAppIsRunningHelper::sharedHelper() {
-    static XQAppIsRunningHelper* shared = new XQAppIsRunningHelper(ListOwnRunningApplications);
+    static XQAppIsRunningHelper* shared = new XQAppIsRunningHelper(
+        ListRunningApplications, [](pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; });
     return *shared;
 }
 
@@ -149,8 +153,11 @@ pid_t XQAppIsRunningHelper::PIDForRunningApplicationWithCreatorCode(OSType creat
     const std::string key = CreatorCodeKey(creator);
     {
         std::lock_guard lock(fMutex);
-        if (auto found = fCache.find(key); found != fCache.end())
-            return found->second;
+        if (auto found = fCache.find(key); found != fCache.end()) {
+            if (!fIsRunning || fIsRunning(found->second))
+                return found->second;
+            fCache.erase(found);
+        }
     }
     for (const RunningApplication& application : CurrentApplications()) {
         if (application.signature != 0 && application.signature == creator) {
@@ -184,13 +191,17 @@ RunningApplicationLister XQAppIsRunningHelper::SetLister(RunningApplicationListe
     return previous;
 }
 
-std::vector<RunningApplication> ListOwnRunningApplications() {
+std::vector<RunningApplication> ListRunningApplications() {
     RunningApplication self;
     self.pid = getpid();
     self.signature = kQuilletCreatorCode;
     if (CFBundleRef bundle = CFBundleGetMainBundle())
         self.bundleIdentifier = UTF8OrEmpty(CFBundleGetIdentifier(bundle));
-    return {self};
+    std::vector<RunningApplication> running = {self};
+    for (const AEEventServerInfo& server : AEListEventServers())
+        if (server.pid != self.pid)
+            running.push_back({server.pid, server.signature, server.bundleIdentifier});
+    return running;
 }
 
 pid_t GetPIDForCreatorCode(OSType creator) {

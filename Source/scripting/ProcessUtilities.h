@@ -5,8 +5,9 @@
 // in a terminal, and asking the user for a password on a child's behalf.
 //
 // Here the running applications are the ones this process knows of: itself
-// (creator '!Qlt', the main bundle's identifier). The list comes from a
-// lister that tests replace. Programs are started by a spawner (argv and a
+// (creator '!Qlt', the main bundle's identifier) and the user's other
+// Apple-event servers, by the signature and pid each announces
+// (AEListEventServers). The list comes from a lister that tests replace. Programs are started by a spawner (argv and a
 // working directory, never a shell) that tests replace as well.
 
 #include "AppleEvents/AESend.h"
@@ -36,14 +37,18 @@ struct RunningApplication {
 };
 
 using RunningApplicationLister = std::function<std::vector<RunningApplication>()>;
+// Whether a process still runs.
+using RunningProcessCheck = std::function<bool(pid_t pid)>;
 
 // Answers which running application has a creator code, caching the answers
-// until the running applications change.
+// until the running applications change or (with a check) the cached
+// process is gone.
 class XQAppIsRunningHelper {
 public:
-    explicit XQAppIsRunningHelper(RunningApplicationLister lister);
+    explicit XQAppIsRunningHelper(RunningApplicationLister lister, RunningProcessCheck isRunning = nullptr);
 
-    // The shared instance (made on first use; it lists this process only).
+    // The shared instance (made on first use; it lists ListRunningApplications
+    // and drops cached processes that are gone).
     static XQAppIsRunningHelper& sharedHelper();
 
     // 0 when no running application has that signature.
@@ -61,11 +66,13 @@ private:
 
     mutable std::mutex fMutex;  // guards fLister and fCache
     RunningApplicationLister fLister;
+    RunningProcessCheck fIsRunning;
     std::map<std::string, pid_t> fCache;  // creator code as four characters -> pid
 };
 
-// The running applications of this platform: this process.
-std::vector<RunningApplication> ListOwnRunningApplications();
+// The running applications of this platform: this process, then the other
+// processes that serve Apple events.
+std::vector<RunningApplication> ListRunningApplications();
 
 // 0 for a zero code; else the shared helper's answer.
 pid_t GetPIDForCreatorCode(OSType creator);

@@ -182,7 +182,7 @@ void TAEServerEvent::Finish() {
             DebugLogAppendUTF8(kDebugLogAtOnce, "No one called CheckForMissedParams()");
         if (fReply.descriptorType == typeNull) {
             if (!AEEventIsFromOwnProcess(*this))
-                ShowErrorAlert(error);
+                ShowCoalescedErrorAlert(error);
         } else {
             if (error == noErr && fReplyType != typeNull)
                 error = WriteResult();

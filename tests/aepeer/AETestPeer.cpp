@@ -1,8 +1,10 @@
 // The other process of the Apple-event transport tests.
 //
-//   ae_test_peer serve <bundle id>
-//       serves the identifier: prints "ready <pid>" (or "error <status>") and
-//       handles the class 'test' events below until 'test'/'quit' or a minute.
+//   ae_test_peer serve <bundle id> [signature]
+//       serves the identifier (announcing the four-character signature): prints "ready <pid>" (or "error <status>") and
+//       handles the class 'test' events below until 'test'/'quit' or a minute;
+//       an edit notice ('MMPR'/'SMod', 'Q*lt'/'FMod', 'Q*lt'/'FCls') prints
+//       "notice <class><id> token <Tokn>".
 //   ae_test_peer send <bundle id> <event id> [forge]
 //       sends 'test'/<event id> with the direct object "hello" and waits for
 //       the reply; with "forge" the event claims 'esrc' kAEDirectCall. Prints
@@ -83,20 +85,38 @@ OSErr HandleToken(const AppleEvent*, AppleEvent* reply, SRefCon) {
     return noErr;
 }
 
+OSErr HandleNotice(const AppleEvent* event, AppleEvent*, SRefCon) {
+    FourCharCode codes[2] = {0, 0};
+    AEGetAttributePtr(event, keyEventClassAttr, typeType, nullptr, &codes[0], sizeof codes[0], nullptr);
+    AEGetAttributePtr(event, keyEventIDAttr, typeType, nullptr, &codes[1], sizeof codes[1], nullptr);
+    std::string name;
+    for (FourCharCode code : codes)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            name += char((code >> shift) & 0xFF);
+    SInt32 token = 0;
+    AEGetParamPtr(event, FourCharCodeFromText("Tokn"), typeSInt32, nullptr, &token, sizeof token, nullptr);
+    std::printf("notice %s token %d\n", name.c_str(), int(token));
+    std::fflush(stdout);
+    return noErr;
+}
+
 OSErr HandleQuit(const AppleEvent*, AppleEvent*, SRefCon) {
     dispatch_async(dispatch_get_main_queue(), [] { StPlatformRuntime::quit(0); });
     return noErr;
 }
 
-int Serve(int argc, char** argv, const char* identifier) {
+int Serve(int argc, char** argv, const char* identifier, OSType signature) {
     StPlatformRuntime runtime(argc, argv);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("echo"), HandleEcho, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("fail"), HandleFail, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("susp"), HandleSuspend, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("objr"), HandleToken, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("quit"), HandleQuit, nullptr, false);
+    AEInstallEventHandler(FourCharCodeFromText("MMPR"), FourCharCodeFromText("SMod"), HandleNotice, nullptr, false);
+    AEInstallEventHandler(FourCharCodeFromText("Q*lt"), FourCharCodeFromText("FMod"), HandleNotice, nullptr, false);
+    AEInstallEventHandler(FourCharCodeFromText("Q*lt"), FourCharCodeFromText("FCls"), HandleNotice, nullptr, false);
     CFStringRef name = CFStringCreateWithUTF8(identifier);
-    OSStatus err = AEStartEventServer(name);
+    OSStatus err = AEStartEventServer(name, signature);
     CFRelease(name);
     if (err) {
         std::printf("error %d\n", int(err));
@@ -155,10 +175,10 @@ int Send(const char* identifier, const char* eventName, bool forge) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "serve") == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return Serve(argc, argv, argv[2]);
+        return Serve(argc, argv, argv[2], argc >= 4 ? CodeFromArgument(argv[3]) : 0);
     }
     if (argc >= 4 && std::strcmp(argv[1], "send") == 0)
         return Send(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "forge") == 0);
-    std::fprintf(stderr, "usage: ae_test_peer serve <id> | send <id> <event> [forge]\n");
+    std::fprintf(stderr, "usage: ae_test_peer serve <id> [signature] | send <id> <event> [forge]\n");
     return 64;
 }

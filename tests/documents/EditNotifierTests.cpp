@@ -2,9 +2,11 @@
 // to this process through the main loop, and what happens when the client
 // is not running.
 
+#include "AEEventTestSupport.h"
 #include "DocumentsTestSupport.h"
 #include "AppleEvents/AEDataModel.h"
 #include "AppleEvents/AEEventHandlers.h"
+#include "AppleEvents/AETransport.h"
 #include "documents/CEditNotifier.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CFStringUtilities.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -165,4 +168,27 @@ TEST_F(EditNotifiers, AClientThatIsNotRunningGetsNothingAndTheStatusSaysSo) {
     testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(gNotices.empty());
     EXPECT_EQ(nullptr, AttachEditNotifier(nullptr, 1, kQuilletCreatorCode, nullptr));
+}
+
+TEST_F(EditNotifiers, AClientInAnotherProcessIsFoundByItsSignatureUntilItIsGone) {
+    std::string identifier = aetest::UniqueIdentifier("editor");
+    aetest::ChildProcess editor({aetest::TestPeerPath(), "serve", identifier, "Edtr"});
+    ASSERT_EQ(editor.waitForLine().rfind("ready ", 0), 0u);
+    fs::path path = fFolder / "elsewhere.txt";
+    WriteFile(path, "text\n");
+    SmartPtr<CZendrelTextDocument> document = Open(path);
+    const SInt32 token = 77;
+    CAETempDesc tokenDesc;
+    ASSERT_EQ(noErr, AECreateDesc(typeSInt32, &token, sizeof token, tokenDesc.Ptr()));
+    CEditNotifier* notifier = AttachEditNotifier(document.Get(), kEditNotifyClose, 'Edtr', tokenDesc.Ptr());
+    EXPECT_EQ(noErr, notifier->SendNotice('Q*lt', 'FCls', nullptr));
+    EXPECT_EQ(editor.waitForLine(), "notice Q*ltFCls token 77");
+    EXPECT_TRUE(gNotices.empty()) << "the notice went to the other process, not to this one";
+
+    // The editor dies without cleaning up: its announcement is stale.
+    kill(editor.pid(), SIGKILL);
+    editor.waitForExit();
+    EXPECT_EQ(procNotFound, notifier->SendNotice('Q*lt', 'FCls', nullptr));
+    unlink(AEEventSocketPath(identifier).c_str());
+    unlink(AEEventAnnouncementPath(identifier).c_str());
 }

@@ -159,6 +159,30 @@ TEST_F(ErrorAlertsTest, ReportsQueueUpInOrder) {
     EXPECT_EQ(recorder.questions[2].informativeText, "third");
 }
 
+TEST_F(ErrorAlertsTest, CoalescedAlertsShowOneAtATimeAndCountTheOthers) {
+    Recorder recorder;
+    // While the first alert is up, four more failures come (one of them silent).
+    recorder.onAsk = [&](const ModalQuestion&) {
+        if (recorder.questions.size() != 1)
+            return;
+        ShowCoalescedErrorAlert(-43);
+        ShowCoalescedErrorAlert(-128);
+        ShowCoalescedErrorAlert(-50);
+        ShowCoalescedErrorAlert(-50);
+    };
+    StModalResponder responder(recorder.Responder());
+    ShowCoalescedErrorAlert(-50);
+    ASSERT_TRUE(recorder.WaitFor(2));
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(recorder.questions.size(), 2u);
+    EXPECT_EQ(recorder.questions[1].informativeText, "The file could not be found. (-43) (and 2 more)");
+
+    // Once both are closed, the next failure has an alert of its own.
+    ShowCoalescedErrorAlert(-43);
+    ASSERT_TRUE(recorder.WaitFor(3));
+    EXPECT_EQ(recorder.questions[2].informativeText, "The file could not be found. (-43)");
+}
+
 TEST_F(ErrorAlertsTest, CopyButtonPutsTheExplanationOnTheClipboard) {
     Recorder recorder;
     recorder.answer = 1;  // "Copy Explanation"

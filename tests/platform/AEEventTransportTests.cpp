@@ -7,20 +7,26 @@
 #include "AppleEvents/AEClient.h"
 #include "AppleEvents/AETransport.h"
 #include "AppleEvents/AETransportIO.h"
+#include "AppleEvents/AETransportLog.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/FileErrors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace aetest;
@@ -98,7 +104,7 @@ PeerReport ParseReport(const std::string& line) {
 class RawConnection {
 public:
     explicit RawConnection(const std::string& path) {
-        fSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -110,6 +116,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fConnected; }
+    int socket() const { return fSocket; }
 
     void write(const std::vector<UInt8>& bytes) {
         size_t done = 0;
@@ -190,10 +197,51 @@ protected:
     std::string fIdentifier;
 };
 
-// A peer program serving its own identifier.
+// The server's limits for the scope.
+class StServerLimits {
+public:
+    explicit StServerLimits(const AEServerLimits& limits) : fPrevious(AESetServerLimits(limits)) {}
+    ~StServerLimits() { AESetServerLimits(fPrevious); }
+    StServerLimits(const StServerLimits&) = delete;
+    StServerLimits& operator=(const StServerLimits&) = delete;
+
+private:
+    AEServerLimits fPrevious;
+};
+
+// The error number of the next frame, after which the server closes; a
+// failure when it does not come.
+void ExpectAnsweredAndClosed(RawConnection& raw, SInt32 errn, const std::string& what) {
+    Desc reply;
+    ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame) << what;
+    EXPECT_EQ(LongParam(reply.get(), keyErrorNumber), errn) << what;
+    Desc nothing;
+    EXPECT_EQ(raw.read(nothing.get()), RawConnection::Result::Closed) << what;
+}
+
+// The echo event with a text of the size, asking for no reply when told.
+void MakeEcho(const std::string& identifier, size_t size, bool wantsReply, AppleEvent* event) {
+    ASSERT_EQ(MakeEventFor(identifier, kEcho, event, "'----':utf8(@)", std::string(size, 'x')), noErr);
+    Boolean replyRequested = wantsReply;
+    ASSERT_EQ(AEPutAttributePtr(event, keyReplyRequestedAttr, typeBoolean, &replyRequested, 1), noErr);
+}
+
+// The server answers an echo on a new connection.
+void ExpectServed(const std::string& identifier) {
+    StHandler echo(kTestClass, kEcho, Echo);
+    RawConnection raw(AEEventSocketPath(identifier));
+    Desc event, reply;
+    ASSERT_EQ(MakeEventFor(identifier, kEcho, event.get()), noErr);
+    raw.writeEvent(event.d);
+    ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(TextParam(reply.get(), keyDirectObject), "hi there");
+}
+
+// A peer program serving its own identifier (announcing the signature).
 class PeerServer {
 public:
-    PeerServer() : fIdentifier(UniqueIdentifier("peer")), fChild({TestPeerPath(), "serve", fIdentifier}) {
+    explicit PeerServer(const std::string& signature = "")
+        : fIdentifier(UniqueIdentifier("peer")), fChild(Arguments(fIdentifier, signature)) {
         std::string line = fChild.waitForLine();
         fReady = line.rfind("ready ", 0) == 0;
     }
@@ -210,6 +258,13 @@ public:
     ChildProcess& child() { return fChild; }
 
 private:
+    static std::vector<std::string> Arguments(const std::string& identifier, const std::string& signature) {
+        std::vector<std::string> arguments = {TestPeerPath(), "serve", identifier};
+        if (!signature.empty())
+            arguments.push_back(signature);
+        return arguments;
+    }
+
     std::string fIdentifier;
     ChildProcess fChild;
     bool fReady = false;
@@ -545,6 +600,216 @@ TEST_F(AEEventTransport, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(gIdleCalls, 4);
     close(listener);
     unlink(path.c_str());
+}
+
+TEST_F(AEEventTransport, StalledPeersAreTimedOutAndConnectionsBeyondTheMostAreAnswered) {
+    AEServerLimits limits;
+    limits.connections = 3;
+    limits.stalledFrameTimeout = std::chrono::seconds(60);
+    StServerLimits scoped(limits);
+    Desc event;
+    ASSERT_EQ(MakeEventFor(fIdentifier, kEcho, event.get()), noErr);
+    std::string flat = Flattened(event.d);
+    std::string path = AEEventSocketPath(fIdentifier);
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < limits.connections; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(path));
+        stalled.back()->write(FrameOf(flat.substr(0, flat.size() / 2), UInt32(flat.size())));
+    }
+    // They hold every place: one more is answered, not left in silence.
+    RawConnection refused(path);
+    ASSERT_TRUE(refused.connected());
+    ExpectAnsweredAndClosed(refused, connectionInvalid, "a connection beyond the most");
+
+    // Each sends one more byte and stops for longer than the server waits.
+    limits.stalledFrameTimeout = std::chrono::milliseconds(200);
+    AESetServerLimits(limits);
+    for (auto& raw : stalled)
+        raw->write({UInt8(flat[flat.size() / 2])});
+    for (auto& raw : stalled)
+        ExpectAnsweredAndClosed(*raw, errAETimeout, "a stalled peer");
+    EXPECT_EQ(AEServerBufferedBytes(), 0u);
+
+    // The places are free again.
+    ExpectServed(fIdentifier);
+}
+
+TEST_F(AEEventTransport, AFloodingPeerIsHeldToItsRoomWhileAHandlerRunsTheMainLoop) {
+    AEServerLimits limits;
+    limits.bufferedBytesPerPeer = 64 * 1024;
+    StServerLimits scoped(limits);
+    RawConnection flooder(AEEventSocketPath(fIdentifier));
+    Desc event;
+    MakeEcho(fIdentifier, 4000, false, event.get());
+    std::vector<UInt8> frame;
+    ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+    constexpr int kFrames = 500;  // far more than the room and the socket's buffers
+    std::vector<UInt8> stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream.insert(stream.end(), frame.begin(), frame.end());
+
+    int calls = 0;
+    size_t written = 0, most = 0;
+    StHandler echo(kTestClass, kEcho, [&](const AppleEvent*, AppleEvent*) {
+        if (++calls > 1)
+            return OSErr(noErr);
+        // The first event's handler runs the main loop while its peer floods:
+        // write until the server has taken nothing for 30 turns.
+        for (int idleTurns = 0; idleTurns < 30 && written < stream.size();) {
+            ssize_t sent = send(flooder.socket(), stream.data() + written, stream.size() - written, MSG_NOSIGNAL);
+            if (sent > 0) {
+                written += size_t(sent);
+                idleTurns = 0;
+            } else {
+                ++idleTurns;
+            }
+            StPlatformRuntime::runOnce(10);
+            most = std::max(most, AEServerBufferedBytes());
+        }
+        return OSErr(noErr);
+    });
+    flooder.write(frame);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return calls > 1 || written > 0; }));
+    EXPECT_LE(most, limits.bufferedBytesPerPeer);
+    EXPECT_LT(written, stream.size()) << "the server stopped reading while its frames waited";
+
+    // Once the handler returned, every frame is taken.
+    flooder.write(std::vector<UInt8>(stream.begin() + std::ptrdiff_t(written), stream.end()));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return calls == 1 + kFrames; }));
+    EXPECT_EQ(calls, 1 + kFrames);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return AEServerBufferedBytes() == 0; }));
+}
+
+TEST_F(AEEventTransport, PeersTogetherAreHeldToTheServersRoom) {
+    AEServerLimits limits;
+    limits.bufferedBytesPerPeer = 64 * 1024;
+    limits.bufferedBytesTotal = 96 * 1024;
+    StServerLimits scoped(limits);
+    std::string path = AEEventSocketPath(fIdentifier);
+
+    // A frame that could never fit its peer's room is refused at its header.
+    RawConnection large(path);
+    large.write(FrameOf("AEFL", UInt32(limits.bufferedBytesPerPeer)));
+    ExpectAnsweredAndClosed(large, errAECorruptData, "a frame larger than a peer's room");
+
+    // The first peer is half-way through a large event.
+    StHandler echo(kTestClass, kEcho, Echo);
+    Desc event;
+    MakeEcho(fIdentifier, 60 * 1024, true, event.get());
+    std::vector<UInt8> frame;
+    ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+    size_t half = 50 * 1024;
+    RawConnection first(path);
+    first.write(std::vector<UInt8>(frame.begin(), frame.begin() + std::ptrdiff_t(half)));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return AEServerBufferedBytes() >= half; }));
+
+    // A second peer would take the server beyond its room.
+    RawConnection second(path);
+    second.write(std::vector<UInt8>(frame.begin(), frame.begin() + std::ptrdiff_t(half)));
+    ExpectAnsweredAndClosed(second, memFullErr, "a peer beyond the server's room");
+
+    // The first one finishes and is answered.
+    first.write(std::vector<UInt8>(frame.begin() + std::ptrdiff_t(half), frame.end()));
+    Desc reply;
+    ASSERT_EQ(first.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(TextParam(reply.get(), keyDirectObject).size(), 60u * 1024);
+}
+
+TEST(AETransportLog, EachKindIsHeldToItsLinesAMinuteAndTellsWhatItHeldBack) {
+    using ae::transport::LogAllowance;
+    auto start = ae::transport::Clock::now();
+    LogAllowance allowance(3);
+    int suppressed = -1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(allowance.admit(start, &suppressed));
+        EXPECT_EQ(suppressed, 0);
+    }
+    EXPECT_FALSE(allowance.admit(start, &suppressed));
+    EXPECT_FALSE(allowance.admit(start + std::chrono::seconds(10), &suppressed));
+    // A third of a minute gives back one line, which tells of the two held back.
+    EXPECT_TRUE(allowance.admit(start + std::chrono::seconds(20), &suppressed));
+    EXPECT_EQ(suppressed, 2);
+    EXPECT_FALSE(allowance.admit(start + std::chrono::seconds(21), &suppressed));
+    // A long quiet time gives back at most a minute's worth.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(allowance.admit(start + std::chrono::minutes(10), &suppressed));
+    EXPECT_EQ(suppressed, 0);
+    EXPECT_FALSE(allowance.admit(start + std::chrono::minutes(10), &suppressed));
+}
+
+TEST_F(AEEventTransport, RefusedConnectionsAreAnsweredAndLoggedWithinTheAllowance) {
+    AESetPeerPredicate([](uid_t, pid_t) { return false; });
+    std::string path = AEEventSocketPath(fIdentifier);
+    const int connections = 2 * ae::transport::kTransportLogLinesPerMinute + 5;
+    ae::transport::ResetLogAllowances();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < connections; ++i) {
+        RawConnection raw(path);
+        ExpectAnsweredAndClosed(raw, connectionInvalid, "a refused peer");
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (size_t at = log.find("Refused an Apple-event connection"); at != std::string::npos;
+         at = log.find("Refused an Apple-event connection", at + 1))
+        ++lines;
+    // A minute's allowance (and what comes back while the test runs) at most.
+    EXPECT_GE(lines, ae::transport::kTransportLogLinesPerMinute);
+    EXPECT_LE(lines, ae::transport::kTransportLogLinesPerMinute + 1);
+    ae::transport::ResetLogAllowances();
+}
+
+TEST_F(AEEventTransport, ServersAreListedByTheirAnnouncementsAndStaleOnesSkipped) {
+    PeerServer peer("Pee1");
+    ASSERT_TRUE(peer.ready());
+
+    // A server that died without cleaning up: its socket and announcement stay.
+    std::string stale = UniqueIdentifier("stale");
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, AEEventSocketPath(stale).c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(socketFd);
+    std::ofstream(AEEventAnnouncementPath(stale)) << "pid " << gone << "\nsignature 53746c65\n";
+    // An announcement without its socket.
+    std::string orphan = UniqueIdentifier("orphan");
+    std::ofstream(AEEventAnnouncementPath(orphan)) << "pid " << getpid() << "\nsignature 4f727068\n";
+
+    auto find = [](const std::string& identifier) -> std::optional<AEEventServerInfo> {
+        for (const AEEventServerInfo& server : AEListEventServers())
+            if (server.bundleIdentifier == identifier)
+                return server;
+        return std::nullopt;
+    };
+    auto own = find(fIdentifier);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->pid, getpid());
+    EXPECT_EQ(own->signature, 0u);
+    auto other = find(peer.identifier());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->pid, peer.child().pid());
+    EXPECT_EQ(other->signature, FourCharCodeFromText("Pee1"));
+    EXPECT_FALSE(find(stale));
+    EXPECT_FALSE(find(orphan));
+
+    // A server that stops takes its announcement with it.
+    Desc quit;
+    ASSERT_EQ(MakeEventFor(peer.identifier(), FourCharCodeFromText("quit"), quit.get()), noErr);
+    ASSERT_EQ(AESend(quit.get(), nullptr, kAENoReply, kAENormalPriority, 600, nullptr, nullptr), noErr);
+    EXPECT_EQ(peer.child().waitForExit(), 0);
+    EXPECT_FALSE(find(peer.identifier()));
+    EXPECT_NE(access(AEEventAnnouncementPath(peer.identifier()).c_str(), F_OK), 0);
+    AEStopEventServer();
+    EXPECT_NE(access(AEEventAnnouncementPath(fIdentifier).c_str(), F_OK), 0);
+    unlink(AEEventSocketPath(stale).c_str());
+    unlink(AEEventAnnouncementPath(stale).c_str());
+    unlink(AEEventAnnouncementPath(orphan).c_str());
 }
 
 namespace {

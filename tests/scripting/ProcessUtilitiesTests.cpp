@@ -1,5 +1,8 @@
 #include "scripting/ProcessUtilities.h"
 
+#include "AEEventTestSupport.h"
+#include "AppleEvents/AETransport.h"
+
 #include "AppKit/PasswordEntry.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "TestSupport.h"
@@ -51,6 +54,25 @@ TEST(AppIsRunningHelper, OwnCreatorIsThisProcessAndOthersAreNotRunning) {
     EXPECT_EQ(GetPIDForCreatorCode(0), 0);
     EXPECT_EQ(GetPIDForBundleIdentifier(nullptr), 0);
     EXPECT_EQ(GetPIDForBundleIdentifier(CFSTR("org.example.absent")), 0);
+}
+
+TEST(AppIsRunningHelper, OtherAppleEventServersRunByTheSignatureTheyAnnounce) {
+    std::string identifier = aetest::UniqueIdentifier("other");
+    aetest::ChildProcess other({aetest::TestPeerPath(), "serve", identifier, "Othr"});
+    ASSERT_EQ(other.waitForLine().rfind("ready ", 0), 0u);
+    EXPECT_EQ(GetPIDForCreatorCode(FourCharCodeFromText("Othr")), other.pid());
+    CFStringRef bundleID = CFStringCreateWithUTF8(identifier);
+    EXPECT_EQ(GetPIDForBundleIdentifier(bundleID), other.pid());
+    EXPECT_EQ(GetPIDForCreatorCode(kQuilletCreatorCode), getpid());
+
+    // Killed, it leaves its announcement behind; a process that is gone is not running.
+    kill(other.pid(), SIGKILL);
+    other.waitForExit();
+    EXPECT_EQ(GetPIDForCreatorCode(FourCharCodeFromText("Othr")), 0);
+    EXPECT_EQ(GetPIDForBundleIdentifier(bundleID), 0);
+    CFRelease(bundleID);
+    unlink(AEEventSocketPath(identifier).c_str());
+    unlink(AEEventAnnouncementPath(identifier).c_str());
 }
 
 // ---------------------------------------------------------------------------

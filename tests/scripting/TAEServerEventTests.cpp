@@ -4,10 +4,16 @@
 
 #include "scripting/TAEServerEvent.h"
 
+#include "AppleEvents/AETransport.h"
+#include "AppleEvents/AETransportIO.h"
 #include "Dispatch/Dispatch.h"
+#include "Runtime/ModalAnswers.h"
 #include "scripting/TAEResultStream.h"
 
 #include "ServerTestObjects.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 using namespace servertest;
 
@@ -242,6 +248,49 @@ TEST_F(ServerEventTest, OwnProcessAndReplyRequested) {
     EXPECT_EQ(noErr, SendAndWait(event, reply));
     EXPECT_TRUE(own);
     EXPECT_TRUE(replyRequested);
+}
+
+TEST_F(ServerEventTest, FailuresOfReplyLessEventsFromAnotherProcessShareOneAlert) {
+    int handled = 0;
+    app->onEvent = [&](TAEServerEvent& event, AEResolveState&) {
+        event.CheckForMissedParams();
+        ++handled;
+        return int(kAEValueStatusNoSuchObject);
+    };
+    std::vector<ModalQuestion> questions;
+    StModalResponder responder([&](const ModalQuestion& question) {
+        questions.push_back(question);
+        if (questions.size() == 1)  // the other events come while the first alert is up
+            testsupport::RunMainLoopUntil([&] { return handled == 5; });
+        return 0;
+    });
+    const std::string identifier = "org.quillet.test.alerts." + std::to_string(getpid());
+    CFStringRef name = CFStringCreateWithUTF8(identifier);
+    ASSERT_EQ(noErr, AEStartEventServer(name));
+    CFRelease(name);
+
+    // Another process's view: a plain socket to our server, five events that want no reply.
+    int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", AEEventSocketPath(identifier).c_str());
+    ASSERT_EQ(0, connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    for (int i = 0; i < 5; ++i) {
+        CAETempDesc event;
+        MakeEvent(event, kTestEventClass, C("fail"), "");
+        const Boolean no = false;
+        ASSERT_EQ(noErr, AEPutAttributePtr(event.Ptr(), keyReplyRequestedAttr, typeBoolean, &no, sizeof no));
+        std::vector<UInt8> frame;
+        ASSERT_EQ(noErr, ae::transport::EncodeFrame(*event.Ptr(), &frame));
+        ASSERT_EQ(ssize_t(frame.size()), send(peer, frame.data(), frame.size(), MSG_NOSIGNAL));
+    }
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return handled == 5 && questions.size() >= 2; }));
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(2u, questions.size());
+    const std::string& last = questions[1].informativeText;
+    EXPECT_NE(std::string::npos, last.find("(-1728) (and 3 more)")) << last;
+    close(peer);
+    AEStopEventServer();
 }
 
 }  // namespace
