@@ -371,35 +371,40 @@ OSStatus ControlGetClickActivation(XTHIView& view, EventRef event) {
     return status;
 }
 
-OSStatus ControlDragEnter(XTHIView& view, EventRef event) {
+// The drag a drag event is about; null when the event names none.
+DragRef DragOf(EventRef event) {
     DragRef drag = nullptr;
-    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
-        return eventNotHandledErr;
-    if (!view.DragEnter(drag))
+    Read(event, kEventParamDragRef, typeDragRef, &drag);
+    return drag;
+}
+
+OSStatus ControlDragEnter(XTHIView& view, EventRef event) {
+    DragRef drag = DragOf(event);
+    if (!drag || !view.DragEnter(drag))
         return eventNotHandledErr;
     const Boolean accept = true;
     return Write(event, kEventParamControlWouldAcceptDrop, typeBoolean, accept);
 }
 
 OSStatus ControlDragWithin(XTHIView& view, EventRef event) {
-    DragRef drag = nullptr;
-    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+    DragRef drag = DragOf(event);
+    if (!drag)
         return eventNotHandledErr;
     view.DragWithin(drag);
     return noErr;
 }
 
 OSStatus ControlDragLeave(XTHIView& view, EventRef event) {
-    DragRef drag = nullptr;
-    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+    DragRef drag = DragOf(event);
+    if (!drag)
         return eventNotHandledErr;
     view.DragLeave(drag);
     return noErr;
 }
 
 OSStatus ControlDragReceive(XTHIView& view, EventRef event) {
-    DragRef drag = nullptr;
-    if (!Read(event, kEventParamDragRef, typeDragRef, &drag))
+    DragRef drag = DragOf(event);
+    if (!drag)
         return eventNotHandledErr;
     return view.DragReceive(drag);
 }

@@ -16,13 +16,9 @@
 #include <string>
 
 namespace {
+using testsupport::WriteFile;
 
 namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string UTF16(const std::u16string& text, bool bigEndian) {
     std::string bytes;
@@ -67,7 +63,7 @@ TEST_F(TextStorageLoading, LoadsEveryEncodingAndLineBreakFormWithLFBreaks) {
         {"utf8-unicode-breaks.txt", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xe2\x80\xa8second\xe2\x80\xa9third"},
     };
     for (const Form& form : forms) {
-        WriteBytes(folder / form.name, form.bytes);
+        WriteFile(folder / form.name, form.bytes);
         SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
         MessageRecorder recorder(storage.Get());
         const FSRef ref = RefTo(folder / form.name);
@@ -80,14 +76,14 @@ TEST_F(TextStorageLoading, LoadsEveryEncodingAndLineBreakFormWithLFBreaks) {
 
 TEST_F(TextStorageLoading, AFileThatCannotBeReadKeepsTheText) {
     const fs::path folder = testsupport::MakeTemporaryFolder("load");
-    WriteBytes(folder / "empty.txt", "");
+    WriteFile(folder / "empty.txt", "");
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
     CFStringRef text = MakeString(u"kept");
     storage->SetText(text);
     CFRelease(text);
 
     const FSRef empty = RefTo(folder / "empty.txt");
-    WriteBytes(folder / "gone.txt", "x");
+    WriteFile(folder / "gone.txt", "x");
     const FSRef gone = RefTo(folder / "gone.txt");
     fs::remove(folder / "gone.txt");
     EXPECT_NE(storage->LoadFromFSRef(&gone), noErr);

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+using testsupport::ReadFile;
 
 // A CF object released at the end of the scope.
 struct CF {
@@ -28,13 +29,6 @@ struct CF {
 };
 
 CFStringRef Make(const char* utf8) { return CFStringCreateWithUTF8(utf8); }
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 constexpr OSType kTEXT = 0x54455854;
 

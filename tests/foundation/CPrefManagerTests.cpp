@@ -32,14 +32,10 @@ namespace fs = std::filesystem;
 using testsupport::MakeTemporaryFolder;
 
 namespace {
+using testsupport::ReadFile;
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 NSNumber* N(long long value) { return NSNumber::numberWithLongLong(value); }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WritePlist(const fs::path& path, CFPropertyListRef list) {
     CFDataRef data = CFPropertyListCreateData(nullptr, list, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
@@ -172,7 +168,7 @@ TEST_F(PrefStoreTest, ADamagedPreferencesFileDoesNotStopTheStoreAndIsKeptAside) 
     store.SetBoolean(CFSTR("AfterDamage"), true);
     EXPECT_TRUE(store.Synchronize());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadBytes(fPrefsFile.string() + ".damaged"), "bplist00 cut short");
+    EXPECT_EQ(ReadFile(fPrefsFile.string() + ".damaged"), "bplist00 cut short");
     NSDictionary* written = PlistAt(fPrefsFile);
     ASSERT_NE(written, nullptr);
     EXPECT_TRUE(kCFBooleanTrue->isEqual(written->objectForKey(S("AfterDamage"))));

@@ -3,6 +3,7 @@
 // conditions that need privileges (immutable items, another user).
 
 #include "CoreFoundation/CFURL.h"
+#include "TestSupport.h"
 #include "CoreServices/Files.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 namespace filetests {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 inline FSRef RefFor(const fs::path& path, OptionBits options = kFSPathMakeRefDoNotFollowLeafSymlink) {
     FSRef ref{};
@@ -51,17 +54,6 @@ public:
 private:
     CFURLRef fURL = nullptr;
 };
-
-inline void WriteFile(const fs::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 inline mode_t ModeOf(const fs::path& path) {
     struct stat info {};

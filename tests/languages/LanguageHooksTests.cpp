@@ -24,14 +24,10 @@ namespace fs = std::filesystem;
 using testsupport::MakeTemporaryFolder;
 
 namespace {
+using testsupport::ReadFile;
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 NSNumber* N(long long value) { return NSNumber::numberWithLongLong(value); }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WritePlist(const fs::path& path, CFPropertyListRef list) {
     CFDataRef data = CFPropertyListCreateData(nullptr, list, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
@@ -154,7 +150,7 @@ TEST_F(LanguagePrefsTest, OldColourSchemeFilesAreConvertedBesideThemOnce) {
     EXPECT_FALSE(fs::exists(folder / "Factory Defaults.xqColorScheme"));
     EXPECT_FALSE(fs::exists(folder / "Current.xqColorScheme"));
     EXPECT_EQ(PlistAt(folder / "Kept.xqColorScheme")->count(), 1u);
-    EXPECT_EQ(ReadBytes(folder / "Broken.xqColorScheme"), "damaged scheme");
+    EXPECT_EQ(ReadFile(folder / "Broken.xqColorScheme"), "damaged scheme");
     NSDictionary* fromUnreadable = PlistAt(folder / "Unreadable.xqColorScheme");
     ASSERT_NE(fromUnreadable, nullptr);
     EXPECT_EQ(fromUnreadable->count(), 0u);

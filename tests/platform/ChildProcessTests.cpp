@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+using testsupport::ReadFile;
 
 ChildProcess Shell(const std::string& script) { return ChildProcess({"/bin/sh", "-c", script}); }
 
@@ -31,11 +32,6 @@ bool IgnoresSigPipe(const std::string& status) {
         return false;
     const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
     return (mask >> (SIGPIPE - 1)) & 1;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Waits (a bounded while) for a file a launched child writes last.

@@ -17,6 +17,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+using testsupport::WriteFile;
 
 OSStatus MakeRef(const fs::path& path, FSRef* ref, Boolean* isDirectory = nullptr) {
     return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, isDirectory);
@@ -33,8 +34,6 @@ OSStatus Child(const FSRef& parent, const char* name, FSRef* out) {
     std::u16string units = U16(name);
     return FSMakeFSRefUnicode(&parent, units.size(), units.data(), kTextEncodingUnknown, out);
 }
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 // Sets or clears an environment variable for the length of a scope.
 class StEnvironment {

@@ -13,10 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::WriteFile;
 
 FSRef RefFor(const fs::path& path) {
     FSRef ref;

@@ -12,18 +12,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+using testsupport::ReadFile;
 
 FSRef RefFor(const fs::path& path) {
     FSRef ref;
     EXPECT_EQ(_FSPathMakeRef(path.string(), kFSPathMakeRefDoNotFollowLeafSymlink, &ref, nullptr), noErr);
     return ref;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 fs::path HomeTrash() { return testsupport::TemporaryHome() / ".local/share/Trash"; }
@@ -37,9 +31,9 @@ TEST(Trash, KeepsARecordOfWhereEachItemCameFrom) {
     EXPECT_FALSE(fs::exists(item));
     const fs::path trashed = _FSRefGetPath(&target);
     EXPECT_EQ(trashed, HomeTrash() / "files" / item.filename());
-    EXPECT_EQ(Read(trashed), "contents");
+    EXPECT_EQ(ReadFile(trashed), "contents");
 
-    const std::string record = Read(HomeTrash() / "info" / (item.filename().string() + ".trashinfo"));
+    const std::string record = ReadFile(HomeTrash() / "info" / (item.filename().string() + ".trashinfo"));
     std::smatch match;
     ASSERT_TRUE(std::regex_match(record, match,
                                  std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n")))
@@ -58,7 +52,7 @@ TEST(Trash, GivesEveryItemANameOfItsOwn) {
         FSRef source = RefFor(item), target;
         ASSERT_EQ(FSMoveObjectToTrashSync(&source, &target, 0), noErr);
         names.push_back(fs::path(_FSRefGetPath(&target)).filename().string());
-        EXPECT_EQ(Read(_FSRefGetPath(&target)), std::to_string(i));
+        EXPECT_EQ(ReadFile(_FSRefGetPath(&target)), std::to_string(i));
         EXPECT_TRUE(fs::exists(HomeTrash() / "info" / (names.back() + ".trashinfo")));
     }
     // The first may find the name taken by an earlier test's item: only distinctness is promised.
@@ -80,7 +74,7 @@ TEST(Trash, TakesFoldersWholeAndLinksAsLinks) {
     EXPECT_TRUE(fs::exists(fs::path(_FSRefGetPath(&target)) / "src/main.c"));
     ASSERT_EQ(FSMoveObjectToTrashSync(&link, &target, 0), noErr);
     EXPECT_TRUE(fs::is_symlink(_FSRefGetPath(&target)));
-    EXPECT_EQ(Read(folder / "kept"), "kept");  // the link went, not what it points to
+    EXPECT_EQ(ReadFile(folder / "kept"), "kept");  // the link went, not what it points to
 }
 
 TEST(Trash, RefusesWhatCannotGo) {

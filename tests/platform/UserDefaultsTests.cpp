@@ -30,17 +30,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The bytes of a property list in the binary form.
 std::string BinaryPlist(CFPropertyListRef list) {
@@ -86,7 +79,7 @@ TEST_F(UserDefaultsTest, StoredValuesLiveInTheApplicationsFileAndSurviveARelaunc
     struct stat info;
     ASSERT_EQ(stat(fFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadBytes(fFile).substr(0, 8), "bplist00");
+    EXPECT_EQ(ReadFile(fFile).substr(0, 8), "bplist00");
 
     Relaunch();
     EXPECT_TRUE(Defaults()->stringForKey(S("Greeting"))->isEqualToString(S("Grüße")));
@@ -235,7 +228,7 @@ TEST_F(UserDefaultsTest, AWriteReplacesTheFileAtomicallyAndLeavesNothingBehind) 
 TEST_F(UserDefaultsTest, AFolderThatCannotBeMadeKeepsTheChangesPending) {
     // The preferences folder would lie inside a plain file.
     fs::path blocker = fFolder / "blocker";
-    WriteBytes(blocker, "a file, not a folder");
+    WriteFile(blocker, "a file, not a folder");
     setenv("QUILLET_CONFIG_DIR", (blocker / "prefs").c_str(), 1);
     Relaunch();
     Defaults()->setObject(S("kept"), S("Value"));
@@ -270,7 +263,7 @@ TEST_F(UserDefaultsTest, ADamagedFileGivesDefaultsAndIsKeptAsideBeforeTheNextWri
         SCOPED_TRACE(damaged.name);
         fs::remove_all(fFolder);
         fs::create_directories(fFolder);
-        WriteBytes(fFile, damaged.bytes);
+        WriteFile(fFile, damaged.bytes);
         Relaunch();
 
         testing::internal::CaptureStderr();
@@ -280,7 +273,7 @@ TEST_F(UserDefaultsTest, ADamagedFileGivesDefaultsAndIsKeptAsideBeforeTheNextWri
 
         // Reading alone changes nothing on disk.
         EXPECT_TRUE(Defaults()->synchronize());
-        EXPECT_EQ(ReadBytes(fFile), damaged.bytes);
+        EXPECT_EQ(ReadFile(fFile), damaged.bytes);
 
         Defaults()->setObject(S("new"), S("NewKey"));
         testing::internal::CaptureStderr();
@@ -288,20 +281,20 @@ TEST_F(UserDefaultsTest, ADamagedFileGivesDefaultsAndIsKeptAsideBeforeTheNextWri
         testing::internal::GetCapturedStderr();
         fs::path aside = fFile.string() + ".damaged";
         ASSERT_TRUE(fs::exists(aside));
-        EXPECT_EQ(ReadBytes(aside), damaged.bytes);
+        EXPECT_EQ(ReadFile(aside), damaged.bytes);
         NSDictionary* written = DictionaryInFile(fFile);
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(written->count(), 1u);
 
         // A second damage does not overwrite the first one kept aside.
-        WriteBytes(fFile, "garbage again");
+        WriteFile(fFile, "garbage again");
         Relaunch();
         testing::internal::CaptureStderr();
         Defaults()->setObject(S("newer"), S("NewKey"));
         ASSERT_TRUE(Defaults()->synchronize());
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(ReadBytes(aside), damaged.bytes);
-        EXPECT_EQ(ReadBytes(fFile.string() + ".damaged-2"), "garbage again");
+        EXPECT_EQ(ReadFile(aside), damaged.bytes);
+        EXPECT_EQ(ReadFile(fFile.string() + ".damaged-2"), "garbage again");
     }
 }
 
@@ -357,7 +350,7 @@ TEST_F(UserDefaultsTest, SynchronisingKeepsTheKeysAnotherProcessWrote) {
     NSMutableDictionary* theirs = NSMutableDictionary::dictionaryWithDictionary(DictionaryInFile(fFile));
     theirs->setObject(S("theirs"), S("Theirs"));
     theirs->setObject(S("changed elsewhere"), S("Shared"));
-    WriteBytes(fFile.string() + ".tmp", BinaryPlist(theirs));
+    WriteFile(fFile.string() + ".tmp", BinaryPlist(theirs));
     fs::rename(fFile.string() + ".tmp", fFile);
 
     Defaults()->setObject(S("ours again"), S("Ours"));
@@ -413,7 +406,7 @@ TEST_F(UserDefaultsTest, ThreadsMayWriteAtOnce) {
 
 TEST_F(UserDefaultsTest, ALinkedPreferencesFileStaysWhereItIs) {
     fs::path elsewhere = testsupport::MakeTemporaryFolder("dotfiles") / "prefs.plist";
-    WriteBytes(elsewhere, BinaryPlist(NSDictionary::dictionaryWithObject(S("v"), S("Linked"))));
+    WriteFile(elsewhere, BinaryPlist(NSDictionary::dictionaryWithObject(S("v"), S("Linked"))));
     fs::create_symlink(elsewhere, fFile);
     Relaunch();
     EXPECT_TRUE(Defaults()->stringForKey(S("Linked"))->isEqualToString(S("v")));

@@ -17,6 +17,8 @@
 using namespace scripting_test;
 
 namespace {
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 constexpr OSType kTypeText = FourCharCodeFromText("TEXT");
 constexpr UInt16 kFlagA = 0x0100;
@@ -34,15 +36,6 @@ bool IsZero(const FSRef* ref) {
         if (byte)
             return false;
     return true;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class AEFileRecordTest : public ::testing::Test {

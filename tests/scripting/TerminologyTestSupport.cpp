@@ -21,13 +21,7 @@ extern char** environ;
 namespace termtest {
 
 namespace {
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testsupport::ReadFile;
 
 std::string CodeText(UInt32 code) {
     std::string text = "'";
@@ -60,9 +54,9 @@ CompileResult Compile(const std::string& source) {
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.errors = ReadWholeFile(errors);
+    result.errors = ReadFile(errors);
     if (result.status == 0)
-        result.bytes = ReadWholeFile(output);
+        result.bytes = ReadFile(output);
     return result;
 }
 

@@ -2,6 +2,9 @@
 
 #include "Runtime/PlatformRuntime.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <atomic>
 #include <cstdint>
 
@@ -76,6 +79,25 @@ std::string SharedReferenceBinaryPropertyList(int levels, int width) {
     bigEndian(bytes, offsets.size() - 1, 8);  // the top object
     bigEndian(bytes, tableOffset, 8);
     return bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+FileURL::FileURL(const std::filesystem::path& path)
+    : fURL(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                   CFIndex(path.native().size()),
+                                                   std::filesystem::is_directory(path))) {}
+
+FileURL::~FileURL() {
+    if (fURL)
+        CFRelease(fURL);
 }
 
 }  // namespace testsupport

@@ -7,9 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "CoreFoundation/CFURL.h"
 #include "Graphics/CGDisplay.h"
 
 namespace testsupport {
+
+// A file's bytes (empty when it cannot be read), and a file written with the
+// bytes given (replacing what it held).
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A file URL of a path (a folder URL when the path is a folder), held for the
+// holder's life.
+class FileURL {
+public:
+    explicit FileURL(const std::filesystem::path& path);
+    ~FileURL();
+    FileURL(const FileURL&) = delete;
+    FileURL& operator=(const FileURL&) = delete;
+    operator CFURLRef() const { return fURL; }
+
+private:
+    CFURLRef fURL;
+};
 
 // The temporary HOME the test main made for this run (removed at exit).
 const std::filesystem::path& TemporaryHome();

@@ -13,13 +13,9 @@
 #include <sys/stat.h>
 
 namespace {
+using testsupport::WriteFile;
 
 namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 FSRef RefTo(const fs::path& path) {
     FSRef ref{};
@@ -30,7 +26,7 @@ FSRef RefTo(const fs::path& path) {
 // Loading files with the documents' reader: tests/documents/TextStorageLoadingTests.cpp.
 TEST(CTextStorageFiles, WithoutAReaderNoFileLoadsAndTheTextIsKept) {
     const fs::path folder = testsupport::MakeTemporaryFolder("load");
-    WriteBytes(folder / "file.txt", "new text\n");
+    WriteFile(folder / "file.txt", "new text\n");
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
     CFStringRef text = MakeString(u"kept");
     storage->SetText(text);
@@ -44,7 +40,7 @@ TEST(CTextStorageFiles, WithoutAReaderNoFileLoadsAndTheTextIsKept) {
 // --- Preview text ------------------------------------------------------------
 
 fs::path WriteScript(const fs::path& path, const std::string& body) {
-    WriteBytes(path, "#!/bin/sh\n" + body);
+    WriteFile(path, "#!/bin/sh\n" + body);
     chmod(path.c_str(), 0700);
     return path;
 }
@@ -102,14 +98,14 @@ TEST(CTextStorageFiles, PreviewFilterFailures) {
     EXPECT_EQ(PreviewThrough(storage.Get(), folder / "missing", &err), u"<null>");
     EXPECT_EQ(err, fnfErr);
 
-    WriteBytes(folder / "Filter.applescript", "on run\nend run\n");
-    WriteBytes(folder / "Compiled.SCPT", "FasdUAS");
+    WriteFile(folder / "Filter.applescript", "on run\nend run\n");
+    WriteFile(folder / "Compiled.SCPT", "FasdUAS");
     for (const char* name : {"Filter.applescript", "Compiled.SCPT"}) {
         EXPECT_EQ(PreviewThrough(storage.Get(), folder / name, &err), u"<null>") << name;
         EXPECT_EQ(err, -1708) << name;
     }
 
-    WriteBytes(folder / "not-executable", "#!/bin/sh\ncat\n");
+    WriteFile(folder / "not-executable", "#!/bin/sh\ncat\n");
     EXPECT_EQ(PreviewThrough(storage.Get(), folder / "not-executable", &err), u"<null>");
     EXPECT_NE(err, noErr);
 
@@ -139,7 +135,7 @@ TEST(PreviewFilter, RunsAreBoundedInTimeAndOutput) {
     EXPECT_EQ(RunPreviewFilter(WriteScript(folder / "killed", "kill -9 $$\n"), "", &output), ioErr);
 
     // The filter starts with no signal blocked, though SIGPIPE is blocked here meanwhile.
-    WriteBytes(folder / "mask", "#!/usr/bin/perl\nopen(S, '/proc/self/status'); print grep(/^SigBlk/, <S>);\n");
+    WriteFile(folder / "mask", "#!/usr/bin/perl\nopen(S, '/proc/self/status'); print grep(/^SigBlk/, <S>);\n");
     chmod((folder / "mask").c_str(), 0700);
     EXPECT_EQ(RunPreviewFilter(folder / "mask", "", &output), noErr);
     EXPECT_EQ(output, "SigBlk:\t0000000000000000\n");

@@ -4,6 +4,7 @@
 // written as a PDF, and the print question comes first.
 
 #include "../windows/CommandStatusRecorder.h"
+#include "TestSupport.h"
 
 #include "PrintCore/PMPrinting.h"
 #include "Runtime/ModalAnswers.h"
@@ -28,6 +29,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+using testsupport::ReadFile;
+using testsupport::FileURL;
 
 class EventWindow : public CWindow {
 public:
@@ -69,29 +72,6 @@ TextLikeView* AddTextView(CWindow* window) {
     window->GetViewManager()->AddView(view, nullptr, nullptr, true);
     window->GetViewManager()->EnsureFocus();
     return view;
-}
-
-// A file URL of a path, for the scope.
-class FileURL {
-public:
-    explicit FileURL(const fs::path& path)
-        : fURL(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                       CFIndex(path.native().size()), fs::is_directory(path))) {}
-    ~FileURL() {
-        if (fURL)
-            CFRelease(fURL);
-    }
-    FileURL(const FileURL&) = delete;
-    FileURL& operator=(const FileURL&) = delete;
-    operator CFURLRef() const { return fURL; }
-
-private:
-    CFURLRef fURL;
-};
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The application at the top of the windows' specifiers.
@@ -165,7 +145,7 @@ TEST_F(WindowPrintingTest, PrintingTheSelectionWritesAPDFOfTheView) {
     int result = 0;
     EXPECT_TRUE(window->ObeyCommand(115, &result));
     EXPECT_TRUE(view->printedSelectionOnly);
-    const std::string pdf = Read(printFolder / "Report.pdf");
+    const std::string pdf = ReadFile(printFolder / "Report.pdf");
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_TRUE(window->ObeyCommand('prnt', &result));
     EXPECT_FALSE(view->printedSelectionOnly);

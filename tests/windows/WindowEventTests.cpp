@@ -6,6 +6,7 @@
 // (tests/textview/WindowPrintingTests.cpp).
 
 #include "AppleEvents/AEEventHandlers.h"
+#include "TestSupport.h"
 #include "AppleEvents/AERecording.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/Drag.h"
@@ -39,6 +40,9 @@ using testsupport::RunMainLoopFor;
 using testsupport::RunMainLoopUntil;
 
 namespace {
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::FileURL;
 
 class EventWindow : public CWindow {
 public:
@@ -163,31 +167,6 @@ bool HasParameter(const AEDesc& event, AEKeyword key) {
     Size size = 0;
     return AESizeOfParam(&event, key, &type, &size) == noErr;
 }
-
-// A file URL of a path, for the scope.
-class FileURL {
-public:
-    explicit FileURL(const fs::path& path)
-        : fURL(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                       CFIndex(path.native().size()), fs::is_directory(path))) {}
-    ~FileURL() {
-        if (fURL)
-            CFRelease(fURL);
-    }
-    FileURL(const FileURL&) = delete;
-    FileURL& operator=(const FileURL&) = delete;
-    operator CFURLRef() const { return fURL; }
-
-private:
-    CFURLRef fURL;
-};
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A text document of a file, saving its copies into another folder.
 class FileDocument : public CTextDocument {
@@ -341,7 +320,7 @@ TEST_F(WindowEventTest, AResizeIsRecordedAsOneSetOfTheBoundsThatIsNotCarriedOut)
         recorded.push_back(copy);
     });
     const fs::path path = testsupport::MakeTemporaryFolder("resize") / "moved.txt";
-    Write(path, "text\n");
+    WriteFile(path, "text\n");
     SmartPtr<FileDocument> document = FileDocument::Open(path);
     SmartPtr<EventWindow> window = OpenWindow();
     window->ShowDocument(document.Get(), false);
@@ -437,7 +416,7 @@ TEST_F(WindowEventTest, MovingToTheTrashAsksWithTheMessageOfTheDocumentsState) {
         SCOPED_TRACE(c.name);
         const fs::path folder = testsupport::MakeTemporaryFolder("trash");
         const fs::path path = folder / (std::string(c.name) + " notes.txt");
-        Write(path, "some text\n");
+        WriteFile(path, "some text\n");
         SmartPtr<FileDocument> document = FileDocument::Open(path);
         document->SetDirty(c.dirty);
         SmartPtr<EventWindow> window = OpenWindow();
@@ -472,7 +451,7 @@ TEST_F(WindowEventTest, MovingToTheTrashAsksWithTheMessageOfTheDocumentsState) {
 TEST_F(WindowEventTest, DraggingACleanDocumentsProxyToTheTrashDoesNotAsk) {
     const fs::path folder = testsupport::MakeTemporaryFolder("proxy");
     const fs::path path = folder / "dragged.txt";
-    Write(path, "text\n");
+    WriteFile(path, "text\n");
     SmartPtr<FileDocument> document = FileDocument::Open(path);
     SmartPtr<EventWindow> window = OpenWindow();
     window->ShowDocument(document.Get(), false);
@@ -496,7 +475,7 @@ TEST_F(WindowEventTest, DraggingACleanDocumentsProxyToTheTrashDoesNotAsk) {
 
     // A drag elsewhere: the document follows its proxy to the new place.
     const fs::path moved = folder / "moved.txt";
-    Write(moved, "text\n");
+    WriteFile(moved, "text\n");
     FSRef movedRef;
     FileURL movedURL(moved);
     ASSERT_TRUE(CFURLGetFSRef((CFURLRef)movedURL, &movedRef));
@@ -512,7 +491,7 @@ TEST_F(WindowEventTest, DraggingACleanDocumentsProxyToTheTrashDoesNotAsk) {
 
 TEST_F(WindowEventTest, CommandsAreEnabledByTheStateOfTheDocumentAndWindow) {
     const fs::path folder = testsupport::MakeTemporaryFolder("status");
-    Write(folder / "file.txt", "text\n");
+    WriteFile(folder / "file.txt", "text\n");
     CommandStatusRecorder commands;
     enum DocumentState { kNone, kUntitled, kClean, kDirty };
     struct Case {
@@ -564,11 +543,11 @@ TEST_F(WindowEventTest, SavingACopyWritesTheTextWithThePermissionsOfTheOriginal)
     const fs::path folder = testsupport::MakeTemporaryFolder("original");
     const fs::path copies = testsupport::MakeTemporaryFolder("copies");
     const fs::path path = folder / "letter.txt";
-    Write(path, "Dear reader\n");
+    WriteFile(path, "Dear reader\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     SmartPtr<FileDocument> document = FileDocument::Open(path);
     document->saveFolder = copies;
-    Write(copies / "letter.txt", "an older copy\n");
+    WriteFile(copies / "letter.txt", "an older copy\n");
     SmartPtr<EventWindow> window = OpenWindow();
     window->ShowDocument(document.Get(), false);
     std::string asked;
@@ -579,7 +558,7 @@ TEST_F(WindowEventTest, SavingACopyWritesTheTextWithThePermissionsOfTheOriginal)
     int result = 0;
     EXPECT_TRUE(window->ObeyCommand(124, &result));
     EXPECT_EQ(asked, "letter.txt");
-    EXPECT_EQ(Read(copies / "letter.txt"), "Dear reader\n");
+    EXPECT_EQ(ReadFile(copies / "letter.txt"), "Dear reader\n");
     struct stat info = {};
     ASSERT_EQ(stat((copies / "letter.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
