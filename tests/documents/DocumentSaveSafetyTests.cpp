@@ -161,7 +161,9 @@ TEST(DocumentSaveSafety, TheNextSaveRemovesTheTemporaryAKilledSaveLeftAndNothing
             if (found.empty())
                 continue;
             writer.Signal(SIGSTOP);
-            if (fs::exists(folder / found))
+            // Bytes in it: the writer is past the lock it takes before writing.
+            std::error_code missing;
+            if (fs::file_size(folder / found, missing) > 0 && !missing)
                 leftover = found;
             else
                 writer.Signal(SIGCONT);

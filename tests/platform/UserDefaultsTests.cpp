@@ -314,7 +314,7 @@ TEST_F(UserDefaultsTest, AReplacementKeepsTheOldModeOnlyWhenItLetsTheOwnerReadAn
         SCOPED_TRACE(std::to_string(c.old));
         fs::remove_all(fFolder);
         fs::create_directories(fFolder);
-        WriteBytes(fFile, good);
+        WriteFile(fFile, good);
         ASSERT_EQ(chmod(fFile.c_str(), c.old), 0);
         Relaunch();
         testing::internal::CaptureStderr();
