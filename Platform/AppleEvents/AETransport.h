@@ -4,8 +4,12 @@
 // runtime folder.
 //
 // The folder is $XDG_RUNTIME_DIR/quillet (made 0700 and checked to be the
-// user's own real folder), or the user's private temporary folder
-// (CoreServices/Folders.h) when $XDG_RUNTIME_DIR is not set or not usable. The
+// user's own real folder). When $XDG_RUNTIME_DIR is not set or not usable it
+// is the usual temporary folder, $TMPDIR/quillet-<uid> (CoreServices/Folders.h),
+// when that is a real folder owned by the user (made 0700 when looser); when
+// it is not (another user made it first, or it is a link) the sockets go to
+// the user's cache folder, ~/.cache/quillet/runtime (0700), which is said once
+// on standard error. Every process of the user picks the same folder. The
 // socket is "<bundle identifier>.aesocket", mode 0600. One application serves
 // its identifier: a second server for the same identifier is refused while the
 // first one answers; a socket left by a process that died is replaced.

@@ -67,6 +67,30 @@ std::string RuntimeFolderFromEnvironment() {
     return MakePrivateFolder(folder) ? folder : std::string();
 }
 
+// Without a runtime folder every process of the user must still find the same
+// sockets: the usual temporary folder when it is ours (a loose mode is
+// tightened), else one in the user's cache folder, which another user cannot
+// make first; never a folder of the process's own.
+std::string SharedSocketFolder() {
+    const std::string usual = Folders::UsualTemporaryItemsPath();
+    for (size_t slash = usual.find('/', 1); slash != std::string::npos; slash = usual.find('/', slash + 1))
+        mkdir(usual.substr(0, slash).c_str(), 0700);  // missing parents of a chosen folder
+    if (!usual.empty() && MakePrivateFolder(usual))
+        return usual;
+    const std::string caches = Folders::PathOf(Folders::Place::kCaches);
+    if (caches.empty() || Folders::MakeFolder(Folders::Place::kCaches, Folders::Domain::kUser, nullptr) != noErr)
+        return {};
+    const std::string folder = caches + "/runtime";
+    if (!MakePrivateFolder(folder))
+        return {};
+    static std::once_flag logged;
+    std::call_once(logged, [&] {
+        std::fprintf(stderr, "Quillet: %s is not this user's own folder; the Apple-event sockets are in %s\n",
+                     usual.c_str(), folder.c_str());
+    });
+    return folder;
+}
+
 bool IsIdentifierCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
            c == '_';
@@ -274,7 +298,7 @@ std::string AEEventSocketFolder() {
     std::string folder = RuntimeFolderFromEnvironment();
     if (!folder.empty())
         return folder;
-    return Folders::TemporaryItemsFolder();
+    return SharedSocketFolder();
 }
 
 std::string AEEventSocketPath(std::string_view bundleIdentifier) {

@@ -256,6 +256,8 @@ CFMutableDictionaryRef Domain::mergePending(CFDictionaryRef base) const {
 bool Domain::writeFile(CFDictionaryRef values) {
     // A preferences file kept elsewhere by a symbolic link stays where it is.
     StAtomicFileReplacement replacement(fPath, 0600);
+    // A file the user cannot read back would lose every setting written to it.
+    replacement.keepModeOnlyWhenOwnerReadsAndWrites();
     const std::string& target = replacement.targetPath();
     CFDataRef data = CFPropertyListCreateData(nullptr, values, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
     if (!data || !MakeFolders(FolderOfPath(target))) {

@@ -12,6 +12,7 @@ SInt32 CFUserNotificationDisplayNotice(CFTimeInterval, CFOptionFlags flags, CFUR
     question.informativeText = CFStringGetUTF8(alertMessage);
     question.buttons.push_back(defaultButtonTitle ? CFStringGetUTF8(defaultButtonTitle) : "OK");
     question.caution = (flags & 3) != kCFUserNotificationPlainAlertLevel;
-    AskModalQuestion(question);
-    return 0;
+    const bool shown = CanAnswerModalQuestions();
+    AskModalQuestion(question);  // logs the notice when nobody sees it
+    return shown ? 0 : kCFUserNotificationNotShownErr;
 }

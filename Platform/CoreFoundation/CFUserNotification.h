@@ -1,6 +1,9 @@
 #pragma once
 // CFUserNotificationDisplayNotice: a one-button notice, asked through the
-// modal-answers service.
+// modal-answers service. It answers 0 once the notice was shown (or given to
+// the installed responder), kCFUserNotificationNotShownErr when nothing could
+// show it (no responder on a display-less platform: the notice then only goes
+// to the log).
 
 #include "CoreFoundation/CFString.h"
 
@@ -13,6 +16,9 @@ enum : CFOptionFlags {
     kCFUserNotificationCautionAlertLevel = 2,
     kCFUserNotificationPlainAlertLevel = 3,
 };
+
+// The notice reached nobody.
+constexpr SInt32 kCFUserNotificationNotShownErr = -1;
 
 SInt32 CFUserNotificationDisplayNotice(CFTimeInterval timeout, CFOptionFlags flags, CFURLRef iconURL,
                                        CFURLRef soundURL, CFURLRef localizationURL, CFStringRef alertHeader,

@@ -166,14 +166,20 @@ std::string HomeFolder() {
     return {};
 }
 
+std::string UsualTemporaryItemsPath() {
+    std::string chosen = AbsoluteEnvironmentPath("QUILLET_TEMP_DIR");
+    if (!chosen.empty())
+        return chosen;
+    std::string parent = AbsoluteEnvironmentPath("TMPDIR");
+    return (parent.empty() ? std::string("/tmp") : parent) + "/quillet-" + std::to_string(getuid());
+}
+
 std::string TemporaryItemsFolder() {
     std::lock_guard<std::mutex> lock(gTemporaryMutex);
-    std::string chosen = AbsoluteEnvironmentPath("QUILLET_TEMP_DIR");
+    std::string chosen = UsualTemporaryItemsPath();
     std::string parent = AbsoluteEnvironmentPath("TMPDIR");
     if (parent.empty())
         parent = "/tmp";
-    if (chosen.empty())
-        chosen = parent + "/quillet-" + std::to_string(getuid());
     if (chosen == gRefusedTemporaryFolder && IsPrivateFolderOfUser(gFallbackTemporaryFolder))
         return gFallbackTemporaryFolder;
     if (MakeFolders(chosen, 0700) == noErr && IsPrivateFolderOfUser(chosen))

@@ -53,6 +53,10 @@ OSStatus MakeFolder(Place place, Domain domain, std::string* outPath);
 
 // The safe per-user temporary folder (made when missing); empty on failure.
 std::string TemporaryItemsFolder();
+// The path the temporary-items folder has when nobody interferes:
+// $QUILLET_TEMP_DIR, else $TMPDIR/quillet-<uid> (/tmp without TMPDIR); not
+// made or checked.
+std::string UsualTemporaryItemsPath();
 
 // The user's home folder: $HOME, else the password database's entry.
 std::string HomeFolder();

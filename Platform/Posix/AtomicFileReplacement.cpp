@@ -6,16 +6,23 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
+constexpr size_t kSuffixBytes = 6;
+constexpr char kTemporaryExtension[] = ".tmp";
+
 std::string RandomSuffix() {
-    unsigned char bytes[6];
+    unsigned char bytes[kSuffixBytes];
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
         for (unsigned char& b : bytes)
             b = static_cast<unsigned char>(std::rand());
@@ -54,7 +61,55 @@ std::vector<std::pair<std::string, std::vector<char>>> ExtendedAttributesOf(cons
     return attributes;
 }
 
+// "." + the target's name + "." + the hex suffix + ".tmp", and nothing else.
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName) {
+    const std::string stem = "." + targetName + ".";
+    const size_t extension = sizeof kTemporaryExtension - 1;
+    if (name.size() != stem.size() + 2 * kSuffixBytes + extension || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension, extension, kTemporaryExtension) != 0)
+        return false;
+    for (size_t i = stem.size(); i < stem.size() + 2 * kSuffixBytes; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the item when it is a regular file of ours that nobody holds locked.
+bool RemoveIfStale(const std::string& path) {
+    struct stat before{};
+    if (lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_uid != geteuid())
+        return false;
+    StFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened{};
+    if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !SameFile(before, opened))
+        return false;
+    if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        return false;  // a live writer holds it
+    struct stat now{};
+    if (lstat(path.c_str(), &now) != 0 || !SameFile(now, opened))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
 }  // namespace
+
+int RemoveStaleReplacementTemporaries(const std::string& path) {
+    const std::string target = AtomicReplacementTarget(path);
+    const std::string folder = FolderOfPath(target);
+    const std::string targetName = LastPathComponent(target);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+    if (!listing)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (IsTemporaryNameOf(name, targetName) && RemoveIfStale(folder + "/" + name))
+            ++removed;
+    }
+    return removed;
+}
 
 std::string AtomicReplacementTarget(const std::string& path) {
     struct stat info{};
@@ -86,6 +141,7 @@ int StAtomicFileReplacement::begin() {
     if (fDescriptor >= 0 || !fTemporary.empty())
         return EBUSY;
     captureTarget();
+    RemoveStaleReplacementTemporaries(fTarget);
     // A file that is new gets its mode now; one that replaces an old file stays
     // private until it takes the old file's mode at the commit.
     const mode_t mode = fTargetExisted ? 0600 : fNewFileMode;
@@ -93,14 +149,33 @@ int StAtomicFileReplacement::begin() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = stem + RandomSuffix() + ".tmp";
         fDescriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fDescriptor >= 0) {
+        if (fDescriptor < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        if (lockTemporary(candidate)) {
             fTemporary = std::move(candidate);
             return 0;
         }
-        if (errno != EEXIST)
-            break;
+        // Another save's clean-up took it between its creation and the lock: try another name.
+        ::close(fDescriptor);
+        fDescriptor = -1;
+        errno = EEXIST;
     }
     return errno;
+}
+
+// Locks the new temporary file (on a second descriptor, which outlives the
+// writing one until the rename) and checks that the name still leads to it.
+bool StAtomicFileReplacement::lockTemporary(const std::string& candidate) {
+    fLock.Reset(fcntl(fDescriptor, F_DUPFD_CLOEXEC, 0));
+    struct stat opened{}, named{};
+    if (fLock.IsOpen() && flock(fLock.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(fDescriptor, &opened) == 0 &&
+        lstat(candidate.c_str(), &named) == 0 && SameFile(opened, named))
+        return true;
+    fLock.Reset();
+    return false;
 }
 
 int StAtomicFileReplacement::write(const void* bytes, size_t length) {
@@ -117,7 +192,8 @@ void StAtomicFileReplacement::applyTargetMetadata() const {
     struct stat current{};
     if (fstat(fDescriptor, &current) == 0 && (current.st_uid != fOwner || current.st_gid != fGroup))
         (void)fchown(fDescriptor, fOwner, fGroup);
-    (void)fchmod(fDescriptor, fMode);
+    const bool ownerReadsAndWrites = (fMode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+    (void)fchmod(fDescriptor, fOwnerMustReadAndWrite && !ownerReadsAndWrites ? fNewFileMode & 07777 : fMode);
     for (const auto& [name, value] : fAttributes)
         fsetxattr(fDescriptor, name.c_str(), value.data(), value.size(), 0);
 }
@@ -140,6 +216,7 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
         return error;
     }
     fTemporary.clear();
+    fLock.Reset();
     SyncFolder(FolderOfPath(fTarget));
     return 0;
 }
@@ -153,6 +230,7 @@ void StAtomicFileReplacement::discard() {
         unlink(fTemporary.c_str());
         fTemporary.clear();
     }
+    fLock.Reset();
 }
 
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t length, mode_t newFileMode) {

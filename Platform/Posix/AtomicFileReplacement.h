@@ -8,6 +8,17 @@
 // followed: the link stays and the file it names is replaced. Until a commit
 // succeeds the old file stays exactly as it was; a failed or abandoned
 // replacement removes its temporary file. Failures answer an errno value.
+//
+// The temporary file is named ".<target's name>.<12 hex digits>.tmp" and
+// holds an exclusive flock(2) from its creation until the rename or the
+// removal. A writer that was killed leaves its temporary file unlocked; the
+// next replacement of the same target removes such leftovers first: regular
+// files of exactly that name pattern, owned by this uid, that no live process
+// holds locked. Temporaries of other targets, other users, links and files
+// still locked (a save under way, in this process or another) stay. There is
+// no sweep at launch: a leftover goes at the next save of its file.
+
+#include "Posix/StFileDescriptor.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +34,11 @@ public:
     ~StAtomicFileReplacement();
     StAtomicFileReplacement(const StAtomicFileReplacement&) = delete;
     StAtomicFileReplacement& operator=(const StAtomicFileReplacement&) = delete;
+
+    // From now on an old file's permissions are kept only when they let its
+    // owner read and write it; otherwise the new file gets newFileMode (for
+    // files the program must read back, such as preferences). Call before commit.
+    void keepModeOnlyWhenOwnerReadsAndWrites() { fOwnerMustReadAndWrite = true; }
 
     // Makes the temporary file; 0 or errno.
     int begin();
@@ -45,18 +61,25 @@ public:
 
 private:
     void captureTarget();
+    bool lockTemporary(const std::string& candidate);
     void applyTargetMetadata() const;
 
     std::string fTarget;
     std::string fTemporary;
     int fDescriptor = -1;
+    StFileDescriptor fLock;  // the temporary file's flock, held until it is renamed or removed
     mode_t fNewFileMode;
     bool fTargetExisted = false;
+    bool fOwnerMustReadAndWrite = false;
     mode_t fMode = 0;
     uid_t fOwner = 0;
     gid_t fGroup = 0;
     std::vector<std::pair<std::string, std::vector<char>>> fAttributes;
 };
+
+// Removes the stale temporary files earlier replacements of path left behind
+// (see above); the number removed. Failures to list or remove are ignored.
+int RemoveStaleReplacementTemporaries(const std::string& path);
 
 // Replaces the file at path with the bytes in one step; 0 or errno.
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t length, mode_t newFileMode = 0666);

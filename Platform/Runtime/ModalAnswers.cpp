@@ -100,6 +100,15 @@ ModalResponder SetModalResponder(ModalResponder responder) {
     return responder;
 }
 
+bool CanAnswerModalQuestions() {
+    {
+        std::lock_guard lock(gResponderMutex);
+        if (gResponder)
+            return true;
+    }
+    return DisplayCanAnswer();
+}
+
 int AskModalQuestion(const ModalQuestion& question) {
     ModalResponder responder;
     {

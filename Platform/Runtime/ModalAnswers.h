@@ -40,6 +40,10 @@ ModalResponder SetModalResponder(ModalResponder responder);
 // the dialog was dismissed without a button). Main thread only.
 int AskModalQuestion(const ModalQuestion& question);
 
+// Whether a question asked now would reach someone: a responder is installed,
+// or the platform has a display to show a dialog on. Main thread only.
+bool CanAnswerModalQuestions();
+
 // RAII: a responder for the lifetime of the object (tests).
 class StModalResponder {
 public:

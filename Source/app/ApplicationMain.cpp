@@ -98,6 +98,7 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
     } catch (const Exception& e) {
         e.Log(true);
     }
+    const int signalNumber = application->GetTerminatingSignal();
     application = SmartPtr<CApplication>();
-    return 0;
+    return signalNumber ? 128 + signalNumber : 0;
 }

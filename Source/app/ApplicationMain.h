@@ -29,5 +29,6 @@ std::vector<std::string> PathsFromCommandLine(int argc, char** argv);
 OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths);
 
 // Runs the program with the files that argv names once the toolkit has taken
-// its own options; answers the exit status (1 when the start-up failed).
+// its own options; answers the exit status (1 when the start-up failed,
+// 128 + the signal's number when SIGINT, SIGTERM or SIGHUP ended the run).
 int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& options = {});

@@ -13,6 +13,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
 #include "app/UncaughtExceptions.h"
 #include "documents/AutoSaveRecovery.h"
@@ -310,6 +311,10 @@ void CApplication::Initialize() {
         const_cast<NSString*>(static_cast<const NSString*>(CFSTR("EncodingsListChanged"))), nullptr,
         [](NSNotification*) { RebuildTextEncodingsList(); });
     StartEventServer();
+    InstallTerminationSignalHandler([](int signalNumber) {
+        if (CApplication* application = CApplication::Get())
+            application->TerminateOnSignal(signalNumber);
+    });
 }
 
 void CApplication::InstallScriptingHooks() {
@@ -341,6 +346,7 @@ void CApplication::StartEventServer() {
 // --- Tear-down ------------------------------------------------------------------------------
 
 void CApplication::Finalize() {
+    RemoveTerminationSignalHandler();
     if (serving)
         AEStopEventServer();
     serving = false;
@@ -488,7 +494,9 @@ void CApplication::Run() {
         NSAutoreleasePool pool;
         RunCurrentEventLoop(kEventDurationForever);
     }
-    CloseAllWindows();
+    // Ended by a signal, the documents keep their recovery copies.
+    if (!terminatingSignal)
+        CloseAllWindows();
     BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
 }
 
@@ -564,6 +572,34 @@ void CApplication::ReopenRecoveryFiles() {
     } catch (const Exception& e) {
         e.Log(true);
     }
+}
+
+void CApplication::WriteRecoveryCopies() {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return;
+    manager->ForEachDocument(
+        [](CDocument* document) {
+            try {
+                if (OSStatus err = document->AutoSave())
+                    DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Could not write a recovery copy (%d)\n"), int(err));
+            } catch (const Exception& e) {
+                e.Log(true);
+            }
+            return true;
+        },
+        kWildcard);
+}
+
+void CApplication::TerminateOnSignal(int signalNumber) {
+    if (terminatingSignal)
+        return;
+    terminatingSignal = signalNumber;
+    DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Ending on signal %d; changed documents keep recovery copies\n"),
+                         signalNumber);
+    WriteRecoveryCopies();
+    quitLoop = true;
+    QuitEventLoop(GetMainEventLoop());
 }
 
 void CApplication::ResumeHeldQuit() {

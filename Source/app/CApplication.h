@@ -11,6 +11,11 @@
 // runs the start-up (Initialize); Run serves events until a quit sets the
 // quit-loop flag; the last release tears it down.
 //
+// SIGINT, SIGTERM and SIGHUP end the run too (Platform/Posix/TerminationSignals.h
+// brings them to the main loop): every changed document first writes its
+// recovery copy, then the loop quits without closing anything, so the next
+// launch reopens the changes.
+//
 // Broadcasts (object: the application; also posted as Cocoa notifications):
 // "ApplicationDidFinishLaunching" when Run starts, "ApplicationWillTerminate"
 // when it ends, "ApplicationDidActivate" / "ApplicationDidDeactivate" on
@@ -65,6 +70,11 @@ public:
     // Closes every window without letting anything escape (close mode 2, then 1).
     void CloseAllWindows();
     bool IsQuitLoopSet() const { return quitLoop; }
+    // The signal that ended the run, 0 while none has.
+    int GetTerminatingSignal() const { return terminatingSignal; }
+    // Writes the recovery copy of every changed document now (and removes
+    // those of clean ones); failures are logged and the others still written.
+    void WriteRecoveryCopies();
 
     // --- Kinds of windows and documents.
     // Files the pair in both directions; nothing when an object cannot be made.
@@ -136,6 +146,7 @@ private:
     void RestoreStateAtLaunch();
     void ReopenRecoveryFiles();
     void ResumeHeldQuit();
+    void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
     static OSStatus ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application);
@@ -157,6 +168,7 @@ private:
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;
+    int terminatingSignal = 0;
 };
 
 // Makes the application and runs its start-up; out holds it. What the

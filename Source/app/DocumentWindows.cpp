@@ -325,6 +325,11 @@ CWindow* ShowReopenedDocument(CDocument* document, CWindow* window, OSStatus* er
             *err = paramErr;
             return nullptr;
         }
+        // A document that already has a window (the file's open document took the copy over) comes forward.
+        if (CWindow* own = FirstWindowOf(document)) {
+            SelectDocumentWindow(document, own);
+            return own;
+        }
         // Like every open document, it is in the registry.
         if (!manager->GetDocumentByID(long(document->GetUniqueID()), kAnyClass))
             manager->RegisterDocument(document);

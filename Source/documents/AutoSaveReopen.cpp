@@ -1,6 +1,7 @@
 #include "documents/AutoSaveReopen.h"
 
 #include "documents/CZendrelTextDocument.h"
+#include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 
@@ -29,18 +30,48 @@ CFStringRef CopyIdentifierOfFile(CFURLRef file) {
     return CFURLCopyLastPathComponent(stripped);
 }
 
+constexpr OSType kEveryDocumentClass = 'docu';
+
+// The copy's record and the identifier it is named after; raises what stops the read.
+ObjectRef<CFStringRef> ReadCopy(CFURLRef file, AutoSaveRecord* record) {
+    if (!file)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (OSStatus status = ReadAutoSaveRecoveryFile(file, record))
+        RaiseOSErr(CODE_LOCATION, status);
+    return Adopt(CopyIdentifierOfFile(file));
+}
+
+// Another registered document bound to the file the document was restored to; null when there is none.
+SmartPtr<CDocument> OtherDocumentOfFile(CDocument* document) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager || !document->HasFile())
+        return {};
+    ObjectRef<CFURLRef> url = Adopt(document->CopyFileURL(nullptr));
+    SmartPtr<CDocument> open = url ? manager->LookUpDocumentForURL(url, kEveryDocumentClass) : SmartPtr<CDocument>();
+    return open.Get() == document ? SmartPtr<CDocument>() : open;
+}
+
 }  // namespace
 
 SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file) {
-    if (!file)
-        RaiseOSErr(CODE_LOCATION, paramErr);
     AutoSaveRecord record;
-    if (OSStatus status = ReadAutoSaveRecoveryFile(file, &record))
-        RaiseOSErr(CODE_LOCATION, status);
+    ObjectRef<CFStringRef> identifier = ReadCopy(file, &record);
     SmartPtr<CDocument> document = NewDocumentOfType(record.documentType);
     if (!document)
         RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-    document->RestoreFromAutoSaveRecord(record, Adopt(CopyIdentifierOfFile(file)));
+    document->RestoreFromAutoSaveRecord(record, identifier);
+    // One file, one document: an unchanged open document of the file takes the copy over; beside a
+    // changed one the copy comes back untitled, so that neither save overwrites the other.
+    if (SmartPtr<CDocument> open = OtherDocumentOfFile(document.Get())) {
+        if (open->IsDirty()) {
+            document->MakeUntitled();
+            if (record.displayName)
+                document->SetUntitledName(record.displayName);
+        } else {
+            open->RestoreFromAutoSaveRecord(record, identifier);
+            return open;
+        }
+    }
     return document;
 }
 

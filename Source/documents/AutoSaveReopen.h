@@ -7,6 +7,11 @@
 // copy's identifier, so the copy goes when the document is saved or closed
 // without saving; until then it stays where it is.
 //
+// One file has one document: when a registered document is already bound to
+// the copy's file, that document takes the copy over (text, state, identifier)
+// if it is unchanged and is the one answered; if it has changes of its own, the
+// copy comes back as an untitled document, named as it was.
+//
 // Statuses: those of ReadAutoSaveRecoveryFile (fnfErr, errno statuses,
 // coreFoundationUnknownErr for a file that is not a recovery record); errAEWrongDataType for a record of a
 // document type this program does not know; paramErr for a null URL. A copy that

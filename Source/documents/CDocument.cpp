@@ -245,6 +245,8 @@ OSStatus CDocument::SaveToFileRecord(AEFileRecord* file) {
         target = fPendingSaveFile;
     else
         return fnfErr;
+    if (fHasFile && PathOf(target) == FilePath() && !ConfirmSaveOverChangedFile())
+        return userCanceledErr;
     return WriteAndNote(target, true);
 }
 
@@ -692,6 +694,33 @@ void CDocument::RecordFileOnDisk() {
     fReportedMissingFile = false;
 }
 
+bool CDocument::FileChangedSinceRecorded(const std::string& path) {
+    CFAbsoluteTime date = 0;
+    long long size = 0;
+    if (!FileDateAndSize(path, &date, &size))
+        return false;
+    if (date == fRecordedModificationDate && size == fRecordedFileSize)
+        return false;
+    std::string digest = DigestOfFile(path);
+    if (!digest.empty() && digest == fRecordedDigest) {
+        RecordFileOnDisk();  // touched, same bytes
+        return false;
+    }
+    return true;
+}
+
+bool CDocument::ConfirmSaveOverChangedFile() {
+    if (!fHasFile || !FileChangedSinceRecorded(FilePath()))
+        return true;
+    ModalQuestion question;
+    question.informativeText = "Saving replaces the file's new contents with this document's text.";
+    question.buttons = {"Save Anyway", "Cancel"};
+    question.cancelButton = 1;
+    question.caution = true;
+    return AskAboutDocument(std::move(question), "The file of the document ",
+                            " has been changed by another application since it was opened or saved.") == 0;
+}
+
 OSStatus CDocument::CheckFileOnDisk() {
     if (!fHasFile || !fOpen || fCheckingFileOnDisk)
         return noErr;
@@ -710,13 +739,8 @@ OSStatus CDocument::CheckFileOnDisk() {
         fReportedMissingFile = false;
         BroadcastMessageWithObject(kMsgDocumentDiskFileChanged, this);
     }
-    if (date == fRecordedModificationDate && size == fRecordedFileSize)
+    if (!FileChangedSinceRecorded(path))
         return noErr;
-    std::string digest = DigestOfFile(path);
-    if (!digest.empty() && digest == fRecordedDigest) {
-        RecordFileOnDisk();  // touched, same bytes
-        return noErr;
-    }
     if (!IsDirty() && RevertsWithoutAsking())
         return SheetEnded(kChangedOnDiskReload);
 

@@ -67,6 +67,9 @@ public:
     virtual bool ShouldMakeBackup();
     // Saves to file (null: the document's own file, else the pending save
     // file); 0 or the status that stopped it. The document is unchanged on failure.
+    // A save over its own file that another program changed since the document
+    // read or wrote it asks first ("Save Anyway" / "Cancel"): userCanceledErr
+    // when the answer is no (also where nobody can answer).
     OSStatus SaveToFileRecord(AEFileRecord* file);
     // A copy elsewhere; the document's own file is a plain save.
     bool SaveToFile(const AEFileRecord& file, bool addToRecent);
@@ -222,6 +225,13 @@ private:
     OSStatus WriteAndNote(AEFileRecord& target, bool rebind);
     // Notes the bound file's date, size and digest as the document knows it.
     void RecordFileOnDisk();
+    // Whether the file at the path holds other bytes than those last recorded
+    // (a file touched with the same bytes is recorded anew); false when it is
+    // missing.
+    bool FileChangedSinceRecorded(const std::string& path);
+    // Before a save over the bound file that another program changed since the
+    // document read or wrote it: asks whether to replace it. True to save.
+    bool ConfirmSaveOverChangedFile();
     void ApplicationDidActivate();
     void StopWatchingActivation();
 

@@ -7,6 +7,7 @@
 #include "Foundation/NSException.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "Mach/MachTime.h"
+#include "Posix/ChildProcess.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
@@ -17,9 +18,15 @@
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+constexpr std::chrono::milliseconds kMixerQueryTimeLimit{2000};
+constexpr size_t kMixerAnswerLimit = 4096;
 
 
 CFStringRef ProductName() {
@@ -342,7 +349,27 @@ NSURL* CopyXcodeURL() { return nullptr; }
 
 void PlayAlertSound() { AudioServicesPlayAlertSound(kSystemSoundID_UserPreferredAlert); }
 
-bool IsSoundOutputMuted() { return false; }
+bool IsSoundOutputMuted() {
+    // The answer is read in the C locale, whatever language the user speaks.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*variable);
+    environment.emplace_back("LC_ALL=C");
+    const ChildProcessResult result = ChildProcess({"pactl", "get-sink-mute", "@DEFAULT_SINK@"})
+                                          .SetSearchesPath(true)
+                                          .SetEnvironment(std::move(environment))
+                                          .SetStandardError(ChildStream::kDiscard)
+                                          .SetTimeLimit(kMixerQueryTimeLimit)
+                                          .SetOutputLimit(kMixerAnswerLimit)
+                                          .Run();
+    if (!result.ExitedWithStatusZero())
+        return false;
+    std::string answer = result.standardOutput;
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == ' '))
+        answer.pop_back();
+    return answer == "Mute: yes";
+}
 
 void PerformWithScreenUpdatesDisabled(const std::function<void()>& block) {
     struct StScreenUpdatesDisabled {

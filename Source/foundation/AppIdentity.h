@@ -97,7 +97,12 @@ NSURL* CopyXcodeURL();
 
 // The user's alert sound: the system's beep.
 void PlayAlertSound();
-// There is no system mixer to ask on this system: sound is taken as on.
+// Whether the default sound output is muted, as the PulseAudio (or PipeWire)
+// command `pactl get-sink-mute @DEFAULT_SINK@` tells, run from PATH for at
+// most two seconds. Without pactl, or when it fails, times out or answers
+// something else than "Mute: yes" / "Mute: no", there is no mixer this program
+// can ask, and sound is taken as on (false): a beep too many is better than an
+// alert the user never hears.
 bool IsSoundOutputMuted();
 // Runs the block with screen updates off; an error record or NSException it
 // throws is logged and swallowed, anything else passes on. Updates are on

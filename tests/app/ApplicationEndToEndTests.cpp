@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -204,6 +206,119 @@ TEST(ApplicationEndToEnd, ALaunchReopensWhatAKilledRunLeftUnsaved) {
     EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
     EXPECT_EQ(Folder::Read(copy), "(missing)");
     EXPECT_EQ(Folder::Read(path), kOriginal);
+}
+
+// The count of text documents once the launch has reopened what it found (0 when nothing came).
+SInt32 WaitForReopenedDocuments(ApplicationServer& server) {
+    SInt32 reopened = 0;
+    for (int i = 0; i < 50 && reopened == 0; ++i)
+        reopened = server.Count("TxtD");
+    return reopened;
+}
+
+// Ctrl+C, a kill and a closed terminal each leave the changes where the next launch finds them.
+TEST(ApplicationEndToEnd, ATerminationSignalKeepsTheChangesForTheNextLaunch) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        Folder folder;
+        const std::string path = folder.Write("notes.txt", kOriginal);
+        {
+            ApplicationServer server({}, {path});
+            ASSERT_TRUE(server.connected());
+            ASSERT_EQ(server.Set(apptest::Element("cha ", "indx", "1", WindowAt(1)), Quoted("X")), 0);
+            ASSERT_EQ(kill(server.child().pid(), signalNumber), 0);
+            EXPECT_EQ(server.child().waitForExit(20000), 128 + signalNumber);
+        }
+        EXPECT_EQ(Folder::Read(path), kOriginal);
+
+        ApplicationServer next;
+        ASSERT_TRUE(next.connected());
+        ASSERT_EQ(WaitForReopenedDocuments(next), 1);
+        EXPECT_EQ(next.Get(Property("pnam", DocumentAt(1))), "notes.txt");
+        EXPECT_EQ(next.Get(Property("imod", DocumentAt(1))), "true");
+        EXPECT_EQ(next.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), "Xne\ntwo\n");
+        EXPECT_EQ(next.Close(DocumentNamed("notes.txt"), "no  "), 0);
+    }
+}
+
+// A document reopened from its recovery copy is the file's open document: opening the file again brings it
+// forward, and no second document for the same file is made.
+TEST(ApplicationEndToEnd, OpeningTheFileOfAReopenedDocumentBringsThatDocumentForward) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    const std::string other = folder.Write("other.txt", "other\n");
+    {
+        aetest::ChildProcess killed({QL_AUTOSAVE_CRASH_HELPER, path, "three\n"});
+        ASSERT_EQ(killed.waitForLine(20000).rfind("autosaved ", 0), 0u);
+    }
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(WaitForReopenedDocuments(server), 1);
+    const std::string reopenedID = server.Get(Property("ID  ", DocumentAt(1)));
+    ASSERT_EQ(server.Open({other}), 0);
+    EXPECT_EQ(server.Get(Property("pnam", WindowAt(1))), "other.txt");
+
+    ASSERT_EQ(server.Open({path}), 0);
+    EXPECT_EQ(server.Count("TxtD"), 2);
+    EXPECT_EQ(server.Get(Property("pnam", WindowAt(1))), "notes.txt");
+    EXPECT_EQ(server.Get(Property("ID  ", DocumentNamed("notes.txt"))), reopenedID);
+    EXPECT_EQ(server.Get(Property("imod", DocumentNamed("notes.txt"))), "true");
+    EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
+}
+
+TEST(ApplicationEndToEnd, ReopeningACopyOfAFileOpenedAtLaunchShowsOneDocument) {
+    Folder folder;
+    const std::string path = folder.Write("notes.txt", kOriginal);
+    {
+        aetest::ChildProcess killed({QL_AUTOSAVE_CRASH_HELPER, path, "three\n"});
+        ASSERT_EQ(killed.waitForLine(20000).rfind("autosaved ", 0), 0u);
+    }
+    // The launch opens the file before it reopens the copy: the open document takes the copy over.
+    ApplicationServer server({}, {path});
+    ASSERT_TRUE(server.connected());
+    std::string changed;
+    for (int i = 0; i < 50 && changed != "true"; ++i)
+        changed = server.Get(Property("imod", DocumentNamed("notes.txt")));
+    ASSERT_EQ(changed, "true");
+    EXPECT_EQ(server.Count("TxtD"), 1);
+    EXPECT_EQ(server.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), kOriginal + "three\n");
+    ASSERT_EQ(server.Open({path}), 0);
+    EXPECT_EQ(server.Count("TxtD"), 1);
+    EXPECT_EQ(server.Close(DocumentNamed("notes.txt"), "no  "), 0);
+}
+
+// A save over a file another program changed since the document read it asks first.
+TEST(ApplicationEndToEnd, SavingOverAFileChangedOnDiskAsksFirst) {
+    struct Case {
+        const char* answer;
+        SInt32 errn;
+        bool replaced;
+    };
+    const Case cases[] = {{"Cancel", userCanceledErr, false}, {"Save Anyway", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Folder folder;
+        const std::string path = folder.Write("notes.txt", kOriginal);
+        ApplicationServer server({c.answer}, {path});
+        ASSERT_TRUE(server.connected());
+        ASSERT_EQ(server.Set(apptest::Element("cha ", "indx", "1", WindowAt(1)), Quoted("X")), 0);
+        folder.Write("notes.txt", "written by another program\n");
+        EXPECT_EQ(server.Send("core", "save", "'----':" + DocumentNamed("notes.txt"))->errorNumber, c.errn);
+        EXPECT_EQ(WaitForLineStarting(server, "asked "),
+                  "asked The file of the document \u201Cnotes.txt\u201D has been changed by another application "
+                  "since it was opened or saved.");
+        EXPECT_EQ(Folder::Read(path), c.replaced ? "Xne\ntwo\n" : "written by another program\n");
+        EXPECT_EQ(server.Get(Property("imod", DocumentAt(1))), c.replaced ? "false" : "true");
+        // Saved once, the document knows the file again: the next save asks nothing.
+        if (c.replaced) {
+            ASSERT_EQ(server.Set(apptest::Element("cha ", "indx", "1", WindowAt(1)), Quoted("Y")), 0);
+            EXPECT_EQ(server.Send("core", "save", "'----':" + DocumentNamed("notes.txt"))->errorNumber, 0);
+            EXPECT_EQ(Folder::Read(path), "Yne\ntwo\n");
+            EXPECT_EQ(server.child().output().find("asked", server.child().output().find("answered") + 1),
+                      std::string::npos);
+        }
+        EXPECT_EQ(server.Quit("no  "), 0);
+    }
 }
 
 TEST(ApplicationEndToEnd, URLsOpenFilesAndNameOpenWindows) {

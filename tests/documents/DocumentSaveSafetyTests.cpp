@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -40,6 +41,26 @@ std::string LargeText(char fill) {
     for (int i = 0; i < 200000; ++i)
         text += line;
     return text;
+}
+
+// Whether the name is that of a save's temporary file of the file named.
+bool IsTemporaryOf(const std::string& name, const std::string& file) {
+    const std::string stem = "." + file + ".";
+    if (name.size() != stem.size() + 12 + 4 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    return name.find_first_not_of("0123456789abcdef", stem.size()) == name.size() - 4;
+}
+
+// A temporary file of the file's save in the folder, other than those given; "" when there is none.
+std::string FindTemporary(const fs::path& folder, const std::string& file, const std::vector<std::string>& known) {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (IsTemporaryOf(name, file) && std::find(known.begin(), known.end(), name) == known.end())
+            return name;
+    }
+    return {};
 }
 
 }  // namespace
@@ -100,4 +121,78 @@ TEST(DocumentSaveSafety, ASaveIntoAFolderTheUserMayNotWriteFailsAndKeepsTheDocum
     chmod(folder.c_str(), 0755);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// A save killed while writing leaves its temporary file; the next save of the
+// file removes it, but never a temporary a live save holds, nor anything that
+// is not exactly one of ours.
+TEST(DocumentSaveSafety, TheNextSaveRemovesTheTemporaryAKilledSaveLeftAndNothingElse) {
+    fs::path folder = testsupport::MakeTemporaryFolder("leftover");
+    fs::path path = folder / "large.txt";
+    const std::string oldText = LargeText('a');
+    const std::string appended = "the end\n";
+    const std::string plantedStale = ".large.txt.cccccccccccc.tmp";
+    WriteFile(folder / plantedStale, "left by a save killed long ago");
+    std::vector<std::string> kept = {".large.txt.zzzzzzzzzzzz.tmp", ".large.txt.0123456789a.tmp",
+                                     ".large.txt.0123456789AB.tmp", ".other.txt.0123456789ab.tmp",
+                                     ".large.txt.0123456789ab.tmp.bak", "large.txt.0123456789ab.tmp"};
+    for (const std::string& name : kept)
+        WriteFile(folder / name, "not a leftover of this file's saves");
+    const std::string link = ".large.txt.aaaaaaaaaaaa.tmp";
+    fs::create_symlink(folder / "elsewhere", folder / link);
+    kept.push_back(link);
+    if (geteuid() == 0) {
+        const std::string foreign = ".large.txt.bbbbbbbbbbbb.tmp";
+        WriteFile(folder / foreign, "another user's");
+        ASSERT_EQ(chown((folder / foreign).c_str(), 65534, 65534), 0);
+        kept.push_back(foreign);
+    }
+    std::vector<std::string> known = kept;
+    known.push_back(plantedStale);
+
+    // Catch a save while its temporary file exists and stop it there.
+    std::string leftover;
+    for (int round = 0; round < 20 && leftover.empty(); ++round) {
+        WriteFile(path, oldText);
+        SaveHelper writer({path.string(), appended});
+        ASSERT_EQ("ready", writer.ReadLine());
+        for (int look = 0; look < 100000 && leftover.empty(); ++look) {
+            const std::string found = FindTemporary(folder, "large.txt", known);
+            if (found.empty())
+                continue;
+            writer.Signal(SIGSTOP);
+            // Bytes in it: the writer is past the lock it takes before writing.
+            std::error_code missing;
+            if (fs::file_size(folder / found, missing) > 0 && !missing)
+                leftover = found;
+            else
+                writer.Signal(SIGCONT);
+        }
+        if (leftover.empty()) {
+            writer.Wait();
+            continue;
+        }
+        // The stopped writer still holds its temporary file: another save leaves it alone.
+        {
+            SaveHelper other({path.string(), appended});
+            ASSERT_EQ("ready", other.ReadLine());
+            EXPECT_EQ("saved 0 0", other.ReadLine());
+        }
+        EXPECT_TRUE(fs::exists(folder / leftover));
+        writer.Kill();
+        writer.Wait();
+    }
+    ASSERT_FALSE(leftover.empty()) << "no save was caught while writing its temporary file";
+    EXPECT_TRUE(fs::exists(folder / leftover)) << "killed, the writer leaves it";
+
+    WriteFile(path, oldText);
+    SaveHelper next({path.string(), appended});
+    ASSERT_EQ("ready", next.ReadLine());
+    EXPECT_EQ("saved 0 0", next.ReadLine());
+    EXPECT_EQ(oldText + appended, ReadFile(path));
+    EXPECT_FALSE(fs::exists(folder / leftover));
+    EXPECT_FALSE(fs::exists(folder / plantedStale));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::is_symlink(folder / name) || fs::exists(folder / name)) << name;
+    EXPECT_EQ(FindTemporary(folder, "large.txt", known), "");
 }

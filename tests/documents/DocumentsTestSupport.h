@@ -89,6 +89,7 @@ public:
         return line;
     }
     void Kill() { kill(fPid, SIGKILL); }
+    void Signal(int signalNumber) { kill(fPid, signalNumber); }
     int Wait() {
         int status = 0;
         if (fPid > 0)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -177,6 +178,40 @@ TEST(AppIdentity, BatchesScreenUpdatesAndRestoresThemOnEveryWayOut) {
     EXPECT_EQ(_ScreenUpdatesDisabledDepth(), 0);
     EXPECT_FALSE(IsSoundOutputMuted());
     PlayAlertSound();
+}
+
+// The mixer is asked through pactl from PATH; anything but a clear answer is "not muted".
+TEST(EnvironmentServices, SoundIsMutedOnlyWhenPactlSaysSo) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("pactl");
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    struct Case {
+        const char* name;
+        const char* script;  // null: no pactl at all
+        bool muted;
+    };
+    const Case cases[] = {
+        {"muted", "printf 'Mute: yes\\n'", true},
+        {"not muted", "printf 'Mute: no\\n'", false},
+        {"no sound server", "echo 'Connection failure' >&2; exit 1", false},
+        {"an answer of another kind", "printf 'Stumm: ja\\n'", false},
+        {"no pactl", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pactl = folder / "pactl";
+        fs::remove(pactl);
+        if (c.script) {
+            // It answers only the question about the default output.
+            std::ofstream(pactl) << "#!/bin/sh\n[ \"$*\" = 'get-sink-mute @DEFAULT_SINK@' ] || exit 2\n"
+                                 << c.script << "\n";
+            fs::permissions(pactl, fs::perms::owner_all);
+        }
+        setenv("PATH", folder.c_str(), 1);
+        const bool muted = IsSoundOutputMuted();
+        setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(muted, c.muted);
+    }
 }
 
 }  // namespace

@@ -811,3 +811,86 @@ TEST_F(AEEventTransport, ServersAreListedByTheirAnnouncementsAndStaleOnesSkipped
     unlink(AEEventAnnouncementPath(stale).c_str());
     unlink(AEEventAnnouncementPath(orphan).c_str());
 }
+
+namespace {
+
+// Sets an environment variable (or unsets it for null) for the scope.
+class StEnvironment {
+public:
+    StEnvironment(const char* name, const char* value) : fName(name) {
+        if (const char* old = std::getenv(name))
+            fOld = old;
+        fHadOld = std::getenv(name) != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~StEnvironment() {
+        if (fHadOld)
+            setenv(fName.c_str(), fOld.c_str(), 1);
+        else
+            unsetenv(fName.c_str());
+    }
+
+private:
+    std::string fName;
+    std::string fOld;
+    bool fHadOld = false;
+};
+
+}  // namespace
+
+// Without a runtime folder, a usual folder another user made first (or one
+// left open) must not split the instances: each picks the same private folder,
+// and a second server still finds the first one's socket.
+TEST(AEEventSocketFolderChoice, WithoutARuntimeFolderEveryProcessPicksTheSamePrivateFolder) {
+    const std::filesystem::path temporary = testsupport::MakeTemporaryFolder("sockets");
+    StEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    StEnvironment tmpdir("TMPDIR", temporary.c_str());
+    StEnvironment chosen("QUILLET_TEMP_DIR", nullptr);
+    const std::string usual = temporary.string() + "/quillet-" + std::to_string(getuid());
+    const char* caches = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(caches, nullptr);
+    const std::string inCache = std::string(caches) + "/quillet/runtime";
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool foreign;  // owned by another user (made so with chown when root)
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing", 0, false, usual},
+        {"open to everyone", 0777, false, usual},
+        {"another user's", 0777, true, inCache},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreign && geteuid() != 0) {
+            std::printf("skipped: only root can give the folder to another user\n");
+            continue;
+        }
+        std::filesystem::remove_all(usual);
+        if (c.mode) {
+            ASSERT_EQ(mkdir(usual.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(usual.c_str(), c.mode), 0);
+            if (c.foreign) {
+                ASSERT_EQ(chown(usual.c_str(), 65534, 65534), 0);
+            }
+        }
+        EXPECT_EQ(AEEventSocketFolder(), c.expected);
+        struct stat info;
+        ASSERT_EQ(stat(c.expected.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+        // Another process finds the socket: it may not serve the same name, and it can send to us.
+        const std::string identifier = UniqueIdentifier("shared");
+        ASSERT_EQ(StartServer(identifier), noErr);
+        EXPECT_EQ(AEEventSocketPath(identifier), c.expected + "/" + identifier + ".aesocket");
+        ChildProcess second({TestPeerPath(), "serve", identifier});
+        EXPECT_EQ(second.waitForLine(), "error " + std::to_string(fBsyErr));
+        AEStopEventServer();
+    }
+    std::filesystem::remove_all(temporary);
+}

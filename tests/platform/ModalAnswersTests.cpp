@@ -31,6 +31,14 @@ TEST(ModalAnswers, WithoutResponderTheOffscreenPlatformTakesTheDefault) {
     NSAutoreleasePool pool;
     NSAlert* alert = NSAlert::alertWithMessageText(NSSTR("Q"), NSSTR("Yes"), NSSTR("No"), nullptr, nullptr);
     EXPECT_EQ(alert->runModal(), NSAlertDefaultReturn);
+    // Nobody could see the notice: it says so.
+    EXPECT_FALSE(CanAnswerModalQuestions());
+    EXPECT_EQ(CFUserNotificationDisplayNotice(0, kCFUserNotificationStopAlertLevel, nullptr, nullptr, nullptr,
+                                              CFSTR("Heading"), CFSTR("Text"), nullptr),
+              kCFUserNotificationNotShownErr);
+    // Given to a responder, it was shown.
+    StModalResponder responder([](const ModalQuestion&) { return 0; });
+    EXPECT_TRUE(CanAnswerModalQuestions());
     EXPECT_EQ(CFUserNotificationDisplayNotice(0, kCFUserNotificationStopAlertLevel, nullptr, nullptr, nullptr,
                                               CFSTR("Heading"), CFSTR("Text"), nullptr),
               0);

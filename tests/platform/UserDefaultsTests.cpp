@@ -298,6 +298,40 @@ TEST_F(UserDefaultsTest, ADamagedFileGivesDefaultsAndIsKeptAsideBeforeTheNextWri
     }
 }
 
+// A file its owner cannot read (or write) is replaced by one that is private
+// and usable; any other mode is kept.
+TEST_F(UserDefaultsTest, AReplacementKeepsTheOldModeOnlyWhenItLetsTheOwnerReadAndWrite) {
+    NSMutableDictionary* users = NSMutableDictionary::dictionary();
+    users->setObject(S("precious"), S("UserKey"));
+    const std::string good = BinaryPlist(users);
+    struct Case {
+        mode_t old;
+        mode_t replaced;
+    };
+    const Case cases[] = {{0644, 0644}, {0640, 0640}, {0600, 0600}, {0700, 0700},
+                          {0400, 0600}, {0200, 0600}, {0000, 0600}, {0044, 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old));
+        fs::remove_all(fFolder);
+        fs::create_directories(fFolder);
+        WriteFile(fFile, good);
+        ASSERT_EQ(chmod(fFile.c_str(), c.old), 0);
+        Relaunch();
+        testing::internal::CaptureStderr();
+        Defaults()->setObject(S("new"), S("NewKey"));
+        EXPECT_TRUE(Defaults()->synchronize());
+        testing::internal::GetCapturedStderr();
+        struct stat info;
+        ASSERT_EQ(stat(fFile.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.replaced);
+        // What was written is there at the next launch.
+        Relaunch();
+        NSString* stored = Defaults()->stringForKey(S("NewKey"));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->isEqualToString(S("new")));
+    }
+}
+
 TEST_F(UserDefaultsTest, AMissingFileIsAFreshStartWithoutWarning) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Defaults()->objectForKey(S("Anything")), nullptr);
