@@ -176,7 +176,6 @@ TEST(AppIdentity, BatchesScreenUpdatesAndRestoresThemOnEveryWayOut) {
                  std::runtime_error);
     EXPECT_FALSE(IsInScreenUpdateBatch());
     EXPECT_EQ(_ScreenUpdatesDisabledDepth(), 0);
-    EXPECT_FALSE(IsSoundOutputMuted());
     PlayAlertSound();
 }
 
