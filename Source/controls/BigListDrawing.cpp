@@ -106,10 +106,10 @@ void DrawBackground(BigListRec* record, CGContextRef context) {
         FillWithBrush(context, kThemeBrushWhite, record->contentRect);
 }
 
-bool BarVisible(BigListRec* record, ControlRef bar) { return bar && HIViewIsVisible(bar); }
+bool BarVisible(ControlRef bar) { return bar && HIViewIsVisible(bar); }
 
 void DrawGrowBoxCorner(BigListRec* record, CGContextRef context) {
-    if (!BarVisible(record, record->vScrollBar) || !BarVisible(record, record->hScrollBar))
+    if (!BarVisible(record->vScrollBar) || !BarVisible(record->hScrollBar))
         return;
     const Rect corner(record->bounds.bottom - record->growBoxSize, record->bounds.right - record->scrollBarWidth,
                       record->bounds.bottom, record->bounds.right);

@@ -9,23 +9,26 @@ namespace {
 
 ListMouseTracker gTracker;
 
-bool ToolboxTrackMouse(EventTimeout timeout, FloatPoint* inOutPoint) {
+bool ToolboxTrack(OptionBits options, EventTimeout timeout, FloatPoint* inOutPoint) {
     Point where = inOutPoint ? inOutPoint->ToQDPoint() : Point{};
     UInt32 modifiers = 0;
     MouseTrackingResult result = 0;
-    if (TrackMouseLocationWithOptions(nullptr, 0, timeout, &where, &modifiers, &result) != noErr)
+    if (TrackMouseLocationWithOptions(nullptr, options, timeout, &where, &modifiers, &result) != noErr)
         return false;
     if (inOutPoint && result != kMouseTrackingTimedOut)
         *inOutPoint = FloatPoint::FromQDPoint(where);
     return result != kMouseTrackingMouseUp && result != kMouseTrackingUserCancelled;
 }
 
+bool ToolboxTrackMouse(EventTimeout timeout, FloatPoint* inOutPoint) { return ToolboxTrack(0, timeout, inOutPoint); }
+
 bool ToolboxWaitForDragStart(float v, float h) {
     EventTime time = 0;
     HISize distance = {4, 4};
     HIMouseTrackingGetParameters(kMouseParamsDragInitiation, &time, &distance);
     FloatPoint where = {v, h};
-    while (ToolboxTrackMouse(kEventDurationForever, &where)) {
+    // The release stays queued, so that the click's own tracking ends on it.
+    while (ToolboxTrack(kTrackMouseLocationOptionDontConsumeMouseUp, kEventDurationForever, &where)) {
         if (std::fabs(where.h - h) >= distance.width || std::fabs(where.v - v) >= distance.height)
             return true;
     }
