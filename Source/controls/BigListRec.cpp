@@ -529,10 +529,14 @@ OSStatus BigListInsertRows(BigListRec* record, int at, int count) {
     try {
         // Grow every array first, so that a failure leaves them all as they were.
         const size_t newSize = size_t(record->rowCount) + size_t(count);
-        record->selected.reserve(newSize);
-        record->hidden.reserve(newSize);
+        auto grow = [newSize](auto& array) {
+            if (array.capacity() < newSize)
+                array.reserve(std::max(newSize, array.capacity() * 2));
+        };
+        grow(record->selected);
+        grow(record->hidden);
         if (record->hasItems)
-            record->items.reserve(newSize);
+            grow(record->items);
     } catch (const std::bad_alloc&) {
         return memFullErr;
     }

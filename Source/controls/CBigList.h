@@ -215,6 +215,10 @@ public:
     // address an internal drop may name).
     static bool IsLiveDragList(const CBigList* list);
     static CBigList* GetDragSourceList();
+    // Screen points and the list's own coordinates (the host view's, or the
+    // window content's without one).
+    FloatPoint ListPointFromScreen(HIPoint screen) const;
+    HIPoint ScreenPointFromList(FloatPoint point) const;
 
 protected:
     void EnsureMatchTypingList();
@@ -227,6 +231,7 @@ protected:
     CTimer* fDragTrackingTimer = nullptr;
     WindowRef fDragTrackingWindow = nullptr;
     DragRef fDragTrackingDrag = nullptr;
+    int fRowAtLeave = -1;  // the drop row when the drag last left the window
     bool fHasHorizontalScrollBar = false;
     UInt16 fScrollBarSize = 0xFFFF;
     bool fAcceptsDrops = true;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +99,26 @@ OSErr CBigList::DragReceiveThunk(WindowRef window, void*, DragRef drag) {
     return target->DragReceiveHandler(window, drag);
 }
 
+FloatPoint CBigList::ListPointFromScreen(HIPoint screen) const {
+    HIPoint local = ConvertScreenPointToContent(fWindow, screen);
+    if (fHostView) {
+        HIViewRef content = nullptr;
+        if (HIViewFindByID(HIViewGetRoot(fWindow), kHIViewWindowContentID, &content) == noErr && content)
+            HIViewConvertPoint(&local, content, fHostView);
+    }
+    return FloatPoint{float(local.y), float(local.x)};
+}
+
+HIPoint CBigList::ScreenPointFromList(FloatPoint point) const {
+    HIPoint local = CGPointMake(point.h, point.v);
+    if (fHostView) {
+        HIViewRef content = nullptr;
+        if (HIViewFindByID(HIViewGetRoot(fWindow), kHIViewWindowContentID, &content) == noErr && content)
+            HIViewConvertPoint(&local, fHostView, content);
+    }
+    return ConvertContentPointToScreen(fWindow, local);
+}
+
 bool CBigList::IsInDragTrackingArea(DragRef, FloatPoint point) {
     if (!fRecord)
         return false;
@@ -113,6 +134,7 @@ OSErr CBigList::DragTrackingHandler(DragTrackingMessage message, WindowRef windo
         fDragTrackingTimer = CTimer::NewTimer(this, 0, nullptr, kDragTrackingInterval, true);
         fDragTrackingWindow = window;
         fDragTrackingDrag = drag;
+        fRowAtLeave = -1;
         [[fallthrough]];
     case kDragTrackingInWindow: {
         if (!IsShown())
@@ -120,8 +142,7 @@ OSErr CBigList::DragTrackingHandler(DragTrackingMessage message, WindowRef windo
         Point mouse = {0, 0};
         if (GetDragMouse(drag, &mouse, nullptr) != noErr)
             return noErr;
-        const HIPoint local = ConvertScreenPointToContent(window, CGPointMake(mouse.h, mouse.v));
-        const FloatPoint point = {float(local.y), float(local.x)};
+        const FloatPoint point = ListPointFromScreen(CGPointMake(mouse.h, mouse.v));
         if (IsInDragTrackingArea(drag, point)) {
             const OSStatus status = BigListDragTrack(fRecord, drag, point.v, point.h);
             state.target = this;
@@ -137,7 +158,9 @@ OSErr CBigList::DragTrackingHandler(DragTrackingMessage message, WindowRef windo
         return noErr;
     }
     case kDragTrackingLeaveWindow:
-        BigListEndDragTrack(fRecord);
+        // The drag leaves the window also just before it is dropped there:
+        // the row is kept for the receive handler.
+        fRowAtLeave = BigListEndDragTrack(fRecord);
         [[fallthrough]];
     case kDragTrackingLeaveHandler:
         delete fDragTrackingTimer;
@@ -160,7 +183,9 @@ OSErr CBigList::DragReceiveHandler(WindowRef, DragRef drag) {
 }
 
 OSErr CBigList::AcceptDrop(DragRef drag, bool fromThisList, bool optionKey) {
-    const int row = BigListEndDragTrack(fRecord);
+    int row = BigListEndDragTrack(fRecord);
+    if (row < 0)
+        row = std::exchange(fRowAtLeave, -1);
     if (row >= 0 && HasOwnDragFlavor()) {
         UInt16 count = 0;
         if (const OSErr status = CountDragItems(drag, &count); status != noErr)
@@ -240,7 +265,7 @@ OSErr CBigList::RunDrag(DragRef drag, FloatPoint point) {
     if (status == noErr)
         status = OSErr(SetDragImage(drag));
     if (status == noErr) {
-        const HIPoint global = ConvertContentPointToScreen(fWindow, CGPointMake(point.h, point.v));
+        const HIPoint global = ScreenPointFromList(point);
         EventRecord event;
         event.what = mouseDown;
         event.where = Point{SInt16(global.y), SInt16(global.x)};

@@ -8,6 +8,7 @@
 namespace {
 
 ListMouseTracker gTracker;
+FloatPoint gOrigin;
 
 bool ToolboxTrack(OptionBits options, EventTimeout timeout, FloatPoint* inOutPoint) {
     Point where = inOutPoint ? inOutPoint->ToQDPoint() : Point{};
@@ -40,8 +41,17 @@ bool ToolboxWaitForDragStart(float v, float h) {
 void SetListMouseTracker(const ListMouseTracker& tracker) { gTracker = tracker; }
 
 bool ListTrackMouse(EventTimeout timeout, FloatPoint* inOutPoint) {
-    return (gTracker.trackMouse ? gTracker.trackMouse : ToolboxTrackMouse)(timeout, inOutPoint);
+    FloatPoint point = inOutPoint ? *inOutPoint : FloatPoint{};
+    point.v += gOrigin.v;
+    point.h += gOrigin.h;
+    const bool down = (gTracker.trackMouse ? gTracker.trackMouse : ToolboxTrackMouse)(timeout, &point);
+    if (inOutPoint)
+        *inOutPoint = FloatPoint{point.v - gOrigin.v, point.h - gOrigin.h};
+    return down;
 }
+
+StListTrackingOrigin::StListTrackingOrigin(FloatPoint origin) : fSaved(gOrigin) { gOrigin = origin; }
+StListTrackingOrigin::~StListTrackingOrigin() { gOrigin = fSaved; }
 
 bool ListWaitForDragStart(float v, float h) {
     return (gTracker.waitForDragStart ? gTracker.waitForDragStart : ToolboxWaitForDragStart)(v, h);

@@ -21,6 +21,19 @@ struct ListMouseTracker {
 void SetListMouseTracker(const ListMouseTracker& tracker);
 bool ListTrackMouse(EventTimeout timeout, FloatPoint* inOutPoint);
 bool ListWaitForDragStart(float v, float h);
+// While one lives, the points of ListTrackMouse are in the coordinates of a
+// host view whose origin lies at `origin` (window content coordinates).
+class StListTrackingOrigin {
+public:
+    explicit StListTrackingOrigin(FloatPoint origin);
+    ~StListTrackingOrigin();
+    StListTrackingOrigin(const StListTrackingOrigin&) = delete;
+    StListTrackingOrigin& operator=(const StListTrackingOrigin&) = delete;
+
+private:
+    FloatPoint fSaved;
+};
+
 // The double-click interval the lists use, in seconds.
 double ListDoubleClickInterval();
 // The key-repeat delay type-to-select measures its time-out from, in seconds.
