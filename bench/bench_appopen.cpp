@@ -14,8 +14,10 @@
 // /usr/bin/time is skipped and said in the label; the program under test is
 // the one built beside this benchmark, or the one QUILLET names.
 
+#include "AppleEvents/AEBuild.h"
 #include "AppleEvents/AEClient.h"
 #include "AppleEvents/AEDataModel.h"
+#include "AppleEvents/AppleEvents.h"
 #include "Posix/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
