@@ -124,8 +124,12 @@ void Report(benchmark::State& state, double ours, double tool, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
-// Reading: the file into LF-only UTF-16 text, beside `tool` turning the same
-// bytes into UTF-16.
+// A guess that finds nothing: the reads decode what they detect, no more.
+bool NoGuess(void*, CFURLRef, FileContentsReader*, SInt32*, OSStatus*) { return false; }
+
+// Reading: the file into LF-only UTF-16 text, in the block a text storage
+// takes over (the program's own read), beside `tool` turning the same bytes
+// into UTF-16.
 void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodingIn,
                    const std::vector<std::string>& tool) {
     CFURLRef url = URLFor(sample.file);
@@ -133,9 +137,11 @@ void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodin
     for (auto _ : state) {
         TextFileReadInfo info;
         info.encodingIn = encodingIn;
+        info.guessCallback = NoGuess;
         OSStatus err = noErr;
+        size_t capacity = 0;
         Clock::time_point start = Clock::now();
-        std::unique_ptr<UniChar[]> text(ReadTextFileFromURL(url, &info, &err));
+        TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults(url, &info, 0, &capacity, &err);
         double elapsed = Seconds(start);
         if (!text || info.length != sample.text.size())
             state.SkipWithError("read failed");
