@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -288,11 +289,27 @@ std::vector<LineBreakForm> LineBreakFormsOf(std::u16string_view text) {
 }
 
 // Counts the breaks and NULs, then makes every break LF.
+// Whether none of the four units at p is a break, a NUL or another control
+// up to CR (below 0x0E), or U+2028/U+2029.
+bool FourPlainUnits(const UniChar* p) {
+    constexpr uint64_t kLanes = 0x0001000100010001ULL, kHigh = 0x8000 * kLanes;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const bool low = ((word - 0x000E * kLanes) & ~word & kHigh) != 0;
+    const uint64_t separators = (word & (0xFFFE * kLanes)) ^ (0x2028 * kLanes);
+    const bool separator = ((separators - kLanes) & ~separators & kHigh) != 0;
+    return !low && !separator;
+}
+
 void NormaliseLineBreaks(Decoded& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
     UniChar* p = text.units.get();
     size_t n = text.length;
     for (size_t i = 0; i < n; ++i) {
+        while (i + 4 <= n && FourPlainUnits(p + i))
+            i += 4;
+        if (i >= n)
+            break;
         UniChar c = p[i];
         if (c > '\r' && c != 0x2028 && c != 0x2029)
             continue;

@@ -724,9 +724,16 @@ LineLayout* pe::GetLine(PEView* pane, SInt32 lineIndex) {
     if (!group || lineIndex < 0 || lineIndex >= group->displayLineCount || !group->lineFont)
         return nullptr;
     SInt32 start = PEGetLineOffset(pane, lineIndex);
-    if (LineLayout* cached = group->layoutCache->Find(start, group->layoutGeneration))
-        return cached;
+    std::unique_ptr<LineLayout> earlier = group->layoutCache->Take(start);
+    if (earlier && earlier->generation == group->layoutGeneration)
+        return group->layoutCache->Insert(std::move(earlier));
     auto line = std::make_unique<LineLayout>();
+    if (earlier) {
+        // The line of an earlier layout lends its storage for the pieces (a
+        // long line has many).
+        line->pieces.swap(earlier->pieces);
+        line->pieces.clear();
+    }
     line->start = start;
     line->generation = group->layoutGeneration;
     line->end = DisplayLineEnd(group, lineIndex, start, &line->hardBreak);
