@@ -49,8 +49,8 @@ void NSColorPanel::setColor(const NSColor* color) {
     CGFloat r, g, b, a;
     color->getRed(&r, &g, &b, &a);
     fSettingColor = true;
-    fDialog->setCurrentColor(QColor::fromRgbF(float(std::clamp<CGFloat>(r, 0, 1)), float(std::clamp<CGFloat>(g, 0, 1)),
-                                              float(std::clamp<CGFloat>(b, 0, 1)), float(std::clamp<CGFloat>(a, 0, 1))));
+    const auto unit = [](CGFloat c) { return float(std::clamp<CGFloat>(c, 0, 1)); };
+    fDialog->setCurrentColor(QColor::fromRgbF(unit(r), unit(g), unit(b), unit(a)));
     fSettingColor = false;
 }
 

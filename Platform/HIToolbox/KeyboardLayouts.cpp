@@ -85,7 +85,9 @@ struct RuleNames {
                 Setting("XKB_DEFAULT_LAYOUT", "us"), Setting("XKB_DEFAULT_VARIANT", ""),
                 Setting("XKB_DEFAULT_OPTIONS", "")};
     }
-    std::string Identifier() const { return "xkb:" + rules + "/" + model + "/" + layout + "/" + variant + "/" + options; }
+    std::string Identifier() const {
+        return "xkb:" + rules + "/" + model + "/" + layout + "/" + variant + "/" + options;
+    }
 };
 
 // One source per set of names, made on first use and kept.

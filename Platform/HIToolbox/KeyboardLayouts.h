@@ -29,7 +29,8 @@ struct UCKeyboardLayout;
 
 // Property keys of an input source.
 extern CFStringRef const kTISPropertyUnicodeKeyLayoutData;  // CFData over the UCKeyboardLayout
-extern CFStringRef const kTISPropertyInputSourceID;         // CFString: "xkb:<rules>/<model>/<layout>/<variant>/<options>"
+// CFString: "xkb:<rules>/<model>/<layout>/<variant>/<options>"
+extern CFStringRef const kTISPropertyInputSourceID;
 
 // The current layout (+1), or null when no keymap can be compiled.
 TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource();

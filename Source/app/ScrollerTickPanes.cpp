@@ -20,7 +20,8 @@ bool ReadHighlightPane(const CRangeList& list, ScrollerTickPane* out) {
     out->totalLineCount = PEGetLineCount(pane);
     const bool wrapsSoftly = group.wrapMode != kPEWrapNone;
     out->lineOfOffset = [pane, wrapsSoftly](SInt32 offset, SInt32 hintLine, SInt32 hintOffset) {
-        return wrapsSoftly ? PEGetLineIndex(pane, offset, true) : PECountHardLinesFromHint(pane, offset, hintLine, hintOffset);
+        return wrapsSoftly ? PEGetLineIndex(pane, offset, true)
+                           : PECountHardLinesFromHint(pane, offset, hintLine, hintOffset);
     };
     return true;
 }

@@ -55,7 +55,8 @@ OSStatus DrawThemeText(CFStringRef text, ThemeTextSpec* spec) {
     StCGContextGStateSaver saver(spec->context);
     TextDimensions dimensions;
     HIThemeTextInfo info = TextInfoOf(*spec, zeroBounds);
-    OSStatus status = HIThemeGetTextDimensions(text, 0, &info, &dimensions.width, &dimensions.height, &dimensions.baseline);
+    OSStatus status =
+        HIThemeGetTextDimensions(text, 0, &info, &dimensions.width, &dimensions.height, &dimensions.baseline);
     if (status != noErr)
         return status;
     CGRect box = spec->bounds;
