@@ -3,12 +3,18 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 
+#include <QGuiApplication>
+
 #include <unicode/unorm2.h>
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,19 +102,89 @@ std::map<std::string, TISInputSource*>& Sources() {
     return sources;
 }
 
-TISInputSource* MakeSource(const RuleNames& names) {
+TISInputSource* MakeSource(std::unique_ptr<xkb_keymap, KeymapDeleter> keymap, const std::string& identifier) {
+    CFStringRef name = CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8);
+    auto* source = new TISInputSource(std::move(keymap), name);
+    CFRelease(name);
+    return source;
+}
+
+// The source of a keymap named by identifier, made once.
+TISInputSource* SourceFor(const std::string& identifier,
+                          const std::function<std::unique_ptr<xkb_keymap, KeymapDeleter>()>& compile) {
+    auto found = Sources().find(identifier);
+    if (found != Sources().end())
+        return found->second;
+    auto keymap = compile();
+    if (!keymap)
+        return nullptr;
+    return Sources().emplace(identifier, MakeSource(std::move(keymap), identifier)).first->second;
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard of an X server: its keymap, asked again at most twice a second.
+
+struct ConnectionDeleter {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+struct X11Keyboard {
+    std::string display;  // empty: the toolkit's own ($DISPLAY)
+    std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection;
+    int32_t device = -1;
+    bool failed = false;
+    TISInputSource* source = nullptr;
+    std::chrono::steady_clock::time_point asked;
+
+    bool Connect() {
+        if (connection || failed)
+            return !failed;
+        connection.reset(xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr));
+        failed = !connection || xcb_connection_has_error(connection.get()) ||
+                 !xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                              XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                              nullptr, nullptr, nullptr, nullptr);
+        if (!failed)
+            device = xkb_x11_get_core_keyboard_device_id(connection.get());
+        failed = failed || device < 0;
+        return !failed;
+    }
+
+    TISInputSource* Current() {
+        const auto now = std::chrono::steady_clock::now();
+        if (source && now - asked < std::chrono::milliseconds(500))
+            return source;
+        if (!Context() || !Connect())
+            return nullptr;
+        asked = now;
+        std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
+            xkb_x11_keymap_new_from_device(Context(), connection.get(), device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+        if (!keymap)
+            return source;
+        char* text = xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1);
+        const std::string identifier =
+            "x11:" + display + ":" + std::to_string(std::hash<std::string>()(text ? text : ""));
+        std::free(text);
+        source = SourceFor(identifier, [&] { return std::move(keymap); });
+        return source;
+    }
+};
+
+X11Keyboard* gX11Keyboard = nullptr;  // made when the layout comes from an X server
+
+X11Keyboard* KeyboardOfX11() {
+    if (!gX11Keyboard && qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"))
+        gX11Keyboard = new X11Keyboard;
+    return gX11Keyboard;
+}
+
+std::unique_ptr<xkb_keymap, KeymapDeleter> CompileRules(const RuleNames& names) {
     if (!Context())
         return nullptr;
     const xkb_rule_names xkbNames = {names.rules.c_str(), names.model.c_str(), names.layout.c_str(),
                                      names.variant.c_str(), names.options.c_str()};
-    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
+    return std::unique_ptr<xkb_keymap, KeymapDeleter>(
         xkb_keymap_new_from_names(Context(), &xkbNames, XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!keymap)
-        return nullptr;
-    CFStringRef identifier = CFStringCreateWithCString(nullptr, names.Identifier().c_str(), kCFStringEncodingUTF8);
-    auto* source = new TISInputSource(std::move(keymap), identifier);
-    CFRelease(identifier);
-    return source;
 }
 
 // Positions: the Mac key code of each evdev key code (XKB key codes are
@@ -220,17 +296,23 @@ UniChar CharCodeOfKeyWithoutText(UInt16 keyCode) {
 }  // namespace
 
 TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource() {
-    const RuleNames names = RuleNames::OfSession();
-    const std::string key = names.Identifier();
-    auto found = Sources().find(key);
-    if (found == Sources().end()) {
-        TISInputSource* made = MakeSource(names);
-        if (!made)
-            return nullptr;
-        found = Sources().emplace(key, made).first;
+    TISInputSource* source = nullptr;
+    if (X11Keyboard* keyboard = KeyboardOfX11())
+        source = keyboard->Current();
+    if (!source) {
+        const RuleNames names = RuleNames::OfSession();
+        source = SourceFor(names.Identifier(), [&] { return CompileRules(names); });
     }
-    found->second->retain();
-    return found->second;
+    if (source)
+        source->retain();
+    return source;
+}
+
+void TISUseKeyboardOfX11Display(const char* display) {
+    delete gX11Keyboard;
+    gX11Keyboard = display ? new X11Keyboard : nullptr;
+    if (gX11Keyboard)
+        gX11Keyboard->display = display;
 }
 
 CFTypeRef TISGetInputSourceProperty(TISInputSourceRef source, CFStringRef key) {

@@ -3,9 +3,11 @@
 // translation of a Mac virtual key code under modifiers into the characters
 // the layout types (UCKeyTranslate).
 //
-// A layout is an XKB keymap compiled by libxkbcommon from the rule names the
-// session gives (XKB_DEFAULT_RULES, _MODEL, _LAYOUT, _VARIANT, _OPTIONS; "us"
-// on the evdev rules without them), read again at every request, so that a
+// A layout is an XKB keymap. When the toolkit runs on X11 it is the X
+// server's keymap, asked again at most twice a second; otherwise (Wayland,
+// headless) it is compiled by libxkbcommon from the rule names the session
+// gives (XKB_DEFAULT_RULES, _MODEL, _LAYOUT, _VARIANT, _OPTIONS; "us" on the
+// evdev rules without them), read again at every request. Either way a
 // change of layout is a new input source. Key codes are positions (the Mac's
 // codes of the US keyboard), so they are looked up at the key of the same
 // place on a PC keyboard. Modifiers translate as Shift -> Shift, Caps Lock ->
@@ -34,6 +36,10 @@ extern CFStringRef const kTISPropertyInputSourceID;
 
 // The current layout (+1), or null when no keymap can be compiled.
 TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource();
+// Ours: from now on the layout is the keymap of the X server of the display
+// (":1"), falling back to the rule names when it cannot be had; null goes
+// back to the rule names (or to the toolkit's own X server on X11).
+void TISUseKeyboardOfX11Display(const char* display);
 // The property, not retained, or null for a key the source does not have.
 CFTypeRef TISGetInputSourceProperty(TISInputSourceRef source, CFStringRef key);
 

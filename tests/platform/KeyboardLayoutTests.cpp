@@ -7,6 +7,10 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/KeyboardLayouts.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -168,4 +172,53 @@ TEST(KeyboardLayoutTest, ToolkitKeysWithAScanCodeGetTheKeyCodeOfTheirPosition) {
     }
     EXPECT_EQ(MacKeyCodeFromXkbKeycode(3), kVK_None);
     EXPECT_EQ(MacKeyCodeFromXkbKeycode(8 + 500), kVK_None);
+}
+
+namespace {
+
+// An X server of its own on a display it picks, ended with the test.
+class StXServer {
+public:
+    StXServer() {
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server.waitForStarted(3000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(5000))
+            number += server.readAllStandardOutput();
+        if (number.trimmed().size() > 0)
+            display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~StXServer() {
+        server.terminate();  // lets the server remove its socket and lock
+        if (!server.waitForFinished(3000)) {
+            server.kill();
+            server.waitForFinished(3000);
+        }
+    }
+    QProcess server;
+    QString display;
+};
+
+}  // namespace
+
+TEST(KeyboardLayoutTest, OnX11TheLayoutIsTheServers) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    StXServer x;  // a new server has the US layout
+    ASSERT_FALSE(x.display.isEmpty());
+    StLayout rules("fr");
+    const QByteArray display = x.display.toUtf8();
+    TISUseKeyboardOfX11Display(display.constData());
+    EXPECT_EQ(Typed(kVK_ANSI_A, 0), u"a");  // the server's keymap, not the rule names
+    TISInputSourceRef server = TISCopyCurrentKeyboardLayoutInputSource();
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(CFStringHasPrefix(CFStringRef(TISGetInputSourceProperty(server, kTISPropertyInputSourceID)),
+                                  CFSTR("x11:")));
+    CFRelease(server);
+
+    TISUseKeyboardOfX11Display(":999");  // no such server: the rule names
+    EXPECT_EQ(Typed(kVK_ANSI_A, 0), u"q");
+    TISUseKeyboardOfX11Display(nullptr);
 }
