@@ -10,7 +10,7 @@
 
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIViewExtras.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "controls/ListMouseTracking.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 #include <algorithm>
 #include <cmath>

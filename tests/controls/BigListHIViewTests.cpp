@@ -6,7 +6,7 @@
 #include "controls/CBigListHIView.h"
 #include "controls/CCheckboxHierList.h"
 #include "controls/CFlatList.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/HIViewExtras.h"
