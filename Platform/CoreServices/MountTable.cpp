@@ -27,12 +27,15 @@ std::string Unescaped(const std::string& field) {
     return text;
 }
 
-struct Line {
-    unsigned major = 0, minor = 0;
-    MountEntry entry;
-};
+bool IsPrefixFolder(const std::string& folder, const std::string& path) {
+    if (folder == "/")
+        return true;
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
 
-bool ParseLine(const std::string& text, Line* line) {
+}  // namespace
+
+bool ParseMountInfoLine(const std::string& text, MountInfoLine* out) {
     std::istringstream fields(text);
     std::string id, parent, device, root, mountPoint, options, field;
     if (!(fields >> id >> parent >> device >> root >> mountPoint >> options))
@@ -42,19 +45,13 @@ bool ParseLine(const std::string& text, Line* line) {
     std::string type, source;
     if (field != "-" || !(fields >> type >> source))
         return false;
-    if (sscanf(device.c_str(), "%u:%u", &line->major, &line->minor) != 2)
+    MountInfoLine line;
+    if (sscanf(device.c_str(), "%u:%u", &line.major, &line.minor) != 2)
         return false;
-    line->entry = {Unescaped(mountPoint), type, Unescaped(source)};
+    line.entry = {Unescaped(mountPoint), type, Unescaped(source)};
+    *out = std::move(line);
     return true;
 }
-
-bool IsPrefixFolder(const std::string& folder, const std::string& path) {
-    if (folder == "/")
-        return true;
-    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-}  // namespace
 
 bool MountOfPath(const std::string& path, MountEntry* out) {
     struct stat info;
@@ -71,8 +68,8 @@ bool MountOfPath(const std::string& path, MountEntry* out) {
     size_t bestLength = 0;
     std::string text;
     while (std::getline(table, text)) {
-        Line line;
-        if (!ParseLine(text, &line) || !IsPrefixFolder(line.entry.mountPoint, realPath))
+        MountInfoLine line;
+        if (!ParseMountInfoLine(text, &line) || !IsPrefixFolder(line.entry.mountPoint, realPath))
             continue;
         const bool onDevice = makedev(line.major, line.minor) == info.st_dev;
         // The item's own device wins; among equals the deepest (and, as mounts stack, the last) mount.
@@ -91,8 +88,8 @@ std::vector<MountEntry> AllMounts() {
     std::ifstream table("/proc/self/mountinfo");
     std::string text;
     while (std::getline(table, text)) {
-        Line line;
-        if (ParseLine(text, &line))
+        MountInfoLine line;
+        if (ParseMountInfoLine(text, &line))
             mounts.push_back(line.entry);
     }
     return mounts;
