@@ -30,6 +30,19 @@ ObjectRef<CFURLRef> URLOf(const std::string& path) {
                                                          CFIndex(path.size()), false));
 }
 
+void LookUp(const char* file) {
+    auto url = URLOf(Root() + "/" + file);
+    for (const char* key : kKeys) {
+        auto name = Adopt(CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
+        XQEditorConfig::stringValueForKey(const_cast<NSString*>(static_cast<CFStringRef>(name)),
+                                          const_cast<NSURL*>(static_cast<CFURLRef>(url)));
+        XQEditorConfig::numberValueForKey(const_cast<NSString*>(static_cast<CFStringRef>(name)),
+                                          const_cast<NSURL*>(static_cast<CFURLRef>(url)));
+    }
+    CAETempRecord record;
+    CollectEditorConfigDisplaySettings(url, &record);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,17 +56,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSAutoreleasePool pool;
     fuzzsupport::WriteTemporaryFile("project/.editorconfig", data, size);
-    for (const char* file : kFiles) {
-        auto url = URLOf(Root() + "/" + file);
-        for (const char* key : kKeys) {
-            auto name = Adopt(CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8));
-            XQEditorConfig::stringValueForKey(const_cast<NSString*>(static_cast<CFStringRef>(name)),
-                                              const_cast<NSURL*>(static_cast<CFURLRef>(url)));
-            XQEditorConfig::numberValueForKey(const_cast<NSString*>(static_cast<CFStringRef>(name)),
-                                              const_cast<NSURL*>(static_cast<CFURLRef>(url)));
-        }
-        CAERecord record;
-        CollectEditorConfigDisplaySettings(url, &record);
-    }
+    // One by one (a parse each) for the first file, in one batch for all.
+    LookUp(kFiles[0]);
+    XQEditorConfig::performBatchOperation([] {
+        for (const char* file : kFiles)
+            LookUp(file);
+    });
     return 0;
 }

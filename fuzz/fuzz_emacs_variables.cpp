@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto string = Adopt(CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.data()),
                                                      CFIndex(text.size())));
-    CAERecord record;
+    CAETempRecord record;
     ApplyEmacsVariables(string, &record);
     int range[2] = {-1, 0};
     auto rewritten = Adopt(CopyEmacsBlockWithCoding(kCFAllocatorDefault, string, kTextEncodingUTF8, range));

@@ -13,11 +13,18 @@ namespace mounts {
 
 namespace {
 
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
+// Three octal digits of a byte's value ("\040"; at most "\377").
+bool IsOctalEscape(char first, char second, char third) {
+    return first >= '0' && first <= '3' && IsOctalDigit(second) && IsOctalDigit(third);
+}
+
 // Undoes the octal escapes of mountinfo ("\040" for a space).
 std::string Unescaped(const std::string& field) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctalEscape(field[i + 1], field[i + 2], field[i + 3])) {
             text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
             i += 3;
         } else {
