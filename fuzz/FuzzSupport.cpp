@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "Runtime/PlatformRuntime.h"
+#include "foundation/CPrefManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,12 @@ void Initialize(bool withRuntime) {
     MakeTemporaryHome();
     if (withRuntime)
         StartRuntime();
+    // The preference store of the program, as at its start-up: its defaults
+    // also keep raised errors out of the log ("LogExceptions").
+    if (CPrefManager::MakeShared() != noErr) {
+        std::fprintf(stderr, "fuzz: no preference store\n");
+        std::abort();
+    }
 }
 
 const std::string& TemporaryFolder() { return Folder(); }

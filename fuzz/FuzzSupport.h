@@ -6,7 +6,8 @@
 // that nothing a target reaches (preferences, caches, sockets) is written
 // outside it; the folder is removed when the process exits normally. With
 // `withRuntime` it also starts the platform runtime on Qt's offscreen
-// platform, for targets whose code needs the main loop's objects.
+// platform, for targets whose code needs the main loop's objects, and makes
+// the program's preference store (in the temporary home).
 //
 // Targets never open sockets to the world: at most a socketpair or the
 // user's private socket folder inside the temporary home.

@@ -78,6 +78,14 @@ put("ae_frames", "late-then-reply", struct.pack(">H", 9) + frame(late) + frame(r
 put("ae_frames", "refused", struct.pack(">H", 9) + frame(error))
 put("ae_frames", "short", struct.pack(">H", 9) + struct.pack(">I", 40) + reply[:20])
 
+request = flat(event(b"core", b"getd", 4, [(b"----", record_desc([(b"want", data_desc(b"type", b"prop"))], b"obj "))]))
+no_reply = flat(event_desc([(b"evcl", data_desc(b"type", b"misc")), (b"evid", data_desc(b"type", b"actv")),
+                            (b"repq", data_desc(b"bool", b"\x00"))], []))
+put("ae_server", "request", frame(request))
+put("ae_server", "two-requests", frame(request) + frame(no_reply))
+put("ae_server", "answer", frame(reply))
+put("ae_server", "not-an-event", frame(flat(data_desc(b"TEXT", b"hello"))))
+
 
 # Terminology ('aete') -------------------------------------------------------
 class Aete:
