@@ -1,6 +1,6 @@
 // Property lists in either form (XML and binary), as CFPropertyListCreateWithData
 // reads them from files, preferences and the pasteboard. What it accepts is
-// written back in both forms, and the binary form must read again.
+// written back in both forms, and each form must read again.
 
 #include "FuzzSupport.h"
 
@@ -38,7 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!list)
         return 0;
     auto copy = Adopt(CFPropertyListCreateDeepCopy(kCFAllocatorDefault, list, kCFPropertyListImmutable));
-    WrittenAs(list, kCFPropertyListXMLFormat_v1_0);
+    if (auto xml = WrittenAs(list, kCFPropertyListXMLFormat_v1_0)) {
+        auto again = Adopt(CFPropertyListCreateWithData(kCFAllocatorDefault, xml, kCFPropertyListImmutable,
+                                                        nullptr, nullptr));
+        if (!again) {
+            std::fprintf(stderr, "fuzz: an XML property list written here does not read again\n");
+            std::abort();
+        }
+    }
     if (auto binary = WrittenAs(list, kCFPropertyListBinaryFormat_v1_0)) {
         auto again = Adopt(CFPropertyListCreateWithData(kCFAllocatorDefault, binary, kCFPropertyListImmutable,
                                                         nullptr, nullptr));

@@ -1,7 +1,7 @@
 // The 'aete' terminology walker: TerminologyParser over the resource's bytes,
 // stopping at every point and reading what the point holds, then the whole
 // resource fed to a terminology store. A malformed resource raises
-// errAECorruptData; nothing is read outside it.
+// errAECorruptData, nothing is read outside it, and it leaves the store empty.
 
 #include "FuzzSupport.h"
 
@@ -58,10 +58,15 @@ void Store(const uint8_t* data, size_t size) {
     if (PtrToHand(data, &resource, Size(size)) != noErr)
         return;
     StHandle held(resource);
+    AETerminology store;
     try {
-        AETerminology store;
         store.Parse(resource, 0);
     } catch (const Exception&) {
+        // The whole resource is checked before anything goes into the store.
+        if (store.NameTable().Count() != 0 || store.SuiteTable().Count() != 0) {
+            std::fprintf(stderr, "fuzz: a malformed resource left terms in the store\n");
+            std::abort();
+        }
     }
 }
 
