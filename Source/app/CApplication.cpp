@@ -13,6 +13,10 @@
 #include "Runtime/ModalAnswers.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/MacWindows.h"
+#include "app/CMenuManager.h"
+#include "app/LaunchFiles.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
 #include "app/UncaughtExceptions.h"
@@ -43,6 +47,7 @@
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
+#include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
@@ -68,6 +73,8 @@ ObjectRef<CFStringRef> gServerIdentifier;
 UInt16 gUnnamedUntitledCounter = 0;
 
 constexpr AEEventClass kWildcard = '****';
+constexpr AEEventID kAEReopenApplicationEvent = 'rapp';
+constexpr DescType kClassDocument = 'docu';
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -523,11 +530,42 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
+    if (IsNewDocumentRequest(event, target)) {
+        NewUntitledDocument(&event);
+        return kAEValueStatusDone;
+    }
     return MAEApplication::HandleEvent(event, target, flags, location);
+}
+
+bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
+    if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
+        target.key.keyForm == formData)
+        return false;
+    const AppleEvent& request = event.GetEvent();
+    DescType created = 0;
+    if (AEGetParamPtr(&request, keyAEObjectClass, typeType, nullptr, &created, sizeof created, nullptr) != noErr)
+        return false;
+    CAETempDesc location;
+    if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
+        return false;  // a document made inside something else is its container's business
+    return created == kClassDocument || created == GetDefaultDocumentClass();
+}
+
+void CApplication::NewUntitledDocument(TAEServerEvent* event) {
+    if (!windowManager)
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    CWindow* window = nullptr;
+    windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
 }
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEReopenApplicationEvent) {
+        HandleReopen();
+        return kAEValueStatusDone;
+    }
     // The parameters OpenFile reads for every item are read before the items
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
@@ -537,10 +575,12 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     return MAEApplication::HandleOpenEvent(event, target, print);
 }
 
-bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent&) {
+bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
     if (firstEventDone)
         return false;
     firstEventDone = true;
+    launchedByOpenApplication =
+        event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEOpenApplication;
     FinishLaunching();
     SmartPtr<CApplication> held(this);
     dispatch_async(dispatch_get_main_queue(), [held] { held->RestoreStateAtLaunch(); });
@@ -550,7 +590,45 @@ bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent&) {
 void CApplication::FinishLaunching() {
     if (launchCompleted)
         return;
+    if (launchedByOpenApplication)
+        RunStartupCommand();
     launchCompleted = true;
+}
+
+UInt32 CApplication::GetStartupAndResumeCommand() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (prefs && prefs->GetUInt32(CFSTR("StartupAndResumeAction")) != 0)
+        return 0;
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (manager && manager->CountDocuments('TxtD') > 0)
+        return 0;
+    return kCommandNewDocument;
+}
+
+// A failure of the start-up command is shown once the launch has gone on.
+void CApplication::RunStartupCommand() {
+    const UInt32 command = GetStartupAndResumeCommand();
+    if (!command)
+        return;
+    OSStatus status = noErr;
+    CMenuManager::Get()->ExecuteCommand(command, &status, nullptr);
+    if (status == noErr || status == errAEEventNotHandled || status == userCanceledErr ||
+        status == dragNotAcceptedErr)
+        return;
+    dispatch_async(dispatch_get_main_queue(), [status] { ShowErrorAlert(status); });
+}
+
+void CApplication::HandleReopen() {
+    WindowRef front = ActiveNonFloatingWindow();
+    if (front && GetCWindowFromWindowRef(front))
+        return;
+    const UInt32 command = GetStartupAndResumeCommand();
+    if (!command)
+        return;
+    OSStatus status = noErr;
+    CMenuManager::Get()->ExecuteCommand(command, &status, nullptr);
+    if (status != noErr && status != userCanceledErr && status != errAEEventNotHandled)
+        ShowErrorAlert(status);
 }
 
 void CApplication::RestoreStateAtLaunch() {
@@ -692,8 +770,11 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     // Folders open in the disk browser, which this program does not have yet.
-    if (info.nodeFlags & kFSNodeIsDirectoryMask)
-        return false;
+    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
+        auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("The folder could not be opened: %@."),
+                                                      GetFolderNotOpenedExplanation()));
+        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
+    }
     OSType docClass = DocumentClassNamedByEvent(event);
     if (docClass == 0 || docClass == 'null')
         docClass = GetDocumentClassForFile(reinterpret_cast<CFURLRef>(file.GetURL()), 0, 0);

@@ -115,6 +115,15 @@ public:
     bool CompleteLaunchOnFirstEvent(TAEServerEvent& event);
     // Runs once: the launch-completed flag is set at the end.
     void FinishLaunching();
+    // The command that a launch without files and a reopen carry out: 'new '
+    // while "StartupAndResumeAction" is 0 and no text document is open, else 0.
+    UInt32 GetStartupAndResumeCommand();
+    // 'aevt'/'rapp': nothing while a document window is in front, else the
+    // start-up and resume command; its error is shown.
+    void HandleReopen();
+    // A new untitled text document in a window of its own placement, shown;
+    // the event (may be null) is answered with it. Raises what stops it.
+    void NewUntitledDocument(TAEServerEvent* event);
     bool IsLaunchCompleted() const { return launchCompleted; }
     bool IsRestoring() const { return restoring; }
 
@@ -146,6 +155,9 @@ private:
     void RestoreStateAtLaunch();
     void ReopenRecoveryFiles();
     void ResumeHeldQuit();
+    void RunStartupCommand();
+    // 'core'/'crel' of a document (or a text document) with no place given.
+    static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
     void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
@@ -165,6 +177,7 @@ private:
     bool inBackground = false;
     bool stateDirty = false;
     bool firstEventDone = false;
+    bool launchedByOpenApplication = false;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;

@@ -2,6 +2,8 @@
 
 #include "HIToolbox/MacWindows.h"
 #include "foundation/ObjectRef.h"
+#include "scripting/AEObjectModelCodes.h"
+#include "scripting/AEUtilities.h"
 #include "windows/CWindow.h"
 
 namespace {
@@ -64,6 +66,11 @@ bool CMenuManager::ExecuteCommand(UInt32 command, OSStatus* status, CWindow* tar
 }
 
 bool CMenuManager::ObeyOwnCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (command == kCommandNewDocument) {
+        // Sent, so that a script recording the user sees "make new document".
+        *status = AESendToSelf(kAECoreSuite, kAECreateElement, kAENoReply, nullptr, "kocl:type(docu)");
+        return true;
+    }
     if (command == kHICommandClose && target && target->GetWindowRef()) {
         // As the close box: the window asks about its documents first.
         EventRef close = nullptr;

@@ -23,6 +23,15 @@
 
 class CWindow;
 
+// The application's standard menu commands.
+enum : UInt32 {
+    kCommandNewDocument = 'new ',
+    kCommandOpen = 'open',
+    kCommandSave = 'save',
+    kCommandSaveAs = 'svas',
+    kCommandRevert = 'rvrt',
+};
+
 class CMenuManager : public WindowCommandStatus {
 public:
     CMenuManager() = default;
