@@ -14,12 +14,16 @@
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/Events.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"
 #include "app/LaunchFiles.h"
+#include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
+#include "app/ApplicationState.h"
 #include "app/UncaughtExceptions.h"
+#include "app/XQSWSoftwareUpdateDelegate.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
 #include "documents/RecentSaveFolders.h"
@@ -75,6 +79,8 @@ UInt16 gUnnamedUntitledCounter = 0;
 constexpr AEEventClass kWildcard = '****';
 constexpr AEEventID kAEReopenApplicationEvent = 'rapp';
 constexpr DescType kClassDocument = 'docu';
+constexpr UInt32 kSaveStateTimer = 'SvSt';
+constexpr double kSaveStateInterval = 60;
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -254,6 +260,7 @@ CApplication::CApplication() {
                                    &applicationEventHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
+    bypassRestoration = (GetCurrentKeyModifiers() & shiftKey) != 0;
 }
 
 CApplication::~CApplication() {
@@ -279,6 +286,8 @@ void CApplication::Initialize() {
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
     InstallApplicationHooks();
+    InitSupportFolders();
+    CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
@@ -313,6 +322,7 @@ void CApplication::Initialize() {
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();
     InstallUncaughtExceptionHandler();
+    InstallSoftwareUpdateDelegate();
 
     GetEnabledTextEncodingsList();
     encodingsObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
@@ -354,6 +364,7 @@ void CApplication::StartEventServer() {
 // --- Tear-down ------------------------------------------------------------------------------
 
 void CApplication::Finalize() {
+    stateTimer.reset();
     RemoveTerminationSignalHandler();
     if (serving)
         AEStopEventServer();
@@ -379,6 +390,8 @@ void CApplication::Finalize() {
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
+    CPrefManager::SetSupportItemURLProvider(nullptr);
+    ReleaseSupportFolders();
     MAEApplication::Finalize();
 }
 
@@ -590,8 +603,6 @@ bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
 void CApplication::FinishLaunching() {
     if (launchCompleted)
         return;
-    if (launchedByOpenApplication)
-        RunStartupCommand();
     launchCompleted = true;
 }
 
@@ -634,8 +645,25 @@ void CApplication::HandleReopen() {
 void CApplication::RestoreStateAtLaunch() {
     {
         StFlag restoringNow(restoring, true);
+        CPrefManager* prefs = CPrefManager::Shared();
+        if (!bypassRestoration && prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup"))) {
+            try {
+                const OSStatus status = RestoreSavedApplicationState();
+                if (status && status != fnfErr)
+                    DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The saved state was not restored (%d)\n"),
+                                         int(status));
+            } catch (const Exception& e) {
+                e.Log(true);
+            }
+        }
         ReopenRecoveryFiles();
     }
+    // After the restoration, so that a launch that brought documents back
+    // does not add an untitled one to them.
+    if (launchedByOpenApplication && !pendingQuit)
+        RunStartupCommand();
+    if (!stateTimer)
+        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, kSaveStateInterval, true));
     // Off the main thread: a folder on a slow volume must not hold up the launch.
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
                    [] { RemoveStaleTemporariesInRecentSaveFolders(); });
@@ -730,7 +758,31 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
     return Quit(savingOption, event);
 }
 
+void CApplication::TimerFired(CTimer*, UInt32 message, void*) {
+    if (message != kSaveStateTimer || !stateDirty || quitByEvent || restoring)
+        return;
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->GetBoolean(CFSTR("AutoSaveAppState")))
+        return;
+    if (OSStatus status = SaveApplicationState())
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
+    else
+        stateDirty = false;
+}
+
+void CApplication::SaveOrDeleteStateAtQuit() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    OSStatus status = noErr;
+    if (prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup")))
+        status = SaveApplicationState();
+    else
+        status = DeleteSavedApplicationState();
+    if (status)
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
+}
+
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
+    SaveOrDeleteStateAtQuit();
     if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
     quitLoop = true;

@@ -26,6 +26,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
+#include "foundation/CTimer.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
@@ -40,6 +41,7 @@ class CApplication : public MAEApplication,
                      public AEDispatcher,
                      public CBroadcaster,
                      public CListener,
+                     public CTimerTarget,
                      public CGDisplayConfigurationListener {
 public:
     CApplication();
@@ -115,7 +117,8 @@ public:
     bool CompleteLaunchOnFirstEvent(TAEServerEvent& event);
     // Runs once: the launch-completed flag is set at the end.
     void FinishLaunching();
-    // The command that a launch without files and a reopen carry out: 'new '
+    // The command that a launch without files (once its state is restored)
+    // and a reopen carry out: 'new '
     // while "StartupAndResumeAction" is 0 and no text document is open, else 0.
     UInt32 GetStartupAndResumeCommand();
     // 'aevt'/'rapp': nothing while a document window is in front, else the
@@ -144,6 +147,15 @@ public:
 
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+
+    // --- Saved state. 'SvSt' fires every 60 seconds: while "AutoSaveAppState"
+    // is on and the state is marked changed (not while quitting), the state is
+    // saved and the mark cleared.
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    // At quit: the state saved ("RestoreApplicationStateAtStartup" on) or deleted.
+    void SaveOrDeleteStateAtQuit();
+    // Shift held when the application was made: no state is restored.
+    bool IsBypassingRestoration() const { return bypassRestoration; }
 
 protected:
     ~CApplication() override;
@@ -178,6 +190,8 @@ private:
     bool stateDirty = false;
     bool firstEventDone = false;
     bool launchedByOpenApplication = false;
+    bool bypassRestoration = false;
+    std::unique_ptr<CTimer> stateTimer;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;

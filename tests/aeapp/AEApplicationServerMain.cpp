@@ -5,8 +5,8 @@
 //
 //   ae_app_server <bundle id> [--answer <button title>]... [--] [file ...]
 //
-// A launch without files makes no untitled document here, so that the tests
-// count only what they open. It prints "ready <pid>" once the application
+// A launch without files makes no untitled document here and no saved state
+// is restored, so that the tests count only what they open. It prints "ready <pid>" once the application
 // runs, "asked <title>" for every question and "answered <button>" (or
 // "answered -" when no answer given
 // names one of its buttons: the cancel button is then taken) after it. It
@@ -40,12 +40,13 @@ void Print(const std::string& line) {
 }
 
 // The tests count the documents they open: a launch makes no untitled one
-// here (registered, so nothing is written into the preferences).
+// here and restores nothing (registered, so nothing is written into the preferences).
 void StartWithoutUntitledDocument() {
     NSMutableDictionary* defaults = NSMutableDictionary::dictionary();
     SInt32 action = 1;
     auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &action));
     defaults->setObject(number.Get(), CFSTR("StartupAndResumeAction"));
+    defaults->setObject(kCFBooleanFalse, CFSTR("RestoreApplicationStateAtStartup"));
     NSUserDefaults::standardUserDefaults()->registerDefaults(defaults);
 }
 

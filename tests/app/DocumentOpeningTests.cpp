@@ -502,3 +502,55 @@ TEST_F(DocumentOpening, FrontWindowPrefersTheProjectHoldingTheFileOverTheFrontTe
     EXPECT_EQ(alone.Get(), shown);
     TObjectRelease(shown);
 }
+
+// --- Save questions ------------------------------------------------------------------------------
+
+// The close box and a script's close ask the one question, with the same
+// buttons; a close that arrives while it is up is not asked again.
+TEST_F(DocumentOpening, AChangedDocumentIsAskedAboutOnceWithTheSameButtonsWhicheverWayItCloses) {
+    const std::vector<std::string> kButtons{"Save", "Don\u2019t Save", "Cancel"};
+    SmartPtr<CWindow> window;
+    SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
+    ASSERT_TRUE(document && window);
+    document->SetDirty(true);
+
+    std::vector<std::vector<std::string>> asked;
+    bool nestedClosed = true;
+    StModalResponder answer([&](const ModalQuestion& question) {
+        asked.push_back(question.buttons);
+        if (asked.size() == 1) {
+            // A script's close while the close box asks.
+            try {
+                nestedClosed = document->Close(kAESaveOptionAsk, nullptr);
+            } catch (const Exception& e) {
+                nestedClosed = false;
+                EXPECT_EQ(e.GetError(), userCanceledErr);
+            }
+        }
+        return question.cancelButton;
+    });
+    EventRef close = nullptr;
+    ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeUserEvent, &close), noErr);
+    WindowRef ref = window->GetWindowRef();
+    SetEventParameter(close, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    SendEventToEventTarget(close, GetWindowEventTarget(ref));
+    ReleaseEvent(close);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kButtons);
+    EXPECT_FALSE(nestedClosed);
+    EXPECT_TRUE(document->IsOpen());
+
+    // Asked by a script alone: the same question.
+    asked.clear();
+    StModalResponder cancel([&](const ModalQuestion& question) {
+        asked.push_back(question.buttons);
+        return question.cancelButton;
+    });
+    try {
+        document->Close(kAESaveOptionAsk, nullptr);
+    } catch (const Exception&) {
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kButtons);
+    EXPECT_TRUE(document->IsOpen());
+}

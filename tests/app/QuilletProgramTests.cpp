@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using apptest::Every;
@@ -101,3 +105,68 @@ TEST(QuilletProgram, AChangedDocumentMarksItsWindowWithoutToolkitWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The support folder of the test's HOME, where the state files live.
+std::string StateFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return std::string(data ? data : "") + "/quillet/Quillet";
+}
+
+std::vector<std::string> StateFiles() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(StateFolder(), ignored))
+        if (item.path().filename().string().rfind("Saved Application State", 0) == 0)
+            names.push_back(item.path().filename().string());
+    return names;
+}
+
+std::string WindowDocumentNames(QuilletProgram& program) {
+    std::string names;
+    const SInt32 windows = program.Count("cwin");
+    for (int i = 1; i <= windows; ++i)
+        names += (names.empty() ? "" : "|") +
+                 program.Get(Property("pnam", apptest::Element("TxtD", "indx", "1", WindowAt(i))));
+    return names;
+}
+
+}  // namespace
+
+TEST(QuilletProgram, TheWindowsAndDocumentsOfAQuitComeBackInOrderAtTheNextLaunch) {
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n"),
+                                         folder.Write("three.txt", "3\n")};
+    std::string before;
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 3);
+        before = WindowDocumentNames(program);
+        EXPECT_EQ(program.Send('aevt', 'quit', "savo:enum('no  ')")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    ASSERT_EQ(StateFiles().size(), 1u);
+    {
+        QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int i = 0; i < 50 && program.Count("TxtD") < 3; ++i)
+            program.WaitForOutput("\x01", 100);
+        EXPECT_EQ(program.Count("TxtD"), 3);
+        EXPECT_EQ(WindowDocumentNames(program), before);
+    }
+}
+
+TEST(QuilletProgram, ADamagedStateFileIsKeptAsideAndTheLaunchGoesOn) {
+    std::filesystem::create_directories(StateFolder());
+    {
+        std::ofstream damaged(StateFolder() + "/Saved Application State.appstate");
+        damaged << "not a property list";
+    }
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("kept as")) << program.Output();
+    EXPECT_EQ(program.Count("TxtD"), 1);  // the untitled document of a launch without files
+    EXPECT_TRUE(std::filesystem::exists(StateFolder() + "/Saved Application State.appstate.damaged"));
+}
