@@ -5,6 +5,7 @@
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
 
+#include "AppleEvents/AETransport.h"
 #include "CoreServices/FileErrors.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -169,4 +171,29 @@ TEST(QuilletProgram, ADamagedStateFileIsKeptAsideAndTheLaunchGoesOn) {
     EXPECT_TRUE(program.WaitForOutput("kept as")) << program.Output();
     EXPECT_EQ(program.Count("TxtD"), 1);  // the untitled document of a launch without files
     EXPECT_TRUE(std::filesystem::exists(StateFolder() + "/Saved Application State.appstate.damaged"));
+}
+
+TEST(QuilletProgram, LogLaunchTimeWithQuitImmediatelyAfterInitLogsTheTimeAndEnds) {
+    setenv("LogLaunchTime", "1", 1);
+    setenv("QuitImmediatelyAfterInit", "1", 1);
+    QuilletProgram program;
+    const int status = program.WaitForExit();
+    unsetenv("LogLaunchTime");
+    unsetenv("QuitImmediatelyAfterInit");
+    EXPECT_EQ(status, 0) << program.Output();
+    EXPECT_TRUE(std::regex_search(program.Output(), std::regex(R"(Quillet initialization took \d+\.\d\d seconds\.)")))
+        << program.Output();
+}
+
+TEST(QuilletProgram, AStartThatFailsIsToldInWordsAndEndsWithAFailingStatus) {
+    // Something that is not its socket holds the socket's name.
+    const std::string socket = AEEventSocketPath(QuilletProgram::kIdentifier);
+    ASSERT_FALSE(socket.empty());
+    std::filesystem::create_directories(std::filesystem::path(socket).parent_path());
+    std::ofstream(socket) << "in the way";
+    QuilletProgram program;
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Output();
+    EXPECT_NE(program.Output().find("Quillet could not start."), std::string::npos) << program.Output();
+    EXPECT_NE(program.Output().find("no display to ask \"Quillet could not start.\""), std::string::npos)
+        << program.Output();
 }
