@@ -80,6 +80,10 @@ constexpr AEEventClass kWildcard = '****';
 constexpr AEEventID kAEReopenApplicationEvent = 'rapp';
 constexpr DescType kClassDocument = 'docu';
 constexpr UInt32 kSaveStateTimer = 'SvSt';
+constexpr SInt16 kOpenStrings = 213;  // 29-31: the many-files question
+constexpr SInt16 kManyFilesMessage = 29;
+constexpr SInt16 kManyFilesExplanation = 30;
+constexpr SInt16 kManyFilesOpenButton = 31;
 constexpr double kSaveStateInterval = 60;
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
@@ -258,6 +262,9 @@ CApplication::CApplication() {
                                    {kEventClassApplication, kEventAppDeactivated}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
                                    &applicationEventHandler);
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys, nullptr,
+                                   &keyEquivalentHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
     bypassRestoration = (GetCurrentKeyModifiers() & shiftKey) != 0;
@@ -375,7 +382,11 @@ void CApplication::Finalize() {
     if (applicationEventHandler)
         RemoveEventHandler(applicationEventHandler);
     applicationEventHandler = nullptr;
+    if (keyEquivalentHandler)
+        RemoveEventHandler(keyEquivalentHandler);
+    keyEquivalentHandler = nullptr;
     pendingQuit = SmartPtr<TAEServerEvent>();
+    countedOpenEvent = SmartPtr<TAEServerEvent>();
     // No event may reach the object once it is gone.
     AERemoveEventHandler(kWildcard, kWildcard, AEValue::GetEventHandlerProc(), false);
     if (AEValue::GetApplication(0).Get() == this)
@@ -579,6 +590,10 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
         HandleReopen();
         return kAEValueStatusDone;
     }
+    if (countedOpenEvent.Get() != &event) {
+        countedOpenEvent = SmartPtr<TAEServerEvent>(&event);
+        ConfirmOpeningManyFiles(event);
+    }
     // The parameters OpenFile reads for every item are read before the items
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
@@ -586,6 +601,38 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     CAETempDesc documentType;
     AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
     return MAEApplication::HandleOpenEvent(event, target, print);
+}
+
+void CApplication::ConfirmOpeningManyFiles(TAEServerEvent& event) {
+    const AppleEvent& request = event.GetEvent();
+    if (BooleanParam(request, '!Wrn', false))
+        return;
+    CAETempDesc items;
+    if (AEGetParamDesc(&request, keyDirectObject, typeWildCard, items.Ptr()) != noErr ||
+        items.Ptr()->descriptorType != typeAEList)
+        return;
+    long count = 0;
+    AECountItems(items.Ptr(), &count);
+    CPrefManager* prefs = CPrefManager::Shared();
+    const UInt32 threshold = prefs ? prefs->GetUInt32(CFSTR("LotsOfFilesThreshold")) : 0;
+    if (threshold == 0 || count <= long(threshold))
+        return;
+    if (InteractWithUser(kAEDefaultTimeout, false) != noErr)
+        return;
+    auto format = Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings, kManyFilesMessage));
+    auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format ? format.Get() : CFSTR("%ld"), count));
+    ModalQuestion question;
+    question.title = CFStringGetUTF8(message);
+    question.informativeText =
+        CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings, kManyFilesExplanation)));
+    question.buttons = {CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings,
+                                                                                   kManyFilesOpenButton))),
+                        "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    question.caution = true;
+    if (AskModalQuestion(question) != 0)
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
 }
 
 bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
@@ -658,16 +705,16 @@ void CApplication::RestoreStateAtLaunch() {
         }
         ReopenRecoveryFiles();
     }
-    // After the restoration, so that a launch that brought documents back
-    // does not add an untitled one to them.
-    if (launchedByOpenApplication && !pendingQuit)
-        RunStartupCommand();
     if (!stateTimer)
         stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, kSaveStateInterval, true));
     // Off the main thread: a folder on a slow volume must not hold up the launch.
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
                    [] { RemoveStaleTemporariesInRecentSaveFolders(); });
     ServeDeferredOpenEvents();
+    // After the restoration and the files that arrived meanwhile, so that a
+    // launch that brought documents back does not add an untitled one.
+    if (launchedByOpenApplication && !pendingQuit)
+        RunStartupCommand();
     ResumeHeldQuit();
 }
 

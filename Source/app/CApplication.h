@@ -168,6 +168,9 @@ private:
     void ReopenRecoveryFiles();
     void ResumeHeldQuit();
     void RunStartupCommand();
+    // More files than "LotsOfFilesThreshold" (0: no limit) in one open
+    // request ask first; raises userCanceledErr unless the user goes on.
+    void ConfirmOpeningManyFiles(TAEServerEvent& event);
     // 'core'/'crel' of a document (or a text document) with no place given.
     static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
     void TerminateOnSignal(int signalNumber);
@@ -178,9 +181,11 @@ private:
     std::unique_ptr<CWindowManager> windowManager;
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
+    EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys
     NSObject* encodingsObserver = nullptr;
     ObjectRef<CFMutableDictionaryRef> untitledCounters;  // document kind -> names given
     SmartPtr<TAEServerEvent> pendingQuit;
+    SmartPtr<TAEServerEvent> countedOpenEvent;  // the open request whose files were counted
     int pendingQuitSaveOption = 2;
     double lastActivationTime = 0;
     bool quitByEvent = false;

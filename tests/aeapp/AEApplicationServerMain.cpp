@@ -6,7 +6,8 @@
 //   ae_app_server <bundle id> [--answer <button title>]... [--] [file ...]
 //
 // A launch without files makes no untitled document here and no saved state
-// is restored, so that the tests count only what they open. It prints "ready <pid>" once the application
+// is restored, so that the tests count only what they open; more than 4 files
+// in one open request ask first. It prints "ready <pid>" once the application
 // runs, "asked <title>" for every question and "answered <button>" (or
 // "answered -" when no answer given
 // names one of its buttons: the cancel button is then taken) after it. It
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr int kLifetimeSeconds = 60;
+constexpr SInt32 kManyFiles = 4;  // an open request of more files asks first
 
 void Print(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -47,6 +49,9 @@ void StartWithoutUntitledDocument() {
     auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &action));
     defaults->setObject(number.Get(), CFSTR("StartupAndResumeAction"));
     defaults->setObject(kCFBooleanFalse, CFSTR("RestoreApplicationStateAtStartup"));
+    SInt32 threshold = kManyFiles;
+    defaults->setObject(Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &threshold)).Get(),
+                        CFSTR("LotsOfFilesThreshold"));
     NSUserDefaults::standardUserDefaults()->registerDefaults(defaults);
 }
 
