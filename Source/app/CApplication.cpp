@@ -650,6 +650,9 @@ bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
 void CApplication::FinishLaunching() {
     if (launchCompleted)
         return;
+    // The first minute of a launch saves what it opened.
+    if (CPrefManager* prefs = CPrefManager::Shared(); prefs && prefs->GetBoolean(CFSTR("AutoSaveAppState")))
+        stateDirty = true;
     launchCompleted = true;
 }
 
