@@ -197,3 +197,19 @@ TEST(QuilletProgram, AStartThatFailsIsToldInWordsAndEndsWithAFailingStatus) {
     EXPECT_NE(program.Output().find("no display to ask \"Quillet could not start.\""), std::string::npos)
         << program.Output();
 }
+
+TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNoneIsOpen) {
+    QuilletProgram running;
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+    ASSERT_EQ(running.Count("TxtD"), 1);
+    EXPECT_EQ(running.Send('core', 'clos', "'----':" + WindowAt(1) + ", savo:enum('no  ')")->errorNumber, 0);
+    ASSERT_EQ(running.Count("TxtD"), 0);
+
+    QuilletProgram again;
+    EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    EXPECT_EQ(running.Count("TxtD"), 1);
+    // With a document window in front, a second start changes nothing.
+    QuilletProgram third;
+    EXPECT_EQ(third.WaitForExit(), 0) << third.Output();
+    EXPECT_EQ(running.Count("TxtD"), 1);
+}
