@@ -56,10 +56,14 @@ std::string Timestamp() {
 std::string LogsFolder() {
     if (NSURL* folder = ApplicationLogsFolderURL(true))
         return CFStringGetUTF8(static_cast<CFStringRef>(static_cast<const void*>(folder->path())));
+    // A shared folder: used only when it is a real folder of this user's, private to it.
     const std::string fallback = "/tmp/" + CFStringGetUTF8(Adopt(CopyApplicationName())) + "Logs";
-    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+    struct stat info {};
+    const bool made = mkdir(fallback.c_str(), 0700) == 0 || errno == EEXIST;
+    if (!made || lstat(fallback.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        ((info.st_mode & 077) != 0 && chmod(fallback.c_str(), 0700) != 0)) {
         NSLog(NSSTR("Couldn't create application logs directory, and %s couldn't be created either: %s"),
-              fallback.c_str(), std::strerror(errno));
+              fallback.c_str(), made ? "it is not this user's own folder" : std::strerror(errno));
         return {};
     }
     return fallback;
@@ -70,7 +74,7 @@ bool OpenOnce(CLogFile::State& state) {
     if (!state.openTried) {
         state.openTried = true;
         if (!state.path.empty())
-            state.file = StFileDescriptor(open(state.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+            state.file = StFileDescriptor(open(state.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!state.file.IsOpen())
             NSLog(NSSTR("*** Could not open log file at %s: %s"), state.path.c_str(), std::strerror(errno));
     }

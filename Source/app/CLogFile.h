@@ -1,6 +1,8 @@
 #pragma once
 // CLogFile: a timestamped, append-only log file in the application's logs
-// folder (SupportFolders.h; "/tmp/QuilletLogs" when that cannot be made).
+// folder (SupportFolders.h; "/tmp/QuilletLogs" when that cannot be made, and
+// only when that is a private folder of this user's). A link in the file's
+// place is not followed.
 // Writes return at once: each text is written on the log's own serial
 // queue, in the order given, from any thread. The file is opened at the
 // first write, for appending, created 0600 (its mode is never widened); it

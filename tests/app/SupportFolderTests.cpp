@@ -112,3 +112,23 @@ TEST(LogFile, ALogThatCannotOpenItsFileWritesNothingAndDoesNotBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogFile, ALinkInTheLogsPlaceIsNotFollowed) {
+    const fs::path target = fs::path(Folders::PathOf(Folders::Place::kApplicationSupport)) / "elsewhere.txt";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "kept";
+    {
+        CLogFile log(NSSTR("Linked.log"));
+        const std::string path = PathOf(log.GetURL());
+        fs::create_symlink(target, path);
+        log.LogCString("never", true, true);
+    }
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "kept");
+}
+
+}  // namespace
