@@ -5,6 +5,7 @@
 //
 // Run: bench_biglist (offscreen; needs no display).
 
+#include "BenchSupport.h"
 #include "controls/BigListRec.h"
 
 #include "HIToolbox/MacWindows.h"
@@ -75,7 +76,7 @@ void DrawLine(BigListRec*, int row, const Rect* frame, short part, HIShapeRef, C
 }
 
 std::filesystem::path WriteRowsFile() {
-    const auto path = std::filesystem::temp_directory_path() / ("bench-biglist-" + std::to_string(getpid()) + ".txt");
+    const auto path = bench::Scratch("biglist") / "rows.txt";
     std::ofstream out(path);
     for (int i = 0; i < kRows; ++i)
         out << "results/file-" << i << ".c:" << (i % 977) << ": match\n";
@@ -124,7 +125,6 @@ struct Fixture {
     ~Fixture() {
         CGContextRelease(context);
         BigListDispose(record);
-        std::filesystem::remove(file);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/KeyModifiers.h"
 
+#include <TestBitmap.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -174,18 +175,14 @@ TEST_F(EngineTest, ScrollingToARowPlacesItByMode) {
 TEST_F(EngineTest, OnlyTheRowsOnThePageAreDrawn) {
     Make(100000);
     BigListScrollRows(record, 5000);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(nullptr, 300, 200, 8, 0, space,
-                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGColorSpaceRelease(space);
+    testsupport::Bitmap bitmap(300, 200);
     BigListSetRowSelected(record, 5001, true);
     draws.clear();
-    BigListDraw(record, nullptr, context);
+    BigListDraw(record, nullptr, bitmap);
     ASSERT_EQ(draws.size(), 3u * 10u);
     EXPECT_EQ(draws.front(), (DrawCall{5000, kBigListPartPrepare}));
     EXPECT_EQ(draws[5], (DrawCall{5001, kBigListPartSelectedContent}));
     EXPECT_EQ(draws.back(), (DrawCall{5009, kBigListPartContent}));
-    CGContextRelease(context);
 }
 
 TEST_F(EngineTest, ClicksSelectByModifiers) {
