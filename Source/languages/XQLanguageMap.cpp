@@ -5,6 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "languages/CPlugInLanguageModule.h"
 
 NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
 NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
@@ -33,7 +34,7 @@ NSString* FormattedDate(NSDate* date) {
 
 XQLanguageMap::XQLanguageMap()
     : fLanguageProperties(Adopt(new NSMutableArray())), fLanguageToCodeMap(Adopt(new NSMutableDictionary())),
-      fLanguagePropertyMap(Adopt(new NSMutableDictionary())) {}
+      fLanguagePropertyMap(Adopt(new NSMutableDictionary())), fMappingCache(Adopt(new NSMutableDictionary())) {}
 
 XQLanguageMap::~XQLanguageMap() = default;
 
@@ -82,7 +83,12 @@ NSString* XQLanguageMap::languageVersionString(CFBundleRef bundle) {
 }
 
 bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, NSDate* modificationDate,
-                                            NSURL*) {
+                                            NSURL* location) {
+    return addLanguagePropertyList(propertyList, bundle, nullptr, modificationDate, location);
+}
+
+bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, XQLMEntryPoint entry,
+                                            NSDate* modificationDate, NSURL*) {
     if (!propertyList)
         return false;
     OSType code = LanguageCodeOfPropertyList(propertyList);
@@ -107,7 +113,7 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
         record->setObject(suffixes, kXQLMSuffixList);
     record->setObject(date, kXQLMModificationDate);
 
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (auto* existing = dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(codeString))) {
         auto* registered = dynamic_cast<NSDate*>(existing->objectForKey(kXQLMModificationDate));
         if (registered && date->compare(registered) != NSOrderedDescending)
@@ -118,6 +124,9 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
         fLanguageToCodeMap->setObject(codeString, displayName);
     fLanguageProperties->addObject(record);
     fLanguagePropertyMap->setObject(record, codeString);
+    auto& module = fModules[code];
+    module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList);
+    module->SendInit();
     return true;
 }
 
@@ -135,20 +144,21 @@ void XQLanguageMap::unloadModuleLocked(NSString* codeString) {
         }
     }
     fLanguagePropertyMap->removeObjectForKey(codeString);
+    fModules.erase(NSStringFourCharCode::fourCharCode(codeString));
 }
 
 void XQLanguageMap::unloadModule(OSType code) {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     unloadModuleLocked(CodeString(code));
 }
 
 NSUInteger XQLanguageMap::count() const {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return fLanguageProperties->count();
 }
 
 NSDictionary* XQLanguageMap::propertiesForLanguageCode(OSType code) const {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return Kept(dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(CodeString(code))));
 }
 
@@ -165,6 +175,24 @@ NSDate* XQLanguageMap::modificationDateForLanguageCode(OSType code) const {
 OSType XQLanguageMap::languageCodeForLanguageName(NSString* name) const {
     if (!name)
         return 0;
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return NSStringFourCharCode::fourCharCode(dynamic_cast<NSString*>(fLanguageToCodeMap->objectForKey(name)));
+}
+
+CPlugInLanguageModule* XQLanguageMap::moduleForCode(OSType code) const {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto found = fModules.find(code);
+    return found == fModules.end() ? nullptr : found->second.get();
+}
+
+std::vector<CPlugInLanguageModule*> XQLanguageMap::modulesInOrder() const {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::vector<CPlugInLanguageModule*> modules;
+    for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i) {
+        auto* record = static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i));
+        OSType code = NSStringFourCharCode::fourCharCode(dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode)));
+        if (auto found = fModules.find(code); found != fModules.end())
+            modules.push_back(found->second.get());
+    }
+    return modules;
 }

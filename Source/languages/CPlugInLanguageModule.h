@@ -1,0 +1,86 @@
+#pragma once
+// CPlugInLanguageModule: the host's object for one language, made by the
+// language map from the language's property list. It holds the features the
+// property list declares, the file-name patterns and Emacs mode names, and
+// the module's entry function (a plug-in's, or a built-in one); it is the
+// only place that calls the entry, always through Dispatch, which refuses a
+// block of another layout before anything is called. Subclasses that answer
+// messages themselves override Dispatch.
+//
+// Life: owned by the language map from registration until it is replaced or
+// the process ends. Messages are sent on the main thread only (the callback
+// state is process-wide). Construction does not fail.
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "foundation/ObjectRef.h"
+#include "languages/RunArray.h"
+#include "languages/XQLMInterface.h"
+#include "textengine/CLanguageModule.h"
+
+class CPlugInLanguageModule : public CLanguageModule {
+public:
+    // entry may be null: every message is then answered with paramErr.
+    CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList);
+    ~CPlugInLanguageModule() override = default;
+
+    // The feature bits a property list declares (bit 0x10 added without an entry).
+    static UInt32 FeaturesOfPropertyList(NSDictionary* propertyList, bool hasEntry);
+
+    OSType GetLanguageCode() const override { return fLanguage; }
+    UInt32 GetFeatures() const override { return fFeatures; }
+    NSDictionary* GetPropertyList() const { return fPropertyList.Get(); }
+
+    // Calls the entry with the block, the host callbacks and null; paramErr
+    // without an entry, the layout status for a block of another layout.
+    virtual OSErr Dispatch(XQLMParamBlock* block);
+    // Called before every run calculation with its start offset.
+    virtual void AdjustRescanStart(CTextStorage*, SInt32) {}
+
+    OSErr SendInit();
+    // Message 9 (feature 0x80, non-empty text): *score receives the answer;
+    // left as it was when the module cannot guess or fails. Always noErr.
+    OSErr GuessLanguage(CTextStorage* storage, UInt16* score);
+    OSErr GuessLanguageOfText(const UniChar* text, UInt32 length, CTextStorage* storage, UInt16* score);
+
+    // The file-name patterns (case-insensitive) and Emacs mode names.
+    bool MatchesFileName(NSString* fileName) const;
+    bool MatchesEmacsModeName(NSString* name) const;
+    // The display name in lower case with spaces as "-".
+    NSString* GetEmacsName() const { return fEmacsName.Get(); }
+
+    // CLanguageModule
+    OSErr ScanFunctions(CTextStorage* storage, UInt32 options, VArray<XQLMProcInfo>* functions,
+                        XQLMTokenBuffer* tokens, CFoldList* folds) override;
+    OSErr ScanFoldRanges(CTextStorage* storage, CFoldList* folds) override;
+    OSErr CalculateAllRuns(CTextStorage* storage, RunArray** runs) override;
+    OSErr RecalculateRuns(SInt32 oldLength, SInt32 newLength, SInt32 editOffset, CTextStorage* storage,
+                          RunArray** runs, SInt32* endOffset) override;
+    bool GetRunAtOffset(const RunArray* runs, SInt32 offset, OSType* language, CFStringRef* kind, SInt32* start,
+                        SInt32* length) const override;
+    void DisposeRuns(RunArray** runs) override { RunArrayDispose(runs); }
+    bool IsLanguageSpecificPreferenceKey(CFStringRef changedKey, CFStringRef key) const override;
+    NSString* CopyLinePattern(SInt32 message, OSType language, bool forDeletion) override;
+
+    // The number of runs the last RecalculateRuns produced anew (not reused).
+    SInt32 GetLastRecalculatedRunCount() const { return fLastRecalculated; }
+
+private:
+    // A cleared block of this layout for a message in this module's language.
+    XQLMParamBlock NewBlock(UInt16 message) const;
+    // Fills the text fields from the storage (gap removed when asked).
+    static void FillText(XQLMParamBlock* block, CTextStorage* storage, bool removeGap);
+    // The restart index after an edit, as the module adjusts it (message 4).
+    SInt32 AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last, SInt32 restart,
+                         SInt32* endIndex, SInt32 delta);
+
+    OSType fLanguage;
+    XQLMEntryPoint fEntry;
+    UInt32 fFeatures;
+    ObjectRef<NSDictionary*> fPropertyList;
+    ObjectRef<NSArray*> fFileNamesToMatch;
+    ObjectRef<NSArray*> fEmacsModeNames;
+    ObjectRef<NSString*> fEmacsName;
+    ObjectRef<NSString*> fPreferenceSuffix;
+    SInt32 fLastRecalculated = 0;
+};
