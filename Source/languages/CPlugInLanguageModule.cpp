@@ -64,9 +64,12 @@ UInt32 CPlugInLanguageModule::FeaturesOfPropertyList(NSDictionary* propertyList,
     return features;
 }
 
-CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList)
+CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList,
+                                             CFBundleRef bundle)
     : fLanguage(language), fEntry(entry), fFeatures(FeaturesOfPropertyList(propertyList, entry != nullptr)),
       fPropertyList(propertyList) {
+    LoadKeywordPatterns(propertyList);
+    LoadKeywords(propertyList, bundle);
     XQLMHostCallbacks();
     fFileNamesToMatch = ArrayOf(propertyList, "XQLMFileNamesToMatch");
     fEmacsModeNames = ArrayOf(propertyList, "XQLMEmacsModeNames");

@@ -12,16 +12,20 @@
 // state is process-wide). Construction does not fail.
 
 #include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "foundation/ObjectRef.h"
+#include "languages/KeywordSet.h"
 #include "languages/RunArray.h"
 #include "languages/XQLMInterface.h"
 #include "textengine/CLanguageModule.h"
 
 class CPlugInLanguageModule : public CLanguageModule {
 public:
-    // entry may be null: every message is then answered with paramErr.
-    CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList);
+    // entry may be null: every message is then answered with paramErr. The
+    // bundle (null: none) holds the keyword files the property list names.
+    CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList,
+                          CFBundleRef bundle = nullptr);
     ~CPlugInLanguageModule() override = default;
 
     // The feature bits a property list declares (bit 0x10 added without an entry).
@@ -49,6 +53,24 @@ public:
     // The display name in lower case with spaces as "-".
     NSString* GetEmacsName() const { return fEmacsName.Get(); }
 
+    // --- Keywords and word characters ---------------------------------------
+    // The run kind of a word: the keyword lists (by the module's case rule),
+    // the user's custom keywords, the keyword patterns (whole word), and last
+    // the module's own answer (message 22); nil when nothing knows it. Only
+    // answers of the lists and patterns are remembered.
+    NSString* LookUpKeyword(NSString* word);
+    // Each string is one keyword file: every non-empty line that is not an
+    // Emacs mode line becomes a custom keyword (an empty array changes nothing).
+    void AddCustomKeywords(NSArray* fileContents);
+    // The 65536-entry word-character table for a language code (0: the
+    // module's own), asked of the module once per code ('a' word, '-' not).
+    void CopyWordCharacters(UInt8* destination, OSType language);
+    // The preferred extension (without "."): the language's preference, the
+    // user's first override for the language, the module's first suffix; null.
+    CFStringRef CopyPreferredFilenameExtension() const;
+    bool IsBalanceSpecialRunKind(NSString* runKind) const;
+    bool CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length, OSErr* err) override;
+
     // CLanguageModule
     OSErr ScanFunctions(CTextStorage* storage, UInt32 options, VArray<XQLMProcInfo>* functions,
                         XQLMTokenBuffer* tokens, CFoldList* folds) override;
@@ -74,6 +96,9 @@ private:
     SInt32 AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last, SInt32 restart,
                          SInt32* endIndex, SInt32 delta);
 
+    void LoadKeywords(NSDictionary* propertyList, CFBundleRef bundle);
+    void LoadKeywordPatterns(NSDictionary* propertyList);
+
     OSType fLanguage;
     XQLMEntryPoint fEntry;
     UInt32 fFeatures;
@@ -83,4 +108,13 @@ private:
     ObjectRef<NSString*> fEmacsName;
     ObjectRef<NSString*> fPreferenceSuffix;
     SInt32 fLastRecalculated = 0;
+    ObjectRef<NSDictionary*> fKeywordMap;            // word -> run kind
+    ObjectRef<NSArray*> fKeywordSets;                // case-insensitive: {"RunKind", "Keywords"}
+    ObjectRef<NSMutableDictionary*> fKeywordCache;   // word -> run kind found in the sets
+    ObjectRef<NSDictionary*> fKeywordPatterns;       // run kind -> NSRegularExpression
+    ObjectRef<NSMutableDictionary*> fPatternCache;   // word -> run kind found by a pattern
+    ObjectRef<XQKeywordSet*> fCustomKeywords;
+    ObjectRef<NSSet*> fSpellableRunKinds, fNonSpellableRunKinds, fBalanceSpecialRunKinds;
+    OSType fWordTableLanguage = 0;
+    std::unique_ptr<UInt8[]> fWordTable;
 };

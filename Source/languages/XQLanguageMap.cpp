@@ -36,7 +36,12 @@ XQLanguageMap::XQLanguageMap()
     : fLanguageProperties(Adopt(new NSMutableArray())), fLanguageToCodeMap(Adopt(new NSMutableDictionary())),
       fLanguagePropertyMap(Adopt(new NSMutableDictionary())), fMappingCache(Adopt(new NSMutableDictionary())) {}
 
-XQLanguageMap::~XQLanguageMap() = default;
+XQLanguageMap::~XQLanguageMap() {
+    if (fLoadGroup) {
+        dispatch_group_wait(fLoadGroup, DISPATCH_TIME_FOREVER);
+        dispatch_release(fLoadGroup);
+    }
+}
 
 XQLanguageMap* XQLanguageMap::sharedLanguageMap() {
     static XQLanguageMap* const map = [] {
@@ -125,7 +130,7 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
     fLanguageProperties->addObject(record);
     fLanguagePropertyMap->setObject(record, codeString);
     auto& module = fModules[code];
-    module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList);
+    module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList, bundle);
     module->SendInit();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFURL.h"
+#include "Dispatch/Dispatch.h"
 #include "foundation/ObjectRef.h"
 #include "languages/XQLMInterface.h"
 
@@ -66,6 +67,21 @@ public:
     // every language registered). A bundle built for another interface layout
     // is refused whole with its layout status, before any entry is resolved.
     OSErr loadPlugInBundle(NSURL* url, NSDate* dateOverride);
+
+    // Starts loading every module in the background (only the first call does
+    // anything): the built-in languages, then the bundles and codeless
+    // modules of the application's "Language Modules" folders, the user's
+    // "Language Modules" folder, and those the arguments name after
+    // "--debugLanguageModule" (which replace any module of their code).
+    void loadXQLMs(NSArray* arguments);
+    // Waits until loading has ended (at once when it never started).
+    void waitForLoad() const;
+    // The module files named after "--debugLanguageModule" that exist.
+    static NSArray* modulesFromArguments(NSArray* arguments);
+    // The language for new documents: the preference
+    // "DefaultLanguageNameForNewDocuments" as a display name or Emacs mode
+    // name; 'null' when empty or when nothing matches (logged once).
+    OSType defaultLanguageCode();
 
     // The module of a code, or null (owned by the map).
     CPlugInLanguageModule* moduleForCode(OSType code) const;
@@ -133,4 +149,6 @@ private:
     std::map<OSType, std::unique_ptr<CPlugInLanguageModule>> fModules;
     mutable std::mutex fCacheMutex;
     ObjectRef<NSMutableDictionary*> fMappingCache;  // extension (or name) -> code string
+    std::once_flag fLoadOnce;
+    dispatch_group_t fLoadGroup = nullptr;
 };

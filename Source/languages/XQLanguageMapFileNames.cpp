@@ -80,6 +80,7 @@ OSType XQLanguageMap::languageCodeForFileName(NSString* name) {
 }
 
 OSType XQLanguageMap::languageCodeForFileName(NSString* name, NSMutableDictionary* cache) {
+    waitForLoad();
     return mapFileName(name, cache);
 }
 
@@ -157,6 +158,7 @@ NSArray* XQLanguageMap::fileExtensionMapOverridesInDisplayNameOrder() const {
 }
 
 NSArray* XQLanguageMap::fileExtensionListForLanguageCode(OSType code) const {
+    waitForLoad();
     auto privateList = [this](OSType one, NSMutableArray* list) {
         if (NSDictionary* record = propertiesForLanguageCode(one)) {
             auto* suffixes = dynamic_cast<NSArray*>(record->objectForKey(kXQLMSuffixList));
@@ -188,6 +190,7 @@ NSArray* XQLanguageMap::fileExtensionListForLanguageCode(OSType code) const {
 }
 
 NSString* XQLanguageMap::languageEmacsModeName(OSType code) const {
+    waitForLoad();
     NSString* name = languageName(code);
     if (!name)
         return nullptr;
@@ -195,6 +198,7 @@ NSString* XQLanguageMap::languageEmacsModeName(OSType code) const {
 }
 
 OSType XQLanguageMap::languageCodeForEmacsModeName(NSString* name) const {
+    waitForLoad();
     for (CPlugInLanguageModule* module : modulesInOrder())
         if (module->MatchesEmacsModeName(name))
             return module->GetLanguageCode();

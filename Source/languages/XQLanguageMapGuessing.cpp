@@ -13,6 +13,7 @@ OSType XQLanguageMap::guessLanguageCode(CTextStorage* text, OSType hint) {
 }
 
 OSType XQLanguageMap::guessLanguageCodeOfText(const UniChar* text, UInt32 length, OSType hint) {
+    waitForLoad();
     auto scoreOf = [text, length](CPlugInLanguageModule* module) {
         UInt16 score = 0;
         module->GuessLanguageOfText(text, length, nullptr, &score);

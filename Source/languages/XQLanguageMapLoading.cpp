@@ -7,6 +7,8 @@
 #include "CoreServices/FileErrors.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
+#include "foundation/CPrefManager.h"
+#include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
 
 #include <sys/stat.h>
@@ -130,4 +132,77 @@ OSErr XQLanguageMap::registerBundleLanguage(NSDictionary* language, CFBundleRef 
     }
     addLanguagePropertyList(language, bundle, entry, date, url);
     return noErr;
+}
+
+// --- The loading phases -------------------------------------------------------
+
+namespace {
+
+NSURL* SubfolderURL(NSString* folder, const char* name) {
+    return folder ? NSURL::fileURLWithPath(folder->stringByAppendingPathComponent(S(name)), true) : nullptr;
+}
+
+}  // namespace
+
+NSArray* XQLanguageMap::modulesFromArguments(NSArray* arguments) {
+    NSMutableArray* modules = NSMutableArray::array();
+    for (NSUInteger i = 0; arguments && i + 1 < arguments->count(); ++i) {
+        auto* argument = dynamic_cast<NSString*>(arguments->objectAtIndex(i));
+        auto* path = dynamic_cast<NSString*>(arguments->objectAtIndex(i + 1));
+        if (!argument || !path || !argument->isEqualToString(NSSTR("--debugLanguageModule")))
+            continue;
+        if (!NSFileManager::defaultManager()->fileExistsAtPath(path))
+            continue;
+        NSURL* url = NSURL::fileURLWithPath(path);
+        NSLog(NSSTR("Will attempt to load language module from %@"), url);
+        modules->addObject(url);
+    }
+    return modules;
+}
+
+void XQLanguageMap::loadXQLMs(NSArray* arguments) {
+    std::call_once(fLoadOnce, [this, arguments] {
+        fLoadGroup = dispatch_group_create();
+        ObjectRef<NSArray*> kept(arguments);
+        dispatch_group_async(fLoadGroup, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, kept] {
+            NSBundle* main = NSBundle::mainBundle();
+            if (NSString* builtIns = main->pathForResource(S("BuiltInLanguages"), S("plist")))
+                if (NSDictionary* list = NSDictionary::dictionaryWithContentsOfFile(builtIns))
+                    if (auto* languages = dynamic_cast<NSArray*>(list->objectForKey(S("com.orvane.xqlminfo"))))
+                        for (NSUInteger i = 0; i < languages->count(); ++i)
+                            if (auto* language = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i)))
+                                addLanguagePropertyList(language, nullptr, &XQLMRecognizerEntry,
+                                                        NSDate::distantPast(), nullptr);
+            processPlugInArray(xqlmURLsByEnumeratingFromURL(SubfolderURL(main->sharedSupportPath(), "Language Modules")),
+                               nullptr);
+            processPlugInArray(xqlmURLsByEnumeratingFromURL(SubfolderURL(main->builtInPlugInsPath(), "Language Modules")),
+                               nullptr);
+            processPlugInArray(xqlmURLsByEnumeratingFromURL(CPrefManager::SupportItemURL(S("Language Modules"), true)),
+                               nullptr);
+            processPlugInArray(modulesFromArguments(kept.Get()), NSDate::distantFuture());
+        });
+    });
+}
+
+void XQLanguageMap::waitForLoad() const {
+    if (fLoadGroup)
+        dispatch_group_wait(fLoadGroup, DISPATCH_TIME_FOREVER);
+}
+
+OSType XQLanguageMap::defaultLanguageCode() {
+    waitForLoad();
+    CPrefManager* prefs = CPrefManager::Shared();
+    NSString* name = prefs ? prefs->GetString(CFSTR("DefaultLanguageNameForNewDocuments")) : nullptr;
+    if (!name || name->length() == 0)
+        return 'null';
+    OSType code = languageCodeForLanguageName(name);
+    if (code == 0)
+        code = languageCodeForEmacsModeName(name);
+    if (code == 'null') {
+        static std::once_flag logged;
+        std::call_once(logged, [name] {
+            NSLog(NSSTR("Default language name was \"%@\", but no language module was found to match it."), name);
+        });
+    }
+    return code;
 }

@@ -182,3 +182,29 @@ TEST_F(PlugInColouringTest, AnEditInTheMiddleOfALongTextRecoloursOnlyTheRunsNear
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleArgumentsTest, OnlyAnExistingPathAfterTheDebugArgumentIsTaken) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("arguments");
+    const fs::path module = folder / "x.plist";
+    std::ofstream(module) << "<plist/>";
+    auto arguments = [](std::initializer_list<const char*> words) {
+        NSMutableArray* list = NSMutableArray::array();
+        for (const char* word : words)
+            list->addObject(NSString::stringWithUTF8String(word));
+        return list;
+    };
+    testing::internal::CaptureStderr();
+    NSArray* found = XQLanguageMap::modulesFromArguments(
+        arguments({"quillet", "--debugLanguageModule", module.c_str(), "--debugLanguageModule"}));
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(found->count(), 1u);
+    EXPECT_NE(log.find("Will attempt to load language module from"), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(XQLanguageMap::modulesFromArguments(arguments({"--debugLanguageModule", "/no/such/module.xqlm"}))->count(),
+              0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
