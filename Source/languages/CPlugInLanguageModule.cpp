@@ -66,7 +66,9 @@ UInt32 CPlugInLanguageModule::FeaturesOfPropertyList(NSDictionary* propertyList,
 
 CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint entry, NSDictionary* propertyList,
                                              CFBundleRef bundle)
-    : fLanguage(language), fEntry(entry), fFeatures(FeaturesOfPropertyList(propertyList, entry != nullptr)),
+    : fLanguage(language),
+      fEntry(entry),
+      fFeatures(FeaturesOfPropertyList(propertyList, entry != nullptr)),
       fPropertyList(propertyList) {
     LoadKeywordPatterns(propertyList);
     LoadKeywords(propertyList, bundle);
@@ -281,13 +283,13 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
         restartOffset = restart < count ? (*runs)->items[size_t(restart)].start : editOffset;
         if (restart == count && count > 0)
             restartOffset = std::min(editOffset, items[size_t(count - 1)].start + items[size_t(count - 1)].length);
-        RunArray* copy = nullptr;
-        RunArrayCopy(runs, &copy);
-        old.reset(copy);
+        // The old runs behind the edit (only the tail is copied), their starts shifted.
+        RunArray* tail = nullptr;
+        RunArrayCreate(&tail);
+        old.reset(tail);
+        RunArrayAppendRunsFrom(&tail, runs, endIndex, count - endIndex);
+        RunArrayOffsetRuns(&tail, 0, delta);
         RunArrayRemoveRuns(runs, restart, count - restart);
-        RunArray* oldRuns = old.get();
-        RunArrayRemoveRuns(&oldRuns, 0, endIndex);
-        RunArrayOffsetRuns(&oldRuns, 0, delta);
     }
     AdjustRescanStart(storage, restartOffset);
     const SInt32 kept = (*runs)->count();

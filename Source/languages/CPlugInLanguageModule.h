@@ -71,6 +71,28 @@ public:
     bool IsBalanceSpecialRunKind(NSString* runKind) const;
     bool CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length, OSErr* err) override;
 
+    // --- Smaller questions ----------------------------------------------------
+    // The character written as an escape of the language (message 8); nil
+    // when the language has none (autoreleased).
+    NSString* CopyEscapeForCharacter(UniChar character);
+    // Word characters for completion (message 19 with feature 0x8000, not
+    // remembered; else CopyWordCharacters with 0).
+    void CopyCompletionWordCharacters(UInt8* destination);
+    // Whether completion applies inside the run (feature 0x8000): the
+    // run-kind sets decide, else the module (message 18).
+    bool RunKindIsCompletable(CTextStorage* storage, const XQLMRunRec& run);
+    // The range a completion replaces (message 17). range.start -1 = none:
+    // the run is then the one at selectionStart. Without feature 0x8000 the
+    // range comes back unchanged.
+    OSErr GetCompletionRange(intptr_t passThrough, CTextStorage* storage, SInt32 selectionStart,
+                             intptr_t passThrough2, XQLMRangeRec range, XQLMRangeRec* replaced);
+    // Message 20: the result value; *value, *flags as the module narrows them.
+    intptr_t AdjustCompletionContext(intptr_t passThrough, CTextStorage* storage, XQLMRangeRec range,
+                                     intptr_t passThrough2, intptr_t* value, UInt32* flags, OSErr* err);
+    // The file a name in the text stands for (message 21); null with *err 0
+    // for an empty name. The caller owns the URL (+1).
+    CFURLRef CopyIncludeFileURL(CFURLRef documentURL, CFStringRef name, OSErr* err);
+
     // CLanguageModule
     OSErr ScanFunctions(CTextStorage* storage, UInt32 options, VArray<XQLMProcInfo>* functions,
                         XQLMTokenBuffer* tokens, CFoldList* folds) override;
@@ -92,6 +114,8 @@ private:
     XQLMParamBlock NewBlock(UInt16 message) const;
     // Fills the text fields from the storage (gap removed when asked).
     static void FillText(XQLMParamBlock* block, CTextStorage* storage, bool removeGap);
+    // The run at an offset of the storage's runs as a record (zeroes when none).
+    static XQLMRunRec RunAt(CTextStorage* storage, SInt32 offset);
     // The restart index after an edit, as the module adjusts it (message 4).
     SInt32 AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last, SInt32 restart,
                          SInt32* endIndex, SInt32 delta);
@@ -115,6 +139,7 @@ private:
     ObjectRef<NSMutableDictionary*> fPatternCache;   // word -> run kind found by a pattern
     ObjectRef<XQKeywordSet*> fCustomKeywords;
     ObjectRef<NSSet*> fSpellableRunKinds, fNonSpellableRunKinds, fBalanceSpecialRunKinds;
+    ObjectRef<NSSet*> fCompletableRunKinds, fNonCompletableRunKinds;
     OSType fWordTableLanguage = 0;
     std::unique_ptr<UInt8[]> fWordTable;
 };

@@ -17,7 +17,8 @@ namespace {
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 
-template <class T> T* Value(NSDictionary* plist, const char* key) {
+template <class T>
+T* Value(NSDictionary* plist, const char* key) {
     return plist ? dynamic_cast<T*>(plist->objectForKey(S(key))) : nullptr;
 }
 
@@ -67,7 +68,8 @@ struct DefaultWordTables {
         for (int i = 0; i < 256; ++i) {
             UInt8 byte = UInt8(i);
             auto decoded = Adopt(CFStringCreateWithBytes(nullptr, &byte, 1, kCFStringEncodingMacRoman, false));
-            romanCharacter[i] = decoded && CFStringGetLength(decoded) == 1 ? CFStringGetCharacterAtIndex(decoded, 0) : 0;
+            romanCharacter[i] =
+                decoded && CFStringGetLength(decoded) == 1 ? CFStringGetCharacterAtIndex(decoded, 0) : 0;
             shortTable[i] = romanCharacter[i] && full[romanCharacter[i]] == 'a' ? 'a' : '-';
         }
         shortTable['_'] = 'a';
@@ -160,6 +162,8 @@ void CPlugInLanguageModule::LoadKeywords(NSDictionary* propertyList, CFBundleRef
     fSpellableRunKinds = SetOf(propertyList, "XQLMSpellableRunKinds");
     fNonSpellableRunKinds = SetOf(propertyList, "XQLMNonSpellableRunKinds");
     fBalanceSpecialRunKinds = SetOf(propertyList, "XQLMBalanceSpecialRunKinds");
+    fCompletableRunKinds = SetOf(propertyList, "XQLMCompletableRunKinds");
+    fNonCompletableRunKinds = SetOf(propertyList, "XQLMNonCompletableRunKinds");
 }
 
 NSString* CPlugInLanguageModule::LookUpKeyword(NSString* word) {
@@ -253,8 +257,8 @@ CFStringRef CPlugInLanguageModule::CopyPreferredFilenameExtension() const {
         NSString* code = NSStringFourCharCode::stringWithFourCharCode(fLanguage);
         auto overrides = Adopt(prefs->CopyArray(CFSTR("XQSuffixMapOverrides"), nullptr));
         for (CFIndex i = 0; !found && overrides && i < CFArrayGetCount(overrides); ++i) {
-            auto* entry = dynamic_cast<NSDictionary*>(const_cast<NSObject*>(
-                static_cast<const NSObject*>(CFArrayGetValueAtIndex(overrides, i))));
+            auto* entry = dynamic_cast<NSDictionary*>(
+                const_cast<NSObject*>(static_cast<const NSObject*>(CFArrayGetValueAtIndex(overrides, i))));
             NSString* extension = Value<NSString>(entry, "fileExtension");
             auto* language = Value<NSDictionary>(entry, "languageName");
             NSString* overrideCode = Value<NSString>(language, "languageCode");
@@ -272,8 +276,47 @@ CFStringRef CPlugInLanguageModule::CopyPreferredFilenameExtension() const {
     return static_cast<CFStringRef>(found->retain());
 }
 
+void CPlugInLanguageModule::CopyCompletionWordCharacters(UInt8* destination) {
+    if (!(fFeatures & kXQLMSupportsTextCompletion)) {
+        CopyWordCharacters(destination, 0);
+        return;
+    }
+    const DefaultWordTables& defaults = Defaults();
+    XQLMCallbackState& state = XQLMCurrentCallbackState();
+    state.tableSupplied = false;
+    XQLMParamBlock block = NewBlock(kXQLMMessageWordCharactersAlt);
+    memcpy(block.data.wordCharacters.table, defaults.shortTable, 256);
+    OSErr answer = Dispatch(&block);
+    if (state.tableSupplied) {
+        memcpy(destination, state.suppliedWordTable, 65536);
+        return;
+    }
+    memcpy(destination, defaults.full.get(), 65536);
+    if (answer == noErr)
+        for (int i = 0; i < 256; ++i)
+            if (defaults.romanCharacter[i])
+                destination[defaults.romanCharacter[i]] = block.data.wordCharacters.table[i];
+}
+
+bool CPlugInLanguageModule::RunKindIsCompletable(CTextStorage* storage, const XQLMRunRec& run) {
+    if (!(fFeatures & kXQLMSupportsTextCompletion))
+        return false;
+    if (MatchesKindPattern(fNonCompletableRunKinds.Get(), run.kind))
+        return false;
+    if (MatchesKindPattern(fCompletableRunKinds.Get(), run.kind))
+        return true;
+    if (fCompletableRunKinds || fNonCompletableRunKinds)
+        return false;
+    XQLMParamBlock block = NewBlock(kXQLMMessageRunKindIsCompletable);
+    if (storage)
+        FillText(&block, storage, true);
+    block.data.runKindIsCompletable.run = run;
+    return Dispatch(&block) == noErr && block.data.runKindIsCompletable.completable != 0;
+}
+
 bool CPlugInLanguageModule::IsBalanceSpecialRunKind(NSString* runKind) const {
-    return fBalanceSpecialRunKinds && runKind && runKind->length() > 0 && fBalanceSpecialRunKinds->containsObject(runKind);
+    return fBalanceSpecialRunKinds && runKind && runKind->length() > 0 &&
+           fBalanceSpecialRunKinds->containsObject(runKind);
 }
 
 bool CPlugInLanguageModule::CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length,

@@ -7,7 +7,8 @@
 KeywordSet::KeywordSet(bool caseSensitive)
     : fWords(Adopt(caseSensitive ? CFSetCreateMutableCaseSensitive(nullptr, 0)
                                  : CFSetCreateMutableCaseInsensitive(nullptr, 0))),
-      fFirstCharacters(Adopt(CFCharacterSetCreateMutable(nullptr))), fCaseSensitive(caseSensitive) {}
+      fFirstCharacters(Adopt(CFCharacterSetCreateMutable(nullptr))),
+      fCaseSensitive(caseSensitive) {}
 
 KeywordSet::KeywordSet(CFArrayRef words, bool caseSensitive) : KeywordSet(caseSensitive) { AddKeywordArray(words); }
 
@@ -60,7 +61,8 @@ void KeywordSet::StoreSet(CFSetRef words, bool caseSensitive) {
         return;
     fWords = Adopt(CFSetCreateMutableCopy(nullptr, 0, words));
     CFSetApplyFunction(
-        fWords, [](const void* value, void* context) {
+        fWords,
+        [](const void* value, void* context) {
             auto* self = static_cast<KeywordSet*>(context);
             self->AddWordToCharSets(static_cast<CFStringRef>(value), self->fCaseSensitive);
         },

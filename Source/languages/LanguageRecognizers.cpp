@@ -15,7 +15,9 @@ constexpr UInt32 kMostExamined = 65536;
 
 UInt32 ExaminedLength(const XQLMParamBlock* block) { return std::min(block->textLength, kMostExamined); }
 
-bool IsWhiteSpace(UniChar unit) { return unit == ' ' || unit == '\t' || unit == '\n' || unit == '\r' || unit == '\f' || unit == '\v'; }
+bool IsWhiteSpace(UniChar unit) {
+    return unit == ' ' || unit == '\t' || unit == '\n' || unit == '\r' || unit == '\f' || unit == '\v';
+}
 
 // The pattern matches at offset 0 and its match ends the text or stands
 // before white space.

@@ -27,8 +27,8 @@ bool TextPattern::FindFirst(const UniChar* text, UInt32 length, UInt32 start, UI
     if (!fCompiled || !text || start > length)
         return false;
     int vector[3] = {};
-    int found = pcre16_exec(fCompiled, nullptr, reinterpret_cast<PCRE_SPTR16>(text), int(length), int(start),
-                            0, vector, 3);
+    int found =
+        pcre16_exec(fCompiled, nullptr, reinterpret_cast<PCRE_SPTR16>(text), int(length), int(start), 0, vector, 3);
     if (found < 0)
         return false;
     *matchStart = UInt32(vector[0]);

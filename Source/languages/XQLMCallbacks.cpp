@@ -67,7 +67,9 @@ bool GetRun(SInt32 index, OSType* language, NSString** kind, SInt32* start, SInt
     return inside;
 }
 
-SInt32 FindRunIndex(SInt32 offset) { return gState.currentRuns ? RunArrayFindRunAtOffset(gState.currentRuns, offset) : -1; }
+SInt32 FindRunIndex(SInt32 offset) {
+    return gState.currentRuns ? RunArrayFindRunAtOffset(gState.currentRuns, offset) : -1;
+}
 
 void Reserved10() {}
 

@@ -7,6 +7,8 @@
 #include "foundation/ObjectRef.h"
 #include "languages/CPlugInLanguageModule.h"
 
+#include <algorithm>
+
 NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
 NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
 NSString* const kXQLMVersionString = NSSTR("XQLMVersionString");
@@ -195,9 +197,52 @@ std::vector<CPlugInLanguageModule*> XQLanguageMap::modulesInOrder() const {
     std::vector<CPlugInLanguageModule*> modules;
     for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i) {
         auto* record = static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i));
-        OSType code = NSStringFourCharCode::fourCharCode(dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode)));
+        auto* codeString = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
+        OSType code = NSStringFourCharCode::fourCharCode(codeString);
         if (auto found = fModules.find(code); found != fModules.end())
             modules.push_back(found->second.get());
     }
     return modules;
+}
+
+CPlugInLanguageModule* XQLanguageMap::moduleForFileName(NSString* name) {
+    return moduleForCode(languageCodeForFileName(name));
+}
+
+NSArray* XQLanguageMap::propertiesInDisplayNameOrder() const {
+    waitForLoad();
+    std::vector<NSDictionary*> records;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i)
+            records.push_back(static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i)));
+    }
+    auto nameOf = [](NSDictionary* record) {
+        auto* name = dynamic_cast<NSString*>(record->objectForKey(kXQLMDisplayName));
+        return name ? name : NSString::string();
+    };
+    std::stable_sort(records.begin(), records.end(), [&](NSDictionary* a, NSDictionary* b) {
+        return nameOf(a)->localizedStandardCompare(nameOf(b)) == NSOrderedAscending;
+    });
+    NSMutableArray* sorted = NSMutableArray::array();
+    for (NSDictionary* record : records)
+        sorted->addObject(record);
+    return sorted;
+}
+
+NSString* XQLanguageMap::nameAtIndex(NSUInteger index) const {
+    NSArray* sorted = propertiesInDisplayNameOrder();
+    if (index >= sorted->count())
+        return nullptr;
+    auto* record = static_cast<NSDictionary*>(sorted->objectAtIndex(index));
+    return dynamic_cast<NSString*>(record->objectForKey(kXQLMDisplayName));
+}
+
+OSType XQLanguageMap::languageCodeAtIndex(NSUInteger index) const {
+    NSArray* sorted = propertiesInDisplayNameOrder();
+    if (index >= sorted->count())
+        return '????';
+    auto* record = static_cast<NSDictionary*>(sorted->objectAtIndex(index));
+    auto* code = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
+    return code ? NSStringFourCharCode::fourCharCode(code) : OSType('????');
 }

@@ -85,6 +85,13 @@ public:
 
     // The module of a code, or null (owned by the map).
     CPlugInLanguageModule* moduleForCode(OSType code) const;
+    // The module of languageCodeForFileName, or null.
+    CPlugInLanguageModule* moduleForFileName(NSString* name);
+    // The records sorted by display name (Finder order); the name and the
+    // code ('????' when unreadable) at an index of that order.
+    NSArray* propertiesInDisplayNameOrder() const;
+    NSString* nameAtIndex(NSUInteger index) const;
+    OSType languageCodeAtIndex(NSUInteger index) const;
 
     // --- File names and Emacs modes --------------------------------------------
     // The language of a file name (backup decorations and compression

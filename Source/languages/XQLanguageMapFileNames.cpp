@@ -103,7 +103,8 @@ OSType XQLanguageMap::mapFileName(NSString* name, NSMutableDictionary* cache) {
             NSString* suffix = OverrideExtension(entry);
             if (!suffix || suffix->length() == 0)
                 continue;
-            if (EqualIgnoringCase(NormalizedSuffix(suffix), extension) || NSStringTextUtils::matchesNamePattern(base, suffix, false))
+            if (EqualIgnoringCase(NormalizedSuffix(suffix), extension) ||
+                NSStringTextUtils::matchesNamePattern(base, suffix, false))
                 answer = OverrideCode(entry);
         }
     if (!answer && hasExtension)
@@ -112,7 +113,8 @@ OSType XQLanguageMap::mapFileName(NSString* name, NSMutableDictionary* cache) {
             auto* suffixes = dynamic_cast<NSArray*>(record->objectForKey(kXQLMSuffixList));
             for (NSUInteger j = 0; suffixes && j < suffixes->count(); ++j) {
                 auto* entry = dynamic_cast<NSDictionary*>(suffixes->objectAtIndex(j));
-                auto* suffix = entry ? dynamic_cast<NSString*>(entry->objectForKey(NSSTR("XQLMLanguageSuffix"))) : nullptr;
+                auto* suffix =
+                    entry ? dynamic_cast<NSString*>(entry->objectForKey(NSSTR("XQLMLanguageSuffix"))) : nullptr;
                 if (!suffix || suffix->length() == 0 || !EqualIgnoringCase(NormalizedSuffix(suffix), extension))
                     continue;
                 OSType code = CodeOfRecord(record);
@@ -164,7 +166,8 @@ NSArray* XQLanguageMap::fileExtensionListForLanguageCode(OSType code) const {
             auto* suffixes = dynamic_cast<NSArray*>(record->objectForKey(kXQLMSuffixList));
             for (NSUInteger j = 0; suffixes && j < suffixes->count(); ++j) {
                 auto* entry = dynamic_cast<NSDictionary*>(suffixes->objectAtIndex(j));
-                auto* suffix = entry ? dynamic_cast<NSString*>(entry->objectForKey(NSSTR("XQLMLanguageSuffix"))) : nullptr;
+                auto* suffix =
+                    entry ? dynamic_cast<NSString*>(entry->objectForKey(NSSTR("XQLMLanguageSuffix"))) : nullptr;
                 if (suffix && suffix->length() > 0)
                     list->addObject(NormalizedSuffix(suffix));
             }

@@ -33,8 +33,8 @@ NSString* StringOf(NSDictionary* plist, const char* key) {
 OSErr CheckBundleLayout(CFBundleRef bundle, NSURL* url) {
     if (!CFBundleLoadExecutable(bundle)) {
         auto why = Adopt(_CFBundleCopyLoadErrorDescription(bundle));
-        NSLog(NSSTR("The language module at %@ cannot be loaded because its code could not be loaded: %@"),
-              url->path(), why ? why.Get() : NSSTR("unknown reason"));
+        NSLog(NSSTR("The language module at %@ cannot be loaded because its code could not be loaded: %@"), url->path(),
+              why ? why.Get() : NSSTR("unknown reason"));
         return kXQLMUnloadableModuleErr;
     }
     auto symbol = Adopt(CFStringCreateWithUTF8(kXQLMModuleInterfaceSymbol));
@@ -171,12 +171,12 @@ void XQLanguageMap::loadXQLMs(NSArray* arguments) {
                     if (auto* languages = dynamic_cast<NSArray*>(list->objectForKey(S("com.orvane.xqlminfo"))))
                         for (NSUInteger i = 0; i < languages->count(); ++i)
                             if (auto* language = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i)))
-                                addLanguagePropertyList(language, nullptr, &XQLMRecognizerEntry,
-                                                        NSDate::distantPast(), nullptr);
-            processPlugInArray(xqlmURLsByEnumeratingFromURL(SubfolderURL(main->sharedSupportPath(), "Language Modules")),
-                               nullptr);
-            processPlugInArray(xqlmURLsByEnumeratingFromURL(SubfolderURL(main->builtInPlugInsPath(), "Language Modules")),
-                               nullptr);
+                                addLanguagePropertyList(language, nullptr, &XQLMRecognizerEntry, NSDate::distantPast(),
+                                                        nullptr);
+            processPlugInArray(
+                xqlmURLsByEnumeratingFromURL(SubfolderURL(main->sharedSupportPath(), "Language Modules")), nullptr);
+            processPlugInArray(
+                xqlmURLsByEnumeratingFromURL(SubfolderURL(main->builtInPlugInsPath(), "Language Modules")), nullptr);
             processPlugInArray(xqlmURLsByEnumeratingFromURL(CPrefManager::SupportItemURL(S("Language Modules"), true)),
                                nullptr);
             processPlugInArray(modulesFromArguments(kept.Get()), NSDate::distantFuture());

@@ -196,4 +196,25 @@ TEST_F(LanguageChoiceTest, AScoreOf255EndsTheContestAndTheHintIsAskedFirst) {
     EXPECT_EQ(RecognizeLanguage(&block), 255);
 }
 
+TEST_F(LanguageChoiceTest, NewDocumentsTakeTheLanguageNamedByNameOrEmacsMode) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    EXPECT_EQ(CodeText(map->defaultLanguageCode()), "null");
+    CPrefManager::Shared()->SetString(CFSTR("DefaultLanguageNameForNewDocuments"), S("Ruby"));
+    EXPECT_EQ(CodeText(map->defaultLanguageCode()), "Ruby");
+    CPrefManager::Shared()->SetString(CFSTR("DefaultLanguageNameForNewDocuments"), S("sh"));
+    EXPECT_EQ(CodeText(map->defaultLanguageCode()), "Shel");
+    CPrefManager::Shared()->SetString(CFSTR("DefaultLanguageNameForNewDocuments"), S("Klingon"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CodeText(map->defaultLanguageCode()), "null");
+    EXPECT_EQ(CodeText(map->defaultLanguageCode()), "null");
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("no language module was found"), log.rfind("no language module was found"));
+    EXPECT_NE(log.find("Default language name was \"Klingon\""), std::string::npos);
+    // Display-name order.
+    NSArray* sorted = map->propertiesInDisplayNameOrder();
+    for (NSUInteger i = 1; i < sorted->count(); ++i)
+        EXPECT_NE(map->nameAtIndex(i - 1)->localizedStandardCompare(map->nameAtIndex(i)), NSOrderedDescending);
+    EXPECT_EQ(map->languageCodeAtIndex(sorted->count()), OSType('????'));
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ struct BundleCase {
     const char* executable;  // a built module, or null for a text file
     const char* entryName;   // null: the Info.plist names none
     OSErr expected;
-    const char* logged;      // part of the log line, or null for none
+    const char* logged;  // part of the log line, or null for none
 };
 
 // Makes <folder>/<name>.xqlm with Contents/Info.plist and Contents/MacOS/module.
@@ -202,8 +202,8 @@ TEST(ModuleArgumentsTest, OnlyAnExistingPathAfterTheDebugArgumentIsTaken) {
     ASSERT_EQ(found->count(), 1u);
     EXPECT_NE(log.find("Will attempt to load language module from"), std::string::npos);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(XQLanguageMap::modulesFromArguments(arguments({"--debugLanguageModule", "/no/such/module.xqlm"}))->count(),
-              0u);
+    EXPECT_EQ(
+        XQLanguageMap::modulesFromArguments(arguments({"--debugLanguageModule", "/no/such/module.xqlm"}))->count(), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
