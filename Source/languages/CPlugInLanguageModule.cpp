@@ -1,6 +1,7 @@
 #include "languages/CPlugInLanguageModule.h"
 
 #include "CoreFoundation/CFNumber.h"
+#include "Foundation/NSUserDefaults.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/WildcardMatching.h"
 #include "languages/XQLMCallbacks.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -79,7 +81,29 @@ CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint ent
     if (displayName) {
         fEmacsName = displayName->lowercaseString()->stringByReplacingOccurrencesOfString(NSSTR(" "), NSSTR("-"));
         fPreferenceSuffix = NSSTR("_")->stringByAppendingString(displayName);
+        RegisterPreferenceDefaults(propertyList);
     }
+}
+
+void CPlugInLanguageModule::RegisterPreferenceDefaults(NSDictionary* propertyList) {
+    static const std::pair<const char*, const char*> kDefaults[] = {
+        {"XQLMCommentPrefixDefault", "CommentPrefix"},
+        {"XQLMCommentSuffixDefault", "CommentSuffix"},
+        {"XQLMCommentLineDefault", "CommentLine"},
+        {"XQLMReferenceSearchURLTemplate", "ReferenceSearchURLTemplate"},
+        {"XQLMPreferredFilenameExtension", "PreferredFilenameExtension"},
+    };
+    NSMutableDictionary* defaults = NSMutableDictionary::dictionary();
+    for (const auto& [plistKey, preference] : kDefaults) {
+        NSString* value = StringOf(propertyList, plistKey);
+        if (!value)
+            continue;
+        NSString* key = NSString::stringWithUTF8String(preference)->stringByAppendingString(fPreferenceSuffix);
+        defaults->setObject(value, key);
+        defaults->setObject(value, key->stringByAppendingString(NSSTR("_Factory")));
+    }
+    if (defaults->count() > 0)
+        NSUserDefaults::standardUserDefaults()->registerDefaults(defaults);
 }
 
 OSErr CPlugInLanguageModule::Dispatch(XQLMParamBlock* block) {

@@ -121,6 +121,9 @@ private:
                          SInt32* endIndex, SInt32 delta);
 
     void LoadKeywords(NSDictionary* propertyList, CFBundleRef bundle);
+    // The comment, reference-search and extension defaults of the language,
+    // registered under "<key>_<display name>" and its "_Factory" form.
+    void RegisterPreferenceDefaults(NSDictionary* propertyList);
     void LoadKeywordPatterns(NSDictionary* propertyList);
 
     OSType fLanguage;

@@ -2,6 +2,7 @@
 // answer; its word characters and preferred extension.
 
 #include "CoreFoundation/CFNumber.h"
+#include "Foundation/NSUserDefaults.h"
 #include "languages/CPlugInLanguageModule.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ std::unique_ptr<CPlugInLanguageModule> MakeModule(bool caseSensitive) {
     plist->setObject(S("Kw"), S("XQLMLanguageCode"));
     plist->setObject(S("Keyword Test"), S("XQLMLanguageDisplayName"));
     plist->setObject(NSNumber::numberWithBool(caseSensitive), S("XQLMIsCaseSensitive"));
+    plist->setObject(S("//"), S("XQLMCommentPrefixDefault"));
     plist->setObject(NSArray::arrayWithObjects(KeywordList("com.orvane.xqlm.keyword", {"if", "else"}),
                                                KeywordList("com.orvane.xqlm.predefined-symbol", {"print"})),
                      S("XQLMKeywords"));
@@ -111,6 +113,12 @@ TEST(ModuleKeywordTest, WordCharactersComeFromTheModulesShortTableOverTheDefault
     EXPECT_TRUE(extension->isEqualToString(S("kwt")));
     EXPECT_TRUE(module->IsLanguageSpecificPreferenceKey(CFSTR("CommentPrefix_Keyword Test"), CFSTR("CommentPrefix")));
     EXPECT_FALSE(module->IsLanguageSpecificPreferenceKey(CFSTR("CommentPrefixX"), CFSTR("CommentPrefix")));
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    for (const char* key : {"CommentPrefix_Keyword Test", "CommentPrefix_Keyword Test_Factory"}) {
+        auto* value = dynamic_cast<NSString*>(defaults->objectForKey(S(key)));
+        ASSERT_NE(value, nullptr) << key;
+        EXPECT_TRUE(value->isEqualToString(S("//")));
+    }
 }
 
 }  // namespace
