@@ -84,7 +84,7 @@ bool SearchParameters::FindMatch(RECntx* pattern, const UniChar* text, long text
     if (mode == kSearchModeGrep) {
         long start = 0, end = 0;
         const OSStatus status = GrepPatternMatch(pattern, backwards, entireWord, text, *position, textLength, &start,
-                                                 &end, cancelFlag, 0);
+                                                 &end, cancelFlag, timeLimitMs);
         if (status == noErr) {
             *position = start;
             *matchEnd = end;

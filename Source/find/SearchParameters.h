@@ -11,6 +11,7 @@
 #include "CoreFoundation/CFString.h"
 
 #include <atomic>
+#include <cstdint>
 
 struct AEDesc;
 class RECntx;
@@ -31,6 +32,8 @@ struct SearchParameters {
     bool extendSelection = false;  // 'ExSl'
     bool caseSensitive = false;    // 'Case'
     bool entireWord = false;       // 'Wrds'
+    // Grep matches stop with kGrepTimeLimitErr after this many milliseconds (0 = none).
+    std::uint32_t timeLimitMs = 0;
 
     // With reset, first the default value; then every key the record holds
     // replaces its field (absent keys leave theirs).
