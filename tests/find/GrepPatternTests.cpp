@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -47,6 +48,7 @@ struct MatchCase {
     OSStatus status;
     long start, end;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 
 class GrepMatchTable : public ::testing::TestWithParam<MatchCase> {};
 
@@ -152,6 +154,7 @@ struct TemplateCase {
     const char* name;
     std::u16string pattern, text, replacement, expected;
 };
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name; }
 
 class GrepTemplateTable : public ::testing::TestWithParam<TemplateCase> {};
 

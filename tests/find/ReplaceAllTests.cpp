@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,7 @@ struct ReplaceCase {
     std::u16string expected;
     long count, newSelectionStart, newSelectionEnd;
 };
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 struct Replaced {
     OSErr err;

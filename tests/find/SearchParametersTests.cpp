@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,7 @@ struct FindCase {
     bool found;
     long start, end;
 };
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class LiteralFindTable : public ::testing::TestWithParam<FindCase> {};
 
