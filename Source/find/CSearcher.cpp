@@ -2,6 +2,7 @@
 
 #include "AppleEvents/AERegistry.h"
 #include "AppleEvents/AESend.h"
+#include "AppleEvents/AppleEvents.h"
 #include "find/ReplaceAll.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
@@ -255,5 +256,17 @@ bool CSearcher::ExpandReplacement(CFStringRef replacementTemplate, CFStringRef* 
         return false;
     }
     *result = static_cast<CFStringRef>(CFRetain(expanded));
+    return true;
+}
+
+bool EventWantsReply(const AppleEvent& event) {
+    Boolean wanted = false;
+    DescType type = 0;
+    Size size = 0;
+    if (AEGetAttributePtr(&event, keyReplyRequestedAttr, typeBoolean, &type, &wanted, sizeof wanted, &size) == noErr)
+        return wanted;
+    SInt16 source = 0;
+    if (AEGetAttributePtr(&event, keyEventSourceAttr, typeSInt16, &type, &source, sizeof source, &size) == noErr)
+        return source != kAEDirectCall;
     return true;
 }

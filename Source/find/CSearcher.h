@@ -21,6 +21,8 @@
 #include <string>
 
 class CTextStorage;
+struct AEDesc;
+using AppleEvent = AEDesc;
 
 // The searcher's own statuses.
 enum : OSErr {
@@ -85,3 +87,7 @@ private:
     OSErr compileStatus_ = noErr;
     std::optional<std::u16string> search_, replacement_;
 };
+
+// The event's reply-requested attribute when it has one; otherwise false only
+// for an event from a direct call.
+bool EventWantsReply(const AppleEvent& event);

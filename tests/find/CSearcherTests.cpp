@@ -1,5 +1,7 @@
 // The searcher: find with the skip rule and wrap around, replace-all over a
 // real text storage (one undo step, all or nothing), 'GSub' expansion.
+#include "AppleEvents/AESend.h"
+#include "AppleEvents/AppleEvents.h"
 #include "find/CSearcher.h"
 #include "foundation/ObjectRef.h"
 #include "textengine/CTextStorage.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +166,38 @@ TEST(CSearcher, GSubExpandsAgainstTheCurrentMatch) {
     EXPECT_FALSE(literal.searcher.ExpandReplacement(nullptr, &result, &err));
     EXPECT_EQ(err, noErr);
     EXPECT_EQ(result, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventWantsReply, ReplyAttributeFirstThenTheEventSource) {
+    struct Case {
+        int replyRequested;  // -1: absent
+        int source;          // -1: absent
+        bool wants;
+    } cases[] = {{-1, kAEDirectCall, false}, {-1, -1, true}, {-1, 2, true}, {1, kAEDirectCall, true},
+                 {0, 3, false}};
+    const pid_t self = getpid();
+    AEAddressDesc address{typeNull, nullptr};
+    ASSERT_EQ(AECreateDesc(typeKernelProcessID, &self, sizeof self, &address), noErr);
+    for (const Case& c : cases) {
+        AppleEvent event{typeNull, nullptr};
+        ASSERT_EQ(AECreateAppleEvent('misc', 'test', &address, kAutoGenerateReturnID, kAnyTransactionID, &event),
+                  noErr);
+        if (c.replyRequested >= 0) {
+            Boolean flag = c.replyRequested != 0;
+            AEPutAttributePtr(&event, keyReplyRequestedAttr, typeBoolean, &flag, sizeof flag);
+        }
+        if (c.source >= 0) {
+            SInt16 source = static_cast<SInt16>(c.source);
+            AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, sizeof source);
+        }
+        EXPECT_EQ(EventWantsReply(event), c.wants) << c.replyRequested << "/" << c.source;
+        AEDisposeDesc(&event);
+    }
+    AEDisposeDesc(&address);
 }
 
 }  // namespace
