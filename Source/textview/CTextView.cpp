@@ -5,13 +5,17 @@
 
 #include "AppKit/NSColor.h"
 #include "HIToolbox/HITheme.h"
+#include "HIToolbox/HIView.h"
+#include "HIToolbox/StandardControls.h"
 #include "documents/CTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 float CTextView::sGuideAlpha = 0;
 float CTextView::sStrongGuideAlpha = 0;
@@ -54,6 +58,8 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     SInt32 width = 0;
     fScrollBarWidth = GetThemeMetric(kThemeMetricScrollBarWidth, &width) == noErr && width > 0 ? width : 15;
     ReadColors();
+    fPEViewInfo[0].scrollBar = NewScrollBar();
+    fHorizontalScrollBar = NewScrollBar();
 
     // Soft wrap, unless the text is at or above the length threshold.
     CPrefManager* prefs = Prefs();
@@ -67,6 +73,13 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 CTextView::~CTextView() {
     delete fBriefTimer;
     fBriefTimer = nullptr;
+    for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
+        if (*bar) {
+            SetControlAction(*bar, nullptr);
+            DisposeControl(*bar);
+            *bar = nullptr;
+        }
+    }
     PERec* record = fTextStorage ? fTextStorage->GetRecord() : nullptr;
     for (SInt16 index = kMaxPanes - 1; index >= 0; --index) {
         if (!fPEView[index])
@@ -126,7 +139,7 @@ void CTextView::InitPEView() {
     UpdatePageGuideOffset();
     ApplySoftWrapIndentation(false);
     ApplySoftWrap();
-    LayoutPanes();
+    Layout();
 }
 
 // The accessor raises in every build: no caller may go on with a null pane.
@@ -174,4 +187,87 @@ void CTextView::ScrollRect(CGRect rect, CGFloat, CGFloat) {
     if (!GetViewManager())
         return;
     CView::InvalidateRect(Rect(rect));
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+// A scroll bar in the window's content view that finds this view through its
+// control property; hidden until the layout shows it.
+ControlRef CTextView::NewScrollBar() {
+    CWindow* window = CView::GetWindow();
+    HIViewRef content = window ? window->GetContentHIView() : nullptr;
+    HIObjectRef object = nullptr;
+    if (!content || HIObjectCreate(kHIScrollBarClassID, nullptr, &object) != noErr || !object)
+        return nullptr;
+    auto* bar = reinterpret_cast<ControlRef>(object);
+    CTextView* self = this;
+    SetControlProperty(bar, '!Qlt', 'TVwI', sizeof self, &self);
+    SetControl32BitMinimum(bar, 0);
+    SetControl32BitMaximum(bar, 0);
+    SetControl32BitValue(bar, 0);
+    SetControlViewSize(bar, 0);
+    SetControlAction(bar, &CTextView::ScrollBarActionProc);
+    HIViewAddSubview(content, bar);
+    return bar;
+}
+
+void CTextView::ScrollBarActionProc(ControlRef bar, ControlPartCode part) {
+    CTextView* view = nullptr;
+    if (!bar || GetControlProperty(bar, '!Qlt', 'TVwI', sizeof view, nullptr, &view) != noErr || !view)
+        return;
+    try {
+        if (bar == view->fHorizontalScrollBar) {
+            view->HorizontalScrollBarAction(part);
+            return;
+        }
+        for (SInt16 index = 0; index < kMaxPanes; ++index)
+            if (bar == view->fPEViewInfo[index].scrollBar)
+                view->ScrollBarAction(index, part);
+    } catch (const Exception& exception) {
+        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
+    }
+}
+
+ControlRef CTextView::GetPaneScrollBar(SInt16 paneIndex) const {
+    return paneIndex >= 0 && paneIndex < CountPanes() ? fPEViewInfo[paneIndex].scrollBar : nullptr;
+}
+
+bool CTextView::HorizontalBarShown() const {
+    return fHorizontalScrollBar && HIViewIsVisible(fHorizontalScrollBar);
+}
+
+void CTextView::LayoutScrollBars() {
+    const Rect frame = GetFrame();
+    const float width = float(fScrollBarWidth);
+    const bool horizontal = HorizontalBarShown();
+    if (ControlRef bar = fPEViewInfo[0].scrollBar) {
+        const float bottom = frame.bottom - (horizontal ? width : 0);
+        const HIRect box = CGRectMake(frame.right - width, frame.top, width, std::max(0.0f, bottom - frame.top));
+        HIViewSetFrame(bar, &box);
+        HIViewSetVisible(bar, IsVisible() && box.size.height > 0 && fPEView[0] != nullptr);
+    }
+    if (fHorizontalScrollBar) {
+        const Rect area = GetTextAreaRect(0);
+        const HIRect box = CGRectMake(area.left, frame.bottom - width, std::max(0.0f, area.right - area.left), width);
+        HIViewSetFrame(fHorizontalScrollBar, &box);
+    }
+}
+
+// The bars follow the stored top lines and the horizontal offset.
+void CTextView::SyncScrollBars() {
+    ForEachPane([this](SInt16 index, PEView* pane, bool*) {
+        ControlRef bar = fPEViewInfo[index].scrollBar;
+        if (!bar)
+            return;
+        const SInt32 v = GetVisibleLineCount(index);
+        const SInt32 maximum = std::max<SInt32>(PEGetLineCount(pane) - v + fPEViewInfo[index].extraLines, 0);
+        SetControl32BitMaximum(bar, maximum);
+        SetControlViewSize(bar, v);
+        SetControl32BitValue(bar, fPEViewInfo[index].topLine);
+    });
+    if (fHorizontalScrollBar) {
+        SetControl32BitMaximum(fHorizontalScrollBar, fHorizontalMaximum);
+        SetControl32BitValue(fHorizontalScrollBar, SInt32(std::lround(fHorizontalOffset + 5)));
+    }
 }

@@ -159,6 +159,11 @@ public:
     void ScrollBarAction(SInt16 paneIndex, ControlPartCode part);
     // The horizontal counterpart: steps the shared horizontal offset.
     void HorizontalScrollBarAction(ControlPartCode part);
+    // The live action of the view's scroll bars: the view is found through
+    // the bar's control property ('!Qlt', 'TVwI'); nothing for another bar.
+    static void ScrollBarActionProc(ControlRef bar, ControlPartCode part);
+    ControlRef GetPaneScrollBar(SInt16 paneIndex) const;
+    ControlRef GetHorizontalScrollBar() const { return fHorizontalScrollBar; }
     void ShowSelection();
     void PageUpOrDown(UInt32 modifiers, bool up);
     void MoveByPage(int direction, UInt32 modifiers);
@@ -250,6 +255,7 @@ public:
 
 private:
     struct PEViewInfoRec {
+        ControlRef scrollBar = nullptr;  // the pane's vertical bar (owned by the window's content view)
         SInt32 topLine = 0;      // the pane's top display line as last given to its bar
         SInt16 extraLines = 0;   // display lines allowed past the end of the text
     };
@@ -269,6 +275,10 @@ private:
     void ReadDisplaySettings();
     void ReadColors();
     void LayoutPanes();
+    ControlRef NewScrollBar();
+    void LayoutScrollBars();
+    void SyncScrollBars();
+    bool HorizontalBarShown() const;
     void DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context);
     void DrawPaneGutter(SInt16 paneIndex, CGContextRef context);
     void DrawPaneBackground(const Rect& area, CGContextRef context);
@@ -294,6 +304,8 @@ private:
     SInt32 fWheelDelta = 0;
     float fHorizontalOffset = -5;
     SInt32 fHorizontalMaximum = 0;
+    ControlRef fHorizontalScrollBar = nullptr;
+    bool fLayingOutScrollBars = false;
     ArrowInfo fArrowInfo;
 
     // Typing settings.

@@ -202,12 +202,15 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
         left = std::max(left, fGutterRect.right);
     area.left = left;
     area.right = std::max(area.left, area.right - float(fScrollBarWidth));
+    if (HorizontalBarShown())
+        area.bottom -= float(fScrollBarWidth);
     area.bottom = std::max(area.top, area.bottom);
     return area;
 }
 
 void CTextView::LayoutPanes() {
     ForEachPane([this](SInt16 index, PEView* pane, bool*) { PESetViewFrame(pane, GetTextAreaRect(index)); });
+    LayoutScrollBars();
     ApplySoftWrap();
 }
 

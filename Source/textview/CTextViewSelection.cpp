@@ -5,6 +5,7 @@
 
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/Events.h"
+#include "HIToolbox/HIView.h"
 #include "HIToolbox/StandardControls.h"
 #include "foundation/CPrefManager.h"
 #include "textengine/PEEditing.h"
@@ -279,6 +280,7 @@ void CTextView::SyncPanesToStoredTopLines() {
     ForEachPane([this](SInt16 index, PEView* pane, bool*) {
         PEScrollTo(pane, fHorizontalOffset, fPEViewInfo[index].topLine);
     });
+    SyncScrollBars();
 }
 
 void CTextView::AdjustScrollBars(bool force) {
@@ -325,9 +327,22 @@ void CTextView::AdjustScrollBars(bool force) {
             fHorizontalOffset = std::max(-5.0f, maxOffset);
             reapply = true;
         }
+        if (fHorizontalScrollBar && !fLayingOutScrollBars) {
+            SetControlViewSize(fHorizontalScrollBar, SInt32(w) + 30);
+            const bool show = !fAutoHideHorizontalScrollBar || (fHorizontalMaximum > 0 && IsVisible());
+            if (show != bool(HIViewIsVisible(fHorizontalScrollBar))) {
+                HIViewSetVisible(fHorizontalScrollBar, show);
+                const bool wasLayingOut = fLayingOutScrollBars;
+                fLayingOutScrollBars = true;
+                LayoutPanes();
+                fLayingOutScrollBars = wasLayingOut;
+            }
+        }
     }
     if (reapply)
         SyncPanesToStoredTopLines();
+    else
+        SyncScrollBars();
 }
 
 void CTextView::ScrollBarAction(SInt16 paneIndex, ControlPartCode part) {
@@ -351,6 +366,8 @@ void CTextView::ScrollBarAction(SInt16 paneIndex, ControlPartCode part) {
     default:
         break;
     }
+    if (part == kControlIndicatorPart && fPEViewInfo[paneIndex].scrollBar)
+        amount = GetControl32BitValue(fPEViewInfo[paneIndex].scrollBar) - fPEViewInfo[paneIndex].topLine;
     if (fWheelDelta != 0)
         amount = fWheelDelta;
     else if (!fPlainArrowScrolling && (part == kControlUpButtonPart || part == kControlDownButtonPart)) {
@@ -388,10 +405,13 @@ void CTextView::HorizontalScrollBarAction(ControlPartCode part) {
     default:
         break;
     }
+    if (part == kControlIndicatorPart && fHorizontalScrollBar)
+        amount = GetControl32BitValue(fHorizontalScrollBar) - SInt32(std::lround(fHorizontalOffset + 5));
     if (fWheelDelta != 0)
         amount = fWheelDelta * std::abs(step);
     fWheelDelta = 0;
-    const SInt32 value = std::clamp<SInt32>(SInt32(fHorizontalOffset + 5) + amount, 0, fHorizontalMaximum);
+    const SInt32 value =
+        std::clamp<SInt32>(SInt32(std::lround(fHorizontalOffset + 5)) + amount, 0, fHorizontalMaximum);
     fHorizontalOffset = float(value) - 5;
     SyncPanesToStoredTopLines();
 }

@@ -200,3 +200,44 @@ TEST(TextViewSoftWrap, DownFromTheUpperLineEndKeepsTheLowerLineStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextViewScrollBars, ThePaneBarFollowsTheTopLineAndScrollsThePaneWhenClicked) {
+    TextViewWindow w("|" + Lines(200));
+    ControlRef bar = w.view->GetPaneScrollBar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(HIViewIsVisible(bar));
+    const SInt32 v = w.view->GetVisibleLineCount(0);
+    EXPECT_EQ(GetControl32BitMaximum(bar), w.view->GetLineCount() - v);
+    w.Keys("PGDN");
+    EXPECT_EQ(GetControl32BitValue(bar), w.view->GetTopLine());
+    HIRect frame;
+    HIViewGetFrame(bar, &frame);
+    const SInt32 top = w.view->GetTopLine();
+    const HIPoint down = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height - 4};
+    PlatformDeliverMouse(w.window.GetWindowRef(), kPlatformMousePress, down, 1, 0);
+    PlatformDeliverMouse(w.window.GetWindowRef(), kPlatformMouseRelease, down, 1, 0);
+    w.Settle();
+    EXPECT_GT(w.view->GetTopLine(), top);
+    EXPECT_EQ(GetControl32BitValue(bar), w.view->GetTopLine());
+}
+
+TEST(TextViewScrollBars, TheHorizontalBarShowsOnlyForTextWiderThanThePane) {
+    TextViewWindow w("|short");
+    ASSERT_NE(w.view->GetHorizontalScrollBar(), nullptr);
+    w.view->AdjustScrollBars(false);
+    EXPECT_FALSE(HIViewIsVisible(w.view->GetHorizontalScrollBar()));
+    const float bottom = w.view->GetTextAreaRect(0).bottom;
+    w.SetStorageText(std::u16string(400, u'x'));
+    w.view->AdjustScrollBars(false);
+    EXPECT_TRUE(HIViewIsVisible(w.view->GetHorizontalScrollBar()));
+    EXPECT_EQ(w.view->GetTextAreaRect(0).bottom, bottom - 15);
+    w.view->SetSelection(400, 400, -1, true, true);
+    EXPECT_GT(w.view->GetHorizontalOffset(), 0);
+    EXPECT_TRUE(w.view->IsOffsetVisible(399));
+    w.Keys("cmd+LEFT");
+    EXPECT_EQ(w.view->GetHorizontalOffset(), -5);
+}
+
+}  // namespace

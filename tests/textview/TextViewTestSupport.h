@@ -112,7 +112,8 @@ public:
         : fPrefs(prefs) {
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
-        SetPrefs(prefs);
+        fPrefs.emplace("EditorDefaultTabWidth", 4);  // the default the preference modules register
+        SetPrefs(fPrefs);
         EXPECT_EQ(window.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
         window.Show();
         SelectWindow(window.GetWindowRef());
