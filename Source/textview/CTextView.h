@@ -32,6 +32,7 @@
 
 #include <functional>
 
+class CClipboardManager;
 class CTextDocument;
 class CWindow;
 class NSColor;
@@ -209,6 +210,15 @@ public:
     bool PrepareUndoForInsert(CFStringRef kind, const UniChar* chars, SInt32 length, bool column);
     void ExtendUndoRange(SInt32 offset);
     UniChar GetTypedQuoteCharacter(UInt32 modifiers, UniChar typed, bool* changed);
+    void FlashMatchingOpener(UniChar typed, bool quoteReplaced);
+    // The opening delimiter that balances the closing one at closer, or -1:
+    // a backward search that counts nested pairs of the same kind.
+    SInt32 FindMatchingOpener(SInt32 closer);
+    // Cuts the selection to the clipboard manager's current clipboard
+    // (appended to it when asked) as one "Cut" step.
+    OSStatus Cut(bool append, CClipboardManager* clipboards);
+    void OpenLine();
+    bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
     SInt32 SkipWhitespaceBackward(SInt32 offset);
@@ -282,7 +292,9 @@ private:
     void DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context);
     void DrawPaneGutter(SInt16 paneIndex, CGContextRef context);
     void DrawPaneBackground(const Rect& area, CGContextRef context);
-    void SelectPerArrow(SInt32 start, SInt32 end, bool caretFlag);
+    // Selects the opener at `opener` for a moment, then puts the caret back
+    // at caret with the top line it had.
+    void FlashOpener(SInt32 opener, SInt32 caret);
     OSErr DeleteRange(SInt32 start, SInt32 end, bool newUndoStep, bool plainBackspace);
     void DeleteIndentationToTabStop(SInt32 start, SInt32* from);
     SInt32 BackspaceStart(SInt32 start);
@@ -317,6 +329,7 @@ private:
     bool fAutoExpandTabs = false;
     bool fUseTypographersQuotes = false;
     bool fDeleteIndentationToTabStop = false;
+    bool fFlashingBalance = false;
 
     // The BRIEF Home/End sequence.
     SInt32 fBriefPressCount = 0;

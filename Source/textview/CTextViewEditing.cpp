@@ -10,10 +10,13 @@
 #include "documents/CTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "textengine/PEEditing.h"
+#include "textview/CClipboardManager.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,7 +120,9 @@ bool CTextView::InsertIntoEachRange(const UniChar* chars, SInt32 count) {
     return true;
 }
 
-OSStatus CTextView::TypeCharacter(UniChar character, UInt32) {
+OSStatus CTextView::TypeCharacter(UniChar character, UInt32 modifiers) {
+    bool quoteReplaced = false;
+    character = GetTypedQuoteCharacter(modifiers, character, &quoteReplaced);
     if (!CanModifyText())
         return noErr;
     if (InsertIntoEachRange(&character, 1)) {
@@ -128,6 +133,7 @@ OSStatus CTextView::TypeCharacter(UniChar character, UInt32) {
         return userCanceledErr;
     TypeChar(character);
     ExtendUndoRangeToSelection();
+    FlashMatchingOpener(character, quoteReplaced);
     fArrowInfo = ArrowInfo();
     AdjustScrollBars(false);
     ScrollSelectionIntoView(false, false);
@@ -663,4 +669,139 @@ void CTextView::MoveToHardLineEnd() {
     const SInt32 p = GetHardLineEnd(end);
     SetSelection(p, p, -1, false, true);
     ScrollSelectionIntoView(false, false);
+}
+
+// ---------------------------------------------------------------------------
+// Balancing
+
+namespace {
+
+// How far back the opener of a typed closing delimiter is looked for.
+constexpr SInt32 kBalanceSearchLimit = 1 << 20;
+// The pause while the opener shows: half the key-repeat delay, at most 0.375 s.
+constexpr auto kFlashPause = std::chrono::milliseconds(250);
+
+UniChar OpenerOf(UniChar closer) {
+    switch (closer) {
+    case ')':
+        return '(';
+    case '}':
+        return '{';
+    case ']':
+        return '[';
+    case 0x2019:
+        return 0x2018;
+    case 0x201D:
+        return 0x201C;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+SInt32 CTextView::FindMatchingOpener(SInt32 closer) {
+    const UniChar close = CharAt(closer);
+    const UniChar open = OpenerOf(close);
+    if (!open)
+        return -1;
+    SInt32 depth = 0;
+    const SInt32 limit = std::max<SInt32>(0, closer - kBalanceSearchLimit);
+    for (SInt32 i = closer - 1; i >= limit; --i) {
+        const UniChar c = CharAt(i);
+        if (c == close) {
+            ++depth;
+        } else if (c == open) {
+            if (depth == 0)
+                return i;
+            --depth;
+        }
+    }
+    return -1;
+}
+
+void CTextView::FlashOpener(SInt32 opener, SInt32 caret) {
+    PEView* pane = GetActivePEView();
+    SInt32 top = 0;
+    GetSelection(nullptr, nullptr, &top);
+    SInt32 start = opener, end = opener + 1;
+    PEExtendRangeOverFolds(pane, &start, &end);
+    fFlashingBalance = true;
+    SetSelection(start, end, -1, false, true);
+    if (GetViewManager())
+        DrawImmediately();
+    std::this_thread::sleep_for(kFlashPause);
+    fFlashingBalance = false;
+    SetSelection(caret, caret, top, true, true);
+}
+
+void CTextView::FlashMatchingOpener(UniChar typed, bool quoteReplaced) {
+    if (!fBalanceWhileTyping || (typed == 0x2019 && quoteReplaced) || !OpenerOf(typed))
+        return;
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    if (start <= 0)
+        return;
+    const SInt32 opener = FindMatchingOpener(start - 1);
+    if (opener >= 0)
+        FlashOpener(opener, end);
+}
+
+// ---------------------------------------------------------------------------
+// Line commands
+
+OSStatus CTextView::Cut(bool append, CClipboardManager* clipboards) {
+    if (!clipboards)
+        return paramErr;
+    if (!PrepareUndoForSelection(CFSTR("Cut")))
+        return userCanceledErr;
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    OSStatus err = noErr;
+    auto text = Adopt(fTextStorage->CopyTextRange(start, end - start, &err));
+    if (!text) {
+        fTextStorage->DiscardLastUndo();
+        return err ? err : memFullErr;
+    }
+    if ((err = clipboards->PutText(append, text.Get())) != noErr) {
+        fTextStorage->DiscardLastUndo();
+        return err;
+    }
+    PerformWithSelectionHidden(true, [this]() -> void* {
+        DeleteSelection();
+        return nullptr;
+    });
+    ExtendUndoRangeToSelection();
+    AdjustScrollBars(false);
+    return noErr;
+}
+
+void CTextView::OpenLine() {
+    SInt32 p = 0, end = 0;
+    GetSelection(&p, &end);
+    SetSelection(p, p, -1, false, true);
+    if (!PrepareUndo(kTypingUndo, p, p, p, end))
+        return;
+    InsertLineBreak(false);
+    ExtendUndoRangeToSelection();
+    SetSelection(p, p, -1, false, true);
+}
+
+bool CTextView::PageMovesCaret(bool up) {
+    PEView* pane = GetActivePEView();
+    const SInt32 before = pane->topLine;
+    OSStatus status = noErr;
+    HandleKeyDown(UInt16(up ? 11 : 12), 0, &status);
+    const SInt32 after = pane->topLine;
+    if (after == before)
+        return false;
+    const SInt32 n = GetVisibleLineCount(fActivePEView);
+    const SInt32 targetLine = up ? after + n - 1 : after;
+    const SInt32 target = targetLine < GetLineCount() ? GetLineOffset(targetLine) : -1;
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    const bool stays = std::abs(after - before) < n && IsOffsetVisible(up ? start : end);
+    if (!stays && target >= 0)
+        SetSelection(target, target, -1, false, true);
+    return true;
 }

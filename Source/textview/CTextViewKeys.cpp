@@ -140,8 +140,7 @@ OSStatus CTextView::HandleTypedCharacters(const UniChar* chars, UInt32 count, Ev
         } else if (modifiers & cmdKey) {
             status = eventNotHandledErr;  // a Command key is a menu's, never typed
         } else {
-            bool quoted = false;
-            status = TypeCharacter(GetTypedQuoteCharacter(modifiers, c, &quoted), modifiers);
+            status = TypeCharacter(c, modifiers);
         }
         if (status != noErr)
             return status;
@@ -182,8 +181,7 @@ bool CTextView::HandleKeyDown(UniChar character, UInt32, UInt32 modifiers, doubl
             return HandleKeyDown(UInt16(character), modifiers, &status) && status == noErr;
         if (modifiers & cmdKey)
             return false;
-        bool quoted = false;
-        return TypeCharacter(GetTypedQuoteCharacter(modifiers, character, &quoted), modifiers) == noErr;
+        return TypeCharacter(character, modifiers) == noErr;
     } catch (const Exception&) {
         return false;
     }

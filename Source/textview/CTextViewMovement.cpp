@@ -260,7 +260,14 @@ void CTextView::MoveRight(UInt32 modifiers, SInt32* start, SInt32* end, bool* ca
     } else if (shift) {
         *moving = std::min(NextCharacterOffset(*moving), length);
     } else if (caret) {
+        const SInt32 passed = *end;
         *start = *end = std::min(NextCharacterOffset(*end), length);
+        CPrefManager* prefs = CPrefManager::Shared();
+        if (passed < length && prefs && prefs->GetBoolean(CFSTR("FlashBalancePointsWhenNavigating"))) {
+            const SInt32 opener = FindMatchingOpener(passed);
+            if (opener >= 0)
+                FlashOpener(opener, *end);
+        }
     } else {
         *start = *end;
     }

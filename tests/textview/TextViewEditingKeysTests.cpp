@@ -5,6 +5,8 @@
 
 #include "TextViewTestSupport.h"
 
+#include "textview/CClipboardManager.h"
+
 using namespace textviewtest;
 
 namespace {
@@ -27,6 +29,8 @@ const Prefs kTabStop = {{"Editor_DeleteIndentationWhitespaceToTabStop", 1}, {"Ed
 const Prefs kExpandTabs = {{"EditorAutoExpandTabs", 1}, {"EditorDefaultTabWidth", 4}};
 const Prefs kTabIndents = {{"AllowTabToIndentText", 1}, {"EditorDefaultTabWidth", 4}};
 const Prefs kCamelDelete = {{"Editor_ControlArrowCamelCase", 1}};
+const Prefs kCurlyQuotes = {{"EditorUseTypographersQuotes", 1}};
+const Prefs kBalance = {{"BalanceWhileTyping", 1}};
 
 const EditRow kEditRows[] = {
     {"typing inserts", "|", "a b c", "abc|", {}},
@@ -60,6 +64,14 @@ const EditRow kEditRows[] = {
     {"tab expands to the next tab stop", "abcde|", "TAB", "abcde   |", kExpandTabs},
     {"option tab types a tab even when expanding", "abcde|", "opt+TAB", "abcde\t|", kExpandTabs},
     {"tab on several lines shifts them right", "[a\nb\n]c", "TAB", "[\ta\n\tb\n]c", kTabIndents},
+    {"a quotation mark at the start opens", "|", "\"", "\u201C|", kCurlyQuotes},
+    {"an apostrophe after a letter closes", "don|", "'", "don\u2019|", kCurlyQuotes},
+    {"a quotation mark after a space opens", "a |", "\"", "a \u201C|", kCurlyQuotes},
+    {"control inverts the quote choice", "a |", "ctl+\"", "a \"|", kCurlyQuotes},
+    {"control types curly quotes when they are off", "a |", "ctl+\"", "a \u201C|", {}},
+    {"straight quotes without the preference", "a |", "\"", "a \"|", {}},
+    {"a closer with its opener flashes and keeps the caret", "(a|", ")", "(a)|", kBalance},
+    {"a closer without an opener is typed", "a|", "]", "a]|", kBalance},
     {"shift tab on several lines shifts them left", "[\ta\n    b\n]c", "shift+TAB", "[a\nb\n]c", kTabIndents},
 };
 
@@ -166,6 +178,32 @@ TEST(TextViewTyping, AReadOnlyViewWithoutADocumentIgnoresTyping) {
     w.view->SetModifiable(false);
     w.Keys("x BS RET");
     EXPECT_EQ(w.Marked(), "ab|");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextViewTyping, CutTakesTheSelectionToTheClipboardAsOneStep) {
+    CClipboardManager clipboards;
+    TextViewWindow w("ab[cd]ef");
+    EXPECT_EQ(w.view->Cut(false, &clipboards), noErr);
+    EXPECT_EQ(w.Marked(), "ab|ef");
+    EXPECT_EQ(UndoTitle(w.storage.Get()), "Undo Cut");
+    w.view->SetSelection(0, 1, -1, false, true);
+    EXPECT_EQ(w.view->Cut(true, &clipboards), noErr);
+    EXPECT_EQ(w.Marked(), "|bef");
+    w.view->Undo();
+    w.view->Undo();
+    EXPECT_EQ(UTF8(w.Text()), "abcdef");
+}
+
+TEST(TextViewTyping, OpenLineLeavesTheCaretBeforeTheNewLine) {
+    TextViewWindow w("ab|cd");
+    w.view->OpenLine();
+    EXPECT_EQ(w.Marked(), "ab|\ncd");
+    w.view->Undo();
+    EXPECT_EQ(UTF8(w.Text()), "abcd");
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ const MoveRow kMoveRows[] = {
     {"left after down forgets the goal column", "abcd|\nab\nabcd", "DOWN LEFT DOWN", "abcd\nab\na|bcd", {}},
     {"home goes to the line start", "ab\ncd|ef", "HOME", "ab\n|cdef", kLineHome},
     {"end goes to the line end", "ab\nc|def\ng", "END", "ab\ncdef|\ng", kLineHome},
+    {"right over a closer flashes its opener and passes it", "(a|)", "RIGHT", "(a)|",
+     {{"FlashBalancePointsWhenNavigating", 1}}},
     {"right steps over a surrogate pair", "a|\xF0\x9F\x98\x80" "b", "RIGHT", "a\xF0\x9F\x98\x80|b", {}},
     {"left steps over a surrogate pair", "a\xF0\x9F\x98\x80|b", "LEFT", "a|\xF0\x9F\x98\x80" "b", {}},
 };
