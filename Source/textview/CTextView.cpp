@@ -4,6 +4,7 @@
 #include "textview/CTextView.h"
 
 #include "AppKit/NSColor.h"
+#include "Foundation/NSNotification.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/StandardControls.h"
@@ -60,6 +61,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     ReadColors();
     fPEViewInfo[0].scrollBar = NewScrollBar();
     fHorizontalScrollBar = NewScrollBar();
+    ObserveColorNotifications();
 
     // Soft wrap, unless the text is at or above the length threshold.
     CPrefManager* prefs = Prefs();
@@ -71,6 +73,11 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 }
 
 CTextView::~CTextView() {
+    for (NSObject** observer : {&fColorSettingsObserver, &fColorSchemeObserver}) {
+        if (*observer)
+            NSNotificationCenter::defaultCenter()->removeObserver(*observer);
+        *observer = nullptr;
+    }
     delete fBriefTimer;
     fBriefTimer = nullptr;
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
@@ -111,10 +118,20 @@ void CTextView::ReadDisplaySettings() {
 void CTextView::ReadColors() {
     CPrefManager* prefs = Prefs();
     const OSType language = fTextStorage->GetLanguageCode();
-    NSColor* background = prefs ? prefs->GetColorForLanguage(language, CFSTR("BackgroundColor")) : nullptr;
-    NSColor* text = prefs ? prefs->GetColorForLanguage(language, CFSTR("com.orvane.xqlm.code")) : nullptr;
+    auto color = [&](CFStringRef key) { return prefs ? prefs->GetColorForLanguage(language, key) : nullptr; };
+    NSColor* background = color(CFSTR("BackgroundColor"));
+    NSColor* text = color(CFSTR("com.orvane.xqlm.code"));
     fBackgroundColor = ObjectRef<NSColor*>(background ? background : NSColor::colorWithCalibratedWhite(1, 1));
     fTextColor = ObjectRef<NSColor*>(text ? text : NSColor::colorWithCalibratedWhite(0, 1));
+    fPrimaryHighlightColor = ObjectRef<NSColor*>(color(CFSTR("PrimaryHighlightColor")));
+    fSecondaryHighlightColor = ObjectRef<NSColor*>(color(CFSTR("SecondaryHighlightColor")));
+    fUseCustomHighlightColor =
+        BoolPref(CFSTR("UseCustomHighlightColor")) && fPrimaryHighlightColor && fSecondaryHighlightColor;
+    fInsertionPointLineColor = ObjectRef<NSColor*>(color(CFSTR("InsertionPointLineHighlightColor")));
+    fHighlightInsertionPoint = BoolPref(CFSTR("HighlightInsertionPoint")) && fInsertionPointLineColor;
+    fDifferenceColor = ObjectRef<NSColor*>(color(CFSTR("DifferenceHighlightColor")));
+    PERecViewState& state = fTextStorage->GetRecord()->views;
+    state.highlightInsertionPoint = fHighlightInsertionPoint;
 }
 
 void CTextView::InitPEView() {
@@ -131,9 +148,7 @@ void CTextView::InitPEView() {
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);
     ApplyFontPreferences(pane);
-    if (fTextColor)
-        PESetTextColor(pane, fTextColor.Get());
-    PESetBackgroundColor(pane, fBackgroundColor.Get());
+    ApplyColorsToPane(pane);
     PESetHardLineNumbers(record, BoolPref(CFSTR("UseHardLineNumbersInSoftWrappedViews")));
     UpdateGuideContrast();
     UpdatePageGuideOffset();

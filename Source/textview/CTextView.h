@@ -37,6 +37,8 @@ class CTextDocument;
 class CWindow;
 class NSColor;
 class NSFont;
+class NSNotification;
+class NSObject;
 
 // The statuses of the pane accessors.
 enum : OSStatus {
@@ -252,6 +254,10 @@ public:
     void SetWrapInfo(const WrapInfo& info);
     NSColor* GetTextColor() const { return fTextColor.Get(); }
     NSColor* GetPaneBackgroundColor() const { return fBackgroundColor.Get(); }
+    // The observers of the language-colour notifications.
+    void LanguageColorSettingsChanged(NSNotification* notification);
+    void LanguageColorSchemeChanged(NSNotification* notification);
+    NSColor* GetSpellingColor();
     void SetShowLineNumbers(bool show);
     void SetShowGutter(bool show);
     bool ShowsLineNumbers() const { return fShowLineNumbers; }
@@ -284,6 +290,8 @@ private:
     void ReadTypingSettings();
     void ReadDisplaySettings();
     void ReadColors();
+    void ApplyColorsToPane(PEView* pane);
+    void ObserveColorNotifications();
     void LayoutPanes();
     ControlRef NewScrollBar();
     void LayoutScrollBars();
@@ -340,6 +348,14 @@ private:
     // Display.
     ObjectRef<NSColor*> fBackgroundColor;
     ObjectRef<NSColor*> fTextColor;
+    ObjectRef<NSColor*> fPrimaryHighlightColor;
+    ObjectRef<NSColor*> fSecondaryHighlightColor;
+    bool fUseCustomHighlightColor = false;
+    ObjectRef<NSColor*> fInsertionPointLineColor;
+    bool fHighlightInsertionPoint = false;
+    ObjectRef<NSColor*> fDifferenceColor;
+    NSObject* fColorSettingsObserver = nullptr;  // tokens kept by the notification centre
+    NSObject* fColorSchemeObserver = nullptr;
     WrapInfo fWrapInfo[2];
     SInt16 fPageGuideOffset = 0;
     Rect fLineNumberBarRect;

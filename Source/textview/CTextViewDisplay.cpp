@@ -3,7 +3,11 @@
 
 #include "textview/CTextView.h"
 
+#include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
+#include "CoreFoundation/CFNumber.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNotification.h"
 #include "foundation/CPrefManager.h"
 
 #include <algorithm>
@@ -124,6 +128,121 @@ void CTextView::SetShowGutter(bool show) {
         return;
     fShowGutter = show;
     Layout();
+    if (GetViewManager())
+        Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+namespace {
+
+const CFStringRef kCodeRunKind = CFSTR("com.orvane.xqlm.code");
+NSString* const kColorSettingsNotification = NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings");
+NSString* const kColorSchemeNotification = NSSTR("com.orvane.zendrel.DidChangeLanguageColorScheme");
+
+NSObject* UserInfoValue(NSNotification* notification, NSString* key) {
+    NSDictionary* info = notification ? notification->userInfo() : nullptr;
+    return info ? info->objectForKey(key) : nullptr;
+}
+
+bool SameKey(NSString* key, CFStringRef name) {
+    return key && CFStringCompare(reinterpret_cast<CFStringRef>(key), name, 0) == kCFCompareEqualTo;
+}
+
+// A language code given as a number or as a four-character string; 0 for none.
+OSType LanguageOf(NSObject* value) {
+    if (auto* number = NSDynamicCast<NSNumber>(value))
+        return OSType(number->unsignedIntValue());
+    auto* string = NSDynamicCast<NSString>(value);
+    if (!string || CFStringGetLength(reinterpret_cast<CFStringRef>(string)) != 4)
+        return 0;
+    OSType code = 0;
+    for (CFIndex i = 0; i < 4; ++i)
+        code = (code << 8) | (CFStringGetCharacterAtIndex(reinterpret_cast<CFStringRef>(string), i) & 0xFF);
+    return code;
+}
+
+}  // namespace
+
+NSColor* CTextView::GetSpellingColor() {
+    return fActivePEView == kNoViewIndex || !fPEView[fActivePEView] ? nullptr
+                                                                     : ActiveGroup()->misspellings.GetColor();
+}
+
+void CTextView::ApplyColorsToPane(PEView* pane) {
+    if (fTextColor)
+        PESetTextColor(pane, fTextColor.Get());
+    PESetBackgroundColor(pane, fBackgroundColor.Get());
+    CPrefManager* prefs = Prefs();
+    const OSType language = fTextStorage->GetLanguageCode();
+    NSColor* spaces = prefs ? prefs->GetColorForLanguage(language, CFSTR("InvisibleSpacesColor")) : nullptr;
+    NSColor* others = prefs ? prefs->GetColorForLanguage(language, CFSTR("InvisibleOthersColor")) : nullptr;
+    if (spaces || others)
+        PESetInvisiblesColors(pane, spaces ? spaces : pane->group->invisibleSpacesColor.Get(),
+                              others ? others : pane->group->invisibleOthersColor.Get());
+    if (NSColor* spelling = prefs ? prefs->GetColorForLanguage(language, CFSTR("SpellingColor")) : nullptr)
+        pane->group->misspellings.SetColor(spelling);
+    if (fDifferenceColor)
+        pane->group->differences.SetColor(fDifferenceColor.Get());
+}
+
+void CTextView::ObserveColorNotifications() {
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    fColorSettingsObserver = center->addObserverForName(
+        kColorSettingsNotification, nullptr, [this](NSNotification* note) { LanguageColorSettingsChanged(note); });
+    fColorSchemeObserver = center->addObserverForName(
+        kColorSchemeNotification, nullptr, [this](NSNotification* note) { LanguageColorSchemeChanged(note); });
+}
+
+// A colour setting changed: every view takes it, whatever its language.
+void CTextView::LanguageColorSettingsChanged(NSNotification* notification) {
+    auto* key = NSDynamicCast<NSString>(UserInfoValue(notification, NSSTR("runKind")));
+    auto* color = NSDynamicCast<NSColor>(UserInfoValue(notification, NSSTR("runColor")));
+    PEView* pane = fActivePEView != kNoViewIndex ? fPEView[fActivePEView] : nullptr;
+    if (key && pane) {
+        PEViewGroup* group = pane->group;
+        if (SameKey(key, kCodeRunKind)) {
+            fTextColor = ObjectRef<NSColor*>(color);
+            if (color)
+                PESetTextColor(pane, color);
+        } else if (SameKey(key, CFSTR("BackgroundColor"))) {
+            fBackgroundColor = ObjectRef<NSColor*>(color ? color : NSColor::colorWithCalibratedWhite(1, 1));
+            PESetBackgroundColor(pane, fBackgroundColor.Get());
+        } else if (SameKey(key, CFSTR("InsertionPointLineHighlightColor"))) {
+            fInsertionPointLineColor = ObjectRef<NSColor*>(color);
+            if (!color)
+                fHighlightInsertionPoint = false;
+            fTextStorage->GetRecord()->views.highlightInsertionPoint = fHighlightInsertionPoint;
+        } else if (SameKey(key, CFSTR("DifferenceHighlightColor"))) {
+            fDifferenceColor = ObjectRef<NSColor*>(color);
+            group->differences.SetColor(color);
+        } else if (SameKey(key, CFSTR("InvisibleSpacesColor"))) {
+            PESetInvisiblesColors(pane, color, group->invisibleOthersColor.Get());
+        } else if (SameKey(key, CFSTR("InvisibleOthersColor"))) {
+            PESetInvisiblesColors(pane, group->invisibleSpacesColor.Get(), color);
+        } else if (SameKey(key, CFSTR("PrimaryHighlightColor"))) {
+            fPrimaryHighlightColor = ObjectRef<NSColor*>(color);
+        } else if (SameKey(key, CFSTR("SecondaryHighlightColor"))) {
+            fSecondaryHighlightColor = ObjectRef<NSColor*>(color);
+        } else if (SameKey(key, CFSTR("SpellingColor"))) {
+            group->misspellings.SetColor(color);
+        } else if (SameKey(key, CFSTR("UseCustomHighlightColor"))) {
+            auto* value = NSDynamicCast<NSNumber>(UserInfoValue(notification, key));
+            fUseCustomHighlightColor = value && value->boolValue();
+        }
+    }
+    if (GetViewManager())
+        Invalidate();
+}
+
+// A colour scheme changed: only the views of that language reload their colours.
+void CTextView::LanguageColorSchemeChanged(NSNotification* notification) {
+    const OSType language = LanguageOf(UserInfoValue(notification, NSSTR("languageModule")));
+    if (!language || language != fTextStorage->GetLanguageCode())
+        return;
+    ReadColors();
+    ForEachPane([this](SInt16, PEView* pane, bool*) { ApplyColorsToPane(pane); });
     if (GetViewManager())
         Invalidate();
 }

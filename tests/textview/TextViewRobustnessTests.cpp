@@ -5,6 +5,9 @@
 
 #include "TextViewTestSupport.h"
 
+#include "AppKit/NSColor.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNotification.h"
 #include "foundation/Exception.h"
 
 using namespace textviewtest;
@@ -204,6 +207,62 @@ TEST(TextViewMetrics, GuideContrastGivesTheGuideOpacities) {
         EXPECT_FLOAT_EQ(CTextView::GetGuideAlpha(), weak) << contrast;
         EXPECT_FLOAT_EQ(CTextView::GetStrongGuideAlpha(), strong) << contrast;
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Colours
+
+namespace {
+
+void PostColorSetting(CFStringRef key, NSColor* color) {
+    const id objects[] = {const_cast<NSString*>(key), color};
+    const id keys[] = {NSSTR("runKind"), NSSTR("runColor")};
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
+        NSDictionary::dictionaryWithObjects(objects, keys, color ? 2 : 1));
+}
+
+TEST(TextViewColors, AColorSettingReachesEveryViewAndIsDrawn) {
+    TextViewWindow w("|");
+    TextViewWindow other("|");
+    PostColorSetting(CFSTR("BackgroundColor"), NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    w.view->GetPaneBackgroundColor()->getRed(&r, &g, &b, &a);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g, 0);
+    other.view->GetPaneBackgroundColor()->getRed(&r, &g, &b, &a);
+    EXPECT_EQ(g, 0);
+    const Rect area = w.view->GetTextAreaRect(0);
+    const int x = int(area.left) + 100, y = int(area.top) + 100;
+    EXPECT_TRUE(testsupport::RunMainLoopUntil(
+        [&] {
+            const auto image = w.Grab();
+            const UInt32 p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+            return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60;
+        },
+        std::chrono::seconds(3)));
+    PostColorSetting(CFSTR("SpellingColor"), NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+    ASSERT_NE(w.view->GetSpellingColor(), nullptr);
+    w.view->GetSpellingColor()->getRed(&r, &g, &b, &a);
+    EXPECT_EQ(b, 1);
+    PostColorSetting(CFSTR("BackgroundColor"), NSColor::colorWithCalibratedWhite(1, 1));
+}
+
+TEST(TextViewColors, ASchemeChangeOfAnotherLanguageIsIgnored) {
+    TextViewWindow w("|");
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    w.view->GetPaneBackgroundColor()->getRed(&r, &g, &b, &a);
+    const id objects[] = {NSSTR("Zzzz")};
+    const id keys[] = {NSSTR("languageModule")};
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSSTR("com.orvane.zendrel.DidChangeLanguageColorScheme"), nullptr,
+        NSDictionary::dictionaryWithObjects(objects, keys, 1));
+    CGFloat r2 = 0, g2 = 0, b2 = 0, a2 = 0;
+    w.view->GetPaneBackgroundColor()->getRed(&r2, &g2, &b2, &a2);
+    EXPECT_EQ(r, r2);
+    EXPECT_EQ(g, g2);
 }
 
 }  // namespace
