@@ -29,6 +29,7 @@
 #include "textengine/PEViewGroup.h"
 #include "windows/CView.h"
 #include "windows/FrontTextView.h"
+#include "windows/ScrollWheelAdapter.h"
 
 #include <functional>
 
@@ -76,7 +77,11 @@ enum : SInt16 {
     kHomeEndBrief = 3,
 };
 
-class CTextView : public CView, public MFrontTextView, public PEGraphicsDelegate, public CTimerTarget {
+class CTextView : public CView,
+                  public MFrontTextView,
+                  public ScrollWheelAdapter,
+                  public CTimerTarget,
+                  public PEGraphicsDelegate {
 public:
     static constexpr SInt16 kNoViewIndex = -1;
     static constexpr SInt16 kMaxPanes = 2;
@@ -262,6 +267,12 @@ public:
     void SetShowGutter(bool show);
     bool ShowsLineNumbers() const { return fShowLineNumbers; }
     bool ShowsGutter() const { return fShowGutter; }
+
+    // --- Wheel (CTextViewSelection.cpp) --------------------------------------------
+    void GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) override;
+    OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
+    // The pane whose band holds the point (content coordinates), else the active one.
+    SInt16 FindPaneAt(HIPoint where);
 
     // --- PEGraphicsDelegate ------------------------------------------------------
     Rect GetContentBounds() override;

@@ -7,7 +7,9 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/StandardControls.h"
+#include "controls/WindowContentCoordinates.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
 #include "textengine/PEEditing.h"
 
 #include <algorithm>
@@ -472,4 +474,65 @@ void CTextView::MoveByPage(int direction, UInt32 modifiers) {
     fArrowInfo = kept;
     ScrollSelectionIntoView(newAnchor != end, false);
     fArrowInfo = kept;
+}
+
+// ---------------------------------------------------------------------------
+// The wheel
+
+void CTextView::GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) {
+    *outWindow = nullptr;
+    *outBounds = QDRect();
+    if (!IsVisible() || !GetViewManager())
+        return;
+    const Rect frame = GetFrame();
+    *outWindow = GetWindowRef();
+    *outBounds = QDRect{SInt16(std::floor(frame.top)), SInt16(std::floor(frame.left)), SInt16(std::ceil(frame.bottom)),
+                        SInt16(std::ceil(frame.right))};
+}
+
+SInt16 CTextView::FindPaneAt(HIPoint where) {
+    const Rect frame = GetFrame();
+    float left = frame.left;
+    if (ComputeGutterRect(0))
+        left = fGutterRect.right - 1;
+    else if (ComputeLineNumberBarRect(0))
+        left = fLineNumberBarRect.right - 1;
+    const float right = frame.right - float(fScrollBarWidth);
+    SInt16 found = kNoViewIndex;
+    ForEachPane([&](SInt16 index, PEView* pane, bool* stop) {
+        const float top = index == 0 ? frame.top : pane->frame.top;
+        const float bottom = index == 0 && fPEView[1] ? fPEView[1]->frame.top : frame.bottom;
+        if (where.x >= left && where.x < right && where.y >= top && where.y < bottom) {
+            found = index;
+            *stop = true;
+        }
+    });
+    return found != kNoViewIndex ? found : fActivePEView;
+}
+
+OSStatus CTextView::ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) {
+    HIPoint global;
+    if (OSStatus status =
+            GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof global, nullptr, &global))
+        return status;
+    const HIPoint where = ConvertScreenPointToContent(GetWindowRef(), CGPointMake(std::round(global.x), std::round(global.y)));
+    const SInt16 pane = FindPaneAt(where);
+    if (pane == kNoViewIndex)
+        return eventNotHandledErr;
+    fWheelDelta = -delta;
+    const ControlPartCode part = delta > 0 ? kControlUpButtonPart : kControlDownButtonPart;
+    try {
+        if (axis == 0 && fHorizontalScrollBar) {
+            HorizontalScrollBarAction(part);
+        } else if (axis == 1) {
+            ScrollBarAction(pane, part);
+        } else {
+            fWheelDelta = 0;
+            return eventNotHandledErr;
+        }
+    } catch (const Exception& exception) {
+        fWheelDelta = 0;
+        return exception.GetError();
+    }
+    return noErr;
 }

@@ -243,3 +243,20 @@ TEST(TextViewScrollBars, TheHorizontalBarShowsOnlyForTextWiderThanThePane) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextViewWheel, TheWheelScrollsThePaneUnderTheMouse) {
+    TextViewWindow w("|" + Lines(200));
+    const Rect area = w.view->GetTextAreaRect(0);
+    const HIPoint inside = {area.left + 50, area.top + 50};
+    PlatformDeliverWheel(w.window.GetWindowRef(), inside, -3, 0);
+    w.Settle();
+    EXPECT_EQ(w.view->GetTopLine(), 3);
+    PlatformDeliverWheel(w.window.GetWindowRef(), inside, 2, 0);
+    w.Settle();
+    EXPECT_EQ(w.view->GetTopLine(), 1);
+    EXPECT_EQ(Caret(w), 0);  // the wheel only scrolls
+}
+
+}  // namespace
