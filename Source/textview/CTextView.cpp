@@ -153,7 +153,7 @@ void CTextView::InitPEView() {
     UpdateGuideContrast();
     UpdatePageGuideOffset();
     ApplySoftWrapIndentation(false);
-    ApplySoftWrap();
+    UpdateSoftWrap(false);
     Layout();
 }
 

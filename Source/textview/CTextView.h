@@ -24,6 +24,7 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "foundation/SmartPtr.h"
+#include "foundation/CBroadcaster.h"
 #include "foundation/CTimer.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PEViewGroup.h"
@@ -33,6 +34,7 @@
 
 #include <functional>
 
+class CAERecord;
 class CClipboardManager;
 class CTextDocument;
 class CWindow;
@@ -47,6 +49,34 @@ enum : OSStatus {
     kTextViewActivePaneMissingErr = 13102,  // the active slot is empty
     kTextViewPaneIndexErr = 13103,        // GetPEViewPtr with an index other than 0 or 1
     kTextViewPaneMissingErr = 13104,      // GetPEViewPtr of an empty slot
+    kTextViewSoftWrapMultipleSelectionErr = 13202,  // soft wrap asked for with several selected ranges
+};
+
+// The codes of the display-properties record.
+enum : OSType {
+    kDisplayFontData = 'NSTF',
+    kDisplayFontSize = 'ptps',
+    kDisplayFontName = 'ptxf',
+    kDisplayTabWidth = 'TabW',
+    kDisplayCurlyQuotes = 0xD2D3D4D5,  // the Mac Roman curly quotes
+    kDisplayAutoExpandTabs = 'AuEx',
+    kDisplayShowSpaces = 'ShSp',
+    kDisplayShowInvisibles = 'ShIn',
+    kDisplayLineNumbers = 'Lin#',
+    kDisplayGutter = 'Gttr',
+    kDisplaySoftWrap = 'SfWr',
+    kDisplayWrapMode = 'WrMd',
+    kDisplayWrapColumn = 'ChWd',
+    kDisplaySplitPosition = 'SplP',
+    kDisplayTabStops = 'TabS',
+    kDisplayPageGuide = 'PhBr',
+    kDisplayMagnification = 'TMAG',
+    kDisplayAutoIndent = 'AuIn',
+    kDisplayBalance = 'Bal ',
+    kDisplaySpelling = 'Spel',
+    kWrapAtWindow = 'WrWn',
+    kWrapAtCharacters = 'WrCh',
+    kWrapAtPageGuide = 'WrPh',
 };
 
 // Flags of SelectionFitsLines.
@@ -79,6 +109,7 @@ enum : SInt16 {
 
 class CTextView : public CView,
                   public MFrontTextView,
+                  public CBroadcaster,
                   public ScrollWheelAdapter,
                   public CTimerTarget,
                   public PEGraphicsDelegate {
@@ -252,9 +283,27 @@ public:
     void UpdatePageGuideOffset();
     SInt16 GetPageGuideOffset() const { return fPageGuideOffset; }
     void ApplySoftWrapIndentation(bool redraw);
-    // Applies the wanted soft wrap (the first WrapInfo) when it differs from
-    // the one last applied.
-    OSErr ApplySoftWrap();
+    // --- Display properties (CTextViewDisplayProperties.cpp) ---------------------
+    // The display-properties record of the view's settings (into an empty record).
+    virtual void GetDisplayProperties(CAERecord* out);
+    // Applies the settings the record holds; absent keys leave theirs alone.
+    // 13202 when soft wrap would meet a multiple selection (nothing changed),
+    // paramErr for an unknown wrap mode, else the soft-wrap update's status.
+    virtual OSErr SetDisplayProperties(const CAERecord* record);
+    // Hands the wanted soft wrap (the first WrapInfo) to the engine when it
+    // differs from the one last applied, or always with force.
+    OSErr UpdateSoftWrap(bool force);
+    SInt16 GetWindowWrapWidth();
+    bool GetShowPageGuide() const { return fShowPageGuide; }
+    void SetShowPageGuide(bool show);
+    bool GetShowTabStops() const { return fShowTabStops; }
+    void SetShowTabStops(bool show);
+    double GetSplitPosition() const { return fSplitPosition; }
+    // Replaces [start, end) by its text with a hard line break at every
+    // display-line end, as one "Add Line Breaks" step.
+    OSErr AddLineBreaks(SInt32 start, SInt32 end);
+    // That text (+1), or null with *err.
+    CFMutableStringRef CopyTextWithLineBreaks(SInt32 start, SInt32 end, OSErr* err);
     const WrapInfo& GetWrapInfo() const { return fWrapInfo[0]; }
     void SetWrapInfo(const WrapInfo& info);
     NSColor* GetTextColor() const { return fTextColor.Get(); }
@@ -367,7 +416,7 @@ private:
     ObjectRef<NSColor*> fDifferenceColor;
     NSObject* fColorSettingsObserver = nullptr;  // tokens kept by the notification centre
     NSObject* fColorSchemeObserver = nullptr;
-    WrapInfo fWrapInfo[2];
+    WrapInfo fWrapInfo[2] = {WrapInfo(), WrapInfo{false, 0, 0, 0}};
     SInt16 fPageGuideOffset = 0;
     Rect fLineNumberBarRect;
     Rect fGutterRect;
@@ -375,6 +424,8 @@ private:
     bool fShowGutter = false;
     bool fShowPageGuide = false;
     bool fShowTabStops = false;
+    bool fCheckSpellingAsYouType = false;
+    bool fDeferLayoutAfterLiveResize = false;
     bool fSplittable = false;
     double fSplitPosition = 0;
     double fPreviousSplitPosition = 50.0;

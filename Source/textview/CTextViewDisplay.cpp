@@ -72,46 +72,10 @@ void CTextView::ApplySoftWrapIndentation(bool redraw) {
 
 void CTextView::SetWrapInfo(const WrapInfo& info) {
     fWrapInfo[0] = info;
-    ApplySoftWrap();
+    UpdateSoftWrap(false);
     AdjustScrollBars(true);
     if (GetViewManager())
         Invalidate();
-}
-
-OSErr CTextView::ApplySoftWrap() {
-    if (fActivePEView == kNoViewIndex || !fPEView[fActivePEView])
-        return noErr;
-    PEView* pane = fPEView[fActivePEView];
-    WrapInfo wanted = fWrapInfo[0];
-    SInt16 kind = kPEWrapNone;
-    SInt32 width = 0;
-    if (wanted.softWrap) {
-        switch (wanted.style) {
-        case 'WrWn': {
-            const float paneWidth = pane->frame.right - pane->frame.left;
-            wanted.widthInPoints = SInt16(std::max(0.0f, paneWidth - 10 - pane->group->charWidth));
-            kind = kPEWrapToWindow;
-            width = wanted.widthInPoints;
-            break;
-        }
-        case 'WrCh':
-            kind = kPEWrapToCharacters;
-            width = std::max<SInt16>(wanted.widthInCharacters, 1);
-            break;
-        default: {
-            const SInt16 guide = ShortPref(CFSTR("EditingWindowPageGuideWidth"));
-            kind = kPEWrapToCharacters;
-            width = guide > 0 ? guide : kDefaultPageGuideWidth;
-            break;
-        }
-        }
-    }
-    if (wanted == fWrapInfo[1] && (kind != kPEWrapNone) == (pane->group->wrapMode != kPEWrapNone &&
-                                                            pane->group->wrapMode != kPEWrapFolded))
-        return noErr;
-    const OSErr err = PESetWrap(pane, kind, width, true);
-    fWrapInfo[1] = wanted;
-    return err;
 }
 
 void CTextView::SetShowLineNumbers(bool show) {

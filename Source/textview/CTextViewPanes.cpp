@@ -211,7 +211,7 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
 void CTextView::LayoutPanes() {
     ForEachPane([this](SInt16 index, PEView* pane, bool*) { PESetViewFrame(pane, GetTextAreaRect(index)); });
     LayoutScrollBars();
-    ApplySoftWrap();
+    UpdateSoftWrap(false);
 }
 
 void CTextView::Layout() {
