@@ -304,6 +304,26 @@ public:
     OSErr AddLineBreaks(SInt32 start, SInt32 end);
     // That text (+1), or null with *err.
     CFMutableStringRef CopyTextWithLineBreaks(SInt32 start, SInt32 end, OSErr* err);
+
+    // --- Settings sources and document state (CTextViewDocumentState.cpp) -----------
+    // A display-properties record from the preferences, the saved state (null
+    // for none), EditorConfig for the document's file and the text's Emacs
+    // variables, each over the one before.
+    void BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* record);
+    // Applies those settings, then the saved selection (clamped to the text;
+    // the ranges, when given, for a multiple one), scroll position and an
+    // explicit language. A failing record is logged and the rest goes on.
+    OSErr ApplyDocumentState(CFDictionaryRef state, const CRangeList* selectionRanges);
+    // The state the document stores (+1), display keys only where they
+    // differ from the preferences; null with -4960 when it cannot be made.
+    CFDictionaryRef CopyDocumentState(bool includeWindowShape, OSErr* err);
+    OSErr BuildDefaultDisplayProperties(CAERecord* record);
+    // Puts the settings back to the preferences.
+    OSErr ResetDisplaySettings();
+    SInt16 GetShortPreference(CFStringRef key) const;
+    bool GetBooleanPreference(CFStringRef key) const;
+    // The document's file, whose EditorConfig settings apply (+1, or null).
+    virtual CFURLRef CopyDocumentFileURL();
     const WrapInfo& GetWrapInfo() const { return fWrapInfo[0]; }
     void SetWrapInfo(const WrapInfo& info);
     NSColor* GetTextColor() const { return fTextColor.Get(); }
@@ -350,6 +370,7 @@ private:
     void ReadTypingSettings();
     void ReadDisplaySettings();
     void ReadColors();
+    OSType PreferenceLanguage() const;
     void ApplyColorsToPane(PEView* pane);
     void ObserveColorNotifications();
     void LayoutPanes();
