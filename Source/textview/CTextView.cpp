@@ -62,6 +62,11 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     fPEViewInfo[0].scrollBar = NewScrollBar();
     fHorizontalScrollBar = NewScrollBar();
     ObserveColorNotifications();
+    fTextStorage->AddListener(this);
+    if (CPrefManager* prefs = Prefs())
+        prefs->AddListener(this);
+    if (fDocument)
+        static_cast<CDocument*>(fDocument)->AddListener(this);
 
     // Soft wrap, unless the text is at or above the length threshold.
     CPrefManager* prefs = Prefs();
@@ -80,6 +85,8 @@ CTextView::~CTextView() {
     }
     delete fBriefTimer;
     fBriefTimer = nullptr;
+    delete fScrollBarTimer;
+    fScrollBarTimer = nullptr;
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
         if (*bar) {
             SetControlAction(*bar, nullptr);

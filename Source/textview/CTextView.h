@@ -25,6 +25,7 @@
 #include "foundation/Rect.h"
 #include "foundation/SmartPtr.h"
 #include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
 #include "foundation/CTimer.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PEViewGroup.h"
@@ -110,6 +111,7 @@ enum : SInt16 {
 class CTextView : public CView,
                   public MFrontTextView,
                   public CBroadcaster,
+                  public CListener,
                   public ScrollWheelAdapter,
                   public CTimerTarget,
                   public PEGraphicsDelegate {
@@ -343,6 +345,13 @@ public:
     // The pane whose band holds the point (content coordinates), else the active one.
     SInt16 FindPaneAt(HIPoint where);
 
+    // --- Messages and preference changes (CTextViewMessages.cpp) ----------------------
+    // The storage's, the document's and the preference store's messages.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // Restarts the deferred scroll-bar update (0.25 s).
+    void RestartLayoutTimer();
+    bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
+
     // --- PEGraphicsDelegate ------------------------------------------------------
     Rect GetContentBounds() override;
     WindowRef GetWindow() override;
@@ -370,6 +379,8 @@ private:
     void ReadTypingSettings();
     void ReadDisplaySettings();
     void ReadColors();
+    void PreferenceChanged(CFStringRef key);
+    void LanguageChanged(const void* change);
     OSType PreferenceLanguage() const;
     void ApplyColorsToPane(PEView* pane);
     void ObserveColorNotifications();
@@ -425,6 +436,11 @@ private:
     bool fBriefLastKeyWasHome = false;
     bool fBriefInSequence = false;
     CTimer* fBriefTimer = nullptr;
+    CTimer* fScrollBarTimer = nullptr;  // the pending deferred scroll-bar update
+    struct ReloadSelection {
+        SInt32 start = 0, end = 0, topOffset = 0;
+        bool caretFlag = true;
+    } fReloadSelection;
 
     // Display.
     ObjectRef<NSColor*> fBackgroundColor;

@@ -390,6 +390,12 @@ bool CTextView::BriefHomeEnd(bool home, UInt32 modifiers) {
 }
 
 void CTextView::TimerFired(CTimer* timer, UInt32 message, void*) {
+    if (timer == fScrollBarTimer) {
+        fScrollBarTimer = nullptr;
+        delete timer;
+        AdjustScrollBars(false);
+        return;
+    }
     if (message == kBriefTimerMessage && timer == fBriefTimer) {
         fBriefTimer = nullptr;
         if (!fBriefInSequence)
