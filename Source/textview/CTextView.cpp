@@ -87,6 +87,8 @@ CTextView::~CTextView() {
     fBriefTimer = nullptr;
     delete fScrollBarTimer;
     fScrollBarTimer = nullptr;
+    delete fCaretTimer;
+    fCaretTimer = nullptr;
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
         if (*bar) {
             SetControlAction(*bar, nullptr);

@@ -40,6 +40,7 @@ class CClipboardManager;
 class CTextDocument;
 class CWindow;
 class NSColor;
+class NSCursor;
 class NSFont;
 class NSNotification;
 class NSObject;
@@ -345,6 +346,17 @@ public:
     // The pane whose band holds the point (content coordinates), else the active one.
     SInt16 FindPaneAt(HIPoint where);
 
+    // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
+    bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
+    // The text part of a click: the engine's click tracker in the pane under it.
+    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when);
+    NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers) override;
+    void ActiveStateChanged(bool active) override;
+    void TakeFocus() override;
+    void LoseFocus() override;
+    void GetHeightLimits(short* outMin, short* outMax) override;
+    bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+
     // --- Messages and preference changes (CTextViewMessages.cpp) ----------------------
     // The storage's, the document's and the preference store's messages.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
@@ -437,6 +449,9 @@ private:
     bool fBriefInSequence = false;
     CTimer* fBriefTimer = nullptr;
     CTimer* fScrollBarTimer = nullptr;  // the pending deferred scroll-bar update
+    CTimer* fCaretTimer = nullptr;      // blinks the caret while the view is active
+    double fLastClickTime = 0;
+    FloatPoint fLastClickPoint{-32767, -32767};
     struct ReloadSelection {
         SInt32 start = 0, end = 0, topOffset = 0;
         bool caretFlag = true;

@@ -390,6 +390,11 @@ bool CTextView::BriefHomeEnd(bool home, UInt32 modifiers) {
 }
 
 void CTextView::TimerFired(CTimer* timer, UInt32 message, void*) {
+    if (timer == fCaretTimer) {
+        if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
+            PEBlinkCaret(fPEView[fActivePEView]);
+        return;
+    }
     if (timer == fScrollBarTimer) {
         fScrollBarTimer = nullptr;
         delete timer;
