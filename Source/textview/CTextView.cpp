@@ -62,6 +62,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     fPEViewInfo[0].scrollBar = NewScrollBar();
     fHorizontalScrollBar = NewScrollBar();
     ObserveColorNotifications();
+    RegisterLiveView(true);
     fTextStorage->AddListener(this);
     if (CPrefManager* prefs = Prefs())
         prefs->AddListener(this);
@@ -78,6 +79,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 }
 
 CTextView::~CTextView() {
+    RegisterLiveView(false);
     for (NSObject** observer : {&fColorSettingsObserver, &fColorSchemeObserver}) {
         if (*observer)
             NSNotificationCenter::defaultCenter()->removeObserver(*observer);
@@ -153,6 +155,8 @@ void CTextView::InitPEView() {
         RaiseOSErr(CODE_LOCATION, memFullErr);
     fPEView[0] = pane;
     fActivePEView = 0;
+    if (!record->views.hooks.drawBackground)
+        record->views.hooks.drawBackground = &CTextView::DrawBackgroundHook;
     PESetActivePane(pane, record);
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);

@@ -165,6 +165,9 @@ public:
     const Rect& GetLineNumberBarRect() const { return fLineNumberBarRect; }
     const Rect& GetGutterRect() const { return fGutterRect; }
     SInt16 GetGutterWidth();
+    // The label of a display line in the line-number bar (+1): its number, or
+    // with hard numbering in soft-wrapped text "\u2026" on continuation lines.
+    CFStringRef CopyLineNumberLabel(SInt16 paneIndex, SInt32 displayLine);
     // Where pane `index` draws its text: the view's frame less the line-number
     // bar and gutter on the left and the scroll-bar column on the right.
     Rect GetTextAreaRect(SInt16 paneIndex);
@@ -404,6 +407,12 @@ private:
     void DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context);
     void DrawPaneGutter(SInt16 paneIndex, CGContextRef context);
     void DrawPaneBackground(const Rect& area, CGContextRef context);
+    void DrawGuides(PEView* pane, const Rect& area, CGContextRef context);
+    // The engine's background hook: the view of the pane (through its
+    // reference value, when it is a live text view) paints background and guides.
+    static void DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef shape, CGContextRef context);
+    static CTextView* ViewOfPane(const PEView* pane);
+    void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
     // at caret with the top line it had.
     void FlashOpener(SInt32 opener, SInt32 caret);

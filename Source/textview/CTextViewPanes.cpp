@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -45,7 +46,35 @@ const UniChar* MeasuringBuffer() {
     return buffer;
 }
 
+// The text views alive now, so that a pane's reference value is trusted only
+// when it names one of them. Main thread.
+std::set<const void*>& LiveViews() {
+    static std::set<const void*> views;
+    return views;
+}
+
 }  // namespace
+
+CTextView* CTextView::ViewOfPane(const PEView* pane) {
+    if (!pane || !pane->refCon || !LiveViews().count(pane->refCon))
+        return nullptr;
+    return static_cast<CTextView*>(pane->refCon);
+}
+
+void CTextView::RegisterLiveView(bool live) {
+    if (live)
+        LiveViews().insert(this);
+    else
+        LiveViews().erase(this);
+}
+
+void CTextView::DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef, CGContextRef context) {
+    CTextView* view = ViewOfPane(pane);
+    if (!view || !rect || !context)
+        return;
+    view->DrawPaneBackground(Rect(*rect), context);
+    view->DrawGuides(pane, pane->frame, context);
+}
 
 void CTextView::SetActivePane(SInt16 index) {
     PEView* pane = GetPEViewPtr(index);
@@ -244,17 +273,10 @@ void CTextView::DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef c
     const SInt16 height = pane->group->lineHeight;
     if (height <= 0)
         return;
-    const bool hardNumbers = pane->group->useHardLineNumbers && IsSoftWrapped();
     const SInt32 count = PEGetLineCount(pane);
-    PERec* record = fTextStorage->GetRecord();
     CGContextSetRGBFillColor(context, 0.45, 0.45, 0.45, 1);
     for (SInt32 line = pane->topLine; line < count && line <= pane->topLine + pane->visibleLineCount; ++line) {
-        const SInt32 start = PEGetLineOffset(pane, line);
-        const bool continuation = hardNumbers && PEFindLineStart(start, record) != start;
-        auto label = Adopt(continuation ? CFStringCreateCopy(nullptr, CFSTR("\u2026"))
-                                        : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"),
-                                                                   int((hardNumbers ? PEGetHardLineOfOffset(record, start)
-                                                                                    : line) + 1)));
+        auto label = Adopt(CopyLineNumberLabel(paneIndex, line));
         const float top = pane->frame.top + float(line - pane->topLine) * float(height);
         if (top >= bar.bottom)
             break;
@@ -266,6 +288,45 @@ void CTextView::DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef c
         info.truncationMaxLines = 1;
         HIThemeDrawTextBox(label.Get(), &box, &info, context, kHIThemeOrientationNormal);
     }
+}
+
+CFStringRef CTextView::CopyLineNumberLabel(SInt16 paneIndex, SInt32 line) {
+    PEView* pane = GetPEViewPtr(paneIndex);
+    PERec* record = fTextStorage->GetRecord();
+    const bool hardNumbers = pane->group->useHardLineNumbers && IsSoftWrapped();
+    const SInt32 start = PEGetLineOffset(pane, line);
+    if (hardNumbers && PEFindLineStart(start, record) != start)
+        return CFStringCreateCopy(nullptr, CFSTR("\u2026"));
+    const SInt32 number = (hardNumbers ? PEGetHardLineOfOffset(record, start) : line) + 1;
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(number));
+}
+
+// The page guide and the tab stops, behind the text at the guides' opacities.
+void CTextView::DrawGuides(PEView* pane, const Rect& area, CGContextRef context) {
+    const float origin = area.left - pane->hScroll;
+    CGContextSaveGState(context);
+    CGContextSetLineWidth(context, 1);
+    if (fShowTabStops && pane->group->tabWidth > 0) {
+        CGContextSetRGBStrokeColor(context, 0, 0, 0, sGuideAlpha);
+        const float right = fShowPageGuide ? origin + fPageGuideOffset : area.right;
+        for (float x = origin + pane->group->tabWidth; x < right && x < area.right; x += pane->group->tabWidth) {
+            if (x <= area.left)
+                continue;
+            CGContextMoveToPoint(context, std::floor(x) + 0.5, area.top);
+            CGContextAddLineToPoint(context, std::floor(x) + 0.5, area.bottom);
+        }
+        CGContextStrokePath(context);
+    }
+    if (fShowPageGuide && fPageGuideOffset > 0) {
+        const float x = std::floor(origin + fPageGuideOffset) + 0.5f;
+        if (x > area.left && x < area.right) {
+            CGContextSetRGBStrokeColor(context, 0, 0, 0, sStrongGuideAlpha);
+            CGContextMoveToPoint(context, x, area.top);
+            CGContextAddLineToPoint(context, x, area.bottom);
+            CGContextStrokePath(context);
+        }
+    }
+    CGContextRestoreGState(context);
 }
 
 void CTextView::DrawPaneGutter(SInt16 paneIndex, CGContextRef context) {

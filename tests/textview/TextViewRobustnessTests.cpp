@@ -266,3 +266,42 @@ TEST(TextViewColors, ASchemeChangeOfAnotherLanguageIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Label(CTextView* view, SInt32 line) {
+    auto label = Adopt(view->CopyLineNumberLabel(0, line));
+    return CFStringGetUTF8(label.Get());
+}
+
+TEST(TextViewLineNumbers, HardNumberingShowsAnEllipsisOnContinuationLines) {
+    {
+    TextViewWindow w("|" + std::string(25, 'a') + "\nb\n" + std::string(12, 'c'),
+                     {{"EditingWindowShowLineNumbers", 1}, {"UseHardLineNumbersInSoftWrappedViews", 1}});
+    w.view->SetWrapInfo({true, kWrapAtCharacters, 10, 0});
+    ASSERT_EQ(w.view->GetLineCount(), 6);
+    std::vector<std::string> labels;
+    for (SInt32 line = 0; line < 6; ++line)
+        labels.push_back(Label(w.view, line));
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "\xE2\x80\xA6", "\xE2\x80\xA6", "2", "3", "\xE2\x80\xA6"}));
+    }
+    TextViewWindow soft("|" + std::string(25, 'a'), {{"EditingWindowShowLineNumbers", 1}});
+    soft.view->SetWrapInfo({true, kWrapAtCharacters, 10, 0});
+    EXPECT_EQ(Label(soft.view, 2), "3");  // display-line numbers without hard numbering
+}
+
+TEST(TextViewLineNumbers, ThePageGuideIsDrawnAtItsColumn) {
+    TextViewWindow w("|", {{"EditingWindowShowPageGuide", 1}, {"EditingWindowPageGuideWidth", 20},
+                           {"EditingWindowGuideContrast", 10}});
+    const SInt16 offset = w.view->GetPageGuideOffset();
+    ASSERT_GT(offset, 0);
+    EXPECT_EQ(offset, w.view->GetWidthOfCharacters(20));
+    w.view->Invalidate();
+    const Rect area = w.view->GetTextAreaRect(0);
+    const int x = int(area.left + 5 + offset);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return w.Grab().CountDark(x - 1, 50, x + 2, 150, 250) > 50; },
+                                              std::chrono::seconds(3)));
+    EXPECT_EQ(w.Grab().CountDark(x + 10, 50, x + 40, 150, 250), 0);
+}
+
+}  // namespace
