@@ -91,6 +91,7 @@ CTextView::~CTextView() {
     fScrollBarTimer = nullptr;
     delete fCaretTimer;
     fCaretTimer = nullptr;
+    DisposeSecondPane();
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
         if (*bar) {
             SetControlAction(*bar, nullptr);
@@ -269,11 +270,16 @@ void CTextView::LayoutScrollBars() {
     const Rect frame = GetFrame();
     const float width = float(fScrollBarWidth);
     const bool horizontal = HorizontalBarShown();
-    if (ControlRef bar = fPEViewInfo[0].scrollBar) {
-        const float bottom = frame.bottom - (horizontal ? width : 0);
-        const HIRect box = CGRectMake(frame.right - width, frame.top, width, std::max(0.0f, bottom - frame.top));
+    for (SInt16 index = 0; index < kMaxPanes; ++index) {
+        ControlRef bar = fPEViewInfo[index].scrollBar;
+        if (!bar)
+            continue;
+        float top = frame.top, bottom = frame.bottom - (horizontal ? width : 0);
+        GetPaneBand(index, &top, &bottom);
+        bottom = std::min(bottom, frame.bottom - (horizontal ? width : 0));
+        const HIRect box = CGRectMake(frame.right - width, top, width, std::max(0.0f, bottom - top));
         HIViewSetFrame(bar, &box);
-        HIViewSetVisible(bar, IsVisible() && box.size.height > 0 && fPEView[0] != nullptr);
+        HIViewSetVisible(bar, IsVisible() && box.size.height > 0 && fPEView[index] != nullptr);
     }
     if (fHorizontalScrollBar) {
         const Rect area = GetTextAreaRect(0);

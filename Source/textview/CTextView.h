@@ -305,6 +305,16 @@ public:
     bool GetShowTabStops() const { return fShowTabStops; }
     void SetShowTabStops(bool show);
     double GetSplitPosition() const { return fSplitPosition; }
+
+    // --- Panes and splitting (CTextViewSplit.cpp) --------------------------------
+    // Splits the view at percent of its height (0 unsplits); a pane under 30
+    // points unsplits and one under 60 grows to 60. False when nothing changed.
+    bool SetSplitPosition(double percent, bool record, bool keepView);
+    double NormalizeSplitPosition(double percent);
+    // The split bar between the panes (empty when not split).
+    Rect GetSplitBarRect();
+    // The top and bottom of pane `index`'s band of the view.
+    void GetPaneBand(SInt16 paneIndex, float* top, float* bottom);
     // Replaces [start, end) by its text with a hard line break at every
     // display-line end, as one "Add Line Breaks" step.
     OSErr AddLineBreaks(SInt32 start, SInt32 end);
@@ -401,6 +411,8 @@ private:
     void ObserveColorNotifications();
     void LayoutPanes();
     ControlRef NewScrollBar();
+    PEView* CreateSecondPane();
+    void DisposeSecondPane();
     void LayoutScrollBars();
     void SyncScrollBars();
     bool HorizontalBarShown() const;

@@ -200,11 +200,8 @@ OSErr CTextView::SetDisplayProperties(const CAERecord* record) {
         }
         if (fSplittable) {
             const double position = double(record->GetSInt16(kDisplaySplitPosition, SInt16(fSplitPosition), kQuietly));
-            if (position != fSplitPosition) {
-                fPreviousSplitPosition = fSplitPosition;
-                fSplitPosition = std::clamp(position, 0.0, 100.0);
+            if (position != SInt16(fSplitPosition) && SetSplitPosition(position, false, false))
                 layout = true;
-            }
         }
         if (layout) {
             Layout();

@@ -190,7 +190,13 @@ bool CTextView::ComputeLineNumberBarRect(SInt16 paneIndex) {
     if (ShowsTextStatusBar())
         bar.bottom -= float(fScrollBarWidth);
     bar.right += 1;
-    (void)paneIndex;  // one pane fills the height while the view is not split
+    if (fPEView[1]) {
+        const Rect split = GetSplitBarRect();
+        if (paneIndex == 1)
+            bar.top = split.bottom - 1;
+        else
+            bar.bottom = split.top + 1;
+    }
     fLineNumberBarRect = bar;
     return true;
 }
@@ -233,7 +239,10 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
     area.right = std::max(area.left, area.right - float(fScrollBarWidth));
     if (HorizontalBarShown())
         area.bottom -= float(fScrollBarWidth);
-    area.bottom = std::max(area.top, area.bottom);
+    float top = area.top, bottom = area.bottom;
+    GetPaneBand(paneIndex, &top, &bottom);
+    area.top = top;
+    area.bottom = std::max(top, std::min(bottom, area.bottom));
     return area;
 }
 
@@ -352,4 +361,9 @@ void CTextView::Draw(CGContextRef context) {
         PEDraw(pane, update, context);
         CGContextRestoreGState(context);
     });
+    const Rect split = GetSplitBarRect();
+    if (!split.IsEmpty()) {
+        CGContextSetRGBFillColor(context, 0.85, 0.85, 0.85, 1);
+        CGContextFillRect(context, split.ToCGRect());
+    }
 }
