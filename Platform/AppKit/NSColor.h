@@ -11,6 +11,11 @@ extern NSString* const NSCalibratedRGBColorSpace;
 extern NSString* const NSCalibratedWhiteColorSpace;
 extern NSString* const NSDeviceRGBColorSpace;
 
+class NSPasteboard;
+// The pasteboard type of a colour: "com.apple.cocoa.pasteboard.color"; the
+// data is the calibrated-RGB components and alpha as text ("%g %g %g %g").
+extern NSString* const NSPasteboardTypeColor;
+
 class NSColor : public NSObject {
 public:
     enum class Model { kRGB, kHSB, kWhite };
@@ -54,6 +59,10 @@ public:
     void getRed(CGFloat* red, CGFloat* green, CGFloat* blue, CGFloat* alpha) const;
     void getHue(CGFloat* hue, CGFloat* saturation, CGFloat* brightness, CGFloat* alpha) const;
     NSColor* colorWithAlphaComponent(CGFloat alpha) const;
+    // The colour on the pasteboard (autoreleased), nil when it holds none;
+    // writing declares the colour type and puts the colour there.
+    static NSColor* colorFromPasteboard(NSPasteboard* pasteboard);
+    void writeToPasteboard(NSPasteboard* pasteboard) const;
     // The colour fills and strokes in the current graphics context
     // (AppKit/NSGraphicsContext.h; components kept within 0-1 there).
     void set() const;

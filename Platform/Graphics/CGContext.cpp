@@ -7,6 +7,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <memory>
 
@@ -291,6 +292,58 @@ void CGContextAddRect(CGContextRef context, CGRect rect) {
 void CGContextClosePath(CGContextRef context) {
     if (context)
         context->Path().closeSubpath();
+}
+
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius) {
+    if (!context)
+        return;
+    QPainterPath& path = context->Path();
+    if (path.elementCount() == 0) {
+        path.moveTo(x1, y1);
+        return;
+    }
+    const QPointF p0 = path.currentPosition();
+    const QPointF p1(x1, y1);
+    const QPointF p2(x2, y2);
+    const QPointF toStart = p0 - p1;
+    const QPointF toEnd = p2 - p1;
+    const qreal startLength = std::hypot(toStart.x(), toStart.y());
+    const qreal endLength = std::hypot(toEnd.x(), toEnd.y());
+    const qreal cross = toStart.x() * toEnd.y() - toStart.y() * toEnd.x();
+    if (radius <= 0 || startLength == 0 || endLength == 0 || std::abs(cross) < 1e-9) {
+        path.lineTo(p1);
+        return;
+    }
+    const QPointF u0 = toStart / startLength;
+    const QPointF u2 = toEnd / endLength;
+    const qreal angle = std::acos(std::clamp(u0.x() * u2.x() + u0.y() * u2.y(), -1.0, 1.0));
+    const qreal tangentDistance = radius / std::tan(angle / 2);
+    const QPointF t1 = p1 + u0 * tangentDistance;
+    const QPointF t2 = p1 + u2 * tangentDistance;
+    QPointF bisector = u0 + u2;
+    bisector /= std::hypot(bisector.x(), bisector.y());
+    const QPointF centre = p1 + bisector * (radius / std::sin(angle / 2));
+    // The painter's arcs count degrees counterclockwise on the screen (y down).
+    const auto degreesOf = [&](QPointF p) {
+        return std::atan2(-(p.y() - centre.y()), p.x() - centre.x()) * 180.0 / M_PI;
+    };
+    const qreal start = degreesOf(t1);
+    qreal sweep = degreesOf(t2) - start;
+    while (sweep > 180)
+        sweep -= 360;
+    while (sweep < -180)
+        sweep += 360;
+    path.lineTo(t1);
+    path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), start, sweep);
+}
+
+bool CGContextIsPathEmpty(CGContextRef context) { return !context || context->Path().elementCount() == 0; }
+
+CGRect CGContextGetPathBoundingBox(CGContextRef context) {
+    if (CGContextIsPathEmpty(context))
+        return CGRectNull;
+    const QRectF box = context->Path().controlPointRect();
+    return CGRectMake(box.x(), box.y(), box.width(), box.height());
 }
 
 void CGContextFillPath(CGContextRef context) {

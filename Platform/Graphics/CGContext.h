@@ -76,5 +76,14 @@ void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddRect(CGContextRef context, CGRect rect);
 void CGContextClosePath(CGContextRef context);
+// From the current point towards (x1, y1), an arc of the radius tangent to
+// the lines from the current point to (x1, y1) and from there to (x2, y2);
+// a line to (x1, y1) when the three points lie on one line or the radius is
+// 0, a move there when there is no current point.
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius);
+bool CGContextIsPathEmpty(CGContextRef context);
+// The smallest rectangle holding the path, its curves' control points
+// included; CGRectNull for an empty path.
+CGRect CGContextGetPathBoundingBox(CGContextRef context);
 void CGContextFillPath(CGContextRef context);
 void CGContextStrokePath(CGContextRef context);

@@ -28,6 +28,32 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
     return device ? CGImageCreateWithQImage(*device) : nullptr;
 }
 
+CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {
+    if (!image || CGRectIsNull(rect))
+        return nullptr;
+    rect = CGRectStandardize(rect);
+    const QRect wanted(QPoint(int(std::floor(rect.origin.x)), int(std::floor(rect.origin.y))),
+                       QPoint(int(std::ceil(rect.origin.x + rect.size.width)) - 1,
+                              int(std::ceil(rect.origin.y + rect.size.height)) - 1));
+    const QRect part = wanted.intersected(image->Image().rect());
+    if (part.isEmpty())
+        return nullptr;
+    return CGImageCreateWithQImage(image->Image().copy(part));
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    QPainter* painter = CGContextGetQPainter(context);
+    if (!painter || !image)
+        return;
+    rect = CGRectStandardize(rect);
+    const QRectF target(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    if (painter->worldTransform().m22() < 0) {
+        painter->drawImage(target, image->Image().mirrored(false, true));
+        return;
+    }
+    painter->drawImage(target, image->Image());
+}
+
 void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
     QPainter* painter = CGContextGetQPainter(context);
     if (!painter || !mask)

@@ -15,6 +15,13 @@ size_t CGImageGetHeight(CGImageRef image);
 // that draws into no bitmap of its own.
 CGImageRef CGBitmapContextCreateImage(CGContextRef context);
 
+// The part of the image inside rect (pixels, the origin at the top-left
+// corner; rounded outward to whole pixels and cut to the image) as a new
+// image (+1); null for a null image or a rect that misses it.
+CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
+// Draws the image scaled into rect, upright on the device.
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+
 // Clips to the image's coverage (its alpha channel, scaled into rect and
 // upright on the device): where the image is less than half opaque nothing
 // is drawn any more.

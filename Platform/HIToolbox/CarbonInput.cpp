@@ -124,6 +124,13 @@ bool TranslateWheel(MacWindow* window, QWheelEvent* wheel) {
     return true;
 }
 
+// The key's position when the toolkit tells it (X11 and Wayland give the XKB
+// key code), else the key as a US keyboard labels it.
+UInt16 KeyCodeOf(QKeyEvent* key) {
+    const UInt16 positioned = MacKeyCodeFromXkbKeycode(key->nativeScanCode());
+    return positioned != kVK_None ? positioned : MacKeyCodeFromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
+}
+
 // The characters of a key as the Mac gives them: Command (Ctrl) leaves the
 // character alone, Control (Meta) makes a control character of a letter.
 std::u16string CharactersOf(QKeyEvent* key, UInt16 keyCode, UInt32 modifiers) {
@@ -157,7 +164,7 @@ bool TranslateKey(QKeyEvent* key) {
     }
     if (!press && key->isAutoRepeat())
         return true;  // a repeat is one event, not a release and a press
-    const UInt16 keyCode = MacKeyCodeFromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
+    const UInt16 keyCode = KeyCodeOf(key);
     const std::u16string characters = CharactersOf(key, keyCode, modifiers);
     if (keyCode == kVK_None && characters.empty())
         return false;

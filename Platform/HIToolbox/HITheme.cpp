@@ -1,6 +1,7 @@
 #include "HIToolbox/HITheme.h"
 
 #include "CoreFoundation/CFString.h"
+#include "AppKit/NSFontQt.h"
 #include "Graphics/CGContextQt.h"
 
 #include <QApplication>
@@ -58,6 +59,15 @@ void PrepareOption(QStyleOption& option, const QRect& rect, ThemeDrawState state
     option.state = StateOf(state);
     option.palette = QApplication::palette();
     option.palette.setCurrentColorGroup(state == kThemeStateInactive ? QPalette::Inactive : QPalette::Active);
+}
+
+QFont FontOf(ThemeFontID id);
+
+// The font object with kThemeSpecifiedFontID, else the theme font.
+QFont FontOfInfo(const HIThemeTextInfo& info) {
+    if (info.fontID == kThemeSpecifiedFontID && info.font)
+        return NSFontGetQFont(info.font);
+    return FontOf(info.fontID);
 }
 
 QFont FontOf(ThemeFontID id) {
@@ -239,6 +249,43 @@ OSStatus GetThemeButtonBackgroundBounds(const QDRect* inBounds, ThemeButtonKind 
 // ---------------------------------------------------------------------------
 // Frames
 
+OSStatus HIThemeDrawPopupArrow(const HIRect* inBounds, const HIThemePopupArrowDrawInfo* inDrawInfo,
+                               CGContextRef context, HIThemeOrientation) {
+    QPainter* painter = CGContextGetQPainter(context);
+    if (!inBounds || !inDrawInfo || !painter || inDrawInfo->orientation > kThemeArrowUp ||
+        inDrawInfo->size > kThemeArrow9pt)
+        return paramErr;
+    const qreal base = 5 + 2 * qreal(inDrawInfo->size);
+    const qreal height = std::ceil(base / 2);
+    const qreal cx = inBounds->origin.x + inBounds->size.width / 2;
+    const qreal cy = inBounds->origin.y + inBounds->size.height / 2;
+    QPolygonF triangle;
+    switch (inDrawInfo->orientation) {
+    case kThemeArrowDown:
+        triangle << QPointF(cx - base / 2, cy - height / 2) << QPointF(cx + base / 2, cy - height / 2)
+                 << QPointF(cx, cy + height / 2);
+        break;
+    case kThemeArrowUp:
+        triangle << QPointF(cx - base / 2, cy + height / 2) << QPointF(cx + base / 2, cy + height / 2)
+                 << QPointF(cx, cy - height / 2);
+        break;
+    case kThemeArrowLeft:
+        triangle << QPointF(cx + height / 2, cy - base / 2) << QPointF(cx + height / 2, cy + base / 2)
+                 << QPointF(cx - height / 2, cy);
+        break;
+    default:
+        triangle << QPointF(cx - height / 2, cy - base / 2) << QPointF(cx - height / 2, cy + base / 2)
+                 << QPointF(cx + height / 2, cy);
+        break;
+    }
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(inDrawInfo->state == kThemeStateInactive ? QColor(128, 128, 128) : QColor(0, 0, 0));
+    painter->drawPolygon(triangle);
+    painter->restore();
+    return noErr;
+}
+
 OSStatus HIThemeDrawFrame(const HIRect* inRect, const HIThemeFrameDrawInfo* inDrawInfo, CGContextRef context,
                           HIThemeOrientation orientation) {
     QPainter* painter = context ? CGContextGetQPainter(context) : nullptr;
@@ -271,7 +318,7 @@ OSStatus HIThemeDrawTextBox(CFTypeRef inString, const HIRect* inBounds, HIThemeT
     if (!IsString(inString) || !inBounds || !ioTextInfo || !painter)
         return paramErr;
     const HIRect box = CGRectStandardize(*inBounds);
-    const QFont font = FontOf(ioTextInfo->fontID);
+    const QFont font = FontOfInfo(*ioTextInfo);
     const QFontMetricsF metrics(font);
     const qreal lineHeight = metrics.height();
     int maxLines = int(ioTextInfo->truncationMaxLines);
@@ -311,7 +358,7 @@ OSStatus HIThemeGetTextDimensions(CFTypeRef inString, CGFloat inWidth, HIThemeTe
                                   CGFloat* outWidth, CGFloat* outHeight, CGFloat* outBaseline) {
     if (!IsString(inString) || !ioTextInfo)
         return paramErr;
-    const QFont font = FontOf(ioTextInfo->fontID);
+    const QFont font = FontOfInfo(*ioTextInfo);
     const QFontMetricsF metrics(font);
     bool truncated = false;
     const std::vector<QString> lines =

@@ -115,6 +115,37 @@ OSStatus HIThemeDrawFrame(const HIRect* inRect, const HIThemeFrameDrawInfo* inDr
                           HIThemeOrientation orientation);
 
 // ---------------------------------------------------------------------------
+// Pop-up arrows
+
+using ThemeArrowOrientation = UInt16;
+enum : ThemeArrowOrientation {
+    kThemeArrowLeft = 0,
+    kThemeArrowDown = 1,
+    kThemeArrowRight = 2,
+    kThemeArrowUp = 3,
+};
+
+using ThemePopupArrowSize = UInt16;
+enum : ThemePopupArrowSize {
+    kThemeArrow5pt = 0,
+    kThemeArrow7pt = 1,
+    kThemeArrow9pt = 2,
+};
+
+struct HIThemePopupArrowDrawInfo {
+    UInt32 version = 0;
+    ThemeDrawState state = kThemeStateActive;
+    ThemeArrowOrientation orientation = kThemeArrowDown;
+    ThemePopupArrowSize size = kThemeArrow7pt;
+};
+
+// A filled triangle pointing the way asked, its base 5, 7 or 9 points wide,
+// centred in the bounds, in black (grey when inactive). paramErr for a null
+// argument or an unknown orientation or size.
+OSStatus HIThemeDrawPopupArrow(const HIRect* inBounds, const HIThemePopupArrowDrawInfo* inDrawInfo,
+                               CGContextRef context, HIThemeOrientation orientation);
+
+// ---------------------------------------------------------------------------
 // Text
 
 using ThemeFontID = UInt16;
@@ -124,7 +155,10 @@ enum : ThemeFontID {
     kThemeSmallEmphasizedSystemFont = 2,
     kThemeViewsFont = 3,
     kThemeMiniSystemFont = 109,
+    kThemeSpecifiedFontID = 0xFFFF,  // the text info's font object
 };
+
+class NSFont;
 
 enum : UInt32 {
     kHIThemeTextHorizontalFlushLeft = 0,
@@ -148,6 +182,7 @@ struct HIThemeTextInfo {
     UInt32 truncationPosition = kHIThemeTextTruncationNone;
     UInt32 truncationMaxLines = 0;  // 0: as many as fit
     Boolean truncationHappened = false;
+    const NSFont* font = nullptr;  // used with kThemeSpecifiedFontID (not retained)
 };
 
 // Draws the text (a CFString) in the context's fill colour, wrapped to the

@@ -54,7 +54,7 @@ const std::unordered_map<int, KeyEntry>& MainKeys() {
         {Qt::Key_F10, {0x6D, 0x10}}, {Qt::Key_F11, {0x67, 0x10}}, {Qt::Key_F12, {0x6F, 0x10}},
         {Qt::Key_F13, {0x69, 0x10}}, {Qt::Key_F14, {0x6B, 0x10}}, {Qt::Key_F15, {0x71, 0x10}},
         {Qt::Key_F16, {0x6A, 0x10}}, {Qt::Key_F17, {0x40, 0x10}}, {Qt::Key_F18, {0x4F, 0x10}},
-        {Qt::Key_F19, {0x50, 0x10}},
+        {Qt::Key_F19, {0x50, 0x10}}, {Qt::Key_F20, {0x5A, 0x10}},
         // Modifier keys.
         {Qt::Key_Control, {kVK_Command, 0}}, {Qt::Key_Shift, {kVK_Shift, 0}},
         {Qt::Key_Alt, {kVK_Option, 0}}, {Qt::Key_Meta, {kVK_Control, 0}}, {Qt::Key_CapsLock, {kVK_CapsLock, 0}},
@@ -72,6 +72,27 @@ const std::unordered_map<int, KeyEntry>& KeypadKeys() {
     };
     return keys;
 }
+
+// evdev key code -> Mac key code, by position. The key left of 1 is the
+// Mac's grave key and the ISO key beside the left Shift its section key, as
+// Mac ISO keyboards have them; Insert is Help and Num Lock the keypad's Clear;
+// Ctrl is Command and Meta is Control.
+const std::map<UInt16, UInt16> kEvdevPositions = {
+    {1, 0x35},   {2, 0x12},   {3, 0x13},   {4, 0x14},   {5, 0x15},   {6, 0x17},   {7, 0x16},   {8, 0x1A},
+    {9, 0x1C},   {10, 0x19},  {11, 0x1D},  {12, 0x1B},  {13, 0x18},  {14, 0x33},  {15, 0x30},  {16, 0x0C},
+    {17, 0x0D},  {18, 0x0E},  {19, 0x0F},  {20, 0x11},  {21, 0x10},  {22, 0x20},  {23, 0x22},  {24, 0x1F},
+    {25, 0x23},  {26, 0x21},  {27, 0x1E},  {28, 0x24},  {29, 0x37},  {30, 0x00},  {31, 0x01},  {32, 0x02},
+    {33, 0x03},  {34, 0x05},  {35, 0x04},  {36, 0x26},  {37, 0x28},  {38, 0x25},  {39, 0x29},  {40, 0x27},
+    {41, 0x32},  {42, 0x38},  {43, 0x2A},  {44, 0x06},  {45, 0x07},  {46, 0x08},  {47, 0x09},  {48, 0x0B},
+    {49, 0x2D},  {50, 0x2E},  {51, 0x2B},  {52, 0x2F},  {53, 0x2C},  {54, 0x3C},  {55, 0x43},  {56, 0x3A},
+    {57, 0x31},  {58, 0x39},  {59, 0x7A},  {60, 0x78},  {61, 0x63},  {62, 0x76},  {63, 0x60},  {64, 0x61},
+    {65, 0x62},  {66, 0x64},  {67, 0x65},  {68, 0x6D},  {69, 0x47},  {71, 0x59},  {72, 0x5B},  {73, 0x5C},
+    {74, 0x4E},  {75, 0x56},  {76, 0x57},  {77, 0x58},  {78, 0x45},  {79, 0x53},  {80, 0x54},  {81, 0x55},
+    {82, 0x52},  {83, 0x41},  {86, 0x0A},  {87, 0x67},  {88, 0x6F},  {96, 0x4C},  {97, 0x36},  {98, 0x4B},
+    {100, 0x3D}, {102, 0x73}, {103, 0x7E}, {104, 0x74}, {105, 0x7B}, {106, 0x7C}, {107, 0x77}, {108, 0x7D},
+    {109, 0x79}, {110, 0x72}, {111, 0x75}, {117, 0x51}, {125, 0x3B}, {126, 0x3E}, {138, 0x72}, {183, 0x69},
+    {184, 0x6B}, {185, 0x71}, {186, 0x6A}, {187, 0x40}, {188, 0x4F}, {189, 0x50}, {190, 0x5A},
+};
 
 struct ModifierEntry {
     Qt::KeyboardModifier qt;
@@ -98,6 +119,15 @@ UInt16 MacKeyCodeFromQtKey(int qtKey, bool keypad) {
     auto found = MainKeys().find(qtKey);
     return found == MainKeys().end() ? UInt16(kVK_None) : found->second.keyCode;
 }
+
+UInt16 MacKeyCodeFromXkbKeycode(UInt32 xkbKeycode) {
+    if (xkbKeycode < 8)
+        return kVK_None;
+    auto found = kEvdevPositions.find(UInt16(xkbKeycode - 8));
+    return found == kEvdevPositions.end() ? UInt16(kVK_None) : found->second;
+}
+
+const std::map<UInt16, UInt16>& MacKeyCodesOfEvdevKeys() { return kEvdevPositions; }
 
 UInt8 MacCharCodeOfKey(UInt16 keyCode) {
     for (const auto* table : {&MainKeys(), &KeypadKeys()})

@@ -6,6 +6,8 @@
 
 #include "CoreFoundation/CFBase.h"
 
+#include <map>
+
 enum : UInt16 {
     kVK_ANSI_A = 0x00,
     kVK_ANSI_Z = 0x06,
@@ -21,6 +23,10 @@ enum : UInt16 {
     kVK_Option = 0x3A,
     kVK_Control = 0x3B,
     kVK_ANSI_KeypadEnter = 0x4C,
+    kVK_F17 = 0x40,
+    kVK_F18 = 0x4F,
+    kVK_F19 = 0x50,
+    kVK_F20 = 0x5A,
     kVK_F1 = 0x7A,
     kVK_Help = 0x72,
     kVK_Home = 0x73,
@@ -37,7 +43,14 @@ enum : UInt16 {
 
 // The key code of a toolkit key (a Qt::Key value; keypad: from the keypad),
 // or kVK_None. Shifted symbols map to the key that types them ('!' -> 1).
+// This reads the key as it is labelled on a US keyboard; the position of the
+// key (below) is what a Mac key code means, so that one comes first.
 UInt16 MacKeyCodeFromQtKey(int qtKey, bool keypad);
+// The key code of the key at an XKB key code (the native scan code of the
+// toolkit's key events on X11 and Wayland: evdev code + 8), or kVK_None.
+UInt16 MacKeyCodeFromXkbKeycode(UInt32 xkbKeycode);
+// Every evdev key code that has a Mac key code, with it.
+const std::map<UInt16, UInt16>& MacKeyCodesOfEvdevKeys();
 // The character code of a key that types no text (Return 0x0D, left arrow
 // 0x1C, F-keys 0x10, ...), or 0.
 UInt8 MacCharCodeOfKey(UInt16 keyCode);

@@ -61,17 +61,24 @@ std::vector<std::pair<std::string, std::vector<char>>> ExtendedAttributesOf(cons
     return attributes;
 }
 
-// "." + the target's name + "." + the hex suffix + ".tmp", and nothing else.
-bool IsTemporaryNameOf(const std::string& name, const std::string& targetName) {
-    const std::string stem = "." + targetName + ".";
+// "." + some target's name + "." + the hex suffix + ".tmp", and nothing else.
+bool IsTemporaryName(const std::string& name) {
     const size_t extension = sizeof kTemporaryExtension - 1;
-    if (name.size() != stem.size() + 2 * kSuffixBytes + extension || name.compare(0, stem.size(), stem) != 0 ||
+    const size_t tail = 1 + 2 * kSuffixBytes + extension;  // "." + suffix + ".tmp"
+    if (name.size() < 2 + tail || name[0] != '.' || name[name.size() - tail] != '.' ||
         name.compare(name.size() - extension, extension, kTemporaryExtension) != 0)
         return false;
-    for (size_t i = stem.size(); i < stem.size() + 2 * kSuffixBytes; ++i)
+    for (size_t i = name.size() - tail + 1; i < name.size() - extension; ++i)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
             return false;
     return true;
+}
+
+// A temporary name of exactly this target.
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName) {
+    const std::string stem = "." + targetName + ".";
+    return IsTemporaryName(name) && name.size() == stem.size() + 2 * kSuffixBytes + sizeof kTemporaryExtension - 1 &&
+           name.compare(0, stem.size(), stem) == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -93,22 +100,31 @@ bool RemoveIfStale(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
-}  // namespace
-
-int RemoveStaleReplacementTemporaries(const std::string& path) {
-    const std::string target = AtomicReplacementTarget(path);
-    const std::string folder = FolderOfPath(target);
-    const std::string targetName = LastPathComponent(target);
+// Removes the stale temporaries in folder whose names pass the test.
+int RemoveStaleTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& isCandidate) {
     std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
     if (!listing)
         return 0;
     int removed = 0;
     while (const dirent* entry = readdir(listing.get())) {
         const std::string name = entry->d_name;
-        if (IsTemporaryNameOf(name, targetName) && RemoveIfStale(folder + "/" + name))
+        if (isCandidate(name) && RemoveIfStale(folder + "/" + name))
             ++removed;
     }
     return removed;
+}
+
+}  // namespace
+
+int RemoveStaleReplacementTemporaries(const std::string& path) {
+    const std::string target = AtomicReplacementTarget(path);
+    const std::string targetName = LastPathComponent(target);
+    return RemoveStaleTemporariesIn(FolderOfPath(target),
+                                    [&](const std::string& name) { return IsTemporaryNameOf(name, targetName); });
+}
+
+int RemoveStaleReplacementTemporariesInFolder(const std::string& folder) {
+    return RemoveStaleTemporariesIn(folder, IsTemporaryName);
 }
 
 std::string AtomicReplacementTarget(const std::string& path) {

@@ -15,8 +15,8 @@
 // next replacement of the same target removes such leftovers first: regular
 // files of exactly that name pattern, owned by this uid, that no live process
 // holds locked. Temporaries of other targets, other users, links and files
-// still locked (a save under way, in this process or another) stay. There is
-// no sweep at launch: a leftover goes at the next save of its file.
+// still locked (a save under way, in this process or another) stay. A sweep
+// of a whole folder (at launch, say) removes the leftovers of every target.
 
 #include "Posix/StFileDescriptor.h"
 
@@ -80,6 +80,8 @@ private:
 // Removes the stale temporary files earlier replacements of path left behind
 // (see above); the number removed. Failures to list or remove are ignored.
 int RemoveStaleReplacementTemporaries(const std::string& path);
+// The same for the leftovers of every target in the folder; the number removed.
+int RemoveStaleReplacementTemporariesInFolder(const std::string& folder);
 
 // Replaces the file at path with the bytes in one step; 0 or errno.
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t length, mode_t newFileMode = 0666);

@@ -2,11 +2,14 @@
 
 #include "app/CMenuManager.h"
 #include "app/DocumentWindows.h"
+#include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
 #include "find/MultiFileSearch.h"
+#include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ProgressDisplay.h"
+#include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
 #include "textview/CPrinter.h"
@@ -35,6 +38,8 @@ void RemoveWindowCommands() {
     gWindowCommandHandler = nullptr;
 }
 
+bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0; }
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -45,6 +50,8 @@ void InstallApplicationHooks() {
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
+    InstallScrollerTickPaneReader();
+    CColorPanel::SetModalStateTest(MenusInModalState);
 }
 
 void RemoveApplicationHooks() {
@@ -56,4 +63,6 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    SetScrollerTickPaneReader(nullptr);
+    CColorPanel::SetModalStateTest(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "app/UncaughtExceptions.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
+#include "documents/RecentSaveFolders.h"
 #include "documents/CDocument.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentStateStorageManager.h"
@@ -557,6 +558,9 @@ void CApplication::RestoreStateAtLaunch() {
         StFlag restoringNow(restoring, true);
         ReopenRecoveryFiles();
     }
+    // Off the main thread: a folder on a slow volume must not hold up the launch.
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
+                   [] { RemoveStaleTemporariesInRecentSaveFolders(); });
     ServeDeferredOpenEvents();
     ResumeHeldQuit();
 }

@@ -3,7 +3,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "controls/DragUtilities.h"
 #include "controls/DropStatusReport.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "controls/XTHIView.h"
 
 #include "CoreFoundation/CFString.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 

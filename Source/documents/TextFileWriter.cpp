@@ -1,4 +1,5 @@
 #include "documents/TextFileWriter.h"
+#include "documents/RecentSaveFolders.h"
 
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreServices/FileErrors.h"
@@ -113,7 +114,10 @@ OSErr WriteBytes(const std::string& path, const std::string& bytes) {
     if (path.empty())
         return paramErr;
     int error = ReplaceFileAtomically(path, bytes.data(), bytes.size());
-    return error == 0 ? noErr : static_cast<OSErr>(OSStatusFromErrno(error));
+    if (error != 0)
+        return static_cast<OSErr>(OSStatusFromErrno(error));
+    NoteSavedFile(AtomicReplacementTarget(path));
+    return noErr;
 }
 
 bool ArgumentsValid(const UniChar* text, long length) { return length >= 0 && (text || length == 0) && length <= INT32_MAX; }

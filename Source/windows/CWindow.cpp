@@ -26,7 +26,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "controls/DragUtilities.h"
 #include "controls/NSWindow-XQExtensions.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/StFlag.h"
 #include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectBridge.h"

@@ -9,7 +9,7 @@
 #include "AppKit/NSCursor.h"
 #include "HIToolbox/WindowEvents.h"
 #include "controls/DropStatusReport.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Backtrace.h"

@@ -2,14 +2,14 @@
 // Geometry and drawing helpers of the views: conversions between QuickDraw
 // and CoreGraphics coordinates, rectangle shapes and rounding, and rectangle
 // fills and side strokes. (Points of the views are FloatPoints; screen and
-// content coordinates convert with WindowContentCoordinates.h.)
+// content coordinates convert with foundation/DrawingUtilities.h.)
 
 #include "Graphics/CGContext.h"
 #include "Graphics/HIShape.h"
 #include "HIToolbox/HIGeometry.h"
 #include "HIToolbox/MacWindows.h"
 #include "controls/FloatPoint.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/Rect.h"
 
 class NSColor;

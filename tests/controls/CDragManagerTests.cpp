@@ -6,7 +6,7 @@
 #include "Runtime/ModalAnswers.h"
 #include "TestSupport.h"
 #include "controls/DropStatusReport.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 #include <gtest/gtest.h>
 

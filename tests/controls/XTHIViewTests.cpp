@@ -7,7 +7,7 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/Rect.h"
 
 #include <TestSupport.h>

@@ -7,7 +7,7 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Drag.h"
 #include "controls/CDragManager.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "controls/XTHIView.h"
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"

@@ -7,7 +7,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Drag.h"
 #include "controls/CDragManager.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 
 using namespace viewtest;
 using testsupport::RunMainLoopFor;

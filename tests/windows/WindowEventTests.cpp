@@ -14,7 +14,7 @@
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/WindowEvents.h"
 #include "Runtime/ModalAnswers.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/Exception.h"
 #include "documents/CTextDocument.h"
 #include "scripting/MAEApplication.h"
