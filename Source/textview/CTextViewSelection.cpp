@@ -7,7 +7,7 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/StandardControls.h"
-#include "controls/WindowContentCoordinates.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "textengine/PEEditing.h"
