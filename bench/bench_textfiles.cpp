@@ -1,6 +1,7 @@
 // Reading and writing 100 MB text files (UTF-8, UTF-16, Windows Latin 1, and
 // gzip-compressed UTF-8) beside the same work done by iconv and gzip, run as
-// child processes on the same bytes in the same run. Each benchmark reports
+// child processes on the same bytes in the same run: both start from the file
+// on disk (in the page cache), and the tools write to /dev/null. Each benchmark reports
 // our time as its own and, as counters, the seconds per run of ours and of the
 // tool and the ratio (ours / tool): below 1 means the editor is faster. The
 // rate is of the text's UTF-16 bytes. Writes include the flush to disk of the
@@ -86,13 +87,14 @@ const Sample& SampleFor(const std::string& name, UInt32 format, UInt32 encoding,
     return *samples.back();
 }
 
-// Runs the tool with stdin and stdout redirected (no shell); its run time.
-double RunTool(const std::vector<std::string>& argv, const fs::path& input, const fs::path& output) {
+// Runs the tool reading the input file and writing to /dev/null (no shell);
+// its run time.
+double RunTool(const std::vector<std::string>& argv, const fs::path& input) {
     Clock::time_point start = Clock::now();
     pid_t child = fork();
     if (child == 0) {
         int in = open(input.c_str(), O_RDONLY);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = open("/dev/null", O_WRONLY);
         if (in < 0 || out < 0)
             _exit(127);
         dup2(in, 0);
@@ -122,8 +124,12 @@ void Report(benchmark::State& state, double ours, double tool, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
-// Reading: the file into LF-only UTF-16 text, beside `tool` turning the same
-// bytes into UTF-16.
+// A guess that finds nothing: the reads decode what they detect, no more.
+bool NoGuess(void*, CFURLRef, FileContentsReader*, SInt32*, OSStatus*) { return false; }
+
+// Reading: the file into LF-only UTF-16 text, in the block a text storage
+// takes over (the program's own read), beside `tool` turning the same bytes
+// into UTF-16.
 void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodingIn,
                    const std::vector<std::string>& tool) {
     CFURLRef url = URLFor(sample.file);
@@ -131,15 +137,17 @@ void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodin
     for (auto _ : state) {
         TextFileReadInfo info;
         info.encodingIn = encodingIn;
+        info.guessCallback = NoGuess;
         OSStatus err = noErr;
+        size_t capacity = 0;
         Clock::time_point start = Clock::now();
-        std::unique_ptr<UniChar[]> text(ReadTextFileFromURL(url, &info, &err));
+        TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults(url, &info, 0, &capacity, &err);
         double elapsed = Seconds(start);
         if (!text || info.length != sample.text.size())
             state.SkipWithError("read failed");
         state.SetIterationTime(elapsed);
         ours += elapsed;
-        toolTime += RunTool(tool, sample.file, Scratch() / "tool.out");
+        toolTime += RunTool(tool, sample.file);
     }
     CFRelease(url);
     Report(state, ours, toolTime, sample.text.size() * sizeof(UniChar));
@@ -172,7 +180,7 @@ void WriteBenchmark(benchmark::State& state, const Sample& sample, const std::ve
             state.SkipWithError("write failed");
         state.SetIterationTime(elapsed);
         ours += elapsed;
-        toolTime += RunTool(tool, toolInput, Scratch() / "tool.out");
+        toolTime += RunTool(tool, toolInput);
     }
     CFRelease(url);
     Report(state, ours, toolTime, sample.text.size() * sizeof(UniChar));

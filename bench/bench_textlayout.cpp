@@ -1,6 +1,6 @@
 // Text panes: laying out and drawing one screenful (1000 x 800 pixels) at the
 // start, middle and end of a 100 MB generated text (100 million UTF-16 units
-// in lines of 10 to 120 characters) and of a 10 MB single line (scrolled
+// in lines of 10 to 120 characters) and of a 100 MB single line (scrolled
 // horizontally). "Cold" drops the laid-out lines before every screenful;
 // "warm" draws again from the line cache.
 
@@ -84,7 +84,7 @@ Scene& LargeText() {
 }
 
 Scene& LongLine() {
-    static Scene scene(10'000'000, true);
+    static Scene scene(100'000'000, true);
     return scene;
 }
 

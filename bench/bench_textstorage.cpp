@@ -1,14 +1,22 @@
-// The text storage: loading a large text (with its line index), typing at one
-// place and at random places of a 100 MB text, line lookups over 2 million
-// lines, and the memory held per character.
+// The text storage: loading a large text from its file (read, decoded, line
+// breaks and the line index made), typing at one place and at random places
+// of a 100 MB text, line lookups over 2 million lines, and the memory held
+// per character. The load is set beside a plain read of the same file and a
+// copy of its text.
 
+#include "CoreServices/Files.h"
+#include "documents/TextFileReader.h"
 #include "textengine/CTextStorage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,14 +42,45 @@ const std::vector<UniChar>& GeneratedText() {
     return text;
 }
 
+// The generated text as a UTF-8 file (one byte a unit), written once and
+// removed at exit.
+const std::filesystem::path& TextFile() {
+    static const std::filesystem::path file = [] {
+        const std::vector<UniChar>& text = GeneratedText();
+        std::string bytes(text.begin(), text.end());
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("bench_textstorage." + std::to_string(getpid()) + ".txt");
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::atexit([] { std::filesystem::remove(TextFile()); });
+        return path;
+    }();
+    return file;
+}
+
+// The storage loaded from the file, as a document loads it.
 SmartPtr<CTextStorage> LoadStorage() {
-    const std::vector<UniChar>& text = GeneratedText();
-    auto* buffer = static_cast<UniChar*>(std::malloc(kTextBytes));
-    std::memcpy(buffer, text.data(), kTextBytes);
+    static const bool installed = (InstallTextStorageFileReader(), true);
+    (void)installed;
+    FSRef file;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(TextFile().c_str()), &file, nullptr) != noErr)
+        std::abort();
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-    storage->AdoptText(buffer, static_cast<SInt32>(kTextUnits));
+    if (storage->LoadFromFSRef(&file) != noErr || storage->GetTextLength() != SInt32(kTextUnits))
+        std::abort();
     return storage;
 }
+
+void BM_PlainRead50MBFile(benchmark::State& state) {
+    const std::filesystem::path& file = TextFile();
+    const size_t size = std::filesystem::file_size(file);
+    for (auto _ : state) {
+        std::string bytes(size, '\0');
+        std::ifstream(file, std::ios::binary).read(bytes.data(), std::streamsize(size));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_PlainRead50MBFile)->Unit(benchmark::kMillisecond);
 
 void BM_PlainMemcpy100MB(benchmark::State& state) {
     const std::vector<UniChar>& text = GeneratedText();
@@ -57,7 +96,7 @@ void BM_PlainMemcpy100MB(benchmark::State& state) {
 BENCHMARK(BM_PlainMemcpy100MB)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStorage100MB(benchmark::State& state) {
-    GeneratedText();
+    TextFile();
     SInt32 lines = 0;
     for (auto _ : state) {
         SmartPtr<CTextStorage> storage = LoadStorage();

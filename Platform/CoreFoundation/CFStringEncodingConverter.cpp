@@ -531,9 +531,9 @@ bool EncodeICUWhole(const char* name, std::u16string_view units, std::string& ou
 // ---------------------------------------------------------------------------
 // Decoding our own forms.
 
-template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out) {
-    out.resize(in.size());
-    UniChar* o = out.data();
+// Decodes into o (room for in.size() units); the end of what it wrote, or
+// null when Strict meets malformed input.
+template <bool Strict> UniChar* DecodeUTF8To(std::string_view in, UniChar* o) {
     const auto* p = reinterpret_cast<const UInt8*>(in.data());
     const auto* end = p + in.size();
     auto isCont = [](UInt8 b) { return (b & 0xC0) == 0x80; };
@@ -578,7 +578,7 @@ template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out)
                 hi = 0x8F;
         } else {
             if (Strict)
-                return false;
+                return nullptr;
             *o++ = 0xFFFD;
             ++p;
             continue;
@@ -599,7 +599,7 @@ template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out)
         }
         if (!ok) {
             if (Strict)
-                return false;
+                return nullptr;
             *o++ = 0xFFFD;  // one replacement for the maximal valid prefix
             p += k;
             continue;
@@ -613,7 +613,15 @@ template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out)
             *o++ = static_cast<UniChar>(cp);
         }
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    return o;
+}
+
+template <bool Strict> bool DecodeUTF8(std::string_view in, std::u16string& out) {
+    out.resize(in.size());
+    UniChar* end = DecodeUTF8To<Strict>(in, out.data());
+    if (!end)
+        return false;
+    out.resize(static_cast<size_t>(end - out.data()));
     return true;
 }
 
@@ -727,6 +735,11 @@ std::u16string DecodeUTF8Lossy(std::string_view in) {
 }
 
 bool DecodeUTF8Strict(std::string_view in, std::u16string& out) { return DecodeUTF8<true>(in, out); }
+
+size_t DecodeUTF8StrictInto(std::string_view in, UniChar* out) {
+    UniChar* end = DecodeUTF8To<true>(in, out);
+    return end ? static_cast<size_t>(end - out) : static_cast<size_t>(-1);
+}
 
 std::string EncodeUTF8Lossy(std::u16string_view in) {
     std::string out(in.size() * 3, '\0');

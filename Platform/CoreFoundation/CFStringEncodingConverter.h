@@ -14,6 +14,9 @@ namespace cfenc {
 std::u16string DecodeUTF8Lossy(std::string_view in);
 // UTF-8 -> UTF-16; false (and `out` unspecified) for malformed input.
 bool DecodeUTF8Strict(std::string_view in, std::u16string& out);
+// The same into `out`, which has room for in.size() units; the units
+// written, or (size_t)-1 for malformed input.
+size_t DecodeUTF8StrictInto(std::string_view in, UniChar* out);
 // UTF-16 -> UTF-8, unpaired surrogates becoming U+FFFD.
 std::string EncodeUTF8Lossy(std::u16string_view in);
 

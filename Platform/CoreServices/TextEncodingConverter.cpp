@@ -5,6 +5,9 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -329,6 +332,93 @@ OSStatus TECConvertBytesToUnicode(TextEncoding encoding, const void* bytes, size
     if (badByteOffset)
         *badByteOffset = FirstInvalidByteThroughICU(known, p, length);
     return kTextMalformedInputErr;
+}
+
+namespace {
+
+struct FreeBlock {
+    void operator()(UniChar* units) const { std::free(units); }
+};
+using Block = std::unique_ptr<UniChar[], FreeBlock>;
+
+Block AllocateUnits(size_t count) {
+    if (count > SIZE_MAX / sizeof(UniChar))
+        return nullptr;
+    return Block(static_cast<UniChar*>(std::malloc(std::max<size_t>(count, 1) * sizeof(UniChar))));
+}
+
+// The block cut down to what it holds and its spare room (large blocks are
+// remapped, not copied).
+Block ShrinkUnits(Block block, size_t count) {
+    void* smaller = std::realloc(block.get(), std::max<size_t>(count, 1) * sizeof(UniChar));
+    if (!smaller)
+        return block;  // the larger block holds the units as well
+    block.release();
+    return Block(static_cast<UniChar*>(smaller));
+}
+
+}  // namespace
+
+OSStatus TECConvertBytesToUnicodeBlock(TextEncoding encoding, const void* bytes, size_t length, size_t spare,
+                                       UniChar** block, size_t* units, size_t* capacity, size_t* badByteOffset) {
+    *block = nullptr;
+    *units = 0;
+    *capacity = 0;
+    if (!bytes && length)
+        return paramErr;
+    CFStringEncoding known = StringEncodingFor(encoding);
+    if (known == kCFStringEncodingInvalidId)
+        return kTextUnsupportedEncodingErr;
+    const auto* p = static_cast<const UInt8*>(bytes);
+    bool bigEndian = false;
+    Block out;
+    size_t count = 0;
+    if (IsUTF16(known, &bigEndian)) {
+        if (length % 2) {
+            if (badByteOffset)
+                *badByteOffset = length - 1;
+            return kTextMalformedInputErr;
+        }
+        count = length / 2;
+        out = AllocateUnits(count + spare);
+        if (!out)
+            return memFullErr;
+        UniChar* o = out.get();
+        if (bigEndian) {
+            for (size_t i = 0; i < count; ++i)
+                o[i] = static_cast<UniChar>((p[2 * i] << 8) | p[2 * i + 1]);
+        } else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(o, p, count * sizeof(UniChar));
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                o[i] = static_cast<UniChar>(p[2 * i] | (p[2 * i + 1] << 8));
+        }
+    } else if (known == kCFStringEncodingUTF8) {
+        // A UTF-8 byte never makes more than one UTF-16 unit.
+        out = AllocateUnits(length + spare);
+        if (!out)
+            return memFullErr;
+        count = cfenc::DecodeUTF8StrictInto(std::string_view(static_cast<const char*>(bytes), length), out.get());
+        if (count == static_cast<size_t>(-1)) {
+            if (badByteOffset)
+                *badByteOffset = FirstInvalidUTF8Byte(p, length);
+            return kTextMalformedInputErr;
+        }
+        out = ShrinkUnits(std::move(out), count + spare);
+    } else {
+        std::u16string text;
+        if (OSStatus status = TECConvertBytesToUnicode(encoding, bytes, length, text, badByteOffset))
+            return status;
+        count = text.size();
+        out = AllocateUnits(count + spare);
+        if (!out)
+            return memFullErr;
+        std::memcpy(out.get(), text.data(), count * sizeof(UniChar));
+    }
+    *units = count;
+    *capacity = count + spare;
+    *block = out.release();
+    return noErr;
 }
 
 OSStatus TECConvertUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, std::string& out,

@@ -88,6 +88,14 @@ CFStringRef TECGetTextEncodingDisplayName(TextEncoding encoding);
 OSStatus TECConvertBytesToUnicode(TextEncoding encoding, const void* bytes, size_t length, std::u16string& out,
                                   size_t* badByteOffset);
 
+// The same into a malloc block for the caller to take over (and free):
+// *block holds *units units and room for `spare` more after them, *capacity
+// units in all. UTF-8 and UTF-16 are decoded straight into the block, which
+// is never filled before it is written; other encodings are decoded as above
+// and copied in. Null *block unless noErr.
+OSStatus TECConvertBytesToUnicodeBlock(TextEncoding encoding, const void* bytes, size_t length, size_t spare,
+                                       UniChar** block, size_t* units, size_t* capacity, size_t* badByteOffset);
+
 // UTF-16 -> bytes. On kTECUnmappableElementErr *badCharacterIndex (when
 // given) is the UTF-16 index of the first character the encoding cannot hold
 // (a lone surrogate counts as one for every form but UTF-16). `out` holds the

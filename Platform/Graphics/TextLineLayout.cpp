@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,10 +20,13 @@ struct TextLineFont::Impl {
     QFontMetricsF metrics;
     std::vector<float> advances;  // by code unit; NaN until asked
     float ascii[0x80] = {};       // printable ASCII, measured at once
+    float uniformASCII = -1;      // the advance every printable ASCII character has, or -1
     explicit Impl(const QFont& f)
         : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {
         for (int c = 0x20; c < 0x7F; ++c)
             ascii[c] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
+        if (std::all_of(ascii + 0x21, ascii + 0x7F, [&](float advance) { return advance == ascii[0x20]; }))
+            uniformASCII = ascii[0x20];
     }
 };
 
@@ -79,11 +84,34 @@ bool NeedsShaping(UniChar c) {
            (c >= 0xFB00 && c < 0xFE30) || (c >= 0xFE70 && c < 0xFF00) || c >= 0xFFF0;
 }
 
+// Whether every unit is printable ASCII (0x20 to 0x7E), four units a step.
+bool AllPrintableASCII(const UniChar* chars, SInt32 length) {
+    constexpr uint64_t kLanes = 0x0001000100010001ULL;
+    SInt32 i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, chars + i, sizeof word);
+        // Below 0x80 in every lane; then at least 0x20 and not 0x7F, each lane
+        // added to without carrying into the next.
+        if ((word & (0xFF80 * kLanes)) != 0 || ((word + 0x60 * kLanes) & (0x80 * kLanes)) != 0x80 * kLanes ||
+            ((word + kLanes) & (0x80 * kLanes)) != 0)
+            return false;
+    }
+    for (; i < length; ++i)
+        if (chars[i] < 0x20 || chars[i] >= 0x7F)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const {
     if (!chars || length < 0)
         return -1;
+    // A fixed-pitch run of ASCII is its column count wide (the same sum: a
+    // float added up in a double is exact for any run this long).
+    if (fImpl->uniformASCII >= 0 && AllPrintableASCII(chars, length))
+        return static_cast<double>(fImpl->uniformASCII) * length;
     double sum = 0;
     for (SInt32 i = 0; i < length; ++i) {
         UniChar c = chars[i];

@@ -64,12 +64,16 @@ std::string DigestOfFile(const std::string& path) {
     return ComputeFileSHA1(&ref, digest, sizeof digest) == noErr ? std::string(digest) : std::string();
 }
 
+CFAbsoluteTime ModificationDateOf(const struct stat& info) {
+    return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
+}
+
 // The date and size of the file at the path; false when nothing is there.
 bool FileDateAndSize(const std::string& path, CFAbsoluteTime* date, long long* size) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0)
         return false;
-    *date = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kCFAbsoluteTimeIntervalSince1970;
+    *date = ModificationDateOf(info);
     *size = (long long)info.st_size;
     return true;
 }
@@ -684,13 +688,18 @@ void CDocument::SetSynthetic(bool synthetic) {
 
 void CDocument::RecordFileOnDisk() {
     std::string path = FilePath();
-    if (!FileDateAndSize(path, &fRecordedModificationDate, &fRecordedFileSize)) {
+    FileReadDigest read = std::move(fDigestOfRead);
+    fDigestOfRead = FileReadDigest{};
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0) {
         fRecordedModificationDate = 0;
         fRecordedFileSize = -1;
         fRecordedDigest.clear();
         return;
     }
-    fRecordedDigest = DigestOfFile(path);
+    fRecordedModificationDate = ModificationDateOf(info);
+    fRecordedFileSize = (long long)info.st_size;
+    fRecordedDigest = !read.sha1.empty() && read.Describes(info) ? read.sha1 : DigestOfFile(path);
     fReportedMissingFile = false;
 }
 

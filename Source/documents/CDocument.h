@@ -20,6 +20,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 #include "documents/AutoSaveRecovery.h"
+#include "documents/FileContentsReader.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -204,6 +205,10 @@ protected:
     void Finalize() override;
     // Re-reads the bound file (revert); raises.
     virtual void ReloadFromFile();
+    // The digest of the file taken while reading it: the next record of the
+    // file on disk takes it instead of reading the file again, when the file
+    // there is still the one read.
+    void NoteDigestOfRead(FileReadDigest digest) { fDigestOfRead = std::move(digest); }
 
     SmartPtr<CTextStorage> fTextStorage;
 
@@ -256,6 +261,7 @@ private:
     CFAbsoluteTime fRecordedModificationDate = 0;
     long long fRecordedFileSize = -1;
     std::string fRecordedDigest;
+    FileReadDigest fDigestOfRead;
     bool fReportedMissingFile = false;
     bool fCheckingFileOnDisk = false;
     NSObject* fActivationObserver = nullptr;

@@ -15,6 +15,7 @@
 #include "foundation/Exception.h"
 #include "foundation/DocumentLanguage.h"
 #include "textengine/TextStorageDocumentLink.h"
+#include "textengine/TextStorageFiles.h"
 
 #include <mutex>
 #include <new>
@@ -59,22 +60,6 @@ SInt32 KindForPseudoEncoding(UInt32 encoding) {
             return -1;
     }
 }
-
-// Frees a reader buffer unless it belongs to an open document.
-class StReadText {
-public:
-    StReadText(UniChar* text, bool borrowed) : fText(text), fBorrowed(borrowed) {}
-    ~StReadText() {
-        if (!fBorrowed)
-            delete[] fText;
-    }
-    StReadText(const StReadText&) = delete;
-    StReadText& operator=(const StReadText&) = delete;
-
-private:
-    UniChar* fText;
-    bool fBorrowed;
-};
 
 const CFStringRef kManualTextEncodingKey = CFSTR("ManualTextEncoding");
 
@@ -308,16 +293,17 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     info.encodingIn = fRequestedReadEncoding;
     info.recordLineBreakForms = true;
     OSStatus err = noErr;
-    UniChar* text = ReadTextFileFromURLWithDefaults((CFURLRef)file.GetURL(), &info, &err);
+    size_t capacity = 0;
+    TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults((CFURLRef)file.GetURL(), &info,
+                                                              kTextStorageAdoptedRoom, &capacity, &err);
     if (!text)
         RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
-    StReadText holder(text, info.cameFromOpenDocument);
-    auto string = Adopt(CFStringCreateWithCharacters(nullptr, text, CFIndex(info.length)));
-    if (!string)
+    if (capacity > size_t(INT32_MAX - 1024))
         RaiseOSErr(CODE_LOCATION, memFullErr);
-    OSErr status = ReloadText(string);
+    OSErr status = ReloadAdoptedText(std::move(text), SInt32(info.length), SInt32(capacity));
     if (status)
         RaiseOSErr(CODE_LOCATION, status);
+    NoteDigestOfRead(std::move(info.fileDigest));
     fTextEncoding = info.encodingFound;
     fSaveFormat = UInt32(info.fileKind);
     fLineBreakStyle = info.foundLineBreak ? info.lineBreakStyle : kLineBreakStyleLF;
@@ -333,6 +319,22 @@ OSErr CTextDocument::ReloadText(CFStringRef text) {
         return memFullErr;
     BroadcastMessageWithCFObject(kMsgTextDocumentWillReload, this, text);
     OSErr err = fTextStorage->SetText(text);
+    BroadcastMessageWithObject(kMsgTextDocumentDidReload, this);
+    return err;
+}
+
+OSErr CTextDocument::ReloadAdoptedText(TextUnitBlock text, SInt32 length, SInt32 capacity) {
+    if (!fTextStorage)
+        return memFullErr;
+    // The listeners see the new text in place, before the storage takes it.
+    auto view = Adopt(CFStringCreateWithCharactersNoCopy(nullptr, text.get(), length, kCFAllocatorNull));
+    if (!view)
+        return memFullErr;
+    BroadcastMessageWithCFObject(kMsgTextDocumentWillReload, this, view);
+    view = nullptr;
+    OSErr err = fTextStorage->AdoptText(text.get(), length, capacity);
+    if (err == noErr)
+        text.release();
     BroadcastMessageWithObject(kMsgTextDocumentDidReload, this);
     return err;
 }

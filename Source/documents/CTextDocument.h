@@ -8,7 +8,8 @@
 // the LF breaks into the document's style, checks that the encoding can hold
 // every character (kTECUnmappableElementErr otherwise, and nothing is written), and replaces the
 // file in one step. A reload (revert, reopening in another encoding) is
-// announced by "TextDocumentWillReload" (parameter: the new text) and
+// announced by "TextDocumentWillReload" (parameter: the new text; a file's
+// text is lent for the broadcast only, copy it to keep it) and
 // "TextDocumentDidReload".
 //
 // A file read with mixed line breaks or NUL characters is not rewritten in
@@ -68,6 +69,9 @@ public:
     static bool GetChosenMenuEncoding(MenuRef menu, MenuItemIndex item, UInt32* outEncoding);
     // Replaces the text, announced as a reload.
     OSErr ReloadText(CFStringRef text);
+    // The same with a text read for the storage to take over (length units
+    // in a malloc block of capacity units).
+    OSErr ReloadAdoptedText(TextUnitBlock text, SInt32 length, SInt32 capacity);
 
     // The state kept for the file (settings, selection, folds), read when
     // the document was opened, handed to a view when it shows the document:

@@ -49,7 +49,7 @@ std::string PathOfFSRef(const FSRef* file) {
 
 class FileContentsReader::Decompressor {
 public:
-    explicit Decompressor(int descriptor) : fDescriptor(descriptor), fInput(kInputChunk) {}
+    explicit Decompressor(FileContentsReader* file) : fFile(file), fInput(kInputChunk) {}
     virtual ~Decompressor() = default;
     // Fills up to size bytes; sets *damaged for a cut or corrupt stream.
     // Answers the count, or -1 when the file cannot be read.
@@ -63,7 +63,7 @@ protected:
     virtual size_t Step(UInt8* out, size_t size, bool* ended, bool* failed) = 0;
     virtual bool StartsStream(const UInt8* bytes, size_t length) const = 0;
     bool Refill() {
-        ssize_t n = ReadSome(fDescriptor, fInput.data(), fInput.size());
+        ssize_t n = fFile->ReadFileBytes(fInput.data(), fInput.size());
         if (n < 0) {
             fReadError = true;
             return false;
@@ -82,7 +82,7 @@ protected:
         std::memmove(fInput.data(), fNext, fAvail);
         fNext = fInput.data();
         while (fAvail < n) {
-            ssize_t got = ReadSome(fDescriptor, fInput.data() + fAvail, fInput.size() - fAvail);
+            ssize_t got = fFile->ReadFileBytes(fInput.data() + fAvail, fInput.size() - fAvail);
             if (got <= 0) {
                 fAtEOF = got == 0;
                 fReadError = got < 0;
@@ -92,7 +92,7 @@ protected:
         }
     }
 
-    int fDescriptor;
+    FileContentsReader* fFile;
     std::vector<UInt8> fInput;
     UInt8* fNext = nullptr;
     size_t fAvail = 0;
@@ -136,7 +136,7 @@ namespace {
 
 class GzipDecompressor final : public FileContentsReader::Decompressor {
 public:
-    explicit GzipDecompressor(int descriptor) : Decompressor(descriptor) {
+    explicit GzipDecompressor(FileContentsReader* file) : Decompressor(file) {
         std::memset(&fStream, 0, sizeof fStream);
         fReady = inflateInit2(&fStream, 15 + 16) == Z_OK;
     }
@@ -180,7 +180,7 @@ private:
 
 class Bzip2Decompressor final : public FileContentsReader::Decompressor {
 public:
-    explicit Bzip2Decompressor(int descriptor) : Decompressor(descriptor) { Start(); }
+    explicit Bzip2Decompressor(FileContentsReader* file) : Decompressor(file) { Start(); }
     ~Bzip2Decompressor() override { Stop(); }
     void Reset() override {
         Stop();
@@ -253,9 +253,51 @@ void FileContentsReader::Close() {
     fTotalSize = -1;
     fSizeHint = 0;
     fDamaged = false;
+    fIdentity = FileReadDigest{};
+    fSHA1.reset();
+    fFileOffset = 0;
+    fHashed = 0;
+    fDigest.clear();
 }
 
 bool FileContentsReader::IsOpen() const { return fDescriptor >= 0; }
+
+ssize_t FileContentsReader::ReadFileBytes(void* buffer, size_t size) {
+    ssize_t n = ReadSome(fDescriptor, buffer, size);
+    if (n < 0)
+        return n;
+    const SInt64 end = fFileOffset + n;
+    // Only the bytes right after those hashed extend the digest; bytes read
+    // again after a rewind were hashed the first time.
+    if (fSHA1 && fFileOffset <= fHashed && end > fHashed) {
+        fSHA1->Update(static_cast<const UInt8*>(buffer) + (fHashed - fFileOffset), size_t(end - fHashed));
+        fHashed = end;
+    }
+    if (fSHA1 && n == 0 && size > 0 && fFileOffset == fHashed) {
+        fDigest = fSHA1->FinishHex();
+        fSHA1.reset();
+    }
+    fFileOffset = end;
+    return n;
+}
+
+OSStatus FileContentsReader::MoveInFile(SInt64 offset) {
+    if (::lseek(fDescriptor, offset, SEEK_SET) < 0)
+        return OSStatusFromErrno(errno);
+    fFileOffset = offset;
+    return noErr;
+}
+
+FileReadDigest FileContentsReader::GetDigest() const {
+    FileReadDigest digest = fIdentity;
+    digest.sha1 = fDigest;
+    return digest;
+}
+
+bool FileReadDigest::Describes(const struct stat& info) const {
+    return info.st_dev == device && info.st_ino == inode && SInt64(info.st_size) == size &&
+           info.st_mtim.tv_sec == modified.tv_sec && info.st_mtim.tv_nsec == modified.tv_nsec;
+}
 
 OSStatus FileContentsReader::Open(const std::string& path) {
     Close();
@@ -274,8 +316,13 @@ OSStatus FileContentsReader::Open(const std::string& path) {
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     fDescriptor = descriptor;
     fFileSize = info.st_size;
+    fIdentity.device = info.st_dev;
+    fIdentity.inode = info.st_ino;
+    fIdentity.size = info.st_size;
+    fIdentity.modified = info.st_mtim;
+    fSHA1 = std::make_unique<SHA1Stream>();
     UInt8 start[4];
-    ssize_t n = ReadSome(fDescriptor, start, sizeof start);
+    ssize_t n = ReadFileBytes(start, sizeof start);
     if (n < 0) {
         int error = errno;
         Close();
@@ -307,14 +354,14 @@ OSStatus FileContentsReader::Open(const FSRef* file) { return Open(PathOfFSRef(f
 OSStatus FileContentsReader::Rewind() {
     if (fDescriptor < 0)
         return paramErr;
-    if (::lseek(fDescriptor, 0, SEEK_SET) < 0)
-        return OSStatusFromErrno(errno);
+    if (OSStatus status = MoveInFile(0))
+        return status;
     fPosition = 0;
     fDamaged = false;
     if (fCompression == kFileCompressionGzip)
-        fDecompressor = std::make_unique<GzipDecompressor>(fDescriptor);
+        fDecompressor = std::make_unique<GzipDecompressor>(this);
     else if (fCompression == kFileCompressionBzip2)
-        fDecompressor = std::make_unique<Bzip2Decompressor>(fDescriptor);
+        fDecompressor = std::make_unique<Bzip2Decompressor>(this);
     return noErr;
 }
 
@@ -322,7 +369,7 @@ OSStatus FileContentsReader::ReadPlain(void* destination, size_t size, size_t* r
     auto* out = static_cast<UInt8*>(destination);
     size_t total = 0;
     while (total < size) {
-        ssize_t n = ReadSome(fDescriptor, out + total, size - total);
+        ssize_t n = ReadFileBytes(out + total, size - total);
         if (n < 0)
             return OSStatusFromErrno(errno);
         if (n == 0)
@@ -371,8 +418,8 @@ OSStatus FileContentsReader::Seek(SInt64 offset, int whence) {
     if (target < 0)
         target = 0;
     if (!fDecompressor) {
-        if (::lseek(fDescriptor, target, SEEK_SET) < 0)
-            return OSStatusFromErrno(errno);
+        if (OSStatus status = MoveInFile(target))
+            return status;
         fPosition = target;
         return noErr;
     }

@@ -10,14 +10,31 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
+#include "foundation/Digests.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 enum : int {
     kFileCompressionNone = 0,
     kFileCompressionGzip = 1,
     kFileCompressionBzip2 = 2,
+};
+
+// The file a reader read, as it was when it was opened, and the SHA-1 of its
+// own bytes (compressed ones as they are on disk) once every byte to the end
+// of the file has been read; sha1 is empty until then.
+struct FileReadDigest {
+    std::string sha1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    SInt64 size = -1;
+    timespec modified{};
+    // Whether the file described by `info` (stat) is the one read, unchanged
+    // as far as its identity, size and modification time tell.
+    bool Describes(const struct stat& info) const;
 };
 
 class FileContentsReader {
@@ -55,10 +72,18 @@ public:
     bool IsDamaged() const { return fDamaged; }
     // The size of the file itself on disk.
     SInt64 GetFileSize() const { return fFileSize; }
+    // The file's identity and, once its bytes have all been read, their
+    // SHA-1 (the digest is taken as the bytes are read, in no extra pass).
+    FileReadDigest GetDigest() const;
 
     class Decompressor;
 
 private:
+    // The file's own bytes: every read and move of the descriptor goes
+    // through these, so that the bytes that extend those hashed so far are
+    // hashed as they pass.
+    ssize_t ReadFileBytes(void* buffer, size_t size);
+    OSStatus MoveInFile(SInt64 offset);
     OSStatus ReadPlain(void* destination, size_t size, size_t* read);
     OSStatus Rewind();
     SInt64 GzipSizeHint() const;
@@ -71,4 +96,9 @@ private:
     SInt64 fSizeHint = 0;
     bool fDamaged = false;
     std::unique_ptr<Decompressor> fDecompressor;
+    FileReadDigest fIdentity;
+    std::unique_ptr<SHA1Stream> fSHA1;
+    SInt64 fFileOffset = 0;  // of the descriptor
+    SInt64 fHashed = 0;      // bytes from the start of the file hashed
+    std::string fDigest;     // once the end was read with every byte hashed
 };

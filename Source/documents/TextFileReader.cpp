@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,9 +38,12 @@ TextFileReaderHooks CurrentHooks() {
     return gHooks;
 }
 
-// A decoded candidate: the text and the form it was read in.
+// A decoded candidate: the text (a malloc block with `capacity - length`
+// units of room after it) and the form it was read in.
 struct Decoded {
-    std::u16string text;
+    TextUnitBlock units;
+    size_t length = 0;
+    size_t capacity = 0;
     TextEncoding converterEncoding = kTextEncodingMacRoman;
     bool byteOrderMark = false;
     bool binaryPropertyList = false;
@@ -65,7 +69,7 @@ SInt32 KindOfStart(const std::string& bytes) {
 // Decodes the bytes in the encoding value's form; a byte-order mark of the
 // same Unicode form is taken off first (and remembered).
 std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt32 source,
-                                TextFileReadAccount* account) {
+                                TextFileReadAccount* account, size_t spare) {
     EncodingForm form = EncodingFormOf(encoding);
     std::string_view body(bytes);
     bool bom = false;
@@ -76,7 +80,10 @@ std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt3
     }
     Decoded decoded;
     size_t bad = static_cast<size_t>(-1);
-    OSStatus status = TECConvertBytesToUnicode(form.converterEncoding, body.data(), body.size(), decoded.text, &bad);
+    UniChar* block = nullptr;
+    OSStatus status = TECConvertBytesToUnicodeBlock(form.converterEncoding, body.data(), body.size(), spare, &block,
+                                                    &decoded.length, &decoded.capacity, &bad);
+    decoded.units.reset(block);
     if (status != noErr) {
         if (account && account->firstInvalidByteOffset < 0 && status == kTextMalformedInputErr) {
             account->firstInvalidByteOffset =
@@ -93,7 +100,7 @@ std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt3
 }
 
 // A binary property list read as its XML text.
-std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes) {
+std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes, size_t spare) {
     ObjectRef<CFDataRef> data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
                                                    static_cast<CFIndex>(bytes.size())));
     if (!data)
@@ -107,8 +114,12 @@ std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes) {
     if (!xml)
         return std::nullopt;
     Decoded decoded;
-    if (TECConvertBytesToUnicode(kTextEncodingUTF8, CFDataGetBytePtr(xml), static_cast<size_t>(CFDataGetLength(xml)),
-                                 decoded.text, nullptr) != noErr)
+    UniChar* block = nullptr;
+    OSStatus status = TECConvertBytesToUnicodeBlock(kTextEncodingUTF8, CFDataGetBytePtr(xml),
+                                                    static_cast<size_t>(CFDataGetLength(xml)), spare, &block,
+                                                    &decoded.length, &decoded.capacity, nullptr);
+    decoded.units.reset(block);
+    if (status != noErr)
         return std::nullopt;
     decoded.converterEncoding = kTextEncodingUTF8;
     decoded.binaryPropertyList = true;
@@ -203,24 +214,24 @@ std::vector<UInt32> FallbackEncodings() {
 
 // Steps 3 to 11 of the chain.
 Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsReader& reader, TextFileReadInfo& info,
-                        const TextFileReaderHooks& hooks) {
+                        const TextFileReaderHooks& hooks, size_t spare) {
     TextFileReadAccount* account = &info.account;
     switch (KindOfStart(bytes)) {
     case kTextFileKindUTF8WithBOM:
-        if (auto d = DecodeAs(kPseudoEncodingUTF8BOM, bytes, kEncodingFromByteOrderMark, account))
-            return *d;
+        if (auto d = DecodeAs(kPseudoEncodingUTF8BOM, bytes, kEncodingFromByteOrderMark, account, spare))
+            return std::move(*d);
         break;
     case kTextFileKindUTF16BEWithBOM:
-        if (auto d = DecodeAs(kPseudoEncodingUTF16BOM, bytes, kEncodingFromByteOrderMark, account))
-            return *d;
+        if (auto d = DecodeAs(kPseudoEncodingUTF16BOM, bytes, kEncodingFromByteOrderMark, account, spare))
+            return std::move(*d);
         break;
     case kTextFileKindUTF16LEWithBOM:
-        if (auto d = DecodeAs(kPseudoEncodingUTF16LEBOM, bytes, kEncodingFromByteOrderMark, account))
-            return *d;
+        if (auto d = DecodeAs(kPseudoEncodingUTF16LEBOM, bytes, kEncodingFromByteOrderMark, account, spare))
+            return std::move(*d);
         break;
     case kTextFileKindBinaryPropertyList:
-        if (auto d = DecodeBinaryPropertyList(bytes))
-            return *d;
+        if (auto d = DecodeBinaryPropertyList(bytes, spare))
+            return std::move(*d);
         break;
     default:
         break;
@@ -228,15 +239,15 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
     auto tryEncoding = [&](UInt32 encoding, UInt32 source) -> std::optional<Decoded> {
         if (encoding == kNoTextEncoding)
             return std::nullopt;
-        return DecodeAs(encoding, bytes, source, nullptr);
+        return DecodeAs(encoding, bytes, source, nullptr, spare);
     };
     if (hooks.manualEncoding)
         if (auto d = tryEncoding(hooks.manualEncoding(url), kEncodingFromManualChoice))
-            return *d;
+            return std::move(*d);
     bool ascii = IsPlainASCII(bytes);
     if (!ascii)
-        if (auto d = DecodeAs(kPseudoEncodingUTF8, bytes, kEncodingFromUTF8Test, account))
-            return *d;
+        if (auto d = DecodeAs(kPseudoEncodingUTF8, bytes, kEncodingFromUTF8Test, account, spare))
+            return std::move(*d);
     if (info.guessCallback) {
         SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
         OSStatus guessError = noErr;
@@ -245,20 +256,20 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
         reader.Seek(0, SEEK_SET);
         if (found)
             if (auto d = tryEncoding(static_cast<UInt32>(guessed), kEncodingFromGuess))
-                return *d;
+                return std::move(*d);
     }
     if (auto d = tryEncoding(EncodingFromAttribute(url), kEncodingFromAttribute))
-        return *d;
+        return std::move(*d);
     if (auto d = tryEncoding(EncodingFromEditorConfig(url), kEncodingFromEditorConfig))
-        return *d;
+        return std::move(*d);
     if (ascii)
         if (auto d = tryEncoding(DefaultEncodingForASCII(), kEncodingFromASCIIDefault))
-            return *d;
+            return std::move(*d);
     for (UInt32 fallback : FallbackEncodings())
         if (auto d = tryEncoding(fallback, kEncodingFromFallbacks))
-            return *d;
-    auto d = DecodeAs(kTextEncodingMacRoman, bytes, kEncodingFromMacRoman, nullptr);
-    return d ? *d : Decoded{};
+            return std::move(*d);
+    auto d = DecodeAs(kTextEncodingMacRoman, bytes, kEncodingFromMacRoman, nullptr, spare);
+    return d ? std::move(*d) : Decoded{};
 }
 
 // The form of every break of the text, in order.
@@ -278,11 +289,27 @@ std::vector<LineBreakForm> LineBreakFormsOf(std::u16string_view text) {
 }
 
 // Counts the breaks and NULs, then makes every break LF.
-void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
+// Whether none of the four units at p is a break, a NUL or another control
+// up to CR (below 0x0E), or U+2028/U+2029.
+bool FourPlainUnits(const UniChar* p) {
+    constexpr uint64_t kLanes = 0x0001000100010001ULL, kHigh = 0x8000 * kLanes;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const bool low = ((word - 0x000E * kLanes) & ~word & kHigh) != 0;
+    const uint64_t separators = (word & (0xFFFE * kLanes)) ^ (0x2028 * kLanes);
+    const bool separator = ((separators - kLanes) & ~separators & kHigh) != 0;
+    return !low && !separator;
+}
+
+void NormaliseLineBreaks(Decoded& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
-    const UniChar* p = text.data();
-    size_t n = text.size();
+    UniChar* p = text.units.get();
+    size_t n = text.length;
     for (size_t i = 0; i < n; ++i) {
+        while (i + 4 <= n && FourPlainUnits(p + i))
+            i += 4;
+        if (i >= n)
+            break;
         UniChar c = p[i];
         if (c > '\r' && c != 0x2028 && c != 0x2029)
             continue;
@@ -304,27 +331,27 @@ void NormaliseLineBreaks(std::u16string& text, TextFileReadInfo& info) {
     int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
     account.mixedLineBreaks = kinds > 1;
     if (account.mixedLineBreaks && info.recordLineBreakForms)
-        info.lineBreakForms = LineBreakFormsOf(text);
+        info.lineBreakForms = LineBreakFormsOf(std::u16string_view(p, n));
     int style = kLineBreakStyleLF;
     bool hadBreak = account.lfBreaks > 0;
     // Text that breaks its lines with LF alone is already in the internal form.
     if (account.crBreaks || account.crlfBreaks || account.unicodeBreaks) {
-        UInt32 count = ConvertLineBreaksToInternalForm(text.data(), static_cast<UInt32>(text.size()), false, &style,
-                                                       &hadBreak);
-        text.resize(count);
+        UInt32 count = ConvertLineBreaksToInternalForm(p, static_cast<UInt32>(n), false, &style, &hadBreak);
+        text.length = count;
     }
     info.foundLineBreak = hadBreak;
     info.lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
 }
 
-UniChar* CopyOut(const std::u16string& text, OSStatus* err) {
-    UniChar* out = new (std::nothrow) UniChar[text.size() + 1];
+UniChar* CopyOut(const UniChar* text, size_t length, OSStatus* err) {
+    UniChar* out = new (std::nothrow) UniChar[length + 1];
     if (!out) {
         *err = memFullErr;
         return nullptr;
     }
-    std::memcpy(out, text.data(), text.size() * sizeof(UniChar));
-    out[text.size()] = 0;
+    if (length > 0)
+        std::memcpy(out, text, length * sizeof(UniChar));
+    out[length] = 0;
     return out;
 }
 
@@ -348,26 +375,32 @@ UniChar* ReadThroughURLOfFSRef(const FSRef* file, TextFileReadInfo* info, OSStat
     return read(url, info, err);
 }
 
-UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
-    TextFileReaderHooks hooks = CurrentHooks();
-    if (!info.skipOpenDocuments && hooks.openDocumentText) {
-        const UniChar* text = nullptr;
-        UniCharCount length = 0;
-        UInt32 encoding = 0;
-        SInt32 kind = 0;
-        if (hooks.openDocumentText(url, &text, &length, &encoding, &kind)) {
-            info.cameFromOpenDocument = true;
-            info.length = length;
-            info.encodingFound = encoding;
-            info.fileKind = kind;
-            info.account.encodingSource = kEncodingFromOpenDocument;
-            return const_cast<UniChar*>(text);
-        }
-    }
+// The text of a document open on the file (borrowed), when one is.
+const UniChar* OpenDocumentText(CFURLRef url, TextFileReadInfo& info, const TextFileReaderHooks& hooks) {
+    if (info.skipOpenDocuments || !hooks.openDocumentText)
+        return nullptr;
+    const UniChar* text = nullptr;
+    UniCharCount length = 0;
+    UInt32 encoding = 0;
+    SInt32 kind = 0;
+    if (!hooks.openDocumentText(url, &text, &length, &encoding, &kind))
+        return nullptr;
+    info.cameFromOpenDocument = true;
+    info.length = length;
+    info.encodingFound = encoding;
+    info.fileKind = kind;
+    info.account.encodingSource = kEncodingFromOpenDocument;
+    return text;
+}
+
+// The file read and decoded into one block with `spare` units of room after
+// the text; an empty Decoded with *err when it cannot be.
+Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReaderHooks& hooks, size_t spare,
+                      OSStatus* err) {
     FileContentsReader reader;
     *err = reader.Open(url);
     if (*err != noErr)
-        return nullptr;
+        return {};
     std::string bytes;
     try {
         *err = reader.ReadToEnd(bytes, kMaximumTextFileBytes);
@@ -377,20 +410,23 @@ UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
     info.account.bytesRead = static_cast<SInt64>(bytes.size());
     info.account.compressedDataDamaged = reader.IsDamaged();
     if (*err != noErr)
-        return nullptr;
+        return {};
     Decoded decoded;
     if (info.encodingIn != kDetectTextEncoding) {
-        std::optional<Decoded> d = DecodeAs(info.encodingIn, bytes, kEncodingFromCaller, &info.account);
+        std::optional<Decoded> d = DecodeAs(info.encodingIn, bytes, kEncodingFromCaller, &info.account, spare);
         if (!d) {
             *err = TECIsTextEncodingConvertible(EncodingFormOf(info.encodingIn).converterEncoding)
                        ? kTextMalformedInputErr
                        : kTextUnsupportedEncodingErr;
-            return nullptr;
+            return {};
         }
         decoded = std::move(*d);
     } else {
-        decoded = DetectAndDecode(url, bytes, reader, info, hooks);
+        decoded = DetectAndDecode(url, bytes, reader, info, hooks, spare);
     }
+    // Detection may have read on (a guess looks at the start again); the
+    // digest is of the file as far as the first full read went.
+    info.fileDigest = reader.GetDigest();
     bytes.clear();
     bytes.shrink_to_fit();
     info.account.encodingSource = decoded.source;
@@ -401,9 +437,39 @@ UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
         DescribeTextFileForm(decoded.converterEncoding, decoded.byteOrderMark, &info.fileKind, &info.encodingFound);
     }
     info.fileKind |= reader.GetCompression() << kTextFileCompressionShift;
-    NormaliseLineBreaks(decoded.text, info);
-    info.length = decoded.text.size();
-    return CopyOut(decoded.text, err);
+    if (!decoded.units) {
+        *err = memFullErr;
+        return {};
+    }
+    NormaliseLineBreaks(decoded, info);
+    info.length = decoded.length;
+    return decoded;
+}
+
+UniChar* ReadChecked(CFURLRef url, TextFileReadInfo& info, OSStatus* err) {
+    TextFileReaderHooks hooks = CurrentHooks();
+    if (const UniChar* text = OpenDocumentText(url, info, hooks))
+        return const_cast<UniChar*>(text);
+    Decoded decoded = ReadAndDecode(url, info, hooks, 0, err);
+    return decoded.units ? CopyOut(decoded.units.get(), decoded.length, err) : nullptr;
+}
+
+TextUnitBlock ReadBlockChecked(CFURLRef url, TextFileReadInfo& info, size_t spare, size_t* capacity, OSStatus* err) {
+    TextFileReaderHooks hooks = CurrentHooks();
+    if (const UniChar* text = OpenDocumentText(url, info, hooks)) {
+        TextUnitBlock block(static_cast<UniChar*>(std::malloc(std::max<size_t>(info.length + spare, 1) * sizeof(UniChar))));
+        if (!block) {
+            *err = memFullErr;
+            return {};
+        }
+        if (info.length > 0)
+            std::memcpy(block.get(), text, info.length * sizeof(UniChar));
+        *capacity = info.length + spare;
+        return block;
+    }
+    Decoded decoded = ReadAndDecode(url, info, hooks, spare, err);
+    *capacity = decoded.capacity;
+    return std::move(decoded.units);
 }
 
 }  // namespace
@@ -442,6 +508,23 @@ void SetTextFileReaderHooks(const TextFileReaderHooks& hooks) {
     gHooks = hooks;
 }
 
+namespace {
+
+// Clears what a read tells.
+void ResetReadResults(TextFileReadInfo* info) {
+    info->fileKind = 0;
+    info->encodingFound = 0;
+    info->length = 0;
+    info->cameFromOpenDocument = false;
+    info->foundLineBreak = false;
+    info->lineBreakStyle = 0;
+    info->account = TextFileReadAccount{};
+    info->lineBreakForms.clear();
+    info->fileDigest = FileReadDigest{};
+}
+
+}  // namespace
+
 UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
     OSStatus ignored = noErr;
     if (!err)
@@ -451,16 +534,37 @@ UniChar* ReadTextFileFromURL(CFURLRef url, TextFileReadInfo* info, OSStatus* err
         *err = paramErr;
         return nullptr;
     }
-    info->fileKind = 0;
-    info->encodingFound = 0;
-    info->length = 0;
-    info->cameFromOpenDocument = false;
-    info->foundLineBreak = false;
-    info->lineBreakStyle = 0;
-    info->account = TextFileReadAccount{};
-    info->lineBreakForms.clear();
+    ResetReadResults(info);
     try {
         return ReadChecked(url, *info, err);
+    } catch (const std::bad_alloc&) {
+        *err = memFullErr;
+        return nullptr;
+    }
+}
+
+TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, size_t spare,
+                                                   size_t* capacity, OSStatus* err) {
+    OSStatus ignored = noErr;
+    size_t ignoredCapacity = 0;
+    if (!err)
+        err = &ignored;
+    if (!capacity)
+        capacity = &ignoredCapacity;
+    *err = noErr;
+    *capacity = 0;
+    if (!url || !info) {
+        *err = paramErr;
+        return nullptr;
+    }
+    if (!info->guessCallback)
+        info->guessCallback = GuessDeclaredEncodingCallback;
+    ResetReadResults(info);
+    try {
+        TextUnitBlock block = ReadBlockChecked(url, *info, spare, capacity, err);
+        if (!block && *err == noErr)
+            *err = ioErr;
+        return block;
     } catch (const std::bad_alloc&) {
         *err = memFullErr;
         return nullptr;
@@ -529,22 +633,21 @@ OSStatus ClassifyTextFileStart(CFURLRef url, SInt32* kind) {
 
 namespace {
 
-// The file's characters as a malloc block for the text storage; an open
-// document's text stays the document's, so it is copied like any other.
-UniChar* ReadFileForTextStorage(const FSRef* file, UniCharCount* length, OSStatus* err) {
-    TextFileReadInfo info;
-    UniChar* text = ReadTextFileFromFSRefWithDefaults(file, &info, err);
-    if (!text)
+// The file's characters as a malloc block for the text storage, with room
+// to type into; an open document's text stays the document's, so it is
+// copied like any other.
+UniChar* ReadFileForTextStorage(const FSRef* file, UniCharCount* length, UniCharCount* capacity, OSStatus* err) {
+    ObjectRef<CFURLRef> url = Adopt(CreateURLOfFSRef(file));
+    if (!url) {
+        *err = file ? OSStatus(errFSBadFSRef) : OSStatus(paramErr);
         return nullptr;
-    auto* copy = static_cast<UniChar*>(std::malloc(std::max<size_t>(info.length, 1) * sizeof(UniChar)));
-    if (copy && info.length > 0)
-        std::memcpy(copy, text, info.length * sizeof(UniChar));
-    if (!info.cameFromOpenDocument)
-        delete[] text;
-    if (!copy)
-        *err = memFullErr;
-    *length = copy ? info.length : 0;
-    return copy;
+    }
+    TextFileReadInfo info;
+    size_t room = 0;
+    TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults(url, &info, kTextStorageAdoptedRoom, &room, err);
+    *length = text ? info.length : 0;
+    *capacity = text ? room : 0;
+    return text.release();
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "documents/FileContentsReader.h"
 #include "documents/LineBreakUtilities.h"
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // File kinds (and save formats: the same values, compression in bits 16-23).
@@ -110,7 +112,17 @@ struct TextFileReadInfo {
     // With recordLineBreakForms and mixed breaks: the form each break had in
     // the file, one per LF of the text in order; empty otherwise.
     std::vector<LineBreakForm> lineBreakForms;
+    // The file read and the SHA-1 of its bytes, taken as they were read
+    // (empty when the text came from an open document or the read stopped
+    // short of the file's end).
+    FileReadDigest fileDigest;
 };
+
+// A block of UTF-16 units from malloc, freed with free.
+struct FreeTextUnits {
+    void operator()(UniChar* units) const { std::free(units); }
+};
+using TextUnitBlock = std::unique_ptr<UniChar[], FreeTextUnits>;
 
 // The text (new[]; the caller deletes it with delete[] unless it came from an
 // open document), or null with *err.
@@ -128,6 +140,14 @@ UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool*
                                            OSStatus* err);
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, bool* borrowed, TextEncoding* encoding,
                                          OSStatus* err);
+
+// The program's reading of a file for a text storage to take over
+// (CTextStorage::AdoptText): the text decoded straight into one malloc block
+// of *capacity units, info->length units of text and at least `spare` units
+// of room after them. The file's bytes are freed once decoded. A document
+// open on the file gives a copy of its text. Null with *err on failure.
+TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, size_t spare,
+                                                   size_t* capacity, OSStatus* err);
 
 // The kind the first bytes show: 257/258/259 for the byte-order marks of
 // UTF-16 BE, UTF-16 LE and UTF-8, 5 for a binary property list, 127 for none;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -74,6 +75,38 @@ char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bu
 
 char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize) {
     return CopyHexDigest<CC_SHA1_DIGEST_LENGTH>(CC_SHA1, data, length, buffer, bufferSize);
+}
+
+SHA1Stream::SHA1Stream() : fOpen(CC_SHA1_Init(&fContext) == 1) {}
+
+SHA1Stream::~SHA1Stream() {
+    if (fOpen) {
+        unsigned char ignored[CC_SHA1_DIGEST_LENGTH];
+        CC_SHA1_Final(ignored, &fContext);
+    }
+}
+
+void SHA1Stream::Update(const void* data, size_t length) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    // CC_LONG counts 32 bits; larger pieces go in parts.
+    constexpr size_t kMostAtOnce = size_t(1) << 30;
+    while (fOpen && length > 0) {
+        const size_t part = std::min(length, kMostAtOnce);
+        CC_SHA1_Update(&fContext, bytes, static_cast<CC_LONG>(part));
+        bytes += part;
+        length -= part;
+    }
+}
+
+std::string SHA1Stream::FinishHex() {
+    if (!fOpen)
+        return {};
+    unsigned char digest[CC_SHA1_DIGEST_LENGTH];
+    CC_SHA1_Final(digest, &fContext);
+    fOpen = false;
+    char hex[2 * CC_SHA1_DIGEST_LENGTH + 1];
+    WriteHex(digest, sizeof digest, hex);
+    return hex;
 }
 
 OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize) {

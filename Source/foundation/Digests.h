@@ -6,12 +6,29 @@
 #include "CoreServices/Files.h"
 
 #include <cstddef>
+#include <string>
 
 // The MD5 of the data as 32 digits and a NUL in the buffer; the buffer is
 // left as it is when it is null or holds 32 bytes or fewer. Answers buffer.
 char* CopyMD5HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
 // The SHA-1 as 40 digits and a NUL; needs more than 40 bytes.
 char* CopySHA1HexString(const void* data, CC_LONG length, char* buffer, size_t bufferSize);
+// A running SHA-1 of data given piece by piece (any length), as 40 digits.
+class SHA1Stream {
+public:
+    SHA1Stream();
+    ~SHA1Stream();
+    SHA1Stream(const SHA1Stream&) = delete;
+    SHA1Stream& operator=(const SHA1Stream&) = delete;
+    void Update(const void* data, size_t length);
+    // The digest of everything given; the stream is done with after it.
+    std::string FinishHex();
+
+private:
+    CC_SHA1_CTX fContext;
+    bool fOpen;
+};
+
 // The SHA-1 of the file's bytes as 40 digits and a NUL. paramErr for a null or too
 // small buffer, memFullErr without memory, the path's status when the reference
 // has none, errno + kPOSIXErrorStatusBase when the file cannot be opened or read.

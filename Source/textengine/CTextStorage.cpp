@@ -131,10 +131,10 @@ OSErr CTextStorage::SetText(CFStringRef text) {
     return AdoptText(buffer, static_cast<SInt32>(length));
 }
 
-OSErr CTextStorage::AdoptText(UniChar* buffer, SInt32 length) {
-    if (length < 0 || (!buffer && length > 0))
+OSErr CTextStorage::AdoptText(UniChar* buffer, SInt32 length, SInt32 capacity) {
+    if (length < 0 || capacity < length || (!buffer && capacity > 0))
         return paramErr;
-    if (OSErr err = PEAdoptText(buffer, length, length, fRecord); err != noErr)
+    if (OSErr err = PEAdoptText(buffer, length, capacity, fRecord); err != noErr)
         return err;
     TextReplaced();
     return noErr;

@@ -119,8 +119,11 @@ public:
     // --- Whole text -----------------------------------------------------------
     OSErr SetText(CFStringRef text);
     OSErr SetTextFromString(NSString* text) { return SetText(text); }
-    // Takes buffer (allocated with malloc, length units) as the whole text.
-    OSErr AdoptText(UniChar* buffer, SInt32 length);
+    // Takes buffer (allocated with malloc, length units) as the whole text;
+    // with a capacity, the block's units past the text are the room typing
+    // fills before the buffer grows.
+    OSErr AdoptText(UniChar* buffer, SInt32 length) { return AdoptText(buffer, length, length); }
+    OSErr AdoptText(UniChar* buffer, SInt32 length, SInt32 capacity);
     // Reads the file with the text-file reader installed (textengine/
     // TextStorageFiles.h: its encoding detected, line breaks made LF) and
     // takes its characters as the text. The reader's status when the file
@@ -326,7 +329,17 @@ private:
     OSErr InsertAtSelection(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end, PEView* view);
     void MeasureLongestLine();
     void FollowLongestLine(SInt32 start, SInt32 removed, SInt32 inserted);
-    SInt32 MeasureColumns(SInt32 start, SInt32 end) const;
+    // The columns of [start, end), counting its tabs into *tabs when given.
+    SInt32 MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs = nullptr) const;
+    // The column after [start, end) when it starts at `column`.
+    SInt32 MeasureColumnsFrom(SInt32 start, SInt32 end, SInt32 column) const;
+    // In the longest line: the units from the last tab before offset (or the
+    // line's start) to it, and from offset to the next tab before end (-1: none).
+    SInt32 ColumnModuloTabBefore(SInt32 offset) const;
+    SInt32 DistanceToTabAfter(SInt32 offset, SInt32 end) const;
+    // Follows text inserted into the longest line at start; false (nothing
+    // done) when the text holds a line break.
+    bool FollowInsertionIntoLongestLine(SInt32 start, SInt32 inserted);
     void ArmTimer(CTimer*& timer, UInt32 message, double interval);
     void AdjustMarkersForEdit(SInt32 start, SInt32 end, SInt32 newLength);
     void PostMarkerListChanged();
@@ -366,6 +379,7 @@ private:
     SInt32 fLongestColumns = 0;
     SInt32 fLongestStart = 0;
     SInt32 fLongestLength = 0;
+    SInt32 fLongestTabs = 0;  // tabs in the longest line
     bool fLongestStale = true;
     CTimer* fUpdateTimer = nullptr;
     CTimer* fCtagsReloadTimer = nullptr;

@@ -84,15 +84,15 @@ OSErr CTextStorage::LoadFromFSRef(const FSRef* file) {
     const TextStorageFileReader reader = gFileReader;
     if (!reader)
         return unimpErr;
-    UniCharCount length = 0;
+    UniCharCount length = 0, capacity = 0;
     OSStatus err = noErr;
-    UniChar* text = reader(file, &length, &err);
+    UniChar* text = reader(file, &length, &capacity, &err);
     if (!text)
         return err != noErr ? err : OSStatus(ioErr);
     // The reader's text already has LF line breaks.
-    const OSErr result = length > static_cast<UniCharCount>(INT32_MAX - 1024)
+    const OSErr result = capacity > static_cast<UniCharCount>(INT32_MAX - 1024) || capacity < length
                              ? OSErr(memFullErr)
-                             : AdoptText(text, static_cast<SInt32>(length));
+                             : AdoptText(text, static_cast<SInt32>(length), static_cast<SInt32>(capacity));
     if (result != noErr)
         std::free(text);
     return result;

@@ -6,6 +6,8 @@
 #include "foundation/BroadcastMessages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -21,43 +23,142 @@ constexpr SInt32 kMeasureAtOnceLimit = 65536;
 
 }  // namespace
 
-SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end) const {
-    SInt32 columns = 0;
-    for (SInt32 i = start; i < end; ++i)
-        columns = GetCharacter(i) == u'\t' ? (columns / fTabWidth + 1) * fTabWidth : columns + 1;
+namespace {
+
+constexpr uint64_t kLanes = 0x0001000100010001ULL;
+
+// The first tab of the units, or null; four units a step.
+const UniChar* FindTab(const UniChar* units, SInt32 count) {
+    SInt32 i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        const uint64_t tabs = word ^ (u'\t' * kLanes);  // a zero lane where a tab is
+        if (((tabs - kLanes) & ~tabs & (0x8000 * kLanes)) != 0)
+            break;
+    }
+    for (; i < count; ++i)
+        if (units[i] == u'\t')
+            return units + i;
+    return nullptr;
+}
+
+// The column after the units, from `column`; tabs are counted into *tabs.
+SInt32 ColumnsThrough(const UniChar* units, SInt32 count, SInt32 column, SInt32 tabWidth, SInt32* tabs) {
+    const UniChar* end = units + count;
+    while (units < end) {
+        const UniChar* tab = FindTab(units, SInt32(end - units));
+        if (!tab)
+            return column + SInt32(end - units);
+        column = ((column + SInt32(tab - units)) / tabWidth + 1) * tabWidth;
+        ++*tabs;
+        units = tab + 1;
+    }
+    return column;
+}
+
+}  // namespace
+
+SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs) const {
+    SInt32 ignored = 0;
+    if (!tabs)
+        tabs = &ignored;
+    *tabs = 0;
+    start = std::clamp<SInt32>(start, 0, fRecord->textLength);
+    end = std::clamp<SInt32>(end, start, fRecord->textLength);
+    // The units in front of the gap, then those behind it, in place.
+    const SInt32 front = std::clamp<SInt32>(fRecord->gapStart - start, 0, end - start);
+    SInt32 columns = ColumnsThrough(fRecord->text + start, front, 0, fTabWidth, tabs);
+    if (end - start > front)
+        columns = ColumnsThrough(fRecord->text + start + front + fRecord->gapLength, end - start - front, columns,
+                                 fTabWidth, tabs);
     return columns;
 }
 
 void CTextStorage::MeasureLongestLine() {
-    SInt32 longest = 0, longestStart = 0, longestLength = 0;
+    SInt32 longest = 0, longestStart = 0, longestLength = 0, longestTabs = 0;
     const SInt32 lines = fRecord->lineBreakCount + 1;
     for (SInt32 line = 0; line < lines; ++line) {
         const SInt32 start = PEGetOffsetOfHardLine(fRecord, line);
         const SInt32 end = line + 1 < lines ? PEGetOffsetOfHardLine(fRecord, line + 1) - 1 : fRecord->textLength;
-        if (end - start <= longest && fTabWidth > 0 && (end - start) * fTabWidth <= longest)
+        if (end - start <= longest && SInt64(end - start) * fTabWidth <= longest)
             continue;  // cannot be longer, whatever its tabs
-        const SInt32 columns = MeasureColumns(start, end);
+        SInt32 tabs = 0;
+        const SInt32 columns = MeasureColumns(start, end, &tabs);
         if (columns > longest) {
             longest = columns;
             longestStart = start;
             longestLength = end - start;
+            longestTabs = tabs;
         }
     }
     const bool changed = longest != fLongestColumns;
     fLongestColumns = longest;
     fLongestStart = longestStart;
     fLongestLength = longestLength;
+    fLongestTabs = longestTabs;
     fLongestStale = false;
     if (changed)
         BroadcastMessageWithObject(kMsgTextStorageLongestLineChanged, this);
+}
+
+SInt32 CTextStorage::ColumnModuloTabBefore(SInt32 offset) const {
+    for (SInt32 i = offset; i > fLongestStart; --i)
+        if (GetCharacter(i - 1) == u'\t')
+            return offset - i;
+    return offset - fLongestStart;
+}
+
+SInt32 CTextStorage::DistanceToTabAfter(SInt32 offset, SInt32 end) const {
+    for (SInt32 i = offset; i < end; ++i)
+        if (GetCharacter(i) == u'\t')
+            return i - offset;
+    return -1;
+}
+
+bool CTextStorage::FollowInsertionIntoLongestLine(SInt32 start, SInt32 inserted) {
+    // Text without breaks put into the longest line keeps it the longest (no
+    // unit takes columns away); only its width changes. The column at the
+    // insertion matters only modulo the tab width: after a tab every column
+    // is a tab stop.
+    SInt32 insertedTabs = 0;
+    for (SInt32 i = start; i < start + inserted; ++i) {
+        const UniChar unit = GetCharacter(i);
+        if (unit == u'\n')
+            return false;
+        insertedTabs += unit == u'\t';
+    }
+    const SInt32 lineEnd = fLongestStart + fLongestLength + inserted;
+    const SInt32 before = fLongestTabs > 0 ? ColumnModuloTabBefore(start) : start - fLongestStart;
+    const SInt32 after = MeasureColumnsFrom(start, start + inserted, before);
+    const SInt32 toTab = fLongestTabs > 0 ? DistanceToTabAfter(start + inserted, lineEnd) : -1;
+    SInt32 delta = after - before;
+    if (toTab >= 0)
+        delta = ((after + toTab) / fTabWidth - (before + toTab) / fTabWidth) * fTabWidth;
+    fLongestLength += inserted;
+    fLongestTabs += insertedTabs;
+    if (delta != 0) {
+        fLongestColumns += delta;
+        BroadcastMessageWithObject(kMsgTextStorageLongestLineChanged, this);
+    }
+    return true;
+}
+
+SInt32 CTextStorage::MeasureColumnsFrom(SInt32 start, SInt32 end, SInt32 column) const {
+    for (SInt32 i = start; i < end; ++i)
+        column = GetCharacter(i) == u'\t' ? (column / fTabWidth + 1) * fTabWidth : column + 1;
+    return column;
 }
 
 void CTextStorage::FollowLongestLine(SInt32 start, SInt32 removed, SInt32 inserted) {
     if (fLongestStale)
         return;
     const SInt32 delta = inserted - removed;
+    const bool inLongest = start <= fLongestStart + fLongestLength && start + removed >= fLongestStart;
+    if (inLongest && removed == 0 && start >= fLongestStart && FollowInsertionIntoLongestLine(start, inserted))
+        return;
     // The longest line itself was edited: it may have shrunk.
-    if (start <= fLongestStart + fLongestLength && start + removed >= fLongestStart) {
+    if (inLongest) {
         fLongestStale = true;
         ArmTimer(fUpdateTimer, kUpdateTimerMessage, kUpdateInterval);
     } else if (fLongestStart > start) {
@@ -73,11 +174,13 @@ void CTextStorage::FollowLongestLine(SInt32 start, SInt32 removed, SInt32 insert
     }
     for (SInt32 lineStart = first; lineStart <= last;) {
         const SInt32 lineEnd = PEFindLineEnd(lineStart, fRecord);
-        const SInt32 columns = MeasureColumns(lineStart, lineEnd);
+        SInt32 tabs = 0;
+        const SInt32 columns = MeasureColumns(lineStart, lineEnd, &tabs);
         if (columns > fLongestColumns && !fLongestStale) {
             fLongestColumns = columns;
             fLongestStart = lineStart;
             fLongestLength = lineEnd - lineStart;
+            fLongestTabs = tabs;
             BroadcastMessageWithObject(kMsgTextStorageLongestLineChanged, this);
         }
         lineStart = lineEnd + 1;

@@ -206,14 +206,25 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
 
     // Text, tabs and placeholders in the visible part.
     MeasureTo(pane, line, clipRight - origin);
-    for (size_t i = 0; i < line->measured; ++i) {
+    // The measured pieces lie left to right: the visible ones are found by
+    // halving, and a long line drops the shaped layouts of those it drew
+    // last time and no longer shows.
+    const auto first = line->pieces.begin(), last = first + static_cast<std::ptrdiff_t>(line->measured);
+    const size_t from = static_cast<size_t>(
+        std::partition_point(first, last, [&](const Piece& p) { return origin + p.x + p.width < clipLeft; }) - first);
+    size_t to = from;
+    while (to < line->measured && origin + line->pieces[to].x <= clipRight)
+        ++to;
+    if (line->IsLong()) {
+        for (size_t i = line->drawnFrom; i < std::min(line->drawnTo, line->pieces.size()); ++i)
+            if (i < from || i >= to)
+                line->pieces[i].layout.reset();
+        line->drawnFrom = from;
+        line->drawnTo = to;
+    }
+    for (size_t i = from; i < to; ++i) {
         Piece& piece = line->pieces[i];
-        CGFloat left = origin + piece.x, right = left + piece.width;
-        if (right < clipLeft || left > clipRight) {
-            if (line->IsLong())
-                piece.layout.reset();
-            continue;
-        }
+        CGFloat left = origin + piece.x;
         switch (piece.kind) {
             case Piece::kText:
                 DrawTextPiece(pane, context, piece, baseline);

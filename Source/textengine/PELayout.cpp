@@ -54,12 +54,18 @@ void LineLayoutCache::Clear() {
 
 std::u16string pe::TextOf(const PERec* record, SInt32 start, SInt32 end) {
     std::u16string text;
+    CopyTextOf(record, start, end, text);
+    return text;
+}
+
+void pe::CopyTextOf(const PERec* record, SInt32 start, SInt32 end, std::u16string& text) {
+    text.clear();
     if (!record || !record->text)
-        return text;
+        return;
     start = std::max<SInt32>(start, 0);
     end = std::min(end, record->textLength);
     if (end <= start)
-        return text;
+        return;
     // Straight from the gap buffer: the part before the gap, then the part after it.
     const auto* units = reinterpret_cast<const char16_t*>(record->text);
     text.reserve(static_cast<size_t>(end - start));
@@ -69,7 +75,6 @@ std::u16string pe::TextOf(const PERec* record, SInt32 start, SInt32 end) {
         SInt32 from = std::max(start, record->gapStart);
         text.append(units + from + record->gapLength, static_cast<size_t>(end - from));
     }
-    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +269,7 @@ bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
     // The run up to the next tab, fold or line end, at most kPieceLength units.
     SInt32 limit = std::min(stop, pos + kPieceLength);
     std::u16string& text = line->lastText;
-    text = TextOf(group->record, pos, limit);
+    CopyTextOf(group->record, pos, limit, text);  // into the string's own storage, kept from piece to piece
     size_t tab = text.find(u'\t');
     SInt32 runEnd = tab == std::u16string::npos ? limit : pos + static_cast<SInt32>(tab);
     if (runEnd == limit && limit < stop) {
@@ -377,17 +382,27 @@ CGFloat pe::XOfOffset(PEView* pane, LineLayout* line, SInt32 offset) {
     if (offset <= line->start || line->end <= line->start)
         return line->indent;
     MeasureToOffset(pane, line, offset);
-    for (size_t i = 0; i < line->measured; ++i) {
-        Piece& piece = line->pieces[i];
-        if (offset < piece.end || (i + 1 == line->measured && line->Complete() && offset == piece.end)) {
-            if (offset <= piece.start)
-                return piece.x;
-            if (piece.kind == Piece::kText)
-                return piece.x + PieceLayout(pane, piece)->GetOffsetForIndex(offset - piece.start);
-            return offset >= piece.end ? piece.x + piece.width : piece.x;
-        }
+    // The first measured piece ending after offset; at the end of a complete
+    // line, the last piece.
+    size_t i = MeasuredPiecesBefore(*line, offset + 1);
+    if (i == line->measured) {
+        if (i == 0 || !line->Complete() || offset != line->pieces[i - 1].end)
+            return line->MeasuredRight();
+        --i;
     }
-    return line->MeasuredRight();
+    Piece& piece = line->pieces[i];
+    if (offset <= piece.start)
+        return piece.x;
+    if (piece.kind == Piece::kText)
+        return piece.x + PieceLayout(pane, piece)->GetOffsetForIndex(offset - piece.start);
+    return offset >= piece.end ? piece.x + piece.width : piece.x;
+}
+
+size_t pe::MeasuredPiecesBefore(const LineLayout& line, SInt32 offset) {
+    const auto first = line.pieces.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(line.measured);
+    return static_cast<size_t>(
+        std::partition_point(first, last, [offset](const Piece& piece) { return piece.end < offset; }) - first);
 }
 
 SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdge, bool* onFold) {
@@ -398,10 +413,11 @@ SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdg
     if (line->end <= line->start || x <= line->indent)
         return line->start;
     MeasureTo(pane, line, x);
-    for (size_t i = 0; i < line->measured; ++i) {
-        Piece& piece = line->pieces[i];
-        if (x >= piece.x + piece.width)
-            continue;
+    // The first measured piece reaching past x (pieces lie left to right).
+    const auto first = line->pieces.begin(), last = first + static_cast<std::ptrdiff_t>(line->measured);
+    const auto holding = std::partition_point(first, last, [x](const Piece& p) { return x >= p.x + p.width; });
+    if (holding != last) {
+        Piece& piece = *holding;
         switch (piece.kind) {
             case Piece::kText: {
                 SInt32 index = PieceLayout(pane, piece)->GetIndexForPosition(x - piece.x, leadingEdge);
@@ -614,9 +630,7 @@ std::unique_ptr<LineLayout> pe::SalvageLineBeforeEdit(PEViewGroup* group, SInt32
 void pe::RestoreSalvagedLine(PEViewGroup* group, std::unique_ptr<LineLayout> line, SInt32 editStart) {
     if (!line || !Unwrapped(group) || group->layoutDeferralCount > 0)
         return;
-    size_t keep = 0;
-    while (keep < line->measured && line->pieces[keep].end < editStart)
-        ++keep;
+    const size_t keep = MeasuredPiecesBefore(*line, editStart);
     if (keep == 0)
         return;
     line->pieces.resize(keep);
@@ -710,9 +724,16 @@ LineLayout* pe::GetLine(PEView* pane, SInt32 lineIndex) {
     if (!group || lineIndex < 0 || lineIndex >= group->displayLineCount || !group->lineFont)
         return nullptr;
     SInt32 start = PEGetLineOffset(pane, lineIndex);
-    if (LineLayout* cached = group->layoutCache->Find(start, group->layoutGeneration))
-        return cached;
+    std::unique_ptr<LineLayout> earlier = group->layoutCache->Take(start);
+    if (earlier && earlier->generation == group->layoutGeneration)
+        return group->layoutCache->Insert(std::move(earlier));
     auto line = std::make_unique<LineLayout>();
+    if (earlier) {
+        // The line of an earlier layout lends its storage for the pieces (a
+        // long line has many).
+        line->pieces.swap(earlier->pieces);
+        line->pieces.clear();
+    }
     line->start = start;
     line->generation = group->layoutGeneration;
     line->end = DisplayLineEnd(group, lineIndex, start, &line->hardBreak);

@@ -41,6 +41,8 @@ struct LineLayout {
     SInt32 foldCursor = 0;      // the first fold not yet passed by the pieces
     size_t measured = 0;        // pieces [0, measured) have their x and width
     std::u16string lastText;    // the text of the piece made last (a text piece)
+    size_t drawnFrom = 0;       // the pieces [drawnFrom, drawnTo) were drawn last
+    size_t drawnTo = 0;
     UInt32 generation = 0;
 
     bool IsLong() const { return end - start > kPieceLength; }
@@ -66,6 +68,11 @@ private:
 
 // Text of [start, end) copied out of the gap buffer.
 std::u16string TextOf(const PERec* record, SInt32 start, SInt32 end);
+// The same into text (its storage reused).
+void CopyTextOf(const PERec* record, SInt32 start, SInt32 end, std::u16string& text);
+// How many of the measured pieces of line end before offset (pieces lie in
+// order, so they are found by halving).
+size_t MeasuredPiecesBefore(const LineLayout& line, SInt32 offset);
 
 // The layout of display line `line` of the pane's group (measured up to
 // nothing yet); null when the line does not exist.

@@ -6,9 +6,15 @@
 
 #include "CoreServices/Files.h"
 
+// The room a reader leaves after the text it hands over, so that typing
+// starts without the buffer being grown.
+constexpr size_t kTextStorageAdoptedRoom = 16384;
+
 // The file's whole text as a malloc block the storage takes over (*length
-// units, line breaks LF), or null with the status in *err.
-using TextStorageFileReader = UniChar* (*)(const FSRef* file, UniCharCount* length, OSStatus* err);
+// units, line breaks LF, in a block of *capacity units), or null with the
+// status in *err.
+using TextStorageFileReader = UniChar* (*)(const FSRef* file, UniCharCount* length, UniCharCount* capacity,
+                                           OSStatus* err);
 
 // Installs the reader (null removes it); any thread.
 void SetTextStorageFileReader(TextStorageFileReader reader);

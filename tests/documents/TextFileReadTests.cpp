@@ -6,6 +6,7 @@
 #include "documents/TextEncodings.h"
 #include "documents/TextFileReader.h"
 #include "documents/TextFileWriter.h"
+#include "foundation/Digests.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -335,6 +336,121 @@ TEST_F(TextFileRead, AttributeAndEditorConfigCharsets) {
     // Valid UTF-8 comes first.
     r = Read(Make("ec/y.txt", "\xC3\xA9t\xC3\xA9\n"));
     EXPECT_EQ(r.info.encodingFound, UInt32('08nb'));
+}
+
+// The block a text storage takes over holds what the program's own read gives,
+// for every form read above, with the room asked for after the text.
+TEST_F(TextFileRead, TheStorageBlockHoldsTheSameTextAndAccount) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        UInt32 encodingIn;
+    } cases[] = {
+        {"utf8.txt", "h\xC3\xA9llo\r\nw\xE2\x82\xACrld\n", kDetectTextEncoding},
+        {"bom8.txt", "\xEF\xBB\xBFh\xC3\xA9llo\n", kDetectTextEncoding},
+        {"be.txt", std::string("\xFE\xFF\x00h\x00\xE9\x00\r\x20\xAC", 10), kDetectTextEncoding},
+        {"le.txt", std::string("\xFF\xFEh\x00\xE9\x00\n\x00\xAC\x20", 10), kDetectTextEncoding},
+        {"ascii.txt", "plain\rascii\n", kDetectTextEncoding},
+        {"roman.txt", "caf\x8E\n\xA5", kDetectTextEncoding},
+        {"cp1252.txt", "caf\xE9 \x80\n", 0x0500},
+        {"named-le.txt", std::string("a\x00\n\x00", 4), kPseudoEncodingUTF16LE},
+        {"nul.txt", std::string("a\0b\n", 4), kDetectTextEncoding},
+        {"empty.txt", "", kDetectTextEncoding},
+        {"text.txt.gz", Gzip("gzip \xC3\xA9\r\n"), kDetectTextEncoding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path path = Make(c.name, c.bytes);
+        TextFileReadInfo expected;
+        expected.encodingIn = c.encodingIn;
+        expected.recordLineBreakForms = true;
+        OSStatus expectedStatus = noErr;
+        std::unique_ptr<UniChar[]> text(ReadTextFileFromURLWithDefaults(URL(path), &expected, &expectedStatus));
+        ASSERT_TRUE(text);
+
+        TextFileReadInfo info;
+        info.encodingIn = c.encodingIn;
+        info.recordLineBreakForms = true;
+        OSStatus status = ioErr;
+        size_t capacity = 0;
+        TextUnitBlock block = ReadTextFileBlockFromURLWithDefaults(URL(path), &info, 100, &capacity, &status);
+        ASSERT_EQ(status, noErr);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(std::u16string(block.get(), info.length), std::u16string(text.get(), expected.length));
+        EXPECT_GE(capacity, info.length + 100);
+        EXPECT_EQ(info.fileKind, expected.fileKind);
+        EXPECT_EQ(info.encodingFound, expected.encodingFound);
+        EXPECT_EQ(info.lineBreakStyle, expected.lineBreakStyle);
+        EXPECT_EQ(info.foundLineBreak, expected.foundLineBreak);
+        EXPECT_EQ(info.account.crBreaks, expected.account.crBreaks);
+        EXPECT_EQ(info.account.crlfBreaks, expected.account.crlfBreaks);
+        EXPECT_EQ(info.account.lfBreaks, expected.account.lfBreaks);
+        EXPECT_EQ(info.account.nulCharacters, expected.account.nulCharacters);
+        EXPECT_EQ(info.account.encodingSource, expected.account.encodingSource);
+        EXPECT_EQ(info.lineBreakForms.size(), expected.lineBreakForms.size());
+    }
+    // Failures are the same too.
+    fs::path bad = Make("bad.txt", "caf\xE9");
+    TextFileReadInfo info;
+    info.encodingIn = kPseudoEncodingUTF8;
+    OSStatus status = noErr;
+    EXPECT_FALSE(ReadTextFileBlockFromURLWithDefaults(URL(bad), &info, 0, nullptr, &status));
+    EXPECT_EQ(status, kTextMalformedInputErr);
+    EXPECT_FALSE(ReadTextFileBlockFromURLWithDefaults(URL(fFolder / "missing.txt"), &info, 0, nullptr, &status));
+    EXPECT_EQ(status, fnfErr);
+}
+
+// The digest taken while reading is the SHA-1 of the file's own bytes,
+// compressed or not, and tells the file it was taken of.
+TEST_F(TextFileRead, TheDigestTakenWhileReadingIsTheFilesSHA1) {
+    std::string large;
+    while (large.size() < 3 * 1024 * 1024)
+        large += "a line of text, with \xC3\xA9 in it\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"small.txt", "one\ntwo\n"},
+        {"empty.txt", ""},
+        {"large.txt", large},
+        {"large.txt.gz", Gzip(large)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        fs::path path = Make(name, bytes);
+        char expected[48];
+        CopySHA1HexString(bytes.data(), CC_LONG(bytes.size()), expected, sizeof expected);
+        ReadResult r = Read(path);
+        ASSERT_EQ(r.status, noErr);
+        EXPECT_EQ(r.info.fileDigest.sha1, expected);
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        EXPECT_TRUE(r.info.fileDigest.Describes(now));
+        // Once the file is changed it is no longer the one read.
+        WriteFile(path, bytes + "more");
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        EXPECT_FALSE(r.info.fileDigest.Describes(now));
+    }
+}
+
+// A reader that stopped short of the end, or jumped over bytes, has no digest;
+// one that read again from the start after a jump has.
+TEST_F(TextFileRead, ADigestNeedsEveryByteRead) {
+    std::string bytes(300000, 'x');
+    fs::path path = Make("partial.txt", bytes);
+    char expected[48];
+    CopySHA1HexString(bytes.data(), CC_LONG(bytes.size()), expected, sizeof expected);
+    FileContentsReader reader;
+    ASSERT_EQ(reader.Open(path.string()), noErr);
+    std::string part(1000, '\0');
+    size_t got = 0;
+    ASSERT_EQ(reader.Read(part.data(), part.size(), &got), noErr);
+    EXPECT_EQ(reader.GetDigest().sha1, "");
+    ASSERT_EQ(reader.Seek(-100, SEEK_END), noErr);
+    std::string rest;
+    ASSERT_EQ(reader.ReadToEnd(rest, bytes.size()), noErr);
+    EXPECT_EQ(reader.GetDigest().sha1, "");  // the middle was never read
+    ASSERT_EQ(reader.Seek(0, SEEK_SET), noErr);
+    rest.clear();
+    ASSERT_EQ(reader.ReadToEnd(rest, bytes.size()), noErr);
+    EXPECT_EQ(reader.GetDigest().sha1, expected);
 }
 
 }  // namespace

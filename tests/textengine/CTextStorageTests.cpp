@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -296,6 +297,61 @@ TEST(CTextStorage, LongestLineFollowsEditsAndTheTabWidth) {
     // Shrinking the longest line is measured again.
     ASSERT_EQ(storage->ReplaceRange(6, 8, nullptr, 0), noErr);  // "\tx" -> ""
     EXPECT_EQ(storage->GetLongestLineColumns(), 7);
+}
+
+// The longest line's columns measured from nothing, the model's answer.
+SInt32 LongestColumnsOf(const std::u16string& text, SInt32 tabWidth) {
+    SInt32 longest = 0, column = 0;
+    for (char16_t unit : text) {
+        if (unit == u'\n') {
+            column = 0;
+            continue;
+        }
+        column = unit == u'\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+        longest = std::max(longest, column);
+    }
+    return longest;
+}
+
+TEST(CTextStorage, LongestLineFollowedThroughRandomEditsMatchesAFullMeasure) {
+    std::mt19937 random(11);
+    const std::u16string alphabet = u"ab\t\t\n ";
+    auto randomText = [&](int most) {
+        std::u16string text(static_cast<size_t>(std::uniform_int_distribution<int>(0, most)(random)), u'a');
+        for (char16_t& unit : text)
+            unit = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (SInt16 tabWidth : {1, 3, 4, 8}) {
+        std::u16string model = randomText(60);
+        SmartPtr<CTextStorage> storage = MakeStorage(model);
+        storage->SetTabWidth(tabWidth);
+        ASSERT_EQ(storage->GetLongestLineColumns(), LongestColumnsOf(model, tabWidth));
+        for (int step = 0; step < 1500; ++step) {
+            const SInt32 length = static_cast<SInt32>(model.size());
+            const SInt32 start = std::uniform_int_distribution<SInt32>(0, length)(random);
+            // Mostly typing (no breaks, nothing removed), which is followed without a measure.
+            const bool typing = step % 4 != 0;
+            const SInt32 end = typing ? start : std::min(length, start + std::uniform_int_distribution<SInt32>(0, 6)(random));
+            std::u16string inserted = randomText(typing ? 3 : 8);
+            if (typing)
+                std::replace(inserted.begin(), inserted.end(), u'\n', u'b');
+            ASSERT_EQ(storage->ReplaceRange(start, end, reinterpret_cast<const UniChar*>(inserted.data()),
+                                            static_cast<SInt32>(inserted.size())),
+                      noErr);
+            model.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), inserted);
+            ASSERT_EQ(storage->GetLongestLineColumns(), LongestColumnsOf(model, tabWidth))
+                << "tab width " << tabWidth << ", step " << step;
+            SInt32 lineStart = -1, lineLength = -1;
+            storage->GetLongestLine(&lineStart, &lineLength);
+            ASSERT_TRUE(lineStart == 0 || model[static_cast<size_t>(lineStart - 1)] == u'\n');
+            ASSERT_TRUE(lineStart + lineLength == static_cast<SInt32>(model.size()) ||
+                        model[static_cast<size_t>(lineStart + lineLength)] == u'\n');
+            ASSERT_EQ(LongestColumnsOf(model.substr(static_cast<size_t>(lineStart), static_cast<size_t>(lineLength)),
+                                       tabWidth),
+                      storage->GetLongestLineColumns());
+        }
+    }
 }
 
 class TagManagerStandIn : public CBroadcaster {};

@@ -536,4 +536,38 @@ TEST_F(PELayoutTest, TypingInALongLineKeepsItsLeftPartAndStaysExact) {
     EXPECT_DOUBLE_EQ(after.x, fresh.x);
 }
 
+TEST_F(PELayoutTest, PiecesBeforeAnOffsetAreFoundByHalving) {
+    pe::LineLayout line;
+    for (SInt32 start = 0; start < 100; start += 7) {
+        pe::Piece piece;
+        piece.start = start;
+        piece.end = start + 7;
+        line.pieces.push_back(std::move(piece));
+    }
+    for (size_t measured : {size_t(0), size_t(1), size_t(5), line.pieces.size()}) {
+        line.measured = measured;
+        for (SInt32 offset = -1; offset <= 110; ++offset) {
+            size_t linear = 0;
+            while (linear < measured && line.pieces[linear].end < offset)
+                ++linear;
+            EXPECT_EQ(pe::MeasuredPiecesBefore(line, offset), linear) << measured << " measured, offset " << offset;
+        }
+    }
+}
+
+TEST_F(PELayoutTest, ALongPlainLineIsItsColumnsWideAtEveryPieceEdge) {
+    std::u16string line;
+    while (line.size() < 3 * pe::kPieceLength + 100)
+        line += u"word ";
+    line += u"\u00E9t\u00E9";  // the end needs more than ASCII advances
+    PaneFixture f(line);
+    const double cw = f.group->charWidth;
+    for (SInt32 offset : {SInt32(1), pe::kPieceLength - 1, pe::kPieceLength, pe::kPieceLength + 1,
+                          2 * pe::kPieceLength + 3, SInt32(line.size()) - 3}) {
+        CGPoint point;
+        ASSERT_TRUE(PEOffsetToCGPoint(f.pane, offset, &point));
+        EXPECT_NEAR(point.x - pe::kLeftMargin, offset * cw, 0.01) << offset;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,265 @@
+// The whole open of a large file by the real program: `quillet FILE` is
+// started on the offscreen platform (with a home and socket folder of its
+// own) and asked over its Apple-event socket how many text documents it has
+// until it answers one; then it is told to quit. Beside it, in the same run
+// and on the same file, `vim -es -u NONE -i NONE -n -c 'q!' FILE` reads the
+// file and quits. Both run under `/usr/bin/time -v` for their peak memory.
+//
+// Files: 100 MB in 2 million lines, and 100 MB in one line, written once per
+// run and read from the page cache (each is read once before it is timed).
+//
+// Counters: ours_s (start to the document open), peer_s (vim's whole run),
+// ratio (ours / peer: below 1, ours is faster), ours_peak_x and peer_peak_x
+// (peak resident memory over the file's size). A missing vim or
+// /usr/bin/time is skipped and said in the label; the program under test is
+// the one built beside this benchmark, or the one QUILLET names.
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AEClient.h"
+#include "AppleEvents/AEDataModel.h"
+#include "AppleEvents/AppleEvents.h"
+#include "Posix/ChildProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kFileBytes = size_t(100) << 20;
+constexpr const char* kBundleIdentifier = "com.orvane.Quillet";
+constexpr const char* kTimeTool = "/usr/bin/time";
+constexpr SInt32 kReplyTicks = 60 * 120;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A scratch folder removed at exit.
+const fs::path& Scratch() {
+    static fs::path folder = [] {
+        char pattern[] = "/tmp/bench_appopen.XXXXXX";
+        char* made = mkdtemp(pattern);
+        if (!made)
+            std::abort();
+        fs::path path(made);
+        std::atexit([] { fs::remove_all(Scratch()); });
+        return path;
+    }();
+    return folder;
+}
+
+// 100 MB of ASCII words, in lines of 10 to 90 characters (2 million of them)
+// or in one line.
+const fs::path& SampleFile(bool oneLine) {
+    static fs::path files[2];
+    fs::path& file = files[oneLine];
+    if (!file.empty())
+        return file;
+    static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "return", "if", "(x)",
+                                         "{",     "}",    "value", "=",     "0x1F;",  "for", "while"};
+    std::mt19937 random(7);
+    std::string bytes;
+    bytes.reserve(kFileBytes + 128);
+    size_t lineLength = 0, wanted = 50;
+    while (bytes.size() < kFileBytes) {
+        const char* word = kWords[random() % (sizeof kWords / sizeof *kWords)];
+        bytes += word;
+        lineLength += std::char_traits<char>::length(word) + 1;
+        if (!oneLine && lineLength >= wanted) {
+            bytes += '\n';
+            lineLength = 0;
+            wanted = 10 + random() % 81;
+        } else {
+            bytes += ' ';
+        }
+    }
+    bytes.resize(kFileBytes - 1);
+    bytes += '\n';
+    file = Scratch() / (oneLine ? "one-line.txt" : "lines.txt");
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return file;
+}
+
+std::string QuilletPath() {
+    const char* named = std::getenv("QUILLET");
+    return named && *named ? named : QL_QUILLET_BINARY;
+}
+
+bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// The peak resident size in bytes from the report of `time -v`; 0 without one.
+double PeakBytes(const std::string& report) {
+    const std::string key = "Maximum resident set size (kbytes):";
+    size_t at = report.find(key);
+    return at == std::string::npos ? 0 : std::atof(report.c_str() + at + key.size()) * 1024.0;
+}
+
+// The program and its arguments, under `time -v` when it is there.
+std::vector<std::string> Timed(std::vector<std::string> command) {
+    if (Executable(kTimeTool))
+        command.insert(command.begin(), {kTimeTool, "-v"});
+    return command;
+}
+
+struct Run {
+    double seconds = -1;  // -1: it failed
+    double peakBytes = 0;
+};
+
+// The program's environment: the offscreen platform, a home and a socket
+// folder of this run's own, so that no other instance or setting is met.
+std::vector<std::string> ProgramEnvironment() {
+    fs::path home = Scratch() / "home", runtime = Scratch() / "run";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string(),
+                                         "XDG_RUNTIME_DIR=" + runtime.string(),
+                                         "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                         "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                         "XDG_CACHE_HOME=" + (home / ".cache").string()};
+    if (const char* path = std::getenv("PATH"))
+        environment.push_back(std::string("PATH=") + path);
+    return environment;
+}
+
+// The number of text documents the program answers, or -1.
+SInt32 CountTextDocuments(AEClientConnection& connection) {
+    AppleEvent event{}, reply{};
+    AEBuildError error{};
+    SInt32 count = -1;
+    if (AEBuildAppleEvent('core', 'cnte', typeApplicationBundleID, kBundleIdentifier,
+                          Size(std::char_traits<char>::length(kBundleIdentifier)), kAutoGenerateReturnID,
+                          kAnyTransactionID, &event, &error, "kocl:type(TxtD)") != noErr)
+        return -1;
+    if (connection.Send(&event, &reply, kAEWaitReply, kReplyTicks) == noErr) {
+        DescType type = 0;
+        Size size = 0;
+        if (AEGetParamPtr(&reply, keyDirectObject, typeSInt32, &type, &count, sizeof count, &size) != noErr)
+            count = -1;
+    }
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    return count;
+}
+
+void SendQuit(AEClientConnection& connection) {
+    AppleEvent event{}, reply{};
+    AEBuildError error{};
+    if (AEBuildAppleEvent(kCoreEventClass, kAEQuitApplication, typeApplicationBundleID, kBundleIdentifier,
+                          Size(std::char_traits<char>::length(kBundleIdentifier)), kAutoGenerateReturnID,
+                          kAnyTransactionID, &event, &error, "savo:enum('no  ')") == noErr)
+        connection.Send(&event, &reply, kAEWaitReply, kReplyTicks);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+}
+
+// Starts the program on the file; the time until it has the document open.
+Run OpenInQuillet(const fs::path& file) {
+    ChildProcess program(Timed({QuilletPath(), "--", file.string()}));
+    program.SetEnvironment(ProgramEnvironment())
+        .SetStandardOutput(ChildStream::kDiscard)
+        .SetTimeLimit(std::chrono::seconds(120));
+    Clock::time_point start = Clock::now();
+    std::future<ChildProcessResult> ended = std::async(std::launch::async, [&] { return program.Run(); });
+    // The socket folder is the run's own, so only this program answers.
+    setenv("XDG_RUNTIME_DIR", (Scratch() / "run").c_str(), 1);
+    Run run;
+    std::unique_ptr<AEClientConnection> connection;
+    while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (!connection || !connection->isOpen()) {
+            connection.reset();
+            if (AEClientConnection::Open(kBundleIdentifier, &connection) != noErr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+        }
+        if (CountTextDocuments(*connection) >= 1) {
+            run.seconds = Seconds(start);
+            SendQuit(*connection);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ChildProcessResult result = ended.get();
+    if (!result.ExitedWithStatusZero())
+        run.seconds = -1;
+    run.peakBytes = PeakBytes(result.standardError);
+    return run;
+}
+
+Run OpenInVim(const fs::path& file) {
+    ChildProcess vim(Timed({"vim", "-es", "-u", "NONE", "-i", "NONE", "-n", "-c", "q!", file.string()}));
+    vim.SetSearchesPath(true).SetStandardOutput(ChildStream::kDiscard).SetTimeLimit(std::chrono::seconds(120));
+    Clock::time_point start = Clock::now();
+    ChildProcessResult result = vim.Run();
+    Run run;
+    run.seconds = result.ExitedWithStatusZero() ? Seconds(start) : -1;
+    run.peakBytes = PeakBytes(result.standardError);
+    return run;
+}
+
+bool HaveVim() {
+    ChildProcessResult found = ChildProcess({"vim", "--version"}).SetSearchesPath(true).Run();
+    return found.ExitedWithStatusZero();
+}
+
+void OpenBenchmark(benchmark::State& state, bool oneLine) {
+    if (!Executable(QuilletPath())) {
+        state.SkipWithError("no quillet program");
+        return;
+    }
+    const fs::path& file = SampleFile(oneLine);
+    const bool vim = HaveVim();
+    std::string label = vim ? "" : "vim missing: no peer; ";
+    if (!Executable(kTimeTool))
+        label += "/usr/bin/time missing: no peak memory";
+    std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());  // page cache
+    double ours = 0, peer = 0, oursPeak = 0, peerPeak = 0;
+    for (auto _ : state) {
+        Run run = OpenInQuillet(file);
+        if (run.seconds < 0) {
+            state.SkipWithError("quillet did not open the file");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        ours += run.seconds;
+        oursPeak = std::max(oursPeak, run.peakBytes);
+        if (vim) {
+            Run other = OpenInVim(file);
+            peer += std::max(other.seconds, 0.0);
+            peerPeak = std::max(peerPeak, other.peakBytes);
+        }
+    }
+    const double n = double(state.iterations());
+    const double size = double(fs::file_size(file));
+    state.counters["ours_s"] = ours / n;
+    state.counters["peer_s"] = peer / n;
+    state.counters["ratio"] = peer > 0 ? ours / peer : -1;
+    state.counters["ours_peak_x"] = oursPeak / size;
+    state.counters["peer_peak_x"] = peerPeak / size;
+    state.SetLabel(label);
+}
+
+void BM_Open100MB2MLines(benchmark::State& state) { OpenBenchmark(state, false); }
+void BM_Open100MBOneLine(benchmark::State& state) { OpenBenchmark(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_Open100MB2MLines)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100MBOneLine)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
