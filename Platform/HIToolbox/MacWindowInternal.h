@@ -21,6 +21,7 @@ struct MacWindow : OpaqueWindowPtr {
     bool visible = false;
     bool hilited = false;
     bool modified = false;
+    QString title;  // as the program set it; the widget's carries the changed mark's placeholder
     bool hasStandardState = false;
     QDRect standardState;
     QDRect userState;

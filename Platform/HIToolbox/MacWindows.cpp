@@ -216,6 +216,15 @@ Qt::WindowFlags FlagsOf(WindowClass windowClass) {
     return flags;
 }
 
+// The toolkit shows a changed window's mark where its title holds "[*]" (and
+// warns about a changed window whose title lacks it); a "[*]" of the title
+// itself is doubled, which the toolkit shows as it stands.
+QString TitleWithChangedMark(const QString& title) {
+    QString shown = title;
+    shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return shown + QStringLiteral("[*]");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -314,6 +323,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     window->windowClass = windowClass;
     window->attributes = attributes | kWindowCompositingAttribute;
     window->widget = new WindowWidget(window, FlagsOf(windowClass));
+    window->widget->setWindowTitle(TitleWithChangedMark(QString()));
     window->content = ContentRect(*contentBounds);
     window->widget->setGeometry(window->content);
     window->userState = *contentBounds;
@@ -390,7 +400,8 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     const CFIndex length = CFStringGetLength(title);
     std::u16string units(size_t(length), u'\0');
     CFStringGetCharacters(title, CFRangeMake(0, length), units.data());
-    w->widget->setWindowTitle(QString::fromUtf16(units.data(), qsizetype(units.size())));
+    w->title = QString::fromUtf16(units.data(), qsizetype(units.size()));
+    w->widget->setWindowTitle(TitleWithChangedMark(w->title));
     return noErr;
 }
 
@@ -400,7 +411,7 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle) {
         return errInvalidWindowRef;
     if (!outTitle)
         return paramErr;
-    const QString title = w->widget->windowTitle();
+    const QString& title = w->title;
     *outTitle = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(title.utf16()), title.size());
     return noErr;
 }

@@ -3,6 +3,8 @@
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/PlatformRuntime.h"
 #include "app/CApplication.h"
+#include "app/LaunchFiles.h"
+#include "CoreFoundation/CFBundle.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
 #include "foundation/CFStringUtilities.h"
@@ -12,6 +14,11 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 
+#include "CoreFoundation/CFUserNotification.h"
+#include "Foundation/NSLog.h"
+#include "foundation/CPrefManager.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -23,28 +30,57 @@ void DisplayException(Exception* exception) {
         ShowErrorAlertWithException(nullptr, exception->GetError(), exception);
 }
 
-// The path as an absolute file URL descriptor ('furl').
-OSErr AppendFileURL(const std::string& path, AEDescList* list) {
-    auto relative = Adopt(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false));
-    if (!relative)
-        return coreFoundationUnknownErr;
-    auto absolute = Adopt(CFURLCopyAbsoluteURL(relative));
-    if (!absolute)
-        return coreFoundationUnknownErr;
-    std::string text = CFStringGetUTF8(CFURLGetString(absolute));
-    CAETempDesc file;
-    OSErr err = AECreateDesc(typeFileURL, text.data(), Size(text.size()), file.Ptr());
-    if (!err)
-        err = AEPutDesc(list, 0, file.Ptr());
-    return err;
+bool gStartupInProgress = false;
+
+using Clock = std::chrono::steady_clock;
+
+// A localized text of the start-up notices (the key itself when missing).
+ObjectRef<CFStringRef> StartupText(CFStringRef key) {
+    return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("StartupErrors")));
 }
 
-void ShowStartupError(const Exception& e) {
-    if (e.GetError() == userCanceledErr)
+// The notice of a start or a run that failed: a heading naming the program
+// and a message with the status and where it was raised; also written on
+// standard error, where a user who started the program from a shell looks.
+void ShowStartupErrorNotice(const Exception* exception) {
+    auto name = Adopt(CopyApplicationName());
+    auto headingFormat = StartupText(gStartupInProgress ? CFSTR("StartupErrorMain") : CFSTR("RuntimeErrorMain"));
+    auto heading = Adopt(CFStringCreateWithFormat(nullptr, nullptr, headingFormat, name.Get()));
+    ObjectRef<CFStringRef> message;
+    if (exception) {
+        const LocationInCode& where = exception->GetLocation();
+        char location[256];
+        std::snprintf(location, sizeof location, "%s:%u", where.FileName() ? where.FileName() : "?",
+                      unsigned(where.line));
+        message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, StartupText(CFSTR("ErrorSubWithException")),
+                                                 long(exception->GetError()), location));
+    } else {
+        message = StartupText(CFSTR("ErrorSubNoException"));
+    }
+    std::fprintf(stderr, "quillet: %s %s\n", CFStringGetUTF8(heading).c_str(), CFStringGetUTF8(message).c_str());
+    CFUserNotificationDisplayNotice(0, kCFUserNotificationStopAlertLevel, nullptr, nullptr, nullptr, heading, message,
+                                    nullptr);
+}
+
+// A failure that ends the program: quiet for 0 (a wanted early end) and for
+// a cancellation, else the notice.
+void ReportFailure(const Exception& e) {
+    if (e.GetError() == noErr || e.GetError() == userCanceledErr)
         return;
-    std::fprintf(stderr, "Quillet could not start (error %d).\n", int(e.GetError()));
     e.Log(true);
+    ShowStartupErrorNotice(&e);
+}
+
+// "LogLaunchTime": the time from the entry to here; then, only with it,
+// "QuitImmediatelyAfterInit" ends the program (true).
+bool LogLaunchTimeAndCheckEarlyQuit(Clock::time_point launched) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->GetBoolean(CFSTR("LogLaunchTime")))
+        return false;
+    const double seconds = std::chrono::duration<double>(Clock::now() - launched).count();
+    auto name = Adopt(CopyApplicationName());
+    NSLog(NSSTR("%@ initialization took %.2f seconds."), name.Get(), seconds);
+    return prefs->GetBoolean(CFSTR("QuitImmediatelyAfterInit"));
 }
 
 }  // namespace
@@ -66,19 +102,27 @@ OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths) {
     OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
     for (const std::string& path : paths)
         if (!err)
-            err = AppendFileURL(path, list.Ptr());
+            err = AppendFileURLOfPath(path, list.Ptr());
     if (err)
         return err;
     return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAEDontRecord, nullptr, "'----':@", list.Ptr());
 }
 
 int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& options) {
+    const Clock::time_point launched = Clock::now();
     StPlatformRuntime runtime(argc, argv);
-    std::vector<std::string> paths = PathsFromCommandLine(argc, argv);
     if (options.responder)
         SetModalResponder(options.responder);
+    const LaunchFiles files = SortLaunchFiles(PathsFromCommandLine(argc, argv));
+    PrintLaunchProblems(files);
+    CFStringRef identifier =
+        options.serverIdentifier ? options.serverIdentifier : CFBundleGetIdentifier(CFBundleGetMainBundle());
+    // A second start hands its files to the instance that runs and ends.
+    if (std::optional<int> handed = HandFilesToRunningInstance(identifier, files.toOpen))
+        return files.problems.empty() ? *handed : 1;
     InitTickConversion();
     InitMacRomanTables();
+    gStartupInProgress = true;
     SetExceptionDisplayProc(DisplayException);
 
     SmartPtr<CApplication> application;
@@ -86,19 +130,29 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         CApplication::SetEventServerIdentifier(options.serverIdentifier);
         CreateApplication(application);
     } catch (const Exception& e) {
-        ShowStartupError(e);
-        return 1;
+        application = SmartPtr<CApplication>();
+        ReportFailure(e);
+        gStartupInProgress = false;
+        return e.GetError() == noErr || e.GetError() == userCanceledErr ? 0 : 1;
     }
-    if (OSErr err = SendLaunchEventToSelf(paths))
-        std::fprintf(stderr, "Quillet could not open the files it was given (error %d).\n", int(err));
+    gStartupInProgress = false;
+    if (LogLaunchTimeAndCheckEarlyQuit(launched)) {
+        application = SmartPtr<CApplication>();
+        return 0;
+    }
+    QueueLaunchProblemsAlert(files);
+    if (OSErr err = SendLaunchEventToSelf(files.toOpen))
+        std::fprintf(stderr, "quillet: the files given could not be opened (error %d).\n", int(err));
     if (options.started)
         options.started();
+    int status = 0;
     try {
         application->Run();
     } catch (const Exception& e) {
-        e.Log(true);
+        ReportFailure(e);
+        status = 1;
     }
     const int signalNumber = application->GetTerminatingSignal();
     application = SmartPtr<CApplication>();
-    return signalNumber ? 128 + signalNumber : 0;
+    return signalNumber ? 128 + signalNumber : status;
 }

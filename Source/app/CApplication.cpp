@@ -13,9 +13,17 @@
 #include "Runtime/ModalAnswers.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/Events.h"
+#include "HIToolbox/MacWindows.h"
+#include "app/CMenuManager.h"
+#include "app/LaunchFiles.h"
+#include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
+#include "app/ApplicationState.h"
 #include "app/UncaughtExceptions.h"
+#include "app/XQSWSoftwareUpdateDelegate.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
 #include "documents/RecentSaveFolders.h"
@@ -43,6 +51,7 @@
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
+#include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
@@ -68,6 +77,14 @@ ObjectRef<CFStringRef> gServerIdentifier;
 UInt16 gUnnamedUntitledCounter = 0;
 
 constexpr AEEventClass kWildcard = '****';
+constexpr AEEventID kAEReopenApplicationEvent = 'rapp';
+constexpr DescType kClassDocument = 'docu';
+constexpr UInt32 kSaveStateTimer = 'SvSt';
+constexpr SInt16 kOpenStrings = 213;  // 29-31: the many-files question
+constexpr SInt16 kManyFilesMessage = 29;
+constexpr SInt16 kManyFilesExplanation = 30;
+constexpr SInt16 kManyFilesOpenButton = 31;
+constexpr double kSaveStateInterval = 60;
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -245,8 +262,12 @@ CApplication::CApplication() {
                                    {kEventClassApplication, kEventAppDeactivated}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
                                    &applicationEventHandler);
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys, nullptr,
+                                   &keyEquivalentHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
+    bypassRestoration = (GetCurrentKeyModifiers() & shiftKey) != 0;
 }
 
 CApplication::~CApplication() {
@@ -272,6 +293,8 @@ void CApplication::Initialize() {
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
     InstallApplicationHooks();
+    InitSupportFolders();
+    CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
     XQEditorConfig::initEditorConfig();
@@ -306,6 +329,7 @@ void CApplication::Initialize() {
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();
     InstallUncaughtExceptionHandler();
+    InstallSoftwareUpdateDelegate();
 
     GetEnabledTextEncodingsList();
     encodingsObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
@@ -347,6 +371,7 @@ void CApplication::StartEventServer() {
 // --- Tear-down ------------------------------------------------------------------------------
 
 void CApplication::Finalize() {
+    stateTimer.reset();
     RemoveTerminationSignalHandler();
     if (serving)
         AEStopEventServer();
@@ -357,7 +382,11 @@ void CApplication::Finalize() {
     if (applicationEventHandler)
         RemoveEventHandler(applicationEventHandler);
     applicationEventHandler = nullptr;
+    if (keyEquivalentHandler)
+        RemoveEventHandler(keyEquivalentHandler);
+    keyEquivalentHandler = nullptr;
     pendingQuit = SmartPtr<TAEServerEvent>();
+    countedOpenEvent = SmartPtr<TAEServerEvent>();
     // No event may reach the object once it is gone.
     AERemoveEventHandler(kWildcard, kWildcard, AEValue::GetEventHandlerProc(), false);
     if (AEValue::GetApplication(0).Get() == this)
@@ -372,6 +401,8 @@ void CApplication::Finalize() {
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();
     CPrefManager::DisposeShared();
+    CPrefManager::SetSupportItemURLProvider(nullptr);
+    ReleaseSupportFolders();
     MAEApplication::Finalize();
 }
 
@@ -523,11 +554,46 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
+    if (IsNewDocumentRequest(event, target)) {
+        NewUntitledDocument(&event);
+        return kAEValueStatusDone;
+    }
     return MAEApplication::HandleEvent(event, target, flags, location);
+}
+
+bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
+    if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
+        target.key.keyForm == formData)
+        return false;
+    const AppleEvent& request = event.GetEvent();
+    DescType created = 0;
+    if (AEGetParamPtr(&request, keyAEObjectClass, typeType, nullptr, &created, sizeof created, nullptr) != noErr)
+        return false;
+    CAETempDesc location;
+    if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
+        return false;  // a document made inside something else is its container's business
+    return created == kClassDocument || created == GetDefaultDocumentClass();
+}
+
+void CApplication::NewUntitledDocument(TAEServerEvent* event) {
+    if (!windowManager)
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    CWindow* window = nullptr;
+    windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
 }
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEReopenApplicationEvent) {
+        HandleReopen();
+        return kAEValueStatusDone;
+    }
+    if (countedOpenEvent.Get() != &event) {
+        countedOpenEvent = SmartPtr<TAEServerEvent>(&event);
+        ConfirmOpeningManyFiles(event);
+    }
     // The parameters OpenFile reads for every item are read before the items
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
@@ -537,10 +603,44 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     return MAEApplication::HandleOpenEvent(event, target, print);
 }
 
-bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent&) {
+void CApplication::ConfirmOpeningManyFiles(TAEServerEvent& event) {
+    const AppleEvent& request = event.GetEvent();
+    if (BooleanParam(request, '!Wrn', false))
+        return;
+    CAETempDesc items;
+    if (AEGetParamDesc(&request, keyDirectObject, typeWildCard, items.Ptr()) != noErr ||
+        items.Ptr()->descriptorType != typeAEList)
+        return;
+    long count = 0;
+    AECountItems(items.Ptr(), &count);
+    CPrefManager* prefs = CPrefManager::Shared();
+    const UInt32 threshold = prefs ? prefs->GetUInt32(CFSTR("LotsOfFilesThreshold")) : 0;
+    if (threshold == 0 || count <= long(threshold))
+        return;
+    if (InteractWithUser(kAEDefaultTimeout, false) != noErr)
+        return;
+    auto format = Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings, kManyFilesMessage));
+    auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format ? format.Get() : CFSTR("%ld"), count));
+    ModalQuestion question;
+    question.title = CFStringGetUTF8(message);
+    question.informativeText =
+        CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings, kManyFilesExplanation)));
+    question.buttons = {CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kOpenStrings,
+                                                                                   kManyFilesOpenButton))),
+                        "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    question.caution = true;
+    if (AskModalQuestion(question) != 0)
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
+}
+
+bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
     if (firstEventDone)
         return false;
     firstEventDone = true;
+    launchedByOpenApplication =
+        event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEOpenApplication;
     FinishLaunching();
     SmartPtr<CApplication> held(this);
     dispatch_async(dispatch_get_main_queue(), [held] { held->RestoreStateAtLaunch(); });
@@ -550,18 +650,74 @@ bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent&) {
 void CApplication::FinishLaunching() {
     if (launchCompleted)
         return;
+    // The first minute of a launch saves what it opened.
+    if (CPrefManager* prefs = CPrefManager::Shared(); prefs && prefs->GetBoolean(CFSTR("AutoSaveAppState")))
+        stateDirty = true;
     launchCompleted = true;
+}
+
+UInt32 CApplication::GetStartupAndResumeCommand() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (prefs && prefs->GetUInt32(CFSTR("StartupAndResumeAction")) != 0)
+        return 0;
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (manager && manager->CountDocuments('TxtD') > 0)
+        return 0;
+    return kCommandNewDocument;
+}
+
+// A failure of the start-up command is shown once the launch has gone on.
+void CApplication::RunStartupCommand() {
+    const UInt32 command = GetStartupAndResumeCommand();
+    if (!command)
+        return;
+    OSStatus status = noErr;
+    CMenuManager::Get()->ExecuteCommand(command, &status, nullptr);
+    if (status == noErr || status == errAEEventNotHandled || status == userCanceledErr ||
+        status == dragNotAcceptedErr)
+        return;
+    dispatch_async(dispatch_get_main_queue(), [status] { ShowErrorAlert(status); });
+}
+
+void CApplication::HandleReopen() {
+    WindowRef front = ActiveNonFloatingWindow();
+    if (front && GetCWindowFromWindowRef(front))
+        return;
+    const UInt32 command = GetStartupAndResumeCommand();
+    if (!command)
+        return;
+    OSStatus status = noErr;
+    CMenuManager::Get()->ExecuteCommand(command, &status, nullptr);
+    if (status != noErr && status != userCanceledErr && status != errAEEventNotHandled)
+        ShowErrorAlert(status);
 }
 
 void CApplication::RestoreStateAtLaunch() {
     {
         StFlag restoringNow(restoring, true);
+        CPrefManager* prefs = CPrefManager::Shared();
+        if (!bypassRestoration && prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup"))) {
+            try {
+                const OSStatus status = RestoreSavedApplicationState();
+                if (status && status != fnfErr)
+                    DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The saved state was not restored (%d)\n"),
+                                         int(status));
+            } catch (const Exception& e) {
+                e.Log(true);
+            }
+        }
         ReopenRecoveryFiles();
     }
+    if (!stateTimer)
+        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, kSaveStateInterval, true));
     // Off the main thread: a folder on a slow volume must not hold up the launch.
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
                    [] { RemoveStaleTemporariesInRecentSaveFolders(); });
     ServeDeferredOpenEvents();
+    // After the restoration and the files that arrived meanwhile, so that a
+    // launch that brought documents back does not add an untitled one.
+    if (launchedByOpenApplication && !pendingQuit)
+        RunStartupCommand();
     ResumeHeldQuit();
 }
 
@@ -652,7 +808,31 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
     return Quit(savingOption, event);
 }
 
+void CApplication::TimerFired(CTimer*, UInt32 message, void*) {
+    if (message != kSaveStateTimer || !stateDirty || quitByEvent || restoring)
+        return;
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->GetBoolean(CFSTR("AutoSaveAppState")))
+        return;
+    if (OSStatus status = SaveApplicationState())
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
+    else
+        stateDirty = false;
+}
+
+void CApplication::SaveOrDeleteStateAtQuit() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    OSStatus status = noErr;
+    if (prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup")))
+        status = SaveApplicationState();
+    else
+        status = DeleteSavedApplicationState();
+    if (status)
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
+}
+
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
+    SaveOrDeleteStateAtQuit();
     if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
     quitLoop = true;
@@ -692,8 +872,11 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     // Folders open in the disk browser, which this program does not have yet.
-    if (info.nodeFlags & kFSNodeIsDirectoryMask)
-        return false;
+    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
+        auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("The folder could not be opened: %@."),
+                                                      GetFolderNotOpenedExplanation()));
+        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
+    }
     OSType docClass = DocumentClassNamedByEvent(event);
     if (docClass == 0 || docClass == 'null')
         docClass = GetDocumentClassForFile(reinterpret_cast<CFURLRef>(file.GetURL()), 0, 0);

@@ -26,6 +26,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
+#include "foundation/CTimer.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
@@ -40,6 +41,7 @@ class CApplication : public MAEApplication,
                      public AEDispatcher,
                      public CBroadcaster,
                      public CListener,
+                     public CTimerTarget,
                      public CGDisplayConfigurationListener {
 public:
     CApplication();
@@ -115,6 +117,16 @@ public:
     bool CompleteLaunchOnFirstEvent(TAEServerEvent& event);
     // Runs once: the launch-completed flag is set at the end.
     void FinishLaunching();
+    // The command that a launch without files (once its state is restored)
+    // and a reopen carry out: 'new '
+    // while "StartupAndResumeAction" is 0 and no text document is open, else 0.
+    UInt32 GetStartupAndResumeCommand();
+    // 'aevt'/'rapp': nothing while a document window is in front, else the
+    // start-up and resume command; its error is shown.
+    void HandleReopen();
+    // A new untitled text document in a window of its own placement, shown;
+    // the event (may be null) is answered with it. Raises what stops it.
+    void NewUntitledDocument(TAEServerEvent* event);
     bool IsLaunchCompleted() const { return launchCompleted; }
     bool IsRestoring() const { return restoring; }
 
@@ -136,6 +148,15 @@ public:
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
+    // --- Saved state. 'SvSt' fires every 60 seconds: while "AutoSaveAppState"
+    // is on and the state is marked changed (not while quitting), the state is
+    // saved and the mark cleared.
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    // At quit: the state saved ("RestoreApplicationStateAtStartup" on) or deleted.
+    void SaveOrDeleteStateAtQuit();
+    // Shift held when the application was made: no state is restored.
+    bool IsBypassingRestoration() const { return bypassRestoration; }
+
 protected:
     ~CApplication() override;
 
@@ -146,6 +167,12 @@ private:
     void RestoreStateAtLaunch();
     void ReopenRecoveryFiles();
     void ResumeHeldQuit();
+    void RunStartupCommand();
+    // More files than "LotsOfFilesThreshold" (0: no limit) in one open
+    // request ask first; raises userCanceledErr unless the user goes on.
+    void ConfirmOpeningManyFiles(TAEServerEvent& event);
+    // 'core'/'crel' of a document (or a text document) with no place given.
+    static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
     void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
@@ -154,9 +181,11 @@ private:
     std::unique_ptr<CWindowManager> windowManager;
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
+    EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys
     NSObject* encodingsObserver = nullptr;
     ObjectRef<CFMutableDictionaryRef> untitledCounters;  // document kind -> names given
     SmartPtr<TAEServerEvent> pendingQuit;
+    SmartPtr<TAEServerEvent> countedOpenEvent;  // the open request whose files were counted
     int pendingQuitSaveOption = 2;
     double lastActivationTime = 0;
     bool quitByEvent = false;
@@ -165,6 +194,9 @@ private:
     bool inBackground = false;
     bool stateDirty = false;
     bool firstEventDone = false;
+    bool launchedByOpenApplication = false;
+    bool bypassRestoration = false;
+    std::unique_ptr<CTimer> stateTimer;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;

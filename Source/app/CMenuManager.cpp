@@ -1,7 +1,13 @@
 #include "app/CMenuManager.h"
 
 #include "HIToolbox/MacWindows.h"
+#include "app/MenuBarResource.h"
+#include "documents/CDocument.h"
+#include "foundation/ErrorAlerts.h"
+#include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "scripting/AEObjectModelCodes.h"
+#include "scripting/AEUtilities.h"
 #include "windows/CWindow.h"
 
 namespace {
@@ -63,7 +69,49 @@ bool CMenuManager::ExecuteCommand(UInt32 command, OSStatus* status, CWindow* tar
     return ObeyOwnCommand(command, status, target);
 }
 
+OSStatus CMenuManager::HandleKeyEquivalentEvent(EventHandlerCallRef, EventRef event, void*) {
+    UInt32 modifiers = 0;
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    char16_t typed[4] = {};
+    ByteCount size = 0;
+    if (GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, sizeof typed, &size, typed) != noErr ||
+        size < sizeof(char16_t))
+        return eventNotHandledErr;
+    const UInt32 command = CommandForKeyEquivalent(typed[0], modifiers);
+    if (!command || Get()->GetModalStateCount() > 0)
+        return eventNotHandledErr;
+    OSStatus status = noErr;
+    if (!Get()->ExecuteCommand(command, &status, nullptr) || status == eventNotHandledErr)
+        return eventNotHandledErr;
+    if (status != noErr)
+        ShowErrorAlert(status);
+    return noErr;
+}
+
 bool CMenuManager::ObeyOwnCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (command == kCommandSave && target) {
+        // Saved in place, or through the Save panel when it has no file yet.
+        CDocument* document = target->GetCurrentDocument();
+        if (!document)
+            return false;
+        SmartPtr<CDocument> held(document);
+        TObjectRelease(document);
+        try {
+            *status = held->Save(nullptr, nullptr) ? noErr : OSStatus(errAEEventNotHandled);
+        } catch (const Exception& e) {
+            *status = e.GetError();
+        }
+        return true;
+    }
+    if (command == kHICommandQuit) {
+        *status = AESendToSelf(kCoreEventClass, kAEQuitApplication, kAENoReply, nullptr, "savo:enum('ask ')");
+        return true;
+    }
+    if (command == kCommandNewDocument) {
+        // Sent, so that a script recording the user sees "make new document".
+        *status = AESendToSelf(kAECoreSuite, kAECreateElement, kAENoReply, nullptr, "kocl:type(docu)");
+        return true;
+    }
     if (command == kHICommandClose && target && target->GetWindowRef()) {
         // As the close box: the window asks about its documents first.
         EventRef close = nullptr;

@@ -23,6 +23,15 @@
 
 class CWindow;
 
+// The application's standard menu commands.
+enum : UInt32 {
+    kCommandNewDocument = 'new ',
+    kCommandOpen = 'open',
+    kCommandSave = 'save',
+    kCommandSaveAs = 'svas',
+    kCommandRevert = 'rvrt',
+};
+
 class CMenuManager : public WindowCommandStatus {
 public:
     CMenuManager() = default;
@@ -48,6 +57,12 @@ public:
     // *status gets the command's status (0 on success, eventNotHandledErr when nobody
     // handled it); the answer is whether it was handled.
     virtual bool ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target);
+
+    // The application target's handler of raw key presses: a key equivalent
+    // of the menu bar's (MenuBarResource.h) is carried out as its command for
+    // the front window, while the menus are not in a modal state; its failure
+    // is shown. Other keys are not its business (eventNotHandledErr).
+    static OSStatus HandleKeyEquivalentEvent(EventHandlerCallRef call, EventRef event, void* userData);
 
     // The command's menu item (when it came from a menu) and the record by ID.
     void EnableCommand(const HICommand& command, bool enable) override;

@@ -17,6 +17,7 @@
 #include "Foundation/NSNotification.h"
 #include "foundation/Digests.h"
 #include "scripting/CAERecord.h"
+#include "scripting/StSaveQuestion.h"
 #include "scripting/TAEServerEvent.h"
 
 #include <atomic>
@@ -291,9 +292,14 @@ int CDocument::ConfirmClose(int savingOption, AEFileRecord*, TAEServerEvent*) {
         return kAEAnswerDontSave;
     if (savingOption == kAESaveOptionSave)
         return kAEAnswerSave;
+    // One question per document: one already up about its window answers this one.
+    CWindow* parent = GetSheetParentWindow();
+    const void* questionKey = parent ? static_cast<const void*>(parent) : static_cast<const void*>(this);
+    if (StSaveQuestion::IsUp(questionKey))
+        return kAEAnswerCancel;
+    StSaveQuestion asking(questionKey);
     ObjectRef<CFStringRef> name = Adopt(CopyDisplayName());
-    int answer = RunConfirmCloseAlert(kSaveChangesStringList, 1, kSaveChangesStringList, 2, name,
-                                      GetSheetParentWindow());
+    int answer = RunConfirmCloseAlert(kSaveChangesStringList, 1, kSaveChangesStringList, 2, name, parent);
     switch (answer) {
         case kConfirmCloseSave:
             return kAEAnswerSave;

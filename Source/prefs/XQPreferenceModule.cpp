@@ -22,8 +22,9 @@ void XQPreferenceModule::registerDefaults(const NSDictionary* defaults) {
 }
 
 void XQPreferenceModule::registerApplicationDefaults() {
-    for (NSString* name : {NSSTR("XQInvisiblePreferences"), NSSTR("XQExpertPreferences"),
-                           NSSTR("XQDialogInitialStates"), NSSTR("HTMLDialogPreferences")})
+    for (NSString* name : {NSSTR("XQApplicationPreferences"), NSSTR("XQInvisiblePreferences"),
+                           NSSTR("XQExpertPreferences"), NSSTR("XQDialogInitialStates"),
+                           NSSTR("HTMLDialogPreferences")})
         registerDefaults(moduleDefaults(name));
 }
 

@@ -15,6 +15,7 @@
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/MAEDocument.h"
+#include "scripting/StSaveQuestion.h"
 #include "scripting/TAEServerEvent.h"
 
 #include <memory>
@@ -475,25 +476,31 @@ OSStatus MAEOpenableObject::ShowStandardCloseSheet(const AlertStdCFStringAlertPa
                                                    AECloseCompletion completion, MAEOpenableObject* context) {
     if (!parent || !completion)
         return paramErr;
-    if (closeSheetHandler)
+    if (closeSheetHandler || StSaveQuestion::IsUp(parent))
         return kAESavePanelBusyErr;
     ModalQuestion question;
     question.kind = ModalQuestion::Kind::sheet;
     question.title = UTF8(message);
     question.informativeText = UTF8(explanation);
     auto text = [](CFStringRef given, const char* standard) { return given ? UTF8(given) : std::string(standard); };
+    // The buttons of every save question of the program, in its one order.
     question.buttons = {text(params ? params->defaultText : nullptr, "Save"),
-                        text(params ? params->cancelText : nullptr, "Cancel"),
-                        text(params ? params->otherText : nullptr, "Don't Save")};
+                        text(params ? params->otherText : nullptr, "Don\u2019t Save"),
+                        text(params ? params->cancelText : nullptr, "Cancel")};
     question.defaultButton = 0;
-    question.cancelButton = 1;
+    question.cancelButton = 2;
+    question.caution = true;
     closeSheetCompletion = completion;
     closeSheetContext = context;
     closeSheetHandler = true;
     SmartPtr<MAEOpenableObject> self(this);
-    int button = AskModalQuestion(question);
-    static const UInt32 kCommands[] = {kAECloseSheetSaveCommand, kAECloseSheetCancelCommand,
-                                       kAECloseSheetDontSaveCommand};
+    int button = -1;
+    {
+        StSaveQuestion asking(parent);
+        button = AskModalQuestion(question);
+    }
+    static const UInt32 kCommands[] = {kAECloseSheetSaveCommand, kAECloseSheetDontSaveCommand,
+                                       kAECloseSheetCancelCommand};
     // A sheet dismissed without a button is cancelled.
     HandleCloseSheetCommand(button >= 0 && button < 3 ? kCommands[button] : kAECloseSheetCancelCommand);
     return noErr;

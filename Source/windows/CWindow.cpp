@@ -236,7 +236,13 @@ OSStatus CWindow::Create(WindowClass windowClass, WindowAttributes attributes, c
         return exception.GetError();
     }
     InstallWindowEventHandler();
-    return fViewManager.AttachToWindow();
+    if (OSStatus status = fViewManager.AttachToWindow())
+        return status;
+    // Made after the first reference (whose placement found no window yet):
+    // the window is placed now, as a window made at once would have been.
+    if (GetRetainCount() > 0)
+        PositionWindow();
+    return noErr;
 }
 
 // ---------------------------------------------------------------------------

@@ -78,7 +78,9 @@ public:
     ~CWindow() override;
 
     // Makes the Carbon window (content bounds global) for a window built
-    // without a nib, marks it and attaches the views; the status.
+    // without a nib, marks it and attaches the views; the status. A window
+    // already referenced (initialized before it had a Carbon window) is
+    // placed then.
     OSStatus Create(WindowClass windowClass, WindowAttributes attributes, const QDRect& contentBounds);
 
     // --- Process-wide window broadcaster.

@@ -5,14 +5,21 @@
 //
 //   ae_app_server <bundle id> [--answer <button title>]... [--] [file ...]
 //
-// It prints "ready <pid>" once the application runs, "asked <title>" for every
-// question and "answered <button>" (or "answered -" when no answer given
+// A launch without files makes no untitled document here and no saved state
+// is restored, so that the tests count only what they open; more than 4 files
+// in one open request ask first. It prints "ready <pid>" once the application
+// runs, "asked <title>" for every question and "answered <button>" (or
+// "answered -" when no answer given
 // names one of its buttons: the cancel button is then taken) after it. It
 // ends itself after a minute, so that it never outlives its test.
 
 #include "app/ApplicationMain.h"
 
+#include "CoreFoundation/CFNumber.h"
 #include "Dispatch/Dispatch.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSUserDefaults.h"
+#include "foundation/ObjectRef.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +34,29 @@
 namespace {
 
 constexpr int kLifetimeSeconds = 60;
+constexpr SInt32 kManyFiles = 4;  // an open request of more files asks first
 
 void Print(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 
+// The tests count the documents they open: a launch makes no untitled one
+// here and restores nothing (registered, so nothing is written into the preferences).
+void StartWithoutUntitledDocument() {
+    NSMutableDictionary* defaults = NSMutableDictionary::dictionary();
+    SInt32 action = 1;
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &action));
+    defaults->setObject(number.Get(), CFSTR("StartupAndResumeAction"));
+    defaults->setObject(kCFBooleanFalse, CFSTR("RestoreApplicationStateAtStartup"));
+    SInt32 threshold = kManyFiles;
+    defaults->setObject(Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &threshold)).Get(),
+                        CFSTR("LotsOfFilesThreshold"));
+    NSUserDefaults::standardUserDefaults()->registerDefaults(defaults);
+}
+
 void Started() {
+    StartWithoutUntitledDocument();
     Print("ready " + std::to_string(getpid()));
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, int64_t(kLifetimeSeconds) * NSEC_PER_SEC),
                    dispatch_get_main_queue(), [] { _exit(3); });

@@ -443,3 +443,25 @@ TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo)
 }
 
 }  // namespace
+
+// The test's server asks first when one request opens more than 4 files.
+TEST(ApplicationEndToEnd, OpeningMoreFilesThanTheThresholdAsksFirst) {
+    Folder folder;
+    std::vector<std::string> four, five;
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = folder.Write("f" + std::to_string(i) + ".txt", "x\n");
+        if (i < 4)
+            four.push_back(path);
+        five.push_back(path);
+    }
+    ApplicationServer server({"Cancel", "Open"});
+    ASSERT_TRUE(server.connected());
+    EXPECT_EQ(server.Open(five), userCanceledErr);
+    EXPECT_EQ(WaitForLineStarting(server, "asked "), "asked Open 5 files?");
+    EXPECT_EQ(server.Count("TxtD"), 0);
+    EXPECT_EQ(server.Open(four), 0);  // as many as the threshold: no question
+    EXPECT_EQ(server.Count("TxtD"), 4);
+    EXPECT_EQ(server.Open(five), 0);
+    EXPECT_EQ(WaitForLineStarting(server, "asked "), "asked Open 5 files?");
+    EXPECT_EQ(server.Count("TxtD"), 5);
+}

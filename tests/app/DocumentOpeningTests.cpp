@@ -8,7 +8,12 @@
 
 #include "AppleEvents/AEBuild.h"
 #include "app/ApplicationHooks.h"
+#include "app/CMenuManager.h"
 #include "app/DocumentWindows.h"
+#include "app/MenuBarResource.h"
+#include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/Events.h"
+#include "HIToolbox/KeyPressSimulation.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/AEDocumentRange.h"
@@ -501,4 +506,88 @@ TEST_F(DocumentOpening, FrontWindowPrefersTheProjectHoldingTheFileOverTheFrontTe
     CDocument* shown = textWindow->GetCurrentDocument();
     EXPECT_EQ(alone.Get(), shown);
     TObjectRelease(shown);
+}
+
+// --- Save questions ------------------------------------------------------------------------------
+
+// The close box and a script's close ask the one question, with the same
+// buttons; a close that arrives while it is up is not asked again.
+TEST_F(DocumentOpening, AChangedDocumentIsAskedAboutOnceWithTheSameButtonsWhicheverWayItCloses) {
+    const std::vector<std::string> kButtons{"Save", "Don\u2019t Save", "Cancel"};
+    SmartPtr<CWindow> window;
+    SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
+    ASSERT_TRUE(document && window);
+    document->SetDirty(true);
+
+    std::vector<std::vector<std::string>> asked;
+    bool nestedClosed = true;
+    StModalResponder answer([&](const ModalQuestion& question) {
+        asked.push_back(question.buttons);
+        if (asked.size() == 1) {
+            // A script's close while the close box asks.
+            try {
+                nestedClosed = document->Close(kAESaveOptionAsk, nullptr);
+            } catch (const Exception& e) {
+                nestedClosed = false;
+                EXPECT_EQ(e.GetError(), userCanceledErr);
+            }
+        }
+        return question.cancelButton;
+    });
+    EventRef close = nullptr;
+    ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeUserEvent, &close), noErr);
+    WindowRef ref = window->GetWindowRef();
+    SetEventParameter(close, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    SendEventToEventTarget(close, GetWindowEventTarget(ref));
+    ReleaseEvent(close);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kButtons);
+    EXPECT_FALSE(nestedClosed);
+    EXPECT_TRUE(document->IsOpen());
+
+    // Asked by a script alone: the same question.
+    asked.clear();
+    StModalResponder cancel([&](const ModalQuestion& question) {
+        asked.push_back(question.buttons);
+        return question.cancelButton;
+    });
+    try {
+        document->Close(kAESaveOptionAsk, nullptr);
+    } catch (const Exception&) {
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kButtons);
+    EXPECT_TRUE(document->IsOpen());
+}
+
+// --- Key equivalents -----------------------------------------------------------------------------
+
+// Command-S (Ctrl here), pressed on a changed document's window, reaches the
+// menu bar's Save: the file on disk is written; a key without Command is not taken.
+TEST_F(DocumentOpening, CommandSPressedOnAWindowSavesItsDocument) {
+    EventHandlerRef handler = nullptr;
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
+                                             nullptr, &handler),
+              noErr);
+    EXPECT_EQ(CommandForKeyEquivalent(u's', cmdKey), UInt32('save'));
+    EXPECT_EQ(CommandForKeyEquivalent(u'S', cmdKey | shiftKey), UInt32('svas'));
+    EXPECT_EQ(CommandForKeyEquivalent(u's', 0), 0u);
+
+    SmartPtr<CWindow> window;
+    SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
+    ASSERT_TRUE(document && window);
+    window->Select();
+    document->GetTextStorage()->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(u"new "), 4);
+    document->SetDirty(true);
+
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), u's', 0), noErr);
+    RunCurrentEventLoop(0.05);
+    EXPECT_EQ("a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
+
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), u's', cmdKey), noErr);
+    RunCurrentEventLoop(0.05);
+    EXPECT_EQ("new a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
+    EXPECT_FALSE(document->IsDirty());
+    RemoveEventHandler(handler);
 }

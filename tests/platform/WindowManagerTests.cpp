@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 using namespace hitest;
 
 namespace {
@@ -60,6 +62,45 @@ TEST(WindowTest, CreatedWindowsHaveTheirClassAttributesTitleAndAreCFObjects) {
     const QDRect bounds = Bounds(0, 0, 10, 10);
     EXPECT_EQ(CreateNewWindow(77, 0, &bounds, &bad), errInvalidWindowClass);
     EXPECT_EQ(GetWindowClass(nullptr, &windowClass), errInvalidWindowRef);
+}
+
+// A changed window carries the toolkit's changed mark; its title reads back as
+// set, and no change of title or state makes the toolkit warn.
+TEST(WindowTest, AChangedWindowShowsItsMarkAndItsTitleReadsBackAsSet) {
+    struct Case {
+        const char* title;
+        bool modified;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"notes.txt", false, "notes.txt"},
+        {"notes.txt", true, "notes.txt*"},
+        {"a [*] b", true, "a [*] b*"},
+        {"", true, "*"},
+    };
+    static std::vector<std::string>* warnings = nullptr;
+    std::vector<std::string> seen;
+    warnings = &seen;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings->push_back(text.toStdString());
+    });
+    for (const Case& c : cases) {
+        StWindow window(Bounds(100, 50, 300, 450), kDocumentWindowClass, kWindowStandardDocumentAttributes);
+        SetWindowModified(window, c.modified);
+        CFStringRef title = CFStringCreateWithCString(nullptr, c.title, kCFStringEncodingUTF8);
+        ASSERT_EQ(SetWindowTitleWithCFString(window, title), noErr);
+        CFStringRef copied = nullptr;
+        ASSERT_EQ(CopyWindowTitleAsCFString(window, &copied), noErr);
+        EXPECT_TRUE(CFEqual(copied, title)) << c.title;
+        CFRelease(copied);
+        CFRelease(title);
+        ShowWindow(window);
+        ASSERT_NE(window.widget()->windowHandle(), nullptr);
+        EXPECT_EQ(window.widget()->windowHandle()->title().toStdString(), c.shown) << c.title;
+    }
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
 TEST(WindowTest, StructureAddsAFixedTitleBarAboveTheContent) {

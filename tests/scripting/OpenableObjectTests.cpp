@@ -354,7 +354,7 @@ TEST(OpenableCloseSheet, CommandsMapToAnswersAndUnknownOnesLeaveItUp) {
         int button;
         int answer;
     };
-    const Case cases[] = {{0, kAEAnswerSave}, {1, kAEAnswerCancel}, {2, kAEAnswerDontSave}, {-1, kAEAnswerCancel}};
+    const Case cases[] = {{0, kAEAnswerSave}, {1, kAEAnswerDontSave}, {2, kAEAnswerCancel}, {-1, kAEAnswerCancel}};
     CWindow* parent = reinterpret_cast<CWindow*>(uintptr_t(0x10));  // only compared with null
     for (const Case& c : cases) {
         SmartPtr<TestOpenable> object(new TestOpenable);
@@ -364,6 +364,7 @@ TEST(OpenableCloseSheet, CommandsMapToAnswersAndUnknownOnesLeaveItUp) {
         completedContext = nullptr;
         StModalResponder answer([&](const ModalQuestion& q) {
             EXPECT_EQ(ModalQuestion::Kind::sheet, q.kind);
+            EXPECT_EQ((std::vector<std::string>{"Save", "Don\u2019t Save", "Cancel"}), q.buttons);
             EXPECT_TRUE(object->IsCloseSheetUp());
             // A command the sheet does not know is told but leaves it up.
             EXPECT_EQ(eventNotHandledErr, object->HandleCloseSheetCommand('what'));
@@ -423,7 +424,7 @@ TEST(OpenableCloseSheet, AskingAWindowShowsTheCloseSheetOnIt) {
     std::string asked;
     StModalResponder dontSave([&](const ModalQuestion& q) {
         asked = q.title;
-        return 2;  // the other button
+        return 1;  // Don’t Save
     });
     EXPECT_EQ(noErr, object->ConfirmCloseAsync(kAESaveOptionAsk, [](int answer, MAEOpenableObject*) {
         completed = answer;

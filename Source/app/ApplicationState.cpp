@@ -1,0 +1,331 @@
+#include "app/ApplicationState.h"
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "CoreServices/FileErrors.h"
+#include "Foundation/NSLog.h"
+#include "app/CApplication.h"
+#include "app/SupportFolders.h"
+#include "documents/CDocument.h"
+#include "documents/FileReferenceRecords.h"
+#include "documents/MAEDocManager.h"
+#include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CFUtilities.h"
+#include "foundation/Exception.h"
+#include "foundation/NSString-XQDisplayGeometryUtils.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEFileRecord.h"
+#include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr SInt32 kFormatVersion = 2;
+constexpr DescType kAnyClass = '****';
+constexpr OSType kProjectDocumentClass = 'GrpD';
+const char kLogicalName[] = "Saved Application State";
+const char kExtension[] = "appstate";
+
+#define kTypeKey CFSTR("com.orvane.DocumentType")
+#define kVersionKey CFSTR("com.orvane.DocumentFormatVersion")
+#define kUnsavedLocation CFSTR("-unsaved-")
+
+ObjectRef<CFMutableDictionaryRef> NewDictionary() {
+    return Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+// This machine's identifier (read once): the system's machine id; empty without one.
+const std::string& MachineID() {
+    static const std::string id = [] {
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            std::ifstream in(path);
+            std::string line;
+            if (std::getline(in, line) && !line.empty())
+                return line;
+        }
+        return std::string();
+    }();
+    return id;
+}
+
+// The folder of the state files, and the two names a state may have.
+OSStatus StatePaths(std::string* machineSpecific, std::string* plain) {
+    if (MachineID().empty())
+        return coreFoundationUnknownErr;
+    std::string folder;
+    OSStatus status = WithSupportFolder(dirNFErr, [&](const FSRef* ref) {
+        folder = _FSRefGetPath(ref);
+        return OSStatus(noErr);
+    });
+    if (status)
+        return status;
+    *machineSpecific = folder + "/" + kLogicalName + "-" + MachineID() + "." + kExtension;
+    *plain = folder + "/" + kLogicalName + "." + kExtension;
+    return noErr;
+}
+
+bool IsUntitledProject(CDocument* document) {
+    return document->GetClass() == kProjectDocumentClass && !document->HasFile();
+}
+
+// The entry of a document, or null when it is not kept (no record).
+ObjectRef<CFMutableDictionaryRef> DocumentEntry(CDocument* document, OSStatus* err) {
+    CFStringRef className = CApplication::GetDocumentClassName(document->GetClass());
+    if (!className) {
+        *err = 13205;
+        return {};
+    }
+    ObjectRef<CFPropertyListRef> location;
+    if (document->HasFile()) {
+        OSStatus recordErr = noErr;
+        location = Adopt(document->CopyFileReferenceRecord(&recordErr));
+        if (!location)
+            return {};
+    } else {
+        location = kUnsavedLocation;
+    }
+    auto entry = NewDictionary();
+    CFDictionarySetValue(entry, kTypeKey, className);
+    CFDictionarySetValue(entry, CFSTR("Location"), location.Get());
+    return entry;
+}
+
+ObjectRef<CFMutableDictionaryRef> WindowEntry(CWindow* window) {
+    CApplication* application = CApplication::Get();
+    CFStringRef typeName = application ? application->LookUpWindowClassName(window->GetClass()) : nullptr;
+    if (!typeName)
+        RaiseOSErr(CODE_LOCATION, 13207);
+    auto name = Adopt(window->CopyDisplayName());
+    const Rect bounds = window->GetBounds();
+    const QDRect rect{SInt16(bounds.top), SInt16(bounds.left), SInt16(bounds.bottom), SInt16(bounds.right)};
+    auto position = Adopt(CFStringCreateWithRect(nullptr, rect));
+    if (!position)
+        RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
+    auto entry = NewDictionary();
+    CFDictionarySetValue(entry, CFSTR("WindowName"), name ? name.Get() : CFSTR(""));
+    CFDictionarySetValue(entry, CFSTR("WindowType"), typeName);
+    CFDictionarySetValue(entry, CFSTR("SavedPosition"), position.Get());
+    CFDictionarySetValue(entry, CFSTR("IsFullScreen"), window->IsFullScreen() ? kCFBooleanTrue : kCFBooleanFalse);
+    auto documents = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    const long count = window->CountDocumentsOfClass(kAnyClass);
+    for (long n = 1; n <= count; ++n)
+        if (auto* document = dynamic_cast<CDocument*>(window->GetDocument(kAnyClass, n).Get()))
+            if (!IsUntitledProject(document) && document->GetIdentifier())
+                CFArrayAppendValue(documents, document->GetIdentifier());
+    if (CFArrayGetCount(documents) > 0)
+        CFDictionarySetValue(entry, CFSTR("Documents"), documents.Get());
+    return entry;
+}
+
+std::vector<SmartPtr<CWindow>> DocumentWindowsFrontToBack() {
+    std::vector<SmartPtr<CWindow>> windows;
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    if (!manager)
+        return windows;
+    const long count = manager->CountWindows('cwin');
+    for (long index = 1; index <= count; ++index)
+        if (SmartPtr<CWindow> window = manager->GetNthWindow(index, 'cwin'); window && window->GetPositionKey() == 0)
+            windows.push_back(window);
+    return windows;
+}
+
+// Opens the file of a document entry (kept document class) into the window
+// (null: a new one); the window it went into, or null when it was skipped.
+SmartPtr<CWindow> ReopenDocument(CFDictionaryRef entry, CWindow* into) {
+    CFTypeRef location = CFDictionaryGetValue(entry, CFSTR("Location"));
+    if (!location || CFGetTypeID(location) != CFDictionaryGetTypeID())
+        return {};  // untitled documents come back from their recovery copies
+    FSRef file;
+    if (ResolveFileReferenceRecord(static_cast<CFDictionaryRef>(location), 0, &file) != noErr)
+        return {};  // gone: skipped
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return {};
+    OSType docClass = CApplication::GetDefaultDocumentClass();
+    AEFileRecord record;
+    record.SetFSRef(&file);
+    CWindow* window = nullptr;
+    manager->OpenDocument(docClass, &record, into ? into : kNeverReuseWindow, nullptr, nullptr, &window, true);
+    SmartPtr<CWindow> placed(window);
+    if (window)
+        TObjectRelease(window);
+    return placed;
+}
+
+OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool positionAllowed) {
+    CFTypeRef type = CFDictionaryGetValue(window, CFSTR("WindowType"));
+    if (!type || CFGetTypeID(type) != CFStringGetTypeID())
+        return coreFoundationUnknownErr;
+    CApplication* application = CApplication::Get();
+    if (!application || application->LookUpWindowClassCode(static_cast<CFStringRef>(type)) == 0)
+        return 13207;
+    CFTypeRef list = CFDictionaryGetValue(window, CFSTR("Documents"));
+    if (!list)
+        return noErr;  // windows of their own kind are not made again here
+    if (CFGetTypeID(list) != CFArrayGetTypeID())
+        return coreFoundationUnknownErr;
+    SmartPtr<CWindow> target;
+    CFArrayRef identifiers = static_cast<CFArrayRef>(list);
+    for (CFIndex i = 0; i < CFArrayGetCount(identifiers); ++i) {
+        CFTypeRef identifier = CFArrayGetValueAtIndex(identifiers, i);
+        if (!identifier || CFGetTypeID(identifier) != CFStringGetTypeID())
+            return coreFoundationUnknownErr;
+        CFTypeRef entry = CFDictionaryGetValue(documents, identifier);
+        if (!entry)
+            continue;
+        if (CFGetTypeID(entry) != CFDictionaryGetTypeID())
+            return coreFoundationUnknownErr;
+        try {
+            if (SmartPtr<CWindow> placed = ReopenDocument(static_cast<CFDictionaryRef>(entry), target.Get()))
+                target = placed;
+        } catch (const Exception& e) {
+            e.Log(true);
+        }
+    }
+    CFTypeRef position = CFDictionaryGetValue(window, CFSTR("SavedPosition"));
+    QDRect rect;
+    if (target && positionAllowed && position && CFGetTypeID(position) == CFStringGetTypeID() &&
+        CFStringGetRect(static_cast<CFStringRef>(position), &rect))
+        target->MoveAndResize(Rect(rect.top, rect.left, rect.bottom, rect.right));
+    return noErr;
+}
+
+// Moves a file that could not be read as a state out of the way.
+void KeepAside(const std::string& path) {
+    const std::string aside = path + ".damaged";
+    if (rename(path.c_str(), aside.c_str()) == 0)
+        NSLog(NSSTR("The saved application state could not be read; it was kept as %s."), aside.c_str());
+}
+
+}  // namespace
+
+CFDictionaryRef BuildApplicationState(OSStatus* err) {
+    OSStatus ignored = noErr;
+    if (!err)
+        err = &ignored;
+    *err = noErr;
+    auto displays = Adopt(CopyActiveDisplayIDs(nullptr));
+    auto documents = NewDictionary();
+    auto windows = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    try {
+        for (SmartPtr<CWindow>& window : DocumentWindowsFrontToBack()) {
+            const long count = window->CountDocumentsOfClass(kAnyClass);
+            for (long n = 1; n <= count; ++n) {
+                auto* document = dynamic_cast<CDocument*>(window->GetDocument(kAnyClass, n).Get());
+                if (!document || IsUntitledProject(document) || !document->GetIdentifier())
+                    continue;
+                if (auto entry = DocumentEntry(document, err))
+                    CFDictionarySetValue(documents, document->GetIdentifier(), entry.Get());
+                if (*err)
+                    return nullptr;
+            }
+            CFArrayAppendValue(windows, WindowEntry(window.Get()).Get());
+        }
+    } catch (const Exception& e) {
+        *err = e.GetError() ? e.GetError() : coreFoundationUnknownErr;
+        return nullptr;
+    }
+    const SInt32 version = kFormatVersion;
+    const SInt64 build = GetProductBuildNumber();
+    auto state = NewDictionary();
+    CFDictionarySetValue(state, kTypeKey, CFSTR("ApplicationState"));
+    CFDictionarySetValue(state, kVersionKey, Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &version)).Get());
+    CFDictionarySetValue(state, CFSTR("DisplayConfiguration"), displays ? displays.Get() : CFSTR(""));
+    CFDictionarySetValue(state, CFSTR("OpenDocuments"), documents.Get());
+    CFDictionarySetValue(state, CFSTR("OpenWindows"), windows.Get());
+    CFDictionarySetValue(state, CFSTR("UntitledWindowsState"), NewDictionary().Get());
+    CFDictionarySetValue(state, CFSTR("ApplicationBuildNumber"),
+                         Adopt(CFNumberCreate(nullptr, kCFNumberSInt64Type, &build)).Get());
+    return state.Detach();
+}
+
+OSStatus SaveApplicationState() {
+    OSStatus err = noErr;
+    auto state = Adopt(BuildApplicationState(&err));
+    if (!state)
+        return err ? err : coreFoundationUnknownErr;
+    std::string path, plain;
+    if (OSStatus status = StatePaths(&path, &plain))
+        return status;
+    unlink(plain.c_str());
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                            CFIndex(path.size()), false));
+    return CFPropertyListWriteToURL(state.Get(), url.Get(), kCFPropertyListBinaryFormat_v1_0);
+}
+
+OSStatus DeleteSavedApplicationState() {
+    std::string path, plain;
+    if (OSStatus status = StatePaths(&path, &plain))
+        return status;
+    unlink(path.c_str());
+    unlink(plain.c_str());
+    return noErr;
+}
+
+OSStatus RestoreSavedApplicationState() {
+    std::string path, plain;
+    if (OSStatus status = StatePaths(&path, &plain))
+        return status;
+    const std::string found = access(path.c_str(), F_OK) == 0 ? path : access(plain.c_str(), F_OK) == 0 ? plain : "";
+    if (found.empty())
+        return fnfErr;
+    FSRef file;
+    if (OSStatus status = _FSPathMakeRef(found, kFSPathMakeRefDefaultOptions, &file, nullptr))
+        return status;
+    OSStatus readErr = noErr;
+    auto state = Adopt(CFDictionaryCreateFromPropertyListFSRef(nullptr, &file, &readErr));
+    if (!state) {
+        KeepAside(found);
+        return readErr ? readErr : coreFoundationUnknownErr;
+    }
+    const OSStatus status = RestoreApplicationState(state.Get());
+    if (status == paramErr || status == coreFoundationUnknownErr)
+        KeepAside(found);
+    return status;
+}
+
+OSStatus RestoreApplicationState(CFDictionaryRef state) {
+    if (!state || CFGetTypeID(state) != CFDictionaryGetTypeID())
+        return paramErr;
+    CFTypeRef type = CFDictionaryGetValue(state, kTypeKey);
+    if (!type || CFGetTypeID(type) != CFStringGetTypeID() ||
+        CFStringCompare(static_cast<CFStringRef>(type), CFSTR("ApplicationState"), kCFCompareCaseInsensitive) != 0)
+        return paramErr;
+    SInt32 version = 99;
+    CFTypeRef number = CFDictionaryGetValue(state, kVersionKey);
+    if (!number || CFGetTypeID(number) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt32Type, &version) || version >= 3)
+        return paramErr;
+    auto displays = Adopt(CopyActiveDisplayIDs(nullptr));
+    CFTypeRef stored = CFDictionaryGetValue(state, CFSTR("DisplayConfiguration"));
+    const bool positionAllowed = displays && stored && CFGetTypeID(stored) == CFStringGetTypeID() &&
+                                 CFStringCompare(displays, static_cast<CFStringRef>(stored), kCFCompareCaseInsensitive) == 0;
+    CFTypeRef documents = CFDictionaryGetValue(state, CFSTR("OpenDocuments"));
+    auto none = NewDictionary();
+    if (!documents)
+        documents = none.Get();
+    if (CFGetTypeID(documents) != CFDictionaryGetTypeID())
+        return coreFoundationUnknownErr;
+    CFTypeRef windows = CFDictionaryGetValue(state, CFSTR("OpenWindows"));
+    if (!windows || CFGetTypeID(windows) != CFArrayGetTypeID())
+        return coreFoundationUnknownErr;
+    CFArrayRef list = static_cast<CFArrayRef>(windows);
+    for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
+        CFTypeRef window = CFArrayGetValueAtIndex(list, i);
+        if (!window || CFGetTypeID(window) != CFDictionaryGetTypeID())
+            return coreFoundationUnknownErr;
+        if (OSStatus status = RestoreWindow(static_cast<CFDictionaryRef>(window),
+                                            static_cast<CFDictionaryRef>(documents), positionAllowed))
+            return status;
+    }
+    return noErr;
+}

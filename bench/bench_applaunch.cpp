@@ -1,0 +1,161 @@
+// Launch of the real `quillet` (offscreen, a private HOME): the time from the
+// start of the process to its first Apple event served (a count of its
+// documents answered over its socket), with no document and with 20 text
+// documents restored from the saved state of the run before. The second
+// figure is taken when all 20 are back and served.
+
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AEClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr const char* kIdentifier = "com.orvane.Quillet";
+
+// A private HOME for the program, its XDG folders inside.
+struct PrivateHome {
+    fs::path root;
+    PrivateHome() {
+        char name[] = "/tmp/ql-bench-launch-XXXXXX";
+        root = mkdtemp(name);
+        for (auto [variable, sub] : {std::pair{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"},
+                                     {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CACHE_HOME", "/.cache"},
+                                     {"XDG_RUNTIME_DIR", "/runtime"}}) {
+            fs::create_directories(root.string() + sub);
+            setenv(variable, (root.string() + sub).c_str(), 1);
+        }
+        fs::permissions(root / "runtime", fs::perms::owner_all);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ~PrivateHome() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+pid_t Start(const std::vector<std::string>& files) {
+    std::vector<std::string> all{QL_QUILLET_PROGRAM};
+    all.insert(all.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The number of text documents it answers, or -1 while it does not serve.
+SInt32 CountTextDocuments(std::unique_ptr<AEClientConnection>& connection) {
+    if (!connection || !connection->isOpen()) {
+        connection.reset();
+        if (AEClientConnection::Open(kIdentifier, &connection) != noErr)
+            return -1;
+    }
+    AppleEvent event{typeNull, nullptr}, reply{typeNull, nullptr};
+    const std::string id = kIdentifier;
+    if (AEBuildAppleEvent('core', 'cnte', typeApplicationBundleID, id.data(), Size(id.size()), kAutoGenerateReturnID,
+                          kAnyTransactionID, &event, nullptr, "kocl:type(TxtD)") != noErr)
+        return -1;
+    SInt32 count = -1;
+    if (connection->Send(&event, &reply, kAEWaitReply, 600) == noErr) {
+        AEReplyContents contents;
+        AEDesc number{typeNull, nullptr};
+        if (AEReadReply(&reply, &contents) == noErr && AECoerceDesc(&contents.result, typeSInt32, &number) == noErr)
+            AEGetDescData(&number, &count, sizeof count);
+        AEDisposeDesc(&number);
+    }
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    return count;
+}
+
+void Quit(pid_t pid, std::unique_ptr<AEClientConnection>& connection) {
+    if (connection && connection->isOpen()) {
+        AppleEvent event{typeNull, nullptr}, reply{typeNull, nullptr};
+        const std::string id = kIdentifier;
+        if (AEBuildAppleEvent('aevt', 'quit', typeApplicationBundleID, id.data(), Size(id.size()),
+                              kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, "savo:enum('no  ')") == noErr)
+            connection->Send(&event, &reply, kAEWaitReply, 600);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&reply);
+    }
+    connection.reset();
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+// One launch: the seconds until it answers with at least `documents` text documents.
+double TimeLaunch(SInt32 documents) {
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Start({});
+    std::unique_ptr<AEClientConnection> connection;
+    double seconds = -1;
+    for (int i = 0; i < 20000; ++i) {
+        if (CountTextDocuments(connection) >= documents) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    Quit(pid, connection);
+    return seconds;
+}
+
+void BM_LaunchToFirstEventServed(benchmark::State& state) {
+    const int restored = int(state.range(0));
+    PrivateHome home;
+    if (restored > 0) {
+        std::vector<std::string> files;
+        for (int i = 0; i < restored; ++i) {
+            const std::string path = (home.root / ("doc" + std::to_string(i) + ".txt")).string();
+            std::ofstream(path) << "line " << i << "\n";
+            files.push_back(path);
+        }
+        const pid_t pid = Start(files);
+        std::unique_ptr<AEClientConnection> connection;
+        for (int i = 0; i < 20000 && CountTextDocuments(connection) < restored; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Quit(pid, connection);  // the quit saves the state the launches below restore
+    }
+    for (auto _ : state) {
+        const double seconds = TimeLaunch(restored > 0 ? restored : 1);
+        if (seconds < 0) {
+            state.SkipWithError("the program did not serve");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LaunchToFirstEventServed)->Arg(0)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,215 @@
+// The program as a user starts it: the real `quillet` on the offscreen
+// platform, with files on its command line, looked at through its socket and
+// what it writes on standard error.
+
+#include "ApplicationTestServer.h"
+#include "QuilletProgram.h"
+
+#include "AppleEvents/AETransport.h"
+#include "CoreServices/FileErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using apptest::Every;
+using apptest::Folder;
+using apptest::Property;
+using apptest::QuilletProgram;
+using apptest::WindowAt;
+
+constexpr const char* kNoSuchFile = "could not be opened: there is no such file or folder.";
+
+TEST(QuilletProgram, StartedWithoutFilesItShowsAnUntitledDocument) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    // One text document without a file, unchanged, in its window.
+    EXPECT_EQ(program.Count("TxtD"), 1);
+    EXPECT_EQ(program.Count("cwin"), 1);
+    const std::string untitled = apptest::Element("TxtD", "indx", "1");
+    EXPECT_EQ(program.Get(Property("imod", untitled)), "false");
+    EXPECT_EQ(program.Get(Property("file", untitled)).rfind("errn", 0), 0u);
+    EXPECT_EQ(program.Send('aevt', 'quit', "savo:enum('no  ')")->errorNumber, 0);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+TEST(QuilletProgram, FilesThatCannotBeOpenedAreToldOnStandardErrorAndInAnAlert) {
+    Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
+    const std::string missing = folder.Path("missing.txt");
+    const std::string inside = folder.Path("");
+    QuilletProgram program({missing, text, inside});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("\u201C" + missing + "\u201D " + kNoSuchFile)) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("\u201C" + inside + "\u201D could not be opened: it is a folder"))
+        << program.Output();
+    // The alert asks nobody here; it is written where the test reads it.
+    EXPECT_TRUE(program.WaitForOutput("no display to ask")) << program.Output();
+    // The file that exists opens, alone.
+    EXPECT_EQ(program.Count("TxtD"), 1);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentAt(1))), "notes.txt");
+}
+
+TEST(QuilletProgram, WindowsOfSeveralFilesCascade) {
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("a.txt", "a\n"), folder.Write("b.txt", "b\n"),
+                                         folder.Write("c.txt", "c\n")};
+    QuilletProgram program(files);
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    ASSERT_EQ(program.Count("cwin"), 3);
+    std::vector<std::string> bounds;
+    for (int i = 1; i <= 3; ++i)
+        bounds.push_back(program.Get(Property("pbnd", WindowAt(i))));
+    EXPECT_NE(bounds[0], bounds[1]);
+    EXPECT_NE(bounds[1], bounds[2]);
+    EXPECT_NE(bounds[0], bounds[2]);
+}
+
+TEST(QuilletProgram, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
+    Folder folder;
+    const std::string first = folder.Write("first.txt", "1\n");
+    const std::string second = folder.Write("second.txt", "2\n");
+    QuilletProgram running({first});
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+
+    QuilletProgram again({second});
+    EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    EXPECT_EQ(again.Output().find("error -47"), std::string::npos) << again.Output();
+    EXPECT_EQ(running.Count("TxtD"), 2);
+    EXPECT_EQ(running.Get(Property("pnam", apptest::DocumentNamed("second.txt"))), "second.txt");
+
+    // A file the running one cannot open: said in words, and a failing status.
+    QuilletProgram folderToo({folder.Path("")});
+    EXPECT_EQ(folderToo.WaitForExit(), 1) << folderToo.Output();
+    EXPECT_NE(folderToo.Output().find("it is a folder"), std::string::npos) << folderToo.Output();
+    EXPECT_EQ(running.Count("TxtD"), 2);
+}
+
+TEST(QuilletProgram, AChangedDocumentMarksItsWindowWithoutToolkitWarnings) {
+    Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
+    QuilletProgram program({text});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string document = apptest::DocumentNamed("notes.txt");
+    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("LinB", document) + ", data:enum('CRLF')")->errorNumber,
+              0);
+    EXPECT_EQ(program.Get(Property("imod", document)), "true");
+    EXPECT_EQ(program.Get(Property("imod", WindowAt(1))), "true");
+    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("LinB", document) + ", data:enum('LF  ')")->errorNumber,
+              0);
+    program.Output();
+    EXPECT_EQ(program.Output().find("placeholder"), std::string::npos) << program.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The support folder of the test's HOME, where the state files live.
+std::string StateFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return std::string(data ? data : "") + "/quillet/Quillet";
+}
+
+std::vector<std::string> StateFiles() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(StateFolder(), ignored))
+        if (item.path().filename().string().rfind("Saved Application State", 0) == 0)
+            names.push_back(item.path().filename().string());
+    return names;
+}
+
+std::string WindowDocumentNames(QuilletProgram& program) {
+    std::string names;
+    const SInt32 windows = program.Count("cwin");
+    for (int i = 1; i <= windows; ++i)
+        names += (names.empty() ? "" : "|") +
+                 program.Get(Property("pnam", apptest::Element("TxtD", "indx", "1", WindowAt(i))));
+    return names;
+}
+
+}  // namespace
+
+TEST(QuilletProgram, TheWindowsAndDocumentsOfAQuitComeBackInOrderAtTheNextLaunch) {
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n"),
+                                         folder.Write("three.txt", "3\n")};
+    std::string before;
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 3);
+        before = WindowDocumentNames(program);
+        EXPECT_EQ(program.Send('aevt', 'quit', "savo:enum('no  ')")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    ASSERT_EQ(StateFiles().size(), 1u);
+    {
+        QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int i = 0; i < 50 && program.Count("TxtD") < 3; ++i)
+            program.WaitForOutput("\x01", 100);
+        EXPECT_EQ(program.Count("TxtD"), 3);
+        EXPECT_EQ(WindowDocumentNames(program), before);
+    }
+}
+
+TEST(QuilletProgram, ADamagedStateFileIsKeptAsideAndTheLaunchGoesOn) {
+    std::filesystem::create_directories(StateFolder());
+    {
+        std::ofstream damaged(StateFolder() + "/Saved Application State.appstate");
+        damaged << "not a property list";
+    }
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("kept as")) << program.Output();
+    EXPECT_EQ(program.Count("TxtD"), 1);  // the untitled document of a launch without files
+    EXPECT_TRUE(std::filesystem::exists(StateFolder() + "/Saved Application State.appstate.damaged"));
+}
+
+TEST(QuilletProgram, LogLaunchTimeWithQuitImmediatelyAfterInitLogsTheTimeAndEnds) {
+    setenv("LogLaunchTime", "1", 1);
+    setenv("QuitImmediatelyAfterInit", "1", 1);
+    QuilletProgram program;
+    const int status = program.WaitForExit();
+    unsetenv("LogLaunchTime");
+    unsetenv("QuitImmediatelyAfterInit");
+    EXPECT_EQ(status, 0) << program.Output();
+    EXPECT_TRUE(std::regex_search(program.Output(), std::regex(R"(Quillet initialization took \d+\.\d\d seconds\.)")))
+        << program.Output();
+}
+
+TEST(QuilletProgram, AStartThatFailsIsToldInWordsAndEndsWithAFailingStatus) {
+    // Something that is not its socket holds the socket's name.
+    const std::string socket = AEEventSocketPath(QuilletProgram::kIdentifier);
+    ASSERT_FALSE(socket.empty());
+    std::filesystem::create_directories(std::filesystem::path(socket).parent_path());
+    std::ofstream(socket) << "in the way";
+    QuilletProgram program;
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Output();
+    EXPECT_NE(program.Output().find("Quillet could not start."), std::string::npos) << program.Output();
+    EXPECT_NE(program.Output().find("no display to ask \"Quillet could not start.\""), std::string::npos)
+        << program.Output();
+}
+
+TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNoneIsOpen) {
+    QuilletProgram running;
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+    ASSERT_EQ(running.Count("TxtD"), 1);
+    EXPECT_EQ(running.Send('core', 'clos', "'----':" + WindowAt(1) + ", savo:enum('no  ')")->errorNumber, 0);
+    ASSERT_EQ(running.Count("TxtD"), 0);
+
+    QuilletProgram again;
+    EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    EXPECT_EQ(running.Count("TxtD"), 1);
+    // With a document window in front, a second start changes nothing.
+    QuilletProgram third;
+    EXPECT_EQ(third.WaitForExit(), 0) << third.Output();
+    EXPECT_EQ(running.Count("TxtD"), 1);
+}
