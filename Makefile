@@ -2,8 +2,14 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The fuzzing build: clang, ASan + UBSan, only the fuzz targets and the
+# libraries they need (fuzz/).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DQUILLET_FUZZ=ON
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test bench clean fuzz-build fuzz fuzz-smoke
 
 all: build
 
@@ -21,12 +27,27 @@ build: configure
 run: build
 	@$(BUILD_DIR)/quillet
 
-test: build
+test: build fuzz-build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+$(FUZZ_DIR)/build.ninja: | bootstrap
+	cmake -S . -B $(FUZZ_DIR) $(FUZZ_CMAKE_FLAGS)
+
+fuzz-build: bootstrap $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS (FUZZ_JOBS at once, FUZZ_TARGETS a subset).
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(FUZZ_DIR)
+
+# Each fuzz target a few seconds, after its seeds and kept crash inputs.
+fuzz-smoke: fuzz-build
+	scripts/run-fuzz --smoke $(FUZZ_DIR)
 
 bench: build
 	@found=0; for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; found=1; echo "== $$b"; $$b; done; \
 	  [ $$found = 1 ] || echo "no benchmarks built"
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

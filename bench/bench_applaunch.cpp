@@ -4,7 +4,8 @@
 // documents restored from the saved state of the run before. The second
 // figure is taken when all 20 are back and served.
 
-#include "AppleEvents/AEBuild.h"
+#include "BenchSupport.h"
+
 #include "AppleEvents/AEClient.h"
 
 #include <benchmark/benchmark.h>
@@ -28,8 +29,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-constexpr const char* kIdentifier = "com.orvane.Quillet";
+using bench::Clock;
+constexpr SInt32 kReplyTicks = 600;
 
 // A private HOME for the program, its XDG folders inside.
 struct PrivateHome {
@@ -72,37 +73,15 @@ pid_t Start(const std::vector<std::string>& files) {
 SInt32 CountTextDocuments(std::unique_ptr<AEClientConnection>& connection) {
     if (!connection || !connection->isOpen()) {
         connection.reset();
-        if (AEClientConnection::Open(kIdentifier, &connection) != noErr)
+        if (AEClientConnection::Open(bench::kProgramIdentifier, &connection) != noErr)
             return -1;
     }
-    AppleEvent event{typeNull, nullptr}, reply{typeNull, nullptr};
-    const std::string id = kIdentifier;
-    if (AEBuildAppleEvent('core', 'cnte', typeApplicationBundleID, id.data(), Size(id.size()), kAutoGenerateReturnID,
-                          kAnyTransactionID, &event, nullptr, "kocl:type(TxtD)") != noErr)
-        return -1;
-    SInt32 count = -1;
-    if (connection->Send(&event, &reply, kAEWaitReply, 600) == noErr) {
-        AEReplyContents contents;
-        AEDesc number{typeNull, nullptr};
-        if (AEReadReply(&reply, &contents) == noErr && AECoerceDesc(&contents.result, typeSInt32, &number) == noErr)
-            AEGetDescData(&number, &count, sizeof count);
-        AEDisposeDesc(&number);
-    }
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    return count;
+    return bench::CountTextDocuments(*connection, kReplyTicks);
 }
 
 void Quit(pid_t pid, std::unique_ptr<AEClientConnection>& connection) {
-    if (connection && connection->isOpen()) {
-        AppleEvent event{typeNull, nullptr}, reply{typeNull, nullptr};
-        const std::string id = kIdentifier;
-        if (AEBuildAppleEvent('aevt', 'quit', typeApplicationBundleID, id.data(), Size(id.size()),
-                              kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, "savo:enum('no  ')") == noErr)
-            connection->Send(&event, &reply, kAEWaitReply, 600);
-        AEDisposeDesc(&event);
-        AEDisposeDesc(&reply);
-    }
+    if (connection && connection->isOpen())
+        bench::SendQuitWithoutSaving(*connection, kReplyTicks);
     connection.reset();
     int status = 0;
     for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -121,7 +100,7 @@ double TimeLaunch(SInt32 documents) {
     double seconds = -1;
     for (int i = 0; i < 20000; ++i) {
         if (CountTextDocuments(connection) >= documents) {
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds = bench::SecondsSince(start);
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));

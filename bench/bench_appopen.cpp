@@ -14,10 +14,9 @@
 // /usr/bin/time is skipped and said in the label; the program under test is
 // the one built beside this benchmark, or the one QUILLET names.
 
-#include "AppleEvents/AEBuild.h"
+#include "BenchSupport.h"
+
 #include "AppleEvents/AEClient.h"
-#include "AppleEvents/AEDataModel.h"
-#include "AppleEvents/AppleEvents.h"
 #include "Posix/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -40,28 +39,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const fs::path& Scratch() { return bench::Scratch("bench_appopen"); }
+
 constexpr size_t kFileBytes = size_t(100) << 20;
-constexpr const char* kBundleIdentifier = "com.orvane.Quillet";
 constexpr const char* kTimeTool = "/usr/bin/time";
 constexpr SInt32 kReplyTicks = 60 * 120;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A scratch folder removed at exit.
-const fs::path& Scratch() {
-    static fs::path folder = [] {
-        char pattern[] = "/tmp/bench_appopen.XXXXXX";
-        char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        fs::path path(made);
-        std::atexit([] { fs::remove_all(Scratch()); });
-        return path;
-    }();
-    return folder;
-}
 
 // 100 MB of ASCII words, in lines of 10 to 90 characters (2 million of them)
 // or in one line.
@@ -138,36 +120,6 @@ std::vector<std::string> ProgramEnvironment() {
     return environment;
 }
 
-// The number of text documents the program answers, or -1.
-SInt32 CountTextDocuments(AEClientConnection& connection) {
-    AppleEvent event{}, reply{};
-    AEBuildError error{};
-    SInt32 count = -1;
-    if (AEBuildAppleEvent('core', 'cnte', typeApplicationBundleID, kBundleIdentifier,
-                          Size(std::char_traits<char>::length(kBundleIdentifier)), kAutoGenerateReturnID,
-                          kAnyTransactionID, &event, &error, "kocl:type(TxtD)") != noErr)
-        return -1;
-    if (connection.Send(&event, &reply, kAEWaitReply, kReplyTicks) == noErr) {
-        DescType type = 0;
-        Size size = 0;
-        if (AEGetParamPtr(&reply, keyDirectObject, typeSInt32, &type, &count, sizeof count, &size) != noErr)
-            count = -1;
-    }
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    return count;
-}
-
-void SendQuit(AEClientConnection& connection) {
-    AppleEvent event{}, reply{};
-    AEBuildError error{};
-    if (AEBuildAppleEvent(kCoreEventClass, kAEQuitApplication, typeApplicationBundleID, kBundleIdentifier,
-                          Size(std::char_traits<char>::length(kBundleIdentifier)), kAutoGenerateReturnID,
-                          kAnyTransactionID, &event, &error, "savo:enum('no  ')") == noErr)
-        connection.Send(&event, &reply, kAEWaitReply, kReplyTicks);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-}
 
 // Starts the program on the file; the time until it has the document open.
 Run OpenInQuillet(const fs::path& file) {
@@ -175,7 +127,7 @@ Run OpenInQuillet(const fs::path& file) {
     program.SetEnvironment(ProgramEnvironment())
         .SetStandardOutput(ChildStream::kDiscard)
         .SetTimeLimit(std::chrono::seconds(120));
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     std::future<ChildProcessResult> ended = std::async(std::launch::async, [&] { return program.Run(); });
     // The socket folder is the run's own, so only this program answers.
     setenv("XDG_RUNTIME_DIR", (Scratch() / "run").c_str(), 1);
@@ -184,14 +136,14 @@ Run OpenInQuillet(const fs::path& file) {
     while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         if (!connection || !connection->isOpen()) {
             connection.reset();
-            if (AEClientConnection::Open(kBundleIdentifier, &connection) != noErr) {
+            if (AEClientConnection::Open(bench::kProgramIdentifier, &connection) != noErr) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
         }
-        if (CountTextDocuments(*connection) >= 1) {
-            run.seconds = Seconds(start);
-            SendQuit(*connection);
+        if (bench::CountTextDocuments(*connection, kReplyTicks) >= 1) {
+            run.seconds = bench::SecondsSince(start);
+            bench::SendQuitWithoutSaving(*connection, kReplyTicks);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -206,10 +158,10 @@ Run OpenInQuillet(const fs::path& file) {
 Run OpenInVim(const fs::path& file) {
     ChildProcess vim(Timed({"vim", "-es", "-u", "NONE", "-i", "NONE", "-n", "-c", "q!", file.string()}));
     vim.SetSearchesPath(true).SetStandardOutput(ChildStream::kDiscard).SetTimeLimit(std::chrono::seconds(120));
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     ChildProcessResult result = vim.Run();
     Run run;
-    run.seconds = result.ExitedWithStatusZero() ? Seconds(start) : -1;
+    run.seconds = result.ExitedWithStatusZero() ? bench::SecondsSince(start) : -1;
     run.peakBytes = PeakBytes(result.standardError);
     return run;
 }

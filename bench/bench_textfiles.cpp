@@ -7,6 +7,8 @@
 // rate is of the text's UTF-16 bytes. Writes include the flush to disk of the
 // atomic replacement, which the tools do not do.
 
+#include "BenchSupport.h"
+
 #include "CoreFoundation/CFURL.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/TextFileReader.h"
@@ -29,25 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const fs::path& Scratch() { return bench::Scratch("bench_textfiles"); }
+
 constexpr size_t kFileBytes = 100u * 1024 * 1024;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A scratch folder removed at exit.
-const fs::path& Scratch() {
-    static fs::path folder = [] {
-        char pattern[] = "/tmp/bench_textfiles.XXXXXX";
-        char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        fs::path path(made);
-        std::atexit([] { fs::remove_all(Scratch()); });
-        return path;
-    }();
-    return folder;
-}
 
 // Lines of Latin-1 text (every character also in Windows Latin 1), about
 // `bytesPerUnit` file bytes per character.
@@ -90,7 +76,7 @@ const Sample& SampleFor(const std::string& name, UInt32 format, UInt32 encoding,
 // Runs the tool reading the input file and writing to /dev/null (no shell);
 // its run time.
 double RunTool(const std::vector<std::string>& argv, const fs::path& input) {
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     pid_t child = fork();
     if (child == 0) {
         int in = open(input.c_str(), O_RDONLY);
@@ -108,7 +94,7 @@ double RunTool(const std::vector<std::string>& argv, const fs::path& input) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    double seconds = Seconds(start);
+    double seconds = bench::SecondsSince(start);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
@@ -140,9 +126,9 @@ void ReadBenchmark(benchmark::State& state, const Sample& sample, UInt32 encodin
         info.guessCallback = NoGuess;
         OSStatus err = noErr;
         size_t capacity = 0;
-        Clock::time_point start = Clock::now();
+        bench::Clock::time_point start = bench::Clock::now();
         TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults(url, &info, 0, &capacity, &err);
-        double elapsed = Seconds(start);
+        double elapsed = bench::SecondsSince(start);
         if (!text || info.length != sample.text.size())
             state.SkipWithError("read failed");
         state.SetIterationTime(elapsed);
@@ -172,10 +158,10 @@ void WriteBenchmark(benchmark::State& state, const Sample& sample, const std::ve
     CFURLRef url = URLFor(out);
     double ours = 0, toolTime = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        bench::Clock::time_point start = bench::Clock::now();
         OSErr err = WriteTextToURL(sample.text.data(), static_cast<long>(sample.text.size()), sample.format, url,
                                    sample.encoding);
-        double elapsed = Seconds(start);
+        double elapsed = bench::SecondsSince(start);
         if (err != noErr)
             state.SkipWithError("write failed");
         state.SetIterationTime(elapsed);

@@ -228,8 +228,36 @@ private:
             UInt64 child = ReadBigEndian(fBytes + position + j * fReferenceSize, fReferenceSize);
             if (child >= fObjectCount)
                 return false;
+            if (type == 0xD && j < count && !isKey(child))
+                return false;
             children.push_back(child);
         }
+        return true;
+    }
+
+    // Whether the object can be a dictionary's key: a string (ASCII, UTF-16
+    // or UTF-8) without a NUL, whose bytes lie before the offset table.
+    // libplist keeps keys as C strings and aborts on one with a NUL inside.
+    bool isKey(UInt64 object) const {
+        if (fKeyVerdicts.empty())
+            fKeyVerdicts.assign(fObjectCount, unchecked);
+        if (fKeyVerdicts[object] == unchecked)
+            fKeyVerdicts[object] = checkKey(object) ? goodKey : badKey;
+        return fKeyVerdicts[object] == goodKey;
+    }
+
+    bool checkKey(UInt64 object) const {
+        unsigned type = 0;
+        UInt64 count = 0, position = 0;
+        if (!header(object, type, count, position) || (type != 0x5 && type != 0x6 && type != 0x7))
+            return false;
+        const UInt64 unit = type == 0x6 ? 2 : 1;
+        if (count > (fTableOffset - position) / unit)
+            return false;
+        const UInt8* text = fBytes + position;
+        for (UInt64 i = 0; i < count; ++i)
+            if (unit == 1 ? text[i] == 0 : (text[2 * i] == 0 && text[2 * i + 1] == 0))
+                return false;
         return true;
     }
 
@@ -295,6 +323,9 @@ private:
     unsigned fReferenceSize = 0;
     UInt64 fObjectCount = 0;
     UInt64 fTableOffset = 0;
+    // Whether each object was found fit to be a key (made on the first key).
+    enum : UInt8 { unchecked, goodKey, badKey };
+    mutable std::vector<UInt8> fKeyVerdicts;
 };
 
 // ---------------------------------------------------------------------------

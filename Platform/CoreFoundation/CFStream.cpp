@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
+#include "Posix/StFileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,27 +341,52 @@ CFWriteStreamRef _CFWriteStreamCreateWithFilePath(CFAllocatorRef, const std::str
 
 void _CFWriteStreamDiscard(CFWriteStreamRef stream) { stream->discard(); }
 
+// The largest file _CFReadWholeFile reads (CFStream.h).
+constexpr size_t kCFMaximumWholeFileSize = size_t(256) << 20;
+
 bool _CFReadWholeFile(const std::string& path, std::vector<UInt8>& bytes) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bytes.clear();
+    // Opened without blocking (a FIFO would wait for a writer) and read only
+    // when regular (a device might never end), up to the bound.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         return false;
-    bytes.clear();
-    UInt8 chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(descriptor, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int saved = errno;
-            ::close(descriptor);
-            errno = saved;
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    StFileDescriptor file(descriptor);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
     }
-    ::close(descriptor);
+    if (info.st_size > off_t(kCFMaximumWholeFileSize)) {
+        errno = EFBIG;
+        return false;
+    }
+    // The file may change while it is read: one byte more than it had shows growth.
+    std::vector<UInt8> contents(static_cast<size_t>(info.st_size) + 1);
+    ssize_t got = ReadFullyAt(file.Get(), 0, contents.data(), contents.size());
+    if (got < 0)
+        return false;
+    if (static_cast<size_t>(got) == contents.size()) {
+        // It grew: read on to its end, within the bound.
+        for (;;) {
+            if (contents.size() > kCFMaximumWholeFileSize) {
+                errno = EFBIG;
+                return false;
+            }
+            size_t had = contents.size();
+            contents.resize(std::min(had * 2, kCFMaximumWholeFileSize + 1));
+            ssize_t more = ReadFullyAt(file.Get(), off_t(had), contents.data() + had, contents.size() - had);
+            if (more < 0)
+                return false;
+            got = ssize_t(had) + more;
+            if (static_cast<size_t>(got) < contents.size())
+                break;
+        }
+    }
+    contents.resize(static_cast<size_t>(got));
+    bytes = std::move(contents);
     return true;
 }
 

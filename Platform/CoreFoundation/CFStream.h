@@ -184,7 +184,10 @@ CFReadStreamRef _CFReadStreamCreateWithFilePath(CFAllocatorRef allocator, const 
 CFWriteStreamRef _CFWriteStreamCreateWithFilePath(CFAllocatorRef allocator, const std::string& path);
 // Closes a file write stream and leaves its target as it was.
 void _CFWriteStreamDiscard(CFWriteStreamRef stream);
-// Reads a whole file; false (errno set) when it cannot be read.
+// Reads a whole regular file of at most 256 MiB; false
+// (errno set, bytes empty) when it cannot be read: EINVAL for what is not a
+// regular file (a FIFO, a device, a folder; opening one never waits), EFBIG
+// for a larger file.
 bool _CFReadWholeFile(const std::string& path, std::vector<UInt8>& bytes);
 // Writes a whole file, replacing it atomically (see the note at the top); a
 // non-regular target (a device, a pipe) is written in place. False (errno set)

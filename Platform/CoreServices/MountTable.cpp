@@ -13,11 +13,18 @@ namespace mounts {
 
 namespace {
 
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
+// Three octal digits of a byte's value ("\040"; at most "\377").
+bool IsOctalEscape(char first, char second, char third) {
+    return first >= '0' && first <= '3' && IsOctalDigit(second) && IsOctalDigit(third);
+}
+
 // Undoes the octal escapes of mountinfo ("\040" for a space).
 std::string Unescaped(const std::string& field) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctalEscape(field[i + 1], field[i + 2], field[i + 3])) {
             text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
             i += 3;
         } else {
@@ -27,12 +34,15 @@ std::string Unescaped(const std::string& field) {
     return text;
 }
 
-struct Line {
-    unsigned major = 0, minor = 0;
-    MountEntry entry;
-};
+bool IsPrefixFolder(const std::string& folder, const std::string& path) {
+    if (folder == "/")
+        return true;
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
 
-bool ParseLine(const std::string& text, Line* line) {
+}  // namespace
+
+bool ParseMountInfoLine(const std::string& text, MountInfoLine* out) {
     std::istringstream fields(text);
     std::string id, parent, device, root, mountPoint, options, field;
     if (!(fields >> id >> parent >> device >> root >> mountPoint >> options))
@@ -42,19 +52,13 @@ bool ParseLine(const std::string& text, Line* line) {
     std::string type, source;
     if (field != "-" || !(fields >> type >> source))
         return false;
-    if (sscanf(device.c_str(), "%u:%u", &line->major, &line->minor) != 2)
+    MountInfoLine line;
+    if (sscanf(device.c_str(), "%u:%u", &line.major, &line.minor) != 2)
         return false;
-    line->entry = {Unescaped(mountPoint), type, Unescaped(source)};
+    line.entry = {Unescaped(mountPoint), type, Unescaped(source)};
+    *out = std::move(line);
     return true;
 }
-
-bool IsPrefixFolder(const std::string& folder, const std::string& path) {
-    if (folder == "/")
-        return true;
-    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-}  // namespace
 
 bool MountOfPath(const std::string& path, MountEntry* out) {
     struct stat info;
@@ -71,8 +75,8 @@ bool MountOfPath(const std::string& path, MountEntry* out) {
     size_t bestLength = 0;
     std::string text;
     while (std::getline(table, text)) {
-        Line line;
-        if (!ParseLine(text, &line) || !IsPrefixFolder(line.entry.mountPoint, realPath))
+        MountInfoLine line;
+        if (!ParseMountInfoLine(text, &line) || !IsPrefixFolder(line.entry.mountPoint, realPath))
             continue;
         const bool onDevice = makedev(line.major, line.minor) == info.st_dev;
         // The item's own device wins; among equals the deepest (and, as mounts stack, the last) mount.
@@ -91,8 +95,8 @@ std::vector<MountEntry> AllMounts() {
     std::ifstream table("/proc/self/mountinfo");
     std::string text;
     while (std::getline(table, text)) {
-        Line line;
-        if (ParseLine(text, &line))
+        MountInfoLine line;
+        if (ParseMountInfoLine(text, &line))
             mounts.push_back(line.entry);
     }
     return mounts;

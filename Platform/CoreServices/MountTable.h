@@ -14,6 +14,17 @@ struct MountEntry {
     std::string source;          // "/dev/vda", "server:/export", ...
 };
 
+// One line of the table, as it stands in /proc/self/mountinfo: the mount's
+// device numbers and its entry (octal escapes such as "\040" undone).
+struct MountInfoLine {
+    unsigned major = 0, minor = 0;
+    MountEntry entry;
+};
+
+// Reads one line of the table ("36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 -
+// ext3 /dev/root rw"): false, and *out unchanged, when it is not well formed.
+bool ParseMountInfoLine(const std::string& text, MountInfoLine* out);
+
 // The mount holding the item at the path (symbolic links followed): the one
 // whose device is the item's and whose mount point is the longest prefix of
 // its real path. False when the item or the table cannot be read.

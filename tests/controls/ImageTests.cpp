@@ -5,6 +5,7 @@
 #include "controls/NSImage-XQExtensions.h"
 #include "controls/XQUUID.h"
 
+#include "TestBitmap.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,30 +26,7 @@ constexpr Pixel kRed = {255, 0, 0, 255};
 constexpr Pixel kBlue = {0, 0, 255, 255};
 constexpr Pixel kWhite = {255, 255, 255, 255};
 
-// A bitmap context of the size, cleared.
-class Bitmap {
-public:
-    Bitmap(size_t width, size_t height) {
-        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-        fContext = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
-                                         kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-        CGColorSpaceRelease(space);
-    }
-    ~Bitmap() { CGContextRelease(fContext); }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-
-    CGContextRef context() const { return fContext; }
-    // Row 0 is the top.
-    Pixel at(size_t x, size_t y) const {
-        auto* bytes = static_cast<const UInt8*>(CGBitmapContextGetData(fContext)) +
-                      y * CGBitmapContextGetBytesPerRow(fContext) + x * 4;
-        return {bytes[2], bytes[1], bytes[0], bytes[3]};
-    }
-
-private:
-    CGContextRef fContext;
-};
+using testsupport::Bitmap;
 
 // The image drawn upright into a bitmap of its own size.
 std::unique_ptr<Bitmap> Render(NSImage* image) {

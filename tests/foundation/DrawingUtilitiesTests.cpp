@@ -13,6 +13,7 @@
 #include "foundation/StCGContextGStateSaver.h"
 #include "foundation/ThemeText.h"
 
+#include "TestBitmap.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,37 +23,24 @@
 
 namespace {
 
-// A cleared bitmap to draw into; pixels are read as B, G, R, A bytes.
-class Bitmap {
+// A bitmap that also tells where ink fell.
+class Bitmap : public testsupport::Bitmap {
 public:
-    Bitmap(size_t width, size_t height) : fWidth(width), fHeight(height) {
-        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-        fContext = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
-                                         kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-        CGColorSpaceRelease(space);
-    }
-    ~Bitmap() { CGContextRelease(fContext); }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-    operator CGContextRef() const { return fContext; }
+    using testsupport::Bitmap::Bitmap;
 
-    const UInt8* Pixel(size_t x, size_t y) const {
-        return static_cast<const UInt8*>(CGBitmapContextGetData(fContext)) + y * CGBitmapContextGetBytesPerRow(fContext) +
-               x * 4;
-    }
     UInt8 Alpha(size_t x, size_t y) const { return Pixel(x, y)[3]; }
     bool Inked(size_t x, size_t y) const { return Alpha(x, y) > 0; }
     // Rows that have ink in column x.
     std::set<size_t> InkedRows(size_t x) const {
         std::set<size_t> rows;
-        for (size_t y = 0; y < fHeight; ++y)
+        for (size_t y = 0; y < height(); ++y)
             if (Inked(x, y))
                 rows.insert(y);
         return rows;
     }
     bool AnyInk() const {
-        for (size_t y = 0; y < fHeight; ++y)
-            for (size_t x = 0; x < fWidth; ++x)
+        for (size_t y = 0; y < height(); ++y)
+            for (size_t x = 0; x < width(); ++x)
                 if (Inked(x, y))
                     return true;
         return false;
@@ -61,7 +49,7 @@ public:
     int InkedRuns(size_t x) const {
         int runs = 0;
         bool inRun = false;
-        for (size_t y = 0; y < fHeight; ++y) {
+        for (size_t y = 0; y < height(); ++y) {
             const bool inked = Inked(x, y);
             if (inked && !inRun)
                 ++runs;
@@ -69,10 +57,6 @@ public:
         }
         return runs;
     }
-
-private:
-    size_t fWidth, fHeight;
-    CGContextRef fContext = nullptr;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFError.h"
 #include "CoreFoundation/CFNull.h"
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFStream.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFUUID.h"
 #include "Foundation/NSData.h"
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -335,6 +339,39 @@ TEST(NSData, FilesAreReplacedAtomicallyKeepingPermissionsAndLinks) {
     EXPECT_EQ(NSData::dataWithContentsOfFile(missing), nullptr);
     CFRelease(missing);
     CFRelease(linkPath);
+}
+
+// Whole-file reads take regular files only, never wait on a FIFO, and refuse
+// a file beyond their bound before reading it.
+TEST(NSData, WholeFileReadsRefuseFIFOsAndOversizedFiles) {
+    NSAutoreleasePool pool;
+    auto folder = testsupport::MakeTemporaryFolder("data");
+    auto fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<UInt8> bytes{1, 2, 3};
+    errno = 0;
+    EXPECT_FALSE(_CFReadWholeFile(fifo.string(), bytes));  // returns at once: no writer is waited for
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_TRUE(bytes.empty());
+
+    auto sparse = folder / "huge.bin";
+    { std::ofstream(sparse) << ""; }
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(257) << 20), 0);  // a hole, no blocks
+    errno = 0;
+    EXPECT_FALSE(_CFReadWholeFile(sparse.string(), bytes));
+    EXPECT_EQ(errno, EFBIG);
+    CFStringRef sparsePath = CFStringCreateWithUTF8(sparse.string());
+    EXPECT_EQ(NSData::dataWithContentsOfFile(sparsePath), nullptr);
+    CFRelease(sparsePath);
+
+    errno = 0;
+    EXPECT_FALSE(_CFReadWholeFile(folder.string(), bytes));
+    EXPECT_EQ(errno, EINVAL);
+
+    auto small = folder / "small.bin";
+    { std::ofstream(small) << "just right"; }
+    ASSERT_TRUE(_CFReadWholeFile(small.string(), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "just right");
 }
 
 // ---------------------------------------------------------------------------

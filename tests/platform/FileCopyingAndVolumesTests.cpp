@@ -114,6 +114,40 @@ TEST(Volumes, NetworkFileSystemsAreNamed) {
     EXPECT_EQ(mounts::VolumeKindOfType("ext4"), "ext4");
 }
 
+// Lines of the mount table: escapes of three octal digits are undone, other
+// backslashes stay; lines short of a field are refused.
+TEST(Volumes, MountTableLines) {
+    struct Case {
+        const char* line;
+        bool reads;
+        const char* mountPoint;
+        const char* type;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"22 1 253:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw", true, "/", "ext4", "/dev/vda1"},
+        {"36 22 0:32 / /home/u/My\\040Files rw - fuse.sshfs u@h:/x rw", true, "/home/u/My Files", "fuse.sshfs", "u@h:/x"},
+        {"36 22 0:32 / /a\\09x\\8 rw - tmpfs b\\377 rw", true, "/a\\09x\\8", "tmpfs", "b\xff"},
+        {"41 22 0:46 /sub /tmp/bind rw master:3 propagate_from:2 - tmpfs tmpfs rw", true, "/tmp/bind", "tmpfs", "tmpfs"},
+        {"1 2 3:4 / /x rw - ext4", false, "", "", ""},
+        {"1 2 a:b / /y rw - xfs /dev/sda", false, "", "", ""},
+        {"1 2 3:4 / /z rw optional", false, "", "", ""},
+        {"", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        mounts::MountInfoLine line;
+        line.entry.mountPoint = "unchanged";
+        ASSERT_EQ(mounts::ParseMountInfoLine(c.line, &line), c.reads) << c.line;
+        if (!c.reads) {
+            EXPECT_EQ(line.entry.mountPoint, "unchanged") << c.line;
+            continue;
+        }
+        EXPECT_EQ(line.entry.mountPoint, c.mountPoint) << c.line;
+        EXPECT_EQ(line.entry.fileSystemType, c.type) << c.line;
+        EXPECT_EQ(line.entry.source, c.source) << c.line;
+    }
+}
+
 TEST(Volumes, DiskDescriptionsAndVolumeNumbers) {
     auto folder = testsupport::MakeTemporaryFolder("disks");
     mounts::MountEntry mount;

@@ -219,6 +219,36 @@ TEST(PropertyList, MalformedInputGivesNullAndAnError) {
     CFRelease(marked);
 }
 
+// Dictionary keys holding a NUL (ASCII or UTF-16) are refused as corrupt:
+// the inputs kept from fuzzing made the reader abort. A NUL inside a string
+// value does not refuse the list (libplist keeps such a string up to the NUL).
+TEST(PropertyList, KeysWithANulAreRefused) {
+    NSAutoreleasePool pool;
+    const auto inputs = testsupport::FuzzRegressionInputs("plist");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& input : inputs) {
+        CFErrorRef error = nullptr;
+        CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, Bytes(input.bytes), 0, nullptr, &error);
+        EXPECT_EQ(list, nullptr) << input.name;
+        if (list)
+            CFRelease(list);
+        ASSERT_NE(error, nullptr) << input.name;
+        EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListReadCorruptError) << input.name;
+        CFRelease(error);
+    }
+    // {"k": "a\0b"}, as another writer makes it.
+    const std::string nulInValue = std::string("bplist00\xd1\x01\x02" "Qk" "Sa") + '\0' + "b\x08\x0b\x0d" +
+                                   std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" +
+                                   std::string(15, '\0') + "\x11";
+    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, Bytes(nulInValue), 0, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(CFGetTypeID(list), CFDictionaryGetTypeID());
+    CFStringRef value = static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("k")));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(CFStringHasPrefix(value, CFSTR("a")));
+    CFRelease(list);
+}
+
 TEST(PropertyList, SharedObjectsAreReadWithinABudget) {
     NSAutoreleasePool pool;
     struct Case {

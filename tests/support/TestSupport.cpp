@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+
 #include "Runtime/PlatformRuntime.h"
 
 #include <fstream>
@@ -98,6 +100,16 @@ FileURL::FileURL(const std::filesystem::path& path)
 FileURL::~FileURL() {
     if (fURL)
         CFRelease(fURL);
+}
+
+std::vector<FuzzRegressionInput> FuzzRegressionInputs(const std::string& target) {
+    std::vector<FuzzRegressionInput> inputs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture("fuzz-regressions") / target, error))
+        if (entry.is_regular_file())
+            inputs.push_back({entry.path().filename().string(), ReadFile(entry.path())});
+    std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return inputs;
 }
 
 }  // namespace testsupport

@@ -48,6 +48,15 @@ void RunMainLoopFor(std::chrono::milliseconds duration);
 // Path of a fixture under tests/fixtures.
 std::filesystem::path Fixture(const std::string& name);
 
+// The inputs a fuzz target once crashed on, kept under
+// tests/fixtures/fuzz-regressions/<target>/ (sorted by name; none when the
+// folder is missing): each file's name and bytes.
+struct FuzzRegressionInput {
+    std::string name;
+    std::string bytes;
+};
+std::vector<FuzzRegressionInput> FuzzRegressionInputs(const std::string& target);
+
 // The active displays and their bounds now, as CGDisplayApplyArrangement takes them.
 std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement();
 

@@ -1,0 +1,31 @@
+#pragma once
+// What several benchmarks share: a scratch folder, elapsed seconds, and the
+// two questions the launch benchmarks put to the real program over its socket.
+
+#include "AppleEvents/AEClient.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds since the time point.
+double SecondsSince(Clock::time_point start);
+
+// This run's scratch folder under /tmp (made on first use, removed at exit).
+// The benchmark's name goes into the folder's name.
+const std::filesystem::path& Scratch(const std::string& benchmarkName);
+
+// The program's bundle identifier, by which its socket is found.
+constexpr const char* kProgramIdentifier = "com.orvane.Quillet";
+
+// The number of text documents the program answers, or -1 when it does not answer.
+SInt32 CountTextDocuments(AEClientConnection& connection, SInt32 replyTicks);
+
+// Tells the program to quit without saving its documents; waits for its reply.
+void SendQuitWithoutSaving(AEClientConnection& connection, SInt32 replyTicks);
+
+}  // namespace bench

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target under fuzz/corpus/<target>/.
+
+The seeds are small well-formed inputs of each format, so that the fuzzers
+start from inputs that reach deep into their parsers. Run it again after
+changing a format; the files it writes are kept in the tree.
+"""
+
+import bz2
+import gzip
+import os
+import plistlib
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+# Property lists -------------------------------------------------------------
+SAMPLE = {"Name": "Quillet", "Count": 3, "Ratio": 0.5, "On": True,
+          "Items": ["a", b"\x00\x01", {"Nested": -1}], "Big": 2 ** 40}
+put("plist", "dict.xml", plistlib.dumps(SAMPLE, fmt=plistlib.FMT_XML))
+put("plist", "dict.bplist", plistlib.dumps(SAMPLE, fmt=plistlib.FMT_BINARY))
+put("plist", "array.bplist", plistlib.dumps(["x" * 20, "\u00e9t\u00e9", 1, 2.25], fmt=plistlib.FMT_BINARY))
+put("plist", "string.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><string>a &amp; b &#x263A;</string></plist>\n')
+
+
+# Flattened descriptors ------------------------------------------------------
+def data_desc(code, payload):
+    return code + b"\x00" + struct.pack(">I", len(payload)) + payload
+
+
+def list_desc(items):
+    return b"list" + b"\x01" + struct.pack(">I", len(items)) + b"".join(items)
+
+
+def record_desc(pairs, code=b"reco"):
+    return code + b"\x02" + struct.pack(">I", len(pairs)) + b"".join(k + d for k, d in pairs)
+
+
+def event_desc(attributes, parameters):
+    return (b"aevt" + b"\x03" + struct.pack(">I", len(attributes)) + b"".join(k + d for k, d in attributes)
+            + struct.pack(">I", len(parameters)) + b"".join(k + d for k, d in parameters))
+
+
+def flat(desc):
+    return b"AEFL" + struct.pack(">I", 1) + desc
+
+
+def event(event_class, event_id, return_id, parameters):
+    attributes = [(b"evcl", data_desc(b"type", event_class)), (b"evid", data_desc(b"type", event_id)),
+                  (b"rtid", data_desc(b"shor", struct.pack(">h", return_id)))]
+    return event_desc(attributes, parameters)
+
+
+put("ae_unflatten", "text", flat(data_desc(b"utf8", "caf\u00e9".encode())))
+put("ae_unflatten", "list", flat(list_desc([data_desc(b"long", struct.pack(">i", 7)), data_desc(b"TEXT", b"hi")])))
+put("ae_unflatten", "record", flat(record_desc([(b"pnam", data_desc(b"utf8", b"name")),
+                                                (b"from", record_desc([(b"form", data_desc(b"enum", b"indx"))], b"obj "))])))
+put("ae_unflatten", "event", flat(event(b"core", b"getd", 5, [(b"----", data_desc(b"long", b"\x00\x00\x00\x01"))])))
+
+
+def frame(payload):
+    return struct.pack(">I", len(payload)) + payload
+
+
+reply = flat(event(b"aevt", b"ansr", 9, [(b"----", data_desc(b"utf8", b"done"))]))
+late = flat(event(b"aevt", b"ansr", 3, []))
+error = flat(event(b"aevt", b"ansr", 0, [(b"errn", data_desc(b"long", struct.pack(">i", -1708)))]))
+put("ae_frames", "reply", struct.pack(">H", 9) + frame(reply))
+put("ae_frames", "late-then-reply", struct.pack(">H", 9) + frame(late) + frame(reply))
+put("ae_frames", "refused", struct.pack(">H", 9) + frame(error))
+put("ae_frames", "short", struct.pack(">H", 9) + struct.pack(">I", 40) + reply[:20])
+
+request = flat(event(b"core", b"getd", 4, [(b"----", record_desc([(b"want", data_desc(b"type", b"prop"))], b"obj "))]))
+no_reply = flat(event_desc([(b"evcl", data_desc(b"type", b"misc")), (b"evid", data_desc(b"type", b"actv")),
+                            (b"repq", data_desc(b"bool", b"\x00"))], []))
+put("ae_server", "request", frame(request))
+put("ae_server", "two-requests", frame(request) + frame(no_reply))
+put("ae_server", "answer", frame(reply))
+put("ae_server", "not-an-event", frame(flat(data_desc(b"TEXT", b"hello"))))
+
+
+# Terminology ('aete') -------------------------------------------------------
+class Aete:
+    def __init__(self):
+        self.out = bytearray()
+
+    def pad(self):
+        if len(self.out) % 2:
+            self.out.append(0)
+
+    def string(self, text):
+        raw = text.encode("mac_roman")
+        self.out.append(len(raw))
+        self.out += raw
+
+    def u16(self, value):
+        self.out += struct.pack(">H", value)
+
+    def code(self, text):
+        self.out += text.encode("ascii")
+
+
+def terminology(with_classes):
+    a = Aete()
+    a.out += bytes([1, 0]) + struct.pack(">HHH", 0, 0, 1)
+    a.string("Standard Suite")
+    a.string("Common terms")
+    a.pad()
+    a.code("core")
+    a.u16(1)
+    a.u16(1)
+    a.u16(1)  # events
+    a.string("open")
+    a.string("Open a document")
+    a.pad()
+    a.code("aevt"), a.code("odoc"), a.code("null")
+    a.string("")
+    a.pad()
+    a.u16(0)
+    a.code("file")
+    a.string("the file")
+    a.pad()
+    a.u16(0x8000)
+    a.u16(1)  # parameters
+    a.string("using")
+    a.pad()
+    a.code("usin"), a.code("TEXT")
+    a.string("how")
+    a.pad()
+    a.u16(0x8000)
+    if with_classes:
+        a.u16(1)  # classes
+        a.string("document")
+        a.pad()
+        a.code("docu")
+        a.string("A document")
+        a.pad()
+        a.u16(2)  # properties
+        a.string("name")
+        a.pad()
+        a.code("pnam"), a.code("utxt")
+        a.string("its name")
+        a.pad()
+        a.u16(0)
+        a.string("")
+        a.pad()
+        a.code("c@#^"), a.code("cobj")
+        a.string("")
+        a.pad()
+        a.u16(0)
+        a.u16(1)  # elements
+        a.code("cpar")
+        a.u16(2)
+        a.code("indx"), a.code("name")
+        a.u16(1)  # comparisons
+        a.string("contains")
+        a.pad()
+        a.code("cont")
+        a.string("")
+        a.pad()
+        a.u16(1)  # enumerations
+        a.code("savo")
+        a.u16(2)
+        for name, code in (("yes", "yes "), ("no", "no  ")):
+            a.string(name)
+            a.pad()
+            a.code(code)
+            a.string("")
+            a.pad()
+    else:
+        a.u16(0)
+        a.u16(0)
+        a.u16(0)
+    return bytes(a.out)
+
+
+put("terminology", "events-only", terminology(False))
+put("terminology", "full-suite", terminology(True))
+
+
+# Resource forks and AppleDouble ---------------------------------------------
+def resource_fork(resources):
+    data = bytearray()
+    refs = {}
+    for (rtype, rid), payload in resources:
+        refs.setdefault(rtype, []).append((rid, len(data)))
+        data += struct.pack(">I", len(payload)) + payload
+    types = sorted(refs)
+    type_list = bytearray(struct.pack(">H", len(types) - 1))
+    ref_lists = bytearray()
+    ref_base = 2 + 8 * len(types)
+    for rtype in types:
+        type_list += rtype + struct.pack(">HH", len(refs[rtype]) - 1, ref_base + len(ref_lists))
+        for rid, offset in refs[rtype]:
+            ref_lists += struct.pack(">hhI", rid, -1, offset & 0xFFFFFF) + b"\x00" * 4
+    data_offset = 256
+    map_offset = data_offset + len(data)
+    body = type_list + ref_lists
+    map_length = 28 + len(body)
+    header = struct.pack(">IIII", data_offset, map_offset, len(data), map_length)
+    resource_map = header + b"\x00" * 4 + b"\x00" * 2 + b"\x00" * 2 + struct.pack(">HH", 28, map_length) + body
+    return header + b"\x00" * 240 + bytes(data) + resource_map
+
+
+def apple_double(fork, version=0x00020000):
+    entries = [(9, b"\x00" * 32), (2, fork)]
+    offset = 26 + 12 * len(entries)
+    head = struct.pack(">II", 0x00051607, version) + b"\x00" * 16 + struct.pack(">H", len(entries))
+    table = bytearray()
+    body = bytearray()
+    for entry_id, payload in entries:
+        table += struct.pack(">III", entry_id, offset + len(body), len(payload))
+        body += payload
+    return head + bytes(table) + bytes(body)
+
+
+fork = resource_fork([((b"TEXT", 128), b"clipping text"), ((b"utf8", 256), "\u00e9".encode()),
+                      ((b"TEXT", 129), b"more")])
+# The first byte chooses the mode, the next six the type and id sought.
+put("forks", "companion", b"\x00" + b"TEXT" + struct.pack(">h", 128) + apple_double(fork))
+put("forks", "companion-v1", b"\x00" + b"utf8" + struct.pack(">h", 256) + apple_double(fork, 0x00010000))
+put("forks", "fork", b"\x01" + b"TEXT" + struct.pack(">h", 129) + fork)
+
+
+# Text files -----------------------------------------------------------------
+TEXT = "Line one\nLine two caf\u00e9\r\nLine three \u2028end\n"
+put("text_file", "utf8", b"\x00" + TEXT.encode())
+put("text_file", "utf16le-bom", b"\x00" + b"\xff\xfe" + TEXT.encode("utf-16-le"))
+put("text_file", "gzip", b"\x00" + gzip.compress(TEXT.encode(), mtime=0))
+put("text_file", "bzip2", b"\x00" + bz2.compress(TEXT.encode("utf-16")))
+put("text_file", "html-charset", b"\x01" + b'<html><head><meta charset="iso-8859-2"></head><body>\xb1\xe6</body></html>\n')
+put("text_file", "emacs-coding", b"\x00" + b"# -*- coding: latin-1 -*-\nna\xefve\n")
+put("text_file", "named-encoding", b"\x85\x03" + "\u3042\u3044".encode("shift_jis") + b"\r\n")
+
+
+# Emacs variables ------------------------------------------------------------
+put("emacs_variables", "mode-line", b"\x00" + b"/* -*- mode: c; tab-width: 4; coding: utf-8-unix -*- */\nint x;\n")
+put("emacs_variables", "local-variables", b"\x00" + b"text\n\n# Local Variables:\n# fill-column: 72\n# indent-tabs-mode: nil\n# coding: iso-8859-1\n# End:\n")
+put("emacs_variables", "utf16-mode-word", b"\x01" + "-*- Python -*-\n\u00e9\n".encode("utf-16-le"))
+
+
+# EditorConfig ---------------------------------------------------------------
+put("editorconfig", "basic", "root = true\n\n[*]\nindent_style = space\nindent_size = 4\ncharset = utf-8\n\n"
+    "[*.{c,h}]\nindent_size = tab\ntab_width = 8\n\n[Makefile]\nindent_style = tab\n")
+put("editorconfig", "extensions", "[docs/**.md]\nx-soft-wrap-text = true\nx-soft-wrap-mode = CharacterWidth\n"
+    "x-soft-wrap-limit = 80\nx-font-name = Menlo\nx-font-size = 12\nx-show-invisibles = FALSE\n")
+put("editorconfig", "globs", "[{main,other}.[ch]]\nend_of_line = lf\n[!x]\ncharset = latin1\n[*.{1..9}]\nindent_size=2\n")
+
+
+# URL recognition --------------------------------------------------------------
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+put("url_recognition", "schemes", utf16("See https://example.com/a?b=c#d, or (ftp://host/x) and x-man-page://ls.\n"))
+put("url_recognition", "hosts", utf16("Visit www.example.org/path or web.site.net. Not awww.no\n"))
+put("url_recognition", "email", utf16("Write to someone@example.com or <user.name+tag@[192.168.0.1]>.\n"))
+put("url_recognition", "enclosed", utf16("\"<http://example.com/very/long\n/continued>\" \u00abmailto:a@b.c\u00bb"))
+
+
+# Mount table ------------------------------------------------------------------
+put("mount_table", "mountinfo",
+    "22 1 253:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw\n"
+    "36 22 0:32 / /home/user/My\\040Files rw,nosuid - fuse.sshfs user@host:/export rw,user_id=1000\n"
+    "40 22 0:45 / /mnt/nfs rw - nfs4 server:/srv rw,vers=4.2\n"
+    "41 22 0:46 /sub /tmp/bind rw master:3 propagate_from:2 - tmpfs tmpfs rw\n")
+put("mount_table", "short-lines", "1 2 3:4 / /x rw - ext4\n1 2 a:b / /y rw - xfs /dev/sda\n\n-\n")
