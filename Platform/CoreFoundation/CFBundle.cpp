@@ -5,6 +5,7 @@
 #include "Posix/PathComponents.h"
 
 #include <climits>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -152,6 +153,8 @@ struct NSBundle::Impl {
     std::mutex mutex;
     CFDictionaryRef info = nullptr;                     // the Info.plist (null when unreadable)
     std::map<std::u16string, CFDictionaryRef> tables;  // localized tables, read on first use (null: none)
+    void* executable = nullptr;                         // dlopen handle, kept for the process
+    std::string loadError;                              // why the executable could not be loaded
 };
 
 // ---------------------------------------------------------------------------
@@ -498,4 +501,56 @@ CFURLRef _CFBundleCopyContentsItemURL(CFBundleRef bundle, CFStringRef contentsRe
     struct stat info;
     bool isDirectory = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     return FileURL(path, isDirectory);
+}
+
+// ---------------------------------------------------------------------------
+// Code of a bundle
+
+namespace {
+
+// The executable's handle, loaded on first use (null when it cannot be).
+void* LoadedExecutable(CFBundleRef bundle) {
+    NSBundle::Impl& impl = bundle->impl();
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    if (impl.executable)
+        return impl.executable;
+    const std::string& path = bundle->layout().executablePath;
+    if (path.empty()) {
+        impl.loadError = "the bundle names no executable";
+        return nullptr;
+    }
+    impl.executable = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!impl.executable) {
+        const char* why = dlerror();
+        impl.loadError = why ? why : "the executable could not be loaded";
+    }
+    return impl.executable;
+}
+
+void* ExportedSymbol(CFBundleRef bundle, CFStringRef name) {
+    if (!bundle || !name)
+        return nullptr;
+    void* handle = LoadedExecutable(bundle);
+    return handle ? dlsym(handle, CFStringGetUTF8(name).c_str()) : nullptr;
+}
+
+}  // namespace
+
+Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return bundle && LoadedExecutable(bundle) != nullptr; }
+
+CFStringRef _CFBundleCopyLoadErrorDescription(CFBundleRef bundle) {
+    if (!bundle)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(bundle->impl().mutex);
+    if (bundle->impl().loadError.empty())
+        return nullptr;
+    return CFStringCreateWithUTF8(bundle->impl().loadError);
+}
+
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName) {
+    return ExportedSymbol(bundle, functionName);
+}
+
+void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName) {
+    return ExportedSymbol(bundle, symbolName);
 }

@@ -152,6 +152,16 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
 #define CFCopyLocalizedStringFromTable(key, table, comment) \
     CFBundleCopyLocalizedString(CFBundleGetMainBundle(), (key), (key), (table))
 
+// The bundle's executable (a shared object), loaded on first use and kept
+// loaded for the process. False when it cannot be loaded; the loader's reason
+// is then in _CFBundleCopyLoadErrorDescription (+1, null when none).
+Boolean CFBundleLoadExecutable(CFBundleRef bundle);
+CFStringRef _CFBundleCopyLoadErrorDescription(CFBundleRef bundle);
+// An exported function or data symbol of the executable (loading it first);
+// null when the executable cannot be loaded or does not export the name.
+void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);
+void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbolName);
+
 // Ours: the URL of an item named relative to the bundle's Contents folder
 // (see NSBundle::pathForContentsItem); null when the bundle is null.
 CFURLRef _CFBundleCopyContentsItemURL(CFBundleRef bundle, CFStringRef contentsRelativePath);

@@ -4,6 +4,8 @@
 #include "Runtime/PlatformRuntime.h"
 #include "app/CApplication.h"
 #include "app/LaunchFiles.h"
+#include "find/GrepPattern.h"
+#include "languages/XQLanguageMap.h"
 #include "CoreFoundation/CFBundle.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
@@ -136,6 +138,9 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         return e.GetError() == noErr || e.GetError() == userCanceledErr ? 0 : 1;
     }
     gStartupInProgress = false;
+    // Both run in the background; what needs them waits for them.
+    XQLanguageMap::sharedLanguageMap()->loadXQLMs(nullptr);
+    StartPCREInitialization();
     if (LogLaunchTimeAndCheckEarlyQuit(launched)) {
         application = SmartPtr<CApplication>();
         return 0;

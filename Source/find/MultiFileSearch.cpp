@@ -3,6 +3,9 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 #include "documents/CDocument.h"
+#include "find/GrepPattern.h"
+#include "find/GrepReplacementTemplate.h"
+#include "find/SearchParameters.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
@@ -15,26 +18,34 @@
 #include "textengine/CTextStorage.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
-constexpr OSType kModeLiteral = 'Ltrl';
-constexpr OSType kModeGrep = 'Grep';
 const CFStringRef kReplaceUndoKind = CFSTR("Replace All");
+// A single match of a multi-file search stops after this long.
+constexpr std::uint32_t kMatchTimeLimitMs = 10000;
 
 struct SearchSettings {
-    ObjectRef<CFStringRef> search;
-    ObjectRef<CFStringRef> replacement;  // null for a find
-    bool caseSensitive = false;
-    bool entireWord = false;
+    SearchParameters parameters;
+    RECntx pattern;                            // grep mode only
+    std::u16string search;
+    std::optional<std::u16string> replacement;  // none for a find
     bool saveChanged = false;
 };
 
 struct Match {
     CFIndex start;
     CFIndex length;
+    std::u16string replacement;  // what replaces it (a replace only)
 };
+
+std::u16string Characters(CFStringRef text) {
+    std::u16string characters(static_cast<size_t>(CFStringGetLength(text)), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, static_cast<CFIndex>(characters.size())), characters.data());
+    return characters;
+}
 
 // Line breaks become line feeds, as the documents keep them.
 CFStringRef CopyWithInternalLineBreaks(CFStringRef text) {
@@ -47,11 +58,11 @@ CFStringRef CopyWithInternalLineBreaks(CFStringRef text) {
 }
 
 // A search or replacement string of the event, made ready to search with.
-CFStringRef CopyPreparedString(const CAERecord& event, AEKeyword key) {
+CFStringRef CopyPreparedString(const CAERecord& event, AEKeyword key, bool unescape) {
     auto given = Adopt(event.CopyCFString(key, kAEFlagQuiet));
     if (!given)
         RaiseOSErr(CODE_LOCATION, errAEDescNotFound);
-    auto unescaped = Adopt(CFStringCreateByUnescaping(nullptr, given, false));
+    auto unescaped = unescape ? Adopt(CFStringCreateByUnescaping(nullptr, given, false)) : given;
     if (!unescaped)
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     CFStringRef prepared = CopyWithInternalLineBreaks(unescaped);
@@ -63,20 +74,26 @@ CFStringRef CopyPreparedString(const CAERecord& event, AEKeyword key) {
 void ReadSettings(TAEServerEvent& event, SearchSettings& settings) {
     const CAERecord& parameters = CAERecord::Over(event.GetEvent());
     CAETempDesc options;
-    OSType mode = kModeLiteral;
     if (parameters.GetParamDesc('Opts', options, typeAERecord, kAEFlagQuiet)) {
         const CAERecord& record = CAERecord::Over(options);
-        mode = record.GetEnum('SMod', kModeLiteral, kAEFlagQuiet);
-        settings.caseSensitive = record.GetBoolean('Case', false, kAEFlagQuiet);
-        settings.entireWord = record.GetBoolean('Wrds', false, kAEFlagQuiet);
+        settings.parameters.mode = record.GetEnum('SMod', kSearchModeLiteral, kAEFlagQuiet);
+        settings.parameters.caseSensitive = record.GetBoolean('Case', false, kAEFlagQuiet);
+        settings.parameters.entireWord = record.GetBoolean('Wrds', false, kAEFlagQuiet);
     }
-    if (mode == kModeGrep)
-        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
-    settings.search = Adopt(CopyPreparedString(parameters, keyDirectObject));
-    if (CFStringGetLength(settings.search) == 0)
+    const bool grep = settings.parameters.mode == kSearchModeGrep;
+    if (!grep && settings.parameters.mode != kSearchModeLiteral)
         RaiseOSErr(CODE_LOCATION, paramErr);
+    settings.parameters.timeLimitMs = kMatchTimeLimitMs;
+    settings.search = Characters(Adopt(CopyPreparedString(parameters, keyDirectObject, !grep)));
+    if (settings.search.empty())
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (grep) {
+        if (OSStatus err = GrepPatternCompile(settings.parameters.caseSensitive, false, settings.search,
+                                              &settings.pattern))
+            RaiseOSErr(CODE_LOCATION, static_cast<OSErr>(err));
+    }
     if (event.GetEventID() == 'Repl') {
-        settings.replacement = Adopt(CopyPreparedString(parameters, 'Repl'));
+        settings.replacement = Characters(Adopt(CopyPreparedString(parameters, 'Repl', !grep)));
         settings.saveChanged = AEParseSaveOption(event.GetEvent()) == kAESaveOptionSave;
     }
 }
@@ -117,30 +134,28 @@ std::vector<SmartPtr<CDocument>> CollectDocuments(CAEList& sources) {
 
 // --- Matching --------------------------------------------------------------------------------
 
-bool IsWordCharacter(UniChar c) { return c == '_' || std::iswalnum(wint_t(c)); }
-
-bool IsWholeWord(CFStringRef text, CFIndex length, const Match& match) {
-    if (match.start > 0 && IsWordCharacter(CFStringGetCharacterAtIndex(text, match.start - 1)))
-        return false;
-    CFIndex end = match.start + match.length;
-    return end >= length || !IsWordCharacter(CFStringGetCharacterAtIndex(text, end));
-}
-
-std::vector<Match> FindMatches(CFStringRef text, const SearchSettings& settings) {
+// Every match in the text, with what replaces it when replacing. A grep
+// status (a pattern stopped by its time limit included) raises.
+std::vector<Match> FindMatches(CFStringRef text, SearchSettings& settings) {
+    const std::u16string characters = Characters(text);
+    const long length = static_cast<long>(characters.size());
     std::vector<Match> matches;
-    const CFIndex length = CFStringGetLength(text);
-    const CFStringCompareFlags options = settings.caseSensitive ? CFStringCompareFlags(0) : CFStringCompareFlags(kCFCompareCaseInsensitive);
-    CFIndex from = 0;
-    CFRange found;
-    while (from < length &&
-           CFStringFindWithOptions(text, settings.search, CFRangeMake(from, length - from), options, &found)) {
-        Match match{found.location, found.length};
-        if (!settings.entireWord || IsWholeWord(text, length, match)) {
-            matches.push_back(match);
-            from = found.location + std::max<CFIndex>(found.length, 1);
-        } else {
-            from = found.location + 1;
+    for (long position = 0; position <= length;) {
+        long end = 0;
+        OSErr err = noErr;
+        if (!settings.parameters.FindMatch(&settings.pattern, characters.data(), length, settings.search.data(),
+                                           static_cast<long>(settings.search.size()), &position, &end, &err)) {
+            if (err != noErr)
+                RaiseOSErr(CODE_LOCATION, err);
+            break;
         }
+        Match match{position, end - position, {}};
+        if (settings.replacement && settings.parameters.mode == kSearchModeGrep)
+            AppendGrepTemplateExpansion(*settings.pattern.LastMatch(), *settings.replacement, match.replacement);
+        else if (settings.replacement)
+            match.replacement = *settings.replacement;
+        matches.push_back(std::move(match));
+        position = end > position ? end : end + 1;
     }
     return matches;
 }
@@ -203,38 +218,32 @@ void AppendResult(CAEList& results, CDocument* document, CFStringRef text, const
 // --- Replacing -------------------------------------------------------------------------------
 
 // The text from the first match to the end of the last, each match replaced.
-std::vector<UniChar> ReplacedSpan(CFStringRef text, const std::vector<Match>& matches, CFStringRef replacement) {
-    std::vector<UniChar> span;
-    const CFIndex replacementLength = CFStringGetLength(replacement);
-    std::vector<UniChar> replacementChars(static_cast<size_t>(replacementLength));
-    CFStringGetCharacters(replacement, CFRangeMake(0, replacementLength), replacementChars.data());
+std::u16string ReplacedSpan(const std::u16string& text, const std::vector<Match>& matches) {
+    std::u16string span;
     CFIndex at = matches.front().start;
     for (const Match& match : matches) {
-        std::vector<UniChar> between(static_cast<size_t>(match.start - at));
-        CFStringGetCharacters(text, CFRangeMake(at, match.start - at), between.data());
-        span.insert(span.end(), between.begin(), between.end());
-        span.insert(span.end(), replacementChars.begin(), replacementChars.end());
+        span.append(text, static_cast<size_t>(at), static_cast<size_t>(match.start - at));
+        span += match.replacement;
         at = match.start + match.length;
     }
     return span;
 }
 
 // Replaces every match as one undoable step; the matches' new places.
-std::vector<Match> ReplaceMatches(CTextStorage* storage, CFStringRef text, const std::vector<Match>& matches,
-                                  CFStringRef replacement) {
+std::vector<Match> ReplaceMatches(CTextStorage* storage, CFStringRef text, const std::vector<Match>& matches) {
     const auto first = SInt32(matches.front().start);
     const auto last = SInt32(matches.back().start + matches.back().length);
-    std::vector<UniChar> span = ReplacedSpan(text, matches, replacement);
+    std::u16string span = ReplacedSpan(Characters(text), matches);
     if (!storage->PrepareUndo(kReplaceUndoKind, first, last, first, first))
         RaiseOSErr(CODE_LOCATION, errAENotModifiable);
     if (OSErr err = storage->ReplaceRange(first, last, span.data(), SInt32(span.size())); err != noErr)
         RaiseOSErr(CODE_LOCATION, err);
     storage->ExtendUndoRange(first + SInt32(span.size()));
     std::vector<Match> placed;
-    const CFIndex replacementLength = CFStringGetLength(replacement);
     CFIndex shift = 0;
     for (const Match& match : matches) {
-        placed.push_back({match.start + shift, replacementLength});
+        const auto replacementLength = static_cast<CFIndex>(match.replacement.size());
+        placed.push_back({match.start + shift, replacementLength, {}});
         shift += replacementLength - match.length;
     }
     return placed;
@@ -258,7 +267,7 @@ bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources) {
             RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);
         std::vector<Match> matches = FindMatches(text, settings);
         if (!matches.empty() && settings.replacement) {
-            matches = ReplaceMatches(storage, text, matches, settings.replacement);
+            matches = ReplaceMatches(storage, text, matches);
             text = Adopt(storage->CopyText(&err));
             if (!text)
                 RaiseOSErr(CODE_LOCATION, err != noErr ? err : coreFoundationUnknownErr);

@@ -11,14 +11,14 @@
 // (required for 'Repl'), 'savo' ('yes ' saves every changed document that
 // has a file; anything else leaves them modified), and the options record
 // 'Opts': 'SMod' ('Ltrl' or 'Grep'), 'Case' (case-sensitive), 'Wrds' (whole
-// words). In literal mode backslash escapes in the strings are resolved.
+// words). In literal mode backslash escapes in the strings are resolved; in
+// grep mode the replacement is a template (groups, case changes). A pattern
+// that does not compile, or a match stopped by its time limit, raises its status.
 
 #include "CoreFoundation/CFBase.h"
 
 class CAEList;
 class TAEServerEvent;
-
-// Grep patterns are not searched by this program yet.
 
 // False when the sources lead to no document; errors raise.
 bool DoMultiFileSearchEvent(TAEServerEvent& event, CAEList& sources);

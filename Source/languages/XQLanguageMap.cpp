@@ -5,6 +5,9 @@
 #include "Foundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "languages/CPlugInLanguageModule.h"
+
+#include <algorithm>
 
 NSString* const kXQLMDisplayName = NSSTR("XQLMDisplayName");
 NSString* const kXQLMLanguageCode = NSSTR("XQLMLanguageCode");
@@ -33,9 +36,14 @@ NSString* FormattedDate(NSDate* date) {
 
 XQLanguageMap::XQLanguageMap()
     : fLanguageProperties(Adopt(new NSMutableArray())), fLanguageToCodeMap(Adopt(new NSMutableDictionary())),
-      fLanguagePropertyMap(Adopt(new NSMutableDictionary())) {}
+      fLanguagePropertyMap(Adopt(new NSMutableDictionary())), fMappingCache(Adopt(new NSMutableDictionary())) {}
 
-XQLanguageMap::~XQLanguageMap() = default;
+XQLanguageMap::~XQLanguageMap() {
+    if (fLoadGroup) {
+        dispatch_group_wait(fLoadGroup, DISPATCH_TIME_FOREVER);
+        dispatch_release(fLoadGroup);
+    }
+}
 
 XQLanguageMap* XQLanguageMap::sharedLanguageMap() {
     static XQLanguageMap* const map = [] {
@@ -82,7 +90,12 @@ NSString* XQLanguageMap::languageVersionString(CFBundleRef bundle) {
 }
 
 bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, NSDate* modificationDate,
-                                            NSURL*) {
+                                            NSURL* location) {
+    return addLanguagePropertyList(propertyList, bundle, nullptr, modificationDate, location);
+}
+
+bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, XQLMEntryPoint entry,
+                                            NSDate* modificationDate, NSURL*) {
     if (!propertyList)
         return false;
     OSType code = LanguageCodeOfPropertyList(propertyList);
@@ -107,7 +120,7 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
         record->setObject(suffixes, kXQLMSuffixList);
     record->setObject(date, kXQLMModificationDate);
 
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (auto* existing = dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(codeString))) {
         auto* registered = dynamic_cast<NSDate*>(existing->objectForKey(kXQLMModificationDate));
         if (registered && date->compare(registered) != NSOrderedDescending)
@@ -118,6 +131,9 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
         fLanguageToCodeMap->setObject(codeString, displayName);
     fLanguageProperties->addObject(record);
     fLanguagePropertyMap->setObject(record, codeString);
+    auto& module = fModules[code];
+    module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList, bundle);
+    module->SendInit();
     return true;
 }
 
@@ -135,20 +151,21 @@ void XQLanguageMap::unloadModuleLocked(NSString* codeString) {
         }
     }
     fLanguagePropertyMap->removeObjectForKey(codeString);
+    fModules.erase(NSStringFourCharCode::fourCharCode(codeString));
 }
 
 void XQLanguageMap::unloadModule(OSType code) {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     unloadModuleLocked(CodeString(code));
 }
 
 NSUInteger XQLanguageMap::count() const {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return fLanguageProperties->count();
 }
 
 NSDictionary* XQLanguageMap::propertiesForLanguageCode(OSType code) const {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return Kept(dynamic_cast<NSDictionary*>(fLanguagePropertyMap->objectForKey(CodeString(code))));
 }
 
@@ -165,6 +182,67 @@ NSDate* XQLanguageMap::modificationDateForLanguageCode(OSType code) const {
 OSType XQLanguageMap::languageCodeForLanguageName(NSString* name) const {
     if (!name)
         return 0;
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
     return NSStringFourCharCode::fourCharCode(dynamic_cast<NSString*>(fLanguageToCodeMap->objectForKey(name)));
+}
+
+CPlugInLanguageModule* XQLanguageMap::moduleForCode(OSType code) const {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto found = fModules.find(code);
+    return found == fModules.end() ? nullptr : found->second.get();
+}
+
+std::vector<CPlugInLanguageModule*> XQLanguageMap::modulesInOrder() const {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::vector<CPlugInLanguageModule*> modules;
+    for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i) {
+        auto* record = static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i));
+        auto* codeString = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
+        OSType code = NSStringFourCharCode::fourCharCode(codeString);
+        if (auto found = fModules.find(code); found != fModules.end())
+            modules.push_back(found->second.get());
+    }
+    return modules;
+}
+
+CPlugInLanguageModule* XQLanguageMap::moduleForFileName(NSString* name) {
+    return moduleForCode(languageCodeForFileName(name));
+}
+
+NSArray* XQLanguageMap::propertiesInDisplayNameOrder() const {
+    waitForLoad();
+    std::vector<NSDictionary*> records;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        for (NSUInteger i = 0; i < fLanguageProperties->count(); ++i)
+            records.push_back(static_cast<NSDictionary*>(fLanguageProperties->objectAtIndex(i)));
+    }
+    auto nameOf = [](NSDictionary* record) {
+        auto* name = dynamic_cast<NSString*>(record->objectForKey(kXQLMDisplayName));
+        return name ? name : NSString::string();
+    };
+    std::stable_sort(records.begin(), records.end(), [&](NSDictionary* a, NSDictionary* b) {
+        return nameOf(a)->localizedStandardCompare(nameOf(b)) == NSOrderedAscending;
+    });
+    NSMutableArray* sorted = NSMutableArray::array();
+    for (NSDictionary* record : records)
+        sorted->addObject(record);
+    return sorted;
+}
+
+NSString* XQLanguageMap::nameAtIndex(NSUInteger index) const {
+    NSArray* sorted = propertiesInDisplayNameOrder();
+    if (index >= sorted->count())
+        return nullptr;
+    auto* record = static_cast<NSDictionary*>(sorted->objectAtIndex(index));
+    return dynamic_cast<NSString*>(record->objectForKey(kXQLMDisplayName));
+}
+
+OSType XQLanguageMap::languageCodeAtIndex(NSUInteger index) const {
+    NSArray* sorted = propertiesInDisplayNameOrder();
+    if (index >= sorted->count())
+        return '????';
+    auto* record = static_cast<NSDictionary*>(sorted->objectAtIndex(index));
+    auto* code = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
+    return code ? NSStringFourCharCode::fourCharCode(code) : OSType('????');
 }

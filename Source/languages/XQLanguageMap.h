@@ -2,20 +2,34 @@
 // XQLanguageMap: the registry of the languages the application knows, one
 // record per four-character language code ('null' means no language).
 //
-// What stands here is the registry itself: registering a language's property
-// list as a record, replacing an older module of the same code, and the
-// lookups by code and by display name. Finding and loading module bundles,
-// and making the module objects that colour and index text, belong to the
-// module host; records made here carry no module object yet.
+// Each record owns one module object (CPlugInLanguageModule), made at
+// registration and deleted when its code is unloaded or replaced by a newer
+// module. Besides the lookups by code and display name the map answers which
+// language a file name, an Emacs mode name or a text is (file-name mapping
+// with a cache of earlier answers; content guessing by a contest of the
+// modules), and loads plug-in bundles, refusing those built for another
+// interface layout before any of their code runs. Problems while loading are
+// logged and the module skipped.
+//
+// Any thread may query; registration and loading run on one thread.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFURL.h"
+#include "Dispatch/Dispatch.h"
 #include "foundation/ObjectRef.h"
+#include "languages/XQLMInterface.h"
+
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <mutex>
+
+class CPlugInLanguageModule;
+class CTextStorage;
 
 // Keys of a language record.
 extern NSString* const kXQLMDisplayName;       // the module's XQLMLanguageDisplayName
@@ -38,6 +52,72 @@ public:
     // whether the language was registered.
     bool addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, NSDate* modificationDate,
                                  NSURL* location);
+    // The same with the module's entry function (null: the module answers
+    // every message with paramErr). The module is sent its init message.
+    bool addLanguagePropertyList(NSDictionary* propertyList, CFBundleRef bundle, XQLMEntryPoint entry,
+                                 NSDate* modificationDate, NSURL* location);
+
+    // --- Loading plug-in bundles ---------------------------------------------
+    // The candidates directly inside a folder: names ending in "xqlm" or "plist".
+    static NSArray* xqlmURLsByEnumeratingFromURL(NSURL* folder);
+    // Registers every bundle of the array (the date override, when given,
+    // stands for each file's modification date).
+    void processPlugInArray(NSArray* urls, NSDate* dateOverride);
+    // One ".xqlm" bundle: the status of the first language refused (noErr when
+    // every language registered). A bundle built for another interface layout
+    // is refused whole with its layout status, before any entry is resolved.
+    OSErr loadPlugInBundle(NSURL* url, NSDate* dateOverride);
+
+    // Starts loading every module in the background (only the first call does
+    // anything): the built-in languages, then the bundles and codeless
+    // modules of the application's "Language Modules" folders, the user's
+    // "Language Modules" folder, and those the arguments name after
+    // "--debugLanguageModule" (which replace any module of their code).
+    void loadXQLMs(NSArray* arguments);
+    // Waits until loading has ended (at once when it never started).
+    void waitForLoad() const;
+    // The module files named after "--debugLanguageModule" that exist.
+    static NSArray* modulesFromArguments(NSArray* arguments);
+    // The language for new documents: the preference
+    // "DefaultLanguageNameForNewDocuments" as a display name or Emacs mode
+    // name; 'null' when empty or when nothing matches (logged once).
+    OSType defaultLanguageCode();
+
+    // The module of a code, or null (owned by the map).
+    CPlugInLanguageModule* moduleForCode(OSType code) const;
+    // The module of languageCodeForFileName, or null.
+    CPlugInLanguageModule* moduleForFileName(NSString* name);
+    // The records sorted by display name (Finder order); the name and the
+    // code ('????' when unreadable) at an index of that order.
+    NSArray* propertiesInDisplayNameOrder() const;
+    NSString* nameAtIndex(NSUInteger index) const;
+    OSType languageCodeAtIndex(NSUInteger index) const;
+
+    // --- File names and Emacs modes --------------------------------------------
+    // The language of a file name (backup decorations and compression
+    // suffixes set aside; user overrides, then module suffixes, then module
+    // name patterns; "txt" and "text" give 'DATA'); 'null' when none.
+    OSType languageCodeForFileName(NSString* name);
+    OSType languageCodeForFileName(NSString* name, NSMutableDictionary* cache);
+    // The normalised suffixes of the language, then its overrides as stored;
+    // the C family ('C   ', 'C++ ', 'ObjC', 'ObC+') answers the four lists together.
+    NSArray* fileExtensionListForLanguageCode(OSType code) const;
+    // The user's overrides ("XQSuffixMapOverrides"), as stored.
+    NSArray* fileExtensionMapOverridesInDisplayNameOrder() const;
+    // The display name in lower case with spaces as "-"; nil for an unknown code.
+    NSString* languageEmacsModeName(OSType code) const;
+    // The first language (registration order) answering to the mode name,
+    // case-insensitively; 'null' when none.
+    OSType languageCodeForEmacsModeName(NSString* name) const;
+    // The overrides changed: every cached answer is dropped.
+    void suffixMapOverridesChanged();
+
+    // --- Content --------------------------------------------------------------
+    // The contest of the modules that can guess: the hint when its module is
+    // certain (255), else the first module certain, else the highest score
+    // (ties keep the earlier); 'null' when every score is 0.
+    OSType guessLanguageCode(CTextStorage* text, OSType hint);
+    OSType guessLanguageCodeOfText(const UniChar* text, UInt32 length, OSType hint);
     // Removes the language of the code (nothing when it is not registered).
     void unloadModule(OSType code);
 
@@ -63,9 +143,19 @@ protected:
 
 private:
     void unloadModuleLocked(NSString* codeString);
+    OSType mapFileName(NSString* name, NSMutableDictionary* cache);
+    // The modules in registration order.
+    std::vector<CPlugInLanguageModule*> modulesInOrder() const;
+    // A language of the bundle's Info.plist: registered, or the refusal logged.
+    OSErr registerBundleLanguage(NSDictionary* language, CFBundleRef bundle, NSURL* url, NSDate* date);
 
-    mutable std::mutex fMutex;
+    mutable std::recursive_mutex fMutex;
     ObjectRef<NSMutableArray*> fLanguageProperties;      // records, in registration order
     ObjectRef<NSMutableDictionary*> fLanguageToCodeMap;  // display name -> code string
     ObjectRef<NSMutableDictionary*> fLanguagePropertyMap;  // code string -> record
+    std::map<OSType, std::unique_ptr<CPlugInLanguageModule>> fModules;
+    mutable std::mutex fCacheMutex;
+    ObjectRef<NSMutableDictionary*> fMappingCache;  // extension (or name) -> code string
+    std::once_flag fLoadOnce;
+    dispatch_group_t fLoadGroup = nullptr;
 };

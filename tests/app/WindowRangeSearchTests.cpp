@@ -138,7 +138,7 @@ TEST_F(WindowRangeSearch, ASearchOfARangeTouchesExactlyItsWindows) {
         const char* params;
         OSStatus error;
     };
-    for (const Refused& refused : {Refused{"'----':“apple”, Repl:“x”, Opts:{SMod:enum('Grep')}", -1708},
+    for (const Refused& refused : {Refused{"'----':“ap(”, Repl:“x”, Opts:{SMod:enum('Grep')}", 12314},
                                    Refused{"Repl:“x”", -1701}, Refused{"'----':“apple”", -1701}}) {
         CAETempDesc nothing;
         EXPECT_EQ(refused.error, SearchThroughRange(range.Get(), 'Repl', refused.params, nothing)) << refused.params;

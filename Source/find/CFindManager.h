@@ -1,0 +1,91 @@
+#pragma once
+// CFindManager: the program's one keeper of the current search — the find
+// settings record ('----' search, 'Repl' replacement, 'SMod', 'Wrap', 'Case',
+// 'Wrds', 'Rvrs', 'STop', 'ExSl'), the find pasteboard and the search
+// history — which windows and views read and change through it and hear
+// about through its broadcasts ("FindManagerChangedSearchOption",
+// "FindManagerUpdatedSearchState"; the parameter points at a record of the
+// changed keys, valid during the broadcast).
+//
+// Life: the application makes one at start-up; it is the shared manager from
+// its construction to its destruction. Main thread only. Errors are logged
+// and swallowed unless an operation answers a status.
+
+#include "find/FindPasteboard.h"
+#include "find/SearchHistory.h"
+#include "foundation/CBroadcaster.h"
+#include "scripting/CAERecord.h"
+
+#include <string>
+
+extern const CFStringRef kFindManagerChangedSearchOption;
+extern const CFStringRef kFindManagerUpdatedSearchState;
+
+// Find request flags: the low byte what to do, the upper bytes 0 or 1.
+enum : UInt32 {
+    kFindRequestFind = 1u << 0,
+    kFindRequestReplace = 1u << 1,
+    kFindRequestWrapOnlyWhenGiven = 1u << 2,
+    kFindRequestExtract = 1u << 3,
+    kFindRequestMultiFile = 1u << 8,
+    kFindRequestAllMatches = 1u << 16,
+    kFindRequestBackwards = 1u << 24,
+};
+
+enum FindCommand : int {
+    kFindCommandNone = 0,
+    kFindCommandFind = 1,
+    kFindCommandReplace = 2,
+    kFindCommandReplaceAndFind = 3,
+    kFindCommandFindAll = 4,
+    kFindCommandReplaceAll = 5,
+    kFindCommandExtract = 6,
+    kFindCommandMultiFileFind = 7,
+    kFindCommandMultiFileReplace = 8,
+    kFindCommandMultiFileExtract = 9,
+};
+
+// The command a request's flags ask for (extract over find over replace).
+FindCommand FindCommandForRequestFlags(UInt32 flags);
+
+class CFindManager : public CBroadcaster {
+public:
+    // The options from the preferences, the history loaded, the pasteboard
+    // imported (forced); then 'SMod' from the preference Search_mode.
+    // pasteboard: where the find pasteboard lives (the shared one by default).
+    explicit CFindManager(FindPasteboard pasteboard = FindPasteboard());
+    ~CFindManager() override;
+
+    // The shared manager (null when there is none).
+    static CFindManager* Shared();
+
+    bool GetBooleanOption(OSType key) const;
+    // The previous value; a change is stored, exported and broadcast.
+    bool SetBooleanOption(OSType key, bool value);
+    OSType GetSearchMode() const;
+    OSType SetSearchMode(OSType mode);
+    // Stores the given strings (null: kept) and mode ('****': kept); paramErr
+    // for another mode (after the strings are stored, then no broadcast).
+    OSErr SetSearchStrings(CFStringRef search, CFStringRef replacement, OSType mode, bool exportPasteboard);
+    // Copies (+1) of the search (coreFoundationUnknownErr when absent), the
+    // replacement (empty when absent) and the mode.
+    OSErr CopySearchStrings(CFStringRef* search, CFStringRef* replacement, OSType* mode) const;
+    // The search options of the settings.
+    SearchParameters CurrentParameters() const;
+
+    // The history with the current options ('****': the current mode).
+    OSErr AddToSearchHistory(CFStringRef search, CFStringRef replacement, OSType mode);
+    const SearchHistory& History() const { return history_; }
+
+    // On activation: takes the pasteboard when it changed.
+    void ImportFindPasteboard(bool force);
+    const AEDesc& Settings() const { return *settings_.Ptr(); }
+
+private:
+    void Broadcast(CFStringRef message, const CAERecord& changes);
+
+    CAETempRecord settings_;
+    CAETempRecord multiFileSettings_;
+    FindPasteboard pasteboard_;
+    SearchHistory history_;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// CSearcher: one search — the search and replacement strings, the search
+// parameters and, in grep mode, the compiled pattern — with find (skip rule,
+// wrap around), replace-all over a text storage in one undoable step, and the
+// expansion of a replacement template against the current match ('GSub').
+//
+// Life: the searcher owns its strings and pattern; a string never set and a
+// string set to empty are distinct. It is used on one thread (the main one).
+// Replace-all runs the engine on a worker over private copies (the text, the
+// strings and a pattern compiled for it), so nothing the main thread does
+// while it waits can disturb it; the storage is changed only afterwards, on
+// the calling thread, in one step, and only when its text is still the one
+// the worker read. Any failure leaves the text, the selection and the undo
+// history as they were.
+
+#include "find/GrepPattern.h"
+#include "find/SearchParameters.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class CTextStorage;
+struct AEDesc;
+using AppleEvent = AEDesc;
+
+// The searcher's own statuses.
+enum : OSErr {
+    kSearcherNoStringErr = 12001,      // no search (or, for replace-all, replacement) string set
+    kSearcherNoMatchErr = 12003,       // 'GSub' without a current match
+    kSearcherNoTemplateErr = 10003,    // 'GSub' without a template and no replacement set
+};
+
+// Called about every 0.3 s while a replace-all runs, on the calling thread;
+// answering true cancels it (the result is then userCanceledErr).
+using ReplaceAllWaiter = std::function<bool()>;
+
+class CSearcher {
+public:
+    CSearcher() = default;
+    virtual ~CSearcher() = default;
+    CSearcher(const CSearcher&) = delete;
+    CSearcher& operator=(const CSearcher&) = delete;
+
+    // Line breaks become line feeds, escapes resolved when unescape is set.
+    // With reset the pattern is dropped and the mode becomes literal; otherwise
+    // a grep search is compiled again before its next use. paramErr for null.
+    OSErr SetSearchString(CFStringRef string, bool unescape, bool reset);
+    OSErr SetReplaceString(CFStringRef string, bool unescape);
+    const std::u16string* SearchString() const { return search_ ? &*search_ : nullptr; }
+    const std::u16string* ReplaceString() const { return replacement_ ? &*replacement_ : nullptr; }
+
+    SearchParameters& Parameters() { return parameters_; }
+    void ResetPattern();
+    void ReadOptionsFromRecord(const AEDesc& record);
+    // '----' and 'Repl' (each when set), then the search options.
+    void WriteToRecord(AEDesc& record) const;
+    OSErr CompileIfNeeded();
+    OSErr CompileStatus() const { return compileStatus_; }
+    bool HasMatch() const { return hasMatch_; }
+
+    // The next match in text[rangeStart, rangeEnd) from startPosition, with
+    // the skip rule and one wrapped pass; *wrapped tells whether the match
+    // came from that pass.
+    bool FindInText(const UniChar* text, const SearchParameters& parameters, long rangeStart, long startPosition,
+                    long rangeEnd, long* matchStart, long* matchEnd, bool* wrapped, OSErr* err);
+    bool FindInTextStorage(CTextStorage* storage, const SearchParameters& parameters, long rangeStart,
+                           long startPosition, long rangeEnd, long* matchStart, long* matchEnd, OSErr* err);
+
+    // Every match in [rangeStart, rangeEnd) replaced (wrap around: the whole
+    // text). True when something was replaced; the selection is given and
+    // answered in newSelection.
+    bool ReplaceAllInTextStorage(CTextStorage* storage, const SearchParameters& parameters, long rangeStart,
+                                 long rangeEnd, long selectionStart, long selectionEnd, bool undoable,
+                                 const ReplaceAllWaiter& waiter, long* count, long* newSelectionStart,
+                                 long* newSelectionEnd, OSErr* err);
+
+    // The template (or, when null, the replacement) expanded against the
+    // current match as a new string (+1). False without error in literal mode.
+    bool ExpandReplacement(CFStringRef replacementTemplate, CFStringRef* result, OSErr* err);
+
+private:
+    SearchParameters parameters_;
+    RECntx pattern_;
+    bool needsCompile_ = true;
+    bool hasMatch_ = false;
+    OSErr compileStatus_ = noErr;
+    std::optional<std::u16string> search_, replacement_;
+};
+
+// The event's reply-requested attribute when it has one; otherwise false only
+// for an event from a direct call.
+bool EventWantsReply(const AppleEvent& event);

@@ -1,0 +1,43 @@
+#pragma once
+// The host side of the module callbacks: the one XQLMCallbackBlock of the
+// process and the process-wide state that ties the callbacks to the message
+// being answered. A sending operation sets the state it needs (StCallbackScope)
+// right before a dispatch and the scope clears it afterwards; between
+// messages the run and fold callbacks have nothing current and answer -1,
+// false or 0 as the interface says.
+//
+// Main thread only: the state is one set without locks, and modules may call
+// the callbacks only from inside their entry function. Callbacks never throw.
+
+#include "languages/RunArray.h"
+#include "languages/XQLMInterface.h"
+
+class CFoldList;
+
+// The block, filled on first use and never changed.
+const XQLMCallbackBlock* XQLMHostCallbacks();
+
+struct XQLMCallbackState {
+    RunArray** currentRuns = nullptr;  // what callbacks 6 to 9 read and append to
+    RunArray* oldRuns = nullptr;       // the runs behind an edit, starts shifted; owned by the sender
+    SInt32 oldRunCursor = 0;           // first old run not yet passed
+    bool keepGoing = true;             // false once the old runs were reused
+    CFoldList* currentFolds = nullptr;
+    SInt32 foldTextLength = 0;
+    UInt8 suppliedWordTable[65536] = {};
+    bool tableSupplied = false;
+};
+
+XQLMCallbackState& XQLMCurrentCallbackState();
+
+// Makes runs (and folds) current for one dispatch and clears them on exit.
+class StCallbackScope {
+public:
+    StCallbackScope(RunArray** runs, RunArray* oldRuns, CFoldList* folds, SInt32 foldTextLength);
+    ~StCallbackScope();
+    StCallbackScope(const StCallbackScope&) = delete;
+    StCallbackScope& operator=(const StCallbackScope&) = delete;
+};
+
+// Callback 9 as modules call it (exposed for the built-in scanners).
+bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 length, bool noResync);

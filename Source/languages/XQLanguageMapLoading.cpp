@@ -1,0 +1,208 @@
+// The language map's loading of module bundles: ".xqlm" folders whose
+// Info.plist lists the languages under "com.orvane.xqlminfo", each naming its
+// entry function with XQLMEntryPointName. A bundle built for another
+// interface layout is refused whole before any entry is resolved, so its code
+// is never called. Every refusal is logged and the bundle skipped.
+
+#include "CoreServices/FileErrors.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSLog.h"
+#include "foundation/CPrefManager.h"
+#include "languages/LanguageRecognizers.h"
+#include "languages/XQLanguageMap.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
+
+NSDate* ModificationDateOf(NSURL* url) {
+    struct stat status = {};
+    if (stat(url->path()->fileSystemRepresentation(), &status) != 0)
+        return NSDate::distantPast();
+    return NSDate::dateWithTimeIntervalSince1970(double(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9);
+}
+
+NSString* StringOf(NSDictionary* plist, const char* key) {
+    return dynamic_cast<NSString*>(plist->objectForKey(S(key)));
+}
+
+// The layout the bundle's shared object was built for, checked before
+// anything of it is called; noErr when it is this host's.
+OSErr CheckBundleLayout(CFBundleRef bundle, NSURL* url) {
+    if (!CFBundleLoadExecutable(bundle)) {
+        auto why = Adopt(_CFBundleCopyLoadErrorDescription(bundle));
+        NSLog(NSSTR("The language module at %@ cannot be loaded because its code could not be loaded: %@"), url->path(),
+              why ? why.Get() : NSSTR("unknown reason"));
+        return kXQLMUnloadableModuleErr;
+    }
+    auto symbol = Adopt(CFStringCreateWithUTF8(kXQLMModuleInterfaceSymbol));
+    auto* layout = static_cast<const XQLMModuleInterface*>(CFBundleGetDataPointerForName(bundle, symbol));
+    OSErr err = XQLMCheckModuleInterface(layout);
+    if (err != noErr)
+        NSLog(NSSTR("The language module at %@ cannot be loaded because it was built for another module "
+                    "interface (error %d)."),
+              url->path(), int(err));
+    return err;
+}
+
+}  // namespace
+
+NSArray* XQLanguageMap::xqlmURLsByEnumeratingFromURL(NSURL* folder) {
+    NSMutableArray* candidates = NSMutableArray::array();
+    NSArray* items =
+        folder ? NSFileManager::defaultManager()->contentsOfDirectoryAtURL(folder, nullptr, 0, nullptr) : nullptr;
+    for (NSUInteger i = 0; items && i < items->count(); ++i) {
+        auto* item = static_cast<NSURL*>(items->objectAtIndex(i));
+        NSString* path = item->path();
+        if (path->hasSuffix(NSSTR("xqlm")) || path->hasSuffix(NSSTR("plist")))
+            candidates->addObject(item);
+    }
+    return candidates;
+}
+
+void XQLanguageMap::processPlugInArray(NSArray* urls, NSDate* dateOverride) {
+    for (NSUInteger i = 0; urls && i < urls->count(); ++i) {
+        auto* url = dynamic_cast<NSURL*>(urls->objectAtIndex(i));
+        if (!url)
+            continue;
+        NSString* path = url->path();
+        if (path->hasSuffix(NSSTR("xqlm"))) {
+            loadPlugInBundle(url, dateOverride);
+        } else if (path->hasSuffix(NSSTR("plist"))) {
+            // Codeless modules are registered without an entry.
+            if (NSDictionary* plist = NSDictionary::dictionaryWithContentsOfURL(url))
+                addLanguagePropertyList(plist, nullptr, nullptr, dateOverride ? dateOverride : ModificationDateOf(url),
+                                        url);
+        }
+    }
+}
+
+OSErr XQLanguageMap::loadPlugInBundle(NSURL* url, NSDate* dateOverride) {
+    auto bundle = Adopt(CFBundleCreate(nullptr, url));
+    if (!bundle) {
+        NSLog(NSSTR("Unable to create bundle for %@"), url);
+        return fnfErr;
+    }
+    NSDictionary* info = NSDictionary::dictionaryWithContentsOfFile(
+        url->path()->stringByAppendingPathComponent(NSSTR("Contents/Info.plist")));
+    auto* languages = info ? dynamic_cast<NSArray*>(info->objectForKey(S("com.orvane.xqlminfo"))) : nullptr;
+    if (!languages)
+        return noErr;
+    NSDate* date = dateOverride ? dateOverride : ModificationDateOf(url);
+    bool layoutChecked = false;
+    OSErr firstRefusal = noErr;
+    for (NSUInteger i = 0; i < languages->count(); ++i) {
+        auto* language = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i));
+        if (!language)
+            continue;
+        if (StringOf(language, "XQLMEntryPointName") && !layoutChecked) {
+            // Code is loaded only for a property list that names an entry.
+            if (OSErr err = CheckBundleLayout(bundle.Get(), url))
+                return err;
+            layoutChecked = true;
+        }
+        OSErr err = registerBundleLanguage(language, bundle.Get(), url, date);
+        if (firstRefusal == noErr)
+            firstRefusal = err;
+    }
+    return firstRefusal;
+}
+
+OSErr XQLanguageMap::registerBundleLanguage(NSDictionary* language, CFBundleRef bundle, NSURL* url, NSDate* date) {
+    NSString* entryName = StringOf(language, "XQLMEntryPointName");
+    if (!entryName) {
+        if (StringOf(language, "XQLMMainFunctionName"))
+            NSLog(NSSTR("The language module at %@ cannot be loaded because it is not compatible with this version "
+                        "of %s"),
+                  url->path(), "Quillet");
+        else
+            NSLog(NSSTR("The language module at %@ cannot be loaded because it did not designate its main entry "
+                        "point. Please contact the language module's developer for assistance."),
+                  url->path());
+        return kXQLMIncompleteModuleErr;
+    }
+    auto* entry = reinterpret_cast<XQLMEntryPoint>(CFBundleGetFunctionPointerForName(bundle, entryName));
+    if (!entry) {
+        NSLog(NSSTR("The language module at %@ cannot be loaded because its main entry point (%@) could not be "
+                    "resolved. Please contact the language module's developer for assistance."),
+              url->path(), entryName);
+        return kXQLMEntryPointNotFoundErr;
+    }
+    addLanguagePropertyList(language, bundle, entry, date, url);
+    return noErr;
+}
+
+// --- The loading phases -------------------------------------------------------
+
+namespace {
+
+NSURL* SubfolderURL(NSString* folder, const char* name) {
+    return folder ? NSURL::fileURLWithPath(folder->stringByAppendingPathComponent(S(name)), true) : nullptr;
+}
+
+}  // namespace
+
+NSArray* XQLanguageMap::modulesFromArguments(NSArray* arguments) {
+    NSMutableArray* modules = NSMutableArray::array();
+    for (NSUInteger i = 0; arguments && i + 1 < arguments->count(); ++i) {
+        auto* argument = dynamic_cast<NSString*>(arguments->objectAtIndex(i));
+        auto* path = dynamic_cast<NSString*>(arguments->objectAtIndex(i + 1));
+        if (!argument || !path || !argument->isEqualToString(NSSTR("--debugLanguageModule")))
+            continue;
+        if (!NSFileManager::defaultManager()->fileExistsAtPath(path))
+            continue;
+        NSURL* url = NSURL::fileURLWithPath(path);
+        NSLog(NSSTR("Will attempt to load language module from %@"), url);
+        modules->addObject(url);
+    }
+    return modules;
+}
+
+void XQLanguageMap::loadXQLMs(NSArray* arguments) {
+    std::call_once(fLoadOnce, [this, arguments] {
+        fLoadGroup = dispatch_group_create();
+        ObjectRef<NSArray*> kept(arguments);
+        dispatch_group_async(fLoadGroup, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, kept] {
+            NSBundle* main = NSBundle::mainBundle();
+            if (NSString* builtIns = main->pathForResource(S("BuiltInLanguages"), S("plist")))
+                if (NSDictionary* list = NSDictionary::dictionaryWithContentsOfFile(builtIns))
+                    if (auto* languages = dynamic_cast<NSArray*>(list->objectForKey(S("com.orvane.xqlminfo"))))
+                        for (NSUInteger i = 0; i < languages->count(); ++i)
+                            if (auto* language = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i)))
+                                addLanguagePropertyList(language, nullptr, &XQLMRecognizerEntry, NSDate::distantPast(),
+                                                        nullptr);
+            processPlugInArray(
+                xqlmURLsByEnumeratingFromURL(SubfolderURL(main->sharedSupportPath(), "Language Modules")), nullptr);
+            processPlugInArray(
+                xqlmURLsByEnumeratingFromURL(SubfolderURL(main->builtInPlugInsPath(), "Language Modules")), nullptr);
+            processPlugInArray(xqlmURLsByEnumeratingFromURL(CPrefManager::SupportItemURL(S("Language Modules"), true)),
+                               nullptr);
+            processPlugInArray(modulesFromArguments(kept.Get()), NSDate::distantFuture());
+        });
+    });
+}
+
+void XQLanguageMap::waitForLoad() const {
+    if (fLoadGroup)
+        dispatch_group_wait(fLoadGroup, DISPATCH_TIME_FOREVER);
+}
+
+OSType XQLanguageMap::defaultLanguageCode() {
+    waitForLoad();
+    CPrefManager* prefs = CPrefManager::Shared();
+    NSString* name = prefs ? prefs->GetString(CFSTR("DefaultLanguageNameForNewDocuments")) : nullptr;
+    if (!name || name->length() == 0)
+        return 'null';
+    OSType code = languageCodeForLanguageName(name);
+    if (code == 0)
+        code = languageCodeForEmacsModeName(name);
+    if (code == 'null') {
+        static std::once_flag logged;
+        std::call_once(logged, [name] {
+            NSLog(NSSTR("Default language name was \"%@\", but no language module was found to match it."), name);
+        });
+    }
+    return code;
+}
