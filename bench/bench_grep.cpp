@@ -6,6 +6,8 @@
 // means the editor is faster. Every pattern occurs at most once a line, so
 // our match count must equal grep's line count.
 
+#include "BenchSupport.h"
+
 #include "CoreFoundation/CFURL.h"
 #include "Posix/ChildProcess.h"
 #include "documents/TextFileReader.h"
@@ -29,21 +31,7 @@ namespace {
 
 constexpr size_t kFileBytes = 100u * 1024 * 1024;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-const fs::path& Scratch() {
-    static fs::path folder = [] {
-        char pattern[] = "/tmp/bench_grep.XXXXXX";
-        char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        std::atexit([] { fs::remove_all(Scratch()); });
-        return fs::path(made);
-    }();
-    return folder;
-}
+const fs::path& Scratch() { return bench::Scratch("bench_grep"); }
 
 // About 100 MB of source-like ASCII lines.
 const fs::path& SampleFile() {
@@ -93,9 +81,9 @@ double RunTool(std::vector<std::string> argv, std::string* output) {
     ChildProcess tool(std::move(argv));
     tool.SetSearchesPath(true).SetTimeLimit(std::chrono::minutes(5));
     tool.SetStandardOutput(output ? ChildStream::kCapture : ChildStream::kDiscard);
-    Clock::time_point start = Clock::now();
+    bench::Clock::time_point start = bench::Clock::now();
     ChildProcessResult result = tool.Run();
-    const double seconds = Seconds(start);
+    const double seconds = bench::SecondsSince(start);
     if (output)
         *output = result.standardOutput;
     return result.ExitedWithStatusZero() ? seconds : -1;
@@ -139,13 +127,13 @@ void FindAllBenchmark(benchmark::State& state, OSType mode, bool caseSensitive, 
         state.SkipWithError("compile failed");
     double read = 0, search = 0, tool = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        bench::Clock::time_point start = bench::Clock::now();
         Text text = ReadSample();
-        const double reading = Seconds(start);
+        const double reading = bench::SecondsSince(start);
         read += reading;
-        start = Clock::now();
+        start = bench::Clock::now();
         const long count = FindAll(parameters, &pattern, text, target);
-        const double searching = Seconds(start);
+        const double searching = bench::SecondsSince(start);
         search += searching;
         state.SetIterationTime(reading + searching);
         std::vector<std::string> argv{peer, "-c"};
@@ -191,18 +179,18 @@ void BM_ReplaceAllRegex(benchmark::State& state) {
         state.SkipWithError("compile failed");
     double read = 0, replace = 0, tool = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        bench::Clock::time_point start = bench::Clock::now();
         Text text = ReadSample();
-        const double reading = Seconds(start);
+        const double reading = bench::SecondsSince(start);
         read += reading;
-        start = Clock::now();
+        start = bench::Clock::now();
         ReplaceAllRange range{0, 0, 0, 0, text.length};
         ReplaceBuffer out;
         long count = 0;
         OSErr err = ReplaceAllInTextToBuffer(parameters, &pattern, &range, text.units.get(), text.length,
                                              search.data(), static_cast<long>(search.size()), replacement.data(),
                                              static_cast<long>(replacement.size()), {}, &count, &out);
-        const double replacing = Seconds(start);
+        const double replacing = bench::SecondsSince(start);
         replace += replacing;
         if (err != noErr || count == 0)
             state.SkipWithError("replace all failed");

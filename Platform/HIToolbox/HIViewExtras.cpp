@@ -4,7 +4,11 @@
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
 
+#include "HIToolbox/KeyTranslation.h"
+
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -236,6 +240,44 @@ OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifier
     if (pressAndRelease) {
         QKeyEvent release(QEvent::KeyRelease, key, QtModifiersOf(modifiers), text);
         QApplication::sendEvent(widget, &release);
+    }
+    return noErr;
+}
+
+OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    // The toolkit keys that carry Mac key codes lie in two ranges: printable
+    // keys and the function-key block.
+    int qtKey = Qt::Key_unknown;
+    for (int candidate = Qt::Key_Escape; candidate <= Qt::Key_F35 && qtKey == Qt::Key_unknown; ++candidate)
+        if (MacKeyCodeFromQtKey(candidate, false) == macKeyCode)
+            qtKey = candidate;
+    for (int candidate = 0x20; candidate < 0x7F && qtKey == Qt::Key_unknown; ++candidate)
+        if (MacKeyCodeFromQtKey(candidate, false) == macKeyCode)
+            qtKey = candidate;
+    if (qtKey == Qt::Key_unknown)
+        return paramErr;
+    const QString typed = text ? QString(QChar(text)) : QString();
+    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers), typed);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiersOf(modifiers), typed);
+    QApplication::sendEvent(widget, &release);
+    return noErr;
+}
+
+OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget || !pixels || !width || !height)
+        return paramErr;
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    pixels->resize(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const UInt32*>(image.constScanLine(y));
+        std::copy(row, row + image.width(), pixels->begin() + ptrdiff_t(y) * image.width());
     }
     return noErr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Toolbox calls the program's own views use beside those of HIView.h:
 // flushing a window, view activation, finding the control under a point,
 // the theme focus ring, the platform's plain mouse tracking, and input
@@ -64,6 +65,14 @@ OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoin
 // Return, Escape, Backspace, the arrows (28-31), Home (1), End (4), Page Up
 // (11), Page Down (12), letters, digits and other printable ones.
 OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease);
+// A press and release of the key with the Mac virtual key code (kVK_...):
+// arrows, Home, End, page keys, Forward Delete, Return, Tab, letters. The
+// toolkit key is the one the key translation maps to that code; the text is
+// the character the key types (0 for none).
+OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers);
+// The window's content as the toolkit paints it now: width x height pixels,
+// 0xAARRGGBB, row by row from the top. paramErr for a window without one.
+OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);
 // A wheel turn of `lines` lines over a point of the window's content
 // (vertical axis; positive is up).
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers);

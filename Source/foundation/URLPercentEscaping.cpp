@@ -106,10 +106,10 @@ void AppendEscapedBytes(std::u16string& out, const UTF8Sequence& sequence) {
 size_t AppendEscapedCharacter(std::u16string& out, std::u16string_view text, size_t i) {
     UniChar c = text[i];
     if (IsLeadSurrogate(c) && i + 1 < text.size() && text[i + 1] != 0) {
-        AppendEscapedBytes(out, ConvertCharacterToUTF8(c, text[i + 1]));
+        AppendEscapedBytes(out, UTF8ForUnitPair(c, text[i + 1]));
         return 2;
     }
-    AppendEscapedBytes(out, ConvertCharacterToUTF8(c));
+    AppendEscapedBytes(out, UTF8ForUnit(c));
     return 1;
 }
 

@@ -1,0 +1,511 @@
+#pragma once
+// CTextView: the editing view of a text window. It shows one CTextStorage in
+// one or two panes (PEView, stacked vertically; the second exists only while
+// the view is split), draws a line-number bar and a gutter left of them, and
+// turns keys into edits, selection changes and scrolling.
+//
+// Life: construct over a window and a storage (the storage is retained for
+// the view's life; the document is not), then call InitPEView once before
+// the view is shown or asked anything about its panes. The window's view
+// manager owns the view and deletes it with the window. The panes are
+// disposed by the destructor.
+//
+// Failure: GetActivePEView and GetPEViewPtr raise 13101-13104 (below) when
+// no pane answers, in every build, so that no caller dereferences a null
+// pane; callers at the event boundaries catch and turn them into statuses.
+// Editing operations return OS statuses: userCanceledErr when the storage
+// refuses the undo step (nothing changed then), memFullErr when memory
+// fails, errAENotModifiable for an insertion a read-only view may not make.
+//
+// Offsets are UTF-16 offsets into the storage's text, clamped to the text
+// by the engine; line numbers are 0-based display lines. Modifiers are the
+// Carbon bits (cmdKey, shiftKey, optionKey, controlKey).
+
+#include "foundation/ObjectRef.h"
+#include "foundation/Rect.h"
+#include "foundation/SmartPtr.h"
+#include "foundation/CBroadcaster.h"
+#include "foundation/CListener.h"
+#include "foundation/CTimer.h"
+#include "textengine/CTextStorage.h"
+#include "textengine/PEViewGroup.h"
+#include "windows/CView.h"
+#include "windows/FrontTextView.h"
+#include "windows/ScrollWheelAdapter.h"
+
+#include <functional>
+
+class CAERecord;
+class CClipboardManager;
+class CTextDocument;
+class CWindow;
+class NSColor;
+class NSCursor;
+class NSFont;
+class NSNotification;
+class NSObject;
+
+// The statuses of the pane accessors.
+enum : OSStatus {
+    kTextViewNoActivePaneErr = 13101,     // GetActivePEView before InitPEView or after the panes went
+    kTextViewActivePaneMissingErr = 13102,  // the active slot is empty
+    kTextViewPaneIndexErr = 13103,        // GetPEViewPtr with an index other than 0 or 1
+    kTextViewPaneMissingErr = 13104,      // GetPEViewPtr of an empty slot
+    kTextViewSoftWrapMultipleSelectionErr = 13202,  // soft wrap asked for with several selected ranges
+};
+
+// The codes of the display-properties record.
+enum : OSType {
+    kDisplayFontData = 'NSTF',
+    kDisplayFontSize = 'ptps',
+    kDisplayFontName = 'ptxf',
+    kDisplayTabWidth = 'TabW',
+    kDisplayCurlyQuotes = 0xD2D3D4D5,  // the Mac Roman curly quotes
+    kDisplayAutoExpandTabs = 'AuEx',
+    kDisplayShowSpaces = 'ShSp',
+    kDisplayShowInvisibles = 'ShIn',
+    kDisplayLineNumbers = 'Lin#',
+    kDisplayGutter = 'Gttr',
+    kDisplaySoftWrap = 'SfWr',
+    kDisplayWrapMode = 'WrMd',
+    kDisplayWrapColumn = 'ChWd',
+    kDisplaySplitPosition = 'SplP',
+    kDisplayTabStops = 'TabS',
+    kDisplayPageGuide = 'PhBr',
+    kDisplayMagnification = 'TMAG',
+    kDisplayAutoIndent = 'AuIn',
+    kDisplayBalance = 'Bal ',
+    kDisplaySpelling = 'Spel',
+    kWrapAtWindow = 'WrWn',
+    kWrapAtCharacters = 'WrCh',
+    kWrapAtPageGuide = 'WrPh',
+};
+
+// Flags of SelectionFitsLines.
+enum : UInt32 {
+    kFitsVisibleStart = 0x1,
+    kFitsOneHardLine = 0x2,
+    kFitsSeveralHardLines = 0x4,
+    kFitsNoWhiteSpace = 0x8,
+    kFitsSomeNonWhiteSpace = 0x10,
+    kFitsNoPunctuation = 0x20,
+    kFitsSomeNonPunctuation = 0x40,
+    kFitsNameLike = 0x100,
+    kFitsLineBreakCounts = 0x1000000,
+};
+
+// Modes of ScrollToOffset: where the offset's line comes to stand.
+enum class ScrollPlacement : int {
+    kVisible = 0,       // only made visible
+    kQuarter = 1,       // a quarter down the pane
+    kMiddle = 2,        // in the middle
+    kThreeQuarters = 3, // three quarters down
+};
+
+// HomeAndEndKeys values.
+enum : SInt16 {
+    kHomeEndScrollDocument = 0,  // any other value
+    kHomeEndLineStartAndEnd = 2,
+    kHomeEndBrief = 3,
+};
+
+class CTextView : public CView,
+                  public MFrontTextView,
+                  public CBroadcaster,
+                  public CListener,
+                  public ScrollWheelAdapter,
+                  public CTimerTarget,
+                  public PEGraphicsDelegate {
+public:
+    static constexpr SInt16 kNoViewIndex = -1;
+    static constexpr SInt16 kMaxPanes = 2;
+
+    // The soft-wrap settings asked for or applied.
+    struct WrapInfo {
+        bool softWrap = false;
+        OSType style = 'WrPh';  // 'WrPh' page guide, 'WrWn' window width, 'WrCh' characters
+        SInt16 widthInCharacters = 0;
+        SInt16 widthInPoints = 0;
+        bool operator==(const WrapInfo&) const = default;
+    };
+
+    CTextView(CWindow* window, CTextStorage* storage, CTextDocument* document, bool modifiable, bool splittable);
+    ~CTextView() override;
+    CTextView(const CTextView&) = delete;
+    CTextView& operator=(const CTextView&) = delete;
+
+    // --- Object (CTextView.cpp) ------------------------------------------------
+    void InitPEView();
+    PEView* GetActivePEView();
+    CTextStorage* GetTextStorage() const { return fTextStorage.Get(); }
+    CTextDocument* GetDocument() const { return fDocument; }
+    bool IsModifiable() const { return fModifiable; }
+    void SetModifiable(bool modifiable) { fModifiable = modifiable; }
+
+    // --- Panes and metrics (CTextViewPanes.cpp) -----------------------------------
+    void SetActivePane(SInt16 index);
+    PEView* GetPEViewPtr(SInt16 index);
+    // Pane 0, then pane 1, skipping empty slots, until the block sets stop;
+    // true when it did.
+    bool ForEachPane(const std::function<void(SInt16 index, PEView* pane, bool* stop)>& block);
+    SInt16 CountPanes() const;
+    void InvalidatePanesShowingRanges(const CRangeList* ranges);
+    SInt16 GetLineHeight();
+    SInt16 GetSpaceWidth();
+    NSFont* GetFont();
+    float GetMagnification();
+    bool IsFixedPitchFont();
+    OSStatus SetFontAndTabWidth(NSFont* font, SInt16 tabWidth, float magnification);
+    void SetTabWidth(SInt16 characters);
+    int GetWidthOfCharacters(SInt32 count);
+    bool ComputeLineNumberBarRect(SInt16 paneIndex);
+    bool ComputeGutterRect(SInt16 paneIndex);
+    SInt16 GetLineNumberBarWidth();
+    // The rectangles as last computed.
+    const Rect& GetLineNumberBarRect() const { return fLineNumberBarRect; }
+    const Rect& GetGutterRect() const { return fGutterRect; }
+    SInt16 GetGutterWidth();
+    // The label of a display line in the line-number bar (+1): its number, or
+    // with hard numbering in soft-wrapped text "\u2026" on continuation lines.
+    CFStringRef CopyLineNumberLabel(SInt16 paneIndex, SInt32 displayLine);
+    // Where pane `index` draws its text: the view's frame less the line-number
+    // bar and gutter on the left and the scroll-bar column on the right.
+    Rect GetTextAreaRect(SInt16 paneIndex);
+    void Draw(CGContextRef context) override;
+    void Layout() override;
+    void SetFrame(const Rect& frame) override;
+
+    // --- Selection, lines, scrolling (CTextViewSelection.cpp) -------------------
+    void GetSelection(SInt32* start, SInt32* end, SInt32* topOffset = nullptr, bool* caretFlag = nullptr);
+    void SetSelection(SInt32 start, SInt32 end, SInt32 topOffset, bool scroll, bool caretFlag);
+    bool HasMultipleSelection() override;
+    bool HasNonEmptySelection() override;
+    void* PerformWithSelectionHidden(bool invalidate, const std::function<void*()>& block);
+    void ExtendUndoRangeToSelection();
+    bool CanModifyText() const;
+    bool SelectionFitsLines(UInt32 flags);
+    void DeleteSelection();
+    SInt32 GetLineStart(SInt32 offset);
+    SInt32 GetLineEnd(SInt32 offset);
+    SInt32 GetLineIndex(SInt32 offset);
+    SInt32 GetLineCount();
+    SInt32 GetLineOffset(SInt32 line);
+    SInt16 GetTabWidth();
+    SInt32 GetTopLine();
+    SInt16 GetVisibleLineCount(SInt16 paneIndex);
+    SInt16 GetActivePaneIndex() const { return fActivePEView; }
+    bool IsOffsetVisible(SInt32 offset);
+    bool ScrollToOffset(SInt32 offset, ScrollPlacement mode, bool caretFlag);
+    void ScrollSelectionIntoView(bool toEnd, bool place);
+    void ScrollToLine(SInt32 line, SInt16 paneIndex);
+    void AdjustScrollBars(bool force);
+    // Steps pane `paneIndex` as its scroll bar's part would (20 up, 21 down,
+    // 22 page up, 23 page down); the view's scroll bars act through it.
+    void ScrollBarAction(SInt16 paneIndex, ControlPartCode part);
+    // The horizontal counterpart: steps the shared horizontal offset.
+    void HorizontalScrollBarAction(ControlPartCode part);
+    // The live action of the view's scroll bars: the view is found through
+    // the bar's control property ('!Qlt', 'TVwI'); nothing for another bar.
+    static void ScrollBarActionProc(ControlRef bar, ControlPartCode part);
+    ControlRef GetPaneScrollBar(SInt16 paneIndex) const;
+    ControlRef GetHorizontalScrollBar() const { return fHorizontalScrollBar; }
+    void ShowSelection();
+    void PageUpOrDown(UInt32 modifiers, bool up);
+    void MoveByPage(int direction, UInt32 modifiers);
+    void SyncPanesToStoredTopLines();
+    SInt32 GetExtraLinesPastEnd(SInt16 paneIndex) const;
+    // The horizontal scroll offset of the panes (the horizontal bar's value - 5).
+    float GetHorizontalOffset() const { return fHorizontalOffset; }
+
+    // --- Keys (CTextViewKeys.cpp) ------------------------------------------------
+    OSStatus HandleTextInputEvent(EventHandlerCallRef call, EventRef event) override;
+    OSStatus HandleTypedCharacters(const UniChar* chars, UInt32 count, EventRef keyEvent, UInt32 keyCode,
+                                   UInt32 modifiers);
+    bool FilterKey(UniChar charCode, UInt32 modifiers, bool* outMovesFocus) override;
+    bool CanTakeFocus() override { return true; }
+    // The per-character entry: a character code with its modifiers.
+    bool HandleKeyDown(UInt16 charCode, UInt32 modifiers, OSStatus* status);
+    bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when) override;
+    bool BriefHomeEnd(bool home, UInt32 modifiers);
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+
+    // --- Editing keys and operations (CTextViewEditing.cpp) -----------------------
+    OSErr DeleteBackward(UInt32 modifiers, bool* changed);
+    OSErr DeleteForward(UInt32 modifiers, bool* changed);
+    void InsertLineBreak(bool invertAutoIndent);
+    bool TabIndentSelection(UInt32 modifiers);
+    SInt32 GetSpacesToNextTabStop();
+    bool CanExtendTypingUndo();
+    void TypeChar(UniChar character);
+    bool InsertIntoEachRange(const UniChar* chars, SInt32 count);
+    // Types one chosen character as the per-character key entry does.
+    OSStatus TypeCharacter(UniChar character, UInt32 modifiers);
+    OSStatus ReplaceRange(CFStringRef text, SInt32 start, SInt32 end, CFStringRef undoKind, bool select);
+    OSStatus ReplaceRangeWithChars(const UniChar* chars, SInt32 length, SInt32 start, SInt32 end,
+                                   CFStringRef undoKind, bool select);
+    OSStatus InsertChars(const UniChar* chars, SInt32 length, CFStringRef undoKind, bool select);
+    OSStatus InsertText(CFStringRef text, CFStringRef undoKind, bool select);
+    OSStatus InsertTextAsColumn(CFStringRef text, CFStringRef undoKind, bool select);
+    OSStatus PasteText(CFStringRef text, bool select);
+    OSErr Undo();
+    OSErr Redo();
+    bool PrepareUndo(CFStringRef kind, SInt32 start, SInt32 end, SInt32 selStart, SInt32 selEnd);
+    bool PrepareUndoForSelection(CFStringRef kind);
+    bool PrepareUndoForInsert(CFStringRef kind, const UniChar* chars, SInt32 length, bool column);
+    void ExtendUndoRange(SInt32 offset);
+    UniChar GetTypedQuoteCharacter(UInt32 modifiers, UniChar typed, bool* changed);
+    void FlashMatchingOpener(UniChar typed, bool quoteReplaced);
+    // The opening delimiter that balances the closing one at closer, or -1:
+    // a backward search that counts nested pairs of the same kind.
+    SInt32 FindMatchingOpener(SInt32 closer);
+    // Cuts the selection to the clipboard manager's current clipboard
+    // (appended to it when asked) as one "Cut" step.
+    OSStatus Cut(bool append, CClipboardManager* clipboards);
+    void OpenLine();
+    bool PageMovesCaret(bool up);
+    SInt32 PreviousVisibleOffset(SInt32 offset);
+    SInt32 NextVisibleOffset(SInt32 offset);
+    SInt32 SkipWhitespaceBackward(SInt32 offset);
+    SInt32 GetHardLineEnd(SInt32 offset);
+    void MoveToHardLineStart();
+    void MoveToHardLineEnd();
+
+    // --- Cursor movement (CTextViewMovement.cpp) ---------------------------------
+    void MoveLeft(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    void MoveRight(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    void MoveUp(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    void MoveDown(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    SInt32 FindWordStartBefore(SInt32 offset, bool forDeletion, bool subWord);
+    SInt32 FindWordEndAfter(SInt32 offset, bool forDeletion, bool subWord);
+    SInt32 NextCharacterOffset(SInt32 offset);
+    SInt32 GetDesiredHorizontalPosition() const { return fArrowInfo.desiredH; }
+    SInt32 GetAnchor() const { return fArrowInfo.anchor; }
+
+    // --- Display settings and colours (CTextViewDisplay.cpp) ----------------------
+    void ApplyFontPreferences(PEView* pane);
+    static void UpdateGuideContrast();
+    static float GetGuideAlpha() { return sGuideAlpha; }
+    static float GetStrongGuideAlpha() { return sStrongGuideAlpha; }
+    void UpdatePageGuideOffset();
+    SInt16 GetPageGuideOffset() const { return fPageGuideOffset; }
+    void ApplySoftWrapIndentation(bool redraw);
+    // --- Display properties (CTextViewDisplayProperties.cpp) ---------------------
+    // The display-properties record of the view's settings (into an empty record).
+    virtual void GetDisplayProperties(CAERecord* out);
+    // Applies the settings the record holds; absent keys leave theirs alone.
+    // 13202 when soft wrap would meet a multiple selection (nothing changed),
+    // paramErr for an unknown wrap mode, else the soft-wrap update's status.
+    virtual OSErr SetDisplayProperties(const CAERecord* record);
+    // Hands the wanted soft wrap (the first WrapInfo) to the engine when it
+    // differs from the one last applied, or always with force.
+    OSErr UpdateSoftWrap(bool force);
+    SInt16 GetWindowWrapWidth();
+    bool GetShowPageGuide() const { return fShowPageGuide; }
+    void SetShowPageGuide(bool show);
+    bool GetShowTabStops() const { return fShowTabStops; }
+    void SetShowTabStops(bool show);
+    double GetSplitPosition() const { return fSplitPosition; }
+
+    // --- Panes and splitting (CTextViewSplit.cpp) --------------------------------
+    // Splits the view at percent of its height (0 unsplits); a pane under 30
+    // points unsplits and one under 60 grows to 60. False when nothing changed.
+    bool SetSplitPosition(double percent, bool record, bool keepView);
+    double NormalizeSplitPosition(double percent);
+    // The split bar between the panes (empty when not split).
+    Rect GetSplitBarRect();
+    // The top and bottom of pane `index`'s band of the view.
+    void GetPaneBand(SInt16 paneIndex, float* top, float* bottom);
+    // Replaces [start, end) by its text with a hard line break at every
+    // display-line end, as one "Add Line Breaks" step.
+    OSErr AddLineBreaks(SInt32 start, SInt32 end);
+    // That text (+1), or null with *err.
+    CFMutableStringRef CopyTextWithLineBreaks(SInt32 start, SInt32 end, OSErr* err);
+
+    // --- Settings sources and document state (CTextViewDocumentState.cpp) -----------
+    // A display-properties record from the preferences, the saved state (null
+    // for none), EditorConfig for the document's file and the text's Emacs
+    // variables, each over the one before.
+    void BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* record);
+    // Applies those settings, then the saved selection (clamped to the text;
+    // the ranges, when given, for a multiple one), scroll position and an
+    // explicit language. A failing record is logged and the rest goes on.
+    OSErr ApplyDocumentState(CFDictionaryRef state, const CRangeList* selectionRanges);
+    // The state the document stores (+1), display keys only where they
+    // differ from the preferences; null with -4960 when it cannot be made.
+    CFDictionaryRef CopyDocumentState(bool includeWindowShape, OSErr* err);
+    OSErr BuildDefaultDisplayProperties(CAERecord* record);
+    // Puts the settings back to the preferences.
+    OSErr ResetDisplaySettings();
+    SInt16 GetShortPreference(CFStringRef key) const;
+    bool GetBooleanPreference(CFStringRef key) const;
+    // The document's file, whose EditorConfig settings apply (+1, or null).
+    virtual CFURLRef CopyDocumentFileURL();
+    const WrapInfo& GetWrapInfo() const { return fWrapInfo[0]; }
+    void SetWrapInfo(const WrapInfo& info);
+    NSColor* GetTextColor() const { return fTextColor.Get(); }
+    NSColor* GetPaneBackgroundColor() const { return fBackgroundColor.Get(); }
+    // The observers of the language-colour notifications.
+    void LanguageColorSettingsChanged(NSNotification* notification);
+    void LanguageColorSchemeChanged(NSNotification* notification);
+    NSColor* GetSpellingColor();
+    void SetShowLineNumbers(bool show);
+    void SetShowGutter(bool show);
+    bool ShowsLineNumbers() const { return fShowLineNumbers; }
+    bool ShowsGutter() const { return fShowGutter; }
+
+    // --- Wheel (CTextViewSelection.cpp) --------------------------------------------
+    void GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) override;
+    OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
+    // The pane whose band holds the point (content coordinates), else the active one.
+    SInt16 FindPaneAt(HIPoint where);
+
+    // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
+    bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
+    // The text part of a click: the engine's click tracker in the pane under it.
+    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when);
+    NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers) override;
+    void ActiveStateChanged(bool active) override;
+    void TakeFocus() override;
+    void LoseFocus() override;
+    void GetHeightLimits(short* outMin, short* outMax) override;
+    bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+
+    // --- Messages and preference changes (CTextViewMessages.cpp) ----------------------
+    // The storage's, the document's and the preference store's messages.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // Restarts the deferred scroll-bar update (0.25 s).
+    void RestartLayoutTimer();
+    bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
+
+    // --- PEGraphicsDelegate ------------------------------------------------------
+    Rect GetContentBounds() override;
+    WindowRef GetWindow() override;
+    void InvalidateShape(HIShapeRef shape, bool renderNow) override;
+    void ScrollRect(CGRect rect, CGFloat dx, CGFloat dy) override;
+
+private:
+    struct PEViewInfoRec {
+        ControlRef scrollBar = nullptr;  // the pane's vertical bar (owned by the window's content view)
+        SInt32 topLine = 0;      // the pane's top display line as last given to its bar
+        SInt16 extraLines = 0;   // display lines allowed past the end of the text
+    };
+    struct ArrowInfo {
+        SInt32 desiredH = -1;  // the desired horizontal position (pixels), -1 unset
+        SInt32 anchor = -1;    // the fixed end of a shift-extended selection, -1 none
+    };
+
+    // Helpers of the files above.
+    PEView* ActivePane() { return GetActivePEView(); }
+    PEViewGroup* ActiveGroup();
+    bool IsSoftWrapped();
+    UniChar CharAt(SInt32 offset);
+    SInt32 TextLength() const;
+    void MarkDirty();
+    void ReadTypingSettings();
+    void ReadDisplaySettings();
+    void ReadColors();
+    void PreferenceChanged(CFStringRef key);
+    void LanguageChanged(const void* change);
+    OSType PreferenceLanguage() const;
+    void ApplyColorsToPane(PEView* pane);
+    void ObserveColorNotifications();
+    void LayoutPanes();
+    ControlRef NewScrollBar();
+    PEView* CreateSecondPane();
+    void DisposeSecondPane();
+    void LayoutScrollBars();
+    void SyncScrollBars();
+    bool HorizontalBarShown() const;
+    void DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context);
+    void DrawPaneGutter(SInt16 paneIndex, CGContextRef context);
+    void DrawPaneBackground(const Rect& area, CGContextRef context);
+    void DrawGuides(PEView* pane, const Rect& area, CGContextRef context);
+    // The engine's background hook: the view of the pane (through its
+    // reference value, when it is a live text view) paints background and guides.
+    static void DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef shape, CGContextRef context);
+    static CTextView* ViewOfPane(const PEView* pane);
+    void RegisterLiveView(bool live);
+    // Selects the opener at `opener` for a moment, then puts the caret back
+    // at caret with the top line it had.
+    void FlashOpener(SInt32 opener, SInt32 caret);
+    OSErr DeleteRange(SInt32 start, SInt32 end, bool newUndoStep, bool plainBackspace);
+    void DeleteIndentationToTabStop(SInt32 start, SInt32* from);
+    SInt32 BackspaceStart(SInt32 start);
+    bool IsLineModifier(UInt32 modifiers, bool vertical) const;
+    bool IsWordModifier(UInt32 modifiers, bool vertical) const;
+    void RestartBriefTimer();
+    void EndBriefSequence();
+    SInt32 ClampTopLine(SInt32 line, SInt16 paneIndex);
+    OSStatus InsertCharsWithColumn(const UniChar* chars, SInt32 length, CFStringRef undoKind, bool select,
+                                   bool column);
+
+    SmartPtr<CTextStorage> fTextStorage;
+    PEViewInfoRec fPEViewInfo[kMaxPanes];
+    PEView* fPEView[kMaxPanes] = {nullptr, nullptr};
+    SInt16 fActivePEView = kNoViewIndex;
+    CTextDocument* fDocument = nullptr;
+    bool fModifiable = true;
+    bool fPlainArrowScrolling = false;
+    SInt32 fWheelDelta = 0;
+    float fHorizontalOffset = -5;
+    SInt32 fHorizontalMaximum = 0;
+    ControlRef fHorizontalScrollBar = nullptr;
+    bool fLayingOutScrollBars = false;
+    ArrowInfo fArrowInfo;
+
+    // Typing settings.
+    bool fAutoIndent = false;
+    bool fTrimWhitespaceWhenAutoIndenting = false;
+    bool fIndentFromHardLine = true;
+    bool fBraceAwareAutoIndent = false;
+    bool fBalanceWhileTyping = false;
+    bool fAutoExpandTabs = false;
+    bool fUseTypographersQuotes = false;
+    bool fDeleteIndentationToTabStop = false;
+    bool fFlashingBalance = false;
+
+    // The BRIEF Home/End sequence.
+    SInt32 fBriefPressCount = 0;
+    bool fBriefLastKeyWasHome = false;
+    bool fBriefInSequence = false;
+    CTimer* fBriefTimer = nullptr;
+    CTimer* fScrollBarTimer = nullptr;  // the pending deferred scroll-bar update
+    CTimer* fCaretTimer = nullptr;      // blinks the caret while the view is active
+    double fLastClickTime = 0;
+    FloatPoint fLastClickPoint{-32767, -32767};
+    struct ReloadSelection {
+        SInt32 start = 0, end = 0, topOffset = 0;
+        bool caretFlag = true;
+    } fReloadSelection;
+
+    // Display.
+    ObjectRef<NSColor*> fBackgroundColor;
+    ObjectRef<NSColor*> fTextColor;
+    ObjectRef<NSColor*> fPrimaryHighlightColor;
+    ObjectRef<NSColor*> fSecondaryHighlightColor;
+    bool fUseCustomHighlightColor = false;
+    ObjectRef<NSColor*> fInsertionPointLineColor;
+    bool fHighlightInsertionPoint = false;
+    ObjectRef<NSColor*> fDifferenceColor;
+    NSObject* fColorSettingsObserver = nullptr;  // tokens kept by the notification centre
+    NSObject* fColorSchemeObserver = nullptr;
+    WrapInfo fWrapInfo[2] = {WrapInfo(), WrapInfo{false, 0, 0, 0}};
+    SInt16 fPageGuideOffset = 0;
+    Rect fLineNumberBarRect;
+    Rect fGutterRect;
+    bool fShowLineNumbers = false;
+    bool fShowGutter = false;
+    bool fShowPageGuide = false;
+    bool fShowTabStops = false;
+    bool fCheckSpellingAsYouType = false;
+    bool fDeferLayoutAfterLiveResize = false;
+    bool fSplittable = false;
+    double fSplitPosition = 0;
+    double fPreviousSplitPosition = 50.0;
+    SInt32 fScrollBarWidth = 15;
+    bool fAutoHideHorizontalScrollBar = true;
+
+    static float sGuideAlpha;
+    static float sStrongGuideAlpha;
+    static bool sReportingPaneFault;
+};

@@ -1,0 +1,153 @@
+// CTextView: clicks in the text (the engine's click tracker, fed by the
+// window's mouse tracking), the cursor over the view, and activation and the
+// keyboard focus with the caret's blinking.
+
+#include "textview/CTextView.h"
+
+#include "AppKit/NSCursor.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
+#include "HIToolbox/Events.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "foundation/Exception.h"
+#include "textengine/PEClickTracking.h"
+#include "windows/MouseTracking.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr UInt32 kCaretTimerMessage = 'Crt ';
+constexpr double kDefaultBlinkPeriod = 0.52;
+constexpr double kTrackingSlice = 0.05;
+
+// The engine's view of the mouse while a click is tracked: true with the
+// position while the button is held, false with the release position (or
+// once the button is found up without a release in the queue).
+bool TrackMouse(PEGraphicsDelegate*, Point* where, void*) {
+    FloatPoint point = FloatPoint::FromQDPoint(*where);
+    for (;;) {
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = 0;
+        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, &point, &modifiers, &result);
+        if (result == kMouseTrackingTimedOut) {
+            if (GetCurrentButtonState() == 0)
+                return false;
+            continue;
+        }
+        *where = point.ToQDPoint();
+        return goesOn && result != kMouseTrackingMouseUp;
+    }
+}
+
+double BlinkPeriod() {
+    double period = 0;
+    if (CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("NSTextInsertionPointBlinkPeriod"),
+                                                    kCFPreferencesCurrentApplication)) {
+        if (CFGetTypeID(value) == CFNumberGetTypeID())
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &period);
+        CFRelease(value);
+    }
+    return period > 0 ? period / 1000.0 : kDefaultBlinkPeriod;
+}
+
+}  // namespace
+
+bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when) {
+    if (!where)
+        return false;
+    try {
+        return HandleTextClick(*where, modifiers, when);
+    } catch (const Exception& exception) {
+        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
+        return true;
+    }
+}
+
+bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when) {
+    const HIPoint point = where.ToCGPoint();
+    const SInt16 index = FindPaneAt(point);
+    if (index == kNoViewIndex || !fPEView[index])
+        return false;
+    const Rect area = GetTextAreaRect(index);
+    if (point.x < area.left || point.y < area.top || point.x >= area.right || point.y >= area.bottom)
+        return false;
+    if (index != fActivePEView)
+        SetActivePane(index);
+    fLastClickTime = when;
+    fLastClickPoint = where;
+    fArrowInfo = ArrowInfo();
+    if (!fBriefInSequence)
+        EndBriefSequence();
+    static const bool trackerInstalled = [] {
+        PESetMouseTracker(TrackMouse, nullptr);
+        return true;
+    }();
+    (void)trackerInstalled;
+    const Point quick = {SInt16(std::lround(point.y)), SInt16(std::lround(point.x))};
+    PERec* record = fTextStorage->GetRecord();
+    if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey)
+        PETrackRectangularClick(this, quick, (modifiers & shiftKey) != 0, record);
+    else
+        PETrackClick(this, quick, (modifiers & shiftKey) != 0, false, record);
+    AdjustScrollBars(false);
+    return true;
+}
+
+NSCursor* CTextView::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
+    const HIPoint point = where.ToCGPoint();
+    for (SInt16 index = 0; index < kMaxPanes; ++index) {
+        if (!fPEView[index])
+            continue;
+        const Rect area = GetTextAreaRect(index);
+        if (point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom)
+            return static_cast<NSCursor*>(NSCursor::IBeamCursor()->retain());
+    }
+    return CView::CopyCursorAt(where, modifiers);
+}
+
+void CTextView::ActiveStateChanged(bool active) {
+    if (fActivePEView == kNoViewIndex || !fPEView[fActivePEView])
+        return;
+    PEView* pane = fPEView[fActivePEView];
+    if (active) {
+        PESetFocusPane(pane, fTextStorage->GetRecord());
+        PEActivate(pane);
+    } else {
+        PEDeactivate(pane);
+    }
+    for (ControlRef bar : {fHorizontalScrollBar, fPEViewInfo[0].scrollBar, fPEViewInfo[1].scrollBar})
+        if (bar)
+            HIViewSetActivated(bar, active);
+    fArrowInfo = ArrowInfo();
+    if (active && IsVisible()) {
+        if (!fCaretTimer)
+            fCaretTimer = CTimer::NewTimer(this, kCaretTimerMessage, nullptr, BlinkPeriod(), true);
+    } else {
+        delete fCaretTimer;
+        fCaretTimer = nullptr;
+    }
+    if (!fBriefInSequence)
+        EndBriefSequence();
+    if (GetViewManager())
+        Invalidate();
+}
+
+void CTextView::TakeFocus() {
+    CView::TakeFocus();
+    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
+        SetActivePane(fActivePEView);
+}
+
+void CTextView::LoseFocus() {
+    CView::LoseFocus();
+    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
+        PEDeactivate(fPEView[fActivePEView]);
+}
+
+void CTextView::GetHeightLimits(short* outMin, short* outMax) {
+    if (outMin)
+        *outMin = 170;
+    if (outMax)
+        *outMax = 32767;
+}

@@ -1,0 +1,102 @@
+// Clicks in a text view through real mouse events: a click places the
+// caret, a double click selects the word, a drag selects, shift extends;
+// the cursor over the text; the caret blinks while the view is active.
+
+#include "TextViewTestSupport.h"
+
+#include "AppKit/NSCursor.h"
+#include "HIToolbox/CarbonEventLoop.h"
+
+#include <functional>
+
+using namespace textviewtest;
+
+namespace {
+
+// A point just right of the boundary before offset, in content coordinates.
+HIPoint PointOf(TextViewWindow& w, SInt32 offset) {
+    CGPoint baseline = {};
+    PEView* pane = w.view->GetActivePEView();
+    PEOffsetToCGPoint(pane, offset, &baseline);
+    return {baseline.x + 1, baseline.y - 3};
+}
+
+// Runs a function once, `seconds` from now, on the main loop (the press is
+// handled at once and tracks the mouse until the release comes).
+void Later(double seconds, std::function<void()> fn) {
+    auto* held = new std::function<void()>(std::move(fn));
+    EventLoopTimerRef timer = nullptr;
+    InstallEventLoopTimer(
+        GetMainEventLoop(), seconds, 0,
+        [](EventLoopTimerRef t, void* data) {
+            auto* f = static_cast<std::function<void()>*>(data);
+            (*f)();
+            delete f;
+            RemoveEventLoopTimer(t);
+        },
+        held, &timer);
+}
+
+// A press, the drags, then the release, as the mouse gives them.
+void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt32 modifiers = 0) {
+    WindowRef ref = w.window.GetWindowRef();
+    for (size_t i = 1; i < points.size(); ++i) {
+        const HIPoint p = points[i];
+        Later(0.02 * double(i), [ref, p] { PlatformDeliverMouse(ref, kPlatformMouseDrag, p, 1, 0); });
+    }
+    const HIPoint last = points.back();
+    Later(0.02 * double(points.size()),
+          [ref, last, modifiers] { PlatformDeliverMouse(ref, kPlatformMouseRelease, last, 1, modifiers); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, points.front(), 1, modifiers);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30 + 20 * int(points.size())));
+}
+
+void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
+
+TEST(TextViewMouse, AClickPlacesTheCaretAndShiftClickExtends) {
+    TextViewWindow w("hello world\nsecond line|");
+    Click(w, PointOf(w, 2));
+    EXPECT_EQ(w.Marked(), "he|llo world\nsecond line");
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(600));  // not a double click
+    Click(w, PointOf(w, 15), shiftKey);
+    EXPECT_EQ(w.Marked(), "he[llo world\nsec]ond line");
+}
+
+TEST(TextViewMouse, ADoubleClickSelectsTheWord) {
+    TextViewWindow w("hello world|");
+    const HIPoint point = PointOf(w, 8);
+    Click(w, point);
+    Click(w, point);
+    EXPECT_EQ(w.Marked(), "hello [world]");
+}
+
+TEST(TextViewMouse, ADragSelects) {
+    TextViewWindow w("hello world|");
+    Gesture(w, {PointOf(w, 1), PointOf(w, 4), PointOf(w, 7)});
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 7);
+}
+
+TEST(TextViewMouse, TheCursorIsTheIBeamOverTheText) {
+    TextViewWindow w("hello|", {{"EditingWindowShowLineNumbers", 1}});
+    NSCursor* over = w.view->CopyCursorAt(FloatPoint::FromCGPoint(PointOf(w, 1)), 0);
+    EXPECT_EQ(over, NSCursor::IBeamCursor());
+    if (over)
+        over->release();
+    NSCursor* bar = w.view->CopyCursorAt(FloatPoint::FromCGPoint(CGPointMake(10, 10)), 0);
+    EXPECT_NE(bar, NSCursor::IBeamCursor());
+    if (bar)
+        bar->release();
+}
+
+TEST(TextViewMouse, TheCaretBlinksOnlyWhileTheViewIsActive) {
+    TextViewWindow w("hello|");
+    w.view->ActiveStateChanged(true);
+    EXPECT_TRUE(w.view->IsCaretBlinking());
+    w.view->ActiveStateChanged(false);
+    EXPECT_FALSE(w.view->IsCaretBlinking());
+}
+
+}  // namespace
