@@ -222,3 +222,16 @@ OSStatus HIMouseTrackingGetParameters(OSType selector, EventTime* outTime, HISiz
     *outDistance = {distance, distance};
     return noErr;
 }
+
+namespace {
+double gDoubleClickInterval = 0;
+double gKeyRepeatDelay = 0;
+}  // namespace
+
+double PlatformDoubleClickInterval() {
+    return gDoubleClickInterval > 0 ? gDoubleClickInterval : QApplication::doubleClickInterval() / 1000.0;
+}
+
+double PlatformKeyRepeatDelay() { return gKeyRepeatDelay > 0 ? gKeyRepeatDelay : 0.5; }
+void PlatformSetDoubleClickInterval(double seconds) { gDoubleClickInterval = seconds; }
+void PlatformSetKeyRepeatDelay(double seconds) { gKeyRepeatDelay = seconds; }

@@ -52,3 +52,12 @@ enum : OSType {
 };
 // paramErr for another selector or null outputs.
 OSStatus HIMouseTrackingGetParameters(OSType selector, EventTime* outTime, HISize* outDistance);
+
+// Ours: the user's double-click interval (the toolkit's) and key-repeat
+// delay (0.5 s; the toolkit has no such setting), in seconds. A setter's
+// value replaces the answer (0 or less restores the default), so that tests
+// can pace clicks and typing.
+double PlatformDoubleClickInterval();
+double PlatformKeyRepeatDelay();
+void PlatformSetDoubleClickInterval(double seconds);
+void PlatformSetKeyRepeatDelay(double seconds);

@@ -165,6 +165,22 @@ int QtKeyOf(UniChar character, UInt32 modifiers) {
         return Qt::Key_Escape;
     case 0x08:
         return Qt::Key_Backspace;
+    case 0x01:
+        return Qt::Key_Home;
+    case 0x04:
+        return Qt::Key_End;
+    case 0x0B:
+        return Qt::Key_PageUp;
+    case 0x0C:
+        return Qt::Key_PageDown;
+    case 0x1C:
+        return Qt::Key_Left;
+    case 0x1D:
+        return Qt::Key_Right;
+    case 0x1E:
+        return Qt::Key_Up;
+    case 0x1F:
+        return Qt::Key_Down;
     default:
         break;
     }

@@ -62,7 +62,8 @@ enum : UInt32 {
 OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoint, UInt16 button,
                               UInt32 modifiers);
 // A key press (and release, with pressAndRelease) of one character: Tab,
-// Return, Escape, Backspace, letters, digits and other printable ones.
+// Return, Escape, Backspace, the arrows (28-31), Home (1), End (4), Page Up
+// (11), Page Down (12), letters, digits and other printable ones.
 OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease);
 // A press and release of the key with the Mac virtual key code (kVK_...):
 // arrows, Home, End, page keys, Forward Delete, Return, Tab, letters. The
