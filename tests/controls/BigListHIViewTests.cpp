@@ -33,19 +33,7 @@ public:
     int number;
 };
 
-void Later(double seconds, std::function<void()> fn) {
-    auto* held = new std::function<void()>(std::move(fn));
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), seconds, 0,
-        [](EventLoopTimerRef t, void* data) {
-            auto* f = static_cast<std::function<void()>*>(data);
-            (*f)();
-            delete f;
-            RemoveEventLoopTimer(t);
-        },
-        held, &timer);
-}
+using testsupport::Later;
 
 class ListWindowTest : public ::testing::Test {
 protected:

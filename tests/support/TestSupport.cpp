@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "HIToolbox/CarbonEventLoop.h"
 #include "Runtime/PlatformRuntime.h"
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 #include <atomic>
@@ -110,6 +112,20 @@ std::vector<FuzzRegressionInput> FuzzRegressionInputs(const std::string& target)
             inputs.push_back({entry.path().filename().string(), ReadFile(entry.path())});
     std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return inputs;
+}
+
+void Later(double seconds, std::function<void()> fn) {
+    auto held = std::make_unique<std::function<void()>>(std::move(fn));
+    EventLoopTimerRef timer = nullptr;
+    if (InstallEventLoopTimer(
+            GetMainEventLoop(), seconds, 0,
+            [](EventLoopTimerRef t, void* data) {
+                std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(data));
+                (*f)();
+                RemoveEventLoopTimer(t);
+            },
+            held.get(), &timer) == noErr)
+        held.release();  // the timer's callback owns it now
 }
 
 }  // namespace testsupport

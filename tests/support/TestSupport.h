@@ -45,6 +45,10 @@ bool RunMainLoopUntil(const std::function<bool()>& done,
 // Runs the main loop for the given time.
 void RunMainLoopFor(std::chrono::milliseconds duration);
 
+// Runs a function once, `seconds` from now, on the main loop (a press that
+// tracks the mouse, say, can then be given its release while it waits).
+void Later(double seconds, std::function<void()> fn);
+
 // Path of a fixture under tests/fixtures.
 std::filesystem::path Fixture(const std::string& name);
 

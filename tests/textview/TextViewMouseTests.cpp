@@ -21,21 +21,7 @@ HIPoint PointOf(TextViewWindow& w, SInt32 offset) {
     return {baseline.x + 1, baseline.y - 3};
 }
 
-// Runs a function once, `seconds` from now, on the main loop (the press is
-// handled at once and tracks the mouse until the release comes).
-void Later(double seconds, std::function<void()> fn) {
-    auto* held = new std::function<void()>(std::move(fn));
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), seconds, 0,
-        [](EventLoopTimerRef t, void* data) {
-            auto* f = static_cast<std::function<void()>*>(data);
-            (*f)();
-            delete f;
-            RemoveEventLoopTimer(t);
-        },
-        held, &timer);
-}
+using testsupport::Later;
 
 // A press, the drags, then the release, as the mouse gives them.
 void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt32 modifiers = 0) {

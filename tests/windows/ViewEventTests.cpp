@@ -25,20 +25,7 @@ using ContextualMenuTest = ViewWindowTest;
 using WheelTest = ViewWindowTest;
 using TrackingTest = ViewWindowTest;
 
-// Runs a function once, `seconds` from now, on the main loop.
-void Later(double seconds, std::function<void()> fn) {
-    auto* held = new std::function<void()>(std::move(fn));
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(
-        GetMainEventLoop(), seconds, 0,
-        [](EventLoopTimerRef t, void* data) {
-            auto* f = static_cast<std::function<void()>*>(data);
-            (*f)();
-            delete f;
-            RemoveEventLoopTimer(t);
-        },
-        held, &timer);
-}
+using testsupport::Later;
 
 void Press(WindowRef w, float x, float y, UInt16 button = 1, UInt32 modifiers = 0) {
     PlatformDeliverMouse(w, kPlatformMousePress, CGPointMake(x, y), button, modifiers);
