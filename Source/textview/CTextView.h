@@ -384,6 +384,7 @@ public:
     void ScrollRect(CGRect rect, CGFloat dx, CGFloat dy) override;
 
 private:
+    OSErr ShowUndoneOrRedone(OSErr err);
     struct PEViewInfoRec {
         ControlRef scrollBar = nullptr;  // the pane's vertical bar (owned by the window's content view)
         SInt32 topLine = 0;      // the pane's top display line as last given to its bar

@@ -594,19 +594,12 @@ OSStatus CTextView::ReplaceRange(CFStringRef text, SInt32 start, SInt32 end, CFS
     return ReplaceRangeWithChars(chars.Get(), chars.Length(), start, end, undoKind, select);
 }
 
-OSErr CTextView::Undo() {
-    const OSErr err = fTextStorage->Undo(GetActivePEView());
-    if (err == noErr) {
-        SInt32 start = 0;
-        GetSelection(&start, nullptr);
-        ScrollSelectionIntoView(false, !IsOffsetVisible(start));
-        AdjustScrollBars(false);
-    }
-    return err;
-}
+OSErr CTextView::Undo() { return ShowUndoneOrRedone(fTextStorage->Undo(GetActivePEView())); }
 
-OSErr CTextView::Redo() {
-    const OSErr err = fTextStorage->Redo(GetActivePEView());
+OSErr CTextView::Redo() { return ShowUndoneOrRedone(fTextStorage->Redo(GetActivePEView())); }
+
+// After an undo or a redo that took place, the selection comes into view.
+OSErr CTextView::ShowUndoneOrRedone(OSErr err) {
     if (err == noErr) {
         SInt32 start = 0;
         GetSelection(&start, nullptr);
