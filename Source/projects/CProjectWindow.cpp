@@ -1,4 +1,6 @@
 #include "projects/CProjectWindow.h"
+#include "documents/CTextDocument.h"
+#include "projects/CDocumentTextView.h"
 
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
@@ -28,6 +30,7 @@ SmartPtr<CWindow> CProjectWindow::New(NSObject*) {
 CProjectWindow::CProjectWindow() { SetSharedWindow(true); }
 
 void CProjectWindow::Finalize() {
+    ShowTextOf(nullptr);
     fDocuments.clear();
     SetProjectDocument(nullptr);
     CWindow::Finalize();
@@ -80,6 +83,21 @@ void CProjectWindow::ListenToDocuments() {
 void CProjectWindow::Select(CDocument* document) {
     SetCurrentDocument(document);
     ListenToDocuments();
+    ShowTextOf(document);
+}
+
+void CProjectWindow::ShowTextOf(CDocument* document) {
+    if (document == fShownDocument)
+        return;
+    if (fTextView)
+        GetViewManager()->DeleteView(fTextView);
+    fTextView = nullptr;
+    fShownDocument = nullptr;
+    auto* text = dynamic_cast<CTextDocument*>(document);
+    if (!text || !text->GetTextStorage() || !GetWindowRef())
+        return;
+    fTextView = CDocumentTextView::Show(this, text);
+    fShownDocument = document;
 }
 
 void CProjectWindow::SetProjectDocument(CProjectDocument* project) {
@@ -131,6 +149,8 @@ void CProjectWindow::DocumentClosed(CDocument* document) {
         return;
     }
     SmartPtr<CDocument> leaving(document);
+    if (document == fShownDocument)
+        ShowTextOf(nullptr);
     auto held = std::find_if(fDocuments.begin(), fDocuments.end(),
                              [document](const SmartPtr<CDocument>& d) { return d.Get() == document; });
     if (held == fDocuments.end())

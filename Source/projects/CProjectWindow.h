@@ -16,6 +16,8 @@
 #include "projects/CProjectDocument.h"
 #include "windows/CWindow.h"
 
+class CDocumentTextView;
+
 #include <vector>
 
 constexpr OSType kClassProjectWindow = 'GrpW';
@@ -67,9 +69,14 @@ private:
     // Makes the document the current one, and keeps listening to all of them.
     void Select(CDocument* document);
     void ListenToDocuments();
+    // Shows the text document's text in the window's text view (none for
+    // null or another kind of document).
+    void ShowTextOf(CDocument* document);
     std::vector<CDocument*> DocumentsOfClass(OSType docClass);
 
     SmartPtr<CProjectDocument> fProjectDocument;
     std::vector<SmartPtr<CDocument>> fDocuments;  // text documents, in the order added
     bool fLeavingWithoutProject = false;          // counting while the last text document leaves
+    CDocumentTextView* fTextView = nullptr;       // owned by the view manager
+    CDocument* fShownDocument = nullptr;          // the document fTextView shows
 };

@@ -563,7 +563,8 @@ TEST_F(DocumentOpening, AChangedDocumentIsAskedAboutOnceWithTheSameButtonsWhiche
 // --- Key equivalents -----------------------------------------------------------------------------
 
 // Command-S (Ctrl here), pressed on a changed document's window, reaches the
-// menu bar's Save: the file on disk is written; a key without Command is not taken.
+// menu bar's Save: the file on disk is written; a key without Command is typed
+// into the text, not taken as the command.
 TEST_F(DocumentOpening, CommandSPressedOnAWindowSavesItsDocument) {
     EventHandlerRef handler = nullptr;
     const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
@@ -587,7 +588,34 @@ TEST_F(DocumentOpening, CommandSPressedOnAWindowSavesItsDocument) {
 
     ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), u's', cmdKey), noErr);
     RunCurrentEventLoop(0.05);
-    EXPECT_EQ("new a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
+    EXPECT_EQ("snew a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
+    EXPECT_FALSE(document->IsDirty());
+    RemoveEventHandler(handler);
+}
+
+// A text document's window shows it in a text view: keys typed on the window
+// edit the document's text, which Command-S then saves.
+TEST_F(DocumentOpening, KeysTypedOnADocumentsWindowEditItsTextAndCommandSSavesIt) {
+    EventHandlerRef handler = nullptr;
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
+                                             nullptr, &handler),
+              noErr);
+    SmartPtr<CWindow> window;
+    SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
+    ASSERT_TRUE(document && window);
+    window->Select();
+    for (UniChar key : std::u16string(u"ok"))
+        ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), key, 0), noErr);
+    RunCurrentEventLoop(0.05);
+    OSStatus err = noErr;
+    ObjectRef<CFStringRef> text = Adopt(document->GetTextStorage()->CopyText(&err));
+    EXPECT_EQ("oka.txt\n", CFStringGetUTF8(text.Get()));
+    EXPECT_TRUE(document->IsDirty());
+
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), u's', cmdKey), noErr);
+    RunCurrentEventLoop(0.05);
+    EXPECT_EQ("oka.txt\n", doctest::ReadFile(fFolder / "a.txt"));
     EXPECT_FALSE(document->IsDirty());
     RemoveEventHandler(handler);
 }

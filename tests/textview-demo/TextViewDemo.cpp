@@ -4,6 +4,7 @@
 // closed; with --snapshot FILE it saves what the window shows as a PNG and
 // quits, with --quit-after SECONDS it quits then.
 
+#include "foundation/ObjectRef.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -101,10 +102,9 @@ int main(int argc, char** argv) {
     if (window.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content) != noErr)
         return 1;
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-    auto string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
-                                               CFIndex(text.size()));
-    storage->SetText(string);
-    CFRelease(string);
+    ObjectRef<CFStringRef> string = Adopt(CFStringCreateWithCharacters(
+        nullptr, reinterpret_cast<const UniChar*>(text.data()), CFIndex(text.size())));
+    storage->SetText(string.Get());
     auto* view = new CTextView(&window, storage.Get(), nullptr, true, true);
     view->SetFrame(Rect(0, 0, float(content.bottom - content.top), float(content.right - content.left)));
     view->InitPEView();
