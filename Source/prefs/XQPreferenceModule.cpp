@@ -22,7 +22,7 @@ void XQPreferenceModule::registerDefaults(const NSDictionary* defaults) {
 }
 
 void XQPreferenceModule::registerApplicationDefaults() {
-    for (NSString* name : {NSSTR("XQApplicationPreferences"), NSSTR("XQInvisiblePreferences"),
+    for (NSString* name : {NSSTR("XQApplicationPreferences"), NSSTR("XQEditorPreferences"), NSSTR("XQInvisiblePreferences"),
                            NSSTR("XQExpertPreferences"), NSSTR("XQDialogInitialStates"),
                            NSSTR("HTMLDialogPreferences")})
         registerDefaults(moduleDefaults(name));
