@@ -304,6 +304,13 @@ void CTextView::AdjustScrollBars(bool force) {
             std::vector<UniChar> chunk;
             float measured = 0;
             bool failed = length <= 0;
+            // In a fixed-pitch font the line is as wide as its columns, which
+            // the storage follows as the text changes: no need to lay out a
+            // line that may be millions of characters long on every key.
+            if (!failed && group->fixedPitch && group->charWidth > 0) {
+                measured = float(fTextStorage->GetLongestLineColumns()) * group->charWidth;
+                length = 0;
+            }
             for (SInt32 at = 0; !failed && at < length; at += 2048) {
                 const SInt32 n = std::min<SInt32>(2048, length - at);
                 chunk.resize(size_t(n));

@@ -304,4 +304,21 @@ TEST(TextViewLineNumbers, ThePageGuideIsDrawnAtItsColumn) {
     EXPECT_EQ(w.Grab().CountDark(x + 10, 50, x + 40, 150, 250), 0);
 }
 
+// The horizontal bar reaches the end of the longest line: in a fixed-pitch
+// font each typed character adds one character width, and a tab reaches the
+// next tab stop, as the line is drawn.
+TEST(TextViewScrolling, TheHorizontalRangeFollowsTheLongestLineAsItIsTyped) {
+    TextViewWindow w(std::string(400, 'x') + "|\nshort", {{"EditorDefaultTabWidth", 4}});
+    ControlRef bar = w.view->GetHorizontalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const SInt32 before = GetControl32BitMaximum(bar);
+    ASSERT_GT(before, 0);
+    w.Keys("xxxxxxxxxx");
+    const SInt32 afterTen = GetControl32BitMaximum(bar);
+    const double characterWidth = double(afterTen - before) / 10;
+    EXPECT_GT(characterWidth, 3);
+    w.Keys("TAB");  // typed at column 410, it reaches the tab stop at 412
+    EXPECT_NEAR(GetControl32BitMaximum(bar) - afterTen, 2 * characterWidth, 1.5);
+}
+
 }  // namespace

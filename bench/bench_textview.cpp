@@ -1,0 +1,197 @@
+// The text view in a real window on the offscreen platform, its text loaded
+// from a file on disk as a document loads it: a key typed and the window's
+// pixels painted again (key event in, storage edit, layout, repaint), 1,000
+// keys in the middle of a 100 MB text of 2 million lines, of a 100 MB single
+// line, and of a 1 MB text for reference; and Page Down 1,000 times through
+// the 100 MB text, beside the first paint of a screen laid out cold.
+//
+// Counters are milliseconds: median_ms and worst_ms per key or page, and
+// cold_ms for the first screen painted after a jump to a place never shown.
+
+#include "BenchSupport.h"
+
+#include "CoreServices/Files.h"
+#include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/MacWindows.h"
+#include "Runtime/PlatformRuntime.h"
+#include "documents/TextFileReader.h"
+#include "foundation/CPrefManager.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextView.h"
+#include "windows/CViewManager.h"
+#include "windows/CWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kLargeBytes = size_t(100) << 20;
+constexpr int kKeys = 1000;
+constexpr UniChar kPageDown = 12;
+
+const fs::path& Scratch() { return bench::Scratch("bench_textview"); }
+
+// ASCII words in lines of 10 to 90 characters, or in one line.
+const fs::path& SampleFile(size_t bytes, bool oneLine) {
+    static std::map<std::pair<size_t, bool>, fs::path> files;
+    fs::path& file = files[{bytes, oneLine}];
+    if (!file.empty())
+        return file;
+    std::string text;
+    text.reserve(bytes);
+    std::mt19937 random(7);
+    size_t lineLength = 0;
+    while (text.size() < bytes) {
+        const size_t word = std::uniform_int_distribution<size_t>(2, 9)(random);
+        for (size_t i = 0; i < word; ++i)
+            text += char('a' + random() % 26);
+        lineLength += word + 1;
+        if (!oneLine && lineLength > std::uniform_int_distribution<size_t>(10, 90)(random)) {
+            text += '\n';
+            lineLength = 0;
+        } else {
+            text += ' ';
+        }
+    }
+    text.resize(bytes);
+    file = Scratch() / ("sample-" + std::to_string(bytes) + (oneLine ? "-line" : "-lines") + ".txt");
+    std::ofstream(file, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    return file;
+}
+
+// The toolkit and the preference store, once per run.
+void StartRuntime() {
+    static int argc = 1;
+    static char name[] = "bench_textview";
+    static char* argv[] = {name, nullptr};
+    static StPlatformRuntime runtime(argc, argv);
+    static const bool started = [] {
+        InstallTextStorageFileReader();
+        CPrefManager::MakeShared();
+        CPrefManager::Shared()->SetBoolean(CFSTR("EditingWindowShowLineNumbers"), true);
+        return true;
+    }();
+    (void)started;
+}
+
+// A window with a text view over the file's text, shown and focused.
+class ViewWindow {
+public:
+    explicit ViewWindow(const fs::path& path) {
+        StartRuntime();
+        FSRef file;
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) != noErr)
+            std::abort();
+        fStorage = CTextStorage::Create(nullptr);
+        if (fStorage->LoadFromFSRef(&file) != noErr)
+            std::abort();
+        const QDRect content = {60, 60, 660, 860};
+        if (fWindow.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content) != noErr)
+            std::abort();
+        fView = new CTextView(&fWindow, fStorage.Get(), nullptr, true, true);
+        fView->SetFrame(fWindow.GetContentBounds());
+        fView->InitPEView();
+        fWindow.GetViewManager()->AddView(fView, nullptr, nullptr, true);
+        fWindow.GetViewManager()->EnsureFocus();
+        fWindow.Show();
+        SelectWindow(fWindow.GetWindowRef());
+        Paint();
+    }
+
+    // Puts the caret in the middle of the text and shows it.
+    void CaretToMiddle() {
+        const SInt32 middle = fStorage->GetTextLength() / 2;
+        fView->SetSelection(middle, middle, -1, true, true);
+    }
+    // The milliseconds of one key (or a call) up to the window's pixels.
+    double TimeUntilPainted(const std::function<void()>& act) {
+        const bench::Clock::time_point start = bench::Clock::now();
+        act();
+        Paint();
+        return bench::SecondsSince(start) * 1000;
+    }
+    void Type(UniChar key) { PlatformDeliverKey(fWindow.GetWindowRef(), key, 0, true); }
+    CTextView* View() { return fView; }
+    SInt32 Length() { return fStorage->GetTextLength(); }
+
+private:
+    void Paint() {
+        RunCurrentEventLoop(0);
+        std::vector<UInt32> pixels;
+        int width = 0, height = 0;
+        if (PlatformCopyWindowPixels(fWindow.GetWindowRef(), &pixels, &width, &height) != noErr)
+            std::abort();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+
+    SmartPtr<CTextStorage> fStorage;
+    CWindow fWindow;
+    CTextView* fView = nullptr;  // owned by the window's view manager
+};
+
+void Report(benchmark::State& state, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+}
+
+// The number of keys is the benchmark's argument (QUILLET_BENCH_KEYS, when
+// set, overrides it for a quick look).
+int KeyCount(const benchmark::State& state) {
+    if (const char* keys = std::getenv("QUILLET_BENCH_KEYS"))
+        return std::max(1, std::atoi(keys));
+    return int(state.range(0));
+}
+
+void KeysInTheMiddle(benchmark::State& state, size_t bytes, bool oneLine) {
+    ViewWindow window(SampleFile(bytes, oneLine));
+    window.CaretToMiddle();
+    std::vector<double> times;
+    const int keys = KeyCount(state);
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < keys; ++i)
+            times.push_back(window.TimeUntilPainted([&] { window.Type(UniChar('a' + i % 26)); }));
+    }
+    Report(state, times);
+}
+
+void BM_KeyToPixels100MB2MLines(benchmark::State& state) { KeysInTheMiddle(state, kLargeBytes, false); }
+void BM_KeyToPixels100MBOneLine(benchmark::State& state) { KeysInTheMiddle(state, kLargeBytes, true); }
+void BM_KeyToPixels1MBReference(benchmark::State& state) { KeysInTheMiddle(state, size_t(1) << 20, false); }
+
+void BM_PageDown1000Times100MB(benchmark::State& state) {
+    ViewWindow window(SampleFile(kLargeBytes, false));
+    std::vector<double> times;
+    double cold = 0;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < kKeys; ++i)
+            times.push_back(window.TimeUntilPainted([&] { window.Type(kPageDown); }));
+        // A screen far from any shown before, laid out and painted cold.
+        const SInt32 far = window.Length() - window.Length() / 7;
+        cold = window.TimeUntilPainted([&] { window.View()->SetSelection(far, far, -1, true, true); });
+    }
+    Report(state, times);
+    state.counters["cold_ms"] = cold;
+}
+
+BENCHMARK(BM_KeyToPixels100MB2MLines)->Arg(kKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToPixels100MBOneLine)->Arg(kKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToPixels1MBReference)->Arg(kKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDown1000Times100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
