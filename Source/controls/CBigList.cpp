@@ -503,24 +503,26 @@ void CBigList::AppendTypedCharacter(UInt16 character, double time) {
 }
 
 void CBigList::ClearMatchTypingList() {
-    for (MatchTypingItem& entry : fMatchTypingItems)
-        if (entry.text)
-            CFRelease(entry.text);
     fMatchTypingItems.clear();
     fMatchTypingValid = false;
+}
+
+OSErr CBigList::AddMatchTypingText(int row, CFStringRef text) {
+    if (!text)
+        return noErr;
+    ObjectRef<CFMutableStringRef> lowered = Adopt(CFStringCreateMutableCopy(nullptr, 0, text));
+    if (!lowered)
+        return memFullErr;
+    CFStringLowercase(lowered.Get(), nullptr);
+    fMatchTypingItems.push_back({row, ObjectRef<CFStringRef>(lowered.Get())});
+    return noErr;
 }
 
 OSErr CBigList::BuildMatchTypingList() {
     for (int row = 0; row < CountRows(); ++row) {
         CBigListItem* item = GetItem(row);
-        CFStringRef text = item ? item->GetMatchText() : nullptr;
-        if (!text)
-            continue;
-        CFMutableStringRef lowered = CFStringCreateMutableCopy(nullptr, 0, text);
-        if (!lowered)
-            return memFullErr;
-        CFStringLowercase(lowered, nullptr);
-        fMatchTypingItems.push_back({row, lowered});
+        if (OSErr err = AddMatchTypingText(row, item ? item->GetMatchText() : nullptr))
+            return err;
     }
     return noErr;
 }
@@ -541,7 +543,7 @@ void CBigList::EnsureMatchTypingList() {
         return;
     }
     std::sort(fMatchTypingItems.begin(), fMatchTypingItems.end(), [](const MatchTypingItem& a, const MatchTypingItem& b) {
-        const CFComparisonResult order = CFStringCompare(a.text, b.text, kMatchOrder);
+        const CFComparisonResult order = CFStringCompare(a.text.Get(), b.text.Get(), kMatchOrder);
         return order != kCFCompareEqualTo ? order == kCFCompareLessThan : a.row < b.row;
     });
     fMatchTypingValid = true;
@@ -560,7 +562,7 @@ bool CBigList::SelectTypedMatch() {
     CFStringLowercase(lowered, nullptr);
     int row = CountRows() - 1;
     for (const MatchTypingItem& entry : fMatchTypingItems) {
-        if (CFStringCompare(lowered, entry.text, kMatchOrder) != kCFCompareGreaterThan) {
+        if (CFStringCompare(lowered, entry.text.Get(), kMatchOrder) != kCFCompareGreaterThan) {
             row = entry.row;
             break;
         }

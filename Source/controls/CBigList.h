@@ -23,6 +23,7 @@
 #include "controls/BigListRec.h"
 
 #include "CoreFoundation/CFString.h"
+#include "foundation/ObjectRef.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HITheme.h"
 #include "controls/FloatPoint.h"
@@ -96,7 +97,7 @@ class CBigList : public CListener, public CTimerTarget, public CBroadcaster {
 public:
     struct MatchTypingItem {
         int row;
-        CFStringRef text;  // lower-cased copy, owned by the index
+        ObjectRef<CFStringRef> text;  // lower-cased copy
     };
     // The colours of the row being drawn, written by PrepareColors.
     struct RowColors {
@@ -149,6 +150,9 @@ public:
     virtual bool IsPointInRowButton(FloatPoint point);
     virtual bool RowHasButton(int row) { return GetRowImageName(row) != nullptr; }
     virtual OSErr BuildMatchTypingList();
+    // Adds a row's match text, lower-cased, to the type-to-select index
+    // (nothing for null); memFullErr when it cannot be copied.
+    OSErr AddMatchTypingText(int row, CFStringRef text);
     virtual CFStringRef GetRowImageName(int row);
     virtual void DrawRowPart(int row, Rect& rect, short part, HIShapeRef update, CGContextRef context, void* item);
     virtual void DidScroll() {}

@@ -31,16 +31,9 @@ void CIndexList::DrawRowItem(int row, const Rect& rect, CGContextRef context) {
 }
 
 OSErr CIndexList::BuildMatchTypingList() {
-    for (int row = 0; row < CountRows(); ++row) {
-        CFStringRef text = GetRowMatchText(row);
-        if (!text)
-            continue;
-        CFMutableStringRef lowered = CFStringCreateMutableCopy(nullptr, 0, text);
-        if (!lowered)
-            return memFullErr;
-        CFStringLowercase(lowered, nullptr);
-        fMatchTypingItems.push_back({row, lowered});
-    }
+    for (int row = 0; row < CountRows(); ++row)
+        if (OSErr err = AddMatchTypingText(row, GetRowMatchText(row)))
+            return err;
     return noErr;
 }
 
