@@ -299,22 +299,37 @@ CFStringRef TECGetTextEncodingDisplayName(TextEncoding encoding) {
     return known == kCFStringEncodingInvalidId ? nullptr : CFStringGetNameOfEncoding(known);
 }
 
+namespace {
+
+// What every decoding checks first: the bytes are there, the encoding is
+// known (*known, and for a UTF-16 form *bigEndian), and a UTF-16 form has
+// whole units. noErr, or the status to answer.
+OSStatus CheckDecodable(TextEncoding encoding, const void* bytes, size_t length, CFStringEncoding* known,
+                        bool* bigEndian, size_t* badByteOffset) {
+    if (!bytes && length)
+        return paramErr;
+    *known = StringEncodingFor(encoding);
+    if (*known == kCFStringEncodingInvalidId)
+        return kTextUnsupportedEncodingErr;
+    if (IsUTF16(*known, bigEndian) && length % 2) {
+        if (badByteOffset)
+            *badByteOffset = length - 1;
+        return kTextMalformedInputErr;
+    }
+    return noErr;
+}
+
+}  // namespace
+
 OSStatus TECConvertBytesToUnicode(TextEncoding encoding, const void* bytes, size_t length, std::u16string& out,
                                   size_t* badByteOffset) {
     out.clear();
-    if (!bytes && length)
-        return paramErr;
-    CFStringEncoding known = StringEncodingFor(encoding);
-    if (known == kCFStringEncodingInvalidId)
-        return kTextUnsupportedEncodingErr;
-    const auto* p = static_cast<const UInt8*>(bytes);
+    CFStringEncoding known = kCFStringEncodingInvalidId;
     bool bigEndian = false;
+    if (OSStatus status = CheckDecodable(encoding, bytes, length, &known, &bigEndian, badByteOffset))
+        return status;
+    const auto* p = static_cast<const UInt8*>(bytes);
     if (IsUTF16(known, &bigEndian)) {
-        if (length % 2) {
-            if (badByteOffset)
-                *badByteOffset = length - 1;
-            return kTextMalformedInputErr;
-        }
         DecodeUTF16Units(p, length / 2, bigEndian, out);
         return noErr;
     }
@@ -364,21 +379,14 @@ OSStatus TECConvertBytesToUnicodeBlock(TextEncoding encoding, const void* bytes,
     *block = nullptr;
     *units = 0;
     *capacity = 0;
-    if (!bytes && length)
-        return paramErr;
-    CFStringEncoding known = StringEncodingFor(encoding);
-    if (known == kCFStringEncodingInvalidId)
-        return kTextUnsupportedEncodingErr;
-    const auto* p = static_cast<const UInt8*>(bytes);
+    CFStringEncoding known = kCFStringEncodingInvalidId;
     bool bigEndian = false;
+    if (OSStatus status = CheckDecodable(encoding, bytes, length, &known, &bigEndian, badByteOffset))
+        return status;
+    const auto* p = static_cast<const UInt8*>(bytes);
     Block out;
     size_t count = 0;
     if (IsUTF16(known, &bigEndian)) {
-        if (length % 2) {
-            if (badByteOffset)
-                *badByteOffset = length - 1;
-            return kTextMalformedInputErr;
-        }
         count = length / 2;
         out = AllocateUnits(count + spare);
         if (!out)

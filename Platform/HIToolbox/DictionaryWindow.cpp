@@ -7,7 +7,7 @@ DictionaryWindowRequest gLast;
 int gCount = 0;
 }  // namespace
 
-void HIDictionaryWindowShow(CFTypeRef, CFTypeRef textString, CFRange selectionRange, const NSFont* font,
+OSStatus HIDictionaryWindowShow(CFTypeRef, CFTypeRef textString, CFRange selectionRange, const NSFont* font,
                             CGPoint textOrigin, Boolean verticalText, const void*) {
     auto text = static_cast<CFStringRef>(textString);
     if (!text)
@@ -20,6 +20,7 @@ void HIDictionaryWindowShow(CFTypeRef, CFTypeRef textString, CFRange selectionRa
     gLast.verticalText = verticalText;
     gLast.hadFont = font != nullptr;
     ++gCount;
+    return unimpErr;
 }
 
 const DictionaryWindowRequest& HIDictionaryWindowLastRequest() { return gLast; }

@@ -1,7 +1,8 @@
 #pragma once
 // The system dictionary window for a word. Linux has no system dictionary
-// panel, so showing one shows nothing; the last request is kept so that the
-// caller's choice of text, range and place can be seen (and tested).
+// panel, so nothing can be shown: a request answers unimpErr. The last
+// request is kept so that the caller's choice of text, range and place can be
+// seen (and tested).
 
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFString.h"
@@ -17,8 +18,9 @@ struct DictionaryWindowRequest {
     bool hadFont = false;
 };
 
-// Takes the request (nothing appears). The dictionary and the transform are not used.
-void HIDictionaryWindowShow(CFTypeRef dictionary, CFTypeRef textString, CFRange selectionRange, const NSFont* font,
+// Takes the request and answers unimpErr (nothing appears). The dictionary
+// and the transform are not used.
+OSStatus HIDictionaryWindowShow(CFTypeRef dictionary, CFTypeRef textString, CFRange selectionRange, const NSFont* font,
                             CGPoint textOrigin, Boolean verticalText, const void* viewTransform);
 // The last request, and how many were made in this process.
 const DictionaryWindowRequest& HIDictionaryWindowLastRequest();

@@ -61,7 +61,7 @@ OSStatus ShowDictionaryForSelection(CTextView* view) {
     const CFRange range = GetOSVersion() >= 0x1090 ? CFRangeMake(length / 2, 0) : CFRangeMake(0, length);
     const CGPoint origin = gServices.textOriginForRange(view, start, end);
     try {
-        HIDictionaryWindowShow(nullptr, text.Get(), range, gServices.font(view), origin, false, nullptr);
+        return HIDictionaryWindowShow(nullptr, text.Get(), range, gServices.font(view), origin, false, nullptr);
     } catch (NSException* exception) {
         NSLog(NSSTR("Exception from HIDictionaryWindowShow: %@"), exception);
     }

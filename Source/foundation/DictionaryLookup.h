@@ -30,7 +30,8 @@ struct DictionaryTextServices {
 void SetDictionaryTextServices(DictionaryTextServices services);
 
 // paramErr without a view (or services), without text or for an empty range;
-// the error of getting the text; otherwise shows the dictionary window for
-// the text (right single quotation marks read as apostrophes) and answers 0,
-// also when the window's call raised (which is logged).
+// the error of getting the text; otherwise asks for the dictionary window for
+// the text (right single quotation marks read as apostrophes) and answers what
+// the window's call answers (unimpErr here, where there is no dictionary
+// panel), or 0 when the call raised (which is logged).
 OSStatus ShowDictionaryForSelection(CTextView* view);

@@ -105,7 +105,8 @@ UInt16 RecognizeLanguage(const XQLMParamBlock* block) {
     case 'ObjC':
         return ObjectiveCScore(block);
     case 'P4  ': {
-        static const TextPattern perforce(R"(# A Perforce .+ Specification\.)", true);
+        // The header line Perforce writes atop its forms ("# A Perforce Client Spec...").
+        static const TextPattern perforce(R"(# A Perforce .+ Spec\w+\.)", true);
         UInt32 start = 0, end = 0;
         return perforce.FindFirst(block->text, ExaminedLength(block), 0, &start, &end) && start == 0 ? 255 : 0;
     }

@@ -64,7 +64,7 @@ TEST(DictionaryLookupTest, TheSelectionOrTheWordAtTheInsertionPointIsLookedUp) {
     StServices services;
     FakeView view{u"we don\u2019t stop", 3, 3, 1};  // the insertion point inside "don't"
     const int before = HIDictionaryWindowRequestCount();
-    ASSERT_EQ(ShowDictionaryForSelection(AsView(&view)), noErr);
+    ASSERT_EQ(ShowDictionaryForSelection(AsView(&view)), unimpErr);  // no dictionary panel here
     EXPECT_EQ(HIDictionaryWindowRequestCount(), before + 1);
     const DictionaryWindowRequest& request = HIDictionaryWindowLastRequest();
     EXPECT_EQ(request.text, u"don't");
@@ -75,7 +75,7 @@ TEST(DictionaryLookupTest, TheSelectionOrTheWordAtTheInsertionPointIsLookedUp) {
 
     view.start = 8;
     view.end = 13;
-    ASSERT_EQ(ShowDictionaryForSelection(AsView(&view)), noErr);
+    ASSERT_EQ(ShowDictionaryForSelection(AsView(&view)), unimpErr);  // no dictionary panel here
     EXPECT_EQ(HIDictionaryWindowLastRequest().text, u" stop");
 }
 

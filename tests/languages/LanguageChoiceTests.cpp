@@ -73,6 +73,8 @@ protected:
         shell->release();
         map->addLanguagePropertyList(Language("HTML", "HTML", {".html"}, {}, true), nullptr, &XQLMRecognizerEntry,
                                      nullptr, nullptr);
+        map->addLanguagePropertyList(Language("P4  ", "Perforce", {}, {}, true), nullptr, &XQLMRecognizerEntry,
+                                     nullptr, nullptr);
     }
     void SetUp() override {
         CPrefManager::DisposeShared();
@@ -172,6 +174,8 @@ TEST_F(LanguageChoiceTest, ContentIsGuessedByShebangLinesAndTheFirstCertainModul
         {"@interface A\n", "ObjC"},  // 127
         {"<?php echo 1; ?>\n", "HTML"},
         {"From someone\n<?php\n", "null"},
+        {"# A Perforce Client Specification.\n\nClient: ws\n", "P4  "},
+        {"\n# A Perforce Client Specification.\n", "null"},  // the header is the first line
         {"plain words\n", "null"},
         {"", "null"},
     };
