@@ -287,8 +287,10 @@ OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region, Wind
             placed.setHeight(area.height());
         const bool canFit = placed.width() <= area.width() && placed.height() <= area.height();
         if (canFit || (options & kWindowConstrainMoveRegardlessOfFit)) {
-            placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
-            placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+            const int rightmost = std::max(area.left(), area.right() + 1 - placed.width());
+            const int lowest = std::max(area.top(), area.bottom() + 1 - placed.height());
+            placed.moveLeft(std::clamp(placed.left(), area.left(), rightmost));
+            placed.moveTop(std::clamp(placed.top(), area.top(), lowest));
         }
         ApplyWindowContent(w, QRect(placed.left(), placed.top() + top, placed.width(), placed.height() - top), 0);
     }

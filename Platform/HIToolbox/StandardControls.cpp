@@ -478,6 +478,12 @@ public:
             std::memcpy(out, buffer, expected);
             return noErr;
         };
+        // A CFString argument: errDataSizeMismatch or paramErr when it is not one.
+        auto readString = [&](CFStringRef* out) -> OSStatus {
+            if (OSStatus s = read(out, sizeof *out))
+                return s;
+            return *out && CFGetTypeID(*out) == CFStringGetTypeID() ? OSStatus(noErr) : OSStatus(paramErr);
+        };
         OSStatus status = errDataNotSupported;
         switch (tag) {
         case kControlSizeTag:
@@ -492,10 +498,8 @@ public:
             if (!takes)
                 return errDataNotSupported;
             CFStringRef text = nullptr;
-            if (OSStatus s = read(&text, sizeof text))
+            if (OSStatus s = readString(&text))
                 return s;
-            if (!text || CFGetTypeID(text) != CFStringGetTypeID())
-                return paramErr;
             SetText(text);
             return noErr;
         }
@@ -517,10 +521,8 @@ public:
             if (!edit)
                 return errDataNotSupported;
             CFStringRef text = nullptr;
-            if (OSStatus s = read(&text, sizeof text))
+            if (OSStatus s = readString(&text))
                 return s;
-            if (!text || CFGetTypeID(text) != CFStringGetTypeID())
-                return paramErr;
             edit->setPlaceholderText(QString::fromUtf8(CFStringGetUTF8(text)));
             return noErr;
         }

@@ -66,16 +66,9 @@ CActionGearHIView::CActionGearHIView(HIViewRef view) : XTHIView(view) {}
 
 CActionGearHIView::~CActionGearHIView() = default;
 
-OSStatus CActionGearHIView::Make(HIObjectRef object, XTHIObject** outObject) {
-    auto* made = new (std::nothrow) CActionGearHIView(reinterpret_cast<HIViewRef>(object));
-    if (!made)
-        return memFullErr;
-    *outObject = made;
-    return noErr;
-}
-
 OSStatus CActionGearHIView::RegisterClass() {
-    static const OSStatus registered = XTHIObject::RegisterViewSubclass(kCActionGearHIViewClassID, &Make);
+    static const OSStatus registered =
+        XTHIObject::RegisterViewSubclass(kCActionGearHIViewClassID, &MakeObject<CActionGearHIView>);
     return registered;
 }
 

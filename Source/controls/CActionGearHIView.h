@@ -69,7 +69,6 @@ public:
 private:
     void SetPressed(bool pressed);
     ControlPartCode TrackWithoutMenu();
-    static OSStatus Make(HIObjectRef object, XTHIObject** outObject);
 
     ObjectRef<NSImage*> fImage, fDisabledImage, fPressedImage;
     bool fDrawsFrame = true;

@@ -39,16 +39,9 @@ CBigListHIView::~CBigListHIView() {
         CFRelease(fHeaderText);
 }
 
-OSStatus CBigListHIView::Make(HIObjectRef object, XTHIObject** outObject) {
-    auto* made = new (std::nothrow) CBigListHIView(reinterpret_cast<HIViewRef>(object));
-    if (!made)
-        return memFullErr;
-    *outObject = made;
-    return noErr;
-}
-
 OSStatus CBigListHIView::RegisterClass() {
-    static const OSStatus registered = XTHIObject::RegisterViewSubclass(kCBigListHIViewClassID, &Make);
+    static const OSStatus registered =
+        XTHIObject::RegisterViewSubclass(kCBigListHIViewClassID, &MakeObject<CBigListHIView>);
     return registered;
 }
 

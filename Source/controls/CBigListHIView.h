@@ -91,7 +91,6 @@ public:
     FloatPoint OriginInContent() const;
 
 private:
-    static OSStatus Make(HIObjectRef object, XTHIObject** outObject);
     void ActivateList(bool focused, bool enableBars);
     float HeaderHeight() const { return fShowsHeader && fHeaderText ? 15 : 0; }
 

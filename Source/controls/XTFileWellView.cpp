@@ -30,16 +30,9 @@ XTFileWellView::XTFileWellView(HIViewRef view) : XTHIView(view) {
 
 XTFileWellView::~XTFileWellView() = default;
 
-OSStatus XTFileWellView::Make(HIObjectRef object, XTHIObject** outObject) {
-    auto* made = new (std::nothrow) XTFileWellView(reinterpret_cast<HIViewRef>(object));
-    if (!made)
-        return memFullErr;
-    *outObject = made;
-    return noErr;
-}
-
 OSStatus XTFileWellView::RegisterClass() {
-    static const OSStatus registered = XTHIObject::RegisterViewSubclass(kXTFileWellViewClassID, &Make);
+    static const OSStatus registered =
+        XTHIObject::RegisterViewSubclass(kXTFileWellViewClassID, &MakeObject<XTFileWellView>);
     return registered;
 }
 

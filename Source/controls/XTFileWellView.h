@@ -72,7 +72,6 @@ public:
                             HMTagDisplaySide* side) override;
 
 private:
-    static OSStatus Make(HIObjectRef object, XTHIObject** outObject);
 
     bool fDropHilite = false;
     bool fAcceptsFiles = true;

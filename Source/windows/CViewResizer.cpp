@@ -43,6 +43,12 @@ void GroupLimits(const std::vector<CView*>& views, bool vertical, float* largest
     }
 }
 
+// The splitter's broadcasts about itself: the splitter as transient data, no object.
+void BroadcastAbout(CViewResizer* splitter, CFStringRef message) {
+    CViewResizer* self = splitter;
+    splitter->BroadcastMessage(message, nullptr, &self, kBroadcastParamTransientData, {});
+}
+
 void LayOutWithDescendants(CView* view) {
     view->Layout();
     for (CView* child = view->GetFirstChild(); child; child = child->GetNextSibling())
@@ -80,10 +86,9 @@ void CViewResizerHelper::ComputeFrameForContainer(CViewResizer* splitter, int tr
 }
 
 bool CViewResizerHelper::ToggleSecondSide(CViewResizer* splitter) {
-    CViewResizer* self = splitter;
-    splitter->BroadcastMessage(kMsgViewResizerWillHandleDoubleClick, nullptr, &self, kBroadcastParamTransientData, {});
+    BroadcastAbout(splitter, kMsgViewResizerWillHandleDoubleClick);
     const bool toggled = MoveToEdge(splitter, kTriggerDoubleClick);
-    splitter->BroadcastMessage(kMsgViewResizerDidHandleDoubleClick, nullptr, &self, kBroadcastParamTransientData, {});
+    BroadcastAbout(splitter, kMsgViewResizerDidHandleDoubleClick);
     return toggled;
 }
 
@@ -106,11 +111,10 @@ bool CViewResizerHelper::MoveToEdge(CViewResizer* splitter, int trigger) {
         RecordPosition(splitter, &restoreFraction, &unused);
         splitter->SetSpan(&frame, trailing + 1 - t, trailing + 1);
     }
-    CViewResizer* self = splitter;
-    splitter->BroadcastMessage(kMsgViewResizerWillToggleCollapseState, nullptr, &self, kBroadcastParamTransientData, {});
+    BroadcastAbout(splitter, kMsgViewResizerWillToggleCollapseState);
     ComputeFrameForContainer(splitter, trigger, &frame);
     splitter->SetFrameAndLayout(frame, true);
-    splitter->BroadcastMessage(kMsgViewResizerDidToggleCollapseState, nullptr, &self, kBroadcastParamTransientData, {});
+    BroadcastAbout(splitter, kMsgViewResizerDidToggleCollapseState);
     return true;
 }
 

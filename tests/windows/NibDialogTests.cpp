@@ -8,6 +8,7 @@
 #include "HIToolbox/NibFiles.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
+#include "foundation/CPrefManager.h"
 #include "windows/CWindow.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/XTNibDialogController.h"
@@ -396,4 +397,31 @@ TEST_F(NibDialogTest, AControllerAskedToDeleteItselfGoesOnTheNextTurn) {
     EXPECT_EQ(controller->RunModal(), noErr);
     EXPECT_EQ(destroyed, 0);
     EXPECT_TRUE(RunMainLoopUntil([] { return destroyed == 1; }, std::chrono::seconds(2)));
+}
+
+TEST_F(NibDialogTest, ASavedSizeIsRestoredAtTheAlertPositionAndSavedAgain) {
+    ASSERT_EQ(CPrefManager::MakeShared(), noErr);
+    CPrefManager* prefs = CPrefManager::Shared();
+    const QDRect saved = {10, 10, 260, 510};  // 500 x 250
+    ASSERT_EQ(prefs->SetRect(CFSTR("OptionsDialogFrame"), &saved), noErr);
+    struct SizedController : OptionsController {
+        bool RestoresWindowSize(XTNibDialog*) override { return true; }
+        CFStringRef CopyWindowFramePrefKey(XTNibDialog*) override { return CFSTR("OptionsDialogFrame"); }
+    } controller;
+    QDRect shown = {};
+    StModalResponder responder([&](const ModalQuestion&) {
+        GetWindowBounds(controller.GetDialog()->GetWindow(), kWindowContentRgn, &shown);
+        MoveWindow(controller.GetDialog()->GetWindow(), 40, 60, false);
+        return 0;
+    });
+    EXPECT_EQ(controller.RunModal(), noErr);
+    EXPECT_EQ(shown.right - shown.left, 500);
+    EXPECT_EQ(shown.bottom - shown.top, 250);
+    EXPECT_NE(shown.left, 10);  // not the saved place: the alert position
+    QDRect after = {};
+    ASSERT_EQ(prefs->GetRect(CFSTR("OptionsDialogFrame"), &after), noErr);
+    EXPECT_EQ(after.left, 40);
+    EXPECT_EQ(after.top, 60);
+    EXPECT_EQ(after.right - after.left, 500);
+    prefs->RemovePref(CFSTR("OptionsDialogFrame"));
 }
