@@ -165,6 +165,11 @@ OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region, Wind
 using WindowPositionMethod = UInt32;
 OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method);
 
+// The window's opacity, 0 (clear) to 1 (opaque; the default); values
+// outside are clamped. errInvalidWindowRef for a window that is not live.
+OSStatus SetWindowAlpha(WindowRef window, CGFloat alpha);
+OSStatus GetWindowAlpha(WindowRef window, CGFloat* outAlpha);
+
 // Order and visibility.
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);

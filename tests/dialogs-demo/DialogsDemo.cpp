@@ -1,8 +1,9 @@
 // The in-view controls and dialogs on a display (not a test, not installed):
 // a document window with a status bar of left and right items and a
 // splitter between two panes, and the password-entry dialog run modally
-// over it. With --snapshot PREFIX it saves PREFIX-window.png and
-// PREFIX-dialog.png and quits; otherwise the dialog waits for its user.
+// over it, after a bezel notice. With --snapshot PREFIX it saves
+// PREFIX-bezel.png, PREFIX-window.png and PREFIX-dialog.png and quits;
+// otherwise the dialog waits for its user.
 //   xvfb-run -a build/tests/dialogs_demo --snapshot /tmp/dialogs
 
 #include "HIToolbox/MacWindowInternal.h"
@@ -13,6 +14,7 @@
 #include "windows/CViewResizer.h"
 #include "windows/CWindow.h"
 #include "windows/MStatusBarItemManager.h"
+#include "windows/XQAquaStatusWindowController.h"
 #include "windows/XQStringEntryDialogController.h"
 
 #include <QImage>
@@ -84,6 +86,14 @@ void Save(WindowRef window, const char* suffix) {
 
 CWindow* gWindow = nullptr;
 
+void SnapshotBezel(EventLoopTimerRef, void*) {
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+        WindowClass windowClass = 0;
+        if (GetWindowClass(w, &windowClass) == noErr && windowClass == kOverlayWindowClass && IsWindowVisible(w))
+            Save(w, "bezel");
+    }
+}
+
 void SnapshotAndCancel(EventLoopTimerRef, void*) {
     Save(gWindow->GetWindowRef(), "window");
     WindowRef dialog = GetUserFocusWindow();
@@ -128,15 +138,19 @@ int main(int argc, char** argv) {
     window.Show();
     SelectWindow(window.GetWindowRef());
 
-    EventLoopTimerRef timer = nullptr;
-    if (!gPrefix.empty())
-        InstallEventLoopTimer(GetMainEventLoop(), 0.6, 0, SnapshotAndCancel, nullptr, &timer);
+    ShowStatusBezelForMessage(CFSTR("Wrapped to the top"), &window);
+    EventLoopTimerRef timer = nullptr, bezelTimer = nullptr;
+    if (!gPrefix.empty()) {
+        InstallEventLoopTimer(GetMainEventLoop(), 0.2, 0, SnapshotBezel, nullptr, &bezelTimer);
+        InstallEventLoopTimer(GetMainEventLoop(), 1.2, 0, SnapshotAndCancel, nullptr, &timer);
+    }
     XQStringEntryDialogController::passwordEntryDialogController(CFSTR("Password for ftp.example.com:"),
                                                                  CFSTR("Connect"), nullptr, CFSTR("password"))
         ->runModal([](CFStringRef entered) {
             std::fprintf(stderr, entered ? "a password was entered\n" : "cancelled\n");
         });
-    if (timer)
-        RemoveEventLoopTimer(timer);
+    for (EventLoopTimerRef t : {timer, bezelTimer})
+        if (t)
+            RemoveEventLoopTimer(t);
     return 0;
 }
