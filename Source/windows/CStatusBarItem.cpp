@@ -2,15 +2,18 @@
 
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/ErrorAlerts.h"
 #include "HIToolbox/HITheme.h"
 #include "windows/CView.h"
 #include "windows/MStatusBarItemManager.h"
 #include "windows/MouseTracking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <string>
 
 namespace {
@@ -164,4 +167,76 @@ float CStatusBarItem::MeasureText(CFStringRef text, bool useCache) {
         cache[key] = float(width);
     }
     return float(width);
+}
+
+// ---------------------------------------------------------------------------
+// CStatusBarPopupItem
+
+CStatusBarPopupItem::CStatusBarPopupItem(OSStatus* status, MStatusBarItemManager* manager, OSType visibilityCode,
+                                         CFStringRef visibilityPrefKey, bool rightAligned, SInt32 arrowFlags,
+                                         SInt16 menuID, StatusBarPopulateMenu populateMenu, void* refcon,
+                                         CFStringRef choiceMessage, UInt32 commandID)
+    : CStatusBarItem(status, manager, visibilityCode, visibilityPrefKey, false, rightAligned, commandID),
+      fArrowFlags(arrowFlags),
+      fMenuID(menuID),
+      fPopulateMenu(populateMenu),
+      fRefcon(refcon),
+      fChoiceMessage(choiceMessage) {
+    if (!populateMenu && status)
+        *status = paramErr;
+}
+
+void CStatusBarPopupItem::MenuDidClose(MenuRef) {}
+
+void CStatusBarPopupItem::Draw(Rect rect, bool pressed, CGContextRef context) {
+    const float half = std::ceil(GetTitleWidth() * 0.5f);
+    const float left = std::max(rect.left + 5, (rect.left + rect.right) / 2 - half);
+    const float right = std::min(rect.right - 5, left + 2 * half);
+    DrawTitle(rect, left, right, pressed, context);
+    // The arrow: at the left end with kStatusBarArrowAtLeft, else after the title.
+    constexpr float kArrowWidth = 7;
+    const float offset = right - rect.left + 2;
+    const float arrowLeft = (fArrowFlags & kStatusBarArrowAtLeft) ? rect.left + 2 : rect.left + offset;
+    HIThemePopupArrowDrawInfo info;
+    info.state = IsEnabled() && GetManager()->GetActiveState() ? kThemeStateActive : kThemeStateInactive;
+    const HIRect arrow = CGRectMake(arrowLeft, rect.top, kArrowWidth, rect.bottom - rect.top);
+    HIThemeDrawPopupArrow(&arrow, &info, context, kHIThemeOrientationNormal);
+}
+
+Point CStatusBarPopupItem::MenuLocation(Rect rect, SInt16 popupItem) const {
+    HIPoint place = popupItem < 0 ? CGPointMake(rect.left + 1, rect.bottom + 4) : CGPointMake(rect.left, rect.top);
+    CView* host = GetManager()->GetHostView();
+    if (host && host->GetWindowRef())
+        place = ConvertContentPointToScreen(host->GetWindowRef(), place);
+    return Point{SInt16(std::lround(place.y)), SInt16(std::lround(place.x))};
+}
+
+void CStatusBarPopupItem::Click(Rect rect, FloatPoint, UInt32) {
+    if (fMenuID != 0)
+        return;  // menus come from resources only where the toolbox has them
+    MenuRef made = nullptr;
+    if (CreateNewMenu(0, 0, &made) != noErr || !made)
+        return;
+    std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> menu(made, ReleaseMenu);
+    SInt16 popupItem = 0;
+    if (fPopulateMenu(this, menu.get(), &popupItem, fRefcon) != noErr)
+        return;
+    MStatusBarItemManager* bar = GetManager();
+    CStatusBarItem* const savedItem = bar->GetTrackedItem();
+    const bool savedPressed = bar->IsTrackedItemPressed();
+    bar->SetTrackedItem(this, true);
+    bar->RedrawItem(this);
+    UInt32 selectionType = 0;
+    MenuID menuID = 0;
+    MenuItemIndex entry = 0;
+    const OSStatus chosen = ContextualMenuSelect(menu.get(), MenuLocation(rect, popupItem), false, 0, nullptr,
+                                                 nullptr, &selectionType, &menuID, &entry);
+    bar->SetTrackedItem(nullptr, false);
+    bar->RedrawItem(this);
+    if (chosen == noErr && entry > 0 && fChoiceMessage) {
+        StatusBarPopupChoice choice = {this, menu.get(), SInt16(entry)};
+        BroadcastMessage(fChoiceMessage, nullptr, &choice, sizeof choice, {});
+    }
+    MenuDidClose(menu.get());
+    bar->SetTrackedItem(savedItem, savedPressed);
 }

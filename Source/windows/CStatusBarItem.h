@@ -19,6 +19,7 @@
 #include "windows/ViewGeometry.h"
 
 #include "Graphics/CGContext.h"
+#include "HIToolbox/Menus.h"
 
 class MStatusBarItemManager;
 
@@ -88,4 +89,49 @@ private:
     ObjectRef<CFStringRef> fHelpText;
     OSType fVisibilityCode;
     ObjectRef<CFStringRef> fVisibilityPrefKey;
+};
+
+// CStatusBarPopupItem: an item with a pop-up menu that opens on a click and
+// broadcasts the chosen entry (choiceMessage, with a StatusBarPopupChoice as
+// the parameter). The menu is filled by the callback before each pop-up; a
+// failing callback ends the click silently. Menus come from resources only
+// where the toolbox has them: an item with a menu ID whose menu cannot be
+// loaded does nothing on a click.
+class CStatusBarPopupItem;
+
+struct StatusBarPopupChoice {
+    CStatusBarPopupItem* item;
+    MenuRef menu;
+    SInt16 entry;
+};
+
+using StatusBarPopulateMenu = OSStatus (*)(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
+
+enum : SInt32 { kStatusBarArrowAtLeft = 0x80 };
+
+class CStatusBarPopupItem : public CStatusBarItem, public CBroadcaster {
+public:
+    // *status is paramErr without a callback.
+    CStatusBarPopupItem(OSStatus* status, MStatusBarItemManager* manager, OSType visibilityCode,
+                        CFStringRef visibilityPrefKey, bool rightAligned, SInt32 arrowFlags, SInt16 menuID,
+                        StatusBarPopulateMenu populateMenu, void* refcon, CFStringRef choiceMessage,
+                        UInt32 commandID);
+
+    void Draw(Rect rect, bool pressed, CGContextRef context) override;
+    void Click(Rect rect, FloatPoint where, UInt32 modifiers) override;
+    virtual void MenuDidClose(MenuRef menu);
+    virtual float GetTitleWidth() = 0;
+    virtual void DrawTitle(Rect rect, float left, float right, bool pressed, CGContextRef context) = 0;
+
+    // The global point a pop-up with that entry opens at: below the item for
+    // a negative entry, over it otherwise.
+    Point MenuLocation(Rect rect, SInt16 popupItem) const;
+
+private:
+    SInt32 fArrowFlags;
+    SInt16 fMenuID;
+    UInt16 fBaseItemCount = 0;
+    StatusBarPopulateMenu fPopulateMenu;
+    void* fRefcon;
+    ObjectRef<CFStringRef> fChoiceMessage;
 };

@@ -215,3 +215,82 @@ TEST_F(StatusBarTest, CommandsClickTheirItemsAtTheRoundedCorner) {
     EXPECT_EQ(CStatusBarItem::MeasureText(CFSTR("Line 12"), true), width);
     EXPECT_EQ(CStatusBarItem::AddTextMargins(width), width + 12);
 }
+
+namespace {
+
+class PopupItem : public CStatusBarPopupItem {
+public:
+    PopupItem(BarView* bar, StatusBarPopulateMenu populate, std::vector<std::string>* journal)
+        : CStatusBarPopupItem(&status, bar, kStatusBarVisibilityFromPreference, nullptr, false, 0, 0, populate,
+                              journal, CFSTR("TestPopupChoice"), 0),
+          journal(journal) {}
+    float GetContentWidth() override { return 60; }
+    float GetTitleWidth() override { return 30; }
+    void DrawTitle(Rect, float, float, bool, CGContextRef) override {}
+    void MenuDidClose(MenuRef) override { journal->push_back("closed"); }
+    OSStatus status;
+    std::vector<std::string>* journal;
+};
+
+OSStatus AddEncodings(CStatusBarPopupItem*, MenuRef menu, SInt16* popupItem, void* refcon) {
+    static_cast<std::vector<std::string>*>(refcon)->push_back("populate " + std::to_string(CountMenuItems(menu)));
+    for (CFStringRef title : {CFSTR("UTF-8"), CFSTR("UTF-16"), CFSTR("Latin 1")})
+        AppendMenuItemTextWithCFString(menu, title, 0, 0, nullptr);
+    *popupItem = -1;  // below the item
+    return noErr;
+}
+
+OSStatus Refuse(CStatusBarPopupItem*, MenuRef, SInt16*, void* refcon) {
+    static_cast<std::vector<std::string>*>(refcon)->push_back("refused");
+    return userCanceledErr;
+}
+
+struct ChoiceRecorder : CListener {
+    void ListenToMessage(CFStringRef message, TObject*, void* param) override {
+        const auto* choice = static_cast<const StatusBarPopupChoice*>(param);
+        choices.push_back(std::string(CFStringGetUTF8(message)) + " " + std::to_string(choice->entry));
+    }
+    std::vector<std::string> choices;
+};
+
+}  // namespace
+
+TEST_F(StatusBarTest, APopupItemFillsItsMenuEachTimeAndBroadcastsTheChoice) {
+    auto* popup = new PopupItem(bar, AddEncodings, &journal);
+    auto* refusing = new PopupItem(bar, Refuse, &journal);
+    EXPECT_EQ(popup->status, noErr);
+    OSStatus status = noErr;
+    CStatusBarPopupItem* nullCallback = new PopupItem(bar, nullptr, &journal);
+    EXPECT_EQ(static_cast<PopupItem*>(nullCallback)->status, paramErr);
+    bar->Layout();
+    ChoiceRecorder recorder;
+    popup->AddListener(&recorder);
+    std::vector<Point> opened;
+    ContextualMenuChooser previous =
+        SetContextualMenuChooser([&](MenuRef, Point where, MenuID* outID, MenuItemIndex* outItem) {
+            opened.push_back(where);
+            *outID = 0;
+            *outItem = 2;
+            return true;
+        });
+    popup->SetEnabled(false);  // a disabled pop-up still opens its menu
+    const Rect rect = bar->GetItemRect(popup);
+    popup->Click(rect, FloatPoint{rect.top, rect.left}, 0);
+    popup->Click(rect, FloatPoint{rect.top, rect.left}, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"populate 0", "closed", "populate 0", "closed"}));
+    EXPECT_EQ(recorder.choices, (std::vector<std::string>{"TestPopupChoice 2", "TestPopupChoice 2"}));
+    ASSERT_EQ(opened.size(), 2u);
+    QDRect content;
+    GetWindowBounds(window.GetWindowRef(), kWindowContentRgn, &content);
+    EXPECT_EQ(opened[0].v, content.top + SInt16(rect.bottom) + 4);
+    EXPECT_EQ(opened[0].h, content.left + SInt16(rect.left) + 1);
+
+    journal.clear();
+    const Rect other = bar->GetItemRect(refusing);
+    refusing->Click(other, FloatPoint{other.top, other.left}, 0);
+    EXPECT_EQ(journal, std::vector<std::string>{"refused"});  // no menu, no MenuDidClose
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(bar->GetTrackedItem(), nullptr);
+    SetContextualMenuChooser(previous);
+    (void)status;
+}
