@@ -143,9 +143,9 @@ bool CButton::GetHelpTagContent(FloatPoint where, CFStringRef* help, CFStringRef
     if (fHelpText || fExtendedHelpText) {
         main = fHelpText;
         extended = fExtendedHelpText;
-    } else if (fHelpStringIDs[0] || fHelpStringIDs[2]) {
-        main = CopyStringListEntry(fHelpStringIDs[0], fHelpStringIDs[1]);
-        extended = CopyStringListEntry(fHelpStringIDs[2], fHelpStringIDs[3]);
+    } else if (fHelpStringIDs.listID || fHelpStringIDs.extendedListID) {
+        main = CopyStringListEntry(fHelpStringIDs.listID, fHelpStringIDs.index);
+        extended = CopyStringListEntry(fHelpStringIDs.extendedListID, fHelpStringIDs.extendedIndex);
     } else {
         Str255 mainText = {0}, extendedText = {0};
         if (GetHelpTagStrings(where, mainText, extendedText, frame)) {
@@ -250,21 +250,6 @@ void CButton::SetHelpText(CFStringRef help, CFStringRef extendedHelp) {
     };
     keep(fHelpText, help);
     keep(fExtendedHelpText, extendedHelp);
-}
-
-void CButton::SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex) {
-    fHelpStringIDs[0] = listID;
-    fHelpStringIDs[1] = index;
-    fHelpStringIDs[2] = extendedListID;
-    fHelpStringIDs[3] = extendedIndex;
-}
-
-bool CButton::GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID, SInt16* extendedIndex) const {
-    *listID = fHelpStringIDs[0];
-    *index = fHelpStringIDs[1];
-    *extendedListID = fHelpStringIDs[2];
-    *extendedIndex = fHelpStringIDs[3];
-    return fHelpStringIDs[0] || fHelpStringIDs[2];
 }
 
 void CButton::Redraw() {

@@ -35,6 +35,23 @@ enum : SInt16 {
 };
 enum : UInt32 { kButtonOptionSmall = 1 << 0 };
 
+// Where a button's help texts come from in the string lists: the list and
+// index of the help text, then of the extended help text (0: none).
+struct ButtonHelpStringIDs {
+    SInt16 listID = 0, index = 0, extendedListID = 0, extendedIndex = 0;
+    void Set(SInt16 list, SInt16 item, SInt16 extendedList, SInt16 extendedItem) {
+        *this = {list, item, extendedList, extendedItem};
+    }
+    // True when either list is set.
+    bool Get(SInt16* list, SInt16* item, SInt16* extendedList, SInt16* extendedItem) const {
+        *list = listID;
+        *item = index;
+        *extendedList = extendedListID;
+        *extendedItem = extendedIndex;
+        return listID || extendedListID;
+    }
+};
+
 class CButton {
 public:
     // A new push button (368) or check box (369) titled from the string list
@@ -73,8 +90,12 @@ public:
     // no wait); false, with nothing changed, for an inactive or disabled one.
     bool Flash(double seconds);
     void SetHelpText(CFStringRef help, CFStringRef extendedHelp);
-    void SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex);
-    bool GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID, SInt16* extendedIndex) const;
+    void SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex) {
+        fHelpStringIDs.Set(listID, index, extendedListID, extendedIndex);
+    }
+    bool GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID, SInt16* extendedIndex) const {
+        return fHelpStringIDs.Get(listID, index, extendedListID, extendedIndex);
+    }
     void Redraw();
 
 protected:
@@ -91,7 +112,7 @@ private:
     EventHandlerRef fHitHandler = nullptr;
     ControlRef fControl = nullptr;
     CView* fOwner;
-    SInt16 fHelpStringIDs[4] = {0, 0, 0, 0};
+    ButtonHelpStringIDs fHelpStringIDs;
     ObjectRef<CFStringRef> fHelpText, fExtendedHelpText;
 };
 

@@ -121,19 +121,3 @@ void CLWIconButton::Draw(CGContextRef context) {
     const SInt16 left = Trunc16(fFrame.left + (fFrame.right - fFrame.left - icon) / 2);
     NSImageXQExtensions::drawInCGContext(image, context, Rect(top, left, top + icon, left + icon));
 }
-
-void CLWIconButton::SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex) {
-    fHelpStringIDs[0] = listID;
-    fHelpStringIDs[1] = index;
-    fHelpStringIDs[2] = extendedListID;
-    fHelpStringIDs[3] = extendedIndex;
-}
-
-bool CLWIconButton::GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID,
-                                     SInt16* extendedIndex) const {
-    *listID = fHelpStringIDs[0];
-    *index = fHelpStringIDs[1];
-    *extendedListID = fHelpStringIDs[2];
-    *extendedIndex = fHelpStringIDs[3];
-    return fHelpStringIDs[0] || fHelpStringIDs[2];
-}

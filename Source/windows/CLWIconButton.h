@@ -12,6 +12,7 @@
 #include "foundation/CBroadcaster.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
+#include "windows/CButton.h"
 #include "windows/ViewGeometry.h"
 
 #include "Graphics/CGContext.h"
@@ -45,8 +46,12 @@ public:
     void Draw(CGContextRef context);
     // The image Draw would use now (null: nothing drawn).
     NSImage* CurrentImage() const;
-    void SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex);
-    bool GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID, SInt16* extendedIndex) const;
+    void SetHelpStringIDs(SInt16 listID, SInt16 index, SInt16 extendedListID, SInt16 extendedIndex) {
+        fHelpStringIDs.Set(listID, index, extendedListID, extendedIndex);
+    }
+    bool GetHelpStringIDs(SInt16* listID, SInt16* index, SInt16* extendedListID, SInt16* extendedIndex) const {
+        return fHelpStringIDs.Get(listID, index, extendedListID, extendedIndex);
+    }
 
 private:
     void Invalidate();
@@ -62,5 +67,5 @@ private:
     bool fTracking = false;
     bool fInside = false;
     Rect fFrame;
-    SInt16 fHelpStringIDs[4] = {0, 0, 0, 0};
+    ButtonHelpStringIDs fHelpStringIDs;
 };
