@@ -82,6 +82,13 @@ void CSearcher::WriteToRecord(AEDesc& record) const {
 }
 
 OSErr CSearcher::CompileIfNeeded() {
+    // A literal search has no pattern, so an earlier grep compile error is not its own.
+    if (parameters_.mode == kSearchModeLiteral) {
+        GrepPatternDispose(&pattern_);
+        compileStatus_ = noErr;
+        needsCompile_ = true;
+        return noErr;
+    }
     if (!needsCompile_)
         return compileStatus_;
     GrepPatternDispose(&pattern_);

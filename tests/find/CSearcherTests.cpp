@@ -85,6 +85,10 @@ TEST(CSearcher, NoSearchStringAndBadPatternsAreReported) {
     Searcher bad(u"a(", kSearchModeGrep);
     EXPECT_FALSE(bad.searcher.FindInText(u"abc", bad.searcher.Parameters(), 0, 0, 3, &start, &end, &wrapped, &err));
     EXPECT_EQ(err, kGrepCompileErrBase + 14);
+    // Back in literal mode the pattern's error is no longer the search's.
+    bad.searcher.Parameters().mode = kSearchModeLiteral;
+    EXPECT_TRUE(bad.searcher.FindInText(u"xa(c", bad.searcher.Parameters(), 0, 0, 4, &start, &end, &wrapped, &err));
+    EXPECT_EQ(start, 1);
 }
 
 TEST(CSearcher, ReplaceAllIsOneUndoStep) {

@@ -1,0 +1,255 @@
+#include "find/TextSearchEvents.h"
+
+#include "AppleEvents/AEEventHandlers.h"
+#include "documents/CAEText.h"
+#include "documents/CDocument.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEProperty.h"
+#include "scripting/CAERecord.h"
+#include "textview/CTextView.h"
+#include "windows/CViewManager.h"
+#include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
+
+namespace {
+
+constexpr AEEventClass kSearchEventClass = 'Q*lt';
+constexpr AEEventID kSearchEvents[] = {'Find', 'Repl', 'GSub'};
+const CFStringRef kReplaceAllUndoKind = CFSTR("Replace All");
+
+AEEventHandlerUPP gHandler = nullptr;
+
+// --- The target -------------------------------------------------------------------------------
+
+SmartPtr<CAEText> WholeTextOf(CTextStorage* storage) {
+    return storage ? CAEText::Create(storage, nullptr, kAETextClassText, 1) : SmartPtr<CAEText>();
+}
+
+SmartPtr<CAEText> TextOfWindow(CWindow* window) {
+    if (!window)
+        return {};
+    SmartPtr<AEValue> text = window->GetTextObject(kAEFlagQuiet);
+    if (auto* found = dynamic_cast<CAEText*>(text.Get()))
+        return SmartPtr<CAEText>(found);
+    return {};
+}
+
+SmartPtr<CAEText> FrontWindowText() {
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    return manager ? TextOfWindow(manager->GetNthWindow(1, 'cwin').Get()) : SmartPtr<CAEText>();
+}
+
+// The one text 'FnIn' names, or null when it names something else.
+SmartPtr<CAEText> ResolveTextTarget(const AppleEvent& event) {
+    CAETempDesc given;
+    if (!CAERecord::Over(event).GetParamDesc('FnIn', given, typeWildCard, kAEFlagQuiet))
+        return FrontWindowText();
+    if (given.GetType() == typeAEList)
+        return {};
+    SmartPtr<AEValue> value = AEValueFromSpecifier(given);
+    // The text property of a document or window stands for its whole text.
+    if (auto* property = dynamic_cast<AEProperty*>(value.Get()); property && property->GetPropertyCode() == 'ctxt')
+        value = property->GetResolved() ? SmartPtr<AEValue>(property->GetResolved())
+                                        : SmartPtr<AEValue>(property->GetOwner());
+    if (auto* text = dynamic_cast<CAEText*>(value.Get()))
+        return SmartPtr<CAEText>(text);
+    if (auto* window = dynamic_cast<CWindow*>(value.Get()))
+        return TextOfWindow(window);
+    if (auto* document = dynamic_cast<CDocument*>(value.Get()))
+        return WholeTextOf(document->GetTextStorage());
+    return {};
+}
+
+struct ViewSelection {
+    long start = 0, end = 0;
+};
+
+ViewSelection SelectionOf(CTextView* view) {
+    ViewSelection selection;
+    if (view) {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        selection = {start, end};
+    }
+    return selection;
+}
+
+// --- The searcher's strings -------------------------------------------------------------------
+
+void ReadSearch(const AppleEvent& event, CSearcher& searcher) {
+    const CAERecord& parameters = CAERecord::Over(event);
+    CAETempDesc options;
+    if (parameters.GetParamDesc('Opts', options, typeAERecord, kAEFlagQuiet))
+        searcher.ReadOptionsFromRecord(options);
+    else
+        searcher.ReadOptionsFromRecord(CAETempRecord());
+    searcher.Parameters().timeLimitMs = kTextSearchTimeLimitMs;
+    const bool literal = searcher.Parameters().mode == kSearchModeLiteral;
+    auto search = Adopt(parameters.CopyCFString(keyDirectObject, 0));
+    if (OSErr err = searcher.SetSearchString(search, literal, false))
+        RaiseOSErr(CODE_LOCATION, err);
+    if (auto replacement = Adopt(parameters.CopyCFString('Repl', kAEFlagQuiet)))
+        if (OSErr err = searcher.SetReplaceString(replacement, literal))
+            RaiseOSErr(CODE_LOCATION, err);
+}
+
+// --- The events -------------------------------------------------------------------------------
+
+// The search range and start of a find in the target, as the options ask.
+struct FindPlan {
+    SearchParameters parameters;
+    long rangeStart = 0, startPosition = 0, rangeEnd = 0;
+};
+
+FindPlan PlanFind(CAEText& target, const SearchParameters& given, const ViewSelection& selection) {
+    FindPlan plan{given};
+    SearchParameters& p = plan.parameters;
+    target.GetRange(&plan.rangeStart, &plan.rangeEnd);
+    const bool whole = target.GetTextKind() == kAETextClassText && plan.rangeStart == 0;
+    plan.startPosition = whole ? selection.end : plan.rangeStart;
+    if (p.startAtTop) {
+        plan.startPosition = plan.rangeStart;
+        p.selectionOnly = p.wrapAround = p.backwards = false;
+    } else if (p.backwards) {
+        plan.startPosition = whole ? selection.start : plan.rangeEnd;
+        p.selectionOnly = false;
+    }
+    if (p.wrapAround)
+        p.selectionOnly = false;
+    if (p.selectionOnly) {
+        plan.startPosition = plan.rangeStart;
+        p.wrapAround = false;
+    }
+    return plan;
+}
+
+void ServeFind(const AppleEvent& event, AppleEvent& reply, CAEText& target) {
+    CSearcher& searcher = SharedSearcher();
+    ReadSearch(event, searcher);
+    CTextView* view = FindTextViewShowing(target.GetStorage());
+    const FindPlan plan = PlanFind(target, searcher.Parameters(), SelectionOf(view));
+    long start = -1, end = -1;
+    OSErr err = noErr;
+    const bool found = searcher.FindInTextStorage(target.GetStorage(), plan.parameters, plan.rangeStart,
+                                                  plan.startPosition, plan.rangeEnd, &start, &end, &err);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    if (found && view && CAERecord::Over(event).GetBoolean('SelM', false, kAEFlagQuiet))
+        view->SetSelection(static_cast<SInt32>(start), static_cast<SInt32>(end), -1, true, false);
+    CAETempRecord result;
+    result.PutBoolean('Fnd?', found, 0);
+    CAERecord::Over(reply).PutParamDesc(keyDirectObject, result, 0);
+}
+
+void ServeReplaceAll(const AppleEvent& event, AppleEvent& reply, CAEText& target) {
+    CSearcher& searcher = SharedSearcher();
+    ReadSearch(event, searcher);
+    CTextView* view = FindTextViewShowing(target.GetStorage());
+    const ViewSelection selection = SelectionOf(view);
+    SearchParameters parameters = searcher.Parameters();
+    long rangeStart = 0, rangeEnd = 0;
+    target.GetRange(&rangeStart, &rangeEnd);
+    const bool whole = target.GetTextKind() == kAETextClassText && rangeStart == 0;
+    if (whole && !parameters.startAtTop)
+        rangeStart = selection.start;
+    parameters.backwards = false;
+    if (view && !view->CanModifyText())
+        RaiseOSErr(CODE_LOCATION, errAENotModifiable);
+    long count = 0, newStart = 0, newEnd = 0;
+    OSErr err = noErr;
+    const bool replaced = searcher.ReplaceAllInTextStorage(target.GetStorage(), parameters, rangeStart, rangeEnd,
+                                                           selection.start, selection.end, true, {}, &count,
+                                                           &newStart, &newEnd, &err);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    if (replaced && view)
+        view->SetSelection(static_cast<SInt32>(newStart), static_cast<SInt32>(newEnd), -1, true, false);
+    UInt32 replacements = static_cast<UInt32>(count);
+    CAERecord::Over(reply).PutParamPtr(keyDirectObject, &replacements, sizeof replacements, typeUInt32, 0);
+}
+
+void ServeExpansion(const AppleEvent& event, AppleEvent& reply) {
+    auto given = Adopt(CAERecord::Over(event).CopyCFString('RplP', kAEFlagQuiet));
+    CFStringRef expanded = nullptr;
+    OSErr err = noErr;
+    const bool made = SharedSearcher().ExpandReplacement(given, &expanded, &err);
+    auto held = Adopt(expanded);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    CAERecord::Over(reply).PutCFString(keyDirectObject, made ? held.Get() : CFSTR(""), 0);
+}
+
+// Hands the event to the application's common handler (errAEEventNotHandled without one).
+OSErr PassOn(const AppleEvent* event, AppleEvent* reply) {
+    AEEventHandlerUPP common = nullptr;
+    SRefCon refcon = 0;
+    if (AEGetEventHandler(typeWildCard, typeWildCard, &common, &refcon, false) != noErr || !common)
+        return errAEEventNotHandled;
+    return InvokeAEEventHandlerUPP(event, reply, refcon, common);
+}
+
+OSErr HandleSearchEvent(const AppleEvent* event, AppleEvent* reply, SRefCon refcon) {
+    const auto id = static_cast<AEEventID>(reinterpret_cast<uintptr_t>(refcon));
+    try {
+        if (id == 'GSub') {
+            ServeExpansion(*event, *reply);
+            return noErr;
+        }
+        SmartPtr<CAEText> target = ResolveTextTarget(*event);
+        if (!target)
+            return PassOn(event, reply);
+        if (id == 'Find')
+            ServeFind(*event, *reply, *target);
+        else
+            ServeReplaceAll(*event, *reply, *target);
+        return noErr;
+    } catch (const Exception& e) {
+        e.PutErrorInReply(reply, false);
+        return static_cast<OSErr>(e.GetError());
+    }
+}
+
+}  // namespace
+
+CSearcher& SharedSearcher() {
+    static CSearcher* searcher = new CSearcher();  // lives for the process
+    return *searcher;
+}
+
+CTextView* FindTextViewShowing(CTextStorage* storage) {
+    MAEWindowManager* manager = MAEWindowManager::Get();
+    if (!manager || !storage)
+        return nullptr;
+    CTextView* found = nullptr;
+    const long count = manager->CountWindows('cwin');
+    for (long index = 1; index <= count && !found; ++index) {
+        SmartPtr<CWindow> window = manager->GetNthWindow(index, 'cwin');
+        if (!window)
+            continue;
+        auto* focus = dynamic_cast<CTextView*>(window->GetViewManager()->GetFocusView());
+        if (focus && focus->GetTextStorage() == storage)
+            return focus;
+        window->GetViewManager()->ForEachView(true, nullptr, [&](CView* view) {
+            auto* text = dynamic_cast<CTextView*>(view);
+            if (text && text->GetTextStorage() == storage)
+                found = text;
+            return !found;
+        });
+    }
+    return found;
+}
+
+void InstallTextSearchEvents() {
+    if (!gHandler)
+        gHandler = NewAEEventHandlerUPP(HandleSearchEvent);
+    for (AEEventID id : kSearchEvents)
+        AEInstallEventHandler(kSearchEventClass, id, gHandler, reinterpret_cast<SRefCon>(uintptr_t(id)), false);
+}
+
+void RemoveTextSearchEvents() {
+    if (!gHandler)
+        return;
+    for (AEEventID id : kSearchEvents)
+        AERemoveEventHandler(kSearchEventClass, id, gHandler, false);
+}

@@ -1,0 +1,217 @@
+// The find window driven as a person drives it: keys typed into its fields
+// and clicks on its buttons and boxes through the toolkit's event
+// translation, on a real window over a document window whose text view is
+// the target. Every command goes through the find manager and the events it
+// sends the program itself.
+#include "../scripting/InertApplication.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/KeyModifiers.h"
+#include "HIToolbox/Menus.h"
+#include "HIToolbox/StandardControls.h"
+#include "Runtime/ModalAnswers.h"
+#include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
+#include "find/CFindManager.h"
+#include "find/CFindTextView.h"
+#include "find/CFindWindow.h"
+#include "find/TextSearchEvents.h"
+#include "CoreFoundation/CFPreferences.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/TAEServerEvent.h"
+#include "textview/CTextView.h"
+#include "windows/CViewManager.h"
+#include "windows/MAEWindowManager.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The application object with the common handler of every event, as the program has.
+class DispatchingApplication : public InertApplication, public AEDispatcher {};
+
+class DocumentWindow : public CWindow {
+public:
+    DocumentWindow() {
+        QDRect bounds = {300, 300, 500, 700};
+        EXPECT_EQ(noErr, Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds));
+    }
+};
+
+std::string UTF8(CFStringRef text) {
+    if (!text)
+        return "(null)";
+    std::string out(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1, 0);
+    CFStringGetCString(text, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+class FindWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
+        // Every test starts from the default options and an empty history.
+        for (CFStringRef key : {CFSTR("Search_mode"), CFSTR("Search_CaseSensitive"), CFSTR("Search_EntireWord"),
+                                CFSTR("Search_WrapAround"), CFSTR("FindDialog_SelectionOnly"),
+                                CFSTR("FindDialog_SearchReplaceHistory")})
+            CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
+        AEValue::SetApplication(application.Get());
+        application->InstallHandler(typeWildCard, typeWildCard, 0);
+        windows = std::make_unique<MAEWindowManager>();
+        document = CTextDocument::New();
+        documents = std::make_unique<MAEDocManager>();
+        documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+        findManager = std::make_unique<CFindManager>();
+        InstallTextSearchEvents();
+
+        document->GetTextStorage()->SetText(CFSTR("one two one\nthree one"));
+        documents->RegisterDocument(document.Get());
+        target = SmartPtr<DocumentWindow>(new DocumentWindow);
+        ASSERT_TRUE(target->Open(nullptr));
+        target->ShowDocument(document.Get(), false);
+        view = new CTextView(target.Get(), document->GetTextStorage(), document.Get(), true, false);
+        view->SetFrame(Rect(0, 0, 200, 400));
+        view->InitPEView();
+        target->GetViewManager()->AddView(view, nullptr, nullptr, true);
+        target->GetViewManager()->EnsureFocus();
+        view->SetSelection(0, 0, -1, false, true);
+
+        find = GetFindWindow();
+        ASSERT_TRUE(find->GetWindowRef());
+        ASSERT_TRUE(find->Open(nullptr));
+        SelectWindow(find->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return find->IsActive(); });
+        Settle();
+    }
+    void TearDown() override {
+        find->Close(kAESaveOptionDontSave, nullptr);
+        target->Close(kAESaveOptionDontSave, nullptr);
+        RemoveTextSearchEvents();
+        findManager.reset();
+        documents.reset();
+        windows.reset();
+        AEValue::SetApplication(previousApplication.Get());
+    }
+
+    void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(80)); }
+    CFindView* View() { return find->GetFindView(); }
+    void Type(const std::string& text, UInt32 modifiers = 0) {
+        for (char c : text)
+            PlatformDeliverKey(find->GetWindowRef(), UniChar(c), modifiers, true);
+        Settle();
+    }
+    void Click(int control) {
+        HIRect frame = {};
+        HIViewGetFrame(View()->Control(control), &frame);
+        const HIPoint where = {frame.origin.x + 6, frame.origin.y + frame.size.height / 2};
+        PlatformDeliverMouse(find->GetWindowRef(), kPlatformMousePress, where, 1, 0);
+        PlatformDeliverMouse(find->GetWindowRef(), kPlatformMouseRelease, where, 1, 0);
+        Settle();
+    }
+    std::string Text() { return UTF8(Adopt(document->GetTextStorage()->CopyText(nullptr))); }
+    std::string Selection() {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return std::to_string(start) + "," + std::to_string(end);
+    }
+    std::string Field(CFindTextView* field) { return UTF8(Adopt(field->GetTextStorage()->CopyText(nullptr))); }
+    bool Enabled(int control) { return IsControlEnabled(View()->Control(control)); }
+
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<DispatchingApplication> application;
+    std::unique_ptr<MAEWindowManager> windows;
+    std::unique_ptr<MAEDocManager> documents;
+    std::unique_ptr<CFindManager> findManager;
+    SmartPtr<CTextDocument> document;
+    SmartPtr<DocumentWindow> target;
+    CTextView* view = nullptr;
+    CFindWindow* find = nullptr;
+};
+
+TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
+    EXPECT_FALSE(Enabled(1)) << "an empty search disables Next";
+    Type("one");
+    EXPECT_EQ(Field(View()->SearchField()), "one");
+    EXPECT_TRUE(Enabled(1));
+    Type("\r");
+    EXPECT_EQ(Field(View()->SearchField()), "one") << "Return is not typed";
+    EXPECT_EQ(Selection(), "0,3");
+    Click(1);  // Next
+    EXPECT_EQ(Selection(), "8,11");
+    Click(2);  // Previous
+    EXPECT_EQ(Selection(), "0,3");
+    // Tab moves to the replacement field; Option-Return types a line break there.
+    Type("\t");
+    Type("1");
+    EXPECT_EQ(Field(View()->ReplaceField()), "1");
+}
+
+TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
+    Type("O\tX");
+    EXPECT_EQ(Field(View()->SearchField()), "O");
+    EXPECT_EQ(Field(View()->ReplaceField()), "X");
+    Click(11);  // Case sensitive: "O" matches nothing
+    EXPECT_TRUE(findManager->GetBooleanOption('Case'));
+    Click(5);   // Replace All
+    EXPECT_EQ(Text(), "one two one\nthree one");
+    Click(11);
+    EXPECT_FALSE(findManager->GetBooleanOption('Case'));
+    EXPECT_TRUE(Enabled(5));
+    Click(5);
+    EXPECT_EQ(Text(), "Xne twX Xne\nthree Xne");
+    ASSERT_EQ(document->GetTextStorage()->CountUndoSteps(), 1);
+    // Grep with a template, and the history keeps both searches.
+    View()->SetFieldText(View()->SearchField(), CFSTR("(\\w)ne"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("<\\1>"));
+    Click(13);  // Grep
+    EXPECT_EQ(findManager->GetSearchMode(), kSearchModeGrep);
+    Click(5);
+    EXPECT_EQ(Text(), "<X> twX <X>\nthree <X>");
+    ASSERT_GE(findManager->History().Entries().size(), 2u);
+    EXPECT_EQ(findManager->History().Entries()[0].search, u"(\\w)ne");
+}
+
+TEST_F(FindWindow, AnInvalidGrepPatternShowsTheErrorSheetAtItsOffset) {
+    Click(13);  // Grep
+    Type("ab(c");
+    std::string told;
+    StModalResponder answer([&](const ModalQuestion& question) {
+        told += question.title + " / " + question.informativeText;
+        return question.defaultButton;
+    });
+    Click(1);
+    EXPECT_EQ(Selection(), "0,0") << "nothing was searched";
+    SInt32 start = 0, end = 0;
+    View()->SearchField()->GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    EXPECT_NE(told.find("grep pattern is not valid"), std::string::npos) << told;
+    EXPECT_NE(told.find("missing )"), std::string::npos) << told;
+}
+
+TEST_F(FindWindow, ARecentSearchComesBackFromTheHistoryPopUp) {
+    Type("two");
+    Click(1);
+    View()->SetFieldText(View()->SearchField(), CFSTR("three"));
+    Click(1);
+    EXPECT_EQ(Selection(), "12,17");
+    ContextualMenuChooser previous = SetContextualMenuChooser(
+        [](MenuRef, Point, MenuID*, MenuItemIndex* item) { return *item = 2, true; });
+    Click(21);
+    SetContextualMenuChooser(previous);
+    EXPECT_EQ(Field(View()->SearchField()), "two");
+}
+
+}  // namespace
