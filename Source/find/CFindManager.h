@@ -102,7 +102,10 @@ public:
     // A replace-all with the settings, 'STop' as given (the settings keep
     // theirs); true once answered, with the number of replacements.
     bool SendReplaceAllEvent(CTextView* target, bool selectionOnly, bool startAtTop, long* count);
-    // Find (1), replace (2), replace and find (3), replace all (5); other
+    // Every match in the view's text (its selection only when asked) listed in
+    // a new results window; false (and the window signalled) when there is none.
+    bool FindAllInView(CTextView* target, bool selectionOnly);
+    // Find (1), replace (2), replace and find (3), find all (4), replace all (5); other
     // commands answer false. Nothing found signals it on the window.
     virtual bool DoFindCommand(CTextView* target, int command, bool selectionOnly);
     // Stores the find window's request ("SearchString", "ReplaceString",

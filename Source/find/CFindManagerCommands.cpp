@@ -6,6 +6,12 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "documents/CAEText.h"
+#include "documents/CTextDocument.h"
+#include "find/CResultsWindow.h"
+#include "find/CSearcher.h"
+#include "find/GrepPattern.h"
+#include "find/TextSearchEvents.h"
+#include "find/XTResultsList.h"
 #include "documents/DocumentConfirmations.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
@@ -90,6 +96,37 @@ bool DictionaryBoolean(CFDictionaryRef request, CFStringRef key, bool* present =
     if (present)
         *present = value != nullptr;
     return value && CFGetTypeID(value) == CFBooleanGetTypeID() && CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+}
+
+// One note per match in text[rangeStart, rangeEnd), with its line, range and
+// matched text; a grep status (the time limit included) is answered.
+OSErr CollectMatches(CFStringRef text, CFStringRef search, const SearchParameters& parameters, long rangeStart,
+                     long rangeEnd, CFURLRef location, XTResultsList& list) {
+    std::u16string units(static_cast<size_t>(CFStringGetLength(text)), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, CFStringGetLength(text)), units.data());
+    std::u16string target(static_cast<size_t>(CFStringGetLength(search)), u'\0');
+    CFStringGetCharacters(search, CFRangeMake(0, CFStringGetLength(search)), target.data());
+    RECntx pattern;
+    if (parameters.mode == kSearchModeGrep)
+        if (OSStatus status = GrepPatternCompile(parameters.caseSensitive, false, target, &pattern))
+            return static_cast<OSErr>(status);
+    long line = 1, counted = 0, position = rangeStart;
+    while (position <= rangeEnd) {
+        long start = position, end = 0;
+        OSErr err = noErr;
+        if (!parameters.FindMatch(&pattern, units.data(), rangeEnd, target.data(), long(target.size()), &start, &end,
+                                  &err))
+            return err;
+        for (; counted < start; ++counted)
+            if (units[size_t(counted)] == u'\n')
+                ++line;
+        auto match = Adopt(CFStringCreateWithCharacters(nullptr, units.data() + start, end - start));
+        list.AddEntry(kResultNote, line, 0, start, end, nullptr, 0, nullptr, location);
+        if (!list.Entries().empty())
+            list.Entries().back()->setMatchString(match);
+        position = end > start ? end : end + 1;
+    }
+    return noErr;
 }
 
 }  // namespace
@@ -185,9 +222,42 @@ bool CFindManager::ReplaceSelection(CTextView* target) {
     return true;
 }
 
+bool CFindManager::FindAllInView(CTextView* target, bool selectionOnly) {
+    if (!target)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SearchParameters parameters;
+    parameters.ReadFromRecord(Settings(), true);
+    parameters.timeLimitMs = kTextSearchTimeLimitMs;
+    auto search = Adopt(CAERecord::Over(Settings()).CopyCFString(keyDirectObject, kAEFlagQuiet));
+    if (search && parameters.mode == kSearchModeLiteral)
+        search = Adopt(CFStringCreateByUnescaping(nullptr, search, false));
+    if (!search || CFStringGetLength(search) == 0)
+        RaiseOSErr(CODE_LOCATION, kSearcherNoStringErr);
+    CTextStorage* storage = target->GetTextStorage();
+    SInt32 rangeStart = 0, rangeEnd = storage->GetTextLength();
+    if (selectionOnly)
+        target->GetSelection(&rangeStart, &rangeEnd);
+    auto text = Adopt(storage->CopyText(nullptr));
+    CTextDocument* document = target->GetDocument();
+    OSErr err = noErr;
+    auto location = document ? Adopt(document->CopyFileURL(&err)) : ObjectRef<CFURLRef>();
+    XTResultsList list;
+    if (OSErr status = CollectMatches(text, search, parameters, rangeStart, rangeEnd, location, list))
+        RaiseOSErr(CODE_LOCATION, status);
+    if (list.Entries().empty()) {
+        SignalNotFound(WindowOf(target));
+        return false;
+    }
+    auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Search results for “%@”"), search.Get()));
+    if (OSErr status = list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title, nullptr))
+        RaiseOSErr(CODE_LOCATION, status);
+    return true;
+}
+
 bool CFindManager::DoFindCommand(CTextView* target, int command, bool selectionOnly) {
     const bool handled = command == kFindCommandFind || command == kFindCommandReplace ||
-                         command == kFindCommandReplaceAndFind || command == kFindCommandReplaceAll;
+                         command == kFindCommandReplaceAndFind || command == kFindCommandReplaceAll ||
+                         command == kFindCommandFindAll;
     if (!handled)
         return false;
     if (!target) {
@@ -206,6 +276,8 @@ bool CFindManager::DoFindCommand(CTextView* target, int command, bool selectionO
             return find(false);
         case kFindCommandFind:
             return find(selectionOnly);
+        case kFindCommandFindAll:
+            return FindAllInView(target, selectionOnly);
         case kFindCommandReplace: {
             SInt32 start = 0, end = 0;
             target->GetSelection(&start, &end);

@@ -11,6 +11,11 @@
 #include "Runtime/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
+#include "documents/TextFileReader.h"
+#include "find/CResultsWindow.h"
+#include "find/GrepPattern.h"
+#include "find/CheckerOutput.h"
+#include "scripting/AEFileRecord.h"
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
 #include "find/CFindWindow.h"
@@ -77,7 +82,14 @@ protected:
         findManager = std::make_unique<CFindManager>();
         InstallTextSearchEvents();
 
-        document->GetTextStorage()->SetText(CFSTR("one two one\nthree one"));
+        InstallTextStorageFileReader();
+        folder = testsupport::MakeTemporaryFolder("find");
+        testsupport::WriteFile(folder / "notes.txt", "one two one\nthree one");
+        {
+            testsupport::FileURL url(folder / "notes.txt");
+            AEFileRecord file((NSURL*)(CFURLRef)url);
+            document->OpenFromFile(file, nullptr);
+        }
         documents->RegisterDocument(document.Get());
         target = SmartPtr<DocumentWindow>(new DocumentWindow);
         ASSERT_TRUE(target->Open(nullptr));
@@ -134,6 +146,7 @@ protected:
     SmartPtr<DispatchingApplication> application;
     std::unique_ptr<MAEWindowManager> windows;
     std::unique_ptr<MAEDocManager> documents;
+    std::filesystem::path folder;
     std::unique_ptr<CFindManager> findManager;
     SmartPtr<CTextDocument> document;
     SmartPtr<DocumentWindow> target;
@@ -212,6 +225,97 @@ TEST_F(FindWindow, ARecentSearchComesBackFromTheHistoryPopUp) {
     Click(21);
     SetContextualMenuChooser(previous);
     EXPECT_EQ(Field(View()->SearchField()), "two");
+}
+
+TEST_F(FindWindow, FindAllListsTheMatchesAndAResultOpensAtItsRange) {
+    Type("one");
+    Click(3);  // Find All
+    CResultsWindow* results = nullptr;
+    for (WindowRef window = GetWindowList(); window && !results; window = GetNextWindow(window))
+        results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window));
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->Entries().size(), 3u);
+    EXPECT_EQ(results->Entries()[2]->lineNumber(), 2);
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(Selection(), "8,11");
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(results->SelectNextResult(), userCanceledErr) << "past the last result";
+    results->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
+    const std::string output = "compiling\nnotes.txt:2:3: warning: three is odd\nnotes.txt:1:1: oops\n1 warning\n";
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(output.data()), CFIndex(output.size())));
+    testsupport::FileURL base(folder);
+    CFStringRef remainder = nullptr;
+    ASSERT_EQ(ShowResultsFromCheckerOutput(data, base, CFSTR(""), nullptr, 0, &remainder), noErr);
+    EXPECT_EQ(UTF8(Adopt(remainder)), "compiling");
+    auto url = Adopt(CFURLCreateCopyAppendingPathComponent(nullptr, base, CFSTR("notes.txt"), false));
+    CResultsWindow* results = nullptr;
+    for (WindowRef window = GetWindowList(); window && !results; window = GetNextWindow(window))
+        results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window));
+    ASSERT_TRUE(results);
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(results->GetWindowRef(), &title);
+    EXPECT_EQ(UTF8(Adopt(title)), "Results for notes.txt");
+    ASSERT_EQ(results->Entries().size(), 2u);
+    // The same checker over the same place reuses its window.
+    ASSERT_EQ(ShowResultsFromCheckerOutput(data, base, CFSTR("default"), nullptr, 0, &remainder), noErr);
+    CFRelease(remainder);
+    int windowsOfResults = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        windowsOfResults += dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)) != nullptr;
+    EXPECT_EQ(windowsOfResults, 1);
+    // Return on the selected row opens the document at that line.
+    results->Show();
+    SelectWindow(results->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the first row
+    PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
+    Settle();
+    EXPECT_EQ(Selection(), "12,21") << "line 2, \"three one\"";
+    results->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {
+    struct Row {
+        const char* checker;
+        std::string output;
+        unsigned options;
+        std::string entries;  // "kind path:line:col message" joined by " | "
+        std::string remainder;
+    } rows[] = {
+        {"default", "src/a.c:12:5: warning: unused\n", 0, "0 /p/src/a.c:12:5 warning: unused", ""},
+        {"flake8", "t.py:1:2: E101 bad\nt.py:3:4: W291 trailing\nt.py:5:6: F401 unused\n", 2,
+         "2 /p/t.py:1:2 bad | 1 /p/t.py:3:4 trailing | 1 /p/t.py:5:6 unused", ""},
+        {"perl", "syntax error at /tmp/t.pl line 7.\n", 1, "2 /tmp/t.pl:7:0 syntax error", ""},
+        {"(?P<file>\\S+) failed at (?P<line>\\d+)", "head\nx.c failed at 9\nsummary\n", 0, "0 /p/x.c:9:0 ", "head"},
+        {"default", "no match at all\n", 0, "", ""},
+        // One invalid byte is shown as U+FFFD, the rest of the report kept.
+        {"default", "caf\xE9.c:3: bad byte\n", 0, "0 /p/caf%EF%BF%BD.c:3:0 bad byte", ""},
+    };
+    auto base = Adopt(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/p"), kCFURLPOSIXPathStyle, true));
+    for (const Row& row : rows) {
+        XTResultsList list;
+        CFStringRef remainder = nullptr;
+        auto checker = Adopt(CFStringCreateWithCString(nullptr, row.checker, kCFStringEncodingUTF8));
+        ASSERT_EQ(ParseCheckerOutput(row.output, base, checker, row.options, list, &remainder), noErr) << row.checker;
+        std::string entries;
+        for (const auto& entry : list.Entries()) {
+            auto url = CFURLGetString(entry->locatorAsCFURL());
+            entries += (entries.empty() ? "" : " | ") + std::to_string(entry->resultKind()) + " " +
+                       UTF8(url).substr(7) + ":" + std::to_string(entry->lineNumber()) + ":" +
+                       std::to_string(entry->columnNumber()) + " " +
+                       (entry->messageString() ? UTF8(entry->messageString()) : "");
+        }
+        EXPECT_EQ(entries, row.entries) << row.checker;
+        EXPECT_EQ(remainder ? UTF8(Adopt(remainder)) : "", row.remainder) << row.checker;
+    }
+    XTResultsList list;
+    CFStringRef remainder = nullptr;
+    EXPECT_EQ(ParseCheckerOutput("x:1: y", nullptr, CFSTR(""), 0, list, &remainder), paramErr);
+    EXPECT_EQ(ParseCheckerOutput("x:1: y", base, CFSTR("a(b"), 0, list, &remainder), kGrepCompileErrBase + 14);
 }
 
 }  // namespace
