@@ -1,6 +1,8 @@
 #include "find/CFindWindow.h"
 
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFBundle.h"
+#include "HIToolbox/HIObject.h"
 #include "HIToolbox/Menus.h"
 #include "HIToolbox/StandardControls.h"
 #include "documents/DocumentConfirmations.h"
@@ -66,6 +68,61 @@ struct OptionBox {
     UInt32 command;
     CFStringRef preference;  // null: none
 };
+
+// The controls the view makes: kind, number, title (the key of "SearchWindow"), command.
+struct ControlSpec {
+    CFStringRef classID;
+    int control;
+    CFStringRef title;
+    UInt32 command;
+};
+const ControlSpec kControls[] = {
+    {kHIPushButtonClassID, kNextButton, CFSTR("Next"), kNextCommand},
+    {kHIPushButtonClassID, kPreviousButton, CFSTR("Previous"), kPreviousCommand},
+    {kHIPushButtonClassID, kFindAllButton, CFSTR("Find All"), kFindAllCommand},
+    {kHIPushButtonClassID, kReplaceButton, CFSTR("Replace"), kReplaceCommand},
+    {kHIPushButtonClassID, kReplaceAllButton, CFSTR("Replace All"), kReplaceAllCommand},
+    {kHIPushButtonClassID, kReplaceAndFindButton, CFSTR("Replace and Find"), kReplaceAndFindCommand},
+    {kHICheckBoxClassID, kCaseBox, CFSTR("Case sensitive"), kCaseCommand},
+    {kHICheckBoxClassID, kEntireWordBox, CFSTR("Entire word"), kEntireWordCommand},
+    {kHICheckBoxClassID, kGrepBox, CFSTR("Grep"), kGrepCommand},
+    {kHICheckBoxClassID, kSelectionOnlyBox, CFSTR("Selected text only"), kSelectionOnlyCommand},
+    {kHICheckBoxClassID, kWrapAroundBox, CFSTR("Wrap around"), kWrapAroundCommand},
+    {kHIBevelButtonClassID, kRecentPopUp, CFSTR("\u25BE"), kRecentCommand},
+    {kHIStaticTextClassID, kFindCaption, CFSTR("Find:"), 0},
+    {kHIStaticTextClassID, kReplaceCaption, CFSTR("Replace:"), 0},
+};
+// Preferred widths of the check boxes (their titles at the small system font).
+constexpr float kBoxWidths[] = {118, 100, 60, 140, 110};
+
+void MakeControls(CWindow* window) {
+    HIViewRef content = window->GetContentHIView();
+    for (const ControlSpec& spec : kControls) {
+        HIObjectRef object = nullptr;
+        if (!content || HIObjectCreate(spec.classID, nullptr, &object) != noErr || !object)
+            RaiseOSErr(CODE_LOCATION, memFullErr);
+        auto* control = reinterpret_cast<ControlRef>(object);
+        auto title = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), spec.title, spec.title,
+                                                       CFSTR("SearchWindow")));
+        if (spec.classID == kHIStaticTextClassID) {
+            CFStringRef text = title.Get();
+            SetControlData(control, kControlEntireControl, 'cfst', sizeof text, &text);
+        }
+        else
+            SetControlTitleWithCFString(control, title);
+        const ControlID identifier = {kControlSignature, spec.control};
+        SetControlID(control, &identifier);
+        if (spec.command)
+            SetControlCommandID(control, spec.command);
+        if (spec.classID == kHICheckBoxClassID) {
+            SetControl32BitMaximum(control, 1);
+            HIRect frame = {{0, 0}, {kBoxWidths[spec.control - kCaseBox], kCheckBoxHeight}};
+            HIViewSetFrame(control, &frame);
+        }
+        HIViewAddSubview(content, control);
+        HIViewSetVisible(control, true);
+    }
+}
 const OptionBox kBoxes[] = {
     {kCaseBox, kCaseCommand, CFSTR("Search_CaseSensitive")},
     {kEntireWordBox, kEntireWordCommand, CFSTR("Search_EntireWord")},
@@ -144,6 +201,7 @@ void CFindView::SetOption(UInt32 command, bool value) {
 }
 
 void CFindView::SetUpContents() {
+    MakeControls(fOwner);
     fSearchStorage = CTextStorage::Create(nullptr);
     fReplaceStorage = CTextStorage::Create(nullptr);
     if (!fSearchStorage || !fReplaceStorage)
@@ -157,8 +215,10 @@ void CFindView::SetUpContents() {
     SetOption(kWrapAroundCommand, preferences->GetBoolean(CFSTR("Search_WrapAround")));
     fSearchField = new CFindTextView(fOwner, fSearchStorage.Get(), 1);
     fReplaceField = new CFindTextView(fOwner, fReplaceStorage.Get(), 2);
+    for (CFindTextView* field : {fSearchField, fReplaceField})
+        fOwner->GetViewManager()->AddView(field, nullptr, nullptr, true);
+    Layout();  // the fields lay their panes out in their frames
     for (CFindTextView* field : {fSearchField, fReplaceField}) {
-        fOwner->GetViewManager()->AddView(field, this, nullptr, true);
         field->SetUpDisplay();
         field->AddListener(this);
     }

@@ -40,6 +40,8 @@ public:
         info.fontID = kThemeSmallSystemFont;
         info.truncationPosition = kHIThemeTextTruncationMiddle;
         info.truncationMaxLines = 1;
+        const float ink = IsDrawnUnselected() ? 0 : 1;
+        CGContextSetRGBFillColor(context, ink, ink, ink, 1);
         HIThemeDrawTextBox(fText.Get(), &box, &info, context, kHIThemeOrientationNormal);
     }
 

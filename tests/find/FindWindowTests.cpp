@@ -66,6 +66,8 @@ protected:
         (void)accessor;
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
+        if (std::getenv("QL_DEBUG_BACKGROUNDS"))
+            CPrefManager::Shared()->SetBoolean(CFSTR("DebugViewBackgrounds"), true);
         // Every test starts from the default options and an empty history.
         for (CFStringRef key : {CFSTR("Search_mode"), CFSTR("Search_CaseSensitive"), CFSTR("Search_EntireWord"),
                                 CFSTR("Search_WrapAround"), CFSTR("FindDialog_SelectionOnly"),
@@ -172,8 +174,23 @@ TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
     EXPECT_EQ(Field(View()->ReplaceField()), "1");
 }
 
+// With QL_SCREENSHOT_DIR set, the window's pixels as a PPM file there (to look at it).
+void SaveScreenshot(WindowRef window, const char* name) {
+    const char* folder = std::getenv("QL_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    PlatformCopyWindowPixels(window, &pixels, &width, &height);
+    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (UInt32 p : pixels)
+        bytes += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+    testsupport::WriteFile(std::filesystem::path(folder) / name, bytes);
+}
+
 TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     Type("O\tX");
+    SaveScreenshot(find->GetWindowRef(), "find-window.ppm");
     EXPECT_EQ(Field(View()->SearchField()), "O");
     EXPECT_EQ(Field(View()->ReplaceField()), "X");
     Click(11);  // Case sensitive: "O" matches nothing
@@ -260,6 +277,8 @@ TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
     CopyWindowTitleAsCFString(results->GetWindowRef(), &title);
     EXPECT_EQ(UTF8(Adopt(title)), "Results for notes.txt");
     ASSERT_EQ(results->Entries().size(), 2u);
+    Settle();
+    SaveScreenshot(results->GetWindowRef(), "results-window.ppm");
     // The same checker over the same place reuses its window.
     ASSERT_EQ(ShowResultsFromCheckerOutput(data, base, CFSTR("default"), nullptr, 0, &remainder), noErr);
     CFRelease(remainder);
