@@ -92,8 +92,8 @@ public:
     const SearchHistory& History() const { return history_; }
 
     // --- Commands: each sends the program the event a script would send
-    // ('Q*lt'/'Find', 'Repl', 'GSub', 'core'/'setd'), so that every find is
-    // scriptable. The target is the text view the command acts on (null: the
+    // ('Q*lt'/'Find', 'Repl', 'GSub'), so that every find is scriptable; a
+    // replace of the selection changes the text directly, as one undoable step. The target is the text view the command acts on (null: the
     // alert sound); errors raise.
 
     // A find in the view's text (its selection only when asked) with the

@@ -206,16 +206,13 @@ bool CFindManager::ReplaceSelection(CTextView* target) {
         if (!replacement)
             RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     }
-    CAEObjectSpecifier selection;
-    MakeTargetSpecifier(target, true, selection);
-    CAETempDesc reply;
-    OSErr sent = AESendToSelf('core', 'setd', kAENormalPriority, reply.Ptr(), "'----': @, data: @",
-                              selection.Ptr(), TextDesc(replacement).Ptr());
-    CheckReply(sent, *reply.Ptr());
-    CTextStorage* storage = target->GetTextStorage();
-    TextUndoStep* step = storage->GetNewestUndoStep();
-    if (step && step->kind && CFEqual(step->kind.Get(), CFSTR("Scripting")))
-        step->kind = ObjectRef<CFStringRef>(CFSTR("Replace"));
+    // The selection's text replaced as one undoable step named "Replace".
+    SmartPtr<CAEText> selection = CAEText::Create(target->GetTextStorage(), nullptr, kAETextClassText, 1);
+    if (!selection)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    selection->SetRange(start, end);
+    if (OSErr err = selection->ReplaceText(CFSTR("Replace"), replacement))
+        RaiseOSErr(CODE_LOCATION, err);
     const SInt32 after = start + static_cast<SInt32>(CFStringGetLength(replacement));
     if (CFStringGetLength(replacement) > 0)
         target->SetSelection(after, after, -1, true, false);

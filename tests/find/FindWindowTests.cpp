@@ -23,6 +23,7 @@
 #include "CoreFoundation/CFPreferences.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
@@ -212,6 +213,26 @@ TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     EXPECT_EQ(Text(), "<X> twX <X>\nthree <X>");
     ASSERT_GE(findManager->History().Entries().size(), 2u);
     EXPECT_EQ(findManager->History().Entries()[0].search, u"(\\w)ne");
+}
+
+TEST_F(FindWindow, ReplaceChangesTheFoundSelectionAndReplaceAndFindMovesOn) {
+    Type("one\t1");
+    Click(1);  // Next
+    EXPECT_EQ(Selection(), "0,3");
+    Click(4);  // Replace: the selection, as one undoable step
+    EXPECT_EQ(Text(), "1 two one\nthree one");
+    EXPECT_EQ(Selection(), "1,1");
+    Click(6);  // Replace and Find: nothing selected, so it finds, replaces, then finds the next
+    EXPECT_EQ(Text(), "1 two 1\nthree one");
+    EXPECT_EQ(Selection(), "14,17");
+    // Grep: the replacement is the template expanded on the match.
+    View()->SetFieldText(View()->SearchField(), CFSTR("t(\\w+)e"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("<\\1>"));
+    Click(13);
+    Click(2);  // Previous: "three"
+    EXPECT_EQ(Selection(), "8,13");
+    Click(4);
+    EXPECT_EQ(Text(), "1 two 1\n<hre> one");
 }
 
 TEST_F(FindWindow, AnInvalidGrepPatternShowsTheErrorSheetAtItsOffset) {
