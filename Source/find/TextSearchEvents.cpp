@@ -5,12 +5,15 @@
 #include "documents/CDocument.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/StProgressController.h"
 #include "scripting/AEProperty.h"
 #include "scripting/CAERecord.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
+
+#include <memory>
 
 namespace {
 
@@ -158,8 +161,17 @@ void ServeReplaceAll(const AppleEvent& event, AppleEvent& reply, CAEText& target
         RaiseOSErr(CODE_LOCATION, errAENotModifiable);
     long count = 0, newStart = 0, newEnd = 0;
     OSErr err = noErr;
+    // After the first 0.3 s a progress window with Cancel; the text stays as it was when cancelled.
+    std::unique_ptr<StProgressController> progress;
+    const ReplaceAllWaiter waiter = [&progress] {
+        if (!progress) {
+            progress = std::make_unique<StProgressController>(CFSTR("Replace All"), 0);
+            progress->AllowCancellation(true);
+        }
+        return progress->DoProgress(0);
+    };
     const bool replaced = searcher.ReplaceAllInTextStorage(target.GetStorage(), parameters, rangeStart, rangeEnd,
-                                                           selection.start, selection.end, true, {}, &count,
+                                                           selection.start, selection.end, true, waiter, &count,
                                                            &newStart, &newEnd, &err);
     if (err)
         RaiseOSErr(CODE_LOCATION, err);

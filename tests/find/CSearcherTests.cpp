@@ -149,6 +149,29 @@ TEST(CSearcher, CancellingAReplaceAllLeavesTheTextAsItWas) {
     EXPECT_TRUE(Text(storage.Get()) == original);
 }
 
+TEST(CSearcher, AnEditWhileAReplaceAllRunsCancelsItAndKeepsTheEdit) {
+    // The worker replaces a copy; an edit made meanwhile (same length) must not be lost under its result.
+    const std::u16string original(20'000'000, u'a');
+    auto storage = Storage(original);
+    Searcher s(u"a", kSearchModeGrep, u"b");
+    long count = -1, selStart, selEnd;
+    OSErr err;
+    bool edited = false;
+    const ReplaceAllWaiter editOnce = [&] {
+        if (!edited)
+            storage->ReplaceRange(0, 1, reinterpret_cast<const UniChar*>(u"z"), 1);
+        edited = true;
+        return false;
+    };
+    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 20'000'000, 0, 0,
+                                                    true, editOnce, &count, &selStart, &selEnd, &err));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(err, userCanceledErr);
+    const std::u16string after = Text(storage.Get());
+    EXPECT_EQ(after[0], u'z');
+    EXPECT_TRUE(after.compare(1, std::u16string::npos, original, 1) == 0);
+}
+
 TEST(CSearcher, GSubExpandsAgainstTheCurrentMatch) {
     Searcher s(u"(\\w+)@(\\w+)", kSearchModeGrep, u"\\2 at \\U\\1");
     CFStringRef result = nullptr;
