@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kReportStringLimit = 128;
+constexpr long kRowTextLimit = 256;
 ReplaceAllNotifier gReplaceAllNotifier = nullptr;
 
 bool BooleanPreference(CFStringRef key) {
@@ -121,7 +122,14 @@ OSErr CollectMatches(CFStringRef text, CFStringRef search, const SearchParameter
             if (units[size_t(counted)] == u'\n')
                 ++line;
         auto match = Adopt(CFStringCreateWithCharacters(nullptr, units.data() + start, end - start));
-        list.AddEntry(kResultNote, line, 0, start, end, nullptr, 0, nullptr, location);
+        // The message is the match's line, as far as a row shows it.
+        long lineStart = start, lineEnd = start;
+        while (lineStart > 0 && units[size_t(lineStart - 1)] != u'\n')
+            --lineStart;
+        while (lineEnd < long(units.size()) && units[size_t(lineEnd)] != u'\n' && lineEnd - lineStart < kRowTextLimit)
+            ++lineEnd;
+        auto lineText = Adopt(CFStringCreateWithCharacters(nullptr, units.data() + lineStart, lineEnd - lineStart));
+        list.AddEntry(kResultNote, line, 0, start, end, lineText, 0, nullptr, location);
         if (!list.Entries().empty())
             list.Entries().back()->setMatchString(match);
         position = end > start ? end : end + 1;

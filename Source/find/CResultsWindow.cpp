@@ -5,6 +5,12 @@
 #include "controls/CFlatList.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
+#include "documents/StoredDocumentValues.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEFileRecord.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/Exception.h"
@@ -15,6 +21,7 @@
 #include "windows/CViewManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -262,6 +269,40 @@ OSErr CResultsWindow::SelectPreviousResult() {
         return noErr;
     const int first = BigListNextSelectedRow(fList->GetRecord(), 0);
     return SelectAndOpen((first < 0 ? fList->CountRows() : first) - 1);
+}
+
+OSErr CResultsWindow::ExportToFile(CFURLRef file) {
+    if (!file)
+        return memFullErr;
+    auto text = Adopt(CFStringCreateMutable(nullptr, 0));
+    for (const auto& entry : fEntries) {
+        OSStatus err = noErr;
+        auto line = Adopt(entry->createCFStringForEntryText(&err));
+        if (!line)
+            return static_cast<OSErr>(err ? err : coreFoundationUnknownErr);
+        CFStringAppend(text.Get(), line);
+        CFStringAppend(text.Get(), CFSTR("\n"));
+    }
+    auto data = Adopt(CFStringCreateExternalRepresentation(nullptr, text, kCFStringEncodingUTF8, 0));
+    char path[PATH_MAX] = {};
+    if (!data || !CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return coreFoundationUnknownErr;
+    return static_cast<OSErr>(WriteStoredFile(path, data));
+}
+
+int CResultsWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                                AEResolveState* location) {
+    if (event.GetEventClass() != 'Q*lt' || event.GetEventID() != 'EXPT' || !target.IsSelfTarget(this))
+        return CWindow::HandleEvent(event, target, flags, location);
+    AEFileRecord file;
+    AEGetFileParameter(event.GetEvent(), file);
+    event.CheckForMissedParams();
+    auto url = Adopt(static_cast<CFURLRef>(file.CopyAbsoluteURL()));
+    if (!url)
+        RaiseOSErr(CODE_LOCATION, errAEDescNotFound);
+    if (OSErr err = ExportToFile(url))
+        RaiseOSErr(CODE_LOCATION, err);
+    return kAEValueStatusDone;
 }
 
 // --- XTResultsList -----------------------------------------------------------------------------

@@ -42,6 +42,13 @@ public:
     OSErr SelectNextResult();
     OSErr SelectPreviousResult();
 
+    // The rows' texts ("path:line: message"), one a line, written to the file
+    // as UTF-8: a new file put in place of the old one in one step, so a
+    // failed export leaves the old file as it was.
+    OSErr ExportToFile(CFURLRef file);
+    // 'Q*lt'/'EXPT' with 'kfil' the file: ExportToFile.
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
+
     DescType GetClass() override { return 'RslW'; }
     bool IsKindOfClass(DescType cls) override { return cls == 'RslW' || CWindow::IsKindOfClass(cls); }
     void GetMinimumSize(short* width, short* height) override;

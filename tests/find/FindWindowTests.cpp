@@ -279,6 +279,13 @@ TEST_F(FindWindow, FindAllListsTheMatchesAndAResultOpensAtItsRange) {
     EXPECT_EQ(Selection(), "8,11");
     EXPECT_EQ(results->SelectNextResult(), noErr);
     EXPECT_EQ(results->SelectNextResult(), userCanceledErr) << "past the last result";
+    // Exported: one line a result; the old file is replaced in one step.
+    testsupport::WriteFile(folder / "export.txt", "old");
+    testsupport::FileURL exported(folder / "export.txt");
+    ASSERT_EQ(results->ExportToFile(exported), noErr);
+    const std::string file = "~/work/" + folder.filename().string() + "/notes.txt";
+    EXPECT_EQ(testsupport::ReadFile(folder / "export.txt"), file + ":1: one two one\n" + file + ":1: one two one\n" +
+                                                                file + ":2: three one\n");
     results->Close(kAESaveOptionDontSave, nullptr);
 }
 
