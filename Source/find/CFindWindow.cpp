@@ -636,7 +636,8 @@ CFindWindow* GetFindWindow() {
     return gFindWindow;
 }
 
-CFindWindow::CFindWindow() : CWindow(CFSTR("FindWindow"), CFSTR("FindWindow"), false, CFSTR("FIND")) {}
+// Titled by the nib ("Find"): the program has no "WindowNames" string table for the key "FIND" yet.
+CFindWindow::CFindWindow() : CWindow(CFSTR("FindWindow"), CFSTR("FindWindow"), false, nullptr) {}
 
 CFindWindow::~CFindWindow() {
     if (gFindWindow == this)

@@ -57,6 +57,19 @@ private:
     ObjectRef<CFStringRef> fText;
 };
 
+// The list view fills the window and follows it as the window is resized.
+class CResultsListView : public CBigListView {
+public:
+    using CBigListView::CBigListView;
+    void Layout() override {
+        const Rect content = CView::GetWindow()->GetContentBounds();
+        const Rect frame(0, 0, content.bottom - content.top, content.right - content.left);
+        if (!(frame == GetFrame()))
+            SetFrame(frame);
+        CBigListView::Layout();
+    }
+};
+
 // The rows: a double click or Return opens the selected entry.
 class CResultsListImpl : public CFlatList {
 public:
@@ -200,7 +213,7 @@ void CResultsWindow::FinishCreate() {
         return;
     const Rect content = GetContentBounds();
     const Rect frame(0, 0, content.bottom - content.top, content.right - content.left);
-    fListView = new CBigListView(this, CBigListView::kNoBorder);
+    fListView = new CResultsListView(this, CBigListView::kNoBorder);
     fListView->SetFrame(frame);
     GetViewManager()->AddView(fListView, nullptr, nullptr, true);
     fList = new CResultsList(this, frame, fListView->GetGraphicsDelegate());
