@@ -325,6 +325,30 @@ TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
     results->Close(kAESaveOptionDontSave, nullptr);
 }
 
+TEST_F(FindWindow, ResultsAreReusedByExactIdentifierAndOnlyFilesAreOpened) {
+    auto web = Adopt(CFURLCreateWithString(nullptr, CFSTR("https://example.org/run.sh"), nullptr));
+    auto script = Adopt(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sh"), kCFURLPOSIXPathStyle, false));
+    XTResultsList list;
+    list.AddError(1, CFSTR("elsewhere"), web);
+    list.AddError(1, CFSTR("a program"), script);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("one"), CFSTR("Same")), noErr);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("two"), CFSTR("Same")), noErr);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("three"), CFSTR("same")), noErr);
+    CResultsWindow* same = CResultsWindow::FindByIdentifier(CFSTR("Same"));
+    ASSERT_TRUE(same);
+    EXPECT_NE(same, CResultsWindow::FindByIdentifier(CFSTR("same"))) << "identifiers are compared exactly";
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(same->GetWindowRef(), &title);
+    EXPECT_EQ(UTF8(Adopt(title)), "one") << "a reused window keeps its title";
+    // A web locator is not opened at all; a program is opened as a text in the editor, never run.
+    EXPECT_EQ(OpenResultEntry(same->Entries()[0].Get()), fnfErr);
+    const long documentsBefore = documents->CountDocuments(typeWildCard);
+    OpenResultEntry(same->Entries()[1].Get());
+    EXPECT_LE(documents->CountDocuments(typeWildCard), documentsBefore + 1);
+    for (CFStringRef identifier : {CFSTR("Same"), CFSTR("same")})
+        CResultsWindow::FindByIdentifier(identifier)->Close(kAESaveOptionDontSave, nullptr);
+}
+
 TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {
     struct Row {
         const char* checker;
