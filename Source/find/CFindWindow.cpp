@@ -5,6 +5,7 @@
 #include "HIToolbox/HIObject.h"
 #include "HIToolbox/Menus.h"
 #include "HIToolbox/StandardControls.h"
+#include "documents/CAEText.h"
 #include "documents/DocumentConfirmations.h"
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
@@ -692,6 +693,24 @@ void CFindWindow::SetActive(bool active) {
     if (fView)
         fView->StoreStringsInFindManager();
     CWindow::SetActive(active);
+}
+
+SmartPtr<AEValue> CFindWindow::MakeTextObjectForDocument(CDocument* document, DescType cls, long index,
+                                                        AEFlags flags) {
+    if (cls != kAETextClassText)
+        return CWindow::MakeTextObjectForDocument(document, cls, index, flags);
+    CFindTextView* field = !fView ? nullptr : index == 1 ? fView->SearchField() : index == 2 ? fView->ReplaceField()
+                                                                                            : nullptr;
+    if (!field) {
+        if ((index == 1 || index == 2) && (flags & kAEFlagQuiet))
+            return {};  // a field not made yet, for a caller that allows a missing object
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    }
+    return SmartPtr<AEValue>(CAEText::Create(field->GetTextStorage(), nullptr, kAETextClassText, 1).Get());
+}
+
+long CFindWindow::CountElements(DescType cls, AEFlags flags, DescType containerClass) {
+    return cls == kAETextClassText ? 2 : CWindow::CountElements(cls, flags, containerClass);
 }
 
 void CFindWindow::GetMinimumSize(short* width, short* height) {

@@ -108,6 +108,11 @@ public:
     bool IsNotFloating() override { return false; }
     OSStatus HandleEvent(EventHandlerCallRef call, EventRef event) override;
     void Finalize() override;
+    // Its texts for scripts: 'ctxt' 1 the search field's, 2 the replacement
+    // field's; any other index errAENoSuchObject.
+    SmartPtr<AEValue> MakeTextObjectForDocument(CDocument* document, DescType cls, long index,
+                                                AEFlags flags) override;
+    long CountElements(DescType cls, AEFlags flags, DescType containerClass) override;
     // Focuses the search field; the first opening loads the fields from the manager.
     bool Open(TAEServerEvent* event) override;
     // A closed find window is forgotten: the next GetFindWindow makes a new one.

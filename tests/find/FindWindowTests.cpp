@@ -12,6 +12,7 @@
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "documents/CAEText.h"
 #include "find/CResultsWindow.h"
 #include "find/GrepPattern.h"
 #include "find/CheckerOutput.h"
@@ -213,6 +214,26 @@ TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     EXPECT_EQ(Text(), "<X> twX <X>\nthree <X>");
     ASSERT_GE(findManager->History().Entries().size(), 2u);
     EXPECT_EQ(findManager->History().Entries()[0].search, u"(\\w)ne");
+}
+
+TEST_F(FindWindow, ScriptsSeeTheTwoFieldsAsTextsOneAndTwo) {
+    Type("alpha\tbeta");
+    EXPECT_EQ(find->CountElements(kAETextClassText, 0, 0), 2);
+    auto text = [&](long index) {
+        SmartPtr<AEValue> value = find->MakeTextObject(kAETextClassText, index, 0);
+        auto* field = dynamic_cast<CAEText*>(value.Get());
+        OSErr err = noErr;
+        return field ? UTF8(Adopt(field->CopyText(&err))) : "(none)";
+    };
+    EXPECT_EQ(text(1), "alpha");
+    EXPECT_EQ(text(2), "beta");
+    OSStatus third = noErr;
+    try {
+        text(3);
+    } catch (const Exception& e) {
+        third = e.GetError();
+    }
+    EXPECT_EQ(third, errAENoSuchObject);
 }
 
 TEST_F(FindWindow, ReplaceChangesTheFoundSelectionAndReplaceAndFindMovesOn) {
