@@ -27,7 +27,7 @@
 namespace {
 
 constexpr float kRowHeight = 18;
-constexpr UInt16 kReturnKey = 13, kEnterKey = 3;
+constexpr UInt16 kReturnKey = 13, kEnterKey = 3, kBackspaceKey = 8, kForwardDeleteKey = 127;
 std::vector<CResultsWindow*> gOpenWindows;
 
 class CResultRow : public CFlatListItem {
@@ -87,6 +87,10 @@ public:
     bool HandleKeyDown(UInt16 charCode, UInt16 keyCode, UInt32 modifiers, double time) override {
         if (charCode == kReturnKey || charCode == kEnterKey) {
             fOwner->OpenSelection();
+            return true;
+        }
+        if (charCode == kBackspaceKey || charCode == kForwardDeleteKey) {
+            fOwner->RemoveSelectedResults();
             return true;
         }
         return CFlatList::HandleKeyDown(charCode, keyCode, modifiers, time);
@@ -255,6 +259,23 @@ OSErr CResultsWindow::OpenSelection() {
     const int row = BigListNextSelectedRow(fList->GetRecord(), 0);
     XQResultEntry* entry = row >= 0 ? EntryOfRow(fList, row) : nullptr;
     return entry ? OpenResultEntry(entry) : OSErr(paramErr);
+}
+
+void CResultsWindow::RemoveSelectedResults() {
+    if (!fList)
+        return;
+    std::vector<int> rows;
+    for (int row = BigListNextSelectedRow(fList->GetRecord(), 0); row >= 0;
+         row = BigListNextSelectedRow(fList->GetRecord(), row + 1))
+        rows.push_back(row);
+    StBigListUpdate batch(fList->GetRecord());
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        XQResultEntry* entry = EntryOfRow(fList, *row);
+        fEntries.erase(std::remove_if(fEntries.begin(), fEntries.end(),
+                                      [entry](const ObjectRef<XQResultEntry*>& each) { return each.Get() == entry; }),
+                       fEntries.end());
+        fList->DeleteRows(*row, 1);
+    }
 }
 
 OSErr CResultsWindow::SelectAndOpen(int row) {

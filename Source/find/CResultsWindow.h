@@ -38,6 +38,8 @@ public:
     // The selected entry opened (the first selected row); fnfErr, or
     // paramErr without a selection.
     OSErr OpenSelection();
+    // The selected rows and their entries removed (Delete and Clear).
+    void RemoveSelectedResults();
     // The next (previous) row selected and opened; userCanceledErr past the ends.
     OSErr SelectNextResult();
     OSErr SelectPreviousResult();

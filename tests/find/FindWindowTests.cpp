@@ -343,6 +343,13 @@ TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
     PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
     Settle();
     EXPECT_EQ(Selection(), "12,21") << "line 2, \"three one\"";
+    // Delete removes the selected row and its entry.
+    SelectWindow(results->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+    PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);
+    Settle();
+    ASSERT_EQ(results->Entries().size(), 1u);
+    EXPECT_EQ(UTF8(results->Entries()[0]->messageString()), "oops");
     results->Close(kAESaveOptionDontSave, nullptr);
 }
 
