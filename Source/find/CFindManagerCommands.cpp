@@ -37,18 +37,29 @@ bool BooleanPreference(CFStringRef key) {
     return CFPreferencesGetAppBooleanValue(key, kCFPreferencesCurrentApplication, nullptr);
 }
 
-// The specifier of the view's whole text, or of its selection only.
+// The specifier of the view's whole text ("text 1 of window N"), or of its
+// selection only ("characters a thru b of" it); the document's text where
+// the view's window cannot name itself.
 void MakeTargetSpecifier(CTextView* view, bool selectionOnly, CAEObjectSpecifier& out) {
-    SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), nullptr, kAETextClassText, 1);
-    if (!text)
-        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    CWindow* window = view->CView::GetWindow();
+    const bool named = window && window->MakeSpecifier(out, 0, nullptr, nullptr);
+    if (named) {
+        out.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
+    } else {
+        SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), nullptr, kAETextClassText, 1);
+        if (!text || !text->MakeSpecifier(out, 0, nullptr, nullptr))
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    }
     if (selectionOnly) {
         SInt32 start = 0, end = 0;
         view->GetSelection(&start, &end);
-        text->SetRange(start, end);
+        if (end - start > 1)
+            out.SetRange(kAETextClassCharacter, start + 1, end, view->GetTextStorage()->GetTextLength());
+        else if (end - start == 1)
+            out.SetKeyLong(kAETextClassCharacter, formAbsolutePosition, start + 1);
+        else
+            out.SetKeyLong(kAETextClassInsertionPoint, formAbsolutePosition, start + 1);
     }
-    if (!text->MakeSpecifier(out, 0, nullptr, nullptr))
-        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
 }
 
 // The options record of the settings: only what differs from the default.

@@ -20,6 +20,7 @@
 #include "windows/WindowReference.h"
 #include "scripting/CAERecord.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -44,6 +45,7 @@ enum : UInt32 {
     kReplaceAndFindCommand = 410, kFindAllCommand = 424,
     kCaseCommand = 425, kEntireWordCommand, kGrepCommand, kSelectionOnlyCommand, kWrapAroundCommand,
     kRecentCommand = 430,
+    kReplaceAllFromInsertionCommand = 433, kReplaceAllInSelectionCommand = 441,
 };
 
 constexpr UInt32 kUpdateButtonsMessage = 'UpdB';
@@ -576,6 +578,28 @@ void CFindView::ChooseRecentSearch() {
     UpdateButtonStates();
 }
 
+int CFindView::ReplaceAllWithoutDialog(bool inSelection) {
+    PerformFindCommand(kFindViewStoreOnly);
+    CTextView* target = FindTargetText(true, inSelection, true, true);
+    CFindManager* manager = CFindManager::Shared();
+    if (!target || !manager)
+        return userCanceledErr;
+    try {
+        const auto began = std::chrono::steady_clock::now();
+        long count = 0;
+        if (manager->SendReplaceAllEvent(target, inSelection, false, &count) && count > 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - began);
+            manager->ReportReplaceAllResults(target->CView::GetWindow(), count, std::uint64_t(elapsed.count()));
+        } else {
+            SignalNotFound(target->CView::GetWindow());
+        }
+    } catch (const Exception& e) {
+        return static_cast<int>(e.GetError());
+    }
+    return noErr;
+}
+
 OSStatus CFindView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) {
     const UInt32 id = command->commandID;
     if ((id >= kNextCommand && id <= kRecentCommand) || id == 433 || id == 441) {
@@ -600,6 +624,10 @@ bool CFindView::ObeyCommand(UInt32 command, int* result) {
     }
     if (command == kRecentCommand) {
         ChooseRecentSearch();
+        return true;
+    }
+    if (command == kReplaceAllFromInsertionCommand || command == kReplaceAllInSelectionCommand) {
+        *result = ReplaceAllWithoutDialog(command == kReplaceAllInSelectionCommand);
         return true;
     }
     return CView::ObeyCommand(command, result);

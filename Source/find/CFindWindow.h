@@ -79,6 +79,9 @@ private:
     void ApplyGrepLanguage();
     void OptionChanged(UInt32 command);
     void StartUpdateTimer();
+    // Replace all with the fields' settings in the target from its insertion
+    // point on (433), or only in its selection (441); userCanceledErr without a target.
+    int ReplaceAllWithoutDialog(bool inSelection);
     // Pops up the recent searches; a chosen one goes into the fields.
     void ChooseRecentSearch();
     OSErr SetSearchStringsQuietly(CFStringRef search, CFStringRef replacement, OSType mode, bool exportPasteboard);

@@ -7,12 +7,14 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StProgressController.h"
 #include "scripting/AEProperty.h"
+#include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,13 +45,61 @@ SmartPtr<CAEText> FrontWindowText() {
     return manager ? TextOfWindow(manager->GetNthWindow(1, 'cwin').Get()) : SmartPtr<CAEText>();
 }
 
-// The one text 'FnIn' names, or null when it names something else.
-SmartPtr<CAEText> ResolveTextTarget(const AppleEvent& event) {
-    CAETempDesc given;
-    if (!CAERecord::Over(event).GetParamDesc('FnIn', given, typeWildCard, kAEFlagQuiet))
-        return FrontWindowText();
-    if (given.GetType() == typeAEList)
+SmartPtr<CAEText> ResolveText(const AEDesc& given);
+
+// The absolute index a range boundary gives: a number, or "character N of
+// the current container".
+bool BoundaryIndex(const AEDesc& range, AEKeyword key, long* index) {
+    CAETempDesc boundary, container, keyData, number;
+    if (AEGetKeyDesc(&range, key, typeWildCard, boundary.Ptr()) != noErr)
+        return false;
+    const AEDesc* position = boundary.Ptr();
+    DescType cls = 0, form = 0;
+    if (boundary.GetType() == typeObjectSpecifier) {
+        if (AESplitObjectSpecifier(*boundary.Ptr(), &cls, container.Ptr(), &form, keyData.Ptr()) != noErr ||
+            form != formAbsolutePosition)
+            return false;
+        position = keyData.Ptr();
+    }
+    SInt32 value = 0;
+    if (AECoerceDesc(position, typeSInt32, number.Ptr()) != noErr ||
+        AEGetDescData(number.Ptr(), &value, sizeof value) != noErr)
+        return false;
+    *index = value;
+    return true;
+}
+
+// "characters a thru b of T": the text T over [a - 1, b) of its own range.
+SmartPtr<CAEText> ResolveCharacterRange(const AEDesc& given) {
+    CAETempDesc container, keyData;
+    DescType cls = 0, form = 0;
+    if (given.descriptorType != typeObjectSpecifier ||
+        AESplitObjectSpecifier(given, &cls, container.Ptr(), &form, keyData.Ptr()) != noErr ||
+        cls != kAETextClassCharacter || form != formRange)
         return {};
+    // The range key is a record under its own type.
+    CAETempDesc range;
+    if (AEDuplicateDesc(keyData.Ptr(), range.Ptr()) != noErr)
+        return {};
+    range.Ptr()->descriptorType = typeAERecord;
+    long first = 0, last = 0;
+    if (!BoundaryIndex(*range.Ptr(), keyAERangeStart, &first) || !BoundaryIndex(*range.Ptr(), keyAERangeStop, &last))
+        return {};
+    SmartPtr<CAEText> whole = ResolveText(*container.Ptr());
+    if (!whole)
+        return {};
+    long base = 0, end = 0;
+    whole->GetRange(&base, &end);
+    SmartPtr<CAEText> text = WholeTextOf(whole->GetStorage());
+    if (text)
+        text->SetRange(std::clamp(base + first - 1, base, end), std::clamp(base + last, base, end));
+    return text;
+}
+
+// The one text the descriptor names, or null when it names something else.
+SmartPtr<CAEText> ResolveText(const AEDesc& given) {
+    if (SmartPtr<CAEText> range = ResolveCharacterRange(given))
+        return range;
     SmartPtr<AEValue> value = AEValueFromSpecifier(given);
     // The text property of a document or window stands for its whole text.
     if (auto* property = dynamic_cast<AEProperty*>(value.Get()); property && property->GetPropertyCode() == 'ctxt')
@@ -62,6 +112,16 @@ SmartPtr<CAEText> ResolveTextTarget(const AppleEvent& event) {
     if (auto* document = dynamic_cast<CDocument*>(value.Get()))
         return WholeTextOf(document->GetTextStorage());
     return {};
+}
+
+// The one text 'FnIn' names, or null when it names something else.
+SmartPtr<CAEText> ResolveTextTarget(const AppleEvent& event) {
+    CAETempDesc given;
+    if (!CAERecord::Over(event).GetParamDesc('FnIn', given, typeWildCard, kAEFlagQuiet))
+        return FrontWindowText();
+    if (given.GetType() == typeAEList)
+        return {};
+    return ResolveText(*given.Ptr());
 }
 
 struct ViewSelection {

@@ -21,6 +21,7 @@
 #include "find/CFindTextView.h"
 #include "find/CFindWindow.h"
 #include "find/TextSearchEvents.h"
+#include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -254,6 +255,27 @@ TEST_F(FindWindow, ReplaceChangesTheFoundSelectionAndReplaceAndFindMovesOn) {
     EXPECT_EQ(Selection(), "8,13");
     Click(4);
     EXPECT_EQ(Text(), "1 two 1\n<hre> one");
+}
+
+TEST_F(FindWindow, ReplaceAllFromTheInsertionPointOrInTheSelectionOnlyAndItsReport) {
+    Type("one\tX");
+    view->SetSelection(4, 4, -1, false, true);
+    int result = -1;
+    EXPECT_TRUE(View()->ObeyCommand(433, &result));
+    EXPECT_EQ(result, noErr);
+    EXPECT_EQ(Text(), "one two X\nthree X") << "from the insertion point on";
+    view->SetSelection(0, 7, -1, false, true);
+    View()->SetFieldText(View()->SearchField(), CFSTR("o"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("0"));
+    EXPECT_TRUE(View()->ObeyCommand(441, &result));
+    EXPECT_EQ(result, noErr);
+    EXPECT_EQ(Text(), "0ne tw0 X\nthree X") << "only in the selection";
+    // The report: the count and the strings, with the time when asked for.
+    CFPreferencesSetAppValue(CFSTR("ReplaceAllResultsIncludeTiming"), kCFBooleanTrue, kCFPreferencesCurrentApplication);
+    EXPECT_EQ(UTF8(Adopt(findManager->CopyReplaceAllReport(3, 1500000))),
+              "Replaced 3 occurrences of “o” with “0” in 1.500 seconds.");
+    CFPreferencesSetAppValue(CFSTR("ReplaceAllResultsIncludeTiming"), nullptr, kCFPreferencesCurrentApplication);
+    EXPECT_EQ(UTF8(Adopt(findManager->CopyReplaceAllReport(3, 1500000))), "Replaced 3 occurrences of “o” with “0”.");
 }
 
 TEST_F(FindWindow, AnInvalidGrepPatternShowsTheErrorSheetAtItsOffset) {
