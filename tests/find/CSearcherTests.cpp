@@ -135,17 +135,22 @@ TEST(CSearcher, CatastrophicReplaceAllStopsAndLeavesTheTextAsItWas) {
     EXPECT_TRUE(Text(storage.Get()) == original);
 }
 
-TEST(CSearcher, CancellingAReplaceAllLeavesTheTextAsItWas) {
-    // Millions of matches: far longer than the first wait, which cancels it.
-    const std::u16string original(20'000'000, u'a');
-    auto storage = Storage(original);
+// Millions of one-unit matches: far longer than the first 0.3 s wait, where
+// the waiter acts. The status of the replace-all (which must answer false).
+OSErr ReplaceAllOfManyMatches(CTextStorage* storage, const ReplaceAllWaiter& waiter) {
     Searcher s(u"a", kSearchModeGrep, u"b");
     long count = -1, selStart, selEnd;
-    OSErr err;
-    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 20'000'000, 0, 0,
-                                                    true, [] { return true; }, &count, &selStart, &selEnd, &err));
-    EXPECT_EQ(err, userCanceledErr);
+    OSErr err = noErr;
+    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage, s.searcher.Parameters(), 0, storage->GetTextLength(), 0,
+                                                    0, true, waiter, &count, &selStart, &selEnd, &err));
     EXPECT_EQ(count, 0);
+    return err;
+}
+
+TEST(CSearcher, CancellingAReplaceAllLeavesTheTextAsItWas) {
+    const std::u16string original(20'000'000, u'a');
+    auto storage = Storage(original);
+    EXPECT_EQ(ReplaceAllOfManyMatches(storage.Get(), [] { return true; }), userCanceledErr);
     EXPECT_TRUE(Text(storage.Get()) == original);
 }
 
@@ -153,9 +158,6 @@ TEST(CSearcher, AnEditWhileAReplaceAllRunsCancelsItAndKeepsTheEdit) {
     // The worker replaces a copy; an edit made meanwhile (same length) must not be lost under its result.
     const std::u16string original(20'000'000, u'a');
     auto storage = Storage(original);
-    Searcher s(u"a", kSearchModeGrep, u"b");
-    long count = -1, selStart, selEnd;
-    OSErr err;
     bool edited = false;
     const ReplaceAllWaiter editOnce = [&] {
         if (!edited)
@@ -163,10 +165,8 @@ TEST(CSearcher, AnEditWhileAReplaceAllRunsCancelsItAndKeepsTheEdit) {
         edited = true;
         return false;
     };
-    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 20'000'000, 0, 0,
-                                                    true, editOnce, &count, &selStart, &selEnd, &err));
+    EXPECT_EQ(ReplaceAllOfManyMatches(storage.Get(), editOnce), userCanceledErr);
     EXPECT_TRUE(edited);
-    EXPECT_EQ(err, userCanceledErr);
     const std::u16string after = Text(storage.Get());
     EXPECT_EQ(after[0], u'z');
     EXPECT_TRUE(after.compare(1, std::u16string::npos, original, 1) == 0);
