@@ -1,19 +1,22 @@
 #include "app/ApplicationHooks.h"
 
-#include "app/CApplication.h"
 #include "AppleEvents/AESend.h"
+#include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
+#include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
+#include "find/TextSearchEvents.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
+#include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
@@ -71,6 +74,8 @@ void InstallApplicationHooks() {
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetTextStorageFindAndMark(FindAndMarkInTextStorage);
+    InstallTextSearchEvents();
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
@@ -85,6 +90,8 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    SetTextStorageFindAndMark(nullptr);
+    RemoveTextSearchEvents();
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
