@@ -109,6 +109,10 @@ public:
     // The number of runs the last RecalculateRuns produced anew (not reused).
     SInt32 GetLastRecalculatedRunCount() const { return fLastRecalculated; }
 
+protected:
+    // For a module whose defaults differ from a plug-in's.
+    void SetFeatures(UInt32 features) { fFeatures = features; }
+
 private:
     // A cleared block of this layout for a message in this module's language.
     XQLMParamBlock NewBlock(UInt16 message) const;

@@ -8,6 +8,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "foundation/CPrefManager.h"
+#include "languages/CCodelessLanguageModule.h"
 #include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
 
@@ -71,8 +72,10 @@ void XQLanguageMap::processPlugInArray(NSArray* urls, NSDate* dateOverride) {
         if (path->hasSuffix(NSSTR("xqlm"))) {
             loadPlugInBundle(url, dateOverride);
         } else if (path->hasSuffix(NSSTR("plist"))) {
-            // Codeless modules are registered without an entry.
-            if (NSDictionary* plist = NSDictionary::dictionaryWithContentsOfURL(url))
+            // Codeless modules are registered without an entry, once their
+            // property list passed validation.
+            NSDictionary* plist = NSDictionary::dictionaryWithContentsOfURL(url);
+            if (plist && CCodelessLanguageModule::ValidatePropertyList(url, plist))
                 addLanguagePropertyList(plist, nullptr, nullptr, dateOverride ? dateOverride : ModificationDateOf(url),
                                         url);
         }
