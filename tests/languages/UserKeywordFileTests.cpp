@@ -3,6 +3,7 @@
 // language is logged and skipped.
 
 #include "TestSupport.h"
+#include "foundation/FileTypeTests.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
@@ -39,6 +40,22 @@ TEST(UserKeywordFileTest, FilesGoToTheLanguageOfTheirModeLineOrName) {
     EXPECT_EQ(python->LookUpKeyword(S("nowhere")), nullptr);
     EXPECT_NE(log.find("unknown.zzz does not map to a language; skipping."), std::string::npos) << log;
     EXPECT_EQ(log.find("empty.py"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The file-type tests ask the language map for a name's language.
+TEST(FileNameLanguageTest, ANameTheLanguageMapKnowsIsText) {
+    InstallLanguageHooks();
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->loadXQLMs(NSArray::array());
+    map->waitForLoad();
+    EXPECT_TRUE(FileNameIsText(CFSTR("SConstruct")));  // no extension: only the map knows it
+    EXPECT_TRUE(FileNameIsText(CFSTR("tool.py")));
+    EXPECT_FALSE(FileNameIsText(CFSTR(".DS_Store")));
+    EXPECT_FALSE(FileNameIsText(CFSTR("picture.zzzq")));
 }
 
 }  // namespace
