@@ -81,8 +81,9 @@ public:
     // module gets its files' texts in folder order. Part of loading (the
     // "Custom Keywords" support folder); does not wait for the load.
     void loadUserKeywordFiles(NSURL* folder);
-    // The chosen colour schemes as preference defaults: the global one, each
-    // language's own, then the global one completed. Part of loading.
+    // The chosen colour schemes as preference defaults and the modules' run
+    // colours: the global scheme, each module's colours (with its language's
+    // own scheme), then the global scheme completed. Part of loading.
     void registerColorSchemes();
     // Waits until loading has ended (at once when it never started).
     void waitForLoad() const;

@@ -253,7 +253,7 @@ void XQLanguageMap::loadUserKeywordFiles(NSURL* folder) {
 void XQLanguageMap::registerColorSchemes() {
     RegisterGlobalColorSchemeDefaults(false);
     for (CPlugInLanguageModule* module : modulesInOrder())
-        RegisterLanguageSchemeDefaults(module->GetLanguageCode());
+        module->InitializeRunColors();  // registers the language's own scheme too
     RegisterGlobalColorSchemeDefaults(true);
 }
 

@@ -6,6 +6,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "FunctionListText.h"
 #include "TestSupport.h"
+#include "foundation/NSColor-XQTextForms.h"
 #include "languages/CCodelessLanguageModule.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
@@ -279,6 +280,36 @@ TEST_F(CodelessModuleTest, FunctionsWithPrefixesAndByPattern) {
                    'PFUN'),
               nullptr);
     EXPECT_EQ(FunctionsOf("def a\n  x\n  y\ndef b\nz\n", 'PFUN'), "a[0,14) b[14,20) folds 6-13k4");
+}
+
+}  // namespace
+
+namespace {
+
+std::string HSLA(NSColor* color) { return NSColorXQExtensions::HSLAString(color)->UTF8String(); }
+
+TEST_F(CodelessModuleTest, RunColoursFollowTheModuleEquivalencesAndLaterChanges) {
+    testing::internal::CaptureStderr();
+    CCodelessLanguageModule* module = Load(
+        WriteModule("colours", Identity("COLR", "Colours") + Features(Key("Open Line Comments", "#")) +
+                                   "<key>XQLMRunColors</key><dict>" +
+                                   Key("com.orvane.xqlm.line-comment", "hsla(0.30, 0.50, 0.50, 1.00)") +
+                                   Key("com.orvane.xqlm.double-string", "==com.orvane.xqlm.line-comment") +
+                                   Key("com.orvane.xqlm.bogus", "not a colour") + "</dict>"),
+        'COLR');
+    ASSERT_NE(module, nullptr);
+    module->InitializeRunColors();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("contains one or more invalid color specifications"), std::string::npos) << log;
+    EXPECT_NE(log.find("com.orvane.xqlm.bogus: not a colour"), std::string::npos) << log;
+    EXPECT_EQ(HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.double-string"))), "hsla(0.30, 0.50, 0.50, 1.00)");
+    const std::string code = HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.code")));
+    EXPECT_EQ(HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.never-coloured"))), code);
+
+    module->SetRunColor(S("com.orvane.xqlm.line-comment"), S("hsla(0.60, 0.40, 0.40, 1.00)"));
+    EXPECT_EQ(HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.double-string"))), "hsla(0.60, 0.40, 0.40, 1.00)");
+    module->SetRunColor(S("com.orvane.xqlm.never-coloured"), S("hsla(0.10, 0.40, 0.40, 1.00)"));
+    EXPECT_EQ(HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.never-coloured"))), code);
 }
 
 }  // namespace
