@@ -68,12 +68,41 @@ void XQLMTextUtils::removeCharFromSet(UniChar ch, CFMutableCharacterSetRef set) 
 }
 
 void XQLMTextUtils::initEOLChars() {
-    for (UniChar ch : {UniChar('\r'), UniChar('\n'), UniChar(0x0085), UniChar(0)})
+    for (UniChar ch : {UniChar('\r'), UniChar('\n'), UniChar(0x0085), UniChar(0)}) {
         addCharToSet(ch, eolChars.Get());
+        fEOLTable.set(ch);
+    }
 }
 void XQLMTextUtils::initWhitespace() {
-    for (UniChar ch : {UniChar(' '), UniChar('\t'), UniChar(0x0C), UniChar(0x0B)})
+    for (UniChar ch : {UniChar(' '), UniChar('\t'), UniChar(0x0C), UniChar(0x0B)}) {
         addCharToSet(ch, inlineWhiteChars.Get());
+        fInlineWhiteTable.set(ch);
+    }
+}
+
+void XQLMTextUtils::addBreakChar(UniChar ch) {
+    addCharToSet(ch, breakChars.Get());
+    fBreakTable.set(ch);
+}
+void XQLMTextUtils::addBreakChars(const char* chars) {
+    for (const char* c = chars; *c; ++c)
+        addBreakChar(UInt8(*c));
+}
+void XQLMTextUtils::clearBreakChar(UniChar ch) {
+    removeCharFromSet(ch, breakChars.Get());
+    fBreakTable.reset(ch);
+}
+void XQLMTextUtils::clearBreakChars(const char* chars) {
+    for (const char* c = chars; *c; ++c)
+        clearBreakChar(UInt8(*c));
+}
+
+void XQLMTextUtils::syncCharacterTables() {
+    for (UInt32 unit = 0; unit < 65536; ++unit) {
+        fInlineWhiteTable[unit] = CFCharacterSetIsCharacterMember(inlineWhiteChars.Get(), UniChar(unit));
+        fBreakTable[unit] = CFCharacterSetIsCharacterMember(breakChars.Get(), UniChar(unit));
+        fEOLTable[unit] = CFCharacterSetIsCharacterMember(eolChars.Get(), UniChar(unit));
+    }
 }
 
 // --- Moving operations ------------------------------------------------------

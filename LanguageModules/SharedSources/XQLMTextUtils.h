@@ -18,6 +18,8 @@
 #include "SharedSources/XQLMTextIterator.h"
 #include "foundation/ObjectRef.h"
 
+#include <bitset>
+
 // The kind of number a number lexer found.
 enum XQLMTUNumberType : SInt32 {
     kNotANumber = 0,
@@ -64,13 +66,17 @@ public:
     static void removeCharsFromSet(const char* chars, CFMutableCharacterSetRef set);
     static void addCharToSet(UniChar ch, CFMutableCharacterSetRef set);
     static void removeCharFromSet(UniChar ch, CFMutableCharacterSetRef set);
-    void addBreakChar(UniChar ch) { addCharToSet(ch, breakChars.Get()); }
-    void addBreakChars(const char* chars) { addCharsToSet(chars, breakChars.Get()); }
-    void clearBreakChar(UniChar ch) { removeCharFromSet(ch, breakChars.Get()); }
-    void clearBreakChars(const char* chars) { removeCharsFromSet(chars, breakChars.Get()); }
-    bool isBreakChar(UniChar ch) const { return CFCharacterSetIsCharacterMember(breakChars.Get(), ch); }
-    bool isInlineWhiteChar(UniChar ch) const { return CFCharacterSetIsCharacterMember(inlineWhiteChars.Get(), ch); }
-    bool isEOLChar(UniChar ch) const { return CFCharacterSetIsCharacterMember(eolChars.Get(), ch); }
+    void addBreakChar(UniChar ch);
+    void addBreakChars(const char* chars);
+    void clearBreakChar(UniChar ch);
+    void clearBreakChars(const char* chars);
+    // Membership is read from a table kept beside each set (the scanners ask
+    // for every character); the member operations keep both in step. After
+    // changing a set through the static operations, call syncCharacterTables.
+    bool isBreakChar(UniChar ch) const { return fBreakTable[ch]; }
+    bool isInlineWhiteChar(UniChar ch) const { return fInlineWhiteTable[ch]; }
+    bool isEOLChar(UniChar ch) const { return fEOLTable[ch]; }
+    void syncCharacterTables();
     void initEOLChars();
     void initWhitespace();
 
@@ -130,6 +136,8 @@ protected:
     ObjectRef<CFMutableCharacterSetRef> eolChars;
 
 private:
+    using CharacterTable = std::bitset<65536>;
+    CharacterTable fInlineWhiteTable, fBreakTable, fEOLTable;
     bool MatchChars(const char* s, bool fold) const;
     bool SkipPrefixedDigits(XQLMTUNumberType& type, char prefix, XQLMTUNumberType kind);
     void SkipDigits(bool (*isDigit)(UniChar));
