@@ -72,6 +72,13 @@ public:
     bool IsBalanceSpecialRunKind(NSString* runKind) const;
     bool CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length, OSErr* err) override;
 
+    // Completion entries for a prefix ({"SymbolType", "DisplayString",
+    // "CompletionText"}): the keywords and predefined names of the lists that
+    // start with it (case-insensitively for a module that ignores case), then
+    // the custom keywords. New array (+1, the caller's); empty for an empty
+    // prefix; *err 0.
+    NSArray* CopyKeywordCompletions(NSString* prefix, OSErr* err);
+
     // --- Smaller questions ----------------------------------------------------
     // The character written as an escape of the language (message 8); nil
     // when the language has none (autoreleased).

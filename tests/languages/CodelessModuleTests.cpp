@@ -313,3 +313,35 @@ TEST_F(CodelessModuleTest, RunColoursFollowTheModuleEquivalencesAndLaterChanges)
 }
 
 }  // namespace
+
+namespace {
+
+std::string CompletionsOf(CPlugInLanguageModule* module, const char* prefix) {
+    OSErr err = -1;
+    auto entries = Adopt(module->CopyKeywordCompletions(S(prefix), &err));
+    EXPECT_EQ(err, noErr);
+    std::string out;
+    for (NSUInteger i = 0; i < entries->count(); ++i) {
+        auto* entry = static_cast<NSDictionary*>(entries->objectAtIndex(i));
+        out += std::string(static_cast<NSString*>(entry->objectForKey(S("CompletionText")))->UTF8String()) + "/" +
+               static_cast<NSString*>(entry->objectForKey(S("SymbolType")))->UTF8String() + " ";
+    }
+    return out;
+}
+
+TEST_F(CodelessModuleTest, KeywordsThatStartWithAPrefixAreOfferedForCompletion) {
+    CCodelessLanguageModule* module = Load(
+        WriteModule("completing", Key("XQLMLanguageCode", "CMPL") + Key("XQLMLanguageDisplayName", "Completing") +
+                                      "<key>XQLMIsCaseSensitive</key><false/>"
+                                      "<key>XQLMKeywordList</key><array><string>BEGIN</string><string>END</string>"
+                                      "</array><key>XQLMPredefinedNameList</key><array><string>Beta</string></array>" +
+                                      Features("")),
+        'CMPL');
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(CompletionsOf(module, ""), "");
+    EXPECT_EQ(CompletionsOf(module, "be"), "BEGIN/com.orvane.xqlm.keyword Beta/com.orvane.xqlm.predefined ");
+    module->AddCustomKeywords(NSArray::arrayWithObject(S("bespoke\n")));
+    EXPECT_EQ(CompletionsOf(module, "bes"), "bespoke/com.orvane.xqlm.predefined ");
+}
+
+}  // namespace
