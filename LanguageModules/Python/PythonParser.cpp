@@ -154,17 +154,19 @@ bool PythonParser::parseAndFoldGroup(const PythonToken& open, SInt32& end) {
     return true;
 }
 
+bool PythonParser::endSignatureAt(const PythonToken& token) {
+    if (token.type != kPythonTokenEOF)
+        return true;
+    rewindTokenizer(token);
+    return false;
+}
+
 bool PythonParser::parseSignature(PythonToken& name, PythonToken& colon, PythonToken& body, SInt32& end,
                                   bool& oneLine) {
     oneLine = false;
     PythonToken token = nextToken();
-    if (token.type != kPythonTokenIdentifier) {
-        if (token.type == kPythonTokenEOF) {
-            rewindTokenizer(token);
-            return false;
-        }
-        return true;
-    }
+    if (token.type != kPythonTokenIdentifier)
+        return endSignatureAt(token);
     name = token;
     end = token.end();
     token = nextToken();
@@ -173,13 +175,8 @@ bool PythonParser::parseSignature(PythonToken& name, PythonToken& colon, PythonT
             return true;
         token = nextToken();
     }
-    if (token.type != kPythonTokenColon) {
-        if (token.type == kPythonTokenEOF) {
-            rewindTokenizer(token);
-            return false;
-        }
-        return true;
-    }
+    if (token.type != kPythonTokenColon)
+        return endSignatureAt(token);
     colon = token;
     end = token.end();
     for (;;) {
@@ -200,22 +197,32 @@ bool PythonParser::parseSignature(PythonToken& name, PythonToken& colon, PythonT
     return true;
 }
 
+void PythonParser::parseDefinitionBody(const PythonToken& colon, const PythonToken& body, SInt32& end) {
+    if (colon.type != kPythonTokenColon || body.type != kPythonTokenIndent)
+        return;
+    fDepth += 1;
+    PythonToken endToken;
+    parseIndentedBlock(body, colon.end(), endToken, end, kFoldDefinition);
+    fDepth -= 1;
+}
+
+void PythonParser::commitDefinition(const PythonToken& keyword, const PythonToken& name, SInt32 end,
+                                    const char* prefix, UInt32 kind) {
+    if (name.type != kPythonTokenIdentifier)
+        return;
+    SInt32 nameStart = name.start, nameEnd = name.end() - 1;
+    auto text = Adopt(fUtils.createCFStringFromOffsetsWithPrefix(nameStart, nameEnd, kNameCapacity, prefix));
+    buildAndCommitFuncEntry(text.Get(), keyword.start, end + 1, name.start, name.end(), keyword.start, kind, 0);
+}
+
 void PythonParser::parseMethod(const PythonToken& def, SInt32& end) {
     PythonToken name, colon, body;
     bool oneLine = false;
     if (!parseSignature(name, colon, body, end, oneLine))
         return;
-    if (colon.type == kPythonTokenColon && !oneLine && body.type == kPythonTokenIndent) {
-        fDepth += 1;
-        PythonToken endToken;
-        parseIndentedBlock(body, colon.end(), endToken, end, kFoldDefinition);
-        fDepth -= 1;
-    }
-    if (name.type != kPythonTokenIdentifier)
-        return;
-    SInt32 nameStart = name.start, nameEnd = name.end() - 1;
-    auto text = Adopt(fUtils.createCFStringFromOffsets(nameStart, nameEnd, kNameCapacity));
-    buildAndCommitFuncEntry(text.Get(), def.start, end + 1, name.start, name.end(), def.start, kEntryFunction, 0);
+    if (!oneLine)
+        parseDefinitionBody(colon, body, end);
+    commitDefinition(def, name, end, "", kEntryFunction);
 }
 
 void PythonParser::parseClass(const PythonToken& klass, SInt32& end) {
@@ -237,17 +244,10 @@ void PythonParser::parseClass(const PythonToken& klass, SInt32& end) {
                 break;
             }
         }
-    } else if (colon.type == kPythonTokenColon && body.type == kPythonTokenIndent) {
-        fDepth += 1;
-        PythonToken endToken;
-        parseIndentedBlock(body, colon.end(), endToken, end, kFoldDefinition);
-        fDepth -= 1;
+    } else {
+        parseDefinitionBody(colon, body, end);
     }
-    if (name.type != kPythonTokenIdentifier)
-        return;
-    SInt32 nameStart = name.start, nameEnd = name.end() - 1;
-    auto text = Adopt(fUtils.createCFStringFromOffsetsWithPrefix(nameStart, nameEnd, kNameCapacity, "class "));
-    buildAndCommitFuncEntry(text.Get(), klass.start, end + 1, name.start, name.end(), klass.start, kEntryClass, 0);
+    commitDefinition(klass, name, end, "class ", kEntryClass);
 }
 
 void PythonParser::parseIndentedBlock(const PythonToken& body, SInt32 start, PythonToken& endToken, SInt32& end,

@@ -22,6 +22,14 @@ private:
     bool parseGroup(const PythonToken& open, SInt32& end);
     bool parseAndFoldGroup(const PythonToken& open, SInt32& end);
     bool parseSignature(PythonToken& name, PythonToken& colon, PythonToken& body, SInt32& end, bool& oneLine);
+    // The end of the text before a signature is complete is handed back
+    // (false); any other token ends the signature there (true).
+    bool endSignatureAt(const PythonToken& token);
+    // The indented body after a signature's colon, one level deeper.
+    void parseDefinitionBody(const PythonToken& colon, const PythonToken& body, SInt32& end);
+    // The entry of a def or class with a name, named with the prefix.
+    void commitDefinition(const PythonToken& keyword, const PythonToken& name, SInt32 end, const char* prefix,
+                          UInt32 kind);
     void parseMethod(const PythonToken& def, SInt32& end);
     void parseClass(const PythonToken& klass, SInt32& end);
     void parseIndentedBlock(const PythonToken& body, SInt32 start, PythonToken& endToken, SInt32& end,
