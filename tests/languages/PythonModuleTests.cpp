@@ -227,3 +227,43 @@ TEST(PythonEntryTest, BlocksOfAnotherLayoutAndUnknownMessagesAreRefused) {
 }
 
 }  // namespace
+
+#include "foundation/NSColor-XQTextForms.h"
+#include "languages/SyntaxColouring.h"
+
+namespace {
+
+// What the segment colouring painted, as "start+length=colour[!]" items.
+std::string PaintedOf(CTextStorage* storage, SInt32 start, SInt32 length, CFSetRef symbols = nullptr,
+                      const std::vector<SegmentHighlight>& highlights = {}) {
+    std::string out;
+    ColourTextSegment(storage, start, length, symbols, highlights, NSColor::blackColor(),
+                      [&out](SInt32 from, SInt32 count, NSColor* color, bool force) {
+                          out += std::to_string(from) + "+" + std::to_string(count) + "=" +
+                                 NSColorXQExtensions::HSLAString(color)->UTF8String() + (force ? "! " : " ");
+                      });
+    return out;
+}
+
+CFStringRef const kSymbolF = CFSTR("f");
+
+TEST_F(PythonModuleTest, ASegmentIsPaintedByItsRunsAndItsKeywords) {
+    SmartPtr<CTextStorage> storage = Coloured("def f(): return None  # x\n");
+    CPlugInLanguageModule* module = Module();
+    const std::string keyword = NSColorXQExtensions::HSLAString(module->GetColorForRunKind(NSSTR("com.orvane.xqlm.keyword")))->UTF8String();
+    const std::string comment = NSColorXQExtensions::HSLAString(module->GetColorForRunKind(NSSTR("com.orvane.xqlm.line-comment")))->UTF8String();
+    EXPECT_EQ(PaintedOf(storage.Get(), 0, 26),
+              "0+3=" + keyword + " 9+6=" + keyword + " 16+4=" + keyword + " 22+3=" + comment + " ");
+    // A word begun on the segment before is recognised whole; only its part here is painted.
+    EXPECT_EQ(PaintedOf(storage.Get(), 11, 4), "0+4=" + keyword + " ");
+    // A highlight inside the segment goes back to the plain colour; one that only overlaps it does not.
+    const std::string highlighted = PaintedOf(storage.Get(), 0, 26, nullptr, {{4, 5}, {20, 30}});
+    EXPECT_NE(highlighted.find("4+1=hsla(0.00, 0.00, 0.00, 1.00)!"), std::string::npos) << highlighted;
+    EXPECT_EQ(highlighted.find("20+"), std::string::npos) << highlighted;
+    // An indexed symbol of the document is painted too.
+    const void* names[] = {kSymbolF};
+    auto symbols = Adopt(CFSetCreate(nullptr, names, 1, &kCFTypeSetCallBacks));
+    EXPECT_NE(PaintedOf(storage.Get(), 0, 8, symbols.Get()).find("4+1="), std::string::npos);
+}
+
+}  // namespace
