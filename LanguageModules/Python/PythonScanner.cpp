@@ -48,6 +48,29 @@ bool GetRun(const XQLMCallbackBlock& callbacks, SInt32 index, RunInfo* run) {
     return callbacks.getRun(index, &run->language, &run->kind, &run->start, &run->length);
 }
 
+bool IsPythonRunOf(const RunInfo& run, NSString* kind) {
+    return run.language == kPythonLanguageCode && run.kind && run.kind->isEqualToString(kind);
+}
+bool IsPythonComment(const RunInfo& run) {
+    return IsPythonRunOf(run, kLineCommentKind) || IsPythonRunOf(run, kBlockCommentKind);
+}
+
+// The run to restart at instead of `first` when the runs before it may grow
+// with the edit: a number (more digits), a comment (the comment lines an
+// edit brings next to it join it), also across the code between such a
+// comment and the edit.
+SInt32 BehindGrowingRuns(const XQLMCallbackBlock& callbacks, SInt32 first) {
+    RunInfo before, further;
+    if (first < 1 || !GetRun(callbacks, first - 1, &before))
+        return first;
+    if (IsPythonRunOf(before, kNumberKind) || IsPythonComment(before))
+        return first - 1;
+    if (first >= 2 && IsPythonRunOf(before, kCodeKind) && GetRun(callbacks, first - 2, &further) &&
+        IsPythonComment(further))
+        return first - 2;
+    return first;
+}
+
 }  // namespace
 
 PythonScanner::PythonScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks)
@@ -164,9 +187,8 @@ OSErr PythonScanner::adjustRescanRange() {
             first = index;
         } else if (run.kind == kPythonTripleStringEndRunKind) {
             first += 1;
-        } else if (first > 0 && GetRun(fCallbacks, first - 1, &before) && before.language == kPythonLanguageCode &&
-                   before.kind && before.kind->isEqualToString(kNumberKind)) {
-            first -= 1;
+        } else {
+            first = BehindGrowingRuns(fCallbacks, first);
         }
     }
     fBlock.data.adjustRange.firstRun = first;

@@ -267,3 +267,38 @@ TEST_F(PythonModuleTest, ASegmentIsPaintedByItsRunsAndItsKeywords) {
 }
 
 }  // namespace
+
+#include <random>
+
+namespace {
+
+// Random edits (quotes, hashes, digits, line breaks, deletions) keep the runs
+// equal to colouring the edited text from scratch.
+TEST_F(PythonModuleTest, RandomEditsKeepTheRunsOfAFreshColouring) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "def f" + std::to_string(i) + "(x):  # c\n    return 'a' + \"\"\"b\"\"\" + 0x1F\n";
+    SmartPtr<CTextStorage> storage = Coloured(text);
+    std::mt19937 random(20);
+    const UniChar pieces[] = {'\'', '"', '#', '7', '\n', 'x', ' ', '@'};
+    for (int step = 0; step < 300; ++step) {
+        const SInt32 length = storage->GetTextLength();
+        const SInt32 at = SInt32(random() % UInt32(length + 1));
+        if (random() % 3 == 0 && at < length) {
+            ASSERT_EQ(storage->ReplaceRange(at, std::min(length, at + SInt32(random() % 4) + 1), nullptr, 0), noErr);
+        } else {
+            const UniChar piece[] = {pieces[random() % std::size(pieces)]};
+            ASSERT_EQ(storage->ReplaceRange(at, at, piece, 1), noErr);
+        }
+        OSStatus err = noErr;
+        auto now = Adopt(storage->CopyText(&err));
+        SmartPtr<CTextStorage> fresh = CTextStorage::Create(nullptr);
+        fresh->SetText(now);
+        fresh->SetLanguage('Pyth', true);
+        ASSERT_EQ(RunsOf(storage.Get()), RunsOf(fresh.Get()))
+            << "step " << step << " at " << at << ": "
+            << std::string(NSString::stringWithFormat(NSSTR("%@"), now.Get())->UTF8String()).substr(600, 50);
+    }
+}
+
+}  // namespace
