@@ -56,9 +56,32 @@ TEST(BuiltInScannerTest, ShellCommentsStringsSubstitutionsAndHereDocuments) {
         EXPECT_EQ(RunsOf(CalculateShellRuns, row.text, row.language), row.runs) << std::u16string(row.text).size();
 }
 
+TEST(BuiltInScannerTest, GrepPatternsByTheirParts) {
+    const struct {
+        const char16_t* text;
+        const char* runs;
+    } cases[] = {
+        {u"a{2,3}b", "code@0+1 repeat@1+1 repeat-data@2+3 repeat-end@5+1 code@6+1 "},
+        {u"a{x}", "code@0+4 "},
+        {u"[^]a]", "charclass@0+3 class-chars@3+1 charclass-end@4+1 "},
+        {u"(?x)a\n# note\nb", "metachar@0+4 code@4+2 line-comment@6+7 code@13+1 "},
+        {u"a# b", "code@0+4 "},
+        {u"\\Qa.b\\E", "escape-sequence@0+2 escape-quote@2+3 escape-sequence@5+2 "},
+        {u"\\x{4F}", "escape-sequence@0+6 "},
+        {u"\\x4F", "escape-sequence@0+4 "},
+        {u"\\d+(?:a)|[[:alpha:]]", "metasequence@0+2 metachar@2+1 metachar@3+3 code@6+1 metachar@7+2 charclass@9+1 posix-name@10+9 "
+                                  "charclass-end@19+1 "},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(RunsOf(CalculateGrepPatternRuns, row.text, 'GrpS'), row.runs) << std::u16string(row.text).size();
+    EXPECT_EQ(RunsOf(CalculateReplacementPatternRuns, u"\\1\\2", 'GrpR'), "escape-sequence@0+2 escape-sequence@2+2 ");
+    EXPECT_EQ(RunsOf(CalculateReplacementPatternRuns, u"&", 'GrpR'), "metachar@0+1 ");
+}
+
 TEST(BuiltInScannerTest, HashLinesAreCommentsAndTheHostCanStopTheScan) {
     EXPECT_EQ(RunsOf(CalculateHashLineCommentRuns, u"# a\nb # c\n#d", 'GitC'), "line-comment@0+4 code@4+6 line-comment@10+2 ");
     EXPECT_EQ(RunsOf(CalculateHashLineCommentRuns, u"x\n# a\n", 'GitC', 2), "line-comment@2+4 ");
+    EXPECT_EQ(RunsOf(CalculateHashLineCommentRuns, u"  # a\n", 'GitC'), "code@0+6 ");
     gRunsBeforeStop = 1;
     EXPECT_EQ(RunsOf(CalculateHashLineCommentRuns, u"# a\nb\n# c\n", 'GitC'), "line-comment@0+4 ");
     gRunsBeforeStop = -1;
