@@ -29,6 +29,7 @@ std::string Short(NSString* kind) {
         {"com.orvane.xqlm.code", "code"},
         {"com.orvane.xqlm.number", "num"},
         {"com.orvane.xqlm.double-string", "str"},
+        {"com.orvane.xqlm.single-string", "str1"},
         {"com.orvane.xqlm.line-comment", "lcom"},
         {"com.orvane.xqlm.block-comment", "bcom"},
         {"com.orvane.xqlm.Pyth.triple-string", "str3"},
@@ -299,6 +300,38 @@ TEST_F(PythonModuleTest, RandomEditsKeepTheRunsOfAFreshColouring) {
             << "step " << step << " at " << at << ": "
             << std::string(NSString::stringWithFormat(NSSTR("%@"), now.Get())->UTF8String()).substr(600, 50);
     }
+}
+
+}  // namespace
+
+#include <fstream>
+
+namespace {
+
+// With an HTML module loaded (here a codeless one), the body of a triple
+// string that holds HTML is coloured by it between Python's string runs.
+// (Last in this file: from here on the process has an HTML module.)
+TEST_F(PythonModuleTest, AnHTMLStringIsColouredByTheHTMLModuleBetweenItsQuotes) {
+    const auto file = testsupport::MakeTemporaryFolder("html") / "html.plist";
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                           "<key>XQLMLanguageCode</key><string>HTML</string>"
+                           "<key>XQLMLanguageDisplayName</key><string>Markup</string>"
+                           "<key>XQLMKeywordList</key><array><string>b</string></array>"
+                           "<key>Language Features</key><dict>"
+                           "<key>Open Block Comments</key><string>&lt;!--</string>"
+                           "<key>Close Block Comments</key><string>--&gt;</string>"
+                           "<key>Open Strings 1</key><string>\"</string><key>Close Strings 1</key><string>\"</string>"
+                           "</dict></dict></plist>";
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->processPlugInArray(NSArray::arrayWithObject(NSURL::fileURLWithPath(S(file.c_str()), false)), nullptr);
+    ASSERT_NE(map->moduleForCode('HTML'), nullptr);
+    SmartPtr<CTextStorage> storage = Coloured("s = '''\n<b class=\"x\"><!-- c --></b>'''\n");
+    std::string runs;
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        runs += (run.language == 'HTML' ? "html:" : "") + Short(run.kind) + "@" + std::to_string(run.start) + "+" +
+                std::to_string(run.length) + " ";
+    EXPECT_EQ(runs, "code@0+4 open@4+3 html:embed@7+0 html:code@7+10 html:str1@17+3 html:code@20+1 html:bcom@21+10 "
+                    "html:code@31+4 close@35+3 code@38+1 ");
 }
 
 }  // namespace
