@@ -243,3 +243,31 @@ TEST(ShebangTest, TheInterpreterMustStandAsAWordOnTheFirstLine) {
 }
 
 }  // namespace
+
+#include "SharedSources/XQLMEntryFrame.h"
+
+namespace {
+
+// Nothing a scanner throws leaves an entry function: the host gets -50.
+TEST(EntryFrameTest, AThrowInsideTheWorkAnswersMinusFiftyAndABlockOfAnotherLayoutIsNotWorkedOn) {
+    GappedText text(u"x");
+    bool worked = false;
+    EXPECT_EQ(XQLMRunEntry(&text.block, &text.callbacks,
+                           [&](XQLMParamBlock&, const XQLMCallbackBlock&) -> OSErr {
+                               worked = true;
+                               History<PythonToken> history(4);
+                               return history[9].length;  // throws "history is not that long"
+                           }),
+              paramErr);
+    EXPECT_TRUE(worked);
+    worked = false;
+    text.block.version = 8;
+    EXPECT_EQ(XQLMRunEntry(&text.block, &text.callbacks, [&](XQLMParamBlock&, const XQLMCallbackBlock&) -> OSErr {
+                  worked = true;
+                  return noErr;
+              }),
+              paramErr);
+    EXPECT_FALSE(worked);
+}
+
+}  // namespace
