@@ -1,5 +1,7 @@
 #include "Python/PythonScanner.h"
 
+#include "languages/CommonRunKinds.h"
+
 extern "C" {
 NSString* const kPythonTripleStringRunKind = NSSTR("com.orvane.xqlm.Pyth.triple-string");
 NSString* const kPythonTripleStringStartRunKind = NSSTR("com.orvane.xqlm.Pyth.string-start");
@@ -9,12 +11,8 @@ NSString* const kPythonDecoratorRunKind = NSSTR("com.orvane.xqlm.Pyth.decorator"
 
 namespace {
 
-NSString* const kCodeKind = NSSTR("com.orvane.xqlm.code");
-NSString* const kNumberKind = NSSTR("com.orvane.xqlm.number");
-NSString* const kStringKind = NSSTR("com.orvane.xqlm.double-string");
-NSString* const kBlockCommentKind = NSSTR("com.orvane.xqlm.block-comment");
-NSString* const kLineCommentKind = NSSTR("com.orvane.xqlm.line-comment");
-NSString* const kEmbeddedStartKind = NSSTR("com.orvane.xqlm.embedded-start");
+using namespace runkinds;
+NSString* const kStringKind = kDoubleString;  // every quoted string, whichever quote
 
 constexpr OSType kHTMLLanguageCode = 'HTML';
 
@@ -52,7 +50,7 @@ bool IsPythonRunOf(const RunInfo& run, NSString* kind) {
     return run.language == kPythonLanguageCode && run.kind && run.kind->isEqualToString(kind);
 }
 bool IsPythonComment(const RunInfo& run) {
-    return IsPythonRunOf(run, kLineCommentKind) || IsPythonRunOf(run, kBlockCommentKind);
+    return IsPythonRunOf(run, kLineComment) || IsPythonRunOf(run, kBlockComment);
 }
 
 // The run to restart at instead of `first` when the runs before it may grow
@@ -63,9 +61,9 @@ SInt32 BehindGrowingRuns(const XQLMCallbackBlock& callbacks, SInt32 first) {
     RunInfo before, further;
     if (first < 1 || !GetRun(callbacks, first - 1, &before))
         return first;
-    if (IsPythonRunOf(before, kNumberKind) || IsPythonComment(before))
+    if (IsPythonRunOf(before, kNumber) || IsPythonComment(before))
         return first - 1;
-    if (first >= 2 && IsPythonRunOf(before, kCodeKind) && GetRun(callbacks, first - 2, &further) &&
+    if (first >= 2 && IsPythonRunOf(before, kCode) && GetRun(callbacks, first - 2, &further) &&
         IsPythonComment(further))
         return first - 2;
     return first;
@@ -78,14 +76,14 @@ PythonScanner::PythonScanner(XQLMParamBlock& block, const XQLMCallbackBlock& cal
       fCallbacks(callbacks),
       fScanStart(block.message == kXQLMMessageCalculateRuns ? block.data.calculateRuns.start : 0),
       fRunPosition(fScanStart),
-      fRunKind(kCodeKind),
+      fRunKind(kCode),
       fIterator(block),
       fUtils(block, callbacks, fIterator),
       fTokenizer(block, callbacks, fScanStart, SInt32(block.textLength)) {}
 
 const PythonToken& PythonScanner::nextToken() { return fTokenizer.nextToken(); }
 
-void PythonScanner::setBasicRunKind() { fRunKind = kCodeKind; }
+void PythonScanner::setBasicRunKind() { fRunKind = kCode; }
 
 OSErr PythonScanner::scan() {
     setBasicRunKind();
@@ -100,14 +98,14 @@ OSErr PythonScanner::scan() {
             scanString(token);
             break;
         case kPythonTokenNumber:
-            addTokenRun(token, kNumberKind);
+            addTokenRun(token, kNumber);
             break;
         case kPythonTokenBlockComment:
-            addTokenRun(token, kBlockCommentKind);
+            addTokenRun(token, kBlockComment);
             break;
         case kPythonTokenLineComment:
         case kPythonTokenPragma:
-            addTokenRun(token, kLineCommentKind);
+            addTokenRun(token, kLineComment);
             break;
         case kPythonTokenEOF:
             addRunAt(fRunKind, fRunPosition, token.start - fRunPosition);
@@ -154,7 +152,7 @@ void PythonScanner::scanEmbeddedHTML(const PythonToken& token) {
     addRunAt(kPythonTripleStringStartRunKind, fRunPosition, bodyStart - fRunPosition);
     if (!fContinue)
         return;
-    fContinue = fCallbacks.addRun(kHTMLLanguageCode, kEmbeddedStartKind, fRunPosition, 0, false);
+    fContinue = fCallbacks.addRun(kHTMLLanguageCode, kEmbeddedStart, fRunPosition, 0, false);
     if (!fContinue)
         return;
     const OSType language = fBlock.language;

@@ -1,19 +1,15 @@
 #include "languages/BuiltInScanners.h"
 
 #include "languages/CodelessCursor.h"
+#include "languages/CommonRunKinds.h"
 #include "languages/RunKinds.h"
 
 #include <string>
 
 namespace {
 
-NSString* const kCodeKind = NSSTR("com.orvane.xqlm.code");
-NSString* const kLineCommentKind = NSSTR("com.orvane.xqlm.line-comment");
-NSString* const kSingleStringKind = NSSTR("com.orvane.xqlm.single-string");
-NSString* const kDoubleStringKind = NSSTR("com.orvane.xqlm.double-string");
-NSString* const kHeredocKind = NSSTR("com.orvane.xqlm.heredoc-string");
+using namespace runkinds;
 NSString* const kBackstringKind = NSSTR("com.orvane.xqlm.shell.backstring");
-NSString* const kBlockCommentKind = NSSTR("com.orvane.xqlm.block-comment");
 constexpr size_t kLongestHeredocWord = 255;
 
 // The text of the block and the runs handed out so far.
@@ -138,7 +134,7 @@ public:
     NSString* Kind(GrepState state) const { return RunKindForLegacyIndex(fLanguage, state); }
     // The code before, then `units` units of the state's kind.
     void Run(GrepState state, SInt32 units) {
-        fText.EndRun(kCodeKind);
+        fText.EndRun(kCode);
         fText.Step(units);
         fText.EndRun(Kind(state));
     }
@@ -335,16 +331,16 @@ bool CalculateGrepPatternRuns(const XQLMParamBlock& block, const XQLMCallbackBlo
             if (!grep.Repeat())
                 text.Step();
         } else if (c == '#' && extended) {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             text.StepThroughLine();
-            text.EndRun(kLineCommentKind);
+            text.EndRun(kLineComment);
         } else if (c == '(' && grep.At(1) == '?' && grep.At(2) == '#') {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             while (!text.AtEnd() && text.Current() != ')')
                 text.Step();
             if (!text.AtEnd())
                 text.Step();
-            text.EndRun(kBlockCommentKind);
+            text.EndRun(kBlockComment);
         } else if (OneOf(c, "(.?*+^$)|")) {
             SInt32 length = c == '(' ? grep.GroupTokenLength() : 1;
             while (OneOf(grep.At(length), ".?*+^$)|"))
@@ -354,7 +350,7 @@ bool CalculateGrepPatternRuns(const XQLMParamBlock& block, const XQLMCallbackBlo
             text.Step();
         }
     }
-    text.EndRun(kCodeKind);
+    text.EndRun(kCode);
     return true;
 }
 
@@ -391,7 +387,7 @@ bool CalculateReplacementPatternRuns(const XQLMParamBlock& block, const XQLMCall
         }
         grep.Run(kind, length);
     }
-    text.EndRun(kCodeKind);
+    text.EndRun(kCode);
     return true;
 }
 
@@ -407,28 +403,28 @@ bool CalculateShellRuns(const XQLMParamBlock& block, const XQLMCallbackBlock& ca
             continue;
         }
         if (c == '#' && IsCommentHash(text)) {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             text.StepThroughLine();
-            kind = kLineCommentKind;
+            kind = kLineComment;
         } else if (c == '\'' || c == '"') {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             ReadQuoted(text, c, lineEndsStrings);
-            kind = c == '\'' ? kSingleStringKind : kDoubleStringKind;
+            kind = c == '\'' ? kSingleString : kDoubleString;
         } else if (c == '`') {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             ReadQuoted(text, '`', true);
             kind = kBackstringKind;
         } else if (c == '<' && text.At(text.Position() + 1) == '<' && IsWordStart(text.At(text.Position() + 2))) {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             ReadHeredoc(text);
-            kind = kHeredocKind;
+            kind = kHeredocString;
         } else {
             text.Step();
             continue;
         }
         text.EndRun(kind);
     }
-    text.EndRun(kCodeKind);
+    text.EndRun(kCode);
     return true;
 }
 
@@ -439,15 +435,15 @@ bool CalculateHashLineCommentRuns(const XQLMParamBlock& block, const XQLMCallbac
     while (!text.AtEnd() && text.Open()) {
         const UniChar c = text.Current();
         if (lineStart && c == '#') {
-            text.EndRun(kCodeKind);
+            text.EndRun(kCode);
             text.StepThroughLine();
-            text.EndRun(kLineCommentKind);
+            text.EndRun(kLineComment);
             lineStart = true;
             continue;
         }
         lineStart = c == '\n';
         text.Step();
     }
-    text.EndRun(kCodeKind);
+    text.EndRun(kCode);
     return true;
 }

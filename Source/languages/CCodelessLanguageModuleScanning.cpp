@@ -3,6 +3,7 @@
 
 #include "languages/CCodelessLanguageModule.h"
 #include "languages/CodelessCursor.h"
+#include "languages/CommonRunKinds.h"
 #include "languages/RunKinds.h"
 #include "languages/XQLMCallbacks.h"
 #include "textengine/CTextStorage.h"
@@ -12,14 +13,7 @@
 
 namespace {
 
-NSString* const kCodeKind = NSSTR("com.orvane.xqlm.code");
-NSString* const kLineCommentKind = NSSTR("com.orvane.xqlm.line-comment");
-NSString* const kBlockCommentKind = NSSTR("com.orvane.xqlm.block-comment");
-NSString* const kSingleStringKind = NSSTR("com.orvane.xqlm.single-string");
-NSString* const kDoubleStringKind = NSSTR("com.orvane.xqlm.double-string");
-NSString* const kNumberKind = NSSTR("com.orvane.xqlm.number");
-NSString* const kKeywordKind = NSSTR("com.orvane.xqlm.keyword");
-
+using namespace runkinds;
 constexpr UInt32 kSpellCheckRunFlag = 0x20;
 
 // Hands runs to the host in ascending order until it answers that the old
@@ -105,7 +99,7 @@ OSErr CCodelessLanguageModule::AdjustRange(XQLMParamBlock& block) {
     if (host->getRun(first, &language, &kind, &start, &length) &&
         host->getRun(first - 1, &previousLanguage, &previousKind, &start, &length) &&
         language == GetLanguageCode() && previousLanguage == GetLanguageCode() && previousKind &&
-        previousKind->isEqualToString(kNumberKind))
+        previousKind->isEqualToString(kNumber))
         block.data.adjustRange.firstRun = first - 1;
     return noErr;
 }
@@ -154,21 +148,21 @@ void CCodelessLanguageModule::CalculateRunsWithPattern(XQLMParamBlock& block) {
             match.start = match.end = end;
         if (match.start == match.end) {
             if (match.start >= end)
-                runs.Add(kCodeKind, from + codeStart, from + end);
+                runs.Add(kCode, from + codeStart, from + end);
             current = match.start + 1;
             continue;
         }
-        NSString* kind = kBlockCommentKind;
+        NSString* kind = kBlockComment;
         if (match.GroupTookPart(numberGroup)) {
-            kind = kNumberKind;
+            kind = kNumber;
         } else if (match.GroupTookPart(stringGroup)) {
-            kind = kSingleStringKind;
+            kind = kSingleString;
         } else if (match.GroupTookPart(keywordGroup)) {
             NSString* word = NSString::stringWithCharacters(subject + match.start, NSUInteger(match.end - match.start));
             NSString* known = LookUpKeyword(word);
-            kind = known ? known : kKeywordKind;
+            kind = known ? known : kKeyword;
         }
-        runs.Add(kCodeKind, from + codeStart, from + match.start);
+        runs.Add(kCode, from + codeStart, from + match.start);
         runs.Add(kind, from + match.start, from + match.end);
         current = codeStart = match.end;
     }
@@ -189,13 +183,13 @@ public:
         using D = CCodelessLanguageModule;
         while (fRuns.Open()) {
             if (fCursor.AtEnd()) {
-                fRuns.Add(kCodeKind, fRunStart, fCursor.Length());
+                fRuns.Add(kCode, fRunStart, fCursor.Length());
                 return;
             }
             const UniChar unit = fCursor.Current();
             if (unit == CodelessCursor::kEndMarker) {
                 fCursor.position += 1;
-                EndRun(kCodeKind);
+                EndRun(kCode);
                 continue;
             }
             if (!MayStartDelimiter(unit)) {
@@ -203,9 +197,9 @@ public:
                 continue;
             }
             if (Open(D::kOpenString1))
-                ReadString(D::kCloseString1, D::kEscapeString1, fModule.StringsSpanLines(1), kSingleStringKind);
+                ReadString(D::kCloseString1, D::kEscapeString1, fModule.StringsSpanLines(1), kSingleString);
             else if (Open(D::kOpenString2))
-                ReadString(D::kCloseString2, D::kEscapeString2, fModule.StringsSpanLines(2), kDoubleStringKind);
+                ReadString(D::kCloseString2, D::kEscapeString2, fModule.StringsSpanLines(2), kDoubleString);
             else if (Open(D::kOpenBlockComment))
                 ReadBlockComment();
             else if (Open(D::kOpenLineComment))
@@ -232,7 +226,7 @@ private:
         const std::u16string& text = fModule.DelimiterText(opener);
         if (!fCursor.TextMatches(text))
             return false;
-        fRuns.Add(kCodeKind, fRunStart, fCursor.position);
+        fRuns.Add(kCode, fRunStart, fCursor.position);
         fRunStart = fCursor.position;
         fCursor.position += SInt32(text.size());
         return true;
@@ -256,7 +250,7 @@ private:
             if (unit == '\n')
                 break;
         }
-        EndRun(kLineCommentKind);
+        EndRun(kLineComment);
     }
     void ReadBlockComment() {
         const std::u16string& close = fModule.DelimiterText(CCodelessLanguageModule::kCloseBlockComment);
@@ -267,7 +261,7 @@ private:
             }
             fCursor.position += 1;
         }
-        EndRun(kBlockCommentKind);
+        EndRun(kBlockComment);
     }
     void ReadString(CCodelessLanguageModule::Delimiter closer, CCodelessLanguageModule::Delimiter escape,
                     bool spansLines, NSString* kind) {
