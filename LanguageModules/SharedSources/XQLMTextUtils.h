@@ -15,7 +15,7 @@
 // caller's and must outlive it.
 
 #include "CoreFoundation/CFCharacterSet.h"
-#include "SharedSources/XQLMTextIterator.h"
+#include "languages/XQLMTextIterator.h"
 #include "foundation/ObjectRef.h"
 
 #include <bitset>

@@ -5,7 +5,7 @@
 // compare with the module's case rule (ASCII letters folded when it is not
 // case-sensitive). A plain value over text the block's owner keeps alive.
 
-#include "languages/XQLMInterface.h"
+#include "languages/XQLMTextIterator.h"
 
 #include <string>
 
@@ -15,20 +15,15 @@ public:
 
     CodelessCursor(const XQLMParamBlock& block, bool caseSensitive, const UInt8* wordTable, SInt32 at = 0)
         : position(at),
-          fText(block.text),
-          fGapStart(block.gapStart),
-          fGapLength(block.gapLength),
-          fLength(block.text ? SInt32(block.textLength) : 0),
+          fText(block),
+          fLength(fText.End()),
           fCaseSensitive(caseSensitive),
           fWordTable(wordTable) {}
 
     SInt32 Length() const { return fLength; }
     bool AtEnd() const { return position >= fLength; }
     UniChar UnitAt(SInt32 offset) const {
-        if (offset < 0 || offset >= fLength)
-            return kEndMarker;
-        const UInt32 at = UInt32(offset);
-        return fText[at < fGapStart ? at : at + fGapLength];
+        return offset < 0 || offset >= fLength ? kEndMarker : fText.UnitAtOffset(offset);
     }
     UniChar Current() const { return UnitAt(position); }
     // A code unit below 128 whose word-table entry is "a".
@@ -61,9 +56,7 @@ private:
     }
     static UniChar Lower(UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + 32) : c; }
 
-    const UniChar* fText;
-    UInt32 fGapStart;
-    UInt32 fGapLength;
+    XQLMTextIterator fText;
     SInt32 fLength;
     bool fCaseSensitive;
     const UInt8* fWordTable;

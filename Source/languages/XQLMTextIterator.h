@@ -1,6 +1,6 @@
 #pragma once
 // XQLMTextIterator: a cursor over the gapped document text of a parameter
-// block, kept by value. It stands at a character offset (the gap not
+// block, kept by value; shared by the plug-ins and the host's own scanners. It stands at a character offset (the gap not
 // counted) and reads the character there, or 0 outside the text it covers
 // (0 .. End()). Copies are independent; nothing is owned: the block's text
 // must outlive the iterator (the length of one message).
