@@ -270,6 +270,61 @@ public:
     void MoveToHardLineStart();
     void MoveToHardLineEnd();
 
+    // --- Selection as data (CTextViewSelectionData.cpp) ----------------------------
+    // The number of ranges of a multiple selection; else 1 for a non-empty
+    // and 0 for an empty single selection.
+    int CountSelectedRanges();
+    // The range at index: of a multiple selection (false with the selection's
+    // start and end outside it), or for index 0 the single selection (any
+    // other index: false, outputs untouched). Null outputs are allowed.
+    bool GetSelectionRangeAt(int index, SInt32* start, SInt32* end);
+    // A new copy of the ranges (the caller deletes it); null with *err.
+    CRangeList* CopySelectionRanges(OSErr* err);
+    // Selects the ranges; folds hiding them are opened (and the view redrawn).
+    OSErr SetSelectionRanges(const CRangeList* ranges);
+    // Selects [start, start + length) without the jump stack recording it.
+    void SelectRangeUntracked(SInt32 start, SInt32 length);
+    // Selects the whole display lines of the selection when it passes
+    // SelectionFitsLines(flags), else the whole text; the outputs get the range.
+    void SelectWholeLines(SInt32* start, SInt32* end, UInt32 flags, bool keepTrailingBreak);
+    // The text from the selection start to its end (+1), null with *err.
+    CFStringRef CopySelectedText(OSErr* err);
+    CFStringRef CopySelectionString();
+    CFMutableStringRef CopySelectedTextMutable(OSErr* err);
+    // The selected characters (free with free): a single range as it is,
+    // several each followed by a line feed; a multiple selection without
+    // evenWhenMultiple gives an empty buffer.
+    UniChar* CopySelectedCharacters(bool evenWhenMultiple, SInt32* length, OSErr* err);
+    CFStringRef CopySelectedCharactersAsString(bool evenWhenMultiple, OSErr* err);
+    // Whether a clipboard other than the current one holds text (false when
+    // the view may not change its text).
+    bool HasOtherClipboardText();
+    SInt32 GetHardLineIndex(SInt32 offset);
+    SInt32 GetHardLineCount();
+    SInt32 GetHardLineOffset(SInt32 hardLine);
+    SInt32 GetHardLineStart(SInt32 offset);
+    // The 0-based visual column of offset, tabs at the pane's tab width,
+    // counted from its hard (or display) line's start.
+    SInt32 GetColumn(SInt32 offset, bool fromHardLineStart);
+    SInt32 GetDisplayLineIndex(SInt32 offset, bool leadingEdge);
+    bool IsJumping() const { return fJumping; }
+
+    // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
+    // Copy (or Copy and Append) of the selection to the clipboards.
+    OSStatus Copy(bool append, CClipboardManager* clipboards);
+    // Paste, Paste and Select (select), Paste Column, Paste with Matching Indentation.
+    OSStatus Paste(bool select, CClipboardManager* clipboards);
+    OSStatus PasteColumn(CClipboardManager* clipboards);
+    OSStatus PasteWithMatchingIndentation(CClipboardManager* clipboards);
+    // Paste Previous Clipboard: the nearest clipboard before the current one
+    // that holds text replaces the text just pasted (or is pasted at the
+    // selection). The alert sound and noErr when no other clipboard holds text.
+    OSStatus PastePreviousClipboard(CClipboardManager* clipboards);
+    // Whether the newest undo step is a "Paste" over the selection with nothing to redo.
+    bool SelectionIsLastPaste();
+    // Select Line: the whole line holding the selection start, with its line break.
+    void SelectLine();
+
     // --- Cursor movement (CTextViewMovement.cpp) ---------------------------------
     void MoveLeft(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
     void MoveRight(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
@@ -509,4 +564,5 @@ private:
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;
+    bool fJumping = false;  // a selection is being made that the jump stack must not record
 };
