@@ -189,6 +189,11 @@ NSURL* CPrefManager::SupportItemURL(NSString* name, bool create) {
 
 void CPrefManager::SetLanguageNameProvider(LanguageNameProvider provider) { gLanguageNameProvider = provider; }
 
+NSString* CPrefManager::GetLanguageName(OSType language) {
+    LanguageNameProvider provider = gLanguageNameProvider.load();
+    return language != kNullLanguage && provider ? provider(language) : nullptr;
+}
+
 void CPrefManager::SetMigrationHook(MigrationHook hook) { gMigrationHook = hook; }
 
 // ---------------------------------------------------------------------------
@@ -733,8 +738,7 @@ NSFont* CPrefManager::GetTextDisplayFont(OSType language, SInt16* tabWidth) cons
 CFStringRef CPrefManager::CopyKeyForLanguage(OSType language, CFStringRef key) {
     if (!key)
         return nullptr;
-    LanguageNameProvider provider = gLanguageNameProvider.load();
-    NSString* name = language != kNullLanguage && provider ? provider(language) : nullptr;
+    NSString* name = GetLanguageName(language);
     if (!name)
         return CFStringCreateCopy(nullptr, key);
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"), key, name);
