@@ -309,6 +309,18 @@ public:
     SInt32 GetDisplayLineIndex(SInt32 offset, bool leadingEdge);
     bool IsJumping() const { return fJumping; }
 
+    // --- Double-click balancing (CTextViewBalancing.cpp) -----------------------------
+    // The engine's word-selection hook: true selects [*outStart, *outEnd)
+    // instead of the word (a double-click on a bracket, quote or tag).
+    static bool BalanceForDoubleClickHook(int kind, SInt32 start, SInt32 end, SInt32* outStart, SInt32* outEnd,
+                                          PEView* pane, PERec* record);
+    // The class-wide setting (read once from DoubleClickToBalance otherwise).
+    static void SetBalancesOnDoubleClick(bool balances);
+    bool BalanceForDoubleClick(SInt32 click, SInt32* outStart, SInt32* outEnd);
+    // The innermost balanced pair of brackets at (or just before) offset:
+    // inside it, or with the delimiters; false when there is none.
+    bool FindBalancedRange(SInt32 offset, bool includeDelimiters, SInt32* outStart, SInt32* outEnd);
+
     // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
     // Copy (or Copy and Append) of the selection to the clipboards.
     OSStatus Copy(bool append, CClipboardManager* clipboards);
