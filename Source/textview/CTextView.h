@@ -34,6 +34,8 @@
 #include "windows/ScrollWheelAdapter.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CAERecord;
 class CClipboardManager;
@@ -321,6 +323,28 @@ public:
     // inside it, or with the delimiters; false when there is none.
     bool FindBalancedRange(SInt32 offset, bool includeDelimiters, SInt32* outStart, SInt32* outEnd);
 
+    // --- Jump stack (CTextViewJumpStack.cpp) -------------------------------------------
+    // A place to jump back to: the selection's ranges and the pane's top offset.
+    struct JumpBackState {
+        std::unique_ptr<CRangeList> ranges;
+        SInt32 topOffset = 0;
+    };
+    using JumpStack = std::vector<JumpBackState>;
+    // The engine's hook before a pane's selection is replaced: a move farther
+    // than half the pane's lines pushes the old place on the back stack (and
+    // empties the forward stack), unless the view is jumping itself.
+    static void SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange);
+    void SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
+    // Whether the newest entry spans the ranges' first start to last end.
+    static bool IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stack);
+    // Goes to the newest place of from, leaving the current one on to;
+    // paramErr when from is empty. Posts "JumpStackChanged".
+    OSErr JumpAlongStack(JumpStack& from, JumpStack& to);
+    OSErr JumpBack() { return JumpAlongStack(fJumpBackStack, fJumpForwardStack); }
+    OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
+    const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
+    const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
+
     // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
     // Copy (or Copy and Append) of the selection to the clipboards.
     OSStatus Copy(bool append, CClipboardManager* clipboards);
@@ -577,4 +601,6 @@ private:
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;
     bool fJumping = false;  // a selection is being made that the jump stack must not record
+    JumpStack fJumpBackStack;
+    JumpStack fJumpForwardStack;
 };
