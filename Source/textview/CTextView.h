@@ -142,7 +142,8 @@ public:
     CTextStorage* GetTextStorage() const { return fTextStorage.Get(); }
     CTextDocument* GetDocument() const { return fDocument; }
     bool IsModifiable() const { return fModifiable; }
-    void SetModifiable(bool modifiable) { fModifiable = modifiable; }
+    // Switching it off forgets the undo and redo history (CTextViewState.cpp).
+    void SetModifiable(bool modifiable);
 
     // --- Panes and metrics (CTextViewPanes.cpp) -----------------------------------
     void SetActivePane(SInt16 index);
@@ -344,6 +345,26 @@ public:
     OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
     const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
     const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
+
+    // --- View state and synchronised scrolling (CTextViewState.cpp) -------------------
+    // Whether rewrapping waits for the end of a live resize: the view wraps to
+    // the window and LiveSoftWrapRecalCutover is non-zero and below the text length.
+    bool DefersLiveSoftWrap();
+    void LiveResizeStarted() override;
+    void LiveResizeCompleted() override;
+    // Confirms inline input and broadcasts "TextViewGoingAway" with the view.
+    void RemovingFromViewManager() override;
+    // The process-wide synchronised-scrolling flag.
+    static bool GetSynchronizedScrolling();
+    static bool SetSynchronizedScrolling(bool on);  // answers the previous value
+    static void ToggleSynchronizedScrolling();
+    // Records the partner's pane-0 top line less this view's (0 without a
+    // partner or with syncing off); answers the flag.
+    bool RecordSyncScrollOffset(CTextView* partner);
+    SInt32 GetSyncScrollOffset() const { return fSyncScrollOffset; }
+    bool CanModifyWithSingleSelection();
+    // The window's title (+1), or null.
+    CFStringRef CopyWindowTitle();
 
     // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
     // Copy (or Copy and Append) of the selection to the clipboards.
@@ -602,5 +623,6 @@ private:
     static bool sReportingPaneFault;
     bool fJumping = false;  // a selection is being made that the jump stack must not record
     JumpStack fJumpBackStack;
+    SInt32 fSyncScrollOffset = 0;
     JumpStack fJumpForwardStack;
 };
