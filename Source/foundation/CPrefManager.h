@@ -81,8 +81,6 @@ public:
     // per-language key is the plain key. Any thread.
     using LanguageNameProvider = NSString* (*)(OSType language);
     static void SetLanguageNameProvider(LanguageNameProvider provider);
-    // The installed provider's name of the language (nil without one).
-    static NSString* GetLanguageName(OSType language);
     // Runs while the store is made, after the key maps, when the data folder
     // was found (Shared() does not answer the store yet); none until installed.
     using MigrationHook = void (*)(CPrefManager& store);

@@ -1,7 +1,7 @@
 #include "textview/CAEClipboard.h"
 
 #include "AppleEvents/AEDataModel.h"
-#include "foundation/CPrefManager.h"
+#include "foundation/LanguageNames.h"
 #include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AETypeList.h"
@@ -129,7 +129,7 @@ DescType CAEClipboard::GetPropertyData(DescType prop, CAEDesc& out, DescType des
         case kPropLanguage: {
             OSType language = CClipboardManager::kNoLanguage;
             ReadEntry(nullptr, &language);
-            if (NSString* name = CPrefManager::GetLanguageName(language))
+            if (NSString* name = LanguageDisplayName(language))
                 return out.SetCFString(name);
             return out.SetFourCharCode(cMissingValue, typeType);
         }

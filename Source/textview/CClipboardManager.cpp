@@ -201,20 +201,18 @@ OSStatus CClipboardManager::CopyFromView(bool append, bool cut, long start, long
     return noErr;
 }
 
-OSStatus CClipboardManager::CopySelection(bool append, CTextView* view) {
-    SInt32 start = 0, end = 0;
-    view->GetSelection(&start, &end);
-    if (start == end)
-        return noErr;
-    return CopyFromView(append, false, start, end, nullptr, view);
-}
+OSStatus CClipboardManager::CopySelection(bool append, CTextView* view) { return TakeSelection(append, false, view); }
 
-OSStatus CClipboardManager::CutSelection(bool append, CTextView* view) {
+OSStatus CClipboardManager::CutSelection(bool append, CTextView* view) { return TakeSelection(append, true, view); }
+
+OSStatus CClipboardManager::TakeSelection(bool append, bool cut, CTextView* view) {
+    if (!view)
+        return paramErr;
     SInt32 start = 0, end = 0;
     view->GetSelection(&start, &end);
     if (start == end)
         return noErr;
-    return CopyFromView(append, true, start, end, nullptr, view);
+    return CopyFromView(append, cut, start, end, nullptr, view);
 }
 
 OSStatus CClipboardManager::CopyRange(bool append, long start, long end, CTextView* view) {

@@ -113,6 +113,8 @@ private:
         OSType language = kNoLanguage;
     };
 
+    // The active pane's selection copied or cut; nothing for an empty one.
+    OSStatus TakeSelection(bool append, bool cut, CTextView* view);
     static OSStatus KeepPromise(PasteboardRef scrap, PasteboardItemID item, CFStringRef flavor, void* context);
     OSStatus DeliverPromisedFlavor(CFStringRef flavor);
     // Whether the system clipboard was replaced since the change last taken

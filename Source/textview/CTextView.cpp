@@ -158,6 +158,8 @@ void CTextView::InitPEView() {
     fActivePEView = 0;
     if (!record->views.hooks.drawBackground)
         record->views.hooks.drawBackground = &CTextView::DrawBackgroundHook;
+    if (!record->views.hooks.drawCurrentLineHighlight)
+        record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
     if (!record->views.hooks.selectionWillChange)
         record->views.hooks.selectionWillChange = &CTextView::SelectionWillChangeHook;
     if (!record->views.hooks.balanceForDoubleClick)

@@ -366,6 +366,11 @@ public:
     // The window's title (+1), or null.
     CFStringRef CopyWindowTitle();
 
+    // --- Current-line highlight (CTextViewLineHighlight.cpp) ---------------------------
+    // The engine's hook for the insertion point's line of a pane.
+    static void DrawCurrentLineHighlightHook(const CGRect* rect, PEView* pane, CGContextRef context);
+    void DrawCurrentLineHighlight(const CGRect& rect, PEView* pane, CGContextRef context);
+
     // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
     // Copy (or Copy and Append) of the selection to the clipboards.
     OSStatus Copy(bool append, CClipboardManager* clipboards);

@@ -111,30 +111,18 @@ bool RunAt(CTextStorage* storage, SInt32 offset, Run* run) {
 
 bool CTextView::FindBalancedRange(SInt32 offset, bool includeDelimiters, SInt32* outStart, SInt32* outEnd) {
     const SInt32 length = TextLength();
-    auto matchForward = [&](SInt32 open) -> SInt32 {
-        std::vector<int> stack{OpenerIndex(CharAt(open))};
-        for (SInt32 i = open + 1; i < length; ++i) {
+    // The partner of the delimiter at `from`, stepping by step (+1 from an
+    // opener, -1 from a closer) over nested pairs; -1 when they do not balance.
+    auto match = [&](SInt32 from, int step) -> SInt32 {
+        auto same = step > 0 ? OpenerIndex : CloserIndex;
+        auto other = step > 0 ? CloserIndex : OpenerIndex;
+        std::vector<int> stack{same(CharAt(from))};
+        for (SInt32 i = from + step; i >= 0 && i < length; i += step) {
             const UniChar c = CharAt(i);
-            if (int o = OpenerIndex(c); o >= 0)
-                stack.push_back(o);
-            else if (int k = CloserIndex(c); k >= 0) {
-                if (stack.back() != k)
-                    return -1;
-                stack.pop_back();
-                if (stack.empty())
-                    return i;
-            }
-        }
-        return -1;
-    };
-    auto matchBackward = [&](SInt32 close) -> SInt32 {
-        std::vector<int> stack{CloserIndex(CharAt(close))};
-        for (SInt32 i = close - 1; i >= 0; --i) {
-            const UniChar c = CharAt(i);
-            if (int k = CloserIndex(c); k >= 0)
-                stack.push_back(k);
-            else if (int o = OpenerIndex(c); o >= 0) {
-                if (stack.back() != o)
+            if (int nested = same(c); nested >= 0) {
+                stack.push_back(nested);
+            } else if (int ending = other(c); ending >= 0) {
+                if (stack.back() != ending)
                     return -1;
                 stack.pop_back();
                 if (stack.empty())
@@ -150,10 +138,10 @@ bool CTextView::FindBalancedRange(SInt32 offset, bool includeDelimiters, SInt32*
         const UniChar c = CharAt(at);
         if (OpenerIndex(c) >= 0) {
             open = at;
-            close = matchForward(at);
+            close = match(at, 1);
         } else if (CloserIndex(c) >= 0) {
             close = at;
-            open = matchBackward(at);
+            open = match(at, -1);
         } else {
             continue;
         }

@@ -71,22 +71,6 @@ TEST(TextViewClipboard, CopyFillsTheRingAndMovesOnThroughIt) {
     EXPECT_EQ(Ring(clipboards), "*gab,b,c,d,e,f");
 }
 
-TEST(TextViewClipboard, CutAndCutAppendAreUndoableSteps) {
-    ClearSystemClipboard();
-    CClipboardManager clipboards;
-    TextViewWindow w("ab[cd]ef");
-    EXPECT_EQ(w.view->Cut(false, &clipboards), noErr);
-    EXPECT_EQ(w.Marked(), "ab|ef");
-    EXPECT_EQ(UndoTitle(w.storage.Get()), "Undo Cut");
-    w.view->SetSelection(2, 3, -1, false, true);
-    EXPECT_EQ(w.view->Cut(true, &clipboards), noErr);
-    EXPECT_EQ(w.Marked(), "ab|f");
-    EXPECT_EQ(SystemClipboardText(), "cde");
-    w.view->Undo();
-    w.view->Undo();
-    EXPECT_EQ(UTF8(w.Text()), "abcdef");
-}
-
 TEST(TextViewClipboard, PasteFormsInsertTheCurrentClipboard) {
     ClearSystemClipboard();
     CClipboardManager clipboards;

@@ -13,21 +13,14 @@ using namespace textviewtest;
 
 namespace {
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 SInt32 Caret(TextViewWindow& w) {
-    SInt32 start = 0, end = 0;
-    w.view->GetSelection(&start, &end);
+    SInt32 start = 0;
+    w.view->GetSelection(&start, nullptr);
     return start;
 }
 
 TEST(TextViewJumpStack, FarMovesAreRememberedAndWalked) {
-    TextViewWindow w("|" + Lines(300));
+    TextViewWindow w("|" + NumberedLines(300));
     w.Keys("DOWN DOWN");  // fewer than half a screen: nothing remembered
     EXPECT_TRUE(w.view->GetJumpBackStack().empty());
     const SInt32 near = Caret(w);

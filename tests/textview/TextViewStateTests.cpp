@@ -3,6 +3,9 @@
 
 #include "TextViewTestSupport.h"
 
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNotification.h"
+
 using namespace textviewtest;
 
 namespace {
@@ -47,6 +50,51 @@ TEST(TextViewState, SynchronisedScrollingRecordsThePartnersOffset) {
     EXPECT_FALSE(CTextView::GetSynchronizedScrolling());
     EXPECT_FALSE(front.view->RecordSyncScrollOffset(behind.view));
     EXPECT_EQ(front.view->GetSyncScrollOffset(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void PostColorSetting(CFStringRef key, NSColor* color) {
+    const id objects[] = {const_cast<NSString*>(key), color};
+    const id keys[] = {NSSTR("runKind"), NSSTR("runColor")};
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
+        NSDictionary::dictionaryWithObjects(objects, keys, 2));
+}
+
+// Pixels of a band of rows that are pure green.
+int GreenPixels(const TextViewWindow::Image& image, int y0, int y1) {
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, image.height); ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const UInt32 p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+            if (((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 40)
+                ++count;
+        }
+    return count;
+}
+
+TEST(TextViewLineHighlight, TheInsertionPointsLineIsHighlighted) {
+    TextViewWindow w("one\ntw|o\nthree\n");
+    PostColorSetting(CFSTR("InsertionPointLineHighlightColor"), NSColor::colorWithCalibratedRed(0, 1, 0, 1));
+    CPrefManager::Shared()->SetBoolean(CFSTR("HighlightInsertionPoint"), true);
+    w.view->Invalidate();
+    const SInt16 height = w.view->GetLineHeight();
+    const int top = int(w.view->GetTextAreaRect(0).top);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] {
+        const auto image = w.Grab();
+        return GreenPixels(image, top + height + 2, top + 2 * height - 2) > 100 &&
+               GreenPixels(image, top + 2, top + height - 2) == 0;
+    }));
+    w.Keys("DOWN");  // the highlight follows the insertion point
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] {
+        const auto image = w.Grab();
+        return GreenPixels(image, top + 2 * height + 2, top + 3 * height - 2) > 100 &&
+               GreenPixels(image, top + height + 2, top + 2 * height - 2) == 0;
+    }));
+    CPrefManager::Shared()->SetBoolean(CFSTR("HighlightInsertionPoint"), false);
 }
 
 }  // namespace

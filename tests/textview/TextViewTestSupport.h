@@ -105,6 +105,14 @@ inline void ClearPrefs(const Prefs& prefs) {
     }
 }
 
+// Numbered lines, each ended by a line feed: "line 0\nline 1\n...".
+inline std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
 class TextViewWindow {
 public:
     // text uses the marker form ("ab|c", "a[bc]").
