@@ -98,3 +98,26 @@ TEST(TextViewLineHighlight, TheInsertionPointsLineIsHighlighted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextViewFocus, AFocusMoveChoosesThePaneByItsDirection) {
+    TextViewWindow w("|" + NumberedLines(100));
+    SmartPtr<CTextStorage> otherText = CTextStorage::Create(nullptr);
+    auto* other = new CTextView(&w.window, otherText.Get(), nullptr, true, false);  // owned by the window
+    other->SetFrame(Rect(0, 0, 50, 50));
+    other->InitPEView();
+    CViewManager* views = w.window.GetViewManager();
+    views->AddView(other, nullptr, nullptr, true);
+    views->SetFocus(w.view, false);
+    ASSERT_TRUE(w.view->SetSplitPosition(50, false, true));
+    w.view->SetActivePane(1);
+    views->AdvanceFocus(true);
+    views->AdvanceFocus(true);
+    EXPECT_EQ(w.view->GetActivePaneIndex(), 0);  // entered forwards: the upper pane
+    views->AdvanceFocus(false);
+    views->AdvanceFocus(false);
+    EXPECT_EQ(w.view->GetActivePaneIndex(), 1);  // backwards: the lower one
+}
+
+}  // namespace
