@@ -311,6 +311,14 @@ public:
     SInt32 GetColumn(SInt32 offset, bool fromHardLineStart);
     SInt32 GetDisplayLineIndex(SInt32 offset, bool leadingEdge);
     bool IsJumping() const { return fJumping; }
+    // The selection as a scripting text object ('ctxt'); a caret is an
+    // insertion point, several ranges one text over them.
+    SmartPtr<AEValue> CopySelectionObject() override;
+    // The same, but a caret stands for the whole text.
+    SmartPtr<AEValue> CopySelectionOrAllObject();
+    // A script sets the selection's text: errAENotModifiable (raised) for a
+    // view that may not change its text.
+    bool SetSelectionData(const AEDesc& data) override;
 
     // --- Double-click balancing (CTextViewBalancing.cpp) -----------------------------
     // The engine's word-selection hook: true selects [*outStart, *outEnd)

@@ -3,7 +3,9 @@
 
 #include "textview/CTextView.h"
 
+#include "documents/CAEText.h"
 #include "foundation/CRangeList.h"
+#include "foundation/Exception.h"
 #include "foundation/StFlag.h"
 #include "textengine/PEEditing.h"
 #include "textview/CClipboardManager.h"
@@ -196,4 +198,43 @@ SInt32 CTextView::GetColumn(SInt32 offset, bool fromHardLineStart) {
 
 SInt32 CTextView::GetDisplayLineIndex(SInt32 offset, bool leadingEdge) {
     return PEGetLineIndex(ActivePane(), offset, leadingEdge);
+}
+
+// ---------------------------------------------------------------------------
+// The selection as a scripting object
+
+SmartPtr<AEValue> CTextView::CopySelectionObject() {
+    if (HasMultipleSelection()) {
+        OSErr err = noErr;
+        std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+        return ranges ? SmartPtr<AEValue>(CAEText::CreateWithRanges(fTextStorage.Get(), nullptr, *ranges).Get())
+                      : SmartPtr<AEValue>();
+    }
+    SmartPtr<CAEText> text = CAEText::Create(fTextStorage.Get(), nullptr, kAETextClassText, 1);
+    if (!text)
+        return {};
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    text->SetRange(start, end);
+    return SmartPtr<AEValue>(text.Get());
+}
+
+SmartPtr<AEValue> CTextView::CopySelectionOrAllObject() {
+    if (HasMultipleSelection() || HasNonEmptySelection())
+        return CopySelectionObject();
+    SmartPtr<CAEText> text = CAEText::Create(fTextStorage.Get(), nullptr, kAETextClassText, 1);
+    if (text)
+        text->SetRange(0, TextLength());
+    return SmartPtr<AEValue>(text.Get());
+}
+
+bool CTextView::SetSelectionData(const AEDesc& data) {
+    if (!CanModifyText())
+        RaiseOSErr(CODE_LOCATION, errAENotModifiable);
+    SmartPtr<AEValue> selection = CopySelectionObject();
+    if (!selection)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    selection->SetData(data, 256);
+    ScrollSelectionIntoView(false, false);
+    return true;
 }

@@ -100,3 +100,42 @@ TEST(TextViewSelectionData, HardLinesAndColumns) {
 }
 
 }  // namespace
+
+#include "scripting/AEValue.h"
+#include "scripting/CAEDesc.h"
+#include "foundation/Exception.h"
+
+namespace {
+
+std::string ObjectText(const SmartPtr<AEValue>& object) {
+    CAETempDesc out;
+    object->GetData(out, typeUnicodeText, 0, nullptr);
+    ObjectRef<CFStringRef> text = Adopt(out.CopyCFString(0));
+    return text ? CFStringGetUTF8(text) : "<none>";
+}
+
+TEST(TextViewSelectionData, TheSelectionAsAScriptingObject) {
+    TextViewWindow w("ab[cd]ef");
+    EXPECT_EQ(ObjectText(w.view->CopySelectionObject()), "cd");
+    EXPECT_EQ(ObjectText(w.view->CopySelectionOrAllObject()), "cd");
+    w.view->SetSelection(1, 1, -1, false, true);
+    EXPECT_EQ(ObjectText(w.view->CopySelectionObject()), "");
+    EXPECT_EQ(ObjectText(w.view->CopySelectionOrAllObject()), "abcdef");  // a caret: the whole text
+
+    w.view->SetSelection(2, 4, -1, false, true);
+    CAETempDesc data;
+    data.SetCFString(CFSTR("XYZ"));
+    EXPECT_TRUE(w.view->SetSelectionData(*data.Ptr()));
+    EXPECT_EQ(UTF8(w.Text()), "abXYZef");
+
+    w.view->SetModifiable(false);
+    OSStatus err = noErr;
+    try {
+        w.view->SetSelectionData(*data.Ptr());
+    } catch (const Exception& e) {
+        err = e.GetError();
+    }
+    EXPECT_EQ(err, errAENotModifiable);
+}
+
+}  // namespace
