@@ -370,6 +370,9 @@ public:
     // partner or with syncing off); answers the flag.
     bool RecordSyncScrollOffset(CTextView* partner);
     SInt32 GetSyncScrollOffset() const { return fSyncScrollOffset; }
+    // The focused text view of the nearest window behind this view's window
+    // that has one, or null.
+    CTextView* GetSyncScrollPartner();
     bool CanModifyWithSingleSelection();
     // The window's title (+1), or null.
     CFStringRef CopyWindowTitle();

@@ -5,6 +5,8 @@
 
 #include "HIToolbox/MacWindows.h"
 #include "foundation/CPrefManager.h"
+#include "windows/CViewManager.h"
+#include "windows/CWindow.h"
 
 #include <utility>
 
@@ -60,6 +62,16 @@ bool CTextView::RecordSyncScrollOffset(CTextView* partner) {
     if (partner && sSynchronizedScrolling && partner->fPEView[0] && fPEView[0])
         fSyncScrollOffset = partner->fPEView[0]->topLine - fPEView[0]->topLine;
     return sSynchronizedScrolling;
+}
+
+CTextView* CTextView::GetSyncScrollPartner() {
+    for (WindowRef behind = GetNextWindow(GetWindowRef()); behind; behind = GetNextWindow(behind)) {
+        CWindow* window = GetCWindowFromWindowRef(behind);
+        CViewManager* views = window ? window->GetViewManager() : nullptr;
+        if (auto* view = views ? dynamic_cast<CTextView*>(views->GetCurrentFocus()) : nullptr)
+            return view;
+    }
+    return nullptr;
 }
 
 bool CTextView::CanModifyWithSingleSelection() { return CanModifyText() && !HasMultipleSelection(); }

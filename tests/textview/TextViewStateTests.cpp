@@ -41,8 +41,9 @@ TEST(TextViewState, SynchronisedScrollingRecordsThePartnersOffset) {
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "line\n";
-    TextViewWindow front("|" + text), behind("|" + text);
+    TextViewWindow behind("|" + text), front("|" + text);  // the newer window is in front
     behind.view->ScrollToLine(30, 0);
+    EXPECT_EQ(front.view->GetSyncScrollPartner(), behind.view);
     EXPECT_FALSE(CTextView::SetSynchronizedScrolling(true));
     EXPECT_TRUE(front.view->RecordSyncScrollOffset(behind.view));
     EXPECT_EQ(front.view->GetSyncScrollOffset(), 30);
