@@ -57,14 +57,6 @@ TEST(TextViewState, SynchronisedScrollingRecordsThePartnersOffset) {
 
 namespace {
 
-void PostColorSetting(CFStringRef key, NSColor* color) {
-    const id objects[] = {const_cast<NSString*>(key), color};
-    const id keys[] = {NSSTR("runKind"), NSSTR("runColor")};
-    NSNotificationCenter::defaultCenter()->postNotificationName(
-        NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
-        NSDictionary::dictionaryWithObjects(objects, keys, 2));
-}
-
 // Pixels of a band of rows that are pure green.
 int GreenPixels(const TextViewWindow::Image& image, int y0, int y1) {
     int count = 0;
