@@ -1,0 +1,14 @@
+#include "languages/builtin/FunctionScanners.h"
+#include "languages/builtin/RunCalculators.h"
+bool CalcPerlRuns(OSType*, SInt32) { return true; }
+bool CalcMarkupRuns(OSType*, SInt32) { return true; }
+bool CalcPHPRuns(OSType*, SInt32) { return true; }
+bool CalcVBScriptRuns(OSType*, SInt32) { return true; }
+void ScanFortranFunctions(OSType) {}
+void ScanRezFunctions() {}
+void ScanPascalFunctions() {}
+void ScanPerlFunctions() {}
+void ScanTclFunctions() {}
+void ScanMarkupFunctions(OSType) {}
+void ScanPHPFunctions() {}
+void ScanVBScriptFunctions() {}
