@@ -339,19 +339,20 @@ void CFamilyFunctionScanner::FinishCandidate() {
             ScanAdvance();
         }
     }
+    ScanCommitEntry();
     if (C() == ';') {
-        const SInt32 semicolon = s.offset;
+        // A declaration, unless a body follows after all; committed first so
+        // that a declaration at the very end of the text is kept.
+        const SInt32 entry = ScanLastEntry();
+        ScanAddEntryFlags(entry, kEntryFlagDeclaration);
+        ScanSetEntryEnd(entry, s.offset);
+        s.commentRunStart = 0;
         ScanAdvance();
         SkipWhiteAndComments();
-        if (C() != '{') {
-            ScanCommitEntry();
-            ScanAddEntryFlags(ScanLastEntry(), kEntryFlagDeclaration);
-            ScanSetEntryEnd(ScanLastEntry(), semicolon);
-            s.commentRunStart = 0;
+        if (C() != '{')
             return;
-        }
+        ScanClearEntryFlags(entry, kEntryFlagDeclaration);
     }
-    ScanCommitEntry();
     Definition();
 }
 

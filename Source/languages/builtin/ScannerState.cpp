@@ -355,7 +355,7 @@ bool ScanCommentCallout(SInt32 depth, bool inBlock) {
     const bool mark = found->kind == kEntryMark;
     const SInt32 nameFrom = mark ? p : keywordStart;
     // The rest of the line: its last visible character, a cut after 60 characters.
-    SInt32 lastVisible = -1, q = p;
+    SInt32 lastVisible = mark ? -1 : separatorEnd - 1, q = p;
     bool closed = false, cut = false;
     SInt32 cutAt = 0;
     while (q < s.scanEnd) {
@@ -499,6 +499,10 @@ void ScanSetEntryFirstVisible(SInt32 index, SInt32 offset) {
 void ScanAddEntryFlags(SInt32 index, UInt32 flags) {
     if (XQLMProcInfo* e = EntryAt(index))
         e->flags |= flags, StoreEntry(index, *e);
+}
+void ScanClearEntryFlags(SInt32 index, UInt32 flags) {
+    if (XQLMProcInfo* e = EntryAt(index))
+        e->flags &= ~flags, StoreEntry(index, *e);
 }
 void ScanSetEntryKind(SInt32 index, UInt32 kind) {
     if (XQLMProcInfo* e = EntryAt(index))

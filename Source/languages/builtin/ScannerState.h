@@ -126,6 +126,7 @@ SInt32 ScanEntryStart(SInt32 index);
 void ScanSetEntryEnd(SInt32 index, SInt32 end);
 void ScanSetEntryFirstVisible(SInt32 index, SInt32 offset);
 void ScanAddEntryFlags(SInt32 index, UInt32 flags);
+void ScanClearEntryFlags(SInt32 index, UInt32 flags);
 void ScanSetEntryKind(SInt32 index, UInt32 kind);
 void ScanSetEntrySelection(SInt32 index, SInt32 start, SInt32 end);
 // The last committed entry.
