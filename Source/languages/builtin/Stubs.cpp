@@ -1,7 +1,6 @@
 #include "languages/builtin/FunctionScanners.h"
 #include "languages/builtin/RunCalculators.h"
 bool CalcPerlRuns(OSType*, SInt32) { return true; }
-bool CalcMarkupRuns(OSType*, SInt32) { return true; }
 bool CalcPHPRuns(OSType*, SInt32) { return true; }
 bool CalcVBScriptRuns(OSType*, SInt32) { return true; }
 void ScanFortranFunctions(OSType) {}
