@@ -26,15 +26,27 @@ OSErr StdCalculateRuns(XQLMParamBlock* block) {
         return noErr;
     const XQLMCallbackBlock* callbacks = CurrentScanState().callbacks;
     SInt32 start = block->data.calculateRuns.start;
+    SInt32 countBefore = callbacks->countRuns();
     bool goOn = true;
     while (goOn) {
         CurrentScanState().embedded = current != module;
+        const OSType ran = current;
         if (const BuiltInScannerRow* row = FindBuiltInScannerRow(current); row && row->calculator)
             goOn = row->calculator(&current, start);
         callbacks->reserved10();
         const SInt32 count = callbacks->countRuns();
         if (count < 0 || !IsMarkupLanguage(module))
             break;
+        // A pass that added nothing and kept its language would repeat
+        // itself for ever: an embedded language that colours nothing of its
+        // region hands back to the markup language, and a markup pass that
+        // adds nothing ends the calculation.
+        if (count == countBefore) {
+            if (ran == module)
+                break;
+            current = 0;
+        }
+        countBefore = count;
         if (current == 0)
             current = module;
         SInt32 runStart = 0, runLength = 0;
