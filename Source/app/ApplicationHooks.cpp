@@ -11,6 +11,8 @@
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
+#include "languages/XQLanguageMap.h"
+#include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/TextStorageFiles.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
@@ -44,6 +46,7 @@ bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0;
 
 void InstallApplicationHooks() {
     InstallLanguageHooks();
+    InstallBuiltInLanguageModule();
     XQProgressController::installAsProgressDisplayMaker();
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
@@ -55,6 +58,7 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);
     CPrefManager::SetMigrationHook(nullptr);
     SetProgressDisplayMaker(nullptr);

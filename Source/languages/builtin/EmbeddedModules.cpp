@@ -18,8 +18,8 @@ std::map<OSType, int>& ForwardsInProgress() {
 CPlugInLanguageModule* TargetModule(OSType target) {
     static std::map<OSType, CPlugInLanguageModule*> found;
     auto it = found.find(target);
-    if (it == found.end() || !it->second)
-        it = found.insert_or_assign(target, XQLanguageMap::sharedLanguageMap()->moduleForCode(target)).first;
+    if (it == found.end())
+        it = found.emplace(target, XQLanguageMap::sharedLanguageMap()->moduleForCode(target)).first;
     return it->second;
 }
 

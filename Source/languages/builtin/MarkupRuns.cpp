@@ -5,7 +5,6 @@
 // names its language and returns; the entry's loop lets that language colour
 // the region and calls this scanner again after it.
 
-#include "foundation/CPrefManager.h"
 #include "languages/builtin/BuiltInRunKinds.h"
 #include "languages/builtin/RunCalculators.h"
 #include "languages/builtin/StdScanState.h"
@@ -55,10 +54,8 @@ class MarkupScanner {
 public:
     MarkupScanner(OSType* language, SInt32 start)
         : fText(CurrentScanState().block), fSend(*language), fLanguageSlot(language), fLanguage(*language),
-          fXML(*language == 'XML '), fPos(start), fRunStart(start) {
-        CPrefManager* prefs = CPrefManager::Shared();
-        fAttributes = prefs && prefs->GetBoolean(CFSTR("UseDistinctColorsForHTMLAttributesAndValues"));
-    }
+          fXML(*language == 'XML '), fAttributes(CurrentScanState().distinctAttributeColours), fPos(start),
+          fRunStart(start) {}
     bool Scan();
 
 private:
@@ -127,7 +124,7 @@ private:
     OSType* fLanguageSlot;
     const OSType fLanguage;
     const bool fXML;
-    bool fAttributes = false;
+    const bool fAttributes;
     bool fHandedOver = false;
     bool fRefused = false;  // a run sent past the sender was refused
     SInt32 fPos, fRunStart;

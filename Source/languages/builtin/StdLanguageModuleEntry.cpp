@@ -1,5 +1,6 @@
 #include "languages/builtin/StdLanguageModuleEntry.h"
 
+#include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
@@ -25,6 +26,11 @@ OSErr StdCalculateRuns(XQLMParamBlock* block) {
     if (!first || !first->calculator)
         return noErr;
     const XQLMCallbackBlock* callbacks = CurrentScanState().callbacks;
+    if (IsMarkupLanguage(module)) {
+        CPrefManager* prefs = CPrefManager::Shared();
+        CurrentScanState().distinctAttributeColours =
+            prefs && prefs->GetBoolean(CFSTR("UseDistinctColorsForHTMLAttributesAndValues"));
+    }
     SInt32 start = block->data.calculateRuns.start;
     SInt32 countBefore = callbacks->countRuns();
     bool goOn = true;

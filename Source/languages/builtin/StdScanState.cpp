@@ -51,6 +51,8 @@ bool RunSender::SendMarker(OSType language, NSString* kind, SInt32 at) {
     return !fRefused;
 }
 
+const UInt8* const StStopCharacters::fTable = CurrentScanState().stopCharacters;
+
 StStopCharacters::StStopCharacters(const char* characters, bool digits) {
     UInt8* table = CurrentScanState().stopCharacters;
     for (const char* c = characters; *c; ++c)

@@ -27,6 +27,9 @@ struct StdScanState {
     SInt32 rememberedRun = -1;  // set by message 4, read by message 6
     XQLMRunRec rememberedRecord = {};
     UInt8 stopCharacters[256] = {};
+    // UseDistinctColorsForHTMLAttributesAndValues, read at the start of each
+    // run calculation (message 5) for the markup passes of that calculation.
+    bool distinctAttributeColours = false;
 };
 
 StdScanState& CurrentScanState();
@@ -81,7 +84,10 @@ public:
     ~StStopCharacters();
     StStopCharacters(const StStopCharacters&) = delete;
     StStopCharacters& operator=(const StStopCharacters&) = delete;
-    static bool IsStop(UniChar c) { return c < 256 && CurrentScanState().stopCharacters[c]; }
+    static bool IsStop(UniChar c) { return c < 256 && fTable[c]; }
+
+private:
+    static const UInt8* const fTable;
 };
 
 // Character classes of the system library's locale.

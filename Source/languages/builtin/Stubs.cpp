@@ -1,6 +1,5 @@
 #include "languages/builtin/FunctionScanners.h"
 #include "languages/builtin/RunCalculators.h"
-bool CalcPHPRuns(OSType*, SInt32) { return true; }
 bool CalcVBScriptRuns(OSType*, SInt32) { return true; }
 void ScanFortranFunctions(OSType) {}
 void ScanRezFunctions() {}

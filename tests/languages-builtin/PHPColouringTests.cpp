@@ -1,0 +1,60 @@
+// PHP colouring through message 5, in a PHP document and inside HTML.
+
+#include "BuiltInModuleHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+struct Case {
+    const char* text;
+    Texts runs;
+};
+
+class PHPColouring : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PHPColouring, GivesTheRunsOfTheText) {
+    const Case& c = GetParam();
+    const auto runs = ColourText('PHP ', std::string(c.text));
+    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PHPColouring,
+    ::testing::Values(
+        Case{"\"a {$b} \\\" c\"", {{"double-string", "\"a {$b} \\\" c\""}}},
+        Case{"// c\nx", {{"line-comment", "// c\n"}, {"code", "x"}}},
+        Case{"# a\rb\nx", {{"line-comment", "# a\rb\n"}, {"code", "x"}}},
+        Case{"1.5e3 0x1F 0755", {{"number", "1.5e3"}, {"code", " "}, {"number", "0x1F"}, {"code", " "}, {"number", "0755"}}},
+        Case{"0b101 1_000 1.2.3", {{"number", "0"}, {"code", "b101 "}, {"number", "1"}, {"code", "_000 "}, {"number", "1.2.3"}}},
+        Case{"$$a ${b}", {{"variable", "$$a"}, {"code", " "}, {"variable", "${b"}, {"code", "}"}}},
+        Case{"x = <<<EOT\nbody\nEOT;\ny", {{"code", "x = "}, {"php.heredoc-tag", "<<<EOT"},
+                                           {"php.heredoc-post-tag", "\n"}, {"heredoc-string", "body\nEOT"},
+                                           {"code", ";\ny"}}},
+        Case{"<<<EOT\n EOT;\nx", {{"php.heredoc-tag", "<<<EOT"}, {"php.heredoc-post-tag", "\n"},
+                                  {"heredoc-string", " EOT;\nx"}}},
+        Case{"$a; __HALT_COMPILER(); junk \"", {{"variable", "$a"}}},
+        Case{"a(); __halt_compiler (); x", {{"code", "a(); __halt_compiler (); x"}}},
+        Case{"?> </", {{"code", "?> </"}}}));
+
+TEST(PHPInMarkup, TheRegionEndsAtTheDelimiterAndHTMLResumes) {
+    const std::string text = "<?php $a = 1?><p>";
+    const auto runs = ColourText('PHTM', text);
+    const Texts expected = {{"html.php", "<?php "}, {"embedded-start", ""}, {"variable", "$a"}, {"code", " = "},
+                            {"number", "1"},        {"html.php-end", "?>"}, {"sgml-open-tag", "<p"},
+                            {"sgml-close-tag", ">"}};
+    EXPECT_EQ(RunTexts(runs, text), expected) << Describe(runs);
+}
+
+TEST(PHPInMarkup, AStringHoldingTheDelimiterIsCutWithoutOpaqueStrings) {
+    const std::string text = "<?php \"a?>b\";";
+    const auto runs = ColourText('HTML', text);
+    const Texts texts = RunTexts(runs, text);
+    ASSERT_GE(texts.size(), 3u) << Describe(runs);
+    EXPECT_EQ(texts[2], (std::pair<std::string, std::string>{"double-string", "\"a"}));
+    EXPECT_EQ(texts[3], (std::pair<std::string, std::string>{"html.php-end", "?>"}));
+}
+
+}  // namespace
