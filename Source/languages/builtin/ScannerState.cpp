@@ -488,6 +488,10 @@ SInt32 ScanEntryStart(SInt32 index) {
     const XQLMProcInfo* e = EntryAt(index);
     return e ? SInt32(e->start) : 0;
 }
+SInt32 ScanEntryEnd(SInt32 index) {
+    const XQLMProcInfo* e = EntryAt(index);
+    return e ? SInt32(e->end) : 0;
+}
 void ScanSetEntryEnd(SInt32 index, SInt32 end) {
     if (XQLMProcInfo* e = EntryAt(index))
         e->end = UInt32(end), StoreEntry(index, *e);

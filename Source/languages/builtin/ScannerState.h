@@ -123,6 +123,7 @@ void ScanAddFold(SInt32 start, SInt32 end, UInt32 kind);  // [start, end)
 
 SInt32 ScanEntryKind(SInt32 index);
 SInt32 ScanEntryStart(SInt32 index);
+SInt32 ScanEntryEnd(SInt32 index);
 void ScanSetEntryEnd(SInt32 index, SInt32 end);
 void ScanSetEntryFirstVisible(SInt32 index, SInt32 offset);
 void ScanAddEntryFlags(SInt32 index, UInt32 flags);

@@ -1,0 +1,97 @@
+// VBScript colouring (message 5) and procedures (message 3).
+
+#include "BuiltInModuleHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+struct Case {
+    const char* text;
+    Texts runs;
+};
+
+class VBScriptColouring : public ::testing::TestWithParam<Case> {};
+
+TEST_P(VBScriptColouring, GivesTheRunsOfTheText) {
+    const Case& c = GetParam();
+    const auto runs = ColourText('VBSc', std::string(c.text));
+    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
+    EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VBScriptColouring,
+    ::testing::Values(
+        Case{"Dim x = \"a\"\"b\" ' c\ny",
+             {{"code", "Dim x = "}, {"double-string", "\"a\""}, {"double-string", "\"b\""}, {"code", " "},
+              {"line-comment", "' c\n"}, {"code", "y"}}},
+        Case{"x = 1 REM no\n", {{"code", "x = 1 REM no\n"}}},
+        Case{"x = 1: REM yes\n", {{"code", "x = 1: "}, {"line-comment", "REM yes\n"}}},
+        Case{"rem\tyes\n", {{"line-comment", "rem\tyes\n"}}},
+        Case{"x = 1 _\nREM code\n", {{"code", "x = 1 _\nREM code\n"}}},
+        Case{"s = \"ab\ncd", {{"code", "s = "}, {"double-string", "\"ab\n"}, {"code", "cd"}}}));
+
+TEST(VBScriptInMarkup, AnASPRegionEndsAtPercentGreaterEvenInAString) {
+    const std::string text = "<% s = \"a%>b\" %>";
+    const auto runs = ColourText('HTML', text);
+    const Texts texts = RunTexts(runs, text);
+    ASSERT_GE(texts.size(), 5u) << Describe(runs);
+    EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"html.vbs-start", "<%"}));
+    EXPECT_EQ(texts[3], (std::pair<std::string, std::string>{"double-string", "\"a"}));
+    EXPECT_EQ(texts[4], (std::pair<std::string, std::string>{"html.vbs-end", "%>"}));
+}
+
+TEST(VBScriptFunctions, ProceduresWithTheirEndsAndFolds) {
+    const std::string text = "Public Function Twice(x)\n  Twice = 2 * x\n  ' End Function\nEnd Function\nSub Open\n";
+    const HarnessScan scan = ScanText('VBSc', text);
+    ASSERT_EQ(scan.result, noErr);
+    ASSERT_EQ(scan.entries.size(), 2u);
+    EXPECT_EQ(scan.entries[0].name, "Twice");
+    EXPECT_EQ(scan.entries[0].start, UInt32(text.find("Twice")));
+    EXPECT_EQ(scan.entries[0].end, UInt32(text.find("\nSub")));
+    EXPECT_EQ(scan.entries[1].name, "Open");
+    EXPECT_EQ(scan.entries[1].end, 0u);
+    ASSERT_EQ(scan.folds.size(), 1u);
+    EXPECT_EQ(scan.folds[0], (HarnessFold{SInt32(text.find('\n')), SInt32(text.find("End Function\nSub")), 4}));
+}
+
+TEST(VBScriptFunctions, TwoModifiersGiveNoEntry) {
+    EXPECT_TRUE(ScanText('VBSc', "Public Private Sub A\nEnd Sub\n").entries.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FortranFunctions, ASubroutineWithItsEndAndFold) {
+    const std::string text = "      subroutine solve(a)\n      x = 1\n      end subroutine\n";
+    const HarnessScan scan = ScanText('Fort', text);
+    ASSERT_EQ(scan.result, noErr);
+    ASSERT_EQ(scan.entries.size(), 1u);
+    EXPECT_EQ(scan.entries[0].name, "solve");
+    EXPECT_EQ(scan.entries[0].depth, 0u);
+    EXPECT_EQ(scan.entries[0].end, UInt32(text.size()));
+    ASSERT_EQ(scan.folds.size(), 1u);
+    EXPECT_EQ(scan.folds[0], (HarnessFold{SInt32(text.find('\n') + 1), SInt32(text.find("end")) - 1, 4}));
+}
+
+TEST(FortranFunctions, FreeFormModulesNestTheirFunctions) {
+    const std::string text = "module m\ncontains\nfunction f(x)\nf = x\nend function f\nend module m\nmodule procedure g\n";
+    const HarnessScan scan = ScanText('F90 ', text);
+    ASSERT_EQ(scan.entries.size(), 2u);
+    EXPECT_EQ(scan.entries[0].name, "m");
+    EXPECT_EQ(scan.entries[0].depth, 0u);
+    EXPECT_EQ(scan.entries[1].name, "f");
+    EXPECT_EQ(scan.entries[1].depth, 1u);
+}
+
+TEST(FortranFunctions, OnlyTheFirstProgramAndNoCommentLines) {
+    const HarnessScan scan = ScanText('Fort', "      program one\nC     program two\n      end\n      program three\n");
+    ASSERT_EQ(scan.entries.size(), 1u);
+    EXPECT_EQ(scan.entries[0].name, "one");
+}
+
+}  // namespace
