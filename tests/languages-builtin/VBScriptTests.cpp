@@ -95,3 +95,33 @@ TEST(FortranFunctions, OnlyTheFirstProgramAndNoCommentLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PerlFunctions, SubsFromCodeRunsWithHereDocumentAndPODFolds) {
+    const std::string text = "sub main::dispatch {\n  my $s = \"}\";\n  $x =~ /}/;\n}\n"
+                             "print <<EOT;\nbody\nEOT\n  sub inner { 1 }\nx; sub late { }\n=head1 A\ndoc\n=cut\n";
+    const HarnessScan scan = ScanText('Perl', text);
+    ASSERT_EQ(scan.result, noErr);
+    ASSERT_EQ(scan.entries.size(), 2u);
+    EXPECT_EQ(scan.entries[0].name, "main::dispatch");
+    EXPECT_EQ(scan.entries[0].end, UInt32(text.find("}\nprint")));
+    EXPECT_EQ(scan.entries[1].name, "inner");
+    const HarnessFold hereDocument{SInt32(text.find("body")), SInt32(text.find("EOT\n  sub") + 3), 7};
+    const HarnessFold pod{SInt32(text.find("doc")), SInt32(text.size() - 1), 6};
+    EXPECT_NE(std::find(scan.folds.begin(), scan.folds.end(), hereDocument), scan.folds.end());
+    EXPECT_NE(std::find(scan.folds.begin(), scan.folds.end(), pod), scan.folds.end());
+}
+
+TEST(TclFunctions, ProcsNeedBracedArgumentsAndBody) {
+    const std::string text = "# helper\nproc add {a b} {\n  set s \"}\"\n  return [expr $a + $b]\n}\nproc bad x {}\n";
+    const HarnessScan scan = ScanText('Tcl ', text);
+    ASSERT_EQ(scan.result, noErr);
+    ASSERT_EQ(scan.entries.size(), 1u);
+    EXPECT_EQ(scan.entries[0].name, "add");
+    EXPECT_EQ(scan.entries[0].end, UInt32(text.find("}\nproc bad") + 1));
+    ASSERT_EQ(scan.folds.size(), 1u);
+    EXPECT_EQ(scan.folds[0].kind, 4u);
+}
+
+}  // namespace

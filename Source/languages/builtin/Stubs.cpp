@@ -2,7 +2,5 @@
 #include "languages/builtin/RunCalculators.h"
 void ScanRezFunctions() {}
 void ScanPascalFunctions() {}
-void ScanPerlFunctions() {}
-void ScanTclFunctions() {}
 void ScanMarkupFunctions(OSType) {}
 void ScanPHPFunctions() {}
