@@ -125,3 +125,20 @@ TEST(TclFunctions, ProcsNeedBracedArgumentsAndBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RezFunctions, ResourcesAndIncludes) {
+    const std::string text = "#include \"Types.r\"\nresource 'MENU' (128) {\n  1, \"x\"\n};\ndata 'TEXT' (129, \"t\") { };\n";
+    const HarnessScan scan = ScanText('Rez ', text);
+    ASSERT_EQ(scan.result, noErr);
+    ASSERT_EQ(scan.entries.size(), 3u);
+    EXPECT_EQ(scan.entries[0].name, "Types.r");
+    EXPECT_EQ(scan.entries[0].kind, 3u);
+    EXPECT_EQ(scan.entries[1].name, "MENU 128");
+    EXPECT_EQ(scan.entries[1].end, UInt32(text.find("};") + 2));
+    EXPECT_EQ(scan.entries[2].name, "TEXT 129");
+    EXPECT_EQ(scan.entries[2].end, UInt32(text.size()));
+}
+
+}  // namespace
