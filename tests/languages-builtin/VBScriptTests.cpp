@@ -142,3 +142,24 @@ TEST(RezFunctions, ResourcesAndIncludes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PascalFunctions, UnitsRoutinesTypesAndMarks) {
+    const std::string text =
+        "unit U;\ninterface\nprocedure Draw(x: Integer);\nimplementation\n{$mark Drawing}\n"
+        "type\n  TPoint = record\n    x, y: Integer;\n  end;\n"
+        "procedure Draw(x: Integer);\n  function Inner: Integer;\n  begin\n    Inner := 1;\n  end;\n"
+        "begin\n  x := Inner;\nend;\nend.\n";
+    const HarnessScan scan = ScanText('Pasc', text);
+    ASSERT_EQ(scan.result, noErr);
+    std::vector<std::string> names;
+    for (const HarnessEntry& e : scan.entries)
+        names.push_back(std::to_string(e.kind) + ":" + e.name + ":" + std::to_string(e.depth) + ":" +
+                        std::to_string(e.flags));
+    const std::vector<std::string> expected = {"0:Draw:0:1", "45:-:0:1", "2:Drawing:0:0", "1:TPoint:0:0",
+                                               "0:Draw:0:0", "0:Inner:1:0"};
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace

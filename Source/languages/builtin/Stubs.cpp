@@ -1,5 +1,4 @@
 #include "languages/builtin/FunctionScanners.h"
 #include "languages/builtin/RunCalculators.h"
-void ScanPascalFunctions() {}
 void ScanMarkupFunctions(OSType) {}
 void ScanPHPFunctions() {}
