@@ -58,3 +58,22 @@ TEST(PHPInMarkup, AStringHoldingTheDelimiterIsCutWithoutOpaqueStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PHPFunctions, ClassesFunctionsAndAnonymousOnes) {
+    const std::string text = "<?php\nclass A extends B implements C, D {\n  function f($x) {\n    return function($y) { };\n"
+                             "  }\n}\nfunction g();\n$s = <<<EOT\nfunction h() {}\nEOT;\n# TODO: later\n";
+    const HarnessScan scan = ScanText('PHP ', text);
+    ASSERT_EQ(scan.result, noErr);
+    std::vector<std::string> names;
+    for (const HarnessEntry& e : scan.entries)
+        names.push_back(std::to_string(e.kind) + ":" + e.name + ":" + std::to_string(e.depth) + ":" +
+                        std::to_string(e.flags));
+    const std::vector<std::string> expected = {"0:A:0:0", "0:f:1:0", "0:[anonymous]:2:0", "0:g:0:1",
+                                               "6:TODO: later:0:0"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(scan.entries[0].end, UInt32(text.find("}\nfunction g") + 1));
+}
+
+}  // namespace

@@ -1,4 +1,3 @@
 #include "languages/builtin/FunctionScanners.h"
 #include "languages/builtin/RunCalculators.h"
 void ScanMarkupFunctions(OSType) {}
-void ScanPHPFunctions() {}
