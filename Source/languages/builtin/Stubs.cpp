@@ -1,3 +1,0 @@
-#include "languages/builtin/FunctionScanners.h"
-#include "languages/builtin/RunCalculators.h"
-void ScanMarkupFunctions(OSType) {}
