@@ -70,16 +70,8 @@ double CatSeconds(const fs::path& path) {
 }
 
 XQLMParamBlock Block(UInt16 message, OSType language, const std::u16string& text) {
-    XQLMParamBlock block = {};
-    block.signature = kXQLMParamBlockSignature;
-    block.version = kXQLMParamBlockVersion;
-    block.length = kXQLMParamBlockLength;
-    block.message = message;
-    block.language = language;
-    block.text = reinterpret_cast<const UniChar*>(text.data());
-    block.textLength = UInt32(text.size());
-    block.gapStart = block.textLength;
-    return block;
+    return NewBuiltInParamBlock(message, language, reinterpret_cast<const UniChar*>(text.data()), UInt32(text.size()),
+                                UInt32(text.size()), 0);
 }
 
 void Colour(OSType language, const std::u16string& text, RunArray** runs, RunArray* oldRuns, SInt32 start) {

@@ -19,21 +19,6 @@ namespace {
 const OSType kLanguages[] = {'C   ', 'C++ ', 'ObjC', 'ObC+', 'Rez ', 'Pasc', 'VScr', 'Fort', 'F90 ', 'Tcl ',
                              'Perl', 'P4  ', 'HTML', 'XML ', 'JSP ', 'RHTM', 'PHTM', 'PHP ', 'VBSc'};
 
-XQLMParamBlock Block(UInt16 message, OSType language, const std::vector<UniChar>& storage, UInt32 length,
-                     UInt32 gapStart, UInt32 gapLength) {
-    XQLMParamBlock block = {};
-    block.signature = kXQLMParamBlockSignature;
-    block.version = kXQLMParamBlockVersion;
-    block.length = kXQLMParamBlockLength;
-    block.message = message;
-    block.language = language;
-    block.text = storage.data();
-    block.textLength = length;
-    block.gapStart = gapStart;
-    block.gapLength = gapLength;
-    return block;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunArrayCreate(&runs);
     {
         StCallbackScope scope(&runs, nullptr, nullptr, 0);
-        XQLMParamBlock block = Block(kXQLMMessageCalculateRuns, language, storage, length, gapStart, gapLength);
+        XQLMParamBlock block = NewBuiltInParamBlock(kXQLMMessageCalculateRuns, language, storage.data(), length, gapStart, gapLength);
         block.data.calculateRuns.runLanguage = language;
         StdLanguageModuleEntry(&block, XQLMHostCallbacks(), nullptr);
     }
@@ -72,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFoldList folds;
     {
         StCallbackScope scope(nullptr, nullptr, &folds, SInt32(length));
-        XQLMParamBlock block = Block(kXQLMMessageScanFunctions, language, storage, length, gapStart, gapLength);
+        XQLMParamBlock block = NewBuiltInParamBlock(kXQLMMessageScanFunctions, language, storage.data(), length, gapStart, gapLength);
         block.data.scanFunctions.tokens = &tokens;
         block.data.scanFunctions.functions = &functions;
         StdLanguageModuleEntry(&block, XQLMHostCallbacks(), nullptr);

@@ -5,6 +5,8 @@
 #include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/CFoldList.h"
 
+#include <gtest/gtest.h>
+
 #include <codecvt>
 #include <cstring>
 #include <locale>
@@ -25,12 +27,7 @@ void HarnessText::Fill(XQLMParamBlock* block) const {
 }
 
 XQLMParamBlock HarnessBlock(UInt16 message, OSType language, const HarnessText& text) {
-    XQLMParamBlock block = {};
-    block.signature = kXQLMParamBlockSignature;
-    block.version = kXQLMParamBlockVersion;
-    block.length = kXQLMParamBlockLength;
-    block.message = message;
-    block.language = language;
+    XQLMParamBlock block = NewBuiltInParamBlock(message, language, nullptr, 0, 0, 0);
     text.Fill(&block);
     return block;
 }
@@ -125,6 +122,15 @@ std::string Describe(const std::vector<HarnessRun>& runs) {
         out += run.kind + "[" + std::to_string(run.start) + "," + std::to_string(run.length) + "]\n";
     return out;
 }
+
+void ExpectColouring(const ColouringCase& c, bool coversText) {
+    const auto runs = ColourText(c.language, std::string(c.text));
+    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
+    if (coversText)
+        EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size()))) << Describe(runs);
+}
+
+void PrintTo(const ColouringCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 bool RunsCoverText(const std::vector<HarnessRun>& runs, SInt32 length) {
     SInt32 at = 0;

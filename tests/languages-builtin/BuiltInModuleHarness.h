@@ -6,6 +6,7 @@
 #include "languages/XQLMInterface.h"
 #include "textengine/CLanguageModule.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& text);
 // The runs as "kind[start,length]" lines, for readable failures.
 std::string Describe(const std::vector<HarnessRun>& runs);
+using RunTextList = std::vector<std::pair<std::string, std::string>>;
+
+// One row of a colouring table: the language, the text and its runs as
+// {kind, text} pairs.
+struct ColouringCase {
+    OSType language;
+    const char* text;
+    RunTextList runs;
+};
+// Colours the text and compares the runs with the row's (and, when asked,
+// checks that they cover the text without gaps).
+void ExpectColouring(const ColouringCase& c, bool coversText = false);
+void PrintTo(const ColouringCase& c, std::ostream* out);
+
 // Whether the runs are in order, without overlap and cover [0, length).
 bool RunsCoverText(const std::vector<HarnessRun>& runs, SInt32 length);
 // The text of each run: {kind, text}.

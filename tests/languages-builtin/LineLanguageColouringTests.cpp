@@ -6,21 +6,15 @@
 
 namespace {
 
-using Texts = std::vector<std::pair<std::string, std::string>>;
+using Texts = RunTextList;
 
-struct Case {
-    OSType language;
-    const char* text;
-    Texts runs;
-};
+using Case = ColouringCase;
 
 class LineLanguageColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LineLanguageColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    const auto runs = ColourText(c.language, std::string(c.text));
-    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
-    EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size())));
+    ExpectColouring(c, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,9 +43,7 @@ class PerlColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PerlColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    const auto runs = ColourText('Perl', std::string(c.text));
-    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
-    EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size())));
+    ExpectColouring(c, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

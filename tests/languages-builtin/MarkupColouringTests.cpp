@@ -8,20 +8,15 @@
 
 namespace {
 
-using Texts = std::vector<std::pair<std::string, std::string>>;
+using Texts = RunTextList;
 
-struct Case {
-    OSType language;
-    const char* text;
-    Texts runs;
-};
+using Case = ColouringCase;
 
 class MarkupColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MarkupColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    const auto runs = ColourText(c.language, std::string(c.text));
-    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
+    ExpectColouring(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

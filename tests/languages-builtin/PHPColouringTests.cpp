@@ -6,19 +6,20 @@
 
 namespace {
 
-using Texts = std::vector<std::pair<std::string, std::string>>;
+using Texts = RunTextList;
 
 struct Case {
     const char* text;
     Texts runs;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class PHPColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PHPColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    const auto runs = ColourText('PHP ', std::string(c.text));
-    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
+    ExpectColouring({'PHP ', c.text, c.runs});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,20 +6,20 @@
 
 namespace {
 
-using Texts = std::vector<std::pair<std::string, std::string>>;
+using Texts = RunTextList;
 
 struct Case {
     const char* text;
     Texts runs;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class VBScriptColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VBScriptColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    const auto runs = ColourText('VBSc', std::string(c.text));
-    EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
-    EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size())));
+    ExpectColouring({'VBSc', c.text, c.runs}, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -55,6 +55,15 @@ private:
         }
         ScanAdvance();
     }
+    // The identifier characters at the cursor (at most 511), stepped over.
+    std::u16string CollectName() {
+        std::u16string name;
+        while (IsIdentifierChar(C()) && name.size() < 511) {
+            name += char16_t(C());
+            ScanAdvance();
+        }
+        return name;
+    }
     void Comment(bool fold);
     void SkipCommentsAndWhite() {
         for (;;) {
@@ -224,11 +233,7 @@ void PHPFunctionScanner::Function(SInt32 depth) {
         return;
     }
     const SInt32 selectionStart = s.offset;
-    std::u16string name;
-    while (IsIdentifierChar(C()) && name.size() < 511) {
-        name += char16_t(C());
-        ScanAdvance();
-    }
+    std::u16string name = CollectName();
     const SInt32 selectionEnd = s.offset;
     if (name.empty())
         name = u"[anonymous]";
@@ -253,11 +258,7 @@ void PHPFunctionScanner::ClassOrInterface(SInt32 depth, SInt32 keywordLength) {
     ScanAdvanceBy(keywordLength);
     ScanSkipWhitespace();
     const SInt32 selectionStart = s.offset;
-    std::u16string name;
-    while (IsIdentifierChar(C()) && name.size() < 511) {
-        name += char16_t(C());
-        ScanAdvance();
-    }
+    std::u16string name = CollectName();
     const SInt32 selectionEnd = s.offset;
     ScanSkipWhitespace();
     for (;;) {

@@ -34,6 +34,27 @@ private:
             ScanAddFold(fBlockStarts.back(), s.offset, kFoldBlock);
         fBlockStarts.pop_back();
     }
+    // "BEGIN", "TRY", "EXCEPT": a block of code opens.
+    void OpenCodeBlock() {
+        PushLineEnd();
+        ++fBlockLevel;
+        fTypeSection = false;
+        fInCode = true;
+    }
+    // "END", "EXCEPT": the innermost block closes (an object type, or a routine's body).
+    void CloseBlock() {
+        PopWithFold();
+        if (fObjectType)
+            fObjectType = false;
+        else if (fBlockLevel > 0)
+            CloseRoutine(true);
+    }
+    // "FUNCTION", "PROCEDURE".
+    void StartRoutine(SInt32 keywordLength) {
+        fTypeSection = false;
+        fInCode = false;
+        RoutineHeader(keywordLength);
+    }
     void BraceComment();
     void ParenComment();
     void ParameterList();
@@ -257,10 +278,7 @@ bool PascalFunctionScanner::Token() {
         return false;
     case 'B':
         if (Word("BEGIN")) {
-            PushLineEnd();
-            ++fBlockLevel;
-            fTypeSection = false;
-            fInCode = true;
+            OpenCodeBlock();
             return true;
         }
         break;
@@ -286,12 +304,8 @@ bool PascalFunctionScanner::Token() {
         break;
     case 'E':
         if (Word("END")) {
-            PopWithFold();
             s.commentRunStart = 0;
-            if (fObjectType)
-                fObjectType = false;
-            else if (fBlockLevel > 0)
-                CloseRoutine(true);
+            CloseBlock();
             return true;
         }
         if (Word("EXTERNAL")) {
@@ -303,23 +317,14 @@ bool PascalFunctionScanner::Token() {
             return true;
         }
         if (Word("EXCEPT")) {
-            PopWithFold();
-            if (fObjectType)
-                fObjectType = false;
-            else if (fBlockLevel > 0)
-                CloseRoutine(true);
-            PushLineEnd();
-            ++fBlockLevel;
-            fTypeSection = false;
-            fInCode = true;
+            CloseBlock();
+            OpenCodeBlock();
             return true;
         }
         break;
     case 'F':
         if (!fObjectType && Word("FUNCTION")) {
-            fTypeSection = false;
-            fInCode = false;
-            RoutineHeader(8);
+            StartRoutine(8);
             return true;
         }
         if (Word("FORWARD")) {
@@ -373,9 +378,7 @@ bool PascalFunctionScanner::Token() {
         break;
     case 'P':
         if (!fObjectType && Word("PROCEDURE")) {
-            fTypeSection = false;
-            fInCode = false;
-            RoutineHeader(9);
+            StartRoutine(9);
             return true;
         }
         break;
@@ -392,10 +395,7 @@ bool PascalFunctionScanner::Token() {
             return true;
         }
         if (Word("TRY")) {
-            PushLineEnd();
-            ++fBlockLevel;
-            fTypeSection = false;
-            fInCode = true;
+            OpenCodeBlock();
             return true;
         }
         break;

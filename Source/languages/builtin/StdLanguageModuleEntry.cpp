@@ -325,4 +325,19 @@ OSErr StdLanguageModuleEntry(XQLMParamBlock* block, const XQLMCallbackBlock* cal
     }
 }
 
+XQLMParamBlock NewBuiltInParamBlock(UInt16 message, OSType language, const UniChar* text, UInt32 length,
+                                    UInt32 gapStart, UInt32 gapLength) {
+    XQLMParamBlock block = {};
+    block.signature = kXQLMParamBlockSignature;
+    block.version = kXQLMParamBlockVersion;
+    block.length = kXQLMParamBlockLength;
+    block.message = message;
+    block.language = language;
+    block.text = text;
+    block.textLength = length;
+    block.gapStart = gapStart;
+    block.gapLength = gapLength;
+    return block;
+}
+
 void InstallBuiltInLanguageModule() { XQLanguageMap::SetBuiltInLanguageEntry(&StdLanguageModuleEntry); }

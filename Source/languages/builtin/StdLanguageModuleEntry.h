@@ -15,6 +15,12 @@
 
 OSErr StdLanguageModuleEntry(XQLMParamBlock* block, const XQLMCallbackBlock* callbacks, void* reserved);
 
+// A cleared block of this layout for a message in a language over a text
+// whose gap lies at gapStart (gapLength units): for callers that send to the
+// entry themselves (tests, benchmarks, fuzzing).
+XQLMParamBlock NewBuiltInParamBlock(UInt16 message, OSType language, const UniChar* text, UInt32 length,
+                                    UInt32 gapStart, UInt32 gapLength);
+
 // Registers the entry with the language map as the built-in languages' entry
 // (before the map loads its modules). Calling it again changes nothing.
 void InstallBuiltInLanguageModule();

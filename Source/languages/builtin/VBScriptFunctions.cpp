@@ -40,6 +40,28 @@ private:
         return true;
     }
     void Procedure(const char* closing);
+    // Steps over a line feed, ':', a comment, a string, an identifier or a
+    // character; answers whether a statement starts after it.
+    bool StepOver(UniChar c) {
+        if (c == '\n') {
+            const bool continued = ScanCharAt(s.offset - 1) == '_';
+            ScanAdvance();
+            return !continued;
+        }
+        if (c == ':') {
+            ScanAdvance();
+            return true;
+        }
+        if (c == '\'')
+            SkipToLineEnd();
+        else if (c == '"')
+            SkipString();
+        else if (IsIdentifierChar(c))
+            SkipIdentifier();
+        else
+            ScanAdvance();
+        return false;
+    }
 
     ScannerState& s;
 };
@@ -105,21 +127,7 @@ void VBScriptFunctionScanner::Procedure(const char* closing) {
             }
             continue;
         }
-        if (c == '\n') {
-            statementStart = ScanCharAt(s.offset - 1) != '_';
-            ScanAdvance();
-        } else if (c == ':') {
-            statementStart = true;
-            ScanAdvance();
-        } else if (c == '\'') {
-            SkipToLineEnd();
-        } else if (c == '"') {
-            SkipString();
-        } else if (IsIdentifierChar(c)) {
-            SkipIdentifier();
-        } else {
-            ScanAdvance();
-        }
+        statementStart = StepOver(c);
     }
 }
 
@@ -159,21 +167,7 @@ void VBScriptFunctionScanner::Scan() {
             continue;
         }
         const UniChar c = C();
-        if (c == '\n') {
-            statementStart = ScanCharAt(s.offset - 1) != '_';
-            ScanAdvance();
-        } else if (c == ':') {
-            statementStart = true;
-            ScanAdvance();
-        } else if (c == '\'') {
-            SkipToLineEnd();
-        } else if (c == '"') {
-            SkipString();
-        } else if (IsIdentifierChar(c)) {
-            SkipIdentifier();
-        } else {
-            ScanAdvance();
-        }
+        statementStart = StepOver(c);
     }
 }
 
