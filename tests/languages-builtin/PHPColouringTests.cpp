@@ -8,37 +8,32 @@ namespace {
 
 using Texts = RunTextList;
 
-struct Case {
-    const char* text;
-    Texts runs;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+using Case = ColouringCase;
 
 class PHPColouring : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PHPColouring, GivesTheRunsOfTheText) {
     const Case& c = GetParam();
-    ExpectColouring({'PHP ', c.text, c.runs});
+    ExpectColouring(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PHPColouring,
     ::testing::Values(
-        Case{"\"a {$b} \\\" c\"", {{"double-string", "\"a {$b} \\\" c\""}}},
-        Case{"// c\nx", {{"line-comment", "// c\n"}, {"code", "x"}}},
-        Case{"# a\rb\nx", {{"line-comment", "# a\rb\n"}, {"code", "x"}}},
-        Case{"1.5e3 0x1F 0755", {{"number", "1.5e3"}, {"code", " "}, {"number", "0x1F"}, {"code", " "}, {"number", "0755"}}},
-        Case{"0b101 1_000 1.2.3", {{"number", "0"}, {"code", "b101 "}, {"number", "1"}, {"code", "_000 "}, {"number", "1.2.3"}}},
-        Case{"$$a ${b}", {{"variable", "$$a"}, {"code", " "}, {"variable", "${b"}, {"code", "}"}}},
-        Case{"x = <<<EOT\nbody\nEOT;\ny", {{"code", "x = "}, {"php.heredoc-tag", "<<<EOT"},
+        Case{'PHP ', "\"a {$b} \\\" c\"", {{"double-string", "\"a {$b} \\\" c\""}}},
+        Case{'PHP ', "// c\nx", {{"line-comment", "// c\n"}, {"code", "x"}}},
+        Case{'PHP ', "# a\rb\nx", {{"line-comment", "# a\rb\n"}, {"code", "x"}}},
+        Case{'PHP ', "1.5e3 0x1F 0755", {{"number", "1.5e3"}, {"code", " "}, {"number", "0x1F"}, {"code", " "}, {"number", "0755"}}},
+        Case{'PHP ', "0b101 1_000 1.2.3", {{"number", "0"}, {"code", "b101 "}, {"number", "1"}, {"code", "_000 "}, {"number", "1.2.3"}}},
+        Case{'PHP ', "$$a ${b}", {{"variable", "$$a"}, {"code", " "}, {"variable", "${b"}, {"code", "}"}}},
+        Case{'PHP ', "x = <<<EOT\nbody\nEOT;\ny", {{"code", "x = "}, {"php.heredoc-tag", "<<<EOT"},
                                            {"php.heredoc-post-tag", "\n"}, {"heredoc-string", "body\nEOT"},
                                            {"code", ";\ny"}}},
-        Case{"<<<EOT\n EOT;\nx", {{"php.heredoc-tag", "<<<EOT"}, {"php.heredoc-post-tag", "\n"},
+        Case{'PHP ', "<<<EOT\n EOT;\nx", {{"php.heredoc-tag", "<<<EOT"}, {"php.heredoc-post-tag", "\n"},
                                   {"heredoc-string", " EOT;\nx"}}},
-        Case{"$a; __HALT_COMPILER(); junk \"", {{"variable", "$a"}}},
-        Case{"a(); __halt_compiler (); x", {{"code", "a(); __halt_compiler (); x"}}},
-        Case{"?> </", {{"code", "?> </"}}}));
+        Case{'PHP ', "$a; __HALT_COMPILER(); junk \"", {{"variable", "$a"}}},
+        Case{'PHP ', "a(); __halt_compiler (); x", {{"code", "a(); __halt_compiler (); x"}}},
+        Case{'PHP ', "?> </", {{"code", "?> </"}}}));
 
 TEST(PHPInMarkup, TheRegionEndsAtTheDelimiterAndHTMLResumes) {
     const std::string text = "<?php $a = 1?><p>";
