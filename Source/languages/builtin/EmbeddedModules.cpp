@@ -47,9 +47,7 @@ OSErr ForwardFunctionScan(OSType target, XQLMParamBlock* block) {
     // The target module fills the host's list itself; the scanner's own
     // staging must not trim it afterwards.
     VArray<XQLMProcInfo>* list = scanner.functions;
-    --scanner.busy;
     ForwardToEmbeddedModule(target, block);
-    ++scanner.busy;
     scanner.entryCount = list ? list->GetCount() : 0;
     scanner.functions = nullptr;
     scanner.tokens = nullptr;
