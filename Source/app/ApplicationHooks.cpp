@@ -1,11 +1,15 @@
 #include "app/ApplicationHooks.h"
 
+#include "AppleEvents/AESend.h"
+#include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
+#include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
+#include "find/TextSearchEvents.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ProgressDisplay.h"
@@ -14,8 +18,11 @@
 #include "languages/XQLanguageMap.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/TextStorageFiles.h"
+#include "textengine/TextStorageFindAndMark.h"
+#include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
+#include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
 #include "windows/WindowPrinting.h"
 #include "windows/XQProgressController.h"
@@ -40,6 +47,23 @@ void RemoveWindowCommands() {
     gWindowCommandHandler = nullptr;
 }
 
+// Modal dialogs and progress windows put the menus into their modal state;
+// when the last one ends, the clipboard is checked against the system's again.
+void InstallModalSessionHooks() {
+    ModalSessionHooks hooks;
+    hooks.began = [](bool partial) { CMenuManager::Get()->SetModalState(false, partial); };
+    hooks.ended = [] {
+        CMenuManager::Get()->SetModalState(true, false);
+        if (CClipboardManager* clipboards = CClipboardManager::Shared())
+            clipboards->SetVerifyMarker();
+    };
+    hooks.interactWithUser = [](bool askActiveNow) -> OSErr {
+        CApplication* application = CApplication::Get();
+        return application ? application->InteractWithUser(kNoTimeOut, askActiveNow) : OSErr(noErr);
+    };
+    SetModalSessionHooks(std::move(hooks));
+}
+
 bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0; }
 
 }  // namespace
@@ -53,8 +77,11 @@ void InstallApplicationHooks() {
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetTextStorageFindAndMark(FindAndMarkInTextStorage);
+    InstallTextSearchEvents();
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
+    InstallModalSessionHooks();
 }
 
 void RemoveApplicationHooks() {
@@ -67,6 +94,9 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    SetTextStorageFindAndMark(nullptr);
+    RemoveTextSearchEvents();
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
+    SetModalSessionHooks({});
 }
