@@ -14,6 +14,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "foundation/DocumentLanguage.h"
+#include "foundation/FileTypeTests.h"
 #include "textengine/TextStorageDocumentLink.h"
 #include "textengine/TextStorageFiles.h"
 
@@ -374,6 +375,7 @@ OSStatus CTextDocument::ReopenWithEncoding(UInt32 encoding) {
 
 void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     CDocument::OpenFromFile(file, event);
+    TakeLanguageOfFileName();
     DocumentStateStorageManager* manager = DocumentStateStorageManager::GetSharedManager();
     if (!HasFile() || !manager)
         return;
@@ -382,6 +384,17 @@ void CTextDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     fStoredSelection = Adopt(manager->CopySelectionRanges(url));
     fStoredFolds = Adopt(manager->CopyFoldRanges(url));
     AddStoredMarkers(Adopt(manager->CopyMarkers(url)));
+}
+
+void CTextDocument::TakeLanguageOfFileName() {
+    // A language the document already has (restored, or chosen) stands.
+    if (!fTextStorage || !HasFile() || (fTextStorage->GetLanguageCode() != kNoLanguageCode &&
+                                        fTextStorage->GetLanguageCode() != 0))
+        return;
+    auto name = Adopt(CFURLCopyLastPathComponent((CFURLRef)GetFileRecord().GetURL()));
+    const OSType language = LanguageOfFileName(name.Get());
+    if (language != kNoLanguageCode)
+        fTextStorage->SetLanguage(language, false);
 }
 
 void CTextDocument::ApplyStoredStateToView(DocumentTextView* view) {

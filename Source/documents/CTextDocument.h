@@ -78,6 +78,9 @@ public:
     // DocumentTextView::ApplyDocumentState, with the EditorConfig settings of
     // the file's location. Markers go straight into the text.
     void ApplyStoredStateToView(DocumentTextView* view);
+    // A document opened from a file without a language takes the one its
+    // file name maps to (none when no language claims the name).
+    void TakeLanguageOfFileName();
     // Stores the view's state and the markers for the file (when
     // "SaveDocumentState" is on); done after every save.
     void StoreDocumentState();

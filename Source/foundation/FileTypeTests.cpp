@@ -341,16 +341,12 @@ std::atomic<FileNameLanguageLookup>& LanguageLookup() {
     return lookup;
 }
 
-OSType LanguageOfName(CFStringRef name) {
-    FileNameLanguageLookup lookup = LanguageLookup().load();
-    return lookup && name ? lookup(name) : OSType('null');
-}
 
 bool IsHTMLLikeFile(const FSRef* ref, const FSCatalogInfo* info, const HFSUniStr255* name, bool orXML) {
     if (!IsVisibleRegularFile(ref, info, name))
         return false;
     auto nameString = Adopt(NameString(name));
-    switch (LanguageOfName(nameString.Get())) {
+    switch (LanguageOfFileName(nameString.Get())) {
     case 'HTML':
     case 'JSP ':
     case 'PHTM':
@@ -441,12 +437,17 @@ bool UTTypeIsText(CFStringRef uti) {
 
 void SetFileNameLanguageLookup(FileNameLanguageLookup lookup) { LanguageLookup().store(lookup); }
 
+OSType LanguageOfFileName(CFStringRef name) {
+    FileNameLanguageLookup lookup = LanguageLookup().load();
+    return lookup && name ? lookup(name) : OSType('null');
+}
+
 bool FileNameIsText(CFStringRef name) {
     if (!name || IsNeverTextName(name))
         return false;
     // A name the language map knows a language for (a makefile, say) is text
     // before the extension is looked at.
-    const OSType language = LanguageOfName(name);
+    const OSType language = LanguageOfFileName(name);
     if (language != 'null' && language != 0)
         return true;
     auto extension = Adopt(CFStringCopyPathExtension(name));

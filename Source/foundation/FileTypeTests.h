@@ -23,6 +23,7 @@ constexpr size_t kTextSniffLength = 8192;
 // until the modules have loaded). Without it no name has a language.
 using FileNameLanguageLookup = OSType (*)(CFStringRef name);
 void SetFileNameLanguageLookup(FileNameLanguageLookup lookup);
+OSType LanguageOfFileName(CFStringRef name);
 
 // False for ".DS_Store" and "Icon\r" (any case); true when the language map
 // knows a language for the name; else whether the name's extension maps to a

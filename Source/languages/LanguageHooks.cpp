@@ -3,6 +3,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/FileTypeTests.h"
 #include "languages/ColorPreferenceMigrations.h"
+#include "languages/SyntaxColouring.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/XQLanguageMap.h"
 #include "textengine/CLanguageModule.h"
@@ -15,7 +16,7 @@ CLanguageModule* ModuleOfLanguage(OSType language) {
     return XQLanguageMap::sharedLanguageMap()->moduleForCode(language);
 }
 
-OSType LanguageOfFileName(CFStringRef name) {
+OSType MappedLanguageOfFileName(CFStringRef name) {
     return XQLanguageMap::sharedLanguageMap()->languageCodeForFileName(const_cast<NSString*>(name));
 }
 
@@ -30,5 +31,6 @@ void InstallLanguageHooks() {
     CPrefManager::SetLanguageNameProvider(&LanguageName);
     CPrefManager::SetMigrationHook(&MigrateColors);
     SetLanguageModuleResolver(&ModuleOfLanguage);
-    SetFileNameLanguageLookup(&LanguageOfFileName);
+    SetFileNameLanguageLookup(&MappedLanguageOfFileName);
+    InstallSyntaxColouringForNewStorages();
 }

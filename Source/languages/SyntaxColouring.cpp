@@ -184,6 +184,8 @@ void ColourTextSegment(CTextStorage* storage, SInt32 segmentStart, SInt32 length
     PaintHighlights(segmentStart, length, highlights, plainColor, paint);
 }
 
+void InstallSyntaxColouringForNewStorages() { CTextStorage::SetDefaultSegmentDrawingHook(&DrawSegmentHook); }
+
 void InstallSyntaxColouring(CTextStorage* storage) {
     if (storage && storage->GetRecord())
         storage->GetRecord()->views.hooks.drawTextSegment = &DrawSegmentHook;

@@ -32,3 +32,5 @@ void ColourTextSegment(CTextStorage* storage, SInt32 segmentStart, SInt32 length
 // Makes the storage's panes colour every segment they draw (the engine's
 // segment-drawing hook).
 void InstallSyntaxColouring(CTextStorage* storage);
+// Makes every storage created from now on colour its segments so.
+void InstallSyntaxColouringForNewStorages();

@@ -28,6 +28,12 @@ void SetStatus(OSStatus* err, OSStatus value) {
 // ---------------------------------------------------------------------------
 // Life cycle
 
+namespace {
+std::atomic<CTextStorage::SegmentDrawingHook> gDefaultSegmentDrawingHook{nullptr};
+}
+
+void CTextStorage::SetDefaultSegmentDrawingHook(SegmentDrawingHook hook) { gDefaultSegmentDrawingHook = hook; }
+
 SmartPtr<CTextStorage> CTextStorage::Create(CTextDocument* document) {
     auto* storage = new (std::nothrow) CTextStorage(document);
     if (!storage || !storage->fRecord) {
@@ -44,6 +50,7 @@ CTextStorage::CTextStorage(CTextDocument* document)
         fRecord->willReallocContext = this;
         fRecord->textChangedProc = &CTextStorage::TextChangedHook;
         fRecord->textChangedContext = this;
+        fRecord->views.hooks.drawTextSegment = gDefaultSegmentDrawingHook.load();
     }
 }
 

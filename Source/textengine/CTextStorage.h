@@ -111,6 +111,10 @@ class CTextStorage : public TObject, public CBroadcaster, public CListener, publ
 public:
     // A new storage (null when memory fails; callers report memFullErr).
     static SmartPtr<CTextStorage> Create(CTextDocument* document);
+    // The segment-drawing hook every new storage's panes start with: the
+    // layer that colours text by its language runs installs it at start-up.
+    using SegmentDrawingHook = decltype(PEHookTable::drawTextSegment);
+    static void SetDefaultSegmentDrawingHook(SegmentDrawingHook hook);
 
     PERec* GetRecord() const { return fRecord; }
     CTextDocument* GetDocument() const { return fDocument; }

@@ -22,6 +22,8 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "languages/XQLanguageMap.h"
+#include "textengine/CTextStorage.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "projects/CProjectWindow.h"
@@ -618,4 +620,20 @@ TEST_F(DocumentOpening, KeysTypedOnADocumentsWindowEditItsTextAndCommandSSavesIt
     EXPECT_EQ("oka.txt\n", doctest::ReadFile(fFolder / "a.txt"));
     EXPECT_FALSE(document->IsDirty());
     RemoveEventHandler(handler);
+}
+
+TEST_F(DocumentOpening, AFileTakesTheLanguageOfItsNameAndAKeptLanguageStands) {
+    XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::array());
+    WriteFile(fFolder / "main.c", "int main(void) { return 0; }\n");
+    const std::pair<const char*, OSType> kCases[] = {{"main.c", 'C   '}, {"a.txt", 'null'}};
+    for (const auto& [name, language] : kCases) {
+        SmartPtr<CDocument> document = Open(name, nullptr, nullptr, nullptr, false);
+        ASSERT_TRUE(document) << name;
+        EXPECT_EQ(document->GetTextStorage()->GetLanguageCode(), language) << name;
+    }
+    // A language chosen for the document is not replaced by its name's.
+    SmartPtr<CDocument> document = Open("main.c", nullptr, nullptr, nullptr, false);
+    document->GetTextStorage()->SetLanguage('Perl', true);
+    static_cast<CTextDocument*>(document.Get())->TakeLanguageOfFileName();
+    EXPECT_EQ(document->GetTextStorage()->GetLanguageCode(), OSType('Perl'));
 }
