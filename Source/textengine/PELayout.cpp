@@ -240,7 +240,8 @@ bool Unwrapped(const PEViewGroup* group) { return group->wrapMode == kPEWrapNone
 struct ColumnMeasure {
     double advance = 0;
     SInt64 tabColumns = 0;
-    double perTab = 0;  // 1 / tabColumns
+    double perTab = 0;      // 1 / tabColumns
+    SInt64 powerMask = -1;  // tabColumns - 1 when it is a power of two
 };
 
 ColumnMeasure ColumnMeasureOf(const PEViewGroup* group) {
@@ -254,11 +255,14 @@ ColumnMeasure ColumnMeasureOf(const PEViewGroup* group) {
     const double columns = std::round(tab / advance);
     if (columns < 1 || std::abs(columns * advance - tab) > 1e-4)
         return {};
-    return {advance, static_cast<SInt64>(columns), 1.0 / columns};
+    const auto tabColumns = static_cast<SInt64>(columns);
+    return {advance, tabColumns, 1.0 / columns, std::has_single_bit(static_cast<UInt64>(tabColumns)) ? tabColumns - 1 : -1};
 }
 
 // The column after a tab at `column`.
 SInt64 NextTabStop(SInt64 column, const ColumnMeasure& measure) {
+    if (measure.powerMask >= 0)
+        return (column | measure.powerMask) + 1;
     SInt64 stops = static_cast<SInt64>(static_cast<double>(column) * measure.perTab);
     // The quotient by multiplication can be one off either way.
     if (stops * measure.tabColumns > column)
@@ -268,27 +272,45 @@ SInt64 NextTabStop(SInt64 column, const ColumnMeasure& measure) {
     return (stops + 1) * measure.tabColumns;
 }
 
+#if defined(__SSE2__)
+// Which of the 32 units at p are printable ASCII, a bit each.
+unsigned PrintableUnits(const UniChar* p) {
+    // A unit minus 0x20 is at most 0x5E.
+    const __m128i space = _mm_set1_epi16(0x20), top = _mm_set1_epi16(0x5E), zero = _mm_setzero_si128();
+    auto printable = [&](int k) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, space), top), zero);
+    };
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(printable(0), printable(1))));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(printable(2), printable(3))));
+    return low | high << 16;
+}
+#endif
+
 // Counts the columns of [p, end) onto *column, as far as the units are
 // printable ASCII or tabs; answers where it stopped.
 const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMeasure& measure, SInt64* column) {
     SInt64 col = *column;
-    while (p < end) {
 #if defined(__SSE2__)
-        // Eight printable units at a time: a unit minus 0x20 is at most 0x5E.
-        const __m128i space = _mm_set1_epi16(0x20), top = _mm_set1_epi16(0x5E), zero = _mm_setzero_si128();
-        while (end - p >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i over = _mm_subs_epu16(_mm_sub_epi16(units, space), top);
-            const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero))) ^ 0xFFFFu;
-            const int plain = other ? std::countr_zero(other) / 2 : 8;
-            col += plain;
-            p += plain;
-            if (other)
-                break;
+    // Blocks of 32 units: the tabs in a block are found by their bits.
+    while (end - p >= 32) {
+        unsigned others = ~PrintableUnits(p);
+        int counted = 0;
+        for (; others; others &= others - 1) {
+            const int at = std::countr_zero(others);
+            col += at - counted;
+            if (p[at] != '\t') {
+                *column = col;
+                return p + at;
+            }
+            col = NextTabStop(col, measure);
+            counted = at + 1;
         }
-        if (p == end)
-            break;
+        col += 32 - counted;
+        p += 32;
+    }
 #endif
+    for (; p < end; ++p) {
         const UniChar c = *p;
         if (c >= 0x20 && c < 0x7F)
             ++col;
@@ -296,7 +318,6 @@ const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMe
             col = NextTabStop(col, measure);
         else
             break;
-        ++p;
     }
     *column = col;
     return p;
