@@ -14,6 +14,7 @@
 #include "textengine/TextStorageFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -304,13 +309,33 @@ bool FourPlainUnits(const UniChar* p) {
     return !low && !separator;
 }
 
+// The first unit from i on that may be a break, a NUL or another control up
+// to CR, or U+2028/U+2029 (n when there is none); in blocks of sixteen, and
+// four at a time near the end.
+size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
+                  separator = _mm_set1_epi16(0x2028), zero = _mm_setzero_si128();
+    auto special = [&](const UniChar* at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, cr), zero),
+                            _mm_cmpeq_epi16(_mm_and_si128(units, even), separator));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special(p + i), special(p + i + 8)))))
+            return i + static_cast<size_t>(std::countr_zero(found));
+#endif
+    while (i + 4 <= n && FourPlainUnits(p + i))
+        i += 4;
+    return i;
+}
+
 void NormaliseLineBreaks(Decoded& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
     UniChar* p = text.units.get();
     size_t n = text.length;
     for (size_t i = 0; i < n; ++i) {
-        while (i + 4 <= n && FourPlainUnits(p + i))
-            i += 4;
+        i = SkipPlainUnits(p, i, n);
         if (i >= n)
             break;
         UniChar c = p[i];
