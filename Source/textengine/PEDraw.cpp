@@ -204,7 +204,9 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
         FillRanges(pane, context, line, lineIndex, group->selection, color, nullptr);
     }
 
-    // Text, tabs and placeholders in the visible part.
+    // Text, tabs and placeholders in the visible part (measured to its left
+    // edge first, so that a long line's spans stop short of it).
+    MeasureTo(pane, line, clipLeft - origin);
     MeasureTo(pane, line, clipRight - origin);
     // The measured pieces lie left to right: the visible ones are found by
     // halving, and a long line drops the shaped layouts of those it drew

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -351,9 +352,22 @@ static void ResetPieces(PEViewGroup* group, LineLayout* line) {
     line->foldCursor = FirstFoldEndingAfter(group, line->start);
 }
 
+namespace {
+
+// How far span pieces may reach: a span ends by offset `end` and left of x
+// `right`, so that what a caller measures to is made of real pieces.
+struct SpanLimit {
+    SInt32 end = 0;
+    CGFloat right = 0;
+};
+
+}  // namespace
+
 // A span piece from pos (where the measured pieces end) up to stop, when
-// the units there are printable ASCII and tabs for long enough to be worth one.
-static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 stop) {
+// the units there are printable ASCII and tabs for long enough to be worth
+// one and it ends within the limit.
+static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 stop, const SpanLimit& limit) {
+    stop = std::min(stop, limit.end);
     if (!line->IsLong() || line->measured != line->pieces.size() || stop - pos < 2 * kPieceLength)
         return false;
     const ColumnMeasure measure = ColumnMeasureOf(group);
@@ -367,21 +381,23 @@ static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 
         return false;
     const SInt64 first = column;
     const SInt32 end = CountColumnsOfText(group->record, pos, std::min(stop, pos + kSpanLength), measure, &column);
-    if (end - pos < kPieceLength)
+    const CGFloat width = static_cast<double>(column - first) * measure.advance;
+    if (end - pos < kPieceLength || x + width > limit.right)
         return false;
     Piece piece;
     piece.kind = Piece::kSpan;
     piece.start = pos;
     piece.end = end;
     piece.x = x;
-    piece.width = static_cast<double>(column - first) * measure.advance;
+    piece.width = width;
     line->pieces.push_back(std::move(piece));
     line->builtTo = end;
     return true;
 }
 
-// Makes the next piece of line, ending by `limit`; spans only when allowed.
-static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limitEnd, bool spans) {
+// Makes the next piece of line, ending by `limitEnd`; spans only within
+// `spans` (none when null).
+static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limitEnd, const SpanLimit* spans) {
     SInt32 pos = line->builtTo;
     if (pos >= limitEnd)
         return false;
@@ -402,7 +418,7 @@ static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limit
     SInt32 stop = limitEnd;
     if (k < FoldCount(group))
         stop = std::min(stop, std::max(pos, FoldAt(group, k).start));
-    if (spans && AppendSpan(group, line, pos, stop))
+    if (spans && AppendSpan(group, line, pos, stop, *spans))
         return true;
     if (PEGetCharacter(group->record, pos) == '\t') {
         piece.kind = Piece::kTab;
@@ -440,7 +456,7 @@ static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limit
     return true;
 }
 
-bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) { return AppendPieceBefore(group, line, line->end, true); }
+bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) { return AppendPieceBefore(group, line, line->end, nullptr); }
 
 TextLineLayout* pe::PieceLayout(PEView* pane, Piece& piece) {
     if (piece.kind != Piece::kText)
@@ -522,7 +538,7 @@ size_t pe::ExpandSpan(PEView* pane, LineLayout* line, size_t index) {
     line->measured = index;
     line->builtTo = spanStart;
     line->foldCursor = FirstFoldEndingAfter(group, spanStart);
-    while (AppendPieceBefore(group, line, spanEnd, false))
+    while (AppendPieceBefore(group, line, spanEnd, nullptr))
         MeasurePiece(pane, line, line->measured);
     const size_t count = line->pieces.size() - index;
     line->pieces.insert(line->pieces.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
@@ -544,21 +560,24 @@ size_t pe::ExpandSpans(PEView* pane, LineLayout* line, size_t from, size_t to) {
     return to;
 }
 
-// Measures the next piece (making it first); false at the line's end.
-static bool MeasureNext(PEView* pane, LineLayout* line) {
-    if (line->measured == line->pieces.size() && !AppendPiece(pane->group, line))
+// Measures the next piece (making it first, a span only within `spans`);
+// false at the line's end.
+static bool MeasureNext(PEView* pane, LineLayout* line, const SpanLimit* spans = nullptr) {
+    if (line->measured == line->pieces.size() && !AppendPieceBefore(pane->group, line, line->end, spans))
         return false;
     MeasurePiece(pane, line, line->measured);
     return true;
 }
 
 void pe::MeasureTo(PEView* pane, LineLayout* line, CGFloat x) {
-    while ((line->measured == 0 || line->MeasuredRight() <= x) && MeasureNext(pane, line)) {
+    const SpanLimit spans{line->end, x};
+    while ((line->measured == 0 || line->MeasuredRight() <= x) && MeasureNext(pane, line, &spans)) {
     }
 }
 
 void pe::MeasureToOffset(PEView* pane, LineLayout* line, SInt32 offset) {
-    while ((line->measured == 0 || line->pieces[line->measured - 1].end <= offset) && MeasureNext(pane, line)) {
+    const SpanLimit spans{offset, std::numeric_limits<CGFloat>::infinity()};
+    while ((line->measured == 0 || line->pieces[line->measured - 1].end <= offset) && MeasureNext(pane, line, &spans)) {
     }
 }
 
