@@ -274,16 +274,21 @@ SInt64 NextTabStop(SInt64 column, const ColumnMeasure& measure) {
 }
 
 #if defined(__SSE2__)
+// Which of the eight units at p are printable ASCII (all ones in their lane):
+// moved so that 0x20...0x7E are the lowest signed values, they are those
+// below 0x5F of them.
+__m128i PrintableLanes(const UniChar* p) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i moved = _mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x20)));
+    return _mm_cmplt_epi16(moved, _mm_set1_epi16(static_cast<short>(-0x8000 + 0x5F)));
+}
+
 // Which of the 32 units at p are printable ASCII, a bit each.
 unsigned PrintableUnits(const UniChar* p) {
-    // A unit minus 0x20 is at most 0x5E.
-    const __m128i space = _mm_set1_epi16(0x20), top = _mm_set1_epi16(0x5E), zero = _mm_setzero_si128();
-    auto printable = [&](int k) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
-        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, space), top), zero);
-    };
-    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(printable(0), printable(1))));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(printable(2), printable(3))));
+    const __m128i a = PrintableLanes(p), b = PrintableLanes(p + 8), c = PrintableLanes(p + 16),
+                  d = PrintableLanes(p + 24);
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(c, d)));
     return low | high << 16;
 }
 #endif
