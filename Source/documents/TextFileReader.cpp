@@ -220,6 +220,19 @@ std::vector<UInt32> FallbackEncodings() {
     return list;
 }
 
+// The encoding the caller's guess finds, read from the start of the
+// contents (the reader is left at the start); kNoTextEncoding when none.
+UInt32 GuessedEncoding(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
+    if (!info.guessCallback)
+        return kNoTextEncoding;
+    SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
+    OSStatus guessError = noErr;
+    reader.Seek(0, SEEK_SET);
+    const bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
+    reader.Seek(0, SEEK_SET);
+    return found ? static_cast<UInt32>(guessed) : kNoTextEncoding;
+}
+
 // Steps 3 to 11 of the chain.
 Decoded DetectAndDecode(CFURLRef url, std::string_view bytes, FileContentsReader& reader, TextFileReadInfo& info,
                         const TextFileReaderHooks& hooks, size_t spare) {
@@ -256,16 +269,8 @@ Decoded DetectAndDecode(CFURLRef url, std::string_view bytes, FileContentsReader
     if (!ascii)
         if (auto d = DecodeAs(kPseudoEncodingUTF8, bytes, kEncodingFromUTF8Test, account, spare))
             return std::move(*d);
-    if (info.guessCallback) {
-        SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
-        OSStatus guessError = noErr;
-        reader.Seek(0, SEEK_SET);
-        bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
-        reader.Seek(0, SEEK_SET);
-        if (found)
-            if (auto d = tryEncoding(static_cast<UInt32>(guessed), kEncodingFromGuess))
-                return std::move(*d);
-    }
+    if (auto d = tryEncoding(GuessedEncoding(url, reader, info), kEncodingFromGuess))
+        return std::move(*d);
     if (auto d = tryEncoding(EncodingFromAttribute(url), kEncodingFromAttribute))
         return std::move(*d);
     if (auto d = tryEncoding(EncodingFromEditorConfig(url), kEncodingFromEditorConfig))
@@ -521,15 +526,8 @@ bool ReadsASCIIAsItself(UInt32 encoding) {
 // The encoding the chain chooses for plain ASCII contents (the steps after
 // the UTF-8 test), and the step that chose it.
 std::pair<UInt32, UInt32> EncodingForPlainASCII(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
-    if (info.guessCallback) {
-        SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
-        OSStatus guessError = noErr;
-        reader.Seek(0, SEEK_SET);
-        bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
-        reader.Seek(0, SEEK_SET);
-        if (found && static_cast<UInt32>(guessed) != kNoTextEncoding)
-            return {static_cast<UInt32>(guessed), kEncodingFromGuess};
-    }
+    if (UInt32 guessed = GuessedEncoding(url, reader, info); guessed != kNoTextEncoding)
+        return {guessed, kEncodingFromGuess};
     if (UInt32 attribute = EncodingFromAttribute(url); attribute != kNoTextEncoding)
         return {attribute, kEncodingFromAttribute};
     if (UInt32 configured = EncodingFromEditorConfig(url); configured != kNoTextEncoding)
