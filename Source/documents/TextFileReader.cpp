@@ -22,7 +22,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sys/mman.h>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -436,17 +435,6 @@ const UniChar* OpenDocumentText(CFURLRef url, TextFileReadInfo& info, const Text
 
 constexpr size_t kDecodeChunk = size_t(1) << 20;
 
-// Asks for the block's memory in large pages, so that writing a large text
-// takes a fault every two megabytes rather than every four kilobytes (a hint
-// the system may ignore).
-void AdviseLargePages(void* block, size_t bytes) {
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
-    if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 // Room for `more` units after the text (the block is made larger when it
 // must be; it starts as large as the bytes expected, so that is rare).
 bool MakeRoomForUnits(Decoded& text, size_t more) {
@@ -459,7 +447,6 @@ bool MakeRoomForUnits(Decoded& text, size_t more) {
     (void)text.units.release();
     text.units.reset(static_cast<UniChar*>(larger));
     text.capacity = capacity;
-    AdviseLargePages(larger, capacity * sizeof(UniChar));
     return true;
 }
 
