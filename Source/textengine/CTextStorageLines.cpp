@@ -6,6 +6,7 @@
 #include "foundation/BroadcastMessages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -77,32 +78,33 @@ public:
     // The next `count` units, the first at `offset` in the text.
     void Feed(const UniChar* units, SInt32 count, SInt32 offset) {
         SInt32 i = 0;
-        while (i < count) {
 #if defined(__SSE2__)
-            // Blocks of eight units with no tab and no break add eight columns.
-            const __m128i tabs = _mm_set1_epi16(u'\t'), lineFeeds = _mm_set1_epi16(0x0A),
-                          formFeeds = _mm_set1_epi16(fFormFeedBreaks ? 0x0C : 0x0A);
-            for (; i + 8 <= count; i += 8, fColumn += 8) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-                const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(block, tabs),
-                                                  _mm_or_si128(_mm_cmpeq_epi16(block, lineFeeds),
-                                                               _mm_cmpeq_epi16(block, formFeeds)));
-                if (_mm_movemask_epi8(hits) != 0)
-                    break;
+        // Blocks of sixteen units: their tabs and breaks are found by their bits.
+        const __m128i tabs = _mm_set1_epi16(u'\t'), lineFeeds = _mm_set1_epi16(0x0A),
+                      formFeeds = _mm_set1_epi16(fFormFeedBreaks ? 0x0C : 0x0A);
+        auto hits = [&](const UniChar* at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_or_si128(_mm_cmpeq_epi16(block, tabs),
+                                _mm_or_si128(_mm_cmpeq_epi16(block, lineFeeds), _mm_cmpeq_epi16(block, formFeeds)));
+        };
+        for (; i + 16 <= count; i += 16) {
+            SInt32 counted = 0;
+            for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits(units + i), hits(units + i + 8))));
+                 found; found &= found - 1) {
+                const SInt32 at = std::countr_zero(found);
+                fColumn += at - counted;
+                Take(units[i + at], offset + i + at);
+                counted = at + 1;
             }
+            fColumn += 16 - counted;
+        }
 #endif
-            for (const SInt32 stop = std::min(count, i + 8); i < stop; ++i) {
-                const UniChar c = units[i];
-                if (c == u'\t') {
-                    fColumn = (fColumn / fTabWidth + 1) * fTabWidth;
-                    ++fTabs;
-                } else if (PEIsLineBreak(c, fFormFeedBreaks)) {
-                    EndLine(offset + i);
-                    fLineStart = offset + i + 1;
-                } else {
-                    ++fColumn;
-                }
-            }
+        for (; i < count; ++i) {
+            const UniChar c = units[i];
+            if (c == u'\t' || PEIsLineBreak(c, fFormFeedBreaks))
+                Take(c, offset + i);
+            else
+                ++fColumn;
         }
     }
 
@@ -112,6 +114,17 @@ public:
     }
 
 private:
+    // A tab or a break at `at`.
+    void Take(UniChar c, SInt32 at) {
+        if (c == u'\t') {
+            fColumn = (fColumn / fTabWidth + 1) * fTabWidth;
+            ++fTabs;
+        } else {
+            EndLine(at);
+            fLineStart = at + 1;
+        }
+    }
+
     void EndLine(SInt32 end) {
         if (fColumn > fLongest.columns)
             fLongest = {fColumn, fLineStart, end - fLineStart, fTabs};
