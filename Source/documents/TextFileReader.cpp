@@ -575,8 +575,8 @@ bool ReadAsUTF8(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info
         text.source = chosenBy;
     }
     info.account.bytesRead = outcome.contentBytes;
-    // Only a longer sequence left room unused.
-    if (!outcome.ascii)
+    // Longer sequences, or compressed data shorter than its size hint, left room unused.
+    if (text.capacity > text.length + spare)
         if (void* smaller = std::realloc(text.units.get(), std::max<size_t>(text.length + spare, 1) * sizeof(UniChar))) {
             (void)text.units.release();
             text.units.reset(static_cast<UniChar*>(smaller));

@@ -529,3 +529,18 @@ TEST_F(TextFileRead, DecodingInChunksEqualsDecodingTheWhole) {
     EXPECT_EQ(r.info.account.firstInvalidByteOffset, SInt64(cut.size() - 2));
     EXPECT_EQ(r.info.account.encodingSource, kEncodingFromMacRoman);
 }
+
+// The block keeps no more room than asked for, even when the size a gzip
+// file's last bytes suggest is larger than its text (here junk after the
+// stream, which is ignored, reads as a size of 4096).
+TEST_F(TextFileRead, TheBlockKeepsOnlyTheRoomAskedFor) {
+    fs::path path = Make("junk.txt.gz", Gzip("hello\n") + std::string("\x00\x10\x00\x00", 4));
+    TextFileReadInfo info;
+    OSStatus status = ioErr;
+    size_t capacity = 0;
+    TextUnitBlock block = ReadTextFileBlockFromURLWithDefaults(URL(path), &info, 100, &capacity, &status);
+    ASSERT_EQ(status, noErr);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(std::u16string(block.get(), info.length), u"hello\n");
+    EXPECT_EQ(capacity, info.length + 100);
+}
