@@ -1,6 +1,7 @@
 #include "CommonCrypto/CommonDigest.h"
 
 #include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <cstring>
 #include <new>
@@ -64,11 +65,41 @@ unsigned char* CC_MD5(const void* data, CC_LONG len, unsigned char* md) {
     return OneShot(data, len, md, QCryptographicHash::Md5, CC_MD5_DIGEST_LENGTH);
 }
 
-int CC_SHA1_Init(CC_SHA1_CTX* c) { return c ? Start(&c->_digest, QCryptographicHash::Sha1) : 0; }
-int CC_SHA1_Update(CC_SHA1_CTX* c, const void* data, CC_LONG len) { return c ? Feed(c->_digest, data, len) : 0; }
+// SHA-1 is taken of every file the program opens, so it goes through
+// libcrypto, which uses the processor's SHA instructions; the slot holds an
+// EVP_MD_CTX.
+int CC_SHA1_Init(CC_SHA1_CTX* c) {
+    if (!c)
+        return 0;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (context && EVP_DigestInit_ex(context, EVP_sha1(), nullptr) != 1) {
+        EVP_MD_CTX_free(context);
+        context = nullptr;
+    }
+    c->_digest = context;
+    return context ? 1 : 0;
+}
+int CC_SHA1_Update(CC_SHA1_CTX* c, const void* data, CC_LONG len) {
+    if (!c || !c->_digest || (!data && len))
+        return 0;
+    return len == 0 || EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(c->_digest), data, len) == 1 ? 1 : 0;
+}
 int CC_SHA1_Final(unsigned char* md, CC_SHA1_CTX* c) {
-    return c ? Finish(md, &c->_digest, CC_SHA1_DIGEST_LENGTH) : 0;
+    if (!c || !c->_digest)
+        return 0;
+    auto* context = static_cast<EVP_MD_CTX*>(c->_digest);
+    c->_digest = nullptr;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    const bool done = EVP_DigestFinal_ex(context, digest, &length) == 1 && length == CC_SHA1_DIGEST_LENGTH;
+    EVP_MD_CTX_free(context);
+    if (done && md)
+        memcpy(md, digest, CC_SHA1_DIGEST_LENGTH);
+    return done && md ? 1 : 0;
 }
 unsigned char* CC_SHA1(const void* data, CC_LONG len, unsigned char* md) {
-    return OneShot(data, len, md, QCryptographicHash::Sha1, CC_SHA1_DIGEST_LENGTH);
+    if (!md || (!data && len))
+        return nullptr;
+    unsigned length = 0;
+    return EVP_Digest(data, len, md, &length, EVP_sha1(), nullptr) == 1 ? md : nullptr;
 }

@@ -4,6 +4,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -531,6 +535,34 @@ bool EncodeICUWhole(const char* name, std::u16string_view units, std::string& ou
 // ---------------------------------------------------------------------------
 // Decoding our own forms.
 
+// Widens the run of ASCII bytes at p into *o, sixteen at a time, up to the
+// first byte that is not ASCII (or the last block of fewer than sixteen);
+// answers where it stopped and moves *o on as far. A block is written whole
+// even when it holds other bytes: the units past the run are written over
+// later, and there is room for them, since no byte makes more than one unit.
+const UInt8* WidenASCII(const UInt8* p, const UInt8* end, UniChar** o) {
+#if defined(__SSE2__)
+    UniChar* out = *o;
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const int run = high ? std::countr_zero(high) : 16;
+        out += run;
+        p += run;
+        if (high)
+            break;
+    }
+    *o = out;
+#else
+    (void)end;
+    (void)o;
+#endif
+    return p;
+}
+
 // Decodes into o (room for in.size() units); the end of what it wrote, or
 // null when Strict meets malformed input.
 template <bool Strict> UniChar* DecodeUTF8To(std::string_view in, UniChar* o) {
@@ -538,7 +570,8 @@ template <bool Strict> UniChar* DecodeUTF8To(std::string_view in, UniChar* o) {
     const auto* end = p + in.size();
     auto isCont = [](UInt8 b) { return (b & 0xC0) == 0x80; };
     while (p < end) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, sixteen and then eight bytes at a time.
+        p = WidenASCII(p, end, &o);
         while (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
@@ -554,6 +587,12 @@ template <bool Strict> UniChar* DecodeUTF8To(std::string_view in, UniChar* o) {
         if (p == end)
             break;
         UInt8 b = *p;
+        // Two-byte sequences (Latin, Greek, Cyrillic ...) the short way.
+        if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && isCont(p[1])) {
+            *o++ = static_cast<UniChar>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
         // Lead byte: the sequence length and the allowed range of the first
         // continuation byte (no overlongs, no surrogates, nothing past U+10FFFF).
         size_t need;

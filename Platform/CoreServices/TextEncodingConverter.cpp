@@ -429,6 +429,28 @@ OSStatus TECConvertBytesToUnicodeBlock(TextEncoding encoding, const void* bytes,
     return noErr;
 }
 
+size_t TECWholeUTF8Length(const void* bytes, size_t length) {
+    const auto* p = static_cast<const UInt8*>(bytes);
+    // A sequence is at most four bytes: only the last three can start one
+    // that runs past the end.
+    for (size_t back = 1; back <= std::min<size_t>(3, length); ++back) {
+        const UInt8 b = p[length - back];
+        if (b < 0x80)
+            return length;
+        if (b >= 0xC0) {
+            const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return need > back ? length - back : length;
+        }
+    }
+    return length;
+}
+
+size_t TECDecodeUTF8Into(const void* bytes, size_t length, UniChar* out) {
+    if (!bytes && length)
+        return static_cast<size_t>(-1);
+    return cfenc::DecodeUTF8StrictInto(std::string_view(static_cast<const char*>(bytes), length), out);
+}
+
 OSStatus TECConvertUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, std::string& out,
                                   size_t* badCharacterIndex) {
     out.clear();

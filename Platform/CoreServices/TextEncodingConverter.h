@@ -96,6 +96,14 @@ OSStatus TECConvertBytesToUnicode(TextEncoding encoding, const void* bytes, size
 OSStatus TECConvertBytesToUnicodeBlock(TextEncoding encoding, const void* bytes, size_t length, size_t spare,
                                        UniChar** block, size_t* units, size_t* capacity, size_t* badByteOffset);
 
+// Strict UTF-8 -> UTF-16 a chunk at a time, for text decoded as it is read:
+// TECWholeUTF8Length is how much of the chunk ends on a sequence's end (an
+// unfinished sequence at the end waits for the next chunk); TECDecodeUTF8Into
+// decodes bytes into `out` (room for `length` units) and answers the units
+// written, or (size_t)-1 when the bytes are not strict UTF-8.
+size_t TECWholeUTF8Length(const void* bytes, size_t length);
+size_t TECDecodeUTF8Into(const void* bytes, size_t length, UniChar* out);
+
 // UTF-16 -> bytes. On kTECUnmappableElementErr *badCharacterIndex (when
 // given) is the UTF-16 index of the first character the encoding cannot hold
 // (a lone surrogate counts as one for every form but UTF-16). `out` holds the

@@ -105,6 +105,8 @@ bool AllPrintableASCII(const UniChar* chars, SInt32 length) {
 
 }  // namespace
 
+CGFloat TextLineFont::UniformASCIIAdvance() const { return fImpl->uniformASCII; }
+
 CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const {
     if (!chars || length < 0)
         return -1;

@@ -35,6 +35,9 @@ public:
     // shaping (no combining marks, joining scripts, controls or surrogates);
     // negative for any other text.
     CGFloat PlainAdvanceOf(const UniChar* chars, SInt32 length) const;
+    // The advance every printable ASCII character has (a fixed-pitch font's
+    // column); negative when they differ.
+    CGFloat UniformASCIIAdvance() const;
     bool Antialias() const { return fAntialias; }
 
     struct Impl;

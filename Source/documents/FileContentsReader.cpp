@@ -5,10 +5,12 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -457,18 +459,37 @@ SInt64 FileContentsReader::GetTotalSize() {
     return fTotalSize;
 }
 
-OSStatus FileContentsReader::ReadToEnd(std::string& out, size_t limit) {
+namespace {
+
+// Makes room for `more` bytes after what out holds (copying into a larger
+// block when it must grow).
+bool MakeRoom(ContentBytes& out, size_t more) {
+    if (out.capacity - out.size >= more)
+        return true;
+    const size_t capacity = std::max(out.size + more, out.capacity + out.capacity / 2);
+    std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
+    if (!larger)
+        return false;
+    if (out.size)
+        std::memcpy(larger.get(), out.data.get(), out.size);
+    out.data = std::move(larger);
+    out.capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+OSStatus FileContentsReader::ReadToEnd(ContentBytes& out, size_t limit) {
     if (fDescriptor < 0)
         return paramErr;
     size_t expected = 0;
-    SInt64 known = fDecompressor ? fSizeHint : fFileSize;
+    const SInt64 known = GetExpectedSize();
     if (known > fPosition)
         expected = static_cast<size_t>(std::min<SInt64>(known - fPosition, static_cast<SInt64>(limit)));
-    out.reserve(out.size() + expected + 1);
+    // One byte over the expected size finds the end in the first read.
     size_t chunk = std::max<size_t>(kInputChunk, expected + 1);
     for (;;) {
-        size_t start = out.size();
-        size_t want = std::min(chunk, limit - std::min(limit, start));
+        size_t want = std::min(chunk, limit - std::min(limit, out.size));
         if (want == 0) {
             // At the limit: more bytes mean the contents are too large.
             UInt8 probe = 0;
@@ -478,14 +499,15 @@ OSStatus FileContentsReader::ReadToEnd(std::string& out, size_t limit) {
                 return status == eofErr ? noErr : status;
             return memFullErr;
         }
-        out.resize(start + want);
+        if (!MakeRoom(out, want))
+            return memFullErr;
         size_t got = 0;
-        OSStatus status = Read(out.data() + start, want, &got);
-        out.resize(start + got);
+        OSStatus status = Read(out.data.get() + out.size, want, &got);
+        out.size += got;
         if (status == eofErr)
             return noErr;
         if (status != noErr)
             return status;
-        chunk = std::max(chunk, out.size());  // grow geometrically
+        chunk = std::max(chunk, out.size);  // grow geometrically
     }
 }

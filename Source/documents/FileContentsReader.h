@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 enum : int {
@@ -35,6 +36,15 @@ struct FileReadDigest {
     // Whether the file described by `info` (stat) is the one read, unchanged
     // as far as its identity, size and modification time tell.
     bool Describes(const struct stat& info) const;
+};
+
+// Bytes read into memory that was never filled before (a read writes each
+// byte once); `size` of them are the contents.
+struct ContentBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    size_t capacity = 0;
+    std::string_view View() const { return {data.get(), size}; }
 };
 
 class FileContentsReader {
@@ -65,8 +75,13 @@ public:
     // the stream through once (the position is kept). -1 when damaged data
     // stops the count.
     SInt64 GetTotalSize();
-    // The whole rest of the contents (at most limit bytes) appended to out.
-    OSStatus ReadToEnd(std::string& out, size_t limit);
+    // The whole rest of the contents (at most limit bytes; memFullErr when
+    // there are more) appended to out.
+    OSStatus ReadToEnd(ContentBytes& out, size_t limit);
+    // The size the (uncompressed) contents are expected to have, without
+    // reading them: the file's for plain files, the gzip trailer's hint, or
+    // 0 when unknown. Only a hint for compressed data.
+    SInt64 GetExpectedSize() const { return fDecompressor ? fSizeHint : fFileSize; }
 
     int GetCompression() const { return fCompression; }
     bool IsDamaged() const { return fDamaged; }

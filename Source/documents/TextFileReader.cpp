@@ -14,6 +14,7 @@
 #include "textengine/TextStorageFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +23,13 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,11 +57,11 @@ struct Decoded {
     UInt32 source = 0;
 };
 
-bool StartsWith(const std::string& bytes, std::string_view prefix) {
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-SInt32 KindOfStart(const std::string& bytes) {
+SInt32 KindOfStart(std::string_view bytes) {
     if (StartsWith(bytes, "\xEF\xBB\xBF"))
         return kTextFileKindUTF8WithBOM;
     if (StartsWith(bytes, "\xFE\xFF"))
@@ -68,10 +75,10 @@ SInt32 KindOfStart(const std::string& bytes) {
 
 // Decodes the bytes in the encoding value's form; a byte-order mark of the
 // same Unicode form is taken off first (and remembered).
-std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt32 source,
+std::optional<Decoded> DecodeAs(UInt32 encoding, std::string_view bytes, UInt32 source,
                                 TextFileReadAccount* account, size_t spare) {
     EncodingForm form = EncodingFormOf(encoding);
-    std::string_view body(bytes);
+    std::string_view body = bytes;
     bool bom = false;
     std::string mark = ByteOrderMarkFor(form.converterEncoding);
     if (!mark.empty() && StartsWith(bytes, mark)) {
@@ -100,7 +107,7 @@ std::optional<Decoded> DecodeAs(UInt32 encoding, const std::string& bytes, UInt3
 }
 
 // A binary property list read as its XML text.
-std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes, size_t spare) {
+std::optional<Decoded> DecodeBinaryPropertyList(std::string_view bytes, size_t spare) {
     ObjectRef<CFDataRef> data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
                                                    static_cast<CFIndex>(bytes.size())));
     if (!data)
@@ -127,7 +134,7 @@ std::optional<Decoded> DecodeBinaryPropertyList(const std::string& bytes, size_t
     return decoded;
 }
 
-bool IsPlainASCII(const std::string& bytes) {
+bool IsPlainASCII(std::string_view bytes) {
     const char* p = bytes.data();
     size_t n = bytes.size(), i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -212,8 +219,21 @@ std::vector<UInt32> FallbackEncodings() {
     return list;
 }
 
+// The encoding the caller's guess finds, read from the start of the
+// contents (the reader is left at the start); kNoTextEncoding when none.
+UInt32 GuessedEncoding(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
+    if (!info.guessCallback)
+        return kNoTextEncoding;
+    SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
+    OSStatus guessError = noErr;
+    reader.Seek(0, SEEK_SET);
+    const bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
+    reader.Seek(0, SEEK_SET);
+    return found ? static_cast<UInt32>(guessed) : kNoTextEncoding;
+}
+
 // Steps 3 to 11 of the chain.
-Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsReader& reader, TextFileReadInfo& info,
+Decoded DetectAndDecode(CFURLRef url, std::string_view bytes, FileContentsReader& reader, TextFileReadInfo& info,
                         const TextFileReaderHooks& hooks, size_t spare) {
     TextFileReadAccount* account = &info.account;
     switch (KindOfStart(bytes)) {
@@ -248,16 +268,8 @@ Decoded DetectAndDecode(CFURLRef url, const std::string& bytes, FileContentsRead
     if (!ascii)
         if (auto d = DecodeAs(kPseudoEncodingUTF8, bytes, kEncodingFromUTF8Test, account, spare))
             return std::move(*d);
-    if (info.guessCallback) {
-        SInt32 guessed = static_cast<SInt32>(kNoTextEncoding);
-        OSStatus guessError = noErr;
-        reader.Seek(0, SEEK_SET);
-        bool found = info.guessCallback(info.guessContext, url, &reader, &guessed, &guessError);
-        reader.Seek(0, SEEK_SET);
-        if (found)
-            if (auto d = tryEncoding(static_cast<UInt32>(guessed), kEncodingFromGuess))
-                return std::move(*d);
-    }
+    if (auto d = tryEncoding(GuessedEncoding(url, reader, info), kEncodingFromGuess))
+        return std::move(*d);
     if (auto d = tryEncoding(EncodingFromAttribute(url), kEncodingFromAttribute))
         return std::move(*d);
     if (auto d = tryEncoding(EncodingFromEditorConfig(url), kEncodingFromEditorConfig))
@@ -301,13 +313,33 @@ bool FourPlainUnits(const UniChar* p) {
     return !low && !separator;
 }
 
+// The first unit from i on that may be a break, a NUL or another control up
+// to CR, or U+2028/U+2029 (n when there is none); in blocks of sixteen, and
+// four at a time near the end.
+size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
+                  separator = _mm_set1_epi16(0x2028), zero = _mm_setzero_si128();
+    auto special = [&](const UniChar* at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, cr), zero),
+                            _mm_cmpeq_epi16(_mm_and_si128(units, even), separator));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special(p + i), special(p + i + 8)))))
+            return i + static_cast<size_t>(std::countr_zero(found));
+#endif
+    while (i + 4 <= n && FourPlainUnits(p + i))
+        i += 4;
+    return i;
+}
+
 void NormaliseLineBreaks(Decoded& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
     UniChar* p = text.units.get();
     size_t n = text.length;
     for (size_t i = 0; i < n; ++i) {
-        while (i + 4 <= n && FourPlainUnits(p + i))
-            i += 4;
+        i = SkipPlainUnits(p, i, n);
         if (i >= n)
             break;
         UniChar c = p[i];
@@ -393,6 +425,192 @@ const UniChar* OpenDocumentText(CFURLRef url, TextFileReadInfo& info, const Text
     return text;
 }
 
+// --- Decoding as the file is read ---------------------------------------------------------
+//
+// UTF-8 text, plain ASCII among it, is decoded a chunk at a time straight
+// into the text's block, so that the file's bytes are never all in memory
+// beside the text. Whatever else a file turns out to hold (another encoding,
+// bytes that are not UTF-8, a read that fails) is read again as a whole and
+// decided by the chain above, exactly as it always is.
+
+constexpr size_t kDecodeChunk = size_t(1) << 20;
+
+// Room for `more` units after the text (the block is made larger when it
+// must be; it starts as large as the bytes expected, so that is rare).
+bool MakeRoomForUnits(Decoded& text, size_t more) {
+    if (text.capacity - text.length >= more)
+        return true;
+    const size_t capacity = std::max(text.length + more, text.capacity + text.capacity / 2);
+    void* larger = std::realloc(text.units.get(), std::max<size_t>(capacity, 1) * sizeof(UniChar));
+    if (!larger)
+        return false;
+    (void)text.units.release();
+    text.units.reset(static_cast<UniChar*>(larger));
+    text.capacity = capacity;
+    return true;
+}
+
+// How the rest of the contents decoded as UTF-8.
+struct UTF8Outcome {
+    bool valid = false;  // strict UTF-8 to the end
+    bool ascii = true;   // and every byte below 0x80
+    SInt64 contentBytes = 0;
+};
+
+// Decodes the contents from the reader's position to their end as strict
+// UTF-8, a chunk at a time, into text (with `spare` units of room left after
+// it). noErr with the outcome, or the status of a read that failed.
+OSStatus DecodeRestAsUTF8(FileContentsReader& reader, size_t spare, Decoded& text, UTF8Outcome& outcome) {
+    const SInt64 expected = std::clamp<SInt64>(reader.GetExpectedSize() - reader.GetPosition(), 0,
+                                               static_cast<SInt64>(kMaximumTextFileBytes));
+    if (!MakeRoomForUnits(text, static_cast<size_t>(expected) + spare))
+        return memFullErr;
+    std::unique_ptr<char[]> chunk(new char[kDecodeChunk]);
+    size_t carried = 0;  // the start of a sequence the last chunk cut
+    for (;;) {
+        size_t got = 0;
+        OSStatus status = reader.Read(chunk.get() + carried, kDecodeChunk - carried, &got);
+        if (status != noErr && status != eofErr)
+            return status;
+        if (reader.GetPosition() > static_cast<SInt64>(kMaximumTextFileBytes))
+            return memFullErr;
+        const bool atEnd = status == eofErr;
+        const size_t held = carried + got;
+        const size_t whole = atEnd ? held : TECWholeUTF8Length(chunk.get(), held);
+        if (!MakeRoomForUnits(text, whole + spare))
+            return memFullErr;
+        const size_t units = TECDecodeUTF8Into(chunk.get(), whole, text.units.get() + text.length);
+        if (units == static_cast<size_t>(-1))
+            return noErr;
+        outcome.ascii = outcome.ascii && units == whole;  // a longer sequence makes fewer units than bytes
+        text.length += units;
+        carried = held - whole;
+        std::memmove(chunk.get(), chunk.get() + whole, carried);
+        if (atEnd) {
+            outcome.valid = true;
+            outcome.contentBytes = reader.GetPosition();
+            return noErr;
+        }
+    }
+}
+
+// Whether every ASCII byte reads as the same character in the encoding, so
+// that text decoded as ASCII is the text in it (the encodings whose bytes
+// below 0x80 are ASCII whatever comes before them).
+bool ReadsASCIIAsItself(UInt32 encoding) {
+    switch (EncodingFormOf(encoding).converterEncoding) {
+    case kTextEncodingUTF8:
+    case kTextEncodingMacRoman:
+    case kTextEncodingISOLatin1:
+    case kTextEncodingWindowsLatin1:
+    case kTextEncodingUS_ASCII:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The encoding the chain chooses for plain ASCII contents (the steps after
+// the UTF-8 test), and the step that chose it.
+std::pair<UInt32, UInt32> EncodingForPlainASCII(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
+    if (UInt32 guessed = GuessedEncoding(url, reader, info); guessed != kNoTextEncoding)
+        return {guessed, kEncodingFromGuess};
+    if (UInt32 attribute = EncodingFromAttribute(url); attribute != kNoTextEncoding)
+        return {attribute, kEncodingFromAttribute};
+    if (UInt32 configured = EncodingFromEditorConfig(url); configured != kNoTextEncoding)
+        return {configured, kEncodingFromEditorConfig};
+    if (UInt32 standard = DefaultEncodingForASCII(); standard != kNoTextEncoding)
+        return {standard, kEncodingFromASCIIDefault};
+    for (UInt32 fallback : FallbackEncodings())
+        if (fallback != kNoTextEncoding)
+            return {fallback, kEncodingFromFallbacks};
+    return {kTextEncodingMacRoman, kEncodingFromMacRoman};
+}
+
+// The contents decoded as they are read when they are UTF-8 and the chain
+// would choose UTF-8 (or, for plain ASCII, an encoding that reads ASCII as
+// itself); false (text empty) when the whole file must be read instead.
+bool ReadAsUTF8(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info, const TextFileReaderHooks& hooks,
+                size_t spare, Decoded& text) {
+    const bool detect = info.encodingIn == kDetectTextEncoding;
+    if (!detect && EncodingFormOf(info.encodingIn).converterEncoding != kTextEncodingUTF8)
+        return false;
+    char start[8];
+    size_t got = 0;
+    OSStatus status = reader.Read(start, sizeof start, &got);
+    if (status != noErr && status != eofErr)
+        return false;
+    const std::string_view head(start, got);
+    UInt32 source = kEncodingFromCaller;
+    if (detect) {
+        const SInt32 kind = KindOfStart(head);
+        if (kind == kTextFileKindUTF8WithBOM)
+            source = kEncodingFromByteOrderMark;
+        else if (kind != kTextFileKindUndetermined)
+            return false;
+        else if (hooks.manualEncoding && hooks.manualEncoding(url) != kNoTextEncoding)
+            return false;
+        else
+            source = kEncodingFromUTF8Test;
+    }
+    // A UTF-8 byte-order mark is taken off the text (and remembered).
+    const bool mark = StartsWith(head, "\xEF\xBB\xBF");
+    if (reader.Seek(mark ? 3 : 0, SEEK_SET) != noErr)
+        return false;
+    UTF8Outcome outcome;
+    if (DecodeRestAsUTF8(reader, spare, text, outcome) != noErr || !outcome.valid) {
+        text = Decoded{};
+        return false;
+    }
+    text.converterEncoding = kTextEncodingUTF8;
+    text.byteOrderMark = mark;
+    text.source = source;
+    if (outcome.ascii && source == kEncodingFromUTF8Test) {
+        auto [encoding, chosenBy] = EncodingForPlainASCII(url, reader, info);
+        if (!ReadsASCIIAsItself(encoding)) {
+            text = Decoded{};
+            return false;
+        }
+        text.converterEncoding = EncodingFormOf(encoding).converterEncoding;
+        text.source = chosenBy;
+    }
+    info.account.bytesRead = outcome.contentBytes;
+    // Longer sequences, or compressed data shorter than its size hint, left room unused.
+    if (text.capacity > text.length + spare)
+        if (void* smaller = std::realloc(text.units.get(), std::max<size_t>(text.length + spare, 1) * sizeof(UniChar))) {
+            (void)text.units.release();
+            text.units.reset(static_cast<UniChar*>(smaller));
+            text.capacity = text.length + spare;
+        }
+    return true;
+}
+
+// The whole file read, then decoded as the chain decides; an empty Decoded
+// with *err when it cannot be.
+Decoded ReadWholeAndDecode(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info,
+                           const TextFileReaderHooks& hooks, size_t spare, OSStatus* err) {
+    ContentBytes bytes;
+    try {
+        *err = reader.ReadToEnd(bytes, kMaximumTextFileBytes);
+    } catch (const std::bad_alloc&) {
+        *err = memFullErr;
+    }
+    info.account.bytesRead = static_cast<SInt64>(bytes.size);
+    info.account.compressedDataDamaged = reader.IsDamaged();
+    if (*err != noErr)
+        return {};
+    if (info.encodingIn == kDetectTextEncoding)
+        return DetectAndDecode(url, bytes.View(), reader, info, hooks, spare);
+    std::optional<Decoded> d = DecodeAs(info.encodingIn, bytes.View(), kEncodingFromCaller, &info.account, spare);
+    if (!d) {
+        *err = TECIsTextEncodingConvertible(EncodingFormOf(info.encodingIn).converterEncoding)
+                   ? kTextMalformedInputErr
+                   : kTextUnsupportedEncodingErr;
+        return {};
+    }
+    return std::move(*d);
+}
+
 // The file read and decoded into one block with `spare` units of room after
 // the text; an empty Decoded with *err when it cannot be.
 Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReaderHooks& hooks, size_t spare,
@@ -401,34 +619,17 @@ Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReader
     *err = reader.Open(url);
     if (*err != noErr)
         return {};
-    std::string bytes;
-    try {
-        *err = reader.ReadToEnd(bytes, kMaximumTextFileBytes);
-    } catch (const std::bad_alloc&) {
-        *err = memFullErr;
-    }
-    info.account.bytesRead = static_cast<SInt64>(bytes.size());
-    info.account.compressedDataDamaged = reader.IsDamaged();
-    if (*err != noErr)
-        return {};
     Decoded decoded;
-    if (info.encodingIn != kDetectTextEncoding) {
-        std::optional<Decoded> d = DecodeAs(info.encodingIn, bytes, kEncodingFromCaller, &info.account, spare);
-        if (!d) {
-            *err = TECIsTextEncodingConvertible(EncodingFormOf(info.encodingIn).converterEncoding)
-                       ? kTextMalformedInputErr
-                       : kTextUnsupportedEncodingErr;
+    if (!ReadAsUTF8(url, reader, info, hooks, spare, decoded)) {
+        *err = reader.Seek(0, SEEK_SET);
+        if (*err == noErr)
+            decoded = ReadWholeAndDecode(url, reader, info, hooks, spare, err);
+        if (*err != noErr)
             return {};
-        }
-        decoded = std::move(*d);
-    } else {
-        decoded = DetectAndDecode(url, bytes, reader, info, hooks, spare);
     }
     // Detection may have read on (a guess looks at the start again); the
     // digest is of the file as far as the first full read went.
     info.fileDigest = reader.GetDigest();
-    bytes.clear();
-    bytes.shrink_to_fit();
     info.account.encodingSource = decoded.source;
     if (decoded.binaryPropertyList) {
         info.fileKind = kTextFileKindBinaryPropertyList;

@@ -144,8 +144,11 @@ UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, boo
 // The program's reading of a file for a text storage to take over
 // (CTextStorage::AdoptText): the text decoded straight into one malloc block
 // of *capacity units, info->length units of text and at least `spare` units
-// of room after them. The file's bytes are freed once decoded. A document
-// open on the file gives a copy of its text. Null with *err on failure.
+// of room after them. UTF-8 (and plain ASCII) is decoded as it is read, a
+// megabyte at a time, so that the file's bytes are never all in memory
+// beside the text; other files are read whole and their bytes freed once
+// decoded. A document open on the file gives a copy of its text. Null with
+// *err on failure.
 TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, size_t spare,
                                                    size_t* capacity, OSStatus* err);
 

@@ -6,8 +6,13 @@
 #include "foundation/BroadcastMessages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,6 +62,84 @@ SInt32 ColumnsThrough(const UniChar* units, SInt32 count, SInt32 column, SInt32 
     return column;
 }
 
+// The longest line of a text, the first of equals.
+struct LongestLine {
+    SInt32 columns = 0;
+    SInt32 start = 0;
+    SInt32 length = 0;
+    SInt32 tabs = 0;  // in the line
+};
+
+// Finds the longest line in one pass over the text's units, fed in order.
+class LongestLineScan {
+public:
+    LongestLineScan(SInt32 tabWidth, bool formFeedBreaks) : fTabWidth(tabWidth), fFormFeedBreaks(formFeedBreaks) {}
+
+    // The next `count` units, the first at `offset` in the text.
+    void Feed(const UniChar* units, SInt32 count, SInt32 offset) {
+        SInt32 i = 0;
+#if defined(__SSE2__)
+        // Blocks of sixteen units: their tabs and breaks are found by their bits.
+        const __m128i tabs = _mm_set1_epi16(u'\t'), lineFeeds = _mm_set1_epi16(0x0A),
+                      formFeeds = _mm_set1_epi16(fFormFeedBreaks ? 0x0C : 0x0A);
+        auto hits = [&](const UniChar* at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_or_si128(_mm_cmpeq_epi16(block, tabs),
+                                _mm_or_si128(_mm_cmpeq_epi16(block, lineFeeds), _mm_cmpeq_epi16(block, formFeeds)));
+        };
+        for (; i + 16 <= count; i += 16) {
+            SInt32 counted = 0;
+            for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits(units + i), hits(units + i + 8))));
+                 found; found &= found - 1) {
+                const SInt32 at = std::countr_zero(found);
+                fColumn += at - counted;
+                Take(units[i + at], offset + i + at);
+                counted = at + 1;
+            }
+            fColumn += 16 - counted;
+        }
+#endif
+        for (; i < count; ++i) {
+            const UniChar c = units[i];
+            if (c == u'\t' || PEIsLineBreak(c, fFormFeedBreaks))
+                Take(c, offset + i);
+            else
+                ++fColumn;
+        }
+    }
+
+    LongestLine Finish(SInt32 textLength) {
+        EndLine(textLength);
+        return fLongest;
+    }
+
+private:
+    // A tab or a break at `at`.
+    void Take(UniChar c, SInt32 at) {
+        if (c == u'\t') {
+            fColumn = (fColumn / fTabWidth + 1) * fTabWidth;
+            ++fTabs;
+        } else {
+            EndLine(at);
+            fLineStart = at + 1;
+        }
+    }
+
+    void EndLine(SInt32 end) {
+        if (fColumn > fLongest.columns)
+            fLongest = {fColumn, fLineStart, end - fLineStart, fTabs};
+        fColumn = 0;
+        fTabs = 0;
+    }
+
+    SInt32 fTabWidth;
+    bool fFormFeedBreaks;
+    SInt32 fColumn = 0;
+    SInt32 fTabs = 0;
+    SInt32 fLineStart = 0;
+    LongestLine fLongest;
+};
+
 }  // namespace
 
 SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs) const {
@@ -76,22 +159,16 @@ SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs) cons
 }
 
 void CTextStorage::MeasureLongestLine() {
-    SInt32 longest = 0, longestStart = 0, longestLength = 0, longestTabs = 0;
-    const SInt32 lines = fRecord->lineBreakCount + 1;
-    for (SInt32 line = 0; line < lines; ++line) {
-        const SInt32 start = PEGetOffsetOfHardLine(fRecord, line);
-        const SInt32 end = line + 1 < lines ? PEGetOffsetOfHardLine(fRecord, line + 1) - 1 : fRecord->textLength;
-        if (end - start <= longest && SInt64(end - start) * fTabWidth <= longest)
-            continue;  // cannot be longer, whatever its tabs
-        SInt32 tabs = 0;
-        const SInt32 columns = MeasureColumns(start, end, &tabs);
-        if (columns > longest) {
-            longest = columns;
-            longestStart = start;
-            longestLength = end - start;
-            longestTabs = tabs;
-        }
+    // One pass over the units in front of the gap and those behind it.
+    LongestLineScan scan(fTabWidth, fRecord->formFeedBreaks);
+    const SInt32 front = std::clamp<SInt32>(fRecord->gapStart, 0, fRecord->textLength);
+    if (fRecord->text) {
+        scan.Feed(fRecord->text, front, 0);
+        scan.Feed(fRecord->text + front + fRecord->gapLength, fRecord->textLength - front, front);
     }
+    const LongestLine found = scan.Finish(fRecord->textLength);
+    const SInt32 longest = found.columns, longestStart = found.start, longestLength = found.length,
+                 longestTabs = found.tabs;
     const bool changed = longest != fLongestColumns;
     fLongestColumns = longest;
     fLongestStart = longestStart;

@@ -204,17 +204,31 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
         FillRanges(pane, context, line, lineIndex, group->selection, color, nullptr);
     }
 
-    // Text, tabs and placeholders in the visible part.
+    // Text, tabs and placeholders in the visible part (measured to its left
+    // edge first, so that a long line's spans stop short of it).
+    MeasureTo(pane, line, clipLeft - origin);
     MeasureTo(pane, line, clipRight - origin);
     // The measured pieces lie left to right: the visible ones are found by
     // halving, and a long line drops the shaped layouts of those it drew
     // last time and no longer shows.
     const auto first = line->pieces.begin(), last = first + static_cast<std::ptrdiff_t>(line->measured);
-    const size_t from = static_cast<size_t>(
+    size_t from = static_cast<size_t>(
         std::partition_point(first, last, [&](const Piece& p) { return origin + p.x + p.width < clipLeft; }) - first);
     size_t to = from;
     while (to < line->measured && origin + line->pieces[to].x <= clipRight)
         ++to;
+    // Spans in view become the pieces they stand for, of which only those in view are drawn.
+    const size_t expandedTo = ExpandSpans(pane, line, from, to);
+    if (expandedTo != to) {
+        const auto start = line->pieces.begin();
+        from = static_cast<size_t>(std::partition_point(start + static_cast<std::ptrdiff_t>(from),
+                                                        start + static_cast<std::ptrdiff_t>(expandedTo),
+                                                        [&](const Piece& p) { return origin + p.x + p.width < clipLeft; }) -
+                                   start);
+        to = from;
+        while (to < expandedTo && origin + line->pieces[to].x <= clipRight)
+            ++to;
+    }
     if (line->IsLong()) {
         for (size_t i = line->drawnFrom; i < std::min(line->drawnTo, line->pieces.size()); ++i)
             if (i < from || i >= to)
@@ -236,6 +250,8 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
             case Piece::kFold:
                 DrawFoldPlaceholder(pane, context, piece, top);
                 break;
+            case Piece::kSpan:
+                break;  // expanded above
         }
     }
     if (group->showInvisibles && line->hardBreak && line->Complete()) {

@@ -1,8 +1,14 @@
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace pe;
 
@@ -227,6 +233,120 @@ CGFloat WrapLimit(PEViewGroup* group) {
 
 bool IsSpace(UniChar c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
+bool Unwrapped(const PEViewGroup* group) { return group->wrapMode == kPEWrapNone || group->wrapMode == kPEWrapFolded; }
+
+// How runs of printable ASCII and tabs are measured by columns: the advance
+// of a column and the columns from one tab stop to the next; no advance when
+// the font or the tab width does not allow it (the runs are then shaped).
+struct ColumnMeasure {
+    double advance = 0;
+    SInt64 tabColumns = 0;
+    double perTab = 0;      // 1 / tabColumns
+    SInt64 powerMask = -1;  // tabColumns - 1 when it is a power of two
+};
+
+ColumnMeasure ColumnMeasureOf(const PEViewGroup* group) {
+    if (!group->fixedPitch || !group->lineFont || !Unwrapped(group))
+        return {};
+    const double advance = group->lineFont->UniformASCIIAdvance();
+    // Below a point a column would make tabs narrower than the tab rule allows.
+    if (!(advance >= 1))
+        return {};
+    const double tab = std::max<CGFloat>(group->tabWidth, 1);
+    const double columns = std::round(tab / advance);
+    if (columns < 1 || std::abs(columns * advance - tab) > 1e-4)
+        return {};
+    const auto tabColumns = static_cast<SInt64>(columns);
+    return {advance, tabColumns, 1.0 / columns, std::has_single_bit(static_cast<UInt64>(tabColumns)) ? tabColumns - 1 : -1};
+}
+
+// The column after a tab at `column`.
+SInt64 NextTabStop(SInt64 column, const ColumnMeasure& measure) {
+    if (measure.powerMask >= 0)
+        return (column | measure.powerMask) + 1;
+    SInt64 stops = static_cast<SInt64>(static_cast<double>(column) * measure.perTab);
+    // The quotient by multiplication can be one off either way.
+    if (stops * measure.tabColumns > column)
+        --stops;
+    else if ((stops + 1) * measure.tabColumns <= column)
+        ++stops;
+    return (stops + 1) * measure.tabColumns;
+}
+
+#if defined(__SSE2__)
+// Which of the eight units at p are printable ASCII (all ones in their lane):
+// moved so that 0x20...0x7E are the lowest signed values, they are those
+// below 0x5F of them.
+__m128i PrintableLanes(const UniChar* p) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i moved = _mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x20)));
+    return _mm_cmplt_epi16(moved, _mm_set1_epi16(static_cast<short>(-0x8000 + 0x5F)));
+}
+
+// Which of the 32 units at p are printable ASCII, a bit each.
+unsigned PrintableUnits(const UniChar* p) {
+    const __m128i a = PrintableLanes(p), b = PrintableLanes(p + 8), c = PrintableLanes(p + 16),
+                  d = PrintableLanes(p + 24);
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(c, d)));
+    return low | high << 16;
+}
+#endif
+
+// Counts the columns of [p, end) onto *column, as far as the units are
+// printable ASCII or tabs; answers where it stopped.
+const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMeasure& measure, SInt64* column) {
+    SInt64 col = *column;
+#if defined(__SSE2__)
+    // Blocks of 32 units: the tabs in a block are found by their bits.
+    while (end - p >= 32) {
+        unsigned others = ~PrintableUnits(p);
+        int counted = 0;
+        for (; others; others &= others - 1) {
+            const int at = std::countr_zero(others);
+            col += at - counted;
+            if (p[at] != '\t') {
+                *column = col;
+                return p + at;
+            }
+            col = NextTabStop(col, measure);
+            counted = at + 1;
+        }
+        col += 32 - counted;
+        p += 32;
+    }
+#endif
+    for (; p < end; ++p) {
+        const UniChar c = *p;
+        if (c >= 0x20 && c < 0x7F)
+            ++col;
+        else if (c == '\t')
+            col = NextTabStop(col, measure);
+        else
+            break;
+    }
+    *column = col;
+    return p;
+}
+
+// Counts the columns of the text [start, end) (straight from the gap
+// buffer) onto *column; answers where it stopped.
+SInt32 CountColumnsOfText(const PERec* record, SInt32 start, SInt32 end, const ColumnMeasure& measure, SInt64* column) {
+    const UniChar* units = record->text;
+    SInt32 at = start;
+    if (at < record->gapStart) {
+        const SInt32 to = std::min(end, record->gapStart);
+        at = static_cast<SInt32>(CountColumns(units + at, units + to, measure, column) - units);
+        if (at < to)
+            return at;
+    }
+    if (at < end) {
+        const UniChar* after = units + record->gapLength;
+        at = static_cast<SInt32>(CountColumns(after + at, after + end, measure, column) - after);
+    }
+    return at;
+}
+
 }  // namespace
 
 // The pieces of a display line [start, end) (no breaks inside), from the left.
@@ -237,9 +357,54 @@ static void ResetPieces(PEViewGroup* group, LineLayout* line) {
     line->foldCursor = FirstFoldEndingAfter(group, line->start);
 }
 
-bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
+namespace {
+
+// How far span pieces may reach: a span ends by offset `end` and left of x
+// `right`, so that what a caller measures to is made of real pieces.
+struct SpanLimit {
+    SInt32 end = 0;
+    CGFloat right = 0;
+};
+
+}  // namespace
+
+// A span piece from pos (where the measured pieces end) up to stop, when
+// the units there are printable ASCII and tabs for long enough to be worth
+// one and it ends within the limit.
+static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 stop, const SpanLimit& limit) {
+    stop = std::min(stop, limit.end);
+    if (!line->IsLong() || line->measured != line->pieces.size() || stop - pos < 2 * kPieceLength)
+        return false;
+    const ColumnMeasure measure = ColumnMeasureOf(group);
+    if (measure.advance <= 0)
+        return false;
+    // The span starts on a whole column (nothing before it was wider).
+    const CGFloat x = line->MeasuredRight();
+    const double columns = (x - line->indent) / measure.advance;
+    SInt64 column = std::llround(columns);
+    if (std::abs(columns - static_cast<double>(column)) > 1e-6 * std::max(1.0, columns))
+        return false;
+    const SInt64 first = column;
+    const SInt32 end = CountColumnsOfText(group->record, pos, std::min(stop, pos + kSpanLength), measure, &column);
+    const CGFloat width = static_cast<double>(column - first) * measure.advance;
+    if (end - pos < kPieceLength || x + width > limit.right)
+        return false;
+    Piece piece;
+    piece.kind = Piece::kSpan;
+    piece.start = pos;
+    piece.end = end;
+    piece.x = x;
+    piece.width = width;
+    line->pieces.push_back(std::move(piece));
+    line->builtTo = end;
+    return true;
+}
+
+// Makes the next piece of line, ending by `limitEnd`; spans only within
+// `spans` (none when null).
+static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limitEnd, const SpanLimit* spans) {
     SInt32 pos = line->builtTo;
-    if (pos >= line->end)
+    if (pos >= limitEnd)
         return false;
     SInt32& k = line->foldCursor;
     Piece piece;
@@ -255,9 +420,11 @@ bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
             return true;
         }
     }
-    SInt32 stop = line->end;
+    SInt32 stop = limitEnd;
     if (k < FoldCount(group))
         stop = std::min(stop, std::max(pos, FoldAt(group, k).start));
+    if (spans && AppendSpan(group, line, pos, stop, *spans))
+        return true;
     if (PEGetCharacter(group->record, pos) == '\t') {
         piece.kind = Piece::kTab;
         piece.start = pos;
@@ -293,6 +460,8 @@ bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) {
     line->builtTo = runEnd;
     return true;
 }
+
+bool pe::AppendPiece(PEViewGroup* group, LineLayout* line) { return AppendPieceBefore(group, line, line->end, nullptr); }
 
 TextLineLayout* pe::PieceLayout(PEView* pane, Piece& piece) {
     if (piece.kind != Piece::kText)
@@ -356,25 +525,64 @@ static void MeasurePiece(PEView* pane, LineLayout* line, size_t index) {
         case Piece::kFold:
             piece.width = FoldPlaceholderWidth(pane);
             break;
+        case Piece::kSpan:
+            break;  // measured when it was made
     }
     line->measured = index + 1;
 }
 
-// Measures the next piece (making it first); false at the line's end.
-static bool MeasureNext(PEView* pane, LineLayout* line) {
-    if (line->measured == line->pieces.size() && !AppendPiece(pane->group, line))
+size_t pe::ExpandSpan(PEView* pane, LineLayout* line, size_t index) {
+    PEViewGroup* group = pane->group;
+    const SInt32 spanStart = line->pieces[index].start, spanEnd = line->pieces[index].end;
+    // The pieces after the span wait aside while its own are made.
+    std::vector<Piece> after(std::make_move_iterator(line->pieces.begin() + static_cast<std::ptrdiff_t>(index) + 1),
+                             std::make_move_iterator(line->pieces.end()));
+    const size_t measuredAfter = line->measured - index - 1;
+    const SInt32 builtTo = line->builtTo, foldCursor = line->foldCursor;
+    line->pieces.resize(index);
+    line->measured = index;
+    line->builtTo = spanStart;
+    line->foldCursor = FirstFoldEndingAfter(group, spanStart);
+    while (AppendPieceBefore(group, line, spanEnd, nullptr))
+        MeasurePiece(pane, line, line->measured);
+    const size_t count = line->pieces.size() - index;
+    line->pieces.insert(line->pieces.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    line->measured += measuredAfter;
+    line->builtTo = builtTo;
+    line->foldCursor = foldCursor;
+    // The pieces drawn last moved along with the rest.
+    if (line->drawnFrom > index)
+        line->drawnFrom += count - 1;
+    if (line->drawnTo > index)
+        line->drawnTo += count - 1;
+    return count;
+}
+
+size_t pe::ExpandSpans(PEView* pane, LineLayout* line, size_t from, size_t to) {
+    for (size_t i = to; i-- > from;)
+        if (line->pieces[i].kind == Piece::kSpan)
+            to += ExpandSpan(pane, line, i) - 1;
+    return to;
+}
+
+// Measures the next piece (making it first, a span only within `spans`);
+// false at the line's end.
+static bool MeasureNext(PEView* pane, LineLayout* line, const SpanLimit* spans = nullptr) {
+    if (line->measured == line->pieces.size() && !AppendPieceBefore(pane->group, line, line->end, spans))
         return false;
     MeasurePiece(pane, line, line->measured);
     return true;
 }
 
 void pe::MeasureTo(PEView* pane, LineLayout* line, CGFloat x) {
-    while ((line->measured == 0 || line->MeasuredRight() <= x) && MeasureNext(pane, line)) {
+    const SpanLimit spans{line->end, x};
+    while ((line->measured == 0 || line->MeasuredRight() <= x) && MeasureNext(pane, line, &spans)) {
     }
 }
 
 void pe::MeasureToOffset(PEView* pane, LineLayout* line, SInt32 offset) {
-    while ((line->measured == 0 || line->pieces[line->measured - 1].end <= offset) && MeasureNext(pane, line)) {
+    const SpanLimit spans{offset, std::numeric_limits<CGFloat>::infinity()};
+    while ((line->measured == 0 || line->pieces[line->measured - 1].end <= offset) && MeasureNext(pane, line, &spans)) {
     }
 }
 
@@ -389,6 +597,10 @@ CGFloat pe::XOfOffset(PEView* pane, LineLayout* line, SInt32 offset) {
         if (i == 0 || !line->Complete() || offset != line->pieces[i - 1].end)
             return line->MeasuredRight();
         --i;
+    }
+    if (const Piece& span = line->pieces[i]; span.kind == Piece::kSpan && offset > span.start && offset < span.end) {
+        ExpandSpan(pane, line, i);  // offset is inside one of the pieces it stood for
+        i = MeasuredPiecesBefore(*line, offset + 1);
     }
     Piece& piece = line->pieces[i];
     if (offset <= piece.start)
@@ -405,6 +617,13 @@ size_t pe::MeasuredPiecesBefore(const LineLayout& line, SInt32 offset) {
         std::partition_point(first, last, [offset](const Piece& piece) { return piece.end < offset; }) - first);
 }
 
+// The first measured piece reaching past x (pieces lie left to right), or
+// the end of the measured pieces.
+static std::vector<Piece>::iterator PieceHoldingX(LineLayout& line, CGFloat x) {
+    const auto first = line.pieces.begin(), last = first + static_cast<std::ptrdiff_t>(line.measured);
+    return std::partition_point(first, last, [x](const Piece& p) { return x >= p.x + p.width; });
+}
+
 SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdge, bool* onFold) {
     if (onFold)
         *onFold = false;
@@ -413,10 +632,12 @@ SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdg
     if (line->end <= line->start || x <= line->indent)
         return line->start;
     MeasureTo(pane, line, x);
-    // The first measured piece reaching past x (pieces lie left to right).
-    const auto first = line->pieces.begin(), last = first + static_cast<std::ptrdiff_t>(line->measured);
-    const auto holding = std::partition_point(first, last, [x](const Piece& p) { return x >= p.x + p.width; });
-    if (holding != last) {
+    auto holding = PieceHoldingX(*line, x);
+    if (holding != line->pieces.begin() + static_cast<std::ptrdiff_t>(line->measured) && holding->kind == Piece::kSpan) {
+        ExpandSpan(pane, line, static_cast<size_t>(holding - line->pieces.begin()));
+        holding = PieceHoldingX(*line, x);
+    }
+    if (holding != line->pieces.begin() + static_cast<std::ptrdiff_t>(line->measured)) {
         Piece& piece = *holding;
         switch (piece.kind) {
             case Piece::kText: {
@@ -434,6 +655,8 @@ SInt32 pe::OffsetOfX(PEView* pane, LineLayout* line, CGFloat x, bool* leadingEdg
                 if (onFold)
                     *onFold = true;
                 return x >= piece.x + piece.width / 2 ? piece.end : piece.start;
+            case Piece::kSpan:
+                break;  // expanded above
         }
     }
     if (leadingEdge)
@@ -611,10 +834,6 @@ bool pe::RewrapAfterEdit(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32
     }
     group->displayLineCount = static_cast<SInt32>(group->lineStarts.size());
     return true;
-}
-
-static bool Unwrapped(const PEViewGroup* group) {
-    return group->wrapMode == kPEWrapNone || group->wrapMode == kPEWrapFolded;
 }
 
 std::unique_ptr<LineLayout> pe::SalvageLineBeforeEdit(PEViewGroup* group, SInt32 editStart) {

@@ -1,7 +1,10 @@
 #pragma once
 // The layout of display lines inside the engine. A display line is cut into
 // pieces: runs of text (at most kPieceLength units, cut at tabs and folds),
-// tabs and the placeholders of collapsed folds. Pieces are measured from the
+// tabs and the placeholders of collapsed folds. In a long unwrapped line in
+// a fixed-pitch font, a span piece stands for up to kSpanLength units of
+// printable ASCII and tabs, measured by counting columns; it is expanded into
+// the pieces it stands for only where it is drawn or hit. Pieces are measured from the
 // left as far as a caller needs, so a long line costs only what is shown of
 // it; the shaped layouts of text pieces are kept only for the pieces last
 // drawn or hit. Lines are cached by their start, for one layout generation,
@@ -18,10 +21,11 @@
 namespace pe {
 
 constexpr SInt32 kPieceLength = 2048;
+constexpr SInt32 kSpanLength = 4 * kPieceLength;
 constexpr float kLeftMargin = 5;
 
 struct Piece {
-    enum Kind : UInt8 { kText, kTab, kFold };
+    enum Kind : UInt8 { kText, kTab, kFold, kSpan };
     Kind kind = kText;
     SInt32 start = 0;
     SInt32 end = 0;
@@ -83,6 +87,12 @@ bool AppendPiece(PEViewGroup* group, LineLayout* line);
 void MeasureTo(PEView* pane, LineLayout* line, CGFloat x);
 // Measures the pieces of line up to the one holding offset.
 void MeasureToOffset(PEView* pane, LineLayout* line, SInt32 offset);
+// Replaces the (measured) span piece at index by the pieces it stands for,
+// measured; answers how many there are.
+size_t ExpandSpan(PEView* pane, LineLayout* line, size_t index);
+// Expands the span pieces among the measured pieces [from, to); answers the
+// new end of the range.
+size_t ExpandSpans(PEView* pane, LineLayout* line, size_t from, size_t to);
 // The shaped layout of a text piece (made when needed).
 TextLineLayout* PieceLayout(PEView* pane, Piece& piece);
 // x of offset in line (from the text origin, indentation included).

@@ -140,4 +140,34 @@ TEST(TextEncodingConverter, StrictConversionsSayWhereTheyStop) {
     EXPECT_EQ(TECConvertBytesToUnicode(0x7777, "x", 1, text, &offset), kTextUnsupportedEncodingErr);
 }
 
+// A chunk ends where no sequence runs past it: an unfinished sequence at the
+// end is left for the next chunk; whole ones, ASCII and stray bytes are not.
+// Decoding the whole of the ASCII fast path's blocks and what follows them
+// is the same as decoding unit by unit.
+TEST(TextEncodingConverter, ChunksOfUTF8EndOnWholeSequences) {
+    const std::pair<std::string, size_t> cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\xC3", 2},
+        {"ab\xC3\xA9", 4},
+        {"a\xE2\x82", 1},
+        {"a\xE2\x82\xAC", 4},
+        {"\xF0\x9F\x98", 0},
+        {"\xF0\x9F\x98\x80", 4},
+        {"a\x80\x80\x80", 4},  // stray continuations: the decoder refuses them
+    };
+    for (const auto& [bytes, whole] : cases)
+        EXPECT_EQ(TECWholeUTF8Length(bytes.data(), bytes.size()), whole) << bytes;
+
+    for (size_t asciiRun : {0, 31, 32, 33, 64, 100}) {
+        const std::string bytes = std::string(asciiRun, 'q') + "\xC3\xA9" + std::string(40, 'z') + "\xF0\x9F\x98\x80!";
+        std::u16string expected = std::u16string(asciiRun, u'q') + u"\u00E9" + std::u16string(40, u'z') + u"\U0001F600!";
+        std::u16string out(bytes.size(), u'\0');
+        ASSERT_EQ(TECDecodeUTF8Into(bytes.data(), bytes.size(), out.data()), expected.size());
+        EXPECT_EQ(out.substr(0, expected.size()), expected);
+        const std::string bad = std::string(asciiRun, 'q') + "\xC3\x28";
+        EXPECT_EQ(TECDecodeUTF8Into(bad.data(), bad.size(), out.data()), static_cast<size_t>(-1));
+    }
+}
+
 }  // namespace

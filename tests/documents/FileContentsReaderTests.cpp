@@ -44,17 +44,17 @@ TEST(FileContentsReader, PlainAndCompressedReadAndSeekAlike) {
         EXPECT_EQ(tail.substr(0, got), plain.substr(plain.size() - 3000));
 
         EXPECT_EQ(reader.Seek(0, SEEK_SET), noErr);
-        std::string all;
+        ContentBytes all;
         EXPECT_EQ(reader.ReadToEnd(all, 1 << 30), noErr);
-        EXPECT_EQ(all, plain);
+        EXPECT_EQ(all.View(), plain);
         EXPECT_FALSE(reader.IsDamaged());
 
         // Exactly at the limit is fine; one byte more is too large.
         EXPECT_EQ(reader.Seek(0, SEEK_SET), noErr);
-        all.clear();
+        all = ContentBytes{};
         EXPECT_EQ(reader.ReadToEnd(all, plain.size()), noErr);
         EXPECT_EQ(reader.Seek(0, SEEK_SET), noErr);
-        all.clear();
+        all = ContentBytes{};
         EXPECT_EQ(reader.ReadToEnd(all, plain.size() - 1), memFullErr);
     }
     FileContentsReader closed;

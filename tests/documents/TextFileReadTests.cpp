@@ -14,6 +14,8 @@
 #include <zlib.h>
 
 #include <memory>
+#include <random>
+#include <string>
 
 namespace fs = std::filesystem;
 using doctest::ReadFile;
@@ -51,9 +53,9 @@ protected:
         return result;
     }
 
-    static std::string Gzip(const std::string& bytes, size_t keep = std::string::npos) {
+    static std::string Gzip(const std::string& bytes, size_t keep = std::string::npos, int level = 9) {
         z_stream stream{};
-        deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
         std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
         stream.avail_in = static_cast<uInt>(bytes.size());
@@ -444,13 +446,101 @@ TEST_F(TextFileRead, ADigestNeedsEveryByteRead) {
     ASSERT_EQ(reader.Read(part.data(), part.size(), &got), noErr);
     EXPECT_EQ(reader.GetDigest().sha1, "");
     ASSERT_EQ(reader.Seek(-100, SEEK_END), noErr);
-    std::string rest;
+    ContentBytes rest;
     ASSERT_EQ(reader.ReadToEnd(rest, bytes.size()), noErr);
     EXPECT_EQ(reader.GetDigest().sha1, "");  // the middle was never read
     ASSERT_EQ(reader.Seek(0, SEEK_SET), noErr);
-    rest.clear();
+    rest = ContentBytes{};
     ASSERT_EQ(reader.ReadToEnd(rest, bytes.size()), noErr);
     EXPECT_EQ(reader.GetDigest().sha1, expected);
 }
 
 }  // namespace
+
+// Text decoded as it is read, a megabyte at a time, is the text of the whole
+// file decoded at once, wherever a sequence, a CRLF or a surrogate pair falls
+// against the chunks' ends; bytes that turn out not to be UTF-8 late in the
+// file are read again whole and told where they went wrong.
+TEST_F(TextFileRead, DecodingInChunksEqualsDecodingTheWhole) {
+    constexpr size_t kChunk = size_t(1) << 20;
+    const char* const kTokens[] = {"word", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n", "\r", "\n", "\t"};
+    std::mt19937 random(15);
+    auto randomBytes = [&](size_t size) {
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += kTokens[random() % std::size(kTokens)];
+        return bytes;
+    };
+    // The model: the whole decoded at once, then every break made LF.
+    auto model = [](std::string_view bytes) {
+        std::u16string units;
+        EXPECT_EQ(TECConvertBytesToUnicode(kTextEncodingUTF8, bytes.data(), bytes.size(), units, nullptr), noErr);
+        std::u16string text;
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')
+                continue;
+            text += units[i] == u'\r' ? u'\n' : units[i];
+        }
+        return text;
+    };
+    int n = 0;
+    const char* const kStraddling[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\r\n"};
+    for (const char* straddling : kStraddling)
+        for (size_t before = 1; before <= 3; ++before)
+            for (bool mark : {false, true}) {
+                if (mark && before != 1)
+                    continue;  // a mark once is enough
+                std::string bytes = mark ? "\xEF\xBB\xBF" : "";
+                bytes += randomBytes(kChunk - before - bytes.size());
+                bytes.resize(kChunk - before);  // may cut a token: make it whole ASCII again
+                for (size_t i = bytes.size(); i-- > 0 && static_cast<unsigned char>(bytes[i]) >= 0x80;)
+                    bytes[i] = 'x';
+                bytes += straddling;
+                bytes += randomBytes(5000 + random() % 1000);
+                const std::string name = "chunked" + std::to_string(n++) + ".txt";
+                SCOPED_TRACE(name);
+                const std::u16string expected = model(std::string_view(bytes).substr(mark ? 3 : 0));
+                for (const std::string& file : {bytes, Gzip(bytes, std::string::npos, 1)}) {
+                    ReadResult r = Read(Make(name, file));
+                    ASSERT_EQ(r.status, noErr);
+                    ASSERT_EQ(r.text.size(), expected.size());
+                    EXPECT_TRUE(r.text == expected);
+                    EXPECT_EQ(r.info.fileKind & kTextFileKindMask, mark ? kTextFileKindUTF8WithBOM : kTextFileKindUTF8);
+                    EXPECT_EQ(r.info.account.encodingSource, mark ? kEncodingFromByteOrderMark : kEncodingFromUTF8Test);
+                    EXPECT_EQ(r.info.account.bytesRead, SInt64(bytes.size()));
+                    char sha1[48];
+                    CopySHA1HexString(file.data(), CC_LONG(file.size()), sha1, sizeof sha1);
+                    EXPECT_EQ(r.info.fileDigest.sha1, sha1);
+                }
+            }
+    // Not UTF-8 past the first chunk: read again whole, as Mac OS Roman.
+    std::string latin = randomBytes(kChunk + 5000);
+    const size_t bad = latin.size();
+    latin += "caf\xE9\n";
+    ReadResult r = Read(Make("late-latin.txt", latin));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.account.firstInvalidByteOffset, SInt64(bad + 3));
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromMacRoman);
+    EXPECT_EQ(r.info.account.bytesRead, SInt64(latin.size()));
+    // A sequence cut short at the very end is not UTF-8 either.
+    std::string cut = randomBytes(kChunk + 10) + "\xE2\x82";
+    r = Read(Make("cut.txt", cut));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.account.firstInvalidByteOffset, SInt64(cut.size() - 2));
+    EXPECT_EQ(r.info.account.encodingSource, kEncodingFromMacRoman);
+}
+
+// The block keeps no more room than asked for, even when the size a gzip
+// file's last bytes suggest is larger than its text (here junk after the
+// stream, which is ignored, reads as a size of 4096).
+TEST_F(TextFileRead, TheBlockKeepsOnlyTheRoomAskedFor) {
+    fs::path path = Make("junk.txt.gz", Gzip("hello\n") + std::string("\x00\x10\x00\x00", 4));
+    TextFileReadInfo info;
+    OSStatus status = ioErr;
+    size_t capacity = 0;
+    TextUnitBlock block = ReadTextFileBlockFromURLWithDefaults(URL(path), &info, 100, &capacity, &status);
+    ASSERT_EQ(status, noErr);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(std::u16string(block.get(), info.length), u"hello\n");
+    EXPECT_EQ(capacity, info.length + 100);
+}

@@ -4,7 +4,9 @@
 #include "textengine/PELineLayout.h"
 #include "textengine/PETextEngineSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace panetest;
 
@@ -567,6 +569,59 @@ TEST_F(PELayoutTest, ALongPlainLineIsItsColumnsWideAtEveryPieceEdge) {
         CGPoint point;
         ASSERT_TRUE(PEOffsetToCGPoint(f.pane, offset, &point));
         EXPECT_NEAR(point.x - pe::kLeftMargin, offset * cw, 0.01) << offset;
+    }
+}
+
+// A long line in a fixed-pitch font is measured in spans of columns and
+// laid out only where it is shown or hit: x of offset and offset of x are
+// those of the line laid out piece by piece (the same text, wrapped at more
+// characters than it has, is never measured in spans), wherever other
+// characters stop a span, for tab stops of three and of four columns.
+TEST_F(PELayoutTest, SpansOfALongLineMeasureAsItsPieces) {
+    const char16_t* const kTokens[] = {u"word", u" ", u"\t", u"x", u"\u00E9", u"\u5B57", u"\U0001F600", u"e\u0301"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::u16string line;
+        while (line.size() < 24 * pe::kSpanLength) {
+            // Mostly ASCII and tabs, now and then something else.
+            const size_t token = random() % 3000 == 0 ? 4 + random() % 4 : random() % 4;
+            line += kTokens[token];
+        }
+        PaneFixture spans(u"top\n" + line + u"\nend");
+        PaneFixture pieces(u"top\n" + line + u"\nend", Rect(0, 0, 400, 600));
+        const SInt16 tab = round % 2 ? 3 : 4;
+        PESetTabWidth(spans.pane, tab);
+        PESetTabWidth(pieces.pane, tab);
+        ASSERT_EQ(PESetWrap(pieces.pane, kPEWrapToCharacters, 100 * static_cast<SInt32>(line.size()), true), noErr);
+        ASSERT_EQ(PEGetLineCount(pieces.pane), 3);
+        // Places in a random order, so that spans are expanded in any order.
+        std::vector<SInt32> offsets;
+        for (int k = 0; k < 60; ++k)
+            offsets.push_back(4 + static_cast<SInt32>(random() % (line.size() + 1)));
+        for (SInt32 offset : offsets) {
+            pe::LineLayout* a = pe::GetLine(spans.pane, 1);
+            pe::LineLayout* b = pe::GetLine(pieces.pane, 1);
+            ASSERT_TRUE(a && b);
+            const CGFloat x = pe::XOfOffset(spans.pane, a, offset);
+            ASSERT_NEAR(x, pe::XOfOffset(pieces.pane, b, offset), 1e-3) << offset;
+            // A third of a column right of the offset's left edge hits it.
+            const CGFloat h = x + spans.group->charWidth / 3;
+            bool leadingA = false, leadingB = false;
+            EXPECT_EQ(pe::OffsetOfX(spans.pane, a, h, &leadingA, nullptr),
+                      pe::OffsetOfX(pieces.pane, b, h, &leadingB, nullptr))
+                << offset;
+            EXPECT_EQ(leadingA, leadingB);
+        }
+        // Laid out afresh, the line's end is where it was.
+        const SInt32 end = 4 + static_cast<SInt32>(line.size());
+        const CGFloat measured = pe::XOfOffset(spans.pane, pe::GetLine(spans.pane, 1), end);
+        ++spans.group->layoutGeneration;
+        pe::LineLayout* fresh = pe::GetLine(spans.pane, 1);
+        EXPECT_NEAR(pe::XOfOffset(spans.pane, fresh, end), measured, 1e-3);
+        EXPECT_TRUE(std::any_of(fresh->pieces.begin(), fresh->pieces.end(),
+                                [](const pe::Piece& piece) { return piece.kind == pe::Piece::kSpan; }));
+        EXPECT_NEAR(measured, pe::XOfOffset(pieces.pane, pe::GetLine(pieces.pane, 1), end), 1e-3);
     }
 }
 
