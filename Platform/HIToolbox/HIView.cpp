@@ -176,7 +176,7 @@ void OpaqueControlRef::UpdateWidget() {
         widget->setParent(parentWidget);
     HIPoint offset = {0, 0};
     if (superview && superview->isRoot && superview->window)
-        offset.y = -superview->window->StructureTop();
+        offset.y = superview->window->menuBarHeight - superview->window->StructureTop();
     const HIRect r = CGRectStandardize(frame);
     widget->setGeometry(int(std::lround(r.origin.x + offset.x)), int(std::lround(r.origin.y + offset.y)),
                         int(std::lround(r.size.width)), int(std::lround(r.size.height)));

@@ -17,6 +17,7 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"
+#include "app/MenuKeyTable.h"
 #include "app/LaunchFiles.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
@@ -239,6 +240,15 @@ CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
     return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
 }
 
+// The menu bar, its shortcuts as the user set them, shown on every document
+// window; it stays off until the launch completes.
+void BuildMenus() {
+    if (!CMenuManager::Get()->BuildMenuBar())
+        return;
+    UpdateKeyBindingsFromDefaults();
+    ShowMenuBarInDocumentWindows(true);
+}
+
 void NoteStateChanged() {
     if (CApplication* application = CApplication::Get())
         application->SetStateDirty(true);
@@ -322,6 +332,7 @@ void CApplication::Initialize() {
     if (!DocumentStateStorageManager::GetSharedManager())
         RaiseOSErr(CODE_LOCATION, memFullErr);
     RegisterKinds();
+    BuildMenus();
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
@@ -654,6 +665,7 @@ void CApplication::FinishLaunching() {
     if (CPrefManager* prefs = CPrefManager::Shared(); prefs && prefs->GetBoolean(CFSTR("AutoSaveAppState")))
         stateDirty = true;
     launchCompleted = true;
+    CMenuManager::Get()->SetModalState(true, false);
 }
 
 UInt32 CApplication::GetStartupAndResumeCommand() {
