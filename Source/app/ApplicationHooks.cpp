@@ -6,6 +6,7 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
 #include "find/MultiFileSearch.h"
+#include "foundation/ApplicationModalState.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ProgressDisplay.h"
@@ -52,6 +53,8 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
+    SetApplicationModalStateHooks({[] { CMenuManager::Get()->EnterModalState(); },
+                                   [] { CMenuManager::Get()->ExitModalState(); }});
 }
 
 void RemoveApplicationHooks() {
@@ -65,4 +68,5 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
+    SetApplicationModalStateHooks({});
 }

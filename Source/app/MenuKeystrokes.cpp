@@ -9,6 +9,7 @@
 #include "app/CMenuManager.h"
 #include "app/MenuKeyTable.h"
 #include "foundation/AppUtilities.h"
+#include "foundation/ApplicationModalState.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/KeyEventCharCode.h"
@@ -71,6 +72,7 @@ bool AsksToTakeOver(CFStringRef conflict, CFStringRef newOwnerName) {
     if (CreateStandardAlert(kAlertNoteAlert, message, explanation, &param, &alert) != noErr)
         return false;
     DialogItemIndex hit = 0;
+    StApplicationModalState modal;
     return RunStandardAlert(alert, GetEscapeKeyAlertFilter(), &hit) == noErr && hit == kAlertStdAlertOKButton;
 }
 
