@@ -85,7 +85,6 @@ constexpr SInt16 kOpenStrings = 213;  // 29-31: the many-files question
 constexpr SInt16 kManyFilesMessage = 29;
 constexpr SInt16 kManyFilesExplanation = 30;
 constexpr SInt16 kManyFilesOpenButton = 31;
-constexpr double kSaveStateInterval = 60;
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -247,6 +246,13 @@ void BuildMenus() {
         return;
     UpdateKeyBindingsFromDefaults();
     ShowMenuBarInDocumentWindows(true);
+}
+
+// The seconds between saves of a changed state: "AutoSaveAppStateInterval", a minute by default.
+double SaveStateInterval() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    const UInt32 seconds = prefs ? prefs->GetUInt32(CFSTR("AutoSaveAppStateInterval")) : 0;
+    return seconds ? double(seconds) : 60;
 }
 
 void NoteStateChanged() {
@@ -721,7 +727,7 @@ void CApplication::RestoreStateAtLaunch() {
         ReopenRecoveryFiles();
     }
     if (!stateTimer)
-        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, kSaveStateInterval, true));
+        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, SaveStateInterval(), true));
     // Off the main thread: a folder on a slow volume must not hold up the launch.
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
                    [] { RemoveStaleTemporariesInRecentSaveFolders(); });

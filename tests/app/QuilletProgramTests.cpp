@@ -6,10 +6,14 @@
 #include "QuilletProgram.h"
 
 #include "AppleEvents/AETransport.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
+#include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,4 +216,64 @@ TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNon
     QuilletProgram third;
     EXPECT_EQ(third.WaitForExit(), 0) << third.Output();
     EXPECT_EQ(running.Count("TxtD"), 1);
+}
+
+namespace {
+
+// A number among the program's preferences (0 removes it), as a person sets it.
+void SetProgramPreference(CFStringRef key, SInt32 value) {
+    auto number = Adopt(value ? CFNumberCreate(nullptr, kCFNumberSInt32Type, &value) : nullptr);
+    CFPreferencesSetAppValue(key, number.Get(), CFSTR("com.orvane.Quillet"));
+    CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
+}
+
+}  // namespace
+
+// A changed state is saved every interval ("AutoSaveAppStateInterval", a
+// minute unless set) while the program runs: a run killed without a word
+// comes back at the next launch as the timer saved it.
+TEST(QuilletProgram, TheStateIsSavedOnTheTimerWhileItRuns) {
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n")};
+    SetProgramPreference(CFSTR("AutoSaveAppStateInterval"), 1);
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 2);
+        for (int i = 0; i < 40 && StateFiles().empty(); ++i)
+            program.WaitForOutput("\x01", 100);
+        EXPECT_EQ(StateFiles().size(), 1u);
+        program.Kill(SIGKILL);
+    }
+    SetProgramPreference(CFSTR("AutoSaveAppStateInterval"), 0);
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 50 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("one.txt"))), "one.txt");
+}
+
+// Shift held while the program starts leaves the saved state alone: a real
+// key held on a virtual display (skipped where there is none to start).
+TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n")};
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 2);
+        EXPECT_EQ(program.Send('aevt', 'quit', "savo:enum('no  ')")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    ASSERT_EQ(StateFiles().size(), 1u);
+    QuilletProgram program({}, {"xvfb-run", "-a", "sh", "-c", "xdotool keydown shift sleep 8 & sleep 0.5; exec \"$@\"", "sh"}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 20; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("one.txt"))).rfind("errn", 0), 0u);
+    EXPECT_LE(program.Count("TxtD"), 1);  // at most the untitled document of a plain launch
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
