@@ -277,3 +277,37 @@ TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
     EXPECT_LE(program.Count("TxtD"), 1);  // at most the untitled document of a plain launch
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
+
+// On a virtual display, as a person uses it: keys typed into the window edit
+// the document, Command-S (Ctrl) saves it through the menu bar's Save, and
+// File > Save clicked on the window's menu bar saves the next change.
+TEST(QuilletProgram, KeysAndTheWindowsMenuBarSaveOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("a.txt", "one\n");
+    // The window's menu bar is its top 22 pixels: File at x 75; its Save item below.
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^a.txt')
+sleep 1
+xdotool windowfocus --sync "$window" type x
+xdotool key ctrl+s
+sleep 1
+xdotool type y
+xdotool mousemove --window "$window" 75 10 click 1
+sleep 1
+xdotool mousemove --window "$window" 100 121 click 1
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 100 && Folder::Read(file) == "one\n"; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(Folder::Read(file), "xone\n") << program.Output();
+    for (int i = 0; i < 100 && Folder::Read(file) == "xone\n"; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(Folder::Read(file), "xyone\n") << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
