@@ -17,6 +17,7 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"
+#include "foundation/FileContentRecognition.h"
 #include "app/MenuKeyTable.h"
 #include "app/LaunchFiles.h"
 #include "app/SupportFolders.h"
@@ -70,6 +71,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -253,6 +255,17 @@ double SaveStateInterval() {
     CPrefManager* prefs = CPrefManager::Shared();
     const UInt32 seconds = prefs ? prefs->GetUInt32(CFSTR("AutoSaveAppStateInterval")) : 0;
     return seconds ? double(seconds) : 60;
+}
+
+// Raises errAEEventFailed with the message made of the format and the reason.
+[[noreturn]] void RefuseToOpen(CFStringRef format, CFStringRef reason) {
+    auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format, reason));
+    RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
+}
+
+bool IsRegularFile(const FSRef* ref) {
+    struct stat info {};
+    return stat(_FSRefGetPath(ref).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void NoteStateChanged() {
@@ -889,12 +902,16 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
-    // Folders open in the disk browser, which this program does not have yet.
-    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
-        auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("The folder could not be opened: %@."),
-                                                      GetFolderNotOpenedExplanation()));
-        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
-    }
+    // Folders and archives open in the disk browser, which this program does not have yet.
+    if (info.nodeFlags & kFSNodeIsDirectoryMask)
+        RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (prefs && ((prefs->GetBoolean(CFSTR("OpenDiskBrowserForZipFiles")) && FSRefIsZipArchive(ref)) ||
+                  (prefs->GetBoolean(CFSTR("OpenDiskBrowserForTarballs")) && FSRefIsTarArchive(ref))))
+        RefuseToOpen(CFSTR("The archive could not be opened: %@."), GetArchiveNotOpenedExplanation());
+    // A pipe or a device would hold the reading up for ever, or never end.
+    if (!IsRegularFile(ref))
+        RefuseToOpen(CFSTR("The item could not be opened: %@."), CFSTR("it is not a file whose contents can be read"));
     OSType docClass = DocumentClassNamedByEvent(event);
     if (docClass == 0 || docClass == 'null')
         docClass = GetDocumentClassForFile(reinterpret_cast<CFURLRef>(file.GetURL()), 0, 0);

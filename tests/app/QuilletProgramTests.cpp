@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -309,5 +310,19 @@ wait $program
     for (int i = 0; i < 100 && Folder::Read(file) == "xone\n"; ++i)
         program.WaitForOutput("\x01", 100);
     EXPECT_EQ(Folder::Read(file), "xyone\n") << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+// A pipe named on the command line is refused in words (reading it would
+// never end), and the program goes on with the rest.
+TEST(QuilletProgram, APipeOnTheCommandLineIsRefusedInWords) {
+    Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QuilletProgram program({pipe, text});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("it is not a file whose contents can be read")) << program.Output();
+    EXPECT_EQ(program.Count("TxtD"), 1);
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
