@@ -1,8 +1,10 @@
 #include "app/CMenuManager.h"
 
+#include "AppKit/OpenPanel.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
+#include "app/ApplicationMain.h"
 #include "app/MenuBarResource.h"
 #include "documents/CDocument.h"
 #include "foundation/CPrefManager.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -136,6 +139,32 @@ void AttachSubmenus(const MenuBarDefinition& bar) {
             if (MenuRef submenu = definition.items[i].submenu ? GetMenuRef(definition.items[i].submenu) : nullptr)
                 SetMenuItemHierarchicalMenu(menu, MenuItemIndex(i + 1), submenu);
     }
+}
+
+// The folder the Open panel starts in: the front document's, when the
+// preference says so and it has a file; otherwise where it was last.
+std::string OpenPanelStartFolder(CWindow* window) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    CDocument* document = window ? window->GetCurrentDocument() : nullptr;
+    if (!prefs || !prefs->GetBoolean(CFSTR("OpenPanelShowsFrontDocumentDirectory")) || !document)
+        return std::string();
+    SmartPtr<CDocument> kept(document);
+    TObjectRelease(document);
+    OSErr err = noErr;
+    auto url = Adopt(kept->HasFile() ? kept->CopyFileURL(&err) : nullptr);
+    char path[4096] = {};
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return std::string();
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// The files chosen in the Open panel are opened as the Finder would have
+// them opened (an open event to the application); a cancelled panel does nothing.
+OSStatus RunOpenPanelAndOpen(CWindow* window) {
+    std::vector<std::string> paths;
+    if (!RunFileOpenPanel(OpenPanelStartFolder(window), &paths))
+        return noErr;
+    return SendLaunchEventToSelf(paths);
 }
 
 bool IsDynamicMenu(SInt16 id) { return id == 136 || id == 137 || id == 149 || id == kFileMenuID || id == kWindowMenuID; }
@@ -366,6 +395,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         // Sent, so that a script recording the user sees "make new document".
         *status = AESendToSelf(kAECoreSuite, kAECreateElement, kAENoReply, nullptr, "kocl:type(docu)");
         return true;
+    case kCommandOpen:
+        *status = RunOpenPanelAndOpen(window);
+        return true;
     case kCommandSave: {
         // Saved in place, or through the Save panel when it has no file yet.
         CDocument* document = window ? window->GetCurrentDocument() : nullptr;
@@ -527,6 +559,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     };
     switch (command.commandID) {
     case kCommandNewDocument:
+    case kCommandOpen:
     case kHICommandQuit:
         return answer(true);
     case kCommandCloseDocument:

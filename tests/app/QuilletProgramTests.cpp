@@ -280,13 +280,15 @@ TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
 }
 
 // On a virtual display, as a person uses it: keys typed into the window edit
-// the document, Command-S (Ctrl) saves it through the menu bar's Save, and
-// File > Save clicked on the window's menu bar saves the next change.
+// the document, Command-S (Ctrl) saves it through the menu bar's Save,
+// File > Save clicked on the window's menu bar saves the next change, and
+// Command-O's Open panel opens the file whose path is typed into it.
 TEST(QuilletProgram, KeysAndTheWindowsMenuBarSaveOnAVirtualDisplay) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("a.txt", "one\n");
+    const std::string other = folder.Write("b.txt", "two\n");
     // The window's menu bar is its top 22 pixels: File at x 75; its Save item below.
     const std::string script = folder.Write("drive.sh", R"(
 "$@" &
@@ -300,8 +302,14 @@ xdotool type y
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
 xdotool mousemove --window "$window" 100 121 click 1
+sleep 1
+xdotool key ctrl+o
+sleep 2
+xdotool type --delay 10 "$OTHER"
+xdotool key Return
 wait $program
 )");
+    setenv("OTHER", other.c_str(), 1);
     QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 100 && Folder::Read(file) == "one\n"; ++i)
@@ -310,6 +318,10 @@ wait $program
     for (int i = 0; i < 100 && Folder::Read(file) == "xone\n"; ++i)
         program.WaitForOutput("\x01", 100);
     EXPECT_EQ(Folder::Read(file), "xyone\n") << program.Output();
+    for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("b.txt"))), "b.txt");
+    unsetenv("OTHER");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
