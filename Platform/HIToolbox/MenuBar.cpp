@@ -367,51 +367,27 @@ Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item) {
 // Commands and key equivalents of items
 
 OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand command) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
-        return menuItemNotFoundErr;
-    entry->command = command;
-    return noErr;
+    return ChangeShownItem(menu, item, [command](OpaqueMenuRef::Item& entry) { entry.command = command; });
 }
 
 OSStatus SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean virtualKey, UInt16 key) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
-        return menuItemNotFoundErr;
+    // Keys are given by character or by glyph here, not by virtual key code.
     if (virtualKey)
-        return paramErr;  // keys are given by character or by glyph here
-    entry->commandKey = key;
-    ShowMenuItem(*entry);
-    return noErr;
+        return menu && menu->itemAt(item) ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
+    return ChangeShownItem(menu, item, [key](OpaqueMenuRef::Item& entry) { entry.commandKey = key; });
 }
 
 OSStatus GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean getVirtualKey, UInt16* outKey) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
-        return menuItemNotFoundErr;
-    if (!outKey || getVirtualKey)
-        return paramErr;
-    *outKey = entry->commandKey;
-    return noErr;
+    return ReadItemField(menu, item, getVirtualKey ? nullptr : outKey,
+                         [](const OpaqueMenuRef::Item& entry) { return entry.commandKey; });
 }
 
 OSStatus SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
-        return menuItemNotFoundErr;
-    entry->glyph = glyph;
-    ShowMenuItem(*entry);
-    return noErr;
+    return ChangeShownItem(menu, item, [glyph](OpaqueMenuRef::Item& entry) { entry.glyph = glyph; });
 }
 
 OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph) {
-    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
-    if (!entry)
-        return menuItemNotFoundErr;
-    if (!outGlyph)
-        return paramErr;
-    *outGlyph = entry->glyph;
-    return noErr;
+    return ReadItemField(menu, item, outGlyph, [](const OpaqueMenuRef::Item& entry) { return entry.glyph; });
 }
 
 bool KeyGlyphCharacter(SInt16 glyph, UInt8* outCharacter, SInt16* outKeyCode) {
@@ -449,7 +425,7 @@ SInt16 MenuKeyGlyphNamed(const char* name) {
             return entry.glyph;
     bool number = false;
     const int function = wanted.startsWith(QLatin1Char('F')) ? wanted.mid(1).toInt(&number) : 0;
-    return number ? GlyphOfFunctionKey(function) : kMenuNullGlyph;
+    return number ? GlyphOfFunctionKey(function) : SInt16(kMenuNullGlyph);
 }
 
 OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand command, UInt32 index, MenuRef* outMenu,

@@ -21,17 +21,6 @@
 
 namespace {
 
-// Reads one field of an item into out: menuItemNotFoundErr without the item,
-// paramErr without out.
-template <class Value, class Read>
-OSStatus ReadItemField(MenuRef menu, MenuItemIndex item, Value* out, Read read) {
-    auto* record = menu ? menu->itemAt(item) : nullptr;
-    if (!record || !out)
-        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *out = read(*record);
-    return noErr;
-}
-
 QString ToQString(CFStringRef text) {
     std::u16string_view units = text ? text->view() : std::u16string_view();
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));

@@ -53,6 +53,20 @@ struct OpaqueMenuRef {
     }
 };
 
+// Reads one field of an item into out: menuItemNotFoundErr without the item,
+// paramErr without out.
+template <class Value, class Read>
+OSStatus ReadItemField(MenuRef menu, MenuItemIndex item, Value* out, Read read) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    if (!record || !out)
+        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
+    *out = read(*record);
+    return noErr;
+}
+
+// Changes the item and shows it again: menuItemNotFoundErr without the item.
+template <class Change> OSStatus ChangeShownItem(MenuRef menu, MenuItemIndex item, Change change);
+
 // Shows the item's text and key equivalent on its action (Menus.cpp).
 void ShowMenuItem(OpaqueMenuRef::Item& item);
 // A menu was made: its actions report choices and its opening asks for the
@@ -63,3 +77,12 @@ void NoteContextualMenuTracking(bool tracking);
 struct MacWindow;
 // A new window gets the toolkit menu bar when document windows carry one.
 void AttachMenuBarIfWanted(MacWindow* window);
+
+template <class Change> OSStatus ChangeShownItem(MenuRef menu, MenuItemIndex item, Change change) {
+    OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    if (!entry)
+        return menuItemNotFoundErr;
+    change(*entry);
+    ShowMenuItem(*entry);
+    return noErr;
+}
