@@ -402,5 +402,6 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
         return menuItemNotFoundErr;
     entry->attributes = (entry->attributes | setTheseAttributes) & ~clearTheseAttributes;
     entry->action->setEnabled(!(entry->attributes & kMenuItemAttrDisabled));
+    entry->action->setVisible(!(entry->attributes & kMenuItemAttrHidden));
     return noErr;
 }

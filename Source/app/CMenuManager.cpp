@@ -1,12 +1,15 @@
 #include "app/CMenuManager.h"
 
 #include "AppKit/OpenPanel.h"
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "app/ApplicationMain.h"
 #include "app/MenuBarResource.h"
 #include "documents/CDocument.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
@@ -21,6 +24,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -102,9 +106,44 @@ private:
     UInt32 fSavedContext;
 };
 
+// The commands that are never hidden, whatever the preference says.
+bool IsNeverHidden(UInt32 command) {
+    static const std::set<UInt32> kNeverHidden = {
+        1,      2,      3,      'pref', 11150,  'hide', 'hido', 'shal', 'quit', 600,    'new ', 'open',
+        'clos', 'save', 'svas', 'rvrt', 'undo', 'redo', 'cut ', 'copy', 'past', 'clea', 'sall', 401,
+        402,    403,    406,    407,    408,    409,    410,    414,    'mini', 'mina', 'bfrt'};
+    return kNeverHidden.count(command) != 0;
+}
+
+}  // namespace
+
+// The commands of a preference's array: numbers, and strings of exactly four
+// characters as four-character codes; anything else, and 0, is left out.
+std::set<UInt32> CreateCommandSetFromPreference(CFStringRef key) {
+    std::set<UInt32> commands;
+    CPrefManager* prefs = CPrefManager::Shared();
+    OSStatus err = noErr;
+    auto array = Adopt(prefs ? prefs->CopyArray(key, &err) : nullptr);
+    for (CFIndex i = 0; array && i < CFArrayGetCount(array); ++i) {
+        CFTypeRef value = CFArrayGetValueAtIndex(array, i);
+        SInt32 number = 0;
+        if (value && CFGetTypeID(value) == CFNumberGetTypeID() &&
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number))
+            commands.insert(UInt32(number));
+        else if (OSType code = 0; value && CFGetTypeID(value) == CFStringGetTypeID() &&
+                                  CFStringGetLength(static_cast<CFStringRef>(value)) == 4 &&
+                                  CFStringGetOSType(static_cast<CFStringRef>(value), &code))
+            commands.insert(code);
+    }
+    commands.erase(0);
+    return commands;
+}
+
+namespace {
+
 // A menu of the resources, as 'BMnu' describes it (submenus are attached
-// once every menu is made).
-MenuRef NewMenuFromDefinition(const MenuDefinition& definition) {
+// once every menu is made); the user's hidden commands are hidden.
+MenuRef NewMenuFromDefinition(const MenuDefinition& definition, const CMenuManager& manager) {
     MenuRef menu = nullptr;
     if (CreateNewMenu(definition.menuID, 0, &menu) != noErr)
         return nullptr;
@@ -112,7 +151,9 @@ MenuRef NewMenuFromDefinition(const MenuDefinition& definition) {
     SetMenuTitleWithCFString(menu, title);
     for (const MenuItemDefinition& item : definition.items) {
         MenuItemIndex index = 0;
-        const MenuItemAttributes attributes = item.attributes & ~kMenuItemAttrFormatMark;
+        MenuItemAttributes attributes = item.attributes & ~kMenuItemAttrFormatMark;
+        if (manager.IsCommandHidden(item.command))
+            attributes |= kMenuItemAttrHidden;
         AppendMenuItemTextWithCFString(menu, CFSTR("x"), attributes & kMenuItemAttrSeparator, 0, &index);
         auto text = Adopt(CFStringCreateWithCString(nullptr, item.text.c_str(), kCFStringEncodingUTF8));
         SetMenuItemTextWithCFString(menu, index, text);
@@ -199,6 +240,7 @@ bool CMenuManager::BuildMenuBar() {
     const MenuBarDefinition& bar = GetMenuBarDefinition();
     if (bar.order.empty())
         return false;
+    fHiddenCommands = CreateCommandSetFromPreference(CFSTR("HiddenCommands"));
     if (!gApplicationHandler) {
         static const EventTypeSpec kTypes[] = {{kEventClassCommand, kEventCommandProcess},
                                                {kEventClassCommand, kEventCommandUpdateStatus},
@@ -211,7 +253,7 @@ bool CMenuManager::BuildMenuBar() {
         auto found = bar.menus.find(id);
         if (id == kDebugMenuID || found == bar.menus.end())
             continue;
-        MenuRef menu = NewMenuFromDefinition(found->second);
+        MenuRef menu = NewMenuFromDefinition(found->second, *this);
         if (!menu)
             continue;
         if (id == kWindowMenuID) {
@@ -228,6 +270,10 @@ bool CMenuManager::BuildMenuBar() {
     fModalFlag = false;
     SetModalState(false, false);
     return true;
+}
+
+bool CMenuManager::IsCommandHidden(UInt32 command) const {
+    return command && !IsNeverHidden(command) && fHiddenCommands.count(command) != 0;
 }
 
 void CMenuManager::InstallMenu(MenuRef menu, SInt16 id) {

@@ -22,6 +22,7 @@
 #include "windows/WindowCommandStatus.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 class CWindow;
@@ -68,6 +69,9 @@ public:
     // modal state once: the bar stays off until the launch leaves it. False
     // (nothing built) without 'MBAR' 128. Building again replaces the bar.
     bool BuildMenuBar();
+    // Whether the user's "HiddenCommands" leave the command out of the menus
+    // (never for the commands that can never be hidden, such as 'quit').
+    bool IsCommandHidden(UInt32 command) const;
     // The menus built, the bar's and the submenus, in build order.
     const std::vector<SInt16>& GetMenuBarMenus() const { return fMenuBarMenus; }
 
@@ -160,6 +164,7 @@ private:
     void InstallMenu(MenuRef menu, SInt16 menuID);
     void RemoveMenus();
 
+    std::set<UInt32> fHiddenCommands;  // read from the preference at each build
     std::map<UInt32, bool> fEnabled;
     std::map<UInt32, ObjectRef<CFStringRef>> fTexts;  // private copies
     std::vector<SInt16> fMenuBarMenus;
@@ -174,3 +179,7 @@ private:
     HICommand fCurrentCommand;
     UInt32 fCurrentMenuContext = 0;
 };
+
+// The commands a preference's array names (numbers, or strings of four
+// characters as their codes; anything else and 0 left out); empty without it.
+std::set<UInt32> CreateCommandSetFromPreference(CFStringRef key);

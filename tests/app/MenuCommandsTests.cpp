@@ -13,6 +13,10 @@
 #include "app/MenuKeyTable.h"
 #include "app/MenuKeystrokes.h"
 #include "app/SupportFolders.h"
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDate.h"
+#include "CoreFoundation/CFNumber.h"
+#include "foundation/ObjectRef.h"
 #include "documents/CTextDocument.h"
 #include "foundation/ApplicationModalState.h"
 #include "foundation/CPrefManager.h"
@@ -26,6 +30,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,4 +324,30 @@ TEST_F(MenuCommands, TheStoredTableKeepsItsLayoutAndRefusesAShortBlock) {
     std::vector<UInt8> shortBlock(bytes.begin(), bytes.end() - 1);
     EXPECT_FALSE(DecodeMenuKeyTable(shortBlock, &decoded));
     EXPECT_EQ(table.entries.size(), decoded.entries.size());
+}
+
+// The user's hidden commands leave their items out of the menus, except the
+// commands that can never be hidden; the preference's array keeps numbers and
+// four-character strings only.
+TEST_F(MenuCommands, HiddenCommandsLeaveTheMenusButNeverHiddenOnesStay) {
+    const SInt32 saveACopy = 124;
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &saveACopy));
+    auto date = Adopt(CFDateCreate(nullptr, 0));
+    const void* values[] = {CFSTR("quit"), number.Get(), CFSTR(""), date.Get(), CFSTR("toolong")};
+    auto hidden = Adopt(CFArrayCreate(nullptr, values, 5, &kCFTypeArrayCallBacks));
+    CPrefManager::Shared()->SetArray(CFSTR("HiddenCommands"), hidden);
+    EXPECT_EQ((std::set<UInt32>{'quit', 124}), CreateCommandSetFromPreference(CFSTR("HiddenCommands")));
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    const auto attributesOf = [](UInt32 command) {
+        MenuRef menu = nullptr;
+        MenuItemIndex item = 0;
+        MenuItemAttributes attributes = 0;
+        if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
+            GetMenuItemAttributes(menu, item, &attributes);
+        return attributes;
+    };
+    EXPECT_TRUE(attributesOf(124) & kMenuItemAttrHidden);
+    EXPECT_FALSE(attributesOf(kHICommandQuit) & kMenuItemAttrHidden);
+    EXPECT_FALSE(attributesOf(kCommandSave) & kMenuItemAttrHidden);
+    CPrefManager::Shared()->SetArray(CFSTR("HiddenCommands"), nullptr);
 }
