@@ -5,7 +5,9 @@
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
+#include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
+#include "find/TextSearchEvents.h"
 #include "foundation/ApplicationModalState.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
@@ -13,6 +15,7 @@
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
+#include "textengine/TextStorageFindAndMark.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
 #include "windows/WindowCommandStatus.h"
@@ -51,6 +54,8 @@ void InstallApplicationHooks() {
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetTextStorageFindAndMark(FindAndMarkInTextStorage);
+    InstallTextSearchEvents();
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     SetApplicationModalStateHooks({[] { CMenuManager::Get()->EnterModalState(); },
@@ -66,6 +71,8 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    SetTextStorageFindAndMark(nullptr);
+    RemoveTextSearchEvents();
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetApplicationModalStateHooks({});
