@@ -9,6 +9,7 @@
 #include "app/ApplicationMain.h"
 #include "app/MenuBarResource.h"
 #include "documents/CDocument.h"
+#include "find/CFindWindow.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
@@ -444,6 +445,10 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
+    case kCommandFind:
+        if (CFindWindow* find = GetFindWindow(); find && (find->IsOpened() || find->Open(nullptr)))
+            find->Select();
+        return true;
     case kCommandSave: {
         // Saved in place, or through the Save panel when it has no file yet.
         CDocument* document = window ? window->GetCurrentDocument() : nullptr;
@@ -606,6 +611,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     switch (command.commandID) {
     case kCommandNewDocument:
     case kCommandOpen:
+    case kCommandFind:
     case kHICommandQuit:
         return answer(true);
     case kCommandCloseDocument:

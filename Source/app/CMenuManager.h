@@ -40,6 +40,7 @@ enum : UInt32 {
     kCommandMinimizeAll = 'mina',
     kCommandBringAllToFront = 'bfrt',
     kCommandPreferences = 'pref',
+    kCommandFind = 401,  // shows the find window
 };
 
 // Menus with a fixed role.

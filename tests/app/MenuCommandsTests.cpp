@@ -18,6 +18,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "foundation/ObjectRef.h"
 #include "documents/CTextDocument.h"
+#include "find/CFindWindow.h"
 #include "foundation/ApplicationModalState.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/MAEApplication.h"
@@ -118,7 +119,7 @@ protected:
 }  // namespace
 
 TEST_F(MenuCommands, TheBarHasTheResourcesMenusInOrderAndStartsOff) {
-    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1135}), CMenuManager::Get()->GetMenuBarMenus());
+    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1135}), CMenuManager::Get()->GetMenuBarMenus());
     EXPECT_EQ("New", ItemText(kCommandNewDocument));
     EXPECT_EQ("Save", ItemText(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey, 'S'), ItemKeystroke(kCommandSave));
@@ -203,6 +204,7 @@ TEST_F(MenuCommands, TheModalStateNestsAndAPartialOneKeepsTheFirstAndThirdMenus)
     EXPECT_TRUE(enabled(1128));
     EXPECT_FALSE(enabled(1129));
     EXPECT_TRUE(enabled(1130));
+    EXPECT_FALSE(enabled(1131));
     EXPECT_FALSE(enabled(1135));
     manager->SetModalState(true, false);
     EXPECT_TRUE(enabled(1129) && enabled(1135));
@@ -350,4 +352,16 @@ TEST_F(MenuCommands, HiddenCommandsLeaveTheMenusButNeverHiddenOnesStay) {
     EXPECT_FALSE(attributesOf(kHICommandQuit) & kMenuItemAttrHidden);
     EXPECT_FALSE(attributesOf(kCommandSave) & kMenuItemAttrHidden);
     CPrefManager::Shared()->SetArray(CFSTR("HiddenCommands"), nullptr);
+}
+
+// Search > Find… shows the find window, whose own buttons then find.
+TEST_F(MenuCommands, FindShowsTheFindWindow) {
+    EXPECT_TRUE(OpenedStates(1131).at(kCommandFind));
+    OSStatus status = -1;
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandFind, &status, nullptr));
+    EXPECT_EQ(noErr, status);
+    CFindWindow* find = GetFindWindow();
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(IsWindowVisible(find->GetWindowRef()));
+    find->Close(kAESaveOptionDontSave, nullptr);
 }
