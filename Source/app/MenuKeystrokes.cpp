@@ -9,11 +9,11 @@
 #include "app/CMenuManager.h"
 #include "app/MenuKeyTable.h"
 #include "foundation/AppUtilities.h"
-#include "foundation/ApplicationModalState.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/KeyEventCharCode.h"
 #include "foundation/ObjectRef.h"
+#include "windows/ModalSessionHooks.h"
 
 namespace {
 
@@ -72,8 +72,10 @@ bool AsksToTakeOver(CFStringRef conflict, CFStringRef newOwnerName) {
     if (CreateStandardAlert(kAlertNoteAlert, message, explanation, &param, &alert) != noErr)
         return false;
     DialogItemIndex hit = 0;
-    StApplicationModalState modal;
-    return RunStandardAlert(alert, GetEscapeKeyAlertFilter(), &hit) == noErr && hit == kAlertStdAlertOKButton;
+    ModalSessionBegan(true);
+    const OSStatus status = RunStandardAlert(alert, GetEscapeKeyAlertFilter(), &hit);
+    ModalSessionEnded();
+    return status == noErr && hit == kAlertStdAlertOKButton;
 }
 
 }  // namespace

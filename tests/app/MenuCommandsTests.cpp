@@ -19,7 +19,7 @@
 #include "foundation/ObjectRef.h"
 #include "documents/CTextDocument.h"
 #include "find/CFindWindow.h"
-#include "foundation/ApplicationModalState.h"
+#include "windows/ModalSessionHooks.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/TAEServerEvent.h"
@@ -209,12 +209,12 @@ TEST_F(MenuCommands, TheModalStateNestsAndAPartialOneKeepsTheFirstAndThirdMenus)
     manager->SetModalState(true, false);
     EXPECT_TRUE(enabled(1129) && enabled(1135));
     // A modal dialog enters through the application's hook; nested entries leave once each.
-    EnterApplicationModalState();
+    ModalSessionBegan(false);
     manager->SetModalState(false, false);
     manager->SetModalState(true, false);
     EXPECT_FALSE(enabled(1128));
     EXPECT_FALSE(manager->IsCommandEnabled(kHICommandQuit));
-    ExitApplicationModalState();
+    ModalSessionEnded();
     EXPECT_TRUE(enabled(1128));
     EXPECT_TRUE(manager->IsCommandEnabled(kHICommandQuit));
     manager->SetModalState(true, false);  // one leave too many changes nothing
