@@ -158,6 +158,12 @@ void CTextView::InitPEView() {
     fActivePEView = 0;
     if (!record->views.hooks.drawBackground)
         record->views.hooks.drawBackground = &CTextView::DrawBackgroundHook;
+    if (!record->views.hooks.drawCurrentLineHighlight)
+        record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
+    if (!record->views.hooks.selectionWillChange)
+        record->views.hooks.selectionWillChange = &CTextView::SelectionWillChangeHook;
+    if (!record->views.hooks.balanceForDoubleClick)
+        record->views.hooks.balanceForDoubleClick = &CTextView::BalanceForDoubleClickHook;
     PESetActivePane(pane, record);
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);

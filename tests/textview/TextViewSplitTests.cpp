@@ -10,15 +10,8 @@ using namespace textviewtest;
 
 namespace {
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 TEST(TextViewSplit, ASplitMakesASecondPaneOverTheSameText) {
-    TextViewWindow w("|" + Lines(100));
+    TextViewWindow w("|" + NumberedLines(100));
     ASSERT_TRUE(w.view->SetSplitPosition(50, false, false));
     EXPECT_EQ(w.view->CountPanes(), 2);
     const Rect upper = w.view->GetTextAreaRect(0), lower = w.view->GetTextAreaRect(1);
@@ -44,7 +37,7 @@ TEST(TextViewSplit, SplitPositionsAreNormalised) {
 }
 
 TEST(TextViewSplit, ControlTabMovesBetweenThePanesAndTypingReachesTheText) {
-    TextViewWindow w("|" + Lines(100));
+    TextViewWindow w("|" + NumberedLines(100));
     w.view->SetSplitPosition(50, false, false);
     EXPECT_EQ(w.view->GetActivePaneIndex(), 0);
     w.Keys("ctl+TAB");
@@ -57,7 +50,7 @@ TEST(TextViewSplit, ControlTabMovesBetweenThePanesAndTypingReachesTheText) {
 }
 
 TEST(TextViewSplit, TheWheelScrollsTheLowerPaneUnderTheMouse) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     w.view->SetSplitPosition(50, false, false);
     PEView* upper = w.view->GetPEViewPtr(0);
     PEView* lower = w.view->GetPEViewPtr(1);
@@ -71,7 +64,7 @@ TEST(TextViewSplit, TheWheelScrollsTheLowerPaneUnderTheMouse) {
 }
 
 TEST(TextViewSplit, UnsplittingFromTheLowerPaneKeepsItsPlace) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     w.view->SetSplitPosition(50, false, false);
     w.view->ScrollToLine(60, 1);
     w.Keys("ctl+TAB");
@@ -83,7 +76,7 @@ TEST(TextViewSplit, UnsplittingFromTheLowerPaneKeepsItsPlace) {
 }
 
 TEST(TextViewSplit, TheSplitPositionTravelsInTheDisplayProperties) {
-    TextViewWindow w("|" + Lines(50));
+    TextViewWindow w("|" + NumberedLines(50));
     CAETempRecord change;
     change.PutSInt16(kDisplaySplitPosition, 40, 0);
     EXPECT_EQ(w.view->SetDisplayProperties(&change), noErr);
