@@ -278,6 +278,8 @@ EventTargetRef GetApplicationEventTarget();
 // The target every input event is first sent to; its standard handler sends
 // each on to the view, window or focus it belongs to.
 EventTargetRef GetEventDispatcherTarget();
+// The focus view of the user focus window, that window, or the application.
+EventTargetRef GetUserFocusEventTarget();
 EventTargetRef GetWindowEventTarget(WindowRef window);
 EventTargetRef GetControlEventTarget(ControlRef control);
 EventTargetRef HIObjectGetEventTarget(HIObjectRef object);

@@ -60,7 +60,7 @@ EventRef NewMouseEvent(MacWindow* window, UInt32 kind, QPointF local, Qt::Keyboa
                        Qt::MouseButtons buttons) {
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassMouse, kind, 0, kEventAttributeUserEvent, &event);
-    const HIPoint global = {window->content.left() + local.x(), window->content.top() + local.y()};
+    const HIPoint global = window->GlobalOfWidgetPoint(local);
     const QRect structure = window->Structure();
     const HIPoint inWindow = {global.x - structure.left(), global.y - structure.top()};
     const UInt32 modifiers = MacModifiersFromQt(int(qtModifiers));

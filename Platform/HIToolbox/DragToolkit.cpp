@@ -247,8 +247,7 @@ private:
     }
 
     HIPoint GlobalPoint(MacWindow* window, const QDropEvent* event) const {
-        const QPointF local = event->position();
-        return HIPoint{window->content.left() + local.x(), window->content.top() + local.y()};
+        return window->GlobalOfWidgetPoint(event->position());
     }
 
     bool Move(QObject* object, QDropEvent* event) {

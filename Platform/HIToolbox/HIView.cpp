@@ -17,6 +17,11 @@ const HIViewID kHIViewWindowContentID = {'wind', 1};
 
 namespace {
 
+std::function<void()>& FirstPaintObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
 // The widget of a view: paints through the view's draw event. Mouse input
 // goes to the window, which finds the view by the tree.
 class ViewWidget : public QWidget {
@@ -44,6 +49,11 @@ protected:
         SendEventToEventTargetWithOptions(draw, &fView->target, kEventTargetDontPropagate);
         CFRelease(shape);
         CGContextRelease(context);
+        if (FirstPaintObserver()) {
+            std::function<void()> observer = std::move(FirstPaintObserver());
+            FirstPaintObserver() = nullptr;
+            observer();
+        }
     }
 
 private:
@@ -176,7 +186,7 @@ void OpaqueControlRef::UpdateWidget() {
         widget->setParent(parentWidget);
     HIPoint offset = {0, 0};
     if (superview && superview->isRoot && superview->window)
-        offset.y = -superview->window->StructureTop();
+        offset.y = superview->window->menuBarHeight - superview->window->StructureTop();
     const HIRect r = CGRectStandardize(frame);
     widget->setGeometry(int(std::lround(r.origin.x + offset.x)), int(std::lround(r.origin.y + offset.y)),
                         int(std::lround(r.size.width)), int(std::lround(r.size.height)));
@@ -514,3 +524,5 @@ OSStatus HIViewGetBounds(HIViewRef view, HIRect* outBounds) {
     *outBounds = CGRectMake(0, 0, view->frame.size.width, view->frame.size.height);
     return noErr;
 }
+
+void HIViewSetFirstPaintObserver(std::function<void()> observer) { FirstPaintObserver() = std::move(observer); }

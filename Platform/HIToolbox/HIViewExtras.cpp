@@ -155,6 +155,11 @@ QWidget* WidgetOf(WindowRef window) {
     return w ? w->widget : nullptr;
 }
 
+// A point of the window's content in its toolkit window (below any menu bar).
+QPointF WidgetPointOf(WindowRef window, HIPoint contentPoint) {
+    return MacWindowOf(window)->WidgetPointOfContentPoint(contentPoint);
+}
+
 int QtKeyOf(UniChar character, UInt32 modifiers) {
     switch (character) {
     case '\t':
@@ -223,7 +228,7 @@ OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoin
     default:
         return paramErr;
     }
-    const QPointF local(contentPoint.x, contentPoint.y);
+    const QPointF local = WidgetPointOf(window, contentPoint);
     QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, QtModifiersOf(modifiers));
     QApplication::sendEvent(widget, &event);
     return noErr;
@@ -271,7 +276,9 @@ OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels,
     QWidget* widget = WidgetOf(window);
     if (!widget || !pixels || !width || !height)
         return paramErr;
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int menuBarHeight = MacWindowOf(window)->menuBarHeight;
+    const QRect content(0, menuBarHeight, widget->width(), widget->height() - menuBarHeight);
+    const QImage image = widget->grab(content).toImage().convertToFormat(QImage::Format_ARGB32);
     *width = image.width();
     *height = image.height();
     pixels->resize(size_t(image.width()) * size_t(image.height()));
@@ -286,7 +293,7 @@ OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lin
     QWidget* widget = WidgetOf(window);
     if (!widget)
         return paramErr;
-    const QPointF local(contentPoint.x, contentPoint.y);
+    const QPointF local = WidgetPointOf(window, contentPoint);
     QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, lines * 120), Qt::NoButton,
                       QtModifiersOf(modifiers), Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);

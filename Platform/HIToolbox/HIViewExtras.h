@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 // Toolbox calls the program's own views use beside those of HIView.h:
 // flushing a window, view activation, finding the control under a point,
@@ -76,3 +77,7 @@ OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels,
 // A wheel turn of `lines` lines over a point of the window's content
 // (vertical axis; positive is up).
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers);
+
+// Called once, right after the first view of any window was drawn on the
+// toolkit (the program's first paint); an empty one removes it.
+void HIViewSetFirstPaintObserver(std::function<void()> observer);

@@ -103,7 +103,7 @@ OSStatus HIViewSetNeedsDisplayInShape(HIViewRef view, HIShapeRef shape, Boolean 
     if (needsDisplay && view->widget) {
         QRegion region = HIShapeGetQRegion(shape);
         if (view->isRoot && view->window)
-            region.translate(0, -view->window->StructureTop());
+            region.translate(0, view->window->menuBarHeight - view->window->StructureTop());
         view->widget->update(region);
     }
     return noErr;

@@ -27,8 +27,10 @@ void ApplyWindowContent(MacWindow* window, const QRect& content, UInt32 attribut
     if (content == old)
         return;
     window->content = content;
-    if (window->widget->geometry() != content)
-        window->widget->setGeometry(content);
+    if (window->widget->geometry() != window->WidgetGeometry())
+        window->widget->setGeometry(window->WidgetGeometry());
+    if (window->menuBar)
+        window->menuBar->setGeometry(0, 0, content.width(), window->menuBarHeight);
     if (content.size() != old.size()) {
         attributes |= kWindowBoundsChangeSizeChanged;
         WindowViewsFollowContent(window);

@@ -32,6 +32,10 @@ struct MacWindow : OpaqueWindowPtr {
     HIViewRef mouseView = nullptr;
     bool ignoringClick = false;  // a press that only activated the window
     QEventLoop* modalLoop = nullptr;
+    // The toolkit menu bar across the widget's top, above the content (a
+    // child of the widget; null without one) and its height.
+    QWidget* menuBar = nullptr;
+    int menuBarHeight = 0;
 
     bool destroying = false;
 
@@ -39,8 +43,17 @@ struct MacWindow : OpaqueWindowPtr {
     ~MacWindow() override;
     const char* className() const override { return "WindowRef"; }
 
+    // The title bar and the menu bar above the content.
     SInt16 StructureTop() const;
     QRect Structure() const;
+    // The toolkit window's global geometry: the content and the menu bar above it.
+    QRect WidgetGeometry() const { return content.adjusted(0, -menuBarHeight, 0, 0); }
+    // A point of the toolkit window in global coordinates, and a point of
+    // the content in the toolkit window's.
+    HIPoint GlobalOfWidgetPoint(QPointF local) const {
+        return {content.left() + local.x(), content.top() + local.y() - menuBarHeight};
+    }
+    QPointF WidgetPointOfContentPoint(HIPoint point) const { return {point.x, point.y + menuBarHeight}; }
     bool IsFloating() const;
 
 protected:

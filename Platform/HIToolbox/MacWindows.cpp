@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/MenusInternal.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -47,14 +48,15 @@ private:
     // A change that the stand-in did not make came from the user, through
     // the window system.
     void NoteSystemGeometry() {
-        if (!fWindow || geometry() == fWindow->content)
+        if (!fWindow || geometry() == fWindow->WidgetGeometry())
             return;
+        const QRect content = geometry().adjusted(0, fWindow->menuBarHeight, 0, 0);
         UInt32 attributes = 0;
-        if (geometry().topLeft() != fWindow->content.topLeft())
+        if (content.topLeft() != fWindow->content.topLeft())
             attributes |= kWindowBoundsChangeUserDrag;
-        if (geometry().size() != fWindow->content.size())
+        if (content.size() != fWindow->content.size())
             attributes |= kWindowBoundsChangeUserResize;
-        ApplyWindowContent(fWindow, geometry(), attributes);
+        ApplyWindowContent(fWindow, content, attributes);
     }
     MacWindow* fWindow;
 };
@@ -276,7 +278,9 @@ MacWindow::~MacWindow() {
         UpdateActivation();
 }
 
-SInt16 MacWindow::StructureTop() const { return HasTitleBar(windowClass) ? kWindowTitleBarHeight : 0; }
+SInt16 MacWindow::StructureTop() const {
+    return SInt16((HasTitleBar(windowClass) ? kWindowTitleBarHeight : 0) + menuBarHeight);
+}
 
 QRect MacWindow::Structure() const { return content.adjusted(0, -StructureTop(), 0, 0); }
 
@@ -310,6 +314,8 @@ EventTargetRef UserFocusEventTarget() {
     return &window->target;
 }
 
+EventTargetRef GetUserFocusEventTarget() { return UserFocusEventTarget(); }
+
 // ---------------------------------------------------------------------------
 // Making and releasing
 
@@ -325,10 +331,11 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     window->widget = new WindowWidget(window, FlagsOf(windowClass));
     window->widget->setWindowTitle(TitleWithChangedMark(QString()));
     window->content = ContentRect(*contentBounds);
-    window->widget->setGeometry(window->content);
+    window->widget->setGeometry(window->WidgetGeometry());
     window->userState = *contentBounds;
     MakeWindowViews(window);
     InsertAtFrontOfLayer(window);
+    AttachMenuBarIfWanted(window);
     *outWindow = window;
     return noErr;
 }
@@ -456,7 +463,7 @@ void ShowWindow(WindowRef window) {
     if (!w || w->visible)
         return;
     w->visible = true;
-    w->widget->setGeometry(w->content);
+    w->widget->setGeometry(w->WidgetGeometry());
     w->widget->show();
     UpdateActivation();
 }

@@ -1,6 +1,7 @@
 #include "HIToolbox/Menus.h"
 
 #include "HIToolbox/HelpTags.h"
+#include "HIToolbox/MenusInternal.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -18,52 +19,7 @@
 #include <memory>
 #include <vector>
 
-struct OpaqueMenuRef {
-    struct Item {
-        QAction* action;  // owned by the menu
-        MenuItemAttributes attributes;
-        MenuCommand command;
-        CharParameter mark;
-        UInt8 modifiers = 0;                // kMenuNoModifiers ...
-        std::shared_ptr<OpaqueMenuRef> submenu;  // holds one reference
-        UInt32 indent = 0;
-        std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
-    };
-
-    MenuID menuID = 0;
-    MenuAttributes attributes = 0;
-    int references = 1;
-    std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
-    std::vector<Item> items;
-    // The properties of the menu itself (item 0).
-    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
-
-    Item* itemAt(MenuItemIndex index) {
-        if (index < 1 || index > items.size())
-            return nullptr;
-        return &items[index - 1];
-    }
-    // The properties of an item, or of the menu for item 0.
-    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>>* propertiesOf(MenuItemIndex index) {
-        if (index == 0)
-            return &properties;
-        Item* item = itemAt(index);
-        return item ? &item->properties : nullptr;
-    }
-};
-
 namespace {
-
-// Reads one field of an item into out: menuItemNotFoundErr without the item,
-// paramErr without out.
-template <class Value, class Read>
-OSStatus ReadItemField(MenuRef menu, MenuItemIndex item, Value* out, Read read) {
-    auto* record = menu ? menu->itemAt(item) : nullptr;
-    if (!record || !out)
-        return record ? OSStatus(paramErr) : OSStatus(menuItemNotFoundErr);
-    *out = read(*record);
-    return noErr;
-}
 
 QString ToQString(CFStringRef text) {
     std::u16string_view units = text ? text->view() : std::u16string_view();
@@ -145,6 +101,7 @@ OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMen
     menu->menuID = menuID;
     menu->attributes = attributes;
     menu->menu->installEventFilter(new MenuHelpTagFilter(menu, menu->menu.get()));
+    ConnectMenu(menu);
     *outMenu = menu;
     return noErr;
 }
@@ -190,12 +147,11 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     if (!menu)
         return paramErr;
     // Qt reads "&" as a mnemonic marker; the item shows the text literally.
-    QString shown = ToQString(text);
-    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-    QAction* action = menu->menu->addAction(shown);
+    QAction* action = menu->menu->addAction(QString());
     action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
     action->setEnabled(!(attributes & kMenuItemAttrDisabled));
-    menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr, 0, {}});
+    menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr, 0, {}, ToQString(text)});
+    ShowMenuItem(menu->items.back());
     if (outNewItem)
         *outNewItem = static_cast<MenuItemIndex>(menu->items.size());
     return noErr;
@@ -207,9 +163,7 @@ OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRe
     auto* record = menu->itemAt(item);
     if (!record)
         return menuItemNotFoundErr;
-    QString text = record->action->text();
-    text.replace(QLatin1String("&&"), QLatin1String("&"));
-    *outString = FromQString(text);
+    *outString = FromQString(record->text);
     return noErr;
 }
 
@@ -277,6 +231,7 @@ OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers)
     if (!entry)
         return menuItemNotFoundErr;
     entry->modifiers = modifiers;
+    ShowMenuItem(*entry);
     return noErr;
 }
 
@@ -327,7 +282,9 @@ OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt3
     }
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return userCanceledErr;  // nobody could choose: as if the menu was dismissed
+    NoteContextualMenuTracking(true);
     const QAction* chosen = menu->menu->exec(QPoint(globalLocation.h, globalLocation.v));
+    NoteContextualMenuTracking(false);
     if (!chosen)
         return userCanceledErr;
     if (FindAction(menu, chosen, outMenuID, outMenuItem))
@@ -411,13 +368,16 @@ OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringR
     OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
     if (!entry)
         return menuItemNotFoundErr;
-    QString shown = ToQString(text);
-    shown.replace(QLatin1String("&"), QLatin1String("&&"));
-    entry->action->setText(shown);
+    entry->text = ToQString(text);
+    ShowMenuItem(*entry);
     return noErr;
 }
 
 void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (menu && item == 0) {
+        menu->enabled = true;
+        menu->menu->menuAction()->setEnabled(true);
+    }
     if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
         entry->attributes &= ~kMenuItemAttrDisabled;
         entry->action->setEnabled(true);
@@ -425,6 +385,10 @@ void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
 }
 
 void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
+    if (menu && item == 0) {
+        menu->enabled = false;
+        menu->menu->menuAction()->setEnabled(false);
+    }
     if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
         entry->attributes |= kMenuItemAttrDisabled;
         entry->action->setEnabled(false);
@@ -438,5 +402,6 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
         return menuItemNotFoundErr;
     entry->attributes = (entry->attributes | setTheseAttributes) & ~clearTheseAttributes;
     entry->action->setEnabled(!(entry->attributes & kMenuItemAttrDisabled));
+    entry->action->setVisible(!(entry->attributes & kMenuItemAttrHidden));
     return noErr;
 }

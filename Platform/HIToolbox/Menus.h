@@ -152,3 +152,145 @@ void DisableMenuItem(MenuRef menu, MenuItemIndex item);
 // Sets, then clears, attribute bits of the item.
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes setTheseAttributes,
                                   MenuItemAttributes clearTheseAttributes);
+
+// ---------------------------------------------------------------------------
+// The menu bar, commands and key equivalents of items, and menu events.
+//
+// The root menu holds the menus of the bar, in order, as the submenus of its
+// items; a menu inserted with kInsertHierarchicalMenu is known by its ID
+// (GetMenuRef) without being in the bar. On Linux the bar is shown by a
+// toolkit menu bar across the top of each document window, above the
+// content (ShowMenuBarInDocumentWindows): one model, many bars.
+//
+// Choosing an item sends kEventCommandProcess with its HICommand (marked
+// kHICommandFromMenu) to the user focus target. Before a menu opens
+// (UpdateMenuItemsStatus) its event target gets kEventMenuPopulate and then
+// kEventMenuEnableItems, and each item with a command is asked about with
+// kEventCommandUpdateStatus at the user focus target; both carry the menu
+// context. A menu's target passes events on to the application's.
+// Main thread only.
+
+struct OpaqueEventTargetRef;
+using EventTargetRef = OpaqueEventTargetRef*;
+struct OpaqueEventRef;
+using EventRef = OpaqueEventRef*;
+struct OpaqueWindowPtr;
+using WindowRef = OpaqueWindowPtr*;
+using MenuEventOptions = UInt32;
+
+enum : MenuID { kInsertHierarchicalMenu = -1 };
+enum : MenuAttributes { kMenuAttrHidden = 1u << 4 };
+enum : MenuItemAttributes {
+    kMenuItemAttrHidden = 1u << 5,
+    kMenuItemAttrFormatMark = 1u << 11,
+};
+enum : MenuEventOptions { kMenuEventQueryOnly = 1u << 0 };
+
+// Menu events (kEventClassMenu) and their menu context (kEventParamMenuContext, typeUInt32).
+enum : UInt32 {
+    kEventMenuBeginTracking = 1,
+    kEventMenuEndTracking = 2,
+    kEventMenuEnableItems = 8,
+    kEventMenuPopulate = 9,
+};
+enum : UInt32 {
+    kEventParamMenuContext = 'mctx',
+};
+enum : UInt32 {
+    kMenuContextMenuBar = 1u << 0,
+    kMenuContextPullDown = 1u << 8,
+    kMenuContextKeyMatching = 1u << 18,
+};
+
+// Key glyphs of items (the key equivalents that are not characters).
+enum : SInt16 {
+    kMenuNullGlyph = 0,
+    kMenuTabRightGlyph = 2,
+    kMenuEnterGlyph = 4,
+    kMenuSpaceGlyph = 9,
+    kMenuDeleteRightGlyph = 10,
+    kMenuReturnGlyph = 11,
+    kMenuDownwardArrowGlyph = 16,
+    kMenuDeleteLeftGlyph = 23,
+    kMenuLeftArrowGlyph = 24,
+    kMenuUpArrowGlyph = 25,
+    kMenuRightArrowGlyph = 26,
+    kMenuEscapeGlyph = 27,
+    kMenuPageUpGlyph = 98,
+    kMenuNorthwestArrowGlyph = 102,  // home
+    kMenuHelpGlyph = 103,
+    kMenuSoutheastArrowGlyph = 105,  // end
+    kMenuPageDownGlyph = 107,
+    kMenuF1Glyph = 111,
+    kMenuF12Glyph = 122,
+    kMenuF13Glyph = 135,
+    kMenuF15Glyph = 137,
+    kMenuF16Glyph = 143,
+    kMenuF19Glyph = 146,
+};
+
+// The root menu (+1 for the caller).
+MenuRef AcquireRootMenu();
+// Puts the menu in the bar before the menu of beforeID (0 or an ID not in
+// the bar: at the end), or with kInsertHierarchicalMenu among the submenus
+// known by ID. The bar keeps a reference; a menu already there stays put.
+OSStatus InsertMenu(MenuRef menu, MenuID beforeID);
+// Takes the menu of the ID out of the bar (or the submenus) and lets it go.
+void DeleteMenu(MenuID menuID);
+void ClearMenuBar();
+// The menu of the ID in the bar or among the submenus; null when none (not retained).
+MenuRef GetMenuRef(MenuID menuID);
+// The toolkit bars show the root menu as it is now.
+void DrawMenuBar();
+OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
+// kMenuAttrHidden takes the menu out of the bars (it keeps its key equivalents).
+OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setTheseAttributes, MenuAttributes clearTheseAttributes);
+// Item 0 is the whole menu (EnableMenuItem / DisableMenuItem with item 0 too).
+Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
+
+OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand command);
+// The key equivalent's character (virtualKey must be false: keys are given
+// by character or by glyph); 0 removes it. The item shows it after its text
+// as the toolkit writes shortcuts (Command as Ctrl, Option as Alt, Control as Meta).
+OSStatus SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean virtualKey, UInt16 key);
+OSStatus GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean getVirtualKey, UInt16* outKey);
+// A glyph key equivalent (kMenuNullGlyph: none); it takes precedence over the character.
+OSStatus SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph);
+OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph);
+// The key a glyph stands for: its character code, or 16 with the function
+// key's virtual key code for F1 to F19; false for other glyphs.
+bool KeyGlyphCharacter(SInt16 glyph, UInt8* outCharacter, SInt16* outKeyCode);
+// The glyph of a key's name as shortcuts show it ("Return", "Tab", "F5" ...);
+// kMenuNullGlyph for other names.
+SInt16 MenuKeyGlyphNamed(const char* name);
+
+// The index-th item (from 1) carrying the command in the menu and its
+// submenus (null: the root menu), depth first; menuItemNotFoundErr when none.
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand command, UInt32 index, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex);
+// Every item carrying the command (null menu: the whole bar).
+void EnableMenuCommand(MenuRef menu, MenuCommand command);
+void DisableMenuCommand(MenuRef menu, MenuCommand command);
+// The first such item's state; false when none.
+Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand command);
+
+EventTargetRef GetMenuEventTarget(MenuRef menu);
+
+// What happens before the menu opens (see above), with the context given.
+OSStatus UpdateMenuItemsStatus(MenuRef menu, UInt32 context);
+// Whether the raw key event is the key equivalent of an item (searched from
+// startMenu, null: the root menu, through submenus): the item's menu gets
+// kEventMenuEnableItems and the item kEventCommandUpdateStatus with
+// kMenuContextKeyMatching, and the answer is whether it is enabled then.
+// kMenuEventQueryOnly answers only whether an item has the key.
+Boolean IsMenuKeyEvent(MenuRef startMenu, EventRef event, MenuEventOptions options, MenuRef* outMenu,
+                       MenuItemIndex* outItem);
+// Chooses the item as a person does in a shown menu: its menu's status is
+// updated first, and a disabled item (or menu) is not chosen (false).
+Boolean ChooseMenuItem(MenuRef menu, MenuItemIndex item);
+
+// With show, every document window (those there are and those to come)
+// carries a toolkit menu bar showing the root menu.
+void ShowMenuBarInDocumentWindows(bool show);
+Boolean WindowHasMenuBar(WindowRef window);

@@ -57,7 +57,7 @@ CGImageRef CGWindowListCreateImage(CGRect screenBounds, CGWindowListOption listO
     {
         QPainter painter(&image);
         const QPixmap content = window->widget->grab();
-        painter.drawPixmap(window->content.topLeft() - structure.topLeft(), content);
+        painter.drawPixmap(window->WidgetGeometry().topLeft() - structure.topLeft(), content);
     }
     return CGImageCreateWithQImage(image);
 }

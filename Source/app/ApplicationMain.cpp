@@ -1,5 +1,7 @@
 #include "app/ApplicationMain.h"
 
+#include "HIToolbox/HIViewExtras.h"
+
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/PlatformRuntime.h"
 #include "app/CApplication.h"
@@ -73,8 +75,9 @@ void ReportFailure(const Exception& e) {
     ShowStartupErrorNotice(&e);
 }
 
-// "LogLaunchTime": the time from the entry to here; then, only with it,
-// "QuitImmediatelyAfterInit" ends the program (true).
+// "LogLaunchTime": the time from the entry to here, and later to the first
+// window drawn; then, only with it, "QuitImmediatelyAfterInit" ends the
+// program (true).
 bool LogLaunchTimeAndCheckEarlyQuit(Clock::time_point launched) {
     CPrefManager* prefs = CPrefManager::Shared();
     if (!prefs || !prefs->GetBoolean(CFSTR("LogLaunchTime")))
@@ -82,6 +85,11 @@ bool LogLaunchTimeAndCheckEarlyQuit(Clock::time_point launched) {
     const double seconds = std::chrono::duration<double>(Clock::now() - launched).count();
     auto name = Adopt(CopyApplicationName());
     NSLog(NSSTR("%@ initialization took %.2f seconds."), name.Get(), seconds);
+    HIViewSetFirstPaintObserver([launched] {
+        const double painted = std::chrono::duration<double>(Clock::now() - launched).count();
+        auto product = Adopt(CopyApplicationName());
+        NSLog(NSSTR("%@ drew its first window after %.3f seconds."), product.Get(), painted);
+    });
     return prefs->GetBoolean(CFSTR("QuitImmediatelyAfterInit"));
 }
 

@@ -17,6 +17,8 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"
+#include "foundation/FileContentRecognition.h"
+#include "app/MenuKeyTable.h"
 #include "app/LaunchFiles.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
@@ -69,6 +71,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,7 +87,6 @@ constexpr SInt16 kOpenStrings = 213;  // 29-31: the many-files question
 constexpr SInt16 kManyFilesMessage = 29;
 constexpr SInt16 kManyFilesExplanation = 30;
 constexpr SInt16 kManyFilesOpenButton = 31;
-constexpr double kSaveStateInterval = 60;
 constexpr SInt16 kUntitledNameStrings = 201;  // 2, 3: unnamed kinds; 3, 4: named kinds
 constexpr rlim_t kWantedOpenFiles = 8192;
 constexpr SInt32 kLongestInteraction = 0x7FFFFFFF;  // kNoTimeOut
@@ -239,6 +241,33 @@ CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
     return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
 }
 
+// The menu bar, its shortcuts as the user set them, shown on every document
+// window; it stays off until the launch completes.
+void BuildMenus() {
+    if (!CMenuManager::Get()->BuildMenuBar())
+        return;
+    UpdateKeyBindingsFromDefaults();
+    ShowMenuBarInDocumentWindows(true);
+}
+
+// The seconds between saves of a changed state: "AutoSaveAppStateInterval", a minute by default.
+double SaveStateInterval() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    const UInt32 seconds = prefs ? prefs->GetUInt32(CFSTR("AutoSaveAppStateInterval")) : 0;
+    return seconds ? double(seconds) : 60;
+}
+
+// Raises errAEEventFailed with the message made of the format and the reason.
+[[noreturn]] void RefuseToOpen(CFStringRef format, CFStringRef reason) {
+    auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format, reason));
+    RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
+}
+
+bool IsRegularFile(const FSRef* ref) {
+    struct stat info {};
+    return stat(_FSRefGetPath(ref).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void NoteStateChanged() {
     if (CApplication* application = CApplication::Get())
         application->SetStateDirty(true);
@@ -322,6 +351,7 @@ void CApplication::Initialize() {
     if (!DocumentStateStorageManager::GetSharedManager())
         RaiseOSErr(CODE_LOCATION, memFullErr);
     RegisterKinds();
+    BuildMenus();
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
@@ -654,6 +684,7 @@ void CApplication::FinishLaunching() {
     if (CPrefManager* prefs = CPrefManager::Shared(); prefs && prefs->GetBoolean(CFSTR("AutoSaveAppState")))
         stateDirty = true;
     launchCompleted = true;
+    CMenuManager::Get()->SetModalState(true, false);
 }
 
 UInt32 CApplication::GetStartupAndResumeCommand() {
@@ -709,7 +740,7 @@ void CApplication::RestoreStateAtLaunch() {
         ReopenRecoveryFiles();
     }
     if (!stateTimer)
-        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, kSaveStateInterval, true));
+        stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, SaveStateInterval(), true));
     // Off the main thread: a folder on a slow volume must not hold up the launch.
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0),
                    [] { RemoveStaleTemporariesInRecentSaveFolders(); });
@@ -871,12 +902,16 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
-    // Folders open in the disk browser, which this program does not have yet.
-    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
-        auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("The folder could not be opened: %@."),
-                                                      GetFolderNotOpenedExplanation()));
-        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message);
-    }
+    // Folders and archives open in the disk browser, which this program does not have yet.
+    if (info.nodeFlags & kFSNodeIsDirectoryMask)
+        RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (prefs && ((prefs->GetBoolean(CFSTR("OpenDiskBrowserForZipFiles")) && FSRefIsZipArchive(ref)) ||
+                  (prefs->GetBoolean(CFSTR("OpenDiskBrowserForTarballs")) && FSRefIsTarArchive(ref))))
+        RefuseToOpen(CFSTR("The archive could not be opened: %@."), GetArchiveNotOpenedExplanation());
+    // A pipe or a device would hold the reading up for ever, or never end.
+    if (!IsRegularFile(ref))
+        RefuseToOpen(CFSTR("The item could not be opened: %@."), CFSTR("it is not a file whose contents can be read"));
     OSType docClass = DocumentClassNamedByEvent(event);
     if (docClass == 0 || docClass == 'null')
         docClass = GetDocumentClassForFile(reinterpret_cast<CFURLRef>(file.GetURL()), 0, 0);

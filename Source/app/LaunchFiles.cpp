@@ -59,11 +59,17 @@ std::string ReasonPathCannotBeOpened(const std::string& path) {
     }
     if (S_ISDIR(info.st_mode))
         return "it is a folder, and " + CFStringGetUTF8(GetFolderNotOpenedExplanation());
+    if (!S_ISREG(info.st_mode))
+        return "it is not a file whose contents can be read";
     return {};
 }
 
 CFStringRef GetFolderNotOpenedExplanation() {
     return CFSTR("folders open in a disk browser, which this version of Quillet does not have");
+}
+
+CFStringRef GetArchiveNotOpenedExplanation() {
+    return CFSTR("archives open in a disk browser, which this version of Quillet does not have");
 }
 
 LaunchFiles SortLaunchFiles(const std::vector<std::string>& paths) {

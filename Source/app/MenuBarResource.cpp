@@ -5,7 +5,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFURL.h"
-#include "HIToolbox/Events.h"
+#include "HIToolbox/Menus.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/ObjectRef.h"
@@ -26,74 +26,115 @@ std::string StringOf(CFDictionaryRef dictionary, CFStringRef key) {
     return text ? CFStringGetUTF8(text) : std::string();
 }
 
-// A four-character command from its text (Mac Roman codes are not used in the bar).
-UInt32 CommandOf(const std::string& text) {
+SInt64 NumberOf(CFDictionaryRef dictionary, CFStringRef key) {
+    auto number = static_cast<CFNumberRef>(ValueOf(dictionary, key, CFNumberGetTypeID()));
+    SInt64 value = 0;
+    if (number)
+        CFNumberGetValue(number, kCFNumberSInt64Type, &value);
+    return value;
+}
+
+bool FlagOf(CFDictionaryRef dictionary, CFStringRef key) {
+    return ValueOf(dictionary, key, CFBooleanGetTypeID()) == kCFBooleanTrue;
+}
+
+// A command: four characters (Mac Roman codes are not used in the bar) or a number.
+UInt32 CommandOf(CFDictionaryRef item) {
+    if (SInt64 number = NumberOf(item, CFSTR("Command")))
+        return UInt32(number);
+    const std::string text = StringOf(item, CFSTR("Command"));
     if (text.size() != 4)
         return 0;
     return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
 }
 
+// Command is there unless "NoCommand" says otherwise; the others are added.
+UInt8 ModifiersOf(CFDictionaryRef item) {
+    UInt8 modifiers = kMenuNoModifiers;
+    if (FlagOf(item, CFSTR("Shift")))
+        modifiers |= kMenuShiftModifier;
+    if (FlagOf(item, CFSTR("Option")))
+        modifiers |= kMenuOptionModifier;
+    if (FlagOf(item, CFSTR("Control")))
+        modifiers |= kMenuControlModifier;
+    if (FlagOf(item, CFSTR("NoCommand")))
+        modifiers |= kMenuNoCommandModifier;
+    return modifiers;
+}
+
 MenuItemDefinition ItemOf(CFDictionaryRef item) {
     MenuItemDefinition definition;
-    definition.title = StringOf(item, CFSTR("Title"));
-    definition.command = CommandOf(StringOf(item, CFSTR("Command")));
+    definition.text = StringOf(item, CFSTR("Title"));
+    definition.command = CommandOf(item);
     const std::string key = StringOf(item, CFSTR("Key"));
     if (key.size() == 1)
-        definition.key = char16_t(std::tolower(UInt8(key[0])));
-    definition.shift = ValueOf(item, CFSTR("Shift"), CFBooleanGetTypeID()) == kCFBooleanTrue;
+        definition.character = UInt16(std::toupper(UInt8(key[0])));
+    else if (!key.empty())
+        definition.glyph = MenuKeyGlyphNamed(key.c_str());
+    definition.modifiers = ModifiersOf(item);
+    definition.submenu = SInt16(NumberOf(item, CFSTR("Submenu")));
+    definition.indent = UInt32(NumberOf(item, CFSTR("Indent")));
+    definition.attributes = UInt32(NumberOf(item, CFSTR("Attributes")));
+    if (definition.text.empty())
+        definition.attributes |= kMenuItemAttrSeparator;
     return definition;
 }
 
-std::vector<MenuDefinition> ReadMenuBar() {
-    std::vector<MenuDefinition> menus;
-    auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("MenuBar"), CFSTR("plist"), nullptr));
+CFStringRef CreateIDKey(SInt32 id) { return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(id)); }
+
+MenuDefinition MenuOf(SInt16 id, CFDictionaryRef menu) {
+    MenuDefinition definition;
+    definition.menuID = id;
+    definition.title = StringOf(menu, CFSTR("Title"));
+    auto items = static_cast<CFArrayRef>(ValueOf(menu, CFSTR("Items"), CFArrayGetTypeID()));
+    for (CFIndex n = 0; items && n < CFArrayGetCount(items); ++n) {
+        auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, n));
+        if (item && CFGetTypeID(item) == CFDictionaryGetTypeID())
+            definition.items.push_back(ItemOf(item));
+    }
+    return definition;
+}
+
+}  // namespace
+
+MenuBarDefinition ReadMenuBarDefinition(CFURLRef url) {
+    MenuBarDefinition bar;
     if (!url)
-        return menus;
+        return bar;
     OSStatus err = noErr;
     auto resource = Adopt(CFDictionaryCreateFromPropertyListURL(nullptr, url, &err));
     CFDictionaryRef root = resource.Get();
     auto bars = static_cast<CFDictionaryRef>(ValueOf(root, CFSTR("MBAR"), CFDictionaryGetTypeID()));
     auto all = static_cast<CFDictionaryRef>(ValueOf(root, CFSTR("BMnu"), CFDictionaryGetTypeID()));
-    auto barKey = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(kMenuBarID)));
+    auto barKey = Adopt(CreateIDKey(kMenuBarID));
     auto order = static_cast<CFArrayRef>(ValueOf(bars, barKey, CFArrayGetTypeID()));
-    for (CFIndex i = 0; order && all && i < CFArrayGetCount(order); ++i) {
+    for (CFIndex i = 0; order && i < CFArrayGetCount(order); ++i) {
         auto number = static_cast<CFNumberRef>(CFArrayGetValueAtIndex(order, i));
         SInt32 id = 0;
-        if (!number || CFGetTypeID(number) != CFNumberGetTypeID() || !CFNumberGetValue(number, kCFNumberSInt32Type, &id))
-            continue;
-        auto menuKey = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(id)));
-        auto menu = static_cast<CFDictionaryRef>(ValueOf(all, menuKey, CFDictionaryGetTypeID()));
-        if (!menu)
-            continue;
-        MenuDefinition definition;
-        definition.menuID = SInt16(id);
-        definition.title = StringOf(menu, CFSTR("Title"));
-        auto items = static_cast<CFArrayRef>(ValueOf(menu, CFSTR("Items"), CFArrayGetTypeID()));
-        for (CFIndex n = 0; items && n < CFArrayGetCount(items); ++n) {
-            auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, n));
-            if (item && CFGetTypeID(item) == CFDictionaryGetTypeID())
-                definition.items.push_back(ItemOf(item));
-        }
-        menus.push_back(std::move(definition));
+        if (number && CFGetTypeID(number) == CFNumberGetTypeID() && CFNumberGetValue(number, kCFNumberSInt32Type, &id))
+            bar.order.push_back(SInt16(id));
     }
-    return menus;
+    const CFIndex count = all ? CFDictionaryGetCount(all) : 0;
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    if (count)
+        CFDictionaryGetKeysAndValues(all, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        auto key = static_cast<CFStringRef>(keys[size_t(i)]);
+        auto menu = static_cast<CFDictionaryRef>(values[size_t(i)]);
+        if (CFGetTypeID(key) != CFStringGetTypeID() || CFGetTypeID(menu) != CFDictionaryGetTypeID())
+            continue;
+        const SInt32 id = CFStringGetIntValue(key);
+        if (id != 0)
+            bar.menus[SInt16(id)] = MenuOf(SInt16(id), menu);
+    }
+    return bar;
 }
 
-}  // namespace
-
-const std::vector<MenuDefinition>& GetMenuBarDefinition() {
-    static const std::vector<MenuDefinition> menus = ReadMenuBar();
-    return menus;
-}
-
-UInt32 CommandForKeyEquivalent(char16_t character, UInt32 modifiers) {
-    if (!(modifiers & cmdKey) || character == 0)
-        return 0;
-    const char16_t key = character < 0x80 ? char16_t(std::tolower(int(character))) : character;
-    const bool shift = (modifiers & shiftKey) != 0;
-    for (const MenuDefinition& menu : GetMenuBarDefinition())
-        for (const MenuItemDefinition& item : menu.items)
-            if (item.key == key && item.shift == shift && item.command)
-                return item.command;
-    return 0;
+const MenuBarDefinition& GetMenuBarDefinition() {
+    static const MenuBarDefinition bar = [] {
+        auto url =
+            Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("MenuBar"), CFSTR("plist"), nullptr));
+        return ReadMenuBarDefinition(url);
+    }();
+    return bar;
 }

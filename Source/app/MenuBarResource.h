@@ -1,19 +1,28 @@
 #pragma once
 // The menu bar as the resources describe it (Resources/MenuBar.plist, the
-// text form of 'MBAR' 128 and its 'BMnu' menus): menus in order, each with
-// its items, their commands and key equivalents. Command is the Ctrl key
-// here. Read once; a missing or malformed resource gives an empty bar.
+// text form of 'MBAR' 128 and of its 'BMnu' menus): the menu IDs of the bar in
+// order, and each menu with its title and items. An item gives its text, its
+// command (four characters or a number), its key equivalent (a character, or
+// the name of a key such as "F5" or "Return"; Command is the Ctrl key here)
+// with the modifiers added to or taken from Command, its submenu, indent and
+// item attributes. Read once; a missing or malformed resource gives an empty
+// bar, a malformed menu or item is left out.
 
-#include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFURL.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 struct MenuItemDefinition {
-    std::string title;  // empty: a separator
+    std::string text;        // empty: a separator
     UInt32 command = 0;
-    char16_t key = 0;   // lower case; 0: none
-    bool shift = false;
+    UInt16 character = 0;    // the key equivalent's character (upper case); 0: none
+    SInt16 glyph = 0;        // or its key glyph (kMenu...Glyph)
+    UInt8 modifiers = 0;     // kMenuShiftModifier ... kMenuNoCommandModifier
+    SInt16 submenu = 0;      // the submenu's menu ID; 0: none
+    UInt32 indent = 0;
+    UInt32 attributes = 0;   // MenuItemAttributes
 };
 
 struct MenuDefinition {
@@ -22,8 +31,13 @@ struct MenuDefinition {
     std::vector<MenuItemDefinition> items;
 };
 
-// The menus of the bar, in order (read on first use).
-const std::vector<MenuDefinition>& GetMenuBarDefinition();
-// The command of the key equivalent (the character as typed, and the Carbon
-// modifiers: cmdKey required, shiftKey as the item says); 0 when none.
-UInt32 CommandForKeyEquivalent(char16_t character, UInt32 modifiers);
+struct MenuBarDefinition {
+    std::vector<SInt16> order;                // 'MBAR' 128
+    std::map<SInt16, MenuDefinition> menus;   // 'BMnu' by ID
+};
+
+// The bar of the application's resources (read on first use).
+const MenuBarDefinition& GetMenuBarDefinition();
+// The bar of a property list file in that form (tests, other bundles);
+// empty when it cannot be read.
+MenuBarDefinition ReadMenuBarDefinition(CFURLRef url);

@@ -211,6 +211,18 @@ bool FSRefIsXMLPropertyList(const FSRef* file) {
            HoldsBoth(read, Wide("<?xml", true), Wide("<plist", true));
 }
 
+bool FSRefIsZipArchive(const FSRef* file) {
+    StRegularFile opened(PathOf(file));
+    return opened.IsOpen() && (StartsWith(opened, "PK\x03\x04") || StartsWith(opened, "PK\x05\x06"));
+}
+
+bool FSRefIsTarArchive(const FSRef* file) {
+    StRegularFile opened(PathOf(file));
+    char magic[5];
+    return opened.IsOpen() && opened.ReadAt(257, magic, sizeof magic) == ssize_t(sizeof magic) &&
+           memcmp(magic, "ustar", sizeof magic) == 0;
+}
+
 bool FSRefIsBinaryPropertyList(const FSRef* file) {
     StRegularFile opened(PathOf(file));
     return opened.IsOpen() && StartsWith(opened, "bplist00");

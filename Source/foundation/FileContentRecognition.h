@@ -28,6 +28,11 @@ bool FSRefIsGzipFile(const FSRef* file, UInt32* outUncompressedSize);
 bool URLIsBzip2File(CFURLRef url, CFStringRef typeIdentifier, UInt32* outUncompressedSize);
 bool FSRefIsBzip2File(const FSRef* file, UInt32* outUncompressedSize);
 
+// Archives the disk browser shows: a zip archive begins "PK" 03 04 (or 05 06
+// when empty); a tar archive has "ustar" at offset 257 of its first block.
+bool FSRefIsZipArchive(const FSRef* file);
+bool FSRefIsTarArchive(const FSRef* file);
+
 // zlib's handle of the file opened in the mode ("rb", "wb", "ab", ...), with
 // its buffer set to 0x40000 bytes; null with *err: errno + kPOSIXErrorStatusBase when the
 // file cannot be opened (EINVAL for a file that is not a regular file),

@@ -46,7 +46,6 @@ enum : UInt8 {
     kWindowDirtyMark = 0xA5,  // the Mac Roman bullet
     kWindowKeyMark = 0x12,    // the check mark
 };
-constexpr UInt32 kMenuContextKeyMatching = 0x40000;
 
 // Posted (object nil) whenever the Window menu and the windows palette must be rebuilt.
 extern const CFStringRef kWindowListIsDirtyNotification;  // "XQWindowListIsDirty"

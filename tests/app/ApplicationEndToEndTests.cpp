@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -464,4 +465,46 @@ TEST(ApplicationEndToEnd, OpeningMoreFilesThanTheThresholdAsksFirst) {
     EXPECT_EQ(server.Open(five), 0);
     EXPECT_EQ(WaitForLineStarting(server, "asked "), "asked Open 5 files?");
     EXPECT_EQ(server.Count("TxtD"), 5);
+}
+
+// --- Opening by kind ---------------------------------------------------------------------
+
+// Each kind of item named in an open request: a text file and a gzip file
+// open as documents (the gzip file with its text unpacked); a folder, a zip
+// and a tar archive (the disk browser is not there) and a pipe are refused
+// in words, and the documents stay as they were.
+TEST(ApplicationEndToEnd, OpeningSortsItemsByKind) {
+    Folder folder;
+    const std::string text = folder.Write("plain.txt", "plain\n");
+    const unsigned char gzipped[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0x2b, 0x48, 0x4c, 0xce,
+                                     0x4e, 0x4d, 0xe1, 0x02, 0x00, 0x43, 0xe0, 0x41, 0x2f, 0x07, 0x00, 0x00, 0x00};
+    const std::string gzip = folder.Write("packed.txt.gz", std::string(reinterpret_cast<const char*>(gzipped),
+                                                                     sizeof gzipped));
+    const std::string zip = folder.Write("bundle.zip", std::string("PK\x03\x04", 4) + std::string(40, '\0'));
+    std::string tarBlock(1024, '\0');
+    tarBlock.replace(0, 8, "file.txt");
+    tarBlock.replace(257, 6, std::string("ustar\0", 6));
+    const std::string tar = folder.Write("bundle.tar", tarBlock);
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    struct Case {
+        std::string path;
+        SInt32 error;
+        SInt32 documents;  // text documents afterwards
+    } cases[] = {
+        {text, noErr, 1},
+        {gzip, noErr, 2},
+        {folder.Path(""), errAEEventFailed, 2},
+        {zip, errAEEventFailed, 2},
+        {tar, errAEEventFailed, 2},
+        {pipe, errAEEventFailed, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(server.Open({c.path}), c.error) << c.path;
+        EXPECT_EQ(server.Count("TxtD"), c.documents) << c.path;
+    }
+    EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("packed.txt.gz"))), "packed.txt.gz");
 }

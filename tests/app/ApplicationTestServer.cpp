@@ -129,9 +129,14 @@ std::unique_ptr<AEReplyContents> ApplicationServer::Send(const char* eventClass,
 }
 
 SInt32 ApplicationServer::Open(const std::vector<std::string>& paths) {
+    std::unique_ptr<AEReplyContents> reply = OpenWithReply(paths);
+    return reply ? reply->errorNumber : paramErr;
+}
+
+std::unique_ptr<AEReplyContents> ApplicationServer::OpenWithReply(const std::vector<std::string>& paths) {
     aetest::Desc event, list;
     if (Build(kCoreEventClass, kAEOpenDocuments, "", event.get()) != noErr)
-        return paramErr;
+        return nullptr;
     EXPECT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
     for (const std::string& path : paths) {
         aetest::Desc file;
@@ -139,7 +144,7 @@ SInt32 ApplicationServer::Open(const std::vector<std::string>& paths) {
         EXPECT_EQ(AEPutDesc(list.get(), 0, file.get()), noErr);
     }
     EXPECT_EQ(AEPutParamDesc(event.get(), keyDirectObject, list.get()), noErr);
-    return Send(event.d)->errorNumber;
+    return Send(event.d);
 }
 
 std::string ApplicationServer::Get(const std::string& specifier) {

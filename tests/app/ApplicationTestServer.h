@@ -65,6 +65,8 @@ public:
 
     // 'aevt'/'odoc' of the files (a list of file URLs); the reply's error number.
     SInt32 Open(const std::vector<std::string>& paths);
+    // The same, answering the whole reply (its error's message too).
+    std::unique_ptr<AEReplyContents> OpenWithReply(const std::vector<std::string>& paths);
     // The text of the data, or "errn <n>".
     std::string Get(const std::string& specifier);
     // The error number of setting the data.

@@ -573,9 +573,8 @@ TEST_F(DocumentOpening, CommandSPressedOnAWindowSavesItsDocument) {
     ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
                                              nullptr, &handler),
               noErr);
-    EXPECT_EQ(CommandForKeyEquivalent(u's', cmdKey), UInt32('save'));
-    EXPECT_EQ(CommandForKeyEquivalent(u'S', cmdKey | shiftKey), UInt32('svas'));
-    EXPECT_EQ(CommandForKeyEquivalent(u's', 0), 0u);
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // as when the launch completes
 
     SmartPtr<CWindow> window;
     SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
@@ -603,6 +602,8 @@ TEST_F(DocumentOpening, KeysTypedOnADocumentsWindowEditItsTextAndCommandSSavesIt
     ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
                                              nullptr, &handler),
               noErr);
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);
     SmartPtr<CWindow> window;
     SmartPtr<CDocument> document = Open("a.txt", nullptr, nullptr, &window);
     ASSERT_TRUE(document && window);

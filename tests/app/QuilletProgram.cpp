@@ -32,7 +32,11 @@ int MillisecondsLeft(Clock::time_point end) {
 
 }  // namespace
 
-QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments) {
+QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments)
+    : QuilletProgram(arguments, {}, "offscreen") {}
+
+QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher,
+                               const char* platform) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
@@ -40,14 +44,15 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    std::vector<std::string> all{QL_QUILLET_PROGRAM};
+    std::vector<std::string> all = launcher;
+    all.push_back(QL_QUILLET_PROGRAM);
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (posix_spawn(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         fPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -92,6 +97,12 @@ bool QuilletProgram::WaitForOutput(const std::string& text, int timeoutMs) {
         ReadAvailable(std::min(100, MillisecondsLeft(end)));
     }
     return true;
+}
+
+void QuilletProgram::Kill(int signalNumber) {
+    if (fPid > 0 && !fReaped)
+        kill(fPid, signalNumber);
+    WaitForExit();
 }
 
 bool QuilletProgram::Running() {

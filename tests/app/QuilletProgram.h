@@ -21,6 +21,11 @@ public:
     static constexpr const char* kIdentifier = "com.orvane.Quillet";
 
     explicit QuilletProgram(const std::vector<std::string>& arguments = {});
+    // Started through a launcher command (its words, then the program's path
+    // and the arguments follow), on the platform named (for example "xcb"
+    // under a virtual display).
+    QuilletProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher,
+                   const char* platform);
     ~QuilletProgram();
     QuilletProgram(const QuilletProgram&) = delete;
     QuilletProgram& operator=(const QuilletProgram&) = delete;
@@ -37,6 +42,8 @@ public:
     // (it is then killed).
     int WaitForExit(int timeoutMs = 20000);
     bool Running();
+    // Ends it at once with the signal (SIGKILL: nothing is saved at the end).
+    void Kill(int signalNumber);
 
     // Sends the event, waiting for the reply; the reply's contents.
     std::unique_ptr<AEReplyContents> Send(AEEventClass eventClass, AEEventID eventID, const std::string& params);

@@ -6,10 +6,15 @@
 #include "QuilletProgram.h"
 
 #include "AppleEvents/AETransport.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
+#include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,4 +217,124 @@ TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNon
     QuilletProgram third;
     EXPECT_EQ(third.WaitForExit(), 0) << third.Output();
     EXPECT_EQ(running.Count("TxtD"), 1);
+}
+
+namespace {
+
+// A number among the program's preferences (0 removes it), as a person sets it.
+void SetProgramPreference(CFStringRef key, SInt32 value) {
+    auto number = Adopt(value ? CFNumberCreate(nullptr, kCFNumberSInt32Type, &value) : nullptr);
+    CFPreferencesSetAppValue(key, number.Get(), CFSTR("com.orvane.Quillet"));
+    CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
+}
+
+}  // namespace
+
+// A changed state is saved every interval ("AutoSaveAppStateInterval", a
+// minute unless set) while the program runs: a run killed without a word
+// comes back at the next launch as the timer saved it.
+TEST(QuilletProgram, TheStateIsSavedOnTheTimerWhileItRuns) {
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n")};
+    SetProgramPreference(CFSTR("AutoSaveAppStateInterval"), 1);
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 2);
+        for (int i = 0; i < 40 && StateFiles().empty(); ++i)
+            program.WaitForOutput("\x01", 100);
+        EXPECT_EQ(StateFiles().size(), 1u);
+        program.Kill(SIGKILL);
+    }
+    SetProgramPreference(CFSTR("AutoSaveAppStateInterval"), 0);
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 50 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("one.txt"))), "one.txt");
+}
+
+// Shift held while the program starts leaves the saved state alone: a real
+// key held on a virtual display (skipped where there is none to start).
+TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n")};
+    {
+        QuilletProgram program(files);
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        ASSERT_EQ(program.Count("TxtD"), 2);
+        EXPECT_EQ(program.Send('aevt', 'quit', "savo:enum('no  ')")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    ASSERT_EQ(StateFiles().size(), 1u);
+    QuilletProgram program({}, {"xvfb-run", "-a", "sh", "-c", "xdotool keydown shift sleep 8 & sleep 0.5; exec \"$@\"", "sh"}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 20; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("one.txt"))).rfind("errn", 0), 0u);
+    EXPECT_LE(program.Count("TxtD"), 1);  // at most the untitled document of a plain launch
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+// On a virtual display, as a person uses it: keys typed into the window edit
+// the document, Command-S (Ctrl) saves it through the menu bar's Save,
+// File > Save clicked on the window's menu bar saves the next change, and
+// Command-O's Open panel opens the file whose path is typed into it.
+TEST(QuilletProgram, KeysAndTheWindowsMenuBarSaveOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("a.txt", "one\n");
+    const std::string other = folder.Write("b.txt", "two\n");
+    // The window's menu bar is its top 22 pixels: File at x 75; its Save item below.
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^a.txt')
+sleep 1
+xdotool windowfocus --sync "$window" type x
+xdotool key ctrl+s
+sleep 1
+xdotool type y
+xdotool mousemove --window "$window" 75 10 click 1
+sleep 1
+xdotool mousemove --window "$window" 100 121 click 1
+sleep 1
+xdotool key ctrl+o
+sleep 2
+xdotool type --delay 10 "$OTHER"
+xdotool key Return
+wait $program
+)");
+    setenv("OTHER", other.c_str(), 1);
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 100 && Folder::Read(file) == "one\n"; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(Folder::Read(file), "xone\n") << program.Output();
+    for (int i = 0; i < 100 && Folder::Read(file) == "xone\n"; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(Folder::Read(file), "xyone\n") << program.Output();
+    for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("b.txt"))), "b.txt");
+    unsetenv("OTHER");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+// A pipe named on the command line is refused in words (reading it would
+// never end), and the program goes on with the rest.
+TEST(QuilletProgram, APipeOnTheCommandLineIsRefusedInWords) {
+    Folder folder;
+    const std::string text = folder.Write("notes.txt", "one\n");
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QuilletProgram program({pipe, text});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("it is not a file whose contents can be read")) << program.Output();
+    EXPECT_EQ(program.Count("TxtD"), 1);
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
