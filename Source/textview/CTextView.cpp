@@ -24,6 +24,8 @@ bool CTextView::sReportingPaneFault = false;
 
 namespace {
 
+constexpr float kSplitBoxHeight = 6;
+
 CPrefManager* Prefs() { return CPrefManager::Shared(); }
 
 bool BooleanFor(OSType language, CFStringRef key) {
@@ -274,7 +276,9 @@ void CTextView::LayoutScrollBars() {
         ControlRef bar = fPEViewInfo[index].scrollBar;
         if (!bar)
             continue;
-        float top = frame.top, bottom = frame.bottom - (horizontal ? width : 0);
+        // Unsplit, the split box takes the top of the first pane's column.
+        float top = frame.top + (index == 0 && fSplittable && !fPEView[1] ? kSplitBoxHeight : 0);
+        float bottom = frame.bottom - (horizontal ? width : 0);
         GetPaneBand(index, &top, &bottom);
         bottom = std::min(bottom, frame.bottom - (horizontal ? width : 0));
         const HIRect box = CGRectMake(frame.right - width, top, width, std::max(0.0f, bottom - top));

@@ -36,6 +36,7 @@
 #include <functional>
 
 class CAERecord;
+class MTextViewStatusBarItems;
 class CClipboardManager;
 class CTextDocument;
 class CWindow;
@@ -44,6 +45,10 @@ class NSCursor;
 class NSFont;
 class NSNotification;
 class NSObject;
+
+// The decimal digits of value ("0" for 0), no grouping or sign, followed by
+// "\u2026" with withEllipsis: the line-number bar's labels (+1).
+CFStringRef CopyStringFromInteger(UInt32 value, bool withEllipsis);
 
 // The statuses of the pane accessors.
 enum : OSStatus {
@@ -315,6 +320,33 @@ public:
     Rect GetSplitBarRect();
     // The top and bottom of pane `index`'s band of the view.
     void GetPaneBand(SInt16 paneIndex, float* top, float* bottom);
+
+    // --- Split bar, pane hit test, status strip (CTextViewSplitBar.cpp) -----------
+    // Recomputes the split bar (between the panes, 11 points high) or, while
+    // unsplit, the 6-point split box atop the scroll-bar column, and the
+    // rectangle clicks hit (the bar across the whole view when split). False,
+    // with both empty, for a view that cannot be split.
+    bool ComputeSplitBarRects();
+    const Rect& GetSplitBarTrackRect() const { return fSplitBarTrackRect; }
+    // A click in the split bar or box: a double click (within the
+    // double-click interval and 4 points) splits or unsplits, any other
+    // click drags the bar until the button is released.
+    void HandleSplitBarClick(FloatPoint where, UInt32 modifiers, double when);
+    void TrackSplitBar();
+    // Whether the point lies in pane `paneIndex`'s hit area (the scroll-bar
+    // column and the split bar hit no pane).
+    bool PaneContainsPoint(SInt16 paneIndex, HIPoint where);
+    // The full-width status strip below the text, empty unless a text
+    // status-bar item is switched on in the preferences.
+    virtual Rect GetStatusBarRect();
+    virtual void LayoutStatusBarItems(bool redraw);
+    // The status-bar items of the window, not owned (they outlive the view
+    // or are cleared first); null for none.
+    void SetStatusBarItems(MTextViewStatusBarItems* items) { fStatusBarItems = items; }
+    void InvalidateLineNumberBars();
+    // The commands the view answers itself: 11366 splits or unsplits.
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
+    bool ObeyCommand(UInt32 command, int* result) override;
     // Replaces [start, end) by its text with a hard line break at every
     // display-line end, as one "Add Line Breaks" step.
     OSErr AddLineBreaks(SInt32 start, SInt32 end);
@@ -358,11 +390,22 @@ public:
     OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
     // The pane whose band holds the point (content coordinates), else the active one.
     SInt16 FindPaneAt(HIPoint where);
+    // Flags of FindPaneAndMarginAt.
+    enum : UInt32 {
+        kMarginGutter = 1,         // in the pane's gutter
+        kMarginLineSelection = 2,  // in the line-number bar or the text's left margin: selects whole lines
+    };
+    // The pane under the point with the margin it lies in, or kNoViewIndex.
+    // Line selection needs AllowSingleClickLineSelection or the Option key.
+    SInt16 FindPaneAndMarginAt(HIPoint where, UInt32 modifiers, UInt32* marginFlags);
+    // A click in a pane's gutter (the fold indicators live there).
+    virtual void ClickGutter(FloatPoint where, UInt32 modifiers, double when);
+    bool CanStartDragAt(FloatPoint where) override;
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
     // The text part of a click: the engine's click tracker in the pane under it.
-    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when);
+    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when, bool lineMargin = false);
     NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers) override;
     void ActiveStateChanged(bool active) override;
     void TakeFocus() override;
@@ -411,6 +454,12 @@ private:
     void ApplyColorsToPane(PEView* pane);
     void ObserveColorNotifications();
     void LayoutPanes();
+    // The view's height less the horizontal scroll bar's row: what split
+    // positions are percentages of.
+    float SplitHeight();
+    // Tells a script recorder the split position (sent to this program, not executed).
+    void RecordSplitPosition();
+    void DrawSplitter(CGContextRef context);
     ControlRef NewScrollBar();
     PEView* CreateSecondPane();
     void DisposeSecondPane();
@@ -501,6 +550,10 @@ private:
     bool fCheckSpellingAsYouType = false;
     bool fDeferLayoutAfterLiveResize = false;
     bool fSplittable = false;
+    bool fMovingSplitBar = false;
+    Rect fSplitBarRect;
+    Rect fSplitBarTrackRect;
+    MTextViewStatusBarItems* fStatusBarItems = nullptr;
     double fSplitPosition = 0;
     double fPreviousSplitPosition = 50.0;
     SInt32 fScrollBarWidth = 15;

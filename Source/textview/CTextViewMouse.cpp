@@ -11,11 +11,16 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"
+#include "textview/TextViewStatusBarItems.h"
 #include "windows/MouseTracking.h"
 
 #include <cmath>
 
 namespace {
+
+bool PointInRect(FloatPoint point, const Rect& rect) {
+    return point.v >= rect.top && point.v < rect.bottom && point.h >= rect.left && point.h < rect.right;
+}
 
 constexpr UInt32 kCaretTimerMessage = 'Crt ';
 constexpr double kDefaultBlinkPeriod = 0.52;
@@ -57,19 +62,43 @@ bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when
     if (!where)
         return false;
     try {
-        return HandleTextClick(*where, modifiers, when);
+        UInt32 margin = 0;
+        const SInt16 index = FindPaneAndMarginAt(where->ToCGPoint(), modifiers, &margin);
+        if (index != kNoViewIndex && index != fActivePEView && margin != kMarginGutter)
+            SetActivePane(index);
+        if (ComputeSplitBarRects() && PointInRect(*where, fSplitBarTrackRect)) {
+            HandleSplitBarClick(*where, modifiers, when);
+            return true;
+        }
+        if (index != kNoViewIndex && margin == kMarginGutter) {
+            ClickGutter(*where, modifiers, when);
+            return true;
+        }
+        if (HandleTextClick(*where, modifiers, when, margin == kMarginLineSelection))
+            return true;
+        return fStatusBarItems && fStatusBarItems->ClickItems(where->v, where->h, modifiers);
     } catch (const Exception& exception) {
         LogErrorAtLocation(CODE_LOCATION, exception.GetError());
         return true;
     }
 }
 
-bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when) {
-    const HIPoint point = where.ToCGPoint();
+// No fold indicators are kept yet, so the gutter takes the click and does nothing.
+void CTextView::ClickGutter(FloatPoint, UInt32, double) {}
+
+bool CTextView::CanStartDragAt(FloatPoint where) {
+    UInt32 margin = 0;
+    return FindPaneAndMarginAt(where.ToCGPoint(), 0, &margin) != kNoViewIndex && margin == 0;
+}
+
+bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when, bool lineMargin) {
+    HIPoint point = where.ToCGPoint();
     const SInt16 index = FindPaneAt(point);
     if (index == kNoViewIndex || !fPEView[index])
         return false;
     const Rect area = GetTextAreaRect(index);
+    if (lineMargin)
+        point.x = std::max<CGFloat>(point.x, area.left);
     if (point.x < area.left || point.y < area.top || point.x >= area.right || point.y >= area.bottom)
         return false;
     if (index != fActivePEView)
@@ -86,16 +115,22 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when)
     (void)trackerInstalled;
     const Point quick = {SInt16(std::lround(point.y)), SInt16(std::lround(point.x))};
     PERec* record = fTextStorage->GetRecord();
-    if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey)
+    if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey && !lineMargin)
         PETrackRectangularClick(this, quick, (modifiers & shiftKey) != 0, record);
     else
-        PETrackClick(this, quick, (modifiers & shiftKey) != 0, false, record);
+        PETrackClick(this, quick, (modifiers & shiftKey) != 0, lineMargin, record);
     AdjustScrollBars(false);
     return true;
 }
 
 NSCursor* CTextView::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
     const HIPoint point = where.ToCGPoint();
+    if (ComputeSplitBarRects()) {
+        Rect bar = fSplitBarTrackRect;
+        bar.bottom += 1;
+        if (PointInRect(where, bar))
+            return static_cast<NSCursor*>(NSCursor::resizeUpDownCursor()->retain());
+    }
     for (SInt16 index = 0; index < kMaxPanes; ++index) {
         if (!fPEView[index])
             continue;
@@ -110,6 +145,8 @@ void CTextView::ActiveStateChanged(bool active) {
     if (fActivePEView == kNoViewIndex || !fPEView[fActivePEView])
         return;
     PEView* pane = fPEView[fActivePEView];
+    if (fStatusBarItems)
+        fStatusBarItems->ActiveStateChanged(active);
     if (active) {
         PESetFocusPane(pane, fTextStorage->GetRecord());
         PEActivate(pane);

@@ -498,23 +498,10 @@ void CTextView::GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) {
 }
 
 SInt16 CTextView::FindPaneAt(HIPoint where) {
-    const Rect frame = GetFrame();
-    float left = frame.left;
-    if (ComputeGutterRect(0))
-        left = fGutterRect.right - 1;
-    else if (ComputeLineNumberBarRect(0))
-        left = fLineNumberBarRect.right - 1;
-    const float right = frame.right - float(fScrollBarWidth);
-    SInt16 found = kNoViewIndex;
-    ForEachPane([&](SInt16 index, PEView* pane, bool* stop) {
-        const float top = index == 0 ? frame.top : pane->frame.top;
-        const float bottom = index == 0 && fPEView[1] ? fPEView[1]->frame.top : frame.bottom;
-        if (where.x >= left && where.x < right && where.y >= top && where.y < bottom) {
-            found = index;
-            *stop = true;
-        }
-    });
-    return found != kNoViewIndex ? found : fActivePEView;
+    for (SInt16 index = 0; index < kMaxPanes; ++index)
+        if (PaneContainsPoint(index, where))
+            return index;
+    return fActivePEView;
 }
 
 OSStatus CTextView::ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) {

@@ -4,20 +4,20 @@
 #include "textview/CTextView.h"
 
 #include "HIToolbox/HIView.h"
+#include "scripting/AEUtilities.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float kSplitBarHeight = 7;
 constexpr float kSmallestPane = 30;
 constexpr float kPaneGrownTo = 60;
 
 }  // namespace
 
 double CTextView::NormalizeSplitPosition(double percent) {
-    const float h = GetFrame().bottom - GetFrame().top - (HorizontalBarShown() ? float(fScrollBarWidth) : 0);
+    const float h = SplitHeight();
     if (h <= 0 || percent <= 0)
         return 0;
     double upper = h * percent / 100.0;
@@ -34,7 +34,7 @@ double CTextView::NormalizeSplitPosition(double percent) {
     return std::clamp(percent, 0.0, 100.0);
 }
 
-bool CTextView::SetSplitPosition(double percent, bool, bool keepView) {
+bool CTextView::SetSplitPosition(double percent, bool record, bool keepView) {
     if (!fSplittable || percent < 0 || percent > 100)
         return false;
     percent = NormalizeSplitPosition(percent);
@@ -61,7 +61,19 @@ bool CTextView::SetSplitPosition(double percent, bool, bool keepView) {
     SyncPanesToStoredTopLines();
     if (GetViewManager())
         Invalidate();
+    // The split is kept with the document's state.
+    MarkDirty();
+    if (record)
+        RecordSplitPosition();
     return true;
+}
+
+void CTextView::RecordSplitPosition() {
+    const SInt16 position = SInt16(fSplitPosition);
+    AESendToSelf('core', 'setd', kAEDontExecute, nullptr,
+                 "'----':obj {form:prop, want:type(prop), seld:type(SplP), from:obj {form:indx, want:type(cwin), "
+                 "seld:1, from:'null'()}}, data:'short'(@)",
+                 Size(sizeof position), &position);
 }
 
 PEView* CTextView::CreateSecondPane() {
@@ -94,21 +106,12 @@ void CTextView::DisposeSecondPane() {
         HIViewSetVisible(fPEViewInfo[1].scrollBar, false);
 }
 
-Rect CTextView::GetSplitBarRect() {
-    if (!fPEView[1] || fSplitPosition <= 0)
-        return Rect();
-    const Rect frame = GetFrame();
-    const float h = frame.bottom - frame.top - (HorizontalBarShown() ? float(fScrollBarWidth) : 0);
-    const float top = std::floor(frame.top + h * float(fSplitPosition) / 100.0f - kSplitBarHeight / 2);
-    return Rect(top, frame.left, top + kSplitBarHeight, frame.right);
-}
-
 void CTextView::GetPaneBand(SInt16 paneIndex, float* top, float* bottom) {
     if (!fPEView[1])
         return;
     const Rect split = GetSplitBarRect();
     if (paneIndex == 0)
-        *bottom = std::min(*bottom, split.top);
+        *bottom = std::min(*bottom, split.top + 1);
     else
-        *top = std::max(*top, split.bottom);
+        *top = std::max(*top, split.bottom - 1);
 }
