@@ -459,6 +459,10 @@ private:
     float SplitHeight();
     // Tells a script recorder the split position (sent to this program, not executed).
     void RecordSplitPosition();
+    // Redraws the line-number bars and gutters whose numbers an edit moved,
+    // and keeps the panes other than the active one on the text they showed.
+    void FollowTextChange(const TextStorageChange& change);
+    void FollowLineCount(SInt32 before, SInt32 after);
     void DrawSplitter(CGContextRef context);
     ControlRef NewScrollBar();
     PEView* CreateSecondPane();
@@ -551,6 +555,7 @@ private:
     bool fDeferLayoutAfterLiveResize = false;
     bool fSplittable = false;
     bool fMovingSplitBar = false;
+    SInt32 fFollowedDisplayLineCount = -1;  // the active pane's display lines after the last edit followed
     Rect fSplitBarRect;
     Rect fSplitBarTrackRect;
     MTextViewStatusBarItems* fStatusBarItems = nullptr;

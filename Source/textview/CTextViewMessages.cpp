@@ -45,6 +45,8 @@ void CTextView::RestartLayoutTimer() {
 void CTextView::ListenToMessage(CFStringRef message, TObject*, void* param) {
     try {
         if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageLongestLineChanged)) {
+            if (param && Same(message, kMsgTextStorageContentsChanged) && fActivePEView != kNoViewIndex)
+                FollowTextChange(*static_cast<const TextStorageChange*>(param));
             RestartLayoutTimer();
         } else if (Same(message, kMsgTextStorageContentsReplaced)) {
             if (GetViewManager())

@@ -312,19 +312,32 @@ void CTextView::DrawPaneBackground(const Rect& area, CGContextRef context) {
 void CTextView::DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context) {
     if (!ComputeLineNumberBarRect(paneIndex))
         return;
-    const Rect bar = fLineNumberBarRect;
+    Rect bar = fLineNumberBarRect;
+    // Only the part being redrawn: the lines of the rest are on the screen.
+    float clipTop = bar.top, clipBottom = bar.bottom;
+    if (HIShapeRef update = GetViewManager() ? GetViewManager()->GetDrawingShape() : nullptr) {
+        const CGRect whole = bar.ToCGRect();
+        if (!HIShapeIntersectsRect(update, &whole))
+            return;
+        CGRect bounds;
+        HIShapeGetBounds(update, &bounds);
+        clipTop = std::max(clipTop, float(CGRectGetMinY(bounds)));
+        clipBottom = std::min(clipBottom, float(CGRectGetMaxY(bounds)));
+    }
     CGContextSetRGBFillColor(context, 0.93, 0.93, 0.93, 1);
-    CGContextFillRect(context, bar.ToCGRect());
+    CGContextFillRect(context, Rect(clipTop, bar.left, clipBottom, bar.right).ToCGRect());
     const SInt16 height = pane->group->lineHeight;
     if (height <= 0)
         return;
     const SInt32 count = PEGetLineCount(pane);
+    const SInt32 skipped = std::max<SInt32>(0, SInt32(std::floor((clipTop - pane->frame.top) / float(height))));
     CGContextSetRGBFillColor(context, 0.45, 0.45, 0.45, 1);
-    for (SInt32 line = pane->topLine; line < count && line <= pane->topLine + pane->visibleLineCount; ++line) {
-        auto label = Adopt(CopyLineNumberLabel(paneIndex, line));
+    for (SInt32 line = pane->topLine + skipped; line < count && line <= pane->topLine + pane->visibleLineCount;
+         ++line) {
         const float top = pane->frame.top + float(line - pane->topLine) * float(height);
-        if (top >= bar.bottom)
+        if (top >= bar.bottom || top >= clipBottom)
             break;
+        auto label = Adopt(CopyLineNumberLabel(paneIndex, line));
         HIRect box = CGRectMake(bar.left, top, bar.right - bar.left - 4, height);
         HIThemeTextInfo info;
         info.fontID = kThemeMiniSystemFont;

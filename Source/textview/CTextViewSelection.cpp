@@ -13,6 +13,7 @@
 #include "textengine/PEEditing.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cwctype>
 #include <vector>
@@ -287,6 +288,13 @@ void CTextView::SyncPanesToStoredTopLines() {
 
 void CTextView::AdjustScrollBars(bool force) {
     bool reapply = force;
+    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView]) {
+        // Soft wrap moves display lines that the edit's record does not count.
+        const SInt32 lines = PEGetLineCount(fPEView[fActivePEView]);
+        const SInt32 before = std::exchange(fFollowedDisplayLineCount, lines);
+        if (before >= 0)
+            FollowLineCount(before, lines);
+    }
     ForEachPane([&](SInt16 index, PEView*, bool*) {
         const SInt32 clamped = ClampTopLine(fPEViewInfo[index].topLine, index);
         if (clamped != fPEViewInfo[index].topLine) {

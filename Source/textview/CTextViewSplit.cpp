@@ -4,6 +4,7 @@
 #include "textview/CTextView.h"
 
 #include "HIToolbox/HIView.h"
+#include "foundation/BroadcastMessages.h"
 #include "scripting/AEUtilities.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr float kSmallestPane = 30;
 constexpr float kPaneGrownTo = 60;
+constexpr SInt32 kWideLineBarLines = 100000;
 
 }  // namespace
 
@@ -114,4 +116,42 @@ void CTextView::GetPaneBand(SInt16 paneIndex, float* top, float* bottom) {
         *bottom = std::min(*bottom, split.top + 1);
     else
         *top = std::max(*top, split.bottom - 1);
+}
+
+// The line-number bars follow a change of the line count; crossing 100000
+// lines widens or narrows them, which lays the view out again.
+void CTextView::FollowLineCount(SInt32 before, SInt32 after) {
+    if (!fShowLineNumbers || before == after)
+        return;
+    if ((before < kWideLineBarLines) != (after < kWideLineBarLines)) {
+        Layout();
+        if (GetViewManager())
+            Invalidate();
+        BroadcastSimpleMessage(kMsgTextStatusBarTextViewLineBarChanged);
+    } else {
+        InvalidateLineNumberBars();
+    }
+    if (GetViewManager())
+        ForEachPane([&](SInt16 index, PEView*, bool*) {
+            if (ComputeGutterRect(index))
+                CView::InvalidateRect(fGutterRect);
+        });
+}
+
+// Called while the storage reports the edit, before the panes are laid out
+// again: the storage's line count is new, the panes' display lines are not
+// (AdjustScrollBars follows those after the edit).
+void CTextView::FollowTextChange(const TextStorageChange& change) {
+    if (change.hardLineDelta == 0)
+        return;
+    const SInt32 lines = fTextStorage->GetLineBreakCount();
+    FollowLineCount(lines - change.hardLineDelta, lines);
+    ForEachPane([&](SInt16 index, PEView* pane, bool*) {
+        if (index == fActivePEView)
+            return;
+        const SInt32 changedLine = PEGetHardLineOfOffset(fTextStorage->GetRecord(), change.offset);
+        (void)pane;
+        if (fPEViewInfo[index].topLine > changedLine)
+            ScrollToLine(std::max<SInt32>(fPEViewInfo[index].topLine + change.hardLineDelta, 0), index);
+    });
 }
