@@ -92,6 +92,7 @@ CTextView::~CTextView() {
     delete fScrollBarTimer;
     fScrollBarTimer = nullptr;
     delete fCaretTimer;
+    delete fURLCheckTimer;
     fCaretTimer = nullptr;
     DisposeSecondPane();
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {

@@ -50,6 +50,19 @@ class NSObject;
 // "\u2026" with withEllipsis: the line-number bar's labels (+1).
 CFStringRef CopyStringFromInteger(UInt32 value, bool withEllipsis);
 
+// The messages of the view's timers.
+enum : UInt32 {
+    kTextViewBriefTimerMessage = 'BRIF',
+    kTextViewURLCheckMessage = 'URLc',
+};
+
+// Opens the URL the text names (a URL wrapped over lines, with indentation,
+// opens as one; percent-escaped as UTF-8 when it cannot be taken as it
+// stands) with the application that handles it, in the background when
+// asked. -50 for null, 0 (nothing) for an empty string, -4960 when no URL
+// can be made, else the opening's status.
+OSStatus OpenURLString(CFStringRef text, bool inBackground);
+
 // The statuses of the pane accessors.
 enum : OSStatus {
     kTextViewNoActivePaneErr = 13101,     // GetActivePEView before InitPEView or after the panes went
@@ -232,7 +245,14 @@ public:
     bool HandleKeyDown(UInt16 charCode, UInt32 modifiers, OSStatus* status);
     bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when) override;
     bool BriefHomeEnd(bool home, UInt32 modifiers);
+    // --- Timers and URL opening (CTextViewTimers.cpp) -----------------------------
+    // The caret blinks, the deferred scroll-bar update, the URL check and the
+    // end of a BRIEF sequence.
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    // Selects the URL around the selection start and opens it; nothing (no
+    // sound) when none is there, the alert sound when opening fails.
+    void OpenURLAtSelection(bool inBackground);
+    bool IsURLCheckPending() const { return fURLCheckTimer != nullptr; }
 
     // --- Editing keys and operations (CTextViewEditing.cpp) -----------------------
     OSErr DeleteBackward(UInt32 modifiers, bool* changed);
@@ -525,6 +545,7 @@ private:
     CTimer* fBriefTimer = nullptr;
     CTimer* fScrollBarTimer = nullptr;  // the pending deferred scroll-bar update
     CTimer* fCaretTimer = nullptr;      // blinks the caret while the view is active
+    CTimer* fURLCheckTimer = nullptr;   // opens the URL under a command-click unless another click comes
     double fLastClickTime = 0;
     FloatPoint fLastClickPoint{-32767, -32767};
     struct ReloadSelection {

@@ -7,6 +7,7 @@
 #include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
+#include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Events.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "foundation/Exception.h"
@@ -96,6 +97,8 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when,
     const SInt16 index = FindPaneAt(point);
     if (index == kNoViewIndex || !fPEView[index])
         return false;
+    delete fURLCheckTimer;
+    fURLCheckTimer = nullptr;
     const Rect area = GetTextAreaRect(index);
     if (lineMargin)
         point.x = std::max<CGFloat>(point.x, area.left);
@@ -115,10 +118,20 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when,
     (void)trackerInstalled;
     const Point quick = {SInt16(std::lround(point.y)), SInt16(std::lround(point.x))};
     PERec* record = fTextStorage->GetRecord();
+    SInt32 startBefore = 0, endBefore = 0;
+    GetSelection(&startBefore, &endBefore);
     if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey && !lineMargin)
         PETrackRectangularClick(this, quick, (modifiers & shiftKey) != 0, record);
     else
         PETrackClick(this, quick, (modifiers & shiftKey) != 0, lineMargin, record);
+    // A command-click on a URL opens it, unless a second click comes within
+    // the double-click interval.
+    SInt32 startAfter = 0, endAfter = 0;
+    GetSelection(&startAfter, &endAfter);
+    const bool unchanged = startAfter == startBefore && endAfter == endBefore;
+    if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == cmdKey && record->views.click.clickLevel == 0 &&
+        (unchanged || startAfter == endAfter))
+        fURLCheckTimer = CTimer::NewTimer(this, kTextViewURLCheckMessage, nullptr, PlatformDoubleClickInterval(), false);
     AdjustScrollBars(false);
     return true;
 }
