@@ -287,6 +287,15 @@ public:
     // (appended to it when asked) as one "Cut" step.
     OSStatus Cut(bool append, CClipboardManager* clipboards);
     void OpenLine();
+    // Selects from a caret to the end of its hard line (with the line break
+    // when the caret is at the line's end or for wholeLine) and cuts it;
+    // kills at one place append to the clipboard. False when nothing was selected.
+    bool KillLine(bool wholeLine);
+    // How a command is performed as the application's menus perform it
+    // (true when it was, with its status); the application installs it.
+    // Without it the view cuts through the registered clipboard manager.
+    using CommandPerformer = bool (*)(UInt32 command, OSStatus* status, CWindow* target);
+    static void SetCommandPerformer(CommandPerformer performer);
     bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
@@ -585,6 +594,7 @@ private:
     SInt32 fScrollBarWidth = 15;
     bool fAutoHideHorizontalScrollBar = true;
 
+    static CommandPerformer sCommandPerformer;
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;
