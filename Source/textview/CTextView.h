@@ -492,6 +492,9 @@ private:
     // and keeps the panes other than the active one on the text they showed.
     void FollowTextChange(const TextStorageChange& change);
     void FollowLineCount(SInt32 before, SInt32 after);
+    bool MayRestoreWindowShape();
+    void RestoreWindowShape(CFDictionaryRef state);
+    void RestoreSecondPane(CFDictionaryRef state);
     void DrawSplitter(CGContextRef context);
     ControlRef NewScrollBar();
     PEView* CreateSecondPane();

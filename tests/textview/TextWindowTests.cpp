@@ -4,6 +4,8 @@
 
 #include "TextViewTestSupport.h"
 
+#include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/MacWindows.h"
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/CAEDesc.h"
@@ -102,6 +104,35 @@ TEST(TextWindow, ANonTextDocumentIsRefusedAndNoViewIsKept) {
     EXPECT_EQ(window->GetTextView(), nullptr);
     EXPECT_EQ(window->GetProperty('sele', kAEFlagQuiet, nullptr, nullptr), nullptr);
     window->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST(TextWindow, TheSavedStateRestoresTheFrameAndTheSplit) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Shown shown = ShowDocument(text.c_str());
+    CTextView* view = shown.window->GetTextView();
+    const SInt32 lowerTopOffset = view->GetLineOffset(120);
+    auto state = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                 &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(state.Get(), CFSTR("WindowShape"), CFSTR("rect(80,90,580,790)"));
+    const SInt32 split = 40;
+    auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &split));
+    CFDictionarySetValue(state.Get(), CFSTR("SplitPosition"), number.Get());
+    auto offset = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &lowerTopOffset));
+    CFDictionarySetValue(state.Get(), CFSTR("SplitScrollBar"), offset.Get());
+    CFDictionarySetValue(state.Get(), CFSTR("SplitViewHasFocus"), kCFBooleanTrue);
+    EXPECT_EQ(view->ApplyDocumentState(state.Get(), nullptr), noErr);
+    QDRect bounds = {};
+    GetWindowBounds(shown.window->GetWindowRef(), kWindowStructureRgn, &bounds);
+    EXPECT_EQ(bounds.top, 80);
+    EXPECT_EQ(bounds.left, 90);
+    EXPECT_EQ(bounds.bottom, 580);
+    EXPECT_EQ(bounds.right, 790);
+    ASSERT_EQ(view->CountPanes(), 2);
+    EXPECT_EQ(view->GetActivePaneIndex(), 1);
+    EXPECT_EQ(view->GetPEViewPtr(1)->topLine, 120);
+    shown.window->Close(kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace
