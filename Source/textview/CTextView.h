@@ -479,6 +479,11 @@ private:
     void ReadColors();
     void PreferenceChanged(CFStringRef key);
     void LanguageChanged(const void* change);
+    void AntiAliasingChanged();
+    // Marks every shown gutter for redraw, inside the view's frame.
+    void InvalidateGutters();
+    // The same for the strip `compute` puts into `strip` for each pane.
+    void InvalidatePaneStrips(bool (CTextView::*compute)(SInt16), const Rect& strip);
     OSType PreferenceLanguage() const;
     void ApplyColorsToPane(PEView* pane);
     void ObserveColorNotifications();

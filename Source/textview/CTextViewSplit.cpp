@@ -131,11 +131,7 @@ void CTextView::FollowLineCount(SInt32 before, SInt32 after) {
     } else {
         InvalidateLineNumberBars();
     }
-    if (GetViewManager())
-        ForEachPane([&](SInt16 index, PEView*, bool*) {
-            if (ComputeGutterRect(index))
-                CView::InvalidateRect(fGutterRect);
-        });
+    InvalidateGutters();
 }
 
 // Called while the storage reports the edit, before the panes are laid out

@@ -201,20 +201,26 @@ void CTextView::LayoutStatusBarItems(bool redraw) {
         fStatusBarItems->LayoutItems(GetStatusBarRect(), redraw);
 }
 
-void CTextView::InvalidateLineNumberBars() {
+void CTextView::InvalidatePaneStrips(bool (CTextView::*compute)(SInt16), const Rect& strip) {
     if (!GetViewManager())
         return;
     const Rect frame = GetFrame();
     ForEachPane([&](SInt16 index, PEView*, bool*) {
-        if (!ComputeLineNumberBarRect(index))
+        if (!(this->*compute)(index))
             return;
-        Rect bar = fLineNumberBarRect;
-        bar.top = std::max(bar.top, frame.top);
-        bar.bottom = std::min(bar.bottom, frame.bottom);
-        if (!bar.IsEmpty())
-            CView::InvalidateRect(bar);
+        Rect part = strip;
+        part.top = std::max(part.top, frame.top);
+        part.bottom = std::min(part.bottom, frame.bottom);
+        if (!part.IsEmpty())
+            CView::InvalidateRect(part);
     });
 }
+
+void CTextView::InvalidateLineNumberBars() {
+    InvalidatePaneStrips(&CTextView::ComputeLineNumberBarRect, fLineNumberBarRect);
+}
+
+void CTextView::InvalidateGutters() { InvalidatePaneStrips(&CTextView::ComputeGutterRect, fGutterRect); }
 
 OSStatus CTextView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) {
     if (!command || command->commandID != kCommandSplitTextView)
