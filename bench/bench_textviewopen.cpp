@@ -50,12 +50,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kFileBytes = size_t(100) << 20;
-constexpr const char* kTimeTool = "/usr/bin/time";
 constexpr const char* kChildFlag = "--open-into-window";
 
 const fs::path& Scratch() { return bench::Scratch("bench_textviewopen"); }
-
-bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 const fs::path& SampleFile(bool oneLine) {
     static fs::path files[2];
@@ -121,18 +118,6 @@ const fs::path& SampleFile(bool oneLine) {
     std::_Exit(0);
 }
 
-double PeakBytes(const std::string& report) {
-    const std::string key = "Maximum resident set size (kbytes):";
-    const size_t at = report.find(key);
-    return at == std::string::npos ? 0 : std::atof(report.c_str() + at + key.size()) * 1024.0;
-}
-
-std::vector<std::string> Timed(std::vector<std::string> command) {
-    if (Executable(kTimeTool))
-        command.insert(command.begin(), {kTimeTool, "-v"});
-    return command;
-}
-
 struct Run {
     double seconds = -1;  // the whole run; -1 when it failed
     double firstPaint = -1;
@@ -140,7 +125,7 @@ struct Run {
 };
 
 Run RunTimed(std::vector<std::string> command, bool child) {
-    ChildProcess process(Timed(std::move(command)));
+    ChildProcess process(bench::UnderTimeTool(std::move(command)));
     process.SetSearchesPath(true).SetTimeLimit(std::chrono::seconds(300));
     if (child)
         process.SetEnvironment({"QT_QPA_PLATFORM=offscreen", "HOME=" + Scratch().string()});
@@ -152,7 +137,7 @@ Run RunTimed(std::vector<std::string> command, bool child) {
     if (!result.ExitedWithStatusZero())
         return run;
     run.seconds = bench::SecondsSince(start);
-    run.peakBytes = PeakBytes(result.standardError);
+    run.peakBytes = bench::PeakResidentBytes(result.standardError);
     if (child)
         run.firstPaint = std::atof(result.standardOutput.c_str());
     return run;
@@ -162,7 +147,7 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
     const fs::path& file = SampleFile(oneLine);
     const bool vim = RunTimed({"vim", "--version"}, false).seconds >= 0;
     std::string label = vim ? "" : "vim missing: no peer; ";
-    if (!Executable(kTimeTool))
+    if (!bench::HaveTimeTool())
         label += "/usr/bin/time missing: no peak memory";
     std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());  // page cache
     const std::string self = fs::read_symlink("/proc/self/exe").string();

@@ -441,6 +441,10 @@ public:
     void LoseFocus() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+    // Waits for the next move of the held mouse: true with its position while
+    // the button is held, false with the release position (or once the button
+    // is found up without a release in the queue).
+    static bool NextMouseStep(FloatPoint* point);
 
     // --- Messages and preference changes (CTextViewMessages.cpp) ----------------------
     // The storage's, the document's and the preference store's messages.

@@ -27,23 +27,12 @@ constexpr UInt32 kCaretTimerMessage = 'Crt ';
 constexpr double kDefaultBlinkPeriod = 0.52;
 constexpr double kTrackingSlice = 0.05;
 
-// The engine's view of the mouse while a click is tracked: true with the
-// position while the button is held, false with the release position (or
-// once the button is found up without a release in the queue).
+// The engine's view of the mouse while a click is tracked.
 bool TrackMouse(PEGraphicsDelegate*, Point* where, void*) {
     FloatPoint point = FloatPoint::FromQDPoint(*where);
-    for (;;) {
-        UInt32 modifiers = 0;
-        MouseTrackingResult result = 0;
-        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, &point, &modifiers, &result);
-        if (result == kMouseTrackingTimedOut) {
-            if (GetCurrentButtonState() == 0)
-                return false;
-            continue;
-        }
-        *where = point.ToQDPoint();
-        return goesOn && result != kMouseTrackingMouseUp;
-    }
+    const bool goesOn = CTextView::NextMouseStep(&point);
+    *where = point.ToQDPoint();
+    return goesOn;
 }
 
 double BlinkPeriod() {
@@ -58,6 +47,18 @@ double BlinkPeriod() {
 }
 
 }  // namespace
+
+bool CTextView::NextMouseStep(FloatPoint* point) {
+    for (;;) {
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = 0;
+        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, point, &modifiers, &result);
+        if (result != kMouseTrackingTimedOut)
+            return goesOn && result != kMouseTrackingMouseUp;
+        if (GetCurrentButtonState() == 0)
+            return false;
+    }
+}
 
 bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when) {
     if (!where)

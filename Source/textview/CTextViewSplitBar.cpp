@@ -6,15 +6,14 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/CarbonEventQueue.h"
-#include "HIToolbox/Events.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "foundation/StFlag.h"
 #include "textview/TextViewStatusBarItems.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
-#include "windows/MouseTracking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +26,6 @@ constexpr float kSplitBoxHeight = 6;
 constexpr float kSplitBarHeight = 11;
 constexpr float kSplitBarAboveLine = 5;
 constexpr float kDoubleClickSlop = 4;
-constexpr double kTrackingSlice = 0.05;
 
 // The last click in any view's split bar, for double clicks.
 struct SplitBarClick {
@@ -44,19 +42,6 @@ const CFStringRef kStatusBarKeys[] = {
     CFSTR("TextStatusBarShowTextEncodingMenu"),   CFSTR("TextStatusBarShowCursorPosition"),
     CFSTR("TextStatusBarShowDocumentStatistics"), CFSTR("TextStatusBarShowDocumentDate"),
     CFSTR("TextStatusBarShowDocumentLockState"),  CFSTR("TextStatusBarShowMagnification"),
-};
-
-// The flag that a split-bar move sets for its duration, put back after.
-class StMovingSplitBar {
-public:
-    explicit StMovingSplitBar(bool& flag) : fFlag(flag), fSaved(flag) { fFlag = true; }
-    ~StMovingSplitBar() { fFlag = fSaved; }
-    StMovingSplitBar(const StMovingSplitBar&) = delete;
-    StMovingSplitBar& operator=(const StMovingSplitBar&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
 };
 
 }  // namespace
@@ -108,7 +93,7 @@ void CTextView::HandleSplitBarClick(FloatPoint where, UInt32 modifiers, double w
         TrackSplitBar();
         return;
     }
-    StMovingSplitBar moving(fMovingSplitBar);
+    StFlag moving(fMovingSplitBar);
     if (fSplitPosition != 0) {
         if (SetSplitPosition(0, true, false))
             Layout();
@@ -131,15 +116,8 @@ void CTextView::TrackSplitBar() {
     ComputeSplitBarRects();
     bool changed = false;
     FloatPoint mouse{};
-    for (;;) {
-        UInt32 modifiers = 0;
-        MouseTrackingResult result = 0;
-        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, &mouse, &modifiers, &result);
-        if (result == kMouseTrackingTimedOut) {
-            if (GetCurrentButtonState() == 0)
-                break;
-            continue;
-        }
+    for (bool goesOn = true; goesOn;) {
+        goesOn = NextMouseStep(&mouse);
         float y = std::trunc(mouse.v);
         if (snapToLines) {
             const float bottom = std::ceil(frame.bottom - w);
@@ -151,7 +129,7 @@ void CTextView::TrackSplitBar() {
         const double span = frame.bottom - w - frame.top;
         const double position = span > 0 ? NormalizeSplitPosition((y - frame.top) * 100.0 / span) : 0;
         if (position != fSplitPosition) {
-            StMovingSplitBar moving(fMovingSplitBar);
+            StFlag moving(fMovingSplitBar);
             if (SetSplitPosition(position, false, snapToLines)) {
                 Layout();
                 if (CViewManager* manager = GetViewManager()) {
@@ -162,8 +140,6 @@ void CTextView::TrackSplitBar() {
             }
         }
         ComputeSplitBarRects();
-        if (!goesOn || result == kMouseTrackingMouseUp)
-            break;
     }
     if (changed)
         RecordSplitPosition();  // one recorded change for the whole drag

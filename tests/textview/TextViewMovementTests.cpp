@@ -77,13 +77,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, MovementTest, ::testing::ValuesIn(kMoveRows),
                              return name;
                          });
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 SInt32 Caret(TextViewWindow& w) {
     SInt32 start = 0, end = 0;
     w.view->GetSelection(&start, &end);

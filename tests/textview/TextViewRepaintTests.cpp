@@ -11,13 +11,6 @@ using namespace textviewtest;
 
 namespace {
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 // The content as the window holds it now (nothing repainted for the copy).
 std::vector<UInt32> ImageAsPainted(TextViewWindow& w) {
     HIWindowFlush(w.window.GetWindowRef());

@@ -12,13 +12,6 @@ using namespace textviewtest;
 
 namespace {
 
-std::string Lines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 TEST(TextViewSplit, ASplitMakesASecondPaneOverTheSameText) {
     TextViewWindow w("|" + Lines(100));
     ASSERT_TRUE(w.view->SetSplitPosition(50, false, false));

@@ -85,6 +85,14 @@ inline std::string UTF8(const std::u16string& text) {
     return out;
 }
 
+// "line 0\nline 1\n..." of count lines.
+inline std::string Lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
 // The preferences a row sets before its view is made; cleared after.
 using Prefs = std::map<std::string, int>;
 

@@ -23,6 +23,13 @@ OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
     return noErr;
 }
 
+// A point on the text just right of offset 12 (inside the URL of the rows below).
+HIPoint PointInURL(TextViewWindow& w) {
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(w.view->GetActivePEView(), 12, &baseline);
+    return {baseline.x + 1, baseline.y - 3};
+}
+
 class TextViewURL : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,9 +76,7 @@ TEST_F(TextViewURL, AWrappedURLOpensAsOne) {
 
 TEST_F(TextViewURL, ACommandClickOpensTheURLAfterTheDoubleClickInterval) {
     TextViewWindow w("go to https://quillet.example/x now|");
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(w.view->GetActivePEView(), 12, &baseline);
-    const HIPoint point = {baseline.x + 1, baseline.y - 3};
+    const HIPoint point = PointInURL(w);
     Click(w, point, cmdKey);
     EXPECT_TRUE(w.view->IsURLCheckPending());
     EXPECT_TRUE(Opened().empty());
@@ -83,9 +88,7 @@ TEST_F(TextViewURL, ACommandClickOpensTheURLAfterTheDoubleClickInterval) {
 
 TEST_F(TextViewURL, ASecondClickCancelsTheURLCheck) {
     TextViewWindow w("go to https://quillet.example/x now|");
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(w.view->GetActivePEView(), 12, &baseline);
-    const HIPoint point = {baseline.x + 1, baseline.y - 3};
+    const HIPoint point = PointInURL(w);
     Click(w, point, cmdKey);
     Click(w, point);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(int(PlatformDoubleClickInterval() * 1000) + 100));

@@ -107,10 +107,7 @@ TEST(TextWindow, ANonTextDocumentIsRefusedAndNoViewIsKept) {
 }
 
 TEST(TextWindow, TheSavedStateRestoresTheFrameAndTheSplit) {
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    Shown shown = ShowDocument(text.c_str());
+    Shown shown = ShowDocument(Lines(300).c_str());
     CTextView* view = shown.window->GetTextView();
     const SInt32 lowerTopOffset = view->GetLineOffset(120);
     auto state = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
