@@ -165,6 +165,8 @@ void CTextView::InitPEView() {
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);
     ApplyFontPreferences(pane);
+    ReadHighlightSettings();
+    InstallHighlightBlocks(pane);
     ApplyColorsToPane(pane);
     PESetHardLineNumbers(record, BoolPref(CFSTR("UseHardLineNumbersInSoftWrappedViews")));
     UpdateGuideContrast();

@@ -36,6 +36,7 @@
 #include <functional>
 
 class CAERecord;
+class CustomHiliteRange;
 class MTextViewStatusBarItems;
 class CClipboardManager;
 class CTextDocument;
@@ -62,6 +63,14 @@ enum : UInt32 {
 // asked. -50 for null, 0 (nothing) for an empty string, -4960 when no URL
 // can be made, else the opening's status.
 OSStatus OpenURLString(CFStringRef text, bool inBackground);
+
+// The colour of the selected difference made from the differences' colour
+// (hue, saturation and brightness to hundredths, then darker and more
+// saturated on a light colour, lighter and less saturated on a dark one),
+// and of the differences not selected (without saturation, so transformed,
+// at 25 % opacity). Autoreleased; nil for nil.
+NSColor* ColorByTransformingForSelectedDifference(const NSColor* color);
+NSColor* ColorByTransformingForNonSelectedDifference(const NSColor* color);
 
 // The statuses of the pane accessors.
 enum : OSStatus {
@@ -409,6 +418,15 @@ public:
     void LanguageColorSettingsChanged(NSNotification* notification);
     void LanguageColorSchemeChanged(NSNotification* notification);
     NSColor* GetSpellingColor();
+    // The active pane's highlight lists (they live as long as the pane).
+    CustomHiliteRange* GetInstanceHighlights();
+    CustomHiliteRange* GetDifferenceHighlights();
+    CustomHiliteRange* GetSelectedDifferenceHighlight();
+    // The difference the differences window selected, and one shown alone
+    // (every other drawn transparent); kNoDifference for none.
+    static constexpr SInt32 kNoDifference = 0x7FFFFFFF;
+    void SetSelectedDifference(SInt32 start, SInt32 end);
+    void SetIsolatedDifference(SInt32 start, SInt32 end);
     void SetShowLineNumbers(bool show);
     void SetShowGutter(bool show);
     bool ShowsLineNumbers() const { return fShowLineNumbers; }
@@ -490,6 +508,11 @@ private:
     void InvalidatePaneStrips(bool (CTextView::*compute)(SInt16), const Rect& strip);
     OSType PreferenceLanguage() const;
     void ApplyColorsToPane(PEView* pane);
+    // The highlight lists' colour, draw and changed blocks (once per group).
+    void InstallHighlightBlocks(PEView* pane);
+    static void ReadHighlightSettings();
+    void InvalidateScrollBars();
+    bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
     void ObserveColorNotifications();
     void LayoutPanes();
     // The view's height less the horizontal scroll bar's row: what split
@@ -583,6 +606,12 @@ private:
     ObjectRef<NSColor*> fInsertionPointLineColor;
     bool fHighlightInsertionPoint = false;
     ObjectRef<NSColor*> fDifferenceColor;
+    ObjectRef<NSColor*> fSelectedDifferenceColor;
+    struct DifferenceRange {
+        SInt32 start = kNoDifference, end = kNoDifference;
+    };
+    DifferenceRange fSelectedDifferenceRange;
+    DifferenceRange fIsolatedDifferenceRange;
     NSObject* fColorSettingsObserver = nullptr;  // tokens kept by the notification centre
     NSObject* fColorSchemeObserver = nullptr;
     WrapInfo fWrapInfo[2] = {WrapInfo(), WrapInfo{false, 0, 0, 0}};
@@ -607,6 +636,7 @@ private:
     bool fAutoHideHorizontalScrollBar = true;
 
     static CommandPerformer sCommandPerformer;
+    static bool sLineHeightInstanceHighlighting;
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;

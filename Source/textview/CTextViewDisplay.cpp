@@ -147,8 +147,11 @@ void CTextView::ApplyColorsToPane(PEView* pane) {
                               others ? others : pane->group->invisibleOthersColor.Get());
     if (NSColor* spelling = prefs ? prefs->GetColorForLanguage(language, CFSTR("SpellingColor")) : nullptr)
         pane->group->misspellings.SetColor(spelling);
-    if (fDifferenceColor)
+    if (fDifferenceColor) {
         pane->group->differences.SetColor(fDifferenceColor.Get());
+        fSelectedDifferenceColor = ObjectRef<NSColor*>(ColorByTransformingForSelectedDifference(fDifferenceColor.Get()));
+        pane->group->selectedDifference.SetColor(fSelectedDifferenceColor.Get());
+    }
 }
 
 void CTextView::ObserveColorNotifications() {
