@@ -70,6 +70,9 @@ OSStatus OpenURLString(CFStringRef text, bool inBackground);
 // and of the differences not selected (without saturation, so transformed,
 // at 25 % opacity). Autoreleased; nil for nil.
 NSColor* ColorByTransformingForSelectedDifference(const NSColor* color);
+// Red, green and blue halved, then raised by 0.5 for a light colour: an
+// inactive window's look. Autoreleased; nil for nil.
+NSColor* ColorByAdjustingForInactiveState(const NSColor* color);
 NSColor* ColorByTransformingForNonSelectedDifference(const NSColor* color);
 
 // The statuses of the pane accessors.
@@ -541,6 +544,14 @@ private:
     // The engine's background hook: the view of the pane (through its
     // reference value, when it is a live text view) paints background and guides.
     static void DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef shape, CGContextRef context);
+    // The engine's selection hook: the highlighted insertion-point line follows.
+    static void SelectionChangedHook(PEView* pane);
+    // The display line of the caret in the active pane while the insertion
+    // point's line is highlighted, else -1.
+    SInt32 HighlightedLine();
+    Rect LineRect(PEView* pane, SInt32 line);
+    void FollowHighlightedLine();
+    void DrawCurrentLineHighlight(PEView* pane, const Rect& area, CGContextRef context);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
@@ -605,6 +616,7 @@ private:
     bool fUseCustomHighlightColor = false;
     ObjectRef<NSColor*> fInsertionPointLineColor;
     bool fHighlightInsertionPoint = false;
+    SInt32 fHighlightedLine = -1;  // the display line drawn highlighted, -1 none
     ObjectRef<NSColor*> fDifferenceColor;
     ObjectRef<NSColor*> fSelectedDifferenceColor;
     struct DifferenceRange {

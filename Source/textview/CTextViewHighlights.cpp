@@ -6,6 +6,7 @@
 
 #include "AppKit/NSColor.h"
 #include "foundation/CPrefManager.h"
+#include "controls/NSColor-XQExtensions.h"
 #include "foundation/NSColor-XQColorUtilities.h"
 
 #include <algorithm>
@@ -19,6 +20,17 @@ constexpr CGFloat kNonSelectedDifferenceOpacity = 0.25;
 CGFloat RoundedToHundredths(CGFloat value) { return std::floor(value * 100 + 0.5) / 100; }
 
 }  // namespace
+
+NSColor* ColorByAdjustingForInactiveState(const NSColor* color) {
+    if (!color)
+        return nullptr;
+    CGFloat r = 0, g = 0, b = 0, a = 1, hue = 0, saturation = 0, brightness = 0;
+    color->getRed(&r, &g, &b, &a);
+    CGFloat alpha = 1;
+    color->getHue(&hue, &saturation, &brightness, &alpha);
+    const CGFloat lift = brightness > 0.5 ? 0.5 : 0;
+    return NSColor::colorWithCalibratedRed(r / 2 + lift, g / 2 + lift, b / 2 + lift, a);
+}
 
 NSColor* ColorByTransformingForSelectedDifference(const NSColor* color) {
     if (!color)
@@ -121,3 +133,73 @@ CustomHiliteRange* CTextView::GetInstanceHighlights() { return &ActiveGroup()->s
 CustomHiliteRange* CTextView::GetDifferenceHighlights() { return &ActiveGroup()->differences; }
 
 CustomHiliteRange* CTextView::GetSelectedDifferenceHighlight() { return &ActiveGroup()->selectedDifference; }
+
+// ---------------------------------------------------------------------------
+// The insertion point's line
+
+SInt32 CTextView::HighlightedLine() {
+    if (!fHighlightInsertionPoint || !fInsertionPointLineColor || fActivePEView == kNoViewIndex ||
+        !fPEView[fActivePEView])
+        return -1;
+    SInt32 start = 0, end = 0;
+    bool caretFlag = true;
+    GetSelection(&start, &end, nullptr, &caretFlag);
+    return start == end ? PEGetLineIndex(fPEView[fActivePEView], start, caretFlag) : -1;
+}
+
+Rect CTextView::LineRect(PEView* pane, SInt32 line) {
+    const float height = pane->group->lineHeight;
+    const float top = pane->frame.top + float(line - pane->topLine) * height;
+    return Rect(top, pane->frame.left, top + height, pane->frame.right);
+}
+
+void CTextView::SelectionChangedHook(PEView* pane) {
+    if (CTextView* view = ViewOfPane(pane))
+        view->FollowHighlightedLine();
+}
+
+// The line that lost the insertion point and the one that took it are drawn
+// again (where they stand now: scrolling moved them with the text).
+void CTextView::FollowHighlightedLine() {
+    const SInt32 line = HighlightedLine();
+    if (line == fHighlightedLine)
+        return;
+    if (GetViewManager() && fActivePEView != kNoViewIndex && fPEView[fActivePEView]) {
+        PEView* pane = fPEView[fActivePEView];
+        for (SInt32 changed : {fHighlightedLine, line})
+            if (changed >= 0)
+                CView::InvalidateRect(LineRect(pane, changed));
+    }
+    fHighlightedLine = line;
+}
+
+void CTextView::DrawCurrentLineHighlight(PEView* pane, const Rect& area, CGContextRef context) {
+    if (!IsVisible() || fActivePEView == kNoViewIndex || pane != fPEView[fActivePEView])
+        return;
+    const SInt32 line = HighlightedLine();
+    fHighlightedLine = line;
+    if (line < 0)
+        return;
+    const Rect band = LineRect(pane, line);
+    if (band.bottom <= area.top || band.top >= area.bottom)
+        return;
+    NSColor* color = fInsertionPointLineColor.Get();
+    if (!IsActive())
+        color = ColorByAdjustingForInactiveState(color);
+    CGFloat r = 0, g = 0, b = 0, a = 1;
+    color->getRed(&r, &g, &b, &a);
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, area.ToCGRect());
+    CGContextSetRGBFillColor(context, r, g, b, a);
+    CGContextFillRect(context, band.ToCGRect());
+    NSColor* edge = NSColorXQExtensions::colorByAdjustingLightnessByFactor(color, 0.1f);
+    edge->getRed(&r, &g, &b, &a);
+    CGContextSetRGBStrokeColor(context, r, g, b, a);
+    CGContextSetLineWidth(context, 1);
+    CGContextMoveToPoint(context, band.left + 1, band.top + 1.5);
+    CGContextAddLineToPoint(context, band.right - 1, band.top + 1.5);
+    CGContextMoveToPoint(context, band.left + 1, band.bottom - 1.5);
+    CGContextAddLineToPoint(context, band.right - 1, band.bottom - 1.5);
+    CGContextStrokePath(context);
+    CGContextRestoreGState(context);
+}

@@ -6,6 +6,7 @@
 #include "TextViewTestSupport.h"
 
 #include "AppKit/NSColor.h"
+#include "CoreFoundation/CFNumber.h"
 
 using namespace textviewtest;
 
@@ -62,6 +63,37 @@ TEST(TextViewHighlight, InstancesOverTheLineHeightAreAQuarterOpaqueWhenAsked) {
         else
             EXPECT_LT(Red(pixel), 30) << std::hex << pixel;
     }
+}
+
+// The pixel of the window's image as painted (nothing repainted for it).
+UInt32 PaintedPixel(TextViewWindow& w, int x, int y) {
+    HIWindowFlush(w.window.GetWindowRef());
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    EXPECT_EQ(PlatformCopyWindowImage(w.window.GetWindowRef(), CGRectMake(x, y, 1, 1), &pixels, &width, &height), noErr);
+    return pixels.empty() ? 0 : pixels[0];
+}
+
+TEST(TextViewHighlight, TheInsertionPointsLineIsHighlightedAndTheHighlightFollowsIt) {
+    CPrefManager::MakeShared();
+    CFPreferencesSetAppValue(CFSTR("HighlightInsertionPoint"), kCFBooleanTrue, kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("InsertionPointLineHighlightColor"), CFSTR("#FFFF00"),
+                             kCFPreferencesCurrentApplication);
+    TextViewWindow w("fi|rst\nsecond\nthird");
+    CFPreferencesSetAppValue(CFSTR("HighlightInsertionPoint"), nullptr, kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("InsertionPointLineHighlightColor"), nullptr, kCFPreferencesCurrentApplication);
+    w.Settle();
+    PEView* pane = w.view->GetActivePEView();
+    const int x = int(pane->frame.right) - 20;
+    const auto lineMiddle = [&](int line) { return int(pane->frame.top + (line + 0.5) * pane->group->lineHeight); };
+    const auto yellow = [](UInt32 p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 80; };
+    EXPECT_TRUE(yellow(PaintedPixel(w, x, lineMiddle(0))));
+    EXPECT_FALSE(yellow(PaintedPixel(w, x, lineMiddle(1))));
+    w.Keys("DOWN");
+    EXPECT_FALSE(yellow(PaintedPixel(w, x, lineMiddle(0))));
+    EXPECT_TRUE(yellow(PaintedPixel(w, x, lineMiddle(1))));
+    w.Keys("shift+RIGHT");  // a selection: no line is highlighted
+    EXPECT_FALSE(yellow(PaintedPixel(w, x, lineMiddle(1))));
 }
 
 }  // namespace
