@@ -407,8 +407,10 @@ public:
     // differ from the preferences; null with -4960 when it cannot be made.
     CFDictionaryRef CopyDocumentState(bool includeWindowShape, OSErr* err);
     OSErr BuildDefaultDisplayProperties(CAERecord* record);
-    // Puts the settings back to the preferences.
-    OSErr ResetDisplaySettings();
+    // The answer of the reset question: 'ok  ' puts the settings back to the
+    // preferences and removes the file's stored state; other answers do
+    // nothing. A failure is logged and answered.
+    OSErr ResetDisplaySettings(OSType answer);
     SInt16 GetShortPreference(CFStringRef key) const;
     bool GetBooleanPreference(CFStringRef key) const;
     // The document's file, whose EditorConfig settings apply (+1, or null).
@@ -528,6 +530,7 @@ private:
     void FollowTextChange(const TextStorageChange& change);
     void FollowLineCount(SInt32 before, SInt32 after);
     bool MayRestoreWindowShape();
+    void ForgetStoredState();
     void RestoreWindowShape(CFDictionaryRef state);
     void RestoreSecondPane(CFDictionaryRef state);
     void DrawSplitter(CGContextRef context);

@@ -14,6 +14,7 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentStateStorageManager.h"
 #include "documents/EditorConfigDisplaySettings.h"
 #include "documents/EmacsVariables.h"
 #include "foundation/CPrefManager.h"
@@ -397,9 +398,35 @@ OSErr CTextView::BuildDefaultDisplayProperties(CAERecord* record) {
     return noErr;
 }
 
-OSErr CTextView::ResetDisplaySettings() {
-    CAETempRecord record;
-    if (OSErr err = BuildDefaultDisplayProperties(&record))
-        return err;
-    return SetDisplayProperties(&record);
+OSErr CTextView::ResetDisplaySettings(OSType answer) {
+    if (answer != 'ok  ')
+        return noErr;
+    try {
+        CAETempRecord record;
+        if (OSErr err = BuildDefaultDisplayProperties(&record))
+            RaiseOSErr(CODE_LOCATION, err);
+        if (OSErr err = SetDisplayProperties(&record))
+            RaiseOSErr(CODE_LOCATION, err);
+        ForgetStoredState();
+    } catch (const Exception& exception) {
+        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
+        return exception.GetOSErr();
+    }
+    return noErr;
+}
+
+// The file's stored state goes (its markers stay), and the document no
+// longer counts as changed for it.
+void CTextView::ForgetStoredState() {
+    DocumentStateStorageManager* store = DocumentStateStorageManager::GetSharedManager();
+    if (!fDocument || !fDocument->HasFile() || !store)
+        return;
+    auto file = reinterpret_cast<CFURLRef>(fDocument->GetFileRecord().GetURL());
+    if (!file)
+        return;
+    store->RemoveState(file);
+    store->RemoveStateData(file);
+    store->RemoveSelectionRanges(file);
+    store->RemoveFoldRanges(file);
+    fDocument->SetDirty(false);
 }
