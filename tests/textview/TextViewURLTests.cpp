@@ -74,6 +74,13 @@ TEST_F(TextViewURL, AWrappedURLOpensAsOne) {
     EXPECT_EQ(Opened().size(), 1u);
 }
 
+TEST_F(TextViewURL, AURLWithoutASchemeIsNeverHandedToTheOpener) {
+    // "-x" could read as an option of the desktop's opener.
+    EXPECT_EQ(OpenURLString(CFSTR("-x"), false), paramErr);
+    EXPECT_EQ(OpenURLString(CFSTR("--help"), false), paramErr);
+    EXPECT_TRUE(Opened().empty());
+}
+
 TEST_F(TextViewURL, ACommandClickOpensTheURLAfterTheDoubleClickInterval) {
     TextViewWindow w("go to https://quillet.example/x now|");
     const HIPoint point = PointInURL(w);
