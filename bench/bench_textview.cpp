@@ -75,12 +75,9 @@ const fs::path& SampleFile(size_t bytes, bool oneLine) {
     return file;
 }
 
-// The toolkit and the preference store, once per run.
+// The preference store, once per run (the toolkit is main's, so that it
+// ends before the program's static objects do).
 void StartRuntime() {
-    static int argc = 1;
-    static char name[] = "bench_textview";
-    static char* argv[] = {name, nullptr};
-    static StPlatformRuntime runtime(argc, argv);
     static const bool started = [] {
         InstallTextStorageFileReader();
         CPrefManager::MakeShared();
@@ -229,3 +226,11 @@ BENCHMARK(BM_KeyToPixels1MBReference)->Arg(kKeys)->Iterations(1)->Unit(benchmark
 BENCHMARK(BM_PageDown1000Times100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    StPlatformRuntime runtime(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
