@@ -554,7 +554,8 @@ private:
     SInt32 HighlightedLine();
     Rect LineRect(PEView* pane, SInt32 line);
     void FollowHighlightedLine();
-    void DrawCurrentLineHighlight(PEView* pane, const Rect& area, CGContextRef context);
+    static void DrawCurrentLineHighlightHook(const CGRect* rect, PEView* pane, CGContextRef context);
+    void DrawCurrentLineHighlight(PEView* pane, const Rect& band, CGContextRef context);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back

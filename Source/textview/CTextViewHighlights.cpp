@@ -173,23 +173,23 @@ void CTextView::FollowHighlightedLine() {
     fHighlightedLine = line;
 }
 
-void CTextView::DrawCurrentLineHighlight(PEView* pane, const Rect& area, CGContextRef context) {
-    if (!IsVisible() || fActivePEView == kNoViewIndex || pane != fPEView[fActivePEView])
+void CTextView::DrawCurrentLineHighlightHook(const CGRect* rect, PEView* pane, CGContextRef context) {
+    if (CTextView* view = ViewOfPane(pane); view && rect && context)
+        view->DrawCurrentLineHighlight(pane, Rect(*rect), context);
+}
+
+// The engine asks for the caret's line of the active pane.
+void CTextView::DrawCurrentLineHighlight(PEView* pane, const Rect& band, CGContextRef context) {
+    if (!IsVisible() || !fHighlightInsertionPoint || !fInsertionPointLineColor || fActivePEView == kNoViewIndex ||
+        pane != fPEView[fActivePEView])
         return;
-    const SInt32 line = HighlightedLine();
-    fHighlightedLine = line;
-    if (line < 0)
-        return;
-    const Rect band = LineRect(pane, line);
-    if (band.bottom <= area.top || band.top >= area.bottom)
-        return;
+    fHighlightedLine = HighlightedLine();
     NSColor* color = fInsertionPointLineColor.Get();
     if (!IsActive())
         color = ColorByAdjustingForInactiveState(color);
     CGFloat r = 0, g = 0, b = 0, a = 1;
     color->getRed(&r, &g, &b, &a);
     CGContextSaveGState(context);
-    CGContextClipToRect(context, area.ToCGRect());
     CGContextSetRGBFillColor(context, r, g, b, a);
     CGContextFillRect(context, band.ToCGRect());
     NSColor* edge = NSColorXQExtensions::colorByAdjustingLightnessByFactor(color, 0.1f);

@@ -59,7 +59,6 @@ void CTextView::DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef,
     if (!view || !rect || !context)
         return;
     view->DrawPaneBackground(Rect(*rect), context);
-    view->DrawCurrentLineHighlight(pane, Rect(*rect), context);
     view->DrawGuides(pane, pane->frame, context);
 }
 
