@@ -161,6 +161,8 @@ void CTextView::InitPEView() {
     fActivePEView = 0;
     if (!record->views.hooks.drawBackground)
         record->views.hooks.drawBackground = &CTextView::DrawBackgroundHook;
+    if (!record->views.hooks.scrollPane)
+        record->views.hooks.scrollPane = &CTextView::ScrollPaneHook;
     if (!record->views.hooks.drawCurrentLineHighlight)
         record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
     if (!record->views.selectionChangedHook)

@@ -547,6 +547,10 @@ private:
     // The engine's background hook: the view of the pane (through its
     // reference value, when it is a live text view) paints background and guides.
     static void DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef shape, CGContextRef context);
+    // The engine's scroll hook: a vertical move of a pane scrolls its
+    // line-number bar (or gutter) with the text.
+    static CGRect ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane);
+    Rect ScrollPane(const Rect& rect, CGFloat dx, CGFloat dy, SInt16 paneIndex);
     // The engine's selection hook: the highlighted insertion-point line follows.
     static void SelectionChangedHook(PEView* pane);
     // The display line of the caret in the active pane while the insertion

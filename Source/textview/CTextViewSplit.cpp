@@ -151,3 +151,24 @@ void CTextView::FollowTextChange(const TextStorageChange& change) {
             ScrollToLine(std::max<SInt32>(fPEViewInfo[index].topLine + change.hardLineDelta, 0), index);
     });
 }
+
+CGRect CTextView::ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane) {
+    CTextView* view = ViewOfPane(pane);
+    if (!view || !rect)
+        return rect ? *rect : CGRectNull;
+    for (SInt16 index = 0; index < kMaxPanes; ++index)
+        if (view->fPEView[index] == pane)
+            return view->ScrollPane(Rect(*rect), dx, dy, index).ToCGRect();
+    return *rect;
+}
+
+Rect CTextView::ScrollPane(const Rect& rect, CGFloat, CGFloat dy, SInt16 paneIndex) {
+    Rect scrolled = rect;
+    if (!IsVisible() || dy == 0)
+        return scrolled;
+    if (ComputeLineNumberBarRect(paneIndex))
+        scrolled.left = std::min(scrolled.left, fLineNumberBarRect.left);
+    else if (ComputeGutterRect(paneIndex))
+        scrolled.left = std::min(scrolled.left, fGutterRect.left);
+    return scrolled;
+}

@@ -47,6 +47,8 @@ TEST(TextViewRepaint, APartialRepaintLeavesWhatAWholeRepaintWouldDraw) {
          "|" + std::string(30, 'w') + " " + std::string(30, 'v') + " " + std::string(30, 'u') + "\nafter", "a b c d e",
          true},
         {"lines inserted at the top of a long text", "|" + Lines(80), "RET RET", false},
+        {"a page down scrolls the numbers with the text", "|" + Lines(80), "PGDN", false},
+        {"arrows down past the bottom", "|" + Lines(80), "DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
