@@ -58,7 +58,7 @@ const fs::path& SampleFile() {
 }
 
 struct Text {
-    std::unique_ptr<UniChar[]> units;
+    TextUnitBlock units;
     long length = 0;
 };
 
@@ -69,7 +69,8 @@ Text ReadSample() {
     TextFileReadInfo info;
     OSStatus err = noErr;
     Text text;
-    text.units.reset(ReadTextFileFromURL(url, &info, &err));
+    size_t capacity = 0;
+    text.units = ReadTextFileBlockFromURLWithDefaults(url, &info, 0, &capacity, &err);
     text.length = static_cast<long>(info.length);
     CFRelease(url);
     return text;

@@ -5,13 +5,16 @@
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/TextFileReader.h"
+#include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
+#include "find/TextSearchEvents.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
+#include "textengine/TextStorageFindAndMark.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
 #include "windows/WindowCommandStatus.h"
@@ -50,6 +53,8 @@ void InstallApplicationHooks() {
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetTextStorageFindAndMark(FindAndMarkInTextStorage);
+    InstallTextSearchEvents();
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
 }
@@ -63,6 +68,8 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    SetTextStorageFindAndMark(nullptr);
+    RemoveTextSearchEvents();
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
 }

@@ -16,7 +16,11 @@
 #include "foundation/CBroadcaster.h"
 #include "scripting/CAERecord.h"
 
+#include "CoreFoundation/CFDictionary.h"
+
 #include <string>
+
+class CTextView;
 
 extern const CFStringRef kFindManagerChangedSearchOption;
 extern const CFStringRef kFindManagerUpdatedSearchState;
@@ -44,6 +48,16 @@ enum FindCommand : int {
     kFindCommandMultiFileReplace = 8,
     kFindCommandMultiFileExtract = 9,
 };
+
+class CWindow;
+
+// Receives the notification of a finished replace-all (title, message).
+using ReplaceAllNotifier = void (*)(CFStringRef title, CFStringRef message);
+void SetReplaceAllNotifier(ReplaceAllNotifier notifier);
+
+// The key's string with control characters escaped, shortened in the middle
+// to maxLength characters and an ellipsis (+1); null with *err when absent.
+CFStringRef CopyRecordStringForDisplay(const AEDesc& record, AEKeyword key, int maxLength, OSErr* err);
 
 // The command a request's flags ask for (extract over find over replace).
 FindCommand FindCommandForRequestFlags(UInt32 flags);
@@ -77,11 +91,42 @@ public:
     OSErr AddToSearchHistory(CFStringRef search, CFStringRef replacement, OSType mode);
     const SearchHistory& History() const { return history_; }
 
+    // --- Commands: each sends the program the event a script would send
+    // ('Q*lt'/'Find', 'Repl', 'GSub'), so that every find is scriptable; a
+    // replace of the selection changes the text directly, as one undoable step. The target is the text view the command acts on (null: the
+    // alert sound); errors raise.
+
+    // A find in the view's text (its selection only when asked) with the
+    // settings; found and clearStartAtTop: 'STop' becomes false.
+    bool SendFindEvent(CTextView* target, bool selectionOnly, bool clearStartAtTop);
+    // A replace-all with the settings, 'STop' as given (the settings keep
+    // theirs); true once answered, with the number of replacements.
+    bool SendReplaceAllEvent(CTextView* target, bool selectionOnly, bool startAtTop, long* count);
+    // Every match in the view's text (its selection only when asked) listed in
+    // a new results window; false (and the window signalled) when there is none.
+    bool FindAllInView(CTextView* target, bool selectionOnly);
+    // Find (1), replace (2), replace and find (3), find all (4), replace all (5); other
+    // commands answer false. Nothing found signals it on the window.
+    virtual bool DoFindCommand(CTextView* target, int command, bool selectionOnly);
+    // Stores the find window's request ("SearchString", "ReplaceString",
+    // "GrepEnabled", "CaseSensitive", "EntireWord", "WrapAround",
+    // "SelectedTextOnly") and runs the command its flags name; paramErr for
+    // flags without a low byte, no "SearchString", or a replace without
+    // "ReplaceString". *handled is the command's answer.
+    OSErr PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, bool* handled);
+    // The report of a finished replace-all: an alert sheet on the window when
+    // the preference ReportReplaceAllResults is on, and always the
+    // notification "Replace All Completed" (the report hook's, logged without one).
+    void ReportReplaceAllResults(CWindow* window, long count, std::uint64_t elapsedMicroseconds);
+    // The message of that report.
+    CFStringRef CopyReplaceAllReport(long count, std::uint64_t elapsedMicroseconds) const;
+
     // On activation: takes the pasteboard when it changed.
     void ImportFindPasteboard(bool force);
     const AEDesc& Settings() const { return *settings_.Ptr(); }
 
 private:
+    bool ReplaceSelection(CTextView* target);
     void Broadcast(CFStringRef message, const CAERecord& changes);
 
     CAETempRecord settings_;

@@ -4,6 +4,8 @@
 #include "AppleEvents/AESend.h"
 #include "AppleEvents/AppleEvents.h"
 #include "find/ReplaceAll.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CListener.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "scripting/CAERecord.h"
@@ -13,6 +15,20 @@
 #include <future>
 
 namespace {
+
+// Notes whether the storage's text changed while it listened.
+class ChangeWatcher : public CListener {
+public:
+    explicit ChangeWatcher(CTextStorage* storage) { storage->AddListener(this); }
+    bool Changed() const { return fChanged; }
+    void ListenToMessage(CFStringRef message, TObject*, void*) override {
+        if (CFEqual(message, kMsgTextStorageContentsChanged) || CFEqual(message, CFSTR("TextStorageContentsReplaced")))
+            fChanged = true;
+    }
+
+private:
+    bool fChanged = false;
+};
 
 constexpr auto kReplaceAllWaitSlice = std::chrono::milliseconds(300);
 
@@ -82,6 +98,13 @@ void CSearcher::WriteToRecord(AEDesc& record) const {
 }
 
 OSErr CSearcher::CompileIfNeeded() {
+    // A literal search has no pattern, so an earlier grep compile error is not its own.
+    if (parameters_.mode == kSearchModeLiteral) {
+        GrepPatternDispose(&pattern_);
+        compileStatus_ = noErr;
+        needsCompile_ = true;
+        return noErr;
+    }
     if (!needsCompile_)
         return compileStatus_;
     GrepPatternDispose(&pattern_);
@@ -204,12 +227,15 @@ bool CSearcher::ReplaceAllInTextStorage(CTextStorage* storage, const SearchParam
                                         static_cast<long>(search.size()), replacement.data(),
                                         static_cast<long>(replacement.size()), progress, &replaced, &out);
     });
-    while (worker.wait_for(kReplaceAllWaitSlice) != std::future_status::ready)
-        if (waiter && !cancel.load() && waiter())
-            cancel = true;
-    *err = worker.get();
-    if (*err == noErr && replaced > 0 && storage->GetTextLength() != length)
-        *err = userCanceledErr;  // the text changed meanwhile
+    {
+        ChangeWatcher watcher(storage);
+        while (worker.wait_for(kReplaceAllWaitSlice) != std::future_status::ready)
+            if (waiter && !cancel.load() && waiter())
+                cancel = true;
+        *err = worker.get();
+        if (*err == noErr && replaced > 0 && (watcher.Changed() || storage->GetTextLength() != length))
+            *err = userCanceledErr;  // the text changed meanwhile: the result is not its own
+    }
     if (*err == noErr && replaced > 0) {
         const long newLength = out.Count();
         MallocUniChars characters = out.Detach();

@@ -7,6 +7,8 @@
 #include "textengine/WordCharacters.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,11 +32,28 @@ bool IsWholeWord(const UniChar* text, long textLength, long start, long end) {
            IsWordBoundary(text, static_cast<SInt32>(end), length);
 }
 
+// The prepared search for the target, kept per thread for the next call
+// with the same target: a find-all asks for one match at a time.
+const LiteralSearch& PreparedSearch(std::u16string_view target, bool caseSensitive) {
+    struct Prepared {
+        std::u16string target;
+        bool caseSensitive = false;
+        std::optional<LiteralSearch> search;
+    };
+    thread_local Prepared prepared;
+    if (!prepared.search || prepared.caseSensitive != caseSensitive || prepared.target != target) {
+        prepared.target.assign(target);
+        prepared.caseSensitive = caseSensitive;
+        prepared.search.emplace(target, caseSensitive);
+    }
+    return *prepared.search;
+}
+
 // Literal occurrences in turn until one passes the entire-word test.
 bool FindLiteral(const SearchParameters& parameters, const UniChar* text, long textLength, const UniChar* target,
                  long targetLength, long* position, long* matchEnd) {
-    const LiteralSearch search(std::u16string_view(target, static_cast<size_t>(targetLength)),
-                               parameters.caseSensitive);
+    const LiteralSearch& search =
+        PreparedSearch(std::u16string_view(target, static_cast<size_t>(targetLength)), parameters.caseSensitive);
     long from = parameters.backwards ? std::min(*position, textLength) : *position;
     for (;;) {
         const long found = parameters.backwards ? search.Backward(text, from) : search.Forward(text, textLength, from);

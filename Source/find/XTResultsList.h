@@ -21,6 +21,13 @@ enum : OSType {
     kResultsDisplayUndecided = 'null',
 };
 
+// Display flags of a results window (the bits it takes).
+enum : int {
+    kResultsOneLineRows = 0x02,
+    kResultsFlat = 0x10,
+    kResultsGrouped = 0x20,
+};
+
 // Bits of CreateResultEntriesFromAEList's flags.
 enum : int {
     kResultEntriesHaveNoMessage = 1,
@@ -47,6 +54,10 @@ public:
     // The one file, or the nearest common folder of the entries' file URLs;
     // null when an entry points elsewhere (autoreleased).
     CFURLRef GetCommonLocation() const;
+    // The entries in a results window (the one of the identifier, reused, or
+    // a new one titled so); nothing without entries; memFullErr when no
+    // window can be made. Main thread.
+    OSErr ShowResultsWindow(int flags, CFStringRef title, CFStringRef identifier);
     // A fresh AE list of the entries' records into out, only on success.
     OSErr CopyAEResultList(AEDesc* out) const;
 

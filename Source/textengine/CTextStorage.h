@@ -266,7 +266,10 @@ public:
     OSErr ClearMarkers();
     SInt32 CountMarkers() const { return fMarkers.GetCount(); }
     const VArray<XQMarkerRec>& GetMarkers() const { return fMarkers; }
-    // Grep search not built into this engine yet: answers false with errAEEventNotHandled.
+    // One marker per non-empty match of the grep pattern (not case-sensitive)
+    // over the whole text, named by namePattern expanded on the match, through
+    // the search installed with SetTextStorageFindAndMark (errAEEventNotHandled
+    // without one); paramErr for a null string. True when markers were made.
     bool FindAndMark(CFStringRef searchPattern, CFStringRef namePattern, bool clearFirst, OSErr* err);
 
     // --- Undo ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // shift, positions inside it move to its edge.
 
 #include "textengine/CTextStorage.h"
+#include "textengine/TextStorageFindAndMark.h"
 
 #include "AppleEvents/AEDataModel.h"
 #include "Foundation/NSNotification.h"
@@ -100,11 +101,25 @@ OSErr CTextStorage::ClearMarkers() {
     return noErr;
 }
 
-bool CTextStorage::FindAndMark(CFStringRef searchPattern, CFStringRef namePattern, bool, OSErr* err) {
-    // grep search is not linked into the engine
-    if (err)
-        *err = (!searchPattern || !namePattern) ? OSErr(paramErr) : OSErr(errAEEventNotHandled);
-    return false;
+namespace {
+TextStorageFindAndMark gFindAndMark = nullptr;
+}  // namespace
+
+void SetTextStorageFindAndMark(TextStorageFindAndMark search) { gFindAndMark = search; }
+
+bool CTextStorage::FindAndMark(CFStringRef searchPattern, CFStringRef namePattern, bool clearFirst, OSErr* err) {
+    OSErr local = noErr;
+    OSErr& status = err ? *err : local;
+    status = noErr;
+    if (!searchPattern || !namePattern) {
+        status = paramErr;
+        return false;
+    }
+    if (!gFindAndMark) {
+        status = errAEEventNotHandled;
+        return false;
+    }
+    return gFindAndMark(this, searchPattern, namePattern, clearFirst, &status);
 }
 
 void CTextStorage::AdjustMarkersForEdit(SInt32 start, SInt32 end, SInt32 newLength) {

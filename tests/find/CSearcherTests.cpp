@@ -85,6 +85,10 @@ TEST(CSearcher, NoSearchStringAndBadPatternsAreReported) {
     Searcher bad(u"a(", kSearchModeGrep);
     EXPECT_FALSE(bad.searcher.FindInText(u"abc", bad.searcher.Parameters(), 0, 0, 3, &start, &end, &wrapped, &err));
     EXPECT_EQ(err, kGrepCompileErrBase + 14);
+    // Back in literal mode the pattern's error is no longer the search's.
+    bad.searcher.Parameters().mode = kSearchModeLiteral;
+    EXPECT_TRUE(bad.searcher.FindInText(u"xa(c", bad.searcher.Parameters(), 0, 0, 4, &start, &end, &wrapped, &err));
+    EXPECT_EQ(start, 1);
 }
 
 TEST(CSearcher, ReplaceAllIsOneUndoStep) {
@@ -131,18 +135,41 @@ TEST(CSearcher, CatastrophicReplaceAllStopsAndLeavesTheTextAsItWas) {
     EXPECT_TRUE(Text(storage.Get()) == original);
 }
 
-TEST(CSearcher, CancellingAReplaceAllLeavesTheTextAsItWas) {
-    // Millions of matches: far longer than the first wait, which cancels it.
-    const std::u16string original(20'000'000, u'a');
-    auto storage = Storage(original);
+// Millions of one-unit matches: far longer than the first 0.3 s wait, where
+// the waiter acts. The status of the replace-all (which must answer false).
+OSErr ReplaceAllOfManyMatches(CTextStorage* storage, const ReplaceAllWaiter& waiter) {
     Searcher s(u"a", kSearchModeGrep, u"b");
     long count = -1, selStart, selEnd;
-    OSErr err;
-    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 20'000'000, 0, 0,
-                                                    true, [] { return true; }, &count, &selStart, &selEnd, &err));
-    EXPECT_EQ(err, userCanceledErr);
+    OSErr err = noErr;
+    EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage, s.searcher.Parameters(), 0, storage->GetTextLength(), 0,
+                                                    0, true, waiter, &count, &selStart, &selEnd, &err));
     EXPECT_EQ(count, 0);
+    return err;
+}
+
+TEST(CSearcher, CancellingAReplaceAllLeavesTheTextAsItWas) {
+    const std::u16string original(20'000'000, u'a');
+    auto storage = Storage(original);
+    EXPECT_EQ(ReplaceAllOfManyMatches(storage.Get(), [] { return true; }), userCanceledErr);
     EXPECT_TRUE(Text(storage.Get()) == original);
+}
+
+TEST(CSearcher, AnEditWhileAReplaceAllRunsCancelsItAndKeepsTheEdit) {
+    // The worker replaces a copy; an edit made meanwhile (same length) must not be lost under its result.
+    const std::u16string original(20'000'000, u'a');
+    auto storage = Storage(original);
+    bool edited = false;
+    const ReplaceAllWaiter editOnce = [&] {
+        if (!edited)
+            storage->ReplaceRange(0, 1, reinterpret_cast<const UniChar*>(u"z"), 1);
+        edited = true;
+        return false;
+    };
+    EXPECT_EQ(ReplaceAllOfManyMatches(storage.Get(), editOnce), userCanceledErr);
+    EXPECT_TRUE(edited);
+    const std::u16string after = Text(storage.Get());
+    EXPECT_EQ(after[0], u'z');
+    EXPECT_TRUE(after.compare(1, std::u16string::npos, original, 1) == 0);
 }
 
 TEST(CSearcher, GSubExpandsAgainstTheCurrentMatch) {

@@ -1,0 +1,80 @@
+#include "find/CFindTextView.h"
+
+#include "HIToolbox/KeyModifiers.h"
+#include "windows/WindowCommandStatus.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+const CFStringRef kFindTextFieldConfirm = CFSTR("FindTextFieldConfirm");
+const CFStringRef kFindTextFieldDismiss = CFSTR("FindTextFieldDismiss");
+
+namespace {
+
+constexpr UniChar kReturnKey = 13, kEnterKey = 3, kTabKey = 9, kEscapeKey = 27, kPeriodKey = '.';
+constexpr UInt32 kModifierKeys = cmdKey | shiftKey | optionKey | controlKey;
+
+// Commands the owning find view decides about.
+constexpr UInt32 kOwnerCommands[] = {402, 403, 406, 407, 408, 409, 410, 419, 420, 424, 433, 441};
+// Commands of the text view that make no sense in a find field.
+constexpr UInt32 kDisabledCommands[] = {404, 405, 414, 415, 416, 417, 418, 421, 422, 423, 214, 215, 219, 220,
+                                        222, 237, 238, 332, 750, 751, 752, 753, 754, 755, 762, 9912, 9913, 9914};
+
+template <size_t N>
+bool Holds(const UInt32 (&list)[N], UInt32 command) {
+    return std::find(std::begin(list), std::end(list), command) != std::end(list);
+}
+
+}  // namespace
+
+CFindTextView::CFindTextView(CWindow* window, CTextStorage* storage, int index)
+    : CTextView(window, storage, nullptr, true, false), fIndex(index) {}
+
+void CFindTextView::SetUpDisplay() {
+    InitPEView();
+    SetShowLineNumbers(false);
+    SetShowGutter(false);
+    WrapInfo wrap;
+    wrap.softWrap = true;
+    wrap.style = 'WrWn';
+    SetWrapInfo(wrap);
+}
+
+bool CFindTextView::FilterKey(UniChar charCode, UInt32 modifiers, bool* outMovesFocus) {
+    *outMovesFocus = false;
+    const bool option = modifiers & optionKey;
+    if ((charCode == kReturnKey || charCode == kEnterKey) && !option) {
+        BroadcastMessageWithPointer(kFindTextFieldConfirm, this);
+        return false;
+    }
+    if (charCode == kTabKey && !option) {
+        *outMovesFocus = true;
+        return false;
+    }
+    if (charCode == kEscapeKey || (charCode == kPeriodKey && (modifiers & kModifierKeys) == cmdKey)) {
+        BroadcastMessageWithPointer(kFindTextFieldDismiss, this);
+        return false;
+    }
+    return CTextView::FilterKey(charCode, modifiers, outMovesFocus);
+}
+
+void CFindTextView::GetWidthLimits(short* outMin, short* outMax) {
+    *outMin = 320;
+    *outMax = 32767;
+}
+
+OSStatus CFindTextView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) {
+    if (Holds(kOwnerCommands, command->commandID))
+        return eventNotHandledErr;
+    if (Holds(kDisabledCommands, command->commandID)) {
+        EnableWindowCommand(*reinterpret_cast<const HICommand*>(command), false);
+        return noErr;
+    }
+    return CTextView::GetCommandStatus(command, modifiers, windowIsUserFocus);
+}
+
+bool CFindTextView::ObeyCommand(UInt32 command, int* result) {
+    if (Holds(kOwnerCommands, command))
+        return false;
+    return CTextView::ObeyCommand(command, result);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// CFindTextView: a search or replacement field of the find window — a text
+// view over a private storage, soft-wrapped to its width, without gutter or
+// line numbers. Return and Enter confirm ("FindTextFieldConfirm"), Esc and
+// Command-period dismiss ("FindTextFieldDismiss"), both broadcast with the
+// field as parameter and never typed; Tab moves to the other field; with
+// Option held, Return and Tab are typed. The find commands are left to the
+// owning view.
+//
+// Life: made and owned like any view (the window's view manager deletes it);
+// the storage is shared with the owning view. Main thread.
+
+#include "textview/CTextView.h"
+
+extern const CFStringRef kFindTextFieldConfirm;
+extern const CFStringRef kFindTextFieldDismiss;
+
+class CFindTextView : public CTextView {
+public:
+    // index: 1 for the search field, 2 for the replacement field.
+    CFindTextView(CWindow* window, CTextStorage* storage, int index);
+
+    // One pane, no gutter or line numbers, wrapped at the view's width.
+    void SetUpDisplay();
+    int GetIndex() const { return fIndex; }
+
+    bool FilterKey(UniChar charCode, UInt32 modifiers, bool* outMovesFocus) override;
+    void GetWidthLimits(short* outMin, short* outMax) override;
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
+    bool ObeyCommand(UInt32 command, int* result) override;
+
+private:
+    int fIndex;
+};

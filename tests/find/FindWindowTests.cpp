@@ -1,0 +1,442 @@
+// The find window driven as a person drives it: keys typed into its fields
+// and clicks on its buttons and boxes through the toolkit's event
+// translation, on a real window over a document window whose text view is
+// the target. Every command goes through the find manager and the events it
+// sends the program itself.
+#include "../scripting/InertApplication.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/KeyModifiers.h"
+#include "HIToolbox/Menus.h"
+#include "HIToolbox/StandardControls.h"
+#include "Runtime/ModalAnswers.h"
+#include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
+#include "documents/TextFileReader.h"
+#include "documents/CAEText.h"
+#include "find/CResultsWindow.h"
+#include "find/GrepPattern.h"
+#include "find/CheckerOutput.h"
+#include "scripting/AEFileRecord.h"
+#include "find/CFindManager.h"
+#include "find/CFindTextView.h"
+#include "find/CFindWindow.h"
+#include "find/TextSearchEvents.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/TAEServerEvent.h"
+#include "textview/CTextView.h"
+#include "windows/CViewManager.h"
+#include "windows/MAEWindowManager.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The application object with the common handler of every event, as the program has.
+class DispatchingApplication : public InertApplication, public AEDispatcher {};
+
+class DocumentWindow : public CWindow {
+public:
+    DocumentWindow() {
+        QDRect bounds = {300, 300, 500, 700};
+        EXPECT_EQ(noErr, Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds));
+    }
+};
+
+std::string UTF8(CFStringRef text) {
+    if (!text)
+        return "(null)";
+    std::string out(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1, 0);
+    CFStringGetCString(text, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+class FindWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
+        if (std::getenv("QL_DEBUG_BACKGROUNDS"))
+            CPrefManager::Shared()->SetBoolean(CFSTR("DebugViewBackgrounds"), true);
+        // Every test starts from the default options and an empty history.
+        for (CFStringRef key : {CFSTR("Search_mode"), CFSTR("Search_CaseSensitive"), CFSTR("Search_EntireWord"),
+                                CFSTR("Search_WrapAround"), CFSTR("FindDialog_SelectionOnly"),
+                                CFSTR("FindDialog_SearchReplaceHistory")})
+            CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
+        AEValue::SetApplication(application.Get());
+        application->InstallHandler(typeWildCard, typeWildCard, 0);
+        windows = std::make_unique<MAEWindowManager>();
+        document = CTextDocument::New();
+        documents = std::make_unique<MAEDocManager>();
+        documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+        findManager = std::make_unique<CFindManager>();
+        InstallTextSearchEvents();
+
+        InstallTextStorageFileReader();
+        folder = testsupport::MakeTemporaryFolder("find");
+        testsupport::WriteFile(folder / "notes.txt", "one two one\nthree one");
+        {
+            testsupport::FileURL url(folder / "notes.txt");
+            AEFileRecord file((NSURL*)(CFURLRef)url);
+            document->OpenFromFile(file, nullptr);
+        }
+        documents->RegisterDocument(document.Get());
+        target = SmartPtr<DocumentWindow>(new DocumentWindow);
+        ASSERT_TRUE(target->Open(nullptr));
+        target->ShowDocument(document.Get(), false);
+        view = new CTextView(target.Get(), document->GetTextStorage(), document.Get(), true, false);
+        view->SetFrame(Rect(0, 0, 200, 400));
+        view->InitPEView();
+        target->GetViewManager()->AddView(view, nullptr, nullptr, true);
+        target->GetViewManager()->EnsureFocus();
+        view->SetSelection(0, 0, -1, false, true);
+
+        find = GetFindWindow();
+        ASSERT_TRUE(find->GetWindowRef());
+        ASSERT_TRUE(find->Open(nullptr));
+        SelectWindow(find->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return find->IsActive(); });
+        Settle();
+    }
+    void TearDown() override {
+        find->Close(kAESaveOptionDontSave, nullptr);
+        target->Close(kAESaveOptionDontSave, nullptr);
+        RemoveTextSearchEvents();
+        findManager.reset();
+        documents.reset();
+        windows.reset();
+        AEValue::SetApplication(previousApplication.Get());
+    }
+
+    void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(80)); }
+    CFindView* View() { return find->GetFindView(); }
+    void Type(const std::string& text, UInt32 modifiers = 0) {
+        for (char c : text)
+            PlatformDeliverKey(find->GetWindowRef(), UniChar(c), modifiers, true);
+        Settle();
+    }
+    void Click(int control) {
+        HIRect frame = {};
+        HIViewGetFrame(View()->Control(control), &frame);
+        const HIPoint where = {frame.origin.x + 6, frame.origin.y + frame.size.height / 2};
+        PlatformDeliverMouse(find->GetWindowRef(), kPlatformMousePress, where, 1, 0);
+        PlatformDeliverMouse(find->GetWindowRef(), kPlatformMouseRelease, where, 1, 0);
+        Settle();
+    }
+    std::string Text() { return UTF8(Adopt(document->GetTextStorage()->CopyText(nullptr))); }
+    std::string Selection() {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return std::to_string(start) + "," + std::to_string(end);
+    }
+    std::string Field(CFindTextView* field) { return UTF8(Adopt(field->GetTextStorage()->CopyText(nullptr))); }
+    bool Enabled(int control) { return IsControlEnabled(View()->Control(control)); }
+
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<DispatchingApplication> application;
+    std::unique_ptr<MAEWindowManager> windows;
+    std::unique_ptr<MAEDocManager> documents;
+    std::filesystem::path folder;
+    std::unique_ptr<CFindManager> findManager;
+    SmartPtr<CTextDocument> document;
+    SmartPtr<DocumentWindow> target;
+    CTextView* view = nullptr;
+    CFindWindow* find = nullptr;
+};
+
+TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
+    EXPECT_FALSE(Enabled(1)) << "an empty search disables Next";
+    Type("one");
+    EXPECT_EQ(Field(View()->SearchField()), "one");
+    EXPECT_TRUE(Enabled(1));
+    Type("\r");
+    EXPECT_EQ(Field(View()->SearchField()), "one") << "Return is not typed";
+    EXPECT_EQ(Selection(), "0,3");
+    Click(1);  // Next
+    EXPECT_EQ(Selection(), "8,11");
+    Click(2);  // Previous
+    EXPECT_EQ(Selection(), "0,3");
+    // Tab moves to the replacement field; Option-Return types a line break there.
+    Type("\t");
+    Type("1");
+    EXPECT_EQ(Field(View()->ReplaceField()), "1");
+}
+
+// With QL_SCREENSHOT_DIR set, the window's pixels as a PPM file there (to look at it).
+void SaveScreenshot(WindowRef window, const char* name) {
+    const char* folder = std::getenv("QL_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    PlatformCopyWindowPixels(window, &pixels, &width, &height);
+    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (UInt32 p : pixels)
+        bytes += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+    testsupport::WriteFile(std::filesystem::path(folder) / name, bytes);
+}
+
+TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
+    Type("O\tX");
+    SaveScreenshot(find->GetWindowRef(), "find-window.ppm");
+    EXPECT_EQ(Field(View()->SearchField()), "O");
+    EXPECT_EQ(Field(View()->ReplaceField()), "X");
+    Click(11);  // Case sensitive: "O" matches nothing
+    EXPECT_TRUE(findManager->GetBooleanOption('Case'));
+    Click(5);   // Replace All
+    EXPECT_EQ(Text(), "one two one\nthree one");
+    Click(11);
+    EXPECT_FALSE(findManager->GetBooleanOption('Case'));
+    EXPECT_TRUE(Enabled(5));
+    Click(5);
+    EXPECT_EQ(Text(), "Xne twX Xne\nthree Xne");
+    ASSERT_EQ(document->GetTextStorage()->CountUndoSteps(), 1);
+    // Grep with a template, and the history keeps both searches.
+    View()->SetFieldText(View()->SearchField(), CFSTR("(\\w)ne"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("<\\1>"));
+    Click(13);  // Grep
+    EXPECT_EQ(findManager->GetSearchMode(), kSearchModeGrep);
+    Click(5);
+    EXPECT_EQ(Text(), "<X> twX <X>\nthree <X>");
+    ASSERT_GE(findManager->History().Entries().size(), 2u);
+    EXPECT_EQ(findManager->History().Entries()[0].search, u"(\\w)ne");
+}
+
+TEST_F(FindWindow, ScriptsSeeTheTwoFieldsAsTextsOneAndTwo) {
+    Type("alpha\tbeta");
+    EXPECT_EQ(find->CountElements(kAETextClassText, 0, 0), 2);
+    auto text = [&](long index) {
+        SmartPtr<AEValue> value = find->MakeTextObject(kAETextClassText, index, 0);
+        auto* field = dynamic_cast<CAEText*>(value.Get());
+        OSErr err = noErr;
+        return field ? UTF8(Adopt(field->CopyText(&err))) : "(none)";
+    };
+    EXPECT_EQ(text(1), "alpha");
+    EXPECT_EQ(text(2), "beta");
+    OSStatus third = noErr;
+    try {
+        text(3);
+    } catch (const Exception& e) {
+        third = e.GetError();
+    }
+    EXPECT_EQ(third, errAENoSuchObject);
+}
+
+TEST_F(FindWindow, ReplaceChangesTheFoundSelectionAndReplaceAndFindMovesOn) {
+    Type("one\t1");
+    Click(1);  // Next
+    EXPECT_EQ(Selection(), "0,3");
+    Click(4);  // Replace: the selection, as one undoable step
+    EXPECT_EQ(Text(), "1 two one\nthree one");
+    EXPECT_EQ(Selection(), "1,1");
+    Click(6);  // Replace and Find: nothing selected, so it finds, replaces, then finds the next
+    EXPECT_EQ(Text(), "1 two 1\nthree one");
+    EXPECT_EQ(Selection(), "14,17");
+    // Grep: the replacement is the template expanded on the match.
+    View()->SetFieldText(View()->SearchField(), CFSTR("t(\\w+)e"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("<\\1>"));
+    Click(13);
+    Click(2);  // Previous: "three"
+    EXPECT_EQ(Selection(), "8,13");
+    Click(4);
+    EXPECT_EQ(Text(), "1 two 1\n<hre> one");
+}
+
+TEST_F(FindWindow, ReplaceAllFromTheInsertionPointOrInTheSelectionOnlyAndItsReport) {
+    Type("one\tX");
+    view->SetSelection(4, 4, -1, false, true);
+    int result = -1;
+    EXPECT_TRUE(View()->ObeyCommand(433, &result));
+    EXPECT_EQ(result, noErr);
+    EXPECT_EQ(Text(), "one two X\nthree X") << "from the insertion point on";
+    view->SetSelection(0, 7, -1, false, true);
+    View()->SetFieldText(View()->SearchField(), CFSTR("o"));
+    View()->SetFieldText(View()->ReplaceField(), CFSTR("0"));
+    EXPECT_TRUE(View()->ObeyCommand(441, &result));
+    EXPECT_EQ(result, noErr);
+    EXPECT_EQ(Text(), "0ne tw0 X\nthree X") << "only in the selection";
+    // The report: the count and the strings, with the time when asked for.
+    CFPreferencesSetAppValue(CFSTR("ReplaceAllResultsIncludeTiming"), kCFBooleanTrue, kCFPreferencesCurrentApplication);
+    EXPECT_EQ(UTF8(Adopt(findManager->CopyReplaceAllReport(3, 1500000))),
+              "Replaced 3 occurrences of “o” with “0” in 1.500 seconds.");
+    CFPreferencesSetAppValue(CFSTR("ReplaceAllResultsIncludeTiming"), nullptr, kCFPreferencesCurrentApplication);
+    EXPECT_EQ(UTF8(Adopt(findManager->CopyReplaceAllReport(3, 1500000))), "Replaced 3 occurrences of “o” with “0”.");
+}
+
+TEST_F(FindWindow, AnInvalidGrepPatternShowsTheErrorSheetAtItsOffset) {
+    Click(13);  // Grep
+    Type("ab(c");
+    std::string told;
+    StModalResponder answer([&](const ModalQuestion& question) {
+        told += question.title + " / " + question.informativeText;
+        return question.defaultButton;
+    });
+    Click(1);
+    EXPECT_EQ(Selection(), "0,0") << "nothing was searched";
+    SInt32 start = 0, end = 0;
+    View()->SearchField()->GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    EXPECT_NE(told.find("grep pattern is not valid"), std::string::npos) << told;
+    EXPECT_NE(told.find("missing )"), std::string::npos) << told;
+}
+
+TEST_F(FindWindow, ARecentSearchComesBackFromTheHistoryPopUp) {
+    Type("two");
+    Click(1);
+    View()->SetFieldText(View()->SearchField(), CFSTR("three"));
+    Click(1);
+    EXPECT_EQ(Selection(), "12,17");
+    ContextualMenuChooser previous = SetContextualMenuChooser(
+        [](MenuRef, Point, MenuID*, MenuItemIndex* item) { return *item = 2, true; });
+    Click(21);
+    SetContextualMenuChooser(previous);
+    EXPECT_EQ(Field(View()->SearchField()), "two");
+}
+
+TEST_F(FindWindow, FindAllListsTheMatchesAndAResultOpensAtItsRange) {
+    Type("one");
+    Click(3);  // Find All
+    CResultsWindow* results = nullptr;
+    for (WindowRef window = GetWindowList(); window && !results; window = GetNextWindow(window))
+        results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window));
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->Entries().size(), 3u);
+    EXPECT_EQ(results->Entries()[2]->lineNumber(), 2);
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(Selection(), "8,11");
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(results->SelectNextResult(), userCanceledErr) << "past the last result";
+    // Exported: one line a result; the old file is replaced in one step.
+    testsupport::WriteFile(folder / "export.txt", "old");
+    testsupport::FileURL exported(folder / "export.txt");
+    ASSERT_EQ(results->ExportToFile(exported), noErr);
+    const std::string file = "~/work/" + folder.filename().string() + "/notes.txt";
+    EXPECT_EQ(testsupport::ReadFile(folder / "export.txt"), file + ":1: one two one\n" + file + ":1: one two one\n" +
+                                                                file + ":2: three one\n");
+    results->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
+    const std::string output = "compiling\nnotes.txt:2:3: warning: three is odd\nnotes.txt:1:1: oops\n1 warning\n";
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(output.data()), CFIndex(output.size())));
+    testsupport::FileURL base(folder);
+    CFStringRef remainder = nullptr;
+    ASSERT_EQ(ShowResultsFromCheckerOutput(data, base, CFSTR(""), nullptr, 0, &remainder), noErr);
+    EXPECT_EQ(UTF8(Adopt(remainder)), "compiling");
+    auto url = Adopt(CFURLCreateCopyAppendingPathComponent(nullptr, base, CFSTR("notes.txt"), false));
+    CResultsWindow* results = nullptr;
+    for (WindowRef window = GetWindowList(); window && !results; window = GetNextWindow(window))
+        results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window));
+    ASSERT_TRUE(results);
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(results->GetWindowRef(), &title);
+    EXPECT_EQ(UTF8(Adopt(title)), "Results for notes.txt");
+    ASSERT_EQ(results->Entries().size(), 2u);
+    Settle();
+    SaveScreenshot(results->GetWindowRef(), "results-window.ppm");
+    // The same checker over the same place reuses its window.
+    ASSERT_EQ(ShowResultsFromCheckerOutput(data, base, CFSTR("default"), nullptr, 0, &remainder), noErr);
+    CFRelease(remainder);
+    int windowsOfResults = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        windowsOfResults += dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)) != nullptr;
+    EXPECT_EQ(windowsOfResults, 1);
+    // Return on the selected row opens the document at that line.
+    results->Show();
+    SelectWindow(results->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the first row
+    PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
+    Settle();
+    EXPECT_EQ(Selection(), "12,21") << "line 2, \"three one\"";
+    // Delete removes the selected row and its entry.
+    SelectWindow(results->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+    PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);
+    Settle();
+    ASSERT_EQ(results->Entries().size(), 1u);
+    EXPECT_EQ(UTF8(results->Entries()[0]->messageString()), "oops");
+    results->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindWindow, ResultsAreReusedByExactIdentifierAndOnlyFilesAreOpened) {
+    auto web = Adopt(CFURLCreateWithString(nullptr, CFSTR("https://example.org/run.sh"), nullptr));
+    auto script = Adopt(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sh"), kCFURLPOSIXPathStyle, false));
+    XTResultsList list;
+    list.AddError(1, CFSTR("elsewhere"), web);
+    list.AddError(1, CFSTR("a program"), script);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("one"), CFSTR("Same")), noErr);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("two"), CFSTR("Same")), noErr);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("three"), CFSTR("same")), noErr);
+    CResultsWindow* same = CResultsWindow::FindByIdentifier(CFSTR("Same"));
+    ASSERT_TRUE(same);
+    EXPECT_NE(same, CResultsWindow::FindByIdentifier(CFSTR("same"))) << "identifiers are compared exactly";
+    CFStringRef title = nullptr;
+    CopyWindowTitleAsCFString(same->GetWindowRef(), &title);
+    EXPECT_EQ(UTF8(Adopt(title)), "one") << "a reused window keeps its title";
+    // A web locator is not opened at all; a program is opened as a text in the editor, never run.
+    EXPECT_EQ(OpenResultEntry(same->Entries()[0].Get()), fnfErr);
+    const long documentsBefore = documents->CountDocuments(typeWildCard);
+    OpenResultEntry(same->Entries()[1].Get());
+    EXPECT_LE(documents->CountDocuments(typeWildCard), documentsBefore + 1);
+    for (CFStringRef identifier : {CFSTR("Same"), CFSTR("same")})
+        CResultsWindow::FindByIdentifier(identifier)->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {
+    struct Row {
+        const char* checker;
+        std::string output;
+        unsigned options;
+        std::string entries;  // "kind path:line:col message" joined by " | "
+        std::string remainder;
+    } rows[] = {
+        {"default", "src/a.c:12:5: warning: unused\n", 0, "0 /p/src/a.c:12:5 warning: unused", ""},
+        {"flake8", "t.py:1:2: E101 bad\nt.py:3:4: W291 trailing\nt.py:5:6: F401 unused\n", 2,
+         "2 /p/t.py:1:2 bad | 1 /p/t.py:3:4 trailing | 1 /p/t.py:5:6 unused", ""},
+        {"perl", "syntax error at /tmp/t.pl line 7.\n", 1, "2 /tmp/t.pl:7:0 syntax error", ""},
+        {"(?P<file>\\S+) failed at (?P<line>\\d+)", "head\nx.c failed at 9\nsummary\n", 0, "0 /p/x.c:9:0 ", "head"},
+        {"default", "no match at all\n", 0, "", ""},
+        // One invalid byte is shown as U+FFFD, the rest of the report kept.
+        {"default", "caf\xE9.c:3: bad byte\n", 0, "0 /p/caf%EF%BF%BD.c:3:0 bad byte", ""},
+    };
+    auto base = Adopt(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/p"), kCFURLPOSIXPathStyle, true));
+    for (const Row& row : rows) {
+        XTResultsList list;
+        CFStringRef remainder = nullptr;
+        auto checker = Adopt(CFStringCreateWithCString(nullptr, row.checker, kCFStringEncodingUTF8));
+        ASSERT_EQ(ParseCheckerOutput(row.output, base, checker, row.options, list, &remainder), noErr) << row.checker;
+        std::string entries;
+        for (const auto& entry : list.Entries()) {
+            auto url = CFURLGetString(entry->locatorAsCFURL());
+            entries += (entries.empty() ? "" : " | ") + std::to_string(entry->resultKind()) + " " +
+                       UTF8(url).substr(7) + ":" + std::to_string(entry->lineNumber()) + ":" +
+                       std::to_string(entry->columnNumber()) + " " +
+                       (entry->messageString() ? UTF8(entry->messageString()) : "");
+        }
+        EXPECT_EQ(entries, row.entries) << row.checker;
+        EXPECT_EQ(remainder ? UTF8(Adopt(remainder)) : "", row.remainder) << row.checker;
+    }
+    XTResultsList list;
+    CFStringRef remainder = nullptr;
+    EXPECT_EQ(ParseCheckerOutput("x:1: y", nullptr, CFSTR(""), 0, list, &remainder), paramErr);
+    EXPECT_EQ(ParseCheckerOutput("x:1: y", base, CFSTR("a(b"), 0, list, &remainder), kGrepCompileErrBase + 14);
+}
+
+}  // namespace
