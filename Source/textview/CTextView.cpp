@@ -172,6 +172,7 @@ void CTextView::InitPEView() {
         PESetFocusPane(pane, record);
     ApplyFontPreferences(pane);
     ReadHighlightSettings();
+    ReadExtraSpaceMode();
     InstallHighlightBlocks(pane);
     ApplyColorsToPane(pane);
     PESetHardLineNumbers(record, BoolPref(CFSTR("UseHardLineNumbersInSoftWrappedViews")));
@@ -308,7 +309,8 @@ void CTextView::SyncScrollBars() {
         if (!bar)
             return;
         const SInt32 v = GetVisibleLineCount(index);
-        const SInt32 maximum = std::max<SInt32>(PEGetLineCount(pane) - v + fPEViewInfo[index].extraLines, 0);
+        const SInt32 extra = fPEViewInfo[index].extraLines + ExtraLinesPastEnd(index);
+        const SInt32 maximum = std::max<SInt32>(PEGetLineCount(pane) - v + extra, 0);
         SetControl32BitMaximum(bar, maximum);
         SetControlViewSize(bar, v);
         SetControl32BitValue(bar, fPEViewInfo[index].topLine);

@@ -244,6 +244,11 @@ public:
     void MoveByPage(int direction, UInt32 modifiers);
     void SyncPanesToStoredTopLines();
     SInt32 GetExtraLinesPastEnd(SInt16 paneIndex) const;
+    // The display lines a pane may scroll past the end of its text, by the
+    // preference ExtraSpaceInTextViews: half a page plus one ('EShp'), all
+    // but the last line or two ('ESfp'), else none.
+    SInt32 ExtraLinesPastEnd(SInt16 paneIndex);
+    static void ReadExtraSpaceMode();
     // The horizontal scroll offset of the panes (the horizontal bar's value - 5).
     float GetHorizontalOffset() const { return fHorizontalOffset; }
 
@@ -657,6 +662,7 @@ private:
 
     static CommandPerformer sCommandPerformer;
     static bool sLineHeightInstanceHighlighting;
+    static SInt32 sExtraSpaceMode;
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;

@@ -265,7 +265,7 @@ SInt32 CTextView::ClampTopLine(SInt32 line, SInt16 paneIndex) {
     PEView* pane = fPEView[paneIndex];
     const SInt32 v = GetVisibleLineCount(paneIndex);
     const SInt32 count = PEGetLineCount(pane);
-    const SInt32 extra = fPEViewInfo[paneIndex].extraLines;
+    const SInt32 extra = fPEViewInfo[paneIndex].extraLines + ExtraLinesPastEnd(paneIndex);
     line = std::max<SInt32>(line, 0);
     if (line + v > count + extra)
         line = std::max<SInt32>(extra + count - v, 0);

@@ -3,6 +3,8 @@
 
 #include "textview/CTextView.h"
 
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "HIToolbox/HIView.h"
 #include "foundation/BroadcastMessages.h"
 #include "scripting/AEUtilities.h"
@@ -171,4 +173,33 @@ Rect CTextView::ScrollPane(const Rect& rect, CGFloat, CGFloat dy, SInt16 paneInd
     else if (ComputeGutterRect(paneIndex))
         scrolled.left = std::min(scrolled.left, fGutterRect.left);
     return scrolled;
+}
+
+SInt32 CTextView::sExtraSpaceMode = 0;
+
+void CTextView::ReadExtraSpaceMode() {
+    sExtraSpaceMode = 0;
+    CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("ExtraSpaceInTextViews"), kCFPreferencesCurrentApplication);
+    if (!value)
+        return;
+    if (CFGetTypeID(value) == CFStringGetTypeID() && CFStringGetLength(static_cast<CFStringRef>(value)) == 4) {
+        const std::string code = CFStringGetUTF8(static_cast<CFStringRef>(value));
+        sExtraSpaceMode = code == "EShp" ? 2 : code == "ESfp" ? 3 : 1;
+    } else if (CFGetTypeID(value) == CFNumberGetTypeID()) {
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &sExtraSpaceMode);
+    }
+    CFRelease(value);
+}
+
+SInt32 CTextView::ExtraLinesPastEnd(SInt16 paneIndex) {
+    const SInt32 v = GetVisibleLineCount(paneIndex);
+    if (sExtraSpaceMode == 2)
+        return v / 2 + 1;
+    if (sExtraSpaceMode == 3) {
+        const SInt32 length = TextLength();
+        const bool endsWithBreak = length > 0 && (CharAt(length - 1) == '\r' || CharAt(length - 1) == '\n');
+        const SInt32 adjustment = endsWithBreak ? 2 : 1;
+        return v > adjustment ? v - adjustment : 0;
+    }
+    return 0;
 }

@@ -212,4 +212,28 @@ TEST(TextViewSplit, NumbersForTheLineBar) {
     }
 }
 
+TEST(TextViewSplit, ExtraSpacePastTheEndFollowsThePreference) {
+    struct Row {
+        CFStringRef mode;  // null: the preference not set
+        bool endsWithBreak;
+        SInt32 extra;      // v: the visible lines
+    } rows[] = {
+        {nullptr, true, 0}, {CFSTR("EShp"), true, 'half'}, {CFSTR("ESfp"), true, -2}, {CFSTR("ESfp"), false, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode ? CFStringGetUTF8(row.mode) : "none");
+        CFPreferencesSetAppValue(CFSTR("ExtraSpaceInTextViews"), row.mode, kCFPreferencesCurrentApplication);
+        std::string text = Lines(200);
+        if (!row.endsWithBreak)
+            text += "last";
+        TextViewWindow w("|" + text);
+        CFPreferencesSetAppValue(CFSTR("ExtraSpaceInTextViews"), nullptr, kCFPreferencesCurrentApplication);
+        const SInt32 v = w.view->GetVisibleLineCount(0);
+        const SInt32 wanted = row.extra == 'half' ? v / 2 + 1 : row.extra < 0 ? v + row.extra : 0;
+        const SInt32 lines = PEGetLineCount(w.view->GetPEViewPtr(0));
+        EXPECT_EQ(w.view->ExtraLinesPastEnd(0), wanted);
+        EXPECT_EQ(GetControl32BitMaximum(w.view->GetPaneScrollBar(0)), lines - v + wanted);
+    }
+}
+
 }  // namespace
