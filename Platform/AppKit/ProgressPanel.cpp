@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,12 +24,31 @@ QString ToQString(CFStringRef string) {
 // The bar keeps integer steps; values are scaled so that large counts still fit.
 constexpr int kBarSteps = 1000000;
 
+// The keys that press the button: Escape, and Command-period (Command is the
+// Ctrl key here).
+bool IsStopKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return true;
+    return event->key() == Qt::Key_Period && modifiers == Qt::ControlModifier;
+}
+
 class PanelWindow : public QWidget {
 public:
     std::function<void()> onUserClose;
+    std::function<void()> onStopKey;
     bool closingFromCode = false;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (IsStopKey(event) && onStopKey) {
+            onStopKey();
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (!closingFromCode && onUserClose)
             onUserClose();
@@ -76,6 +96,10 @@ struct ProgressPanel::Impl {
             if (cancelAction)
                 cancelAction();
         });
+        window.onStopKey = [this] {
+            if (cancel->isEnabled())
+                cancel->click();
+        };
         window.onUserClose = [this] {
             if (cancelAction)
                 cancelAction();

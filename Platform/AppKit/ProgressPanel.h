@@ -1,6 +1,7 @@
 #pragma once
 // The window of a progress display: a title line, a subtitle line, a bar
-// (determinate or indeterminate) and a Cancel button, shown application-modal
+// (determinate or indeterminate) and a Cancel button (Escape and
+// Command-period press it while it is enabled), shown application-modal
 // while a long operation runs on the main thread. The controller that drives
 // it (windows/XQProgressController) decides when to show it and what the
 // button means. Main thread.

@@ -266,3 +266,51 @@ Boolean IsWindowInStandardState(WindowRef window, const Point* idealSize, QDRect
         *idealStandardState = standard;
     return QDRectOf(w->content) == standard;
 }
+
+OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region, WindowConstrainOptions options,
+                                 const QDRect* screenRect, QDRect* outStructure) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (region != kWindowStructureRgn)
+        return paramErr;
+    const QRect area = screenRect ? ContentRect(*screenRect) : AvailableScreenArea();
+    const QRect structure = w->Structure();
+    const int top = w->content.top() - structure.top();
+    QRect placed = structure;
+    const bool fits = area.contains(structure);
+    const bool whollyOff = !area.intersects(structure);
+    if (!fits && (!(options & kWindowConstrainAllowPartial) || whollyOff)) {
+        if ((options & kWindowConstrainMayResize) && placed.width() > area.width())
+            placed.setWidth(area.width());
+        if ((options & kWindowConstrainMayResize) && placed.height() > area.height())
+            placed.setHeight(area.height());
+        const bool canFit = placed.width() <= area.width() && placed.height() <= area.height();
+        if (canFit || (options & kWindowConstrainMoveRegardlessOfFit)) {
+            const int rightmost = std::max(area.left(), area.right() + 1 - placed.width());
+            const int lowest = std::max(area.top(), area.bottom() + 1 - placed.height());
+            placed.moveLeft(std::clamp(placed.left(), area.left(), rightmost));
+            placed.moveTop(std::clamp(placed.top(), area.top(), lowest));
+        }
+        ApplyWindowContent(w, QRect(placed.left(), placed.top() + top, placed.width(), placed.height() - top), 0);
+    }
+    if (outStructure)
+        *outStructure = QDRectOf(w->Structure());
+    return noErr;
+}
+
+OSStatus RepositionWindow(WindowRef window, WindowRef, WindowPositionMethod method) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    constexpr WindowPositionMethod kAlertPositionOnMainScreen = 7;
+    if (method != kAlertPositionOnMainScreen && method != 0x300A)
+        return paramErr;
+    const QRect area = AvailableScreenArea();
+    const QRect structure = w->Structure();
+    const int top = w->content.top() - structure.top();
+    const int left = area.left() + (area.width() - structure.width()) / 2;
+    const int above = area.top() + std::max(0, (area.height() - structure.height()) / 5);
+    ApplyWindowContent(w, QRect(left, above + top, w->content.width(), w->content.height()), 0);
+    return noErr;
+}

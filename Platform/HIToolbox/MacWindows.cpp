@@ -433,6 +433,24 @@ Boolean IsWindowModified(WindowRef window) {
 // ---------------------------------------------------------------------------
 // Order and visibility
 
+OSStatus SetWindowAlpha(WindowRef window, CGFloat alpha) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    w->widget->setWindowOpacity(std::clamp(double(alpha), 0.0, 1.0));
+    return noErr;
+}
+
+OSStatus GetWindowAlpha(WindowRef window, CGFloat* outAlpha) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (!outAlpha)
+        return paramErr;
+    *outAlpha = w->widget->windowOpacity();
+    return noErr;
+}
+
 void ShowWindow(WindowRef window) {
     MacWindow* w = MacWindowOf(window);
     if (!w || w->visible)

@@ -146,6 +146,30 @@ OSStatus GetWindowStructureWidths(WindowRef window, QDRect* outWidths);
 void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front);
 void SizeWindow(WindowRef window, SInt16 width, SInt16 height, Boolean update);
 
+// Keeping a window on the main screen's area for windows.
+using WindowConstrainOptions = UInt32;
+enum : WindowConstrainOptions {
+    kWindowConstrainMayResize = 1 << 0,             // shrink a window bigger than the area
+    kWindowConstrainMoveRegardlessOfFit = 1 << 1,   // move it even when it cannot fit
+    kWindowConstrainAllowPartial = 1 << 2,          // part of it may stay off the area
+};
+// Moves (and with MayResize shrinks) the window so that its region lies on
+// the area; with AllowPartial only a window wholly off the area is moved.
+// The new structure bounds go to outStructure when given. errInvalidWindowRef
+// for a window that is not live; paramErr for a region other than structure.
+OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region, WindowConstrainOptions options,
+                                 const QDRect* screenRect, QDRect* outStructure);
+// Places the window: kWindowAlertPositionOnMainScreen (Dialogs.h) centres it
+// across the main screen's area with a fifth of the space above it.
+// paramErr for another method.
+using WindowPositionMethod = UInt32;
+OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method);
+
+// The window's opacity, 0 (clear) to 1 (opaque; the default); values
+// outside are clamped. errInvalidWindowRef for a window that is not live.
+OSStatus SetWindowAlpha(WindowRef window, CGFloat alpha);
+OSStatus GetWindowAlpha(WindowRef window, CGFloat* outAlpha);
+
 // Order and visibility.
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);

@@ -440,6 +440,19 @@ public:
             selection.selEnd = SInt16(has ? edit->selectionEnd() : edit->cursorPosition());
             return answer(&selection, sizeof selection);
         }
+        case kControlEditTextPlaceholderCFStringTag: {
+            auto* edit = qobject_cast<QLineEdit*>(fWidget.data());
+            if (!edit)
+                return errDataNotSupported;
+            if (!buffer)
+                return answer(nullptr, sizeof(CFStringRef));
+            if (size_t(bufferSize) != sizeof(CFStringRef))
+                return errDataSizeMismatch;
+            const QByteArray utf8 = edit->placeholderText().toUtf8();
+            CFStringRef copy = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(utf8.constData()),
+                                                       utf8.size(), kCFStringEncodingUTF8, false);
+            return answer(&copy, sizeof copy);
+        }
         case kControlEditTextKeyFilterTag:
             return fKind == kControlKindEditUnicodeText ? answer(&fKeyFilter, sizeof fKeyFilter)
                                                         : OSStatus(errDataNotSupported);
@@ -476,6 +489,12 @@ public:
             std::memcpy(out, buffer, expected);
             return noErr;
         };
+        // A CFString argument: errDataSizeMismatch or paramErr when it is not one.
+        auto readString = [&](CFStringRef* out) -> OSStatus {
+            if (OSStatus s = read(out, sizeof *out))
+                return s;
+            return *out && CFGetTypeID(*out) == CFStringGetTypeID() ? OSStatus(noErr) : OSStatus(paramErr);
+        };
         OSStatus status = errDataNotSupported;
         switch (tag) {
         case kControlSizeTag:
@@ -490,10 +509,8 @@ public:
             if (!takes)
                 return errDataNotSupported;
             CFStringRef text = nullptr;
-            if (OSStatus s = read(&text, sizeof text))
+            if (OSStatus s = readString(&text))
                 return s;
-            if (!text || CFGetTypeID(text) != CFStringGetTypeID())
-                return paramErr;
             SetText(text);
             return noErr;
         }
@@ -508,6 +525,16 @@ public:
             const int start = std::clamp(int(selection.selStart), 0, length);
             const int end = std::clamp(int(selection.selEnd), start, length);
             edit->setSelection(start, end - start);
+            return noErr;
+        }
+        case kControlEditTextPlaceholderCFStringTag: {
+            auto* edit = qobject_cast<QLineEdit*>(fWidget.data());
+            if (!edit)
+                return errDataNotSupported;
+            CFStringRef text = nullptr;
+            if (OSStatus s = readString(&text))
+                return s;
+            edit->setPlaceholderText(QString::fromUtf8(CFStringGetUTF8(text)));
             return noErr;
         }
         case kControlEditTextKeyFilterTag:

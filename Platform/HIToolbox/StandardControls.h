@@ -19,7 +19,7 @@
 //
 // Control data: 'cfst' (edit text, static text: a CFStringRef, the copy a new
 // +1 string), 'pwcf' (the password field's text), 'sele' (edit text
-// selection), 'fltr' and 'vali' (edit text procedures), 'dflt' and 'cncl'
+// selection), 'plac' (edit text placeholder), 'fltr' and 'vali' (edit text procedures), 'dflt' and 'cncl'
 // (push button default and cancel flags), 'size' (ControlSize), 'mhan' (the
 // pop-up menu; set retains it and rebuilds the items, get does not retain),
 // 'inde' (progress bar indeterminate) and 'kind' (every standard control).
@@ -82,6 +82,7 @@ enum : ResType {
     kControlStaticTextCFStringTag = 'cfst',
     kControlEditTextPasswordCFStringTag = 'pwcf',
     kControlEditTextSelectionTag = 'sele',
+    kControlEditTextPlaceholderCFStringTag = 'plac',  // ours: the grey text an empty field shows
     kControlEditTextKeyFilterTag = 'fltr',
     kControlEditTextValidationProcTag = 'vali',
     kControlPushButtonDefaultTag = 'dflt',

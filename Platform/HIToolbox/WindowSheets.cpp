@@ -1,5 +1,7 @@
 #include "HIToolbox/WindowSheets.h"
 
+#include "HIToolbox/MacWindowInternal.h"
+
 #include <map>
 
 namespace {
@@ -7,6 +9,20 @@ namespace {
 std::map<WindowRef, int>& SheetCounts() {
     static std::map<WindowRef, int> counts;  // main thread only
     return counts;
+}
+
+struct SheetState {
+    WindowRef parent = nullptr;  // not retained: the sheet is taken off when the parent goes
+    bool attached = false;
+};
+
+std::map<WindowRef, SheetState>& Sheets() {
+    static std::map<WindowRef, SheetState> sheets;  // main thread only
+    return sheets;
+}
+
+bool IsSheetClass(MacWindow* window) {
+    return window->windowClass == kSheetWindowClass || window->windowClass == kSheetAlertWindowClass;
 }
 
 }  // namespace
@@ -29,4 +45,55 @@ Boolean HIWindowIsDocumentModalTarget(WindowRef window, WindowRef* outOwner) {
     if (outOwner)
         *outOwner = attached ? window : nullptr;
     return attached;
+}
+
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent) {
+    MacWindow* sheetWindow = MacWindowOf(sheet);
+    if (!sheetWindow)
+        return errInvalidWindowRef;
+    MacWindow* parentWindow = MacWindowOf(parent);
+    if (!parentWindow || parent == sheet || !IsSheetClass(sheetWindow) || Sheets().count(sheet))
+        return paramErr;
+    const QRect parentContent = parentWindow->content;
+    QRect place = sheetWindow->content;
+    place.moveTopLeft(QPoint(parentContent.left() + (parentContent.width() - place.width()) / 2, parentContent.top()));
+    const QDRect bounds = QDRectOf(place);
+    SetWindowBounds(sheet, kWindowContentRgn, &bounds);
+    Sheets()[sheet] = {parent, true};
+    HIWindowNoteSheetAttached(parent, true);
+    ShowWindow(sheet);
+    SelectWindow(sheet);
+    return noErr;
+}
+
+OSStatus DetachSheetWindow(WindowRef sheet) {
+    auto found = Sheets().find(sheet);
+    if (found == Sheets().end() || !found->second.attached)
+        return paramErr;
+    found->second.attached = false;
+    HIWindowNoteSheetAttached(found->second.parent, false);
+    return noErr;
+}
+
+OSStatus HideSheetWindow(WindowRef sheet) {
+    auto found = Sheets().find(sheet);
+    if (found == Sheets().end())
+        return paramErr;
+    if (found->second.attached)
+        HIWindowNoteSheetAttached(found->second.parent, false);
+    WindowRef parent = found->second.parent;
+    Sheets().erase(found);
+    if (MacWindowOf(sheet))
+        HideWindow(sheet);
+    if (MacWindowOf(parent))
+        SelectWindow(parent);
+    return noErr;
+}
+
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent) {
+    if (!outParent)
+        return paramErr;
+    auto found = Sheets().find(sheet);
+    *outParent = found == Sheets().end() ? nullptr : found->second.parent;
+    return noErr;
 }

@@ -8,3 +8,18 @@
 void HIWindowNoteSheetAttached(WindowRef window, bool attached);
 // Whether a sheet is up on the window; *outOwner (when given) is the window.
 Boolean HIWindowIsDocumentModalTarget(WindowRef window, WindowRef* outOwner);
+
+// Shows a window of a sheet class as the parent's sheet: its content is put
+// at the top centre of the parent's content, it is counted on the parent
+// (HIWindowNoteSheetAttached) and it becomes the active window. paramErr for a
+// window that is not of a sheet class, a parent that is not a live window or
+// a sheet already up; errInvalidWindowRef for a dead sheet.
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
+// Hides the sheet and takes it off its parent (when still attached);
+// paramErr for a window that is not a sheet up on a parent.
+OSStatus HideSheetWindow(WindowRef sheet);
+// Takes the sheet off its parent's count, leaving it shown; paramErr when it
+// is not attached.
+OSStatus DetachSheetWindow(WindowRef sheet);
+// The window the sheet is attached to (null when none).
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent);

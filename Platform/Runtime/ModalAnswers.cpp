@@ -100,6 +100,13 @@ ModalResponder SetModalResponder(ModalResponder responder) {
     return responder;
 }
 
+bool ModalResponderInstalled() {
+    std::lock_guard lock(gResponderMutex);
+    return bool(gResponder);
+}
+
+bool DisplayCanAnswerModalQuestions() { return DisplayCanAnswer(); }
+
 bool CanAnswerModalQuestions() {
     {
         std::lock_guard lock(gResponderMutex);

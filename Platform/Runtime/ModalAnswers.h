@@ -44,6 +44,11 @@ int AskModalQuestion(const ModalQuestion& question);
 // or the platform has a display to show a dialog on. Main thread only.
 bool CanAnswerModalQuestions();
 
+// Whether a responder (a test's) is installed now.
+bool ModalResponderInstalled();
+// Whether the platform has a display a person could answer on.
+bool DisplayCanAnswerModalQuestions();
+
 // RAII: a responder for the lifetime of the object (tests).
 class StModalResponder {
 public:

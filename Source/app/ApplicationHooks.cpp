@@ -1,5 +1,7 @@
 #include "app/ApplicationHooks.h"
 
+#include "AppleEvents/AESend.h"
+#include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
@@ -15,8 +17,10 @@
 #include "languages/LanguageHooks.h"
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
+#include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
+#include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
 #include "windows/WindowPrinting.h"
 #include "windows/XQProgressController.h"
@@ -41,6 +45,23 @@ void RemoveWindowCommands() {
     gWindowCommandHandler = nullptr;
 }
 
+// Modal dialogs and progress windows put the menus into their modal state;
+// when the last one ends, the clipboard is checked against the system's again.
+void InstallModalSessionHooks() {
+    ModalSessionHooks hooks;
+    hooks.began = [](bool partial) { CMenuManager::Get()->SetModalState(false, partial); };
+    hooks.ended = [] {
+        CMenuManager::Get()->SetModalState(true, false);
+        if (CClipboardManager* clipboards = CClipboardManager::Shared())
+            clipboards->SetVerifyMarker();
+    };
+    hooks.interactWithUser = [](bool askActiveNow) -> OSErr {
+        CApplication* application = CApplication::Get();
+        return application ? application->InteractWithUser(kNoTimeOut, askActiveNow) : OSErr(noErr);
+    };
+    SetModalSessionHooks(std::move(hooks));
+}
+
 bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0; }
 
 }  // namespace
@@ -57,6 +78,7 @@ void InstallApplicationHooks() {
     InstallTextSearchEvents();
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
+    InstallModalSessionHooks();
 }
 
 void RemoveApplicationHooks() {
@@ -72,4 +94,5 @@ void RemoveApplicationHooks() {
     RemoveTextSearchEvents();
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
+    SetModalSessionHooks({});
 }

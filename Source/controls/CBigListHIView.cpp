@@ -39,16 +39,9 @@ CBigListHIView::~CBigListHIView() {
         CFRelease(fHeaderText);
 }
 
-OSStatus CBigListHIView::Make(HIObjectRef object, XTHIObject** outObject) {
-    auto* made = new (std::nothrow) CBigListHIView(reinterpret_cast<HIViewRef>(object));
-    if (!made)
-        return memFullErr;
-    *outObject = made;
-    return noErr;
-}
-
 OSStatus CBigListHIView::RegisterClass() {
-    static const OSStatus registered = XTHIObject::RegisterViewSubclass(kCBigListHIViewClassID, &Make);
+    static const OSStatus registered =
+        XTHIObject::RegisterViewSubclass(kCBigListHIViewClassID, &MakeObject<CBigListHIView>);
     return registered;
 }
 
@@ -272,6 +265,42 @@ OSStatus CBigListHIView::SetData(OSType tag, ControlPartCode part, Size size, vo
     return noErr;
 }
 
+// The header band: a list-header button over the top 16 points (with a
+// vertical scroll bar, a separate button above it), the title centred on one
+// line in the small system font, cut at the end when it does not fit.
+void CBigListHIView::DrawHeader(const HIRect& bounds, CGContextRef context) {
+    HIRect band = CGRectMake(bounds.origin.x, bounds.origin.y, bounds.size.width, 16);
+    const bool active = IsActive();
+    HIThemeButtonDrawInfo info;
+    info.kind = kThemeListHeaderButton;
+    info.state = active ? kThemeStateActive : kThemeStateInactive;
+    info.value = kThemeButtonOff;
+    const bool hasVerticalBar = fList && fList->GetRecord() && fList->GetRecord()->vScrollBar;
+    HIRect textBand = band;
+    if (hasVerticalBar) {
+        SInt32 barWidth = 15;
+        GetThemeMetric(kThemeMetricScrollBarWidth, &barWidth);
+        const HIRect corner = CGRectMake(CGRectGetMaxX(band) - barWidth - 1, band.origin.y, barWidth + 2, band.size.height);
+        HIThemeDrawButton(&corner, &info, context, kHIThemeOrientationNormal, nullptr);
+        band.size.width -= barWidth;
+        textBand.size.width -= 16;
+    }
+    HIThemeDrawButton(&band, &info, context, kHIThemeOrientationNormal, nullptr);
+    HIThemeTextInfo text;
+    text.version = 1;
+    text.state = info.state;
+    text.fontID = kThemeSmallSystemFont;
+    text.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
+    text.verticalFlushness = kHIThemeTextVerticalFlushTop;
+    text.truncationPosition = kHIThemeTextTruncationEnd;
+    text.truncationMaxLines = 1;
+    HIThemeSetTextFill(active ? kThemeTextColorPlacardActive : kThemeTextColorPlacardInactive, nullptr, context,
+                       kHIThemeOrientationNormal);
+    const HIRect textBox = CGRectInset(textBand, 5, 1);
+    HIThemeDrawTextBox(fHeaderText, &textBox, &text, context, kHIThemeOrientationNormal);
+    fHeaderTruncated = text.truncationHappened;
+}
+
 void CBigListHIView::Draw(HIShapeRef shape, CGContextRef context) {
     if (!context)
         return;
@@ -284,16 +313,8 @@ void CBigListHIView::Draw(HIShapeRef shape, CGContextRef context) {
     if (fList)
         fList->Draw(shape, context);
     const HIRect bounds = GetBounds();
-    if (fShowsHeader && fHeaderText) {
-        const HIRect band = CGRectMake(bounds.origin.x, bounds.origin.y, bounds.size.width, 16);
-        HIThemeButtonDrawInfo info;
-        info.kind = kThemeListHeaderButton;
-        info.state = IsActive() ? kThemeStateActive : kThemeStateInactive;
-        HIThemeDrawButton(&band, &info, context, kHIThemeOrientationNormal, nullptr);
-        HIThemeTextInfo text;
-        HIRect textBox = CGRectInset(band, 5, 1);
-        HIThemeDrawTextBox(fHeaderText, &textBox, &text, context, kHIThemeOrientationNormal);
-    }
+    if (fShowsHeader && fHeaderText)
+        DrawHeader(bounds, context);
     if (fDrawsFrame) {
         const HIRect frame = CGRectInset(bounds, 1, 1);
         HIThemeFrameDrawInfo info;

@@ -36,6 +36,8 @@ public:
     CBigList* GetList() override { return fList; }
     void SetHeaderText(CFStringRef text);
     CFStringRef GetHeaderText() const { return fHeaderText; }
+    // Whether the title had to be cut at the last drawing.
+    bool HeaderWasTruncated() const { return fHeaderTruncated; }
     void SetShowsHeader(bool shows);
     bool GetShowsHeader() const { return fShowsHeader; }
     void SetSendsCommandOnReturn(bool sends) { fSendsCommandOnReturn = sends; }
@@ -91,14 +93,15 @@ public:
     FloatPoint OriginInContent() const;
 
 private:
-    static OSStatus Make(HIObjectRef object, XTHIObject** outObject);
     void ActivateList(bool focused, bool enableBars);
     float HeaderHeight() const { return fShowsHeader && fHeaderText ? 15 : 0; }
+    void DrawHeader(const HIRect& bounds, CGContextRef context);
 
     CBigList* fList = nullptr;
     WindowRef fListWindow = nullptr;
     bool fShowsHeader = false;
     CFStringRef fHeaderText = nullptr;
+    bool fHeaderTruncated = false;
     bool fSendsCommandOnReturn = false;
     bool fDrawsFrame = true;
     bool fFrameShowsFocus = true;

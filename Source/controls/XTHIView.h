@@ -12,6 +12,8 @@
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/StandardControls.h"
 
+#include <new>
+
 struct Rect;
 
 class XTHIObject {
@@ -32,6 +34,14 @@ public:
     void Release() { CFRelease(fObjectRef); }
     void PrintDebugInfo() { HIObjectPrintDebugInfo(fObjectRef); }
 
+    // The factory of a class T made on its new HIObject (memFullErr when it cannot be made).
+    template <class T> static OSStatus MakeObject(HIObjectRef object, XTHIObject** outObject) {
+        auto* made = new (std::nothrow) T(reinterpret_cast<HIViewRef>(object));
+        if (!made)
+            return memFullErr;
+        *outObject = made;
+        return noErr;
+    }
     static OSStatus RegisterSubclass(CFStringRef classID, CFStringRef baseClassID, Factory factory);
     static OSStatus RegisterViewSubclass(CFStringRef classID, Factory factory);
     // A new (+1) 'hiob' 2 event for HIObjectCreate.

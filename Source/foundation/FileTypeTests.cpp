@@ -17,6 +17,7 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/ProjectFiles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -335,11 +336,33 @@ bool StatMode(const std::string& path, mode_t* outMode) {
     return true;
 }
 
+std::atomic<FileNameLanguageLookup>& LanguageLookup() {
+    static std::atomic<FileNameLanguageLookup> lookup{nullptr};
+    return lookup;
+}
+
+OSType LanguageOfName(CFStringRef name) {
+    FileNameLanguageLookup lookup = LanguageLookup().load();
+    return lookup && name ? lookup(name) : OSType('null');
+}
+
 bool IsHTMLLikeFile(const FSRef* ref, const FSCatalogInfo* info, const HFSUniStr255* name, bool orXML) {
     if (!IsVisibleRegularFile(ref, info, name))
         return false;
-    // The languages of the name ('HTML', 'JSP ', 'PHTM', 'RHTM', 'XML ') join
-    // here once the language map can answer for a file name.
+    auto nameString = Adopt(NameString(name));
+    switch (LanguageOfName(nameString.Get())) {
+    case 'HTML':
+    case 'JSP ':
+    case 'PHTM':
+    case 'RHTM':
+        return true;
+    case 'XML ':
+        if (orXML)
+            return true;
+        break;
+    default:
+        break;
+    }
     return FSRefConformsToUTI(ref, kUTTypeHTML) || (orXML && FSRefConformsToUTI(ref, kUTTypeXML));
 }
 
@@ -416,12 +439,16 @@ bool UTTypeIsText(CFStringRef uti) {
     return ConformsToAny(uti, TextContentTypes());
 }
 
+void SetFileNameLanguageLookup(FileNameLanguageLookup lookup) { LanguageLookup().store(lookup); }
+
 bool FileNameIsText(CFStringRef name) {
     if (!name || IsNeverTextName(name))
         return false;
-    // The language map has no file-name lookup yet; once it has, a name it
-    // knows a language for (a makefile, say) is text before the extension
-    // is looked at.
+    // A name the language map knows a language for (a makefile, say) is text
+    // before the extension is looked at.
+    const OSType language = LanguageOfName(name);
+    if (language != 'null' && language != 0)
+        return true;
     auto extension = Adopt(CFStringCopyPathExtension(name));
     if (!extension.Get() || CFStringGetLength(extension.Get()) == 0)
         return false;

@@ -18,8 +18,15 @@
 // The number of bytes looked at when a file's content is sniffed.
 constexpr size_t kTextSniffLength = 8192;
 
-// False for ".DS_Store" and "Icon\r" (any case); else whether the name's
-// extension maps to a text content type.
+// The language of a file name ('null' when none): the language map's
+// file-name lookup, which the language modules install (the lookup waits
+// until the modules have loaded). Without it no name has a language.
+using FileNameLanguageLookup = OSType (*)(CFStringRef name);
+void SetFileNameLanguageLookup(FileNameLanguageLookup lookup);
+
+// False for ".DS_Store" and "Icon\r" (any case); true when the language map
+// knows a language for the name; else whether the name's extension maps to a
+// text content type.
 bool FileNameIsText(CFStringRef name);
 // False when the type conforms to one of the preference
 // "TextFileUTIExclusions"; true when it conforms to a text content type.

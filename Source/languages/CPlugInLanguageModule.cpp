@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -259,7 +260,14 @@ SInt32 CPlugInLanguageModule::AdjustRestart(CTextStorage* storage, RunArray* run
         block.data.adjustRange.editRunRecord = runs->items[size_t(first)];
         block.data.adjustRange.editRunRecord.length += delta;
     }
-    if (Dispatch(&block) != noErr)
+    OSErr err;
+    {
+        // The module reads the runs it adjusts through the run callbacks.
+        RunArray* current = runs;
+        StCallbackScope scope(&current, nullptr, nullptr, 0);
+        err = Dispatch(&block);
+    }
+    if (err != noErr)
         return restart;
     SInt32 newFirst = block.data.adjustRange.firstRun;
     SInt32 newEnd = block.data.adjustRange.endRun;
@@ -280,7 +288,8 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
     const SInt32 count = (*runs)->count();
     SInt32 restartOffset = editOffset;
     SInt32 endIndex = 0;
-    std::unique_ptr<RunArray> old;
+    SInt32 spliceAt = -1;  // the first run recalculated, when there are runs
+    SInt32 oldFirst = 0;   // the first old run behind the edit
     if (count > 0) {
         SInt32 first = RunArrayFindRunAtOffset(runs, editOffset);
         SInt32 last = RunArrayFindRunAtOffset(runs, editOffset + oldLength);
@@ -304,36 +313,53 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
             --restart;
         if (restart < count && items[size_t(restart)].language == fLanguage)
             restart = AdjustRestart(storage, *runs, first, last, restart, &endIndex, delta);
+        // A scan that starts just behind a code run of this language starts
+        // at that run instead, so that the code it begins with joins it (as
+        // it would in a colouring from scratch) rather than splitting it.
+        if (restart > 0 && restart <= count && items[size_t(restart - 1)].language == fLanguage &&
+            items[size_t(restart - 1)].kind && items[size_t(restart - 1)].kind->isEqualToString(kXQLMCodeRunKind))
+            --restart;
         restartOffset = restart < count ? (*runs)->items[size_t(restart)].start : editOffset;
         if (restart == count && count > 0)
             restartOffset = std::min(editOffset, items[size_t(count - 1)].start + items[size_t(count - 1)].length);
-        // The old runs behind the edit (only the tail is copied), their starts shifted.
-        RunArray* tail = nullptr;
-        RunArrayCreate(&tail);
-        old.reset(tail);
-        RunArrayAppendRunsFrom(&tail, runs, endIndex, count - endIndex);
-        RunArrayOffsetRuns(&tail, 0, delta);
-        RunArrayRemoveRuns(runs, restart, count - restart);
+        spliceAt = restart;
+        oldFirst = endIndex;
     }
     AdjustRescanStart(storage, restartOffset);
-    const SInt32 kept = (*runs)->count();
     OSErr err;
     {
-        StCallbackScope scope(runs, old.get(), nullptr, 0);
+        // The runs stay in place; the new ones gather apart and replace the
+        // old ones up to where they meet (or, when they never meet, the rest).
+        std::unique_ptr<RunArray> fresh;
+        if (spliceAt >= 0) {
+            RunArray* gathered = nullptr;
+            RunArrayCreate(&gathered);
+            fresh.reset(gathered);
+        } else {
+            spliceAt = (*runs)->count();
+        }
+        const bool inPlace = fresh != nullptr;
+        std::optional<StCallbackScope> scope;
+        if (inPlace)
+            scope.emplace(runs, fresh.get(), spliceAt, oldFirst, delta);
+        else
+            scope.emplace(runs, nullptr, nullptr, 0);
         XQLMParamBlock block = NewBlock(kXQLMMessageCalculateRuns);
         FillText(&block, storage, false);
         block.data.calculateRuns.start = restartOffset;
         block.data.calculateRuns.runLanguage = fLanguage;
         err = Dispatch(&block);
         XQLMCallbackState& state = XQLMCurrentCallbackState();
-        SInt32 newEnd = editOffset + oldLength;
-        if (old) {
-            SInt32 cursor = state.oldRunCursor;
-            // Where the new runs met the old ones (the text's end when every old run was passed).
-            newEnd = cursor < old->count() ? old->items[size_t(cursor)].start : storage->GetTextLength();
-            fLastRecalculated = (*runs)->count() - kept - (state.keepGoing ? 0 : old->count() - cursor);
+        SInt32 newEnd = inPlace ? storage->GetTextLength() : editOffset + oldLength;
+        if (inPlace) {
+            if (state.spliced) {
+                newEnd = state.metOffset;  // where the new runs met the old ones
+            } else {
+                RunArraySplice(runs, spliceAt, (*runs)->count() - spliceAt, fresh.get());
+            }
+            fLastRecalculated = fresh->count();
         } else {
-            fLastRecalculated = (*runs)->count() - kept;
+            fLastRecalculated = (*runs)->count() - spliceAt;
         }
         if (endOffset)
             *endOffset = newEnd;

@@ -11,6 +11,7 @@
 // the process ends. Messages are sent on the main thread only (the callback
 // state is process-wide). Construction does not fail.
 
+#include "AppKit/NSColor.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -71,6 +72,13 @@ public:
     bool IsBalanceSpecialRunKind(NSString* runKind) const;
     bool CanSpellCheckRun(OSType language, CFStringRef kind, SInt32 start, SInt32 length, OSErr* err) override;
 
+    // Completion entries for a prefix ({"SymbolType", "DisplayString",
+    // "CompletionText"}): the keywords and predefined names of the lists that
+    // start with it (case-insensitively for a module that ignores case), then
+    // the custom keywords. New array (+1, the caller's); empty for an empty
+    // prefix; *err 0.
+    NSArray* CopyKeywordCompletions(NSString* prefix, OSErr* err);
+
     // --- Smaller questions ----------------------------------------------------
     // The character written as an escape of the language (message 8); nil
     // when the language has none (autoreleased).
@@ -106,8 +114,27 @@ public:
     bool IsLanguageSpecificPreferenceKey(CFStringRef changedKey, CFStringRef key) const override;
     NSString* CopyLinePattern(SInt32 message, OSType language, bool forDeletion) override;
 
+    // --- Run-kind colours -------------------------------------------------------
+    // The colour of a run kind in this language, never nil: the module's own
+    // and the user's colours, equivalences ("==" and another kind), wildcard
+    // kinds, the HTML, PHP and Ruby modules for their families, and last the
+    // code colour. Main thread.
+    NSColor* GetColorForRunKind(NSString* runKind);
+    // Once, after registration: the property list's XQLMRunColors, the
+    // language's own colour scheme, and the colour preferences of the
+    // standard run kinds. Bad texts and missing equivalences are logged.
+    void InitializeRunColors();
+    // A changed colour preference of a kind the module colours (empty text or
+    // NSNull: the application-wide colour of the kind).
+    void SetRunColor(NSString* runKind, NSObject* text);
+    bool UsesLanguageColorScheme() const { return fUsesLanguageScheme; }
+
     // The number of runs the last RecalculateRuns produced anew (not reused).
     SInt32 GetLastRecalculatedRunCount() const { return fLastRecalculated; }
+
+protected:
+    // For a module whose defaults differ from a plug-in's.
+    void SetFeatures(UInt32 features) { fFeatures = features; }
 
 private:
     // A cleared block of this layout for a message in this module's language.
@@ -143,6 +170,15 @@ private:
     ObjectRef<XQKeywordSet*> fCustomKeywords;
     ObjectRef<NSSet*> fSpellableRunKinds, fNonSpellableRunKinds, fBalanceSpecialRunKinds;
     ObjectRef<NSSet*> fCompletableRunKinds, fNonCompletableRunKinds;
+    // Stores a colour under the exact or the pattern colours.
+    void StoreRunColor(NSString* runKind, NSColor* color);
+    void StoreRunColorText(NSString* runKind, NSString* text, unsigned valueRange, bool* bad);
+    ObjectRef<NSMutableDictionary*> fExactColors;
+    ObjectRef<NSMutableDictionary*> fPatternColors;
+    ObjectRef<NSMutableDictionary*> fEquivalences;
+    ObjectRef<NSMutableDictionary*> fResolvedColors;
+    ObjectRef<NSColor*> fDefaultColor;
+    bool fUsesLanguageScheme = false;
     OSType fWordTableLanguage = 0;
     std::unique_ptr<UInt8[]> fWordTable;
 };

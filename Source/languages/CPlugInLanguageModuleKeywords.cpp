@@ -340,3 +340,61 @@ bool CPlugInLanguageModule::CanSpellCheckRun(OSType language, CFStringRef kind, 
         *err = answer;
     return answer == noErr && block.data.canSpellCheckRun.check != 0;
 }
+
+namespace {
+
+NSString* const kKeywordRunKind = NSSTR("com.orvane.xqlm.keyword");
+NSString* const kPredefinedRunKind = NSSTR("com.orvane.xqlm.predefined-symbol");
+
+// The entry kind of a list's run kind; nil for kinds that are not offered.
+NSString* CompletionKindOfRunKind(NSString* runKind) {
+    if (runKind && runKind->isEqualToString(kKeywordRunKind))
+        return kKeywordRunKind;
+    if (runKind && runKind->isEqualToString(kPredefinedRunKind))
+        return NSSTR("com.orvane.xqlm.predefined");
+    return nullptr;
+}
+
+void AddCompletion(NSMutableArray* entries, NSString* word, NSString* kind) {
+    NSMutableDictionary* entry = NSMutableDictionary::dictionary();
+    entry->setObject(kind, NSSTR("SymbolType"));
+    entry->setObject(word, NSSTR("DisplayString"));
+    entry->setObject(word, NSSTR("CompletionText"));
+    entries->addObject(entry);
+}
+
+}  // namespace
+
+NSArray* CPlugInLanguageModule::CopyKeywordCompletions(NSString* prefix, OSErr* err) {
+    if (err)
+        *err = noErr;
+    NSMutableArray* entries = new NSMutableArray();
+    if (!prefix || prefix->length() == 0)
+        return entries;
+    const bool caseSensitive = fFeatures & kXQLMIsCaseSensitive;
+    if (caseSensitive && fKeywordMap) {
+        NSArray* words = fKeywordMap->allKeys();
+        for (NSUInteger i = 0; i < words->count(); ++i) {
+            auto* word = dynamic_cast<NSString*>(words->objectAtIndex(i));
+            NSString* kind = word ? CompletionKindOfRunKind(dynamic_cast<NSString*>(fKeywordMap->objectForKey(word)))
+                                  : nullptr;
+            if (kind && word->hasPrefix(prefix))
+                AddCompletion(entries, word, kind);
+        }
+    } else if (fKeywordSets) {
+        for (NSUInteger i = 0; i < fKeywordSets->count(); ++i) {
+            auto* set = static_cast<NSDictionary*>(fKeywordSets->objectAtIndex(i));
+            NSString* kind = CompletionKindOfRunKind(dynamic_cast<NSString*>(set->objectForKey(S("RunKind"))));
+            auto* keywords = dynamic_cast<XQKeywordSet*>(set->objectForKey(S("Keywords")));
+            NSArray* words = kind && keywords ? keywords->completionsForWord(prefix, false, nullptr) : nullptr;
+            for (NSUInteger j = 0; words && j < words->count(); ++j)
+                AddCompletion(entries, static_cast<NSString*>(words->objectAtIndex(j)), kind);
+        }
+    }
+    if (fCustomKeywords) {
+        NSArray* words = fCustomKeywords->completionsForWord(prefix, caseSensitive, nullptr);
+        for (NSUInteger j = 0; words && j < words->count(); ++j)
+            AddCompletion(entries, static_cast<NSString*>(words->objectAtIndex(j)), NSSTR("com.orvane.xqlm.predefined"));
+    }
+    return entries;
+}

@@ -1,6 +1,7 @@
 #include "languages/LanguageHooks.h"
 
 #include "foundation/CPrefManager.h"
+#include "foundation/FileTypeTests.h"
 #include "languages/ColorPreferenceMigrations.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/XQLanguageMap.h"
@@ -14,6 +15,10 @@ CLanguageModule* ModuleOfLanguage(OSType language) {
     return XQLanguageMap::sharedLanguageMap()->moduleForCode(language);
 }
 
+OSType LanguageOfFileName(CFStringRef name) {
+    return XQLanguageMap::sharedLanguageMap()->languageCodeForFileName(const_cast<NSString*>(name));
+}
+
 void MigrateColors(CPrefManager&) {
     MigrateColorPreferencesToRunKinds();
     ConvertOldColorSchemeFiles();
@@ -25,4 +30,5 @@ void InstallLanguageHooks() {
     CPrefManager::SetLanguageNameProvider(&LanguageName);
     CPrefManager::SetMigrationHook(&MigrateColors);
     SetLanguageModuleResolver(&ModuleOfLanguage);
+    SetFileNameLanguageLookup(&LanguageOfFileName);
 }

@@ -80,6 +80,28 @@ void RunArrayOffsetRuns(RunArray** array, SInt32 first, SInt32 delta) {
         (*array)->items[i].start += delta;
 }
 
+bool RunArraySplice(RunArray** array, SInt32 first, SInt32 removeCount, const RunArray* with) {
+    if (!array || !*array || !with || first < 0 || removeCount < 0 || first + removeCount > (*array)->count())
+        return false;
+    auto& items = (*array)->items;
+    const auto& added = with->items;
+    const auto at = items.begin() + first;
+    if (size_t(removeCount) == added.size()) {
+        std::copy(added.begin(), added.end(), at);
+        return true;
+    }
+    if ((*array)->locked)
+        return false;
+    if (size_t(removeCount) > added.size()) {
+        std::copy(added.begin(), added.end(), at);
+        items.erase(at + SInt32(added.size()), at + removeCount);
+    } else {
+        std::copy(added.begin(), added.begin() + removeCount, at);
+        items.insert(at + removeCount, added.begin() + removeCount, added.end());
+    }
+    return true;
+}
+
 bool RunArrayCopy(RunArray** source, RunArray** result) {
     *result = nullptr;
     if (!source || !*source)

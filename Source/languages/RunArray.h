@@ -37,6 +37,9 @@ bool RunArrayAppendRunsFrom(RunArray** destination, RunArray** source, SInt32 fi
 void RunArrayRemoveRuns(RunArray** array, SInt32 first, SInt32 count);
 // Adds delta to the start of every run from first to the end.
 void RunArrayOffsetRuns(RunArray** array, SInt32 first, SInt32 delta);
+// Replaces the runs [first, first + removeCount) with those of `with` (an
+// overwrite in place when the counts agree); false when the array cannot take them.
+bool RunArraySplice(RunArray** array, SInt32 first, SInt32 removeCount, const RunArray* with);
 // A copy in *result; false (and null) for a null source. A copy whose buffer
 // cannot be made is empty and refuses appends.
 bool RunArrayCopy(RunArray** source, RunArray** result);

@@ -47,15 +47,22 @@ OSErr UpdateProcInfo(void* list, UInt32 index, const XQLMProcInfo* entry) {
 
 RunArray* CurrentRuns() { return gState.currentRuns ? *gState.currentRuns : nullptr; }
 
+bool Splicing() { return gState.freshRuns && !gState.spliced; }
+
 SInt32 CountRuns() {
     RunArray* runs = CurrentRuns();
+    if (runs && Splicing())
+        return gState.spliceAt + gState.freshRuns->count();
     return runs && runs->hasBuffer ? runs->count() : -1;
 }
 
 bool GetRun(SInt32 index, OSType* language, NSString** kind, SInt32* start, SInt32* length) {
     RunArray* runs = CurrentRuns();
-    bool inside = runs && index >= 0 && index < runs->count();
-    XQLMRunRec run = inside ? runs->items[size_t(index)] : XQLMRunRec{0, nullptr, index, 0};
+    bool inside = runs && index >= 0 && index < CountRuns();
+    XQLMRunRec run = XQLMRunRec{0, nullptr, index, 0};
+    if (inside)
+        run = Splicing() && index >= gState.spliceAt ? gState.freshRuns->items[size_t(index - gState.spliceAt)]
+                                                     : runs->items[size_t(index)];
     if (language)
         *language = run.language;
     if (kind)
@@ -68,7 +75,16 @@ bool GetRun(SInt32 index, OSType* language, NSString** kind, SInt32* start, SInt
 }
 
 SInt32 FindRunIndex(SInt32 offset) {
-    return gState.currentRuns ? RunArrayFindRunAtOffset(gState.currentRuns, offset) : -1;
+    if (!gState.currentRuns)
+        return -1;
+    if (Splicing()) {
+        RunArray* fresh = gState.freshRuns;
+        if (fresh->count() > 0 && offset >= fresh->items.front().start)
+            return gState.spliceAt + RunArrayFindRunAtOffset(&fresh, offset);
+        const SInt32 index = RunArrayFindRunAtOffset(gState.currentRuns, offset);
+        return index >= gState.spliceAt ? gState.spliceAt - 1 : index;
+    }
+    return RunArrayFindRunAtOffset(gState.currentRuns, offset);
 }
 
 void Reserved10() {}
@@ -165,8 +181,49 @@ OSErr ScanEmbeddedFunctions(OSType language, XQLMParamBlock* outer, SInt32 start
 
 }  // namespace
 
+namespace {
+
+bool SameRun(const XQLMRunRec& old, SInt32 oldShift, OSType language, NSString* kind, SInt32 start, SInt32 length) {
+    const bool kindsEqual = old.kind == kind || (old.kind && kind && old.kind->isEqualToString(kind));
+    return old.start + oldShift == start && old.length == length && kindsEqual && old.language == language;
+}
+
+// Recolouring in place: compares with the old run ahead, splices on a match.
+bool AddRunInPlace(OSType language, NSString* kind, SInt32 start, SInt32 length, bool noResync) {
+    RunArray* runs = *gState.currentRuns;
+    const SInt32 count = runs->count();
+    const SInt32 shift = gState.spliceDelta;
+    while (gState.oldRunCursor < count && runs->items[size_t(gState.oldRunCursor)].start + shift < start)
+        ++gState.oldRunCursor;
+    if (gState.oldRunCursor < count) {
+        if (!noResync && SameRun(runs->items[size_t(gState.oldRunCursor)], shift, language, kind, start, length)) {
+            const SInt32 replaced = gState.oldRunCursor - gState.spliceAt;
+            if (RunArraySplice(gState.currentRuns, gState.spliceAt, replaced, gState.freshRuns)) {
+                if (shift != 0)
+                    RunArrayOffsetRuns(gState.currentRuns, gState.spliceAt + gState.freshRuns->count(), shift);
+                gState.spliced = true;
+                gState.metOffset = start;
+                gState.keepGoing = false;
+                return false;
+            }
+        }
+        while (gState.oldRunCursor < count && runs->items[size_t(gState.oldRunCursor)].start + shift < start + length)
+            ++gState.oldRunCursor;
+    }
+    return RunArrayAppendRun(&gState.freshRuns, language, kind, start, length);
+}
+
+}  // namespace
+
 bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 length, bool noResync) {
     gState.keepGoing = true;
+    if (gState.freshRuns) {
+        if (gState.spliced || !gState.currentRuns || !*gState.currentRuns) {
+            gState.keepGoing = false;
+            return false;
+        }
+        return AddRunInPlace(language, kind, start, length, noResync);
+    }
     RunArray* old = gState.oldRuns;
     if (old) {
         SInt32 count = old->count();
@@ -224,9 +281,23 @@ StCallbackScope::StCallbackScope(RunArray** runs, RunArray* oldRuns, CFoldList* 
     gState.foldTextLength = foldTextLength;
 }
 
+StCallbackScope::StCallbackScope(RunArray** runs, RunArray* fresh, SInt32 spliceAt, SInt32 oldFirst, SInt32 delta)
+    : StCallbackScope(runs, nullptr, nullptr, 0) {
+    gState.freshRuns = fresh;
+    gState.spliceAt = spliceAt;
+    gState.oldRunCursor = oldFirst;
+    gState.spliceDelta = delta;
+    gState.spliced = false;
+    gState.metOffset = -1;
+}
+
 StCallbackScope::~StCallbackScope() {
     gState.currentRuns = nullptr;
     gState.oldRuns = nullptr;
+    gState.freshRuns = nullptr;
+    gState.spliceAt = -1;
+    gState.spliceDelta = 0;
+    gState.spliced = false;
     gState.currentFolds = nullptr;
     gState.foldTextLength = 0;
 }

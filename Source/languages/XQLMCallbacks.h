@@ -21,6 +21,17 @@ struct XQLMCallbackState {
     RunArray** currentRuns = nullptr;  // what callbacks 6 to 9 read and append to
     RunArray* oldRuns = nullptr;       // the runs behind an edit, starts shifted; owned by the sender
     SInt32 oldRunCursor = 0;           // first old run not yet passed
+    // Recolouring in place: the document's runs stay as they were while the
+    // new runs gather in freshRuns (the runs then read as the runs before
+    // spliceAt followed by the new ones); the old runs from oldRunCursor on
+    // are compared with their starts moved by spliceDelta. When a new run
+    // meets an old one the new runs replace [spliceAt, oldRunCursor) and the
+    // rest moves by spliceDelta (spliced true, metOffset where they met).
+    RunArray* freshRuns = nullptr;
+    SInt32 spliceAt = -1;
+    SInt32 spliceDelta = 0;
+    bool spliced = false;
+    SInt32 metOffset = -1;
     bool keepGoing = true;             // false once the old runs were reused
     CFoldList* currentFolds = nullptr;
     SInt32 foldTextLength = 0;
@@ -34,6 +45,9 @@ XQLMCallbackState& XQLMCurrentCallbackState();
 class StCallbackScope {
 public:
     StCallbackScope(RunArray** runs, RunArray* oldRuns, CFoldList* folds, SInt32 foldTextLength);
+    // Recolouring in place (see XQLMCallbackState): the old runs from
+    // oldFirst on are compared, new ones gather in fresh.
+    StCallbackScope(RunArray** runs, RunArray* fresh, SInt32 spliceAt, SInt32 oldFirst, SInt32 delta);
     ~StCallbackScope();
     StCallbackScope(const StCallbackScope&) = delete;
     StCallbackScope& operator=(const StCallbackScope&) = delete;

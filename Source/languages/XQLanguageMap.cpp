@@ -5,6 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "languages/CCodelessLanguageModule.h"
 #include "languages/CPlugInLanguageModule.h"
 
 #include <algorithm>
@@ -132,7 +133,10 @@ bool XQLanguageMap::addLanguagePropertyList(NSDictionary* propertyList, CFBundle
     fLanguageProperties->addObject(record);
     fLanguagePropertyMap->setObject(record, codeString);
     auto& module = fModules[code];
-    module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList, bundle);
+    if (!entry && !bundle && propertyList->objectForKey(NSSTR("Language Features")))
+        module = std::make_unique<CCodelessLanguageModule>(propertyList);
+    else
+        module = std::make_unique<CPlugInLanguageModule>(code, entry, propertyList, bundle);
     module->SendInit();
     return true;
 }

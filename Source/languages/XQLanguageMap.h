@@ -74,6 +74,17 @@ public:
     // "Language Modules" folder, and those the arguments name after
     // "--debugLanguageModule" (which replace any module of their code).
     void loadXQLMs(NSArray* arguments);
+    // The user's keyword files: every plain file directly in the folder
+    // (hidden ones skipped), UTF-8 keywords, goes to the language its Emacs
+    // "mode" names or else its file name maps to; a file of no language is
+    // logged ("%@ does not map to a language; skipping.") and skipped. Each
+    // module gets its files' texts in folder order. Part of loading (the
+    // "Custom Keywords" support folder); does not wait for the load.
+    void loadUserKeywordFiles(NSURL* folder);
+    // The chosen colour schemes as preference defaults and the modules' run
+    // colours: the global scheme, each module's colours (with its language's
+    // own scheme), then the global scheme completed. Part of loading.
+    void registerColorSchemes();
     // Waits until loading has ended (at once when it never started).
     void waitForLoad() const;
     // The module files named after "--debugLanguageModule" that exist.

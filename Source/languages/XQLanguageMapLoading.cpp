@@ -8,10 +8,17 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLog.h"
 #include "foundation/CPrefManager.h"
+#include "documents/EmacsVariables.h"
+#include "languages/CCodelessLanguageModule.h"
+#include "languages/ColorSchemes.h"
 #include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -71,8 +78,10 @@ void XQLanguageMap::processPlugInArray(NSArray* urls, NSDate* dateOverride) {
         if (path->hasSuffix(NSSTR("xqlm"))) {
             loadPlugInBundle(url, dateOverride);
         } else if (path->hasSuffix(NSSTR("plist"))) {
-            // Codeless modules are registered without an entry.
-            if (NSDictionary* plist = NSDictionary::dictionaryWithContentsOfURL(url))
+            // Codeless modules are registered without an entry, once their
+            // property list passed validation.
+            NSDictionary* plist = NSDictionary::dictionaryWithContentsOfURL(url);
+            if (plist && CCodelessLanguageModule::ValidatePropertyList(url, plist))
                 addLanguagePropertyList(plist, nullptr, nullptr, dateOverride ? dateOverride : ModificationDateOf(url),
                                         url);
         }
@@ -180,8 +189,72 @@ void XQLanguageMap::loadXQLMs(NSArray* arguments) {
             processPlugInArray(xqlmURLsByEnumeratingFromURL(CPrefManager::SupportItemURL(S("Language Modules"), true)),
                                nullptr);
             processPlugInArray(modulesFromArguments(kept.Get()), NSDate::distantFuture());
+            loadUserKeywordFiles(CPrefManager::SupportItemURL(S("Custom Keywords"), false));
+            registerColorSchemes();
         });
     });
+}
+
+namespace {
+
+// The file's text when it is a non-empty UTF-8 file, else null.
+ObjectRef<CFStringRef> KeywordFileText(NSURL* file) {
+    std::ifstream in(file->path()->UTF8String(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return nullptr;
+    if (bytes.empty())
+        return nullptr;
+    return Adopt(CFStringCreateWithUTF8(bytes));
+}
+
+}  // namespace
+
+void XQLanguageMap::loadUserKeywordFiles(NSURL* folder) {
+    NSArray* items =
+        folder ? NSFileManager::defaultManager()->contentsOfDirectoryAtURL(folder, nullptr, 0, nullptr) : nullptr;
+    std::map<CPlugInLanguageModule*, ObjectRef<NSMutableArray*>> texts;
+    std::vector<CPlugInLanguageModule*> order;
+    for (NSUInteger i = 0; items && i < items->count(); ++i) {
+        auto* item = static_cast<NSURL*>(items->objectAtIndex(i));
+        NSString* name = item->lastPathComponent();
+        struct stat info {};
+        if (name->hasPrefix(NSSTR(".")) || stat(item->path()->UTF8String(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const ObjectRef<CFStringRef> contents = KeywordFileText(item);
+        auto* text = const_cast<NSString*>(contents.Get());
+        if (!text || text->length() == 0)
+            continue;
+        OSType code = 'null';
+        if (auto mode = Adopt(CopyEmacsVariable(text, CFSTR("mode"))))
+            for (CPlugInLanguageModule* module : modulesInOrder())
+                if (module->MatchesEmacsModeName(const_cast<NSString*>(mode.Get()))) {
+                    code = module->GetLanguageCode();
+                    break;
+                }
+        if (code == 'null')
+            code = mapFileName(name, nullptr);
+        CPlugInLanguageModule* module = code == 'null' ? nullptr : moduleForCode(code);
+        if (!module) {
+            NSLog(NSSTR("%@ does not map to a language; skipping."), item);
+            continue;
+        }
+        auto& list = texts[module];
+        if (!list) {
+            list = Adopt(new NSMutableArray());
+            order.push_back(module);
+        }
+        list->addObject(text);
+    }
+    for (CPlugInLanguageModule* module : order)
+        module->AddCustomKeywords(texts[module].Get());
+}
+
+void XQLanguageMap::registerColorSchemes() {
+    RegisterGlobalColorSchemeDefaults(false);
+    for (CPlugInLanguageModule* module : modulesInOrder())
+        module->InitializeRunColors();  // registers the language's own scheme too
+    RegisterGlobalColorSchemeDefaults(true);
 }
 
 void XQLanguageMap::waitForLoad() const {

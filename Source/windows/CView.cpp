@@ -49,7 +49,7 @@ NSColor* CView::BaseBackgroundColor() {
 
 CView::CView(CWindow* window) : fWindow(window) { fViewManager = window ? window->GetViewManager() : nullptr; }
 
-CView::~CView() {}
+CView::~CView() { DeleteButtons(); }
 
 // ---------------------------------------------------------------------------
 // Focus
@@ -111,11 +111,12 @@ NSCursor* CView::CopyCursorAt(FloatPoint where, UInt32) {
     return IsVisible() && HitTest(where) ? static_cast<NSCursor*>(NSCursor::arrowCursor()->retain()) : nullptr;
 }
 
-bool CView::GetHelpTagContent(FloatPoint, CFStringRef* mainText, CFStringRef* extendedText, Rect* area, short*) {
+bool CView::GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+                              short*) {
     *mainText = nullptr;
     *extendedText = nullptr;
     *area = fFrame;
-    return false;
+    return ButtonsHelpTagContent(where, mainText, extendedText, area);
 }
 
 OSErr CView::CopySelectionDesc(AEDesc* out) {
@@ -309,12 +310,14 @@ void CView::SetVisible(bool visible) {
             std::vector<CView*> next;
             for (CView* view : level) {
                 view->Layout();
+                view->ButtonsFollowOwnerVisibility();
                 view->AncestorVisibilityChanged();
                 for (CView* child = view->fFirstChild; child; child = child->fNextSibling)
                     next.push_back(child);
             }
             level.swap(next);
         }
+        ButtonsFollowOwnerVisibility();
         VisibilityChanged();
     }
     if (!visible && IsFocus())
@@ -329,8 +332,11 @@ void CView::SetActive(bool active) {
     WillChangeActiveState(active);
     const bool changed = active != fActive;
     fActive = active;
-    if (IsVisible() && changed)
-        Invalidate();
+    if (IsVisible()) {
+        if (changed)
+            Invalidate();
+        ButtonsSetActive(active);
+    }
     ActiveStateChanged(active);
 }
 

@@ -13,6 +13,7 @@
 #include "HIToolbox/Menus.h"
 #include "foundation/Rect.h"
 #include "foundation/SmartPtr.h"
+#include "windows/CButtonManager.h"
 #include "windows/ViewGeometry.h"
 
 class AEValue;
@@ -44,7 +45,7 @@ private:
     CFocus* fNext = nullptr;
 };
 
-class CView : public CFocus {
+class CView : public CFocus, public CButtonManager {
 public:
     explicit CView(CWindow* window);
     ~CView() override;

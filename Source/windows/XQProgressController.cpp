@@ -6,6 +6,7 @@
 #include "Foundation/NSLog.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/ObjectRef.h"
+#include "windows/ModalSessionHooks.h"
 
 #include <atomic>
 
@@ -60,10 +61,7 @@ XQProgressController::XQProgressController(NSString*, long count) : fPanel(std::
     fValueUpdateTimer = Schedule(kValueUpdateInterval, true, [this] { valueUpdateTimerDidFire(); });
 }
 
-XQProgressController::~XQProgressController() {
-    invalidateTimers();
-    fPanel->Close();
-}
+XQProgressController::~XQProgressController() { cancelProgress(false); }
 
 void XQProgressController::windowDidLoad() {
     ObjectRef<CFStringRef> name = Adopt(CopyApplicationName());
@@ -121,6 +119,7 @@ bool XQProgressController::doProgress(long position) {
     if (!fDidCancel && !fEnded && fReadyToStartProgress && !fModalSession && ProgressPanel::ApplicationIsActive()) {
         fPanel->Show();
         fModalSession = true;
+        ModalSessionBegan(false);
         fIsVisible = true;
     }
     const bool cancelled = fDidCancel;
@@ -165,6 +164,7 @@ void XQProgressController::cancelProgress(bool userStopped) {
     if (fModalSession) {
         fModalSession = false;
         fPanel->Close();
+        ModalSessionEnded();
     }
     invalidateTimers();
 }

@@ -13,6 +13,7 @@
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
 
+#include <TestBitmap.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -222,4 +223,39 @@ TEST_F(ListWindowTest, TheHeaderTextAnswersItsSizeAndRefusesAShortBuffer) {
     EXPECT_EQ(GetControlData(view, 0, kBigListHeaderTextTag, 8, buffer, &size), noErr);
     EXPECT_EQ(buffer[3], 'e');
     EXPECT_EQ(host->GetList()->GetRecord()->bounds.top, 16) << "under the 15-point band and the frame";
+}
+
+TEST_F(ListWindowTest, TheHeaderTitleIsCentredAndCutAtTheEndWhenTooLong) {
+    Attach<CFlatList>();
+    struct Case {
+        CFStringRef title;
+        bool truncated;
+    } cases[] = {{CFSTR("Name"), false},
+                 {CFSTR("A title far too long to fit in a header band of three hundred points wide at all"), true}};
+    for (const Case& c : cases) {
+        host->SetHeaderText(c.title);
+        host->SetShowsHeader(true);
+        testsupport::Bitmap bitmap(302, 202);
+        CGContextSetRGBFillColor(bitmap, 1, 1, 1, 1);
+        CGContextFillRect(bitmap, CGRectMake(0, 0, 302, 202));
+        host->Draw(nullptr, bitmap);
+        EXPECT_EQ(host->HeaderWasTruncated(), c.truncated) << CFStringGetUTF8(c.title);
+        if (c.truncated)
+            continue;
+        // The title's ink lies about the middle of the band (the scroll bar's
+        // corner aside), far from its left end; the toolkit's glyphs are a
+        // little narrower than their advances, so the check is loose.
+        int first = -1, last = -1;
+        for (int x = 6; x < 302 - 22; ++x)
+            for (int y = 2; y < 14; ++y)
+                if (bitmap.at(size_t(x), size_t(y))[0] < 100) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0);
+        const int textWidth = 302 - 16;
+        EXPECT_NEAR((first + last) / 2.0, textWidth / 2.0, 12);
+        EXPECT_GT(first, 60);
+    }
 }

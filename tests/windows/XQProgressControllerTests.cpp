@@ -1,11 +1,17 @@
 #include "AppKit/ProgressPanel.h"
+#include "windows/ModalSessionHooks.h"
 #include "windows/XQProgressController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,3 +135,90 @@ TEST(ProgressControllerNibs, UnknownNibsMakeNoController) {
 }
 
 }  // namespace
+
+namespace {
+
+// The progress window's toolkit window (it is the only one of that title).
+QWidget* ProgressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Quillet Progress"))
+            return widget;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ProgressTest, TheWindowAppearsAfterTwoSecondsAndPutsTheMenusIntoTheModalState) {
+    XQProgressController::setDisplayDelay(2.0);
+    std::vector<std::string> journal;
+    ModalSessionHooks hooks;
+    hooks.began = [&](bool partial) { journal.push_back(partial ? "partial" : "all"); };
+    hooks.ended = [&] { journal.push_back("back"); };
+    ModalSessionHooks previous = SetModalSessionHooks(hooks);
+    const auto start = std::chrono::steady_clock::now();
+    XQProgressController* progress = Make(100);
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    double shownAfter = -1;
+    RunMainLoopUntil(
+        [&] {
+            progress->doProgress(1);
+            if (progress->progressIsVisible() && shownAfter < 0)
+                shownAfter = elapsed();
+            return shownAfter >= 0;
+        },
+        std::chrono::seconds(4));
+    EXPECT_GE(shownAfter, 2.0);
+    EXPECT_LT(shownAfter, 3.0);
+    EXPECT_EQ(journal, std::vector<std::string>{"all"});
+    progress->endProgress();
+    EXPECT_EQ(journal, (std::vector<std::string>{"all", "back"}));
+    SetModalSessionHooks(previous);
+}
+
+TEST_F(ProgressTest, TheBarFollowsAtMostTenTimesASecond) {
+    XQProgressController* progress = Make(1000000);
+    ASSERT_TRUE(ProgressUntilVisible());
+    ProgressPanel& panel = progress->progressPanel();
+    int changes = 0;
+    double last = panel.Value();
+    long position = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+        progress->doProgress(++position);
+        if (panel.Value() != last) {
+            ++changes;
+            last = panel.Value();
+        }
+    }
+    EXPECT_GT(position, 1000);  // called thousands of times
+    EXPECT_GE(changes, 5);
+    EXPECT_LE(changes, 11);
+}
+
+TEST_F(ProgressTest, CommandPeriodAndEscapeStopTheOperationWhileStoppingIsAllowed) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool allowed;
+        bool stops;
+    } cases[] = {
+        {Qt::Key_Period, Qt::ControlModifier, true, true},  // Command-period (Command is the Ctrl key)
+        {Qt::Key_Escape, Qt::NoModifier, true, true},
+        {Qt::Key_Period, Qt::NoModifier, true, false},
+        {Qt::Key_Period, Qt::ControlModifier, false, false},
+    };
+    for (const Case& c : cases) {
+        XQProgressController* progress = Make(10);
+        progress->allowCancellation(c.allowed);
+        ASSERT_TRUE(ProgressUntilVisible());
+        QWidget* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.key == Qt::Key_Period ? QStringLiteral(".") : QString());
+        QApplication::sendEvent(window, &press);
+        EXPECT_EQ(progress->doProgress(2), c.stops) << c.key << " " << int(c.modifiers);
+        EXPECT_EQ(progress->progressPanel().IsVisible(), !c.stops);
+        progress->endProgress();
+        progress->release();
+        fController = nullptr;
+    }
+}
