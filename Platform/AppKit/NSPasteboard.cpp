@@ -170,8 +170,15 @@ NSData* NSPasteboard::dataForType(NSString* type) const {
     Item first;
     if (!type || !fImpl->firstItem(&first))
         return nullptr;
-    const Flavor* flavor = first.find(CFStringGetUTF8(type));
-    if (!flavor)
+    const std::string wanted = CFStringGetUTF8(type);
+    const Flavor* flavor = first.find(wanted);
+    if (flavor && flavor->promised) {  // the writer delivers it now
+        fImpl->store->keepPromise(first.identifier, wanted);
+        if (!fImpl->firstItem(&first))
+            return nullptr;
+        flavor = first.find(wanted);
+    }
+    if (!flavor || flavor->promised)
         return nullptr;
     return Autoreleased(const_cast<NSData*>(
         CFDataCreate(nullptr, flavor->data.data(), static_cast<CFIndex>(flavor->data.size()))));

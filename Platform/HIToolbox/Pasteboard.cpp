@@ -47,7 +47,7 @@ OpaquePasteboardRef::OpaquePasteboardRef(std::shared_ptr<Store> store) : fImpl(s
     fImpl->store = std::move(store);
 }
 
-OpaquePasteboardRef::~OpaquePasteboardRef() = default;
+OpaquePasteboardRef::~OpaquePasteboardRef() { fImpl->store->dropPromiseKeeper(fImpl->token); }
 
 CFTypeID OpaquePasteboardRef::TypeID() { return kPasteboardTypeID; }
 CFTypeID OpaquePasteboardRef::typeID() const { return kPasteboardTypeID; }
@@ -157,24 +157,66 @@ OSStatus PasteboardCopyItemFlavorData(PasteboardRef pasteboard, PasteboardItemID
                                       CFDataRef* outData) {
     if (!pasteboard || !flavorType || !outData)
         return paramErr;
+    bool promised = false;
+    OSStatus status = WithItemFlavor(pasteboard, item, flavorType,
+                                     [&](const Flavor& flavor) { promised = flavor.promised; });
+    if (status != noErr)
+        return status;
+    auto& impl = pasteboard->impl();
+    if (promised) {
+        impl.store->keepPromise(reinterpret_cast<uintptr_t>(item), CFStringGetUTF8(flavorType));
+        impl.takeSnapshot();
+    }
     return WithItemFlavor(pasteboard, item, flavorType, [&](const Flavor& flavor) {
-        *outData = CFDataCreate(nullptr, flavor.data.data(), static_cast<CFIndex>(flavor.data.size()));
-    });
+        if (flavor.promised)
+            status = badPasteboardFlavorErr;  // the keeper did not deliver it
+        else
+            *outData = CFDataCreate(nullptr, flavor.data.data(), static_cast<CFIndex>(flavor.data.size()));
+    }) ?: status;
 }
 
 OSStatus PasteboardPutItemFlavor(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                  CFDataRef data, PasteboardFlavorFlags flags) {
-    if (!pasteboard || !flavorType || !data)
+    if (!pasteboard || !flavorType)
         return paramErr;
     auto& impl = pasteboard->impl();
     Flavor flavor;
     flavor.type = CFStringGetUTF8(flavorType);
-    const UInt8* bytes = CFDataGetBytePtr(data);
-    flavor.data.assign(bytes, bytes + CFDataGetLength(data));
+    if (data) {
+        const UInt8* bytes = CFDataGetBytePtr(data);
+        flavor.data.assign(bytes, bytes + CFDataGetLength(data));
+    } else if (!impl.store->hasPromiseKeeper(impl.token)) {
+        return noPasteboardPromiseKeeperErr;
+    } else {
+        flavor.promised = true;
+        flags |= kPasteboardFlavorPromised;
+    }
     flavor.flags = flags;
     bool duplicate = false;
     if (!impl.store->put(impl.token, reinterpret_cast<uintptr_t>(item), std::move(flavor), &duplicate))
         return duplicate ? duplicatePasteboardFlavorErr : notPasteboardOwnerErr;
+    impl.takeSnapshot();
+    return noErr;
+}
+
+OSStatus PasteboardSetPromiseKeeper(PasteboardRef pasteboard, PasteboardPromiseKeeperProcPtr keeper, void* context) {
+    if (!pasteboard || !keeper)
+        return paramErr;
+    auto& impl = pasteboard->impl();
+    const bool set = impl.store->setPromiseKeeper(
+        impl.token, [pasteboard, keeper, context](uintptr_t item, const std::string& type) {
+            CFStringRef flavorType = CFStringCreateWithUTF8(type);
+            keeper(pasteboard, reinterpret_cast<PasteboardItemID>(item), flavorType, context);
+            CFRelease(flavorType);
+        });
+    return set ? noErr : notPasteboardOwnerErr;
+}
+
+OSStatus PasteboardResolvePromises(PasteboardRef pasteboard) {
+    if (!pasteboard)
+        return paramErr;
+    auto& impl = pasteboard->impl();
+    impl.store->keepAllPromises();
     impl.takeSnapshot();
     return noErr;
 }

@@ -96,7 +96,24 @@ OSStatus PasteboardGetItemFlavorFlags(PasteboardRef pasteboard, PasteboardItemID
 // badPasteboardFlavorErr for a flavour the item lacks.
 OSStatus PasteboardCopyItemFlavorData(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                       CFDataRef* outData);
-// Adds a flavour to the item (a new item for a new identifier). Promised data
-// (null) is refused with paramErr: nothing here keeps promises.
+// Adds a flavour to the item (a new item for a new identifier). Data
+// kPasteboardPromisedData (null) promises the flavour: the reference's promise
+// keeper puts its data, with this call, when someone reads it (this process,
+// through any reference, or another program through the system clipboard);
+// noPasteboardPromiseKeeperErr when no keeper was set since the last clear.
 OSStatus PasteboardPutItemFlavor(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavorType,
                                  CFDataRef data, PasteboardFlavorFlags flags);
+#define kPasteboardPromisedData ((CFDataRef) nullptr)
+
+// The promise keeper: called on the main thread with the pasteboard it was
+// set on, to put the data of a promised flavour. A status other than noErr
+// leaves the flavour without data.
+using PasteboardPromiseKeeperProcPtr = OSStatus (*)(PasteboardRef pasteboard, PasteboardItemID item,
+                                                    CFStringRef flavorType, void* context);
+// Sets the keeper of this reference's promises (the owner only:
+// notPasteboardOwnerErr otherwise); clearing the pasteboard forgets it, and so
+// does releasing the reference.
+OSStatus PasteboardSetPromiseKeeper(PasteboardRef pasteboard, PasteboardPromiseKeeperProcPtr keeper, void* context);
+// Has the keeper deliver every flavour still promised, so that the data stays
+// when the keeper's owner goes away.
+OSStatus PasteboardResolvePromises(PasteboardRef pasteboard);

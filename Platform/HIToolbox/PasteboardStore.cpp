@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <QVariant>
 
 #include <atomic>
 #include <map>
@@ -28,6 +29,7 @@ const char* const kWebURLsWithTitlesType = "WebURLsWithTitlesPboardType";
 namespace {
 
 constexpr UInt32 kSenderOnlyFlag = 1u << 0;  // kPasteboardFlavorSenderOnly
+constexpr UInt32 kPromisedFlag = 1u << 9;    // kPasteboardFlavorPromised
 
 constexpr const char* kUTF8Type = "public.utf8-plain-text";
 constexpr const char* kUTF16Type = "public.utf16-plain-text";
@@ -177,13 +179,17 @@ std::vector<Item> ItemsFromMimeData(const QMimeData* mime) {
     return items;
 }
 
-QMimeData* MimeDataFromItems(const std::vector<Item>& items) {
+// The items as MIME data; flavours still promised are left out, or with
+// announcePromised listed without data (what the formats show before a read).
+QMimeData* MimeDataFromItems(const std::vector<Item>& items, bool announcePromised = false) {
     std::vector<Item> shared;
     for (const Item& item : items) {
         Item copy{item.identifier, {}};
         for (const Flavor& flavor : item.flavors)
-            if (!(flavor.flags & kSenderOnlyFlag))
+            if (!(flavor.flags & kSenderOnlyFlag) && (announcePromised || !flavor.promised)) {
                 copy.flavors.push_back(flavor);
+                copy.flavors.back().flags &= ~kPromisedFlag;
+            }
         shared.push_back(std::move(copy));
     }
     auto* mime = new QMimeData;
@@ -214,6 +220,53 @@ QMimeData* MimeDataFromItems(const std::vector<Item>& items) {
         mime->setUrls(urls);
     return mime;
 }
+
+// What the system clipboard shows of a store: built from the store's items
+// when asked, so that promised flavours are delivered only when another
+// program (or this one) reads the data.
+class StoreMimeData : public QMimeData {
+public:
+    explicit StoreMimeData(std::weak_ptr<Store> store) : fStore(std::move(store)) {}
+
+    QStringList formats() const override { return Built(false)->formats(); }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        QMimeData* built = Built(true);
+        if (mimeType == QLatin1String("text/uri-list") && built->hasUrls()) {
+            QList<QVariant> urls;
+            for (const QUrl& url : built->urls())
+                urls.push_back(url);
+            return urls;
+        }
+        if (mimeType == QLatin1String("text/plain") && type.id() == QMetaType::QString)
+            return built->text();
+        return built->data(mimeType);
+    }
+
+private:
+    QMimeData* Built(bool keepPromises) const {
+        std::shared_ptr<Store> store = fStore.lock();
+        if (!store) {
+            fBuilt.reset(new QMimeData);
+            return fBuilt.get();
+        }
+        if (keepPromises)
+            store->keepAllPromises();
+        UInt64 generation = 0;
+        std::vector<Item> items = store->items(&generation);
+        if (!fBuilt || generation != fGeneration) {
+            fBuilt.reset(MimeDataFromItems(items, !keepPromises));
+            fGeneration = generation;
+        }
+        return fBuilt.get();
+    }
+
+    std::weak_ptr<Store> fStore;
+    mutable std::unique_ptr<QMimeData> fBuilt;
+    mutable UInt64 fGeneration = 0;
+};
 
 std::mutex gRegistryMutex;
 std::map<std::string, std::shared_ptr<Store>>& Registry() {
@@ -302,6 +355,8 @@ void Store::clear(UInt64 ownerToken) {
         std::lock_guard lock(fMutex);
         fItems.clear();
         fOwner = ownerToken;
+        fKeeperOwner = 0;
+        fKeeper = nullptr;
         ++fGeneration;
     }
     publish();
@@ -321,15 +376,75 @@ bool Store::put(UInt64 ownerToken, uintptr_t item, Flavor flavor, bool* duplicat
             fItems.push_back(Item{item, {}});
             target = &fItems.back();
         }
-        if (target->find(flavor.type)) {
-            *duplicate = true;
-            return false;
+        for (Flavor& existing : target->flavors) {
+            if (existing.type != flavor.type)
+                continue;
+            if (!existing.promised || flavor.promised) {
+                *duplicate = true;
+                return false;
+            }
+            // The promise is kept: same flavour, same place, nothing new to announce.
+            existing.data = std::move(flavor.data);
+            existing.promised = false;
+            ++fGeneration;
+            return true;
         }
         target->flavors.push_back(std::move(flavor));
         ++fGeneration;
     }
     publish();
     return true;
+}
+
+bool Store::setPromiseKeeper(UInt64 ownerToken, PromiseKeeper keeper) {
+    std::lock_guard lock(fMutex);
+    if (fOwner != ownerToken)
+        return false;
+    fKeeperOwner = ownerToken;
+    fKeeper = std::move(keeper);
+    return true;
+}
+
+void Store::dropPromiseKeeper(UInt64 ownerToken) {
+    std::lock_guard lock(fMutex);
+    if (fKeeperOwner != ownerToken)
+        return;
+    fKeeperOwner = 0;
+    fKeeper = nullptr;
+}
+
+bool Store::hasPromiseKeeper(UInt64 ownerToken) const {
+    std::lock_guard lock(fMutex);
+    return fKeeper && fKeeperOwner == ownerToken;
+}
+
+void Store::keepPromise(uintptr_t item, const std::string& type) {
+    PromiseKeeper keeper;
+    {
+        std::lock_guard lock(fMutex);
+        bool promised = false;
+        for (const Item& existing : fItems)
+            if (existing.identifier == item)
+                if (const Flavor* flavor = existing.find(type))
+                    promised = flavor->promised;
+        if (!promised || !fKeeper)
+            return;
+        keeper = fKeeper;  // called unlocked: it writes the store
+    }
+    keeper(item, type);
+}
+
+void Store::keepAllPromises() {
+    std::vector<std::pair<uintptr_t, std::string>> promised;
+    {
+        std::lock_guard lock(fMutex);
+        for (const Item& item : fItems)
+            for (const Flavor& flavor : item.flavors)
+                if (flavor.promised)
+                    promised.emplace_back(item.identifier, flavor.type);
+    }
+    for (const auto& [item, type] : promised)
+        keepPromise(item, type);
 }
 
 void Store::publish() {
@@ -347,7 +462,7 @@ void Store::publish() {
     QClipboard* board = mirror.clipboard();
     if (!board)
         return;
-    QMimeData* mime = MimeDataFromItems(items());
+    QMimeData* mime = new StoreMimeData(named(fName));
     mirror.publishing = true;
     board->setMimeData(mime);
     mirror.publishing = false;

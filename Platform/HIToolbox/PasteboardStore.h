@@ -22,6 +22,7 @@
 #include "CoreFoundation/CFBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,7 @@ struct Flavor {
     std::string type;  // the type identifier, UTF-8
     std::vector<UInt8> data;
     UInt32 flags = 0;
+    bool promised = false;  // no data yet: the owner's promise keeper delivers it when it is read
 };
 
 struct Item {
@@ -76,8 +78,22 @@ public:
     void clear(UInt64 ownerToken);
     // Adds the flavour to the item (a new item when none has the identifier).
     // Answers false, changing nothing, when the caller is not the owner or the
-    // item has the flavour already (*duplicate tells which).
+    // item has the flavour already (*duplicate tells which). Data for a
+    // promised flavour keeps the promise: it takes the flavour's place.
     bool put(UInt64 ownerToken, uintptr_t item, Flavor flavor, bool* duplicate);
+
+    // The owner's promise keeper: asked, on the main thread, to put the data
+    // of a promised flavour (with put) when someone reads it. Clearing the
+    // store forgets it. False when the caller is not the owner.
+    using PromiseKeeper = std::function<void(uintptr_t item, const std::string& type)>;
+    bool setPromiseKeeper(UInt64 ownerToken, PromiseKeeper keeper);
+    // Forgets the keeper when that caller set it (the caller goes away).
+    void dropPromiseKeeper(UInt64 ownerToken);
+    bool hasPromiseKeeper(UInt64 ownerToken) const;
+    // Has the keeper deliver that flavour when it is still promised.
+    void keepPromise(uintptr_t item, const std::string& type);
+    // Has the keeper deliver every flavour still promised.
+    void keepAllPromises();
 
     // Tokens of the writers (never 0).
     static UInt64 newOwnerToken();
@@ -94,6 +110,8 @@ private:
     UInt64 fGeneration = 1;
     UInt64 fOwner = 0;
     std::vector<Item> fItems;
+    UInt64 fKeeperOwner = 0;
+    PromiseKeeper fKeeper;
 };
 
 // The items as the private form published on the system clipboard (a binary

@@ -15,6 +15,8 @@
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
+#include "languages/XQLanguageMap.h"
+#include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
@@ -68,6 +70,7 @@ bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0;
 
 void InstallApplicationHooks() {
     InstallLanguageHooks();
+    InstallBuiltInLanguageModule();
     XQProgressController::installAsProgressDisplayMaker();
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
@@ -82,6 +85,7 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);
     CPrefManager::SetMigrationHook(nullptr);
     SetProgressDisplayMaker(nullptr);

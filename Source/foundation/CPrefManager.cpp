@@ -1,4 +1,5 @@
 #include "foundation/CPrefManager.h"
+#include "foundation/LanguageNames.h"
 
 #include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
@@ -188,6 +189,11 @@ NSURL* CPrefManager::SupportItemURL(NSString* name, bool create) {
 }
 
 void CPrefManager::SetLanguageNameProvider(LanguageNameProvider provider) { gLanguageNameProvider = provider; }
+
+NSString* LanguageDisplayName(OSType language) {
+    CPrefManager::LanguageNameProvider provider = gLanguageNameProvider.load();
+    return language != kNullLanguage && provider ? provider(language) : nullptr;
+}
 
 void CPrefManager::SetMigrationHook(MigrationHook hook) { gMigrationHook = hook; }
 
@@ -733,8 +739,7 @@ NSFont* CPrefManager::GetTextDisplayFont(OSType language, SInt16* tabWidth) cons
 CFStringRef CPrefManager::CopyKeyForLanguage(OSType language, CFStringRef key) {
     if (!key)
         return nullptr;
-    LanguageNameProvider provider = gLanguageNameProvider.load();
-    NSString* name = language != kNullLanguage && provider ? provider(language) : nullptr;
+    NSString* name = LanguageDisplayName(language);
     if (!name)
         return CFStringCreateCopy(nullptr, key);
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@_%@"), key, name);

@@ -68,6 +68,13 @@ public:
     // is refused whole with its layout status, before any entry is resolved.
     OSErr loadPlugInBundle(NSURL* url, NSDate* dateOverride);
 
+    // The entry point the built-in languages are registered with (the
+    // built-in language module installs its own at start-up, before
+    // loadXQLMs; until then the content recognisers answer). Null restores
+    // the recognisers.
+    static void SetBuiltInLanguageEntry(XQLMEntryPoint entry);
+    static XQLMEntryPoint BuiltInLanguageEntry();
+
     // Starts loading every module in the background (only the first call does
     // anything): the built-in languages, then the bundles and codeless
     // modules of the application's "Language Modules" folders, the user's

@@ -14,6 +14,7 @@
 #include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -169,6 +170,17 @@ NSArray* XQLanguageMap::modulesFromArguments(NSArray* arguments) {
     return modules;
 }
 
+namespace {
+std::atomic<XQLMEntryPoint> gBuiltInEntry{nullptr};
+}
+
+void XQLanguageMap::SetBuiltInLanguageEntry(XQLMEntryPoint entry) { gBuiltInEntry = entry; }
+
+XQLMEntryPoint XQLanguageMap::BuiltInLanguageEntry() {
+    XQLMEntryPoint entry = gBuiltInEntry;
+    return entry ? entry : &XQLMRecognizerEntry;
+}
+
 void XQLanguageMap::loadXQLMs(NSArray* arguments) {
     std::call_once(fLoadOnce, [this, arguments] {
         fLoadGroup = dispatch_group_create();
@@ -180,7 +192,7 @@ void XQLanguageMap::loadXQLMs(NSArray* arguments) {
                     if (auto* languages = dynamic_cast<NSArray*>(list->objectForKey(S("com.orvane.xqlminfo"))))
                         for (NSUInteger i = 0; i < languages->count(); ++i)
                             if (auto* language = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i)))
-                                addLanguagePropertyList(language, nullptr, &XQLMRecognizerEntry, NSDate::distantPast(),
+                                addLanguagePropertyList(language, nullptr, BuiltInLanguageEntry(), NSDate::distantPast(),
                                                         nullptr);
             processPlugInArray(
                 xqlmURLsByEnumeratingFromURL(SubfolderURL(main->sharedSupportPath(), "Language Modules")), nullptr);

@@ -57,36 +57,53 @@ OSErr CFoldList::AddFold(SInt32 start, SInt32 end, UInt32 kind) {
         return noErr;  // an empty fold hides nothing
     CFoldList* level = this;
     for (;;) {
-        SInt32 enclosing = -1;
-        for (SInt32 i = 0; i < level->GetCount(); ++i) {
-            const FoldRange fold = level->FoldAt(i);
-            if (fold.start == start && fold.end == end)
-                return noErr;
-            if (Encloses(fold, start, end)) {
-                enclosing = i;
-                break;
-            }
-            if (fold.start > end)
-                break;
-        }
-        if (enclosing < 0)
+        // The folds of a level do not overlap, so only the last one starting
+        // at or before start can enclose the range or equal it.
+        const SInt32 candidate = level->FirstStartingAfter(start) - 1;
+        const FoldRange fold = candidate >= 0 ? level->FoldAt(candidate) : FoldRange{};
+        if (candidate >= 0 && fold.start == start && fold.end == end)
+            return noErr;
+        if (candidate < 0 || !Encloses(fold, start, end))
             return level->InsertHere(start, end, kind);
-        FoldRange fold = level->FoldAt(enclosing);
-        if (!fold.children) {
-            fold.children = new (std::nothrow) CFoldList;
-            if (!fold.children)
+        CFoldList* children = fold.children;
+        if (!children) {
+            children = new (std::nothrow) CFoldList;
+            if (!children)
                 return memFullErr;
-            level->SetItemAt(enclosing, fold);
+            level->SetItemAt(candidate, FoldRange{fold.start, fold.end, fold.kind, children});
         }
-        level = fold.children;
+        level = children;
     }
+}
+
+SInt32 CFoldList::FirstStartingAfter(SInt32 offset) const {
+    SInt32 low = 0, high = GetCount();
+    while (low < high) {
+        const SInt32 middle = low + (high - low) / 2;
+        if (FoldAt(middle).start <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+SInt32 CFoldList::FirstEndingAfter(SInt32 offset) const {
+    // Ends rise with starts, since the folds of a level do not overlap.
+    SInt32 low = 0, high = GetCount();
+    while (low < high) {
+        const SInt32 middle = low + (high - low) / 2;
+        if (FoldAt(middle).end <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 OSErr CFoldList::InsertHere(SInt32 start, SInt32 end, UInt32 kind) {
     // The folds of this level inside [start, end) become the new fold's children.
-    SInt32 first = 0;
-    while (first < GetCount() && FoldAt(first).end <= start)
-        ++first;
+    const SInt32 first = FirstEndingAfter(start);
     SInt32 last = first;
     while (last < GetCount() && FoldAt(last).start < end) {
         if (Crosses(FoldAt(last), start, end))

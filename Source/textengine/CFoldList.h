@@ -74,6 +74,10 @@ public:
 
 private:
     FoldRange FoldAt(SInt32 index) const { return GetItemAt(index); }
+    // Binary searches of this level: the first fold starting after offset,
+    // and the first ending after it (the count when there is none).
+    SInt32 FirstStartingAfter(SInt32 offset) const;
+    SInt32 FirstEndingAfter(SInt32 offset) const;
     OSErr InsertHere(SInt32 start, SInt32 end, UInt32 kind);
     OSErr SpliceChildrenAt(SInt32 index, CFoldList* children);
 };

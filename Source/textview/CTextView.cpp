@@ -165,8 +165,10 @@ void CTextView::InitPEView() {
         record->views.hooks.scrollPane = &CTextView::ScrollPaneHook;
     if (!record->views.hooks.drawCurrentLineHighlight)
         record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
-    if (!record->views.selectionChangedHook)
-        record->views.selectionChangedHook = &CTextView::SelectionChangedHook;
+    if (!record->views.hooks.selectionWillChange)
+        record->views.hooks.selectionWillChange = &CTextView::SelectionWillChangeHook;
+    if (!record->views.hooks.balanceForDoubleClick)
+        record->views.hooks.balanceForDoubleClick = &CTextView::BalanceForDoubleClickHook;
     PESetActivePane(pane, record);
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);

@@ -34,6 +34,8 @@
 #include "windows/ScrollWheelAdapter.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CAERecord;
 class CustomHiliteRange;
@@ -63,17 +65,6 @@ enum : UInt32 {
 // asked. -50 for null, 0 (nothing) for an empty string, -4960 when no URL
 // can be made, else the opening's status.
 OSStatus OpenURLString(CFStringRef text, bool inBackground);
-
-// The colour of the selected difference made from the differences' colour
-// (hue, saturation and brightness to hundredths, then darker and more
-// saturated on a light colour, lighter and less saturated on a dark one),
-// and of the differences not selected (without saturation, so transformed,
-// at 25 % opacity). Autoreleased; nil for nil.
-NSColor* ColorByTransformingForSelectedDifference(const NSColor* color);
-// Red, green and blue halved, then raised by 0.5 for a light colour: an
-// inactive window's look. Autoreleased; nil for nil.
-NSColor* ColorByAdjustingForInactiveState(const NSColor* color);
-NSColor* ColorByTransformingForNonSelectedDifference(const NSColor* color);
 
 // The statuses of the pane accessors.
 enum : OSStatus {
@@ -170,7 +161,8 @@ public:
     CTextStorage* GetTextStorage() const { return fTextStorage.Get(); }
     CTextDocument* GetDocument() const { return fDocument; }
     bool IsModifiable() const { return fModifiable; }
-    void SetModifiable(bool modifiable) { fModifiable = modifiable; }
+    // Switching it off forgets the undo and redo history (CTextViewState.cpp).
+    void SetModifiable(bool modifiable);
 
     // --- Panes and metrics (CTextViewPanes.cpp) -----------------------------------
     void SetActivePane(SInt16 index);
@@ -320,6 +312,131 @@ public:
     SInt32 GetHardLineEnd(SInt32 offset);
     void MoveToHardLineStart();
     void MoveToHardLineEnd();
+
+    // --- Selection as data (CTextViewSelectionData.cpp) ----------------------------
+    // The number of ranges of a multiple selection; else 1 for a non-empty
+    // and 0 for an empty single selection.
+    int CountSelectedRanges();
+    // The range at index: of a multiple selection (false with the selection's
+    // start and end outside it), or for index 0 the single selection (any
+    // other index: false, outputs untouched). Null outputs are allowed.
+    bool GetSelectionRangeAt(int index, SInt32* start, SInt32* end);
+    // A new copy of the ranges (the caller deletes it); null with *err.
+    CRangeList* CopySelectionRanges(OSErr* err);
+    // Selects the ranges; folds hiding them are opened (and the view redrawn).
+    OSErr SetSelectionRanges(const CRangeList* ranges);
+    // Selects [start, start + length) without the jump stack recording it.
+    void SelectRangeUntracked(SInt32 start, SInt32 length);
+    // Selects the whole display lines of the selection when it passes
+    // SelectionFitsLines(flags), else the whole text; the outputs get the range.
+    void SelectWholeLines(SInt32* start, SInt32* end, UInt32 flags, bool keepTrailingBreak);
+    // The text from the selection start to its end (+1), null with *err.
+    CFStringRef CopySelectedText(OSErr* err);
+    CFStringRef CopySelectionString();
+    CFMutableStringRef CopySelectedTextMutable(OSErr* err);
+    // The selected characters (free with free): a single range as it is,
+    // several each followed by a line feed; a multiple selection without
+    // evenWhenMultiple gives an empty buffer.
+    UniChar* CopySelectedCharacters(bool evenWhenMultiple, SInt32* length, OSErr* err);
+    CFStringRef CopySelectedCharactersAsString(bool evenWhenMultiple, OSErr* err);
+    // Whether a clipboard other than the current one holds text (false when
+    // the view may not change its text).
+    bool HasOtherClipboardText();
+    SInt32 GetHardLineIndex(SInt32 offset);
+    SInt32 GetHardLineCount();
+    SInt32 GetHardLineOffset(SInt32 hardLine);
+    SInt32 GetHardLineStart(SInt32 offset);
+    // The 0-based visual column of offset, tabs at the pane's tab width,
+    // counted from its hard (or display) line's start.
+    SInt32 GetColumn(SInt32 offset, bool fromHardLineStart);
+    SInt32 GetDisplayLineIndex(SInt32 offset, bool leadingEdge);
+    bool IsJumping() const { return fJumping; }
+    // The selection as a scripting text object ('ctxt'); a caret is an
+    // insertion point, several ranges one text over them.
+    SmartPtr<AEValue> CopySelectionObject() override;
+    // The same, but a caret stands for the whole text.
+    SmartPtr<AEValue> CopySelectionOrAllObject();
+    // A script sets the selection's text: errAENotModifiable (raised) for a
+    // view that may not change its text.
+    bool SetSelectionData(const AEDesc& data) override;
+
+    // --- Double-click balancing (CTextViewBalancing.cpp) -----------------------------
+    // The engine's word-selection hook: true selects [*outStart, *outEnd)
+    // instead of the word (a double-click on a bracket, quote or tag).
+    static bool BalanceForDoubleClickHook(int kind, SInt32 start, SInt32 end, SInt32* outStart, SInt32* outEnd,
+                                          PEView* pane, PERec* record);
+    // The class-wide setting (read once from DoubleClickToBalance otherwise).
+    static void SetBalancesOnDoubleClick(bool balances);
+    bool BalanceForDoubleClick(SInt32 click, SInt32* outStart, SInt32* outEnd);
+    // The innermost balanced pair of brackets at (or just before) offset:
+    // inside it, or with the delimiters; false when there is none.
+    bool FindBalancedRange(SInt32 offset, bool includeDelimiters, SInt32* outStart, SInt32* outEnd);
+
+    // --- Jump stack (CTextViewJumpStack.cpp) -------------------------------------------
+    // A place to jump back to: the selection's ranges and the pane's top offset.
+    struct JumpBackState {
+        std::unique_ptr<CRangeList> ranges;
+        SInt32 topOffset = 0;
+    };
+    using JumpStack = std::vector<JumpBackState>;
+    // The engine's hook before a pane's selection is replaced: a move farther
+    // than half the pane's lines pushes the old place on the back stack (and
+    // empties the forward stack), unless the view is jumping itself.
+    static void SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange);
+    void SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
+    // Whether the newest entry spans the ranges' first start to last end.
+    static bool IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stack);
+    // Goes to the newest place of from, leaving the current one on to;
+    // paramErr when from is empty. Posts "JumpStackChanged".
+    OSErr JumpAlongStack(JumpStack& from, JumpStack& to);
+    OSErr JumpBack() { return JumpAlongStack(fJumpBackStack, fJumpForwardStack); }
+    OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
+    const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
+    const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
+
+    // --- View state and synchronised scrolling (CTextViewState.cpp) -------------------
+    // Whether rewrapping waits for the end of a live resize: the view wraps to
+    // the window and LiveSoftWrapRecalCutover is non-zero and below the text length.
+    bool DefersLiveSoftWrap();
+    void LiveResizeStarted() override;
+    void LiveResizeCompleted() override;
+    // Confirms inline input and broadcasts "TextViewGoingAway" with the view.
+    void RemovingFromViewManager() override;
+    // The process-wide synchronised-scrolling flag.
+    static bool GetSynchronizedScrolling();
+    static bool SetSynchronizedScrolling(bool on);  // answers the previous value
+    static void ToggleSynchronizedScrolling();
+    // Records the partner's pane-0 top line less this view's (0 without a
+    // partner or with syncing off); answers the flag.
+    bool RecordSyncScrollOffset(CTextView* partner);
+    SInt32 GetSyncScrollOffset() const { return fSyncScrollOffset; }
+    // The focused text view of the nearest window behind this view's window
+    // that has one, or null.
+    CTextView* GetSyncScrollPartner();
+    bool CanModifyWithSingleSelection();
+    // The window's title (+1), or null.
+    CFStringRef CopyWindowTitle();
+
+    // --- Current-line highlight (CTextViewLineHighlight.cpp) ---------------------------
+    // The engine's hook for the insertion point's line of a pane.
+    static void DrawCurrentLineHighlightHook(const CGRect* rect, PEView* pane, CGContextRef context);
+    void DrawCurrentLineHighlight(const CGRect& rect, PEView* pane, CGContextRef context);
+
+    // --- Clipboard commands (CTextViewClipboard.cpp) ---------------------------------
+    // Copy (or Copy and Append) of the selection to the clipboards.
+    OSStatus Copy(bool append, CClipboardManager* clipboards);
+    // Paste, Paste and Select (select), Paste Column, Paste with Matching Indentation.
+    OSStatus Paste(bool select, CClipboardManager* clipboards);
+    OSStatus PasteColumn(CClipboardManager* clipboards);
+    OSStatus PasteWithMatchingIndentation(CClipboardManager* clipboards);
+    // Paste Previous Clipboard: the nearest clipboard before the current one
+    // that holds text replaces the text just pasted (or is pasted at the
+    // selection). The alert sound and noErr when no other clipboard holds text.
+    OSStatus PastePreviousClipboard(CClipboardManager* clipboards);
+    // Whether the newest undo step is a "Paste" over the selection with nothing to redo.
+    bool SelectionIsLastPaste();
+    // Select Line: the whole line holding the selection start, with its line break.
+    void SelectLine();
 
     // --- Cursor movement (CTextViewMovement.cpp) ---------------------------------
     void MoveLeft(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
@@ -556,15 +673,6 @@ private:
     // line-number bar (or gutter) with the text.
     static CGRect ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane);
     Rect ScrollPane(const Rect& rect, CGFloat dx, CGFloat dy, SInt16 paneIndex);
-    // The engine's selection hook: the highlighted insertion-point line follows.
-    static void SelectionChangedHook(PEView* pane);
-    // The display line of the caret in the active pane while the insertion
-    // point's line is highlighted, else -1.
-    SInt32 HighlightedLine();
-    Rect LineRect(PEView* pane, SInt32 line);
-    void FollowHighlightedLine();
-    static void DrawCurrentLineHighlightHook(const CGRect* rect, PEView* pane, CGContextRef context);
-    void DrawCurrentLineHighlight(PEView* pane, const Rect& band, CGContextRef context);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
@@ -629,7 +737,6 @@ private:
     bool fUseCustomHighlightColor = false;
     ObjectRef<NSColor*> fInsertionPointLineColor;
     bool fHighlightInsertionPoint = false;
-    SInt32 fHighlightedLine = -1;  // the display line drawn highlighted, -1 none
     ObjectRef<NSColor*> fDifferenceColor;
     ObjectRef<NSColor*> fSelectedDifferenceColor;
     struct DifferenceRange {
@@ -666,4 +773,8 @@ private:
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;
+    bool fJumping = false;  // a selection is being made that the jump stack must not record
+    JumpStack fJumpBackStack;
+    SInt32 fSyncScrollOffset = 0;
+    JumpStack fJumpForwardStack;
 };

@@ -9,6 +9,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
 #include "foundation/CPrefManager.h"
+#include "textview/NSColor-TextViewTransforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,8 @@ void CTextView::ApplyColorsToPane(PEView* pane) {
         pane->group->misspellings.SetColor(spelling);
     if (fDifferenceColor) {
         pane->group->differences.SetColor(fDifferenceColor.Get());
-        fSelectedDifferenceColor = ObjectRef<NSColor*>(ColorByTransformingForSelectedDifference(fDifferenceColor.Get()));
+        fSelectedDifferenceColor = ObjectRef<NSColor*>(
+            NSColorTextViewTransforms::colorByTransformingForSelectedDifference(fDifferenceColor.Get()));
         pane->group->selectedDifference.SetColor(fSelectedDifferenceColor.Get());
     }
 }

@@ -773,32 +773,6 @@ void CTextView::FlashMatchingOpener(UniChar typed, bool quoteReplaced) {
 // ---------------------------------------------------------------------------
 // Line commands
 
-OSStatus CTextView::Cut(bool append, CClipboardManager* clipboards) {
-    if (!clipboards)
-        return paramErr;
-    if (!PrepareUndoForSelection(CFSTR("Cut")))
-        return userCanceledErr;
-    SInt32 start = 0, end = 0;
-    GetSelection(&start, &end);
-    OSStatus err = noErr;
-    auto text = Adopt(fTextStorage->CopyTextRange(start, end - start, &err));
-    if (!text) {
-        fTextStorage->DiscardLastUndo();
-        return err ? err : memFullErr;
-    }
-    if ((err = clipboards->PutText(append, text.Get())) != noErr) {
-        fTextStorage->DiscardLastUndo();
-        return err;
-    }
-    PerformWithSelectionHidden(true, [this]() -> void* {
-        DeleteSelection();
-        return nullptr;
-    });
-    ExtendUndoRangeToSelection();
-    AdjustScrollBars(false);
-    return noErr;
-}
-
 void CTextView::OpenLine() {
     SInt32 p = 0, end = 0;
     GetSelection(&p, &end);

@@ -13,6 +13,7 @@
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"
 #include "textview/TextViewStatusBarItems.h"
+#include "windows/CViewManager.h"
 #include "windows/MouseTracking.h"
 
 #include <cmath>
@@ -186,6 +187,21 @@ void CTextView::ActiveStateChanged(bool active) {
 
 void CTextView::TakeFocus() {
     CView::TakeFocus();
+    if (CountPanes() == 2 && GetViewManager()) {
+        // A move forwards enters the upper pane, backwards the lower one.
+        switch (GetViewManager()->GetFocusDirection()) {
+            case 0:
+                break;
+            case 1:
+                SetActivePane(0);
+                return;
+            case 2:
+                SetActivePane(1);
+                return;
+            default:
+                return;
+        }
+    }
     if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
         SetActivePane(fActivePEView);
 }

@@ -241,3 +241,45 @@ TEST(NSPasteboard, PropertyListsWithTooManySharedObjectsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Keeper {
+    int calls = 0;
+    static OSStatus Keep(PasteboardRef pasteboard, PasteboardItemID item, CFStringRef flavor, void* context) {
+        auto* self = static_cast<Keeper*>(context);
+        ++self->calls;
+        return Put(pasteboard, reinterpret_cast<uintptr_t>(item), flavor, "kept " + std::to_string(self->calls));
+    }
+};
+
+TEST(Pasteboard, PromisesAreKeptWhenReadAndAllAtOnceWhenResolved) {
+    StPasteboard writer(kPasteboardClipboard);
+    StPasteboard reader(kPasteboardClipboard);
+    const auto item = reinterpret_cast<PasteboardItemID>(1);
+    ASSERT_EQ(PasteboardClear(writer), noErr);
+    // No keeper yet: nothing may be promised.
+    EXPECT_EQ(PasteboardPutItemFlavor(writer, item, CFSTR("public.utf8-plain-text"), kPasteboardPromisedData, 0),
+              noPasteboardPromiseKeeperErr);
+    Keeper keeper;
+    EXPECT_EQ(PasteboardSetPromiseKeeper(reader, &Keeper::Keep, &keeper), notPasteboardOwnerErr);
+    ASSERT_EQ(PasteboardSetPromiseKeeper(writer, &Keeper::Keep, &keeper), noErr);
+    ASSERT_EQ(PasteboardPutItemFlavor(writer, item, CFSTR("public.utf8-plain-text"), kPasteboardPromisedData, 0),
+              noErr);
+    ASSERT_EQ(PasteboardPutItemFlavor(writer, item, CFSTR("com.example.other"), kPasteboardPromisedData, 0), noErr);
+    EXPECT_EQ(keeper.calls, 0);
+
+    PasteboardSynchronize(reader);
+    PasteboardFlavorFlags flags = 0;
+    ASSERT_EQ(PasteboardGetItemFlavorFlags(reader, item, CFSTR("public.utf8-plain-text"), &flags), noErr);
+    EXPECT_TRUE(flags & kPasteboardFlavorPromised);
+    EXPECT_EQ(Bytes(reader, item, CFSTR("public.utf8-plain-text")), "kept 1");
+    EXPECT_EQ(Bytes(reader, item, CFSTR("public.utf8-plain-text")), "kept 1");  // kept once
+    // Another program reading the system clipboard has the promise kept too.
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text(), QString("kept 1"));
+    ASSERT_EQ(PasteboardResolvePromises(writer), noErr);
+    EXPECT_EQ(keeper.calls, 2);
+    EXPECT_EQ(Bytes(reader, item, CFSTR("com.example.other")), "kept 2");
+}
+
+}  // namespace

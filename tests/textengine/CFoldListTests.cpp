@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,41 @@ TEST(CFoldList, AddingNestsFoldsAndRefusesCrossingRanges) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0);
     EXPECT_FALSE(folds.GetRange(-1, &start, &end));
+}
+
+// A nested tree of folds, however its ranges arrive, is built the same: the
+// levels are searched by halving, so the order of arrival must not matter.
+TEST(CFoldList, ANestedTreeIsTheSameWhateverOrderItsFoldsArriveIn) {
+    // Blocks of 100 units, each holding two nested children, touching siblings.
+    std::vector<std::pair<SInt32, SInt32>> ranges;
+    for (SInt32 block = 0; block < 2000; ++block) {
+        const SInt32 base = block * 100;
+        ranges.push_back({base, base + 100});
+        ranges.push_back({base + 10, base + 40});
+        ranges.push_back({base + 20, base + 30});
+        ranges.push_back({base + 40, base + 90});
+    }
+    CFoldList inOrder;
+    for (const auto& [start, end] : ranges)
+        ASSERT_EQ(inOrder.AddFold(start, end, 0), noErr);
+    const std::string expected = Describe(&inOrder);
+    EXPECT_EQ(inOrder.Count(), 2000);
+    EXPECT_EQ(inOrder.CountAll(), 8000);
+
+    std::reverse(ranges.begin(), ranges.end());
+    CFoldList innermostFirst;
+    for (const auto& [start, end] : ranges)
+        ASSERT_EQ(innermostFirst.AddFold(start, end, 0), noErr);
+    EXPECT_EQ(Describe(&innermostFirst), expected);
+
+    std::shuffle(ranges.begin(), ranges.end(), std::mt19937(7));
+    CFoldList shuffled;
+    for (const auto& [start, end] : ranges)
+        ASSERT_EQ(shuffled.AddFold(start, end, 0), noErr);
+    EXPECT_EQ(Describe(&shuffled), expected);
+    EXPECT_EQ(shuffled.AddFold(150, 250, 0), paramErr);  // crosses two blocks
+    EXPECT_EQ(shuffled.AddFold(110, 140, 0), noErr);     // already there
+    EXPECT_EQ(shuffled.CountAll(), 8000);
 }
 
 TEST(CFoldList, AdjustForEditTable) {

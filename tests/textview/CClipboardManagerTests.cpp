@@ -1,5 +1,6 @@
 #include "AppKit/NSPasteboard.h"
 #include "Runtime/ModalAnswers.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "textview/CClipboardManager.h"
 
@@ -119,6 +120,27 @@ TEST(CClipboardManager, TheMarkerCheckNoticesALostClipboard) {
     clipboards.SetVerifyMarker();
     EXPECT_EQ(Text(clipboards.GetText(index)), "kept");  // the marker is there: no change
     EXPECT_EQ(clipboards.GetCurrentIndex(), index);
+}
+
+TEST(CClipboardManager, ForeignTextKeepsItsLanguageAndCanArrivePrecomposed) {
+    if (!CPrefManager::Shared())
+        CPrefManager::MakeShared();
+    CClipboardManager clipboards;
+    NSPasteboard* general = NSPasteboard::generalPasteboard();
+    general->clearContents();
+    general->setString(NSSTR("from ours"), NSPasteboardTypeString);
+    const UInt8 language[4] = {'C', ' ', ' ', ' '};
+    general->setData(NSData::dataWithBytes(language, 4), NSSTR("com.orvane.Quillet.clipboard-language"));
+    EXPECT_EQ(clipboards.GetLanguage(clipboards.GetCurrentIndex()), OSType('C   '));
+    EXPECT_TRUE(clipboards.ScrapHasLanguage());
+
+    CPrefManager::Shared()->SetBoolean(CFSTR("PrecomposeUnicodeWhenPasting"), true);
+    ObjectRef<CFStringRef> decomposed =
+        Adopt(CFStringCreateWithCString(nullptr, "cafe\xCC\x81", kCFStringEncodingUTF8));  // e and a combining acute
+    ForeignCopy(const_cast<NSString*>(decomposed.Get()));
+    EXPECT_EQ(Text(clipboards.GetText(clipboards.GetCurrentIndex())), "caf\xC3\xA9");
+    CPrefManager::Shared()->SetBoolean(CFSTR("PrecomposeUnicodeWhenPasting"), false);
+    EXPECT_EQ(clipboards.GetLanguage(clipboards.GetCurrentIndex()), CClipboardManager::kNoLanguage);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ SInt32 Caret(TextViewWindow& w) {
 }
 
 TEST(TextViewHomeEnd, WithoutLineModesHomeAndEndScrollAndLeaveTheCaret) {
-    TextViewWindow w("|" + Lines(200), {{"HomeAndEndKeys", 0}});
+    TextViewWindow w("|" + NumberedLines(200), {{"HomeAndEndKeys", 0}});
     w.view->SetSelection(20, 20, -1, false, true);
     w.Keys("END");
     EXPECT_EQ(Caret(w), 20);
@@ -100,7 +100,7 @@ TEST(TextViewHomeEnd, WithoutLineModesHomeAndEndScrollAndLeaveTheCaret) {
 }
 
 TEST(TextViewHomeEnd, BriefHomeGoesToLineStartWindowTopThenTextStart) {
-    TextViewWindow w("|" + Lines(200), {{"HomeAndEndKeys", 3}});
+    TextViewWindow w("|" + NumberedLines(200), {{"HomeAndEndKeys", 3}});
     w.view->ScrollToLine(50, 0);
     const SInt32 line60 = w.view->GetLineOffset(60);
     w.view->SetSelection(line60 + 3, line60 + 3, -1, false, true);
@@ -117,7 +117,7 @@ TEST(TextViewHomeEnd, BriefHomeGoesToLineStartWindowTopThenTextStart) {
 }
 
 TEST(TextViewHomeEnd, BriefSequenceStartsOverAfterTheTimeoutAndWithTheOtherKey) {
-    TextViewWindow w("|" + Lines(50), {{"HomeAndEndKeys", 3}});
+    TextViewWindow w("|" + NumberedLines(50), {{"HomeAndEndKeys", 3}});
     CPrefManager::Shared()->SetFloat(CFSTR("BRIEFStateTimeout"), 0.2f);
     const SInt32 line5 = w.view->GetLineOffset(5);
     w.view->SetSelection(line5 + 2, line5 + 2, -1, false, true);
@@ -132,7 +132,7 @@ TEST(TextViewHomeEnd, BriefSequenceStartsOverAfterTheTimeoutAndWithTheOtherKey) 
 }
 
 TEST(TextViewPageKeys, PageDownScrollsAndLeavesTheCaret) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     const SInt32 v = w.view->GetVisibleLineCount(0);
     ASSERT_GT(v, 5);
     w.Keys("PGDN");
@@ -143,7 +143,7 @@ TEST(TextViewPageKeys, PageDownScrollsAndLeavesTheCaret) {
 }
 
 TEST(TextViewPageKeys, PageDownMovesTheCaretKeepingItsColumnWhenAsked) {
-    TextViewWindow w("|" + Lines(200), {{"PageUpOrDownMovesInsertionPoint", 1}});
+    TextViewWindow w("|" + NumberedLines(200), {{"PageUpOrDownMovesInsertionPoint", 1}});
     const SInt32 v = w.view->GetVisibleLineCount(0);
     w.view->SetSelection(3, 3, -1, false, true);
     w.Keys("PGDN");
@@ -199,7 +199,7 @@ TEST(TextViewSoftWrap, DownFromTheUpperLineEndKeepsTheLowerLineStart) {
 namespace {
 
 TEST(TextViewScrollBars, ThePaneBarFollowsTheTopLineAndScrollsThePaneWhenClicked) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     ControlRef bar = w.view->GetPaneScrollBar(0);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(HIViewIsVisible(bar));
@@ -240,7 +240,7 @@ TEST(TextViewScrollBars, TheHorizontalBarShowsOnlyForTextWiderThanThePane) {
 namespace {
 
 TEST(TextViewWheel, TheWheelScrollsThePaneUnderTheMouse) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     const Rect area = w.view->GetTextAreaRect(0);
     const HIPoint inside = {area.left + 50, area.top + 50};
     PlatformDeliverWheel(w.window.GetWindowRef(), inside, -3, 0);

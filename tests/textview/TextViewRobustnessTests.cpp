@@ -216,14 +216,6 @@ TEST(TextViewMetrics, GuideContrastGivesTheGuideOpacities) {
 
 namespace {
 
-void PostColorSetting(CFStringRef key, NSColor* color) {
-    const id objects[] = {const_cast<NSString*>(key), color};
-    const id keys[] = {NSSTR("runKind"), NSSTR("runColor")};
-    NSNotificationCenter::defaultCenter()->postNotificationName(
-        NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
-        NSDictionary::dictionaryWithObjects(objects, keys, color ? 2 : 1));
-}
-
 TEST(TextViewColors, AColorSettingReachesEveryViewAndIsDrawn) {
     TextViewWindow w("|");
     TextViewWindow other("|");

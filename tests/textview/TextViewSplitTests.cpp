@@ -13,7 +13,7 @@ using namespace textviewtest;
 namespace {
 
 TEST(TextViewSplit, ASplitMakesASecondPaneOverTheSameText) {
-    TextViewWindow w("|" + Lines(100));
+    TextViewWindow w("|" + NumberedLines(100));
     ASSERT_TRUE(w.view->SetSplitPosition(50, false, false));
     EXPECT_EQ(w.view->CountPanes(), 2);
     const Rect upper = w.view->GetTextAreaRect(0), lower = w.view->GetTextAreaRect(1);
@@ -40,7 +40,7 @@ TEST(TextViewSplit, SplitPositionsAreNormalised) {
 }
 
 TEST(TextViewSplit, ControlTabMovesBetweenThePanesAndTypingReachesTheText) {
-    TextViewWindow w("|" + Lines(100));
+    TextViewWindow w("|" + NumberedLines(100));
     w.view->SetSplitPosition(50, false, false);
     EXPECT_EQ(w.view->GetActivePaneIndex(), 0);
     w.Keys("ctl+TAB");
@@ -53,7 +53,7 @@ TEST(TextViewSplit, ControlTabMovesBetweenThePanesAndTypingReachesTheText) {
 }
 
 TEST(TextViewSplit, TheWheelScrollsTheLowerPaneUnderTheMouse) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     w.view->SetSplitPosition(50, false, false);
     PEView* upper = w.view->GetPEViewPtr(0);
     PEView* lower = w.view->GetPEViewPtr(1);
@@ -67,7 +67,7 @@ TEST(TextViewSplit, TheWheelScrollsTheLowerPaneUnderTheMouse) {
 }
 
 TEST(TextViewSplit, UnsplittingFromTheLowerPaneKeepsItsPlace) {
-    TextViewWindow w("|" + Lines(200));
+    TextViewWindow w("|" + NumberedLines(200));
     w.view->SetSplitPosition(50, false, false);
     w.view->ScrollToLine(60, 1);
     w.Keys("ctl+TAB");
@@ -79,7 +79,7 @@ TEST(TextViewSplit, UnsplittingFromTheLowerPaneKeepsItsPlace) {
 }
 
 TEST(TextViewSplit, TheSplitPositionTravelsInTheDisplayProperties) {
-    TextViewWindow w("|" + Lines(50));
+    TextViewWindow w("|" + NumberedLines(50));
     CAETempRecord change;
     change.PutSInt16(kDisplaySplitPosition, 40, 0);
     EXPECT_EQ(w.view->SetDisplayProperties(&change), noErr);

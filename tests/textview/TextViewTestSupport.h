@@ -8,8 +8,11 @@
 // names stand for keys (BS, DEL, RET, TAB, LEFT, RIGHT, UP, DOWN, HOME, END,
 // PGUP, PGDN, ENTER); prefixes add modifiers: "cmd+", "opt+", "ctl+", "shift+".
 
+#include "AppKit/NSColor.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFString.h"
+#include "Foundation/NSDictionary.h"
+#include "Foundation/NSNotification.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "foundation/CPrefManager.h"
@@ -111,6 +114,23 @@ inline void ClearPrefs(const Prefs& prefs) {
         CFPreferencesSetAppValue(name, nullptr, kCFPreferencesCurrentApplication);
         CFRelease(name);
     }
+}
+
+// Posts a colour setting as the preferences window does (no colour: the key alone).
+inline void PostColorSetting(CFStringRef key, NSColor* color) {
+    const id objects[] = {const_cast<NSString*>(key), color};
+    const id keys[] = {NSSTR("runKind"), NSSTR("runColor")};
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSSTR("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
+        NSDictionary::dictionaryWithObjects(objects, keys, color ? 2 : 1));
+}
+
+// Numbered lines, each ended by a line feed: "line 0\nline 1\n...".
+inline std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
 }
 
 class TextViewWindow {
