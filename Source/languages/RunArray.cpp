@@ -12,13 +12,15 @@ constexpr size_t kRecordSize = sizeof(XQLMRunRec);
 
 bool Appendable(const RunArray* array) { return array && array->hasBuffer && !array->locked; }
 
-// Room for extra more records, growing by the array's step (plus what is
-// needed when the step is smaller); false when memory runs out.
+// Room for extra more records, growing by the array's step or by half what
+// it holds, whichever is more (plus what is needed when that is smaller), so
+// that the millions of runs of a large file are not copied over and over;
+// false when memory runs out.
 bool MakeRoom(RunArray* array, size_t extra) {
     std::vector<XQLMRunRec>& items = array->items;
     if (items.capacity() >= items.size() + extra)
         return true;
-    size_t stepRecords = std::max<size_t>(array->growthStep / kRecordSize, 0);
+    const size_t stepRecords = std::max(array->growthStep / kRecordSize, items.capacity() / 2);
     size_t grown = items.capacity() + stepRecords;
     if (stepRecords < extra)
         grown += extra;

@@ -2,8 +2,9 @@
 // RunArray: the colouring runs of one text, XQLMRunRec records ordered by
 // start. The text storage owns one through a RunArray* variable (its run
 // array slot); every operation takes the address of that variable. The array
-// grows in large steps (1 MiB of records for a new array) so that colouring a
-// large file appends its runs without repeated reallocation. A run's kind is
+// grows in large steps (1 MiB of records for a new array, then half of what
+// it holds when that is more) so that colouring a large file appends its runs
+// without repeated reallocation. A run's kind is
 // stored as the pointer given (run kinds are long-lived strings).
 //
 // Failure: appends answer false and leave the array as it was (null array,

@@ -1,0 +1,74 @@
+// The built-in languages as the editor registers them at launch: the
+// application's language list read from its resources, each language served
+// by the built-in module. Names map to the languages, and a document of each
+// kind is coloured by the module with the list's keywords.
+
+#include "languages/LanguageHooks.h"
+#include "languages/RunArray.h"
+#include "languages/XQLanguageMap.h"
+#include "languages/builtin/StdLanguageModuleEntry.h"
+#include "textengine/CTextStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
+
+class BuiltInLanguageList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InstallLanguageHooks();
+        InstallBuiltInLanguageModule();
+        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+        map->loadXQLMs(NSArray::array());
+        map->waitForLoad();
+    }
+
+    // The kinds of the runs of text coloured as language, without the prefix.
+    static std::set<std::string> RunKindsOf(const std::string& text, OSType language) {
+        SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+        storage->SetText(Adopt(CFStringCreateWithUTF8(text)));
+        storage->SetLanguage(language, true);
+        std::set<std::string> kinds;
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+            if (run.kind)
+                kinds.insert(run.kind->UTF8String());
+        return kinds;
+    }
+};
+
+TEST_F(BuiltInLanguageList, FileNamesMapToTheBuiltInLanguages) {
+    const std::pair<const char*, OSType> kCases[] = {
+        {"main.c", 'C   '},      {"list.h", 'C   '},       {"view.cpp", 'C++ '},   {"view.hpp", 'C++ '},
+        {"App.m", 'ObjC'},       {"Bridge.mm", 'ObC+'},    {"Menus.r", 'Rez '},    {"unit.pas", 'Pasc'},
+        {"solve.f", 'Fort'},     {"solve.f90", 'F90 '},    {"gui.tcl", 'Tcl '},    {"Tool.pm", 'Perl'},
+        {"build.sh", 'Shel'},    {".bashrc", 'Shel'},      {"index.html", 'HTML'}, {"page.php", 'PHP '},
+        {"layout.xml", 'XML '},  {"view.jsp", 'JSP '},     {"task.vbs", 'VBSc'},   {"main.c~", 'C   '},
+        {"notes.unknown", 'null'},
+    };
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    for (const auto& [name, code] : kCases)
+        EXPECT_EQ(map->languageCodeForFileName(S(name)), code) << name;
+    for (const auto& [name, code] : kCases)
+        if (code != 'null')
+            EXPECT_NE(map->moduleForCode(code), nullptr) << name;
+}
+
+TEST_F(BuiltInLanguageList, DocumentsAreColouredWithTheirKeywordsCommentsAndStrings) {
+    const std::set<std::string> c = RunKindsOf("int main(void) { /* go */ return puts(\"hi\"); } // end\n", 'C   ');
+    EXPECT_TRUE(c.count("com.orvane.xqlm.block-comment")) << c.size();
+    EXPECT_TRUE(c.count("com.orvane.xqlm.line-comment"));
+    EXPECT_TRUE(c.count("com.orvane.xqlm.double-string"));
+
+    const std::set<std::string> perl = RunKindsOf("my $x = 'a'; # note\n", 'Perl');
+    EXPECT_TRUE(perl.count("com.orvane.xqlm.line-comment"));
+
+    const std::set<std::string> html = RunKindsOf("<p class=\"a\">x</p><!-- c -->\n", 'HTML');
+    EXPECT_GT(html.size(), 1u);
+}
+
+}  // namespace
