@@ -4,6 +4,8 @@
 #include "AppleEvents/AEDataModel.h"
 #include "AppleEvents/AppleEvents.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -12,6 +14,20 @@ namespace fs = std::filesystem;
 namespace bench {
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool HaveTimeTool() { return access(kTimeTool, X_OK) == 0; }
+
+std::vector<std::string> UnderTimeTool(std::vector<std::string> command) {
+    if (HaveTimeTool())
+        command.insert(command.begin(), {kTimeTool, "-v"});
+    return command;
+}
+
+double PeakResidentBytes(const std::string& timeReport) {
+    const std::string key = "Maximum resident set size (kbytes):";
+    const size_t at = timeReport.find(key);
+    return at == std::string::npos ? 0 : std::atof(timeReport.c_str() + at + key.size()) * 1024.0;
+}
 
 const fs::path& Scratch(const std::string& benchmarkName) {
     static fs::path folder = [&] {

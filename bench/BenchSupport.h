@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -18,6 +19,14 @@ double SecondsSince(Clock::time_point start);
 // This run's scratch folder under /tmp (made on first use, removed at exit).
 // The benchmark's name goes into the folder's name.
 const std::filesystem::path& Scratch(const std::string& benchmarkName);
+
+// Peak memory of a peer and of the program under test, from `/usr/bin/time -v`.
+constexpr const char* kTimeTool = "/usr/bin/time";
+bool HaveTimeTool();
+// The command under `time -v` when the tool is there, else as it is.
+std::vector<std::string> UnderTimeTool(std::vector<std::string> command);
+// The peak resident size in bytes from the report of `time -v`; 0 without one.
+double PeakResidentBytes(const std::string& timeReport);
 
 // The program's bundle identifier, by which its socket is found.
 constexpr const char* kProgramIdentifier = "com.orvane.Quillet";

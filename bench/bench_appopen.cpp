@@ -42,7 +42,6 @@ namespace {
 const fs::path& Scratch() { return bench::Scratch("bench_appopen"); }
 
 constexpr size_t kFileBytes = size_t(100) << 20;
-constexpr const char* kTimeTool = "/usr/bin/time";
 constexpr SInt32 kReplyTicks = 60 * 120;
 
 // 100 MB of ASCII words, in lines of 10 to 90 characters (2 million of them)
@@ -84,20 +83,6 @@ std::string QuilletPath() {
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// The peak resident size in bytes from the report of `time -v`; 0 without one.
-double PeakBytes(const std::string& report) {
-    const std::string key = "Maximum resident set size (kbytes):";
-    size_t at = report.find(key);
-    return at == std::string::npos ? 0 : std::atof(report.c_str() + at + key.size()) * 1024.0;
-}
-
-// The program and its arguments, under `time -v` when it is there.
-std::vector<std::string> Timed(std::vector<std::string> command) {
-    if (Executable(kTimeTool))
-        command.insert(command.begin(), {kTimeTool, "-v"});
-    return command;
-}
-
 struct Run {
     double seconds = -1;  // -1: it failed
     double peakBytes = 0;
@@ -123,7 +108,7 @@ std::vector<std::string> ProgramEnvironment() {
 
 // Starts the program on the file; the time until it has the document open.
 Run OpenInQuillet(const fs::path& file) {
-    ChildProcess program(Timed({QuilletPath(), "--", file.string()}));
+    ChildProcess program(bench::UnderTimeTool({QuilletPath(), "--", file.string()}));
     program.SetEnvironment(ProgramEnvironment())
         .SetStandardOutput(ChildStream::kDiscard)
         .SetTimeLimit(std::chrono::seconds(120));
@@ -151,18 +136,18 @@ Run OpenInQuillet(const fs::path& file) {
     ChildProcessResult result = ended.get();
     if (!result.ExitedWithStatusZero())
         run.seconds = -1;
-    run.peakBytes = PeakBytes(result.standardError);
+    run.peakBytes = bench::PeakResidentBytes(result.standardError);
     return run;
 }
 
 Run OpenInVim(const fs::path& file) {
-    ChildProcess vim(Timed({"vim", "-es", "-u", "NONE", "-i", "NONE", "-n", "-c", "q!", file.string()}));
+    ChildProcess vim(bench::UnderTimeTool({"vim", "-es", "-u", "NONE", "-i", "NONE", "-n", "-c", "q!", file.string()}));
     vim.SetSearchesPath(true).SetStandardOutput(ChildStream::kDiscard).SetTimeLimit(std::chrono::seconds(120));
     bench::Clock::time_point start = bench::Clock::now();
     ChildProcessResult result = vim.Run();
     Run run;
     run.seconds = result.ExitedWithStatusZero() ? bench::SecondsSince(start) : -1;
-    run.peakBytes = PeakBytes(result.standardError);
+    run.peakBytes = bench::PeakResidentBytes(result.standardError);
     return run;
 }
 
@@ -179,7 +164,7 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
     const fs::path& file = SampleFile(oneLine);
     const bool vim = HaveVim();
     std::string label = vim ? "" : "vim missing: no peer; ";
-    if (!Executable(kTimeTool))
+    if (!bench::HaveTimeTool())
         label += "/usr/bin/time missing: no peak memory";
     std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());  // page cache
     double ours = 0, peer = 0, oursPeak = 0, peerPeak = 0;

@@ -7,6 +7,9 @@
 //
 // Counters are milliseconds: median_ms and worst_ms per key or page, and
 // cold_ms for the first screen painted after a jump to a place never shown.
+// A key is timed up to its line in the window's image (the window repaints
+// only what the key invalidated); a page up to the whole content.
+// caret_line_dark_px counts the text pixels read back on the caret's line.
 
 #include "BenchSupport.h"
 
@@ -72,12 +75,9 @@ const fs::path& SampleFile(size_t bytes, bool oneLine) {
     return file;
 }
 
-// The toolkit and the preference store, once per run.
+// The preference store, once per run (the toolkit is main's, so that it
+// ends before the program's static objects do).
 void StartRuntime() {
-    static int argc = 1;
-    static char name[] = "bench_textview";
-    static char* argv[] = {name, nullptr};
-    static StPlatformRuntime runtime(argc, argv);
     static const bool started = [] {
         InstallTextStorageFileReader();
         CPrefManager::MakeShared();
@@ -116,16 +116,28 @@ public:
         const SInt32 middle = fStorage->GetTextLength() / 2;
         fView->SetSelection(middle, middle, -1, true, true);
     }
-    // The milliseconds of one key (or a call) up to the window's pixels.
-    double TimeUntilPainted(const std::function<void()>& act) {
+    // The milliseconds of one key (or a call) up to its pixels in the
+    // window's image: the window paints what the key invalidated, then the
+    // band that must show the change (the caret's line, or the whole
+    // content) is read back from the image as the window server holds it.
+    double TimeUntilPainted(const std::function<void()>& act, bool wholeWindow = false) {
         const bench::Clock::time_point start = bench::Clock::now();
         act();
-        Paint();
+        RunCurrentEventLoop(0);
+        HIWindowFlush(fWindow.GetWindowRef());
+        ReadBack(wholeWindow ? fWindow.GetContentBounds().ToCGRect() : CaretLineBand());
         return bench::SecondsSince(start) * 1000;
     }
     void Type(UniChar key) { PlatformDeliverKey(fWindow.GetWindowRef(), key, 0, true); }
     CTextView* View() { return fView; }
     SInt32 Length() { return fStorage->GetTextLength(); }
+    // How many of the band's pixels are dark (text), to see that it was painted.
+    int DarkPixelsOnCaretLine() {
+        ReadBack(CaretLineBand());
+        return int(std::count_if(fPixels.begin(), fPixels.end(), [](UInt32 p) {
+            return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
+        }));
+    }
 
 private:
     void Paint() {
@@ -136,7 +148,25 @@ private:
             std::abort();
         benchmark::DoNotOptimize(pixels.data());
     }
+    // The caret's display line across the text area, in content coordinates.
+    CGRect CaretLineBand() {
+        PEView* pane = fView->GetActivePEView();
+        SInt32 start = 0, end = 0;
+        fView->GetSelection(&start, &end);
+        CGPoint baseline = {};
+        PEOffsetToCGPoint(pane, start, &baseline);
+        const Rect area = fView->GetTextAreaRect(fView->GetActivePaneIndex());
+        const CGFloat height = fView->GetLineHeight();
+        return CGRectMake(area.left, baseline.y - height, area.right - area.left, height * 1.5);
+    }
+    void ReadBack(CGRect band) {
+        int width = 0, height = 0;
+        if (PlatformCopyWindowImage(fWindow.GetWindowRef(), band, &fPixels, &width, &height) != noErr)
+            std::abort();
+        benchmark::DoNotOptimize(fPixels.data());
+    }
 
+    std::vector<UInt32> fPixels;
     SmartPtr<CTextStorage> fStorage;
     CWindow fWindow;
     CTextView* fView = nullptr;  // owned by the window's view manager
@@ -167,6 +197,7 @@ void KeysInTheMiddle(benchmark::State& state, size_t bytes, bool oneLine) {
             times.push_back(window.TimeUntilPainted([&] { window.Type(UniChar('a' + i % 26)); }));
     }
     Report(state, times);
+    state.counters["caret_line_dark_px"] = window.DarkPixelsOnCaretLine();
 }
 
 void BM_KeyToPixels100MB2MLines(benchmark::State& state) { KeysInTheMiddle(state, kLargeBytes, false); }
@@ -180,10 +211,10 @@ void BM_PageDown1000Times100MB(benchmark::State& state) {
     for (auto _ : state) {
         times.clear();
         for (int i = 0; i < kKeys; ++i)
-            times.push_back(window.TimeUntilPainted([&] { window.Type(kPageDown); }));
+            times.push_back(window.TimeUntilPainted([&] { window.Type(kPageDown); }, true));
         // A screen far from any shown before, laid out and painted cold.
         const SInt32 far = window.Length() - window.Length() / 7;
-        cold = window.TimeUntilPainted([&] { window.View()->SetSelection(far, far, -1, true, true); });
+        cold = window.TimeUntilPainted([&] { window.View()->SetSelection(far, far, -1, true, true); }, true);
     }
     Report(state, times);
     state.counters["cold_ms"] = cold;
@@ -195,3 +226,11 @@ BENCHMARK(BM_KeyToPixels1MBReference)->Arg(kKeys)->Iterations(1)->Unit(benchmark
 BENCHMARK(BM_PageDown1000Times100MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    StPlatformRuntime runtime(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -272,13 +274,10 @@ OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar tex
     return noErr;
 }
 
-OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height) {
-    QWidget* widget = WidgetOf(window);
-    if (!widget || !pixels || !width || !height)
-        return paramErr;
-    const int menuBarHeight = MacWindowOf(window)->menuBarHeight;
-    const QRect content(0, menuBarHeight, widget->width(), widget->height() - menuBarHeight);
-    const QImage image = widget->grab(content).toImage().convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+// An ARGB32 image's pixels, row by row from the top.
+void CopyImagePixels(const QImage& image, std::vector<UInt32>* pixels, int* width, int* height) {
     *width = image.width();
     *height = image.height();
     pixels->resize(size_t(image.width()) * size_t(image.height()));
@@ -286,6 +285,45 @@ OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels,
         const auto* row = reinterpret_cast<const UInt32*>(image.constScanLine(y));
         std::copy(row, row + image.width(), pixels->begin() + ptrdiff_t(y) * image.width());
     }
+}
+
+}  // namespace
+
+OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget || !pixels || !width || !height)
+        return paramErr;
+    // The window's content lies below its menu bar.
+    const int menuBarHeight = MacWindowOf(window)->menuBarHeight;
+    const QRect content(0, menuBarHeight, widget->width(), widget->height() - menuBarHeight);
+    const QImage image = widget->grab(content).toImage().convertToFormat(QImage::Format_ARGB32);
+    CopyImagePixels(image, pixels, width, height);
+    return noErr;
+}
+
+OSStatus PlatformCopyWindowImage(WindowRef window, CGRect contentRect, std::vector<UInt32>* pixels, int* width,
+                                 int* height) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget || !pixels || !width || !height || !widget->window()->windowHandle())
+        return paramErr;
+    // Content coordinates start below the window's menu bar.
+    const int menuBarHeight = MacWindowOf(window)->menuBarHeight;
+    const QRect content(0, menuBarHeight, widget->width(), widget->height() - menuBarHeight);
+    const QRect wanted = QRectF(contentRect.origin.x, contentRect.origin.y + menuBarHeight, contentRect.size.width,
+                                contentRect.size.height).toAlignedRect() & content;
+    if (wanted.isEmpty())
+        return paramErr;
+    QWidget* top = widget->window();
+    const QPoint origin = widget->mapTo(top, wanted.topLeft());
+    QScreen* screen = top->windowHandle()->screen();
+    if (!screen)
+        return paramErr;
+    const QImage image = screen->grabWindow(top->winId(), origin.x(), origin.y(), wanted.width(), wanted.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return paramErr;
+    CopyImagePixels(image, pixels, width, height);
     return noErr;
 }
 

@@ -74,6 +74,13 @@ OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar tex
 // The window's content as the toolkit paints it now: width x height pixels,
 // 0xAARRGGBB, row by row from the top. paramErr for a window without one.
 OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);
+// The pixels of a rectangle of the window's content as last put on the
+// screen (the window's image, as the window server holds it): nothing is
+// painted for the copy, so what is still marked as needing display shows as
+// it was (HIWindowFlush paints it first). The rectangle is clipped to the
+// content; paramErr for a window without one or an empty rectangle.
+OSStatus PlatformCopyWindowImage(WindowRef window, CGRect contentRect, std::vector<UInt32>* pixels, int* width,
+                                 int* height);
 // A wheel turn of `lines` lines over a point of the window's content
 // (vertical axis; positive is up).
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
@@ -33,6 +34,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+namespace {
+
+// The style the scroll bars draw with (made once, kept for the process).
+QStyle* FlatScrollBarStyle() {
+    static QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+    return style;
+}
+
+}  // namespace
 
 namespace {
 
@@ -695,8 +706,16 @@ private:
             return new QComboBox;
         case kControlKindProgressBar:
             return new QProgressBar;
-        case kControlKindScrollBar:
-            return new QScrollBar(Qt::Horizontal);
+        case kControlKindScrollBar: {
+            // Flat drawing: the default style renders its gradients into
+            // pixmaps again whenever the thumb's length changes, which a
+            // text view's horizontal bar does on every key typed into its
+            // longest line (1.5 ms a key against 0.1 ms flat).
+            auto* bar = new QScrollBar(Qt::Horizontal);
+            if (QStyle* flat = FlatScrollBarStyle())
+                bar->setStyle(flat);
+            return bar;
+        }
         case kControlKindGroupBox:
             return new QGroupBox;
         default: {

@@ -102,6 +102,8 @@ void CTextStorage::TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SI
     AdjustMarkersForEdit(start, start + removed, inserted);
     SInt32 redrawEnd = start + inserted;
     fModule->RecalculateRuns(removed, inserted, start, this, &fRuns, &redrawEnd);
+    if (redrawEnd > start + inserted)
+        fRecord->views.recolouredEnd = redrawEnd;
     fFunctionsStale = true;
     FollowLongestLine(start, removed, inserted);
     TextStorageChange change{start, lineDelta, lineDelta, inserted, removed, fEditKind, nullptr};

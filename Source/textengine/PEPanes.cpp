@@ -6,6 +6,7 @@
 #include "textengine/PETextEngineSettings.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 using namespace pe;
@@ -167,14 +168,46 @@ void PESetViewFrame(PEView* pane, const Rect& frame) {
     PEInvalidateAll(pane);
 }
 
+namespace {
+
+// What an edit changed on one pane's screen: while the lines below it keep
+// their places, only the display lines from the edit to the end of the new
+// text (and of the colouring it changed; to the hard line's end in wrapped
+// text, whose lines may have moved inside the paragraph); otherwise
+// everything from the first changed line down.
+void InvalidateEdit(PEView* pane, SInt32 start, SInt32 end, bool linesMoved) {
+    if (!pane->delegate || pane->group->suppressRedraw)
+        return;
+    if (!linesMoved) {
+        if (pane->group->wrapMode == kPEWrapToWindow || pane->group->wrapMode == kPEWrapToCharacters)
+            end = std::max(end, PEFindLineEnd(end, pane->record));
+        auto shape = Adopt(PECopyRangeShape(pane, start, end, true));
+        if (shape && !HIShapeIsEmpty(shape))
+            pane->delegate->InvalidateShape(shape, false);
+        return;
+    }
+    const SInt32 first = PEGetLineIndex(pane, start, true);
+    const CGFloat top = first <= pane->topLine ? pane->frame.top : pe::LineTop(pane, first);
+    if (top < pane->frame.bottom)
+        pane->delegate->InvalidateRect(CGRectMake(pane->frame.left, top, pane->frame.right - pane->frame.left,
+                                                  pane->frame.bottom - top),
+                                       false);
+}
+
+}  // namespace
+
 void PEViewsTextDidChange(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
     if (!record)
         return;
+    const SInt32 recoloured = std::exchange(record->views.recolouredEnd, -1);
+    const SInt32 end = std::max(start + newLength, recoloured);
     for (PEViewGroup* group : GroupsOf(record)) {
+        const SInt32 linesBefore = group->displayLineCount;
         ApplyTextChange(group, start, oldEnd, newLength);
+        const bool linesMoved = group->displayLineCount != linesBefore;
         for (PEView* pane : group->panes) {
             PESetTopLineHint(pane, pane->topLine, false);
-            PEInvalidateAll(pane);
+            InvalidateEdit(pane, start, end, linesMoved);
         }
     }
 }

@@ -86,4 +86,8 @@ struct PERecViewState {
 
     // Called by the text part after [start, oldEnd) was replaced by newLength units.
     void (*textDidChange)(PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) = nullptr;
+    // The end of the text whose colouring an edit changed past the inserted
+    // text, set by the record's text-changed hook before textDidChange runs
+    // (-1: none); the panes redraw up to it.
+    SInt32 recolouredEnd = -1;
 };

@@ -24,6 +24,8 @@ bool CTextView::sReportingPaneFault = false;
 
 namespace {
 
+constexpr float kSplitBoxHeight = 6;
+
 CPrefManager* Prefs() { return CPrefManager::Shared(); }
 
 bool BooleanFor(OSType language, CFStringRef key) {
@@ -90,6 +92,7 @@ CTextView::~CTextView() {
     delete fScrollBarTimer;
     fScrollBarTimer = nullptr;
     delete fCaretTimer;
+    delete fURLCheckTimer;
     fCaretTimer = nullptr;
     DisposeSecondPane();
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {
@@ -158,6 +161,8 @@ void CTextView::InitPEView() {
     fActivePEView = 0;
     if (!record->views.hooks.drawBackground)
         record->views.hooks.drawBackground = &CTextView::DrawBackgroundHook;
+    if (!record->views.hooks.scrollPane)
+        record->views.hooks.scrollPane = &CTextView::ScrollPaneHook;
     if (!record->views.hooks.drawCurrentLineHighlight)
         record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
     if (!record->views.hooks.selectionWillChange)
@@ -168,6 +173,9 @@ void CTextView::InitPEView() {
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);
     ApplyFontPreferences(pane);
+    ReadHighlightSettings();
+    ReadExtraSpaceMode();
+    InstallHighlightBlocks(pane);
     ApplyColorsToPane(pane);
     PESetHardLineNumbers(record, BoolPref(CFSTR("UseHardLineNumbersInSoftWrappedViews")));
     UpdateGuideContrast();
@@ -280,7 +288,9 @@ void CTextView::LayoutScrollBars() {
         ControlRef bar = fPEViewInfo[index].scrollBar;
         if (!bar)
             continue;
-        float top = frame.top, bottom = frame.bottom - (horizontal ? width : 0);
+        // Unsplit, the split box takes the top of the first pane's column.
+        float top = frame.top + (index == 0 && fSplittable && !fPEView[1] ? kSplitBoxHeight : 0);
+        float bottom = frame.bottom - (horizontal ? width : 0);
         GetPaneBand(index, &top, &bottom);
         bottom = std::min(bottom, frame.bottom - (horizontal ? width : 0));
         const HIRect box = CGRectMake(frame.right - width, top, width, std::max(0.0f, bottom - top));
@@ -301,7 +311,8 @@ void CTextView::SyncScrollBars() {
         if (!bar)
             return;
         const SInt32 v = GetVisibleLineCount(index);
-        const SInt32 maximum = std::max<SInt32>(PEGetLineCount(pane) - v + fPEViewInfo[index].extraLines, 0);
+        const SInt32 extra = fPEViewInfo[index].extraLines + ExtraLinesPastEnd(index);
+        const SInt32 maximum = std::max<SInt32>(PEGetLineCount(pane) - v + extra, 0);
         SetControl32BitMaximum(bar, maximum);
         SetControlViewSize(bar, v);
         SetControl32BitValue(bar, fPEViewInfo[index].topLine);

@@ -38,6 +38,8 @@
 #include <vector>
 
 class CAERecord;
+class CustomHiliteRange;
+class MTextViewStatusBarItems;
 class CClipboardManager;
 class CTextDocument;
 class CWindow;
@@ -46,6 +48,23 @@ class NSCursor;
 class NSFont;
 class NSNotification;
 class NSObject;
+
+// The decimal digits of value ("0" for 0), no grouping or sign, followed by
+// "\u2026" with withEllipsis: the line-number bar's labels (+1).
+CFStringRef CopyStringFromInteger(UInt32 value, bool withEllipsis);
+
+// The messages of the view's timers.
+enum : UInt32 {
+    kTextViewBriefTimerMessage = 'BRIF',
+    kTextViewURLCheckMessage = 'URLc',
+};
+
+// Opens the URL the text names (a URL wrapped over lines, with indentation,
+// opens as one; percent-escaped as UTF-8 when it cannot be taken as it
+// stands) with the application that handles it, in the background when
+// asked. -50 for null, 0 (nothing) for an empty string, -4960 when no URL
+// can be made, else the opening's status.
+OSStatus OpenURLString(CFStringRef text, bool inBackground);
 
 // The statuses of the pane accessors.
 enum : OSStatus {
@@ -217,6 +236,11 @@ public:
     void MoveByPage(int direction, UInt32 modifiers);
     void SyncPanesToStoredTopLines();
     SInt32 GetExtraLinesPastEnd(SInt16 paneIndex) const;
+    // The display lines a pane may scroll past the end of its text, by the
+    // preference ExtraSpaceInTextViews: half a page plus one ('EShp'), all
+    // but the last line or two ('ESfp'), else none.
+    SInt32 ExtraLinesPastEnd(SInt16 paneIndex);
+    static void ReadExtraSpaceMode();
     // The horizontal scroll offset of the panes (the horizontal bar's value - 5).
     float GetHorizontalOffset() const { return fHorizontalOffset; }
 
@@ -230,7 +254,14 @@ public:
     bool HandleKeyDown(UInt16 charCode, UInt32 modifiers, OSStatus* status);
     bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when) override;
     bool BriefHomeEnd(bool home, UInt32 modifiers);
+    // --- Timers and URL opening (CTextViewTimers.cpp) -----------------------------
+    // The caret blinks, the deferred scroll-bar update, the URL check and the
+    // end of a BRIEF sequence.
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    // Selects the URL around the selection start and opens it; nothing (no
+    // sound) when none is there, the alert sound when opening fails.
+    void OpenURLAtSelection(bool inBackground);
+    bool IsURLCheckPending() const { return fURLCheckTimer != nullptr; }
 
     // --- Editing keys and operations (CTextViewEditing.cpp) -----------------------
     OSErr DeleteBackward(UInt32 modifiers, bool* changed);
@@ -265,6 +296,15 @@ public:
     // (appended to it when asked) as one "Cut" step.
     OSStatus Cut(bool append, CClipboardManager* clipboards);
     void OpenLine();
+    // Selects from a caret to the end of its hard line (with the line break
+    // when the caret is at the line's end or for wholeLine) and cuts it;
+    // kills at one place append to the clipboard. False when nothing was selected.
+    bool KillLine(bool wholeLine);
+    // How a command is performed as the application's menus perform it
+    // (true when it was, with its status); the application installs it.
+    // Without it the view cuts through the registered clipboard manager.
+    using CommandPerformer = bool (*)(UInt32 command, OSStatus* status, CWindow* target);
+    static void SetCommandPerformer(CommandPerformer performer);
     bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
@@ -443,6 +483,33 @@ public:
     Rect GetSplitBarRect();
     // The top and bottom of pane `index`'s band of the view.
     void GetPaneBand(SInt16 paneIndex, float* top, float* bottom);
+
+    // --- Split bar, pane hit test, status strip (CTextViewSplitBar.cpp) -----------
+    // Recomputes the split bar (between the panes, 11 points high) or, while
+    // unsplit, the 6-point split box atop the scroll-bar column, and the
+    // rectangle clicks hit (the bar across the whole view when split). False,
+    // with both empty, for a view that cannot be split.
+    bool ComputeSplitBarRects();
+    const Rect& GetSplitBarTrackRect() const { return fSplitBarTrackRect; }
+    // A click in the split bar or box: a double click (within the
+    // double-click interval and 4 points) splits or unsplits, any other
+    // click drags the bar until the button is released.
+    void HandleSplitBarClick(FloatPoint where, UInt32 modifiers, double when);
+    void TrackSplitBar();
+    // Whether the point lies in pane `paneIndex`'s hit area (the scroll-bar
+    // column and the split bar hit no pane).
+    bool PaneContainsPoint(SInt16 paneIndex, HIPoint where);
+    // The full-width status strip below the text, empty unless a text
+    // status-bar item is switched on in the preferences.
+    virtual Rect GetStatusBarRect();
+    virtual void LayoutStatusBarItems(bool redraw);
+    // The status-bar items of the window, not owned (they outlive the view
+    // or are cleared first); null for none.
+    void SetStatusBarItems(MTextViewStatusBarItems* items) { fStatusBarItems = items; }
+    void InvalidateLineNumberBars();
+    // The commands the view answers itself: 11366 splits or unsplits.
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
+    bool ObeyCommand(UInt32 command, int* result) override;
     // Replaces [start, end) by its text with a hard line break at every
     // display-line end, as one "Add Line Breaks" step.
     OSErr AddLineBreaks(SInt32 start, SInt32 end);
@@ -462,8 +529,10 @@ public:
     // differ from the preferences; null with -4960 when it cannot be made.
     CFDictionaryRef CopyDocumentState(bool includeWindowShape, OSErr* err);
     OSErr BuildDefaultDisplayProperties(CAERecord* record);
-    // Puts the settings back to the preferences.
-    OSErr ResetDisplaySettings();
+    // The answer of the reset question: 'ok  ' puts the settings back to the
+    // preferences and removes the file's stored state; other answers do
+    // nothing. A failure is logged and answered.
+    OSErr ResetDisplaySettings(OSType answer);
     SInt16 GetShortPreference(CFStringRef key) const;
     bool GetBooleanPreference(CFStringRef key) const;
     // The document's file, whose EditorConfig settings apply (+1, or null).
@@ -476,6 +545,15 @@ public:
     void LanguageColorSettingsChanged(NSNotification* notification);
     void LanguageColorSchemeChanged(NSNotification* notification);
     NSColor* GetSpellingColor();
+    // The active pane's highlight lists (they live as long as the pane).
+    CustomHiliteRange* GetInstanceHighlights();
+    CustomHiliteRange* GetDifferenceHighlights();
+    CustomHiliteRange* GetSelectedDifferenceHighlight();
+    // The difference the differences window selected, and one shown alone
+    // (every other drawn transparent); kNoDifference for none.
+    static constexpr SInt32 kNoDifference = 0x7FFFFFFF;
+    void SetSelectedDifference(SInt32 start, SInt32 end);
+    void SetIsolatedDifference(SInt32 start, SInt32 end);
     void SetShowLineNumbers(bool show);
     void SetShowGutter(bool show);
     bool ShowsLineNumbers() const { return fShowLineNumbers; }
@@ -486,17 +564,32 @@ public:
     OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
     // The pane whose band holds the point (content coordinates), else the active one.
     SInt16 FindPaneAt(HIPoint where);
+    // Flags of FindPaneAndMarginAt.
+    enum : UInt32 {
+        kMarginGutter = 1,         // in the pane's gutter
+        kMarginLineSelection = 2,  // in the line-number bar or the text's left margin: selects whole lines
+    };
+    // The pane under the point with the margin it lies in, or kNoViewIndex.
+    // Line selection needs AllowSingleClickLineSelection or the Option key.
+    SInt16 FindPaneAndMarginAt(HIPoint where, UInt32 modifiers, UInt32* marginFlags);
+    // A click in a pane's gutter (the fold indicators live there).
+    virtual void ClickGutter(FloatPoint where, UInt32 modifiers, double when);
+    bool CanStartDragAt(FloatPoint where) override;
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
     // The text part of a click: the engine's click tracker in the pane under it.
-    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when);
+    bool HandleTextClick(FloatPoint where, UInt32 modifiers, double when, bool lineMargin = false);
     NSCursor* CopyCursorAt(FloatPoint where, UInt32 modifiers) override;
     void ActiveStateChanged(bool active) override;
     void TakeFocus() override;
     void LoseFocus() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+    // Waits for the next move of the held mouse: true with its position while
+    // the button is held, false with the release position (or once the button
+    // is found up without a release in the queue).
+    static bool NextMouseStep(FloatPoint* point);
 
     // --- Messages and preference changes (CTextViewMessages.cpp) ----------------------
     // The storage's, the document's and the preference store's messages.
@@ -535,10 +628,34 @@ private:
     void ReadColors();
     void PreferenceChanged(CFStringRef key);
     void LanguageChanged(const void* change);
+    void AntiAliasingChanged();
+    // Marks every shown gutter for redraw, inside the view's frame.
+    void InvalidateGutters();
+    // The same for the strip `compute` puts into `strip` for each pane.
+    void InvalidatePaneStrips(bool (CTextView::*compute)(SInt16), const Rect& strip);
     OSType PreferenceLanguage() const;
     void ApplyColorsToPane(PEView* pane);
+    // The highlight lists' colour, draw and changed blocks (once per group).
+    void InstallHighlightBlocks(PEView* pane);
+    static void ReadHighlightSettings();
+    void InvalidateScrollBars();
+    bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
     void ObserveColorNotifications();
     void LayoutPanes();
+    // The view's height less the horizontal scroll bar's row: what split
+    // positions are percentages of.
+    float SplitHeight();
+    // Tells a script recorder the split position (sent to this program, not executed).
+    void RecordSplitPosition();
+    // Redraws the line-number bars and gutters whose numbers an edit moved,
+    // and keeps the panes other than the active one on the text they showed.
+    void FollowTextChange(const TextStorageChange& change);
+    void FollowLineCount(SInt32 before, SInt32 after);
+    bool MayRestoreWindowShape();
+    void ForgetStoredState();
+    void RestoreWindowShape(CFDictionaryRef state);
+    void RestoreSecondPane(CFDictionaryRef state);
+    void DrawSplitter(CGContextRef context);
     ControlRef NewScrollBar();
     PEView* CreateSecondPane();
     void DisposeSecondPane();
@@ -552,6 +669,10 @@ private:
     // The engine's background hook: the view of the pane (through its
     // reference value, when it is a live text view) paints background and guides.
     static void DrawBackgroundHook(const CGRect* rect, PEView* pane, HIShapeRef shape, CGContextRef context);
+    // The engine's scroll hook: a vertical move of a pane scrolls its
+    // line-number bar (or gutter) with the text.
+    static CGRect ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane);
+    Rect ScrollPane(const Rect& rect, CGFloat dx, CGFloat dy, SInt16 paneIndex);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
@@ -600,6 +721,7 @@ private:
     CTimer* fBriefTimer = nullptr;
     CTimer* fScrollBarTimer = nullptr;  // the pending deferred scroll-bar update
     CTimer* fCaretTimer = nullptr;      // blinks the caret while the view is active
+    CTimer* fURLCheckTimer = nullptr;   // opens the URL under a command-click unless another click comes
     double fLastClickTime = 0;
     FloatPoint fLastClickPoint{-32767, -32767};
     struct ReloadSelection {
@@ -616,6 +738,12 @@ private:
     ObjectRef<NSColor*> fInsertionPointLineColor;
     bool fHighlightInsertionPoint = false;
     ObjectRef<NSColor*> fDifferenceColor;
+    ObjectRef<NSColor*> fSelectedDifferenceColor;
+    struct DifferenceRange {
+        SInt32 start = kNoDifference, end = kNoDifference;
+    };
+    DifferenceRange fSelectedDifferenceRange;
+    DifferenceRange fIsolatedDifferenceRange;
     NSObject* fColorSettingsObserver = nullptr;  // tokens kept by the notification centre
     NSObject* fColorSchemeObserver = nullptr;
     WrapInfo fWrapInfo[2] = {WrapInfo(), WrapInfo{false, 0, 0, 0}};
@@ -629,11 +757,19 @@ private:
     bool fCheckSpellingAsYouType = false;
     bool fDeferLayoutAfterLiveResize = false;
     bool fSplittable = false;
+    bool fMovingSplitBar = false;
+    SInt32 fFollowedDisplayLineCount = -1;  // the active pane's display lines after the last edit followed
+    Rect fSplitBarRect;
+    Rect fSplitBarTrackRect;
+    MTextViewStatusBarItems* fStatusBarItems = nullptr;
     double fSplitPosition = 0;
     double fPreviousSplitPosition = 50.0;
     SInt32 fScrollBarWidth = 15;
     bool fAutoHideHorizontalScrollBar = true;
 
+    static CommandPerformer sCommandPerformer;
+    static bool sLineHeightInstanceHighlighting;
+    static SInt32 sExtraSpaceMode;
     static float sGuideAlpha;
     static float sStrongGuideAlpha;
     static bool sReportingPaneFault;

@@ -9,6 +9,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
 #include "foundation/CPrefManager.h"
+#include "textview/NSColor-TextViewTransforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,8 +148,12 @@ void CTextView::ApplyColorsToPane(PEView* pane) {
                               others ? others : pane->group->invisibleOthersColor.Get());
     if (NSColor* spelling = prefs ? prefs->GetColorForLanguage(language, CFSTR("SpellingColor")) : nullptr)
         pane->group->misspellings.SetColor(spelling);
-    if (fDifferenceColor)
+    if (fDifferenceColor) {
         pane->group->differences.SetColor(fDifferenceColor.Get());
+        fSelectedDifferenceColor = ObjectRef<NSColor*>(
+            NSColorTextViewTransforms::colorByTransformingForSelectedDifference(fDifferenceColor.Get()));
+        pane->group->selectedDifference.SetColor(fSelectedDifferenceColor.Get());
+    }
 }
 
 void CTextView::ObserveColorNotifications() {

@@ -10,6 +10,7 @@
 
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
@@ -25,7 +26,6 @@ constexpr SInt16 kDefaultWrapColumn = 80;
 constexpr UniChar kLineFeed = 0x0A;
 
 const CFStringRef kMagnificationChanged = CFSTR("TextViewMagnificationDidChange");
-const CFStringRef kLineBarChanged = CFSTR("TextStatusBarTextViewLineBarChanged");
 const CFStringRef kVisibilityPropertyChange = CFSTR("StatusBarVisibilityPropertyChange");
 const CFStringRef kAddLineBreaksUndo = CFSTR("Add Line Breaks");
 
@@ -178,7 +178,7 @@ OSErr CTextView::SetDisplayProperties(const CAERecord* record) {
                 if (!fGutterRect.IsEmpty())
                     CView::InvalidateRect(fGutterRect);
             }
-            BroadcastSimpleMessage(kLineBarChanged);
+            BroadcastSimpleMessage(kMsgTextStatusBarTextViewLineBarChanged);
             layout = true;
         }
         OSErr result = noErr;

@@ -12,14 +12,18 @@
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "HIToolbox/MacWindows.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentStateStorageManager.h"
 #include "documents/EditorConfigDisplaySettings.h"
 #include "documents/EmacsVariables.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
+#include "windows/CWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -208,6 +212,34 @@ void CTextView::BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* 
     }
 }
 
+// Only a window that shows no more than this one text document takes the
+// document's saved frame.
+bool CTextView::MayRestoreWindowShape() {
+    CWindow* window = CView::GetWindow();
+    return window && window->IsKindOfClass('TxW*') && window->CountDocumentsOfClass('TxD*') <= 1;
+}
+
+void CTextView::RestoreWindowShape(CFDictionaryRef state) {
+    auto shape = static_cast<CFStringRef>(CFDictionaryGetValue(state, CFSTR("WindowShape")));
+    if (!shape || CFGetTypeID(shape) != CFStringGetTypeID() || !GetWindowRef())
+        return;
+    QDRect bounds = {};
+    if (std::sscanf(CFStringGetUTF8(shape).c_str(), "rect(%hd,%hd,%hd,%hd)", &bounds.top, &bounds.left, &bounds.bottom,
+                    &bounds.right) != 4 ||
+        bounds.top >= bounds.bottom || bounds.left >= bounds.right)
+        return;
+    SetWindowBounds(GetWindowRef(), kWindowStructureRgn, &bounds);
+}
+
+void CTextView::RestoreSecondPane(CFDictionaryRef state) {
+    bool focus = false;
+    if (StateBoolean(state, CFSTR("SplitViewHasFocus"), &focus) && focus)
+        SetActivePane(1);
+    SInt32 offset = -1;
+    if (StateNumber(state, CFSTR("SplitScrollBar"), &offset) && offset >= 0)
+        ScrollToLine(PEGetLineIndex(GetActivePEView(), std::min(offset, TextLength()), true), 1);
+}
+
 OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, const CRangeList* selectionRanges) {
     const bool deferred = fDeferLayoutAfterLiveResize;
     fDeferLayoutAfterLiveResize = true;
@@ -215,7 +247,10 @@ OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, const CRangeList* sel
     try {
         SInt32 start = 0, end = 0, top = 0;
         GetSelection(&start, &end, &top);
+        const bool restoresWindow = MayRestoreWindowShape();
         if (state) {
+            if (restoresWindow)
+                RestoreWindowShape(state);
             StateNumber(state, CFSTR("SelectionStart"), &start);
             StateNumber(state, CFSTR("SelectionEnd"), &end);
             StateNumber(state, CFSTR("MainScrollBar"), &top);
@@ -252,6 +287,8 @@ OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, const CRangeList* sel
             GetSelection(&start, nullptr);
             if (!IsOffsetVisible(start))
                 ScrollToOffset(start, ScrollPlacement::kVisible, true);
+            if (restoresWindow && fPEView[1])
+                RestoreSecondPane(state);
             OSType language = 0;
             if (StateCode(state, CFSTR("ManualLanguageSetting"), &language))
                 fTextStorage->SetLanguage(language, true);
@@ -361,9 +398,35 @@ OSErr CTextView::BuildDefaultDisplayProperties(CAERecord* record) {
     return noErr;
 }
 
-OSErr CTextView::ResetDisplaySettings() {
-    CAETempRecord record;
-    if (OSErr err = BuildDefaultDisplayProperties(&record))
-        return err;
-    return SetDisplayProperties(&record);
+OSErr CTextView::ResetDisplaySettings(OSType answer) {
+    if (answer != 'ok  ')
+        return noErr;
+    try {
+        CAETempRecord record;
+        if (OSErr err = BuildDefaultDisplayProperties(&record))
+            RaiseOSErr(CODE_LOCATION, err);
+        if (OSErr err = SetDisplayProperties(&record))
+            RaiseOSErr(CODE_LOCATION, err);
+        ForgetStoredState();
+    } catch (const Exception& exception) {
+        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
+        return exception.GetOSErr();
+    }
+    return noErr;
+}
+
+// The file's stored state goes (its markers stay), and the document no
+// longer counts as changed for it.
+void CTextView::ForgetStoredState() {
+    DocumentStateStorageManager* store = DocumentStateStorageManager::GetSharedManager();
+    if (!fDocument || !fDocument->HasFile() || !store)
+        return;
+    auto file = reinterpret_cast<CFURLRef>(fDocument->GetFileRecord().GetURL());
+    if (!file)
+        return;
+    store->RemoveState(file);
+    store->RemoveStateData(file);
+    store->RemoveSelectionRanges(file);
+    store->RemoveFoldRanges(file);
+    fDocument->SetDirty(false);
 }

@@ -9,7 +9,9 @@
 #include "HIToolbox/Events.h"
 #include "documents/CTextDocument.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "textengine/PEEditing.h"
+#include "textview/CClipboardManager.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -87,6 +89,35 @@ bool CTextView::PrepareUndoForInsert(CFStringRef kind, const UniChar* chars, SIn
 }
 
 void CTextView::ExtendUndoRange(SInt32 offset) { fTextStorage->ExtendUndoRange(offset); }
+
+CTextView::CommandPerformer CTextView::sCommandPerformer = nullptr;
+
+void CTextView::SetCommandPerformer(CommandPerformer performer) { sCommandPerformer = performer; }
+
+bool CTextView::KillLine(bool wholeLine) {
+    constexpr UInt32 kCutCommand = 'cut ';
+    constexpr UInt32 kCutAndAppendCommand = 204;
+    SInt32 start = 0, end = 0, top = 0;
+    GetSelection(&start, &end, &top);
+    const TextUndoStep* redo = fTextStorage->GetNewestRedoStep();
+    const bool append = fTextStorage->CanExtendUndo(CFSTR("Cut"), start, end) && (!redo || !redo->kind);
+    if (start == end) {
+        SInt32 lineEnd = GetHardLineEnd(start);
+        if (lineEnd == start || wholeLine)
+            lineEnd = std::min(lineEnd + 1, TextLength());
+        SetSelection(start, lineEnd, top, false, true);
+        GetSelection(&start, &end);
+    }
+    if (start == end)
+        return false;
+    const UInt32 command = append ? kCutAndAppendCommand : kCutCommand;
+    OSStatus status = noErr;
+    if (!sCommandPerformer || !sCommandPerformer(command, &status, CView::GetWindow()))
+        status = Cut(append, CClipboardManager::Shared());
+    if (status != noErr)
+        ShowErrorAlert(status);
+    return true;
+}
 
 bool CTextView::CanExtendTypingUndo() {
     SInt32 start = 0, end = 0;

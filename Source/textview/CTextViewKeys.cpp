@@ -35,7 +35,6 @@ enum : UInt16 {
     kForwardDeleteCharCode = 127,
 };
 
-constexpr UInt32 kBriefTimerMessage = 'BRIF';
 constexpr UniChar kYenSign = 0x00A5;
 
 bool IsKeyMapCode(UniChar c) {
@@ -338,7 +337,7 @@ void CTextView::RestartBriefTimer() {
     double timeout = prefs ? prefs->GetFloat(CFSTR("BRIEFStateTimeout")) : 0;
     if (timeout <= 0)
         timeout = 1.0;
-    fBriefTimer = CTimer::NewTimer(this, kBriefTimerMessage, nullptr, timeout, false);
+    fBriefTimer = CTimer::NewTimer(this, kTextViewBriefTimerMessage, nullptr, timeout, false);
 }
 
 void CTextView::EndBriefSequence() {
@@ -389,22 +388,3 @@ bool CTextView::BriefHomeEnd(bool home, UInt32 modifiers) {
     return true;
 }
 
-void CTextView::TimerFired(CTimer* timer, UInt32 message, void*) {
-    if (timer == fCaretTimer) {
-        if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
-            PEBlinkCaret(fPEView[fActivePEView]);
-        return;
-    }
-    if (timer == fScrollBarTimer) {
-        fScrollBarTimer = nullptr;
-        delete timer;
-        AdjustScrollBars(false);
-        return;
-    }
-    if (message == kBriefTimerMessage && timer == fBriefTimer) {
-        fBriefTimer = nullptr;
-        if (!fBriefInSequence)
-            fBriefPressCount = 0;
-        delete timer;
-    }
-}

@@ -45,6 +45,8 @@ void CTextView::RestartLayoutTimer() {
 void CTextView::ListenToMessage(CFStringRef message, TObject*, void* param) {
     try {
         if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageLongestLineChanged)) {
+            if (param && Same(message, kMsgTextStorageContentsChanged) && fActivePEView != kNoViewIndex)
+                FollowTextChange(*static_cast<const TextStorageChange*>(param));
             RestartLayoutTimer();
         } else if (Same(message, kMsgTextStorageContentsReplaced)) {
             if (GetViewManager())
@@ -73,10 +75,23 @@ void CTextView::ListenToMessage(CFStringRef message, TObject*, void* param) {
             });
         } else if (Same(message, kMsgTextStorageLanguageChanged)) {
             LanguageChanged(param);
+        } else if (Same(message, kMsgTextStorageFoldsReset) || Same(message, kMsgTextStorageChangedFunctionList)) {
+            InvalidateGutters();
+        } else if (Same(message, kMsgAppleAquaAntiAliasingChanged) || Same(message, kMsgPEAntiAliasingChanged)) {
+            AntiAliasingChanged();
         }
     } catch (const Exception& exception) {
         LogErrorAtLocation(CODE_LOCATION, exception.GetError());
     }
+}
+
+// The text is measured again for the new anti-aliasing.
+void CTextView::AntiAliasingChanged() {
+    PEAntiAliasingChanged(fTextStorage->GetRecord());
+    UpdatePageGuideOffset();
+    if (fShowTabStops && GetViewManager())
+        Invalidate();
+    UpdateSoftWrap(IsSoftWrapped());
 }
 
 void CTextView::LanguageChanged(const void*) {

@@ -7,10 +7,12 @@
 #include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
+#include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Events.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"
+#include "textview/TextViewStatusBarItems.h"
 #include "windows/CViewManager.h"
 #include "windows/MouseTracking.h"
 
@@ -18,27 +20,20 @@
 
 namespace {
 
+bool PointInRect(FloatPoint point, const Rect& rect) {
+    return point.v >= rect.top && point.v < rect.bottom && point.h >= rect.left && point.h < rect.right;
+}
+
 constexpr UInt32 kCaretTimerMessage = 'Crt ';
 constexpr double kDefaultBlinkPeriod = 0.52;
 constexpr double kTrackingSlice = 0.05;
 
-// The engine's view of the mouse while a click is tracked: true with the
-// position while the button is held, false with the release position (or
-// once the button is found up without a release in the queue).
+// The engine's view of the mouse while a click is tracked.
 bool TrackMouse(PEGraphicsDelegate*, Point* where, void*) {
     FloatPoint point = FloatPoint::FromQDPoint(*where);
-    for (;;) {
-        UInt32 modifiers = 0;
-        MouseTrackingResult result = 0;
-        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, &point, &modifiers, &result);
-        if (result == kMouseTrackingTimedOut) {
-            if (GetCurrentButtonState() == 0)
-                return false;
-            continue;
-        }
-        *where = point.ToQDPoint();
-        return goesOn && result != kMouseTrackingMouseUp;
-    }
+    const bool goesOn = CTextView::NextMouseStep(&point);
+    *where = point.ToQDPoint();
+    return goesOn;
 }
 
 double BlinkPeriod() {
@@ -54,23 +49,61 @@ double BlinkPeriod() {
 
 }  // namespace
 
+bool CTextView::NextMouseStep(FloatPoint* point) {
+    for (;;) {
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = 0;
+        const bool goesOn = TrackMouseLocationEx(0, kTrackingSlice, point, &modifiers, &result);
+        if (result != kMouseTrackingTimedOut)
+            return goesOn && result != kMouseTrackingMouseUp;
+        if (GetCurrentButtonState() == 0)
+            return false;
+    }
+}
+
 bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when) {
     if (!where)
         return false;
     try {
-        return HandleTextClick(*where, modifiers, when);
+        UInt32 margin = 0;
+        const SInt16 index = FindPaneAndMarginAt(where->ToCGPoint(), modifiers, &margin);
+        if (index != kNoViewIndex && index != fActivePEView && margin != kMarginGutter)
+            SetActivePane(index);
+        if (ComputeSplitBarRects() && PointInRect(*where, fSplitBarTrackRect)) {
+            HandleSplitBarClick(*where, modifiers, when);
+            return true;
+        }
+        if (index != kNoViewIndex && margin == kMarginGutter) {
+            ClickGutter(*where, modifiers, when);
+            return true;
+        }
+        if (HandleTextClick(*where, modifiers, when, margin == kMarginLineSelection))
+            return true;
+        return fStatusBarItems && fStatusBarItems->ClickItems(where->v, where->h, modifiers);
     } catch (const Exception& exception) {
         LogErrorAtLocation(CODE_LOCATION, exception.GetError());
         return true;
     }
 }
 
-bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when) {
-    const HIPoint point = where.ToCGPoint();
+// No fold indicators are kept yet, so the gutter takes the click and does nothing.
+void CTextView::ClickGutter(FloatPoint, UInt32, double) {}
+
+bool CTextView::CanStartDragAt(FloatPoint where) {
+    UInt32 margin = 0;
+    return FindPaneAndMarginAt(where.ToCGPoint(), 0, &margin) != kNoViewIndex && margin == 0;
+}
+
+bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when, bool lineMargin) {
+    HIPoint point = where.ToCGPoint();
     const SInt16 index = FindPaneAt(point);
     if (index == kNoViewIndex || !fPEView[index])
         return false;
+    delete fURLCheckTimer;
+    fURLCheckTimer = nullptr;
     const Rect area = GetTextAreaRect(index);
+    if (lineMargin)
+        point.x = std::max<CGFloat>(point.x, area.left);
     if (point.x < area.left || point.y < area.top || point.x >= area.right || point.y >= area.bottom)
         return false;
     if (index != fActivePEView)
@@ -87,16 +120,32 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when)
     (void)trackerInstalled;
     const Point quick = {SInt16(std::lround(point.y)), SInt16(std::lround(point.x))};
     PERec* record = fTextStorage->GetRecord();
-    if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey)
+    SInt32 startBefore = 0, endBefore = 0;
+    GetSelection(&startBefore, &endBefore);
+    if ((modifiers & (cmdKey | optionKey | controlKey)) == optionKey && !lineMargin)
         PETrackRectangularClick(this, quick, (modifiers & shiftKey) != 0, record);
     else
-        PETrackClick(this, quick, (modifiers & shiftKey) != 0, false, record);
+        PETrackClick(this, quick, (modifiers & shiftKey) != 0, lineMargin, record);
+    // A command-click on a URL opens it, unless a second click comes within
+    // the double-click interval.
+    SInt32 startAfter = 0, endAfter = 0;
+    GetSelection(&startAfter, &endAfter);
+    const bool unchanged = startAfter == startBefore && endAfter == endBefore;
+    if ((modifiers & (cmdKey | shiftKey | optionKey | controlKey)) == cmdKey && record->views.click.clickLevel == 0 &&
+        (unchanged || startAfter == endAfter))
+        fURLCheckTimer = CTimer::NewTimer(this, kTextViewURLCheckMessage, nullptr, PlatformDoubleClickInterval(), false);
     AdjustScrollBars(false);
     return true;
 }
 
 NSCursor* CTextView::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
     const HIPoint point = where.ToCGPoint();
+    if (ComputeSplitBarRects()) {
+        Rect bar = fSplitBarTrackRect;
+        bar.bottom += 1;
+        if (PointInRect(where, bar))
+            return static_cast<NSCursor*>(NSCursor::resizeUpDownCursor()->retain());
+    }
     for (SInt16 index = 0; index < kMaxPanes; ++index) {
         if (!fPEView[index])
             continue;
@@ -111,6 +160,8 @@ void CTextView::ActiveStateChanged(bool active) {
     if (fActivePEView == kNoViewIndex || !fPEView[fActivePEView])
         return;
     PEView* pane = fPEView[fActivePEView];
+    if (fStatusBarItems)
+        fStatusBarItems->ActiveStateChanged(active);
     if (active) {
         PESetFocusPane(pane, fTextStorage->GetRecord());
         PEActivate(pane);

@@ -8,6 +8,7 @@
 #include "HIToolbox/HITheme.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
+#include "textview/TextViewStatusBarItems.h"
 #include "windows/CViewManager.h"
 
 #include <algorithm>
@@ -23,21 +24,6 @@ constexpr SInt32 kWideLineBarLines = 100000;
 constexpr float kGutterWidthBesideBar = 18;
 constexpr float kGutterWidthAlone = 19;
 constexpr SInt32 kMeasureChunk = 2048;
-
-const CFStringRef kStatusBarKeys[] = {
-    CFSTR("TextStatusBarShowLineBreakMenu"),     CFSTR("TextStatusBarShowLanguageMenu"),
-    CFSTR("TextStatusBarShowTextEncodingMenu"),  CFSTR("TextStatusBarShowCursorPosition"),
-    CFSTR("TextStatusBarShowDocumentStatistics"), CFSTR("TextStatusBarShowDocumentDate"),
-    CFSTR("TextStatusBarShowDocumentLockState"), CFSTR("TextStatusBarShowMagnification"),
-};
-
-bool ShowsTextStatusBar() {
-    CPrefManager* prefs = CPrefManager::Shared();
-    if (!prefs)
-        return false;
-    return std::any_of(std::begin(kStatusBarKeys), std::end(kStatusBarKeys),
-                       [prefs](CFStringRef key) { return prefs->GetBoolean(key); });
-}
 
 const UniChar* MeasuringBuffer() {
     static UniChar buffer[kMeasureChunk];
@@ -187,7 +173,7 @@ bool CTextView::ComputeLineNumberBarRect(SInt16 paneIndex) {
     if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
         lines = std::max(lines, fPEView[fActivePEView]->group->displayLineCount);
     bar.right = bar.left + (lines < kWideLineBarLines ? kNarrowLineBarWidth : kWideLineBarWidth);
-    if (ShowsTextStatusBar())
+    if (TextStatusBarShown())
         bar.bottom -= float(fScrollBarWidth);
     bar.right += 1;
     if (fPEView[1]) {
@@ -246,6 +232,49 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
     return area;
 }
 
+SInt16 CTextView::FindPaneAndMarginAt(HIPoint where, UInt32 modifiers, UInt32* marginFlags) {
+    UInt32 ignored = 0;
+    UInt32& flags = marginFlags ? *marginFlags : ignored;
+    flags = 0;
+    CPrefManager* prefs = CPrefManager::Shared();
+    const bool lineSelection =
+        (modifiers & optionKey) || (prefs && prefs->GetBoolean(CFSTR("AllowSingleClickLineSelection")));
+    const auto inside = [&](const Rect& r) {
+        return where.y >= r.top && where.y < r.bottom && where.x >= r.left && where.x < r.right;
+    };
+    for (SInt16 index = 0; index < kMaxPanes; ++index) {
+        PEView* pane = fPEView[index];
+        if (!pane)
+            continue;
+        Rect area = pane->frame;
+        // The text's left margin lies inside the pane, left of the text.
+        const bool fullyLeft = pane->hScroll <= -5;
+        const float textLeft = area.left - pane->hScroll;
+        if (fullyLeft) {
+            if (ComputeGutterRect(index))
+                area.left = fGutterRect.right + 2;
+            else if (ComputeLineNumberBarRect(index))
+                area.left = fLineNumberBarRect.right + 2;
+            else
+                area.left = GetFrame().left + 1;
+        }
+        if (inside(area)) {
+            if (fullyLeft && where.x < textLeft + 1 && lineSelection)
+                flags = kMarginLineSelection;
+            return index;
+        }
+        if (ComputeGutterRect(index) && inside(fGutterRect)) {
+            flags = kMarginGutter;
+            return index;
+        }
+        if (ComputeLineNumberBarRect(index) && inside(fLineNumberBarRect) && lineSelection) {
+            flags = kMarginLineSelection;
+            return index;
+        }
+    }
+    return kNoViewIndex;
+}
+
 void CTextView::LayoutPanes() {
     ForEachPane([this](SInt16 index, PEView* pane, bool*) { PESetViewFrame(pane, GetTextAreaRect(index)); });
     LayoutScrollBars();
@@ -253,8 +282,15 @@ void CTextView::LayoutPanes() {
 }
 
 void CTextView::Layout() {
+    const double normalized = NormalizeSplitPosition(fSplitPosition);
+    if (normalized != fSplitPosition && SetSplitPosition(normalized, false, false))
+        return;  // laid out by the split change
+    ComputeSplitBarRects();
     LayoutPanes();
     AdjustScrollBars(false);
+    LayoutStatusBarItems(false);
+    if (fMovingSplitBar && GetViewManager())
+        Invalidate();
 }
 
 void CTextView::SetFrame(const Rect& frame) {
@@ -276,19 +312,32 @@ void CTextView::DrawPaneBackground(const Rect& area, CGContextRef context) {
 void CTextView::DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context) {
     if (!ComputeLineNumberBarRect(paneIndex))
         return;
-    const Rect bar = fLineNumberBarRect;
+    Rect bar = fLineNumberBarRect;
+    // Only the part being redrawn: the lines of the rest are on the screen.
+    float clipTop = bar.top, clipBottom = bar.bottom;
+    if (HIShapeRef update = GetViewManager() ? GetViewManager()->GetDrawingShape() : nullptr) {
+        const CGRect whole = bar.ToCGRect();
+        if (!HIShapeIntersectsRect(update, &whole))
+            return;
+        CGRect bounds;
+        HIShapeGetBounds(update, &bounds);
+        clipTop = std::max(clipTop, float(CGRectGetMinY(bounds)));
+        clipBottom = std::min(clipBottom, float(CGRectGetMaxY(bounds)));
+    }
     CGContextSetRGBFillColor(context, 0.93, 0.93, 0.93, 1);
-    CGContextFillRect(context, bar.ToCGRect());
+    CGContextFillRect(context, Rect(clipTop, bar.left, clipBottom, bar.right).ToCGRect());
     const SInt16 height = pane->group->lineHeight;
     if (height <= 0)
         return;
     const SInt32 count = PEGetLineCount(pane);
+    const SInt32 skipped = std::max<SInt32>(0, SInt32(std::floor((clipTop - pane->frame.top) / float(height))));
     CGContextSetRGBFillColor(context, 0.45, 0.45, 0.45, 1);
-    for (SInt32 line = pane->topLine; line < count && line <= pane->topLine + pane->visibleLineCount; ++line) {
-        auto label = Adopt(CopyLineNumberLabel(paneIndex, line));
+    for (SInt32 line = pane->topLine + skipped; line < count && line <= pane->topLine + pane->visibleLineCount;
+         ++line) {
         const float top = pane->frame.top + float(line - pane->topLine) * float(height);
-        if (top >= bar.bottom)
+        if (top >= bar.bottom || top >= clipBottom)
             break;
+        auto label = Adopt(CopyLineNumberLabel(paneIndex, line));
         HIRect box = CGRectMake(bar.left, top, bar.right - bar.left - 4, height);
         HIThemeTextInfo info;
         info.fontID = kThemeMiniSystemFont;
@@ -307,7 +356,11 @@ CFStringRef CTextView::CopyLineNumberLabel(SInt16 paneIndex, SInt32 line) {
     if (hardNumbers && PEFindLineStart(start, record) != start)
         return CFStringCreateCopy(nullptr, CFSTR("\u2026"));
     const SInt32 number = (hardNumbers ? PEGetHardLineOfOffset(record, start) : line) + 1;
-    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(number));
+    return CopyStringFromInteger(UInt32(std::max<SInt32>(number, 0)), false);
+}
+
+CFStringRef CopyStringFromInteger(UInt32 value, bool withEllipsis) {
+    return CFStringCreateWithFormat(nullptr, nullptr, withEllipsis ? CFSTR("%u\u2026") : CFSTR("%u"), unsigned(value));
 }
 
 // The page guide and the tab stops, behind the text at the guides' opacities.
@@ -361,9 +414,43 @@ void CTextView::Draw(CGContextRef context) {
         PEDraw(pane, update, context);
         CGContextRestoreGState(context);
     });
-    const Rect split = GetSplitBarRect();
-    if (!split.IsEmpty()) {
-        CGContextSetRGBFillColor(context, 0.85, 0.85, 0.85, 1);
-        CGContextFillRect(context, split.ToCGRect());
+    DrawSplitter(context);
+    if (fStatusBarItems)
+        fStatusBarItems->DrawItems(context);
+}
+
+// Split: the bar with a border above and below and a knob in its middle.
+// Unsplit: a grabber in the split box atop the scroll-bar column.
+void CTextView::DrawSplitter(CGContextRef context) {
+    if (!ComputeSplitBarRects())
+        return;
+    const bool active = IsActive();
+    CGContextSaveGState(context);
+    CGContextSetLineWidth(context, 1);
+    if (fSplitPosition != 0) {
+        const Rect bar(std::floor(fSplitBarTrackRect.top), std::floor(fSplitBarTrackRect.left),
+                       std::ceil(fSplitBarTrackRect.bottom), std::ceil(fSplitBarTrackRect.right));
+        CGContextSetRGBFillColor(context, 0.91, 0.91, 0.91, 1);
+        CGContextFillRect(context, bar.ToCGRect());
+        CGContextSetRGBStrokeColor(context, 0.6, 0.6, 0.6, 1);
+        CGContextMoveToPoint(context, bar.left, bar.top + 0.5);
+        CGContextAddLineToPoint(context, bar.right, bar.top + 0.5);
+        CGContextMoveToPoint(context, bar.left, bar.bottom - 0.5);
+        CGContextAddLineToPoint(context, bar.right, bar.bottom - 0.5);
+        CGContextStrokePath(context);
+        const float middleH = std::floor((bar.left + bar.right) / 2), middleV = std::floor((bar.top + bar.bottom) / 2);
+        CGContextSetRGBFillColor(context, 0.45, 0.45, 0.45, active ? 1 : 0.5);
+        CGContextFillEllipseInRect(context, CGRectMake(middleH - 2.5, middleV - 2.5, 5, 5));
+    } else {
+        const Rect& box = fSplitBarRect;
+        CGContextSetRGBFillColor(context, 0.91, 0.91, 0.91, 1);
+        CGContextFillRect(context, box.ToCGRect());
+        CGContextSetRGBStrokeColor(context, 0.45, 0.45, 0.45, active ? 1 : 0.5);
+        for (float y = box.top + 1.5f; y < box.bottom - 1; y += 2) {
+            CGContextMoveToPoint(context, box.left + 4, y);
+            CGContextAddLineToPoint(context, box.right - 4, y);
+        }
+        CGContextStrokePath(context);
     }
+    CGContextRestoreGState(context);
 }

@@ -13,6 +13,7 @@
 #include "textengine/PEEditing.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cwctype>
 #include <vector>
@@ -264,7 +265,7 @@ SInt32 CTextView::ClampTopLine(SInt32 line, SInt16 paneIndex) {
     PEView* pane = fPEView[paneIndex];
     const SInt32 v = GetVisibleLineCount(paneIndex);
     const SInt32 count = PEGetLineCount(pane);
-    const SInt32 extra = fPEViewInfo[paneIndex].extraLines;
+    const SInt32 extra = fPEViewInfo[paneIndex].extraLines + ExtraLinesPastEnd(paneIndex);
     line = std::max<SInt32>(line, 0);
     if (line + v > count + extra)
         line = std::max<SInt32>(extra + count - v, 0);
@@ -287,6 +288,13 @@ void CTextView::SyncPanesToStoredTopLines() {
 
 void CTextView::AdjustScrollBars(bool force) {
     bool reapply = force;
+    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView]) {
+        // Soft wrap moves display lines that the edit's record does not count.
+        const SInt32 lines = PEGetLineCount(fPEView[fActivePEView]);
+        const SInt32 before = std::exchange(fFollowedDisplayLineCount, lines);
+        if (before >= 0)
+            FollowLineCount(before, lines);
+    }
     ForEachPane([&](SInt16 index, PEView*, bool*) {
         const SInt32 clamped = ClampTopLine(fPEViewInfo[index].topLine, index);
         if (clamped != fPEViewInfo[index].topLine) {
@@ -498,23 +506,10 @@ void CTextView::GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) {
 }
 
 SInt16 CTextView::FindPaneAt(HIPoint where) {
-    const Rect frame = GetFrame();
-    float left = frame.left;
-    if (ComputeGutterRect(0))
-        left = fGutterRect.right - 1;
-    else if (ComputeLineNumberBarRect(0))
-        left = fLineNumberBarRect.right - 1;
-    const float right = frame.right - float(fScrollBarWidth);
-    SInt16 found = kNoViewIndex;
-    ForEachPane([&](SInt16 index, PEView* pane, bool* stop) {
-        const float top = index == 0 ? frame.top : pane->frame.top;
-        const float bottom = index == 0 && fPEView[1] ? fPEView[1]->frame.top : frame.bottom;
-        if (where.x >= left && where.x < right && where.y >= top && where.y < bottom) {
-            found = index;
-            *stop = true;
-        }
-    });
-    return found != kNoViewIndex ? found : fActivePEView;
+    for (SInt16 index = 0; index < kMaxPanes; ++index)
+        if (PaneContainsPoint(index, where))
+            return index;
+    return fActivePEView;
 }
 
 OSStatus CTextView::ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) {

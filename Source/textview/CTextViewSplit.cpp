@@ -3,21 +3,25 @@
 
 #include "textview/CTextView.h"
 
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "HIToolbox/HIView.h"
+#include "foundation/BroadcastMessages.h"
+#include "scripting/AEUtilities.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float kSplitBarHeight = 7;
 constexpr float kSmallestPane = 30;
 constexpr float kPaneGrownTo = 60;
+constexpr SInt32 kWideLineBarLines = 100000;
 
 }  // namespace
 
 double CTextView::NormalizeSplitPosition(double percent) {
-    const float h = GetFrame().bottom - GetFrame().top - (HorizontalBarShown() ? float(fScrollBarWidth) : 0);
+    const float h = SplitHeight();
     if (h <= 0 || percent <= 0)
         return 0;
     double upper = h * percent / 100.0;
@@ -34,7 +38,7 @@ double CTextView::NormalizeSplitPosition(double percent) {
     return std::clamp(percent, 0.0, 100.0);
 }
 
-bool CTextView::SetSplitPosition(double percent, bool, bool keepView) {
+bool CTextView::SetSplitPosition(double percent, bool record, bool keepView) {
     if (!fSplittable || percent < 0 || percent > 100)
         return false;
     percent = NormalizeSplitPosition(percent);
@@ -61,7 +65,19 @@ bool CTextView::SetSplitPosition(double percent, bool, bool keepView) {
     SyncPanesToStoredTopLines();
     if (GetViewManager())
         Invalidate();
+    // The split is kept with the document's state.
+    MarkDirty();
+    if (record)
+        RecordSplitPosition();
     return true;
+}
+
+void CTextView::RecordSplitPosition() {
+    const SInt16 position = SInt16(fSplitPosition);
+    AESendToSelf('core', 'setd', kAEDontExecute, nullptr,
+                 "'----':obj {form:prop, want:type(prop), seld:type(SplP), from:obj {form:indx, want:type(cwin), "
+                 "seld:1, from:'null'()}}, data:'short'(@)",
+                 Size(sizeof position), &position);
 }
 
 PEView* CTextView::CreateSecondPane() {
@@ -94,21 +110,96 @@ void CTextView::DisposeSecondPane() {
         HIViewSetVisible(fPEViewInfo[1].scrollBar, false);
 }
 
-Rect CTextView::GetSplitBarRect() {
-    if (!fPEView[1] || fSplitPosition <= 0)
-        return Rect();
-    const Rect frame = GetFrame();
-    const float h = frame.bottom - frame.top - (HorizontalBarShown() ? float(fScrollBarWidth) : 0);
-    const float top = std::floor(frame.top + h * float(fSplitPosition) / 100.0f - kSplitBarHeight / 2);
-    return Rect(top, frame.left, top + kSplitBarHeight, frame.right);
-}
-
 void CTextView::GetPaneBand(SInt16 paneIndex, float* top, float* bottom) {
     if (!fPEView[1])
         return;
     const Rect split = GetSplitBarRect();
     if (paneIndex == 0)
-        *bottom = std::min(*bottom, split.top);
+        *bottom = std::min(*bottom, split.top + 1);
     else
-        *top = std::max(*top, split.bottom);
+        *top = std::max(*top, split.bottom - 1);
+}
+
+// The line-number bars follow a change of the line count; crossing 100000
+// lines widens or narrows them, which lays the view out again.
+void CTextView::FollowLineCount(SInt32 before, SInt32 after) {
+    if (!fShowLineNumbers || before == after)
+        return;
+    if ((before < kWideLineBarLines) != (after < kWideLineBarLines)) {
+        Layout();
+        if (GetViewManager())
+            Invalidate();
+        BroadcastSimpleMessage(kMsgTextStatusBarTextViewLineBarChanged);
+    } else {
+        InvalidateLineNumberBars();
+    }
+    InvalidateGutters();
+}
+
+// Called while the storage reports the edit, before the panes are laid out
+// again: the storage's line count is new, the panes' display lines are not
+// (AdjustScrollBars follows those after the edit).
+void CTextView::FollowTextChange(const TextStorageChange& change) {
+    if (change.hardLineDelta == 0)
+        return;
+    const SInt32 lines = fTextStorage->GetLineBreakCount();
+    FollowLineCount(lines - change.hardLineDelta, lines);
+    ForEachPane([&](SInt16 index, PEView* pane, bool*) {
+        if (index == fActivePEView)
+            return;
+        const SInt32 changedLine = PEGetHardLineOfOffset(fTextStorage->GetRecord(), change.offset);
+        (void)pane;
+        if (fPEViewInfo[index].topLine > changedLine)
+            ScrollToLine(std::max<SInt32>(fPEViewInfo[index].topLine + change.hardLineDelta, 0), index);
+    });
+}
+
+CGRect CTextView::ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane) {
+    CTextView* view = ViewOfPane(pane);
+    if (!view || !rect)
+        return rect ? *rect : CGRectNull;
+    for (SInt16 index = 0; index < kMaxPanes; ++index)
+        if (view->fPEView[index] == pane)
+            return view->ScrollPane(Rect(*rect), dx, dy, index).ToCGRect();
+    return *rect;
+}
+
+Rect CTextView::ScrollPane(const Rect& rect, CGFloat, CGFloat dy, SInt16 paneIndex) {
+    Rect scrolled = rect;
+    if (!IsVisible() || dy == 0)
+        return scrolled;
+    if (ComputeLineNumberBarRect(paneIndex))
+        scrolled.left = std::min(scrolled.left, fLineNumberBarRect.left);
+    else if (ComputeGutterRect(paneIndex))
+        scrolled.left = std::min(scrolled.left, fGutterRect.left);
+    return scrolled;
+}
+
+SInt32 CTextView::sExtraSpaceMode = 0;
+
+void CTextView::ReadExtraSpaceMode() {
+    sExtraSpaceMode = 0;
+    CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("ExtraSpaceInTextViews"), kCFPreferencesCurrentApplication);
+    if (!value)
+        return;
+    if (CFGetTypeID(value) == CFStringGetTypeID() && CFStringGetLength(static_cast<CFStringRef>(value)) == 4) {
+        const std::string code = CFStringGetUTF8(static_cast<CFStringRef>(value));
+        sExtraSpaceMode = code == "EShp" ? 2 : code == "ESfp" ? 3 : 1;
+    } else if (CFGetTypeID(value) == CFNumberGetTypeID()) {
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &sExtraSpaceMode);
+    }
+    CFRelease(value);
+}
+
+SInt32 CTextView::ExtraLinesPastEnd(SInt16 paneIndex) {
+    const SInt32 v = GetVisibleLineCount(paneIndex);
+    if (sExtraSpaceMode == 2)
+        return v / 2 + 1;
+    if (sExtraSpaceMode == 3) {
+        const SInt32 length = TextLength();
+        const bool endsWithBreak = length > 0 && (CharAt(length - 1) == '\r' || CharAt(length - 1) == '\n');
+        const SInt32 adjustment = endsWithBreak ? 2 : 1;
+        return v > adjustment ? v - adjustment : 0;
+    }
+    return 0;
 }

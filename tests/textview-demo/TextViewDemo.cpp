@@ -2,7 +2,8 @@
 // on the command line (UTF-8; other bytes are shown as Latin-1), or a short
 // sample. Type, delete and move as in the editor. Runs until the window is
 // closed; with --snapshot FILE it saves what the window shows as a PNG and
-// quits, with --quit-after SECONDS it quits then.
+// quits, with --quit-after SECONDS it quits then; --split PERCENT splits
+// the view there.
 
 #include "foundation/ObjectRef.h"
 #include "CoreFoundation/CFPreferences.h"
@@ -73,9 +74,12 @@ int main(int argc, char** argv) {
     const char* snapshot = nullptr;
     const char* file = nullptr;
     double quitAfter = -1;
+    double split = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
+        else if (std::strcmp(argv[i], "--split") == 0 && i + 1 < argc)
+            split = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
             quitAfter = std::atof(argv[++i]);
         else
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
     window.GetViewManager()->AddView(view, nullptr, nullptr, true);
     window.GetViewManager()->EnsureFocus();
     view->SetSelection(0, 0, -1, false, true);
+    if (split > 0)
+        view->SetSplitPosition(split, false, false);
     window.Show();
     SelectWindow(window.GetWindowRef());
 

@@ -142,7 +142,9 @@ TEST(TextViewDocumentState, ResetPutsThePreferencesBack) {
     change.PutSInt16(kDisplayTabWidth, 8, 0);
     change.PutBoolean(kDisplayLineNumbers, true, 0);
     w.view->SetDisplayProperties(&change);
-    EXPECT_EQ(w.view->ResetDisplaySettings(), noErr);
+    EXPECT_EQ(w.view->ResetDisplaySettings('cncl'), noErr);  // the question was declined
+    EXPECT_EQ(w.view->GetTabWidth(), 8);
+    EXPECT_EQ(w.view->ResetDisplaySettings('ok  '), noErr);
     EXPECT_EQ(w.view->GetTabWidth(), 4);
     EXPECT_FALSE(w.view->ShowsLineNumbers());
 }

@@ -206,4 +206,32 @@ TEST(TextViewTyping, OpenLineLeavesTheCaretBeforeTheNewLine) {
     EXPECT_EQ(UTF8(w.Text()), "abcd");
 }
 
+std::vector<UInt32>& PerformedCommands() {
+    static std::vector<UInt32> commands;
+    return commands;
+}
+
+// Notes the command and leaves it to the view.
+bool NoteCommand(UInt32 command, OSStatus*, CWindow*) {
+    PerformedCommands().push_back(command);
+    return false;
+}
+
+TEST(TextViewTyping, KillsAtOnePlaceCollectTheLinesInOneClipboard) {
+    CClipboardManager clipboards;
+    PerformedCommands().clear();
+    CTextView::SetCommandPerformer(&NoteCommand);
+    TextViewWindow w("|one\ntwo\nthree");
+    EXPECT_TRUE(w.view->KillLine(false));  // to the line's end
+    EXPECT_EQ(w.Marked(), "|\ntwo\nthree");
+    EXPECT_TRUE(w.view->KillLine(false));  // at the line's end: the break
+    EXPECT_TRUE(w.view->KillLine(false));
+    EXPECT_EQ(w.Marked(), "|\nthree");
+    CTextView::SetCommandPerformer(nullptr);
+    EXPECT_EQ(PerformedCommands(), (std::vector<UInt32>{'cut ', 204, 204}));
+    EXPECT_EQ(CFStringGetUTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "one\ntwo");
+    TextViewWindow empty("|");
+    EXPECT_FALSE(empty.view->KillLine(false));
+}
+
 }  // namespace

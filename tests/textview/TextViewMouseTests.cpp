@@ -21,24 +21,6 @@ HIPoint PointOf(TextViewWindow& w, SInt32 offset) {
     return {baseline.x + 1, baseline.y - 3};
 }
 
-using testsupport::Later;
-
-// A press, the drags, then the release, as the mouse gives them.
-void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt32 modifiers = 0) {
-    WindowRef ref = w.window.GetWindowRef();
-    for (size_t i = 1; i < points.size(); ++i) {
-        const HIPoint p = points[i];
-        Later(0.02 * double(i), [ref, p] { PlatformDeliverMouse(ref, kPlatformMouseDrag, p, 1, 0); });
-    }
-    const HIPoint last = points.back();
-    Later(0.02 * double(points.size()),
-          [ref, last, modifiers] { PlatformDeliverMouse(ref, kPlatformMouseRelease, last, 1, modifiers); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, points.front(), 1, modifiers);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(30 + 20 * int(points.size())));
-}
-
-void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
-
 TEST(TextViewMouse, AClickPlacesTheCaretAndShiftClickExtends) {
     TextViewWindow w("hello world\nsecond line|");
     Click(w, PointOf(w, 2));

@@ -88,6 +88,14 @@ inline std::string UTF8(const std::u16string& text) {
     return out;
 }
 
+// "line 0\nline 1\n..." of count lines.
+inline std::string Lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
 // The preferences a row sets before its view is made; cleared after.
 using Prefs = std::map<std::string, int>;
 
@@ -278,5 +286,22 @@ public:
 private:
     Prefs fPrefs;
 };
+
+// A press, the drags, then the release, as the mouse gives them, 20 ms apart.
+inline void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt32 modifiers = 0) {
+    WindowRef ref = w.window.GetWindowRef();
+    for (size_t i = 1; i < points.size(); ++i) {
+        const HIPoint p = points[i];
+        testsupport::Later(0.02 * double(i), [ref, p] { PlatformDeliverMouse(ref, kPlatformMouseDrag, p, 1, 0); });
+    }
+    const HIPoint last = points.back();
+    testsupport::Later(0.02 * double(points.size()), [ref, last, modifiers] {
+        PlatformDeliverMouse(ref, kPlatformMouseRelease, last, 1, modifiers);
+    });
+    PlatformDeliverMouse(ref, kPlatformMousePress, points.front(), 1, modifiers);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30 + 20 * int(points.size())));
+}
+
+inline void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
 
 }  // namespace textviewtest
