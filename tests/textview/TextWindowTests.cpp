@@ -4,6 +4,7 @@
 
 #include "TextViewTestSupport.h"
 
+#include "AppKit/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CTextDocument.h"
@@ -247,7 +248,7 @@ TEST(TextWindow, TheStoredSelectionAndFoldRangesAreRestored) {
     for (const Case& c : cases) {
         Shown shown = ShowDocument(Lines(300).c_str());
         CTextView* view = shown.window->GetTextView();
-        const SInt32 length = view->GetTextStorage()->GetLength();
+        const SInt32 length = view->GetTextStorage()->GetTextLength();
         auto selection = StoredRanges({{view->GetLineOffset(2), view->GetLineOffset(2) + 3},
                                        {view->GetLineOffset(250), view->GetLineOffset(250) + 4}});
         auto folds = StoredRanges({{view->GetLineOffset(10), view->GetLineOffset(20)},
