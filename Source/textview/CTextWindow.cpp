@@ -37,8 +37,8 @@ bool IsBooleanDisplaySetting(DescType prop) {
 
 bool IsShortDisplaySetting(DescType prop) { return prop == 'ChWd' || prop == 'TabW' || prop == 'ptps'; }
 
-// The settings answered from the record as a value of their own type, or as
-// the missing value when the record has none.
+// The settings of a type of their own: the font descriptor, the font name,
+// the style list and the magnification.
 bool IsTypedDisplaySetting(DescType prop) {
     return prop == kDisplayFontData || prop == kDisplayFontName || prop == 'txst' || prop == 'ustl' ||
            prop == kDisplayMagnification;
@@ -67,8 +67,9 @@ DescType CopyRecordValue(const CAERecord& record, AEKeyword key, DescType type, 
     return out.Adopt(value);
 }
 
-// The font descriptor, the font name, the style list ('ustl' is read from
-// 'txst') and the magnification (a single-precision real).
+// One of those from the record: 'ustl' is read from 'txst', the
+// magnification is a single-precision real; without a value the missing
+// value, except the font descriptor (0: the window answers).
 DescType GetTypedDisplaySetting(const CAERecord& record, DescType prop, CAEDesc& out) {
     if (prop == kDisplayMagnification) {
         if (!record.HasKey(prop))
