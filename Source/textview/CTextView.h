@@ -522,9 +522,12 @@ public:
     // variables, each over the one before.
     void BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* record);
     // Applies those settings, then the saved selection (clamped to the text;
-    // the ranges, when given, for a multiple one), scroll position and an
-    // explicit language. A failing record is logged and the rest goes on.
-    OSErr ApplyDocumentState(CFDictionaryRef state, const CRangeList* selectionRanges);
+    // the ranges, when given, for a multiple one), scroll position, folds and
+    // an explicit language. The range arrays hold stored ranges
+    // ({"start", "length"}); they count only when the state's "SelectionCount"
+    // / "FoldCount" is above 0, and ranges that are malformed or reach past
+    // the text are skipped. A failing record is logged and the rest goes on.
+    OSErr ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionRanges, CFArrayRef foldRanges = nullptr);
     // The state the document stores (+1), display keys only where they
     // differ from the preferences; null with -4960 when it cannot be made.
     CFDictionaryRef CopyDocumentState(bool includeWindowShape, OSErr* err);
@@ -655,6 +658,8 @@ private:
     void ForgetStoredState();
     void RestoreWindowShape(CFDictionaryRef state);
     void RestoreSecondPane(CFDictionaryRef state);
+    void RestoreSelection(CFDictionaryRef state, CFArrayRef selectionRanges, SInt32 start, SInt32 end, SInt32 top);
+    void RestoreFolds(CFDictionaryRef state, CFArrayRef foldRanges);
     void DrawSplitter(CGContextRef context);
     ControlRef NewScrollBar();
     PEView* CreateSecondPane();

@@ -17,6 +17,7 @@
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/EditorConfigDisplaySettings.h"
 #include "documents/EmacsVariables.h"
+#include "documents/StoredDocumentValues.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,19 @@ bool StateNumber(CFDictionaryRef state, CFStringRef key, SInt32* out) {
     CFTypeRef value = StateValue(state, key);
     return value && CFGetTypeID(value) == CFNumberGetTypeID() &&
            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, out);
+}
+
+// The well-formed stored ranges of the array that end within the text.
+std::vector<Range> StoredRangesWithin(CFArrayRef ranges, SInt32 length) {
+    std::vector<Range> within;
+    if (!ranges || CFGetTypeID(ranges) != CFArrayGetTypeID())
+        return within;
+    for (CFIndex i = 0, n = CFArrayGetCount(ranges); i < n; ++i) {
+        SInt32 start = 0, count = 0;
+        if (GetStoredRange(CFArrayGetValueAtIndex(ranges, i), &start, &count) && count <= length - start)
+            within.push_back({start, start + count});
+    }
+    return within;
 }
 
 bool StateBoolean(CFDictionaryRef state, CFStringRef key, bool* out) {
@@ -231,6 +246,38 @@ void CTextView::RestoreWindowShape(CFDictionaryRef state) {
     SetWindowBounds(GetWindowRef(), kWindowStructureRgn, &bounds);
 }
 
+// Several stored ranges become the multiple selection; otherwise the saved
+// single selection is made, with its top offset and without scrolling.
+void CTextView::RestoreSelection(CFDictionaryRef state, CFArrayRef selectionRanges, SInt32 start, SInt32 end,
+                                 SInt32 top) {
+    SInt32 count = 0;
+    if (StateNumber(state, CFSTR("SelectionCount"), &count) && count > 0) {
+        CRangeList ranges;
+        for (const Range& range : StoredRangesWithin(selectionRanges, TextLength()))
+            ranges.AddRange(range.start, range.end);
+        if (ranges.GetCount() > 0) {
+            PESetSelectionRanges(GetActivePEView(), &ranges);
+            return;
+        }
+    }
+    SetSelection(start, end, top, false, true);
+}
+
+// The stored folds that fit the text are collapsed; one that crosses
+// another is left out.
+void CTextView::RestoreFolds(CFDictionaryRef state, CFArrayRef foldRanges) {
+    SInt32 count = 0;
+    if (!StateNumber(state, CFSTR("FoldCount"), &count) || count <= 0)
+        return;
+    CFoldList folds;
+    for (const Range& range : StoredRangesWithin(foldRanges, TextLength()))
+        folds.AddFold(range.start, range.end, 0);
+    if (folds.Count() == 0)
+        return;
+    if (OSErr err = PESetCollapsedFolds(GetActivePEView(), &folds))
+        RaiseOSErr(CODE_LOCATION, err);
+}
+
 void CTextView::RestoreSecondPane(CFDictionaryRef state) {
     bool focus = false;
     if (StateBoolean(state, CFSTR("SplitViewHasFocus"), &focus) && focus)
@@ -240,7 +287,7 @@ void CTextView::RestoreSecondPane(CFDictionaryRef state) {
         ScrollToLine(PEGetLineIndex(GetActivePEView(), std::min(offset, TextLength()), true), 1);
 }
 
-OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, const CRangeList* selectionRanges) {
+OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionRanges, CFArrayRef foldRanges) {
     const bool deferred = fDeferLayoutAfterLiveResize;
     fDeferLayoutAfterLiveResize = true;
     OSErr result = noErr;
@@ -267,26 +314,11 @@ OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, const CRangeList* sel
             start = std::clamp<SInt32>(start, 0, length);
             end = std::clamp<SInt32>(end, start, length);
             top = std::clamp<SInt32>(top, 0, length);
-            SInt32 count = 0;
-            if (selectionRanges && selectionRanges->GetCount() > 0 && StateNumber(state, CFSTR("SelectionCount"), &count) &&
-                count > 0) {
-                CRangeList ranges;
-                for (SInt32 i = 0; i < selectionRanges->GetCount(); ++i) {
-                    SInt32 s = 0, e = 0;
-                    selectionRanges->GetRange(i, &s, &e);
-                    if (s >= 0 && s <= e && e <= length)
-                        ranges.AddRange(s, e);
-                }
-                if (ranges.GetCount() > 0)
-                    PESetSelectionRanges(GetActivePEView(), &ranges);
-                else
-                    SetSelection(start, end, top, false, true);
-            } else {
-                SetSelection(start, end, top, false, true);
-            }
+            RestoreSelection(state, selectionRanges, start, end, top);
             GetSelection(&start, nullptr);
             if (!IsOffsetVisible(start))
                 ScrollToOffset(start, ScrollPlacement::kVisible, true);
+            RestoreFolds(state, foldRanges);
             if (restoresWindow && fPEView[1])
                 RestoreSecondPane(state);
             OSType language = 0;

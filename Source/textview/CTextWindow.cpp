@@ -37,6 +37,57 @@ bool IsBooleanDisplaySetting(DescType prop) {
 
 bool IsShortDisplaySetting(DescType prop) { return prop == 'ChWd' || prop == 'TabW' || prop == 'ptps'; }
 
+// The settings of a type of their own: the font descriptor, the font name,
+// the style list and the magnification.
+bool IsTypedDisplaySetting(DescType prop) {
+    return prop == kDisplayFontData || prop == kDisplayFontName || prop == 'txst' || prop == 'ustl' ||
+           prop == kDisplayMagnification;
+}
+
+DescType MissingValue(CAEDesc& out) { return out.SetFourCharCode(cMissingValue, typeType); }
+
+// A boolean, short or enumeration of the record; a missing short is the
+// missing value, a missing boolean or enumeration 0 (the window answers).
+DescType GetScalarDisplaySetting(const CAERecord& record, DescType prop, CAEDesc& out) {
+    const bool isBoolean = IsBooleanDisplaySetting(prop);
+    if (!record.HasKey(prop))
+        return isBoolean || prop == 'WrMd' ? 0 : MissingValue(out);
+    if (isBoolean)
+        return out.SetBoolean(record.GetBoolean(prop, false, kAEFlagQuiet));
+    if (prop == 'WrMd')
+        return out.SetFourCharCode(record.GetEnum(prop, 0, kAEFlagQuiet), typeEnumerated);
+    return out.SetSInt16(record.GetSInt16(prop, 0, kAEFlagQuiet));
+}
+
+// The record's value under key as type into out; 0 when it has none.
+DescType CopyRecordValue(const CAERecord& record, AEKeyword key, DescType type, CAEDesc& out) {
+    CAETempDesc value;
+    if (AEGetKeyDesc(record.Ptr(), key, type, value.Ptr()) != noErr)
+        return 0;
+    return out.Adopt(value);
+}
+
+// One of those from the record: 'ustl' is read from 'txst', the
+// magnification is a single-precision real; without a value the missing
+// value, except the font descriptor (0: the window answers).
+DescType GetTypedDisplaySetting(const CAERecord& record, DescType prop, CAEDesc& out) {
+    if (prop == kDisplayMagnification) {
+        if (!record.HasKey(prop))
+            return MissingValue(out);
+        const float magnification = record.GetDouble(prop, 1.0f, kAEFlagQuiet);
+        return out.SetData(&magnification, sizeof magnification, typeIEEE32BitFloatingPoint);
+    }
+    if (prop == kDisplayFontData)
+        return CopyRecordValue(record, prop, typeData, out);
+    if (prop == kDisplayFontName)
+        if (DescType type = CopyRecordValue(record, prop, typeChar, out))
+            return type;
+    if (prop == 'txst' || prop == 'ustl')
+        if (DescType type = CopyRecordValue(record, 'txst', typeAEList, out))
+            return type;
+    return MissingValue(out);
+}
+
 }  // namespace
 
 // The window's text view: fills the window's content, and is the view the
@@ -67,8 +118,9 @@ public:
         return err;
     }
     // The view reads the settings of the document's location itself.
-    void ApplyDocumentState(CFDictionaryRef state, const AERecord*, CFArrayRef, CFArrayRef) override {
-        if (OSErr err = CTextView::ApplyDocumentState(state, nullptr))
+    void ApplyDocumentState(CFDictionaryRef state, const AERecord*, CFArrayRef selectionRanges,
+                            CFArrayRef foldRanges) override {
+        if (OSErr err = CTextView::ApplyDocumentState(state, selectionRanges, foldRanges))
             LogErrorAtLocation(CODE_LOCATION, err);
     }
     CFDictionaryRef CopyDocumentState() override { return CTextView::CopyDocumentState(false, nullptr); }
@@ -141,6 +193,12 @@ AEValueKind CTextWindow::GetPropertyInfo(DescType prop, DescType desired, DescTy
         return Describe(outType, outSize, typeSInt16, 2);
     if (prop == 'WrMd')
         return Describe(outType, outSize, typeEnumerated, 4);
+    if (prop == kDisplayFontData)
+        return Describe(outType, outSize, typeData, kUnspecifiedSize);
+    if (prop == kDisplayFontName)
+        return Describe(outType, outSize, typeChar, kUnspecifiedSize);
+    if (prop == 'txst' || prop == 'ustl')
+        return Describe(outType, outSize, typeAEList, kUnspecifiedSize);
     return CWindow::GetPropertyInfo(prop, desired, outType, outSize, flags, context);
 }
 
@@ -150,20 +208,15 @@ DescType CTextWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desi
         return out.SetBoolean(false);
     if (prop == 'PhBr' || prop == 'TabS')
         return out.SetBoolean(fTextView && (prop == 'PhBr' ? fTextView->GetShowPageGuide() : fTextView->GetShowTabStops()));
-    const bool displaySetting =
-        IsBooleanDisplaySetting(prop) || IsShortDisplaySetting(prop) || prop == 'SplP' || prop == 'WrMd';
+    const bool displaySetting = IsBooleanDisplaySetting(prop) || IsShortDisplaySetting(prop) ||
+                                IsTypedDisplaySetting(prop) || prop == 'SplP' || prop == 'WrMd';
     if (fTextView && displaySetting) {
         CAETempRecord record;
         fTextView->GetDisplayProperties(&record);
-        if (record.HasKey(prop)) {
-            if (IsBooleanDisplaySetting(prop))
-                return out.SetBoolean(record.GetBoolean(prop, false, kAEFlagQuiet));
-            if (prop == 'WrMd')
-                return out.SetFourCharCode(record.GetEnum(prop, 0, kAEFlagQuiet), typeEnumerated);
-            return out.SetSInt16(record.GetSInt16(prop, 0, kAEFlagQuiet));
-        }
-        if (!IsBooleanDisplaySetting(prop) && prop != 'WrMd')
-            return out.SetFourCharCode(cMissingValue, typeType);
+        const DescType type = IsTypedDisplaySetting(prop) ? GetTypedDisplaySetting(record, prop, out)
+                                                          : GetScalarDisplaySetting(record, prop, out);
+        if (type)
+            return type;
     }
     return CWindow::GetPropertyData(prop, out, desired, flags, context, requested);
 }
@@ -186,4 +239,18 @@ bool CTextWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags,
     if ((prop == 'Encd' || prop == 'ptxe') && GetCurrentDocument())
         return GetCurrentDocument()->SetProperty(prop, value, flags, context);
     return CWindow::SetProperty(prop, value, flags, context);
+}
+
+void CTextWindow::SetTextViewProperty(DescType prop, const AERecord& record) {
+    if (!fTextView)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    if (prop == 'Curs')
+        return;
+    const CAETempRecord values(record);
+    if (prop == kDisplayTabStops)
+        fTextView->SetShowTabStops(values.GetBoolean(prop, false, kAEFlagQuiet));
+    else if (prop == kDisplayPageGuide)
+        fTextView->SetShowPageGuide(values.GetBoolean(prop, false, kAEFlagQuiet));
+    else if (OSErr err = fTextView->SetDisplayProperties(&values))
+        RaiseOSErr(CODE_LOCATION, err);
 }

@@ -55,6 +55,11 @@ public:
     SmartPtr<AEValue> GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) override;
     // 'Stat' is taken and ignored; 'Encd' and 'ptxe' go to the document.
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    // A display setting set by script ({prop: value}): 'Curs' is ignored,
+    // 'TabS' and 'PhBr' set the view's flags, the others go to the view's
+    // SetDisplayProperties, whose failure is raised. errAENoSuchObject
+    // without a text view.
+    void SetTextViewProperty(DescType prop, const AERecord& record) override;
 
 private:
     class View;
