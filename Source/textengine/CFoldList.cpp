@@ -59,7 +59,7 @@ OSErr CFoldList::AddFold(SInt32 start, SInt32 end, UInt32 kind) {
     for (;;) {
         // The folds of a level do not overlap, so only the last one starting
         // at or before start can enclose the range or equal it.
-        const SInt32 candidate = level->FirstStartingAfter(start) - 1;
+        const SInt32 candidate = level->FirstPast(&FoldRange::start, start) - 1;
         const FoldRange fold = candidate >= 0 ? level->FoldAt(candidate) : FoldRange{};
         if (candidate >= 0 && fold.start == start && fold.end == end)
             return noErr;
@@ -76,24 +76,13 @@ OSErr CFoldList::AddFold(SInt32 start, SInt32 end, UInt32 kind) {
     }
 }
 
-SInt32 CFoldList::FirstStartingAfter(SInt32 offset) const {
+// The first index of the level whose fold's bound (start or end) lies past
+// offset; both bounds rise along a level, whose folds do not overlap.
+SInt32 CFoldList::FirstPast(SInt32 FoldRange::*bound, SInt32 offset) const {
     SInt32 low = 0, high = GetCount();
     while (low < high) {
         const SInt32 middle = low + (high - low) / 2;
-        if (FoldAt(middle).start <= offset)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-SInt32 CFoldList::FirstEndingAfter(SInt32 offset) const {
-    // Ends rise with starts, since the folds of a level do not overlap.
-    SInt32 low = 0, high = GetCount();
-    while (low < high) {
-        const SInt32 middle = low + (high - low) / 2;
-        if (FoldAt(middle).end <= offset)
+        if (FoldAt(middle).*bound <= offset)
             low = middle + 1;
         else
             high = middle;
@@ -103,7 +92,7 @@ SInt32 CFoldList::FirstEndingAfter(SInt32 offset) const {
 
 OSErr CFoldList::InsertHere(SInt32 start, SInt32 end, UInt32 kind) {
     // The folds of this level inside [start, end) become the new fold's children.
-    const SInt32 first = FirstEndingAfter(start);
+    const SInt32 first = FirstPast(&FoldRange::end, start);
     SInt32 last = first;
     while (last < GetCount() && FoldAt(last).start < end) {
         if (Crosses(FoldAt(last), start, end))

@@ -74,10 +74,9 @@ public:
 
 private:
     FoldRange FoldAt(SInt32 index) const { return GetItemAt(index); }
-    // Binary searches of this level: the first fold starting after offset,
-    // and the first ending after it (the count when there is none).
-    SInt32 FirstStartingAfter(SInt32 offset) const;
-    SInt32 FirstEndingAfter(SInt32 offset) const;
+    // A binary search of this level: the first fold whose start (or end)
+    // lies after offset; the count when there is none.
+    SInt32 FirstPast(SInt32 FoldRange::*bound, SInt32 offset) const;
     OSErr InsertHere(SInt32 start, SInt32 end, UInt32 kind);
     OSErr SpliceChildrenAt(SInt32 index, CFoldList* children);
 };
