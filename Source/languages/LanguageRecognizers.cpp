@@ -1,6 +1,7 @@
 #include "languages/LanguageRecognizers.h"
 
 #include "languages/TextPattern.h"
+#include "markup/DoctypeParser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,9 +72,21 @@ UInt16 ObjectiveCScore(const XQLMParamBlock* block) {
 }
 
 UInt16 HTMLFamilyScore(const XQLMParamBlock* block) {
-    if (block->textLength < 6 || StartsWith(block, "From "))
+    if (block->textLength < 6 || StartsWith(block, "From "))  // a mail message
         return 0;
-    return StartsWith(block, "<?php") ? 255 : 0;
+    if (StartsWith(block, "<?php"))
+        return 255;
+    SInt16 score = 0;
+    return TextLooksLikeHTML(block->text, SInt32(ExaminedLength(block)), &score) ? UInt16(score) : 0;
+}
+
+UInt16 XMLScore(const XQLMParamBlock* block) {
+    constexpr UInt32 kSniffFlags = kDoctypeXMLDeclAtStartOnly | kDoctypeIgnoreEmptyElementSyntax;
+    const SInt32 length = SInt32(ExaminedLength(block));
+    SInt16 confidence = 0;
+    if (TextLooksLikeXML(block->text, length, kSniffFlags, &confidence))
+        return UInt16(confidence);
+    return TextLooksLikeXHTML(block->text, length, kSniffFlags) ? 255 : 0;
 }
 
 }  // namespace
@@ -115,6 +128,8 @@ UInt16 RecognizeLanguage(const XQLMParamBlock* block) {
     case 'PHTM':
     case 'RHTM':
         return HTMLFamilyScore(block);
+    case 'XML ':
+        return XMLScore(block);
     default:
         return 0;
     }

@@ -12,7 +12,7 @@
 bool TextHasShebangMatching(const XQLMParamBlock* block, const char* interpreterPattern);
 
 // The score of the block's text for the block's language ('Perl', 'Ruby',
-// 'PHP ', 'Shel', 'ShWk', 'ObjC', 'P4  ', the HTML family); 0 for others.
+// 'PHP ', 'Shel', 'ShWk', 'ObjC', 'P4  ', the HTML family, 'XML '); 0 for others.
 UInt16 RecognizeLanguage(const XQLMParamBlock* block);
 
 // An entry function that answers the guess message with RecognizeLanguage,

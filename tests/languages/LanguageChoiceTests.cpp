@@ -75,6 +75,8 @@ protected:
                                      nullptr, nullptr);
         map->addLanguagePropertyList(Language("P4  ", "Perforce", {}, {}, true), nullptr, &XQLMRecognizerEntry,
                                      nullptr, nullptr);
+        map->addLanguagePropertyList(Language("XML ", "XML", {".xml"}, {}, true), nullptr, &XQLMRecognizerEntry,
+                                     nullptr, nullptr);
     }
     void SetUp() override {
         CPrefManager::DisposeShared();
@@ -181,6 +183,38 @@ TEST_F(LanguageChoiceTest, ContentIsGuessedByShebangLinesAndTheFirstCertainModul
     };
     for (const Row& row : rows)
         EXPECT_EQ(Guess(row.text), row.language) << row.text;
+}
+
+TEST_F(LanguageChoiceTest, MarkupIsRecognisedByDoctypeElementsAndXMLDeclaration) {
+    struct Row {
+        const char* text;
+        OSType language;
+        UInt16 score;
+    };
+    const Row rows[] = {
+        {"<html><head><title>t</title>", 'HTML', 130},
+        {"<p>a<p>b<p>c", 'HTML', 0},
+        {"<!DOCTYPE html>\n<p>", 'PHTM', 255},
+        {"<?php\n", 'RHTM', 255},
+        {"From me\n<!DOCTYPE html>\n", 'JSP ', 0},  // a mail message
+        {"<html>", 'HTML', 0},                       // one element
+        {"<?xml version=\"1.0\"?>\n<a/>", 'XML ', 255},
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"x.dtd\">", 'XML ', 255},
+        {"\n<?xml version=\"1.0\"?>\n<a/>", 'XML ', 0},  // not at the start; "/>" alone is no sign
+        {"<!DOCTYPE html>\n<a/>", 'XML ', 0},
+        {"<a><b/></a>", 'XML ', 0},
+    };
+    for (const Row& row : rows) {
+        NSString* text = S(row.text);
+        XQLMParamBlock block = {};
+        block.text = text->units();
+        block.textLength = UInt32(text->length());
+        block.language = row.language;
+        EXPECT_EQ(RecognizeLanguage(&block), row.score) << row.text << " as " << CodeText(row.language);
+    }
+    EXPECT_EQ(Guess("<?xml version=\"1.0\"?>\n<notes/>\n"), "XML ");
+    EXPECT_EQ(Guess("<!DOCTYPE html>\n<p>x</p>\n"), "HTML");
+    EXPECT_EQ(Guess("<!DOCTYPE html>\n<p>x</p>\n", 'XML '), "HTML");
 }
 
 TEST_F(LanguageChoiceTest, AScoreOf255EndsTheContestAndTheHintIsAskedFirst) {
