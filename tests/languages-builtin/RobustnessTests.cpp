@@ -72,7 +72,7 @@ TEST(Robustness, ATenMegabyteLine) {
 
 TEST(Robustness, ConstructsOpenAtTheEnd) {
     for (const char* text : {"/* open", "\"open", "'o", "#include <x", "<!-- open", "<a href=\"x", "<![CDATA[",
-                             "{ open", "(* open", "q{open", "<<EOT\nbody"}) {
+                             "{ open", "(* open", "q{open", "<<EOT\nbody", "!", "end x!", "x\nC", "a *"}) {
         for (OSType language : kLanguages) {
             const auto runs = ColourText(language, std::string(text));
             EXPECT_TRUE(CoversOrIsEmpty(language, runs, SInt32(U16(text).size()))) << text << Describe(runs);

@@ -194,6 +194,7 @@ void FortranFunctionScanner::Scan() {
     while (!IsWordStop(C()))
         ScanAdvance();
     for (;;) {
+        const SInt32 start = s.offset;
         const UniChar c = C();
         const bool firstColumn = s.offset == 0 || ScanCharAt(s.offset - 1) == '\n';
         if (c == '!') {
@@ -214,6 +215,10 @@ void FortranFunctionScanner::Scan() {
             Word();
         }
         SkipToNextWord();
+        // A comment or a word at the text's last unit leaves the place as it
+        // was; stepping on ends the scan there instead of looping.
+        if (s.offset == start)
+            ScanAdvance();
     }
 }
 
