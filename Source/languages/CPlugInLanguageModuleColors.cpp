@@ -106,7 +106,7 @@ void CPlugInLanguageModule::InitializeRunColors() {
             StoreRunColorText(kind, text, 256, &bad);
         if (bad && kind) {
             if (!headerLogged)
-                NSLog(NSSTR("The language module at %@ contains one or more invalid color specifications, as "
+                NSLog(NSSTR("The language module at %@ contains one or more colors it cannot read, as "
                             "follows:"),
                       fPropertyList->objectForKey(NSSTR("XQLMLanguageDisplayName")));
             headerLogged = true;
@@ -135,7 +135,7 @@ void CPlugInLanguageModule::InitializeRunColors() {
         if (text)
             StoreRunColorText(kind, const_cast<NSString*>(text.Get()), 65536, &bad);
         if (bad)
-            NSLog(NSSTR("Bad color specification for run kind: %@ => %@"), kind, text.Get());
+            NSLog(NSSTR("Unreadable color for run kind: %@ => %@"), kind, text.Get());
     }
     for (NSUInteger i = 0; proposedKinds && i < proposedKinds->count(); ++i)
         if (auto* kind = dynamic_cast<NSString*>(proposedKinds->objectAtIndex(i)))

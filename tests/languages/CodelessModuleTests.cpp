@@ -300,7 +300,7 @@ TEST_F(CodelessModuleTest, RunColoursFollowTheModuleEquivalencesAndLaterChanges)
     ASSERT_NE(module, nullptr);
     module->InitializeRunColors();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("contains one or more invalid color specifications"), std::string::npos) << log;
+    EXPECT_NE(log.find("contains one or more colors it cannot read"), std::string::npos) << log;
     EXPECT_NE(log.find("com.orvane.xqlm.bogus: not a colour"), std::string::npos) << log;
     EXPECT_EQ(HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.double-string"))), "hsla(0.30, 0.50, 0.50, 1.00)");
     const std::string code = HSLA(module->GetColorForRunKind(S("com.orvane.xqlm.code")));

@@ -176,8 +176,8 @@ TEST_F(LanguageChoiceTest, ContentIsGuessedByShebangLinesAndTheFirstCertainModul
         {"@interface A\n", "ObjC"},  // 127
         {"<?php echo 1; ?>\n", "HTML"},
         {"From someone\n<?php\n", "null"},
-        {"# A Perforce Client Specification.\n\nClient: ws\n", "P4  "},
-        {"\n# A Perforce Client Specification.\n", "null"},  // the header is the first line
+        {"# A Perforce Client Specs.\n\nClient: ws\n", "P4  "},
+        {"\n# A Perforce Client Specs.\n", "null"},  // the header is the first line
         {"plain words\n", "null"},
         {"", "null"},
     };
