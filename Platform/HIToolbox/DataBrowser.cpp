@@ -429,6 +429,47 @@ OSStatus RegisterBrowserClass() {
     return status;
 }
 
+// The browser's column of the property handed to `act`: paramErr for a
+// control that is no browser, errDataBrowserPropertyNotFound for a property
+// without a column.
+template <class Act>
+OSStatus WithColumn(ControlRef control, DataBrowserPropertyID property, Act act) {
+    Browser* browser = BrowserOf(control);
+    if (!browser)
+        return paramErr;
+    Column* column = browser->FindColumn(property);
+    return column ? OSStatus(act(*browser, *column)) : OSStatus(errDataBrowserPropertyNotFound);
+}
+
+template <class T, class Get>
+OSStatus Read(ControlRef control, DataBrowserPropertyID property, T* out, Get get) {
+    if (!out)
+        return paramErr;
+    return WithColumn(control, property, [&](Browser&, Column& column) {
+        *out = get(column);
+        return noErr;
+    });
+}
+
+template <class T>
+OSStatus SetAndSort(ControlRef control, T Browser::*field, T value) {
+    Browser* browser = BrowserOf(control);
+    if (!browser)
+        return paramErr;
+    browser->*field = value;
+    browser->Sort();
+    return noErr;
+}
+
+template <class T>
+OSStatus ReadField(ControlRef control, T Browser::*field, T* out) {
+    Browser* browser = BrowserOf(control);
+    if (!browser || !out)
+        return paramErr;
+    *out = browser->*field;
+    return noErr;
+}
+
 CFNumberRef NewNumber(SInt64 value) { return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value); }
 
 SInt64 NumberIn(CFDictionaryRef dictionary, CFStringRef key, SInt64 otherwise) {
@@ -565,102 +606,70 @@ OSStatus GetDataBrowserTableViewColumnProperty(ControlRef control, DataBrowserTa
 }
 
 OSStatus SetDataBrowserTableViewNamedColumnWidth(ControlRef control, DataBrowserPropertyID property, UInt16 width) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    column->width = width;
-    browser->Push();
-    return noErr;
+    return WithColumn(control, property, [&](Browser& browser, Column& column) {
+        column.width = width;
+        browser.Push();
+        return noErr;
+    });
 }
 
 OSStatus GetDataBrowserTableViewNamedColumnWidth(ControlRef control, DataBrowserPropertyID property, UInt16* outWidth) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column || !outWidth)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    *outWidth = column->width;
-    return noErr;
+    return Read(control, property, outWidth, [](const Column& column) { return column.width; });
 }
 
 OSStatus GetDataBrowserPropertyFlags(ControlRef control, DataBrowserPropertyID property,
                                      DataBrowserPropertyFlags* outFlags) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column || !outFlags)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    *outFlags = column->desc.propertyFlags;
-    return noErr;
+    return Read(control, property, outFlags, [](const Column& column) { return column.desc.propertyFlags; });
 }
 
 OSStatus SetDataBrowserPropertyFlags(ControlRef control, DataBrowserPropertyID property, DataBrowserPropertyFlags flags) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    column->desc.propertyFlags = flags;
-    return noErr;
+    return WithColumn(control, property, [&](Browser&, Column& column) {
+        column.desc.propertyFlags = flags;
+        return noErr;
+    });
 }
 
 OSStatus GetDataBrowserListViewHeaderDesc(ControlRef control, DataBrowserPropertyID property,
                                           DataBrowserListViewHeaderDesc* desc) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column || !desc)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    *desc = column->header;
-    if (desc->titleString)
-        CFRetain(desc->titleString);
-    return noErr;
+    if (!desc)
+        return paramErr;
+    return WithColumn(control, property, [&](Browser&, Column& column) {
+        *desc = column.header;
+        if (desc->titleString)
+            CFRetain(desc->titleString);
+        return noErr;
+    });
 }
 
 OSStatus SetDataBrowserListViewHeaderDesc(ControlRef control, DataBrowserPropertyID property,
                                           const DataBrowserListViewHeaderDesc* desc) {
-    Browser* browser = BrowserOf(control);
-    Column* column = browser ? browser->FindColumn(property) : nullptr;
-    if (!column || !desc)
-        return browser ? errDataBrowserPropertyNotFound : paramErr;
-    if (desc->titleString)
-        CFRetain(desc->titleString);
-    if (column->header.titleString)
-        CFRelease(column->header.titleString);
-    column->header = *desc;
-    browser->Push();
-    return noErr;
+    if (!desc)
+        return paramErr;
+    return WithColumn(control, property, [&](Browser& browser, Column& column) {
+        if (desc->titleString)
+            CFRetain(desc->titleString);
+        if (column.header.titleString)
+            CFRelease(column.header.titleString);
+        column.header = *desc;
+        browser.Push();
+        return noErr;
+    });
 }
 
 OSStatus SetDataBrowserSortOrder(ControlRef control, DataBrowserSortOrder order) {
-    Browser* browser = BrowserOf(control);
-    if (!browser)
-        return paramErr;
-    browser->fOrder = order;
-    browser->Sort();
-    return noErr;
+    return SetAndSort(control, &Browser::fOrder, order);
 }
 
 OSStatus GetDataBrowserSortOrder(ControlRef control, DataBrowserSortOrder* outOrder) {
-    Browser* browser = BrowserOf(control);
-    if (!browser || !outOrder)
-        return paramErr;
-    *outOrder = browser->fOrder;
-    return noErr;
+    return ReadField(control, &Browser::fOrder, outOrder);
 }
 
 OSStatus SetDataBrowserSortProperty(ControlRef control, DataBrowserPropertyID property) {
-    Browser* browser = BrowserOf(control);
-    if (!browser)
-        return paramErr;
-    browser->fSortProperty = property;
-    browser->Sort();
-    return noErr;
+    return SetAndSort(control, &Browser::fSortProperty, property);
 }
 
 OSStatus GetDataBrowserSortProperty(ControlRef control, DataBrowserPropertyID* outProperty) {
-    Browser* browser = BrowserOf(control);
-    if (!browser || !outProperty)
-        return paramErr;
-    *outProperty = browser->fSortProperty;
-    return noErr;
+    return ReadField(control, &Browser::fSortProperty, outProperty);
 }
 
 OSStatus GetDataBrowserScrollBarInset(ControlRef control, QDRect* outInset) {

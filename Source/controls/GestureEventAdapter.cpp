@@ -1,15 +1,21 @@
 #include "controls/GestureEventAdapter.h"
 
+#include "controls/AdapterRegistry.h"
 #include "controls/CursorUpdateHook.h"
 #include "foundation/DrawingUtilities.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
-std::vector<GestureEventAdapter*>* gAdapters = nullptr;  // made on first registration, kept
-EventHandlerRef gHandler = nullptr;
+AdapterRegistry& Registry(EventHandlerUPP handler) {
+    static AdapterRegistry* registry = new AdapterRegistry(handler, {{kEventClassGesture, kEventGestureStarted}, {kEventClassGesture, kEventGestureEnded},
+                                     {kEventClassGesture, kEventGestureMagnify}, {kEventClassGesture, kEventGestureSwipe},
+                                     {kEventClassGesture, kEventGestureRotate}});
+    return *registry;  // kept for the process: adapters may outlive static destruction
+}
+
+void TargetOf(void* adapter, WindowRef* outWindow, QDRect* outBounds) {
+    static_cast<GestureEventAdapter*>(adapter)->GetGestureTarget(outWindow, outBounds);
+}
 
 }  // namespace
 
@@ -17,58 +23,15 @@ GestureEventAdapter::GestureEventAdapter() { GestureEventDispatcher::Register(th
 
 GestureEventAdapter::~GestureEventAdapter() { GestureEventDispatcher::Unregister(this); }
 
-OSStatus GestureEventDispatcher::Register(GestureEventAdapter* adapter) {
-    if (!gAdapters)
-        gAdapters = new std::vector<GestureEventAdapter*>;
-    if (!gHandler) {
-        static const EventTypeSpec kGestures[] = {
-            {kEventClassGesture, kEventGestureStarted}, {kEventClassGesture, kEventGestureEnded},
-            {kEventClassGesture, kEventGestureMagnify}, {kEventClassGesture, kEventGestureSwipe},
-            {kEventClassGesture, kEventGestureRotate},
-        };
-        if (OSStatus status = InstallApplicationEventHandler(HandleGestureEvent, std::size(kGestures), kGestures,
-                                                             nullptr, &gHandler)) {
-            gHandler = nullptr;
-            return status;
-        }
-    }
-    gAdapters->push_back(adapter);
-    return noErr;
-}
+OSStatus GestureEventDispatcher::Register(GestureEventAdapter* adapter) { return Registry(HandleGestureEvent).Register(adapter); }
 
-OSStatus GestureEventDispatcher::Unregister(GestureEventAdapter* adapter) {
-    if (!gAdapters)
-        return paramErr;
-    auto found = std::find(gAdapters->begin(), gAdapters->end(), adapter);
-    if (found == gAdapters->end())
-        return paramErr;
-    gAdapters->erase(found);
-    if (!gAdapters->empty())
-        return noErr;
-    if (!gHandler)
-        return paramErr;
-    const OSStatus status = RemoveEventHandler(gHandler);
-    gHandler = nullptr;
-    return status;
-}
+OSStatus GestureEventDispatcher::Unregister(GestureEventAdapter* adapter) { return Registry(HandleGestureEvent).Unregister(adapter); }
 
-bool GestureEventDispatcher::IsHandlerInstalled() { return gHandler != nullptr; }
+bool GestureEventDispatcher::IsHandlerInstalled() { return Registry(HandleGestureEvent).IsHandlerInstalled(); }
 
 bool GestureEventDispatcher::FindAdapterAt(WindowRef window, Point where, GestureEventAdapter** outAdapter) {
-    *outAdapter = nullptr;
-    if (!gAdapters)
-        return false;
-    for (GestureEventAdapter* adapter : *gAdapters) {
-        WindowRef target = nullptr;
-        QDRect bounds = {0, 0, 0, 0};
-        adapter->GetGestureTarget(&target, &bounds);
-        if (target == window && where.v >= bounds.top && where.v <= bounds.bottom && where.h >= bounds.left &&
-            where.h <= bounds.right) {
-            *outAdapter = adapter;
-            return true;
-        }
-    }
-    return false;
+    *outAdapter = static_cast<GestureEventAdapter*>(Registry(HandleGestureEvent).FindAt(window, where, TargetOf));
+    return *outAdapter != nullptr;
 }
 
 OSStatus GestureEventDispatcher::HandleGestureEvent(EventHandlerCallRef, EventRef event, void*) {

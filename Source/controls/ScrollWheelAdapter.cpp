@@ -1,15 +1,19 @@
 #include "controls/ScrollWheelAdapter.h"
 
+#include "controls/AdapterRegistry.h"
 #include "controls/CursorUpdateHook.h"
 #include "foundation/DrawingUtilities.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
-std::vector<ScrollWheelAdapter*>* gAdapters = nullptr;  // made on first registration, kept
-EventHandlerRef gHandler = nullptr;
+AdapterRegistry& Registry(EventHandlerUPP handler) {
+    static AdapterRegistry* registry = new AdapterRegistry(handler, {{kEventClassMouse, kEventMouseWheelMoved}});
+    return *registry;  // kept for the process: adapters may outlive static destruction
+}
+
+void TargetOf(void* adapter, WindowRef* outWindow, QDRect* outBounds) {
+    static_cast<ScrollWheelAdapter*>(adapter)->GetScrollTarget(outWindow, outBounds);
+}
 
 }  // namespace
 
@@ -17,53 +21,15 @@ ScrollWheelAdapter::ScrollWheelAdapter() { ScrollWheelDispatcher::Register(this)
 
 ScrollWheelAdapter::~ScrollWheelAdapter() { ScrollWheelDispatcher::Unregister(this); }
 
-OSStatus ScrollWheelDispatcher::Register(ScrollWheelAdapter* adapter) {
-    if (!gAdapters)
-        gAdapters = new std::vector<ScrollWheelAdapter*>;
-    if (!gHandler) {
-        static const EventTypeSpec kWheel[] = {{kEventClassMouse, kEventMouseWheelMoved}};
-        if (OSStatus status = InstallApplicationEventHandler(HandleWheelEvent, 1, kWheel, nullptr, &gHandler)) {
-            gHandler = nullptr;
-            return status;
-        }
-    }
-    gAdapters->push_back(adapter);
-    return noErr;
-}
+OSStatus ScrollWheelDispatcher::Register(ScrollWheelAdapter* adapter) { return Registry(HandleWheelEvent).Register(adapter); }
 
-OSStatus ScrollWheelDispatcher::Unregister(ScrollWheelAdapter* adapter) {
-    if (!gAdapters)
-        return paramErr;
-    auto found = std::find(gAdapters->begin(), gAdapters->end(), adapter);
-    if (found == gAdapters->end())
-        return paramErr;
-    gAdapters->erase(found);
-    if (!gAdapters->empty())
-        return noErr;
-    if (!gHandler)
-        return paramErr;
-    const OSStatus status = RemoveEventHandler(gHandler);
-    gHandler = nullptr;
-    return status;
-}
+OSStatus ScrollWheelDispatcher::Unregister(ScrollWheelAdapter* adapter) { return Registry(HandleWheelEvent).Unregister(adapter); }
 
-bool ScrollWheelDispatcher::IsHandlerInstalled() { return gHandler != nullptr; }
+bool ScrollWheelDispatcher::IsHandlerInstalled() { return Registry(HandleWheelEvent).IsHandlerInstalled(); }
 
 bool ScrollWheelDispatcher::FindAdapterAt(WindowRef window, Point where, ScrollWheelAdapter** outAdapter) {
-    *outAdapter = nullptr;
-    if (!gAdapters)
-        return false;
-    for (ScrollWheelAdapter* adapter : *gAdapters) {
-        WindowRef target = nullptr;
-        QDRect bounds = {0, 0, 0, 0};
-        adapter->GetScrollTarget(&target, &bounds);
-        if (target == window && where.v >= bounds.top && where.v <= bounds.bottom && where.h >= bounds.left &&
-            where.h <= bounds.right) {
-            *outAdapter = adapter;
-            return true;
-        }
-    }
-    return false;
+    *outAdapter = static_cast<ScrollWheelAdapter*>(Registry(HandleWheelEvent).FindAt(window, where, TargetOf));
+    return *outAdapter != nullptr;
 }
 
 OSStatus ScrollWheelDispatcher::HandleWheelEvent(EventHandlerCallRef, EventRef event, void*) {
