@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -359,7 +360,7 @@ private:
     }
 
     OpaqueControlRef* fView;
-    QTreeWidget* fWidget = nullptr;
+    QPointer<QTreeWidget> fWidget;  // the window may delete it first
     std::vector<DataBrowserItemID> fItems;  // in display order
     int fResizing = -1;
     float fResizeFrom = 0;

@@ -9,7 +9,7 @@
 // delegate's key.
 //
 // Life: made by the window that owns the control, after its nib is loaded,
-// and destroyed with it. While attached the controller retains the control
+// and destroyed with it, before the window lets its controls go. While attached the controller retains the control
 // and the control names the controller in its property 'dbTC'/'Inst' (the
 // controller's address, pointer-sized); the data source and delegate are not
 // owned and must outlive the controller.
