@@ -86,6 +86,10 @@ public:
         fWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fWidget->setUniformRowHeights(true);
         fWidget->header()->setStretchLastSection(false);
+        // The geometry that input uses: rows and header of fixed heights, no frame.
+        fWidget->header()->setFixedHeight(kDataBrowserHeaderHeight);
+        fWidget->setFrameShape(QFrame::NoFrame);
+        fWidget->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; padding: 0px; }").arg(kDataBrowserRowHeight));
         fWidget->setGeometry(fView->widget->rect());
         new Fitter(fView->widget, fWidget);
         fWidget->show();
