@@ -28,32 +28,20 @@ ColumnMeasure pe::ColumnMeasureFor(double advance, double tabWidth) {
             std::has_single_bit(static_cast<UInt64>(tabColumns)) ? tabColumns - 1 : -1};
 }
 
-SInt64 pe::NextTabStop(SInt64 column, const ColumnMeasure& measure) {
-    if (measure.powerMask >= 0)
-        return (column | measure.powerMask) + 1;
-    SInt64 stops = static_cast<SInt64>(static_cast<double>(column) * measure.perTab);
-    // The quotient by multiplication can be one off either way.
-    if (stops * measure.tabColumns > column)
-        --stops;
-    else if ((stops + 1) * measure.tabColumns <= column)
-        ++stops;
-    return (stops + 1) * measure.tabColumns;
-}
-
 namespace {
 
 #if defined(__SSE2__)
 // Which of the eight units at p are printable ASCII (all ones in their lane):
 // moved so that 0x20...0x7E are the lowest signed values, they are those
 // below 0x5F of them.
-__m128i PrintableLanes(const UniChar* p) {
+[[gnu::always_inline]] inline __m128i PrintableLanes(const UniChar* p) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i moved = _mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x20)));
     return _mm_cmplt_epi16(moved, _mm_set1_epi16(static_cast<short>(-0x8000 + 0x5F)));
 }
 
 // Which of the 32 units at p are printable ASCII, a bit each.
-unsigned PrintableUnits(const UniChar* p) {
+[[gnu::always_inline]] inline unsigned PrintableUnits(const UniChar* p) {
     const __m128i a = PrintableLanes(p), b = PrintableLanes(p + 8), c = PrintableLanes(p + 16),
                   d = PrintableLanes(p + 24);
     const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
@@ -98,20 +86,6 @@ const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMe
     return p;
 }
 
-// The first tab of the text [start, end), or end.
-SInt32 FirstTabOfText(const PERec* record, SInt32 start, SInt32 end) {
-    const UniChar* units = record->text;
-    if (start < record->gapStart) {
-        const SInt32 to = std::min(end, record->gapStart);
-        const UniChar* found = std::find(units + start, units + to, UniChar('\t'));
-        if (found != units + to)
-            return static_cast<SInt32>(found - units);
-        start = to;
-    }
-    const UniChar* after = units + record->gapLength;
-    return static_cast<SInt32>(std::find(after + start, after + std::max(start, end), UniChar('\t')) - after);
-}
-
 }  // namespace
 
 SInt32 pe::CountColumnsOfText(const PERec* record, SInt32 start, SInt32 end, const ColumnMeasure& measure,
@@ -144,154 +118,216 @@ constexpr SInt32 kMostCountedAgain = 64 * PEColumnIndex::kSegmentLength;
 
 }  // namespace
 
-void PEColumnIndex::Clear() {
-    fStarts.clear();
-    fEffects.clear();
-    fEnd = 0;
+size_t PEColumnIndex::SegmentCount() const {
+    size_t count = 0;
+    for (const Stretch& stretch : fStretches)
+        count += stretch.starts.size();
+    return count;
 }
 
-PEColumnIndex::Effect PEColumnIndex::EffectOf(const PERec* record, SInt32 from, SInt32 to) const {
+PEColumnIndex::Effect PEColumnIndex::EffectOf(const UniChar* p, const UniChar* end, const ColumnMeasure& measure) {
+    // One pass: the columns up to the first tab, then those from its stop.
     Effect effect;
-    const SInt32 tab = FirstTabOfText(record, from, to);
-    SInt64 lead = 0;
-    if (CountColumnsOfText(record, from, tab, fMeasure, &lead) != tab)
-        return effect;
-    effect.lead = static_cast<SInt32>(lead);
-    if (tab == to) {
-        effect.kind = Effect::kColumns;
-        return effect;
+    effect.kind = Effect::kColumns;
+    SInt64 col = 0;
+    auto tab = [&] {
+        if (effect.kind == Effect::kColumns) {
+            effect.kind = Effect::kThroughTab;
+            effect.lead = static_cast<SInt32>(col);
+            col = 0;
+        } else {
+            col = NextTabStop(col, measure);
+        }
+    };
+#if defined(__SSE2__)
+    while (end - p >= 32) {
+        unsigned others = ~PrintableUnits(p);
+        int counted = 0;
+        for (; others; others &= others - 1) {
+            const int at = std::countr_zero(others);
+            col += at - counted;
+            if (p[at] != '\t')
+                return {};
+            tab();
+            counted = at + 1;
+        }
+        col += 32 - counted;
+        p += 32;
     }
-    SInt64 rest = 0;  // from the tab's stop, which is a multiple of the stops
-    if (CountColumnsOfText(record, tab + 1, to, fMeasure, &rest) != to)
-        return effect;
-    effect.kind = Effect::kThroughTab;
-    effect.rest = static_cast<SInt32>(rest);
+#endif
+    for (; p < end; ++p) {
+        const UniChar c = *p;
+        if (c >= 0x20 && c < 0x7F)
+            ++col;
+        else if (c == '\t')
+            tab();
+        else
+            return {};
+    }
+    (effect.kind == Effect::kColumns ? effect.lead : effect.rest) = static_cast<SInt32>(col);
     return effect;
 }
 
-void PEColumnIndex::Summarize(const PERec* record, SInt32 from, SInt32 to, std::vector<SInt32>& starts,
-                              std::vector<Effect>& effects) const {
-    // Segments of kSegmentLength, the last one up to twice that.
-    for (SInt32 at = from; at < to;) {
-        const SInt32 next = to - at < 2 * kSegmentLength ? to : at + kSegmentLength;
-        starts.push_back(at);
-        effects.push_back(EffectOf(record, at, next));
-        at = next;
+PEColumnIndex::Effect PEColumnIndex::Then(const Effect& first, const Effect& second, const ColumnMeasure& measure) {
+    if (first.kind == Effect::kNone || second.kind == Effect::kNone)
+        return {};
+    if (second.kind == Effect::kColumns) {
+        Effect both = first;
+        (first.kind == Effect::kColumns ? both.lead : both.rest) += second.lead;
+        return both;
+    }
+    if (first.kind == Effect::kColumns)
+        return {Effect::kThroughTab, first.lead + second.lead, second.rest};
+    // The second's first tab goes from a stop of the first's to the next.
+    const SInt64 stop = NextTabStop(SInt64(first.rest) + second.lead, measure);
+    return {Effect::kThroughTab, first.lead, static_cast<SInt32>(stop) + second.rest};
+}
+
+PEColumnIndex::Effect PEColumnIndex::EffectOf(const PERec* record, const ColumnMeasure& measure, SInt32 from,
+                                              SInt32 to) {
+    const UniChar* units = record->text;
+    const UniChar* after = units + record->gapLength;
+    if (to <= record->gapStart)
+        return EffectOf(units + from, units + to, measure);
+    if (from >= record->gapStart)
+        return EffectOf(after + from, after + to, measure);
+    return Then(EffectOf(units + from, units + record->gapStart, measure),
+                EffectOf(after + record->gapStart, after + to, measure), measure);
+}
+
+size_t PEColumnIndex::Stretch::SegmentAt(SInt32 offset) const {
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+}
+
+void PEColumnIndex::Stretch::Extend(const PERec* record, const ColumnMeasure& measure, SInt32 to) {
+    to = std::min(to, record->textLength);
+    if (to <= end)
+        return;
+    // Whole segments, as far as the text goes.
+    const SInt32 wanted = (to - end + kSegmentLength - 1) / kSegmentLength * kSegmentLength;
+    const SInt32 last = static_cast<SInt32>(std::min<SInt64>(record->textLength, SInt64(end) + wanted));
+    while (end < last) {
+        const SInt32 next = std::min(last, end + kSegmentLength);
+        starts.push_back(end);
+        effects.push_back(EffectOf(record, measure, end, next));
+        end = next;
     }
 }
 
-void PEColumnIndex::Cover(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end) {
+void PEColumnIndex::Stretch::TruncateAt(size_t index) {
+    if (index >= starts.size())
+        return;
+    end = starts[index];
+    starts.resize(index);
+    effects.resize(index);
+}
+
+PEColumnIndex::Stretch& PEColumnIndex::StretchFor(const PERec* record, const ColumnMeasure& measure, SInt32 start,
+                                                  SInt32 end) {
     if (!SameStops(measure, fMeasure))
         Clear();
     fMeasure = measure;
-    if (fStarts.empty() || start < Start() || start > fEnd + kSegmentLength) {
-        Clear();
-        fEnd = start;
+    auto found = std::find_if(fStretches.begin(), fStretches.end(), [start](const Stretch& each) {
+        return each.Start() <= start && start <= each.end + kSegmentLength;
+    });
+    if (found == fStretches.end()) {
+        if (fStretches.size() >= kMostStretches)
+            fStretches.erase(std::min_element(fStretches.begin(), fStretches.end(),
+                                              [](const Stretch& a, const Stretch& b) { return a.lastUse < b.lastUse; }));
+        fStretches.emplace_back();
+        fStretches.back().end = start;
+        found = fStretches.end() - 1;
     }
-    end = std::min(end, record->textLength);
-    if (end <= fEnd)
-        return;
-    // Whole segments, as far as the text goes.
-    const SInt32 wanted = (end - fEnd + kSegmentLength - 1) / kSegmentLength * kSegmentLength;
-    const SInt32 to = static_cast<SInt32>(std::min<SInt64>(record->textLength, SInt64(fEnd) + wanted));
-    SInt32 at = fEnd;
-    for (; to - at >= kSegmentLength; at += kSegmentLength) {
-        fStarts.push_back(at);
-        fEffects.push_back(EffectOf(record, at, at + kSegmentLength));
-    }
-    if (at < end) {
-        fStarts.push_back(at);
-        fEffects.push_back(EffectOf(record, at, to));
-        at = to;
-    }
-    fEnd = at;
-}
-
-size_t PEColumnIndex::SegmentAt(SInt32 offset) const {
-    return static_cast<size_t>(std::upper_bound(fStarts.begin(), fStarts.end(), offset) - fStarts.begin()) - 1;
+    found->lastUse = ++fUses;
+    found->Extend(record, measure, end);
+    return *found;
 }
 
 SInt32 PEColumnIndex::CountColumns(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end,
                                    SInt64* column) {
-    Cover(record, measure, start, end);
+    const Stretch& stretch = StretchFor(record, measure, start, end);
     SInt32 at = start;
-    if (at >= end || fStarts.empty() || at < Start() || at >= fEnd)
+    if (at >= end || at < stretch.Start() || at >= stretch.end)
         return CountColumnsOfText(record, at, end, measure, column);
-    size_t k = SegmentAt(at);
-    if (at != fStarts[k]) {
+    size_t k = stretch.SegmentAt(at);
+    if (at != stretch.starts[k]) {
         // The part of a segment: unit by unit.
-        const SInt32 to = std::min(end, SegmentEnd(k));
+        const SInt32 to = std::min(end, stretch.SegmentEnd(k));
         at = CountColumnsOfText(record, at, to, measure, column);
         if (at < to || at == end)
             return at;
         ++k;
     }
-    for (; k < fStarts.size() && SegmentEnd(k) <= end; ++k) {
-        const Effect& effect = fEffects[k];
+    for (; k < stretch.starts.size() && stretch.SegmentEnd(k) <= end; ++k) {
+        const Effect& effect = stretch.effects[k];
         if (effect.kind == Effect::kNone)
             break;
         *column += effect.lead;
         if (effect.kind == Effect::kThroughTab)
             *column = NextTabStop(*column, measure) + effect.rest;
-        at = SegmentEnd(k);
+        at = stretch.SegmentEnd(k);
     }
     return at < end ? CountColumnsOfText(record, at, end, measure, column) : at;
 }
 
 SInt32 PEColumnIndex::AlignedEnd(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end,
                                  SInt32 minimum) {
-    Cover(record, measure, start, end);
-    if (fStarts.empty() || end <= Start() || end > fEnd)
+    const Stretch& stretch = StretchFor(record, measure, start, end);
+    if (end <= stretch.Start() || end >= stretch.end)
         return end;
-    if (end == fEnd)
-        return end;
-    const SInt32 boundary = fStarts[SegmentAt(end)];
+    const SInt32 boundary = stretch.starts[stretch.SegmentAt(end)];
     return boundary >= start + minimum ? boundary : end;
 }
 
-void PEColumnIndex::TruncateAt(size_t index) {
-    if (index >= fStarts.size())
-        return;
-    fEnd = fStarts[index];
-    fStarts.resize(index);
-    fEffects.resize(index);
+void PEColumnIndex::AdjustForEdit(const PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
+    for (Stretch& stretch : fStretches)
+        stretch.AdjustForEdit(record, fMeasure, start, oldEnd, newLength);
+    std::erase_if(fStretches, [](const Stretch& each) { return each.starts.empty(); });
 }
 
-void PEColumnIndex::AdjustForEdit(const PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
-    if (fStarts.empty() || start >= fEnd)
+void PEColumnIndex::Stretch::AdjustForEdit(const PERec* record, const ColumnMeasure& measure, SInt32 start,
+                                           SInt32 oldEnd, SInt32 newLength) {
+    if (starts.empty() || start >= end)
         return;
     const SInt32 delta = newLength - (oldEnd - start);
     if (oldEnd <= Start()) {
         // Wholly before the stretch (an insertion at its start included).
-        for (SInt32& each : fStarts)
+        for (SInt32& each : starts)
             each += delta;
-        fEnd += delta;
+        end += delta;
         return;
     }
     if (start < Start()) {
-        Clear();
+        TruncateAt(0);
         return;
     }
     const size_t first = SegmentAt(start);
-    if (oldEnd > fEnd) {
+    if (oldEnd > end) {
         TruncateAt(first);
         return;
     }
     const size_t last = SegmentAt(std::max(start, oldEnd - 1));
-    const SInt32 from = fStarts[first], to = SegmentEnd(last) + delta;
+    const SInt32 from = starts[first], to = SegmentEnd(last) + delta;
     if (to - from > kMostCountedAgain) {
         TruncateAt(first);
         return;
     }
-    std::vector<SInt32> starts;
-    std::vector<Effect> effects;
-    Summarize(record, from, to, starts, effects);
+    // The touched segments are counted again, the last of them up to twice
+    // the usual length.
+    std::vector<SInt32> newStarts;
+    std::vector<Effect> newEffects;
+    for (SInt32 at = from; at < to;) {
+        const SInt32 next = to - at < 2 * kSegmentLength ? to : at + kSegmentLength;
+        newStarts.push_back(at);
+        newEffects.push_back(EffectOf(record, measure, at, next));
+        at = next;
+    }
     const auto firstAt = static_cast<std::ptrdiff_t>(first), lastAt = static_cast<std::ptrdiff_t>(last) + 1;
-    fStarts.erase(fStarts.begin() + firstAt, fStarts.begin() + lastAt);
-    fEffects.erase(fEffects.begin() + firstAt, fEffects.begin() + lastAt);
-    fStarts.insert(fStarts.begin() + firstAt, starts.begin(), starts.end());
-    fEffects.insert(fEffects.begin() + firstAt, effects.begin(), effects.end());
-    for (size_t i = first + starts.size(); i < fStarts.size(); ++i)
-        fStarts[i] += delta;
-    fEnd += delta;
+    starts.erase(starts.begin() + firstAt, starts.begin() + lastAt);
+    effects.erase(effects.begin() + firstAt, effects.begin() + lastAt);
+    starts.insert(starts.begin() + firstAt, newStarts.begin(), newStarts.end());
+    effects.insert(effects.begin() + firstAt, newEffects.begin(), newEffects.end());
+    for (size_t i = first + newStarts.size(); i < starts.size(); ++i)
+        starts[i] += delta;
+    end += delta;
 }

@@ -21,7 +21,7 @@ std::u16string RandomText(std::mt19937& random, size_t length, bool breaks) {
     static const char16_t* const kOthers[] = {u"\u00E9", u"\u5B57", u"\U0001F600", u"e\u0301", u"\x01", u"\n"};
     std::u16string text;
     while (text.size() < length) {
-        if (random() % 400 == 0)
+        if (random() % 1500 == 0)
             text += kOthers[random() % (breaks ? 6 : 5)];
         else
             text += kPlain[random() % 6];
@@ -63,6 +63,8 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
         const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
         ASSERT_EQ(measure.tabColumns, tabColumns);
         PEColumnIndex index;
+        SInt32 from = 0, resume = 0;
+        size_t mostStretches = 0;
         for (int step = 0; step < 600; ++step) {
             const SInt32 length = PEGetTextLength(record);
             if (step % 3 == 0) {
@@ -76,10 +78,10 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
                 index.AdjustForEdit(record, start, end, static_cast<SInt32>(inserted.size()));
                 continue;
             }
-            // Mostly from where the stretch starts or ends, so that it grows
-            // and is reused; now and then from elsewhere, which starts it afresh.
-            SInt32 from = step % 17 == 0 ? PlaceNear(random, length)
-                                         : (random() % 2 ? index.Start() : index.End());
+            // Mostly from where the last count started or just past where it
+            // stopped, so that a stretch grows and is reused; now and then from elsewhere, which
+            // starts another.
+            from = step % 17 == 0 ? PlaceNear(random, length) : (random() % 2 ? from : resume);
             from = std::clamp<SInt32>(from - static_cast<SInt32>(random() % 3), 0, length);
             const SInt32 to = std::min(length, from + static_cast<SInt32>(random() % (12 * kSegment)));
             const SInt64 column = static_cast<SInt64>(random() % 50);
@@ -87,11 +89,14 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
             const SInt32 stopped = pe::CountColumnsOfText(record, from, to, measure, &expected);
             ASSERT_EQ(index.CountColumns(record, measure, from, to, &counted), stopped) << step;
             ASSERT_EQ(counted, expected) << step;
+            resume = std::min(stopped + 1, length);  // past the unit that stopped it
+            mostStretches = std::max(mostStretches, index.StretchCount());
             const SInt32 aligned = index.AlignedEnd(record, measure, from, to, 2 * kSegment);
             ASSERT_LE(aligned, to);
             ASSERT_TRUE(aligned == to || aligned >= from + 2 * kSegment) << step;
         }
-        EXPECT_GT(index.SegmentCount(), 0U);
+        EXPECT_GT(mostStretches, 1U);
+        EXPECT_LE(mostStretches, PEColumnIndex::kMostStretches);
     }
 }
 
