@@ -51,8 +51,11 @@ namespace {
 #endif
 
 // Counts the columns of [p, end) onto *column, as far as the units are
-// printable ASCII or tabs; answers where it stopped.
-const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMeasure& measure, SInt64* column) {
+// printable ASCII or tabs, a tab at column c going to tab(c); answers where
+// it stopped.
+template <typename Tab>
+[[gnu::always_inline]] inline const UniChar* ScanColumns(const UniChar* p, const UniChar* end, SInt64* column,
+                                                         Tab tab) {
     SInt64 col = *column;
 #if defined(__SSE2__)
     // Blocks of 32 units: the tabs in a block are found by their bits.
@@ -66,7 +69,7 @@ const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMe
                 *column = col;
                 return p + at;
             }
-            col = NextTabStop(col, measure);
+            col = tab(col);
             counted = at + 1;
         }
         col += 32 - counted;
@@ -78,12 +81,16 @@ const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMe
         if (c >= 0x20 && c < 0x7F)
             ++col;
         else if (c == '\t')
-            col = NextTabStop(col, measure);
+            col = tab(col);
         else
             break;
     }
     *column = col;
     return p;
+}
+
+const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMeasure& measure, SInt64* column) {
+    return ScanColumns(p, end, column, [&measure](SInt64 col) { return NextTabStop(col, measure); });
 }
 
 }  // namespace
@@ -130,40 +137,15 @@ PEColumnIndex::Effect PEColumnIndex::EffectOf(const UniChar* p, const UniChar* e
     Effect effect;
     effect.kind = Effect::kColumns;
     SInt64 col = 0;
-    auto tab = [&] {
-        if (effect.kind == Effect::kColumns) {
-            effect.kind = Effect::kThroughTab;
-            effect.lead = static_cast<SInt32>(col);
-            col = 0;
-        } else {
-            col = NextTabStop(col, measure);
-        }
-    };
-#if defined(__SSE2__)
-    while (end - p >= 32) {
-        unsigned others = ~PrintableUnits(p);
-        int counted = 0;
-        for (; others; others &= others - 1) {
-            const int at = std::countr_zero(others);
-            col += at - counted;
-            if (p[at] != '\t')
-                return {};
-            tab();
-            counted = at + 1;
-        }
-        col += 32 - counted;
-        p += 32;
-    }
-#endif
-    for (; p < end; ++p) {
-        const UniChar c = *p;
-        if (c >= 0x20 && c < 0x7F)
-            ++col;
-        else if (c == '\t')
-            tab();
-        else
-            return {};
-    }
+    const UniChar* stopped = ScanColumns(p, end, &col, [&](SInt64 at) -> SInt64 {
+        if (effect.kind == Effect::kThroughTab)
+            return NextTabStop(at, measure);
+        effect.kind = Effect::kThroughTab;
+        effect.lead = static_cast<SInt32>(at);
+        return 0;
+    });
+    if (stopped != end)
+        return {};
     (effect.kind == Effect::kColumns ? effect.lead : effect.rest) = static_cast<SInt32>(col);
     return effect;
 }

@@ -1,7 +1,6 @@
 #include "PaneTestSupport.h"
 
 #include "textengine/PEColumnIndex.h"
-#include "textengine/PELineLayout.h"
 
 #include <algorithm>
 #include <random>
@@ -151,17 +150,9 @@ TEST(PEColumnIndexTest, SpansOfALongLineStayTrueThroughEdits) {
             for (int k = 0; k < 6; ++k)
                 offsets.push_back(4 + static_cast<SInt32>(random() % static_cast<unsigned>(last - 4 + 1)));
             for (SInt32 offset : offsets) {
-                pe::LineLayout* a = pe::GetLine(spans.pane, 1);
-                pe::LineLayout* b = pe::GetLine(pieces.pane, 1);
-                ASSERT_TRUE(a && b);
-                const CGFloat x = pe::XOfOffset(spans.pane, a, offset);
-                ASSERT_NEAR(x, pe::XOfOffset(pieces.pane, b, offset), 1e-3) << offset;
-                const CGFloat h = x + spans.group->charWidth / 3;
-                bool leadingA = false, leadingB = false;
-                EXPECT_EQ(pe::OffsetOfX(spans.pane, a, h, &leadingA, nullptr),
-                          pe::OffsetOfX(pieces.pane, b, h, &leadingB, nullptr))
-                    << offset;
-                EXPECT_EQ(leadingA, leadingB);
+                ExpectSameHitsAt(spans, pieces, 1, offset);
+                if (HasFatalFailure())
+                    return;
             }
         }
         EXPECT_GT(spans.group->columnIndex.SegmentCount(), 0U);
