@@ -401,7 +401,7 @@ void CTolvarEditingWindow::DocumentClosed(CDocument* document) {
         RemoveRecordAt(size_t(index));
     EndDocumentListChange();
     if (wasCurrent) {
-        ClearCurrentDocumentQuietly();
+        SetCurrentDocument(nullptr);
         if (!fDocuments.empty()) {
             const bool keptFocus = fKeepFocus;
             fKeepFocus = true;
