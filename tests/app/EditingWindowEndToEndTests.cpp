@@ -40,6 +40,14 @@ SInt32 CountDocumentsOfWindow(ApplicationServer& server) {
     return reply && reply->errorNumber == 0 ? SInt32(std::stol(ApplicationServer::Text(reply->result))) : -1;
 }
 
+// A boolean descriptor.
+struct Boolean : aetest::Desc {
+    explicit Boolean(bool value) {
+        const ::Boolean byte = value;
+        AECreateDesc(typeBoolean, &byte, sizeof byte, get());
+    }
+};
+
 // Three files of one request, in one window.
 struct ThreeFiles {
     Folder folder;
@@ -86,14 +94,13 @@ TEST(EditingWindowEndToEnd, TheWindowsPropertiesReachAllItsDocuments) {
     ASSERT_TRUE(server.connected());
     ASSERT_EQ(server.Open(files.paths), 0);
     EXPECT_EQ(server.Get(Property("NavB", WindowAt(1))), "true");
-    EXPECT_EQ(server.Set(Property("NavB", WindowAt(1)), "'fals'()"), 0);
+    EXPECT_EQ(server.Set(Property("NavB", WindowAt(1)), Boolean(false).d), 0);
     EXPECT_EQ(server.Get(Property("NavB", WindowAt(1))), "false");
-    for (const char* value : {"'fals'()", "'true'()"}) {
-        EXPECT_EQ(server.Set(Property("Lin#", WindowAt(1)), value), 0);
-        const std::string expected = std::string(value) == "'true'()" ? "true" : "false";
+    for (bool on : {false, true}) {
+        EXPECT_EQ(server.Set(Property("'Lin#'", WindowAt(1)), Boolean(on).d), 0);
         for (const char* name : {"a.c", "b.c"}) {
             ASSERT_EQ(server.Send("misc", "slct", "'----':" + DocumentOfWindowNamed(name))->errorNumber, 0);
-            EXPECT_EQ(server.Get(Property("Lin#", WindowAt(1))), expected) << name;
+            EXPECT_EQ(server.Get(Property("'Lin#'", WindowAt(1))), on ? "true" : "false") << name;
         }
     }
 }
