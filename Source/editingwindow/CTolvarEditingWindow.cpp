@@ -61,10 +61,7 @@ CTolvarEditingWindow::CTolvarEditingWindow()
     SetSharedWindow(true);
 }
 
-CTolvarEditingWindow::~CTolvarEditingWindow() {
-    delete fTitleTimer;
-    ReleaseDocumentsMenu();
-}
+CTolvarEditingWindow::~CTolvarEditingWindow() { ReleaseDocumentsMenu(); }
 
 // --- The view tree ---------------------------------------------------------------------------
 
@@ -103,8 +100,7 @@ void CTolvarEditingWindow::FinishCreate() {
 }
 
 void CTolvarEditingWindow::Finalize() {
-    delete fTitleTimer;
-    fTitleTimer = nullptr;
+    fTitleTimer.reset();
     ReleaseDocumentsMenu();
     fDocuments.clear();
     CTextWindow::Finalize();

@@ -29,6 +29,8 @@
 #include "foundation/SmartPtr.h"
 #include "textview/CTextWindow.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class CEditingTextView;
@@ -38,6 +40,10 @@ class CView;
 class CViewResizer;
 
 constexpr OSType kTolvarEditingWindowClass = 'TxtW';
+
+// Whether the path names a regular file of the user's inside the program's
+// own temporary folder (the only files an open request may have removed).
+bool IsProgramTemporaryFile(const std::string& path);
 
 class CTolvarEditingWindow : public CDocumentNavigationMenuHost, public CTextWindow {
 public:
@@ -105,6 +111,11 @@ public:
     void UpdateEditedState(CDocument* document) override;
     void UpdateWindowModified();
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    // The title, proxy icon and modified mark of the current document now,
+    // when their update is still pending.
+    void FlushTitleUpdate();
+    // The title, brought up to date first.
+    CFStringRef CopyDisplayName() override;
     void BeginDocumentListChange();
     void EndDocumentListChange();
     void NoteDocumentListChanged();
@@ -171,6 +182,9 @@ public:
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
     bool ObeyCommand(UInt32 command, int* result) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // The open event's requests for a new untitled document of the window
+    // (CTolvarEditingWindowOpenParameters.cpp); failures are shown, not raised.
+    void ApplyOpenParameters(CDocument* document, TAEServerEvent* event);
 
 private:
     friend class CEditingTextView;
@@ -200,10 +214,13 @@ private:
     std::vector<MDInfo> fDocuments;
     bool fAddingQuietly = false;
     bool fKeepFocus = false;
-    MenuRef fDocumentsMenu = nullptr;  // owned
+    struct MenuRelease {
+        void operator()(MenuRef menu) const { ReleaseMenu(menu); }
+    };
+    std::unique_ptr<OpaqueMenuRef, MenuRelease> fDocumentsMenu;  // the cached documents menu
     bool fMenuMarksStale = false;
     VArray<CDocument*> fDirtyDocuments;  // scratch of the asynchronous close question
-    CTimer* fTitleTimer = nullptr;            // owned
+    std::unique_ptr<CTimer> fTitleTimer;  // the pending title update
     SInt16 fChangeDepth = 0;
     CViewResizer* fSideLayout = nullptr;
     CTextContainerView* fTextContainer = nullptr;

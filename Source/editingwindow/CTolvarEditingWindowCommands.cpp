@@ -11,6 +11,7 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEServerEvent.h"
 #include "windows/WindowCommandStatus.h"
 
 namespace {
@@ -123,6 +124,9 @@ void CTolvarEditingWindow::ListenToMessage(CFStringRef message, TObject* object,
             NoteDocumentListChanged();
             ReleaseDocumentsMenu();
         }
+    } else if (Same(message, kMsgDocumentOpenComplete)) {
+        if (document && param)
+            ApplyOpenParameters(document, static_cast<TAEServerEvent*>(param));
     } else if (Same(message, kMsgDocumentLockChanged)) {
         if (CEditingTextView* view = document ? GetEditingTextView(document) : nullptr)
             view->SetModifiable(document->IsUnlocked());

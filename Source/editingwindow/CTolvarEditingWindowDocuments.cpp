@@ -22,6 +22,7 @@
 #include "windows/MAEWindowManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -302,29 +303,38 @@ void CTolvarEditingWindow::SetCurrentDocument(CDocument* document) {
     for (const MDInfo& record : fDocuments)
         record.document->AddListener(this);
     if (fDocuments.size() <= 1) {
-        delete fTitleTimer;
-        fTitleTimer = nullptr;
+        fTitleTimer.reset();
         SmartPtr<CDocument> current = GetCurrentDocumentRef();
         UpdateTitleForDocument(current.Get());
         UpdateProxyIcon(current.Get());
         UpdateWindowModified();
     } else if (!fTitleTimer) {
-        fTitleTimer = CTimer::NewTimer(this, 0, nullptr, 0, false);
+        fTitleTimer.reset(CTimer::NewTimer(this, 0, nullptr, 0, false));
     }
     BroadcastDocumentListMessage(document);
 }
 
 void CTolvarEditingWindow::TimerFired(CTimer* timer, UInt32 message, void* data) {
-    if (timer != fTitleTimer || !timer) {
+    if (!timer || timer != fTitleTimer.get()) {
         CTextWindow::TimerFired(timer, message, data);
         return;
     }
+    FlushTitleUpdate();
+}
+
+void CTolvarEditingWindow::FlushTitleUpdate() {
+    if (!fTitleTimer)
+        return;
+    const std::unique_ptr<CTimer> done = std::move(fTitleTimer);
     SmartPtr<CDocument> current = GetCurrentDocumentRef();
     UpdateTitleForDocument(current.Get());
     UpdateProxyIcon(current.Get());
     UpdateWindowModified();
-    fTitleTimer = nullptr;
-    delete timer;
+}
+
+CFStringRef CTolvarEditingWindow::CopyDisplayName() {
+    FlushTitleUpdate();
+    return CTextWindow::CopyDisplayName();
 }
 
 void CTolvarEditingWindow::SelectDocumentFromMenu(CDocument* document) {

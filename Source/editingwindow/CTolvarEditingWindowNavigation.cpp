@@ -62,17 +62,15 @@ void CTolvarEditingWindow::GoToAdjacentDocument(bool next) {
 
 // --- The documents menu ----------------------------------------------------------------------------
 
-void CTolvarEditingWindow::ReleaseDocumentsMenu() {
-    if (fDocumentsMenu)
-        ReleaseMenu(fDocumentsMenu);
-    fDocumentsMenu = nullptr;
-}
+void CTolvarEditingWindow::ReleaseDocumentsMenu() { fDocumentsMenu.reset(); }
 
 MenuRef CTolvarEditingWindow::CopyDocumentsMenu() {
     const std::vector<MDInfo> ordered = GetDocumentsInDisplayOrder();
     if (!fDocumentsMenu) {
-        if (CreateNewMenu(0, 0, &fDocumentsMenu) != noErr)
-            return fDocumentsMenu = nullptr;
+        MenuRef made = nullptr;
+        if (CreateNewMenu(0, 0, &made) != noErr)
+            return nullptr;
+        fDocumentsMenu.reset(made);
         std::vector<ObjectRef<CFStringRef>> names;
         for (const MDInfo& record : ordered)
             names.push_back(Adopt(record.document->CopyDisplayName()));
@@ -91,28 +89,28 @@ MenuRef CTolvarEditingWindow::CopyDocumentsMenu() {
                 locationTip = !shortened;
             }
             MenuItemIndex item = 0;
-            if (AppendMenuItemTextWithCFString(fDocumentsMenu, text, 0, 0, &item) != noErr ||
-                SetMenuItemDocument(fDocumentsMenu, item, document) != noErr ||
-                SetMenuItemShowsLocationTip(fDocumentsMenu, item, locationTip) != noErr)
+            if (AppendMenuItemTextWithCFString(fDocumentsMenu.get(), text, 0, 0, &item) != noErr ||
+                SetMenuItemDocument(fDocumentsMenu.get(), item, document) != noErr ||
+                SetMenuItemShowsLocationTip(fDocumentsMenu.get(), item, locationTip) != noErr)
                 break;
         }
         fMenuMarksStale = true;
     }
     if (fMenuMarksStale) {
         SmartPtr<CDocument> current = GetCurrentDocumentRef();
-        const MenuItemIndex items = CountMenuItems(fDocumentsMenu);
+        const MenuItemIndex items = CountMenuItems(fDocumentsMenu.get());
         for (MenuItemIndex item = 1; item <= items; ++item) {
-            CDocument* document = GetDocumentOfMenuItem(fDocumentsMenu, item);
+            CDocument* document = GetDocumentOfMenuItem(fDocumentsMenu.get(), item);
             CharParameter mark = noMark;
             if (document && document == current.Get())
                 mark = checkMark;
             else if (document && document->IsDirty() && !document->IsScratch())
                 mark = kUnsavedChangesMark;
-            SetItemMark(fDocumentsMenu, item, mark);
+            SetItemMark(fDocumentsMenu.get(), item, mark);
         }
         fMenuMarksStale = false;
     }
-    return fDocumentsMenu;
+    return fDocumentsMenu.get();
 }
 
 CDocument* CTolvarEditingWindow::GetDocumentOfMenuItem(MenuRef menu, MenuItemIndex item) const {
