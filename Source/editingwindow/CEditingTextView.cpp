@@ -4,7 +4,7 @@
 #include "documents/CTextDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "foundation/Exception.h"
-#include "textengine/PEViewGroup.h"
+#include "foundation/CRangeList.h"
 
 #include <memory>
 
@@ -34,16 +34,9 @@ void CEditingTextView::VisibilityChanged() {
 }
 
 OSErr CEditingTextView::CopySelectionRanges(CRangeList& out) {
-    CRangeList* ranges = nullptr;
-    const OSErr err = PECopySelectionRanges(GetActivePEView(), &ranges);
-    std::unique_ptr<CRangeList> held(ranges);
-    if (err == noErr && held)
-        for (SInt32 i = 0; i < held->GetCount(); ++i) {
-            SInt32 start = 0, end = 0;
-            held->GetRange(i, &start, &end);
-            out.AddRange(start, end);
-        }
-    return err;
+    OSErr err = noErr;
+    const std::unique_ptr<CRangeList> ranges(CTextView::CopySelectionRanges(&err));
+    return ranges ? out.Assign(*ranges) : err;
 }
 
 void CEditingTextView::ApplyDocumentState(CFDictionaryRef state, const AERecord*, CFArrayRef selectionRanges,

@@ -45,17 +45,6 @@ const PreferenceProperty kPreferenceProperties[] = {
 
 bool Same(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
 
-HICommand PlainCommand(const HICommandExtended& command) {
-    HICommand plain{};
-    plain.attributes = command.attributes;
-    plain.commandID = command.commandID;
-    if (command.attributes & kHICommandFromMenu) {
-        plain.menu.menuRef = command.source.menu.menuRef;
-        plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
-    }
-    return plain;
-}
-
 }  // namespace
 
 OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {

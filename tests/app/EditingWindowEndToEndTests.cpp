@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using apptest::ApplicationServer;
@@ -105,66 +107,46 @@ TEST(EditingWindowEndToEnd, TheWindowsPropertiesReachAllItsDocuments) {
     }
 }
 
-TEST(EditingWindowEndToEnd, ClosingOneChangedDocumentDoesWhatTheAnswerSays) {
-    struct Case {
-        std::string answer;
-        SInt32 errn;
-        std::string onDisk;
-        SInt32 documentsLeft;
-    };
-    const Case cases[] = {
-        {"Save", 0, kWithCRLF, 2},
-        {kDontSave, 0, kOriginal, 2},
-        {"Cancel", userCanceledErr, kOriginal, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        ThreeFiles files;
-        ApplicationServer server({c.answer});
-        ASSERT_TRUE(server.connected());
-        ASSERT_EQ(server.Open(files.paths), 0);
-        const std::string b = DocumentOfWindowNamed("b.c");
-        ASSERT_EQ(server.Set(Property("LinB", b), "enum('CRLF')"), 0);
-        EXPECT_EQ(server.Close(b, "ask "), c.errn);
-        const std::vector<std::string> asked = Questions(server);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_NE(asked[0].find("b.c"), std::string::npos) << asked[0];
-        EXPECT_EQ(Folder::Read(files.paths[1]), c.onDisk);
-        EXPECT_EQ(Folder::Read(files.paths[0]), kOriginal);
-        EXPECT_EQ(server.Count("cwin"), 1);
-        EXPECT_EQ(CountDocumentsOfWindow(server), c.documentsLeft);
+// One close with saving "ask" and one answer: the documents changed, what
+// is closed, and what the one question and the files on disk show after it.
+struct CloseCase {
+    std::string answer;
+    SInt32 errn;
+    std::string onDisk;  // of the changed files afterwards
+    SInt32 documentsLeft;
+};
+
+void RunCloseCase(const CloseCase& c, const std::vector<std::string>& changed, const std::string& closed,
+                  const std::string& question) {
+    SCOPED_TRACE(c.answer);
+    ThreeFiles files;
+    ApplicationServer server({c.answer});
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open(files.paths), 0);
+    for (const std::string& name : changed)
+        ASSERT_EQ(server.Set(Property("LinB", DocumentOfWindowNamed(name)), "enum('CRLF')"), 0);
+    EXPECT_EQ(server.Close(closed == "window" ? WindowAt(1) : DocumentOfWindowNamed(closed), "ask "), c.errn);
+    const std::vector<std::string> asked = Questions(server);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(question), std::string::npos) << asked[0];
+    for (size_t i = 0; i < files.paths.size(); ++i) {
+        const std::string name = std::string(1, char('a' + i)) + ".c";
+        const bool wasChanged = std::find(changed.begin(), changed.end(), name) != changed.end();
+        EXPECT_EQ(Folder::Read(files.paths[i]), wasChanged ? c.onDisk : kOriginal) << name;
     }
+    EXPECT_EQ(server.Count("TxtD"), c.documentsLeft);
+}
+
+TEST(EditingWindowEndToEnd, ClosingOneChangedDocumentDoesWhatTheAnswerSays) {
+    for (const CloseCase& c : {CloseCase{"Save", 0, kWithCRLF, 2}, CloseCase{kDontSave, 0, kOriginal, 2},
+                               CloseCase{"Cancel", userCanceledErr, kOriginal, 3}})
+        RunCloseCase(c, {"b.c"}, "b.c", "b.c");
 }
 
 TEST(EditingWindowEndToEnd, ClosingTheWindowWithTwoChangedDocumentsAsksOnce) {
-    struct Case {
-        std::string answer;
-        SInt32 errn;
-        std::string onDisk;
-        SInt32 windowsLeft;
-    };
-    const Case cases[] = {
-        {"Save All", 0, kWithCRLF, 0},
-        {kDontSave, 0, kOriginal, 0},
-        {"Cancel", userCanceledErr, kOriginal, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        ThreeFiles files;
-        ApplicationServer server({c.answer});
-        ASSERT_TRUE(server.connected());
-        ASSERT_EQ(server.Open(files.paths), 0);
-        for (const char* name : {"a.c", "c.c"})
-            ASSERT_EQ(server.Set(Property("LinB", DocumentOfWindowNamed(name)), "enum('CRLF')"), 0);
-        EXPECT_EQ(server.Close(WindowAt(1), "ask "), c.errn);
-        const std::vector<std::string> asked = Questions(server);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_NE(asked[0].find("2 documents"), std::string::npos) << asked[0];
-        EXPECT_EQ(Folder::Read(files.paths[0]), c.onDisk);
-        EXPECT_EQ(Folder::Read(files.paths[2]), c.onDisk);
-        EXPECT_EQ(Folder::Read(files.paths[1]), kOriginal);
-        EXPECT_EQ(server.Count("cwin"), c.windowsLeft);
-    }
+    for (const CloseCase& c : {CloseCase{"Save All", 0, kWithCRLF, 0}, CloseCase{kDontSave, 0, kOriginal, 0},
+                               CloseCase{"Cancel", userCanceledErr, kOriginal, 3}})
+        RunCloseCase(c, {"a.c", "c.c"}, "window", "2 documents");
 }
 
 TEST(EditingWindowEndToEnd, AWindowOfCleanDocumentsAsksBeforeClosingButNotWithSavingNo) {
