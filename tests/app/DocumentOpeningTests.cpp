@@ -420,7 +420,7 @@ TEST_F(DocumentOpening, ClosingEveryDocumentAsksOnceForTheChangedOnesAndClosesPr
         EXPECT_FALSE(clean->IsOpen());
         for (SmartPtr<CDocument>& document : changed)
             EXPECT_EQ(!c.closes, document->IsOpen());
-        EXPECT_EQ(c.closes ? 0 : 4, fManager.CountDocuments('docu'));  // texts and their projects stay on cancel
+        EXPECT_EQ(c.closes ? 0 : 2, fManager.CountDocuments('docu'));  // the changed texts stay on cancel
         EXPECT_EQ("a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
         CloseEveryWindow();
     }

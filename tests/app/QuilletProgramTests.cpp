@@ -353,10 +353,13 @@ wait $program
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     program.WaitForOutput("\x01", 500);
-    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentNamed("b.c"))), "13b\n");
-    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentNamed("a.c"))), "2a\n");
-    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentNamed("c.c"))), "c\n");
     EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "1", WindowAt(1)))), "b.c");
+    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
+    for (const auto& [name, text] : typed) {
+        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
+        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
+        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
+    }
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 

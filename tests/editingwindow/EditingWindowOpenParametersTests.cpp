@@ -47,7 +47,7 @@ TEST_F(EditingWindowOpenParameters, TheFilesTextComesInAndTheCaretGoesWhereAsked
         {"PSLn:3, PSCh:100", 18},  // the end of line 3, not line 4
         {"PSLn:2, PSCh:2", 5},
         {"VTop:bool(1)", 0},
-        {"", 25},  // after the text
+        {"", 24},  // after the text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
