@@ -198,6 +198,8 @@ private:
     void RemoveRecordAt(size_t index);
     long IndexOfDocument(CDocument* document) const;
     void ClearCurrentDocumentQuietly();
+    // CWindow hears only its current document; this window hears all of its.
+    void ListenToEveryDocument();
     void ReleaseDocumentsMenu();
     void GoToAdjacentDocument(bool next);
     void SpreadDisplayProperty(DescType prop, const AEDesc& value);

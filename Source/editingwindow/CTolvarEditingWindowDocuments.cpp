@@ -270,7 +270,9 @@ void CTolvarEditingWindow::SetSelectedDocument(void* selected) {
     ClearCurrentDocumentQuietly();
 }
 
-// No current document, the placeholder showing; the title stays.
+// No current document, the placeholder showing; the title stays. The
+// reference on the document shown before goes, as without a document; the
+// window keeps hearing all its documents.
 void CTolvarEditingWindow::ClearCurrentDocumentQuietly() {
     if (fPlaceholder) {
         fPlaceholder->Layout();
@@ -286,6 +288,12 @@ void CTolvarEditingWindow::ClearCurrentDocumentQuietly() {
         throw;
     }
     SetOwnTitleHandling(false);
+    ListenToEveryDocument();
+}
+
+void CTolvarEditingWindow::ListenToEveryDocument() {
+    for (const MDInfo& record : fDocuments)
+        record.document->AddListener(this);
 }
 
 void CTolvarEditingWindow::SetCurrentDocument(CDocument* document) {
@@ -299,9 +307,7 @@ void CTolvarEditingWindow::SetCurrentDocument(CDocument* document) {
         throw;
     }
     SetOwnTitleHandling(false);
-    // The window keeps hearing every document it holds.
-    for (const MDInfo& record : fDocuments)
-        record.document->AddListener(this);
+    ListenToEveryDocument();
     if (fDocuments.size() <= 1) {
         fTitleTimer.reset();
         SmartPtr<CDocument> current = GetCurrentDocumentRef();

@@ -163,3 +163,24 @@ TEST_F(EditingWindowDocuments, ADocumentMovesFromAnotherEditingWindowKeepingItsC
 }
 
 }  // namespace
+
+namespace {
+
+// Without a current document the window still hears its documents (their
+// changes mark it) and holds no extra reference on the one shown before.
+TEST_F(EditingWindowDocuments, NoCurrentDocumentKeepsTheDocumentsButNotTheirOldReference) {
+    auto a = Add("A.txt");
+    auto b = Add("B.txt");
+    const int before = b->GetRetainCount();
+    fWindow->SetSelectedDocument(nullptr);
+    EXPECT_EQ(Current(), "(none)");
+    EXPECT_EQ(b->GetRetainCount(), before - 1);
+    EXPECT_TRUE(fWindow->GetPlaceholderView()->IsVisible());
+    CPrefManager::Shared()->SetBoolean(CFSTR("WindowModifiedBasedOnAllDocuments"), true);
+    Change(b.Get(), u"more");
+    b->BroadcastMessageWithObject(kMsgDocContentChanged, b.Get());
+    EXPECT_TRUE(IsWindowModified(fWindow->GetWindowRef()));
+    CPrefManager::Shared()->SetBoolean(CFSTR("WindowModifiedBasedOnAllDocuments"), false);
+}
+
+}  // namespace
