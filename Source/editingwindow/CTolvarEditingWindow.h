@@ -41,6 +41,12 @@ class CViewResizer;
 
 constexpr OSType kTolvarEditingWindowClass = 'TxtW';
 
+// Who makes another window showing a document (the application's placement
+// installs it): the new window, not counted by the caller, or null. Without
+// it the window commands that need one are disabled.
+using DocumentWindowMaker = CWindow* (*)(CDocument* document);
+void SetDocumentWindowMaker(DocumentWindowMaker maker);
+
 // Whether the path names a regular file of the user's inside the program's
 // own temporary folder (the only files an open request may have removed).
 bool IsProgramTemporaryFile(const std::string& path);
@@ -182,6 +188,12 @@ public:
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
     bool ObeyCommand(UInt32 command, int* result) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    bool IsUserFocusWindow() const;
+    bool CanMoveDocumentToNewWindow();
+    bool CanOpenDocumentInAdditionalWindow();
+    // The current document in a new window of the installed maker; with
+    // move it leaves this window. False when no window was made.
+    bool OpenCurrentDocumentInNewWindow(bool move);
     // The open event's requests for a new untitled document of the window
     // (CTolvarEditingWindowOpenParameters.cpp); failures are shown, not raised.
     void ApplyOpenParameters(CDocument* document, TAEServerEvent* event);

@@ -17,6 +17,8 @@
 namespace {
 
 enum : UInt32 {
+    kMoveToNewWindowCommand = 525,
+    kOpenInAdditionalWindowCommand = 526,
     kToggleNavigationBarCommand = 903,
     kNextDocumentCommand = 905,
     kPreviousDocumentCommand = 906,
@@ -45,7 +47,35 @@ const PreferenceProperty kPreferenceProperties[] = {
 
 bool Same(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
 
+DocumentWindowMaker gDocumentWindowMaker = nullptr;
+
 }  // namespace
+
+void SetDocumentWindowMaker(DocumentWindowMaker maker) { gDocumentWindowMaker = maker; }
+
+bool CTolvarEditingWindow::IsUserFocusWindow() const {
+    return GetWindowRef() && GetUserFocusWindow() == GetWindowRef();
+}
+
+bool CTolvarEditingWindow::CanMoveDocumentToNewWindow() {
+    const size_t needed = ClosesWithLastDocument() ? 2 : 1;
+    return gDocumentWindowMaker && IsUserFocusWindow() && GetCurrentDocumentRef() && fDocuments.size() >= needed;
+}
+
+bool CTolvarEditingWindow::CanOpenDocumentInAdditionalWindow() {
+    return gDocumentWindowMaker && IsUserFocusWindow() && GetCurrentDocumentRef();
+}
+
+// The current document in a window of its own; moving, it leaves this one.
+bool CTolvarEditingWindow::OpenCurrentDocumentInNewWindow(bool move) {
+    SmartPtr<CDocument> current = GetCurrentDocumentRef();
+    if (!current || !gDocumentWindowMaker)
+        return false;
+    CWindow* made = gDocumentWindowMaker(current.Get());
+    if (made && move)
+        DocumentClosed(current.Get());
+    return made != nullptr;
+}
 
 OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {
     if (!command)
@@ -60,6 +90,12 @@ OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command
         }
         return noErr;
     }
+    case kMoveToNewWindowCommand:
+        EnableWindowCommand(PlainCommand(*command), CanMoveDocumentToNewWindow());
+        return noErr;
+    case kOpenInAdditionalWindowCommand:
+        EnableWindowCommand(PlainCommand(*command), CanOpenDocumentInAdditionalWindow());
+        return noErr;
     case kNextDocumentCommand:
         EnableWindowCommand(PlainCommand(*command), CanGoToNextDocument());
         return noErr;
@@ -87,6 +123,15 @@ bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
             *result = err;
         return true;
     }
+    case kMoveToNewWindowCommand:
+    case kOpenInAdditionalWindowCommand:
+        if (!IsUserFocusWindow() || !GetCurrentDocumentRef())
+            return false;
+        if (!OpenCurrentDocumentInNewWindow(command == kMoveToNewWindowCommand))
+            return false;
+        if (result)
+            *result = noErr;
+        return true;
     case kNextDocumentCommand:
     case kPreviousDocumentCommand:
         if (!GetCurrentDocumentRef())

@@ -167,3 +167,43 @@ TEST_F(EditingWindowNavigation, TheMenuItemPropertiesCheckTheirSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<SmartPtr<CWindow>> gMadeWindows;
+
+CWindow* MakeEditingWindow(CDocument* document) {
+    SmartPtr<CWindow> window = CTolvarEditingWindow::New(nullptr);
+    window->SetDocument(document);
+    gMadeWindows.push_back(window);
+    return window.Get();
+}
+
+// Move to New Window takes the current document out into a window of its
+// own; Open in Additional Window shows it in a second one as well.
+TEST_F(EditingWindowNavigation, TheCurrentDocumentMovesToANewWindowOrOpensInAnAdditionalOne) {
+    SetDocumentWindowMaker(MakeEditingWindow);
+    auto a = Add("a.txt");
+    auto b = Add("b.txt");
+    ASSERT_TRUE(fWindow->IsUserFocusWindow());
+    int result = -1;
+    EXPECT_TRUE(fWindow->ObeyCommand(526, &result));
+    EXPECT_EQ(b->CountWindows('cwin'), 2);
+    EXPECT_EQ(fWindow->CountDocumentsOfClass('docu'), 2);
+    EXPECT_TRUE(fWindow->ObeyCommand(525, &result));
+    EXPECT_EQ(ListOrder(), "a.txt");
+    EXPECT_EQ(Current(), "a.txt");
+    EXPECT_EQ(b->CountWindows('cwin'), 2);  // the additional window and the new one
+    // One document left in a window that closes with its last one: nothing to move.
+    fWindow->SetClosesWithLastDocument(true);
+    EXPECT_FALSE(fWindow->CanMoveDocumentToNewWindow());
+    fWindow->SetClosesWithLastDocument(false);
+    EXPECT_TRUE(fWindow->CanMoveDocumentToNewWindow());
+    SetDocumentWindowMaker(nullptr);
+    EXPECT_FALSE(fWindow->CanOpenDocumentInAdditionalWindow());
+    for (SmartPtr<CWindow>& window : gMadeWindows)
+        window->Close(kAESaveOptionDontSave, nullptr);
+    gMadeWindows.clear();
+}
+
+}  // namespace
