@@ -16,6 +16,7 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/TAEProtoObject.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CViewManager.h"
 
@@ -126,9 +127,17 @@ int CTolvarEditingWindow::Delete(AEResolveState& target, AEFlags flags, TAEServe
     return CTextWindow::Delete(target, flags, event, location);
 }
 
+// The class an insertion makes or moves: the key's, else a prototype's.
+static DescType InsertedClass(AEResolveState& target, AEResolveState& location, AEFlags flags) {
+    if (target.key.desiredClass && target.key.desiredClass != typeWildCard)
+        return target.key.desiredClass;
+    SmartPtr<AEValue> prototype = location.GetValue(flags | kAEFlagQuiet, true);
+    return dynamic_cast<TAEProtoObject*>(prototype.Get()) ? prototype->GetClass() : DescType(0);
+}
+
 int CTolvarEditingWindow::InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
                                            TAEServerEvent* event) {
-    const DescType cls = target.key.desiredClass;
+    const DescType cls = InsertedClass(target, location, flags);
     if (!(cls == kClassWorksheet || cls == kClassTextDocument || cls == 'docu') || !event)
         return CTextWindow::InsertAtLocation(target, location, flags, event);
     const bool moving = target.operations & kAEOperationDelete;
