@@ -181,6 +181,7 @@ public:
     int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     using CTextWindow::HandleEvent;
+    SmartPtr<CDocument> MakeDocumentHere(DescType cls, TAEServerEvent& event);
     bool IsNavigationBarVisible() const;
     void SetNavigationBarVisible(bool visible);
 

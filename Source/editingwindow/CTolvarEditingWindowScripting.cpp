@@ -127,6 +127,37 @@ int CTolvarEditingWindow::Delete(AEResolveState& target, AEFlags flags, TAEServe
     return CTextWindow::Delete(target, flags, event, location);
 }
 
+// A new document of the class in this window (from the event's file, else
+// untitled), shown and given the focus.
+SmartPtr<CDocument> CTolvarEditingWindow::MakeDocumentHere(DescType cls, TAEServerEvent& event) {
+    CAEObjectSpecifier self;
+    if (MakeSpecifier(self, 0, nullptr, nullptr))
+        CAERecord::Over(const_cast<AppleEvent&>(event.GetEvent())).PutParamDesc('OpnI', self, 0);
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        TObject::NilObjectReference();
+    AEFileRecord file;
+    AEGetFileParameter(event.GetEvent(), file);
+    const OSType made = cls == 'docu' ? kClassTextDocument : cls;
+    const bool quietly = fAddingQuietly;
+    fAddingQuietly = true;
+    SmartPtr<CDocument> document;
+    try {
+        document = manager->OpenDocument(made, file.IsSet() ? &file : nullptr, this, &event, nullptr, nullptr, false);
+    } catch (...) {
+        fAddingQuietly = quietly;
+        throw;
+    }
+    fAddingQuietly = quietly;
+    NoteDocumentListChanged();
+    if (!document)
+        TObject::NilObjectReference();
+    SetSelectedDocument(document.Get());
+    if (CEditingTextView* view = GetEditingTextView(document.Get()))
+        GetViewManager()->SetFocus(view, false);
+    return document;
+}
+
 // The class an insertion makes or moves: the key's, else a prototype's.
 static DescType InsertedClass(AEResolveState& target, AEResolveState& location, AEFlags flags) {
     if (target.key.desiredClass && target.key.desiredClass != typeWildCard)
@@ -153,31 +184,7 @@ int CTolvarEditingWindow::InsertAtLocation(AEResolveState& target, AEResolveStat
             ShowDocument(document.Get(), false);
         SetSelectedDocument(document.Get());
     } else {
-        CAEObjectSpecifier self;
-        if (MakeSpecifier(self, 0, nullptr, nullptr))
-            CAERecord::Over(const_cast<AppleEvent&>(event->GetEvent())).PutParamDesc('OpnI', self, 0);
-        MAEDocManager* manager = MAEDocManager::Get();
-        if (!manager)
-            TObject::NilObjectReference();
-        AEFileRecord file;
-        AEGetFileParameter(event->GetEvent(), file);
-        const OSType made = cls == 'docu' ? kClassTextDocument : cls;
-        const bool quietly = fAddingQuietly;
-        fAddingQuietly = true;
-        try {
-            document = manager->OpenDocument(made, file.IsSet() ? &file : nullptr, this, event, nullptr, nullptr,
-                                             false);
-        } catch (...) {
-            fAddingQuietly = quietly;
-            throw;
-        }
-        fAddingQuietly = quietly;
-        NoteDocumentListChanged();
-        if (!document)
-            TObject::NilObjectReference();
-        SetSelectedDocument(document.Get());
-        if (CEditingTextView* view = GetEditingTextView(document.Get()))
-            GetViewManager()->SetFocus(view, false);
+        document = MakeDocumentHere(cls, *event);
     }
     target.operations &= ~UInt32(kAEOperationInsert | kAEOperationDelete);
     return target.SetValue(document.Get(), kAEKindObject | kAEKindSingle);
@@ -194,6 +201,16 @@ int CTolvarEditingWindow::HandleEvent(TAEServerEvent& event, AEResolveState& tar
             Select();
             return kAEValueStatusDone;
         }
+    }
+    // Making a document at the window: it joins the window.
+    if (event.GetEventClass() == 'core' && event.GetEventID() == 'crel' && target.container.Get() == this &&
+        !target.resolved && IsDocumentElementClass(target.key.desiredClass)) {
+        SmartPtr<CDocument> document = MakeDocumentHere(target.key.desiredClass, event);
+        target.resolved = SmartPtr<AEValue>(document.Get());
+        target.kind = kAEKindObject | kAEKindSingle;
+        target.key.keyForm = kAEInside;
+        target.status = kAEValueStatusResolveKey;
+        return kAEValueStatusResolveKey;
     }
     if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'F&Mk') {
         SmartPtr<CDocument> current = GetCurrentDocumentRef();

@@ -90,6 +90,20 @@ TEST(EditingWindowEndToEnd, ThreeFilesOpenInOneWindowWhoseDocumentsScriptsFindAn
     EXPECT_EQ(CountDocumentsOfWindow(server), 3);
 }
 
+TEST(EditingWindowEndToEnd, ADocumentMadeAtTheWindowJoinsItAndIsShown) {
+    ThreeFiles files;
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open(files.paths), 0);
+    auto made = server.Send("core", "crel", "kocl:type(docu), insh:" + WindowAt(1));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->errorNumber, 0) << made->errorString;
+    EXPECT_EQ(server.Count("cwin"), 1);
+    EXPECT_EQ(CountDocumentsOfWindow(server), 4);
+    EXPECT_EQ(server.Get(Property("pnam", DocumentOfWindow(1))).rfind("untitled", 0), 0u)
+        << server.Get(Property("pnam", DocumentOfWindow(1)));
+}
+
 TEST(EditingWindowEndToEnd, TheWindowsPropertiesReachAllItsDocuments) {
     ThreeFiles files;
     ApplicationServer server;
