@@ -9,7 +9,7 @@
 #include "documents/CTextDocument.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CEditorPlaceholderView.h"
-#include "foundation/CPrefManager.h"
+#include "foundation/PreferenceQueries.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -28,11 +28,6 @@ constexpr short kQuickFindMinimumWidth = 460;
 constexpr UInt32 kEventGestureSwipe = 5;
 constexpr EventParamName kEventParamSwipeDirection = 'swip';
 constexpr WindowAttributes kWindowToolbarButtonAttribute = 1u << 6;
-
-bool BooleanPreference(CFStringRef key) {
-    CPrefManager* preferences = CPrefManager::Shared();
-    return preferences && preferences->GetBoolean(key);
-}
 
 // A bar that draws the window's background and takes no clicks: what the
 // navigation bar and the quick-find bar are until their own views come.
@@ -54,10 +49,10 @@ SmartPtr<CWindow> CTolvarEditingWindow::New(NSObject*) {
 
 CTolvarEditingWindow::CTolvarEditingWindow()
     : CTextWindow(false, true),
-      fShowLineNumbers(BooleanPreference(CFSTR("EditingWindowShowLineNumbers"))),
-      fShowGutter(BooleanPreference(CFSTR("EditingWindowShowGutter"))),
-      fShowTabStops(BooleanPreference(CFSTR("EditingWindowShowTabStops"))),
-      fShowPageGuide(BooleanPreference(CFSTR("EditingWindowShowPageGuide"))) {
+      fShowLineNumbers(GetDiagnosticPreference(CFSTR("EditingWindowShowLineNumbers"))),
+      fShowGutter(GetDiagnosticPreference(CFSTR("EditingWindowShowGutter"))),
+      fShowTabStops(GetDiagnosticPreference(CFSTR("EditingWindowShowTabStops"))),
+      fShowPageGuide(GetDiagnosticPreference(CFSTR("EditingWindowShowPageGuide"))) {
     SetSharedWindow(true);
 }
 
@@ -189,7 +184,7 @@ bool CTolvarEditingWindow::Open(TAEServerEvent* event) {
 OSStatus CTolvarEditingWindow::HandleGesture(EventRef event) {
     if (!event || GetEventClass(event) != kEventClassGesture || GetEventKind(event) != kEventGestureSwipe)
         return eventNotHandledErr;
-    if (!BooleanPreference(CFSTR("SwipeToNavigateBetweenDocuments")))
+    if (!GetDiagnosticPreference(CFSTR("SwipeToNavigateBetweenDocuments")))
         return noErr;
     HIPoint direction{};
     if (GetEventParameter(event, kEventParamSwipeDirection, typeHIPoint, nullptr, sizeof direction, nullptr,
@@ -200,7 +195,7 @@ OSStatus CTolvarEditingWindow::HandleGesture(EventRef event) {
         step = 1;
     else if (direction.x < 0 || direction.y < 0)
         step = -1;
-    if (BooleanPreference(CFSTR("ReverseSwipeNavigationSense")))
+    if (GetDiagnosticPreference(CFSTR("ReverseSwipeNavigationSense")))
         step = -step;
     if (step > 0 && CanGoToNextDocument())
         GoToNextDocument();

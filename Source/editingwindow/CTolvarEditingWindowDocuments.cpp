@@ -12,7 +12,7 @@
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CEditorPlaceholderView.h"
 #include "foundation/BroadcastMessages.h"
-#include "foundation/CPrefManager.h"
+#include "foundation/PreferenceQueries.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
@@ -49,11 +49,6 @@ bool ComesBeforeInDisplayOrder(const CTolvarEditingWindow::MDInfo& a, const CTol
     if (CFComparisonResult order = CompareIfBothDiffer(locationA, locationB))
         return order == kCFCompareLessThan;
     return a.addedTime < b.addedTime;
-}
-
-bool BooleanPreference(CFStringRef key) {
-    CPrefManager* preferences = CPrefManager::Shared();
-    return preferences && preferences->GetBoolean(key);
 }
 
 }  // namespace
@@ -385,7 +380,7 @@ void CTolvarEditingWindow::UpdateWindowModified() {
     if (!window)
         return;
     bool modified = false;
-    if (BooleanPreference(CFSTR("WindowModifiedBasedOnAllDocuments"))) {
+    if (GetDiagnosticPreference(CFSTR("WindowModifiedBasedOnAllDocuments"))) {
         for (const MDInfo& record : fDocuments)
             modified = modified || record.document->IsDirty();
     } else if (SmartPtr<CDocument> current = GetCurrentDocumentRef()) {

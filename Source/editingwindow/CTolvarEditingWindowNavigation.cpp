@@ -5,7 +5,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "documents/CDocument.h"
 #include "foundation/CFStringUtilities.h"
-#include "foundation/CPrefManager.h"
+#include "foundation/PreferenceQueries.h"
 #include "foundation/ObjectRef.h"
 
 namespace {
@@ -13,11 +13,6 @@ namespace {
 constexpr CharParameter kUnsavedChangesMark = CharParameter(0xA5);  // bullet
 constexpr CFStringCompareFlags kNameComparison =
     kCFCompareCaseInsensitive | kCFCompareLocalized | kCFCompareNumerically;
-
-bool BooleanPreference(CFStringRef key) {
-    CPrefManager* preferences = CPrefManager::Shared();
-    return preferences && preferences->GetBoolean(key);
-}
 
 // How many of the names equal this one (compared as the menu compares them).
 int CountEqualNames(const std::vector<ObjectRef<CFStringRef>>& names, CFStringRef name) {
@@ -40,7 +35,7 @@ void CTolvarEditingWindow::GoToNextDocument() { GoToAdjacentDocument(true); }
 // sends the current one to the end, so that repeated steps visit them all.
 void CTolvarEditingWindow::GoToAdjacentDocument(bool next) {
     SmartPtr<CDocument> current = GetCurrentDocumentRef();
-    const bool displayOrder = BooleanPreference(CFSTR("SurfNextPreviousInDisplayOrder"));
+    const bool displayOrder = GetDiagnosticPreference(CFSTR("SurfNextPreviousInDisplayOrder"));
     const std::vector<MDInfo> order = displayOrder ? GetDocumentsInDisplayOrder() : fDocuments;
     const bool backwards = displayOrder ? next : !next;
     const long count = long(order.size());
@@ -74,7 +69,7 @@ MenuRef CTolvarEditingWindow::CopyDocumentsMenu() {
         std::vector<ObjectRef<CFStringRef>> names;
         for (const MDInfo& record : ordered)
             names.push_back(Adopt(record.document->CopyDisplayName()));
-        const bool fullPaths = BooleanPreference(CFSTR("Display_FullPathInWindowMenu"));
+        const bool fullPaths = GetDiagnosticPreference(CFSTR("Display_FullPathInWindowMenu"));
         for (size_t k = 0; k < ordered.size(); ++k) {
             CDocument* document = ordered[k].document.Get();
             CFStringRef name = names[k];
