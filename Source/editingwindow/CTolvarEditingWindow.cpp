@@ -25,8 +25,6 @@ namespace {
 constexpr float kNavigationBarHeight = 24;
 constexpr float kQuickFindBarHeight = 30;
 constexpr short kQuickFindMinimumWidth = 460;
-constexpr UInt32 kEventGestureSwipe = 5;
-constexpr EventParamName kEventParamSwipeDirection = 'swip';
 constexpr WindowAttributes kWindowToolbarButtonAttribute = 1u << 6;
 
 // A bar that draws the window's background and takes no clicks: what the
