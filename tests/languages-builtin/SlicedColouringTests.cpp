@@ -4,7 +4,7 @@
 // ones. Whatever the slicing and the edits between slices, the runs end
 // equal to colouring the final text at once.
 
-#include "AppKit/NSFont.h"
+#include "PaneHarness.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
@@ -13,7 +13,6 @@
 #include "languages/XQLanguageMap.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/CTextStorage.h"
-#include "textengine/PEGraphicsDelegate.h"
 #include "textengine/PERec.h"
 #include "textengine/PEViewGroup.h"
 
@@ -237,29 +236,6 @@ TEST_F(SlicedColouring, AKeystrokeRecoloursABoundedStretchAtOnce) {
     CSlicedColouring::Shared().Finish(line.Get());
     EXPECT_SAME_RUNS(RunsOf(line.Get()), FreshRuns(line.Get(), 'C   '));
 }
-
-// A pane's delegate that counts what the engine asks it to redraw.
-class CountingDelegate : public PEGraphicsDelegate {
-public:
-    Rect GetContentBounds() override { return Rect(0, 0, 400, 300); }
-    WindowRef GetWindow() override { return nullptr; }
-    void InvalidateShape(HIShapeRef, bool) override { ++invalidations; }
-    void ScrollRect(CGRect, CGFloat, CGFloat) override {}
-    int invalidations = 0;
-};
-
-struct StPane {
-    explicit StPane(CTextStorage* storage) : record(storage->GetRecord()) {
-        pane = PENewView(&delegate, nullptr, record, nullptr);
-        PESetFont(pane, NSFont::fontWithName(NSSTR("DejaVu Sans Mono"), 12), 1.0f, 1.0f);
-    }
-    ~StPane() { PEDisposeView(pane, record); }
-    StPane(const StPane&) = delete;
-    StPane& operator=(const StPane&) = delete;
-    CountingDelegate delegate;
-    PERec* record;
-    PEView* pane = nullptr;
-};
 
 // A large document shown in a pane scrolled far down: what the pane shows
 // is coloured in the slices that reach it, which redraw it; the main loop
