@@ -335,8 +335,7 @@ void BM_KeystrokesInTheMiddle(benchmark::State& state, OSType language) {
     }
     const Sample sample = SampleOf(language);
     double read = 0;
-    SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read);
-    module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read, language);
     CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar letter[] = {'x'};

@@ -75,7 +75,8 @@ CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint ent
     : fLanguage(language),
       fEntry(entry),
       fFeatures(FeaturesOfPropertyList(propertyList, entry != nullptr)),
-      fPropertyList(propertyList) {
+      fPropertyList(propertyList),
+      fBundle(bundle) {
     LoadKeywordPatterns(propertyList);
     LoadKeywords(propertyList, bundle);
     XQLMHostCallbacks();
@@ -253,7 +254,13 @@ OSErr CPlugInLanguageModule::CalculateAllRuns(CTextStorage* storage, RunArray** 
     }
     fLastRecalculated = (*runs)->count();
     if (reach.stopped && err == noErr) {
-        CSlicedColouring::Shared().Schedule(runs, storage, this, EndOfRuns(*runs));
+        // Room for the runs of the whole text at the density of the first
+        // slice, so that no later slice copies every run to grow the array.
+        const SInt32 frontier = EndOfRuns(*runs);
+        const double estimate = double((*runs)->count()) * storage->GetTextLength() / std::max(frontier, SInt32(1));
+        if (!(*runs)->locked)
+            (*runs)->items.reserve(size_t(std::min(estimate * 1.25, double(INT32_MAX / 2))));
+        CSlicedColouring::Shared().Schedule(runs, storage, this, frontier);
         return noErr;
     }
     if (!(*runs)->locked)

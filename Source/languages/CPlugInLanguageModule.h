@@ -15,6 +15,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "CoreServices/Files.h"
 #include "foundation/ObjectRef.h"
 #include "languages/KeywordSet.h"
 #include "languages/RunArray.h"
@@ -78,6 +79,19 @@ public:
     // the custom keywords. New array (+1, the caller's); empty for an empty
     // prefix; *err 0.
     NSArray* CopyKeywordCompletions(NSString* prefix, OSErr* err);
+
+    // --- Tag files (symbol indexes the completion engine loads) -----------------
+    // Appends the language's tag files: those in the "<language name>"
+    // folder of the user's "Completion Data" support folder, the bundle's
+    // resources named by XQLMCompletionTagsFileNames, and its resource
+    // "tags". -4960 when the language has no name; the first failing append
+    // ends it with its status.
+    OSErr CollectTagFiles(VArray<FSRef>* tagFiles);
+    // Appends every regular file directly in the folder (hidden files and
+    // sub-folders skipped, symbolic links followed): -50 for a null URL,
+    // -120 for one that is not a file URL; a folder that cannot be read adds
+    // nothing.
+    static OSErr AddTagFilesInFolder(NSURL* folder, VArray<FSRef>* tagFiles);
 
     // --- Smaller questions ----------------------------------------------------
     // The character written as an escape of the language (message 8); nil
@@ -184,6 +198,7 @@ private:
     XQLMEntryPoint fEntry;
     UInt32 fFeatures;
     ObjectRef<NSDictionary*> fPropertyList;
+    ObjectRef<CFBundleRef> fBundle;  // the module's bundle, or null
     ObjectRef<NSArray*> fFileNamesToMatch;
     ObjectRef<NSArray*> fEmacsModeNames;
     ObjectRef<NSString*> fEmacsName;

@@ -59,3 +59,60 @@ TEST(FileNameLanguageTest, ANameTheLanguageMapKnowsIsText) {
 }
 
 }  // namespace
+
+#include "CoreServices/FileErrors.h"
+#include "CoreServices/Files.h"
+#include "foundation/CPrefManager.h"
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+std::set<std::string> PathsOf(const VArray<FSRef>& refs) {
+    std::set<std::string> paths;
+    for (SInt32 i = 0; i < refs.GetCount(); ++i) {
+        FSRef ref = refs.GetItemAt(i);
+        UInt8 path[1024] = {};
+        if (FSRefMakePath(&ref, path, sizeof path) == noErr)
+            paths.insert(std::filesystem::path(reinterpret_cast<const char*>(path)).filename().string());
+    }
+    return paths;
+}
+
+// A language's tag files: the regular files of its folder in the user's
+// completion data (a link to a file counts as the file; hidden files,
+// sub-folders and links to folders do not).
+TEST(TagFileTest, TheUsersCompletionDataOfTheLanguage) {
+    InstallLanguageHooks();
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->loadXQLMs(NSArray::array());
+    map->waitForLoad();
+    CPlugInLanguageModule* python = map->moduleForCode('Pyth');
+    ASSERT_NE(python, nullptr);
+    NSURL* completion = CPrefManager::SupportItemURL(S("Completion Data"), true);
+    ASSERT_NE(completion, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(completion->path()->UTF8String()) /
+                                         map->languageName('Pyth')->UTF8String();
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "stdlib.tags") << "open\tio.py\t1\n";
+    std::ofstream(folder / ".hidden") << "x\n";
+    const auto elsewhere = testsupport::MakeTemporaryFolder("tags-elsewhere");
+    std::ofstream(elsewhere / "project.tags") << "main\tmain.py\t3\n";
+    std::filesystem::create_symlink(elsewhere / "project.tags", folder / "linked");
+    std::filesystem::create_directory_symlink(elsewhere, folder / "linked-folder");
+
+    VArray<FSRef> tagFiles;
+    ASSERT_EQ(python->CollectTagFiles(&tagFiles), noErr);
+    EXPECT_EQ(PathsOf(tagFiles), (std::set<std::string>{"stdlib.tags", "project.tags"}));
+
+    VArray<FSRef> none;
+    EXPECT_EQ(CPlugInLanguageModule::AddTagFilesInFolder(nullptr, &none), paramErr);
+    EXPECT_EQ(CPlugInLanguageModule::AddTagFilesInFolder(NSURL::URLWithString(S("https://example.org/tags")), &none),
+              dirNFErr);
+    EXPECT_EQ(CPlugInLanguageModule::AddTagFilesInFolder(NSURL::fileURLWithPath(S("/no/such/folder"), true), &none),
+              noErr);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+}  // namespace
