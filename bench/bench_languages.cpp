@@ -15,6 +15,7 @@
 // cat reads the same bytes in the same run.
 
 #include "BenchSupport.h"
+#include "LanguageSamples.h"
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/TextFileReader.h"
@@ -164,10 +165,13 @@ void BM_ColourPythonFile(benchmark::State& state) {
         SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read);
         const bench::Clock::time_point start = bench::Clock::now();
         module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        const double first = bench::SecondsSince(start);
+        CSlicedColouring::Shared().Finish(storage.Get());  // the slices the main loop would colour
         const double colour = bench::SecondsSince(start);
         state.SetIterationTime(colour);
         state.counters["read_s"] = read;
-        state.counters["runs"] = double(module->GetLastRecalculatedRunCount());
+        state.counters["first_slice_ms"] = first * 1000;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
         Report(state, colour, RunPython(kTokenize, file));
     }
 }
@@ -182,6 +186,7 @@ void BM_RecolourAfterAKeystroke(benchmark::State& state) {
     const fs::path file = PythonFile("big.py", 100u * 1024 * 1024, 0);
     double read = 0;
     SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'Pyth');
+    CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar typed[] = {'x'};
     double total = 0;
@@ -226,20 +231,6 @@ void BM_ListFunctionsOfTwoMillionLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListFunctionsOfTwoMillionLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-const char kCBlock[] =
-    "#include <stdio.h>\n"
-    "/* A function that adds\n   two numbers. */\n"
-    "static int add(int a, int b)\n{\n    if (a > 0) {\n        return a + b; // sum\n    } else {\n"
-    "        return b - 0x1Fu * 1.5e3f;\n    }\n}\n"
-    "typedef struct { int x, y; } Point;\n"
-    "const char *name = \"quillet \\\"text\\\"\";\n\n";
-
-const char kHTMLBlock[] =
-    "<div class=\"entry\" id=\"e1\"><p>Some text &amp; an <a href=\"x.html\">anchor</a>.</p>\n"
-    "<!-- a comment -->\n<img src=\"a.png\" alt=\"\">\n"
-    "<script type=\"text/javascript\">var a = 1; function f() { return a; }</script>\n"
-    "<style>p { color: red; }</style></div>\n";
 
 // A file of about 100 MB of the block, made once.
 fs::path RepeatedFile(const std::string& name, const char* block) {

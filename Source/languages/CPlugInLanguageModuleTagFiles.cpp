@@ -50,7 +50,7 @@ OSErr CPlugInLanguageModule::AddTagFilesInFolder(NSURL* folder, VArray<FSRef>* t
         if (!realpath(item->path()->UTF8String(), resolved))
             continue;
         NSURL* file = NSURL::fileURLWithPath(NSString::stringWithUTF8String(resolved), false);
-        if (OSErr err = AppendFile(reinterpret_cast<CFURLRef>(file), tagFiles))
+        if (OSErr err = AppendFile(file, tagFiles))
             return err;
     }
     return noErr;

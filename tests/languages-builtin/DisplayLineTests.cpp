@@ -4,6 +4,7 @@
 // words of a segment are read through the visible text, so that a collapsed
 // fold ends a word.
 
+#include "BuiltInModuleHarness.h"
 #include "PaneHarness.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
@@ -22,13 +23,7 @@ namespace {
 
 class DisplayLines : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InstallLanguageHooks();
-        InstallBuiltInLanguageModule();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-    }
+    static void SetUpTestSuite() { LoadBuiltInLanguages(); }
     static SmartPtr<CTextStorage> Storage(const std::string& text) {
         SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
         storage->SetText(Adopt(CFStringCreateWithUTF8(text)));

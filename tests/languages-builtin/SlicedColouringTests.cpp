@@ -4,6 +4,7 @@
 // ones. Whatever the slicing and the edits between slices, the runs end
 // equal to colouring the final text at once.
 
+#include "BuiltInModuleHarness.h"
 #include "PaneHarness.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "languages/CPlugInLanguageModule.h"
@@ -87,13 +88,7 @@ constexpr Sizes kAllAtOnce{INT32_MAX / 4, INT32_MAX / 4, INT32_MAX / 4, INT32_MA
 
 class SlicedColouring : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InstallLanguageHooks();
-        InstallBuiltInLanguageModule();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-    }
+    static void SetUpTestSuite() { LoadBuiltInLanguages(); }
     void TearDown() override { CSlicedColouring::Shared().FinishAll(); }
 
     static SmartPtr<CTextStorage> Storage(const std::u16string& text) {

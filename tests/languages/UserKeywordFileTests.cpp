@@ -16,11 +16,14 @@ namespace {
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 
+// The language map loaded with the plug-ins of the build tree.
+XQLanguageMap* LoadedMap() {
+    XQLanguageMap* map = LoadedMap();
+    return map;
+}
+
 TEST(UserKeywordFileTest, FilesGoToTheLanguageOfTheirModeLineOrName) {
-    InstallLanguageHooks();
-    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-    map->loadXQLMs(NSArray::array());
-    map->waitForLoad();
+    XQLanguageMap* map = LoadedMap();
     CPlugInLanguageModule* python = map->moduleForCode('Pyth');
     ASSERT_NE(python, nullptr);
     const auto folder = testsupport::MakeTemporaryFolder("keywords");
@@ -48,10 +51,7 @@ namespace {
 
 // The file-type tests ask the language map for a name's language.
 TEST(FileNameLanguageTest, ANameTheLanguageMapKnowsIsText) {
-    InstallLanguageHooks();
-    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-    map->loadXQLMs(NSArray::array());
-    map->waitForLoad();
+    XQLanguageMap* map = LoadedMap();
     EXPECT_TRUE(FileNameIsText(CFSTR("SConstruct")));  // no extension: only the map knows it
     EXPECT_TRUE(FileNameIsText(CFSTR("tool.py")));
     EXPECT_FALSE(FileNameIsText(CFSTR(".DS_Store")));
@@ -84,10 +84,7 @@ std::set<std::string> PathsOf(const VArray<FSRef>& refs) {
 // completion data (a link to a file counts as the file; hidden files,
 // sub-folders and links to folders do not).
 TEST(TagFileTest, TheUsersCompletionDataOfTheLanguage) {
-    InstallLanguageHooks();
-    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-    map->loadXQLMs(NSArray::array());
-    map->waitForLoad();
+    XQLanguageMap* map = LoadedMap();
     CPlugInLanguageModule* python = map->moduleForCode('Pyth');
     ASSERT_NE(python, nullptr);
     NSURL* completion = CPrefManager::SupportItemURL(S("Completion Data"), true);
