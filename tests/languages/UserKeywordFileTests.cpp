@@ -18,7 +18,10 @@ NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 
 // The language map loaded with the plug-ins of the build tree.
 XQLanguageMap* LoadedMap() {
-    XQLanguageMap* map = LoadedMap();
+    InstallLanguageHooks();
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->loadXQLMs(NSArray::array());
+    map->waitForLoad();
     return map;
 }
 
