@@ -162,7 +162,7 @@ void BM_ColourPythonFile(benchmark::State& state) {
     const fs::path file = PythonFile("big.py", 100u * 1024 * 1024, 0);
     for (auto _ : state) {
         double read = 0;
-        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read);
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'Pyth');
         const bench::Clock::time_point start = bench::Clock::now();
         module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
         const double first = bench::SecondsSince(start);
@@ -275,7 +275,7 @@ void BM_OpenAndColourInSlices(benchmark::State& state, OSType language) {
     const Sample sample = SampleOf(language);
     for (auto _ : state) {
         double read = 0;
-        SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read);
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read, language);
         CSlicedColouring& sliced = CSlicedColouring::Shared();
         const CSlicedColouring::Sizes usual = CSlicedColouring::SliceSizes();
         CSlicedColouring::SliceSizes() = {INT32_MAX / 4, INT32_MAX / 4, INT32_MAX / 4, INT32_MAX / 4};
@@ -290,7 +290,7 @@ void BM_OpenAndColourInSlices(benchmark::State& state, OSType language) {
         const double first = bench::SecondsSince(start);
         double slices = 0, longest = 0;
         int count = 0;
-        while (sliced.IsPending()) {
+        while (sliced.FrontierOf(storage->GetRunArraySlot()) >= 0) {
             start = bench::Clock::now();
             sliced.ColourSlice(storage->GetRunArraySlot());
             const double one = bench::SecondsSince(start);

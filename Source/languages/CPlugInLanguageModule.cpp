@@ -244,7 +244,10 @@ OSErr CPlugInLanguageModule::CalculateAllRuns(CTextStorage* storage, RunArray** 
     OSErr err;
     {
         StCallbackScope scope(runs, nullptr, nullptr, 0);
-        scope.StopAt(FirstSliceEnd(storage), fLanguage);
+        // Only the storage's own module colours in slices: it is the one the
+        // storage tells when the runs go (DisposeRuns), which ends them.
+        if (storage->GetLanguageModule() == this)
+            scope.StopAt(FirstSliceEnd(storage), fLanguage);
         XQLMParamBlock block = NewBlock(kXQLMMessageCalculateRuns);
         FillText(&block, storage, false);
         block.data.calculateRuns.start = 0;

@@ -266,3 +266,21 @@ TEST_F(SlicedColouring, WhatThePaneShowsAtTheTopIsColouredAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module asked to colour a storage in another language colours it at once:
+// nothing would tell it when that storage's runs go.
+TEST_F(SlicedColouring, AModuleColouringAnotherLanguagesStorageColoursAtOnce) {
+    SmartPtr<CTextStorage> storage = Storage(Repeated(kTexts[0].piece, 400000));
+    CPlugInLanguageModule* module = XQLanguageMap::sharedLanguageMap()->moduleForCode('C   ');
+    ASSERT_NE(module, nullptr);
+    RunArray* runs = nullptr;
+    ASSERT_EQ(module->CalculateAllRuns(storage.Get(), &runs), noErr);
+    EXPECT_LT(CSlicedColouring::Shared().FrontierOf(&runs), 0);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(runs->items.back().start + runs->items.back().length, storage->GetTextLength());
+    module->DisposeRuns(&runs);
+}
+
+}  // namespace
