@@ -6,6 +6,7 @@
 
 #include "BuiltInModuleHarness.h"
 #include "PaneHarness.h"
+#include "RandomTextEdits.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
 #include "languages/RunArray.h"
@@ -86,16 +87,9 @@ TEST_F(DisplayLines, RandomEditsInWrappedLinesKeepTheRunsOfAFreshColouring) {
     ASSERT_EQ(PESetWrap(shown.pane, kPEWrapToCharacters, 17, true), noErr);
     storage->SetLanguage('C   ', true);
     std::mt19937 random(17);
-    const UniChar pieces[] = {'"', '\'', '/', '*', '\n', '#', '\\', 'x', ' '};
     for (int step = 0; step < 150; ++step) {
-        const SInt32 length = storage->GetTextLength();
-        const SInt32 at = SInt32(random() % UInt32(length + 1));
-        if (random() % 3 == 0 && at < length) {
-            ASSERT_EQ(storage->ReplaceRange(at, std::min(length, at + SInt32(random() % 4) + 1), nullptr, 0), noErr);
-        } else {
-            const UniChar piece[] = {pieces[random() % std::size(pieces)]};
-            ASSERT_EQ(storage->ReplaceRange(at, at, piece, 1), noErr);
-        }
+        const SInt32 at = MakeRandomEdit(storage.Get(), random, u"\"'/*\n#\\x ");
+        ASSERT_GE(at, 0);
         ASSERT_EQ(RunsOf(storage.Get()), FreshRuns(storage.Get())) << "step " << step << " at " << at;
     }
 }

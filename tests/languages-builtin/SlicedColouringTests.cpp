@@ -6,6 +6,7 @@
 
 #include "BuiltInModuleHarness.h"
 #include "PaneHarness.h"
+#include "RandomTextEdits.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
@@ -177,7 +178,7 @@ TEST_F(SlicedColouring, ColouringInSlicesGivesTheRunsOfColouringAtOnce) {
 // deletions), some before the frontier and some behind it, with slices
 // between them: the runs end as a fresh colouring of the final text.
 TEST_F(SlicedColouring, RandomEditsBetweenSlicesEndWithTheRunsOfAFreshColouring) {
-    const char16_t kPieces[] = u"\"'/*\n#<>-!?x ;{}$";
+    const std::u16string kPieces = u"\"'/*\n#<>-!?x ;{}$";
     for (const LanguageText& c : kTexts) {
         SCOPED_TRACE(Code(c.language));
         SmartPtr<CTextStorage> storage = Storage(Repeated(c.piece, 12000));
@@ -185,14 +186,7 @@ TEST_F(SlicedColouring, RandomEditsBetweenSlicesEndWithTheRunsOfAFreshColouring)
         storage->SetLanguage(c.language, true);
         std::mt19937 random(c.language);
         for (int step = 0; step < 60; ++step) {
-            const SInt32 length = storage->GetTextLength();
-            const SInt32 at = SInt32(random() % UInt32(length + 1));
-            if (random() % 3 == 0 && at < length) {
-                ASSERT_EQ(storage->ReplaceRange(at, std::min(length, at + SInt32(random() % 6) + 1), nullptr, 0), noErr);
-            } else {
-                const UniChar piece[] = {kPieces[random() % (std::size(kPieces) - 1)]};
-                ASSERT_EQ(storage->ReplaceRange(at, at, piece, 1), noErr);
-            }
+            ASSERT_GE(MakeRandomEdit(storage.Get(), random, kPieces, 6), 0);
             for (unsigned n = random() % 3; n > 0; --n)
                 CSlicedColouring::Shared().ColourSlice(storage->GetRunArraySlot());
         }
