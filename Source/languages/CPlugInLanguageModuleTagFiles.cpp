@@ -62,7 +62,11 @@ OSErr CPlugInLanguageModule::CollectTagFiles(VArray<FSRef>* tagFiles) {
     NSString* language = XQLanguageMap::sharedLanguageMap()->languageName(fLanguage);
     if (!language)
         return coreFoundationUnknownErr;
-    if (NSURL* completion = CPrefManager::SupportItemURL(NSSTR("Completion Data"), false)) {
+    // The name is a module's own text: only a plain file name picks a folder.
+    const bool plainName = !language->isEqualToString(NSSTR(".")) && !language->isEqualToString(NSSTR("..")) &&
+                           language->rangeOfString(NSSTR("/")).location == NSNotFound && language->length() > 0;
+    NSURL* completion = plainName ? CPrefManager::SupportItemURL(NSSTR("Completion Data"), false) : nullptr;
+    if (completion) {
         NSURL* folder = completion->URLByAppendingPathComponent(language);
         struct stat info {};
         if (folder && stat(folder->path()->UTF8String(), &info) == 0 && S_ISDIR(info.st_mode))

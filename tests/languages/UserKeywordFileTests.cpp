@@ -116,3 +116,33 @@ TEST(TagFileTest, TheUsersCompletionDataOfTheLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A language whose name is not a plain file name picks no folder: its tag
+// files never come from outside the completion data.
+TEST(TagFileTest, ALanguageNameWithSlashesPicksNoFolder) {
+    XQLanguageMap* map = LoadedMap();
+    const auto plist = testsupport::MakeTemporaryFolder("slashed") / "slashed.plist";
+    std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                            "<key>XQLMLanguageCode</key><string>Slsh</string>"
+                            "<key>XQLMLanguageDisplayName</key><string>../Outside</string>"
+                            "<key>XQLMKeywordList</key><array><string>w</string></array>"
+                            "<key>Language Features</key><dict>"
+                            "<key>Open Strings 1</key><string>\"</string><key>Close Strings 1</key><string>\"</string>"
+                            "</dict></dict></plist>";
+    map->processPlugInArray(NSArray::arrayWithObject(NSURL::fileURLWithPath(S(plist.c_str()), false)), nullptr);
+    CPlugInLanguageModule* slashed = map->moduleForCode('Slsh');
+    ASSERT_NE(slashed, nullptr);
+    ASSERT_EQ(map->languageName('Slsh')->UTF8String(), std::string("../Outside"));
+    NSURL* completion = CPrefManager::SupportItemURL(S("Completion Data"), true);
+    ASSERT_NE(completion, nullptr);
+    const std::filesystem::path outside = std::filesystem::path(completion->path()->UTF8String()).parent_path() / "Outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.tags") << "x\n";
+    VArray<FSRef> tagFiles;
+    EXPECT_EQ(slashed->CollectTagFiles(&tagFiles), noErr);
+    EXPECT_EQ(tagFiles.GetCount(), 0);
+}
+
+}  // namespace
