@@ -1,0 +1,159 @@
+#include "editingwindow/CNavbarDocumentIconWidget.h"
+
+#include "HIToolbox/Drag.h"
+#include "HIToolbox/Events.h"
+#include "controls/DragUtilities.h"
+#include "documents/CTextDocument.h"
+#include "editingwindow/NavigationBarTracking.h"
+#include "editingwindow/StatusItemDrawing.h"
+#include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "textview/CTextView.h"
+#include "windows/CView.h"
+#include "windows/CWindow.h"
+#include "windows/MStatusBarItemManager.h"
+#include "windows/MouseTracking.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+DocumentFileAction& InfoPresenter() {
+    static DocumentFileAction action;
+    return action;
+}
+
+DocumentFileAction& Revealer() {
+    static DocumentFileAction action;
+    return action;
+}
+
+std::string FilePathOf(CTextDocument* document) {
+    OSErr err = noErr;
+    auto url = Adopt(document ? document->CopyFileURL(&err) : nullptr);
+    if (!url)
+        return std::string();
+    auto path = Adopt(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+    return path ? CFStringGetUTF8(path) : std::string();
+}
+
+// Drags the document's URL; a drop nobody takes, or a cancelled drag, is
+// no error.
+OSStatus DragDocumentURL(CTextDocument* document) {
+    OSErr err = noErr;
+    auto url = Adopt(document->CopyFileURL(&err));
+    if (!url)
+        return noErr;
+    DragRef drag = nullptr;
+    if (OSErr made = NewDrag(&drag))
+        return made;
+    OSStatus status = AddURLFlavorsToDragItem(drag, 1, url);
+    if (status == noErr) {
+        EventRecord event{};
+        status = TrackDrag(drag, &event, nullptr);
+    }
+    DisposeDrag(drag);
+    return status == dragNotAcceptedErr || status == userCanceledErr ? OSStatus(noErr) : status;
+}
+
+}  // namespace
+
+void SetDocumentInfoPresenter(DocumentFileAction presenter) { InfoPresenter() = std::move(presenter); }
+void SetDocumentFileRevealer(DocumentFileAction revealer) { Revealer() = std::move(revealer); }
+
+CNavbarDocumentIconWidget::CNavbarDocumentIconWidget(OSStatus* status, MStatusBarItemManager* bar)
+    : CStatusBarItem(status, bar, 'DSta', nullptr, true, true, 0) {
+    if (CView* host = bar ? bar->GetHostView() : nullptr)
+        if (CWindow* window = host->GetWindow())
+            window->AddListener(this);
+    SetStatusItemHelpText(this, CFSTR("NAVBAR_DOCSTATUS"));
+    SetTextView(nullptr);
+}
+
+void CNavbarDocumentIconWidget::SetTextView(CTextView* view) {
+    if (fView) {
+        fView->RemoveListener(this);
+        if (CTextDocument* document = fView->GetDocument())
+            document->RemoveListener(this);
+    }
+    fView = view;
+    SetVisible(fView && GetManager()->GetItemVisibility('DSta'));
+    if (fView) {
+        fView->AddListener(this);
+        if (CTextDocument* document = fView->GetDocument())
+            document->AddListener(this);
+    }
+    GetManager()->RedrawItem(this);
+}
+
+void CNavbarDocumentIconWidget::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    const NavigationBarTrackingStep step = NavigationBarTrackingStepFor(message, object, param, fView, false);
+    switch (step.kind) {
+        case NavigationBarTrackingStep::attach:
+        case NavigationBarTrackingStep::detach:
+            SetTextView(step.view);
+            return;
+        case NavigationBarTrackingStep::redraw:
+            GetManager()->RedrawItem(this);
+            return;
+        case NavigationBarTrackingStep::none:
+            break;
+    }
+    CStatusBarItem::ListenToMessage(message, object, param);
+}
+
+bool CNavbarDocumentIconWidget::ShowsModified() const {
+    CTextDocument* document = fView ? fView->GetDocument() : nullptr;
+    return document && document->IsDirty();
+}
+
+float CNavbarDocumentIconWidget::GetContentWidth() { return kDocumentImageWidth + 10; }
+
+void CNavbarDocumentIconWidget::Draw(Rect rect, bool pressed, CGContextRef context) {
+    if (!(rect.right > rect.left))
+        return;
+    const bool active = GetManager()->GetActiveState() != 0;
+    const float left = std::round((rect.left + rect.right - kDocumentImageWidth) / 2);
+    const float top = std::round((rect.top + rect.bottom - kDocumentImageWidth) / 2);
+    if (pressed)
+        DrawDocumentImage(left, top, StatusImageState::pressed, 1.0f, nullptr, context);
+    else
+        DrawDocumentImage(left, top, ShowsModified() ? StatusImageState::pressed : StatusImageState::normal,
+                          StatusImageFraction(active), nullptr, context);
+}
+
+void CNavbarDocumentIconWidget::Click(Rect rect, FloatPoint where, UInt32 modifiers) {
+    fClickModifiers = modifiers;
+    CTextDocument* document = fView ? fView->GetDocument() : nullptr;
+    if (document && document->HasFile() && WaitForDragStart(where.v, where.h)) {
+        if (OSStatus err = DragDocumentURL(document))
+            LogErrorAtLocation(CODE_LOCATION, err);
+        return;
+    }
+    CStatusBarItem::Click(rect, where, modifiers);
+}
+
+OSStatus CNavbarDocumentIconWidget::PerformAction() {
+    const Rect rect = GetManager()->GetItemRect(this);
+    if (!(rect.right > rect.left))
+        return noErr;
+    CTextDocument* document = fView ? fView->GetDocument() : nullptr;
+    if (!document) {
+        PlayAlertSound();
+        return noErr;
+    }
+    const std::string path = FilePathOf(document);
+    if (fClickModifiers & cmdKey) {
+        if (path.empty() || !Revealer())
+            PlayAlertSound();
+        else
+            Revealer()(fView, path.c_str());
+        return noErr;
+    }
+    if (InfoPresenter())
+        InfoPresenter()(fView, path.c_str());
+    return noErr;
+}

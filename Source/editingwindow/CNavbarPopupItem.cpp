@@ -1,0 +1,80 @@
+#include "editingwindow/CNavbarPopupItem.h"
+
+#include "documents/CTextDocument.h"
+#include "editingwindow/CNavbarView.h"
+#include "editingwindow/NavigationBarTracking.h"
+#include "languages/CPlugInLanguageModule.h"
+#include "languages/XQLanguageMap.h"
+#include "textengine/CLanguageModule.h"
+#include "textview/CTextView.h"
+#include "windows/MStatusBarItemManager.h"
+
+bool ViewScansFunctions(CTextView* view) {
+    if (!view)
+        return false;
+    CPlugInLanguageModule* module =
+        XQLanguageMap::sharedLanguageMap()->moduleForCode(view->GetTextStorage()->GetLanguageCode());
+    return module && (module->GetFeatures() & kXQLMScansFunctions);
+}
+
+CNavbarPopupItem::CNavbarPopupItem(OSStatus* status, MStatusBarItemManager* bar, OSType code, CFStringRef prefKey,
+                                   SInt32 arrowFlags, StatusBarPopulateMenu populate, CFStringRef choiceMessage,
+                                   UInt32 command)
+    : CStatusBarPopupItem(status, bar, code, prefKey, true, arrowFlags, 0, populate, this, choiceMessage, command) {
+    if (auto* navbar = dynamic_cast<CNavbarView*>(bar))
+        AddListener(navbar->GetChoiceHandler());
+    SetVisible(false);
+}
+
+CNavbarPopupItem::~CNavbarPopupItem() {
+    if (fView)
+        RemoveListener(fView);
+}
+
+bool CNavbarPopupItem::IsShownFor(CTextView*) { return GetManager()->GetItemVisibility(GetVisibilityCode()); }
+
+void CNavbarPopupItem::UpdateVisibility() { SetVisible(fView && IsShownFor(fView)); }
+
+SInt32 CNavbarPopupItem::SelectionStart() const {
+    SInt32 start = 0, end = 0;
+    if (fView)
+        fView->GetSelection(&start, &end);
+    return start;
+}
+
+void CNavbarPopupItem::SetTextView(CTextView* view) {
+    if (fView) {
+        fView->RemoveListener(this);
+        if (CTextDocument* document = fView->GetDocument())
+            document->RemoveListener(this);
+        RemoveListener(fView);
+    }
+    fView = view;
+    UpdateVisibility();
+    if (fView) {
+        fView->AddListener(this);
+        if (CTextDocument* document = fView->GetDocument())
+            document->AddListener(this);
+        AddListener(fView);
+    }
+}
+
+void CNavbarPopupItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    const NavigationBarTrackingStep step =
+        NavigationBarTrackingStepFor(message, object, param, fView, TakesViewFromWindow());
+    switch (step.kind) {
+        case NavigationBarTrackingStep::attach:
+            SetTextView(step.view);
+            GetManager()->RedrawItem(this);
+            return;
+        case NavigationBarTrackingStep::detach:
+            SetTextView(nullptr);
+            return;
+        case NavigationBarTrackingStep::redraw:
+            GetManager()->RedrawItem(this);
+            return;
+        case NavigationBarTrackingStep::none:
+            break;
+    }
+    CStatusBarPopupItem::ListenToMessage(message, object, param);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What the items of the status bar and the navigation bar share: their
+// localized texts, their one-line text drawing, their small drawn images
+// (a document, a padlock, a marker flag, a pair of pages, a gear), and the
+// starting items of their menus (Resources/StatusBarMenus.plist: the menu
+// number -> its item titles in order, an empty title being a separator).
+//
+// Everything here runs on the main thread. Texts come back +1 (never null:
+// a missing key gives the key itself, a missing menu no items).
+
+#include "Graphics/CGContext.h"
+#include "HIToolbox/Menus.h"
+#include "foundation/Rect.h"
+
+class CStatusBarItem;
+
+// The main bundle's localized text for the key (default table, empty default).
+CFStringRef CopyStatusItemText(CFStringRef key);
+// Sets the item's help text from the key.
+void SetStatusItemHelpText(CStatusBarItem* item, CFStringRef key);
+
+// One line of text in the small system font, from left to right on the
+// baseline, cut at the end when it does not fit; nothing for a null text.
+void DrawStatusItemText(CFStringRef text, float left, float right, float baseline, bool active,
+                        CGContextRef context);
+
+// How a small image is shown: pressed (darkened), active, or dimmed.
+enum class StatusImageState { normal, pressed, dimmed };
+// The alpha an image is drawn at in an active (0.75) or inactive (0.4) window.
+float StatusImageFraction(bool active);
+
+// 16 x 16 drawings with their top-left corner at (left, top).
+void DrawDocumentImage(float left, float top, StatusImageState state, float fraction, const float* tint,
+                       CGContextRef context);
+void DrawPadlockImage(float left, float top, bool closed, StatusImageState state, float fraction,
+                      CGContextRef context);
+// 12 x 12 drawings.
+void DrawMarkerImage(float left, float top, StatusImageState state, CGContextRef context);
+void DrawCounterpartImage(float left, float top, StatusImageState state, CGContextRef context);
+void DrawTextOptionsImage(float left, float top, StatusImageState state, float fraction, CGContextRef context);
+// The width of the padlock images (both are as wide).
+constexpr float kPadlockImageWidth = 12;
+constexpr float kDocumentImageWidth = 16;
+
+// Appends the items of the menu resource; noErr when there is none.
+OSStatus AppendMenuResourceItems(MenuRef menu, SInt16 menuID);
+// Appends one item; *outItem (when asked) gets its index.
+OSStatus AppendStatusMenuItem(MenuRef menu, CFStringRef text, MenuCommand command, MenuItemIndex* outItem);
