@@ -4,6 +4,7 @@
 // loaded (the built-in module included), keys and clicks delivered through
 // the toolkit's event translation, and the window's pixels read back.
 
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -14,7 +15,6 @@
 #include "foundation/CPrefManager.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
-#include "languages/builtin/StdLanguageModuleEntry.h"
 #include "scripting/AEFileRecord.h"
 #include "textview/CTextView.h"
 #include "textview/CTextWindow.h"
@@ -43,14 +43,39 @@ inline void RemovePreference(const char* key) {
     CFPreferencesSetAppValue(name, nullptr, kCFPreferencesCurrentApplication);
 }
 
-// The languages with the built-in module, loaded once for the suite.
+// C as a codeless module that lists functions (C-like delimiters, ".c"
+// and ".h" files): it stands in for the built-in C of the application.
+inline std::filesystem::path WriteCodelessC() {
+    const std::filesystem::path file = testsupport::MakeTemporaryFolder("codeless") / "C.plist";
+    testsupport::WriteFile(file, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>XQLMLanguageCode</key><string>C   </string><key>XQLMLanguageDisplayName</key><string>C</string>
+<key>XQLMSuffixMap</key><array><dict><key>XQLMLanguageSuffix</key><string>.c</string></dict>
+<dict><key>XQLMLanguageSuffix</key><string>.h</string></dict></array>
+<key>XQLMColorsSyntax</key><true/><key>XQLMScansFunctions</key><true/>
+<key>XQLMKeywordList</key><array><string>int</string><string>return</string></array>
+<key>Language Features</key><dict>
+<key>Identifier and Keyword Characters</key><string>abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_</string>
+<key>Open Line Comments</key><string>//</string><key>Open Block Comments</key><string>/*</string>
+<key>Close Block Comments</key><string>*/</string><key>Open Strings 1</key><string>"</string>
+<key>Close Strings 1</key><string>"</string><key>Open Parameter Lists</key><string>(</string>
+<key>Close Parameter Lists</key><string>)</string><key>Open Statement Blocks</key><string>{</string>
+<key>Close Statement Blocks</key><string>}</string><key>Terminator for Prototypes 1</key><string>;</string>
+</dict></dict></plist>
+)");
+    return file;
+}
+
+// The languages, loaded once for the suite.
 inline void LoadLanguages() {
     static bool loaded = [] {
         InstallLanguageHooks();
-        InstallBuiltInLanguageModule();
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
-        XQLanguageMap::sharedLanguageMap()->loadXQLMs(nullptr);
+        auto flag = Adopt(CFStringCreateWithUTF8("--debugLanguageModule"));
+        auto path = Adopt(CFStringCreateWithUTF8(WriteCodelessC().string()));
+        const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(path.Get())};
+        XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 2));
         XQLanguageMap::sharedLanguageMap()->waitForLoad();
         return true;
     }();
