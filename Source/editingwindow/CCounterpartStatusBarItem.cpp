@@ -90,9 +90,7 @@ CCounterpartStatusBarItem::CCounterpartStatusBarItem(OSStatus* status, MStatusBa
 void CCounterpartStatusBarItem::DrawTitle(Rect rect, float left, float, bool pressed, CGContextRef context) {
     if (!GetTextView())
         return;
-    const StatusImageState state = pressed                          ? StatusImageState::pressed
-                                   : GetManager()->GetActiveState() ? StatusImageState::normal
-                                                                    : StatusImageState::dimmed;
+    const StatusImageState state = StatusImageStateFor(pressed, GetManager()->GetActiveState() != 0);
     DrawCounterpartImage(left, rect.bottom - 2 - 12, state, context);
 }
 

@@ -1,5 +1,6 @@
 #include "editingwindow/CCursorPositionStatusBarItem.h"
 
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
@@ -47,6 +48,9 @@ CCursorPositionStatusBarItem::CCursorPositionStatusBarItem(OSStatus* status, MSt
 }
 
 void CCursorPositionStatusBarItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (ForgetViewGoingAway(message, param, fView)) {
+        return;
+    }
     if (message == kMsgTextViewSelChange || message == kMsgTextViewDragSelChange) {
         fPosition = -1;
         if (IsVisible())

@@ -14,11 +14,6 @@ constexpr SInt16 kLineBreakMenuID = 134;
 const CFStringRef kLineBreakKeys[] = {CFSTR("LINE_END_CR"), CFSTR("LINE_END_LF"), CFSTR("LINE_END_CRLF")};
 constexpr int kLineBreakNameCount = 3;
 
-CTextDocument* DocumentOf(CNamedPopupStatusItem* item) {
-    CTextView* view = item->GetTextView();
-    return view ? view->GetDocument() : nullptr;
-}
-
 }  // namespace
 
 int LineBreakStyleOfMenuItem(SInt16 item) { return item >= 1 && item <= kLineBreakNameCount ? item - 1 : -1; }
@@ -26,13 +21,13 @@ int LineBreakStyleOfMenuItem(SInt16 item) { return item >= 1 && item <= kLineBre
 CLineEndingsStatusBarItem::CLineEndingsStatusBarItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view)
     : CNamedPopupStatusItem(status, bar, view, 'SLBT', PopulateMenu, kMsgTextStatusBarLineBreakPopupMsg, 11341,
                             CFSTR("STATUSBAR_LINEBREAKS"), true) {
-    if (CTextDocument* document = DocumentOf(this))
+    if (CTextDocument* document = GetDocument())
         document->AddListener(this);
     UpdateName(false);
 }
 
 void CLineEndingsStatusBarItem::UpdateName(bool layout) {
-    CTextDocument* document = DocumentOf(this);
+    CTextDocument* document = GetDocument();
     const int style = document ? document->GetLineBreakStyle() : -1;
     const bool known = style >= kLineBreakStyleCR && style < kLineBreakNameCount;
     SetText(CopyStatusItemText(known ? kLineBreakKeys[style] : CFSTR("LINE_END_UNKNOWN")), layout);
@@ -48,7 +43,7 @@ void CLineEndingsStatusBarItem::ListenToMessage(CFStringRef message, TObject* ob
 
 OSStatus CLineEndingsStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, MenuRef menu, SInt16* popupItem,
                                                  void*) {
-    CTextDocument* document = DocumentOf(static_cast<CLineEndingsStatusBarItem*>(popup));
+    CTextDocument* document = static_cast<CLineEndingsStatusBarItem*>(popup)->GetDocument();
     if (OSStatus err = AppendMenuResourceItems(menu, kLineBreakMenuID))
         return err;
     const int style = document ? document->GetLineBreakStyle() : -1;

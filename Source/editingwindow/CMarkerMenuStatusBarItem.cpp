@@ -68,9 +68,7 @@ CMarkerMenuStatusBarItem::CMarkerMenuStatusBarItem(OSStatus* status, MStatusBarI
 void CMarkerMenuStatusBarItem::DrawTitle(Rect rect, float left, float, bool pressed, CGContextRef context) {
     if (!GetTextView())
         return;
-    const StatusImageState state = pressed                          ? StatusImageState::pressed
-                                   : GetManager()->GetActiveState() ? StatusImageState::normal
-                                                                    : StatusImageState::dimmed;
+    const StatusImageState state = StatusImageStateFor(pressed, GetManager()->GetActiveState() != 0);
     DrawMarkerImage(left, rect.bottom - 2 - 12, state, context);
 }
 

@@ -1,5 +1,6 @@
 #include "editingwindow/CNamedPopupStatusItem.h"
 
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "textview/CTextView.h"
 #include "windows/MStatusBarItemManager.h"
@@ -16,6 +17,13 @@ CNamedPopupStatusItem::CNamedPopupStatusItem(OSStatus* status, MStatusBarItemMan
 }
 
 CNamedPopupStatusItem::~CNamedPopupStatusItem() = default;
+
+CTextDocument* CNamedPopupStatusItem::GetDocument() const { return fView ? fView->GetDocument() : nullptr; }
+
+void CNamedPopupStatusItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (!ForgetViewGoingAway(message, param, fView))
+        CStatusBarPopupItem::ListenToMessage(message, object, param);
+}
 
 float CNamedPopupStatusItem::GetWidth() { return fNarrowest ? kMargins : GetContentWidth(); }
 

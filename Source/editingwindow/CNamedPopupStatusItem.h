@@ -11,6 +11,7 @@
 #include "foundation/ObjectRef.h"
 #include "windows/CStatusBarItem.h"
 
+class CTextDocument;
 class CTextView;
 
 class CNamedPopupStatusItem : public CStatusBarPopupItem {
@@ -21,6 +22,8 @@ public:
                           CFStringRef helpKey, bool narrowest);
     ~CNamedPopupStatusItem() override;
 
+    // Forgets the view when it goes away.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     float GetWidth() override;
     float GetContentWidth() override { return fTextWidth + kMargins; }
     float GetTitleWidth() override { return fTextWidth; }
@@ -28,6 +31,8 @@ public:
 
     CFStringRef GetText() const { return fText; }
     CTextView* GetTextView() const { return fView; }
+    // The view's document, or null.
+    CTextDocument* GetDocument() const;
 
 protected:
     // Takes the text (+1, or null), measures it (cached) and lays the bar

@@ -74,35 +74,17 @@ CNavbarDocumentIconWidget::CNavbarDocumentIconWidget(OSStatus* status, MStatusBa
 }
 
 void CNavbarDocumentIconWidget::SetTextView(CTextView* view) {
-    if (fView) {
-        fView->RemoveListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->RemoveListener(this);
-    }
+    ListenToViewAndDocument(this, fView, false);
     fView = view;
     SetVisible(fView && GetManager()->GetItemVisibility('DSta'));
-    if (fView) {
-        fView->AddListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->AddListener(this);
-    }
+    ListenToViewAndDocument(this, fView, true);
     GetManager()->RedrawItem(this);
 }
 
 void CNavbarDocumentIconWidget::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     const NavigationBarTrackingStep step = NavigationBarTrackingStepFor(message, object, param, fView, false);
-    switch (step.kind) {
-        case NavigationBarTrackingStep::attach:
-        case NavigationBarTrackingStep::detach:
-            SetTextView(step.view);
-            return;
-        case NavigationBarTrackingStep::redraw:
-            GetManager()->RedrawItem(this);
-            return;
-        case NavigationBarTrackingStep::none:
-            break;
-    }
-    CStatusBarItem::ListenToMessage(message, object, param);
+    if (!FollowNavigationBarTracking(step, this, [this](CTextView* view) { SetTextView(view); }))
+        CStatusBarItem::ListenToMessage(message, object, param);
 }
 
 bool CNavbarDocumentIconWidget::ShowsModified() const {

@@ -43,38 +43,23 @@ SInt32 CNavbarPopupItem::SelectionStart() const {
 }
 
 void CNavbarPopupItem::SetTextView(CTextView* view) {
-    if (fView) {
-        fView->RemoveListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->RemoveListener(this);
+    ListenToViewAndDocument(this, fView, false);
+    if (fView)
         RemoveListener(fView);
-    }
     fView = view;
     UpdateVisibility();
-    if (fView) {
-        fView->AddListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->AddListener(this);
+    ListenToViewAndDocument(this, fView, true);
+    if (fView)
         AddListener(fView);
-    }
 }
 
 void CNavbarPopupItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     const NavigationBarTrackingStep step =
         NavigationBarTrackingStepFor(message, object, param, fView, TakesViewFromWindow());
-    switch (step.kind) {
-        case NavigationBarTrackingStep::attach:
-            SetTextView(step.view);
-            GetManager()->RedrawItem(this);
-            return;
-        case NavigationBarTrackingStep::detach:
-            SetTextView(nullptr);
-            return;
-        case NavigationBarTrackingStep::redraw:
-            GetManager()->RedrawItem(this);
-            return;
-        case NavigationBarTrackingStep::none:
-            break;
-    }
-    CStatusBarPopupItem::ListenToMessage(message, object, param);
+    auto attach = [this](CTextView* view) {
+        SetTextView(view);
+        GetManager()->RedrawItem(this);
+    };
+    if (!FollowNavigationBarTracking(step, this, attach))
+        CStatusBarPopupItem::ListenToMessage(message, object, param);
 }

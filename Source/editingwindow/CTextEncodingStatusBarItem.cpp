@@ -14,24 +14,19 @@ constexpr SInt16 kEncodingMenuID = 146;
 constexpr SInt16 kOtherEncodingList = 205;
 constexpr SInt16 kOtherEncodingIndex = 8;
 
-CTextDocument* DocumentOf(CNamedPopupStatusItem* item) {
-    CTextView* view = item->GetTextView();
-    return view ? view->GetDocument() : nullptr;
-}
-
 }  // namespace
 
 CTextEncodingStatusBarItem::CTextEncodingStatusBarItem(OSStatus* status, MStatusBarItemManager* bar,
                                                        CTextView* view)
     : CNamedPopupStatusItem(status, bar, view, 'TxtE', PopulateMenu, kMsgTextStatusBarTextEncodingPopupMsg, 11340,
                             CFSTR("STATUSBAR_ENCODING"), true) {
-    if (CTextDocument* document = DocumentOf(this))
+    if (CTextDocument* document = GetDocument())
         document->AddListener(this);
     UpdateName(false);
 }
 
 void CTextEncodingStatusBarItem::UpdateName(bool layout) {
-    CTextDocument* document = DocumentOf(this);
+    CTextDocument* document = GetDocument();
     CFStringRef name = nullptr;
     if (document && !CopyEncodingName(document->GetTextEncoding(), &name)) {
         LogErrorAtLocation(CODE_LOCATION, coreFoundationUnknownErr);
@@ -50,7 +45,7 @@ void CTextEncodingStatusBarItem::ListenToMessage(CFStringRef message, TObject* o
 
 OSStatus CTextEncodingStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, MenuRef menu, SInt16* popupItem,
                                                   void*) {
-    CTextDocument* document = DocumentOf(static_cast<CTextEncodingStatusBarItem*>(popup));
+    CTextDocument* document = static_cast<CTextEncodingStatusBarItem*>(popup)->GetDocument();
     if (!document)
         return noErr;
     if (OSStatus err = AppendMenuResourceItems(menu, kEncodingMenuID))

@@ -2,6 +2,7 @@
 
 #include "AppKit/NSColor.h"
 #include "CoreFoundation/CFNumberFormatter.h"
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "documents/CTextDocument.h"
 #include "foundation/BroadcastMessages.h"
@@ -194,6 +195,10 @@ void CTextStatisticsStatusBarItem::ContentsChanged(bool wordsToo) {
 }
 
 void CTextStatisticsStatusBarItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (ForgetViewGoingAway(message, param, fView)) {
+        StopIdleTimer();
+        return;
+    }
     if (message == kMsgTextStorageContentsChanged) {
         ContentsChanged(false);
     } else if (message == kMsgTextStorageContentsReplaced || message == kMsgDocumentOpenComplete) {
@@ -228,7 +233,7 @@ void CTextStatisticsStatusBarItem::ListenToMessage(CFStringRef message, TObject*
 }
 
 void CTextStatisticsStatusBarItem::StartIdleTimer() {
-    if (!fIdleTimer)
+    if (!fIdleTimer && fView)
         fIdleTimer = CTimer::NewIdleTimer(this, 0, nullptr,
                                           fSelectionMode ? kSelectionIdleDelay : kWholeTextIdleDelay, true);
 }
@@ -262,8 +267,7 @@ void CTextStatisticsStatusBarItem::Draw(Rect rect, bool pressed, CGContextRef co
         NSColor::selectedTextBackgroundColor()->getRed(&red, &green, &blue, &alpha);
         tint[0] = float(red), tint[1] = float(green), tint[2] = float(blue);
     }
-    const StatusImageState state =
-        pressed ? StatusImageState::pressed : active ? StatusImageState::normal : StatusImageState::dimmed;
+    const StatusImageState state = StatusImageStateFor(pressed, active);
     const float top = std::floor((rect.top + rect.bottom - kDocumentImageWidth) / 2) + 0.5f;
     DrawDocumentImage(rect.left + 5, top, state, 1.0f, fSelectionMode ? tint : nullptr, context);
 }

@@ -43,6 +43,19 @@ void MakeItem(CTextStatusItemBar* bar, CTextView* view) {
 
 }  // namespace
 
+bool ForgetViewGoingAway(CFStringRef message, void* param, CTextView*& view) {
+    if (!view || !param)
+        return false;
+    // A view deleted without leaving its view manager first only says it died.
+    const bool going = Same(message, kMsgTextViewGoingAway) && param == view;
+    const bool died = Same(message, kMsgBroadcasterDied) &&
+                      *static_cast<CBroadcaster* const*>(param) == static_cast<CBroadcaster*>(view);
+    if (!going && !died)
+        return false;
+    view = nullptr;
+    return true;
+}
+
 CTextStatusItemBar::CTextStatusItemBar(CTextView* view) : fView(view) {
     SetHostView(view);
     if (fView) {
@@ -101,11 +114,8 @@ void CTextStatusItemBar::ActiveStateChanged(bool active) { SetActiveState(active
 
 void CTextStatusItemBar::ListenToMessage(CFStringRef message, TObject*, void* param) {
     try {
-        if (Same(message, kMsgTextViewGoingAway)) {
-            if (param == fView) {
-                fView = nullptr;
-                SetHostView(nullptr);
-            }
+        if (ForgetViewGoingAway(message, param, fView)) {
+            SetHostView(nullptr);
             return;
         }
         if (!fView || !param)

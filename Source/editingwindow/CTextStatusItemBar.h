@@ -55,5 +55,9 @@ private:
     Rect fStrip;
 };
 
+// For the items, which keep their view as long as it lives: true, with the
+// view forgotten, when the message says the view goes away.
+bool ForgetViewGoingAway(CFStringRef message, void* param, CTextView*& view);
+
 // The document kind of shell worksheets: only their bars show the shell item.
 constexpr OSType kShellWorksheetDocumentKind = 'ShlD';

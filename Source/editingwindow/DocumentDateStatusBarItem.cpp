@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFDateFormatter.h"
 #include "CoreFoundation/CFLocale.h"
 #include "documents/CTextDocument.h"
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/BroadcastMessages.h"
 #include "textview/CTextView.h"
@@ -74,6 +75,9 @@ void DocumentDateStatusBarItem::UpdateText() {
 }
 
 void DocumentDateStatusBarItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (ForgetViewGoingAway(message, param, fView)) {
+        return;
+    }
     if (IsDocumentDateMessage(message)) {
         UpdateText();
         if (IsVisible())

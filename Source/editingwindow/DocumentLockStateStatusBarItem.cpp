@@ -2,6 +2,7 @@
 
 #include "HIToolbox/Events.h"
 #include "documents/CTextDocument.h"
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/BroadcastMessages.h"
 #include "textview/CTextView.h"
@@ -34,6 +35,9 @@ DocumentLockStateStatusBarItem::DocumentLockStateStatusBarItem(OSStatus* status,
 }
 
 void DocumentLockStateStatusBarItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (ForgetViewGoingAway(message, param, fView)) {
+        return;
+    }
     if (IsLockRedrawMessage(message)) {
         if (IsVisible())
             GetManager()->LayoutItems(true, this);
@@ -48,8 +52,7 @@ void DocumentLockStateStatusBarItem::Draw(Rect rect, bool pressed, CGContextRef 
     CTextDocument* document = fView ? fView->GetDocument() : nullptr;
     const bool closed = document && !document->IsUnlocked();
     const bool active = GetManager()->GetActiveState() != 0;
-    const StatusImageState state =
-        pressed ? StatusImageState::pressed : active ? StatusImageState::normal : StatusImageState::dimmed;
+    const StatusImageState state = StatusImageStateFor(pressed, active);
     const float left = std::round((rect.left + rect.right - kPadlockImageWidth) / 2);
     const float top = std::round((rect.top + rect.bottom - kPadlockHeight) / 2);
     DrawPadlockImage(left, top, closed, state, StatusImageFraction(active), context);

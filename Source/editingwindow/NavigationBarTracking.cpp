@@ -5,7 +5,9 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CBroadcaster.h"
 #include "textview/CTextView.h"
+#include "windows/CStatusBarItem.h"
 #include "windows/CWindow.h"
+#include "windows/MStatusBarItemManager.h"
 
 namespace {
 
@@ -53,3 +55,20 @@ NavigationBarTrackingStep NavigationBarTrackingStepFor(CFStringRef message, TObj
         return Step{Step::redraw};
     return Step{};
 }
+
+void ListenToViewAndDocument(CListener* listener, CTextView* view, bool on) {
+    if (!view)
+        return;
+    CTextDocument* document = view->GetDocument();
+    if (on) {
+        view->AddListener(listener);
+        if (document)
+            document->AddListener(listener);
+    } else {
+        view->RemoveListener(listener);
+        if (document)
+            document->RemoveListener(listener);
+    }
+}
+
+void RedrawNavigationBarItem(CStatusBarItem* item) { item->GetManager()->RedrawItem(item); }

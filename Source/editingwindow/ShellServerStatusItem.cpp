@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
+#include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
@@ -67,12 +68,19 @@ void DrawBusyIndicator(const Rect& r, UInt32 frame, bool active, CGContextRef co
 
 ShellServerStatusItem::ShellServerStatusItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view)
     : CStatusBarItem(status, bar, 'Shel', nullptr, true, false, 0), fView(view) {
+    if (fView)
+        fView->AddListener(this);
     if (IsVisible())
         StartPolling();
     SetStatusItemHelpText(this, CFSTR("STATUSBAR_SHELLCMD"));
 }
 
 ShellServerStatusItem::~ShellServerStatusItem() { StopPolling(); }
+
+void ShellServerStatusItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (!ForgetViewGoingAway(message, param, fView))
+        CStatusBarItem::ListenToMessage(message, object, param);
+}
 
 Rect ShellServerStatusItem::StopButtonRect(Rect itemRect) {
     const Rect r = RoundedOut(itemRect);

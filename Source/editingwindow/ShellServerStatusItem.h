@@ -35,6 +35,7 @@ public:
     OSStatus PerformAction() override;
     void VisibilityChanged(bool visible) override;
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
     CFStringRef GetCommandName() const { return fCommandName; }
     bool IsChildRunning() const { return fChildRunning; }

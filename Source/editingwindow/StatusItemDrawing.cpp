@@ -64,6 +64,10 @@ void DrawStatusItemText(CFStringRef text, float left, float right, float baselin
     DrawThemeText(text, &spec);
 }
 
+StatusImageState StatusImageStateFor(bool pressed, bool active) {
+    return pressed ? StatusImageState::pressed : active ? StatusImageState::normal : StatusImageState::dimmed;
+}
+
 float StatusImageFraction(bool active) { return active ? 0.75f : 0.4f; }
 
 void DrawDocumentImage(float left, float top, StatusImageState state, float fraction, const float* tint,

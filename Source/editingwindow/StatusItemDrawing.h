@@ -26,6 +26,8 @@ void DrawStatusItemText(CFStringRef text, float left, float right, float baselin
 
 // How a small image is shown: pressed (darkened), active, or dimmed.
 enum class StatusImageState { normal, pressed, dimmed };
+// The state an image is drawn in: pressed, else as the window is active.
+StatusImageState StatusImageStateFor(bool pressed, bool active);
 // The alpha an image is drawn at in an active (0.75) or inactive (0.4) window.
 float StatusImageFraction(bool active);
 

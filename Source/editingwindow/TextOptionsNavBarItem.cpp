@@ -30,31 +30,16 @@ TextOptionsNavBarItem::TextOptionsNavBarItem(OSStatus* status, MStatusBarItemMan
 }
 
 void TextOptionsNavBarItem::SetTextView(CTextView* view) {
-    if (fView) {
-        fView->RemoveListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->RemoveListener(this);
-    }
+    ListenToViewAndDocument(this, fView, false);
     fView = view;
     SetVisible(fView && GetManager()->GetItemVisibility('TxOp'));
-    if (fView) {
-        fView->AddListener(this);
-        if (CTextDocument* document = fView->GetDocument())
-            document->AddListener(this);
-    }
+    ListenToViewAndDocument(this, fView, true);
 }
 
 void TextOptionsNavBarItem::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     const NavigationBarTrackingStep step = NavigationBarTrackingStepFor(message, object, param, fView, false);
-    if (step.kind == NavigationBarTrackingStep::attach || step.kind == NavigationBarTrackingStep::detach) {
-        SetTextView(step.view);
-        return;
-    }
-    if (step.kind == NavigationBarTrackingStep::redraw) {
-        GetManager()->RedrawItem(this);
-        return;
-    }
-    CStatusBarItem::ListenToMessage(message, object, param);
+    if (!FollowNavigationBarTracking(step, this, [this](CTextView* attached) { SetTextView(attached); }))
+        CStatusBarItem::ListenToMessage(message, object, param);
 }
 
 void TextOptionsNavBarItem::Draw(Rect rect, bool pressed, CGContextRef context) {

@@ -164,7 +164,8 @@ public:
     }
     ~DocumentWindow() {
         bar.reset();
-        window->Close(kAESaveOptionDontSave, nullptr);
+        if (!closed && window)
+            window->Close(kAESaveOptionDontSave, nullptr);
         for (const char* key : StatusBarKeys())
             RemovePreference(key);
         std::error_code ignored;
@@ -236,6 +237,21 @@ public:
             return count;
         }
     };
+    // With QL_SHOT_DIR set, the image is also written there as name.ppm
+    // (for a person to look at).
+    static void Keep(const Image& image, const std::string& name) {
+        const char* folder = getenv("QL_SHOT_DIR");
+        if (!folder)
+            return;
+        std::string bytes = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+        for (UInt32 p : image.pixels) {
+            bytes.push_back(char((p >> 16) & 0xFF));
+            bytes.push_back(char((p >> 8) & 0xFF));
+            bytes.push_back(char(p & 0xFF));
+        }
+        testsupport::WriteFile(std::filesystem::path(folder) / (name + ".ppm"), bytes);
+    }
+
     Image Grab() {
         Image image;
         PlatformCopyWindowPixels(window->GetWindowRef(), &image.pixels, &image.width, &image.height);
@@ -247,6 +263,7 @@ public:
     SmartPtr<CTextWindow> window;
     CTextView* view = nullptr;
     std::unique_ptr<CTextStatusItemBar> bar;
+    bool closed = false;  // the test closed the window itself
 };
 
 }  // namespace barstest

@@ -277,6 +277,11 @@ TEST_F(NavigationBarTest, TheFunctionPopupListsTheFunctionsAndJumpsToTheChosenOn
     testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
     auto outside = Adopt(function->CopyLabel());
     EXPECT_EQ(UTF8(outside), "No function selected");
+    // The label reaches the bar's pixels.
+    DocumentWindow::Image image;
+    PlatformCopyWindowPixels(window.GetWindowRef(), &image.pixels, &image.width, &image.height);
+    DocumentWindow::Keep(image, "navigation-bar");
+    EXPECT_GT(image.CountDark(window.bar->GetItemRect(function)), 20);
 
     MenuChooser chooser;
     chooser.choose = "main";

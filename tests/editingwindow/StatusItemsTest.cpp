@@ -254,6 +254,27 @@ TEST(StatusItems, AnItemsDrawingReachesTheWindowsPixels) {
     w.Click(lock);
     w.Settle(50);
     // The closed padlock covers more of the item than the open one.
-    const int closed = w.Grab().CountDark(inside);
+    const DocumentWindow::Image image = w.Grab();
+    DocumentWindow::Keep(image, "status-bar");
+    const int closed = image.CountDark(inside);
     EXPECT_GT(closed, open);
+}
+
+TEST(StatusItems, TheItemsForgetAViewThatGoesBeforeThem) {
+    DocumentWindow w("gone.txt", "text\n");
+    CTextStatisticsStatusBarItem* stats = w.Find<CTextStatisticsStatusBarItem>();
+    w.view->SetSelection(5, 5, -1, false, true);
+    w.Type("more ");
+    EXPECT_TRUE(stats->IsIdleTimerRunning());
+    w.window->Close(kAESaveOptionDontSave, nullptr);
+    w.window = SmartPtr<CTextWindow>();  // the last reference: the window and its views go
+    w.closed = true;
+    w.Settle();
+    EXPECT_EQ(w.bar->GetTextView(), nullptr);
+    EXPECT_FALSE(stats->IsIdleTimerRunning());
+    // The text changes on without the view; nothing reaches the items' old view.
+    const UniChar more[] = {'!'};
+    w.document->GetTextStorage()->ReplaceRange(0, 0, more, 1);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(900));
+    EXPECT_FALSE(stats->IsIdleTimerRunning());
 }
