@@ -66,12 +66,12 @@ CFStringRef CCurrentFunctionStatusBarItem::CopyLabel() {
 
 float CCurrentFunctionStatusBarItem::GetTitleWidth() {
     auto label = Adopt(CopyLabel());
-    return MeasureText(label, false);
+    return StatusItemTextWidth(label, false);
 }
 
 float CCurrentFunctionStatusBarItem::GetContentWidth() {
     auto label = Adopt(CopyLabel());
-    return label ? MeasureText(label, false) + kLabelMargins : kNarrowest;
+    return label ? StatusItemTextWidth(label, false) + kLabelMargins : kNarrowest;
 }
 
 void CCurrentFunctionStatusBarItem::DrawTitle(Rect rect, float left, float right, bool, CGContextRef context) {

@@ -33,7 +33,7 @@ void CNamedPopupStatusItem::DrawTitle(Rect rect, float left, float right, bool, 
 
 void CNamedPopupStatusItem::SetText(CFStringRef text, bool layout) {
     fText = Adopt(text);
-    fTextWidth = MeasureText(fText, true);
+    fTextWidth = StatusItemTextWidth(fText, true);
     if (layout)
         GetManager()->LayoutItems(true, this);
 }

@@ -49,7 +49,7 @@ float CNavbarDocumentPopupWidget::GetWidth() { return fHost && fHost->GetCurrent
 
 float CNavbarDocumentPopupWidget::GetContentWidth() {
     auto title = Adopt(CopyDocumentTitle(fHost ? fHost->GetCurrentDocument() : nullptr));
-    return MeasureText(title, false) + kTitleMargins;
+    return StatusItemTextWidth(title, false) + kTitleMargins;
 }
 
 void CNavbarDocumentPopupWidget::Draw(Rect rect, bool, CGContextRef context) {

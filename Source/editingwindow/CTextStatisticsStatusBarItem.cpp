@@ -161,7 +161,7 @@ CFStringRef CTextStatisticsStatusBarItem::GetDisplayText() {
     return fDisplayText;
 }
 
-float CTextStatisticsStatusBarItem::GetContentWidth() { return MeasureText(GetDisplayText(), false) + kImageMargin; }
+float CTextStatisticsStatusBarItem::GetContentWidth() { return StatusItemTextWidth(GetDisplayText(), false) + kImageMargin; }
 
 CFStringRef CTextStatisticsStatusBarItem::CopyHelpText() {
     GetDisplayText();

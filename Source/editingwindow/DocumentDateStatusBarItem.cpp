@@ -87,7 +87,7 @@ void DocumentDateStatusBarItem::ListenToMessage(CFStringRef message, TObject* ob
     CStatusBarItem::ListenToMessage(message, object, param);
 }
 
-float DocumentDateStatusBarItem::GetContentWidth() { return MeasureText(fText, false) + 2 * kMargin; }
+float DocumentDateStatusBarItem::GetContentWidth() { return StatusItemTextWidth(fText, false) + 2 * kMargin; }
 
 void DocumentDateStatusBarItem::Draw(Rect rect, bool, CGContextRef context) {
     DrawStatusItemText(fText, rect.left + kMargin, rect.right - kMargin, rect.top + 12,

@@ -8,6 +8,8 @@
 #include "foundation/ThemeText.h"
 #include "windows/CStatusBarItem.h"
 
+#include <cmath>
+
 namespace {
 
 // The menus' starting items, read once (null when the resource is missing).
@@ -49,6 +51,10 @@ CFStringRef CopyStatusItemText(CFStringRef key) {
 void SetStatusItemHelpText(CStatusBarItem* item, CFStringRef key) {
     auto text = Adopt(CopyStatusItemText(key));
     item->SetHelpText(text);
+}
+
+float StatusItemTextWidth(CFStringRef text, bool useCache) {
+    return std::ceil(CStatusBarItem::MeasureText(text, useCache)) + 1;
 }
 
 void DrawStatusItemText(CFStringRef text, float left, float right, float baseline, bool active,

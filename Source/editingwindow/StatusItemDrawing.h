@@ -19,6 +19,11 @@ CFStringRef CopyStatusItemText(CFStringRef key);
 // Sets the item's help text from the key.
 void SetStatusItemHelpText(CStatusBarItem* item, CFStringRef key);
 
+// The width an item gives a text: its measured width (CStatusBarItem::
+// MeasureText) rounded up to whole points, so that the bar's whole-point
+// layout never cuts it.
+float StatusItemTextWidth(CFStringRef text, bool useCache);
+
 // One line of text in the small system font, from left to right on the
 // baseline, cut at the end when it does not fit; nothing for a null text.
 void DrawStatusItemText(CFStringRef text, float left, float right, float baseline, bool active,

@@ -119,6 +119,7 @@ TEST(StatusItems, StatisticsCountTheTextAndTheSelectionWithWordsAtIdle) {
 }
 
 TEST(StatusItems, WordsOverTheThresholdShowInfinityAndStaleOnesAnEllipsis) {
+    LoadLanguages();  // and the preference store
     struct Case {
         UInt32 threshold;
         SInt32 words;
