@@ -132,6 +132,16 @@ inline const std::vector<const char*>& StatusBarKeys() {
     return keys;
 }
 
+// A document read from the file at path.
+inline SmartPtr<CZendrelTextDocument> OpenDocumentFile(const std::filesystem::path& path) {
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false));
+    AEFileRecord file((NSURL*)url.Get());
+    document->OpenFromFile(file, nullptr);
+    return document;
+}
+
 class DocumentWindow {
 public:
     // Writes the file, opens it as a document and shows it in a text window
@@ -144,11 +154,7 @@ public:
         folder = testsupport::MakeTemporaryFolder("bars");
         path = folder / name;
         testsupport::WriteFile(path, contents);
-        document = CZendrelTextDocument::New();
-        auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
-            nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false));
-        AEFileRecord file((NSURL*)url.Get());
-        document->OpenFromFile(file, nullptr);
+        document = OpenDocumentFile(path);
         window = SmartPtr<CTextWindow>(new CTextWindow(true, true));
         window->SetDocument(document.Get());
         SetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &content);

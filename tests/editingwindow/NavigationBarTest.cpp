@@ -134,11 +134,7 @@ struct OpenedFile {
     OpenedFile(const std::filesystem::path& folder, const std::string& name, const std::string& contents) {
         path = folder / name;
         testsupport::WriteFile(path, contents);
-        document = CZendrelTextDocument::New();
-        auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
-            nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false));
-        AEFileRecord file((NSURL*)url.Get());
-        document->OpenFromFile(file, nullptr);
+        document = OpenDocumentFile(path);
     }
     std::filesystem::path path;
     SmartPtr<CZendrelTextDocument> document;
