@@ -11,6 +11,8 @@
 namespace {
 
 constexpr SInt16 kLanguageMenuID = 155;
+constexpr OSType kUnreadableLanguageCode = 0x3F3F3F3F;  // "????"
+
 constexpr SInt16 kNoLanguageList = 2000;
 constexpr SInt16 kNoLanguageIndex = 16;
 
@@ -21,7 +23,7 @@ OSStatus AppendLanguages(MenuRef menu) {
     for (NSUInteger i = 0; i < count; ++i) {
         const OSType code = map->languageCodeAtIndex(i);
         NSString* name = map->nameAtIndex(i);
-        if (!name || code == '????')
+        if (!name || code == kUnreadableLanguageCode)
             continue;
         MenuItemIndex item = 0;
         if (OSStatus err = AppendStatusMenuItem(menu, name, 0, &item))

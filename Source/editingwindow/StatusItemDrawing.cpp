@@ -161,7 +161,7 @@ OSStatus AppendMenuResourceItems(MenuRef menu, SInt16 menuID) {
         if (CFGetTypeID(title) != CFStringGetTypeID())
             continue;
         const bool separator = CFStringGetLength(title) == 0;
-        if (OSStatus err = AppendMenuItemTextWithCFString(menu, title, separator ? kMenuItemAttrSeparator : 0, 0,
+        if (OSStatus err = AppendMenuItemTextWithCFString(menu, title, separator ? MenuItemAttributes(kMenuItemAttrSeparator) : 0, 0,
                                                           nullptr))
             return err;
     }
