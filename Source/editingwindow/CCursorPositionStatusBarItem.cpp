@@ -1,6 +1,7 @@
 #include "editingwindow/CCursorPositionStatusBarItem.h"
 
 #include "editingwindow/CTextStatusItemBar.h"
+#include "editingwindow/StatusItemActions.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
@@ -78,6 +79,13 @@ void CCursorPositionStatusBarItem::Draw(Rect rect, bool, CGContextRef context) {
     DrawStatusItemText(text, rect.left + kMargin, rect.right - kMargin, rect.top + 12,
                        GetManager()->GetActiveState() != 0, context);
     fPosition = -1;
+}
+
+OSStatus CCursorPositionStatusBarItem::PerformAction() {
+    const Rect rect = GetManager()->GetItemRect(this);
+    if (rect.right > rect.left && fView && GoToLinePanelPresenter())
+        GoToLinePanelPresenter()(fView, CGPointMake((rect.left + rect.right) / 2, rect.top));
+    return noErr;
 }
 
 float CCursorPositionStatusBarItem::GetContentWidth() {

@@ -16,6 +16,8 @@ public:
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void Draw(Rect rect, bool pressed, CGContextRef context) override;
     float GetContentWidth() override;
+    // Opens the go-to-line panel, pointing at the middle of the item's top edge.
+    OSStatus PerformAction() override;
 
     // The text drawn now (+1).
     CFStringRef CopyPositionText();

@@ -5,6 +5,7 @@
 #include "controls/DragUtilities.h"
 #include "documents/CTextDocument.h"
 #include "editingwindow/NavigationBarTracking.h"
+#include "editingwindow/StatusItemActions.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
@@ -20,25 +21,6 @@
 #include <string>
 
 namespace {
-
-DocumentFileAction& InfoPresenter() {
-    static DocumentFileAction action;
-    return action;
-}
-
-DocumentFileAction& Revealer() {
-    static DocumentFileAction action;
-    return action;
-}
-
-std::string FilePathOf(CTextDocument* document) {
-    OSErr err = noErr;
-    auto url = Adopt(document ? document->CopyFileURL(&err) : nullptr);
-    if (!url)
-        return std::string();
-    auto path = Adopt(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
-    return path ? CFStringGetUTF8(path) : std::string();
-}
 
 // Drags the document's URL; a drop nobody takes, or a cancelled drag, is
 // no error.
@@ -60,9 +42,6 @@ OSStatus DragDocumentURL(CTextDocument* document) {
 }
 
 }  // namespace
-
-void SetDocumentInfoPresenter(DocumentFileAction presenter) { InfoPresenter() = std::move(presenter); }
-void SetDocumentFileRevealer(DocumentFileAction revealer) { Revealer() = std::move(revealer); }
 
 CNavbarDocumentIconWidget::CNavbarDocumentIconWidget(OSStatus* status, MStatusBarItemManager* bar)
     : CStatusBarItem(status, bar, 'DSta', nullptr, true, true, 0) {
@@ -127,15 +106,16 @@ OSStatus CNavbarDocumentIconWidget::PerformAction() {
         PlayAlertSound();
         return noErr;
     }
-    const std::string path = FilePathOf(document);
+    const std::string path = DocumentFilePath(fView);
+    const HIPoint bottomMiddle = CGPointMake((rect.left + rect.right) / 2, rect.bottom);
     if (fClickModifiers & cmdKey) {
-        if (path.empty() || !Revealer())
+        if (path.empty() || !DocumentFileRevealer())
             PlayAlertSound();
         else
-            Revealer()(fView, path.c_str());
+            DocumentFileRevealer()(fView, path.c_str(), bottomMiddle);
         return noErr;
     }
-    if (InfoPresenter())
-        InfoPresenter()(fView, path.c_str());
+    if (DocumentInfoPresenter())
+        DocumentInfoPresenter()(fView, path.c_str(), bottomMiddle);
     return noErr;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // CNavbarDocumentIconWidget ('DSta'): the document image at the right end
 // of the navigation bar, darkened while the current document has unsaved
-// changes. Dragging it drags the document's URL; a click asks the presenter
-// installed with SetDocumentInfoPresenter (the file information), a
-// Command-click reveals a local file through the installed revealer; with
+// changes. Dragging it drags the document's URL; a click shows the file
+// information, a Command-click reveals a local file (StatusItemActions.h); with
 // no document the click plays the alert sound. Hidden while no document is
 // current; follows the current document by the rule of
 // NavigationBarTracking.h.
@@ -12,7 +11,6 @@
 
 #include "windows/CStatusBarItem.h"
 
-#include <functional>
 
 class CTextView;
 
@@ -34,9 +32,3 @@ private:
     CTextView* fView = nullptr;  // not owned
     UInt32 fClickModifiers = 0;
 };
-
-// What a click and a Command-click on the icon do with the document's file
-// (path in UTF-8); tests and the application install them.
-using DocumentFileAction = std::function<void(CTextView* view, const char* path)>;
-void SetDocumentInfoPresenter(DocumentFileAction presenter);
-void SetDocumentFileRevealer(DocumentFileAction revealer);

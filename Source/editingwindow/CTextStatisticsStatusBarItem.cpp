@@ -3,6 +3,7 @@
 #include "AppKit/NSColor.h"
 #include "CoreFoundation/CFNumberFormatter.h"
 #include "editingwindow/CTextStatusItemBar.h"
+#include "editingwindow/StatusItemActions.h"
 #include "editingwindow/StatusItemDrawing.h"
 #include "documents/CTextDocument.h"
 #include "foundation/BroadcastMessages.h"
@@ -166,6 +167,14 @@ float CTextStatisticsStatusBarItem::GetContentWidth() { return StatusItemTextWid
 CFStringRef CTextStatisticsStatusBarItem::CopyHelpText() {
     GetDisplayText();
     return CopyTextStatistics(fCharacters, fWords, fLines, true);
+}
+
+OSStatus CTextStatisticsStatusBarItem::PerformAction() {
+    const Rect rect = GetManager()->GetItemRect(this);
+    if (rect.right > rect.left && fView && DocumentInfoPresenter())
+        DocumentInfoPresenter()(fView, DocumentFilePath(fView).c_str(),
+                                CGPointMake((rect.left + rect.right) / 2, rect.top));
+    return noErr;
 }
 
 void CTextStatisticsStatusBarItem::Refresh() {

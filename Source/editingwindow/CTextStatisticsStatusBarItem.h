@@ -31,6 +31,8 @@ public:
     float GetWidth() override { return kImageMargin; }
     float GetContentWidth() override;
     CFStringRef CopyHelpText() override;
+    // Shows the file information, pointing at the middle of the item's top edge.
+    OSStatus PerformAction() override;
     void VisibilityChanged(bool visible) override;
     void IdleTimerFired(CTimer* timer, EventLoopIdleTimerMessage state, UInt32 message, void* data) override;
 

@@ -16,6 +16,7 @@
 #include "editingwindow/CNavbarView.h"
 #include "editingwindow/MNavigationBarHost.h"
 #include "editingwindow/NavigationBarItems.h"
+#include "editingwindow/StatusItemActions.h"
 #include "editingwindow/TextOptionsNavBarItem.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CRangeList.h"
@@ -361,8 +362,10 @@ TEST_F(NavigationBarTest, TheIconsClicksGoToTheirPresentersAndTheMarkerMenuHasIt
     OpenedFile source(folder, "square.c", kFunctions);
     window.Add(source.document.Get());
     std::vector<std::string> journal;
-    SetDocumentInfoPresenter([&](CTextView*, const char* path) { journal.push_back(std::string("info ") + path); });
-    SetDocumentFileRevealer([&](CTextView*, const char* path) { journal.push_back(std::string("reveal ") + path); });
+    SetDocumentInfoPresenter(
+        [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("info ") + path); });
+    SetDocumentFileRevealer(
+        [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("reveal ") + path); });
     auto* icon = FindItem<CNavbarDocumentIconWidget>(window.bar);
     ClickItem(window, icon);
     ClickItem(window, icon, cmdKey);

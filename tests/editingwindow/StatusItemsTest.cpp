@@ -16,6 +16,7 @@
 #include "editingwindow/DocumentLockStateStatusBarItem.h"
 #include "editingwindow/DocumentMagnificationStatusBarItem.h"
 #include "editingwindow/ShellServerStatusItem.h"
+#include "editingwindow/StatusItemActions.h"
 #include "foundation/BroadcastMessages.h"
 
 #include <sys/stat.h>
@@ -278,4 +279,17 @@ TEST(StatusItems, TheItemsForgetAViewThatGoesBeforeThem) {
     w.document->GetTextStorage()->ReplaceRange(0, 0, more, 1);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(900));
     EXPECT_FALSE(stats->IsIdleTimerRunning());
+}
+
+TEST(StatusItems, ClicksOnThePositionAndTheStatisticsOpenTheirPanels) {
+    DocumentWindow w("panels.txt", "text\n");
+    std::vector<std::string> journal;
+    SetGoToLinePresenter([&](CTextView* view, HIPoint) { journal.push_back(view == w.view ? "go to line" : "?"); });
+    SetDocumentInfoPresenter(
+        [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("info ") + path); });
+    w.Click(w.Find<CCursorPositionStatusBarItem>());
+    w.Click(w.Find<CTextStatisticsStatusBarItem>());
+    EXPECT_EQ(journal, (std::vector<std::string>{"go to line", "info " + w.path.string()}));
+    SetGoToLinePresenter(nullptr);
+    SetDocumentInfoPresenter(nullptr);
 }
