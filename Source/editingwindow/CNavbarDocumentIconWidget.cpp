@@ -9,6 +9,7 @@
 #include "editingwindow/StatusItemDrawing.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "textview/CTextView.h"
@@ -18,9 +19,36 @@
 #include "windows/MouseTracking.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
+
+// A failed drag is reported after the drag has ended, from the main loop's
+// next turn ('DrgE'); a second failure while one waits keeps the first.
+class DeferredDragErrorReport : public CTimerTarget {
+public:
+    void Report(OSStatus error) {
+        if (fTimer)
+            return;
+        fError = error;
+        fTimer.reset(CTimer::NewTimer(this, 'DrgE', nullptr, 0, false));
+    }
+    void TimerFired(CTimer*, UInt32, void*) override {
+        const OSStatus error = fError;
+        fTimer.reset();
+        ShowErrorAlert(error);
+    }
+
+private:
+    std::unique_ptr<CTimer> fTimer;
+    OSStatus fError = noErr;
+};
+
+DeferredDragErrorReport& DragErrorReport() {
+    static DeferredDragErrorReport report;
+    return report;
+}
 
 // Drags the document's URL; a drop nobody takes, or a cancelled drag, is
 // no error.
@@ -91,7 +119,7 @@ void CNavbarDocumentIconWidget::Click(Rect rect, FloatPoint where, UInt32 modifi
     CTextDocument* document = fView ? fView->GetDocument() : nullptr;
     if (document && document->HasFile() && WaitForDragStart(where.v, where.h)) {
         if (OSStatus err = DragDocumentURL(document))
-            LogErrorAtLocation(CODE_LOCATION, err);
+            DragErrorReport().Report(err);
         return;
     }
     CStatusBarItem::Click(rect, where, modifiers);

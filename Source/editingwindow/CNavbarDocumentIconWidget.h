@@ -1,7 +1,8 @@
 #pragma once
 // CNavbarDocumentIconWidget ('DSta'): the document image at the right end
 // of the navigation bar, darkened while the current document has unsaved
-// changes. Dragging it drags the document's URL; a click shows the file
+// changes. Dragging it drags the document's URL (a failure other than a
+// refused or cancelled drop is shown once the drag has ended); a click shows the file
 // information, a Command-click reveals a local file (StatusItemActions.h); with
 // no document the click plays the alert sound. Hidden while no document is
 // current; follows the current document by the rule of

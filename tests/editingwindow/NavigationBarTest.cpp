@@ -6,6 +6,8 @@
 
 #include "BarsTestSupport.h"
 
+#include "HIToolbox/Drag.h"
+#include "Runtime/ModalAnswers.h"
 #include "documents/DocumentTextView.h"
 #include "editingwindow/CCounterpartStatusBarItem.h"
 #include "editingwindow/CCurrentFunctionStatusBarItem.h"
@@ -385,5 +387,47 @@ TEST_F(NavigationBarTest, TheIconsClicksGoToTheirPresentersAndTheMarkerMenuHasIt
     window.ViewOf(source.document.Get())->GetSelection(&start, &end);
     EXPECT_EQ(start, 17);
     EXPECT_EQ(end, 23);
+    window.Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(NavigationBarTest, DraggingTheIconDragsTheFileAndOnlyRealFailuresAreShownAfterwards) {
+    NavbarWindow window;
+    OpenedFile source(folder, "square.c", kFunctions);
+    window.Add(source.document.Get());
+    auto* icon = FindItem<CNavbarDocumentIconWidget>(window.bar);
+    std::vector<std::string> alerts;
+    ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
+        alerts.push_back(question.title);
+        return 0;
+    });
+    std::vector<OSErr> answers = {dragNotAcceptedErr, paramErr};
+    int flavors = 0;
+    SetDragTrackingDriver([&](DragRef drag) -> OSErr {
+        DragItemRef item = 0;
+        UInt16 count = 0;
+        if (GetDragItemReferenceNumber(drag, 1, &item) == noErr && CountDragItemFlavors(drag, item, &count) == noErr)
+            flavors = count;
+        const OSErr answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    const Rect r = window.bar->GetItemRect(icon);
+    const HIPoint from = CGPointMake((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    WindowRef ref = window.GetWindowRef();
+    for (int drag = 0; drag < 2; ++drag) {
+        testsupport::Later(0.02, [ref, from] {
+            PlatformDeliverMouse(ref, kPlatformMouseDrag, CGPointMake(from.x - 20, from.y + 30), 1, 0);
+        });
+        testsupport::Later(0.05, [ref, from] {
+            PlatformDeliverMouse(ref, kPlatformMouseRelease, CGPointMake(from.x - 20, from.y + 30), 1, 0);
+        });
+        PlatformDeliverMouse(ref, kPlatformMousePress, from, 1, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
+    }
+    EXPECT_TRUE(answers.empty());
+    EXPECT_GT(flavors, 0);
+    EXPECT_EQ(alerts.size(), 1u);  // the refused drop said nothing; the failure once
+    SetDragTrackingDriver(nullptr);
+    SetModalResponder(previous);
     window.Close(kAESaveOptionDontSave, nullptr);
 }
