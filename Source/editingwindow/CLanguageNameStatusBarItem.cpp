@@ -55,7 +55,7 @@ MenuItemIndex FindLanguageItem(MenuRef menu, OSType code) {
 
 CLanguageNameStatusBarItem::CLanguageNameStatusBarItem(OSStatus* status, MStatusBarItemManager* bar,
                                                        CTextView* view)
-    : CNamedPopupStatusItem(status, bar, view, 'ShLn', PopulateMenu, kMsgTextStatusBarLanguagePopupMsg, 11339,
+    : CNamedPopupStatusItem(status, bar, view, 'ShLn', kLanguageMenuID, PopulateMenu, kMsgTextStatusBarLanguagePopupMsg, 11339,
                             CFSTR("STATUSBAR_LANGUAGE"), true) {
     UpdateName(false);
 }
@@ -87,8 +87,6 @@ OSStatus CLanguageNameStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, Me
     CTextView* view = self->GetTextView();
     if (!view)
         return noErr;
-    if (OSStatus err = AppendMenuResourceItems(menu, kLanguageMenuID))
-        return err;
     if (OSStatus err = AppendLanguages(menu))
         return err;
     CTextStorage* storage = view->GetTextStorage();

@@ -19,7 +19,7 @@ constexpr int kLineBreakNameCount = 3;
 int LineBreakStyleOfMenuItem(SInt16 item) { return item >= 1 && item <= kLineBreakNameCount ? item - 1 : -1; }
 
 CLineEndingsStatusBarItem::CLineEndingsStatusBarItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view)
-    : CNamedPopupStatusItem(status, bar, view, 'SLBT', PopulateMenu, kMsgTextStatusBarLineBreakPopupMsg, 11341,
+    : CNamedPopupStatusItem(status, bar, view, 'SLBT', kLineBreakMenuID, PopulateMenu, kMsgTextStatusBarLineBreakPopupMsg, 11341,
                             CFSTR("STATUSBAR_LINEBREAKS"), true) {
     if (CTextDocument* document = GetDocument())
         document->AddListener(this);
@@ -44,8 +44,6 @@ void CLineEndingsStatusBarItem::ListenToMessage(CFStringRef message, TObject* ob
 OSStatus CLineEndingsStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, MenuRef menu, SInt16* popupItem,
                                                  void*) {
     CTextDocument* document = static_cast<CLineEndingsStatusBarItem*>(popup)->GetDocument();
-    if (OSStatus err = AppendMenuResourceItems(menu, kLineBreakMenuID))
-        return err;
     const int style = document ? document->GetLineBreakStyle() : -1;
     for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
         const bool current = LineBreakStyleOfMenuItem(SInt16(item)) == style && style >= 0;

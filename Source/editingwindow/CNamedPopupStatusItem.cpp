@@ -6,9 +6,10 @@
 #include "windows/MStatusBarItemManager.h"
 
 CNamedPopupStatusItem::CNamedPopupStatusItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view,
-                                             OSType code, StatusBarPopulateMenu populate, CFStringRef choiceMessage,
-                                             UInt32 command, CFStringRef helpKey, bool narrowest)
-    : CStatusBarPopupItem(status, bar, code, nullptr, false, 0, 0, populate, this, choiceMessage, command),
+                                             OSType code, SInt16 menuID, StatusBarPopulateMenu populate,
+                                             CFStringRef choiceMessage, UInt32 command, CFStringRef helpKey,
+                                             bool narrowest)
+    : CStatusBarPopupItem(status, bar, code, nullptr, false, 0, menuID, populate, this, choiceMessage, command),
       fView(view),
       fNarrowest(narrowest) {
     if (fView)

@@ -16,9 +16,10 @@ class CTextView;
 
 class CNamedPopupStatusItem : public CStatusBarPopupItem {
 public:
-    // narrowest: the least width shown (the margins) instead of the whole text.
+    // menuID: the menu resource each pop-up starts from; narrowest: the
+    // least width shown is the margins instead of the whole text.
     CNamedPopupStatusItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view, OSType code,
-                          StatusBarPopulateMenu populate, CFStringRef choiceMessage, UInt32 command,
+                          SInt16 menuID, StatusBarPopulateMenu populate, CFStringRef choiceMessage, UInt32 command,
                           CFStringRef helpKey, bool narrowest);
     ~CNamedPopupStatusItem() override;
 

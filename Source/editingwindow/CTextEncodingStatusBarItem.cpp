@@ -18,7 +18,7 @@ constexpr SInt16 kOtherEncodingIndex = 8;
 
 CTextEncodingStatusBarItem::CTextEncodingStatusBarItem(OSStatus* status, MStatusBarItemManager* bar,
                                                        CTextView* view)
-    : CNamedPopupStatusItem(status, bar, view, 'TxtE', PopulateMenu, kMsgTextStatusBarTextEncodingPopupMsg, 11340,
+    : CNamedPopupStatusItem(status, bar, view, 'TxtE', kEncodingMenuID, PopulateMenu, kMsgTextStatusBarTextEncodingPopupMsg, 11340,
                             CFSTR("STATUSBAR_ENCODING"), true) {
     if (CTextDocument* document = GetDocument())
         document->AddListener(this);
@@ -48,8 +48,6 @@ OSStatus CTextEncodingStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, Me
     CTextDocument* document = static_cast<CTextEncodingStatusBarItem*>(popup)->GetDocument();
     if (!document)
         return noErr;
-    if (OSStatus err = AppendMenuResourceItems(menu, kEncodingMenuID))
-        return err;
     OSStatus err = noErr;
     const UInt32 current = document->GetTextEncoding();
     AppendEncodingMenuItems(menu, 0, current, nullptr, &err);

@@ -17,7 +17,7 @@ CFStringRef CopyMagnificationText(float factor) {
 
 DocumentMagnificationStatusBarItem::DocumentMagnificationStatusBarItem(OSStatus* status, MStatusBarItemManager* bar,
                                                                        CTextView* view)
-    : CNamedPopupStatusItem(status, bar, view, 'Mgni', PopulateMenu, kMsgTextStatusBarMagnificationPopupMsg, 11368,
+    : CNamedPopupStatusItem(status, bar, view, 'Mgni', kMagnificationMenuID, PopulateMenu, kMsgTextStatusBarMagnificationPopupMsg, 11368,
                             CFSTR("STATUSBAR_MAGNIFICATION"), false) {
     UpdateText(false);
 }
@@ -40,8 +40,6 @@ OSStatus DocumentMagnificationStatusBarItem::PopulateMenu(CStatusBarPopupItem* p
     CTextView* view = static_cast<DocumentMagnificationStatusBarItem*>(popup)->GetTextView();
     if (!view)
         return noErr;
-    if (OSStatus err = AppendMenuResourceItems(menu, kMagnificationMenuID))
-        return err;
     const float current = view->GetMagnification();
     for (float factor : kFactors) {
         auto title = Adopt(CopyMagnificationText(factor));

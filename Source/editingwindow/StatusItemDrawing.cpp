@@ -1,9 +1,7 @@
 #include "editingwindow/StatusItemDrawing.h"
 
-#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFDictionary.h"
-#include "foundation/CFUtilities.h"
+
 #include "foundation/ObjectRef.h"
 #include "foundation/ThemeText.h"
 #include "windows/CStatusBarItem.h"
@@ -11,17 +9,6 @@
 #include <cmath>
 
 namespace {
-
-// The menus' starting items, read once (null when the resource is missing).
-CFDictionaryRef StatusBarMenus() {
-    static CFDictionaryRef menus = [] {
-        auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("StatusBarMenus"), CFSTR("plist"),
-                                                 nullptr));
-        OSStatus err = noErr;
-        return url ? CFDictionaryCreateFromPropertyListURL(nullptr, url, &err) : nullptr;
-    }();
-    return menus;
-}
 
 // The grey of an image in its state (0 black, 1 white).
 float ImageGray(StatusImageState state) {
@@ -148,24 +135,6 @@ void DrawTextOptionsImage(float left, float top, StatusImageState state, float f
     CGContextSetRGBFillColor(context, 1, 1, 1, fraction);
     CGContextFillEllipseInRect(context, CGRectMake(left + 4, top + 4, 4, 4));
     CGContextRestoreGState(context);
-}
-
-OSStatus AppendMenuResourceItems(MenuRef menu, SInt16 menuID) {
-    CFDictionaryRef menus = StatusBarMenus();
-    auto key = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(menuID)));
-    auto items = menus ? static_cast<CFArrayRef>(CFDictionaryGetValue(menus, key)) : nullptr;
-    if (!items || CFGetTypeID(items) != CFArrayGetTypeID())
-        return noErr;
-    for (CFIndex i = 0; i < CFArrayGetCount(items); ++i) {
-        auto title = static_cast<CFStringRef>(CFArrayGetValueAtIndex(items, i));
-        if (CFGetTypeID(title) != CFStringGetTypeID())
-            continue;
-        const bool separator = CFStringGetLength(title) == 0;
-        if (OSStatus err = AppendMenuItemTextWithCFString(menu, title, separator ? MenuItemAttributes(kMenuItemAttrSeparator) : 0, 0,
-                                                          nullptr))
-            return err;
-    }
-    return noErr;
 }
 
 OSStatus AppendStatusMenuItem(MenuRef menu, CFStringRef text, MenuCommand command, MenuItemIndex* outItem) {

@@ -2,11 +2,10 @@
 // What the items of the status bar and the navigation bar share: their
 // localized texts, their one-line text drawing, their small drawn images
 // (a document, a padlock, a marker flag, a pair of pages, a gear), and the
-// starting items of their menus (Resources/StatusBarMenus.plist: the menu
-// number -> its item titles in order, an empty title being a separator).
+// items they append to their menus.
 //
 // Everything here runs on the main thread. Texts come back +1 (never null:
-// a missing key gives the key itself, a missing menu no items).
+// a missing key gives the key itself).
 
 #include "Graphics/CGContext.h"
 #include "HIToolbox/Menus.h"
@@ -49,7 +48,5 @@ void DrawTextOptionsImage(float left, float top, StatusImageState state, float f
 constexpr float kPadlockImageWidth = 12;
 constexpr float kDocumentImageWidth = 16;
 
-// Appends the items of the menu resource; noErr when there is none.
-OSStatus AppendMenuResourceItems(MenuRef menu, SInt16 menuID);
 // Appends one item; *outItem (when asked) gets its index.
 OSStatus AppendStatusMenuItem(MenuRef menu, CFStringRef text, MenuCommand command, MenuItemIndex* outItem);
