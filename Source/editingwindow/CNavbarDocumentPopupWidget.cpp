@@ -45,17 +45,17 @@ CFStringRef CNavbarDocumentPopupWidget::CopyDocumentTitle(CDocument* document) {
     return document->CopyTitle();
 }
 
-float CNavbarDocumentPopupWidget::GetWidth() { return fHost && fHost->GetCurrentDocument() ? kNarrowest : 0; }
+float CNavbarDocumentPopupWidget::GetWidth() { return fHost && fHost->GetNavbarCurrentDocument() ? kNarrowest : 0; }
 
 float CNavbarDocumentPopupWidget::GetContentWidth() {
-    auto title = Adopt(CopyDocumentTitle(fHost ? fHost->GetCurrentDocument() : nullptr));
+    auto title = Adopt(CopyDocumentTitle(fHost ? fHost->GetNavbarCurrentDocument() : nullptr));
     return StatusItemTextWidth(title, false) + kTitleMargins;
 }
 
 void CNavbarDocumentPopupWidget::Draw(Rect rect, bool, CGContextRef context) {
     if (!(rect.right > rect.left) || !fHost)
         return;
-    CDocument* document = fHost->GetCurrentDocument();
+    CDocument* document = fHost->GetNavbarCurrentDocument();
     auto title = Adopt(CopyDocumentTitle(document));
     const bool active = GetManager()->GetActiveState() != 0;
     DrawStatusItemText(title, rect.left + 5, rect.right - 10, rect.top + 12, active, context);

@@ -21,7 +21,8 @@ class MNavbarDocumentSource {
 public:
     virtual ~MNavbarDocumentSource() = default;
     virtual CWindow* GetNavbarWindow() = 0;
-    virtual CDocument* GetCurrentDocument() = 0;
+    // The document shown, not counted, or null.
+    virtual CDocument* GetNavbarCurrentDocument() = 0;
     // A new menu of the documents (the caller releases it), or null.
     virtual MenuRef CopyDocumentsMenu() = 0;
     // The item of the current document in that menu (0: none).

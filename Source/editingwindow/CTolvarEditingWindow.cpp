@@ -9,6 +9,9 @@
 #include "documents/CTextDocument.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CEditorPlaceholderView.h"
+#include "editingwindow/CNavbarView.h"
+#include "editingwindow/CTextStatusItemBar.h"
+#include "editingwindow/NavigationBarItems.h"
 #include "foundation/PreferenceQueries.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
@@ -22,13 +25,12 @@
 
 namespace {
 
-constexpr float kNavigationBarHeight = 24;
 constexpr float kQuickFindBarHeight = 30;
 constexpr short kQuickFindMinimumWidth = 460;
 constexpr WindowAttributes kWindowToolbarButtonAttribute = 1u << 6;
 
 // A bar that draws the window's background and takes no clicks: what the
-// navigation bar and the quick-find bar are until their own views come.
+// quick-find bar is until its own view comes.
 class CEmptyBarView : public CView {
 public:
     explicit CEmptyBarView(CWindow* window) : CView(window) {}
@@ -59,17 +61,29 @@ CTolvarEditingWindow::~CTolvarEditingWindow() { ReleaseDocumentsMenu(); }
 // --- The view tree ---------------------------------------------------------------------------
 
 // The navigation bar: made here, once, at the top of the window.
-CView* CTolvarEditingWindow::MakeNavigationBarView() { return new CEmptyBarView(this); }
+CView* CTolvarEditingWindow::MakeNavigationBarView() { return new CNavbarView(this); }
 
-// Its items; the bar has none of its own yet.
-void CTolvarEditingWindow::AddNavigationBarItems() {}
+// Its items, which ask the window for its documents.
+void CTolvarEditingWindow::AddNavigationBarItems() {
+    auto* bar = static_cast<CNavbarView*>(fNavigationBar);
+    SetNavigationBarView(bar);
+    ::AddNavigationBarItems(bar, this);
+}
 
 // The quick-find bar: made here, once, below the navigation bar, hidden.
 CView* CTolvarEditingWindow::MakeQuickFindBarView() { return new CEmptyBarView(this); }
 
 // The status-bar items of one document's view; the view keeps its status
 // strip for them (CTextView::GetStatusBarRect).
-void CTolvarEditingWindow::AddStatusBarItems(CEditingTextView*) {}
+void CTolvarEditingWindow::AddStatusBarItems(CEditingTextView* view) {
+    auto bar = std::make_unique<CTextStatusItemBar>(view);
+    bar->AddStatusBarItems();
+    fStatusBars.push_back(std::move(bar));
+}
+
+void CTolvarEditingWindow::RemoveStatusBarOf(CEditingTextView* view) {
+    std::erase_if(fStatusBars, [view](const auto& bar) { return !bar->GetTextView() || bar->GetTextView() == view; });
+}
 
 void CTolvarEditingWindow::FinishCreate() {
     CViewManager* views = GetViewManager();
@@ -81,6 +95,7 @@ void CTolvarEditingWindow::FinishCreate() {
     fNavigationBar = MakeNavigationBarView();
     views->AddView(fNavigationBar, fTextContainer, nullptr, false);
     AddNavigationBarItems();
+    fNavigationBarVisible = IsNavigationBarWanted();
     fQuickFindBar = MakeQuickFindBarView();
     views->AddView(fQuickFindBar, fTextContainer, nullptr, false);
     fQuickFindBar->SetVisible(false);
@@ -95,6 +110,7 @@ void CTolvarEditingWindow::FinishCreate() {
 void CTolvarEditingWindow::Finalize() {
     fTitleTimer.reset();
     ReleaseDocumentsMenu();
+    fStatusBars.clear();
     fDocuments.clear();
     CTextWindow::Finalize();
 }

@@ -26,6 +26,8 @@
 // leaves the window as it was. Main thread only.
 
 #include "editingwindow/CDocumentNavigationMenuHost.h"
+#include "editingwindow/CNavbarDocumentPopupWidget.h"
+#include "editingwindow/MNavigationBarHost.h"
 #include "foundation/SmartPtr.h"
 #include "textview/CTextWindow.h"
 
@@ -35,6 +37,7 @@
 
 class CEditingTextView;
 class CEditorPlaceholderView;
+class CTextStatusItemBar;
 class CTextContainerView;
 class CView;
 class CViewResizer;
@@ -51,7 +54,10 @@ void SetDocumentWindowMaker(DocumentWindowMaker maker);
 // own temporary folder (the only files an open request may have removed).
 bool IsProgramTemporaryFile(const std::string& path);
 
-class CTolvarEditingWindow : public CDocumentNavigationMenuHost, public CTextWindow {
+class CTolvarEditingWindow : public CDocumentNavigationMenuHost,
+                             public CTextWindow,
+                             public MNavigationBarHost,
+                             public MNavbarDocumentSource {
 public:
     // One record of the document list.
     struct MDInfo {
@@ -87,7 +93,6 @@ public:
     // Where the text views and the placeholder lie: the content less the
     // navigation bar and the quick-find bar while they are shown.
     Rect GetTextAreaBounds();
-    CView* GetNavigationBarView() const { return fNavigationBar; }
     CView* GetQuickFindBarView() const { return fQuickFindBar; }
     CEditorPlaceholderView* GetPlaceholderView() const { return fPlaceholder; }
     void LayoutViews() override;
@@ -130,6 +135,11 @@ public:
     // Shows the document chosen from a documents menu (errAENoSuchObject,
     // shown, for one not in the list).
     void SelectDocumentFromMenu(CDocument* document);
+
+    // --- What the navigation bar asks of its window (MNavbarDocumentSource).
+    CWindow* GetNavbarWindow() override { return this; }
+    CDocument* GetNavbarCurrentDocument() override;
+    OSStatus SelectDocumentFromMenu(UInt32 documentID) override;
     bool HasPendingTitleUpdate() const { return fTitleTimer != nullptr; }
     // Whether added documents are shown (false while adding quietly).
     void SetAddingQuietly(bool quietly) { fAddingQuietly = quietly; }
@@ -182,6 +192,8 @@ public:
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     using CTextWindow::HandleEvent;
     SmartPtr<CDocument> MakeDocumentHere(DescType cls, TAEServerEvent& event);
+    // Whether the window shows its navigation bar (the 'NavB' property and the
+    // Show/Hide Navigation Bar command), apart from what the bar's switches want.
     bool IsNavigationBarVisible() const;
     void SetNavigationBarVisible(bool visible);
 
@@ -209,6 +221,7 @@ private:
     void UnwireDocument(const MDInfo& record);
     void ApplyDisplayFlags(CEditingTextView* view);
     void RemoveRecordAt(size_t index);
+    void RemoveStatusBarOf(CEditingTextView* view);
     long IndexOfDocument(CDocument* document) const;
     void ClearCurrentDocumentQuietly();
     // CWindow hears only its current document; this window hears all of its.
@@ -240,6 +253,7 @@ private:
     CViewResizer* fSideLayout = nullptr;
     CTextContainerView* fTextContainer = nullptr;
     CEditorPlaceholderView* fPlaceholder = nullptr;
+    std::vector<std::unique_ptr<CTextStatusItemBar>> fStatusBars;  // one for each document's view
     CView* fNavigationBar = nullptr;
     CView* fQuickFindBar = nullptr;
     bool fNavigationBarVisible = true;

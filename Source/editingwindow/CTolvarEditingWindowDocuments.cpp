@@ -3,6 +3,7 @@
 // order, the title, proxy icon and modified mark, and the list's messages.
 
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/CNavbarView.h"
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDate.h"
@@ -143,6 +144,9 @@ void CTolvarEditingWindow::BroadcastDocumentMessage(CDocument* document) {
 void CTolvarEditingWindow::BroadcastDocumentListMessage(CDocument* document) {
     BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, document, 0);
     fMenuMarksStale = true;
+    // The bar's items show by the switches of the document now shown.
+    if (CNavbarView* bar = MNavigationBarHost::GetNavigationBarView())
+        bar->Layout();
 }
 
 // --- Adding ----------------------------------------------------------------------------------------
@@ -203,6 +207,8 @@ void CTolvarEditingWindow::SetDocument(CDocument* document) {
             UnwireDocument(fDocuments.back());
             fDocuments.pop_back();
         }
+        if (view)
+            RemoveStatusBarOf(view);
         delete view;
         EndDocumentListChange();
         throw;
@@ -348,6 +354,16 @@ void CTolvarEditingWindow::SelectDocumentFromMenu(CDocument* document) {
     Select();
 }
 
+CDocument* CTolvarEditingWindow::GetNavbarCurrentDocument() { return GetCurrentDocumentRef().Get(); }
+
+OSStatus CTolvarEditingWindow::SelectDocumentFromMenu(UInt32 documentID) {
+    CDocument* document = FindDocumentByID(documentID);
+    if (!document)
+        return errAENoSuchObject;
+    SelectDocumentFromMenu(document);
+    return noErr;
+}
+
 // --- Title, proxy, modified mark ----------------------------------------------------------------------
 
 bool CTolvarEditingWindow::UpdateTitleForDocument(CDocument* document) {
@@ -396,6 +412,7 @@ void CTolvarEditingWindow::RemoveRecordAt(size_t index) {
     BroadcastDocumentMessage(record.document.Get());
     UnwireDocument(record);
     fDocuments.erase(fDocuments.begin() + long(index));
+    RemoveStatusBarOf(record.textView);
     GetViewManager()->DeleteView(record.textView);
 }
 

@@ -6,6 +6,8 @@
 
 #include "documents/CTextDocument.h"
 #include "editingwindow/CEditorPlaceholderView.h"
+#include "editingwindow/CNavbarView.h"
+#include "windows/CStatusBarItem.h"
 #include "foundation/BroadcastMessages.h"
 
 using namespace ewtest;
@@ -181,6 +183,29 @@ TEST_F(EditingWindowDocuments, NoCurrentDocumentKeepsTheDocumentsButNotTheirOldR
     b->BroadcastMessageWithObject(kMsgDocContentChanged, b.Get());
     EXPECT_TRUE(IsWindowModified(fWindow->GetWindowRef()));
     CPrefManager::Shared()->SetBoolean(CFSTR("WindowModifiedBasedOnAllDocuments"), false);
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation bar shows the items of the document shown, and keeps
+// them when another document is shown.
+TEST_F(EditingWindowDocuments, TheBarsShowTheItemsOfTheDocumentShown) {
+    auto a = Add("A.txt");
+    CNavbarView* bar = fWindow->MNavigationBarHost::GetNavigationBarView();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(fWindow->MNavigationBarHost::IsNavigationBarVisible());
+    auto visibleItems = [bar] {
+        int count = 0;
+        for (size_t i = 0; CStatusBarItem* item = bar->GetItem(i); ++i)
+            count += item->IsVisible() ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(visibleItems(), 0);
+    auto b = Add("B.txt");
+    fWindow->SetSelectedDocument(a.Get());
+    EXPECT_GT(visibleItems(), 0);
 }
 
 }  // namespace

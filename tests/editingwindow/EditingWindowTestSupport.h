@@ -66,6 +66,8 @@ protected:
     void SetUp() override {
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
+        // The navigation bar shows while one of its switches is on, as the defaults have them.
+        CPrefManager::Shared()->SetBoolean(CFSTR("NavbarShowDocumentNavigation"), true);
         fFolder = testsupport::MakeTemporaryFolder("ewin");
         fWindow = SmartPtr<CTolvarEditingWindow>(
             dynamic_cast<CTolvarEditingWindow*>(CTolvarEditingWindow::New(nullptr).Get()));

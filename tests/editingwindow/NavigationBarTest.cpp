@@ -102,7 +102,7 @@ public:
     DocumentTextView* GetTextViewForDocument(CDocument* document) override { return ViewOf(document); }
 
     CWindow* GetNavbarWindow() override { return this; }
-    CDocument* GetCurrentDocument() override { return fCurrent ? *fCurrent : nullptr; }
+    CDocument* GetNavbarCurrentDocument() override { return fCurrent ? *fCurrent : nullptr; }
     MenuRef CopyDocumentsMenu() override {
         MenuRef menu = nullptr;
         CreateNewMenu(0, 0, &menu);
@@ -330,7 +330,7 @@ TEST_F(NavigationBarTest, TheDocumentsPopupSelectsByIDAndReportsAClosedDocument)
     chooser.choose = "first.c";
     ClickItem(window, documents);
     ASSERT_EQ(chooser.opened, 1);
-    EXPECT_EQ(window.GetCurrentDocument(), first.document.Get());
+    EXPECT_EQ(window.GetNavbarCurrentDocument(), first.document.Get());
     // A menu whose document has gone since names an ID the window no longer has.
     window.closedIDs.push_back(0xFFFFFFF0u);
     EXPECT_EQ(window.SelectDocumentFromMenu(0xFFFFFFF0u), errAENoSuchObject);
