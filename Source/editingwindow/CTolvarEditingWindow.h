@@ -222,6 +222,7 @@ private:
     void ApplyDisplayFlags(CEditingTextView* view);
     void RemoveRecordAt(size_t index);
     void RemoveStatusBarOf(CEditingTextView* view);
+    void LayoutNavigationBarItems();
     long IndexOfDocument(CDocument* document) const;
     void ClearCurrentDocumentQuietly();
     // CWindow hears only its current document; this window hears all of its.

@@ -144,7 +144,11 @@ void CTolvarEditingWindow::BroadcastDocumentMessage(CDocument* document) {
 void CTolvarEditingWindow::BroadcastDocumentListMessage(CDocument* document) {
     BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, document, 0);
     fMenuMarksStale = true;
-    // The bar's items show by the switches of the document now shown.
+    LayoutNavigationBarItems();
+}
+
+// The bar's items show by the switches of the document now shown.
+void CTolvarEditingWindow::LayoutNavigationBarItems() {
     if (CNavbarView* bar = MNavigationBarHost::GetNavigationBarView())
         bar->Layout();
 }
@@ -238,11 +242,13 @@ void CTolvarEditingWindow::ShowDocumentRecord(const MDInfo& shown, size_t index)
     }
     if (fPlaceholder)
         fPlaceholder->SetVisible(false);
-    SetCurrentDocument(record.document.Get());
+    // First in the list before it becomes current, so that those who hear of
+    // the change find its view (GetTextView).
     if (index < fDocuments.size() && fDocuments[index].document == record.document && index != 0) {
         fDocuments.erase(fDocuments.begin() + long(index));
         fDocuments.insert(fDocuments.begin(), record);
     }
+    SetCurrentDocument(record.document.Get());
     CEditingTextView* view = record.textView;
     view->SetFrame(GetTextAreaBounds());
     view->SetVisible(true);
@@ -252,6 +258,7 @@ void CTolvarEditingWindow::ShowDocumentRecord(const MDInfo& shown, size_t index)
     if (IsKeyWindow())
         view->SetActive(view->IsFocus());
     view->Invalidate();
+    LayoutNavigationBarItems();
 }
 
 void CTolvarEditingWindow::SetSelectedDocument(void* selected) {
