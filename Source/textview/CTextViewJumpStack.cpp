@@ -91,3 +91,17 @@ OSErr CTextView::JumpAlongStack(JumpStack& from, JumpStack& to) {
     PostJumpStackChanged(this);
     return noErr;
 }
+
+OSErr CTextView::SetJumpMark() {
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+    if (!ranges)
+        return err != noErr ? err : OSErr(memFullErr);
+    if (IsTopOfJumpStack(ranges.get(), fJumpBackStack))
+        return noErr;
+    SInt32 top = 0;
+    GetSelection(nullptr, nullptr, &top);
+    fJumpBackStack.push_back(JumpBackState{std::move(ranges), top});
+    PostJumpStackChanged(this);
+    return noErr;
+}

@@ -86,8 +86,6 @@ bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when
     }
 }
 
-// No fold indicators are kept yet, so the gutter takes the click and does nothing.
-void CTextView::ClickGutter(FloatPoint, UInt32, double) {}
 
 bool CTextView::CanStartDragAt(FloatPoint where) {
     UInt32 margin = 0;

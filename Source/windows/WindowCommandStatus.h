@@ -23,6 +23,8 @@ public:
     virtual void EnableCommand(const HICommand& command, bool enable) = 0;
     // Sets the command's text (and its menu item's); paramErr for a null text.
     virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text) = 0;
+    // Sets the mark of the command's menu item (18 the check mark, 0 none).
+    virtual void SetCommandMark(const HICommand&, UniChar) {}
 
 protected:
     ~WindowCommandStatus() = default;
@@ -34,6 +36,7 @@ WindowCommandStatus* GetWindowCommandStatus();
 // To the installed status; nothing happens without one (noErr).
 void EnableWindowCommand(const HICommand& command, bool enable);
 OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text);
+void SetWindowCommandMark(const HICommand& command, UniChar mark);
 
 // Carries the command out through the application for the window (null:
 // the front document window); the status of carrying it out, and
