@@ -588,6 +588,8 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
     }
+    if (const int status = HandleEditCommandEvent(event, target, flags, location); status != kAEValueStatusNotHandled)
+        return status;
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 
