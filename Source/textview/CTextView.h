@@ -714,6 +714,7 @@ private:
     void ObeyDisplayToggle(UInt32 command);
     OSStatus CopyDocumentPathOrName(UInt32 command);
     OSStatus BalanceSelection(bool fold);
+    bool FindEnclosingBrackets(SInt32 start, SInt32 end, SInt32* opener, SInt32* closer);
     void RedrawAfterFolding();
     OSErr CollapseLevel(CFoldList* level, SInt32 depth, SInt32 wanted);
     SInt16 MinimumFoldLines(UInt32 kind);

@@ -283,13 +283,62 @@ OSStatus CTextView::CopyDocumentPathOrName(UInt32 command) {
     return err;
 }
 
+// The innermost pair of brackets around [start, end): the opener before
+// start and its closer at or after end; false when there is none.
+bool CTextView::FindEnclosingBrackets(SInt32 start, SInt32 end, SInt32* opener, SInt32* closer) {
+    static const char16_t kOpeners[] = u"([{";
+    static const char16_t kClosers[] = u")]}";
+    auto kindOf = [](UniChar c, const char16_t* set) -> int {
+        for (int k = 0; k < 3; ++k)
+            if (set[k] == c)
+                return k;
+        return -1;
+    };
+    const SInt32 length = TextLength();
+    std::vector<int> pending;  // closers met going back, innermost last
+    for (SInt32 i = start - 1; i >= 0; --i) {
+        const UniChar c = CharAt(i);
+        if (int k = kindOf(c, kClosers); k >= 0) {
+            pending.push_back(k);
+            continue;
+        }
+        const int k = kindOf(c, kOpeners);
+        if (k < 0)
+            continue;
+        if (!pending.empty()) {
+            if (pending.back() == k)
+                pending.pop_back();
+            continue;
+        }
+        SInt32 depth = 0;
+        for (SInt32 j = i + 1; j < length; ++j) {
+            const UniChar d = CharAt(j);
+            if (kindOf(d, kOpeners) == k) {
+                ++depth;
+            } else if (kindOf(d, kClosers) == k && depth-- == 0) {
+                if (j < end)
+                    break;
+                *opener = i;
+                *closer = j;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 OSStatus CTextView::BalanceSelection(bool fold) {
     SInt32 start = 0, end = 0;
     GetSelection(&start, &end);
     CPrefManager* prefs = CPrefManager::Shared();
     const bool withDelimiters = !fold && prefs && prefs->GetBoolean(CFSTR("BalanceIncludesDelimiters"));
     SInt32 from = 0, to = 0;
-    if (!FindBalancedRange(start, withDelimiters, &from, &to)) {
+    if (FindEnclosingBrackets(start, end, &from, &to)) {
+        if (withDelimiters)
+            ++to;
+        else
+            ++from;
+    } else {
         PlayAlertSound();
         return noErr;
     }

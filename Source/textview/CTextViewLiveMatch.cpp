@@ -174,4 +174,5 @@ void CTextView::EndLiveMatch() {
         fLiveMatchOwner->view = nullptr;
     if (fLiveMatchSearcher)
         fLiveMatchSearcher->WaitForSearches();
+    fLiveMatchSearcher.reset();
 }
