@@ -44,9 +44,8 @@ NSImage* MakeImage(int kind, bool active, bool pressed, bool dark) {
     NSImage* image = new NSImage(NSMakeSize(kWidth, kHeight));
     image->lockFocus();
     if (NSGraphicsContext* current = NSGraphicsContext::currentContext()) {
+        // The image's own context, thrown away at unlockFocus; unflipped: turn it so that the shapes stand as drawn.
         CGContextRef context = current->CGContext();
-        StCGContextGStateSaver saver(context);
-        // The image's own context is unflipped: turn it so that the shapes stand as drawn.
         CGContextTranslateCTM(context, 0, kHeight);
         CGContextScaleCTM(context, 1, -1);
         const CGFloat grey = NSImageFoldIndicators::GreyForFoldIndicator(active, pressed, dark);
@@ -86,7 +85,7 @@ NSImage* imageForFoldIndicator(int kind, bool active, bool pressed, bool dark) {
 
 StNSGraphicsContext::StNSGraphicsContext(CGContextRef context, bool flipped)
     : fSaver(context), fPrevious(NSGraphicsContext::currentContext()),
-      fCurrent(NSGraphicsContext::graphicsContextWithCGContext(context, flipped)) {
+      fCurrent(Adopt(NSGraphicsContext::initWithCGContext(context, flipped))) {
     NSGraphicsContext::setCurrentContext(fCurrent.Get());
 }
 

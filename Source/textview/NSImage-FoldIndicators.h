@@ -7,7 +7,9 @@
 //
 // StNSGraphicsContext: while it lives, a graphics context over a Core
 // Graphics context is the current one (with that context's state saved);
-// its end puts the previous one back and restores the state.
+// its end puts the previous one back, lets go of the new one (not left to
+// an autorelease pool: the drawing context must not outlive the drawing)
+// and restores the state.
 
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSImage.h"
