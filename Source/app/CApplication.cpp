@@ -337,6 +337,7 @@ void CApplication::Initialize() {
     SetErrorAlertServices(alertServices);
 
     MAEApplication::Initialize();
+    clipboards = std::make_unique<CClipboardManager>();
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
     SetOpenWindowLookup(&gWindowLookup);
@@ -426,6 +427,7 @@ void CApplication::Finalize() {
     SetDocumentWindowOrder({});
     SetDocumentApplicationHooks({});
     windowManager.reset();
+    clipboards.reset();
     RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
     XQEditorConfig::shutdownEditorConfig();

@@ -35,6 +35,7 @@
 #include <memory>
 
 class AEAccessor;
+class CClipboardManager;
 class CWindowManager;
 
 class CApplication : public MAEApplication,
@@ -201,6 +202,7 @@ private:
     static OSStatus ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application);
 
     std::unique_ptr<CWindowManager> windowManager;
+    std::unique_ptr<CClipboardManager> clipboards;  // the six clipboards beside the system one
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys

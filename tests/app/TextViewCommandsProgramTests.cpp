@@ -42,17 +42,17 @@ TEST(TextViewCommandsProgram, ClipboardsOneToSixAndTheSelectionThroughScripting)
     EXPECT_EQ(program.Get(Property("pcnt", Property("ACli", kApplication))), "clip 3");
 
     // With a window in front the selection is its text's (an empty caret in the untitled document).
-    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::DocumentAt(1)) + ", data:" +
+    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::WindowAt(1)) + ", data:" +
                                                Quoted("hello"))
                   ->errorNumber,
               0);
-    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentAt(1))), "hello");
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::WindowAt(1))), "hello");
     // A paste aimed at the application goes to the front window's text: the current clipboard.
     EXPECT_EQ(program.Send('misc', 'past', "")->errorNumber, 0);
-    const std::string pasted = program.Get(Property("pcnt", apptest::DocumentAt(1)));
+    const std::string pasted = program.Get(Property("pcnt", apptest::WindowAt(1)));
     EXPECT_NE(pasted.find("clip 3"), std::string::npos) << pasted;
     EXPECT_EQ(program.Send('misc', 'undo', "")->errorNumber, 0);
-    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentAt(1))), "hello");
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::WindowAt(1))), "hello");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
