@@ -387,6 +387,7 @@ public:
     // empties the forward stack), unless the view is jumping itself.
     static void SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange);
     void SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
+    void RecordFarMove(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
     // Whether the newest entry spans the ranges' first start to last end.
     static bool IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stack);
     // Goes to the newest place of from, leaving the current one on to;
@@ -524,6 +525,15 @@ public:
                            bool active, bool pressed);
     bool TrackFoldIndicator(SInt16 paneIndex, const FoldIndicatorInfo& info, SInt32 which, UInt32* modifiers);
 
+    // --- Contextual menu (CTextViewContextualMenu.cpp) ---------------------------------
+    // The clipboard group, the folding group, the selection's items and Open
+    // URL, each by its preference (ContextMenuClipboard, ContextMenuTextFolding,
+    // ContextMenuSaveNewSelection, ContextMenuResolveURL); the first failing
+    // item's status ends the menu.
+    OSStatus AddContextualMenuItems(MenuRef menu) override;
+    virtual OSStatus AddClipboardContextMenuItems(MenuRef menu);
+    virtual OSStatus AddFoldingContextMenuItems(MenuRef menu);
+
     // --- Live match (CTextViewLiveMatch.cpp) --------------------------------------------
     // Looks for the other occurrences of the selected word or phrase off the
     // main thread; the highlight is drawn when the search ends.
@@ -535,6 +545,13 @@ public:
     bool GetLiveMatchWholeWords() const { return fLiveMatchWholeWords; }
     // The next (or previous) live match range after (before) the selection, wrapping.
     void SelectNextOccurrence(bool forward);
+    // A selection change restarts the delayed highlight of the selection's
+    // other instances (DelayBeforeHighlightingInstancesOfSelectedText), while
+    // HighlightInstancesOfSelectedText is on and the view allows it.
+    void ScheduleInstanceHighlight();
+    void HighlightInstancesOfSelection();
+    void SetInstanceHighlightAllowed(bool allowed) { fInstanceHighlightAllowed = allowed; }
+    bool IsInstanceHighlightPending() const { return fInstanceHighlightTimer != nullptr; }
 
     // --- Cursor movement (CTextViewMovement.cpp) ---------------------------------
     void MoveLeft(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
@@ -906,6 +923,9 @@ private:
     SInt32 fSyncScrollOffset = 0;
     JumpStack fJumpForwardStack;
     static SInt32 sFoldMenuLevel;
+    bool fContextSelectionWasEmpty = true;
+    bool fInstanceHighlightAllowed = true;
+    CTimer* fInstanceHighlightTimer = nullptr;
     FoldIndicatorState fFoldIndicatorState;
     ObjectRef<CFStringRef> fLiveMatchString;
     bool fLiveMatchWholeWords = false;

@@ -38,6 +38,11 @@ bool CTextView::IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stac
 }
 
 void CTextView::SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
+    RecordFarMove(pane, oldRanges, newRange);
+    ScheduleInstanceHighlight();
+}
+
+void CTextView::RecordFarMove(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
     if (fJumping)
         return;
     SInt32 s1 = 0, e1 = 0;

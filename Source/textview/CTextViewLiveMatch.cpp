@@ -18,6 +18,7 @@ namespace {
 
 constexpr SInt16 kLeastLiveMatchLength = 2;
 constexpr CFIndex kMenuStringLength = 40;
+constexpr UInt32 kInstanceHighlightMessage = 'IHlt';
 
 bool IsWordChar(UniChar c) { return c == '_' || std::iswalnum(wint_t(c)); }
 bool IsBlank(UniChar c) { return std::iswspace(wint_t(c)) != 0; }
@@ -169,7 +170,25 @@ void CTextView::LiveMatchTextChanged() {
     }
 }
 
+void CTextView::ScheduleInstanceHighlight() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!fInstanceHighlightAllowed || !prefs || !prefs->GetBoolean(CFSTR("HighlightInstancesOfSelectedText")))
+        return;
+    delete fInstanceHighlightTimer;
+    const double delay = std::max(0.0, double(prefs->GetFloat(CFSTR("DelayBeforeHighlightingInstancesOfSelectedText"))));
+    fInstanceHighlightTimer = CTimer::NewTimer(this, kInstanceHighlightMessage, nullptr, delay, false);
+}
+
+void CTextView::HighlightInstancesOfSelection() {
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+    if (ranges)
+        StartInstanceHighlight(ranges.get());
+}
+
 void CTextView::EndLiveMatch() {
+    delete fInstanceHighlightTimer;
+    fInstanceHighlightTimer = nullptr;
     if (fLiveMatchOwner)
         fLiveMatchOwner->view = nullptr;
     if (fLiveMatchSearcher)
