@@ -15,6 +15,7 @@
 // There is no peer tool for folding.
 
 #include "BenchSupport.h"
+#include "TextViewBenchWindow.h"
 
 #include "CoreServices/Files.h"
 #include "HIToolbox/CarbonEventLoop.h"
@@ -104,46 +105,10 @@ const fs::path& BlocksFile(std::vector<std::pair<SInt32, SInt32>>* folds) {
     return file;
 }
 
-void StartRuntime() {
-    static const bool started = [] {
-        InstallTextStorageFileReader();
-        CPrefManager::MakeShared();
-        CPrefManager::Shared()->SetBoolean(CFSTR("EditingWindowShowLineNumbers"), true);
-        return true;
-    }();
-    (void)started;
-}
-
-class ViewWindow {
+class ViewWindow : public bench::TextViewBenchWindow {
 public:
-    explicit ViewWindow(const fs::path& path) {
-        StartRuntime();
-        FSRef file;
-        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) != noErr)
-            std::abort();
-        fStorage = CTextStorage::Create(nullptr);
-        if (fStorage->LoadFromFSRef(&file) != noErr)
-            std::abort();
-        const QDRect content = {60, 60, 660, 860};
-        if (fWindow.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content) != noErr)
-            std::abort();
-        fView = new CTextView(&fWindow, fStorage.Get(), nullptr, true, true);
-        fView->SetFrame(fWindow.GetContentBounds());
-        fView->InitPEView();
-        fWindow.GetViewManager()->AddView(fView, nullptr, nullptr, true);
-        fWindow.GetViewManager()->EnsureFocus();
-        fWindow.Show();
-        SelectWindow(fWindow.GetWindowRef());
-        Paint();
-    }
-    void Paint() {
-        RunCurrentEventLoop(0);
-        HIWindowFlush(fWindow.GetWindowRef());
-        std::vector<UInt32> pixels;
-        int width = 0, height = 0;
-        PlatformCopyWindowPixels(fWindow.GetWindowRef(), &pixels, &width, &height);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    using TextViewBenchWindow::TextViewBenchWindow;
+
     void HighlightSelection() {
         OSErr err = noErr;
         std::unique_ptr<CRangeList> ranges(fView->CopySelectionRanges(&err));
@@ -159,15 +124,6 @@ public:
         }
         return true;
     }
-    void Type(UniChar key) { PlatformDeliverKey(fWindow.GetWindowRef(), key, 0, true); }
-    CTextView* View() { return fView; }
-    CTextStorage* Storage() { return fStorage.Get(); }
-    CWindow& Window() { return fWindow; }
-
-private:
-    SmartPtr<CTextStorage> fStorage;
-    CWindow fWindow;
-    CTextView* fView = nullptr;  // owned by the window's view manager
 };
 
 // The peer's standard output, and its milliseconds.

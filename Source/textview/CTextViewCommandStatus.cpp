@@ -22,15 +22,6 @@ namespace {
 constexpr UniChar kCheckMark = 18;
 constexpr SInt16 kDisplayToggleStrings = 205;
 
-HICommand PlainCommand(const HICommandExtended& command) {
-    HICommand plain;
-    plain.attributes = command.attributes;
-    plain.commandID = command.commandID;
-    plain.menu.menuRef = command.source.menu.menuRef;
-    plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
-    return plain;
-}
-
 CFStringRef CopyLocalized(CFStringRef key) {
     CFStringRef text = CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr);
     if (text && CFStringGetLength(text) == 0) {
@@ -41,22 +32,6 @@ CFStringRef CopyLocalized(CFStringRef key) {
 }
 
 bool InRange(UInt32 command, UInt32 first, UInt32 last) { return command >= first && command <= last; }
-
-// The window property a display toggle shows, or 0.
-OSType DisplayToggleProperty(UInt32 command) {
-    switch (command) {
-    case kCmdSoftWrap: return kDisplaySoftWrap;
-    case kCmdShowPageGuide: return kDisplayPageGuide;
-    case kCmdShowTabStops: return kDisplayTabStops;
-    case kCmdShowLineNumbers: return kDisplayLineNumbers;
-    case kCmdShowGutter: return kDisplayGutter;
-    case kCmdShowInvisibles: return kDisplayShowInvisibles;
-    case kCmdShowSpaces: return kDisplayShowSpaces;
-    case kCmdTypographersQuotes: return kDisplayCurlyQuotes;
-    case kCmdAutoExpandTabs: return kDisplayAutoExpandTabs;
-    default: return 0;
-    }
-}
 
 // The first item of the show/hide pair of string list 205 for a toggle, or 0.
 SInt16 DisplayToggleTitle(UInt32 command) {
@@ -72,6 +47,30 @@ SInt16 DisplayToggleTitle(UInt32 command) {
 }
 
 }  // namespace
+
+HICommand PlainCommand(const HICommandExtended& command) {
+    HICommand plain;
+    plain.attributes = command.attributes;
+    plain.commandID = command.commandID;
+    plain.menu.menuRef = command.source.menu.menuRef;
+    plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
+    return plain;
+}
+
+OSType DisplayToggleProperty(UInt32 command) {
+    switch (command) {
+    case kCmdSoftWrap: return kDisplaySoftWrap;
+    case kCmdShowPageGuide: return kDisplayPageGuide;
+    case kCmdShowTabStops: return kDisplayTabStops;
+    case kCmdShowLineNumbers: return kDisplayLineNumbers;
+    case kCmdShowGutter: return kDisplayGutter;
+    case kCmdShowInvisibles: return kDisplayShowInvisibles;
+    case kCmdShowSpaces: return kDisplayShowSpaces;
+    case kCmdTypographersQuotes: return kDisplayCurlyQuotes;
+    case kCmdAutoExpandTabs: return kDisplayAutoExpandTabs;
+    default: return 0;
+    }
+}
 
 CTextView::CommandFacts CTextView::GatherCommandFacts(bool focused) {
     if (!fTextStorage)

@@ -57,22 +57,6 @@ bool BooleanParameter(const TAEServerEvent& event, AEKeyword key) {
     return AEGetParamPtr(&event.GetEvent(), key, typeBoolean, &type, &value, sizeof value, &size) == noErr && value;
 }
 
-// The property of a display toggle, for 750-757 and 762.
-OSType ToggleProperty(UInt32 command) {
-    switch (command) {
-    case kCmdSoftWrap: return kDisplaySoftWrap;
-    case kCmdShowPageGuide: return kDisplayPageGuide;
-    case kCmdShowTabStops: return kDisplayTabStops;
-    case kCmdShowLineNumbers: return kDisplayLineNumbers;
-    case kCmdShowGutter: return kDisplayGutter;
-    case kCmdShowInvisibles: return kDisplayShowInvisibles;
-    case kCmdShowSpaces: return kDisplayShowSpaces;
-    case kCmdTypographersQuotes: return kDisplayCurlyQuotes;
-    case kCmdAutoExpandTabs: return kDisplayAutoExpandTabs;
-    default: return 0;
-    }
-}
-
 OSErr SetFrontWindowProperties(const CAERecord& record, bool ofDocument) {
     const char* format =
         ofDocument ? "'----':obj {form:prop, want:type(prop), seld:type(pALL), from:obj {form:prop, want:type(prop), "
@@ -250,7 +234,7 @@ void CTextView::ObeyDisplayToggle(UInt32 command) {
             if (OSErr err = SetFrontWindowProperties(record, true))
                 RaiseOSErr(CODE_LOCATION, err);
             return;
-        } else if (const OSType prop = ToggleProperty(command); prop && window) {
+        } else if (const OSType prop = DisplayToggleProperty(command); prop && window) {
             record.PutBoolean(prop, !window->GetBooleanProperty(prop, 0, false), 0);
         } else {
             return;

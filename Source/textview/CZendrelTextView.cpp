@@ -84,12 +84,7 @@ OSStatus CZendrelTextView::GetCommandStatus(const HICommandExtended* command, UI
     if (command && command->commandID == kCmdCopyURL) {
         if (!windowIsUserFocus)
             return eventNotHandledErr;
-        HICommand plain;
-        plain.attributes = command->attributes;
-        plain.commandID = command->commandID;
-        plain.menu.menuRef = command->source.menu.menuRef;
-        plain.menu.menuItemIndex = command->source.menu.menuItemIndex;
-        EnableWindowCommand(plain, GetDocument() != nullptr);
+        EnableWindowCommand(PlainCommand(*command), GetDocument() != nullptr);
         return noErr;
     }
     return CTextView::GetCommandStatus(command, modifiers, windowIsUserFocus);

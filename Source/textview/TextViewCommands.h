@@ -6,6 +6,7 @@
 // commands.
 
 #include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
 
 enum : UInt32 {
     kCmdUndo = 'undo',
@@ -76,3 +77,10 @@ enum : UInt32 {
 
 // The flag of the status flags word: only the enabling is wanted.
 constexpr UInt32 kCommandStatusEnableOnly = 0x40000;
+
+// The command of a status question as the command status takes it.
+HICommand PlainCommand(const HICommandExtended& command);
+
+// The window's boolean display property a toggle command (750-757, 762)
+// shows and switches, or 0 for another command.
+OSType DisplayToggleProperty(UInt32 command);

@@ -72,7 +72,8 @@ sleep 1
 xdotool windowfocus --sync "$window"
 for keys in ctrl+a ctrl+c ctrl+Down ctrl+v ctrl+s \
             ctrl+Up ctrl+shift+l ctrl+shift+x ctrl+Down ctrl+v ctrl+s \
-            ctrl+Up ctrl+shift+l ctrl+c ctrl+shift+alt+v ctrl+s; do
+            ctrl+Up ctrl+shift+l ctrl+c ctrl+shift+alt+v ctrl+s \
+            ctrl+Up ctrl+shift+l ctrl+shift+c ctrl+Down ctrl+shift+v ctrl+s; do
     xdotool key "$keys"
     sleep 0.4
 done
@@ -90,8 +91,11 @@ wait $program
     // Select Line, Cut & Append (the clipboard now holds both lines), Paste at the end.
     EXPECT_EQ(waitFor("one two\none two\none two\n"), "one two\none two\none two\n") << program.Output();
     // Select Line, Copy (a new clipboard), Paste Previous Clipboard: the appended one replaces the line.
-    EXPECT_EQ(waitFor("one two\none two\none two\none two\n"), "one two\none two\none two\none two\n")
-        << program.Output();
+    const std::string four = "one two\none two\none two\none two\n";
+    EXPECT_EQ(waitFor(four), four) << program.Output();
+    // Select Line, Copy & Append (three lines now), Paste with Matching Indentation at the end.
+    const std::string seven = four + "one two\none two\none two\n";
+    EXPECT_EQ(waitFor(seven), seven) << program.Output();
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
