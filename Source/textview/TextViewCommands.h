@@ -7,6 +7,7 @@
 
 #include "CoreFoundation/CFBase.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "windows/WindowCommandStatus.h"
 
 enum : UInt32 {
     kCmdUndo = 'undo',
@@ -74,9 +75,6 @@ enum : UInt32 {
     kCmdEditingKeyFirst = 2600,
     kCmdEditingKeyLast = 2699,
 };
-
-// The flag of the status flags word: only the enabling is wanted.
-constexpr UInt32 kCommandStatusEnableOnly = 0x40000;
 
 // The command of a status question as the command status takes it.
 HICommand PlainCommand(const HICommandExtended& command);

@@ -16,6 +16,10 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
 
+// The flag of a command-status question's modifiers word: only the enabling
+// is wanted (titles and marks are left alone).
+constexpr UInt32 kCommandStatusEnableOnly = 0x40000;
+
 // What keeps the state of the commands' menu items.
 class WindowCommandStatus {
 public:
