@@ -326,6 +326,9 @@ public:
     bool GetSelectionRangeAt(int index, SInt32* start, SInt32* end);
     // A new copy of the ranges (the caller deletes it); null with *err.
     CRangeList* CopySelectionRanges(OSErr* err);
+    // The ranges the text would take after a column or multiple insertion
+    // into the selection (*out: a new list the caller deletes).
+    OSErr MakeInsertionRanges(const UniChar* chars, SInt32 length, CRangeList** out, bool column);
     // Selects the ranges; folds hiding them are opened (and the view redrawn).
     OSErr SetSelectionRanges(const CRangeList* ranges);
     // Selects [start, start + length) without the jump stack recording it.
@@ -693,6 +696,9 @@ public:
     // A click in a pane's gutter (the fold indicators live there).
     virtual void ClickGutter(FloatPoint where, UInt32 modifiers, double when);
     bool CanStartDragAt(FloatPoint where) override;
+    // Whether a contextual click falls on the (single, non-empty) selection,
+    // which then stays for the menu.
+    bool ContextualClickInSelection(FloatPoint where);
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;

@@ -276,7 +276,7 @@ void CTextView::UpdateDisplayToggle(const HICommand& command, bool focused) {
         const UInt32 id = command.commandID;
         const bool softWrap = window->GetBooleanProperty(kDisplaySoftWrap, 0, false);
         if (InRange(id, kCmdSoftWrapAtCharacters, kCmdSoftWrapToPageGuide)) {
-            CAERecord record;
+            CAETempRecord record;
             GetDisplayProperties(&record);
             const OSType mode = record.GetEnum(kDisplayWrapMode, 0, kAEFlagQuiet | kAEFlagCoercionQuiet);
             const OSType modes[] = {kWrapAtCharacters, kWrapAtWindow, kWrapAtPageGuide};

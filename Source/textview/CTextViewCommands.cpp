@@ -224,7 +224,7 @@ int CTextView::ObeyFoldingCommand(UInt32 command) {
 void CTextView::ObeyDisplayToggle(UInt32 command) {
     CWindow* window = CView::GetWindow();
     try {
-        CAERecord record;
+        CAETempRecord record;
         if (command >= kCmdSoftWrapAtCharacters && command <= kCmdSoftWrapToPageGuide) {
             const OSType modes[] = {kWrapAtCharacters, kWrapAtWindow, kWrapAtPageGuide};
             record.PutEnum(kDisplayWrapMode, modes[command - kCmdSoftWrapAtCharacters], 0);

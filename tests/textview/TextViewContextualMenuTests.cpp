@@ -31,11 +31,15 @@ std::string MenuAfterRightClick(TextViewWindow& w) {
         }
         return false;
     });
-    const Rect area = w.view->GetTextAreaRect(0);
-    const HIPoint point = {area.left + 40, area.top + 5};
+    // On the selection's first character (a caret stays where it is clicked).
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
     WindowRef ref = w.window.GetWindowRef();
+    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
     PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
-    PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0);
     testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
     SetContextualMenuChooser(std::move(previous));
     return titles;
@@ -63,8 +67,6 @@ TEST(TextViewContextualMenu, TheGroupsFollowTheSelectionTheViewAndTheClipboard) 
     for (const Row& row : rows) {
         TextViewWindow w(row.text, kMenuPrefs);
         w.view->SetModifiable(row.modifiable);
-        SInt32 start = 0, end = 0;
-        w.view->GetSelection(&start, &end);
         const std::string menu = MenuAfterRightClick(w);
         EXPECT_EQ(menu, row.menu) << row.text;
     }

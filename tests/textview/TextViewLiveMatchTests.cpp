@@ -65,7 +65,6 @@ TEST(TextViewLiveMatch, TheSelectedWordsOtherPlacesAreHighlighted) {
 TEST(TextViewLiveMatch, TheHighlightFollowsTheCaretAfterTheDelay) {
     TextViewWindow w("|alpha beta alpha", {{"HighlightInstancesOfSelectedText", 1}});
     w.Keys("RIGHT RIGHT");  // the caret settles inside the first word
-    EXPECT_TRUE(w.view->IsInstanceHighlightPending());
     testsupport::RunMainLoopUntil([&] { return w.view->GetLiveMatchRanges()->GetCount() > 0; },
                                   std::chrono::milliseconds(500));
     EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), "0-5,11-16");

@@ -39,7 +39,7 @@ TEST(ZendrelTextView, ItemsFollowTheirPreferencesExceptWhereTheDocumentRulesThem
         document->SetScratch(true);  // a scratch document counts as one without a file
         EXPECT_EQ(view->IsItemShown(row.item), row.scratch) << row.item;
     }
-    CAERecord record;
+    CAETempRecord record;
     view->GetDisplayProperties(&record);
     EXPECT_TRUE(record.GetBoolean('Colr', false, 0));
     window->Close(kAESaveOptionDontSave, nullptr);
