@@ -48,15 +48,6 @@ SInt16 DisplayToggleTitle(UInt32 command) {
 
 }  // namespace
 
-HICommand PlainCommand(const HICommandExtended& command) {
-    HICommand plain;
-    plain.attributes = command.attributes;
-    plain.commandID = command.commandID;
-    plain.menu.menuRef = command.source.menu.menuRef;
-    plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
-    return plain;
-}
-
 OSType DisplayToggleProperty(UInt32 command) {
     switch (command) {
     case kCmdSoftWrap: return kDisplaySoftWrap;

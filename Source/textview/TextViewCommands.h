@@ -76,9 +76,6 @@ enum : UInt32 {
     kCmdEditingKeyLast = 2699,
 };
 
-// The command of a status question as the command status takes it.
-HICommand PlainCommand(const HICommandExtended& command);
-
 // The window's boolean display property a toggle command (750-757, 762)
 // shows and switches, or 0 for another command.
 OSType DisplayToggleProperty(UInt32 command);
