@@ -12,6 +12,7 @@
 // caret_line_dark_px counts the text pixels read back on the caret's line.
 
 #include "BenchSupport.h"
+#include "TextViewBenchWindow.h"
 
 #include "CoreServices/Files.h"
 #include "HIToolbox/CarbonEventLoop.h"
@@ -75,41 +76,10 @@ const fs::path& SampleFile(size_t bytes, bool oneLine) {
     return file;
 }
 
-// The preference store, once per run (the toolkit is main's, so that it
-// ends before the program's static objects do).
-void StartRuntime() {
-    static const bool started = [] {
-        InstallTextStorageFileReader();
-        CPrefManager::MakeShared();
-        CPrefManager::Shared()->SetBoolean(CFSTR("EditingWindowShowLineNumbers"), true);
-        return true;
-    }();
-    (void)started;
-}
-
 // A window with a text view over the file's text, shown and focused.
-class ViewWindow {
+class ViewWindow : public bench::TextViewBenchWindow {
 public:
-    explicit ViewWindow(const fs::path& path) {
-        StartRuntime();
-        FSRef file;
-        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) != noErr)
-            std::abort();
-        fStorage = CTextStorage::Create(nullptr);
-        if (fStorage->LoadFromFSRef(&file) != noErr)
-            std::abort();
-        const QDRect content = {60, 60, 660, 860};
-        if (fWindow.Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content) != noErr)
-            std::abort();
-        fView = new CTextView(&fWindow, fStorage.Get(), nullptr, true, true);
-        fView->SetFrame(fWindow.GetContentBounds());
-        fView->InitPEView();
-        fWindow.GetViewManager()->AddView(fView, nullptr, nullptr, true);
-        fWindow.GetViewManager()->EnsureFocus();
-        fWindow.Show();
-        SelectWindow(fWindow.GetWindowRef());
-        Paint();
-    }
+    using TextViewBenchWindow::TextViewBenchWindow;
 
     // Puts the caret in the middle of the text and shows it.
     void CaretToMiddle() {
@@ -128,9 +98,6 @@ public:
         ReadBack(wholeWindow ? fWindow.GetContentBounds().ToCGRect() : CaretLineBand());
         return bench::SecondsSince(start) * 1000;
     }
-    void Type(UniChar key) { PlatformDeliverKey(fWindow.GetWindowRef(), key, 0, true); }
-    CTextView* View() { return fView; }
-    SInt32 Length() { return fStorage->GetTextLength(); }
     // How many of the band's pixels are dark (text), to see that it was painted.
     int DarkPixelsOnCaretLine() {
         ReadBack(CaretLineBand());
@@ -140,14 +107,6 @@ public:
     }
 
 private:
-    void Paint() {
-        RunCurrentEventLoop(0);
-        std::vector<UInt32> pixels;
-        int width = 0, height = 0;
-        if (PlatformCopyWindowPixels(fWindow.GetWindowRef(), &pixels, &width, &height) != noErr)
-            std::abort();
-        benchmark::DoNotOptimize(pixels.data());
-    }
     // The caret's display line across the text area, in content coordinates.
     CGRect CaretLineBand() {
         PEView* pane = fView->GetActivePEView();
@@ -167,9 +126,6 @@ private:
     }
 
     std::vector<UInt32> fPixels;
-    SmartPtr<CTextStorage> fStorage;
-    CWindow fWindow;
-    CTextView* fView = nullptr;  // owned by the window's view manager
 };
 
 void Report(benchmark::State& state, std::vector<double> times) {

@@ -338,6 +338,7 @@ void CApplication::Initialize() {
     SetErrorAlertServices(alertServices);
 
     MAEApplication::Initialize();
+    clipboards = std::make_unique<CClipboardManager>();
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
     SetOpenWindowLookup(&gWindowLookup);
@@ -428,6 +429,7 @@ void CApplication::Finalize() {
     SetDocumentWindowOrder({});
     SetDocumentApplicationHooks({});
     windowManager.reset();
+    clipboards.reset();
     RemoveApplicationHooks();
     SetErrorAlertServices(ErrorAlertServices());
     XQEditorConfig::shutdownEditorConfig();
@@ -590,6 +592,8 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
     }
+    if (const int status = HandleEditCommandEvent(event, target, flags, location); status != kAEValueStatusNotHandled)
+        return status;
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 

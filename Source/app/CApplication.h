@@ -35,6 +35,7 @@
 #include <memory>
 
 class AEAccessor;
+class CClipboardManager;
 class CWindowManager;
 
 class CApplication : public MAEApplication,
@@ -145,6 +146,28 @@ public:
     // The quit.
     bool Close(int savingOption, TAEServerEvent* event) override;
 
+    // --- Scripting (CApplicationScripting.cpp).
+    // The focus window: the user-focus window, or while the application is
+    // inactive the frontmost document window; null for none.
+    CWindow* GetFocusWindow();
+    // The focus window's selection, or empty.
+    SmartPtr<AEValue> GetSelection() override;
+    // The current clipboard.
+    SmartPtr<AEValue> GetClipboard() override;
+    // 'ACli' the current clipboard; 'pusl' and 'sele' the focus window's
+    // selection, or the current clipboard without a focus window.
+    int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags flags) override;
+    // Clipboards by index (1-6, else -1728) and every clipboard.
+    int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                        TAEServerEvent* event) override;
+    int ResolveAllElements(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                           TAEServerEvent* event) override;
+    // The edit commands ('misc' cut, copy, paste, paste column, undo, redo;
+    // 'Q*lt' copy and append, clear undo) aimed at the application go to the
+    // focus window's text; kAEValueStatusNotHandled for other events.
+    int HandleEditCommandEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                               AEResolveState* location);
+
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
@@ -179,6 +202,7 @@ private:
     static OSStatus ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application);
 
     std::unique_ptr<CWindowManager> windowManager;
+    std::unique_ptr<CClipboardManager> clipboards;  // the six clipboards beside the system one
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys

@@ -112,7 +112,7 @@ public:
     void EnableCommand(const HICommand& command, bool enable) override;
     OSStatus SetCommandText(const HICommand& command, CFStringRef text) override;
     // Mark 18 is the check mark, 0 none.
-    void SetCommandMark(const HICommand& command, UniChar mark);
+    void SetCommandMark(const HICommand& command, UniChar mark) override;
     void EnableCommandID(UInt32 command, bool enable);
     // The first item carrying the command; without one, what the last calls
     // set (unknown commands: false). The text: what the last calls set, null

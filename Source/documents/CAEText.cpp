@@ -844,3 +844,18 @@ void TAETextSelectionRange::FollowInsertion(long offset, long length) {
     if (length > 0)
         fRanges.AdjustForEdit(SInt32(offset), SInt32(offset), SInt32(length));
 }
+
+namespace {
+CAEText::EditCommandHandler gEditCommandHandler = nullptr;
+}  // namespace
+
+void CAEText::SetEditCommandHandler(EditCommandHandler handler) { gEditCommandHandler = handler; }
+
+int CAEText::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) {
+    if (gEditCommandHandler) {
+        const int status = gEditCommandHandler(this, event);
+        if (status != kAEValueStatusNotHandled)
+            return status;
+    }
+    return AEValue::HandleEvent(event, target, flags, location);
+}

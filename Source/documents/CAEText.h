@@ -92,6 +92,13 @@ public:
     // A set-data event that resolved to this text writes its data here.
     int HandleSetData(TAEServerEvent& event, AEResolveState& target) override;
     bool MakeSpecifier(CAEObjectSpecifier& out, AEFlags flags, void* context, AEValue* via) override;
+    // An event aimed at the text goes first to the edit-command handler the
+    // text view installs (cut, copy, paste, undo ... in the view showing the
+    // text); without one, or when it answers kAEValueStatusNotHandled, the
+    // text's own handling runs.
+    using EditCommandHandler = int (*)(CAEText* text, TAEServerEvent& event);
+    static void SetEditCommandHandler(EditCommandHandler handler);
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
 
     // The text [offset, offset) received length characters: a range after it
     // moves on, a range around it grows.

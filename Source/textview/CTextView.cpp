@@ -3,6 +3,8 @@
 
 #include "textview/CTextView.h"
 
+#include "textview/CLiveMatchSearcher.h"
+
 #include "AppKit/NSColor.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/HITheme.h"
@@ -65,6 +67,11 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     fHorizontalScrollBar = NewScrollBar();
     ObserveColorNotifications();
     RegisterLiveView(true);
+    static const bool editEventsHandled = [] {
+        InstallEditCommandHandler();
+        return true;
+    }();
+    (void)editEventsHandled;
     fTextStorage->AddListener(this);
     if (CPrefManager* prefs = Prefs())
         prefs->AddListener(this);
@@ -81,6 +88,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 }
 
 CTextView::~CTextView() {
+    EndLiveMatch();
     RegisterLiveView(false);
     for (NSObject** observer : {&fColorSettingsObserver, &fColorSchemeObserver}) {
         if (*observer)

@@ -38,7 +38,10 @@
 #include <vector>
 
 class CAERecord;
+class CAEText;
+class CLiveMatchSearcher;
 class CustomHiliteRange;
+class TAEServerEvent;
 class MTextViewStatusBarItems;
 class CClipboardManager;
 class CTextDocument;
@@ -323,6 +326,9 @@ public:
     bool GetSelectionRangeAt(int index, SInt32* start, SInt32* end);
     // A new copy of the ranges (the caller deletes it); null with *err.
     CRangeList* CopySelectionRanges(OSErr* err);
+    // The ranges the text would take after a column or multiple insertion
+    // into the selection (*out: a new list the caller deletes).
+    OSErr MakeInsertionRanges(const UniChar* chars, SInt32 length, CRangeList** out, bool column);
     // Selects the ranges; folds hiding them are opened (and the view redrawn).
     OSErr SetSelectionRanges(const CRangeList* ranges);
     // Selects [start, start + length) without the jump stack recording it.
@@ -384,6 +390,7 @@ public:
     // empties the forward stack), unless the view is jumping itself.
     static void SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange);
     void SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
+    void RecordFarMove(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
     // The engine's hook after a pane's selection changed: the pane's view
     // broadcasts "TextViewSelChange" (parameter: the view), except while it
     // flashes a balancing opener.
@@ -441,6 +448,117 @@ public:
     bool SelectionIsLastPaste();
     // Select Line: the whole line holding the selection start, with its line break.
     void SelectLine();
+
+    // --- Command status (CTextViewCommandStatus.cpp) ---------------------------------
+    // What the enabling rules are made of (a view without storage raises
+    // the nil-object error).
+    struct CommandFacts {
+        bool modifiable = false;
+        bool focused = false;
+        bool editable = false;
+        bool hasSelection = false;
+        bool hasText = false;
+        bool singleRange = true;
+        bool canUndo = false;
+        bool canRedo = false;
+        SInt32 selectionStart = 0;
+        SInt32 selectionEnd = 0;
+    };
+    CommandFacts GatherCommandFacts(bool focused);
+    // 1 enabled, 0 disabled, -1 a command these rules do not decide.
+    int CommandEnabling(UInt32 command, const CommandFacts& facts);
+    // Enables every command the view understands (TextViewCommands.h) and
+    // sets their titles and marks; flag 0x40000 of modifiers asks only for
+    // the enabling. eventNotHandledErr for commands the view leaves to the
+    // window and the application.
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
+
+    // --- Command dispatch (CTextViewCommands.cpp) ------------------------------------
+    // Carries the command out; true when the view took it (*result: its status).
+    bool ObeyCommand(UInt32 command, int* result) override;
+    // The handler of the edit events (cut, copy, paste, paste column, undo,
+    // redo, copy and append, clear undo) a text receives: they are performed
+    // in the view showing the text. Installed once, with the first view.
+    static void InstallEditCommandHandler();
+    static int HandleTextEditEvent(CAEText* text, TAEServerEvent& event);
+    static CTextView* FindViewShowingStorage(CTextStorage* storage);
+    static CTextView* FindLiveViewOfStorage(const CTextStorage* storage);
+    // Editing-key command 2600 + n; false for an n not handled.
+    bool PerformEditingKeyCommand(SInt32 n, int* result);
+    // Set Jump Mark: the selection onto the back stack unless it is its top.
+    OSErr SetJumpMark();
+    // The level command 11398 collapses (kept from the fold-level menu's chosen item).
+    static void SetFoldMenuLevel(SInt32 level);
+
+    // --- Folding (CTextViewFolding.cpp) -------------------------------------------------
+    // One fold indicator of the gutter.
+    struct FoldIndicatorInfo {
+        bool collapsed = false;  // collapsed in this pane
+        SInt32 startLine = 0;    // hard lines of the fold point's start and end
+        SInt32 endLine = 0;
+        SInt32 start = 0;
+        SInt32 end = 0;
+        UInt32 kind = 0;
+    };
+    // Which mark of an indicator: the start of an open or a collapsed block, its end.
+    enum : SInt32 { kFoldMarkStart = 0, kFoldMarkCollapsed = 1, kFoldMarkEnd = 2 };
+    OSErr FoldRange(SInt32 start, SInt32 end);
+    OSErr FoldRanges(const CRangeList* ranges, bool redraw);
+    OSErr FoldSelection();
+    // -50 when no fold point is exactly [start, end].
+    OSErr CollapseFoldPoint(CFoldList* level, SInt32 start, SInt32 end, bool redraw);
+    OSErr UnfoldRange(SInt32 start, SInt32 end);
+    OSErr UnfoldRanges(const CRangeList* ranges);
+    OSErr UnfoldSelectedRanges();
+    OSErr UnfoldFold(SInt32 start, SInt32 end);
+    OSErr UnfoldAll();
+    OSErr SetCollapsedFolds(const CFoldList* folds);
+    // A deep copy (the caller deletes it), null with *err.
+    CFoldList* CopyCollapsedFolds(OSErr* err);
+    // Every multi-line fold point of the top level (or of the one top fold's children).
+    OSErr CollapseAllFoldPoints();
+    OSErr CollapseEnclosingFold();
+    // Unfolds everything, then collapses every fold point at depth level.
+    OSErr CollapseFoldsAtLevel(SInt32 level);
+    // Items "1".."n" (command 11398) for the nesting levels below the top one.
+    OSStatus BuildFoldLevelMenu(MenuRef menu);
+    bool FindFoldPointOnLine(CFoldList* level, SInt32 hardLine, SInt32* start, SInt32* end, SInt32* endLine,
+                             UInt32* kind, bool* startsEarlier);
+    bool BuildFoldIndicators(SInt16 paneIndex, bool visibleOnly, std::vector<FoldIndicatorInfo>* out);
+    static bool FindFoldIndicator(const std::vector<FoldIndicatorInfo>& indicators, SInt32 which, SInt32 line,
+                                  FoldIndicatorInfo* out);
+    Rect GetFoldIndicatorRect(SInt16 paneIndex, const FoldIndicatorInfo& info, SInt32 which, bool wholeLine);
+    void DrawFoldIndicator(CGContextRef context, SInt16 paneIndex, const FoldIndicatorInfo& info, SInt32 which,
+                           bool active, bool pressed);
+    bool TrackFoldIndicator(SInt16 paneIndex, const FoldIndicatorInfo& info, SInt32 which, UInt32* modifiers);
+
+    // --- Contextual menu (CTextViewContextualMenu.cpp) ---------------------------------
+    // The clipboard group, the folding group, the selection's items and Open
+    // URL, each by its preference (ContextMenuClipboard, ContextMenuTextFolding,
+    // ContextMenuSaveNewSelection, ContextMenuResolveURL); the first failing
+    // item's status ends the menu.
+    OSStatus AddContextualMenuItems(MenuRef menu) override;
+    virtual OSStatus AddClipboardContextMenuItems(MenuRef menu);
+    virtual OSStatus AddFoldingContextMenuItems(MenuRef menu);
+
+    // --- Live match (CTextViewLiveMatch.cpp) --------------------------------------------
+    // Looks for the other occurrences of the selected word or phrase off the
+    // main thread; the highlight is drawn when the search ends.
+    void StartInstanceHighlight(const CRangeList* selection);
+    void SetLiveMatchRanges(const CRangeList* ranges);
+    void ClearLiveMatchRanges();
+    const CRangeList* GetLiveMatchRanges();
+    CFStringRef GetLiveMatchString() const { return fLiveMatchString.Get(); }
+    bool GetLiveMatchWholeWords() const { return fLiveMatchWholeWords; }
+    // The next (or previous) live match range after (before) the selection, wrapping.
+    void SelectNextOccurrence(bool forward);
+    // A selection change restarts the delayed highlight of the selection's
+    // other instances (DelayBeforeHighlightingInstancesOfSelectedText), while
+    // HighlightInstancesOfSelectedText is on and the view allows it.
+    void ScheduleInstanceHighlight();
+    void HighlightInstancesOfSelection();
+    void SetInstanceHighlightAllowed(bool allowed) { fInstanceHighlightAllowed = allowed; }
+    bool IsInstanceHighlightPending() const { return fInstanceHighlightTimer != nullptr; }
 
     // --- Cursor movement (CTextViewMovement.cpp) ---------------------------------
     void MoveLeft(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
@@ -511,9 +629,9 @@ public:
     // or are cleared first); null for none.
     void SetStatusBarItems(MTextViewStatusBarItems* items) { fStatusBarItems = items; }
     void InvalidateLineNumberBars();
-    // The commands the view answers itself: 11366 splits or unsplits.
-    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
-    bool ObeyCommand(UInt32 command, int* result) override;
+    // The split command (11366): its enabling and title, and splitting or unsplitting.
+    void UpdateSplitCommand(const HICommand& command, bool enableOnly);
+    void ObeySplitCommand();
     // Replaces [start, end) by its text with a hard line break at every
     // display-line end, as one "Add Line Breaks" step.
     OSErr AddLineBreaks(SInt32 start, SInt32 end);
@@ -582,6 +700,9 @@ public:
     // A click in a pane's gutter (the fold indicators live there).
     virtual void ClickGutter(FloatPoint where, UInt32 modifiers, double when);
     bool CanStartDragAt(FloatPoint where) override;
+    // Whether a contextual click falls on the (single, non-empty) selection,
+    // which then stays for the menu.
+    bool ContextualClickInSelection(FloatPoint where);
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
@@ -613,6 +734,31 @@ public:
 
 private:
     OSErr ShowUndoneOrRedone(OSErr err);
+    void UpdateCommandTitle(const HICommand& command);
+    void UpdateDisplayToggle(const HICommand& command, bool focused);
+    int ObeyTextViewCommand(UInt32 command);
+    int ObeyFoldingCommand(UInt32 command);
+    void ObeyDisplayToggle(UInt32 command);
+    OSStatus CopyDocumentPathOrName(UInt32 command);
+    OSStatus BalanceSelection(bool fold);
+    bool FindEnclosingBrackets(SInt32 start, SInt32 end, SInt32* opener, SInt32* closer);
+    void RedrawAfterFolding();
+    OSErr CollapseLevel(CFoldList* level, SInt32 depth, SInt32 wanted);
+    SInt16 MinimumFoldLines(UInt32 kind);
+    void DrawFoldIndicators(SInt16 paneIndex, CGContextRef context);
+    SInt32 GetTopLineOfPane(SInt16 paneIndex);
+    struct LiveMatchOwner;
+    void LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token);
+    void LiveMatchTextWillMove();
+    void LiveMatchTextChanged();
+    void EndLiveMatch();
+    struct FoldIndicatorState {
+        bool tracking = false;
+        bool inside = false;
+        SInt16 paneIndex = 0;
+        FoldIndicatorInfo info;
+        SInt32 which = 0;
+    };
     struct PEViewInfoRec {
         ControlRef scrollBar = nullptr;  // the pane's vertical bar (owned by the window's content view)
         SInt32 topLine = 0;      // the pane's top display line as last given to its bar
@@ -786,4 +932,14 @@ private:
     JumpStack fJumpBackStack;
     SInt32 fSyncScrollOffset = 0;
     JumpStack fJumpForwardStack;
+    static SInt32 sFoldMenuLevel;
+    bool fContextSelectionWasEmpty = true;
+    bool fInstanceHighlightAllowed = true;
+    CTimer* fInstanceHighlightTimer = nullptr;
+    FoldIndicatorState fFoldIndicatorState;
+    ObjectRef<CFStringRef> fLiveMatchString;
+    bool fLiveMatchWholeWords = false;
+    UInt64 fLiveMatchToken = 0;
+    std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
+    std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
 };

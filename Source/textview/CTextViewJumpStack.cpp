@@ -45,6 +45,11 @@ bool CTextView::IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stac
 }
 
 void CTextView::SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
+    RecordFarMove(pane, oldRanges, newRange);
+    ScheduleInstanceHighlight();
+}
+
+void CTextView::RecordFarMove(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
     if (fJumping)
         return;
     SInt32 s1 = 0, e1 = 0;
@@ -95,6 +100,20 @@ OSErr CTextView::JumpAlongStack(JumpStack& from, JumpStack& to) {
         SetSelectionRanges(entry.ranges.get());
         ScrollSelectionIntoView(false, false);
     }
+    PostJumpStackChanged(this);
+    return noErr;
+}
+
+OSErr CTextView::SetJumpMark() {
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+    if (!ranges)
+        return err != noErr ? err : OSErr(memFullErr);
+    if (IsTopOfJumpStack(ranges.get(), fJumpBackStack))
+        return noErr;
+    SInt32 top = 0;
+    GetSelection(nullptr, nullptr, &top);
+    fJumpBackStack.push_back(JumpBackState{std::move(ranges), top});
     PostJumpStackChanged(this);
     return noErr;
 }

@@ -77,6 +77,8 @@ bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when
             ClickGutter(*where, modifiers, when);
             return true;
         }
+        if (IsInContextualClick() && ContextualClickInSelection(*where))
+            return true;  // the menu is for the selection: it stays
         if (HandleTextClick(*where, modifiers, when, margin == kMarginLineSelection))
             return true;
         return fStatusBarItems && fStatusBarItems->ClickItems(where->v, where->h, modifiers);
@@ -86,8 +88,21 @@ bool CTextView::MouseDown(const FloatPoint* where, UInt32 modifiers, double when
     }
 }
 
-// No fold indicators are kept yet, so the gutter takes the click and does nothing.
-void CTextView::ClickGutter(FloatPoint, UInt32, double) {}
+
+bool CTextView::ContextualClickInSelection(FloatPoint where) {
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    if (start == end || HasMultipleSelection())
+        return false;
+    const SInt16 index = FindPaneAt(where.ToCGPoint());
+    PEView* pane = index == kNoViewIndex ? nullptr : fPEView[index];
+    if (!pane)
+        return false;
+    SInt32 offset = -1;
+    bool leadingEdge = true;
+    PEOffsetFromPoint(pane, where.v, where.h, &offset, &leadingEdge);
+    return offset >= start && offset < end;
+}
 
 bool CTextView::CanStartDragAt(FloatPoint where) {
     UInt32 margin = 0;

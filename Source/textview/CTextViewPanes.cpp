@@ -47,6 +47,13 @@ CTextView* CTextView::ViewOfPane(const PEView* pane) {
     return static_cast<CTextView*>(pane->refCon);
 }
 
+CTextView* CTextView::FindLiveViewOfStorage(const CTextStorage* storage) {
+    for (const void* live : LiveViews())
+        if (auto* view = static_cast<CTextView*>(const_cast<void*>(live)); view->GetTextStorage() == storage)
+            return view;
+    return nullptr;
+}
+
 void CTextView::RegisterLiveView(bool live) {
     if (live)
         LiveViews().insert(this);
@@ -397,6 +404,7 @@ void CTextView::DrawPaneGutter(SInt16 paneIndex, CGContextRef context) {
         return;
     CGContextSetRGBFillColor(context, 0.96, 0.96, 0.96, 1);
     CGContextFillRect(context, fGutterRect.ToCGRect());
+    DrawFoldIndicators(paneIndex, context);
 }
 
 void CTextView::Draw(CGContextRef context) {

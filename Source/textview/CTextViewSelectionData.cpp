@@ -238,3 +238,7 @@ bool CTextView::SetSelectionData(const AEDesc& data) {
     ScrollSelectionIntoView(false, false);
     return true;
 }
+
+OSErr CTextView::MakeInsertionRanges(const UniChar* chars, SInt32 length, CRangeList** out, bool column) {
+    return PEMakeInsertionRanges(chars, length, out, column, fTextStorage->GetRecord());
+}

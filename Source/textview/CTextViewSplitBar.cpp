@@ -14,6 +14,7 @@
 #include "textview/TextViewStatusBarItems.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
+#include "windows/WindowCommandStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr UInt32 kCommandSplitTextView = 11366;
 constexpr float kSplitBoxHeight = 6;
 constexpr float kSplitBarHeight = 11;
 constexpr float kSplitBarAboveLine = 5;
@@ -198,34 +198,24 @@ void CTextView::InvalidateLineNumberBars() {
 
 void CTextView::InvalidateGutters() { InvalidatePaneStrips(&CTextView::ComputeGutterRect, fGutterRect); }
 
-OSStatus CTextView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) {
-    if (!command || command->commandID != kCommandSplitTextView)
-        return CView::GetCommandStatus(command, modifiers, windowIsUserFocus);
-    MenuRef menu = command->source.menu.menuRef;
-    if (!menu)
-        return noErr;
-    const MenuItemIndex item = command->source.menu.menuItemIndex;
+void CTextView::UpdateSplitCommand(const HICommand& command, bool enableOnly) {
+    EnableWindowCommand(command, fSplittable);
+    if (enableOnly)
+        return;
     CFStringRef text = !fSplittable           ? CFSTR("Split/Unsplit Text View")
                        : fSplitPosition != 0 ? CFSTR("Unsplit Text View")
                                              : CFSTR("Split Text View");
     auto localized = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), text, text, nullptr));
-    SetMenuItemTextWithCFString(menu, item, localized ? localized.Get() : text);
-    fSplittable ? EnableMenuItem(menu, item) : DisableMenuItem(menu, item);
-    return noErr;
+    SetWindowCommandText(command, localized ? localized.Get() : text);
 }
 
-bool CTextView::ObeyCommand(UInt32 command, int* result) {
-    if (command != kCommandSplitTextView)
-        return CView::ObeyCommand(command, result);
-    if (result)
-        *result = 0;
+void CTextView::ObeySplitCommand() {
     const bool changed = SetSplitPosition(fSplitPosition != 0 ? 0 : fPreviousSplitPosition, true, false);
     if (!changed) {
         PlayAlertSound();
-        return true;
+        return;
     }
     Layout();
     if (GetViewManager())
         Invalidate();
-    return true;
 }

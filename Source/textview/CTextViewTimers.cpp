@@ -96,6 +96,10 @@ void CTextView::TimerFired(CTimer* timer, UInt32 message, void* data) {
             fScrollBarTimer = nullptr;
             delete timer;
             AdjustScrollBars(false);
+        } else if (timer == fInstanceHighlightTimer) {
+            fInstanceHighlightTimer = nullptr;
+            delete timer;
+            HighlightInstancesOfSelection();
         } else if (message == kTextViewURLCheckMessage && timer == fURLCheckTimer) {
             fURLCheckTimer = nullptr;
             delete timer;

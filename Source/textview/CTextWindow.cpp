@@ -1,4 +1,5 @@
 #include "textview/CTextWindow.h"
+#include "textview/CZendrelTextView.h"
 
 #include "documents/CTextDocument.h"
 #include "documents/DocumentTextView.h"
@@ -92,10 +93,10 @@ DescType GetTypedDisplaySetting(const CAERecord& record, DescType prop, CAEDesc&
 
 // The window's text view: fills the window's content, and is the view the
 // document and its scripting objects see.
-class CTextWindow::View : public CTextView, public DocumentTextView {
+class CTextWindow::View : public CZendrelTextView, public DocumentTextView {
 public:
     View(CTextWindow* window, CTextDocument* document)
-        : CTextView(window, document->GetTextStorage(), document, true, true) {}
+        : CZendrelTextView(window, document->GetTextStorage(), document, true, true) {}
 
     void Layout() override {
         const Rect content = CView::GetWindow()->GetContentBounds();

@@ -47,7 +47,6 @@ enum : UInt32 {
     kZoomAllMaximalCommand = 908,
 };
 
-constexpr UInt32 kOnlyEnablingFlag = 0x40000;
 constexpr SInt16 kTrashQuestionStrings = 205;
 constexpr SInt16 kScriptCommentStrings = 206;
 constexpr SInt16 kFileErrorStrings = 212;
@@ -194,7 +193,7 @@ bool CWindow::UpdateCommandStatus(UInt32 command, const HICommandExtended* recor
         OSType key = 0;
         auto className = Adopt(CopyWindowClassName());
         *enable = !HasPositionKey(&key) && className;
-        if (*enable && !(modifiers & kOnlyEnablingFlag))
+        if (*enable && !(modifiers & kCommandStatusEnableOnly))
             SetDefaultWindowItemText(record);
         return true;
     }

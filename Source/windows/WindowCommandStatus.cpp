@@ -19,6 +19,11 @@ OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text) {
     return gStatus ? gStatus->SetCommandText(command, text) : OSStatus(noErr);
 }
 
+void SetWindowCommandMark(const HICommand& command, UniChar mark) {
+    if (gStatus)
+        gStatus->SetCommandMark(command, mark);
+}
+
 OSStatus SendWindowCommand(UInt32 commandID, WindowRef window) {
     HICommandExtended command;
     command.attributes = kHICommandFromWindow;

@@ -16,6 +16,10 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
 
+// The flag of a command-status question's modifiers word: only the enabling
+// is wanted (titles and marks are left alone).
+constexpr UInt32 kCommandStatusEnableOnly = 0x40000;
+
 // What keeps the state of the commands' menu items.
 class WindowCommandStatus {
 public:
@@ -23,6 +27,8 @@ public:
     virtual void EnableCommand(const HICommand& command, bool enable) = 0;
     // Sets the command's text (and its menu item's); paramErr for a null text.
     virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text) = 0;
+    // Sets the mark of the command's menu item (18 the check mark, 0 none).
+    virtual void SetCommandMark(const HICommand&, UniChar) {}
 
 protected:
     ~WindowCommandStatus() = default;
@@ -37,6 +43,7 @@ HICommand PlainCommand(const HICommandExtended& command);
 // To the installed status; nothing happens without one (noErr).
 void EnableWindowCommand(const HICommand& command, bool enable);
 OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text);
+void SetWindowCommandMark(const HICommand& command, UniChar mark);
 
 // Carries the command out through the application for the window (null:
 // the front document window); the status of carrying it out, and

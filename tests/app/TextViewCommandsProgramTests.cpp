@@ -1,0 +1,102 @@
+// The text view's commands in the real program: the application's clipboards
+// and selection through scripting from this process over the program's
+// socket, and the clipboard and selection commands from their shortcuts on
+// a window under a virtual display.
+
+#include "ApplicationTestServer.h"
+#include "QuilletProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using apptest::Element;
+using apptest::Folder;
+using apptest::Property;
+using apptest::QuilletProgram;
+using apptest::Quoted;
+
+std::string Clipboard(int index) { return Element("pcli", "indx", std::to_string(index)); }
+const std::string kApplication = "null()";
+
+TEST(TextViewCommandsProgram, ClipboardsOneToSixAndTheSelectionThroughScripting) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(program.Send('core', 'setd',
+                               "'----':" + Property("pcnt", Clipboard(i)) + ", data:" + Quoted("clip " + std::to_string(i)))
+                      ->errorNumber,
+                  0)
+            << i;
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(program.Get(Property("pcnt", Clipboard(i))), "clip " + std::to_string(i));
+    EXPECT_EQ(program.Get(Property("pcnt", Clipboard(7))), "errn -1728");
+    EXPECT_EQ(program.Get(Property("pcnt", Clipboard(0))), "errn -1728");
+
+    // 'slct' makes a clipboard the current one.
+    EXPECT_EQ(program.Send('misc', 'slct', "'----':" + Clipboard(3))->errorNumber, 0);
+    EXPECT_EQ(program.Get(Property("pidx", Property("ACli", kApplication))), "3");
+    EXPECT_EQ(program.Get(Property("pcnt", Property("ACli", kApplication))), "clip 3");
+
+    // With a window in front the selection is its text's (an empty caret in the untitled document).
+    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::WindowAt(1)) + ", data:" +
+                                               Quoted("hello"))
+                  ->errorNumber,
+              0);
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::WindowAt(1))), "hello");
+    // A paste aimed at the application goes to the front window's text: the current clipboard.
+    EXPECT_EQ(program.Send('misc', 'past', "")->errorNumber, 0);
+    const std::string pasted = program.Get(Property("pcnt", apptest::WindowAt(1)));
+    EXPECT_NE(pasted.find("clip 3"), std::string::npos) << pasted;
+    EXPECT_EQ(program.Send('misc', 'undo', "")->errorNumber, 0);
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::WindowAt(1))), "hello");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// Keys as a person presses them (Control is the command key here), read back
+// from the file the program saves.
+TEST(TextViewCommandsProgram, ClipboardAndSelectionShortcutsOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("a.txt", "one two\n");
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^a.txt')
+sleep 1
+xdotool windowfocus --sync "$window"
+for keys in ctrl+a ctrl+c ctrl+Down ctrl+v ctrl+s \
+            ctrl+Up ctrl+shift+l ctrl+shift+x ctrl+Down ctrl+v ctrl+s \
+            ctrl+Up ctrl+shift+l ctrl+c ctrl+shift+alt+v ctrl+s \
+            ctrl+Up ctrl+shift+l ctrl+shift+c ctrl+Down ctrl+shift+v ctrl+s; do
+    xdotool key "$keys"
+    sleep 0.4
+done
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    auto waitFor = [&](const std::string& bytes) {
+        for (int i = 0; i < 150 && Folder::Read(file) != bytes; ++i)
+            program.WaitForOutput("\x01", 100);
+        return Folder::Read(file);
+    };
+    // Select All, Copy, to the end, Paste.
+    EXPECT_EQ(waitFor("one two\none two\n"), "one two\none two\n") << program.Output();
+    // Select Line, Cut & Append (the clipboard now holds both lines), Paste at the end.
+    EXPECT_EQ(waitFor("one two\none two\none two\n"), "one two\none two\none two\n") << program.Output();
+    // Select Line, Copy (a new clipboard), Paste Previous Clipboard: the appended one replaces the line.
+    const std::string four = "one two\none two\none two\none two\n";
+    EXPECT_EQ(waitFor(four), four) << program.Output();
+    // Select Line, Copy & Append (three lines now), Paste with Matching Indentation at the end.
+    const std::string seven = four + "one two\none two\none two\n";
+    EXPECT_EQ(waitFor(seven), seven) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The text view's contextual menu on a real window, opened by a right click:
+// the clipboard group by what the view may do and the clipboard holds, the
+// folding group by the folds in the selection, and the selection's items.
+
+#include "TextViewTestSupport.h"
+
+#include "AppKit/NSPasteboard.h"
+#include "HIToolbox/Menus.h"
+#include "textview/CClipboardManager.h"
+
+using namespace textviewtest;
+
+namespace {
+
+const Prefs kMenuPrefs = {{"ContextMenuClipboard", 1},
+                          {"ContextMenuTextFolding", 1},
+                          {"ContextMenuSaveNewSelection", 1},
+                          {"ContextMenuResolveURL", 1}};
+
+// The titles of the menu a right click in the text opens ("-" a separator), nothing chosen.
+std::string MenuAfterRightClick(TextViewWindow& w) {
+    std::string titles;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex*) {
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, i, &text);
+            const std::string title = text ? CFStringGetUTF8(text) : "";
+            if (text)
+                CFRelease(text);
+            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
+        }
+        return false;
+    });
+    // On the selection's first character (a caret stays where it is clicked).
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
+    WindowRef ref = w.window.GetWindowRef();
+    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+    testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
+    SetContextualMenuChooser(std::move(previous));
+    return titles;
+}
+
+}  // namespace
+
+TEST(TextViewContextualMenu, TheGroupsFollowTheSelectionTheViewAndTheClipboard) {
+    CClipboardManager clipboards;
+    NSPasteboard::generalPasteboard()->clearContents();
+    clipboards.PutText(false, CFSTR("held"));
+    struct Row {
+        const char* text;
+        bool modifiable;
+        const char* menu;
+    };
+    const Row rows[] = {
+        {"so|me text here", true, "-|Paste|Paste & Select|Paste with Matching Indentation|-|-|Open URL"},
+        {"[some] text here", false,
+         "-|Copy|Copy & Append|-|-|Fold Selection|-|-|New Document with Selection|Open Selection|-|Open URL"},
+        {"[some] text here", true,
+         "-|Cut|Cut & Append|Copy|Copy & Append|Paste|Paste & Select|Paste with Matching Indentation|-|-|Fold "
+         "Selection|-|-|New Document with Selection|Open Selection|-|Open URL"},
+    };
+    for (const Row& row : rows) {
+        TextViewWindow w(row.text, kMenuPrefs);
+        w.view->SetModifiable(row.modifiable);
+        const std::string menu = MenuAfterRightClick(w);
+        EXPECT_EQ(menu, row.menu) << row.text;
+    }
+}
+
+TEST(TextViewContextualMenu, ExactlyOneFoldSelectedOffersOnlyToUnfoldIt) {
+    TextViewWindow w("one\ntwo\nthree\nfour\n", kMenuPrefs);
+    ASSERT_EQ(w.view->FoldRange(4, 13), noErr);
+    w.view->SetSelection(4, 13, -1, false, false);
+    const std::string menu = MenuAfterRightClick(w);
+    EXPECT_NE(menu.find("Unfold Selection"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("Fold Selection"), std::string::npos) << menu;
+}

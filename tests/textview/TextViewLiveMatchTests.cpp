@@ -1,0 +1,120 @@
+// Live match highlighting on a real window: which text the selection stands
+// for, the search off the main thread (case-insensitive, whole words when the
+// selection is bounded by them), results of an older search or of a text
+// that changed since dropped, and Next / Previous Occurrence.
+
+#include "TextViewTestSupport.h"
+
+#include "textview/CLiveMatchSearcher.h"
+#include "textview/TextViewCommands.h"
+
+using namespace textviewtest;
+
+namespace {
+
+std::string Ranges(const CRangeList* ranges) {
+    std::string out;
+    for (SInt32 i = 0; ranges && i < ranges->GetCount(); ++i) {
+        SInt32 s = 0, e = 0;
+        ranges->GetRange(i, &s, &e);
+        out += (out.empty() ? "" : ",") + std::to_string(s) + "-" + std::to_string(e);
+    }
+    return out.empty() ? "none" : out;
+}
+
+std::string String(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(nil)"; }
+
+// Starts the highlight for the view's selection and waits for the result (or 50 ms).
+void Highlight(TextViewWindow& w) {
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> selection(w.view->CopySelectionRanges(&err));
+    w.view->StartInstanceHighlight(selection.get());
+    testsupport::RunMainLoopUntil([&] { return w.view->GetLiveMatchRanges()->GetCount() > 0; },
+                                  std::chrono::milliseconds(300));
+    w.Settle();
+}
+
+}  // namespace
+
+TEST(TextViewLiveMatch, TheSelectedWordsOtherPlacesAreHighlighted) {
+    struct Row {
+        const char* text;
+        int minimum;
+        const char* string;
+        const char* ranges;
+    };
+    const Row rows[] = {
+        {"al|pha beta Alpha alphabet alpha", 0, "alpha", "0-5,11-16,26-31"},  // whole words, any case
+        {"|alpha beta alpha", 0, "alpha", "0-5,11-16"},                       // a caret at a word's start
+        {"al[pha] alpha pha", 0, "pha", "2-5,8-11,12-15"},                     // inside a word: no whole words
+        {"[alpha beta] x alpha beta", 0, "alpha beta", "0-10,13-23"},
+        {"[a] b a", 0, "(nil)", "none"},              // shorter than 2, whatever the preference
+        {"[abc] abc", 4, "(nil)", "none"},            // shorter than the preference
+        {"x [..] ..", 0, "(nil)", "none"},            // punctuation only
+        {"[ab\ncd] ab\ncd", 0, "(nil)", "none"},      // a line break inside
+        {"[single] word", 0, "(nil)", "none"},        // found only once
+    };
+    for (const Row& row : rows) {
+        TextViewWindow w(row.text, {{"LiveMatchHighlightMinimumSearchLength", row.minimum}});
+        Highlight(w);
+        EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), row.ranges) << row.text;
+        EXPECT_EQ(String(w.view->GetLiveMatchString()), row.string) << row.text;
+    }
+}
+
+TEST(TextViewLiveMatch, TheHighlightFollowsTheCaretAfterTheDelay) {
+    TextViewWindow w("|alpha beta alpha", {{"HighlightInstancesOfSelectedText", 1}});
+    w.Keys("RIGHT RIGHT");  // the caret settles inside the first word
+    testsupport::RunMainLoopUntil([&] { return w.view->GetLiveMatchRanges()->GetCount() > 0; },
+                                  std::chrono::milliseconds(500));
+    EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), "0-5,11-16");
+    w.Keys("opt+RIGHT opt+RIGHT");  // after "beta", before a space: nothing to look for
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), "none");
+}
+
+TEST(TextViewLiveMatch, AnOlderSearchOrAChangedTextIsDropped) {
+    TextViewWindow w("alpha beta alpha beta");
+    CRangeList first, second;
+    first.AddRange(0, 5);
+    second.AddRange(6, 10);
+    w.view->StartInstanceHighlight(&first);
+    w.view->StartInstanceHighlight(&second);  // before the first result could arrive
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), "6-10,17-21");
+
+    w.view->SetSelection(0, 5, -1, false, false);
+    w.view->StartInstanceHighlight(&first);
+    w.view->SetSelection(21, 21, -1, false, true);
+    w.view->TypeCharacter('x', 0);  // the text changes before the result is taken in
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Ranges(w.view->GetLiveMatchRanges()), "none");
+}
+
+TEST(TextViewLiveMatch, NextAndPreviousOccurrenceWalkTheMatches) {
+    TextViewWindow w("[tea] and tea and tea");
+    Highlight(w);
+    int result = 0;
+    ASSERT_TRUE(w.window.ObeyCommand(kCmdNextOccurrence, &result));
+    EXPECT_EQ(w.Marked(), "tea and [tea] and tea");
+    ASSERT_TRUE(w.window.ObeyCommand(kCmdNextOccurrence, &result));
+    ASSERT_TRUE(w.window.ObeyCommand(kCmdNextOccurrence, &result));  // wraps to the first
+    EXPECT_EQ(w.Marked(), "[tea] and tea and tea");
+    ASSERT_TRUE(w.window.ObeyCommand(kCmdPreviousOccurrence, &result));
+    EXPECT_EQ(w.Marked(), "tea and tea and [tea]");
+}
+
+TEST(LiveMatchSearcher, FindsAcrossChunksAndStopsWhenCancelled) {
+    std::u16string text(200000, u'x');
+    text.replace(65535, 3, u"Cat");  // across the first chunk's end
+    text.replace(199997, 3, u"cat");
+    SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+    CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                                      CFIndex(text.size()));
+    storage->SetText(string);
+    CFRelease(string);
+    auto found = CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, nullptr);
+    EXPECT_EQ(Ranges(found.get()), "65535-65538,199997-200000");
+    std::atomic<bool> cancelled{true};
+    EXPECT_EQ(CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, &cancelled), nullptr);
+}
