@@ -321,7 +321,7 @@ void CFindView::UpdateHelpTags() {
         auto keystroke = gKeystrokeProvider ? Adopt(gKeystrokeProvider(spec.command)) : ObjectRef<CFStringRef>();
         if (keystroke && CFStringGetLength(keystroke) > 0)
             fHelpTags[control] = keystroke;
-        HMInstallControlContentCallback(control, fHelpTags.count(control) ? HelpTagContent : nullptr);
+        HMInstallControlContentCallback(control, fHelpTags.count(control) ? &HelpTagContent : nullptr);
     }
 }
 

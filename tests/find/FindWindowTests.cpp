@@ -30,6 +30,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/StringEscaping.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/TAEServerEvent.h"
@@ -454,6 +455,7 @@ TEST_F(FindWindow, ASavedPatternFillsTheFieldsAndTheFieldsAreSavedUnderAName) {
     EXPECT_NE(written.find("<string>Ones</string>"), std::string::npos) << written;
     // Saving under a name that exists replaces that pattern.
     View()->SetFieldText(View()->SearchField(), CFSTR("(t)wo"));
+    pick = 4;  // Words, Ones, a separator, Save Pattern…
     Click(22);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(300));
     ASSERT_EQ(patterns.NumberOfPatterns(), 2u);
@@ -464,6 +466,8 @@ TEST_F(FindWindow, ASavedPatternFillsTheFieldsAndTheFieldsAreSavedUnderAName) {
 }
 
 TEST_F(FindWindow, UseSelectionPutsTheSelectedTextIntoAFieldEscapedForTheMode) {
+    static const OSStatus sets = InitTextUtilCharacterSets();  // as the program does at start-up
+    ASSERT_EQ(sets, noErr);
     document->GetTextStorage()->SetText(CFSTR("a.b(c)\t\\d end"));
     auto status = [&](UInt32 command) {
         HICommandExtended request = {};
@@ -473,8 +477,9 @@ TEST_F(FindWindow, UseSelectionPutsTheSelectedTextIntoAFieldEscapedForTheMode) {
     view->SetSelection(0, 0, -1, false, true);
     EXPECT_NE(status(406), noErr) << "no selection: disabled";
     int result = noErr;
+    const std::string before = Field(View()->SearchField());
     EXPECT_TRUE(View()->ObeyCommand(406, &result));
-    EXPECT_EQ(Field(View()->SearchField()), "");
+    EXPECT_EQ(Field(View()->SearchField()), before) << "nothing selected: nothing changes";
     view->SetSelection(0, 9, -1, false, true);
     EXPECT_EQ(status(406), noErr);
     const struct {
@@ -539,6 +544,7 @@ TEST_F(FindWindow, AFindThatWrapsAroundShowsTheWrapAroundNotice) {
     Click(1);
     EXPECT_EQ(Selection(), "0,3") << "a match across the start point is not found in the wrapped pass";
     EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), before + 1);
+    EXPECT_TRUE(find->IsActive()) << "the notice leaves the find window in front";
     Click(1);
     EXPECT_EQ(Selection(), "8,11");
     EXPECT_LE(XQAquaStatusWindowController::CountLiveNotices(), before + 1) << "no notice without wrapping";
