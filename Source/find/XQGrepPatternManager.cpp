@@ -173,7 +173,7 @@ OSStatus XQGrepPatternManager::SavePatterns() const {
             return ioErr;
     }
     std::filesystem::rename(scratch, fFile, error);
-    return error ? ioErr : noErr;
+    return error ? OSStatus(ioErr) : OSStatus(noErr);
 }
 
 OSStatus XQGrepPatternManager::PrepareMenu(MenuRef menu, bool canMakeNewPattern, bool canManagePatterns) {
