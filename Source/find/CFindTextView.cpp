@@ -78,3 +78,27 @@ bool CFindTextView::ObeyCommand(UInt32 command, int* result) {
         return false;
     return CTextView::ObeyCommand(command, result);
 }
+
+namespace {
+
+void DrawFieldFrame(CGContextRef context, const Rect& frame, bool active) {
+    const CGFloat grey = active ? 0.55 : 0.75;
+    CGContextSaveGState(context);
+    CGContextSetRGBStrokeColor(context, grey, grey, grey, 1);
+    CGContextSetLineWidth(context, 1);
+    CGContextStrokeRect(context, CGRectMake(frame.left + 0.5, frame.top + 0.5, frame.right - frame.left - 1,
+                                            frame.bottom - frame.top - 1));
+    CGContextRestoreGState(context);
+}
+
+}  // namespace
+
+void CFindTextView::Draw(CGContextRef context) {
+    CTextView::Draw(context);
+    DrawFieldFrame(context, GetFrame(), IsActive());
+}
+
+bool CFindTextView::DrawCustomFocusRing(CGContextRef context, bool, Rect frame) {
+    DrawFieldFrame(context, frame, IsActive());
+    return false;
+}

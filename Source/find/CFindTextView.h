@@ -5,7 +5,7 @@
 // Command-period dismiss ("FindTextFieldDismiss"), both broadcast with the
 // field as parameter and never typed; Tab moves to the other field; with
 // Option held, Return and Tab are typed. The find commands are left to the
-// owning view.
+// owning view. The field draws a square text-field frame around itself.
 //
 // Life: made and owned like any view (the window's view manager deletes it);
 // the storage is shared with the owning view. Main thread.
@@ -28,6 +28,11 @@ public:
     void GetWidthLimits(short* outMin, short* outMax) override;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
     bool ObeyCommand(UInt32 command, int* result) override;
+    // The text, then a square text-field frame around it, darker while the
+    // window is active.
+    void Draw(CGContextRef context) override;
+    // The same frame around the focus rectangle; false, so the standard ring is drawn too.
+    bool DrawCustomFocusRing(CGContextRef context, bool focused, Rect frame) override;
 
 private:
     int fIndex;

@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/HIObject.h"
+#include "HIToolbox/HelpTags.h"
 #include "HIToolbox/Menus.h"
 #include "HIToolbox/StandardControls.h"
 #include "documents/CAEText.h"
@@ -10,13 +11,19 @@
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
 #include "find/GrepPattern.h"
+#include "find/UseSelectionForFind.h"
+#include "find/XQGrepPatternManager.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/StringEscaping.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "windows/AlertSheets.h"
 #include "windows/CViewManager.h"
+#include "windows/XQStringEntryDialogController.h"
 #include "windows/WindowReference.h"
 #include "scripting/CAERecord.h"
 
@@ -36,7 +43,7 @@ constexpr OSType kControlSignature = 'FndW';
 enum : int {
     kNextButton = 1, kPreviousButton, kFindAllButton, kReplaceButton, kReplaceAllButton, kReplaceAndFindButton,
     kCaseBox = 11, kEntireWordBox, kGrepBox, kSelectionOnlyBox, kWrapAroundBox,
-    kRecentPopUp = 21,
+    kRecentPopUp = 21, kPatternsPopUp,
     kFindCaption = 31, kReplaceCaption,
 };
 
@@ -44,7 +51,7 @@ enum : UInt32 {
     kNextCommand = 402, kPreviousCommand = 403, kReplaceCommand = 408, kReplaceAllCommand = 409,
     kReplaceAndFindCommand = 410, kFindAllCommand = 424,
     kCaseCommand = 425, kEntireWordCommand, kGrepCommand, kSelectionOnlyCommand, kWrapAroundCommand,
-    kRecentCommand = 430,
+    kRecentCommand = 430, kPatternsCommand = 431,
     kReplaceAllFromInsertionCommand = 433, kReplaceAllInSelectionCommand = 441,
 };
 
@@ -92,6 +99,7 @@ const ControlSpec kControls[] = {
     {kHICheckBoxClassID, kSelectionOnlyBox, CFSTR("Selected text only"), kSelectionOnlyCommand},
     {kHICheckBoxClassID, kWrapAroundBox, CFSTR("Wrap around"), kWrapAroundCommand},
     {kHIBevelButtonClassID, kRecentPopUp, CFSTR("\u25BE"), kRecentCommand},
+    {kHIBevelButtonClassID, kPatternsPopUp, CFSTR("\u2731"), kPatternsCommand},
     {kHIStaticTextClassID, kFindCaption, CFSTR("Find:"), 0},
     {kHIStaticTextClassID, kReplaceCaption, CFSTR("Replace:"), 0},
 };
@@ -173,7 +181,76 @@ bool Flash(ControlRef control) {
 
 OSType ModeOf(bool grep) { return grep ? kSearchModeGrep : kSearchModeLiteral; }
 
+FindKeystrokeProvider gKeystrokeProvider = nullptr;
+
+// One string of a history item: shortened in the middle to 64 characters,
+// control characters as escapes, the empty string as "(empty)".
+ObjectRef<CFStringRef> HistoryItemText(const std::u16string& units) {
+    if (units.empty())
+        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), CFSTR("(empty)"), CFSTR("(empty)"),
+                                                 CFSTR("SearchWindow")));
+    auto text = Adopt(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
+    bool truncated = false;
+    auto shortened = Adopt(CFStringCopyTruncated(nullptr, text, 64, &truncated));
+    return Adopt(CFStringCreateByEscaping(nullptr, shortened, true));
+}
+
 }  // namespace
+
+CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry) {
+    auto label = [](CFStringRef key) {
+        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
+    };
+    auto search = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %@"),
+                                                 label(entry.grep ? CFSTR("Grep:") : CFSTR("Find:")).Get(),
+                                                 HistoryItemText(entry.search).Get()));
+    if (!entry.replacement)
+        return search.Detach();
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@    %@ %@"), search.Get(),
+                                    label(CFSTR("Replace:")).Get(), HistoryItemText(*entry.replacement).Get());
+}
+
+namespace {
+
+// Pops the menu up just below the control (its frame 4 points longer, in
+// screen coordinates), nothing preselected: the chosen item, or 0.
+MenuItemIndex PopUpBelow(ControlRef control, MenuRef menu) {
+    const HIRect frame = FrameOf(control);  // in the content view, which holds the controls
+    QDRect content = {};
+    if (WindowRef window = control ? GetControlOwner(control) : nullptr)
+        GetWindowBounds(window, kWindowContentRgn, &content);
+    const Point where = {static_cast<short>(content.top + frame.origin.y + frame.size.height + 4),
+                         static_cast<short>(content.left + frame.origin.x)};
+    UInt32 selectionType = 0;
+    MenuID menuID = 0;
+    MenuItemIndex item = 0;
+    if (ContextualMenuSelect(menu, where, false, 0, nullptr, nullptr, &selectionType, &menuID, &item) != noErr)
+        return 0;
+    return item;
+}
+
+OSStatus HelpTagContent(ControlRef control, Point, HMContentRequest request, HMContentProvidedType* provided,
+                        HMHelpContentRec* content) {
+    *provided = kHMContentNotProvided;
+    if (request == kHMDisposeContent) {
+        auto release = Adopt(content->content[kHMMinimumContentIndex].tagCFString);  // the retain of the supply
+        content->content[kHMMinimumContentIndex].tagCFString = nullptr;
+        return noErr;
+    }
+    CFindView* view = gFindWindow ? gFindWindow->GetFindView() : nullptr;
+    CFStringRef tag = view ? view->HelpTag(control) : nullptr;
+    if (!tag)
+        return noErr;
+    content->version = kMacHelpVersion;
+    content->content[kHMMinimumContentIndex].contentType = kHMCFStringContent;
+    content->content[kHMMinimumContentIndex].tagCFString = static_cast<CFStringRef>(CFRetain(tag));
+    *provided = kHMContentProvided;
+    return noErr;
+}
+
+}  // namespace
+
+void SetFindKeystrokeProvider(FindKeystrokeProvider provider) { gKeystrokeProvider = provider; }
 
 // --- CFindView ---------------------------------------------------------------------------------
 
@@ -232,6 +309,25 @@ void CFindView::SetUpContents() {
     ApplyGrepLanguage();
     fOwner->GetViewManager()->SetFocus(fSearchField, false);
     Layout();
+    UpdateHelpTags();
+}
+
+void CFindView::UpdateHelpTags() {
+    fHelpTags.clear();
+    for (const ControlSpec& spec : kControls) {
+        ControlRef control = spec.command ? Control(spec.control) : nullptr;
+        if (!control)
+            continue;
+        auto keystroke = gKeystrokeProvider ? Adopt(gKeystrokeProvider(spec.command)) : ObjectRef<CFStringRef>();
+        if (keystroke && CFStringGetLength(keystroke) > 0)
+            fHelpTags[control] = keystroke;
+        HMInstallControlContentCallback(control, fHelpTags.count(control) ? &HelpTagContent : nullptr);
+    }
+}
+
+CFStringRef CFindView::HelpTag(ControlRef control) const {
+    auto found = fHelpTags.find(control);
+    return found == fHelpTags.end() ? nullptr : found->second.Get();
 }
 
 void CFindView::Dispose() {
@@ -272,6 +368,7 @@ void CFindView::Layout() {
         ::SetFrame(Control(button.control), top, r - 125, top + kButtonHeight, r - 20);
     }
     ::SetFrame(Control(kRecentPopUp), search.top, search.right + 8, search.top + 20, search.right + 36);
+    ::SetFrame(Control(kPatternsPopUp), search.top + 26, search.right + 8, search.top + 46, search.right + 36);
     // Each box right of another reads that box's frame, so the order matters.
     auto place = [&](int control, float top, float left) {
         ControlRef box = Control(control);
@@ -287,8 +384,10 @@ void CFindView::Layout() {
 
 void CFindView::ActiveStateChanged(bool active) {
     CView::ActiveStateChanged(active);
-    if (active)
-        StartUpdateTimer();
+    if (!active)
+        return;
+    StartUpdateTimer();
+    UpdateHelpTags();
 }
 
 void CFindView::StartUpdateTimer() {
@@ -546,28 +645,18 @@ void CFindView::ChooseRecentSearch() {
         entries.push_back(&entry);
         return true;
     });
+    if (entries.empty())
+        AppendMenuItemTextWithCFString(menu, CFSTR("No History"), kMenuItemAttrDisabled, 0, nullptr);
+    for (const SearchHistoryEntry* entry : entries)
+        AppendMenuItemTextWithCFString(menu, Adopt(CopyHistoryItemTitle(*entry)), kMenuItemAttrIgnoreMeta, 5751,
+                                       nullptr);
+    const MenuItemIndex item = PopUpBelow(Control(kRecentPopUp), menu);
+    ReleaseMenu(menu);
+    if (item == 0 || item > entries.size())
+        return;
     auto text = [](const std::u16string& units) {
         return Adopt(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
     };
-    if (entries.empty())
-        AppendMenuItemTextWithCFString(menu, CFSTR("No History"), kMenuItemAttrDisabled, 0, nullptr);
-    for (const SearchHistoryEntry* entry : entries) {
-        auto title = entry->replacement
-                         ? Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ \u2192 %@"),
-                                                          text(entry->search).Get(), text(*entry->replacement).Get()))
-                         : text(entry->search);
-        AppendMenuItemTextWithCFString(menu, title, 0, 5751, nullptr);
-    }
-    HIRect frame = FrameOf(Control(kRecentPopUp));
-    Point where = {static_cast<short>(frame.origin.y + frame.size.height + 4), static_cast<short>(frame.origin.x)};
-    UInt32 selectionType = 0;
-    MenuID menuID = 0;
-    MenuItemIndex item = 0;
-    const OSStatus chosen =
-        ContextualMenuSelect(menu, where, false, 0, nullptr, nullptr, &selectionType, &menuID, &item);
-    ReleaseMenu(menu);
-    if (chosen != noErr || item == 0 || item > entries.size())
-        return;
     const SearchHistoryEntry& entry = *entries[item - 1];
     SetFieldText(fSearchField, text(entry.search));
     if (entry.replacement)
@@ -576,6 +665,58 @@ void CFindView::ChooseRecentSearch() {
     SetOption(kCaseCommand, entry.caseSensitive);
     SetOption(kEntireWordCommand, entry.entireWord);
     UpdateButtonStates();
+}
+
+void CFindView::ChooseSavedPattern() {
+    MenuRef menu = nullptr;
+    if (CreateNewMenu(0, 0, &menu) != noErr)
+        return;
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    MenuCommand command = 0;
+    ObjectRef<CFStringRef> search, replacement;
+    if (patterns.PrepareMenu(menu, true, true) == noErr) {
+        const MenuItemIndex item = PopUpBelow(Control(kPatternsPopUp), menu);
+        if (item)
+            GetMenuItemCommandID(menu, item, &command);
+        CFStringRef chosenSearch = nullptr, chosenReplacement = nullptr;
+        if (command == kChooseGrepPatternCommand &&
+            patterns.ExtractPatternFromMenu(menu, item, &chosenSearch, &chosenReplacement) == noErr) {
+            search = chosenSearch;
+            replacement = chosenReplacement;
+        }
+    }
+    patterns.CleanupPatternMenu(menu);
+    ReleaseMenu(menu);
+    if (search || replacement) {
+        SetFieldText(fSearchField, search);
+        SetFieldText(fReplaceField, replacement);
+        SetOption(kGrepCommand, true);
+        OptionChanged(kGrepCommand);
+    } else if (command == kSaveGrepPatternCommand) {
+        if (OSStatus err = SaveAsGrepPattern())
+            ShowErrorAlert(err);
+    } else if (command == kManageGrepPatternsCommand) {
+        HICommand manage = {};
+        manage.commandID = kManageGrepPatternsCommand;
+        ProcessHICommand(&manage);
+    }
+}
+
+OSStatus CFindView::SaveAsGrepPattern() {
+    auto text = [](CFStringRef key) {
+        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
+    };
+    XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
+        text(CFSTR("Save the search and replacement as the grep pattern:")), text(CFSTR("Save")), nullptr, nullptr);
+    if (!sheet)
+        return memFullErr;
+    // The storages are held for the sheet: the window may close before it ends.
+    return sheet->runModalForCWindow(fOwner, [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
+        if (!name)
+            return;
+        if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+            ShowErrorAlert(err);
+    });
 }
 
 int CFindView::ReplaceAllWithoutDialog(bool inSelection) {
@@ -602,7 +743,14 @@ int CFindView::ReplaceAllWithoutDialog(bool inSelection) {
 
 OSStatus CFindView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) {
     const UInt32 id = command->commandID;
-    if ((id >= kNextCommand && id <= kRecentCommand) || id == 433 || id == 441) {
+    if (IsUseSelectionCommand(id)) {
+        const bool enable = FindTargetText(false, true, false, true) != nullptr;
+        if (command->source.menu.menuRef)
+            enable ? EnableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex)
+                   : DisableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex);
+        return enable ? noErr : OSStatus(eventNotHandledErr);
+    }
+    if ((id >= kNextCommand && id <= kPatternsCommand) || id == 433 || id == 441 || id == kSaveGrepPatternCommand) {
         UpdateButtonStates();
         return noErr;
     }
@@ -624,6 +772,23 @@ bool CFindView::ObeyCommand(UInt32 command, int* result) {
     }
     if (command == kRecentCommand) {
         ChooseRecentSearch();
+        return true;
+    }
+    if (command == kPatternsCommand) {
+        ChooseSavedPattern();
+        return true;
+    }
+    if (command == kSaveGrepPatternCommand) {
+        *result = SaveAsGrepPattern();
+        if (*result)
+            ShowErrorAlert(*result);
+        return true;
+    }
+    if (IsUseSelectionCommand(command)) {
+        if (CTextView* source = FindTargetText(false, true, false, false))
+            *result = UseSelectionForFind(source, command);
+        else
+            PlayAlertSound();
         return true;
     }
     if (command == kReplaceAllFromInsertionCommand || command == kReplaceAllInSelectionCommand) {

@@ -14,10 +14,13 @@
 
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
+#include "foundation/ObjectRef.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
 #include "windows/CView.h"
 #include "windows/CWindow.h"
+
+#include <map>
 
 class CFindTextView;
 class CFindManager;
@@ -25,6 +28,19 @@ class CFindManager;
 // The one window, made on first use (not shown); not counted for the caller.
 class CFindWindow;
 CFindWindow* GetFindWindow();
+
+// The display text of the keystroke bound to a command (+1), or null when
+// none is; the key bindings' owner installs it. The buttons and boxes show
+// it as their help tags.
+using FindKeystrokeProvider = CFStringRef (*)(UInt32 command);
+void SetFindKeystrokeProvider(FindKeystrokeProvider provider);
+
+// The text of a recent search's pop-up item (+1): "Find:" (or "Grep:") and
+// the search, then "Replace:" and the replacement when the entry has one;
+// each string shortened in the middle to 64 characters, with control
+// characters as escapes, so that every item stays one line.
+struct SearchHistoryEntry;
+CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry);
 
 // The find flags of PerformFindCommand.
 enum : UInt32 {
@@ -60,6 +76,9 @@ public:
     // True for a valid pattern (or grep off); else the error sheet is shown.
     bool ValidateGrepPattern();
     void SetFieldText(CFindTextView* field, CFStringRef text);
+    // Each button's and box's help tag: its command's keystroke, if any.
+    void UpdateHelpTags();
+    CFStringRef HelpTag(ControlRef control) const;
 
     CFindTextView* SearchField() const { return fSearchField; }
     CFindTextView* ReplaceField() const { return fReplaceField; }
@@ -84,6 +103,11 @@ private:
     int ReplaceAllWithoutDialog(bool inSelection);
     // Pops up the recent searches; a chosen one goes into the fields.
     void ChooseRecentSearch();
+    // Pops up the saved grep patterns: a chosen one goes into the fields with
+    // grep on; the menu's save item asks for a name (SaveAsGrepPattern).
+    void ChooseSavedPattern();
+    // The sheet that asks for the name to save the two fields under.
+    OSStatus SaveAsGrepPattern();
     OSErr SetSearchStringsQuietly(CFStringRef search, CFStringRef replacement, OSType mode, bool exportPasteboard);
     void ReportGrepPatternError(OSStatus status, int offset, const char* message);
 
@@ -92,6 +116,7 @@ private:
     CFindTextView* fSearchField = nullptr;
     CFindTextView* fReplaceField = nullptr;
     CTimer* fUpdateTimer = nullptr;
+    std::map<ControlRef, ObjectRef<CFStringRef>> fHelpTags;
 };
 
 class CFindWindow : public CWindow {

@@ -13,6 +13,7 @@
 #include "scripting/TAEServerEvent.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/AppIdentity.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "scripting/AEUtilities.h"
 #include "textengine/CTextStorage.h"
@@ -226,6 +227,38 @@ void CResultsWindow::FinishCreate() {
     fListView->Layout();
     GetViewManager()->SetFocus(fListView, false);
     SetEntries(std::vector<ObjectRef<XQResultEntry*>>(fEntries), fFlags);
+    RestoreCustomPosition();
+}
+
+namespace {
+
+ObjectRef<CFStringRef> SavedBoundsKey(CFStringRef identifier) {
+    if (!identifier || CFStringGetLength(identifier) == 0)
+        return {};
+    return Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@"), CFSTR("BrowserWindowSavedBounds"),
+                                          identifier));
+}
+
+}  // namespace
+
+void CResultsWindow::SaveCustomPosition() {
+    auto key = SavedBoundsKey(fIdentifier);
+    QDRect bounds = {};
+    if (!key || !GetWindowRef() || GetWindowBounds(GetWindowRef(), kWindowContentRgn, &bounds) != noErr ||
+        bounds.top >= bounds.bottom || bounds.left >= bounds.right)
+        return;
+    if (!CPrefManager::Shared())
+        CPrefManager::MakeShared();
+    CPrefManager::Shared()->SetRect(key, &bounds);
+}
+
+bool CResultsWindow::RestoreCustomPosition() {
+    auto key = SavedBoundsKey(fIdentifier);
+    QDRect bounds = {};
+    if (!key || !GetWindowRef() || !CPrefManager::Shared() || CPrefManager::Shared()->GetRect(key, &bounds) != noErr ||
+        bounds.top >= bounds.bottom || bounds.left >= bounds.right)
+        return false;
+    return SetWindowBounds(GetWindowRef(), kWindowContentRgn, &bounds) == noErr;
 }
 
 bool CResultsWindow::Close(int savingOption, TAEServerEvent* event) {

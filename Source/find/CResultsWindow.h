@@ -56,6 +56,11 @@ public:
     void GetMinimumSize(short* width, short* height) override;
     void FinishCreate() override;
     bool Close(int savingOption, TAEServerEvent* event) override;
+    // A window with an identifier keeps its bounds under
+    // "BrowserWindowSavedBounds:<identifier>" when it goes away and comes
+    // back there when one of that identifier opens again.
+    void SaveCustomPosition() override;
+    bool RestoreCustomPosition() override;
 
 protected:
     CResultsWindow(CFStringRef title, CFStringRef identifier, int flags);

@@ -158,14 +158,18 @@ bool CSearcher::FindInText(const UniChar* text, const SearchParameters& paramete
 }
 
 bool CSearcher::FindInTextStorage(CTextStorage* storage, const SearchParameters& parameters, long rangeStart,
-                                  long startPosition, long rangeEnd, long* matchStart, long* matchEnd, OSErr* err) {
+                                  long startPosition, long rangeEnd, long* matchStart, long* matchEnd, OSErr* err,
+                                  bool* wrapped) {
+    bool wrappedPass = false;
+    if (!wrapped)
+        wrapped = &wrappedPass;
+    *wrapped = false;
     StTextCharacters characters(storage);
     const UniChar* text = characters.GetCharacters(err);
     if (!text && characters.GetLength() > 0)
         return false;
-    bool wrapped = false;
     return FindInText(text ? text : u"", parameters, rangeStart, startPosition,
-                      std::min<long>(rangeEnd, characters.GetLength()), matchStart, matchEnd, &wrapped, err);
+                      std::min<long>(rangeEnd, characters.GetLength()), matchStart, matchEnd, wrapped, err);
 }
 
 bool CSearcher::ReplaceAllInTextStorage(CTextStorage* storage, const SearchParameters& given, long rangeStart,

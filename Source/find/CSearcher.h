@@ -65,7 +65,8 @@ public:
     bool FindInText(const UniChar* text, const SearchParameters& parameters, long rangeStart, long startPosition,
                     long rangeEnd, long* matchStart, long* matchEnd, bool* wrapped, OSErr* err);
     bool FindInTextStorage(CTextStorage* storage, const SearchParameters& parameters, long rangeStart,
-                           long startPosition, long rangeEnd, long* matchStart, long* matchEnd, OSErr* err);
+                           long startPosition, long rangeEnd, long* matchStart, long* matchEnd, OSErr* err,
+                           bool* wrapped = nullptr);
 
     // Every match in [rangeStart, rangeEnd) replaced (wrap around: the whole
     // text). True when something was replaced; the selection is given and

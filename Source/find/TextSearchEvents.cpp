@@ -13,6 +13,7 @@
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
+#include "windows/XQAquaStatusWindowController.h"
 
 #include <algorithm>
 #include <memory>
@@ -194,12 +195,15 @@ void ServeFind(const AppleEvent& event, AppleEvent& reply, CAEText& target) {
     const FindPlan plan = PlanFind(target, searcher.Parameters(), SelectionOf(view));
     long start = -1, end = -1;
     OSErr err = noErr;
+    bool wrapped = false;
     const bool found = searcher.FindInTextStorage(target.GetStorage(), plan.parameters, plan.rangeStart,
-                                                  plan.startPosition, plan.rangeEnd, &start, &end, &err);
+                                                  plan.startPosition, plan.rangeEnd, &start, &end, &err, &wrapped);
     if (err)
         RaiseOSErr(CODE_LOCATION, err);
     if (found && view && CAERecord::Over(event).GetBoolean('SelM', false, kAEFlagQuiet))
         view->SetSelection(static_cast<SInt32>(start), static_cast<SInt32>(end), -1, true, false);
+    if (found && wrapped && view)
+        ShowStatusBezelForImage(CFSTR("WrapAround"), view->CView::GetWindow());
     CAETempRecord result;
     result.PutBoolean('Fnd?', found, 0);
     CAERecord::Over(reply).PutParamDesc(keyDirectObject, result, 0);

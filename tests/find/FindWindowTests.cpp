@@ -21,22 +21,28 @@
 #include "find/CFindTextView.h"
 #include "find/CFindWindow.h"
 #include "find/TextSearchEvents.h"
+#include "find/UseSelectionForFind.h"
+#include "find/XQGrepPatternManager.h"
+#include "HIToolbox/HelpTags.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/StringEscaping.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/TAEServerEvent.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
+#include "windows/XQAquaStatusWindowController.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -397,6 +403,215 @@ TEST_F(FindWindow, ResultsAreReusedByExactIdentifierAndOnlyFilesAreOpened) {
     EXPECT_LE(documents->CountDocuments(typeWildCard), documentsBefore + 1);
     for (CFStringRef identifier : {CFSTR("Same"), CFSTR("same")})
         CResultsWindow::FindByIdentifier(identifier)->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindWindow, ASavedPatternFillsTheFieldsAndTheFieldsAreSavedUnderAName) {
+    const std::filesystem::path file = folder / "Grep Patterns.xml";
+    testsupport::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>SavedGrepPatterns</key><array><dict><key>Title</key><string>Words</string>"
+                                 "<key>SearchPattern</key><string>t(\\w+)</string>"
+                                 "<key>ReplacePattern</key><string>[\\1]</string></dict></array></dict></plist>");
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    patterns.LoadFrom(file);
+    ASSERT_EQ(patterns.NumberOfPatterns(), 1u);
+    std::string shown;
+    MenuItemIndex pick = 1;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex* item) {
+        shown.clear();
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, i, &text);
+            shown += UTF8(Adopt(text)) + ";";
+        }
+        *item = pick;
+        return true;
+    });
+    Click(22);  // the saved patterns
+    EXPECT_EQ(shown, "Words;-;Save Pattern\u2026;Manage Patterns\u2026;");
+    EXPECT_EQ(Field(View()->SearchField()), "t(\\w+)");
+    EXPECT_EQ(Field(View()->ReplaceField()), "[\\1]");
+    EXPECT_TRUE(View()->Option(427)) << "a saved pattern turns grep on";
+    EXPECT_EQ(findManager->GetSearchMode(), kSearchModeGrep);
+    Click(5);  // Replace All
+    EXPECT_EQ(Text(), "one [wo] one\n[hree] one");
+
+    // Save Pattern…: the sheet asks for the name; the two fields are saved under it.
+    View()->SetFieldText(View()->SearchField(), CFSTR("(o)ne"));
+    std::string asked;
+    StModalResponder answer([&](const ModalQuestion& question) {
+        asked = question.title;
+        for (char c : std::string("Ones"))
+            PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
+        return 0;
+    });
+    pick = 3;
+    Click(22);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return patterns.NumberOfPatterns() == 2; }));
+    CFStringRef name = nullptr, search = nullptr, replace = nullptr;
+    patterns.GetPatternAtIndex(1, &name, &search, &replace);
+    EXPECT_EQ(UTF8(name) + " " + UTF8(search) + " " + UTF8(replace), "Ones (o)ne [\\1]");
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("<string>Ones</string>"), std::string::npos) << written;
+    // Saving under a name that exists replaces that pattern.
+    View()->SetFieldText(View()->SearchField(), CFSTR("(t)wo"));
+    pick = 4;  // Words, Ones, a separator, Save Pattern…
+    Click(22);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(patterns.NumberOfPatterns(), 2u);
+    patterns.GetPatternAtIndex(1, nullptr, &search, nullptr);
+    EXPECT_EQ(UTF8(search), "(t)wo");
+    SetContextualMenuChooser(previous);
+    patterns.LoadFrom({});
+}
+
+TEST_F(FindWindow, UseSelectionPutsTheSelectedTextIntoAFieldEscapedForTheMode) {
+    static const OSStatus sets = InitTextUtilCharacterSets();  // as the program does at start-up
+    ASSERT_EQ(sets, noErr);
+    document->GetTextStorage()->SetText(CFSTR("a.b(c)\t\\d end"));
+    auto status = [&](UInt32 command) {
+        HICommandExtended request = {};
+        request.commandID = command;
+        return View()->GetCommandStatus(&request, 0, true);
+    };
+    view->SetSelection(0, 0, -1, false, true);
+    EXPECT_NE(status(406), noErr) << "no selection: disabled";
+    int result = noErr;
+    const std::string before = Field(View()->SearchField());
+    EXPECT_TRUE(View()->ObeyCommand(406, &result));
+    EXPECT_EQ(Field(View()->SearchField()), before) << "nothing selected: nothing changes";
+    view->SetSelection(0, 9, -1, false, true);
+    EXPECT_EQ(status(406), noErr);
+    const struct {
+        UInt32 command;
+        const char* search;
+        const char* replacement;
+        bool grep;
+    } cases[] = {
+        {406, "a.b(c)\\t\\\\d", "", false},            // literal: backslashes doubled
+        {419, "a.b(c)\\t\\d", "", true},               // as a pattern: kept, grep on
+        {406, "a\\.b\\(c\\)\\t\\\\d", "", true},       // in grep mode: escaped for grep
+        {420, "a\\.b\\(c\\)\\t\\\\d", "a.b(c)\\t\\d", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(View()->ObeyCommand(c.command, &result));
+        EXPECT_EQ(result, noErr);
+        Settle();
+        EXPECT_EQ(Field(View()->SearchField()), c.search) << c.command;
+        EXPECT_EQ(Field(View()->ReplaceField()), c.replacement) << c.command;
+        EXPECT_EQ(View()->Option(427), c.grep) << c.command;
+    }
+    EXPECT_EQ(findManager->History().Entries()[0].replacement.value_or(u"(none)"), u"a.b(c)\\t\\d");
+    // The escaped search finds exactly the selected characters again.
+    view->SetSelection(0, 0, -1, false, true);
+    Click(1);
+    EXPECT_EQ(Selection(), "0,9");
+}
+
+TEST_F(FindWindow, ButtonsShowTheKeystrokeOfTheirCommandAsHelpTag) {
+    SetFindKeystrokeProvider([](UInt32 command) -> CFStringRef {
+        return command == 402 ? CFStringCreateCopy(nullptr, CFSTR("\u2318G")) : nullptr;
+    });
+    SelectWindow(target->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return !find->IsActive(); });
+    SelectWindow(find->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return find->IsActive(); });
+    auto tag = [&](int control) {
+        HMContentProvidedType provided = kHMContentNotProvided;
+        HMHelpContentRec content;
+        HMRequestControlHelpContent(View()->Control(control), Point{0, 0}, &provided, &content);
+        if (provided != kHMContentProvided)
+            return std::string("(none)");
+        const std::string text = UTF8(Adopt(HMCopyTagText(content)));
+        HMDisposeControlHelpContent(View()->Control(control), &content);
+        return text;
+    };
+    EXPECT_EQ(tag(1), "\u2318G");
+    EXPECT_EQ(tag(2), "(none)") << "no key bound";
+    SetFindKeystrokeProvider(nullptr);
+    View()->UpdateHelpTags();
+    EXPECT_EQ(tag(1), "(none)");
+}
+
+TEST_F(FindWindow, AFindThatWrapsAroundShowsTheWrapAroundNotice) {
+    Type("one");
+    view->SetSelection(19, 19, -1, false, true);  // inside the last "one"
+    const int before = XQAquaStatusWindowController::CountLiveNotices();
+    Click(1);
+    EXPECT_EQ(Selection(), "19,19") << "without wrap around nothing is found after the last match";
+    EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), before);
+    Click(15);  // Wrap around
+    Click(1);
+    EXPECT_EQ(Selection(), "0,3") << "a match across the start point is not found in the wrapped pass";
+    EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), before + 1);
+    EXPECT_TRUE(find->IsActive()) << "the notice leaves the find window in front";
+    Click(1);
+    EXPECT_EQ(Selection(), "8,11");
+    EXPECT_LE(XQAquaStatusWindowController::CountLiveNotices(), before + 1) << "no notice without wrapping";
+    testsupport::RunMainLoopUntil([&] { return XQAquaStatusWindowController::CountLiveNotices() == before; },
+                                  std::chrono::seconds(3));
+    EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), before) << "the notice fades away by itself";
+}
+
+TEST(FindHistoryItems, EachItemIsOneLineWithItsLabels) {
+    const std::u16string longSearch = u"begin" + std::u16string(100, u'x') + u"end";
+    const struct {
+        SearchHistoryEntry entry;
+        const char* title;
+    } cases[] = {
+        {{u"one", std::nullopt}, "Find: one"},
+        {{u"(\\w+)ne", u"<\\1>", 0, true}, "Grep: (\\w+)ne    Replace: <\\1>"},
+        {{u"a\tb\nc", u""}, "Find: a\\tb\\nc    Replace: (empty)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UTF8(Adopt(CopyHistoryItemTitle(c.entry))), c.title);
+    const std::string shortened = UTF8(Adopt(CopyHistoryItemTitle({longSearch, std::nullopt})));
+    EXPECT_LT(shortened.size(), 80u) << shortened;
+    EXPECT_EQ(shortened.rfind("Find: begin", 0), 0u) << shortened;
+    EXPECT_EQ(shortened.substr(shortened.size() - 3), "end") << "shortened in the middle: " << shortened;
+}
+
+TEST_F(FindWindow, TheFieldsAreFramedAndTheFrameDimsWithTheWindow) {
+    auto grey = [&](int x, int y) {
+        std::vector<UInt32> pixels;
+        int width = 0, height = 0;
+        PlatformCopyWindowPixels(find->GetWindowRef(), &pixels, &width, &height);
+        return x < width && y < height ? int((pixels[size_t(y * width + x)] >> 8) & 0xFF) : -1;
+    };
+    const Rect field = View()->SearchField()->GetFrame();
+    const int x = int(field.left), y = int((field.top + field.bottom) / 2);
+    const int activeFrame = grey(x, y), inside = grey(x + 4, y);
+    EXPECT_LT(activeFrame, 180) << "a dark frame at the field's edge";
+    EXPECT_GT(inside, 230) << "the text's white background inside it";
+    SelectWindow(target->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return !find->IsActive(); });
+    Settle();
+    EXPECT_GT(grey(x, y), activeFrame) << "lighter while the window is inactive";
+}
+
+TEST_F(FindWindow, AResultsWindowWithAnIdentifierComesBackWhereItWas) {
+    const CFStringRef key = CFSTR("BrowserWindowSavedBounds:Lint bounds");
+    CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
+    auto file = Adopt(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/tmp/a.c"), kCFURLPOSIXPathStyle, false));
+    XTResultsList list;
+    list.AddError(1, CFSTR("a warning"), file);
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("Lint"), CFSTR("Lint bounds")), noErr);
+    CResultsWindow* first = CResultsWindow::FindByIdentifier(CFSTR("Lint bounds"));
+    ASSERT_TRUE(first);
+    const QDRect moved = {160, 130, 520, 730};
+    ASSERT_EQ(SetWindowBounds(first->GetWindowRef(), kWindowContentRgn, &moved), noErr);
+    first->Close(kAESaveOptionDontSave, nullptr);
+    Settle();
+    ASSERT_EQ(list.ShowResultsWindow(0, CFSTR("Lint"), CFSTR("Lint bounds")), noErr);
+    CResultsWindow* again = CResultsWindow::FindByIdentifier(CFSTR("Lint bounds"));
+    ASSERT_TRUE(again);
+    QDRect bounds = {};
+    GetWindowBounds(again->GetWindowRef(), kWindowContentRgn, &bounds);
+    EXPECT_EQ(std::vector<int>({bounds.top, bounds.left, bounds.bottom, bounds.right}),
+              std::vector<int>({160, 130, 520, 730}));
+    again->Close(kAESaveOptionDontSave, nullptr);
+    Settle();
+    CFPreferencesSetAppValue(key, nullptr, kCFPreferencesCurrentApplication);
 }
 
 TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {

@@ -1,0 +1,87 @@
+#pragma once
+// XQGrepPatternManager: the user's saved grep patterns — a title, a search
+// pattern and a replacement pattern each — shared by the find windows. The
+// list is read from "Grep Patterns.xml" (an XML property list whose root
+// dictionary holds the array "SavedGrepPatterns") in the support data
+// folder, else from the bundle's "DefaultGrepPatterns.plist"; every change
+// is written back to the support data folder at once (a new file moved into
+// place, so a failed write keeps the old list). Keys of an entry that the
+// manager does not know are kept and written back unchanged.
+//
+// Pattern menus: PrepareMenu fills a menu with one item per pattern
+// (command 5752, text shown literally), then optionally the item that saves
+// the find strings as a pattern (5753) and the one that opens the list for
+// editing (11605). The menu keeps a copy of each item's pattern until
+// CleanupPatternMenu or the next PrepareMenu of that menu, so a pattern
+// chosen from it is the one that was shown even when the list changed since.
+//
+// Life: Shared() makes the one manager on first use, loading the list then;
+// it lives until the program ends. Main thread.
+
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFString.h"
+#include "HIToolbox/Menus.h"
+#include "foundation/ObjectRef.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+class CTextStorage;
+
+enum : UInt32 {
+    kChooseGrepPatternCommand = 5752,
+    kSaveGrepPatternCommand = 5753,
+    kManageGrepPatternsCommand = 11605,
+};
+
+class XQGrepPatternManager {
+public:
+    static constexpr size_t kNotFound = static_cast<size_t>(-1);
+
+    static XQGrepPatternManager& Shared();
+
+    // A manager over the list in the file (empty when it cannot be read),
+    // saving back to it; an empty path: no file, nothing is saved.
+    explicit XQGrepPatternManager(std::filesystem::path file);
+
+    // Reads the list from the file again, which becomes where changes go.
+    void LoadFrom(const std::filesystem::path& file);
+    const std::filesystem::path& File() const { return fFile; }
+
+    size_t NumberOfPatterns() const { return fPatterns.size(); }
+    // paramErr for an index past the end; the strings are not retained for the caller.
+    OSStatus GetPatternAtIndex(size_t index, CFStringRef* name, CFStringRef* search, CFStringRef* replace) const;
+    // The first pattern of that title (titles need not be unique); kNotFound
+    // for an empty name or none.
+    size_t IndexOfPatternWithName(CFStringRef name) const;
+    // paramErr when a string is null. Adds a pattern with a new identifier.
+    OSStatus AddPattern(CFStringRef name, CFStringRef search, CFStringRef replace);
+    // paramErr when a string is null or the index past the end; the
+    // pattern's identifier stays.
+    OSStatus SetPatternAtIndex(size_t index, CFStringRef name, CFStringRef search, CFStringRef replace);
+
+    // Writes the list to the file: 0 or the write's error.
+    OSStatus SavePatterns() const;
+
+    OSStatus PrepareMenu(MenuRef menu, bool canMakeNewPattern, bool canManagePatterns);
+    void CleanupPatternMenu(MenuRef menu);
+    // The chosen item's pattern (not retained for the caller); menuItemNotFoundErr
+    // for an item that shows no pattern.
+    OSStatus ExtractPatternFromMenu(MenuRef menu, MenuItemIndex item, CFStringRef* search,
+                                    CFStringRef* replace) const;
+
+private:
+    CFStringRef Value(size_t index, CFStringRef key) const;
+    void Changed();
+
+    std::filesystem::path fFile;
+    std::vector<ObjectRef<CFMutableDictionaryRef>> fPatterns;
+    std::map<MenuRef, std::vector<ObjectRef<CFDictionaryRef>>> fMenuPatterns;
+};
+
+// Saves the two texts as the pattern of that name, replacing the first
+// pattern that has it, else adding one: paramErr for an empty name, the
+// copy's error when a text cannot be read; any error also plays the alert sound.
+OSStatus SaveFindStringsAsGrepPattern(CFStringRef name, CTextStorage* search, CTextStorage* replace);
