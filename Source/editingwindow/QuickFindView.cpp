@@ -351,7 +351,7 @@ void QuickFindView::StartSearch(bool force) {
         } else if (force || !fLastSearchString ||
                    CFStringCompare(fLastSearchString.Get(), text.Get(), kCFCompareCaseInsensitive) !=
                        kCFCompareEqualTo) {
-            fLastSearchString = Adopt(CFStringCreateCopy(nullptr, text.Get()));
+                    fLastSearchString = Adopt(CFStringCreateCopy(nullptr, text.Get()));
             fMatches.Clear();
             if (CFStringGetLength(text.Get()) == 0) {
                 CancelSearches(false);

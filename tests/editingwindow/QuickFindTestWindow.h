@@ -48,6 +48,7 @@ public:
     explicit QuickFindTestWindow(const std::u16string& text, QDRect content = {100, 100, 500, 700}) {
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
+        CPrefManager::Shared()->SetShort(CFSTR("EditorDefaultTabWidth"), 4);
         EXPECT_EQ(Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, content), noErr);
         Show();
         SelectWindow(GetWindowRef());

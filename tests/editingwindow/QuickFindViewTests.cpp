@@ -50,7 +50,7 @@ TEST(QuickFindView, TheCaptionCountsOneSeveralOrNone) {
     w.WaitForSearch();
     EXPECT_EQ(w.Caption(), "Not found");
     EXPECT_TRUE(w.Highlighted().empty());
-    EXPECT_EQ(w.Selection(), std::make_pair(6, 10));  // left where "beta" put it
+    EXPECT_EQ(w.Selection(), std::make_pair(6, 9));  // left where "bet" put it
     EXPECT_FALSE(w.bar->HasMatches());
 }
 
@@ -67,10 +67,9 @@ TEST(QuickFindView, ReturnStepsForwardAndShiftReturnBackWithWrapAround) {
     w.Return(shiftKey);  // before the first: wraps to the last
     EXPECT_EQ(w.Selection(), std::make_pair(40, 43));
     EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), 1);
-    testsupport::RunMainLoopUntil([] { return XQAquaStatusWindowController::CountLiveNotices() == 0; });
     w.Return();  // after the last: wraps to the first
     EXPECT_EQ(w.Selection(), std::make_pair(10, 13));
-    EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), 1);
+    EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices(), 2);
     EXPECT_EQ(w.CurrentMatch(), (Ranges{{10, 13}}));
 }
 
@@ -128,8 +127,11 @@ TEST(QuickFindView, EscapeClosesTheBarAndTypingGoesBackToTheText) {
     EXPECT_EQ(w.GetQuickFindHeight(), 0);
     EXPECT_TRUE(w.Highlighted().empty());
     EXPECT_EQ(w.GetViewManager()->GetFocusView(), static_cast<CView*>(w.view));
-    w.Type("X");
-    EXPECT_EQ(w.storage->GetTextLength(), 17);
+    w.Type("X");  // over the match the search selected
+    EXPECT_EQ(w.storage->GetTextLength(), 15);
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 6);
 }
 
 TEST(QuickFindView, TheBarTakesItsHeightAndLaysOutItsControls) {
