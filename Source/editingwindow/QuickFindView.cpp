@@ -434,10 +434,20 @@ void QuickFindView::GoToMatch(bool forward, bool fromSelectionEnd, bool markCurr
         fMatches.GetRange(i, &range.start, &range.end);
         return range;
     };
-    SInt32 holding = -1;
-    for (SInt32 i = 0; i < count && holding < 0; ++i)
-        if (match(i).start <= p && p <= match(i).end)
-            holding = i;
+    // The matches are sorted and never overlap, so their ends rise with their starts.
+    const auto firstWhere = [count](const auto& test) {
+        SInt32 low = 0, high = count;
+        while (low < high) {
+            const SInt32 middle = low + (high - low) / 2;
+            if (test(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const SInt32 endingAtOrAfter = firstWhere([&](SInt32 i) { return match(i).end >= p; });
+    const SInt32 holding = endingAtOrAfter < count && match(endingAtOrAfter).start <= p ? endingAtOrAfter : -1;
     SInt32 index = 0;
     if (holding >= 0) {
         if (fromSelectionEnd)
@@ -445,19 +455,9 @@ void QuickFindView::GoToMatch(bool forward, bool fromSelectionEnd, bool markCurr
         else
             index = match(holding).start == selStart ? holding : forward ? holding + 1 : holding - 1;
     } else if (forward) {
-        index = count;
-        for (SInt32 i = 0; i < count; ++i)
-            if (match(i).start > p) {
-                index = i;
-                break;
-            }
+        index = firstWhere([&](SInt32 i) { return match(i).start > p; });
     } else {
-        index = -1;
-        for (SInt32 i = count - 1; i >= 0; --i)
-            if (match(i).end < p) {
-                index = i;
-                break;
-            }
+        index = endingAtOrAfter - 1;  // the last match ending before p
     }
     bool wrapped = false;
     if (forward && index >= count) {

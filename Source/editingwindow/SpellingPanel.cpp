@@ -169,9 +169,11 @@ void UpdateSpellingPanel(CFStringRef word) {
                                          : NSSpellChecker::sharedSpellChecker()->guessesForWord(word));
 }
 
-CFRange CheckSpellingOfString(CFStringRef string, CFIndex start) {
-    const NSRange found = NSSpellChecker::sharedSpellChecker()->checkSpellingOfString(string, start, nullptr, false, 0,
-                                                                                     nullptr);
+CFRange CheckSpellingOfString(CFStringRef string, CFIndex start) { return FindMisspellingInString(string, start, 0); }
+
+CFRange FindMisspellingInString(CFStringRef string, CFIndex start, NSInteger spellDocumentTag) {
+    const NSRange found = NSSpellChecker::sharedSpellChecker()->checkSpellingOfString(string, start, nullptr, false,
+                                                                                     spellDocumentTag, nullptr);
     if (found.location == NSNotFound || found.length == 0)
         return CFRangeMake(-1, 0);
     return CFRangeMake(CFIndex(found.location), CFIndex(found.length));

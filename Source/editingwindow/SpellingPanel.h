@@ -41,6 +41,8 @@ bool IsSpellingPanelVisible();
 void UpdateSpellingPanel(CFStringRef word);
 // The first misspelling of string from start on; {-1, 0} for none.
 CFRange CheckSpellingOfString(CFStringRef string, CFIndex start);
+// The same with the ignored words of a spell document (tag).
+CFRange FindMisspellingInString(CFStringRef string, CFIndex start, NSInteger spellDocumentTag);
 
 // The panel's accessory: the "SkipAllCaps" check box, set from the
 // preference when made; toggling it stores the preference (which broadcasts).

@@ -1,13 +1,13 @@
 // FindAllInTextStorage over real text storages: the table of matching cases,
-// cancelling before and during a search, and a background search that stops
-// when the storage is about to move its text.
+// a literal match across the scan's slices, and cancelling before and during
+// a search (from another thread).
 
 #include "editingwindow/FindAllInTextStorage.h"
 
+#include "QuickFindTestWindow.h"
+
 #include "Foundation/NSOperation.h"
 #include "find/GrepPattern.h"
-#include "foundation/BroadcastMessages.h"
-#include "foundation/CListener.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/CAERecord.h"
 #include "textengine/CTextStorage.h"
@@ -21,9 +21,11 @@
 #include <utility>
 #include <vector>
 
+using quickfindtest::Ranges;
+using quickfindtest::RangesOf;
+
 namespace {
 
-using Ranges = std::vector<std::pair<SInt32, SInt32>>;
 
 ObjectRef<CFStringRef> String(const std::u16string& text) {
     return Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
@@ -36,15 +38,6 @@ SmartPtr<CTextStorage> StorageWith(const std::u16string& text) {
     return storage;
 }
 
-Ranges RangesOf(const CRangeList& list) {
-    Ranges ranges;
-    for (SInt32 i = 0; i < list.GetCount(); ++i) {
-        SInt32 start = 0, end = 0;
-        list.GetRange(i, &start, &end);
-        ranges.emplace_back(start, end);
-    }
-    return ranges;
-}
 
 struct Case {
     const char* name;

@@ -8,6 +8,8 @@
 #include "windows/XQAquaStatusWindowController.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quickfindtest;
 
@@ -155,7 +157,8 @@ TEST(QuickFindView, AnEditClearsTheMatchesAndAStaleSearchNeverApplies) {
     w.ShowQuickFind(true);
     w.Type("ab");
     ASSERT_TRUE(w.bar->IsSearching());
-    // The document changes under the running search.
+    // The document changes under the running search: the insertion moves the
+    // text (the bar stops the search and waits first), then tells of the edit.
     w.view->SetSelection(0, 0, -1, false, true);
     w.view->InsertText(CFSTR("zz"), CFSTR("Typing"), false);
     w.WaitForSearch();
@@ -187,6 +190,49 @@ TEST(QuickFindView, ALongSearchRunsOffTheMainThreadAndANewerKeystrokeSupersedesI
     w.WaitForSearch();
     EXPECT_EQ(w.Highlighted(), (Ranges{{4500000, 4500003}}));
     EXPECT_EQ(w.Selection(), std::make_pair(4500000, 4500003));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the pixels as a binary PPM (for a person to look at the window).
+void SaveImage(const std::vector<UInt32>& pixels, int width, int height, const char* path) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (UInt32 p : pixels) {
+        const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+}
+
+TEST(QuickFindView, TheMatchesArePaintedInTheTextAndTheBarShowsItsControls) {
+    QuickFindTestWindow w(u"one two three two two\nfour two");
+    w.ShowQuickFind(true);
+    w.Type("two");
+    w.WaitForSearch();
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    ASSERT_EQ(PlatformCopyWindowPixels(w.GetWindowRef(), &pixels, &width, &height), noErr);
+    if (const char* path = std::getenv("QL_SAVE_WINDOW_IMAGE"))
+        SaveImage(pixels, width, height, path);
+    // The match colour (a light yellow) behind the three matches the
+    // selection does not cover, in the text below the bar.
+    int yellow = 0, yellowInBar = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            const bool isYellow = r > 235 && g > 215 && g < 245 && b < 150;
+            yellow += isYellow;
+            yellowInBar += isYellow && y < QuickFindView::kBarHeight;
+        }
+    EXPECT_GT(yellow, 150);
+    EXPECT_EQ(yellowInBar, 0);
+    EXPECT_EQ(w.Caption(), "4 matches");
 }
 
 }  // namespace

@@ -116,3 +116,21 @@ TEST_F(SpellingPanel, ThePanelCountsAsVisibleOnlyOnceShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpellingPanelStrings, AMisspellingIsFoundFromTheStartAndNoneIsMinusOne) {
+    if (!NSSpellChecker::sharedSpellChecker()->hasDictionaryForLanguage(CFSTR("en_US")))
+        GTEST_SKIP() << "no en_US dictionary";
+    const CFRange found = CheckSpellingOfString(CFSTR("a wrod and a bda"), 0);
+    EXPECT_EQ(found.location, 2);
+    EXPECT_EQ(found.length, 4);
+    EXPECT_EQ(CheckSpellingOfString(CFSTR("a wrod and a bda"), 6).location, 13);
+    EXPECT_EQ(CheckSpellingOfString(CFSTR("all fine here"), 0).location, -1);
+    const NSInteger tag = NSSpellChecker::sharedSpellChecker()->uniqueSpellDocumentTag();
+    NSSpellChecker::sharedSpellChecker()->ignoreWord(CFSTR("wrod"), tag);
+    EXPECT_EQ(FindMisspellingInString(CFSTR("a wrod and a bda"), 0, tag).location, 13);
+    NSSpellChecker::sharedSpellChecker()->closeSpellDocumentWithTag(tag);
+}
+
+}  // namespace
