@@ -20,6 +20,8 @@ protected:
     void SetUp() override {
         if (!NSSpellChecker::sharedSpellChecker()->hasDictionaryForLanguage(CFSTR("en_US")))
             GTEST_SKIP() << "no en_US dictionary";
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
         InitSpellingPanelRouting();
         ShowSpellingPanel();
     }
