@@ -91,6 +91,7 @@ void BM_QuickFindFirstHighlight100MB(benchmark::State& state) {
     static const bool started = [] {
         InstallTextStorageFileReader();
         CPrefManager::MakeShared();
+        CPrefManager::Shared()->SetShort(CFSTR("EditorDefaultTabWidth"), 4);
         return true;
     }();
     (void)started;

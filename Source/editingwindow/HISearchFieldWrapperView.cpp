@@ -96,39 +96,44 @@ void HISearchFieldWrapperView::Layout() {
         SetControlFrame(fSearchFieldView, Rect(owner.top + 6, left + 2, owner.bottom - 4, owner.right - 67));
 }
 
-void HISearchFieldWrapperView::TakeFocus() {
+// The control's text part takes (or gives up) the keyboard focus; its own
+// report of that does not move the view manager's focus again.
+void HISearchFieldWrapperView::FollowFocus(bool focused) {
     fTakingFocus = true;
     if (fSearchFieldView)
-        SetControlFocus(fSearchFieldView, kControlEditTextPart);
+        SetControlFocus(fSearchFieldView,
+                        focused ? ControlPartCode(kControlEditTextPart) : ControlPartCode(kControlFocusNoPart));
     fTakingFocus = false;
     fLastKeyChar = 0;
+}
+
+void HISearchFieldWrapperView::TakeFocus() {
+    FollowFocus(true);
     CView::TakeFocus();
     if (fDelegate)
         fDelegate->FocusGained(this);
 }
 
 void HISearchFieldWrapperView::LoseFocus() {
-    fTakingFocus = true;
-    if (fSearchFieldView)
-        SetControlFocus(fSearchFieldView, kControlFocusNoPart);
-    fTakingFocus = false;
-    fLastKeyChar = 0;
+    FollowFocus(false);
     CView::LoseFocus();
     if (fDelegate)
         fDelegate->FocusLost(this);
 }
 
-void HISearchFieldWrapperView::VisibilityChanged() {
+void HISearchFieldWrapperView::FollowVisibility() {
     fLastKeyChar = 0;
     if (fSearchFieldView)
         SetControlVisible(fSearchFieldView, IsVisible());
+}
+
+void HISearchFieldWrapperView::VisibilityChanged() {
+    FollowVisibility();
     CView::VisibilityChanged();
 }
 
 void HISearchFieldWrapperView::AncestorVisibilityChanged() {
-    fLastKeyChar = 0;
-    if (fSearchFieldView)
-        SetControlVisible(fSearchFieldView, IsVisible());
+    FollowVisibility();
     CView::AncestorVisibilityChanged();
 }
 
@@ -219,7 +224,7 @@ OSStatus HISearchFieldWrapperView::HandleRawKey(EventHandlerCallRef call, EventR
     GetKeyEventCharCode(event, kKeyCharIgnoreControl, &character);
     if ((keyCode == kVK_Delete && (modifiers & cmdKey)) ||
         ((character == 'k' || character == 'K' || character == 11) && (modifiers & controlKey)))
-        return DeleteToStart() ? noErr : eventNotHandledErr;
+        return DeleteToStart() ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
     bool movesFocus = false;
     if (FilterKey(character, modifiers, &movesFocus))
         return CallNextEventHandler(call, event);
@@ -245,8 +250,9 @@ OSStatus HISearchFieldWrapperView::HandleSetFocusPart(EventHandlerCallRef call, 
         if (GetWindow())
             GetKeyboardFocus(GetWindow()->GetWindowRef(), &focused);
         const ControlPartCode current =
-            focused && focused == fSearchFieldView ? kControlEditTextPart : kControlFocusNoPart;
-        const ControlPartCode requested = current == kControlFocusNoPart ? kControlEditTextPart : kControlFocusNoPart;
+            focused && focused == fSearchFieldView ? ControlPartCode(kControlEditTextPart) : ControlPartCode(kControlFocusNoPart);
+        const ControlPartCode requested =
+            current == kControlFocusNoPart ? ControlPartCode(kControlEditTextPart) : ControlPartCode(kControlFocusNoPart);
         if (!SetEventParameterValue(event, kEventParamControlPart, typeControlPartCode, requested))
             return noErr;
         return CallNextEventHandler(call, event);
@@ -330,6 +336,6 @@ OSStatus HISearchFieldWrapperView::SetSelection(int start, int end) {
 
 void HISearchFieldWrapperView::SetCancelButtonVisible(bool visible) {
     if (fSearchFieldView)
-        HISearchFieldChangeAttributes(fSearchFieldView, visible ? kHISearchFieldAttributesCancel : 0,
-                                      visible ? 0 : kHISearchFieldAttributesCancel);
+        HISearchFieldChangeAttributes(fSearchFieldView, visible ? OptionBits(kHISearchFieldAttributesCancel) : 0,
+                                      visible ? 0 : OptionBits(kHISearchFieldAttributesCancel));
 }

@@ -81,6 +81,8 @@ private:
     OSStatus HandleSetFocusPart(EventHandlerCallRef call, EventRef event);
     OSStatus HandleRawKey(EventHandlerCallRef call, EventRef event);
     bool DeleteToStart();
+    void FollowFocus(bool focused);
+    void FollowVisibility();
 
     bool fLayoutEnabled = true;
     CView* fOwnerView;
