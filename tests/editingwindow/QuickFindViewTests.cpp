@@ -236,3 +236,47 @@ TEST(QuickFindView, TheMatchesArePaintedInTheTextAndTheBarShowsItsControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickFindView, AChangeOfLetterCaseOnlyDoesNotSearchAgain) {
+    QuickFindTestWindow w(u"one Two three two TWO");
+    w.ShowQuickFind(true);
+    w.Type("two");
+    w.WaitForSearch();
+    ASSERT_EQ(w.bar->GetMatches().GetCount(), 3);
+    w.bar->GetSearchField()->SetSelection(2, 3);
+    w.Type("O");  // "twO"
+    EXPECT_EQ(w.FieldText(), "twO");
+    EXPECT_FALSE(w.bar->IsSearching());
+    EXPECT_EQ(w.bar->GetMatches().GetCount(), 3);
+    w.Type("x");  // "twOx": a new text
+    w.WaitForSearch();
+    EXPECT_EQ(w.bar->GetMatches().GetCount(), 0);
+    EXPECT_EQ(w.Caption(), "Not found");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuickFindView, AWindowClosedUnderItsWrapNoticeLeavesNothingBehindThatTheNextWindowMeets) {
+    {
+        QuickFindTestWindow w(TwoMatchText());
+        w.view->SetSelection(45, 45, -1, false, true);
+        w.ShowQuickFind(true);
+        w.Type("abc");
+        w.WaitForSearch();
+        w.Return();  // past the last match: wraps, and the notice holds the window
+        ASSERT_GE(XQAquaStatusWindowController::CountLiveNotices(), 1);
+    }
+    // A new window takes the activation from the one the notice still holds.
+    QuickFindTestWindow next(u"next");
+    next.ShowQuickFind(true);
+    next.Type("ne");
+    next.WaitForSearch();
+    EXPECT_EQ(next.Highlighted(), (Ranges{{0, 2}}));
+    testsupport::RunMainLoopUntil([] { return XQAquaStatusWindowController::CountLiveNotices() == 0; });
+}
+
+}  // namespace

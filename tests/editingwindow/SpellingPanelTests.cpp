@@ -7,6 +7,7 @@
 #include "AppKit/NSSpellChecker.h"
 #include "AppKit/NSSpellingPanel.h"
 #include "editingwindow/SpellingPanel.h"
+#include "textview/TextViewSpelling.h"
 #include "windows/XQAquaStatusWindowController.h"
 
 #include <string>
@@ -133,6 +134,42 @@ TEST(SpellingPanelStrings, AMisspellingIsFoundFromTheStartAndNoneIsMinusOne) {
     NSSpellChecker::sharedSpellChecker()->ignoreWord(CFSTR("wrod"), tag);
     EXPECT_EQ(FindMisspellingInString(CFSTR("a wrod and a bda"), 0, tag).location, 13);
     NSSpellChecker::sharedSpellChecker()->closeSpellDocumentWithTag(tag);
+}
+
+}  // namespace
+
+namespace {
+
+class SpellingSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!NSSpellChecker::sharedSpellChecker()->hasDictionaryForLanguage(CFSTR("en_US")))
+            GTEST_SKIP() << "no en_US dictionary";
+    }
+};
+
+TEST_F(SpellingSearch, ACaretInsideAMisspelledWordFindsThatWordAndOneRightAfterItGoesOn) {
+    QuickFindTestWindow w(u"a wrod and a bda");
+    CSpellingPanelTarget* target = GetTextViewSpellingTarget(w.view);
+    w.view->SetSelection(4, 4, -1, false, true);  // "wr|od"
+    target->FindNextMisspelling();
+    EXPECT_EQ(w.Selection(), std::make_pair(2, 6));
+    QuickFindTestWindow other(u"a wrod and a bda");
+    other.view->SetSelection(6, 6, -1, false, true);  // "wrod|"
+    GetTextViewSpellingTarget(other.view)->FindNextMisspelling();
+    EXPECT_EQ(other.Selection(), std::make_pair(13, 16));
+}
+
+TEST_F(SpellingSearch, CollectingGivesEveryMisspelledRangeFromTheStart) {
+    QuickFindTestWindow w(u"text");
+    TextViewSpellingSearch search(w.view);
+    CRangeList ranges;
+    EXPECT_EQ(search.CollectMisspelledRanges(CFSTR("a wrod and a bda, fine"), 0, &ranges), noErr);
+    EXPECT_EQ(RangesOf(ranges), (Ranges{{2, 6}, {13, 16}}));
+    EXPECT_EQ(search.CollectMisspelledRanges(CFSTR("a wrod and a bda, fine"), 7, &ranges), noErr);
+    EXPECT_EQ(RangesOf(ranges), (Ranges{{13, 16}}));
+    EXPECT_EQ(search.CollectMisspelledRanges(nullptr, 0, &ranges), paramErr);
+    EXPECT_EQ(ranges.GetCount(), 0);
 }
 
 }  // namespace
