@@ -6,12 +6,15 @@
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
+#include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
@@ -66,6 +69,19 @@ void InstallModalSessionHooks() {
 
 bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0; }
 
+// A window of its own for a document of an editing window, shown.
+CWindow* MakeDocumentWindow(CDocument* document) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return nullptr;
+    try {
+        return OpenWindowForDocument(*manager, document, true, true).Get();
+    } catch (Exception& e) {
+        e.Display();
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -74,6 +90,7 @@ void InstallApplicationHooks() {
     XQProgressController::installAsProgressDisplayMaker();
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
+    SetDocumentWindowMaker(MakeDocumentWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
@@ -91,6 +108,7 @@ void RemoveApplicationHooks() {
     SetProgressDisplayMaker(nullptr);
     SetTextStorageFileReader(nullptr);
     SetDocumentWindowPlacement({});
+    SetDocumentWindowMaker(nullptr);
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
