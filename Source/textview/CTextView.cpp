@@ -167,6 +167,8 @@ void CTextView::InitPEView() {
         record->views.hooks.drawCurrentLineHighlight = &CTextView::DrawCurrentLineHighlightHook;
     if (!record->views.hooks.selectionWillChange)
         record->views.hooks.selectionWillChange = &CTextView::SelectionWillChangeHook;
+    if (!record->views.hooks.selectionDidChange)
+        record->views.hooks.selectionDidChange = &CTextView::SelectionDidChangeHook;
     if (!record->views.hooks.balanceForDoubleClick)
         record->views.hooks.balanceForDoubleClick = &CTextView::BalanceForDoubleClickHook;
     PESetActivePane(pane, record);

@@ -384,6 +384,10 @@ public:
     // empties the forward stack), unless the view is jumping itself.
     static void SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange);
     void SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange);
+    // The engine's hook after a pane's selection changed: the pane's view
+    // broadcasts "TextViewSelChange" (parameter: the view), except while it
+    // flashes a balancing opener.
+    static void SelectionDidChangeHook(PEView* pane);
     // Whether the newest entry spans the ranges' first start to last end.
     static bool IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stack);
     // Goes to the newest place of from, leaving the current one on to;

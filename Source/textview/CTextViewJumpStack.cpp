@@ -5,6 +5,8 @@
 
 #include "textview/CTextView.h"
 
+#include "foundation/BroadcastMessages.h"
+
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSValue.h"
 #include "foundation/CRangeList.h"
@@ -29,6 +31,11 @@ bool Bounds(const CRangeList* ranges, SInt32* first, SInt32* last) {
 void CTextView::SelectionWillChangeHook(PEView* pane, const CRangeList* oldRanges, const Range* newRange) {
     if (CTextView* view = ViewOfPane(pane); view && oldRanges && newRange)
         view->SelectionWillChange(pane, oldRanges, *newRange);
+}
+
+void CTextView::SelectionDidChangeHook(PEView* pane) {
+    if (CTextView* view = ViewOfPane(pane); view && !view->fFlashingBalance)
+        view->BroadcastMessageWithPointer(kMsgTextViewSelChange, view);
 }
 
 bool CTextView::IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stack) {

@@ -223,7 +223,8 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
         left = std::max(left, fGutterRect.right);
     area.left = left;
     area.right = std::max(area.left, area.right - float(fScrollBarWidth));
-    if (HorizontalBarShown())
+    // The status strip, when shown, takes the horizontal bar's row too.
+    if (HorizontalBarShown() || !GetStatusBarRect().IsEmpty())
         area.bottom -= float(fScrollBarWidth);
     float top = area.top, bottom = area.bottom;
     GetPaneBand(paneIndex, &top, &bottom);

@@ -58,8 +58,11 @@ public:
     // and enabled; eventNotHandledErr when no item carries it.
     OSStatus UpdateCommandStatus(UInt32 command);
     bool ObeyCommand(UInt32 command, OSStatus* status);
-    void SetLeadingInset(UInt16) {}
+    // Room kept free at the bar's left end (a line-number bar's width).
+    void SetLeadingInset(UInt16 inset) { fLeadingInset = inset; }
     size_t CountItems() const { return fItems.size(); }
+    // The item at index (in the order the items joined), or null.
+    CStatusBarItem* GetItem(size_t index) const { return index < fItems.size() ? fItems[index].item : nullptr; }
 
     // The item being clicked or popped up, and whether it shows pressed.
     CStatusBarItem* GetTrackedItem() const { return fTrackedItem; }
@@ -69,8 +72,13 @@ public:
         fTrackedItemPressed = pressed;
     }
 
-    // The view the bar is part of.
+    // The view the bar is part of: the manager itself when it is a view,
+    // else the view SetHostView named (not owned).
     CView* GetHostView();
+
+protected:
+    // For a manager that draws into another view (a text view's status strip).
+    void SetHostView(CView* view) { fHostView = view; }
 
 private:
     struct ItemRecord {
