@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -14,6 +15,29 @@ namespace fs = std::filesystem;
 namespace bench {
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+const fs::path& SourceLikeSampleFile(const std::string& benchmarkName, size_t bytes) {
+    static const fs::path file = [&] {
+        const char* lines[] = {
+            "    if (state->count > limit) return handle_event(queue, item);\n",
+            "    The Quick Brown fox jumps over the lazy dog, again and again.\n",
+            "    for (size_t i = 0; i < length; ++i) total += values[i] * weight;\n",
+            "    TASK_SUSPEND(worker); /* paused until the next tick */\n",
+            "    the QUICK BROWN fox naps under the old oak tree by the river.\n",
+            "    result = compute_checksum(buffer, size) ^ previous_checksum;\n",
+            "    IO_SUSPEND(device, flags); log(\"handle_event later\");\n",
+            "    while (!done) { done = step(&machine); counter++; }\n",
+        };
+        std::string text;
+        text.reserve(bytes + 128);
+        for (size_t line = 0; text.size() < bytes; ++line)
+            text += lines[line % 8];
+        fs::path path = Scratch(benchmarkName) / "sample.txt";
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        return path;
+    }();
+    return file;
+}
 
 bool HaveTimeTool() { return access(kTimeTool, X_OK) == 0; }
 

@@ -20,6 +20,12 @@ double SecondsSince(Clock::time_point start);
 // The benchmark's name goes into the folder's name.
 const std::filesystem::path& Scratch(const std::string& benchmarkName);
 
+// A file of about `bytes` bytes of source-like ASCII lines in the scratch
+// folder (made on first use): eight lines in turn, among them "handle_event"
+// (twice in eight lines), "[A-Z]+_SUSPEND" (twice) and "quick brown" in two
+// letter cases (twice), each at most once a line.
+const std::filesystem::path& SourceLikeSampleFile(const std::string& benchmarkName, size_t bytes);
+
 // Peak memory of a peer and of the program under test, from `/usr/bin/time -v`.
 constexpr const char* kTimeTool = "/usr/bin/time";
 bool HaveTimeTool();

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,31 +30,9 @@ namespace {
 
 constexpr size_t kFileBytes = 100u * 1024 * 1024;
 
-const fs::path& Scratch() { return bench::Scratch("bench_grep"); }
 
 // About 100 MB of source-like ASCII lines.
-const fs::path& SampleFile() {
-    static fs::path file = [] {
-        const char* lines[] = {
-            "    if (state->count > limit) return handle_event(queue, item);\n",
-            "    The Quick Brown fox jumps over the lazy dog, again and again.\n",
-            "    for (size_t i = 0; i < length; ++i) total += values[i] * weight;\n",
-            "    TASK_SUSPEND(worker); /* paused until the next tick */\n",
-            "    the QUICK BROWN fox naps under the old oak tree by the river.\n",
-            "    result = compute_checksum(buffer, size) ^ previous_checksum;\n",
-            "    IO_SUSPEND(device, flags); log(\"handle_event later\");\n",
-            "    while (!done) { done = step(&machine); counter++; }\n",
-        };
-        std::string text;
-        text.reserve(kFileBytes + 128);
-        for (size_t line = 0; text.size() < kFileBytes; ++line)
-            text += lines[line % 8];
-        fs::path path = Scratch() / "sample.txt";
-        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-        return path;
-    }();
-    return file;
-}
+const fs::path& SampleFile() { return bench::SourceLikeSampleFile("bench_grep", kFileBytes); }
 
 struct Text {
     TextUnitBlock units;

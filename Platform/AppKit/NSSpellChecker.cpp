@@ -104,6 +104,22 @@ bool HoldsDigit(const UniChar* chars, int32_t length) {
     return false;
 }
 
+// The dictionary's characters back to UTF-16 ("" when they cannot be converted).
+std::u16string Decode(const std::string& bytes, const std::string& encoding) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(encoding.c_str(), &status), &ucnv_close);
+    if (U_FAILURE(status))
+        return {};
+    std::u16string out(bytes.size() + 8, u'\0');
+    int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
+                                    static_cast<int32_t>(out.size()), bytes.data(),
+                                    static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return {};
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
 std::u16string Units(const NSString* string) {
     return std::u16string(reinterpret_cast<const char16_t*>(string->units()), string->length());
 }
@@ -268,4 +284,56 @@ NSRange NSSpellChecker::checkSpellingOfString(const NSString* string, NSInteger 
     if (wordCount)
         *wordCount = count;
     return found;
+}
+
+bool NSSpellChecker::learnWord(const NSString* word, const NSString* language) {
+    if (!word || word->length() == 0)
+        return false;
+    std::lock_guard<std::mutex> hold(fLock);
+    Dictionary* dictionary = DictionaryFor(language);
+    if (!dictionary->hunspell)
+        return false;
+    const std::string encoded = Encode(word->units(), static_cast<int32_t>(word->length()), dictionary->encoding);
+    if (encoded.empty())
+        return false;
+    dictionary->hunspell->add(encoded);
+    fLearned.insert(Units(word));
+    return true;
+}
+
+bool NSSpellChecker::unlearnWord(const NSString* word, const NSString* language) {
+    if (!word || word->length() == 0)
+        return false;
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fLearned.erase(Units(word)) == 0)
+        return false;
+    Dictionary* dictionary = DictionaryFor(language);
+    if (dictionary->hunspell)
+        dictionary->hunspell->remove(
+            Encode(word->units(), static_cast<int32_t>(word->length()), dictionary->encoding));
+    return true;
+}
+
+bool NSSpellChecker::hasLearnedWord(const NSString* word) const {
+    if (!word)
+        return false;
+    std::lock_guard<std::mutex> hold(fLock);
+    return fLearned.count(Units(word)) > 0;
+}
+
+std::vector<std::u16string> NSSpellChecker::guessesForWord(const NSString* word, const NSString* language) {
+    std::vector<std::u16string> guesses;
+    if (!word || word->length() == 0)
+        return guesses;
+    std::lock_guard<std::mutex> hold(fLock);
+    Dictionary* dictionary = DictionaryFor(language);
+    if (!dictionary->hunspell)
+        return guesses;
+    const std::string encoded = Encode(word->units(), static_cast<int32_t>(word->length()), dictionary->encoding);
+    if (encoded.empty())
+        return guesses;
+    for (const std::string& guess : dictionary->hunspell->suggest(encoded))
+        if (std::u16string units = Decode(guess, dictionary->encoding); !units.empty())
+            guesses.push_back(std::move(units));
+    return guesses;
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class NSSpellChecker : public NSObject {
 public:
@@ -50,6 +51,15 @@ public:
     // without a dictionary.
     bool isWordCorrect(const NSString* word, const NSString* language);
 
+    // The user's words, accepted by the language's dictionary from now on
+    // (for this process). False when there is no dictionary, or (unlearn)
+    // when the word was not learned.
+    bool learnWord(const NSString* word, const NSString* language = nullptr);
+    bool unlearnWord(const NSString* word, const NSString* language = nullptr);
+    bool hasLearnedWord(const NSString* word) const;
+    // The dictionary's suggestions for a word, best first (none without a dictionary).
+    std::vector<std::u16string> guessesForWord(const NSString* word, const NSString* language = nullptr);
+
     struct Dictionary;
 
 protected:
@@ -64,5 +74,6 @@ private:
     mutable std::mutex fLock;
     std::map<std::string, std::unique_ptr<Dictionary>> fDictionaries;
     std::map<NSInteger, std::set<std::u16string>> fIgnored;
+    std::set<std::u16string> fLearned;
     NSInteger fNextTag = 1;
 };

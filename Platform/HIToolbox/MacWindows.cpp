@@ -521,9 +521,12 @@ Boolean IsWindowHilited(WindowRef window) {
 
 Boolean IsWindowActive(WindowRef window) { return IsWindowHilited(window); }
 
+// Help tags and overlays (the bottom layer of the order) never take the
+// activation, nor the keys, from the window under them.
 WindowRef ActiveNonFloatingWindow() {
     for (MacWindow* w : Order())
-        if (w->visible && !w->IsFloating() && !(w->attributes & kWindowNoActivatesAttribute))
+        if (w->visible && !w->IsFloating() && LayerOf(w->windowClass) != 0 &&
+            !(w->attributes & kWindowNoActivatesAttribute))
             return w;
     return nullptr;
 }

@@ -135,7 +135,7 @@ OSStatus CViewManager::AttachToWindow() {
     fAttached = true;
     static const EventTypeSpec kWindowEvents[] = {{kEventClassWindow, 28}, {kEventClassWindow, 29}};
     InstallWindowEventHandler(window, WindowEventHandler, GetEventTypeCount(kWindowEvents), kWindowEvents, this,
-                              nullptr);
+                              NewHandlerSlot());
     HIViewRef content = nullptr;
     if (OSStatus status = HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content))
         return status;
@@ -144,10 +144,11 @@ OSStatus CViewManager::AttachToWindow() {
     if (OSStatus status = CreateContainer(content))
         return status;
     static const EventTypeSpec kBoundsEvents[] = {{kEventClassControl, kEventControlBoundsChanged}};
-    InstallControlEventHandler(content, ContentBoundsHandler, 1, kBoundsEvents, this, nullptr);
+    InstallControlEventHandler(content, ContentBoundsHandler, 1, kBoundsEvents, this, NewHandlerSlot());
     static const EventTypeSpec kActivationEvents[] = {{kEventClassControl, kEventControlActivate},
                                                       {kEventClassControl, kEventControlDeactivate}};
-    InstallControlEventHandler(fContainer, ContainerActivationHandler, 2, kActivationEvents, this, nullptr);
+    InstallControlEventHandler(fContainer, ContainerActivationHandler, 2, kActivationEvents, this,
+                               NewHandlerSlot());
     HIViewSetVisible(fContainer, true);
     return noErr;
 }
@@ -189,8 +190,19 @@ void CViewManager::DeleteTree(CView* view) {
     delete view;
 }
 
+EventHandlerRef* CViewManager::NewHandlerSlot() {
+    fEventHandlers.push_back(nullptr);
+    return &fEventHandlers.back();
+}
+
 void CViewManager::Detach() {
     DetachWindow();
+    // The Carbon window may outlive this manager (a notice over it holds it):
+    // nothing of it may call the manager any more.
+    for (EventHandlerRef handler : fEventHandlers)
+        if (handler)
+            RemoveEventHandler(handler);
+    fEventHandlers.clear();
     for (CView* root = fFirstRoot; root;) {
         CView* next = root->fNextSibling;
         DeleteTree(root);

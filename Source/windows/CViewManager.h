@@ -17,6 +17,7 @@
 #include "windows/CView.h"
 
 #include <functional>
+#include <deque>
 #include <vector>
 
 class CWindow;
@@ -139,6 +140,8 @@ private:
     static OSStatus ContentBoundsHandler(EventHandlerCallRef, EventRef event, void* userData);
     static OSStatus ContainerActivationHandler(EventHandlerCallRef, EventRef event, void* userData);
     OSStatus CreateContainer(HIViewRef content);
+    // A place for the handler about to be installed; Detach removes them all.
+    EventHandlerRef* NewHandlerSlot();
     void UnlinkView(CView* view);
     void DeleteTree(CView* view);
     CFocus* FirstAvailableFrom(CFocus* start);
@@ -168,6 +171,7 @@ private:
     HIShapeRef fDrawingShape = nullptr;
     ObjectRef<HIShapeRef> fDragHilite;
     EventRef fCurrentEvent = nullptr;
+    std::deque<EventHandlerRef> fEventHandlers;  // stable addresses while installing
 };
 
 // The key code, modifiers, first UTF-16 unit of the characters and time of a
