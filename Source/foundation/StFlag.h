@@ -13,3 +13,16 @@ private:
     bool& fFlag;
     bool fSaved;
 };
+
+// The same for a value of any copyable type.
+template <class T> class StValueChanger {
+public:
+    StValueChanger(T& variable, T value) : fVariable(variable), fSaved(variable) { fVariable = value; }
+    ~StValueChanger() { fVariable = fSaved; }
+    StValueChanger(const StValueChanger&) = delete;
+    StValueChanger& operator=(const StValueChanger&) = delete;
+
+private:
+    T& fVariable;
+    T fSaved;
+};

@@ -119,11 +119,11 @@ protected:
 }  // namespace
 
 TEST_F(MenuCommands, TheBarHasTheResourcesMenusInOrderAndStartsOff) {
-    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1135}), CMenuManager::Get()->GetMenuBarMenus());
+    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1135, 1136, kHMHelpMenuID}), CMenuManager::Get()->GetMenuBarMenus());
     EXPECT_EQ("New", ItemText(kCommandNewDocument));
     EXPECT_EQ("Save", ItemText(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey, 'S'), ItemKeystroke(kCommandSave));
-    EXPECT_EQ(Keystroke(cmdKey | optionKey, 'W'), ItemKeystroke(kCommandCloseDocument));
+    EXPECT_EQ(Keystroke(cmdKey | controlKey, 'W'), ItemKeystroke(kCommandCloseDocument));
     // A bar built again is off until the launch leaves the modal state.
     ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
     EXPECT_EQ(1, CMenuManager::Get()->GetModalStateCount());
@@ -145,6 +145,7 @@ TEST_F(MenuCommands, ItemsAreEnabledAsTheFrontWindowAndItsDocumentSay) {
         {kCommandNewDocument, true, true, true},
         {kHICommandClose, false, true, true},
         {kCommandCloseDocument, false, false, true},
+        {kCommandCloseAllWindows, false, true, true},
         {kCommandSave, false, false, true},
         {kCommandRevert, false, false, true},
         {kCommandMinimize, false, true, true},

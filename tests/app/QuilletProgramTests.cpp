@@ -338,3 +338,53 @@ TEST(QuilletProgram, APipeOnTheCommandLineIsRefusedInWords) {
     EXPECT_EQ(program.Count("TxtD"), 1);
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
+
+namespace {
+
+// With "RestoreUnsavedDocumentsAtStartup" on, a quit keeps everything: no
+// question about the changed untitled document, which comes back at the next
+// launch from its recovery copy and the sleep state; the shut-down items run
+// once, by their paths.
+TEST(QuilletProgram, AQuitThatKeepsEverythingSleepsAndRunsTheShutdownItemsOnce) {
+    Folder folder;
+    const std::string items = StateFolder() + "/Shutdown Items";
+    std::filesystem::create_directories(items);
+    const std::string marker = folder.Write("marker", "");
+    {
+        std::ofstream item(items + "/note.sh");
+        item << "#!/bin/sh\necho \"$0\" >> '" << marker << "'\n";
+    }
+    chmod((items + "/note.sh").c_str(), 0755);
+    SetProgramPreference(CFSTR("RestoreUnsavedDocumentsAtStartup"), 1);
+    {
+        QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int i = 0; i < 50 && program.Count("TxtD") < 1; ++i)
+            program.WaitForOutput("\x01", 100);
+        const std::string text = apptest::Element("ctxt", "indx", "1", WindowAt(1));
+        ASSERT_EQ(program.Send('core', 'setd', "'----':" + text + ", data:" + apptest::Quoted("kept"))->errorNumber, 0);
+        EXPECT_EQ(program.Send('aevt', 'quit', "")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+        EXPECT_EQ(program.Output().find("save the changes"), std::string::npos) << program.Output();
+    }
+    SetProgramPreference(CFSTR("RestoreUnsavedDocumentsAtStartup"), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(items, ignored);
+    {
+        std::ifstream in(marker);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all, items + "/note.sh\n");
+    }
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    std::string back;
+    for (int i = 0; i < 50 && back != "kept"; ++i) {
+        program.WaitForOutput("\x01", 100);
+        back = program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1)));
+    }
+    EXPECT_EQ(back, "kept");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    program.WaitForExit();
+}
+
+}  // namespace
