@@ -571,8 +571,8 @@ void CApplication::Run() {
         NSAutoreleasePool pool;
         RunCurrentEventLoop(kEventDurationForever);
     }
-    // Ended by a signal, the documents keep their recovery copies.
-    if (!terminatingSignal)
+    // Ended by a signal or a sleep, the documents keep their recovery copies.
+    if (!terminatingSignal && !keepRecoveryCopiesAtEnd)
         CloseAllWindows();
     BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
 }
@@ -960,7 +960,11 @@ bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
             RaiseOSErr(CODE_LOCATION, scriptErr);
         return true;
     }
-    if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
+    // A sleep leaves its windows open: closing a document would delete the
+    // recovery copy the next launch brings it back from.
+    if (sleeping)
+        keepRecoveryCopiesAtEnd = true;
+    else if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
     RunShutdownItems();
     if (!sleeping)

@@ -160,7 +160,8 @@ public:
     // 'yes ' saves the changed documents that have files ('ask ' fails with
     // errAEEventNotHandled), every document writes its recovery copy, the
     // state is written as the sleep state, and the application quits without
-    // saving; the next launch brings it all back. Raises what stops it.
+    // saving, leaving the windows as they are (closing them would delete the
+    // recovery copies); the next launch brings it all back. Raises what stops it.
     void Sleep(TAEServerEvent* event);
     // The programs of the support folder's "Shutdown Items" folder, each by
     // its path, at most 10 s each, in name order; once per run.
@@ -208,6 +209,7 @@ private:
     bool sleeping = false;
     UInt32 openingReadEncoding = 127;
     bool shutdownItemsRun = false;
+    bool keepRecoveryCopiesAtEnd = false;  // a sleep ended the run
     bool restoring = false;
     bool inBackground = false;
     bool stateDirty = false;

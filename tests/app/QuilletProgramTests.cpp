@@ -301,7 +301,7 @@ sleep 1
 xdotool type y
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
-xdotool mousemove --window "$window" 100 121 click 1
+xdotool mousemove --window "$window" 100 161 click 1
 sleep 1
 xdotool key ctrl+o
 sleep 2
