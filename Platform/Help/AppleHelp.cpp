@@ -1,6 +1,5 @@
 #include "Help/AppleHelp.h"
 
-#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/FileErrors.h"
 #include "CoreServices/LaunchServicesOpen.h"
@@ -64,11 +63,7 @@ OSStatus AHGotoPage(CFStringRef bookName, CFStringRef path, CFStringRef anchor) 
     }
     if (!pageURL)
         return paramErr;
-    const void* items[] = {pageURL.get()};
-    CFHeld<CFArrayRef> list(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
-    LSLaunchURLSpec spec;
-    spec.itemURLs = list.get();
-    return LSOpenFromURLSpec(&spec, nullptr);
+    return LSOpenCFURLRef(pageURL.get(), nullptr);
 }
 
 void AHForgetHelpBooks() { Books().clear(); }

@@ -55,11 +55,7 @@ OSStatus OpenOnDesktop(const std::string& path) {
                                                              CFIndex(path.size()), IsFolderPath(path)));
     if (!url)
         return coreFoundationUnknownErr;
-    const void* items[] = {url.Get()};
-    auto list = Adopt(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
-    LSLaunchURLSpec spec;
-    spec.itemURLs = list;
-    return LSOpenFromURLSpec(&spec, nullptr);
+    return LSOpenCFURLRef(url, nullptr);
 }
 
 // Visits the item and its descendants depth first until the block answers true.

@@ -130,12 +130,18 @@ MenuBarDefinition ReadMenuBarDefinition(CFURLRef url) {
     return bar;
 }
 
+namespace {
+
+// What the reader makes of the main bundle's "<name>.plist".
+template <class T> T ReadBundleResource(CFStringRef name, T (*reader)(CFURLRef)) {
+    auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("plist"), nullptr));
+    return reader(url);
+}
+
+}  // namespace
+
 const MenuBarDefinition& GetMenuBarDefinition() {
-    static const MenuBarDefinition bar = [] {
-        auto url =
-            Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("MenuBar"), CFSTR("plist"), nullptr));
-        return ReadMenuBarDefinition(url);
-    }();
+    static const MenuBarDefinition bar = ReadBundleResource(CFSTR("MenuBar"), ReadMenuBarDefinition);
     return bar;
 }
 
@@ -167,10 +173,6 @@ CommandEventTable ReadCommandEventTable(CFURLRef url) {
 }
 
 const CommandEventTable& GetCommandEventTable() {
-    static const CommandEventTable table = [] {
-        auto url =
-            Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("CommandEvents"), CFSTR("plist"), nullptr));
-        return ReadCommandEventTable(url);
-    }();
+    static const CommandEventTable table = ReadBundleResource(CFSTR("CommandEvents"), ReadCommandEventTable);
     return table;
 }

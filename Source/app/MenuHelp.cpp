@@ -10,6 +10,7 @@
 #include "CoreServices/Resources.h"
 #include "CoreServices/LaunchServicesOpen.h"
 #include "Help/AppleHelp.h"
+#include "documents/DocumentConfirmations.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
@@ -21,7 +22,6 @@ constexpr SInt16 kHelpBookNameList = 201;
 constexpr SInt16 kHelpBookNameIndex = 11;
 constexpr SInt16 kHelpPagesList = 208;
 constexpr SInt16 kHelpFrontPage = 2;
-constexpr SInt16 kTutorialPage = 4;
 
 CFStringRef CopyHelpBookName() {
     return CFStringCreateFromStringListResourceWithAppName(nullptr, kHelpBookNameList, kHelpBookNameIndex);
@@ -52,11 +52,7 @@ OSStatus OpenSupportPage() {
     auto url = Adopt(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
     if (!url)
         return coreFoundationUnknownErr;
-    const void* items[] = {url.Get()};
-    auto list = Adopt(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
-    LSLaunchURLSpec spec;
-    spec.itemURLs = list;
-    return LSOpenFromURLSpec(&spec, nullptr);
+    return LSOpenCFURLRef(url, nullptr);
 }
 
 }  // namespace
@@ -80,7 +76,7 @@ bool CMenuManager::HandleHelpCommand(UInt32 command) {
         ShowErrorAlert(GoToHelpPage(kHelpFrontPage));
         return true;
     case kCommandTutorial:
-        ShowErrorAlert(GoToHelpPage(kTutorialPage));
+        ShowErrorAlert(OpenTutorialHelpPage());
         return true;
     case kCommandServiceAndSupport:
         ShowErrorAlert(OpenSupportPage());

@@ -26,6 +26,8 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 
+#include "MenuTestSupport.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@
 #include <vector>
 
 namespace {
+
+using apptest::ItemKeystroke;
+using apptest::Keystroke;
 
 class NibWindow : public CWindow {
 public:
@@ -68,23 +73,6 @@ std::string ItemText(UInt32 command) {
     std::string result = CFStringGetUTF8(text);
     CFRelease(text);
     return result;
-}
-
-KeystrokeRecord ItemKeystroke(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    KeystrokeRecord keystroke;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
-        CMenuManager::GetItemKeystroke(menu, item, &keystroke);
-    return keystroke;
-}
-
-KeystrokeRecord Keystroke(SInt16 modifiers, UInt8 character, SInt16 keyCode = 0) {
-    KeystrokeRecord keystroke;
-    keystroke.modifiers = modifiers;
-    keystroke.character = character;
-    keystroke.keyCode = keyCode;
-    return keystroke;
 }
 
 class MenuCommands : public ::testing::Test {

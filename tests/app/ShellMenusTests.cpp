@@ -26,6 +26,8 @@
 #include "scripting/AEUtilities.h"
 #include "windows/CWindow.h"
 
+#include "MenuTestSupport.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,9 @@
 using namespace testsupport;
 
 namespace {
+
+using apptest::ItemKeystroke;
+using apptest::Keystroke;
 
 std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
 
@@ -74,23 +79,6 @@ MenuItemIndex IndexOfText(MenuRef menu, const std::string& text) {
         if (texts[i] == text)
             return MenuItemIndex(i + 1);
     return 0;
-}
-
-KeystrokeRecord Keystroke(SInt16 modifiers, UInt8 character, SInt16 keyCode = 0) {
-    KeystrokeRecord keystroke;
-    keystroke.modifiers = modifiers;
-    keystroke.character = character;
-    keystroke.keyCode = keyCode;
-    return keystroke;
-}
-
-KeystrokeRecord ItemKeystroke(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    KeystrokeRecord keystroke;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
-        CMenuManager::GetItemKeystroke(menu, item, &keystroke);
-    return keystroke;
 }
 
 long DocumentCount() { return MAEDocManager::Get() ? MAEDocManager::Get()->CountDocuments('TxtD') : -1; }
