@@ -241,6 +241,14 @@ CGFloat NSFont::widthOfString(const NSString* string) const {
     return QFontMetricsF(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice()).horizontalAdvance(ToQString(string));
 }
 
+CGRect NSFont::boundingRectOfString(const NSString* string) const {
+    if (!string || string->length() == 0)
+        return CGRectZero;
+    const QFontMetricsF metrics(MakeQFont(fFamily, fFace, fPointSize, fFixedPitch), NSFontReferenceDevice());
+    return CGRectMake(0, -metrics.descent(), metrics.horizontalAdvance(ToQString(string)),
+                      metrics.ascent() + metrics.descent());
+}
+
 QFont NSFontGetQFont(const NSFont* font) {
     if (!font)
         return QFont();

@@ -94,6 +94,10 @@ public:
     // The width of the string set in this font with no other attributes (its
     // advance); 0 for an empty or nil string.
     CGFloat widthOfString(const NSString* string) const;
+    // The rectangle the string takes set on one line in this font with no
+    // size limit (origin at the baseline's start, y up: the origin's y is
+    // the descender); CGRectZero for an empty or nil string.
+    CGRect boundingRectOfString(const NSString* string) const;
 
 protected:
     ~NSFont() override = default;

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <cstdlib>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -508,8 +509,16 @@ CFURLRef _CFBundleCopyContentsItemURL(CFBundleRef bundle, CFStringRef contentsRe
 
 namespace {
 
-// The executable's handle, loaded on first use (null when it cannot be).
-void* LoadedExecutable(CFBundleRef bundle) {
+std::atomic<CFBundleLoadFilter> gLoadFilter{nullptr};
+
+// The executable's handle, loaded on first use (null when it cannot be, or
+// the filter refuses the bundle: then its error goes to *error).
+void* LoadedExecutable(CFBundleRef bundle, CFErrorRef* error = nullptr) {
+    if (CFBundleLoadFilter filter = gLoadFilter.load(); filter && filter(bundle, error)) {
+        std::lock_guard<std::mutex> lock(bundle->impl().mutex);
+        bundle->impl().loadError = "the bundle lies where no code is loaded from";
+        return nullptr;
+    }
     NSBundle::Impl& impl = bundle->impl();
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.executable)
@@ -537,6 +546,14 @@ void* ExportedSymbol(CFBundleRef bundle, CFStringRef name) {
 }  // namespace
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle) { return bundle && LoadedExecutable(bundle) != nullptr; }
+
+Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef* error) {
+    if (error)
+        *error = nullptr;
+    return bundle && LoadedExecutable(bundle, error) != nullptr;
+}
+
+void _CFBundleSetLoadFilter(CFBundleLoadFilter filter) { gLoadFilter.store(filter); }
 
 CFStringRef _CFBundleCopyLoadErrorDescription(CFBundleRef bundle) {
     if (!bundle)

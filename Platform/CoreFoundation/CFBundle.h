@@ -27,6 +27,7 @@
 // Resources/English.lproj (or en.lproj, Base.lproj) or in Resources itself.
 
 #include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFError.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
@@ -156,7 +157,16 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
 // loaded for the process. False when it cannot be loaded; the loader's reason
 // is then in _CFBundleCopyLoadErrorDescription (+1, null when none).
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
+// The same; a refused bundle (below) answers false and, with an error
+// pointer, the filter's error (+1) there.
+Boolean CFBundleLoadExecutableAndReturnError(CFBundleRef bundle, CFErrorRef* error);
 CFStringRef _CFBundleCopyLoadErrorDescription(CFBundleRef bundle);
+// Ours: the filter every load of a bundle's executable asks first, from any
+// thread (the loader is ours, so this is where code from unwanted places is
+// kept out). It answers true to refuse the bundle, and may then make an
+// error (+1) for the caller. Null: every bundle loads.
+using CFBundleLoadFilter = bool (*)(CFBundleRef bundle, CFErrorRef* outError);
+void _CFBundleSetLoadFilter(CFBundleLoadFilter filter);
 // An exported function or data symbol of the executable (loading it first);
 // null when the executable cannot be loaded or does not export the name.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);

@@ -214,6 +214,10 @@ void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha
     CGContextSetRGBFillColor(context, gray, gray, gray, alpha);
 }
 
+void CGContextSetGrayStrokeColor(CGContextRef context, CGFloat gray, CGFloat alpha) {
+    CGContextSetRGBStrokeColor(context, gray, gray, gray, alpha);
+}
+
 void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
     if (!context)
         return;
@@ -258,6 +262,16 @@ void CGContextFillEllipseInRect(CGContextRef context, CGRect rect) {
     QPainter* painter = context->Painter();
     painter->save();
     painter->setPen(Qt::NoPen);
+    painter->drawEllipse(ToQRect(rect));
+    painter->restore();
+}
+
+void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect) {
+    if (!context || CGRectIsNull(rect))
+        return;
+    QPainter* painter = context->Painter();
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(ToQRect(rect));
     painter->restore();
 }

@@ -59,6 +59,7 @@ void CGContextSetAlpha(CGContextRef context, CGFloat alpha);
 void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
 void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
 void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha);
+void CGContextSetGrayStrokeColor(CGContextRef context, CGFloat gray, CGFloat alpha);
 void CGContextSetLineWidth(CGContextRef context, CGFloat width);
 
 void CGContextFillRect(CGContextRef context, CGRect rect);
@@ -67,6 +68,7 @@ void CGContextStrokeRect(CGContextRef context, CGRect rect);
 // Makes the rect transparent.
 void CGContextClearRect(CGContextRef context, CGRect rect);
 void CGContextFillEllipseInRect(CGContextRef context, CGRect rect);
+void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect);
 // Strokes count / 2 segments from points[2i] to points[2i + 1].
 void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, size_t count);
 

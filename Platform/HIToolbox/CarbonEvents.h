@@ -214,6 +214,7 @@ enum : EventParamType {
     typeHIObjectRef = 'hiob',
     typeHICommand = 'hcmd',
     typeHIPoint = 'hipt',
+    typeCGFloat = 'cgfl',
     typeHISize = 'hisz',
     typeHIRect = 'hir ',
     typeMouseButton = 'mbtn',
@@ -392,3 +393,19 @@ Boolean IsShowContextualMenuEvent(EventRef event);
 // The mouse location of the last user input, in the given space (the object
 // is the window or view of kHICoordSpaceWindow / kHICoordSpaceView).
 HIPoint* HIGetMousePosition(HICoordinateSpace space, void* object, HIPoint* outPoint);
+
+// Trackpad gestures (class 'gest'): the start and end of a gesture, and its
+// magnification (typeCGFloat 'magn', a fraction), swipe (typeHIPoint 'swip',
+// -1, 0 or 1 on each axis) and rotation (typeCGFloat 'rota', degrees).
+enum : UInt32 {
+    kEventGestureStarted = 1,
+    kEventGestureEnded = 2,
+    kEventGestureMagnify = 4,
+    kEventGestureSwipe = 5,
+    kEventGestureRotate = 6,
+};
+enum : EventParamName {
+    kEventParamMagnificationAmount = 'magn',
+    kEventParamSwipeDirection = 'swip',
+    kEventParamRotationAmount = 'rota',
+};

@@ -6,11 +6,13 @@
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/WindowEvents.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -57,9 +59,10 @@ UInt16 ButtonNumberOf(Qt::MouseButton button) {
 }
 
 EventRef NewMouseEvent(MacWindow* window, UInt32 kind, QPointF local, Qt::KeyboardModifiers qtModifiers,
-                       Qt::MouseButtons buttons) {
+                       Qt::MouseButtons buttons,
+                       EventClass eventClass = kEventClassMouse) {
     EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassMouse, kind, 0, kEventAttributeUserEvent, &event);
+    CreateEvent(nullptr, eventClass, kind, 0, kEventAttributeUserEvent, &event);
     const HIPoint global = window->GlobalOfWidgetPoint(local);
     const QRect structure = window->Structure();
     const HIPoint inWindow = {global.x - structure.left(), global.y - structure.top()};
@@ -121,6 +124,45 @@ bool TranslateWheel(MacWindow* window, QWheelEvent* wheel) {
         SetEventParameterValue(event, kEventParamMouseWheelDelta, typeSInt32, lines);
         Post(event);
     }
+    return true;
+}
+
+// A trackpad gesture: 'gest' at the mouse, with its amount.
+bool TranslateGesture(MacWindow* window, QNativeGestureEvent* gesture) {
+    UInt32 kind;
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture:
+        kind = kEventGestureStarted;
+        break;
+    case Qt::EndNativeGesture:
+        kind = kEventGestureEnded;
+        break;
+    case Qt::ZoomNativeGesture:
+        kind = kEventGestureMagnify;
+        break;
+    case Qt::SwipeNativeGesture:
+        kind = kEventGestureSwipe;
+        break;
+    case Qt::RotateNativeGesture:
+        kind = kEventGestureRotate;
+        break;
+    default:
+        return false;
+    }
+    EventRef event =
+        NewMouseEvent(window, kind, gesture->position(), gesture->modifiers(), Qt::NoButton, kEventClassGesture);
+    const CGFloat value = CGFloat(gesture->value());
+    if (kind == kEventGestureMagnify)
+        SetEventParameterValue(event, kEventParamMagnificationAmount, typeCGFloat, value);
+    else if (kind == kEventGestureRotate)
+        SetEventParameterValue(event, kEventParamRotationAmount, typeCGFloat, value);
+    else if (kind == kEventGestureSwipe) {
+        // Qt gives the swipe's angle: 0 to the right, 90 up.
+        const double radians = value * M_PI / 180;
+        const HIPoint direction = {CGFloat(std::lround(std::cos(radians))), CGFloat(-std::lround(std::sin(radians)))};
+        SetEventParameterValue(event, kEventParamSwipeDirection, typeHIPoint, direction);
+    }
+    Post(event);
     return true;
 }
 
@@ -237,6 +279,23 @@ ClickActivationResult ClickActivation(MacWindow* window, EventRef press, HIViewR
     return result;
 }
 
+// A mouse moved over an active window asks the window to set the cursor
+// for what lies under it, as the window server does.
+void SendCursorChange(MacWindow* window, EventRef moved) {
+    if (!window->hilited)
+        return;
+    HIPoint global = {0, 0};
+    UInt32 modifiers = 0;
+    GetEventParameterValue(moved, kEventParamMouseLocation, typeHIPoint, &global);
+    GetEventParameterValue(moved, kEventParamKeyModifiers, typeUInt32, &modifiers);
+    StEventRef change(kEventClassWindow, kEventWindowCursorChange);
+    WindowRef ref = window;
+    SetEventParameter(change, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    SetEventParameterValue(change, kEventParamMouseLocation, typeHIPoint, global);
+    SetEventParameterValue(change, kEventParamKeyModifiers, typeUInt32, modifiers);
+    SendEventToEventTarget(change, GetWindowEventTarget(ref));
+}
+
 OSStatus RouteMouse(MacWindow* window, EventRef event) {
     const UInt32 kind = GetEventKind(event);
     MacWindow* modal = CurrentModalWindow();
@@ -280,6 +339,8 @@ OSStatus RouteMouse(MacWindow* window, EventRef event) {
         view->release();
         return status;
     }
+    if (kind == kEventMouseMoved)
+        SendCursorChange(window, event);
     return SendTo(DeepestViewAt(window, where), event);
 }
 
@@ -317,6 +378,8 @@ bool TranslateWindowInput(MacWindow* window, QEvent* event) {
         return TranslateMouse(window, static_cast<QMouseEvent*>(event));
     case QEvent::Wheel:
         return TranslateWheel(window, static_cast<QWheelEvent*>(event));
+    case QEvent::NativeGesture:
+        return TranslateGesture(window, static_cast<QNativeGestureEvent*>(event));
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return TranslateKey(static_cast<QKeyEvent*>(event));

@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -324,6 +326,37 @@ OSStatus PlatformCopyWindowImage(WindowRef window, CGRect contentRect, std::vect
     if (image.isNull())
         return paramErr;
     CopyImagePixels(image, pixels, width, height);
+    return noErr;
+}
+
+OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPoint, double value) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    Qt::NativeGestureType type;
+    switch (kind) {
+    case kEventGestureStarted:
+        type = Qt::BeginNativeGesture;
+        break;
+    case kEventGestureEnded:
+        type = Qt::EndNativeGesture;
+        break;
+    case kEventGestureMagnify:
+        type = Qt::ZoomNativeGesture;
+        break;
+    case kEventGestureSwipe:
+        type = Qt::SwipeNativeGesture;
+        break;
+    case kEventGestureRotate:
+        type = Qt::RotateNativeGesture;
+        break;
+    default:
+        return paramErr;
+    }
+    const QPointF local = WidgetPointOf(window, contentPoint);
+    QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, local, local,
+                                widget->mapToGlobal(local), value, QPointF());
+    QApplication::sendEvent(widget, &gesture);
     return noErr;
 }
 

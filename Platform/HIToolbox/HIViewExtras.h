@@ -84,6 +84,11 @@ OSStatus PlatformCopyWindowImage(WindowRef window, CGRect contentRect, std::vect
 // A wheel turn of `lines` lines over a point of the window's content
 // (vertical axis; positive is up).
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers);
+// A trackpad gesture at the point, as the toolkit gives it: kind is one of
+// kEventGestureStarted ... kEventGestureRotate, value the magnification (a
+// fraction), the swipe's angle (degrees, 0 to the right, 90 up) or the
+// rotation (degrees).
+OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPoint, double value);
 
 // Called once, right after the first view of any window was drawn on the
 // toolkit (the program's first paint); an empty one removes it.

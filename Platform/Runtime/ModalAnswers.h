@@ -28,6 +28,13 @@ struct ModalQuestion {
     // or -1 to leave the key to the dialog. A responder may call it to act out
     // a key press.
     std::function<int(char16_t character, uint32_t modifiers)> keyFilter;
+    // Panels that choose files or folders: the folder the panel opens in, and
+    // the choice a person makes in it: one absolute path (each call adds one
+    // when the panel takes several, else replaces the choice). False when the
+    // panel refuses it (missing, or of a kind it does not choose); the
+    // responder then answers the default button to open what was chosen.
+    std::string directory;
+    std::function<bool(const std::string& path)> choosePath;
 };
 
 using ModalResponder = std::function<int(const ModalQuestion&)>;

@@ -6,9 +6,16 @@
 
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFDate.h"
+#include "Foundation/NSString.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "controls/ListMouseTracking.h"
+#include "controls/NSFont-XQExtensions.h"
+#include "controls/NSImage-XQExtensions.h"
+#include "foundation/DrawingUtilities.h"
+#include "foundation/StCGContextGStateSaver.h"
+#include "HIToolbox/ThemeCursor.h"
+#include "HIToolbox/WindowEvents.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 
@@ -29,6 +36,7 @@ constexpr OSType kNoLanguage = 'null';
 
 // The list that received the last typed key (null or a live list).
 CBigList* gLastTypingList = nullptr;
+float gRingGrayLevel = 0.5f;  // read from the preferences when the first list is made
 
 CBigList* ListOf(BigListRec* record) { return static_cast<CBigList*>(BigListGetRefCon(record)); }
 
@@ -36,9 +44,61 @@ CBigList* ListOf(BigListRec* record) { return static_cast<CBigList*>(BigListGetR
 
 // --- CBigListItem -------------------------------------------------------------------
 
-void CBigListItem::Draw(Rect&, HIShapeRef, CGContextRef) {
-    // The row button is drawn by lists whose rows name an image; rows without
-    // one (the default) draw nothing here.
+namespace {
+
+const CFStringRef kModifiedSuffix = CFSTR("_Modified");
+
+// The image name for the button's look: "<base>Hover<suffix>" under the
+// mouse, "<base>Selected<suffix>" on a selected row, else the name itself.
+ObjectRef<CFStringRef> ButtonImageName(CFStringRef name, bool hover, bool selected, bool* modified) {
+    ObjectRef<CFStringRef> base(name);
+    CFStringRef suffix = CFSTR("");
+    *modified = CFStringHasSuffix(name, kModifiedSuffix);
+    if (*modified) {
+        suffix = kModifiedSuffix;
+        const CFIndex length = CFStringGetLength(name) - CFStringGetLength(kModifiedSuffix);
+        base = Adopt(CFStringCreateWithSubstring(nullptr, name, CFRangeMake(0, length)));
+    }
+    if (hover)
+        return Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@Hover%@"), base.Get(), suffix));
+    if (selected)
+        return Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@Selected%@"), base.Get(), suffix));
+    return ObjectRef<CFStringRef>(name);
+}
+
+}  // namespace
+
+void CBigListItem::Draw(Rect& rowRect, HIShapeRef update, CGContextRef context) {
+    if (!fList || !context || fList->IsRenderingDragImage())
+        return;
+    CFStringRef name = GetImageName();
+    if (!name)
+        return;
+    const Rect button = CBigList::RowButtonRect(rowRect);
+    const CGRect buttonRect = button.ToCGRect();
+    if (update && !HIShapeIntersectsRect(update, &buttonRect))
+        return;
+    const bool active = IsWindowActive(fList->GetWindow());
+    const bool selected = IsSelected();
+    const bool pressed = fList->IsRowButtonPressed(fRow);
+    bool modified = false;
+    ObjectRef<CFStringRef> look =
+        ButtonImageName(name, active && fList->GetHoverRow() == fRow, selected, &modified);
+    NSImage* image = fList->GetImageNamed(look.Get());
+    const unsigned transform = pressed ? NSImageXQExtensions::kImageTransformDarker
+                               : !active ? NSImageXQExtensions::kImageTransformLighter
+                                         : NSImageXQExtensions::kImageTransformNone;
+    if (image && transform != NSImageXQExtensions::kImageTransformNone)
+        image = NSImageXQExtensions::imageByApplyingTransform(image, transform);
+    if (image)
+        NSImageXQExtensions::drawInCGContext(image, context, button);
+    if (!modified)
+        return;
+    StCGContextGStateSaver saver(context);
+    const float less = selected ? (pressed ? 0.4f : 0.25f) : 0.0f;
+    CGContextSetGrayStrokeColor(context, std::max(CBigList::ModifiedRingGrayLevel() - less, 0.0f), 1);
+    CGContextSetLineWidth(context, 2);
+    CGContextStrokeEllipseInRect(context, CGRectInset(buttonRect, 1, 1));
 }
 
 void CBigListItem::DrawForDragImage(Rect& rowRect, CGContextRef context) {
@@ -125,6 +185,8 @@ void CBigList::CommonInit() {
 }
 
 CBigList::~CBigList() {
+    if (fHoverHandler)
+        RemoveEventHandler(fHoverHandler);
     delete fDragTrackingTimer;
     delete fClickTimer;
     delete fSelectionTimer;
@@ -140,7 +202,15 @@ CBigList::~CBigList() {
     }
 }
 
+float CBigList::ModifiedRingGrayLevel() { return gRingGrayLevel; }
+
 OSStatus CBigList::Create(bool acceptsDrops) {
+    static const bool kRingGrayRead = [] {
+        if (CPrefManager* prefs = CPrefManager::Shared())
+            gRingGrayLevel = std::clamp(prefs->GetFloat(CFSTR("GrayLevelForModifiedRingsInListWidgets")), 0.0f, 1.0f);
+        return true;
+    }();
+    (void)kRingGrayRead;
     if (fRecord || !fWindow || !fDelegate)
         return paramErr;
     fAcceptsDrops = acceptsDrops;
@@ -157,7 +227,42 @@ OSStatus CBigList::Create(bool acceptsDrops) {
         InstallDragHandlers();
         BigListSetDropProcs(fRecord, DropRowProc, DropFeedbackProc);
     }
+    static const EventTypeSpec kCursorChange[] = {{kEventClassWindow, kEventWindowCursorChange}};
+    InstallEventHandler(GetWindowEventTarget(fWindow), HoverHandler, 1, kCursorChange, this, &fHoverHandler);
     return noErr;
+}
+
+// --- Hover over row buttons ----------------------------------------------------------------
+
+OSStatus CBigList::HoverHandler(EventHandlerCallRef call, EventRef event, void* data) {
+    if (GetEventClass(event) != kEventClassWindow || GetEventKind(event) != kEventWindowCursorChange)
+        return eventNotHandledErr;
+    HIPoint mouse = CGPointZero;
+    if (GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof mouse, nullptr, &mouse) ==
+        noErr) {
+        const Point quick = CGPointToQDPoint(mouse);
+        static_cast<CBigList*>(data)->TrackHover(CGPointMake(quick.h, quick.v));
+    }
+    CallNextEventHandler(call, event);
+    return noErr;
+}
+
+void CBigList::TrackHover(HIPoint screenPoint) {
+    if (!fRecord || !IsWindowActive(fWindow))
+        return;
+    const FloatPoint point = ListPointFromScreen(screenPoint);
+    const Rect& b = fRecord->bounds;
+    const bool inside = point.v >= b.top && point.v < b.bottom && point.h >= b.left && point.h < b.right;
+    const int hover = inside && IsPointInRowButton(point) ? BigListRowAtPoint(fRecord, point.v, point.h) : -1;
+    if (hover != fHoverRow) {
+        const int old = fHoverRow;
+        fHoverRow = hover;
+        RedrawRow(old);
+        RedrawRow(hover);
+        BroadcastMessageWithPointer(kMsgBigListDidChangeHoverItem, this);
+    }
+    if (inside)
+        SetThemeCursor(kThemeArrowCursor);
 }
 
 // --- Fonts and row height -----------------------------------------------------------
@@ -169,7 +274,7 @@ float CBigList::ComputeRowHeight() {
     NSFont* font = fallback;
     if (fFollowsListFont && CPrefManager::Shared())
         font = CPrefManager::Shared()->GetFontForLanguage(kNoLanguage, kListDisplayFontKey, fallback);
-    const float cellHeight = font ? float(std::ceil(font->ascender() - font->descender() + font->leading())) : 14;
+    const float cellHeight = float(NSFontXQExtensions::cellHeight(font));
     int height = int(std::trunc(std::max(fMinimumRowHeight, cellHeight)));
     if (height & 1)
         ++height;
@@ -407,14 +512,7 @@ OSStatus CBigList::Click(FloatPoint point, UInt32 modifiers, double time, bool* 
     if (IsPointInRowButton(point)) {
         if (doubleClick)
             *doubleClick = false;
-        fButtonClicked = true;
-        const int row = BigListRowAtPoint(fRecord, point.v, point.h);
-        BigListHoverClick click = {this, row, GetItem(row)};
-        FloatPoint where = point;
-        while (ListTrackMouse(kEventDurationForever, &where)) {
-        }
-        if (IsPointInRowButton(where))
-            BroadcastMessageWithTransientData(kMsgBigListHoverItemClicked, nullptr, &click);
+        TrackRowButton(BigListRowAtPoint(fRecord, point.v, point.h), point);
     } else {
         delete fClickTimer;
         fClickTimer = CTimer::NewTimer(this, 0, nullptr, 0, false);
@@ -424,19 +522,53 @@ OSStatus CBigList::Click(FloatPoint point, UInt32 modifiers, double time, bool* 
     return result;
 }
 
-void CBigList::GetScrollTarget(WindowRef* outWindow, Rect* outBounds) {
-    if (outWindow)
-        *outWindow = IsShown() ? fWindow : nullptr;
-    if (outBounds) {
-        *outBounds = Rect();
-        if (IsShown()) {
-            const Rect& b = fRecord->bounds;
-            *outBounds = Rect(std::floor(b.top), std::floor(b.left), std::ceil(b.bottom), std::ceil(b.right));
+void CBigList::TrackRowButton(int row, FloatPoint point) {
+    const bool wasTracking = fButtonTracking;
+    PrepareRowColors(row);
+    fButtonTracking = fButtonPressed = true;
+    fButtonRow = row;
+    RedrawRow(row);
+    const auto insideButton = [&](FloatPoint where) {
+        return IsPointInRowButton(where) && BigListRowAtPoint(fRecord, where.v, where.h) == row;
+    };
+    FloatPoint where = point;
+    while (ListTrackMouse(kEventDurationForever, &where)) {
+        if (insideButton(where) != fButtonPressed) {
+            fButtonPressed = !fButtonPressed;
+            RedrawRow(row);
         }
     }
+    fButtonTracking = wasTracking;
+    const bool released = insideButton(where);
+    fButtonPressed = false;
+    RedrawRow(row);
+    fButtonRow = -1;
+    if (released) {
+        BigListHoverClick click = {this, row, GetItem(row)};
+        BroadcastMessageWithTransientData(kMsgBigListHoverItemClicked, nullptr, &click);
+    }
+    fButtonClicked = true;
 }
 
-OSStatus CBigList::ScrollByWheel(EventRef, UInt16 axis, SInt32 delta) {
+void CBigList::GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) {
+    if (outWindow)
+        *outWindow = IsShown() ? fWindow : nullptr;
+    if (!outBounds)
+        return;
+    *outBounds = QDRect{0, 0, 0, 0};
+    if (!IsShown())
+        return;
+    const Rect& b = fRecord->bounds;
+    HIPoint topLeft = CGPointMake(b.left, b.top);
+    HIViewRef content = nullptr;
+    if (fHostView && HIViewFindByID(HIViewGetRoot(fWindow), kHIViewWindowContentID, &content) == noErr && content)
+        HIViewConvertPoint(&topLeft, fHostView, content);
+    const float dv = float(topLeft.y) - b.top, dh = float(topLeft.x) - b.left;
+    *outBounds = QDRect{SInt16(std::floor(b.top + dv)), SInt16(std::floor(b.left + dh)),
+                        SInt16(std::ceil(b.bottom + dv)), SInt16(std::ceil(b.right + dh))};
+}
+
+OSStatus CBigList::ScrollByWheel(EventRef, EventMouseWheelAxis axis, SInt32 delta) {
     if (!fRecord)
         return noErr;
     BigListSetWheelCount(fRecord, -delta);
@@ -455,14 +587,27 @@ void CBigList::HScrollProc(BigListRec* record, short delta) {
 
 // --- Row buttons -----------------------------------------------------------------------------
 
-namespace {
-
-Rect RowButtonRect(const Rect& row) {
+Rect CBigList::RowButtonRect(const Rect& row) {
     const float top = std::floor((row.top + row.bottom) / 2 - 8);
     return Rect(top, row.right - 3 - 16, top + 16, row.right - 3);
 }
 
-}  // namespace
+NSImage* CBigList::GetImageNamed(CFStringRef name) { return NSImage::imageNamed(NSStringFromCFString(name)); }
+
+bool CBigList::GetHelpTag(FloatPoint point, CFStringRef* outText, Rect* outRect) {
+    *outText = nullptr;
+    const int row = fRecord ? BigListRowAtPoint(fRecord, point.v, point.h) : -1;
+    if (row < 0)
+        return false;
+    if (outRect)
+        *outRect = GetRowFrame(row);
+    return CopyHelpTagContent(row, outText) && *outText;
+}
+
+bool CBigList::CopyHelpTagContent(int, CFStringRef* outText) {
+    *outText = nullptr;
+    return false;
+}
 
 CFStringRef CBigList::GetRowImageName(int row) {
     CBigListItem* item = GetItem(row);

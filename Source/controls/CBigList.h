@@ -27,6 +27,7 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HITheme.h"
 #include "controls/FloatPoint.h"
+#include "controls/ScrollWheelAdapter.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 class CBigList;
+class NSImage;
 
 extern const CFStringRef kMsgBigListDidChangeSelectedItems;
 extern const CFStringRef kMsgBigListDidChangeHoverItem;
@@ -60,6 +62,8 @@ public:
     // row out.
     virtual CFStringRef GetMatchText() { return nullptr; }
     virtual void AdjustDropLine(float* inset, float* width, float* verticalOffset, float* thickness);
+    // The name of the row button image; null for a row without a button. A
+    // name ending in "_Modified" gets a grey ring around its button.
     virtual CFStringRef GetImageName() { return nullptr; }
 
     CBigList* GetList() const { return fList; }
@@ -93,7 +97,7 @@ struct BigListHoverClick {
     CBigListItem* item;
 };
 
-class CBigList : public CListener, public CTimerTarget, public CBroadcaster {
+class CBigList : public ScrollWheelAdapter, public CListener, public CTimerTarget, public CBroadcaster {
 public:
     struct MatchTypingItem {
         int row;
@@ -112,10 +116,11 @@ public:
              bool followsListFont, bool dragEnabled, OSType dragFlavor);
     ~CBigList() override;
 
-    // The scroll-wheel target (the window and the whole-point bounds while
-    // shown) and wheel scrolling.
-    virtual void GetScrollTarget(WindowRef* outWindow, Rect* outBounds);
-    virtual OSStatus ScrollByWheel(EventRef event, UInt16 axis, SInt32 delta);
+    // The scroll-wheel target (the window and the bounds rounded outward to
+    // whole points, in window content coordinates, while shown; every list
+    // is registered from construction) and wheel scrolling.
+    void GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) override;
+    OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
     virtual bool UsesRowItems() { return true; }
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     virtual OSStatus Create(bool acceptsDrops);
@@ -146,6 +151,10 @@ public:
     virtual bool HandleKeyDown(UInt16 charCode, UInt16 keyCode, UInt32 modifiers, double time);
     virtual void DeleteSelectedRows();
     virtual void AdjustLayout() {}
+    // The row under the point, its frame and CopyHelpTagContent's text
+    // (owned by the caller); false with no text.
+    virtual bool GetHelpTag(FloatPoint point, CFStringRef* outText, Rect* outRect);
+    virtual bool CopyHelpTagContent(int row, CFStringRef* outText);
     virtual Rect GetRowFrame(int row);
     virtual bool IsPointInRowButton(FloatPoint point);
     virtual bool RowHasButton(int row) { return GetRowImageName(row) != nullptr; }
@@ -154,6 +163,7 @@ public:
     // (nothing for null); memFullErr when it cannot be copied.
     OSErr AddMatchTypingText(int row, CFStringRef text);
     virtual CFStringRef GetRowImageName(int row);
+    virtual NSImage* GetImageNamed(CFStringRef name);
     virtual void DrawRowPart(int row, Rect& rect, short part, HIShapeRef update, CGContextRef context, void* item);
     virtual void DidScroll() {}
 
@@ -195,6 +205,16 @@ public:
     bool HasActiveLook() const;
     // The row colours of PrepareColors for a row index (items or not).
     void PrepareRowColors(int row);
+
+    // --- Row buttons
+    // The 16 x 16 button at the right end of a row's frame.
+    static Rect RowButtonRect(const Rect& rowFrame);
+    // The row whose button is under the mouse (-1 for none).
+    int GetHoverRow() const { return fHoverRow; }
+    // Whether the row's button is being tracked and the mouse is inside it.
+    bool IsRowButtonPressed(int row) const { return fButtonPressed && fButtonRow == row; }
+    // The grey of the ring around modified buttons.
+    static float ModifiedRingGrayLevel();
 
     // --- Type-to-select
     void ResetTyping();
@@ -264,6 +284,10 @@ protected:
     bool fTypeToSelect = false;
     bool fInClick = false;
     int fHoverRow = -1;
+    bool fButtonTracking = false;
+    bool fButtonPressed = false;
+    int fButtonRow = -1;
+    EventHandlerRef fHoverHandler = nullptr;
     bool fSelectionChangeFlag = false;
     int fSelectionNotifySuppression = 0;
 
@@ -278,5 +302,8 @@ private:
     static OSErr DragTrackingThunk(DragTrackingMessage message, WindowRef window, void* refcon, DragRef drag);
     static OSErr DragReceiveThunk(WindowRef window, void* refcon, DragRef drag);
     static OSErr DragSendThunk(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
+    static OSStatus HoverHandler(EventHandlerCallRef call, EventRef event, void* data);
+    void TrackHover(HIPoint screenPoint);
+    void TrackRowButton(int row, FloatPoint point);
     void CommonInit();
 };

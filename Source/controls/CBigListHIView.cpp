@@ -469,11 +469,14 @@ OSStatus CBigListHIView::UpdateCommandStatus(const HICommand& command) {
     return eventNotHandledErr;
 }
 
-bool CBigListHIView::CopyHelpTagContent(HIPoint, CFStringRef* main, CFStringRef* extended, Rect*,
+bool CBigListHIView::CopyHelpTagContent(HIPoint where, CFStringRef* main, CFStringRef* extended, Rect* hotRect,
                                         HMTagDisplaySide*) {
-    if (main)
-        *main = nullptr;
-    if (extended)
-        *extended = nullptr;
-    return false;
+    *main = nullptr;
+    *extended = nullptr;
+    const FloatPoint point = {float(where.y), float(where.x)};
+    return fList && fList->GetHelpTag(point, main, hotRect);
+}
+
+bool CBigListHIView::WantsInstantHelpTag(Point where) {
+    return fList && fList->IsPointInRowButton(FloatPoint{float(where.v), float(where.h)});
 }

@@ -88,6 +88,7 @@ public:
     OSStatus UpdateCommandStatus(const HICommand& command) override;
     bool CopyHelpTagContent(HIPoint where, CFStringRef* main, CFStringRef* extended, Rect* hotRect,
                             HMTagDisplaySide* side) override;
+    bool WantsInstantHelpTag(Point where) override;
 
     // The view's origin in window content coordinates.
     FloatPoint OriginInContent() const;

@@ -1,5 +1,6 @@
 #include "controls/XTFileWellView.h"
 
+#include "AppKit/NSOpenPanel.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
 #include "controls/DragUtilities.h"
@@ -84,6 +85,26 @@ CFStringRef XTFileWellView::CopyDisplayText() const {
     if (fDisplayName)
         return fDisplayName;
     return fPlaceholder ? fPlaceholder.Get() : CFSTR("");
+}
+
+void XTFileWellView::ChooseItem(bool folders) {
+    NSOpenPanel* panel = NSOpenPanel::openPanel();
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanChooseFiles(!folders);
+    panel->setCanChooseDirectories(folders);
+    panel->setTreatsFilePackagesAsDirectories(true);
+    if (ObjectRef<CFURLRef> start = Adopt(CopyItemURL()))
+        panel->setDirectoryURL(start.Get());
+    HIViewRef view = GetView();
+    CFRetain(view);
+    panel->retain();
+    panel->beginSheetForWindowRef(GetControlOwner(view), [this, panel, view](NSOpenPanelResponse response) {
+        FSRef chosen;
+        if (response == NSModalResponseOK && panel->URL() && CFURLGetFSRef(panel->URL(), &chosen))
+            SetItem(&chosen);
+        panel->release();
+        CFRelease(view);
+    });
 }
 
 CFURLRef XTFileWellView::CopyItemURL() const { return fHasItem ? CFURLCreateFromFSRef(nullptr, &fItem) : nullptr; }

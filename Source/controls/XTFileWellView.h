@@ -9,7 +9,8 @@
 // is registered; the object lives as long as its HIView. The listener is not
 // owned and must outlive the view (or be cleared).
 //
-// Failure: an unacceptable drag (several items, no file, the wrong kind)
+// Failure: a chosen item that cannot become a file reference leaves the
+// well unchanged; an unacceptable drag (several items, no file, the wrong kind)
 // gets no highlight and dragNotAcceptedErr; a path that cannot be made shows
 // as empty text.
 
@@ -58,6 +59,12 @@ public:
     void SetListener(XTFileWellListener* listener) { fListener = listener; }
     bool IsDropHilited() const { return fDropHilite; }
     bool TextWasTruncated() const { return fTextTruncated; }
+    // Runs an open panel as a sheet on the view's window for one file
+    // (folders false) or one folder, starting at the item; the item chosen
+    // becomes the well's. The view is kept alive until the panel ends.
+    void ChooseFile() { ChooseItem(false); }
+    void ChooseFolder() { ChooseItem(true); }
+    void ChooseItem(bool folders);
     // How many lines of the small system font fit in the height.
     static int CountTextLines(float height);
 

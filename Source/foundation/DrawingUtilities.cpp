@@ -4,6 +4,8 @@
 #include "foundation/CGContextUtilities.h"
 #include "foundation/StCGContextGStateSaver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -155,4 +157,19 @@ void FillRectWithColor(const Rect& rect, const NSColor* color, CGContextRef cont
 SInt32 GetThemeMetricValue(ThemeMetric metric) {
     SInt32 value = 0;
     return GetThemeMetric(metric, &value) == noErr ? value : 0;
+}
+
+namespace {
+
+SInt16 ClampToShort(CGFloat value) {
+    const double truncated = std::trunc(double(value));
+    return SInt16(std::clamp(truncated, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+Point CGPointToQDPoint(CGPoint point) { return {ClampToShort(point.y), ClampToShort(point.x)}; }
+
+CGRect QDRectToCGRect(const QDRect& rect) {
+    return CGRectMake(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }

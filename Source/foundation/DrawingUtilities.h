@@ -21,6 +21,9 @@ HIPoint ConvertContentPointToScreen(WindowRef window, HIPoint point);
 HIPoint ConvertScreenPointToContent(WindowRef window, HIPoint point);
 Rect ConvertContentRectToScreen(WindowRef window, const Rect& rect);
 Rect ConvertScreenRectToContent(WindowRef window, const Rect& rect);
+// Truncated toward zero and clamped to 16 bits.
+Point CGPointToQDPoint(CGPoint point);
+CGRect QDRectToCGRect(const QDRect& rect);
 
 // The theme's list-box frame around the rectangle.
 void DrawListBoxFrame(const Rect& rect, ThemeDrawState state, CGContextRef context);

@@ -22,7 +22,6 @@ Rect Outward(const Rect& r) {
 CBigListView::CBigListView(CWindow* window, int borderStyle) : CView(window), fBorderStyle(borderStyle) {}
 
 CBigListView::~CBigListView() {
-    ScrollWheelDispatcher::Unregister(&fWheel);
     delete fList;
 }
 
@@ -30,10 +29,7 @@ OSStatus CBigListView::SetList(CBigList* list, bool acceptsDrops) {
     fList = list;
     if (!list)
         return paramErr;
-    const OSStatus status = list->Create(acceptsDrops);
-    if (status == noErr)
-        ScrollWheelDispatcher::Register(&fWheel);
-    return status;
+    return list->Create(acceptsDrops);
 }
 
 void CBigListView::ClampScroll() {
@@ -142,6 +138,15 @@ void CBigListView::ActiveStateChanged(bool active) {
     fList->Activate(active, IsFocus(), keyOrFloating);
 }
 
+bool CBigListView::GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+                                     short* placement) {
+    if (fList && fList->GetHelpTag(where, mainText, area)) {
+        *extendedText = nullptr;
+        return true;
+    }
+    return CView::GetHelpTagContent(where, mainText, extendedText, area, placement);
+}
+
 bool CBigListView::HasHelpTagAt(FloatPoint where) {
     return (fList && fList->IsPointInRowButton(where)) || CView::HasHelpTagAt(where);
 }
@@ -236,21 +241,6 @@ void CBigListView::ListHost::DrawShapeWithBlock(HIShapeRef shape, const BigListD
 }
 
 // --- The wheel -------------------------------------------------------------------------------------
-
-void CBigListView::WheelTarget::GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) {
-    Rect bounds;
-    WindowRef window = nullptr;
-    if (fOwner->fList)
-        fOwner->fList->GetScrollTarget(&window, &bounds);
-    if (outWindow)
-        *outWindow = window;
-    if (outBounds)
-        *outBounds = QDRect{SInt16(bounds.top), SInt16(bounds.left), SInt16(bounds.bottom), SInt16(bounds.right)};
-}
-
-OSStatus CBigListView::WheelTarget::ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) {
-    return fOwner->fList ? fOwner->fList->ScrollByWheel(event, axis, delta) : OSStatus(noErr);
-}
 
 // --- Outlines ---------------------------------------------------------------------------------------
 

@@ -15,7 +15,6 @@
 #include "controls/CBigListDragger.h"
 #include "controls/BigListRec.h"
 #include "windows/CView.h"
-#include "windows/ScrollWheelAdapter.h"
 
 class CBigListView : public CView, public CBigListDragger {
 public:
@@ -36,6 +35,8 @@ public:
     bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when) override;
     void ActiveStateChanged(bool active) override;
     bool DrawCustomFocusRing(CGContextRef context, bool focused, Rect frame) override;
+    bool GetHelpTagContent(FloatPoint where, CFStringRef* mainText, CFStringRef* extendedText, Rect* area,
+                           short* placement) override;
     bool HasHelpTagAt(FloatPoint where) override;
     bool CanStartDragAt(FloatPoint where) override;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
@@ -56,16 +57,6 @@ protected:
 
 private:
     // Hands the wheel over the list's area to the list.
-    class WheelTarget : public ScrollWheelAdapter {
-    public:
-        explicit WheelTarget(CBigListView* owner) : fOwner(owner) {}
-        void GetScrollTarget(WindowRef* outWindow, QDRect* outBounds) override;
-        OSStatus ScrollByWheel(EventRef event, EventMouseWheelAxis axis, SInt32 delta) override;
-
-    private:
-        CBigListView* fOwner;
-    };
-    WheelTarget fWheel{this};
     class ListHost : public BigListGraphicsDelegate {
     public:
         explicit ListHost(CBigListView* owner) : fOwner(owner) {}

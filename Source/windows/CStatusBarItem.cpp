@@ -1,5 +1,7 @@
 #include "windows/CStatusBarItem.h"
 
+#include "HIToolbox/MenuResources.h"
+
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/DrawingUtilities.h"
@@ -184,6 +186,11 @@ CStatusBarPopupItem::CStatusBarPopupItem(OSStatus* status, MStatusBarItemManager
       fChoiceMessage(choiceMessage) {
     if (!populateMenu && status)
         *status = paramErr;
+    if (menuID != 0)
+        if (MenuRef menu = GetMenu(menuID)) {
+            fBaseItemCount = CountMenuItems(menu);
+            ReleaseMenu(menu);
+        }
 }
 
 void CStatusBarPopupItem::MenuDidClose(MenuRef) {}
@@ -212,10 +219,12 @@ Point CStatusBarPopupItem::MenuLocation(Rect rect, SInt16 popupItem) const {
 }
 
 void CStatusBarPopupItem::Click(Rect rect, FloatPoint, UInt32) {
-    if (fMenuID != 0)
-        return;  // menus come from resources only where the toolbox has them
     MenuRef made = nullptr;
-    if (CreateNewMenu(0, 0, &made) != noErr || !made)
+    if (fMenuID != 0)
+        made = GetMenu(fMenuID);
+    else if (CreateNewMenu(0, 0, &made) != noErr)
+        made = nullptr;
+    if (!made)
         return;
     std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> menu(made, ReleaseMenu);
     SInt16 popupItem = 0;

@@ -94,9 +94,10 @@ private:
 // CStatusBarPopupItem: an item with a pop-up menu that opens on a click and
 // broadcasts the chosen entry (choiceMessage, with a StatusBarPopupChoice as
 // the parameter). The menu is filled by the callback before each pop-up; a
-// failing callback ends the click silently. Menus come from resources only
-// where the toolbox has them: an item with a menu ID whose menu cannot be
-// loaded does nothing on a click.
+// failing callback ends the click silently. An item with a menu ID starts
+// each pop-up with a fresh copy of that menu resource (HIToolbox/
+// MenuResources.h); one whose menu cannot be loaded does nothing on a click.
+// Without an ID each pop-up starts with an empty menu.
 class CStatusBarPopupItem;
 
 struct StatusBarPopupChoice {
@@ -126,6 +127,8 @@ public:
     // The global point a pop-up with that entry opens at: below the item for
     // a negative entry, over it otherwise.
     Point MenuLocation(Rect rect, SInt16 popupItem) const;
+    // The number of entries of the menu resource (0 without one).
+    UInt16 GetBaseItemCount() const { return fBaseItemCount; }
 
 private:
     SInt32 fArrowFlags;

@@ -6,6 +6,7 @@
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/ThemeCursor.h"
 #include "HIToolbox/WindowCollapse.h"
+#include "controls/CursorUpdateHook.h"
 #include "windows/MWindowGeometry.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/WindowPreferences.h"
@@ -22,6 +23,9 @@ struct ArrangeableClasses {
 ArrangeableClasses gClasses{};
 
 constexpr UInt32 kEventWindowCursorChange = 40;
+
+// The cursor follows content that a wheel or a gesture moved under the mouse.
+const bool kCursorFollowsContent = (SetCursorUpdateHook(&UpdateCursorAtMouseLocation), true);
 
 bool IsStackCode(OSType code) {
     return code == kCascadeDownLeft || code == kCascadeDownOnly || code == kCascadeDownRight ||

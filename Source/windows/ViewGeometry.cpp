@@ -7,22 +7,11 @@
 
 namespace {
 
-SInt16 ClampToShort(CGFloat value) {
-    const double truncated = std::trunc(double(value));
-    return SInt16(std::clamp(truncated, -32768.0, 32767.0));
-}
-
 bool AllFinite(const Rect& r) {
     return std::isfinite(r.top) && std::isfinite(r.left) && std::isfinite(r.bottom) && std::isfinite(r.right);
 }
 
 }  // namespace
-
-Point CGPointToQDPoint(CGPoint point) { return {ClampToShort(point.y), ClampToShort(point.x)}; }
-
-CGRect QDRectToCGRect(const QDRect& rect) {
-    return CGRectMake(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-}
 
 HIShapeRef CreateShapeWithRect(const Rect& rect) {
     if (rect.IsEmpty())

@@ -22,9 +22,6 @@ enum : UInt32 {
     kRectSideRight = 8,
 };
 
-// Truncated toward zero and clamped to 16 bits.
-Point CGPointToQDPoint(CGPoint point);
-CGRect QDRectToCGRect(const QDRect& rect);
 
 // A new shape of the rectangle (empty for an empty one).
 HIShapeRef CreateShapeWithRect(const Rect& rect);

@@ -259,3 +259,19 @@ TEST_F(ListWindowTest, TheHeaderTitleIsCentredAndCutAtTheEndWhenTooLong) {
         EXPECT_GT(first, 60);
     }
 }
+
+TEST_F(ListWindowTest, TheWheelScrollsTheListUnderTheMouseOnly) {
+    auto* list = Attach<CFlatList>();
+    for (int i = 0; i < 100; ++i)
+        list->Append(new Row(i));
+    PlatformDeliverWheel(window, RowPoint(2), -3, 0);
+    RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(list->GetRecord()->firstRow, 3);
+    PlatformDeliverWheel(window, CGPointMake(kViewLeft - 5, kViewTop + 50), -3, 0);  // beside the view
+    PlatformDeliverWheel(window, CGPointMake(kViewLeft + 50, kViewTop + 260), -3, 0);  // below it
+    RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(list->GetRecord()->firstRow, 3);
+    PlatformDeliverWheel(window, RowPoint(5), 2, 0);
+    RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(list->GetRecord()->firstRow, 1);
+}

@@ -6,6 +6,8 @@
 #include "CoreFoundation/CFURL.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowSheets.h"
+#include "Runtime/ModalAnswers.h"
 #include "foundation/DrawingUtilities.h"
 #include "foundation/FSRefHolder.h"
 
@@ -150,4 +152,63 @@ TEST(FileWell, ALongPathIsTruncatedAndItsHelpTagShowsItWhole) {
     main = nullptr;
     wide.well->CopyHelpTagContent(CGPointMake(10, 10), &main, &extended, &hot, &side);
     EXPECT_EQ(main, nullptr);
+}
+
+// The open panel is answered in the person's place: the responder sees where
+// the panel opens and chooses as a person would, or cancels.
+TEST(FileWell, ChoosingWithThePanelStartsAtTheItemAndTakesOnlyTheKindAsked) {
+    const auto folder = testsupport::MakeTemporaryFolder("well-panel");
+    const auto inner = folder / "scripts";
+    std::filesystem::create_directory(inner);
+    const auto script = inner / "filter.sh";
+    testsupport::WriteFile(script, "#!/bin/sh\n");
+    const std::string folderPath = std::filesystem::canonical(folder).string();
+    const std::string innerPath = std::filesystem::canonical(inner).string();
+    const std::string scriptPath = std::filesystem::canonical(script).string();
+
+    WellWindow w(360);
+    struct Seen {
+        ModalQuestion::Kind kind;
+        std::string directory;
+        bool taken;
+    };
+    std::vector<Seen> seen;
+    std::string choice;
+    int answer = 0;
+    StModalResponder responder([&](const ModalQuestion& q) {
+        const bool taken = q.choosePath && q.choosePath(choice);
+        seen.push_back({q.kind, q.directory, taken});
+        return answer;
+    });
+    auto choose = [&](bool folders, const std::string& path, int button) {
+        choice = path;
+        answer = button;
+        folders ? w.well->ChooseFolder() : w.well->ChooseFile();
+        testsupport::RunMainLoopUntil([&] { return !HIWindowIsDocumentModalTarget(w.window, nullptr); });
+        RunMainLoopFor(std::chrono::milliseconds(20));
+    };
+
+    choose(false, scriptPath, 0);
+    ASSERT_EQ(w.listener.changes, std::vector<std::string>{scriptPath});
+    choose(true, innerPath, 1);  // cancelled
+    choose(true, scriptPath, 0);  // a file where a folder is asked for
+    choose(false, folderPath + "/missing.sh", 0);
+    EXPECT_EQ(w.listener.changes, std::vector<std::string>{scriptPath}) << "only an accepted choice changes the well";
+    choose(true, folderPath, 0);
+    EXPECT_EQ(w.listener.changes.back(), folderPath);
+
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].kind, ModalQuestion::Kind::sheet);
+    EXPECT_EQ(seen[1].directory, innerPath) << "a folder chosen starts in the item's folder";
+    const std::vector<bool> taken = {seen[0].taken, seen[1].taken, seen[2].taken, seen[3].taken, seen[4].taken};
+    EXPECT_EQ(taken, (std::vector<bool>{true, true, false, false, true}));
+}
+
+TEST(FileWell, WithNobodyToAnswerThePanelIsCancelledAndTheWellKeepsItsItem) {
+    WellWindow w(360);
+    w.well->ChooseFile();
+    RunMainLoopFor(std::chrono::milliseconds(50));
+    FSRef item;
+    EXPECT_FALSE(w.well->GetItem(&item));
+    EXPECT_TRUE(w.listener.changes.empty());
 }

@@ -7,6 +7,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
 #include "windows/CStatusBarItem.h"
+#include "HIToolbox/MenuResources.h"
 #include "windows/MStatusBarItemManager.h"
 
 #include <string>
@@ -220,8 +221,8 @@ namespace {
 
 class PopupItem : public CStatusBarPopupItem {
 public:
-    PopupItem(BarView* bar, StatusBarPopulateMenu populate, std::vector<std::string>* journal)
-        : CStatusBarPopupItem(&status, bar, kStatusBarVisibilityFromPreference, nullptr, false, 0, 0, populate,
+    PopupItem(BarView* bar, StatusBarPopulateMenu populate, std::vector<std::string>* journal, SInt16 menuID = 0)
+        : CStatusBarPopupItem(&status, bar, kStatusBarVisibilityFromPreference, nullptr, false, 0, menuID, populate,
                               journal, CFSTR("TestPopupChoice"), 0),
           journal(journal) {}
     float GetContentWidth() override { return 60; }
@@ -293,4 +294,52 @@ TEST_F(StatusBarTest, APopupItemFillsItsMenuEachTimeAndBroadcastsTheChoice) {
     EXPECT_EQ(bar->GetTrackedItem(), nullptr);
     SetContextualMenuChooser(previous);
     (void)status;
+}
+
+TEST_F(StatusBarTest, APopupItemWithAMenuIDStartsEachPopupFromThatMenuResource) {
+    const auto folder = testsupport::MakeTemporaryFolder("status-menus");
+    const auto file = folder / "Menus.plist";
+    testsupport::WriteFile(file, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>BMnu</key><dict>
+<key>2001</key><dict><key>Title</key><string>Line Breaks</string><key>Items</key><array>
+<dict><key>Title</key><string>Unix (LF)</string><key>Command</key><string>LBun</string></dict>
+<dict/>
+<dict><key>Title</key><string>Windows (CRLF)</string><key>Command</key><integer>77</integer><key>Key</key><string>w</string><key>Option</key><true/></dict>
+</array></dict></dict></dict></plist>)");
+    const std::string path = file.string();
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                             CFIndex(path.size()), false));
+    UseMenuResourceFile(url.Get());
+
+    auto* popup = new PopupItem(bar, AddEncodings, &journal, 2001);
+    auto* missing = new PopupItem(bar, AddEncodings, &journal, 2999);
+    EXPECT_EQ(popup->GetBaseItemCount(), 3);
+    EXPECT_EQ(missing->GetBaseItemCount(), 0);
+    bar->Layout();
+    std::vector<std::string> shown;
+    ContextualMenuChooser previous =
+        SetContextualMenuChooser([&](MenuRef menu, Point, MenuID* outID, MenuItemIndex* outItem) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, 3, &text);
+            MenuCommand command = 0;
+            GetMenuItemCommandID(menu, 1, &command);
+            UInt8 modifiers = 0;
+            GetMenuItemModifiers(menu, 3, &modifiers);
+            shown.push_back(std::to_string(GetMenuID(menu)) + " " + CFStringGetUTF8(text) + " " +
+                            std::to_string(IsMenuItemSeparator(menu, 2)) + " " + std::to_string(command == 'LBun') +
+                            " " + std::to_string(modifiers == kMenuOptionModifier));
+            CFRelease(text);
+            *outID = GetMenuID(menu);
+            *outItem = 1;
+            return true;
+        });
+    const Rect rect = bar->GetItemRect(popup);
+    popup->Click(rect, FloatPoint{rect.top, rect.left}, 0);
+    popup->Click(rect, FloatPoint{rect.top, rect.left}, 0);
+    const Rect other = bar->GetItemRect(missing);
+    missing->Click(other, FloatPoint{other.top, other.left}, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"populate 3", "closed", "populate 3", "closed"}))
+        << "each pop-up starts from the resource again; a missing resource does nothing";
+    EXPECT_EQ(shown, (std::vector<std::string>{"2001 Windows (CRLF) 1 1 1", "2001 Windows (CRLF) 1 1 1"}));
+    SetContextualMenuChooser(previous);
 }

@@ -1,0 +1,136 @@
+#include "AppKit/NSOpenPanel.h"
+
+#include "Dispatch/Dispatch.h"
+#include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/WindowSheets.h"
+#include "Runtime/ModalAnswers.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string& LastDirectory() {
+    static std::string last;
+    return last;
+}
+
+bool IsFolder(const std::string& path, bool* exists) {
+    struct stat info;
+    *exists = ::stat(path.c_str(), &info) == 0;
+    return *exists && S_ISDIR(info.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+    bool exists = false;
+    if (IsFolder(path, &exists) || !exists)
+        return path;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
+}
+
+}  // namespace
+
+NSOpenPanel* NSOpenPanel::openPanel() {
+    auto* panel = new NSOpenPanel;
+    panel->autorelease();
+    return panel;
+}
+
+NSOpenPanel::~NSOpenPanel() { ClearChoice(); }
+
+void NSOpenPanel::setDirectoryURL(CFURLRef url) {
+    fDirectory.clear();
+    if (!url)
+        return;
+    if (CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle)) {
+        fDirectory = FolderOf(CFStringGetUTF8(path));
+        CFRelease(path);
+    }
+}
+
+bool NSOpenPanel::acceptsPath(const std::string& path) const {
+    if (path.empty() || path.front() != '/')
+        return false;
+    bool exists = false;
+    const bool folder = IsFolder(path, &exists);
+    return exists && (folder ? fChoosesDirectories : fChoosesFiles);
+}
+
+void NSOpenPanel::ClearChoice() {
+    for (CFURLRef url : fURLs)
+        CFRelease(url);
+    fURLs.clear();
+    fPaths.clear();
+}
+
+bool NSOpenPanel::Choose(const std::string& path) {
+    if (!acceptsPath(path))
+        return false;
+    if (!fAllowsMultiple)
+        ClearChoice();
+    bool exists = false;
+    const bool folder = IsFolder(path, &exists);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           CFIndex(path.size()), folder);
+    if (!url)
+        return false;
+    fURLs.push_back(url);
+    fPaths.push_back(path);
+    return true;
+}
+
+NSOpenPanelResponse NSOpenPanel::Run(WindowRef parent) {
+    ClearChoice();
+    const std::string start = fDirectory.empty() ? LastDirectory() : fDirectory;
+    if (ModalResponderInstalled() || !DisplayCanAnswerModalQuestions()) {
+        ModalQuestion question;
+        question.kind = parent ? ModalQuestion::Kind::sheet : ModalQuestion::Kind::panel;
+        question.title = fChoosesDirectories && !fChoosesFiles ? "Choose a Folder" : "Open";
+        question.buttons = {fChoosesDirectories && !fChoosesFiles ? "Choose" : "Open", "Cancel"};
+        question.cancelButton = 1;
+        question.directory = start;
+        question.choosePath = [this](const std::string& path) { return Choose(path); };
+        if (AskModalQuestion(question) != 0)
+            ClearChoice();
+    } else {
+        MacWindow* window = parent ? MacWindowOf(parent) : nullptr;
+        QFileDialog dialog(window ? window->widget : nullptr);
+        dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        dialog.setDirectory(QString::fromStdString(start));
+        dialog.setFileMode(fChoosesDirectories && !fChoosesFiles ? QFileDialog::Directory
+                           : fAllowsMultiple                     ? QFileDialog::ExistingFiles
+                                                                 : QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted)
+            for (const QString& chosen : dialog.selectedFiles())
+                Choose(chosen.toStdString());
+    }
+    if (fPaths.empty())
+        return NSModalResponseCancel;
+    LastDirectory() = FolderOf(fPaths.front());
+    return NSModalResponseOK;
+}
+
+NSOpenPanelResponse NSOpenPanel::runModal() { return Run(nullptr); }
+
+void NSOpenPanel::beginSheetForWindowRef(WindowRef window, std::function<void(NSOpenPanelResponse)> handler) {
+    const bool attached = window && IsValidWindowPtr(window);
+    if (attached) {
+        RetainWindow(window);
+        HIWindowNoteSheetAttached(window, true);
+    }
+    retain();
+    dispatch_async(dispatch_get_main_queue(), [this, window = attached ? window : nullptr,
+                                               handler = std::move(handler)] {
+        const NSOpenPanelResponse response = Run(window);
+        if (window)
+            HIWindowNoteSheetAttached(window, false);
+        if (handler)
+            handler(response);
+        if (window)
+            ReleaseWindow(window);
+        release();
+    });
+}

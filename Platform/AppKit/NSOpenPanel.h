@@ -1,0 +1,75 @@
+#pragma once
+// NSOpenPanel: the panel in which a person chooses one or more files or
+// folders, here over the toolkit's file dialog. Every run is first offered to
+// the modal-answers service: a responder (a test, a script) chooses in the
+// person's place through the question's choosePath; on a platform without a
+// display nobody can choose and the panel answers as cancelled; otherwise the
+// toolkit's dialog is shown. Main thread only.
+//
+// Life: reference counted; openPanel gives an autoreleased panel, and a panel
+// running as a sheet keeps itself and its window alive until its handler ran.
+
+#include "CoreFoundation/CFURL.h"
+#include "HIToolbox/MacWindows.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum : NSInteger {
+    NSModalResponseCancel = 0,
+    NSModalResponseOK = 1,
+};
+using NSOpenPanelResponse = NSInteger;
+
+class NSOpenPanel : public NSObject {
+public:
+    static NSOpenPanel* openPanel();
+
+    const char* className() const override { return "NSOpenPanel"; }
+
+    void setAllowsMultipleSelection(bool allows) { fAllowsMultiple = allows; }
+    void setCanChooseFiles(bool can) { fChoosesFiles = can; }
+    void setCanChooseDirectories(bool can) { fChoosesDirectories = can; }
+    // Packages are folders on this platform: kept for the callers' sake.
+    void setTreatsFilePackagesAsDirectories(bool treats) { fPackagesAreFolders = treats; }
+    bool allowsMultipleSelection() const { return fAllowsMultiple; }
+    bool canChooseFiles() const { return fChoosesFiles; }
+    bool canChooseDirectories() const { return fChoosesDirectories; }
+    // The folder the panel opens in (a file's URL opens its folder); null: the
+    // last one.
+    void setDirectoryURL(CFURLRef url);
+
+    // The chosen items after an OK answer: the first (not owned, null for
+    // none) and all of them as absolute paths.
+    CFURLRef URL() const { return fURLs.empty() ? nullptr : fURLs.front(); }
+    const std::vector<std::string>& paths() const { return fPaths; }
+
+    // Runs the panel application-modally: NSModalResponseOK when something
+    // was chosen, else NSModalResponseCancel.
+    NSOpenPanelResponse runModal();
+    // Runs it as a sheet on the window: returns at once and calls the handler
+    // with the response on a later turn of the main loop.
+    void beginSheetForWindowRef(WindowRef window, std::function<void(NSOpenPanelResponse)> handler);
+
+    // Whether the panel takes the path as a choice (exists, of a kind it
+    // chooses).
+    bool acceptsPath(const std::string& path) const;
+
+protected:
+    NSOpenPanel() = default;
+    ~NSOpenPanel() override;
+
+private:
+    NSOpenPanelResponse Run(WindowRef parent);
+    bool Choose(const std::string& path);
+    void ClearChoice();
+
+    bool fAllowsMultiple = false;
+    bool fChoosesFiles = true;
+    bool fChoosesDirectories = false;
+    bool fPackagesAreFolders = true;
+    std::string fDirectory;
+    std::vector<std::string> fPaths;
+    std::vector<CFURLRef> fURLs;  // owned
+};
