@@ -388,3 +388,30 @@ TEST(QuilletProgram, AQuitThatKeepsEverythingSleepsAndRunsTheShutdownItemsOnce) 
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-N on a virtual display: the command goes out as the resources' Apple
+// event to the program itself, and a new document opens beside the file's.
+TEST(QuilletProgram, NewFromItsKeyOnAVirtualDisplayOpensADocument) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("n.txt", "text\n");
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^n.txt')
+sleep 1
+xdotool windowfocus --sync "$window" key ctrl+n
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+}  // namespace
