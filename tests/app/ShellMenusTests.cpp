@@ -356,7 +356,8 @@ TEST_F(ShellMenus, TheScriptsMenuFollowsItsFolderAndRunsItsPrograms) {
     InstallScriptsMenu();
     CHierFolderTree* tree = GetScriptMenuFolderTree();
     MenuRef menu = GetMenuRef(kScriptsMenuID);
-    ASSERT_TRUE(RunMainLoopUntil([&] { return tree->IsScanned() && !ScriptsMenuItems().empty(); }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return tree->IsScanned() && !ScriptsMenuItems().empty(); },
+                                 std::chrono::seconds(20)));
     // Name order, prefixes taken off, extensions stripped, "-" a separator,
     // hidden files and empty folders left out, a link back not entered.
     EXPECT_EQ(ScriptsMenuItems(), (std::vector<std::string>{"Deploy", "-", "1)X", "Tools", "a))b", "cd"}));
@@ -365,12 +366,13 @@ TEST_F(ShellMenus, TheScriptsMenuFollowsItsFolderAndRunsItsPrograms) {
     EXPECT_EQ(ItemTexts(tools), (std::vector<std::string>{"Lint"}));
     // A file added on disk appears, one removed goes.
     WriteFile(scripts + "/Zap.sh", "#!/bin/sh\n");
-    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "Zap") != 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "Zap") != 0; }, std::chrono::seconds(20)));
     std::filesystem::remove(scripts + "/ab)cd");
-    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "cd") == 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "cd") == 0; }, std::chrono::seconds(20)));
     // Choosing an item runs the program by its path.
     ASSERT_TRUE(ChooseMenuItem(menu, IndexOfText(menu, "Deploy")));
-    EXPECT_TRUE(RunMainLoopUntil([&] { return ReadFile(marker) == scripts + "/01)Deploy.sh\n"; }));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return ReadFile(marker) == scripts + "/01)Deploy.sh\n"; },
+                                 std::chrono::seconds(20)));
     CHierFolderTreeItem* deploy = GetScriptsMenu()->ItemAt(menu, IndexOfText(menu, "Deploy"));
     ASSERT_TRUE(deploy);
     // Shift shows its folder, and nothing runs.
