@@ -35,9 +35,15 @@ const fs::path& Scratch(const std::string& benchmarkName) {
         char* made = mkdtemp(pattern.data());
         if (!made)
             std::abort();
-        std::atexit([] { fs::remove_all(Scratch({})); });
         return fs::path(made);
     }();
+    // Registered once the folder is made, so that it runs before the
+    // folder's own destructor does.
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 

@@ -9,6 +9,7 @@
 // the same colouring into a run array with room for every run.
 
 #include "BenchSupport.h"
+#include "LanguageSamples.h"
 
 #include "Posix/ChildProcess.h"
 #include "languages/RunArray.h"
@@ -29,20 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kFileBytes = 100u * 1024 * 1024;
-
-const char kCBlock[] =
-    "#include <stdio.h>\n"
-    "/* A function that adds\n   two numbers. */\n"
-    "static int add(int a, int b)\n{\n    if (a > 0) {\n        return a + b; // sum\n    } else {\n"
-    "        return b - 0x1Fu * 1.5e3f;\n    }\n}\n"
-    "typedef struct { int x, y; } Point;\n"
-    "const char *name = \"quillet \\\"text\\\"\";\n\n";
-
-const char kHTMLBlock[] =
-    "<div class=\"entry\" id=\"e1\"><p>Some text &amp; an <a href=\"x.html\">anchor</a>.</p>\n"
-    "<!-- a comment -->\n<img src=\"a.png\" alt=\"\">\n"
-    "<script type=\"text/javascript\">var a = 1; function f() { return a; }</script>\n"
-    "<style>p { color: red; }</style></div>\n";
 
 const fs::path& SampleFile(const char* name, const char* block) {
     static std::map<std::string, fs::path> files;

@@ -6,18 +6,30 @@
 // own tokenize module (colouring) and ast module (function list) run on the
 // same file in the same run as the peer; counters give seconds per run of
 // ours and of the peer and the ratio (ours / peer, below 1: we are faster).
+//
+// Colouring in slices (BM_OpenAndColourInSlices, BM_KeystrokesInTheMiddle),
+// for 100 MB of Python, C and HTML with scripts: what opening waits for (the
+// first slice), the slices after it (their sum and the longest, which is
+// what the main loop waits for at most), colouring everything at once as
+// before, one keystroke in the middle and one that opens a comment there;
+// cat reads the same bytes in the same run.
 
 #include "BenchSupport.h"
+#include "LanguageSamples.h"
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/TextFileReader.h"
+#include "Posix/ChildProcess.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
+#include "languages/SlicedColouring.h"
 #include "languages/XQLanguageMap.h"
+#include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/CTextStorage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -96,16 +108,19 @@ const char kListFunctions[] =
     "tree = ast.parse(open(sys.argv[1]).read())\n"
     "n = sum(isinstance(x, (ast.FunctionDef, ast.ClassDef)) for x in ast.walk(tree))\n";
 
-CPlugInLanguageModule* PythonModule() {
-    static CPlugInLanguageModule* module = [] {
+CPlugInLanguageModule* ModuleFor(OSType language) {
+    static XQLanguageMap* map = [] {
         InstallLanguageHooks();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-        return map->moduleForCode('Pyth');
+        InstallBuiltInLanguageModule();
+        XQLanguageMap* shared = XQLanguageMap::sharedLanguageMap();
+        shared->loadXQLMs(NSArray::array());
+        shared->waitForLoad();
+        return shared;
     }();
-    return module;
+    return map->moduleForCode(language);
 }
+
+CPlugInLanguageModule* PythonModule() { return ModuleFor('Pyth'); }
 
 // The file read as the editor reads it, into a text storage (in the
 // language when one is given: it is set while the storage is empty, since
@@ -147,13 +162,16 @@ void BM_ColourPythonFile(benchmark::State& state) {
     const fs::path file = PythonFile("big.py", 100u * 1024 * 1024, 0);
     for (auto _ : state) {
         double read = 0;
-        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read);
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'Pyth');
         const bench::Clock::time_point start = bench::Clock::now();
         module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        const double first = bench::SecondsSince(start);
+        CSlicedColouring::Shared().Finish(storage.Get());  // the slices the main loop would colour
         const double colour = bench::SecondsSince(start);
         state.SetIterationTime(colour);
         state.counters["read_s"] = read;
-        state.counters["runs"] = double(module->GetLastRecalculatedRunCount());
+        state.counters["first_slice_ms"] = first * 1000;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
         Report(state, colour, RunPython(kTokenize, file));
     }
 }
@@ -168,6 +186,7 @@ void BM_RecolourAfterAKeystroke(benchmark::State& state) {
     const fs::path file = PythonFile("big.py", 100u * 1024 * 1024, 0);
     double read = 0;
     SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'Pyth');
+    CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar typed[] = {'x'};
     double total = 0;
@@ -212,5 +231,140 @@ void BM_ListFunctionsOfTwoMillionLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListFunctionsOfTwoMillionLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A file of about 100 MB of the block, made once.
+fs::path RepeatedFile(const std::string& name, const char* block) {
+    const fs::path file = Scratch() / name;
+    if (fs::exists(file))
+        return file;
+    std::ofstream out(file, std::ios::binary);
+    const std::string piece(block);
+    for (size_t written = 0; written < 100u * 1024 * 1024; written += piece.size())
+        out << piece;
+    return file;
+}
+
+struct Sample {
+    OSType language;
+    const char* comment;  // what opens a comment in the language
+    fs::path file;
+};
+
+Sample SampleOf(OSType language) {
+    if (language == 'Pyth')
+        return {language, "\"\"\"", PythonFile("big.py", 100u * 1024 * 1024, 0)};
+    if (language == 'C   ')
+        return {language, "/*", RepeatedFile("big.c", kCBlock)};
+    return {language, "<!--", RepeatedFile("big.html", kHTMLBlock)};
+}
+
+double CatSeconds(const fs::path& file) {
+    const bench::Clock::time_point start = bench::Clock::now();
+    ChildProcess({"cat", file.string()}).SetSearchesPath(true).SetStandardOutput(ChildStream::kDiscard).Run();
+    return bench::SecondsSince(start);
+}
+
+// Opening: the first slice (what the open waits for), then the slices the
+// main loop colours, against colouring everything at once.
+void BM_OpenAndColourInSlices(benchmark::State& state, OSType language) {
+    CPlugInLanguageModule* module = ModuleFor(language);
+    if (!module) {
+        state.SkipWithError("the module did not load");
+        return;
+    }
+    const Sample sample = SampleOf(language);
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read, language);
+        CSlicedColouring& sliced = CSlicedColouring::Shared();
+        const CSlicedColouring::Sizes usual = CSlicedColouring::SliceSizes();
+        CSlicedColouring::SliceSizes() = {INT32_MAX / 4, INT32_MAX / 4, INT32_MAX / 4, INT32_MAX / 4};
+        bench::Clock::time_point start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        const double atOnce = bench::SecondsSince(start);
+        const SInt32 runsAtOnce = (*storage->GetRunArraySlot())->count();
+        CSlicedColouring::SliceSizes() = usual;
+
+        start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        const double first = bench::SecondsSince(start);
+        double slices = 0, longest = 0;
+        int count = 0;
+        while (sliced.FrontierOf(storage->GetRunArraySlot()) >= 0) {
+            start = bench::Clock::now();
+            sliced.ColourSlice(storage->GetRunArraySlot());
+            const double one = bench::SecondsSince(start);
+            slices += one;
+            longest = std::max(longest, one);
+            ++count;
+        }
+        state.SetIterationTime(first);
+        state.counters["read_s"] = read;
+        state.counters["cat_s"] = CatSeconds(sample.file);
+        state.counters["at_once_s"] = atOnce;
+        state.counters["first_slice_ms"] = first * 1000;
+        state.counters["slices_s"] = slices;
+        state.counters["slices"] = count;
+        state.counters["longest_slice_ms"] = longest * 1000;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
+        if ((*storage->GetRunArraySlot())->count() != runsAtOnce)
+            state.SkipWithError("the slices gave other runs than colouring at once");
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenAndColourInSlices, Python, OSType('Pyth'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenAndColourInSlices, C, OSType('C   '))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenAndColourInSlices, HTML, OSType('HTML'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A letter typed in the middle of the coloured file, then the opener of a
+// comment (which recolours a bounded stretch at once and leaves the rest to
+// slices), each undone again; times of the edit as the storage makes it.
+void BM_KeystrokesInTheMiddle(benchmark::State& state, OSType language) {
+    CPlugInLanguageModule* module = ModuleFor(language);
+    if (!module) {
+        state.SkipWithError("the module did not load");
+        return;
+    }
+    const Sample sample = SampleOf(language);
+    double read = 0;
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(sample.file, &read, language);
+    CSlicedColouring::Shared().Finish(storage.Get());
+    const SInt32 middle = storage->GetTextLength() / 2;
+    const UniChar letter[] = {'x'};
+    std::u16string opener;
+    for (const char* c = sample.comment; *c; ++c)
+        opener += char16_t(*c);
+    double letters = 0, openers = 0, rest = 0;
+    SInt32 letterRuns = 0, openerRuns = 0;
+    for (auto _ : state) {
+        bench::Clock::time_point start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, letter, 1);
+        const double one = bench::SecondsSince(start);
+        letters += one;
+        letterRuns = module->GetLastRecalculatedRunCount();
+        state.SetIterationTime(one);
+        state.PauseTiming();
+        storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+        start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, reinterpret_cast<const UniChar*>(opener.data()), SInt32(opener.size()));
+        openers += bench::SecondsSince(start);
+        openerRuns = module->GetLastRecalculatedRunCount();
+        start = bench::Clock::now();
+        CSlicedColouring::Shared().Finish(storage.Get());
+        rest += bench::SecondsSince(start);
+        storage->ReplaceRange(middle, middle + SInt32(opener.size()), nullptr, 0);
+        CSlicedColouring::Shared().Finish(storage.Get());
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["read_s"] = read;
+    state.counters["letter_ms"] = 1000 * letters / n;
+    state.counters["letter_runs"] = letterRuns;
+    state.counters["opener_ms"] = 1000 * openers / n;
+    state.counters["opener_runs"] = openerRuns;
+    state.counters["opener_slices_ms"] = 1000 * rest / n;
+}
+BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, Python, OSType('Pyth'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, C, OSType('C   '))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, HTML, OSType('HTML'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

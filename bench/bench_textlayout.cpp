@@ -2,7 +2,8 @@
 // start, middle and end of a 100 MB generated text (100 million UTF-16 units
 // in lines of 10 to 120 characters) and of a 100 MB single line (scrolled
 // horizontally). "Cold" drops the laid-out lines before every screenful;
-// "warm" draws again from the line cache.
+// "warm" draws again from the line cache; "first" also forgets what is known
+// of the line's columns.
 
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFString.h"
@@ -136,6 +137,20 @@ void BM_LongLineScrollAndDraw(benchmark::State& state) {
     state.SetLabel(Where(state.range(0)));
 }
 
+// The same the first time a place is reached: nothing is known of the
+// line's columns (as just after it was opened).
+void BM_LongLineFirstScrollAndDraw(benchmark::State& state) {
+    NSAutoreleasePool pool;
+    Scene& scene = LongLine();
+    for (auto _ : state) {
+        scene.pane->group->columnIndex.Clear();
+        ++scene.pane->group->layoutGeneration;
+        ScrollLongLine(scene, state.range(0));
+        PEDraw(scene.pane, nullptr, scene.context);
+    }
+    state.SetLabel(Where(state.range(0)));
+}
+
 // Typing one character at the place shown, then drawing the screenful.
 void BM_LongLineTypeAndDraw(benchmark::State& state) {
     NSAutoreleasePool pool;
@@ -158,6 +173,7 @@ BENCHMARK(BM_LargeTextWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineScrollAndDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineFirstScrollAndDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineTypeAndDraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

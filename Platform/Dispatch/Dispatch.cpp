@@ -78,6 +78,12 @@ public:
         fWork.notify_one();
     }
 
+    // Waits until no job is queued or running, at most until the deadline.
+    bool waitUntilIdle(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(fMutex);
+        return fQuiet.wait_until(lock, deadline, [this] { return fPending == 0 && fRunning == 0; });
+    }
+
     void noteWaiting(bool waiting) {
         std::lock_guard lock(fMutex);
         if (waiting) {
@@ -115,6 +121,7 @@ private:
         std::unique_lock lock(fMutex);
         for (;;) {
             if (auto job = takeJob()) {
+                ++fRunning;
                 lock.unlock();
                 {
                     NSAutoreleasePool pool;
@@ -122,6 +129,8 @@ private:
                     job = nullptr;
                 }
                 lock.lock();
+                if (--fRunning == 0 && fPending == 0)
+                    fQuiet.notify_all();
                 continue;
             }
             ++fIdle;
@@ -137,8 +146,10 @@ private:
     const size_t fWidth;
     std::mutex fMutex;
     std::condition_variable fWork;
+    std::condition_variable fQuiet;  // no job queued or running
     std::deque<std::function<void()>> fJobs[kPriorityCount];
     size_t fPending = 0;
+    size_t fRunning = 0;
     size_t fThreads = 0;
     size_t fIdle = 0;
     size_t fWaiting = 0;
@@ -369,6 +380,10 @@ void SyncMain(const dispatch_block_t& block) {
 dispatch_queue_t dispatch_get_main_queue() {
     static dispatch_queue_t const main = MakeImmortalQueue(dispatch_queue_s::Kind::Main, 0, "com.apple.main-thread");
     return main;
+}
+
+bool DispatchWaitForWorkersToFinish(long limitMs) {
+    return WorkerPool::shared().waitUntilIdle(std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs));
 }
 
 dispatch_queue_t dispatch_get_global_queue(long identifier, unsigned long flags) {

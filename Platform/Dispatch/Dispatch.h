@@ -99,6 +99,11 @@ private:
 dispatch_queue_t dispatch_get_main_queue();
 // A global concurrent queue; null for an unknown identifier. The flags must be 0.
 dispatch_queue_t dispatch_get_global_queue(long identifier, unsigned long flags);
+// The program's end (the platform runtime calls it as it goes): waits at most
+// limitMs until no block is queued on or running in the worker threads, so that
+// none is cut off by the exit handlers that destroy the statics it may use.
+// False when work was still going at the limit.
+bool DispatchWaitForWorkersToFinish(long limitMs);
 // A new (+1) queue: serial (DISPATCH_QUEUE_SERIAL, i.e. null) or concurrent.
 dispatch_queue_t dispatch_queue_create(const char* label, dispatch_queue_attr_t attributes);
 constexpr dispatch_queue_t DISPATCH_CURRENT_QUEUE_LABEL = nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/PlatformRuntime.h"
 
 #include "CoreFoundation/CFBase.h"
+#include "Dispatch/Dispatch.h"
 #include "Runtime/ThreadLoop.h"
 
 #include <QAbstractEventDispatcher>
@@ -62,6 +63,10 @@ StPlatformRuntime::StPlatformRuntime(int& argc, char** argv) {
 }
 
 StPlatformRuntime::~StPlatformRuntime() {
+    // Background work started at launch (module loading, colour schemes) may
+    // still run when a quick quit comes; it must not meet the exit handlers.
+    constexpr long kWorkersFinishLimitMs = 3000;
+    DispatchWaitForWorkersToFinish(kWorkersFinishLimitMs);
     gRuntimeExists = false;
     platform::ThreadLoop::detachMainThread();
     NSAutoreleasePool::drainThreadRootPool();

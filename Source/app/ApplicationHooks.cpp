@@ -9,12 +9,15 @@
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
+#include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
@@ -69,6 +72,19 @@ void InstallModalSessionHooks() {
 
 bool MenusInModalState() { return CMenuManager::Get()->GetModalStateCount() > 0; }
 
+// A window of its own for a document of an editing window, shown.
+CWindow* MakeDocumentWindow(CDocument* document) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return nullptr;
+    try {
+        return OpenWindowForDocument(*manager, document, true, true).Get();
+    } catch (Exception& e) {
+        e.Display();
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -77,6 +93,7 @@ void InstallApplicationHooks() {
     XQProgressController::installAsProgressDisplayMaker();
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
+    SetDocumentWindowMaker(MakeDocumentWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
     SetWindowRangeSearch(DoMultiFileSearchEvent);
@@ -96,6 +113,7 @@ void RemoveApplicationHooks() {
     SetProgressDisplayMaker(nullptr);
     SetTextStorageFileReader(nullptr);
     SetDocumentWindowPlacement({});
+    SetDocumentWindowMaker(nullptr);
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);

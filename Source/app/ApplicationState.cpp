@@ -177,7 +177,9 @@ OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool p
         return coreFoundationUnknownErr;
     SmartPtr<CWindow> target;
     CFArrayRef identifiers = static_cast<CFArrayRef>(list);
-    for (CFIndex i = 0; i < CFArrayGetCount(identifiers); ++i) {
+    // The list is the window's own order, the document shown first: reopened
+    // from the last, the shown one comes last and is shown again.
+    for (CFIndex i = CFArrayGetCount(identifiers); i-- > 0;) {
         CFTypeRef identifier = CFArrayGetValueAtIndex(identifiers, i);
         if (!identifier || CFGetTypeID(identifier) != CFStringGetTypeID())
             return coreFoundationUnknownErr;

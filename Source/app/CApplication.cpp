@@ -55,6 +55,7 @@
 #include "prefs/XQPreferenceModule.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
@@ -400,8 +401,9 @@ void CApplication::RegisterKinds() {
                                   Adopt(CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8)));
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
-    // Text documents not forced into a window of their own open in a project window.
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
+    // Text documents open in editing windows, several in one.
+    windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
 }
 
 void CApplication::StartEventServer() {

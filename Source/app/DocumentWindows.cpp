@@ -1,6 +1,5 @@
 #include "app/DocumentWindows.h"
 
-#include "CoreServices/Files.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr OSType kAnyClass = '****';
 constexpr OSType kClassWindow = 'cwin';
-constexpr OSType kAnyTextDocumentClass = 'TxD*';
 constexpr OSType kPlaceFrontWindow = 'FrtW';
 constexpr OSType kPlaceNewWindow = 'NewW';
 constexpr OSType kPlaceSeparateWindow = 'SepW';
@@ -351,30 +349,15 @@ void InstallDocumentWindowPlacement() {
 
 // --- Windows -------------------------------------------------------------------------------------------
 
-SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* document, bool show, bool forceNewWindow) {
+SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* document, bool show, bool) {
     if (!document)
         TObject::NilObjectReference();
     const OSType windowClass = manager.GetWindowClassForDocumentClass(document->GetClass());
     if (document->CountWindows(kAnyClass) > 0 && !AllowsMultipleWindows(manager, document))
         RaiseOSErr(CODE_LOCATION, kSingleWindowDocumentErr);
-    SmartPtr<CWindow> window;
-    if (document->IsPrivate() || forceNewWindow || !document->IsKindOfClass(kAnyTextDocumentClass)) {
-        if (windowClass == typeNull)
-            RaiseOSErr(CODE_LOCATION, memFullErr);
-        window = WindowManager().CreateWindow(windowClass, nullptr);
-    } else {
-        // A text document gets a new project window of its own, over the home folder.
-        CWindow* projectWindow = nullptr;
-        SmartPtr<CDocument> project =
-            manager.OpenDocument(kClassProjectDocument, nullptr, nullptr, nullptr, nullptr, &projectWindow, false);
-        window = projectWindow;
-        TObjectRelease(projectWindow);
-        FSRef home;
-        if (OSErr err = FSFindFolder(kUserDomain, kCurrentUserFolderType, true, &home))
-            RaiseOSErr(CODE_LOCATION, err);
-        if (auto* projectDocument = dynamic_cast<CProjectDocument*>(project.Get()))
-            projectDocument->SetRootFolder(&home, false);
-    }
+    if (windowClass == typeNull)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SmartPtr<CWindow> window = WindowManager().CreateWindow(windowClass, nullptr);
     if (!window)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     window->SetDocument(document);

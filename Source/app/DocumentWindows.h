@@ -2,9 +2,8 @@
 // Which window shows a document: the application's placement of documents
 // (documents/DocumentWindowPlacement.h). An opening takes the window given,
 // none with kNeverReuseWindow (a new window), else the open event's choice
-// ('OpnI'), the window of a project holding the file, a shared window, or a
-// new one; a text document not forced into a window of its own gets a new
-// project window. A reopened recovery copy goes into the window given or a
+// ('OpnI'), the window of a project holding the file, a shared window (the
+// front editing window for text documents), or a new one. A reopened recovery copy goes into the window given or a
 // new one. Failures raise the status that stops them. Main thread.
 
 #include "CoreFoundation/CFBase.h"
@@ -18,8 +17,8 @@ class MAEDocManager;
 // Installs the placement (InstallApplicationHooks does).
 void InstallDocumentWindowPlacement();
 
-// A new window showing the document: its own class's window, or for a text
-// document not forced into a window of its own a new project window.
+// A new window of the document's class showing the document (an editing
+// window for a text document).
 // kSingleWindowDocumentErr when the document is shown already and may not have a second one.
 SmartPtr<CWindow> OpenWindowForDocument(MAEDocManager& manager, CDocument* document, bool show, bool forceNewWindow);
 // The front shared multi-document window that new documents of the class

@@ -4,11 +4,14 @@
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/WildcardMatching.h"
+#include "languages/SlicedColouring.h"
 #include "languages/XQLMCallbacks.h"
 #include "languages/XQLanguageMap.h"
 #include "textengine/CFoldList.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PERec.h"
+#include "textengine/PERecViewState.h"
+#include "textengine/PEViewGroup.h"
 
 #include <algorithm>
 #include <memory>
@@ -72,7 +75,8 @@ CPlugInLanguageModule::CPlugInLanguageModule(OSType language, XQLMEntryPoint ent
     : fLanguage(language),
       fEntry(entry),
       fFeatures(FeaturesOfPropertyList(propertyList, entry != nullptr)),
-      fPropertyList(propertyList) {
+      fPropertyList(propertyList),
+      fBundle(bundle) {
     LoadKeywordPatterns(propertyList);
     LoadKeywords(propertyList, bundle);
     XQLMHostCallbacks();
@@ -228,6 +232,7 @@ OSErr CPlugInLanguageModule::ScanFoldRanges(CTextStorage* storage, CFoldList* fo
 }
 
 OSErr CPlugInLanguageModule::CalculateAllRuns(CTextStorage* storage, RunArray** runs) {
+    CSlicedColouring::Shared().Cancel(runs);
     RunArrayDispose(runs);
     RunArrayCreate(runs);
     if (!*runs)
@@ -235,16 +240,55 @@ OSErr CPlugInLanguageModule::CalculateAllRuns(CTextStorage* storage, RunArray** 
     if (!(fFeatures & kXQLMColorsSyntax) || !storage)
         return noErr;
     AdjustRescanStart(storage, 0);
-    StCallbackScope scope(runs, nullptr, nullptr, 0);
-    XQLMParamBlock block = NewBlock(kXQLMMessageCalculateRuns);
-    FillText(&block, storage, false);
-    block.data.calculateRuns.start = 0;
-    block.data.calculateRuns.runLanguage = fLanguage;
-    OSErr err = Dispatch(&block);
+    ColouringReach reach;
+    OSErr err;
+    {
+        StCallbackScope scope(runs, nullptr, nullptr, 0);
+        // Only the storage's own module colours in slices: it is the one the
+        // storage tells when the runs go (DisposeRuns), which ends them.
+        if (storage->GetLanguageModule() == this)
+            scope.StopAt(FirstSliceEnd(storage), fLanguage);
+        XQLMParamBlock block = NewBlock(kXQLMMessageCalculateRuns);
+        FillText(&block, storage, false);
+        block.data.calculateRuns.start = 0;
+        block.data.calculateRuns.runLanguage = fLanguage;
+        err = Dispatch(&block);
+        reach.stopped = XQLMCurrentCallbackState().stopped;
+    }
+    fLastRecalculated = (*runs)->count();
+    if (reach.stopped && err == noErr) {
+        // Room for the runs of the whole text at the density of the first
+        // slice, so that no later slice copies every run to grow the array.
+        const SInt32 frontier = EndOfRuns(*runs);
+        const double estimate = double((*runs)->count()) * storage->GetTextLength() / std::max(frontier, SInt32(1));
+        if (!(*runs)->locked)
+            (*runs)->items.reserve(size_t(std::min(estimate * 1.25, double(INT32_MAX / 2))));
+        CSlicedColouring::Shared().Schedule(runs, storage, this, frontier);
+        return noErr;
+    }
     if (!(*runs)->locked)
         (*runs)->items.shrink_to_fit();
-    fLastRecalculated = (*runs)->count();
     return err;
+}
+
+SInt32 CPlugInLanguageModule::FirstSliceEnd(CTextStorage* storage) {
+    // The text the panes show, when it lies near enough to the start.
+    SInt32 shownEnd = 0;
+    if (PERec* record = storage->GetRecord())
+        for (PEView* pane : record->views.panes)
+            if (pane && pane->group)
+                shownEnd = std::max(shownEnd, PaneShownEnd(pane, record));
+    const CSlicedColouring::Sizes& sizes = CSlicedColouring::SliceSizes();
+    if (shownEnd > sizes.firstSliceFarthest)
+        shownEnd = 0;
+    return std::max(sizes.firstSlice, shownEnd);
+}
+
+SInt32 CPlugInLanguageModule::EndOfRuns(const RunArray* runs) {
+    if (!runs || runs->items.empty())
+        return 0;
+    const XQLMRunRec& last = runs->items.back();
+    return last.start + last.length;
 }
 
 SInt32 CPlugInLanguageModule::AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last,
@@ -284,6 +328,51 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
     fLastRecalculated = 0;
     if (!(fFeatures & kXQLMColorsSyntax) || !runs || !*runs || !storage)
         return noErr;
+    CSlicedColouring& sliced = CSlicedColouring::Shared();
+    const SInt32 frontier = sliced.FrontierOf(runs);
+    if (frontier >= 0 && editOffset + oldLength >= frontier) {
+        // The edit reaches the text still to be coloured. The runs behind
+        // the frontier are dropped: those from before an earlier edit could
+        // otherwise meet the new runs and stand for text that changed since.
+        const SInt32 kept = DropRunsFrom(runs, std::min(editOffset, frontier));
+        sliced.Schedule(runs, storage, this, kept);
+        return noErr;
+    }
+    ColouringReach reach;
+    OSErr err = Recolour(oldLength, newLength, editOffset, storage, runs, CSlicedColouring::SliceSizes().editRecolour, endOffset, &reach);
+    if (reach.stopped)
+        sliced.Schedule(runs, storage, this, reach.reached);
+    else if (frontier >= 0 && reach.met && reach.reached <= frontier + newLength - oldLength)
+        sliced.Schedule(runs, storage, this, frontier + newLength - oldLength);
+    else
+        sliced.Cancel(runs);
+    return err;
+}
+
+OSErr CPlugInLanguageModule::ColourSlice(CTextStorage* storage, RunArray** runs, SInt32 frontier, SInt32 units,
+                                         ColouringReach* reach) {
+    SInt32 end = 0;
+    return Recolour(0, 0, frontier, storage, runs, units, &end, reach);
+}
+
+SInt32 CPlugInLanguageModule::DropRunsFrom(RunArray** runs, SInt32 offset) {
+    auto& items = (*runs)->items;
+    size_t keep = items.size();
+    while (keep > 0 && items[keep - 1].start + items[keep - 1].length > offset)
+        --keep;
+    // Zero-length markers at the offset go with the runs behind it.
+    while (keep > 0 && items[keep - 1].length == 0 && items[keep - 1].start >= offset)
+        --keep;
+    RunArrayRemoveRuns(runs, SInt32(keep), SInt32(items.size() - keep));
+    return EndOfRuns(*runs);
+}
+
+OSErr CPlugInLanguageModule::Recolour(SInt32 oldLength, SInt32 newLength, SInt32 editOffset, CTextStorage* storage,
+                                      RunArray** runs, SInt32 units, SInt32* endOffset, ColouringReach* reach) {
+    *reach = ColouringReach{};
+    if (endOffset)
+        *endOffset = 0;
+    fLastRecalculated = 0;
     const SInt32 delta = newLength - oldLength;
     const SInt32 count = (*runs)->count();
     SInt32 restartOffset = editOffset;
@@ -325,6 +414,7 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
         spliceAt = restart;
         oldFirst = endIndex;
     }
+    reach->restart = restartOffset;
     AdjustRescanStart(storage, restartOffset);
     OSErr err;
     {
@@ -344,23 +434,37 @@ OSErr CPlugInLanguageModule::RecalculateRuns(SInt32 oldLength, SInt32 newLength,
             scope.emplace(runs, fresh.get(), spliceAt, oldFirst, delta);
         else
             scope.emplace(runs, nullptr, nullptr, 0);
+        const SInt64 stopAt = SInt64(std::max(restartOffset, editOffset + newLength)) + units;
+        if (stopAt < storage->GetTextLength())
+            scope->StopAt(SInt32(stopAt), fLanguage);
         XQLMParamBlock block = NewBlock(kXQLMMessageCalculateRuns);
         FillText(&block, storage, false);
         block.data.calculateRuns.start = restartOffset;
         block.data.calculateRuns.runLanguage = fLanguage;
         err = Dispatch(&block);
         XQLMCallbackState& state = XQLMCurrentCallbackState();
+        reach->stopped = state.stopped && !state.spliced;
+        reach->met = state.spliced;
         SInt32 newEnd = inPlace ? storage->GetTextLength() : editOffset + oldLength;
         if (inPlace) {
             if (state.spliced) {
                 newEnd = state.metOffset;  // where the new runs met the old ones
+            } else if (reach->stopped) {
+                // The old runs not passed stay, moved, for the next slice to meet.
+                const SInt32 passed = state.oldRunCursor - spliceAt;
+                newEnd = EndOfRuns(fresh.get());
+                RunArraySplice(runs, spliceAt, passed, fresh.get());
+                RunArrayOffsetRuns(runs, spliceAt + fresh->count(), delta);
             } else {
                 RunArraySplice(runs, spliceAt, (*runs)->count() - spliceAt, fresh.get());
             }
             fLastRecalculated = fresh->count();
         } else {
             fLastRecalculated = (*runs)->count() - spliceAt;
+            if (reach->stopped)
+                newEnd = EndOfRuns(*runs);
         }
+        reach->reached = reach->met ? state.metOffset : newEnd;
         if (endOffset)
             *endOffset = newEnd;
     }
@@ -410,4 +514,9 @@ NSString* CPlugInLanguageModule::CopyLinePattern(SInt32 message, OSType language
     if (Dispatch(&block) != noErr || !block.data.linePattern.pattern)
         return nullptr;
     return NSString::stringWithUTF8String(block.data.linePattern.pattern);
+}
+
+void CPlugInLanguageModule::DisposeRuns(RunArray** runs) {
+    CSlicedColouring::Shared().Cancel(runs);
+    RunArrayDispose(runs);
 }

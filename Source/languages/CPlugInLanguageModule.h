@@ -15,6 +15,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDictionary.h"
+#include "CoreServices/Files.h"
 #include "foundation/ObjectRef.h"
 #include "languages/KeywordSet.h"
 #include "languages/RunArray.h"
@@ -79,6 +80,19 @@ public:
     // prefix; *err 0.
     NSArray* CopyKeywordCompletions(NSString* prefix, OSErr* err);
 
+    // --- Tag files (symbol indexes the completion engine loads) -----------------
+    // Appends the language's tag files: those in the "<language name>"
+    // folder of the user's "Completion Data" support folder, the bundle's
+    // resources named by XQLMCompletionTagsFileNames, and its resource
+    // "tags". -4960 when the language has no name; the first failing append
+    // ends it with its status.
+    OSErr CollectTagFiles(VArray<FSRef>* tagFiles);
+    // Appends every regular file directly in the folder (hidden files and
+    // sub-folders skipped, symbolic links followed): -50 for a null URL,
+    // -120 for one that is not a file URL; a folder that cannot be read adds
+    // nothing.
+    static OSErr AddTagFilesInFolder(NSURL* folder, VArray<FSRef>* tagFiles);
+
     // --- Smaller questions ----------------------------------------------------
     // The character written as an escape of the language (message 8); nil
     // when the language has none (autoreleased).
@@ -110,7 +124,7 @@ public:
                           RunArray** runs, SInt32* endOffset) override;
     bool GetRunAtOffset(const RunArray* runs, SInt32 offset, OSType* language, CFStringRef* kind, SInt32* start,
                         SInt32* length) const override;
-    void DisposeRuns(RunArray** runs) override { RunArrayDispose(runs); }
+    void DisposeRuns(RunArray** runs) override;
     bool IsLanguageSpecificPreferenceKey(CFStringRef changedKey, CFStringRef key) const override;
     NSString* CopyLinePattern(SInt32 message, OSType language, bool forDeletion) override;
 
@@ -129,6 +143,24 @@ public:
     void SetRunColor(NSString* runKind, NSObject* text);
     bool UsesLanguageColorScheme() const { return fUsesLanguageScheme; }
 
+    // --- Colouring in slices (see CSlicedColouring) -------------------------------
+    // A text is coloured at once up to the end of what its panes show, and
+    // an edit recolours at once a bounded stretch past the edit before its
+    // new runs meet the old ones (CSlicedColouring::Sizes); the rest is left
+    // to slices.
+
+    // How far one bounded run calculation got.
+    struct ColouringReach {
+        SInt32 restart = 0;    // where the module started
+        SInt32 reached = 0;    // the runs are right before this offset
+        bool stopped = false;  // stopped at its bound: the rest is still owed
+        bool met = false;      // its runs met the old ones at `reached`
+    };
+    // One slice: recolours from the run before frontier (the end of the
+    // runs that are right) until a run of this language reaches frontier +
+    // units, the new runs meet the old ones behind it, or the text ends.
+    OSErr ColourSlice(CTextStorage* storage, RunArray** runs, SInt32 frontier, SInt32 units, ColouringReach* reach);
+
     // The number of runs the last RecalculateRuns produced anew (not reused).
     SInt32 GetLastRecalculatedRunCount() const { return fLastRecalculated; }
 
@@ -146,6 +178,15 @@ private:
     // The restart index after an edit, as the module adjusts it (message 4).
     SInt32 AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last, SInt32 restart,
                          SInt32* endIndex, SInt32 delta);
+    // The run calculation after an edit (message 4, 5 and 6), stopped at a
+    // run of this language that reaches units past the edit or its restart.
+    OSErr Recolour(SInt32 oldLength, SInt32 newLength, SInt32 editOffset, CTextStorage* storage, RunArray** runs,
+                   SInt32 units, SInt32* endOffset, ColouringReach* reach);
+    // Where the first colouring of a text stops.
+    static SInt32 FirstSliceEnd(CTextStorage* storage);
+    static SInt32 EndOfRuns(const RunArray* runs);
+    // Removes the runs that reach past offset; the end of those left.
+    static SInt32 DropRunsFrom(RunArray** runs, SInt32 offset);
 
     void LoadKeywords(NSDictionary* propertyList, CFBundleRef bundle);
     // The comment, reference-search and extension defaults of the language,
@@ -157,6 +198,7 @@ private:
     XQLMEntryPoint fEntry;
     UInt32 fFeatures;
     ObjectRef<NSDictionary*> fPropertyList;
+    ObjectRef<CFBundleRef> fBundle;  // the module's bundle, or null
     ObjectRef<NSArray*> fFileNamesToMatch;
     ObjectRef<NSArray*> fEmacsModeNames;
     ObjectRef<NSString*> fEmacsName;

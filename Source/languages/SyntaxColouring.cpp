@@ -7,6 +7,7 @@
 #include "textengine/PERec.h"
 #include "textengine/PERecViewState.h"
 #include "textengine/PEViewGroup.h"
+#include "textengine/VisibleTextIterator.h"
 
 #include <algorithm>
 #include <array>
@@ -34,13 +35,14 @@ bool IsWordEntry(UInt8 entry) { return entry == 'a' || entry == '<' || entry == 
 class SegmentColourer {
 public:
     SegmentColourer(CTextStorage* storage, SInt32 segmentStart, SInt32 length, CFSetRef indexedSymbols,
-                    const SegmentPainter& paint)
+                    const SegmentPainter& paint, const CFoldList* collapsedFolds)
         : fStorage(storage),
           fRecord(storage->GetRecord()),
           fStart(segmentStart),
           fLength(length),
           fSymbols(indexedSymbols),
           fPaint(paint),
+          fFolds(collapsedFolds),
           fModule(dynamic_cast<CPlugInLanguageModule*>(storage->GetLanguageModule())) {}
 
     void Colour() {
@@ -98,25 +100,33 @@ private:
                 ++p;
                 continue;
             }
-            // Where the word begins: at a "<", else back over word units.
+            // Where the word begins: at a "<", else back over the word units
+            // of the visible text (a collapsed fold ends the word).
             SInt32 begin = fStart + p;
             if (table.entries[UnitAt(begin)] != '<') {
-                while (begin > runStart && fStart + p - begin < kLongestWord &&
-                       IsWordEntry(table.entries[UnitAt(begin - 1)])) {
-                    --begin;
-                    if (table.entries[UnitAt(begin)] == '<')
+                VisibleTextIterator back(fRecord, fFolds, begin);
+                while (back.GetOffset() > runStart && fStart + p - back.GetOffset() < kLongestWord && back.Previous()) {
+                    if (back.AtFoldStart() || back.GetOffset() < runStart ||
+                        !IsWordEntry(table.entries[back.GetCharacter()]))
+                        break;
+                    begin = back.GetOffset();
+                    if (table.entries[back.GetCharacter()] == '<')
                         break;
                 }
             }
-            // The word forwards: word units and ">", a "<" only at its start.
+            // The word forwards through the visible text: word units and
+            // ">", a "<" only at its start.
             std::u16string word;
+            VisibleTextIterator forth(fRecord, fFolds, begin);
             SInt32 at = begin;
-            while (at < runEnd && SInt32(word.size()) <= kLongestWord) {
-                const UInt8 entry = table.entries[UnitAt(at)];
+            while (at < runEnd && SInt32(word.size()) <= kLongestWord && !forth.AtFoldStart()) {
+                const UniChar unit = forth.GetCharacter();
+                const UInt8 entry = table.entries[unit];
                 if (!IsWordEntry(entry) || (entry == '<' && at != begin))
                     break;
-                word += char16_t(UnitAt(at));
-                ++at;
+                word += char16_t(unit);
+                forth.Next();
+                at = forth.GetOffset();
             }
             const SInt32 wordEnd = at - fStart;
             if (!word.empty() && SInt32(word.size()) <= kLongestWord) {
@@ -143,6 +153,7 @@ private:
     SInt32 fLength;
     CFSetRef fSymbols;
     const SegmentPainter& fPaint;
+    const CFoldList* fFolds;
     CPlugInLanguageModule* fModule;
 };
 
@@ -167,20 +178,23 @@ void DrawSegmentHook(const UniChar*, SInt32 length, PEView*, PELineLayoutContext
     auto* storage = static_cast<CTextStorage*>(layout->record->refCon);
     if (!storage)
         return;
-    ColourTextSegment(storage, layout->textOffset, length, nullptr, {}, layout->plainTextColor,
-                      [layout](SInt32 start, SInt32 count, NSColor* color, bool force) {
-                          PEColorLayoutRange(layout, color, layout->textOffset + start, count, force);
-                      });
+    const CFoldList* folds = layout->pane && layout->pane->group ? &layout->pane->group->collapsedFolds : nullptr;
+    ColourTextSegment(
+        storage, layout->textOffset, length, nullptr, {}, layout->plainTextColor,
+        [layout](SInt32 start, SInt32 count, NSColor* color, bool force) {
+            PEColorLayoutRange(layout, color, layout->textOffset + start, count, force);
+        },
+        folds);
 }
 
 }  // namespace
 
 void ColourTextSegment(CTextStorage* storage, SInt32 segmentStart, SInt32 length, CFSetRef indexedSymbols,
                        const std::vector<SegmentHighlight>& highlights, NSColor* plainColor,
-                       const SegmentPainter& paint) {
+                       const SegmentPainter& paint, const CFoldList* collapsedFolds) {
     if (!storage)
         return;
-    SegmentColourer(storage, segmentStart, length, indexedSymbols, paint).Colour();
+    SegmentColourer(storage, segmentStart, length, indexedSymbols, paint, collapsedFolds).Colour();
     PaintHighlights(segmentStart, length, highlights, plainColor, paint);
 }
 

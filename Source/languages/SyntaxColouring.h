@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class CFoldList;
 class CTextStorage;
 
 // Colours [start, start + length) of the segment (offsets from its start);
@@ -25,9 +26,11 @@ struct SegmentHighlight {
 };
 
 // The segment [segmentStart, segmentStart + length) of the storage's text.
+// Words are read through the visible text: the collapsed folds of the pane
+// drawing it (null: none) end a word, so hidden text never joins one.
 void ColourTextSegment(CTextStorage* storage, SInt32 segmentStart, SInt32 length, CFSetRef indexedSymbols,
                        const std::vector<SegmentHighlight>& highlights, NSColor* plainColor,
-                       const SegmentPainter& paint);
+                       const SegmentPainter& paint, const CFoldList* collapsedFolds = nullptr);
 
 // Makes the storage's panes colour every segment they draw (the engine's
 // segment-drawing hook).

@@ -213,6 +213,15 @@ bool AddRunInPlace(OSType language, NSString* kind, SInt32 start, SInt32 length,
     return RunArrayAppendRun(&gState.freshRuns, language, kind, start, length);
 }
 
+// A kept run that ends a slice stops the module.
+bool StopsTheSlice(OSType language, SInt32 start, SInt32 length, bool noResync) {
+    if (noResync || length <= 0 || language != gState.stopLanguage || start + length < gState.stopAt)
+        return false;
+    gState.stopped = true;
+    gState.keepGoing = false;
+    return true;
+}
+
 }  // namespace
 
 bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 length, bool noResync) {
@@ -222,7 +231,8 @@ bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 le
             gState.keepGoing = false;
             return false;
         }
-        return AddRunInPlace(language, kind, start, length, noResync);
+        return AddRunInPlace(language, kind, start, length, noResync) &&
+               !StopsTheSlice(language, start, length, noResync);
     }
     RunArray* old = gState.oldRuns;
     if (old) {
@@ -242,7 +252,8 @@ bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 le
                 ++gState.oldRunCursor;
         }
     }
-    return gState.currentRuns && RunArrayAppendRun(gState.currentRuns, language, kind, start, length);
+    return gState.currentRuns && RunArrayAppendRun(gState.currentRuns, language, kind, start, length) &&
+           !StopsTheSlice(language, start, length, noResync);
 }
 
 const XQLMCallbackBlock* XQLMHostCallbacks() {
@@ -279,6 +290,14 @@ StCallbackScope::StCallbackScope(RunArray** runs, RunArray* oldRuns, CFoldList* 
     gState.keepGoing = true;
     gState.currentFolds = folds;
     gState.foldTextLength = foldTextLength;
+    gState.stopAt = INT32_MAX;
+    gState.stopLanguage = 0;
+    gState.stopped = false;
+}
+
+void StCallbackScope::StopAt(SInt32 stopAt, OSType language) {
+    gState.stopAt = stopAt;
+    gState.stopLanguage = language;
 }
 
 StCallbackScope::StCallbackScope(RunArray** runs, RunArray* fresh, SInt32 spliceAt, SInt32 oldFirst, SInt32 delta)
@@ -300,4 +319,6 @@ StCallbackScope::~StCallbackScope() {
     gState.spliced = false;
     gState.currentFolds = nullptr;
     gState.foldTextLength = 0;
+    gState.stopAt = INT32_MAX;
+    gState.stopLanguage = 0;
 }

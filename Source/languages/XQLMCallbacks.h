@@ -33,6 +33,12 @@ struct XQLMCallbackState {
     bool spliced = false;
     SInt32 metOffset = -1;
     bool keepGoing = true;             // false once the old runs were reused
+    // Colouring in slices: the module is stopped at the first run of
+    // stopLanguage that reaches stopAt (a run the module marks as no resync
+    // point never stops it); stopped is then true and the run was kept.
+    SInt32 stopAt = INT32_MAX;
+    OSType stopLanguage = 0;
+    bool stopped = false;
     CFoldList* currentFolds = nullptr;
     SInt32 foldTextLength = 0;
     UInt8 suppliedWordTable[65536] = {};
@@ -48,6 +54,8 @@ public:
     // Recolouring in place (see XQLMCallbackState): the old runs from
     // oldFirst on are compared, new ones gather in fresh.
     StCallbackScope(RunArray** runs, RunArray* fresh, SInt32 spliceAt, SInt32 oldFirst, SInt32 delta);
+    // Stops the module at the first run of language that reaches stopAt.
+    void StopAt(SInt32 stopAt, OSType language);
     ~StCallbackScope();
     StCallbackScope(const StCallbackScope&) = delete;
     StCallbackScope& operator=(const StCallbackScope&) = delete;

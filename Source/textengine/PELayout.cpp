@@ -1,14 +1,9 @@
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace pe;
 
@@ -235,116 +230,10 @@ bool IsSpace(UniChar c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 bool Unwrapped(const PEViewGroup* group) { return group->wrapMode == kPEWrapNone || group->wrapMode == kPEWrapFolded; }
 
-// How runs of printable ASCII and tabs are measured by columns: the advance
-// of a column and the columns from one tab stop to the next; no advance when
-// the font or the tab width does not allow it (the runs are then shaped).
-struct ColumnMeasure {
-    double advance = 0;
-    SInt64 tabColumns = 0;
-    double perTab = 0;      // 1 / tabColumns
-    SInt64 powerMask = -1;  // tabColumns - 1 when it is a power of two
-};
-
 ColumnMeasure ColumnMeasureOf(const PEViewGroup* group) {
     if (!group->fixedPitch || !group->lineFont || !Unwrapped(group))
         return {};
-    const double advance = group->lineFont->UniformASCIIAdvance();
-    // Below a point a column would make tabs narrower than the tab rule allows.
-    if (!(advance >= 1))
-        return {};
-    const double tab = std::max<CGFloat>(group->tabWidth, 1);
-    const double columns = std::round(tab / advance);
-    if (columns < 1 || std::abs(columns * advance - tab) > 1e-4)
-        return {};
-    const auto tabColumns = static_cast<SInt64>(columns);
-    return {advance, tabColumns, 1.0 / columns, std::has_single_bit(static_cast<UInt64>(tabColumns)) ? tabColumns - 1 : -1};
-}
-
-// The column after a tab at `column`.
-SInt64 NextTabStop(SInt64 column, const ColumnMeasure& measure) {
-    if (measure.powerMask >= 0)
-        return (column | measure.powerMask) + 1;
-    SInt64 stops = static_cast<SInt64>(static_cast<double>(column) * measure.perTab);
-    // The quotient by multiplication can be one off either way.
-    if (stops * measure.tabColumns > column)
-        --stops;
-    else if ((stops + 1) * measure.tabColumns <= column)
-        ++stops;
-    return (stops + 1) * measure.tabColumns;
-}
-
-#if defined(__SSE2__)
-// Which of the eight units at p are printable ASCII (all ones in their lane):
-// moved so that 0x20...0x7E are the lowest signed values, they are those
-// below 0x5F of them.
-__m128i PrintableLanes(const UniChar* p) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i moved = _mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x20)));
-    return _mm_cmplt_epi16(moved, _mm_set1_epi16(static_cast<short>(-0x8000 + 0x5F)));
-}
-
-// Which of the 32 units at p are printable ASCII, a bit each.
-unsigned PrintableUnits(const UniChar* p) {
-    const __m128i a = PrintableLanes(p), b = PrintableLanes(p + 8), c = PrintableLanes(p + 16),
-                  d = PrintableLanes(p + 24);
-    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(c, d)));
-    return low | high << 16;
-}
-#endif
-
-// Counts the columns of [p, end) onto *column, as far as the units are
-// printable ASCII or tabs; answers where it stopped.
-const UniChar* CountColumns(const UniChar* p, const UniChar* end, const ColumnMeasure& measure, SInt64* column) {
-    SInt64 col = *column;
-#if defined(__SSE2__)
-    // Blocks of 32 units: the tabs in a block are found by their bits.
-    while (end - p >= 32) {
-        unsigned others = ~PrintableUnits(p);
-        int counted = 0;
-        for (; others; others &= others - 1) {
-            const int at = std::countr_zero(others);
-            col += at - counted;
-            if (p[at] != '\t') {
-                *column = col;
-                return p + at;
-            }
-            col = NextTabStop(col, measure);
-            counted = at + 1;
-        }
-        col += 32 - counted;
-        p += 32;
-    }
-#endif
-    for (; p < end; ++p) {
-        const UniChar c = *p;
-        if (c >= 0x20 && c < 0x7F)
-            ++col;
-        else if (c == '\t')
-            col = NextTabStop(col, measure);
-        else
-            break;
-    }
-    *column = col;
-    return p;
-}
-
-// Counts the columns of the text [start, end) (straight from the gap
-// buffer) onto *column; answers where it stopped.
-SInt32 CountColumnsOfText(const PERec* record, SInt32 start, SInt32 end, const ColumnMeasure& measure, SInt64* column) {
-    const UniChar* units = record->text;
-    SInt32 at = start;
-    if (at < record->gapStart) {
-        const SInt32 to = std::min(end, record->gapStart);
-        at = static_cast<SInt32>(CountColumns(units + at, units + to, measure, column) - units);
-        if (at < to)
-            return at;
-    }
-    if (at < end) {
-        const UniChar* after = units + record->gapLength;
-        at = static_cast<SInt32>(CountColumns(after + at, after + end, measure, column) - after);
-    }
-    return at;
+    return ColumnMeasureFor(group->lineFont->UniformASCIIAdvance(), group->tabWidth);
 }
 
 }  // namespace
@@ -385,7 +274,11 @@ static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 
     if (std::abs(columns - static_cast<double>(column)) > 1e-6 * std::max(1.0, columns))
         return false;
     const SInt64 first = column;
-    const SInt32 end = CountColumnsOfText(group->record, pos, std::min(stop, pos + kSpanLength), measure, &column);
+    // Ending on a boundary of the column index lets the next span start on
+    // one, so that both are counted by whole segments.
+    PEColumnIndex& index = group->columnIndex;
+    const SInt32 to = index.AlignedEnd(group->record, measure, pos, std::min(stop, pos + kSpanLength), kPieceLength);
+    const SInt32 end = index.CountColumns(group->record, measure, pos, to, &column);
     const CGFloat width = static_cast<double>(column - first) * measure.advance;
     if (end - pos < kPieceLength || x + width > limit.right)
         return false;
@@ -433,8 +326,9 @@ static bool AppendPieceBefore(PEViewGroup* group, LineLayout* line, SInt32 limit
         line->builtTo = pos + 1;
         return true;
     }
-    // The run up to the next tab, fold or line end, at most kPieceLength units.
-    SInt32 limit = std::min(stop, pos + kPieceLength);
+    // The run up to the next tab, fold or line end, at most a piece's length.
+    const SInt32 longest = line->IsLong() && group->fixedPitch ? kLongLinePieceLength : kPieceLength;
+    SInt32 limit = std::min(stop, pos + longest);
     std::u16string& text = line->lastText;
     CopyTextOf(group->record, pos, limit, text);  // into the string's own storage, kept from piece to piece
     size_t tab = text.find(u'\t');

@@ -1,6 +1,7 @@
 #pragma once
 // The layout of display lines inside the engine. A display line is cut into
-// pieces: runs of text (at most kPieceLength units, cut at tabs and folds),
+// pieces: runs of text (at most kPieceLength units, kLongLinePieceLength in a
+// long line in a fixed-pitch font; cut at tabs and folds),
 // tabs and the placeholders of collapsed folds. In a long unwrapped line in
 // a fixed-pitch font, a span piece stands for up to kSpanLength units of
 // printable ASCII and tabs, measured by counting columns; it is expanded into
@@ -22,6 +23,10 @@ namespace pe {
 
 constexpr SInt32 kPieceLength = 2048;
 constexpr SInt32 kSpanLength = 4 * kPieceLength;
+// Text pieces of a long line in a fixed-pitch font are shorter: they are
+// placed by their plain advances, so a piece is shaped only where it is
+// drawn or hit, and a key shapes again only the few units of its own piece.
+constexpr SInt32 kLongLinePieceLength = 256;
 constexpr float kLeftMargin = 5;
 
 struct Piece {

@@ -18,6 +18,7 @@ void ApplyTextChange(PEViewGroup* group, SInt32 start, SInt32 oldEnd, SInt32 new
     group->selection.AdjustForEdit(start, oldEnd, newLength);
     for (CustomHiliteRange* list : group->HighlightLists())
         list->AdjustForEdit(start, oldEnd, newLength);
+    group->columnIndex.AdjustForEdit(group->record, start, oldEnd, newLength);
     if (pe::RewrapAfterEdit(group, start, oldEnd, newLength))
         return;
     std::unique_ptr<pe::LineLayout> salvaged = pe::SalvageLineBeforeEdit(group, start);

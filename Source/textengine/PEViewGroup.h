@@ -19,6 +19,7 @@
 #include "foundation/Rect.h"
 #include "textengine/CFoldList.h"
 #include "textengine/CustomHiliteRange.h"
+#include "textengine/PEColumnIndex.h"
 #include "textengine/PEGraphicsDelegate.h"
 #include "textengine/PERec.h"
 #include "textengine/PEView.h"
@@ -131,6 +132,9 @@ struct PEViewGroup {
     // Laid-out lines, by display-line start.
     std::unique_ptr<PELineLayoutCache> layoutCache;
     UInt32 layoutGeneration = 1;
+    // What stretches of a long line do to the column, kept from one layout to
+    // the next (kept valid by edits, whatever the layout generation).
+    PEColumnIndex columnIndex;
 
     PEViewGroup();
     ~PEViewGroup();

@@ -167,8 +167,8 @@ DocumentTextView* CTextWindow::GetTextViewForDocument(CDocument*) { return fText
 
 void CTextWindow::GetMinimumSize(short* width, short* height) {
     CWindow::GetMinimumSize(width, height);
-    if (fTextView && width)
-        *width = short(*width + fTextView->GetLineNumberBarWidth() + fTextView->GetGutterWidth());
+    if (GetTextView() && width)
+        *width = short(*width + GetTextView()->GetLineNumberBarWidth() + GetTextView()->GetGutterWidth());
 }
 
 void CTextWindow::GetMaximumSize(short* width, short* height) {
@@ -207,12 +207,12 @@ DescType CTextWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desi
     if (prop == 'SSta' || prop == 'Stat')
         return out.SetBoolean(false);
     if (prop == 'PhBr' || prop == 'TabS')
-        return out.SetBoolean(fTextView && (prop == 'PhBr' ? fTextView->GetShowPageGuide() : fTextView->GetShowTabStops()));
+        return out.SetBoolean(GetTextView() && (prop == 'PhBr' ? GetTextView()->GetShowPageGuide() : GetTextView()->GetShowTabStops()));
     const bool displaySetting = IsBooleanDisplaySetting(prop) || IsShortDisplaySetting(prop) ||
                                 IsTypedDisplaySetting(prop) || prop == 'SplP' || prop == 'WrMd';
-    if (fTextView && displaySetting) {
+    if (GetTextView() && displaySetting) {
         CAETempRecord record;
-        fTextView->GetDisplayProperties(&record);
+        GetTextView()->GetDisplayProperties(&record);
         const DescType type = IsTypedDisplaySetting(prop) ? GetTypedDisplaySetting(record, prop, out)
                                                           : GetScalarDisplaySetting(record, prop, out);
         if (type)
@@ -225,7 +225,7 @@ SmartPtr<AEValue> CTextWindow::GetProperty(DescType prop, AEFlags flags, void* c
     if (prop == 'pcnt')
         return MakeTextObject('ctxt', 1, flags);
     if (prop == 'sele' || prop == 'pusl') {
-        SmartPtr<AEValue> selection = fTextView ? fTextView->CopySelectionObject() : SmartPtr<AEValue>();
+        SmartPtr<AEValue> selection = GetTextView() ? GetTextView()->CopySelectionObject() : SmartPtr<AEValue>();
         if (!selection && !(flags & kAEFlagQuiet))
             RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
         return selection;
@@ -242,15 +242,16 @@ bool CTextWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags,
 }
 
 void CTextWindow::SetTextViewProperty(DescType prop, const AERecord& record) {
-    if (!fTextView)
+    CTextView* view = GetTextView();
+    if (!view)
         RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
     if (prop == 'Curs')
         return;
     const CAETempRecord values(record);
     if (prop == kDisplayTabStops)
-        fTextView->SetShowTabStops(values.GetBoolean(prop, false, kAEFlagQuiet));
+        view->SetShowTabStops(values.GetBoolean(prop, false, kAEFlagQuiet));
     else if (prop == kDisplayPageGuide)
-        fTextView->SetShowPageGuide(values.GetBoolean(prop, false, kAEFlagQuiet));
-    else if (OSErr err = fTextView->SetDisplayProperties(&values))
+        view->SetShowPageGuide(values.GetBoolean(prop, false, kAEFlagQuiet));
+    else if (OSErr err = view->SetDisplayProperties(&values))
         RaiseOSErr(CODE_LOCATION, err);
 }

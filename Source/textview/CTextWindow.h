@@ -28,7 +28,9 @@ public:
     CTextWindow(bool makeStandardTextView, bool registerWithWindowManager);
     ~CTextWindow() override;
 
-    CTextView* GetTextView() const;
+    // The text view the window's display settings are those of (a window
+    // with several views answers its current one).
+    virtual CTextView* GetTextView() const;
 
     using CWindow::GetClass;
     DescType GetClass() override { return kTextWindowClass; }

@@ -58,17 +58,6 @@ CFStringRef CopyListString(SInt16 list, SInt16 index) {
     return CFStringCreateFromStringListResource(nullptr, list, index);
 }
 
-HICommand PlainCommand(const HICommandExtended& command) {
-    HICommand plain;
-    plain.attributes = command.attributes;
-    plain.commandID = command.commandID;
-    if (command.attributes & kHICommandFromMenu) {
-        plain.menu.menuRef = command.source.menu.menuRef;
-        plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
-    }
-    return plain;
-}
-
 // A boolean property the document answers, false when it has none.
 bool HasBooleanProperty(CDocument* document, DescType property) {
     try {

@@ -34,3 +34,14 @@ OSStatus SendWindowCommand(UInt32 commandID, WindowRef window) {
         return status;
     return SendEventToApplication(event);
 }
+
+HICommand PlainCommand(const HICommandExtended& command) {
+    HICommand plain{};
+    plain.attributes = command.attributes;
+    plain.commandID = command.commandID;
+    if (command.attributes & kHICommandFromMenu) {
+        plain.menu.menuRef = command.source.menu.menuRef;
+        plain.menu.menuItemIndex = command.source.menu.menuItemIndex;
+    }
+    return plain;
+}

@@ -31,6 +31,9 @@ protected:
 // Installs the status (not owned; null removes it).
 void SetWindowCommandStatus(WindowCommandStatus* status);
 WindowCommandStatus* GetWindowCommandStatus();
+// The command of a status request as the status takes it: its attributes,
+// ID and, for a menu's command, the menu and item.
+HICommand PlainCommand(const HICommandExtended& command);
 // To the installed status; nothing happens without one (noErr).
 void EnableWindowCommand(const HICommand& command, bool enable);
 OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text);

@@ -26,6 +26,7 @@
 #include "textengine/CTextStorage.h"
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
@@ -52,27 +53,6 @@ namespace {
 
 constexpr OSType kText = 'TxtD';
 constexpr OSType kProject = 'GrpD';
-
-// The application's text window: one document of its own.
-class TextWindow : public CWindow {
-public:
-    static SmartPtr<CWindow> New(NSObject*) {
-        SmartPtr<CWindow> window(new TextWindow);
-        const QDRect bounds{120, 120, 400, 600};
-        if (window->Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
-            return {};
-        return window;
-    }
-    using CWindow::GetClass;
-    DescType GetClass() override { return 'TxtW'; }
-};
-
-std::string PathOf(CFURLRef url) {
-    char path[4096] = {};
-    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
-        return {};
-    return path;
-}
 
 AEValue* FirstWindowShowing(CDocument* document) { return document->GetNthWindow('cwin', 1).Get(); }
 
@@ -146,7 +126,7 @@ protected:
         SetDocumentApplicationHooks(hooks);
         fManager.RegisterDocumentType(kText, 'TxtW', true, &MakeTextDocument);
         fManager.RegisterDocumentType(kProject, 'GrpW', false, &NewProjectDocument);
-        fManager.RegisterWindowClass('TxtW', &TextWindow::New, kText);
+        fManager.RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, kText);
         fManager.RegisterWindowClass('GrpW', &CProjectWindow::New, kText);
     }
     void TearDown() override {
@@ -193,7 +173,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DocumentOpening, ATextDocumentOpensInANewProjectWindowAndReopeningReturnsIt) {
+TEST_F(DocumentOpening, ATextDocumentOpensInANewEditingWindowAndReopeningReturnsIt) {
     RegisteredLog log;
     fManager.AddListener(&log);
     const int savedStateBefore = gSavedStateChanges;
@@ -203,24 +183,17 @@ TEST_F(DocumentOpening, ATextDocumentOpensInANewProjectWindowAndReopeningReturns
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->IsOpened());
     EXPECT_EQ(window.Get(), FirstWindowShowing(document.Get()));
-    // The window is a new project window over the home folder, not in folder mode.
-    auto* projectWindow = dynamic_cast<CProjectWindow*>(window.Get());
-    ASSERT_NE(projectWindow, nullptr);
-    SmartPtr<CProjectDocument> project = projectWindow->GetProjectDocument();
-    ASSERT_TRUE(project);
-    EXPECT_FALSE(project->IsFolderProject());
-    ASSERT_NE(project->GetRootFolderURL(), nullptr);
-    EXPECT_EQ(fs::path(PathOf(project->GetRootFolderURL())), testsupport::TemporaryHome());
-    EXPECT_EQ(2, log.registered);  // the text document and its project
+    EXPECT_NE(dynamic_cast<CTolvarEditingWindow*>(window.Get()), nullptr);
+    EXPECT_EQ(1, log.registered);  // the text document, and no project beside it
     EXPECT_EQ(1, fManager.CountDocuments(kText));
+    EXPECT_EQ(0, fManager.CountDocuments(kProject));
     EXPECT_GT(gSavedStateChanges, savedStateBefore);
 
     SmartPtr<CWindow> again;
     EXPECT_EQ(document.Get(), Open("a.txt", nullptr, nullptr, &again).Get());
     EXPECT_EQ(window.Get(), again.Get());
-    EXPECT_EQ(2, log.registered);
+    EXPECT_EQ(1, log.registered);
     EXPECT_EQ(1, fManager.CountDocuments(kText));
-    EXPECT_EQ(1, fManager.CountDocuments(kProject));
     fManager.RemoveListener(&log);
 }
 
@@ -320,10 +293,9 @@ TEST_F(DocumentOpening, PropertiesOfTheEventApplyToANewDocument) {
 }
 
 TEST_F(DocumentOpening, ADocumentOfASingleWindowClassGetsNoSecondWindow) {
-    SmartPtr<CDocument> document = Open("a.txt");
-    SmartPtr<CProjectDocument> project =
-        dynamic_cast<CProjectWindow*>(document->GetNthWindow('cwin', 1).Get())->GetProjectDocument();
-    ASSERT_TRUE(project);
+    SmartPtr<CProjectDocument> project = CProjectDocument::New();
+    SmartPtr<CWindow> projectWindow = CProjectWindow::New(nullptr);
+    projectWindow->SetDocument(project.Get());
     try {
         OpenWindowForDocument(fManager, project.Get(), false, false);
         ADD_FAILURE() << "a second window was made";
@@ -331,9 +303,11 @@ TEST_F(DocumentOpening, ADocumentOfASingleWindowClassGetsNoSecondWindow) {
         EXPECT_EQ(kSingleWindowDocumentErr, e.GetError());
     }
     // A text document may have several.
+    SmartPtr<CDocument> document = Open("a.txt");
     SmartPtr<CWindow> own = OpenWindowForDocument(fManager, document.Get(), false, true);
     EXPECT_EQ(2, document->CountWindows('****'));
     EXPECT_EQ(DescType('TxtW'), own->GetClass());
+    projectWindow->Close(kAESaveOptionDontSave, nullptr);
 }
 
 TEST_F(DocumentOpening, AFileOfAnOpenProjectOpensInTheProjectsWindow) {
@@ -446,7 +420,7 @@ TEST_F(DocumentOpening, ClosingEveryDocumentAsksOnceForTheChangedOnesAndClosesPr
         EXPECT_FALSE(clean->IsOpen());
         for (SmartPtr<CDocument>& document : changed)
             EXPECT_EQ(!c.closes, document->IsOpen());
-        EXPECT_EQ(c.closes ? 0 : 4, fManager.CountDocuments('docu'));  // texts and their projects stay on cancel
+        EXPECT_EQ(c.closes ? 0 : 2, fManager.CountDocuments('docu'));  // the changed texts stay on cancel
         EXPECT_EQ("a.txt\n", doctest::ReadFile(fFolder / "a.txt"));
         CloseEveryWindow();
     }

@@ -60,19 +60,16 @@ TEST(QuilletProgram, FilesThatCannotBeOpenedAreToldOnStandardErrorAndInAnAlert) 
     EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentAt(1))), "notes.txt");
 }
 
-TEST(QuilletProgram, WindowsOfSeveralFilesCascade) {
+TEST(QuilletProgram, SeveralFilesOfTheCommandLineOpenInOneEditingWindow) {
     Folder folder;
-    const std::vector<std::string> files{folder.Write("a.txt", "a\n"), folder.Write("b.txt", "b\n"),
-                                         folder.Write("c.txt", "c\n")};
+    const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
+                                         folder.Write("c.c", "c\n")};
     QuilletProgram program(files);
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
-    ASSERT_EQ(program.Count("cwin"), 3);
-    std::vector<std::string> bounds;
-    for (int i = 1; i <= 3; ++i)
-        bounds.push_back(program.Get(Property("pbnd", WindowAt(i))));
-    EXPECT_NE(bounds[0], bounds[1]);
-    EXPECT_NE(bounds[1], bounds[2]);
-    EXPECT_NE(bounds[0], bounds[2]);
+    EXPECT_EQ(program.Count("TxtD"), 3);
+    EXPECT_EQ(program.Count("cwin"), 1);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "3", WindowAt(1)))), "a.c");
+    EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "1", WindowAt(1)))), "c.c");
 }
 
 TEST(QuilletProgram, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
@@ -322,6 +319,47 @@ wait $program
         program.WaitForOutput("\x01", 100);
     EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("b.txt"))), "b.txt");
     unsetenv("OTHER");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+// Next and Previous Document from the keyboard walk the editing window's
+// documents in the order they were last shown; what is typed goes into the
+// document shown.
+TEST(QuilletProgram, NextAndPreviousDocumentKeysSwitchTheEditingWindowsDocument) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
+                                         folder.Write("c.c", "c\n")};
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^c.c')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+alt+bracketright
+sleep 0.5
+xdotool type 1
+xdotool key ctrl+alt+bracketright
+sleep 0.5
+xdotool type 2
+xdotool key ctrl+alt+bracketleft
+sleep 0.5
+xdotool type 3
+echo driven
+wait $program
+)");
+    QuilletProgram program(files, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    program.WaitForOutput("\x01", 500);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "1", WindowAt(1)))), "b.c");
+    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
+    for (const auto& [name, text] : typed) {
+        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
+        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
+        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
+    }
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 

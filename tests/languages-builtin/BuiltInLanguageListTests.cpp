@@ -3,6 +3,7 @@
 // by the built-in module. Names map to the languages, and a document of each
 // kind is coloured by the module with the list's keywords.
 
+#include "BuiltInModuleHarness.h"
 #include "languages/LanguageHooks.h"
 #include "languages/RunArray.h"
 #include "languages/XQLanguageMap.h"
@@ -20,13 +21,7 @@ NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 
 class BuiltInLanguageList : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InstallLanguageHooks();
-        InstallBuiltInLanguageModule();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-    }
+    static void SetUpTestSuite() { LoadBuiltInLanguages(); }
 
     // The kinds of the runs of text coloured as language, without the prefix.
     static std::set<std::string> RunKindsOf(const std::string& text, OSType language) {

@@ -1,7 +1,9 @@
 #include "BuiltInModuleHarness.h"
 
+#include "languages/LanguageHooks.h"
 #include "languages/RunArray.h"
 #include "languages/XQLMCallbacks.h"
+#include "languages/XQLanguageMap.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/CFoldList.h"
 
@@ -148,4 +150,12 @@ std::vector<std::pair<std::string, std::string>> RunTexts(const std::vector<Harn
     for (const HarnessRun& run : runs)
         out.emplace_back(run.kind, U8(text.substr(size_t(run.start), size_t(run.length))));
     return out;
+}
+
+void LoadBuiltInLanguages() {
+    InstallLanguageHooks();
+    InstallBuiltInLanguageModule();
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->loadXQLMs(NSArray::array());
+    map->waitForLoad();
 }

@@ -41,6 +41,10 @@ private:
     UInt32 fLength, fGapStart, fGapLength;
 };
 
+// The language hooks installed and the language map loaded with the
+// built-in module registered, as the editor does at launch (once per process).
+void LoadBuiltInLanguages();
+
 XQLMParamBlock HarnessBlock(UInt16 message, OSType language, const HarnessText& text);
 
 // Message 5 from offset 0 over the whole text.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Expected {
@@ -92,6 +94,30 @@ TEST(CFamilyFunctionRanges, ADefinitionCoversItsNameAndBody) {
     ASSERT_FALSE(scan.folds.empty()) << Describe(scan);
     const HarnessFold body{SInt32(text.find('{') + 1), SInt32(text.rfind('}')), 4};
     EXPECT_NE(std::find(scan.folds.begin(), scan.folds.end(), body), scan.folds.end()) << Describe(scan);
+}
+
+// Parenthesised groups inside a body fold when they span lines; a group with
+// groups two or more levels inside it only when a line breaks before the last
+// group directly inside it. Each case lists the folded groups by their text.
+TEST(CFamilyFunctionRanges, NestedParenthesisGroupsFoldByTheirInnerGroups) {
+    const std::pair<const char*, std::vector<std::string>> kCases[] = {
+        {"void f() {\n  g(a, h(k(x),\n    y));\n}\n", {"k(x),\n    y"}},
+        {"void f() {\n  g(\n    h(k(x),\n    y));\n}\n", {"k(x),\n    y", "\n    h(k(x),\n    y)"}},
+        {"void f() {\n  g(a,\n    h(x));\n}\n", {"a,\n    h(x)"}},
+        // The deep groups of an earlier statement say nothing of this one.
+        {"void f() {\n  a(b(c(d)));\n  g(x, (y),\n    z);\n}\n", {"x, (y),\n    z"}},
+    };
+    for (const auto& [text, groups] : kCases) {
+        const std::string source = text;
+        const HarnessScan scan = ScanText('C   ', source);
+        std::vector<std::string> folded, expected = groups;
+        for (const HarnessFold& f : scan.folds)
+            if (f.kind == 1)
+                folded.push_back(source.substr(size_t(f.start), size_t(f.end - f.start)));
+        std::sort(folded.begin(), folded.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folded, expected) << Describe(scan);
+    }
 }
 
 TEST(CFamilyFunctionRanges, AMultiLineCommentFoldsItsInside) {

@@ -106,3 +106,78 @@ TEST(PascalFunctions, UnitsRoutinesTypesAndMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Pascal scanner's state machine, a fixture per rule: the entries as
+// "kind:name:depth:flags:end" and the folds as "kind:text".
+struct PascalCase {
+    const char* text;
+    std::vector<std::string> entries;
+    std::vector<std::string> folds;
+};
+
+void PrintTo(const PascalCase& c, std::ostream* out) { *out << c.text; }
+
+class PascalStates : public ::testing::TestWithParam<PascalCase> {};
+
+TEST_P(PascalStates, EntriesAndFolds) {
+    const PascalCase& c = GetParam();
+    const std::string text = c.text;
+    const HarnessScan scan = ScanText('Pasc', text);
+    ASSERT_EQ(scan.result, noErr);
+    std::vector<std::string> entries, folds;
+    for (const HarnessEntry& e : scan.entries)
+        entries.push_back(std::to_string(e.kind) + ":" + e.name + ":" + std::to_string(e.depth) + ":" +
+                          std::to_string(e.flags) + ":" + std::to_string(e.end));
+    for (const HarnessFold& f : scan.folds)
+        folds.push_back(std::to_string(f.kind) + ":" + text.substr(size_t(f.start), size_t(f.end - f.start)));
+    std::sort(folds.begin(), folds.end());
+    std::vector<std::string> expectedFolds = c.folds;
+    std::sort(expectedFolds.begin(), expectedFolds.end());
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(folds, expectedFolds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PascalStates,
+    ::testing::Values(
+        // A routine's body: the parameter list and inner blocks fold (kind 1),
+        // the body from the line after the header to its END line (kind 4);
+        // the routine ends 4 past its END.
+        PascalCase{"procedure Foo(a: Integer);\nbegin\n  begin\n    a := 1;\n  end;\nend;\n",
+                   {"0:Foo:0:0:64"},
+                   {"1:a: Integer", "1:\n  begin\n    a := 1;\n  end;\n", "1:\n    a := 1;\n  ",
+                    "4:begin\n  begin\n    a := 1;\n  end;\nend;"}},
+        // A forward declaration opens no routine: the next one is not nested.
+        PascalCase{"procedure P; forward;\nprocedure Q;\nbegin\nend;\n",
+                   {"0:P:0:1:20", "0:Q:0:0:45"},
+                   {"1:\n", "4:begin\nend;"}},
+        // A unit whose implementation declares nothing loses its separator.
+        PascalCase{"unit U;\ninterface\nprocedure A;\nimplementation\nend.\n", {"0:A:0:1:30"}, {}},
+        // Methods inside an object type make no entries; its END closes no routine.
+        PascalCase{"type\n  T = object\n    procedure M;\n    function F: Integer;\n  end;\nprocedure R;\nbegin\nend;\n",
+                   {"1:T:0:0:0", "0:R:0:0:90"},
+                   {"1:\n", "4:begin\nend;"}},
+        // TRY and EXCEPT blocks: EXCEPT ends the TRY block's fold and opens its own.
+        PascalCase{"procedure P;\nbegin\n  try\n    x;\n  except\n    y;\n  end;\nend;\n",
+                   {"0:P:0:0:59"},
+                   {"1:\n    x;\n  ", "1:\n    y;\n  ", "1:\n  try\n    x;\n  except\n    y;\n  end;\n",
+                    "4:begin\n  try\n    x;\n  except\n    y;\n  end;\nend;"}},
+        // A CASE statement is a block of its own.
+        PascalCase{"procedure P;\nbegin\n  case x of\n    1: y;\n  end;\nend;\n",
+                   {"0:P:0:0:52"},
+                   {"1:\n    1: y;\n  ", "1:\n  case x of\n    1: y;\n  end;\n",
+                    "4:begin\n  case x of\n    1: y;\n  end;\nend;"}},
+        // Comments fold their inside without a line feed; a directive is a comment too.
+        PascalCase{"{ note }\n(* star *)\n{$R+}\n", {}, {"6: note ", "6: star ", "6:$R+"}},
+        // External routines are declarations.
+        PascalCase{"procedure E(a: Integer); external;\nprocedure F;\nbegin\nend;\n",
+                   {"0:E:0:1:33", "0:F:0:0:58"},
+                   {"1:a: Integer", "1:\n", "4:begin\nend;"}},
+        // A record type's END with no routine open closes no routine: it
+        // ends the entry in the first routine slot, here the type itself.
+        PascalCase{"type\n  R = record\n    a: Integer;\n  end;\n", {"1:R:0:0:40"},
+                   {"4:type\n  R = record\n    a: Integer;\n  end;"}}));
+
+}  // namespace

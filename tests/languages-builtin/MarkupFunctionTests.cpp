@@ -61,3 +61,83 @@ TEST(MarkupFunctions, MarkAndIncludeComments) {
 }
 
 }  // namespace
+
+#include "markup/DTDTable.h"
+#include "markup/EntityDecoding.h"
+
+namespace {
+
+TEST(CharacterReferences, NamedAndNumericReferencesAreDecoded) {
+    const std::pair<std::u16string, std::u16string> kCases[] = {
+        {u"Caf&eacute; &mdash; &hearts; &Omega;&thetasym;", u"Caf\u00E9 \u2014 \u2665 \u03A9\u03D1"},
+        {u"&#233;&#xE9;&#XE9;", u"\u00E9\u00E9\u00E9"},
+        {u"&#x1F600;", u"\U0001F600"},
+        // Numbers that name no character.
+        {u"&#0;&#xD800;&#x110000;&#9999999;", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // What is not a whole reference stays as written.
+        {u"&bogus; &amp &#x; &#12a; & ;", u"&bogus; &amp &#x; &#12a; & ;"},
+        {u"&lt;b&gt; &quot;&apos;&nbsp;", u"<b> \"'\u00A0"},
+    };
+    for (const auto& [text, decoded] : kCases)
+        EXPECT_EQ(DecodeCharacterReferences(text), decoded) << U8(text);
+}
+
+TEST(MarkupFunctions, ATitleIsNamedWithItsReferencesDecoded) {
+    const HarnessScan scan = ScanText('HTML', "<title>Caf&eacute; &mdash; &#x1F600;</title>\n");
+    ASSERT_EQ(scan.entries.size(), 1u);
+    EXPECT_EQ(scan.entries[0].name, U8(u"TITLE: Caf\u00E9 \u2014 \U0001F600"));
+}
+
+// The document type chooses the table: HTML closes a paragraph at the next
+// one (so the division's close tag finds its element), XHTML closes nothing
+// implicitly (so the division's close tag matches no open element).
+TEST(MarkupFunctions, TheDocumentTypeDecidesWhatClosesImplicitly) {
+    const std::string body = "<div>\n<p>one\n<p>two\n</p>\n</div>\n";
+    const std::string xhtml = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n";
+    const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                              "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+    auto folded = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (const HarnessFold& f : ScanText('HTML', text).folds)
+            out.push_back(text.substr(size_t(f.start), size_t(f.end - f.start)));
+        return out;
+    };
+    const std::vector<std::string> both = {"\n<p>one\n<p>two\n</p>\n", "two\n"};
+    const std::vector<std::string> paragraphOnly = {"two\n"};
+    EXPECT_EQ(folded(body), both);
+    EXPECT_EQ(folded(html4 + body), both);
+    EXPECT_EQ(folded(xhtml + body), paragraphOnly);
+}
+
+TEST(DTDTables, TablesFollowTheDocumentType) {
+    const std::u16string xhtml = u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                                 u"\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"><html/>";
+    const std::u16string declared = u"<?xml version=\"1.0\"?><p>x</p>";
+    const std::u16string plain = u"<p>x</p>";
+    auto tableOf = [](const std::u16string& text, OSType language) {
+        return DTDTable::ForText(reinterpret_cast<const UniChar*>(text.data()), SInt32(text.size()), language);
+    };
+    EXPECT_EQ(tableOf(xhtml, 'HTML'), DTDTable::XHTML());
+    EXPECT_EQ(tableOf(xhtml, 'XML '), DTDTable::XHTML());
+    EXPECT_EQ(tableOf(plain, 'HTML'), DTDTable::HTML());
+    EXPECT_EQ(tableOf(plain, 'PHTM'), DTDTable::HTML());
+    EXPECT_EQ(tableOf(plain, 'XML '), nullptr);
+    EXPECT_EQ(tableOf(declared, 'HTML'), nullptr);
+
+    UInt32 flags = 0;
+    EXPECT_TRUE(DTDTable::HTML()->LookUp(u"LI", &flags));
+    EXPECT_EQ(flags & kTagRequiresCloseTag, 0u);
+    EXPECT_FALSE(DTDTable::XHTML()->LookUp(u"LI", &flags));
+    EXPECT_TRUE(DTDTable::XHTML()->LookUp(u"li", &flags));
+    EXPECT_NE(flags & kTagRequiresCloseTag, 0u);
+    EXPECT_TRUE(DTDTable::HTML()->LookUp(u"br", &flags));
+    EXPECT_EQ(flags & kTagHasCloseTag, 0u);
+    EXPECT_FALSE(DTDTable::HTML()->MayContain(u"p", u"table"));
+    EXPECT_TRUE(DTDTable::HTML()->MayContain(u"p", u"span"));
+    EXPECT_FALSE(DTDTable::HTML()->MayContain(u"head", u"div"));
+    EXPECT_FALSE(DTDTable::HTML()->MayContain(u"td", u"tr"));
+    EXPECT_TRUE(DTDTable::XHTML()->MayContain(u"p", u"table"));
+}
+
+}  // namespace

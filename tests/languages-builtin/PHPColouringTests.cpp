@@ -73,3 +73,59 @@ TEST(PHPFunctions, ClassesFunctionsAndAnonymousOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// PHP's callouts ignore case; a block comment's must still begin with a
+// capital. Each entry as "kind:name" and its ranges.
+TEST(PHPFunctions, CalloutsIgnoreCase) {
+    struct Case {
+        const char* text;
+        const char* entry;  // "" for none
+    };
+    const Case kCases[] = {
+        {"<?php\n# todo: later\n", "6:todo: later"},
+        {"<?php\n// Fix-Me now\n", "5:Fix-Me now"},
+        {"<?php\n// mark: - Part\n", "2:- Part"},
+        {"<?php\n// nyi\n", "6:nyi"},
+        {"<?php\n/* todo: later */\n", ""},
+        {"<?php\n/* TODO: later */\n", "6:TODO: later"},
+        {"<?php\n/* ToDo: later */\n", "6:ToDo: later"},
+        {"<?php\n// todox\n", ""},
+    };
+    for (const Case& c : kCases) {
+        const HarnessScan scan = ScanText('PHP ', c.text);
+        ASSERT_EQ(scan.result, noErr) << c.text;
+        std::string found;
+        for (const HarnessEntry& e : scan.entries)
+            found += std::to_string(e.kind) + ":" + e.name;
+        EXPECT_EQ(found, c.entry) << c.text;
+    }
+}
+
+// The entry's ranges: start at the keyword, the selection and firstVisible on
+// the name, the end after the line feed or the closing "*/"; in a block
+// comment that closes on its line the selection ends at the "*/".
+TEST(PHPFunctions, ACalloutSelectsItsName) {
+    const std::string line = "<?php\n// mark: Drawing\n";
+    const HarnessScan marked = ScanText('PHP ', line);
+    ASSERT_EQ(marked.entries.size(), 1u);
+    const HarnessEntry& mark = marked.entries[0];
+    EXPECT_EQ(mark.start, UInt32(line.find("mark")));
+    EXPECT_EQ(mark.selectionStart, UInt32(line.find("Drawing")));
+    EXPECT_EQ(mark.firstVisible, mark.selectionStart);
+    EXPECT_EQ(mark.selectionEnd, UInt32(line.find("Drawing") + 7));
+    EXPECT_EQ(mark.end, UInt32(line.size()));
+
+    const std::string block = "<?php\n/* Review this */ $x = 1;\n";
+    const HarnessScan reviewed = ScanText('PHP ', block);
+    ASSERT_FALSE(reviewed.entries.empty());
+    const HarnessEntry& review = reviewed.entries[0];
+    EXPECT_EQ(review.name, "Review this");
+    EXPECT_EQ(review.kind, 7u);
+    EXPECT_EQ(review.selectionStart, UInt32(block.find("Review")));
+    EXPECT_EQ(review.selectionEnd, UInt32(block.find("*/")));
+    EXPECT_EQ(review.end, UInt32(block.find("*/") + 2));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "TestSupport.h"
 #include "languages/CPlugInLanguageModule.h"
+#include "languages/SlicedColouring.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
 #include "textengine/CTextStorage.h"
@@ -157,8 +158,9 @@ TEST_F(PlugInColouringTest, AnEditInTheMiddleOfALongTextRecoloursOnlyTheRunsNear
     auto string = Adopt(CFStringCreateWithUTF8(text));
     storage->SetText(string);
     storage->SetLanguage('LinC', true);
+    // A text this long is coloured in slices; the rest is coloured here at once.
+    CSlicedColouring::Shared().Finish(storage.Get());
     ASSERT_EQ((*storage->GetRunArraySlot())->count(), 200000);
-    EXPECT_EQ(Module()->GetLastRecalculatedRunCount(), 200000);
 
     const SInt32 middle = SInt32(text.size() / 2);
     const UniChar typed[] = {'x'};
@@ -177,6 +179,7 @@ TEST_F(PlugInColouringTest, AnEditInTheMiddleOfALongTextRecoloursOnlyTheRunsNear
     auto now = Adopt(storage->CopyText(&err));
     fresh->SetText(now);
     fresh->SetLanguage('LinC', true);
+    CSlicedColouring::Shared().Finish(fresh.Get());
     EXPECT_EQ(edited, RunsOf(fresh.Get()));
     EXPECT_EQ((*storage->GetRunArraySlot())->count(), 200000);
 }

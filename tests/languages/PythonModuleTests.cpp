@@ -7,6 +7,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "FunctionListText.h"
+#include "RandomTextEdits.h"
 #include "TestSupport.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
@@ -281,16 +282,9 @@ TEST_F(PythonModuleTest, RandomEditsKeepTheRunsOfAFreshColouring) {
         text += "def f" + std::to_string(i) + "(x):  # c\n    return 'a' + \"\"\"b\"\"\" + 0x1F\n";
     SmartPtr<CTextStorage> storage = Coloured(text);
     std::mt19937 random(20);
-    const UniChar pieces[] = {'\'', '"', '#', '7', '\n', 'x', ' ', '@'};
     for (int step = 0; step < 300; ++step) {
-        const SInt32 length = storage->GetTextLength();
-        const SInt32 at = SInt32(random() % UInt32(length + 1));
-        if (random() % 3 == 0 && at < length) {
-            ASSERT_EQ(storage->ReplaceRange(at, std::min(length, at + SInt32(random() % 4) + 1), nullptr, 0), noErr);
-        } else {
-            const UniChar piece[] = {pieces[random() % std::size(pieces)]};
-            ASSERT_EQ(storage->ReplaceRange(at, at, piece, 1), noErr);
-        }
+        const SInt32 at = MakeRandomEdit(storage.Get(), random, u"'\"#7\nx @");
+        ASSERT_GE(at, 0);
         OSStatus err = noErr;
         auto now = Adopt(storage->CopyText(&err));
         SmartPtr<CTextStorage> fresh = CTextStorage::Create(nullptr);

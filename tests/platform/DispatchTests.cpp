@@ -286,3 +286,25 @@ TEST(DispatchTime, ArithmeticAroundNowAndForever) {
     EXPECT_NE(dispatch_time(now, INT64_MAX), DISPATCH_TIME_FOREVER);  // far, but a real time
     EXPECT_NE(dispatch_time(1, INT64_MIN), DISPATCH_TIME_NOW);
 }
+
+// The program's end waits for the blocks still running on the workers, and for
+// those still queued behind them, but never longer than it is told.
+TEST(DispatchWorkers, TheEndWaitsForRunningAndQueuedBlocksUpToItsLimit) {
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 3; ++i)
+        dispatch_async(DefaultQueue(), [&finished] {
+            std::this_thread::sleep_for(100ms);
+            ++finished;
+        });
+    EXPECT_TRUE(DispatchWaitForWorkersToFinish(10000));
+    EXPECT_EQ(finished.load(), 3);
+
+    std::atomic<bool> release{false};
+    dispatch_async(DefaultQueue(), [&release] {
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    EXPECT_FALSE(DispatchWaitForWorkersToFinish(50));
+    release = true;
+    EXPECT_TRUE(DispatchWaitForWorkersToFinish(10000));
+}

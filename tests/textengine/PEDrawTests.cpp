@@ -295,4 +295,41 @@ TEST_F(PEDrawTest, LongLinesAreDrawnWhereTheyAreScrolledTo) {
     }
 }
 
+// A long line is laid out in short pieces: where it is scrolled to, its text
+// shows the pixels the same text shows on a line of its own (one piece),
+// after a key typed into both as well.
+TEST_F(PEDrawTest, ALongLineShowsWhatItsTextShowsOnALineOfItsOwn) {
+    std::u16string shown;
+    while (shown.size() < 1200)
+        shown += u"if (value) return alpha;\tbeta = 0x1F; ";
+    const std::u16string before(8 * 1024, u'x');  // a whole number of tab stops
+    const size_t width = 2400;
+    PaneFixture line(before + shown, Rect(0, 0, 40, static_cast<short>(width)));
+    PaneFixture own(shown, Rect(0, 0, 40, static_cast<short>(width)));
+    const SInt32 skipped = static_cast<SInt32>(before.size());
+    // The carets stand at the ends, out of sight.
+    PESetSelection(line.pane, PEGetTextLength(line.record), PEGetTextLength(line.record), true, false);
+    PESetSelection(own.pane, PEGetTextLength(own.record), PEGetTextLength(own.record), true, false);
+    CGPoint start, ownStart;
+    ASSERT_TRUE(PEOffsetToCGPoint(line.pane, skipped, &start));
+    ASSERT_TRUE(PEOffsetToCGPoint(own.pane, 0, &ownStart));
+    PEScrollTo(line.pane, static_cast<float>(line.pane->hScroll + start.x - ownStart.x), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Bitmap long_(width, 40), alone(width, 40);
+        PEDraw(line.pane, nullptr, long_.context);
+        PEDraw(own.pane, nullptr, alone.context);
+        int differing = 0;
+        for (size_t y = 0; y < static_cast<size_t>(line.group->lineHeight); ++y)
+            for (size_t x = static_cast<size_t>(pe::kLeftMargin); x < width; ++x) {  // the margin shows what is before
+                const Bitmap::Pixel a = long_.At(x, y), b = alone.At(x, y);
+                differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(alone.CountDark(0, 0, static_cast<int>(width), line.group->lineHeight), 1000);
+        line.Replace(skipped + 300, skipped + 300, u"Q");
+        own.Replace(300, 300, u"Q");
+    }
+}
+
 }  // namespace

@@ -600,18 +600,9 @@ TEST_F(PELayoutTest, SpansOfALongLineMeasureAsItsPieces) {
         for (int k = 0; k < 60; ++k)
             offsets.push_back(4 + static_cast<SInt32>(random() % (line.size() + 1)));
         for (SInt32 offset : offsets) {
-            pe::LineLayout* a = pe::GetLine(spans.pane, 1);
-            pe::LineLayout* b = pe::GetLine(pieces.pane, 1);
-            ASSERT_TRUE(a && b);
-            const CGFloat x = pe::XOfOffset(spans.pane, a, offset);
-            ASSERT_NEAR(x, pe::XOfOffset(pieces.pane, b, offset), 1e-3) << offset;
-            // A third of a column right of the offset's left edge hits it.
-            const CGFloat h = x + spans.group->charWidth / 3;
-            bool leadingA = false, leadingB = false;
-            EXPECT_EQ(pe::OffsetOfX(spans.pane, a, h, &leadingA, nullptr),
-                      pe::OffsetOfX(pieces.pane, b, h, &leadingB, nullptr))
-                << offset;
-            EXPECT_EQ(leadingA, leadingB);
+            ExpectSameHitsAt(spans, pieces, 1, offset);
+            if (HasFatalFailure())
+                return;
         }
         // Laid out afresh, the line's end is where it was.
         const SInt32 end = 4 + static_cast<SInt32>(line.size());

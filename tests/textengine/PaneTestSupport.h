@@ -5,6 +5,7 @@
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGContext.h"
+#include "textengine/PELineLayout.h"
 #include "textengine/PEViewGroup.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,21 @@ struct PaneFixture {
     PEView* pane = nullptr;
     PEViewGroup* group = nullptr;
 };
+
+// Display line `line` of two panes is hit alike at offset: x of the offset,
+// and the offset (with its edge) a third of a column right of that x.
+inline void ExpectSameHitsAt(PaneFixture& a, PaneFixture& b, SInt32 line, SInt32 offset) {
+    pe::LineLayout* first = pe::GetLine(a.pane, line);
+    pe::LineLayout* second = pe::GetLine(b.pane, line);
+    ASSERT_TRUE(first && second);
+    const CGFloat x = pe::XOfOffset(a.pane, first, offset);
+    ASSERT_NEAR(x, pe::XOfOffset(b.pane, second, offset), 1e-3) << offset;
+    const CGFloat h = x + a.group->charWidth / 3;
+    bool leadingA = false, leadingB = false;
+    EXPECT_EQ(pe::OffsetOfX(a.pane, first, h, &leadingA, nullptr), pe::OffsetOfX(b.pane, second, h, &leadingB, nullptr))
+        << offset;
+    EXPECT_EQ(leadingA, leadingB) << offset;
+}
 
 // A bitmap context of the given size, released with the holder.
 struct Bitmap {

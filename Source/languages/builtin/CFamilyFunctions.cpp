@@ -758,9 +758,11 @@ void CFamilyFunctionScanner::Block(bool consumeClosingBrace, bool foldOutermost)
         throw ScanFailure{userCanceledErr};
     ScanAdvance();
     fBraceStarts[fBraceCount++] = s.offset;
-    SInt32 parenStarts[256] = {};
-    int parenDepth = 0, deepest = 0;
-    SInt32 lastInnerGroup = 0;
+    // Per parenthesis depth: the offset after the group's "(" and the
+    // deepest depth opened inside that group.
+    SInt32 parenStarts[257] = {};
+    int deepestInside[257] = {};
+    int parenDepth = 0;
     while (fBraceCount > outer) {
         const UniChar c = C();
         if (c == '\n') {
@@ -775,26 +777,28 @@ void CFamilyFunctionScanner::Block(bool consumeClosingBrace, bool foldOutermost)
             if (parenDepth >= 255)
                 throw ScanFailure{userCanceledErr};
             ScanAdvance();
-            parenStarts[++parenDepth] = s.offset;
-            if (parenDepth > deepest)
-                deepest = parenDepth;
+            ++parenDepth;
+            parenStarts[parenDepth] = s.offset;
+            deepestInside[parenDepth] = parenDepth;
         } else if (c == ')' && parenDepth > 0) {
+            // A group with groups two or more levels inside it folds only
+            // when a line breaks before the last group directly inside it.
             const SInt32 groupStart = parenStarts[parenDepth], groupEnd = s.offset;
-            const SInt32 limit = deepest >= parenDepth + 2 && lastInnerGroup > groupStart ? lastInnerGroup : groupEnd;
+            const SInt32 limit = deepestInside[parenDepth] >= parenDepth + 2 ? parenStarts[parenDepth + 1] : groupEnd;
             bool lineFeed = false;
             for (SInt32 p = groupStart; p < limit && !lineFeed; ++p)
                 lineFeed = At(p) == '\n';
             if (lineFeed && groupEnd > groupStart + 1)
                 ScanAddFold(groupStart, groupEnd, kFoldBlock);
-            lastInnerGroup = groupStart;
             ScanAdvance();
             --parenDepth;
+            deepestInside[parenDepth] = std::max(deepestInside[parenDepth], deepestInside[parenDepth + 1]);
         } else if (c == '{' && !IsQuotedBrace()) {
             if (fBraceCount >= 255)
                 throw ScanFailure{userCanceledErr};
             ScanAdvance();
             fBraceStarts[fBraceCount++] = s.offset;
-            parenDepth = deepest = 0;
+            parenDepth = 0;
         } else if (c == '}' && !IsQuotedBrace()) {
             SInt32 foldEnd = s.offset;
             if (BraceIsContinued()) {
@@ -816,7 +820,7 @@ void CFamilyFunctionScanner::Block(bool consumeClosingBrace, bool foldOutermost)
             if (outermost && !consumeClosingBrace)
                 return;
             ScanAdvance();
-            parenDepth = deepest = 0;
+            parenDepth = 0;
         } else {
             ScanAdvance();
         }

@@ -13,6 +13,7 @@
 #include "languages/builtin/ScannerState.h"
 #include "languages/builtin/StdScanState.h"
 #include "markup/DTDTable.h"
+#include "markup/EntityDecoding.h"
 #include "markup/SGMLParser.h"
 
 #include <algorithm>
@@ -69,41 +70,20 @@ std::u16string Compressed(const std::u16string& text) {
     return out;
 }
 
-// Entities decoded (the common named ones and numeric references), tags removed.
+// Character references decoded, tags removed when asked.
 std::u16string PlainText(const std::u16string& text, bool removeTags) {
+    if (!removeTags)
+        return DecodeCharacterReferences(text);
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (removeTags && text[i] == u'<') {
+        if (text[i] == u'<') {
             while (i < text.size() && text[i] != u'>')
                 ++i;
             continue;
         }
-        if (text[i] == u'&') {
-            const size_t semicolon = text.find(u';', i);
-            if (semicolon != std::u16string::npos && semicolon - i < 10) {
-                const std::u16string entity = text.substr(i + 1, semicolon - i - 1);
-                char16_t decoded = 0;
-                if (entity == u"amp") decoded = u'&';
-                else if (entity == u"lt") decoded = u'<';
-                else if (entity == u"gt") decoded = u'>';
-                else if (entity == u"quot") decoded = u'"';
-                else if (entity == u"apos") decoded = u'\'';
-                else if (entity == u"nbsp") decoded = u' ';
-                else if (entity.size() > 1 && entity[0] == u'#') {
-                    const bool hex = entity[1] == u'x';
-                    const std::string digits(entity.begin() + (hex ? 2 : 1), entity.end());
-                    decoded = char16_t(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
-                }
-                if (decoded) {
-                    out += decoded;
-                    i = semicolon;
-                    continue;
-                }
-            }
-        }
         out += text[i];
     }
-    return out;
+    return DecodeCharacterReferences(out);
 }
 
 std::u16string U(const char* ascii) { return std::u16string(ascii, ascii + std::strlen(ascii)); }

@@ -352,6 +352,11 @@ void PHPFunctionScanner::AddVariables() {
 void ScanPHPFunctions() {
     if (CurrentScanner().scanEnd <= CurrentScanner().offset)
         throw ScanEndOfText{};
+    // Callouts ignore case for the length of the scan.
+    struct StPHPCallouts {
+        StPHPCallouts() { CurrentScanner().phpCallouts = true; }
+        ~StPHPCallouts() { CurrentScanner().phpCallouts = false; }
+    } callouts;
     PHPFunctionScanner scanner;
     try {
         scanner.Scan();

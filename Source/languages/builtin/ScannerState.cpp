@@ -20,6 +20,18 @@ bool IsCalloutStart(UniChar c) {
     return c == '!' || c == '?' || c == 'F' || c == 'M' || c == 'N' || c == 'R' || c == 'T' || c == 'X';
 }
 
+UniChar UpperASCII(UniChar c) { return c >= 'a' && c <= 'z' ? UniChar(c - 32) : c; }
+
+// A line comment's callout may start in lower case where callouts ignore case.
+bool IsLineCalloutStart(UniChar c) {
+    return IsCalloutStart(c) || (gScanner.phpCallouts && IsCalloutStart(UpperASCII(c)));
+}
+
+bool SameKeywordUnit(UniChar c, char keyword) {
+    const UniChar want = UniChar(UInt8(keyword));
+    return c == want || (gScanner.phpCallouts && UpperASCII(c) == want);
+}
+
 struct Callout {
     const char* keyword;
     UInt32 kind;
@@ -304,7 +316,7 @@ void ScanSkipSlashComment(bool fold, SInt32 depth) {
     ScanAdvance();
     ScanSkipBlanks();
     if (second == '/') {
-        if (!(IsCalloutStart(ScanChar()) && ScanCommentCallout(depth, false)))
+        if (!(IsLineCalloutStart(ScanChar()) && ScanCommentCallout(depth, false)))
             ScanSkipToLineEnd();
     } else if (!(IsCalloutStart(ScanChar()) && ScanCommentCallout(depth, true))) {
         int lineFeeds = 0;
@@ -333,7 +345,7 @@ bool ScanCommentCallout(SInt32 depth, bool inBlock) {
             continue;
         bool same = true;
         for (SInt32 i = 0; i < length && same; ++i)
-            same = ScanCharAt(s.offset + i) == UniChar(UInt8(callout.keyword[i]));
+            same = SameKeywordUnit(ScanCharAt(s.offset + i), callout.keyword[i]);
         if (same) {
             found = &callout;
             break;
@@ -385,12 +397,21 @@ bool ScanCommentCallout(SInt32 depth, bool inBlock) {
         s.name[n++] = 0x2026;
     s.nameLength = UInt16(n);
     SInt32 end = closed ? q + 2 : lineFeed ? q + 1 : q;
-    if (lastVisible < nameFrom && !closed && !lineFeed)
+    if (s.phpCallouts) {
+        if (!closed && !lineFeed)
+            end = nameEnd + 2;
+    } else if (lastVisible < nameFrom && !closed && !lineFeed) {
         end = separatorEnd + 2;
+    }
     ScanStageEntry(depth, end);
-    ScanSetEntrySelection(s.entryCount, keywordStart, lastVisible >= nameFrom ? nameEnd : separatorEnd);
+    if (s.phpCallouts)
+        ScanSetEntrySelection(s.entryCount, nameFrom, closed ? q : nameEnd);
+    else
+        ScanSetEntrySelection(s.entryCount, keywordStart, lastVisible >= nameFrom ? nameEnd : separatorEnd);
     ScanCommitEntry();
     ScanSetEntryKind(ScanLastEntry(), found->kind);
+    if (s.phpCallouts)
+        ScanSetEntryFirstVisible(ScanLastEntry(), nameFrom);
     // Move the cursor to where the comment's line ends.
     while (s.offset < q)
         ScanAdvance();

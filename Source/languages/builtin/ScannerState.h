@@ -71,6 +71,9 @@ struct ScannerState {
     VArray<XQLMProcInfo>* functions = nullptr;
     int busy = 0;
     SInt32 depth = 0;
+    // PHP's callouts: keywords in any case (a line comment's may start in
+    // lower case), the selection on the name, firstVisible at the name.
+    bool phpCallouts = false;
 };
 
 ScannerState& CurrentScanner();

@@ -4,6 +4,10 @@
 #include "languages/builtin/BuiltInScannerTable.h"
 #include "languages/builtin/StdScanState.h"
 
+#include "textengine/CTextStorage.h"
+#include "textengine/PERec.h"
+#include "textengine/PEViewGroup.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -46,6 +50,21 @@ SInt32 LineStartBefore(const ScanText& text, SInt32 offset) {
     while (offset > 0 && text[offset - 1] != '\n')
         --offset;
     return offset;
+}
+
+// The start of the display line holding offset in the document's main pane
+// (a soft-wrapped line starts inside its text line); the text line's start
+// without a pane, or when the pane's lines do not place it in that text line
+// (its layout may not have caught up with the edit being coloured).
+SInt32 DisplayLineStartBefore(const XQLMParamBlock* block, const ScanText& text, SInt32 offset) {
+    const SInt32 lineStart = LineStartBefore(text, offset);
+    CTextStorage* storage = block->hostTextStorage;
+    PERec* record = storage ? storage->GetRecord() : nullptr;
+    PEView* pane = record ? PEGetMainView(record) : nullptr;
+    if (!pane || !pane->group || record->textLength != text.Length())
+        return lineStart;
+    const SInt32 displayStart = PEGetLineStart(pane, offset);
+    return displayStart >= lineStart && displayStart <= offset ? displayStart : lineStart;
 }
 
 void AdjustMarkup(SInt32* first, SInt32* end, SInt32 givenFirst, SInt32 count) {
@@ -146,7 +165,7 @@ void StdAdjustRunRange(XQLMParamBlock* block) {
     const RunView at = RunAt(first);
     switch (at.language) {
     case 'C   ': case 'C++ ': case 'ObjC': case 'ObC+': case 'VBSc': {
-        const SInt32 lineStart = LineStartBefore(text, at.start);
+        const SInt32 lineStart = DisplayLineStartBefore(block, text, at.start);
         while (first > 0 && lineStart < RunAt(first).start)
             --first;
         break;

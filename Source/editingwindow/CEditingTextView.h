@@ -1,0 +1,33 @@
+#pragma once
+// CEditingTextView: the text view an editing window makes for each of its
+// documents. All of them lie in the window's text area (below the
+// navigation bar, above the quick-find bar); only the current document's is
+// visible, and only a visible one takes the keyboard focus. To the document
+// it is the DocumentTextView that shows it.
+//
+// Life: made by CTolvarEditingWindow::NewTextView, owned by the window's
+// view manager, deleted when its document leaves the window.
+
+#include "documents/DocumentTextView.h"
+#include "textview/CTextView.h"
+
+class CTolvarEditingWindow;
+
+class CEditingTextView : public CTextView, public DocumentTextView {
+public:
+    CEditingTextView(CTolvarEditingWindow* window, CTextDocument* document);
+
+    void Layout() override;
+    bool CanTakeFocus() override { return IsVisible(); }
+    void VisibilityChanged() override;
+
+    bool CanModifyText() override { return CTextView::CanModifyText(); }
+    CTextStorage* GetTextStorage() override { return CTextView::GetTextStorage(); }
+    OSErr CopySelectionRanges(CRangeList& out) override;
+    void ApplyDocumentState(CFDictionaryRef state, const AERecord* locationSettings, CFArrayRef selectionRanges,
+                            CFArrayRef foldRanges) override;
+    CFDictionaryRef CopyDocumentState() override { return CTextView::CopyDocumentState(false, nullptr); }
+
+private:
+    CTolvarEditingWindow* fEditingWindow;
+};

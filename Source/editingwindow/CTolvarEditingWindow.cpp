@@ -1,0 +1,203 @@
+// The editing window's making, its view tree, opening, the swipe between
+// documents and its size limits.
+
+#include "editingwindow/CTolvarEditingWindow.h"
+
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/HIGeometry.h"
+#include "HIToolbox/MacWindows.h"
+#include "documents/CTextDocument.h"
+#include "editingwindow/CEditingTextView.h"
+#include "editingwindow/CEditorPlaceholderView.h"
+#include "foundation/PreferenceQueries.h"
+#include "foundation/Exception.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "windows/CTextContainerView.h"
+#include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr float kNavigationBarHeight = 24;
+constexpr float kQuickFindBarHeight = 30;
+constexpr short kQuickFindMinimumWidth = 460;
+constexpr WindowAttributes kWindowToolbarButtonAttribute = 1u << 6;
+
+// A bar that draws the window's background and takes no clicks: what the
+// navigation bar and the quick-find bar are until their own views come.
+class CEmptyBarView : public CView {
+public:
+    explicit CEmptyBarView(CWindow* window) : CView(window) {}
+    void Draw(CGContextRef context) override { FillBackground(context); }
+    bool MouseDown(const FloatPoint*, UInt32, double) override { return false; }
+};
+
+}  // namespace
+
+SmartPtr<CWindow> CTolvarEditingWindow::New(NSObject*) {
+    SmartPtr<CWindow> window(new CTolvarEditingWindow);
+    if (OSStatus status = window->GetCreationStatus())
+        RaiseOSErr(CODE_LOCATION, status);
+    return window;
+}
+
+CTolvarEditingWindow::CTolvarEditingWindow()
+    : CTextWindow(false, true),
+      fShowLineNumbers(GetDiagnosticPreference(CFSTR("EditingWindowShowLineNumbers"))),
+      fShowGutter(GetDiagnosticPreference(CFSTR("EditingWindowShowGutter"))),
+      fShowTabStops(GetDiagnosticPreference(CFSTR("EditingWindowShowTabStops"))),
+      fShowPageGuide(GetDiagnosticPreference(CFSTR("EditingWindowShowPageGuide"))) {
+    SetSharedWindow(true);
+}
+
+CTolvarEditingWindow::~CTolvarEditingWindow() { ReleaseDocumentsMenu(); }
+
+// --- The view tree ---------------------------------------------------------------------------
+
+// The navigation bar: made here, once, at the top of the window.
+CView* CTolvarEditingWindow::MakeNavigationBarView() { return new CEmptyBarView(this); }
+
+// Its items; the bar has none of its own yet.
+void CTolvarEditingWindow::AddNavigationBarItems() {}
+
+// The quick-find bar: made here, once, below the navigation bar, hidden.
+CView* CTolvarEditingWindow::MakeQuickFindBarView() { return new CEmptyBarView(this); }
+
+// The status-bar items of one document's view; the view keeps its status
+// strip for them (CTextView::GetStatusBarRect).
+void CTolvarEditingWindow::AddStatusBarItems(CEditingTextView*) {}
+
+void CTolvarEditingWindow::FinishCreate() {
+    CViewManager* views = GetViewManager();
+    fSideLayout = CreateSideLayout();
+    if (fSideLayout)
+        views->AddView(fSideLayout, nullptr, nullptr, false);
+    fTextContainer = new CTextContainerView(this);
+    views->AddView(fTextContainer, nullptr, nullptr, false);
+    fNavigationBar = MakeNavigationBarView();
+    views->AddView(fNavigationBar, fTextContainer, nullptr, false);
+    AddNavigationBarItems();
+    fQuickFindBar = MakeQuickFindBarView();
+    views->AddView(fQuickFindBar, fTextContainer, nullptr, false);
+    fQuickFindBar->SetVisible(false);
+    fPlaceholder = new CEditorPlaceholderView(this);
+    views->AddView(fPlaceholder, nullptr, nullptr, false);
+    CTextWindow::FinishCreate();
+    if (WindowRef window = GetWindowRef())
+        ChangeWindowAttributes(window, kWindowToolbarButtonAttribute, 0);
+    LayoutViews();
+}
+
+void CTolvarEditingWindow::Finalize() {
+    fTitleTimer.reset();
+    ReleaseDocumentsMenu();
+    fDocuments.clear();
+    CTextWindow::Finalize();
+}
+
+// --- Geometry ----------------------------------------------------------------------------------
+
+Rect CTolvarEditingWindow::GetTextAreaBounds() {
+    Rect area = GetContentBounds();
+    if (fNavigationBar && fNavigationBar->IsOwnVisible())
+        area.top = std::min(area.bottom, area.top + kNavigationBarHeight);
+    if (fQuickFindBar && fQuickFindBar->IsOwnVisible())
+        area.top = std::min(area.bottom, area.top + kQuickFindBarHeight);
+    return area;
+}
+
+void CTolvarEditingWindow::LayoutViews() {
+    const Rect content = GetContentBounds();
+    float top = content.top;
+    if (fNavigationBar) {
+        fNavigationBar->SetVisible(fNavigationBarVisible);
+        Rect bar = content;
+        bar.bottom = std::min(content.bottom, content.top + kNavigationBarHeight);
+        fNavigationBar->SetFrame(bar);
+        if (fNavigationBarVisible)
+            top = bar.bottom;
+    }
+    if (fQuickFindBar) {
+        Rect bar = content;
+        bar.top = top;
+        bar.bottom = std::min(content.bottom, top + kQuickFindBarHeight);
+        fQuickFindBar->SetFrame(bar);
+    }
+    CTextWindow::LayoutViews();
+}
+
+void CTolvarEditingWindow::GetMinimumSize(short* width, short* height) {
+    CTextWindow::GetMinimumSize(width, height);
+    if (width && fQuickFindBar && fQuickFindBar->IsOwnVisible())
+        *width = std::max(*width, kQuickFindMinimumWidth);
+}
+
+void CTolvarEditingWindow::GetMaximumSize(short* width, short* height) { CTextWindow::GetMaximumSize(width, height); }
+
+// --- Views of documents ----------------------------------------------------------------------
+
+CEditingTextView* CTolvarEditingWindow::NewTextView(OSErr* error, CDocument* document) {
+    *error = noErr;
+    auto* text = dynamic_cast<CTextDocument*>(document);
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
+    if (!text->GetTextStorage())
+        TObject::NilObjectReference();
+    try {
+        auto view = std::make_unique<CEditingTextView>(this, text);
+        view->SetFrame(GetTextAreaBounds());
+        view->InitPEView();
+        return view.release();
+    } catch (const Exception& e) {
+        *error = OSErr(e.GetError());
+        return nullptr;
+    }
+}
+
+// --- Opening -------------------------------------------------------------------------------------
+
+bool CTolvarEditingWindow::Open(TAEServerEvent* event) {
+    if (IsOpened()) {
+        if (IsNotFloating())
+            Select();
+        return true;
+    }
+    if (!IsNotFloating())
+        return true;
+    const bool result = CTextWindow::Open(event);
+    if (event && CAERecord::Over(event->GetEvent()).GetBoolean('ACln', false, kAEFlagQuiet | kAEFlagCoercionQuiet))
+        if (SmartPtr<CDocument> current = GetCurrentDocumentRef())
+            current->SetDirty(false);
+    NoteDocumentListChanged();
+    BroadcastDocumentListMessage(GetCurrentDocumentRef().Get());
+    return result;
+}
+
+// --- The swipe -----------------------------------------------------------------------------------
+
+OSStatus CTolvarEditingWindow::HandleGesture(EventRef event) {
+    if (!event || GetEventClass(event) != kEventClassGesture || GetEventKind(event) != kEventGestureSwipe)
+        return eventNotHandledErr;
+    if (!GetDiagnosticPreference(CFSTR("SwipeToNavigateBetweenDocuments")))
+        return noErr;
+    HIPoint direction{};
+    if (GetEventParameter(event, kEventParamSwipeDirection, typeHIPoint, nullptr, sizeof direction, nullptr,
+                          &direction) != noErr)
+        return eventNotHandledErr;
+    int step = 0;
+    if (direction.x > 0 || direction.y > 0)
+        step = 1;
+    else if (direction.x < 0 || direction.y < 0)
+        step = -1;
+    if (GetDiagnosticPreference(CFSTR("ReverseSwipeNavigationSense")))
+        step = -step;
+    if (step > 0 && CanGoToNextDocument())
+        GoToNextDocument();
+    else if (step < 0 && CanGoToPreviousDocument())
+        GoToPreviousDocument();
+    return noErr;
+}

@@ -1,0 +1,186 @@
+// The editing window's own commands and what it does when its documents,
+// their views or the preferences change.
+
+#include "editingwindow/CTolvarEditingWindow.h"
+
+#include "documents/CDocument.h"
+#include "editingwindow/CEditingTextView.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/TAEServerEvent.h"
+#include "windows/WindowCommandStatus.h"
+
+namespace {
+
+enum : UInt32 {
+    kMoveToNewWindowCommand = 525,
+    kOpenInAdditionalWindowCommand = 526,
+    kToggleNavigationBarCommand = 903,
+    kNextDocumentCommand = 905,
+    kPreviousDocumentCommand = 906,
+};
+constexpr SInt16 kWindowCommandStrings = 205;
+constexpr SInt16 kShowNavigationBarItem = 52;
+constexpr SInt16 kHideNavigationBarItem = 53;
+
+// The preferences that are display properties of the window, in lookup order.
+struct PreferenceProperty {
+    CFStringRef key;
+    DescType property;
+};
+const PreferenceProperty kPreferenceProperties[] = {
+    {CFSTR("NavbarShowDocumentNavigation"), 'DNav'},     {CFSTR("ToolbarShowTextOptionsMenu"), 'TxOp'},
+    {CFSTR("NavbarShowFunctionMenu"), 'FcnP'},           {CFSTR("NavbarShowMarkerMenu"), 'MrkP'},
+    {CFSTR("NavbarShowCounterpartButton"), 'CntP'},      {CFSTR("NavbarShowIncludedFilesMenu"), 'IncP'},
+    {CFSTR("NavbarShowDocumentIcon"), 'DSta'},           {CFSTR("TextStatusBarShowCursorPosition"), 'Curs'},
+    {CFSTR("TextStatusBarShowLanguageMenu"), 'ShLn'},    {CFSTR("TextStatusBarShowTextEncodingMenu"), 'TxtE'},
+    {CFSTR("TextStatusBarShowLineBreakMenu"), 'SLBT'},   {CFSTR("TextStatusBarShowDocumentStatistics"), 'STXS'},
+    {CFSTR("TextStatusBarShowDocumentLockState"), 'DLck'}, {CFSTR("TextStatusBarShowDocumentDate"), 'DDat'},
+    {CFSTR("TextStatusBarShowMagnification"), 'Mgni'},   {CFSTR("EditingWindowShowTabStops"), 'TabS'},
+    {CFSTR("EditingWindowShowLineNumbers"), 'Lin#'},     {CFSTR("EditingWindowShowGutter"), 'Gttr'},
+    {CFSTR("EditingWindowShowPageGuide"), 'PhBr'},
+};
+
+bool Same(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
+
+DocumentWindowMaker gDocumentWindowMaker = nullptr;
+
+}  // namespace
+
+void SetDocumentWindowMaker(DocumentWindowMaker maker) { gDocumentWindowMaker = maker; }
+
+bool CTolvarEditingWindow::IsUserFocusWindow() const {
+    return GetWindowRef() && GetUserFocusWindow() == GetWindowRef();
+}
+
+bool CTolvarEditingWindow::CanMoveDocumentToNewWindow() {
+    const size_t needed = ClosesWithLastDocument() ? 2 : 1;
+    return gDocumentWindowMaker && IsUserFocusWindow() && GetCurrentDocumentRef() && fDocuments.size() >= needed;
+}
+
+bool CTolvarEditingWindow::CanOpenDocumentInAdditionalWindow() {
+    return gDocumentWindowMaker && IsUserFocusWindow() && GetCurrentDocumentRef();
+}
+
+// The current document in a window of its own; moving, it leaves this one.
+bool CTolvarEditingWindow::OpenCurrentDocumentInNewWindow(bool move) {
+    SmartPtr<CDocument> current = GetCurrentDocumentRef();
+    if (!current || !gDocumentWindowMaker)
+        return false;
+    CWindow* made = gDocumentWindowMaker(current.Get());
+    if (made && move)
+        DocumentClosed(current.Get());
+    return made != nullptr;
+}
+
+OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {
+    if (!command)
+        return paramErr;
+    switch (command->commandID) {
+    case kToggleNavigationBarCommand: {
+        EnableWindowCommand(PlainCommand(*command), true);
+        if (!(modifiers & kMenuContextKeyMatching)) {
+            const SInt16 item = IsNavigationBarVisible() ? kHideNavigationBarItem : kShowNavigationBarItem;
+            if (auto text = Adopt(CFStringCreateFromStringListResource(nullptr, kWindowCommandStrings, item)))
+                SetWindowCommandText(PlainCommand(*command), text);
+        }
+        return noErr;
+    }
+    case kMoveToNewWindowCommand:
+        EnableWindowCommand(PlainCommand(*command), CanMoveDocumentToNewWindow());
+        return noErr;
+    case kOpenInAdditionalWindowCommand:
+        EnableWindowCommand(PlainCommand(*command), CanOpenDocumentInAdditionalWindow());
+        return noErr;
+    case kNextDocumentCommand:
+        EnableWindowCommand(PlainCommand(*command), CanGoToNextDocument());
+        return noErr;
+    case kPreviousDocumentCommand:
+        EnableWindowCommand(PlainCommand(*command), CanGoToPreviousDocument());
+        return noErr;
+    default:
+        return CTextWindow::GetCommandStatus(command, modifiers);
+    }
+}
+
+bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
+    if (CTextWindow::ObeyCommand(command, result))
+        return true;
+    switch (command) {
+    case kToggleNavigationBarCommand: {
+        CAEObjectSpecifier self;
+        if (!MakeSpecifier(self, 0, nullptr, nullptr))
+            return false;
+        const Boolean visible = !IsNavigationBarVisible();
+        const OSErr err = AESendToSelf('core', 'setd', 0, nullptr,
+                                       "'----':obj {form:prop, want:type(prop), seld:type(NavB), from:@}, data:'bool'(@)",
+                                       self.Ptr(), visible);
+        if (result)
+            *result = err;
+        return true;
+    }
+    case kMoveToNewWindowCommand:
+    case kOpenInAdditionalWindowCommand:
+        if (!IsUserFocusWindow() || !GetCurrentDocumentRef())
+            return false;
+        if (!OpenCurrentDocumentInNewWindow(command == kMoveToNewWindowCommand))
+            return false;
+        if (result)
+            *result = noErr;
+        return true;
+    case kNextDocumentCommand:
+    case kPreviousDocumentCommand:
+        if (!GetCurrentDocumentRef())
+            return false;
+        if (command == kNextDocumentCommand)
+            GoToNextDocument();
+        else
+            GoToPreviousDocument();
+        if (result)
+            *result = noErr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTolvarEditingWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    auto* document = dynamic_cast<CDocument*>(object);
+    if (Same(message, kMsgDocContentChanged) || Same(message, kMsgDocStateChanged)) {
+        fMenuMarksStale = true;
+    } else if (Same(message, kMsgDocumentNameChanged) || Same(message, kMsgDocumentDiskFileChanged) ||
+               Same(message, kMsgDocumentIconChanged)) {
+        if (document && !document->IsKindOfClass('GrpD')) {
+            NoteDocumentListChanged();
+            ReleaseDocumentsMenu();
+        }
+    } else if (Same(message, kMsgDocumentOpenComplete)) {
+        if (document && param)
+            ApplyOpenParameters(document, static_cast<TAEServerEvent*>(param));
+    } else if (Same(message, kMsgDocumentLockChanged)) {
+        if (CEditingTextView* view = document ? GetEditingTextView(document) : nullptr)
+            view->SetModifiable(document->IsUnlocked());
+    } else if (Same(message, kMsgPrefChanged) || Same(message, kMsgPrefRemoved)) {
+        const auto* change = static_cast<const PrefChangeParam*>(param);
+        CFStringRef key = change ? change->key : nullptr;
+        bool found = false;
+        if (CTextView* view = GetTextView(); view && key) {
+            CPrefManager* preferences = CPrefManager::Shared();
+            const OSType language = view->GetTextStorage() ? view->GetTextStorage()->GetLanguageCode() : 0;
+            for (const PreferenceProperty& row : kPreferenceProperties)
+                if (Same(row.key, key)) {
+                    found = true;
+                    if (preferences)
+                        SetBooleanProperty(row.property, preferences->GetBooleanForLanguage(language, row.key));
+                    break;
+                }
+        }
+        if (!found && Same(key, CFSTR("Display_FullPathInWindowMenu")))
+            ReleaseDocumentsMenu();
+    }
+    CTextWindow::ListenToMessage(message, object, param);
+}

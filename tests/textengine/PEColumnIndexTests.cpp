@@ -1,0 +1,163 @@
+#include "PaneTestSupport.h"
+
+#include "textengine/PEColumnIndex.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+using namespace panetest;
+
+namespace {
+
+constexpr SInt32 kSegment = PEColumnIndex::kSegmentLength;
+
+// Mostly ASCII words, spaces and tabs; now and then a unit no column
+// count stands for (accented, wide, a surrogate pair, a combining mark, a
+// control) or, with breaks, a line break.
+std::u16string RandomText(std::mt19937& random, size_t length, bool breaks) {
+    static const char16_t* const kPlain[] = {u"word", u" ", u"\t", u"x", u"if (a)", u"\t\t"};
+    static const char16_t* const kOthers[] = {u"\u00E9", u"\u5B57", u"\U0001F600", u"e\u0301", u"\x01", u"\n"};
+    std::u16string text;
+    while (text.size() < length) {
+        if (random() % 1500 == 0)
+            text += kOthers[random() % (breaks ? 6 : 5)];
+        else
+            text += kPlain[random() % 6];
+    }
+    return text;
+}
+
+// An offset near a segment boundary of the index (just before, on or just
+// after it), or anywhere.
+SInt32 PlaceNear(std::mt19937& random, SInt32 length) {
+    SInt32 at = static_cast<SInt32>(random() % static_cast<unsigned>(length + 1));
+    if (random() % 2) {
+        const SInt32 boundary = at / kSegment * kSegment;
+        at = boundary + static_cast<SInt32>(random() % 5) - 2;
+    }
+    return std::clamp<SInt32>(at, 0, length);
+}
+
+struct RecordHolder {
+    explicit RecordHolder(const std::u16string& text) : record(PENew(0, nullptr)) {
+        PESetText(reinterpret_cast<const UniChar*>(text.data()), static_cast<SInt32>(text.size()), record);
+    }
+    ~RecordHolder() { PEDispose(record); }
+    RecordHolder(const RecordHolder&) = delete;
+    RecordHolder& operator=(const RecordHolder&) = delete;
+    PERec* record;
+};
+
+// The index against counting unit by unit, through random edits before,
+// inside, across and after its stretch, on and beside segment boundaries,
+// for tab stops of three, four and eight columns: every count ends where
+// and at the column the units give, and an aligned end lies where it may.
+TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
+    std::mt19937 random(11);
+    for (const SInt64 tabColumns : {SInt64(3), SInt64(4), SInt64(8)}) {
+        SCOPED_TRACE(tabColumns);
+        RecordHolder text(RandomText(random, 40 * kSegment, tabColumns == 4));
+        PERec* record = text.record;
+        const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
+        ASSERT_EQ(measure.tabColumns, tabColumns);
+        PEColumnIndex index;
+        SInt32 from = 0, resume = 0;
+        size_t mostStretches = 0;
+        for (int step = 0; step < 600; ++step) {
+            const SInt32 length = PEGetTextLength(record);
+            if (step % 3 == 0) {
+                // An edit: a deletion, an insertion or both, now and then a large one.
+                SInt32 start = PlaceNear(random, length);
+                SInt32 end = std::min(length, start + static_cast<SInt32>(random() % (random() % 20 ? 8 : 3 * kSegment)));
+                const std::u16string inserted = RandomText(random, random() % (random() % 20 ? 6 : 2 * kSegment), true);
+                ASSERT_EQ(PEReplaceRange(record, start, end, reinterpret_cast<const UniChar*>(inserted.data()),
+                                         static_cast<SInt32>(inserted.size())),
+                          noErr);
+                index.AdjustForEdit(record, start, end, static_cast<SInt32>(inserted.size()));
+                continue;
+            }
+            // Mostly from where the last count started or just past where it
+            // stopped, so that a stretch grows and is reused; now and then from elsewhere, which
+            // starts another.
+            from = step % 17 == 0 ? PlaceNear(random, length) : (random() % 2 ? from : resume);
+            from = std::clamp<SInt32>(from - static_cast<SInt32>(random() % 3), 0, length);
+            const SInt32 to = std::min(length, from + static_cast<SInt32>(random() % (12 * kSegment)));
+            const SInt64 column = static_cast<SInt64>(random() % 50);
+            SInt64 expected = column, counted = column;
+            const SInt32 stopped = pe::CountColumnsOfText(record, from, to, measure, &expected);
+            ASSERT_EQ(index.CountColumns(record, measure, from, to, &counted), stopped) << step;
+            ASSERT_EQ(counted, expected) << step;
+            resume = std::min(stopped + 1, length);  // past the unit that stopped it
+            mostStretches = std::max(mostStretches, index.StretchCount());
+            const SInt32 aligned = index.AlignedEnd(record, measure, from, to, 2 * kSegment);
+            ASSERT_LE(aligned, to);
+            ASSERT_TRUE(aligned == to || aligned >= from + 2 * kSegment) << step;
+        }
+        EXPECT_GT(mostStretches, 1U);
+        EXPECT_LE(mostStretches, PEColumnIndex::kMostStretches);
+    }
+}
+
+// A change of the tab stops is never answered from counts made with the
+// old ones.
+TEST(PEColumnIndexTest, NewTabStopsCountAfresh) {
+    std::mt19937 random(5);
+    RecordHolder text(RandomText(random, 8 * kSegment, false));
+    PEColumnIndex index;
+    for (const SInt64 tabColumns : {SInt64(4), SInt64(3), SInt64(4)}) {
+        const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
+        SInt64 expected = 1, counted = 1;
+        const SInt32 length = PEGetTextLength(text.record);
+        EXPECT_EQ(index.CountColumns(text.record, measure, 0, length, &counted),
+                  pe::CountColumnsOfText(text.record, 0, length, measure, &expected));
+        EXPECT_EQ(counted, expected) << tabColumns;
+    }
+}
+
+// A long line laid out in spans, typed into and edited before, inside and
+// after the index's segments, with tabs, wide characters that fall back to
+// another font and surrogate pairs typed in, is where the same line laid out
+// piece by piece (wrapped at more characters than it has, so never in spans)
+// is: x of offset and offset of x at random places, after every edit, warm
+// and laid out afresh.
+TEST(PEColumnIndexTest, SpansOfALongLineStayTrueThroughEdits) {
+    NSAutoreleasePool pool;
+    std::mt19937 random(23);
+    for (const SInt16 tab : {SInt16(4), SInt16(3)}) {
+        SCOPED_TRACE(tab);
+        const std::u16string line = RandomText(random, 12 * pe::kSpanLength, false);
+        PaneFixture spans(u"top\n" + line + u"\nend");
+        PaneFixture pieces(u"top\n" + line + u"\nend");
+        PESetTabWidth(spans.pane, tab);
+        PESetTabWidth(pieces.pane, tab);
+        ASSERT_EQ(PESetWrap(pieces.pane, kPEWrapToCharacters, 100 * static_cast<SInt32>(line.size()), true), noErr);
+        static const char16_t* const kTyped[] = {u"a", u"\t", u"\u5B57", u"\U0001F600", u"  ", u"\u00E9t\u00E9"};
+        for (int round = 0; round < 24; ++round) {
+            SCOPED_TRACE(round);
+            const SInt32 lineEnd = PEFindLineEnd(4, spans.record);
+            const SInt32 at = 4 + PlaceNear(random, lineEnd - 4);
+            const SInt32 removed = round % 4 == 3 ? static_cast<SInt32>(random() % 3000) : SInt32(random() % 2);
+            const SInt32 end = std::min(lineEnd, at + removed);
+            const std::u16string typed = kTyped[random() % 6];
+            spans.Replace(at, end, typed);
+            pieces.Replace(at, end, typed);
+            ASSERT_EQ(PEGetLineCount(pieces.pane), 3);
+            if (round % 2)
+                ++spans.group->layoutGeneration;  // laid out afresh, from the index alone
+            const SInt32 last = PEFindLineEnd(4, spans.record);
+            std::vector<SInt32> offsets = {last, at, at + 1};
+            for (int k = 0; k < 6; ++k)
+                offsets.push_back(4 + static_cast<SInt32>(random() % static_cast<unsigned>(last - 4 + 1)));
+            for (SInt32 offset : offsets) {
+                ExpectSameHitsAt(spans, pieces, 1, offset);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        EXPECT_GT(spans.group->columnIndex.SegmentCount(), 0U);
+        EXPECT_EQ(pieces.group->columnIndex.SegmentCount(), 0U);
+    }
+}
+
+}  // namespace
