@@ -48,4 +48,16 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* spec, CFURLRef* outLaunchedURL
     return noErr;
 }
 
+OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL) {
+    if (!inURL)
+        return paramErr;
+    const void* items[] = {inURL};
+    CFArrayRef list = CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks);
+    LSLaunchURLSpec spec;
+    spec.itemURLs = list;
+    const OSStatus status = LSOpenFromURLSpec(&spec, outLaunchedURL);
+    CFRelease(list);
+    return status;
+}
+
 void PlatformSetURLOpener(PlatformURLOpener opener) { Opener() = opener; }

@@ -30,6 +30,9 @@ struct LSLaunchURLSpec {
 // Opens every URL of the spec; *outLaunchedURL, when asked, is set to null.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* inLaunchSpec, CFURLRef* outLaunchedURL);
 
+// The one URL opened as LSOpenFromURLSpec opens it.
+OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);
+
 // Ours: what opens a URL instead of the desktop (null restores it), so that
 // tests see the URLs without starting applications. Main thread.
 using PlatformURLOpener = OSStatus (*)(CFURLRef url, LSLaunchFlags flags);

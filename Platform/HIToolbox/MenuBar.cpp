@@ -4,6 +4,8 @@
 
 #include "HIToolbox/Menus.h"
 
+#include "CoreFoundation/CFBundle.h"
+
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/MenusInternal.h"
@@ -329,6 +331,28 @@ MenuRef GetMenuRef(MenuID menuID) {
 }
 
 void DrawMenuBar() { RebuildBars(); }
+
+OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex) {
+    MenuRef menu = GetMenuRef(kHMHelpMenuID);
+    if (!menu) {
+        if (OSStatus status = CreateNewMenu(kHMHelpMenuID, 0, &menu))
+            return status;
+        SetMenuTitleWithCFString(menu, CFSTR("Help"));
+        auto name = static_cast<CFStringRef>(CFBundleGetValueForInfoDictionaryKey(CFBundleGetMainBundle(), kCFBundleNameKey));
+        CFStringRef text = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ Help"),
+                                                    name && CFGetTypeID(name) == CFStringGetTypeID() ? name : CFSTR("Application"));
+        MenuItemIndex item = 0;
+        AppendMenuItemTextWithCFString(menu, text, 0, kHICommandAppHelp, &item);
+        CFRelease(text);
+        InsertMenu(menu, 0);
+        ReleaseMenu(menu);  // the bar holds it
+    }
+    if (outHelpMenu)
+        *outHelpMenu = menu;
+    if (outFirstCustomItemIndex)
+        *outFirstCustomItemIndex = MenuItemIndex(CountMenuItems(menu) + 1);
+    return noErr;
+}
 
 OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title) {
     if (!menu || !title)

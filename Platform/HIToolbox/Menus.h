@@ -290,6 +290,14 @@ Boolean IsMenuKeyEvent(MenuRef startMenu, EventRef event, MenuEventOptions optio
 // updated first, and a disabled item (or menu) is not chosen (false).
 Boolean ChooseMenuItem(MenuRef menu, MenuItemIndex item);
 
+// The application's Help menu (not retained), put at the end of the bar on
+// first use: titled "Help", with the item "<CFBundleName> Help" (command
+// kHICommandAppHelp); *outFirstCustomItemIndex is the index the
+// application's own items start at. Deleting the menu (DeleteMenu) lets the
+// next call make it again.
+enum : MenuID { kHMHelpMenuID = -5 };
+OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIndex);
+
 // With show, every document window (those there are and those to come)
 // carries a toolkit menu bar showing the root menu.
 void ShowMenuBarInDocumentWindows(bool show);

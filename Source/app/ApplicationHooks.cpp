@@ -1,5 +1,8 @@
 #include "app/ApplicationHooks.h"
 
+#include "CoreServices/LaunchServicesOpen.h"
+#include "documents/DocumentConfirmations.h"
+
 #include "AppleEvents/AESend.h"
 #include "app/CApplication.h"
 #include "app/CMenuManager.h"
@@ -99,6 +102,8 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    // Help pages are shown by the desktop (xdg-open through Launch Services).
+    SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
 
 void RemoveApplicationHooks() {
@@ -117,4 +122,5 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetHelpPageOpener(nullptr);
 }

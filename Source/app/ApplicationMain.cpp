@@ -150,6 +150,8 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
     XQLanguageMap::sharedLanguageMap()->loadXQLMs(nullptr);
     StartPCREInitialization();
     if (LogLaunchTimeAndCheckEarlyQuit(launched)) {
+        // The modules still loading in the background must not meet the exit's unloading.
+        XQLanguageMap::sharedLanguageMap()->waitForLoad();
         application = SmartPtr<CApplication>();
         return 0;
     }

@@ -32,7 +32,9 @@ namespace {
 constexpr SInt32 kFormatVersion = 2;
 constexpr DescType kAnyClass = '****';
 constexpr OSType kProjectDocumentClass = 'GrpD';
-const char kLogicalName[] = "Saved Application State";
+const char* LogicalName(ApplicationStateFile file) {
+    return file == kSleepStateFile ? "Sleep State" : "Saved Application State";
+}
 const char kExtension[] = "appstate";
 
 #define kTypeKey CFSTR("com.orvane.DocumentType")
@@ -58,7 +60,7 @@ const std::string& MachineID() {
 }
 
 // The folder of the state files, and the two names a state may have.
-OSStatus StatePaths(std::string* machineSpecific, std::string* plain) {
+OSStatus StatePaths(ApplicationStateFile file, std::string* machineSpecific, std::string* plain) {
     if (MachineID().empty())
         return coreFoundationUnknownErr;
     std::string folder;
@@ -68,8 +70,8 @@ OSStatus StatePaths(std::string* machineSpecific, std::string* plain) {
     });
     if (status)
         return status;
-    *machineSpecific = folder + "/" + kLogicalName + "-" + MachineID() + "." + kExtension;
-    *plain = folder + "/" + kLogicalName + "." + kExtension;
+    *machineSpecific = folder + "/" + LogicalName(file) + "-" + MachineID() + "." + kExtension;
+    *plain = folder + "/" + LogicalName(file) + "." + kExtension;
     return noErr;
 }
 
@@ -250,13 +252,13 @@ CFDictionaryRef BuildApplicationState(OSStatus* err) {
     return state.Detach();
 }
 
-OSStatus SaveApplicationState() {
+OSStatus SaveApplicationState(ApplicationStateFile file) {
     OSStatus err = noErr;
     auto state = Adopt(BuildApplicationState(&err));
     if (!state)
         return err ? err : coreFoundationUnknownErr;
     std::string path, plain;
-    if (OSStatus status = StatePaths(&path, &plain))
+    if (OSStatus status = StatePaths(file, &path, &plain))
         return status;
     unlink(plain.c_str());
     auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
@@ -264,18 +266,24 @@ OSStatus SaveApplicationState() {
     return CFPropertyListWriteToURL(state.Get(), url.Get(), kCFPropertyListBinaryFormat_v1_0);
 }
 
-OSStatus DeleteSavedApplicationState() {
+OSStatus DeleteApplicationStateFile(ApplicationStateFile file) {
     std::string path, plain;
-    if (OSStatus status = StatePaths(&path, &plain))
+    if (OSStatus status = StatePaths(file, &path, &plain))
         return status;
     unlink(path.c_str());
     unlink(plain.c_str());
     return noErr;
 }
 
-OSStatus RestoreSavedApplicationState() {
+OSStatus DeleteSavedApplicationState() {
+    if (OSStatus status = DeleteApplicationStateFile(kSavedStateFile))
+        return status;
+    return DeleteApplicationStateFile(kSleepStateFile);
+}
+
+OSStatus RestoreSavedApplicationState(ApplicationStateFile kind) {
     std::string path, plain;
-    if (OSStatus status = StatePaths(&path, &plain))
+    if (OSStatus status = StatePaths(kind, &path, &plain))
         return status;
     const std::string found = access(path.c_str(), F_OK) == 0 ? path : access(plain.c_str(), F_OK) == 0 ? plain : "";
     if (found.empty())

@@ -24,16 +24,22 @@
 
 #include "CoreFoundation/CFDictionary.h"
 
+// The two files a state is kept in: the one saved at quit and every minute,
+// and the one a sleep writes (with unsaved documents kept as recovery copies),
+// "Sleep State.appstate", which a launch restores first.
+enum ApplicationStateFile { kSavedStateFile, kSleepStateFile };
+
 // Builds the state from the open documents and windows (+1), or null with *err.
 CFDictionaryRef BuildApplicationState(OSStatus* err);
 // Builds and writes the state; the build's or the write's status (nothing
 // is changed on disk when the build fails).
-OSStatus SaveApplicationState();
-// Removes the saved state (both names); 0 also when there was none.
+OSStatus SaveApplicationState(ApplicationStateFile file = kSavedStateFile);
+// Removes the saved states (both files, both names); 0 also when there was none.
 OSStatus DeleteSavedApplicationState();
+OSStatus DeleteApplicationStateFile(ApplicationStateFile file);
 // Reopens the saved state's windows and documents; fnfErr without one; the
 // first failure otherwise (the rest is still reopened where it can be).
-OSStatus RestoreSavedApplicationState();
+OSStatus RestoreSavedApplicationState(ApplicationStateFile file = kSavedStateFile);
 // The same for a dictionary: paramErr for one of another type or a newer
 // format; kStateMalformedErr for malformed entries.
 OSStatus RestoreApplicationState(CFDictionaryRef state);

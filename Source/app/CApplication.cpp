@@ -17,6 +17,10 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"
+#include "app/EncodingHints.h"
+#include "app/KeystrokeStorageManager.h"
+#include "app/ScriptsMenu.h"
+#include "app/SupportPrograms.h"
 #include "foundation/FileContentRecognition.h"
 #include "app/MenuKeyTable.h"
 #include "app/LaunchFiles.h"
@@ -152,7 +156,13 @@ CFStringRef CreateCodeString(OSType code) {
                                    false);
 }
 
-SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
+// A text document, reading its file in the encoding the open request named, if any.
+SmartPtr<CDocument> MakeTextDocument() {
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    if (CApplication* application = CApplication::Get(); application && document)
+        document->SetRequestedReadEncoding(application->GetOpeningReadEncoding());
+    return SmartPtr<CDocument>(document.Get());
+}
 
 void RaiseOnError(OSStatus err) {
     if (err)
@@ -247,6 +257,8 @@ CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
 void BuildMenus() {
     if (!CMenuManager::Get()->BuildMenuBar())
         return;
+    CMenuManager::Get()->AppendHelpMenuItems();
+    InstallScriptsMenu();
     UpdateKeyBindingsFromDefaults();
     ShowMenuBarInDocumentWindows(true);
 }
@@ -324,6 +336,7 @@ void CApplication::Initialize() {
     XQPreferenceModule::registerApplicationDefaults();
     InstallApplicationHooks();
     InitSupportFolders();
+    RegisterApplicationHelpBook();
     CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
@@ -405,6 +418,8 @@ void CApplication::StartEventServer() {
 
 void CApplication::Finalize() {
     stateTimer.reset();
+    RemoveScriptsMenu();
+    KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();
     if (serving)
         AEStopEventServer();
@@ -560,8 +575,8 @@ void CApplication::Run() {
         NSAutoreleasePool pool;
         RunCurrentEventLoop(kEventDurationForever);
     }
-    // Ended by a signal, the documents keep their recovery copies.
-    if (!terminatingSignal)
+    // Ended by a signal or a sleep, the documents keep their recovery copies.
+    if (!terminatingSignal && !keepRecoveryCopiesAtEnd)
         CloseAllWindows();
     BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
 }
@@ -733,9 +748,14 @@ void CApplication::RestoreStateAtLaunch() {
     {
         StFlag restoringNow(restoring, true);
         CPrefManager* prefs = CPrefManager::Shared();
-        if (!bypassRestoration && prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup"))) {
+        if (!bypassRestoration) {
             try {
-                const OSStatus status = RestoreSavedApplicationState();
+                // A sleep's state comes back once, whatever the preference says.
+                OSStatus status = RestoreSavedApplicationState(kSleepStateFile);
+                if (status != fnfErr)
+                    DeleteApplicationStateFile(kSleepStateFile);
+                else if (prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup")))
+                    status = RestoreSavedApplicationState();
                 if (status && status != fnfErr)
                     DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The saved state was not restored (%d)\n"),
                                          int(status));
@@ -830,6 +850,8 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
             event->Suspend();
             return true;
         }
+        if (DecideStateAtQuit(event))
+            return true;  // the sleep carried the quit out
     }
     const bool byEvent = event ? (event->GetEventID() == kAEQuitApplication || event->GetEventID() == 'Zzzz')
                                : quitByEvent;
@@ -845,6 +867,83 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
     return Quit(savingOption, event);
 }
 
+bool CApplication::DecideStateAtQuit(TAEServerEvent* event) {
+    if (sleeping) {
+        // The quit of a sleep: its state is the sleep state, written already.
+        RunShutdownItems();
+        return false;
+    }
+    OSType reason = 0;
+    DescType type = 0;
+    Size size = 0;
+    AEGetParamPtr(&event->GetEvent(), 'why?', typeEnumerated, &type, &reason, sizeof reason, &size);
+    const bool recoveryAvailable = CDocument::GetAutoSaveRecoveryDataFolderURL() != nullptr;
+    CPrefManager* prefs = CPrefManager::Shared();
+    const bool keepState = prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup"));
+    const bool keepUnsaved = prefs && prefs->GetBoolean(CFSTR("RestoreUnsavedDocumentsAtStartup"));
+    const bool sessionEnds = reason == 'rest' || reason == 'shut' || reason == 'rlgo';
+    if (recoveryAvailable && (sessionEnds || (keepState && keepUnsaved))) {
+        Sleep(event);
+        return true;
+    }
+    OSStatus status = noErr;
+    if (sessionEnds || !recoveryAvailable || !keepState)
+        status = DeleteSavedApplicationState();
+    else
+        status = SaveApplicationState();
+    if (status)
+        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
+    RunShutdownItems();
+    return false;
+}
+
+void CApplication::Sleep(TAEServerEvent* event) {
+    StFlag asleep(sleeping, true);
+    OSType saving = 'null';
+    DescType type = 0;
+    Size size = 0;
+    if (event)
+        AEGetParamPtr(&event->GetEvent(), 'savo', typeEnumerated, &type, &saving, sizeof saving, &size);
+    if (saving == 'ask ')
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    if (MAEDocManager* manager = MAEDocManager::Get()) {
+        if (saving == 'yes ')
+            manager->ForEachDocument(
+                [](CDocument* document) {
+                    if (document->HasFile() && document->IsDirty())
+                        document->Save(nullptr, nullptr);  // the first failure raises
+                    return true;
+                },
+                kWildcard);
+        bool failed = false;
+        manager->ForEachDocument(
+            [&failed](CDocument* document) {
+                if (!failed && document->AutoSave() != noErr)
+                    failed = true;
+                return !failed;
+            },
+            kWildcard);
+    }
+    RaiseOnError(SaveApplicationState(kSleepStateFile));
+    OSStatus ignored = noErr;
+    RunAttachmentScript(this, CFSTR("applicationWillSleep"), nullptr, &ignored, nullptr);
+    if (!Close(kAESaveOptionDontSave, event))
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+}
+
+void CApplication::RunShutdownItems() {
+    if (shutdownItemsRun)
+        return;
+    shutdownItemsRun = true;
+    FSRef folder;
+    if (FindSupportSubfolderNamed(kUserDomain, NSSTR("Shutdown Items"), false, &folder) != noErr)
+        return;
+    for (const std::string& program : ListSupportPrograms(_FSRefGetPath(&folder)))
+        if (OSStatus status = RunSupportProgram(program, std::chrono::seconds(10)))
+            DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The shut-down item %s did not run (%d)\n"), program.c_str(),
+                                 int(status));
+}
+
 void CApplication::TimerFired(CTimer*, UInt32 message, void*) {
     if (message != kSaveStateTimer || !stateDirty || quitByEvent || restoring)
         return;
@@ -857,21 +956,25 @@ void CApplication::TimerFired(CTimer*, UInt32 message, void*) {
         stateDirty = false;
 }
 
-void CApplication::SaveOrDeleteStateAtQuit() {
-    CPrefManager* prefs = CPrefManager::Shared();
-    OSStatus status = noErr;
-    if (prefs && prefs->GetBoolean(CFSTR("RestoreApplicationStateAtStartup")))
-        status = SaveApplicationState();
-    else
-        status = DeleteSavedApplicationState();
-    if (status)
-        DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
-}
-
+// The order of a quit: the attachment script may refuse, every window
+// closes (asking about changed documents), the shut-down items run, and the
+// loop ends. A refusal leaves the application running.
 bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
-    SaveOrDeleteStateAtQuit();
-    if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
+    OSStatus scriptErr = noErr;
+    if (!sleeping && !RunAttachmentScript(this, CFSTR("applicationShouldQuit"), nullptr, &scriptErr, nullptr)) {
+        if (scriptErr)
+            RaiseOSErr(CODE_LOCATION, scriptErr);
+        return true;
+    }
+    // A sleep leaves its windows open: closing a document would delete the
+    // recovery copy the next launch brings it back from.
+    if (sleeping)
+        keepRecoveryCopiesAtEnd = true;
+    else if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
+    RunShutdownItems();
+    if (!sleeping)
+        RunAttachmentScript(this, CFSTR("applicationDidQuit"), nullptr, &scriptErr, nullptr);
     quitLoop = true;
     QuitEventLoop(GetMainEventLoop());
     return true;
@@ -937,6 +1040,15 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     }
     if (print)
         return false;
+    UInt32 encoding = kDetectTextEncoding;
+    if (event) {
+        OSStatus err = noErr;
+        if (!GetRequestedReadEncoding(event->GetEvent(), &encoding, &err)) {
+            RaiseOnError(err);
+            encoding = kDetectTextEncoding;
+        }
+    }
+    StValueChanger<UInt32> reading(openingReadEncoding, encoding);
     CWindow* window = nullptr;
     windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
     if (window)

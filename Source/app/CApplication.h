@@ -137,6 +137,10 @@ public:
     // flag 2 does not look for an open document.
     OSType GetDocumentClassForFile(CFURLRef url, OSType defaultClass, UInt32 flags);
 
+    // The encoding the open request being served names for its text files
+    // ('RdAs' / 'RdEV', EncodingHints.h); 127 (detect) otherwise.
+    UInt32 GetOpeningReadEncoding() const { return openingReadEncoding; }
+
     // --- MAEApplication.
     bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
     bool HandlesURLScheme(CFStringRef scheme) override;
@@ -175,8 +179,16 @@ public:
     // is on and the state is marked changed (not while quitting), the state is
     // saved and the mark cleared.
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
-    // At quit: the state saved ("RestoreApplicationStateAtStartup" on) or deleted.
-    void SaveOrDeleteStateAtQuit();
+    // The sleep ('Q*lt'/'Zzzz', and a quit that keeps everything): 'savo'
+    // 'yes ' saves the changed documents that have files ('ask ' fails with
+    // errAEEventNotHandled), every document writes its recovery copy, the
+    // state is written as the sleep state, and the application quits without
+    // saving, leaving the windows as they are (closing them would delete the
+    // recovery copies); the next launch brings it all back. Raises what stops it.
+    void Sleep(TAEServerEvent* event);
+    // The programs of the support folder's "Shutdown Items" folder, each by
+    // its path, at most 10 s each, in name order; once per run.
+    void RunShutdownItems();
     // Shift held when the application was made: no state is restored.
     bool IsBypassingRestoration() const { return bypassRestoration; }
 
@@ -199,6 +211,10 @@ private:
     void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
+    // What a quit event keeps (restart, shut-down and log-out reasons, and
+    // the preferences "RestoreApplicationStateAtStartup" and
+    // "RestoreUnsavedDocumentsAtStartup"): true when a sleep carried it out.
+    bool DecideStateAtQuit(TAEServerEvent* event);
     static OSStatus ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application);
 
     std::unique_ptr<CWindowManager> windowManager;
@@ -214,6 +230,10 @@ private:
     double lastActivationTime = 0;
     bool quitByEvent = false;
     bool quitInProgress = false;
+    bool sleeping = false;
+    UInt32 openingReadEncoding = 127;
+    bool shutdownItemsRun = false;
+    bool keepRecoveryCopiesAtEnd = false;  // a sleep ended the run
     bool restoring = false;
     bool inBackground = false;
     bool stateDirty = false;

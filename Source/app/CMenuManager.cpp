@@ -8,6 +8,11 @@
 #include "HIToolbox/WindowCollapse.h"
 #include "app/ApplicationMain.h"
 #include "app/MenuBarResource.h"
+#include "app/MenuScripts.h"
+#include "app/ScriptsMenu.h"
+#include "app/SupportFolders.h"
+#include "foundation/AppIdentity.h"
+#include "documents/MAEDocManager.h"
 #include "documents/CDocument.h"
 #include "find/CFindWindow.h"
 #include "foundation/CFStringUtilities.h"
@@ -35,15 +40,6 @@ EventHandlerRef gApplicationHandler = nullptr;
 
 bool ComesFromMenuItem(const HICommand& command) {
     return (command.attributes & kHICommandFromMenu) && command.menu.menuRef && command.menu.menuItemIndex > 0;
-}
-
-// The window that receives commands: the user focus window's object, or
-// the front document window's while the application is not active.
-CWindow* GetFrontCommandWindow() {
-    if (WindowRef focus = GetUserFocusWindow())
-        if (CWindow* window = GetCWindowFromWindowRef(focus))
-            return window;
-    return GetCWindowFromWindowRef(GetFrontWindowOfClass(kDocumentWindowClass, true));
 }
 
 bool HasAttribute(CWindow* window, WindowAttributes attribute) {
@@ -117,6 +113,13 @@ bool IsNeverHidden(UInt32 command) {
 }
 
 }  // namespace
+
+CWindow* GetFrontCommandWindow() {
+    if (WindowRef focus = GetUserFocusWindow())
+        if (CWindow* window = GetCWindowFromWindowRef(focus))
+            return window;
+    return GetCWindowFromWindowRef(GetFrontWindowOfClass(kDocumentWindowClass, true));
+}
 
 // The commands of a preference's array: numbers, and strings of exactly four
 // characters as four-character codes; anything else, and 0, is left out.
@@ -238,6 +241,10 @@ void CMenuManager::Set(CMenuManager* manager) {
 bool CMenuManager::BuildMenuBar() {
     RemoveMenus();
     fModalDepth = 0;
+    fBuiltInMenuRecords.clear();
+    AppendBuiltInMenuRecords();
+    if (!fMenuScriptsFolderLocated)
+        LocateMenuScriptsFolder();
     const MenuBarDefinition& bar = GetMenuBarDefinition();
     if (bar.order.empty())
         return false;
@@ -269,8 +276,19 @@ bool CMenuManager::BuildMenuBar() {
     }
     AttachSubmenus(bar);
     fModalFlag = false;
+    SetUpHelpMenu();
     SetModalState(false, false);
+    SetUpCloseShortcutSwap();
     return true;
+}
+
+void CMenuManager::LocateMenuScriptsFolder() {
+    fMenuScriptsFolderLocated = true;
+    FSRef folder;
+    fMenuScriptsFolder = FindSupportSubfolderFromStringList(kUserDomain, kSupportFolderNamesList,
+                                                            kMenuScriptsFolderName, true, &folder) == noErr
+                             ? _FSRefGetPath(&folder)
+                             : std::string();
 }
 
 bool CMenuManager::IsCommandHidden(UInt32 command) const {
@@ -412,7 +430,105 @@ bool CMenuManager::ExecuteCommand(UInt32 command, OSStatus* status, CWindow* tar
     *status = noErr;
     if (command == 0)
         return false;
-    return HandleCommand(command, status, target);
+    bool handled = false;
+    if (ExecuteWithMenuScript(command, status, target, &handled))
+        return handled;
+    return RunCommand(command, status, target);
+}
+
+bool CMenuManager::RunCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    return HandleCommand(command, status, target) || SendCommandEvent(command, status, target);
+}
+
+namespace {
+
+// The menu title and item text a menu script of the command is named by;
+// false when no item carries the command. The application menu goes by the
+// product name.
+bool CopyMenuScriptNames(UInt32 command, ObjectRef<CFStringRef>* title, ObjectRef<CFStringRef>* text,
+                         OSStatus* status) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
+        return false;
+    CFStringRef copied = nullptr;
+    if ((*status = CopyMenuTitleAsCFString(menu, &copied)) != noErr)
+        return true;
+    *title = Adopt(copied);
+    if (CFStringGetLength(*title) == 1 && CFStringGetCharacterAtIndex(*title, 0) == 0xF8FF)
+        *title = Adopt(CopyApplicationName());
+    if (command == 20005)
+        *text = Adopt(CFStringCreateFromStringListResource(nullptr, 2000, 23));
+    if (!*text) {
+        copied = nullptr;
+        if ((*status = CopyMenuItemTextAsCFString(menu, item, &copied)) != noErr)
+            return true;
+        *text = Adopt(copied);
+    }
+    if (command == kHICommandQuit)
+        if (auto quit = Adopt(CFStringCreateFromStringListResource(nullptr, 201, 8)))
+            *text = quit;
+    return true;
+}
+
+// The script's error shown in its own words, when it gave them: true then.
+bool ShowScriptError(const MenuScriptReply& reply) {
+    if (!reply.message || CFStringGetLength(reply.message) == 0)
+        return false;
+    ShowErrorAlertWithMessage(reply.errorNumber ? reply.errorNumber : OSStatus(errOSAScriptError),
+                              (NSString*)reply.message.Get());
+    return true;
+}
+
+}  // namespace
+
+bool CMenuManager::ExecuteWithMenuScript(UInt32 command, OSStatus* status, CWindow* target, bool* handled) {
+    if (fMenuScriptsFolder.empty())
+        return false;
+    ObjectRef<CFStringRef> title, text;
+    if (!CopyMenuScriptNames(command, &title, &text, status))
+        return false;
+    *handled = false;
+    if (*status != noErr)
+        return true;
+    auto name = Adopt(CreateMenuScriptName(title, text));
+    const std::string script = FindMenuScript(fMenuScriptsFolder, name);
+    if (script.empty())
+        return false;
+    const void* values[] = {title.Get(), text.Get()};
+    auto parameters = Adopt(CFArrayCreate(nullptr, values, 2, &kCFTypeArrayCallBacks));
+    *handled = true;
+    const MenuScriptReply reply = RunMenuScriptHandler(script, "menuselect", parameters);
+    if (reply.status == noErr) {
+        if (reply.result)
+            return true;  // the script took the command over
+        RunCommand(command, status, target);
+        if (*status != noErr)
+            return true;
+        const MenuScriptReply after = RunMenuScriptHandler(script, "postmenuselect", parameters);
+        if (after.status == errOSAScriptError && ShowScriptError(after))
+            *status = noErr;
+        else if (after.status != errAEEventNotHandled)
+            *status = after.status;
+        return true;
+    }
+    if (reply.status == errOSAScriptError) {
+        *status = ShowScriptError(reply) ? OSStatus(noErr) : OSStatus(errOSAScriptError);
+        return true;
+    }
+    if (reply.status == errAEEventNotHandled) {
+        // No "menuselect": the script runs instead of the command.
+        const MenuScriptReply run = RunMenuScriptHandler(script, nullptr, parameters);
+        *status = run.status;
+        if (run.message && CFStringGetLength(run.message) > 0 && run.status != errAEWaitCanceled &&
+            run.status != userCanceledErr) {
+            ShowErrorAlertWithMessage(run.errorNumber ? run.errorNumber : run.status, (NSString*)run.message.Get());
+            *status = noErr;
+        }
+        return true;
+    }
+    *status = reply.status;
+    return true;
 }
 
 bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* target) {
@@ -438,10 +554,19 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
     case kHICommandQuit:
         *status = AESendToSelf(kCoreEventClass, kAEQuitApplication, kAENoReply, nullptr, "savo:enum('ask ')");
         return true;
-    case kCommandNewDocument:
-        // Sent, so that a script recording the user sees "make new document".
-        *status = AESendToSelf(kAECoreSuite, kAECreateElement, kAENoReply, nullptr, "kocl:type(docu)");
+    case kHICommandAppHelp:
+    case kCommandHelpPage:
+    case kCommandUserManual:
+    case kCommandTutorial:
+    case kCommandServiceAndSupport:
+        return HandleHelpCommand(command);
+    case kCommandOpenScriptsFolder:
+        if (CHierFolderTree* scripts = GetScriptMenuFolderTree())
+            ShowErrorAlert(scripts->OpenFolder());
         return true;
+    case kCommandFolderMenuItem:
+        return OpenFolderMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex,
+                                  GetCurrentKeyModifiers(), status);
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
@@ -507,7 +632,7 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
                                                fCurrentCommand.menu.menuItemIndex, status);
     }
     default:
-        return false;
+        return command >= 22 && command <= 38 && HandleHelpCommand(command);
     }
 }
 
@@ -560,7 +685,77 @@ OSStatus CMenuManager::MenuWillOpen(MenuRef menu, UInt32) {
     if (GetMenuID(menu) == kWindowMenuID)
         if (CWindowManager* windows = CWindowManager::Get())
             windows->UpdateWindowMenu();
+    if (GetMenuID(menu) == kFileMenuID)
+        UpdateCloseShortcuts();
     return eventNotHandledErr;
+}
+
+// --- Close shortcuts ------------------------------------------------------------------------
+
+void CMenuManager::SetUpCloseShortcutSwap() {
+    fCloseShortcutsSwapped = false;
+    fCloseSwapPossible = false;
+    MenuRef file = GetMenuRef(kFileMenuID);
+    if (!file)
+        return;
+    static const UInt32 kCloseCommands[4] = {kHICommandClose, kCommandCloseAllWindows, kCommandCloseDocument,
+                                             kCommandCloseAllDocuments};
+    for (CloseItem& item : fCloseItems)
+        item = CloseItem();
+    // The last item is not looked at.
+    for (MenuItemIndex i = 1; i + 1 <= CountMenuItems(file); ++i) {
+        if (i == CountMenuItems(file))
+            break;
+        MenuCommand command = 0;
+        GetMenuItemCommandID(file, i, &command);
+        for (int n = 0; n < 4; ++n)
+            if (command == kCloseCommands[n] && !fCloseItems[n].index)
+                fCloseItems[n].index = i;
+    }
+    fCloseSwapPossible = std::all_of(std::begin(fCloseItems), std::end(fCloseItems),
+                                     [](const CloseItem& item) { return item.index != 0; });
+    RecordCloseShortcuts();
+}
+
+void CMenuManager::RecordCloseShortcuts() {
+    MenuRef file = GetMenuRef(kFileMenuID);
+    if (!fCloseSwapPossible || !file)
+        return;
+    for (CloseItem& item : fCloseItems)
+        GetItemKeystroke(file, item.index, &item.shortcut);
+}
+
+void CMenuManager::EndKeyTableUpdate() {
+    fCloseShortcutsSwapped = false;
+    RecordCloseShortcuts();
+    fKeyTableUpdating = false;
+}
+
+void CMenuManager::UpdateCloseShortcuts() {
+    MenuRef file = GetMenuRef(kFileMenuID);
+    if (fKeyTableUpdating || !fCloseSwapPossible || !file)
+        return;
+    CPrefManager* prefs = CPrefManager::Shared();
+    CWindow* front = GetFrontCommandWindow();
+    const bool wanted = prefs && prefs->GetBoolean(CFSTR("AutoSwapCloseShortcuts")) && front && front->HasDocument();
+    if (wanted == fCloseShortcutsSwapped)
+        return;
+    // 'clos' <-> 125 and 105 <-> 122 (items 0 <-> 2 and 1 <-> 3).
+    static const int kPartner[4] = {2, 3, 0, 1};
+    for (int n = 0; n < 4; ++n)
+        ApplyKeystrokeToMenuItem(file, fCloseItems[n].index, fCloseItems[wanted ? kPartner[n] : n].shortcut, true);
+    fCloseShortcutsSwapped = wanted;
+}
+
+void CMenuManager::AddFolderTree(CHierFolderTree* tree) {
+    if (tree)
+        fFolderTrees.push_back(tree);
+}
+
+void CMenuManager::RemoveFolderTree(CHierFolderTree* tree) {
+    auto found = std::find(fFolderTrees.begin(), fFolderTrees.end(), tree);
+    if (found != fFolderTrees.end())
+        fFolderTrees.erase(found);
 }
 
 OSStatus CMenuManager::HandleCommandUpdateStatusEvent(EventRef event) {
@@ -594,7 +789,14 @@ OSStatus CMenuManager::HandleCommandUpdateStatusEvent(EventRef event) {
     if (command.commandID == 0)
         return eventNotHandledErr;
     LogCommandEvent("kEventCommandUpdateStatus", command.commandID);
-    return UpdateCommandStatus(command, context);
+    const OSStatus status = UpdateCommandStatus(command, context);
+    if (const BuiltInMenuRecord* record = FindBuiltInMenuRecord(command.commandID)) {
+        if (record->alwaysEnabled)
+            EnableCommand(command, true);
+        if (!(context & kMenuContextKeyMatching))
+            SetCommandMark(command, IsPaletteVisible(record->paletteKey) ? checkMark : noMark);
+    }
+    return status;
 }
 
 OSStatus CMenuManager::UpdateCommandStatus(const HICommand& command, UInt32 menuContext) {
@@ -613,7 +815,18 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandOpen:
     case kCommandFind:
     case kHICommandQuit:
+    case kHICommandAppHelp:
+    case kCommandHelpPage:
+    case kCommandUserManual:
+    case kCommandServiceAndSupport:
+    case kCommandTutorial:
+    case kCommandOpenScriptsFolder:
+    case kCommandFolderMenuItem:
         return answer(true);
+    case kCommandCloseAllWindows:
+        return answer(GetFrontWindowOfClass(kDocumentWindowClass, true) != nullptr);
+    case kCommandCloseAllDocuments:
+        return answer(MAEDocManager::Get() && MAEDocManager::Get()->CountDocuments('docu') > 0);
     case kCommandCloseDocument:
         return answer(front && front->HasDocument());
     case kHICommandClose:

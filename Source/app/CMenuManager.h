@@ -16,17 +16,23 @@
 // the manager is the windows' command status. Key equivalents are kept as
 // KeystrokeRecords (MenuKeystrokes.h). Main thread only.
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Menus.h"
+#include "app/MenuKeystrokes.h"
 #include "foundation/ObjectRef.h"
 #include "windows/WindowCommandStatus.h"
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
+class CAEDesc;
+class CHierFolderTree;
 class CWindow;
-struct KeystrokeRecord;
+struct CommandEventEntry;
 
 // The application's standard menu commands.
 enum : UInt32 {
@@ -41,6 +47,27 @@ enum : UInt32 {
     kCommandBringAllToFront = 'bfrt',
     kCommandPreferences = 'pref',
     kCommandFind = 401,  // shows the find window
+    kCommandCloseAllWindows = 105,
+    kCommandCloseAllDocuments = 122,
+    kCommandHelpPage = 4,  // the help book's front page; 22 to 38 are its other pages
+    kCommandUserManual = 40,
+    kCommandServiceAndSupport = 41,
+    kCommandTutorial = 44,
+    kCommandOpenScriptsFolder = 1105,
+    kCommandScriptsPalette = 1104,
+    kCommandWindowListPalette = 510,
+};
+
+// The scripts palette's window kind (its first byte the Mac Roman section sign).
+constexpr OSType kScriptsPaletteKey = 0xA46C7374;
+
+// A command that shows or hides a floating palette: the palette's window
+// kind, and whether the command is always enabled. Its item is checked
+// while the palette is visible.
+struct BuiltInMenuRecord {
+    UInt32 command = 0;
+    OSType paletteKey = 0;
+    bool alwaysEnabled = false;
 };
 
 // Menus with a fixed role.
@@ -93,11 +120,49 @@ public:
     static OSStatus HandleKeyEquivalentEvent(EventHandlerCallRef call, EventRef event, void* userData);
 
     // Carries the command out for the window (null: the front command
-    // window): HandleCommand. *status gets the command's status (0 on success);
-    // the answer is whether it was handled.
+    // window). A menu script of the command's first item sees it first
+    // (MenuScripts.h) and may cancel or replace it; then HandleCommand, and
+    // when that does not handle it, SendCommandEvent. *status gets the
+    // command's status (0 on success); the answer is whether it was handled.
     virtual bool ExecuteCommand(UInt32 command, OSStatus* status, CWindow* target);
     // The window's commands first, then the manager's own table.
     virtual bool HandleCommand(UInt32 command, OSStatus* status, CWindow* target);
+    // The fallback: the command as an Apple event to the application itself,
+    // from the palette records (the palette's 'core'/'clos' when it is
+    // visible, else 'aevt'/'odoc') or the command events of the resources
+    // (MenuBarResource.h); false when neither knows it. Sent waiting for the
+    // reply; a time-out counts as success. MenuCommandEvents.cpp.
+    bool SendCommandEvent(UInt32 command, OSStatus* status, CWindow* target);
+    // Adjusts a command event whose entry asks for it; whether to send it.
+    // 'new ' goes as it is; 'rvrt' gets 'revo' ('yes ' when the document
+    // reverts without asking or Option is down outside key matching, else
+    // 'ask '); anything else is not sent (userCanceledErr).
+    virtual bool HandleDocumentCommand(const CommandEventEntry& entry, OSStatus* status, AppleEvent* event);
+
+    // The palette records: the two of this manager (scripts palette 1104,
+    // window list 510); a subclass adds its own.
+    virtual void AppendBuiltInMenuRecords();
+    const BuiltInMenuRecord* FindBuiltInMenuRecord(UInt32 command) const;
+    // Whether the first floating window of the kind, front to back, is visible.
+    static bool IsPaletteVisible(OSType paletteKey);
+
+    // The Help menu's own items (User Manual, Tutorial, Service and Support);
+    // resNotFound (-192) without a Help menu. Called once by the start-up.
+    OSStatus AppendHelpMenuItems();
+    MenuID GetHelpMenuID() const { return fHelpMenuID; }
+    // 4, 22 to 38, 40, 44 ('ahlp' too): the help book's pages; 41 the
+    // support page. Failures are shown. MenuHelp.cpp.
+    bool HandleHelpCommand(UInt32 command);
+
+    // The menu scripts' folder ("" when it could not be found or made).
+    const std::string& GetMenuScriptsFolder() const { return fMenuScriptsFolder; }
+    // Looks again for the folder (the support folder may have moved: tests).
+    void LocateMenuScriptsFolder();
+
+    // The folder-backed menu trees (not owned).
+    void AddFolderTree(CHierFolderTree* tree);
+    void RemoveFolderTree(CHierFolderTree* tree);
+    const std::vector<CHierFolderTree*>& GetFolderTrees() const { return fFolderTrees; }
 
     // The command's status: 0 when it was set, otherwise eventNotHandledErr.
     virtual OSStatus UpdateCommandStatus(const HICommand& command, UInt32 menuContext);
@@ -148,7 +213,16 @@ public:
     bool AssignKeystroke(UInt32 command, CFStringRef newOwnerName, const KeystrokeRecord& keystroke,
                          bool* conflictFound);
     void BeginKeyTableUpdate() { fKeyTableUpdating = true; }
-    void EndKeyTableUpdate() { fKeyTableUpdating = false; }
+    // The key table was applied again: the close items' shortcuts are
+    // recorded anew and are no longer swapped.
+    void EndKeyTableUpdate();
+
+    // The File menu's close shortcuts: with "AutoSwapCloseShortcuts" on and
+    // a window with a document in front, Close Window and Close Document
+    // trade shortcuts, and so do Close All Windows and Close All Documents;
+    // otherwise each has its own. Called when the File menu opens.
+    void UpdateCloseShortcuts();
+    bool AreCloseShortcutsSwapped() const { return fCloseShortcutsSwapped; }
 
 protected:
     // The status rules of the manager's own table; eventNotHandledErr for
@@ -156,6 +230,18 @@ protected:
     virtual OSStatus UpdateOwnCommandStatus(const HICommand& command, UInt32 menuContext);
 
 private:
+    struct CloseItem {
+        MenuItemIndex index = 0;
+        KeystrokeRecord shortcut;
+    };
+    bool ExecuteWithMenuScript(UInt32 command, OSStatus* status, CWindow* target, bool* handled);
+    bool RunCommand(UInt32 command, OSStatus* status, CWindow* target);
+    bool BuildPaletteCommandEvent(UInt32 command, CAEDesc& event, OSStatus* status);
+    bool BuildCommandEventFromResources(UInt32 command, CWindow* target, CAEDesc& event, bool* send,
+                                        OSStatus* status);
+    void SetUpHelpMenu();
+    void SetUpCloseShortcutSwap();
+    void RecordCloseShortcuts();
     OSStatus HandleCommandProcessEvent(EventRef event);
     OSStatus HandleCommandUpdateStatusEvent(EventRef event);
     OSStatus HandleEnableItemsEvent(EventRef event);
@@ -179,7 +265,25 @@ private:
     bool fPopulating = false;
     HICommand fCurrentCommand;
     UInt32 fCurrentMenuContext = 0;
+    std::vector<BuiltInMenuRecord> fBuiltInMenuRecords;
+    std::vector<CHierFolderTree*> fFolderTrees;
+    std::string fMenuScriptsFolder;
+    bool fMenuScriptsFolderLocated = false;
+    MenuRef fHelpMenu = nullptr;
+    MenuID fHelpMenuID = 0;
+    // 'clos', 105, 125 and 122 of the File menu, in that order.
+    CloseItem fCloseItems[4];
+    bool fCloseSwapPossible = false;
+    bool fCloseShortcutsSwapped = false;
 };
+
+// Registers the help book of the application's resources (its folder named
+// as the book: string 11 of list 201, "Quillet Help"); fnfErr without it.
+OSStatus RegisterApplicationHelpBook();
+
+// The window that receives commands: the user focus window's object, or the
+// front document window's while the application is not active; null when none.
+CWindow* GetFrontCommandWindow();
 
 // The commands a preference's array names (numbers, or strings of four
 // characters as their codes; anything else and 0 left out); empty without it.

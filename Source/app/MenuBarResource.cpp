@@ -38,11 +38,11 @@ bool FlagOf(CFDictionaryRef dictionary, CFStringRef key) {
     return ValueOf(dictionary, key, CFBooleanGetTypeID()) == kCFBooleanTrue;
 }
 
-// A command: four characters (Mac Roman codes are not used in the bar) or a number.
-UInt32 CommandOf(CFDictionaryRef item) {
-    if (SInt64 number = NumberOf(item, CFSTR("Command")))
+// A command or code: four characters (Mac Roman codes are not used here) or a number.
+UInt32 CodeOf(CFDictionaryRef item, CFStringRef key) {
+    if (SInt64 number = NumberOf(item, key))
         return UInt32(number);
-    const std::string text = StringOf(item, CFSTR("Command"));
+    const std::string text = StringOf(item, key);
     if (text.size() != 4)
         return 0;
     return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
@@ -65,7 +65,7 @@ UInt8 ModifiersOf(CFDictionaryRef item) {
 MenuItemDefinition ItemOf(CFDictionaryRef item) {
     MenuItemDefinition definition;
     definition.text = StringOf(item, CFSTR("Title"));
-    definition.command = CommandOf(item);
+    definition.command = CodeOf(item, CFSTR("Command"));
     const std::string key = StringOf(item, CFSTR("Key"));
     if (key.size() == 1)
         definition.character = UInt16(std::toupper(UInt8(key[0])));
@@ -130,11 +130,49 @@ MenuBarDefinition ReadMenuBarDefinition(CFURLRef url) {
     return bar;
 }
 
+namespace {
+
+// What the reader makes of the main bundle's "<name>.plist".
+template <class T> T ReadBundleResource(CFStringRef name, T (*reader)(CFURLRef)) {
+    auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("plist"), nullptr));
+    return reader(url);
+}
+
+}  // namespace
+
 const MenuBarDefinition& GetMenuBarDefinition() {
-    static const MenuBarDefinition bar = [] {
-        auto url =
-            Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("MenuBar"), CFSTR("plist"), nullptr));
-        return ReadMenuBarDefinition(url);
-    }();
+    static const MenuBarDefinition bar = ReadBundleResource(CFSTR("MenuBar"), ReadMenuBarDefinition);
     return bar;
+}
+
+CommandEventTable ReadCommandEventTable(CFURLRef url) {
+    CommandEventTable table;
+    OSStatus err = noErr;
+    auto resource = Adopt(url ? CFDictionaryCreateFromPropertyListURL(nullptr, url, &err) : nullptr);
+    auto resources = static_cast<CFArrayRef>(ValueOf(resource, CFSTR("AEMC"), CFArrayGetTypeID()));
+    for (CFIndex r = 0; resources && r < CFArrayGetCount(resources); ++r) {
+        auto entries = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(resources, r));
+        if (!entries || CFGetTypeID(entries) != CFArrayGetTypeID())
+            continue;
+        std::vector<CommandEventEntry>& kept = table.emplace_back();
+        for (CFIndex e = 0; e < CFArrayGetCount(entries); ++e) {
+            auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries, e));
+            if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID())
+                continue;
+            CommandEventEntry item;
+            item.command = CodeOf(entry, CFSTR("Command"));
+            item.eventClass = CodeOf(entry, CFSTR("Class"));
+            item.eventID = CodeOf(entry, CFSTR("ID"));
+            item.flags = UInt32(NumberOf(entry, CFSTR("Flags")));
+            item.parameters = StringOf(entry, CFSTR("Parameters"));
+            if (item.command && item.eventClass && item.eventID)
+                kept.push_back(std::move(item));
+        }
+    }
+    return table;
+}
+
+const CommandEventTable& GetCommandEventTable() {
+    static const CommandEventTable table = ReadBundleResource(CFSTR("CommandEvents"), ReadCommandEventTable);
+    return table;
 }

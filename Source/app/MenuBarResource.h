@@ -41,3 +41,27 @@ const MenuBarDefinition& GetMenuBarDefinition();
 // The bar of a property list file in that form (tests, other bundles);
 // empty when it cannot be read.
 MenuBarDefinition ReadMenuBarDefinition(CFURLRef url);
+
+// The command events ('AEMC' in text form, Resources/CommandEvents.plist):
+// the Apple events to the application itself that commands nobody carried
+// out become. Each entry gives the command, the event's class and ID, its
+// flags and its parameters in the build syntax (AEBuild.h); the resources
+// stay in their index order. Entries without command, class or ID are left out.
+enum : UInt32 {
+    kCommandEventAdjustedByManager = 0x1,  // HandleDocumentCommand sees the event first
+    kCommandEventFrontWindowTarget = 0x2,  // the front window is the direct object
+};
+
+struct CommandEventEntry {
+    UInt32 command = 0;
+    UInt32 eventClass = 0;
+    UInt32 eventID = 0;
+    UInt32 flags = 0;
+    std::string parameters;  // empty: none
+};
+
+using CommandEventTable = std::vector<std::vector<CommandEventEntry>>;
+
+// The application's table (read on first use), and that of a file in the form.
+const CommandEventTable& GetCommandEventTable();
+CommandEventTable ReadCommandEventTable(CFURLRef url);

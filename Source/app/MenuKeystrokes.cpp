@@ -5,6 +5,7 @@
 #include "app/MenuKeystrokes.h"
 
 #include "HIToolbox/Dialogs.h"
+#include "HIToolbox/Events.h"
 #include "HIToolbox/Menus.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeyTable.h"
@@ -13,6 +14,9 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/KeyEventCharCode.h"
 #include "foundation/ObjectRef.h"
+
+#include <cctype>
+#include <string>
 #include "windows/ModalSessionHooks.h"
 
 namespace {
@@ -258,4 +262,64 @@ bool CMenuManager::AssignKeystroke(UInt32 command, CFStringRef newOwnerName, con
     SetCommandKeystroke(command, keystroke, false);
     SaveKeyBindings(table);
     return true;
+}
+
+namespace {
+
+// The text of a menu key glyph as the keyboard-glyph encoding gives it.
+std::u16string GlyphText(UInt16 glyph) {
+    const auto functionKey = [](int number) {
+        const std::string text = "F" + std::to_string(number);
+        return std::u16string(text.begin(), text.end());
+    };
+    if (glyph >= 111 && glyph <= 122)
+        return functionKey(glyph - 110);
+    if (glyph >= 135 && glyph <= 137)
+        return functionKey(glyph - 122);
+    if (glyph >= 143 && glyph <= 146)
+        return functionKey(glyph - 127);
+    static const struct {
+        UInt16 glyph;
+        char16_t text;
+    } kGlyphs[] = {{2, u'\u21E5'},  {4, u'\u2324'},  {9, u'\u2423'},  {10, u'\u2326'}, {11, u'\u21A9'},
+                   {16, u'\u2193'}, {23, u'\u232B'}, {24, u'\u2190'}, {25, u'\u2191'}, {26, u'\u2192'},
+                   {27, u'\u238B'}, {98, u'\u21DE'}, {102, u'\u2196'}, {103, u'?'},     {105, u'\u2198'},
+                   {107, u'\u21DF'}};
+    for (const auto& entry : kGlyphs)
+        if (entry.glyph == glyph)
+            return std::u16string(1, entry.text);
+    return u"#";
+}
+
+}  // namespace
+
+ObjectRef<CFStringRef> KeystrokeDisplayString(const KeystrokeRecord& keystroke) {
+    if (keystroke.character == 0)
+        return Adopt(CFStringCreateWithCharacters(nullptr, nullptr, 0));
+    std::u16string text;
+    if (keystroke.modifiers & controlKey)
+        text += u'\u2303';
+    if (keystroke.modifiers & optionKey)
+        text += u'\u2325';
+    if (keystroke.modifiers & shiftKey)
+        text += u'\u21E7';
+    if (keystroke.modifiers & cmdKey)
+        text += u'\u2318';
+    UInt16 glyph = 0;
+    if (keystroke.character == kFunctionKeyCharCode) {
+        text += KeyCharToMenuGlyph(keystroke.character, keystroke.keyCode, &glyph) ? GlyphText(glyph) : u"#";
+    } else if (keystroke.character <= 32 || keystroke.character == 127) {
+        text += KeyCharToMenuGlyph(keystroke.character, 0, &glyph) ? GlyphText(glyph) : u"?";
+    } else {
+        auto key = Adopt(CFStringCreateWithBytes(nullptr, &keystroke.character, 1, kCFStringEncodingMacRoman, false));
+        text += key && CFStringGetLength(key) == 1 ? char16_t(CFStringGetCharacterAtIndex(key, 0)) : u'?';
+    }
+    return Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                              CFIndex(text.size())));
+}
+
+bool KeystrokeEquals(const KeystrokeRecord& a, const KeystrokeRecord& b) {
+    if (a.modifiers != b.modifiers || std::tolower(a.character) != std::tolower(b.character))
+        return false;
+    return a.character != kFunctionKeyCharCode || a.keyCode == b.keyCode;
 }

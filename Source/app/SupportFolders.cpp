@@ -7,12 +7,17 @@
 #include "Foundation/NSLog.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/CFUtilities.h"
+#include "documents/EmacsVariables.h"
 #include "foundation/ObjectRef.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,8 +27,6 @@
 
 namespace {
 
-constexpr SInt16 kSupportStringList = 204;
-constexpr SInt16 kDataFolderNameIndex = 1;
 constexpr CFIndex kLongestName = 255;
 
 // What the set-up found; guarded by gLock.
@@ -123,8 +126,109 @@ OSStatus SubfolderPath(const std::string& folder, const std::string& name, bool 
 }
 
 std::string DataFolderName() {
-    return CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kSupportStringList,
-                                                                       kDataFolderNameIndex)));
+    return CFStringGetUTF8(Adopt(CFStringCreateFromStringListResource(nullptr, kSupportFolderNamesList,
+                                                                       kDataFolderName)));
+}
+
+// --- Seeding and migration ------------------------------------------------------------------
+
+// The bundle's resource file of that name; "" when it has none.
+std::string BundleResourcePath(CFStringRef name) {
+    auto url = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, nullptr, nullptr));
+    char path[PATH_MAX] = {};
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return std::string();
+    return path;
+}
+
+// The names of the folders a new support folder gets: the array
+// "SupportSubfolderNames" of the bundle's "<identifier>.SupportSubfolderNames.plist".
+std::vector<std::string> SeedFolderNames() {
+    std::vector<std::string> names;
+    CFStringRef identifier = CFBundleGetIdentifier(CFBundleGetMainBundle());
+    auto resource = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.SupportSubfolderNames"),
+                                                   identifier ? identifier : CFSTR("")));
+    OSStatus err = noErr;
+    auto list = Adopt(CFDictionaryCreateFromMainBundleResource(nullptr, resource, &err));
+    auto array = list ? static_cast<CFArrayRef>(CFDictionaryGetValue(list, CFSTR("SupportSubfolderNames"))) : nullptr;
+    for (CFIndex i = 0; array && CFGetTypeID(array) == CFArrayGetTypeID() && i < CFArrayGetCount(array); ++i) {
+        auto name = static_cast<CFStringRef>(CFArrayGetValueAtIndex(array, i));
+        if (!name || CFGetTypeID(name) != CFStringGetTypeID())
+            continue;
+        const std::string text = CFStringGetUTF8(name);
+        if (text.empty())
+            break;  // a name that cannot be had ends the list
+        names.push_back(text);
+    }
+    return names;
+}
+
+// Copies the bundle's file into the folder, read-only. With onlyIfNewer,
+// only when the bundle's "version" variable is above the copy's (0 without one).
+void CopyBundleFileToSupportFolder(CFStringRef resource, const std::string& folder, bool onlyIfNewer) {
+    const std::string source = BundleResourcePath(resource);
+    if (source.empty())
+        return;
+    const std::string destination = folder + "/" + CFStringGetUTF8(resource);
+    if (onlyIfNewer && GetTextFileVersion(source) <= GetTextFileVersion(destination))
+        return;
+    std::error_code error;
+    std::filesystem::permissions(destination, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 error);
+    std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error)
+        chmod(destination.c_str(), 0444);
+}
+
+// Copies the folder's items into the destination, leaving items of the same
+// name there alone; files the filter takes go to the alternate destination.
+OSStatus CopyFolderItems(const std::string& destination, const std::string& source, const std::string& alternate,
+                         const std::function<bool(const std::string&)>& filter) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.')
+            continue;
+        const bool toAlternate = filter && !alternate.empty() && !entry.is_directory(error) && filter(entry.path().string());
+        const std::filesystem::path target = std::filesystem::path(toAlternate ? alternate : destination) / name;
+        if (Exists(target.string()))
+            continue;
+        std::filesystem::copy(entry.path(), target, std::filesystem::copy_options::recursive, error);
+        if (error)
+            return ioErr;
+    }
+    return error ? OSStatus(ioErr) : OSStatus(noErr);
+}
+
+// A text factory that lists its sources: a property list with a non-empty
+// "TextTransformSources" array.
+bool IsTextFactoryWithSources(const std::string& path) {
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                             CFIndex(path.size()), false));
+    OSStatus err = noErr;
+    auto list = Adopt(url ? CFDictionaryCreateFromPropertyListURL(nullptr, url, &err) : nullptr);
+    auto sources = list ? static_cast<CFArrayRef>(CFDictionaryGetValue(list, CFSTR("TextTransformSources"))) : nullptr;
+    return sources && CFGetTypeID(sources) == CFArrayGetTypeID() && CFArrayGetCount(sources) > 0;
+}
+
+// Moves the items of older layouts into the current one, once: the marker
+// file "SupportFolderMigration.txt" says it was done. The old folders stay.
+void MigrateOlderLayout(const std::string& folder) {
+    if (Exists(folder + "/SupportFolderMigration.txt"))
+        return;
+    std::string scripts, filters;
+    if (SubfolderPath(folder, "Scripts", true, &scripts) || SubfolderPath(folder, "Text Filters", true, &filters))
+        return;
+    if (const std::string unix = folder + "/Unix Support"; IsFolder(unix)) {
+        if (IsFolder(unix + "/Unix Scripts") && CopyFolderItems(scripts, unix + "/Unix Scripts", "", nullptr))
+            return;
+        if (IsFolder(unix + "/Unix Filters") && CopyFolderItems(filters, unix + "/Unix Filters", "", nullptr))
+            return;
+    }
+    if (const std::string factories = folder + "/Text Factories"; IsFolder(factories))
+        if (CopyFolderItems(filters, factories, scripts, IsTextFactoryWithSources))
+            return;
+    CopyBundleFileToSupportFolder(CFSTR("SupportFolderMigration.txt"), folder, true);
 }
 
 // The set-up, under gLock.
@@ -133,14 +237,23 @@ void SetUpLocked() {
         return;
     gState = SupportState();
     gState.setUp = true;
-    if (OSStatus status = SupportFolderPath(kUserDomain, true, &gState.user)) {
+    std::string existing;
+    const bool isNew = SupportFolderPath(kUserDomain, false, &existing) != noErr;
+    if (SupportFolderPath(kUserDomain, true, &gState.user) != noErr) {
         gState.status = dirNFErr;
-        (void)status;
         return;
     }
+    if (isNew)
+        for (const std::string& name : SeedFolderNames()) {
+            std::string made;
+            SubfolderPath(gState.user, name, true, &made);  // a failure leaves that folder out
+        }
+    CopyBundleFileToSupportFolder(CFSTR("Read Me.txt"), gState.user, !isNew);
     const std::string dataName = DataFolderName();
     if (!dataName.empty())
         SubfolderPath(gState.user, dataName, true, &gState.data);
+    if (!isNew && !gState.data.empty())
+        MigrateOlderLayout(gState.user);
 }
 
 OSStatus WithFolder(const std::string SupportState::*member, OSStatus defaultResult, const SupportFolderBlock& block) {
@@ -167,6 +280,17 @@ NSURL* FolderURL(const std::string& path) {
 }
 
 }  // namespace
+
+SInt32 GetTextFileVersion(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                              CFIndex(bytes.size()), kCFStringEncodingUTF8, false));
+    auto version = Adopt(text ? CopyEmacsVariable(text, CFSTR("version")) : nullptr);
+    return version ? CFStringGetIntValue(version) : 0;
+}
 
 OSStatus FindSupportFolder(SInt16 domain, bool create, FSRef* out) {
     std::string folder;

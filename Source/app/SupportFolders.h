@@ -3,7 +3,13 @@
 // Application Support folder (on this system inside the data folder the
 // places module maps it to, Platform/CoreServices/Folders.h), its data
 // subfolder, the subfolders of every customisable kind of item, and the
-// logs folder. The set-up runs once per process, on the first call that needs
+// logs folder. A new support folder gets the folders the bundle's
+// "<identifier>.SupportSubfolderNames" list names and a read-only copy of the
+// bundle's "Read Me.txt" (an existing one gets it again when the bundle's
+// "version" is higher); an existing one has the items of older layouts
+// ("Unix Support" scripts and filters, "Text Factories") copied into
+// "Scripts" and "Text Filters" once, which "SupportFolderMigration.txt"
+// marks. The set-up runs once per process, on the first call that needs
 // it, from any thread; its references stay until ReleaseSupportFolders.
 //
 // Items inside the support folder may not be symbolic links: one found is
@@ -16,6 +22,16 @@
 #include "Foundation/NSURL.h"
 
 #include <functional>
+#include <string>
+
+// String list 204: the names of the support folder's own folders.
+enum : SInt16 {
+    kSupportFolderNamesList = 204,
+    kDataFolderName = 1,
+    kScriptsFolderName = 2,
+    kTextFiltersFolderName = 3,
+    kMenuScriptsFolderName = 4,
+};
 
 // The domain's support folder ("Quillet" in its Application Support
 // folder), made when create is set; a link to a folder is followed.
@@ -58,6 +74,10 @@ NSArray* CopyAliasedSupportItems();
 // reference now names the folder, 0; else dirNFErr); without, logged,
 // remembered and dirNFErr.
 OSStatus CheckSupportItemAlias(FSRef* item, bool resolve);
+
+// The value of the text file's Emacs variable "version" (mode line or Local
+// Variables block); 0 when it cannot be read or has none.
+SInt32 GetTextFileVersion(const std::string& path);
 
 // Forgets the folders (application tear-down); a later call sets them up again.
 void ReleaseSupportFolders();

@@ -1,15 +1,21 @@
 #pragma once
-// StFlag: sets a flag for the life of a scope and gives it back its earlier
-// value on every way out, exceptions included.
+// StValueChanger: sets a variable for the life of a scope and gives it back
+// its earlier value on every way out, exceptions included; StFlag is the
+// same for a flag.
 
-class StFlag {
+template <class T> class StValueChanger {
 public:
-    explicit StFlag(bool& flag, bool value = true) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
+    StValueChanger(T& variable, T value) : fVariable(variable), fSaved(variable) { fVariable = value; }
+    ~StValueChanger() { fVariable = fSaved; }
+    StValueChanger(const StValueChanger&) = delete;
+    StValueChanger& operator=(const StValueChanger&) = delete;
 
 private:
-    bool& fFlag;
-    bool fSaved;
+    T& fVariable;
+    T fSaved;
+};
+
+class StFlag : public StValueChanger<bool> {
+public:
+    explicit StFlag(bool& flag, bool value = true) : StValueChanger<bool>(flag, value) {}
 };

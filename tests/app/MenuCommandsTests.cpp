@@ -26,6 +26,8 @@
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 
+#include "MenuTestSupport.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@
 #include <vector>
 
 namespace {
+
+using apptest::ItemKeystroke;
+using apptest::Keystroke;
 
 class NibWindow : public CWindow {
 public:
@@ -68,23 +73,6 @@ std::string ItemText(UInt32 command) {
     std::string result = CFStringGetUTF8(text);
     CFRelease(text);
     return result;
-}
-
-KeystrokeRecord ItemKeystroke(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    KeystrokeRecord keystroke;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
-        CMenuManager::GetItemKeystroke(menu, item, &keystroke);
-    return keystroke;
-}
-
-KeystrokeRecord Keystroke(SInt16 modifiers, UInt8 character, SInt16 keyCode = 0) {
-    KeystrokeRecord keystroke;
-    keystroke.modifiers = modifiers;
-    keystroke.character = character;
-    keystroke.keyCode = keyCode;
-    return keystroke;
 }
 
 class MenuCommands : public ::testing::Test {
@@ -119,11 +107,11 @@ protected:
 }  // namespace
 
 TEST_F(MenuCommands, TheBarHasTheResourcesMenusInOrderAndStartsOff) {
-    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1137, 1135}), CMenuManager::Get()->GetMenuBarMenus());
+    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1137, 1135, 1136, kHMHelpMenuID}), CMenuManager::Get()->GetMenuBarMenus());
     EXPECT_EQ("New", ItemText(kCommandNewDocument));
     EXPECT_EQ("Save", ItemText(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey, 'S'), ItemKeystroke(kCommandSave));
-    EXPECT_EQ(Keystroke(cmdKey | optionKey, 'W'), ItemKeystroke(kCommandCloseDocument));
+    EXPECT_EQ(Keystroke(cmdKey | controlKey, 'W'), ItemKeystroke(kCommandCloseDocument));
     // A bar built again is off until the launch leaves the modal state.
     ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
     EXPECT_EQ(1, CMenuManager::Get()->GetModalStateCount());
@@ -145,6 +133,7 @@ TEST_F(MenuCommands, ItemsAreEnabledAsTheFrontWindowAndItsDocumentSay) {
         {kCommandNewDocument, true, true, true},
         {kHICommandClose, false, true, true},
         {kCommandCloseDocument, false, false, true},
+        {kCommandCloseAllWindows, false, true, true},
         {kCommandSave, false, false, true},
         {kCommandRevert, false, false, true},
         {kCommandMinimize, false, true, true},

@@ -298,7 +298,7 @@ sleep 1
 xdotool type y
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
-xdotool mousemove --window "$window" 100 121 click 1
+xdotool mousemove --window "$window" 100 161 click 1
 sleep 1
 xdotool key ctrl+o
 sleep 2
@@ -376,3 +376,80 @@ TEST(QuilletProgram, APipeOnTheCommandLineIsRefusedInWords) {
     EXPECT_EQ(program.Count("TxtD"), 1);
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
+
+namespace {
+
+// With "RestoreUnsavedDocumentsAtStartup" on, a quit keeps everything: no
+// question about the changed untitled document, which comes back at the next
+// launch from its recovery copy and the sleep state; the shut-down items run
+// once, by their paths.
+TEST(QuilletProgram, AQuitThatKeepsEverythingSleepsAndRunsTheShutdownItemsOnce) {
+    Folder folder;
+    const std::string items = StateFolder() + "/Shutdown Items";
+    std::filesystem::create_directories(items);
+    const std::string marker = folder.Write("marker", "");
+    {
+        std::ofstream item(items + "/note.sh");
+        item << "#!/bin/sh\necho \"$0\" >> '" << marker << "'\n";
+    }
+    chmod((items + "/note.sh").c_str(), 0755);
+    SetProgramPreference(CFSTR("RestoreUnsavedDocumentsAtStartup"), 1);
+    {
+        QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int i = 0; i < 50 && program.Count("TxtD") < 1; ++i)
+            program.WaitForOutput("\x01", 100);
+        const std::string text = apptest::Element("ctxt", "indx", "1", WindowAt(1));
+        ASSERT_EQ(program.Send('core', 'setd', "'----':" + text + ", data:" + apptest::Quoted("kept"))->errorNumber, 0);
+        EXPECT_EQ(program.Send('aevt', 'quit', "")->errorNumber, 0);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+        EXPECT_EQ(program.Output().find("save the changes"), std::string::npos) << program.Output();
+    }
+    SetProgramPreference(CFSTR("RestoreUnsavedDocumentsAtStartup"), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(items, ignored);
+    {
+        std::ifstream in(marker);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all, items + "/note.sh\n");
+    }
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    std::string back;
+    for (int i = 0; i < 50 && back != "kept"; ++i) {
+        program.WaitForOutput("\x01", 100);
+        back = program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1)));
+    }
+    EXPECT_EQ(back, "kept");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    program.WaitForExit();
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-N on a virtual display: the command goes out as the resources' Apple
+// event to the program itself, and a new document opens beside the file's.
+TEST(QuilletProgram, NewFromItsKeyOnAVirtualDisplayOpensADocument) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("n.txt", "text\n");
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^n.txt')
+sleep 1
+xdotool windowfocus --sync "$window" key ctrl+n
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+}  // namespace

@@ -51,12 +51,67 @@ TEST_F(SupportFolders, AFreshAccountGetsTheFolderAndItsDataFolder) {
     EXPECT_EQ(fs::path(PathOf(SupportFolderURL(false))), fs::path(Support()));
 }
 
+std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SupportFolders, ANewFolderIsSeededAndTheReadMeIsCopiedAgainOnlyWhenNewer) {
+    ASSERT_EQ(InitSupportFolders(), noErr);
+    for (const char* name : {"Scripts", "Text Filters", "Menu Scripts", "Shutdown Items", "Data"})
+        EXPECT_TRUE(fs::is_directory(Support() + "/" + name)) << name;
+    const std::string readMe = Support() + "/Read Me.txt";
+    ASSERT_TRUE(fs::exists(readMe));
+    struct stat info {};
+    ASSERT_EQ(stat(readMe.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_EQ(GetTextFileVersion(readMe), 1);
+    // A copy the user changed (of no higher version) stays at the next launch,
+    // and a folder that is no longer new gets no seed folders again.
+    chmod(readMe.c_str(), 0644);
+    { std::ofstream(readMe) << "-*- version: 1 -*-\nmine\n"; }
+    fs::remove(Support() + "/Text Filters");
+    ReleaseSupportFolders();
+    ASSERT_EQ(InitSupportFolders(), noErr);
+    EXPECT_EQ(Contents(readMe), "-*- version: 1 -*-\nmine\n");
+    // An older copy is replaced.
+    { std::ofstream(readMe) << "old\n"; }
+    ReleaseSupportFolders();
+    ASSERT_EQ(InitSupportFolders(), noErr);
+    EXPECT_NE(Contents(readMe), "old\n");
+}
+
+TEST_F(SupportFolders, AnOlderLayoutIsCopiedIntoTheCurrentOneOnce) {
+    fs::create_directories(Support() + "/Unix Support/Unix Scripts");
+    fs::create_directories(Support() + "/Unix Support/Unix Filters");
+    fs::create_directories(Support() + "/Text Factories");
+    { std::ofstream(Support() + "/Unix Support/Unix Scripts/deploy.sh") << "#!/bin/sh\n"; }
+    { std::ofstream(Support() + "/Unix Support/Unix Filters/upper.py") << "print()\n"; }
+    { std::ofstream(Support() + "/Text Factories/plain.textfactory") << "<plist version=\"1.0\"><dict/></plist>\n"; }
+    {
+        std::ofstream(Support() + "/Text Factories/sourced.textfactory")
+            << "<plist version=\"1.0\"><dict><key>TextTransformSources</key><array><string>a</string></array></dict></plist>\n";
+    }
+    ASSERT_EQ(InitSupportFolders(), noErr);
+    EXPECT_TRUE(fs::exists(Support() + "/Scripts/deploy.sh"));
+    EXPECT_TRUE(fs::exists(Support() + "/Text Filters/upper.py"));
+    EXPECT_TRUE(fs::exists(Support() + "/Text Filters/plain.textfactory"));
+    EXPECT_TRUE(fs::exists(Support() + "/Scripts/sourced.textfactory"));
+    EXPECT_TRUE(fs::exists(Support() + "/Unix Support/Unix Scripts/deploy.sh"));  // the old folders stay
+    EXPECT_TRUE(fs::exists(Support() + "/SupportFolderMigration.txt"));
+    // Done once: what the old folders get later is not copied.
+    { std::ofstream(Support() + "/Unix Support/Unix Scripts/later.sh") << "#!/bin/sh\n"; }
+    ReleaseSupportFolders();
+    ASSERT_EQ(InitSupportFolders(), noErr);
+    EXPECT_FALSE(fs::exists(Support() + "/Scripts/later.sh"));
+}
+
 TEST_F(SupportFolders, SubfoldersAreMadeOnRequestAndLinksAmongThemAreRefusedAndListed) {
     ASSERT_EQ(InitSupportFolders(), noErr);
     FSRef made;
-    EXPECT_EQ(FindSupportSubfolderNamed(kUserDomain, NSSTR("Scripts"), false, &made), fnfErr);
-    EXPECT_EQ(FindSupportSubfolderNamed(kUserDomain, NSSTR("Scripts"), true, &made), noErr);
-    EXPECT_TRUE(fs::is_directory(Support() + "/Scripts"));
+    EXPECT_EQ(FindSupportSubfolderNamed(kUserDomain, NSSTR("Stationery"), false, &made), fnfErr);
+    EXPECT_EQ(FindSupportSubfolderNamed(kUserDomain, NSSTR("Stationery"), true, &made), noErr);
+    EXPECT_TRUE(fs::is_directory(Support() + "/Stationery"));
 
     const fs::path elsewhere = fs::path(Support()).parent_path() / "elsewhere";
     fs::create_directories(elsewhere);

@@ -1,3 +1,4 @@
+#include "CoreServices/LaunchServices.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentConfirmations.h"
@@ -131,7 +132,19 @@ TEST(DocumentConfirmations, TheConfirmCloseSheetShowsOnlyTheButtonsGiven) {
               paramErr);
 }
 
-TEST(DocumentConfirmations, TheTutorialPageNeedsItsBookAndPage) {
-    // This build's resources name no help book.
-    EXPECT_EQ(OpenTutorialHelpPage(), fnfErr);
+std::string gShownPage;
+
+OSStatus RecordPage(CFURLRef page) {
+    gShownPage = CFStringGetUTF8(CFURLGetString(page));
+    return noErr;
+}
+
+TEST(DocumentConfirmations, TheTutorialPageComesFromTheBookInTheResources) {
+    // Nothing installed to show pages: said so.
+    SetHelpPageOpener(nullptr);
+    EXPECT_EQ(OpenTutorialHelpPage(), kLSApplicationNotFoundErr);
+    SetHelpPageOpener(RecordPage);
+    EXPECT_EQ(OpenTutorialHelpPage(), noErr);
+    EXPECT_NE(gShownPage.find("Quillet%20Help/tutorial.html"), std::string::npos) << gShownPage;
+    SetHelpPageOpener(nullptr);
 }
