@@ -112,6 +112,10 @@ void CTolvarEditingWindow::Finalize() {
     ReleaseDocumentsMenu();
     fStatusBars.clear();
     fDocuments.clear();
+    // The views go with the view manager; nothing may reach the bar after that.
+    SetNavigationBarView(nullptr);
+    fNavigationBar = nullptr;
+    fQuickFindBar = nullptr;
     CTextWindow::Finalize();
 }
 
