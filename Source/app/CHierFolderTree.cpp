@@ -145,11 +145,13 @@ CHierFolderTree::CHierFolderTree(SInt16 folderNameList, SInt16 folderNameIndex, 
     std::weak_ptr<int> life = fLife;
     dispatch_group_async(fScanGroup, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, life] {
         Scan();
-        fFirstScanDone = true;
         dispatch_async(dispatch_get_main_queue(), [this, life] {
             if (life.expired())
                 return;
+            // Watched before it answers queries: a change made once the menu
+            // shows the tree is never missed.
             WatchFolders(fPendingWatch);
+            fFirstScanDone = true;
             BroadcastMessageWithPointer(kMsgCHierFolderTree_TreeChanged, this);
         });
     });
