@@ -12,6 +12,7 @@
 #include "editingwindow/CNavbarView.h"
 #include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/NavigationBarItems.h"
+#include "editingwindow/QuickFindView.h"
 #include "foundation/PreferenceQueries.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
@@ -28,15 +29,6 @@ namespace {
 constexpr float kQuickFindBarHeight = 30;
 constexpr short kQuickFindMinimumWidth = 460;
 constexpr WindowAttributes kWindowToolbarButtonAttribute = 1u << 6;
-
-// A bar that draws the window's background and takes no clicks: what the
-// quick-find bar is until its own view comes.
-class CEmptyBarView : public CView {
-public:
-    explicit CEmptyBarView(CWindow* window) : CView(window) {}
-    void Draw(CGContextRef context) override { FillBackground(context); }
-    bool MouseDown(const FloatPoint*, UInt32, double) override { return false; }
-};
 
 }  // namespace
 
@@ -71,7 +63,7 @@ void CTolvarEditingWindow::AddNavigationBarItems() {
 }
 
 // The quick-find bar: made here, once, below the navigation bar, hidden.
-CView* CTolvarEditingWindow::MakeQuickFindBarView() { return new CEmptyBarView(this); }
+CView* CTolvarEditingWindow::MakeQuickFindBarView() { return new QuickFindView(this, this); }
 
 // The status-bar items of one document's view; the view keeps its status
 // strip for them (CTextView::GetStatusBarRect).
@@ -98,7 +90,7 @@ void CTolvarEditingWindow::FinishCreate() {
     fNavigationBarVisible = IsNavigationBarWanted();
     fQuickFindBar = MakeQuickFindBarView();
     views->AddView(fQuickFindBar, fTextContainer, nullptr, false);
-    fQuickFindBar->SetVisible(false);
+    AttachQuickFindView(static_cast<QuickFindView*>(fQuickFindBar));
     fPlaceholder = new CEditorPlaceholderView(this);
     views->AddView(fPlaceholder, nullptr, nullptr, false);
     CTextWindow::FinishCreate();
@@ -114,6 +106,7 @@ void CTolvarEditingWindow::Finalize() {
     fDocuments.clear();
     // The views go with the view manager; nothing may reach the bar after that.
     SetNavigationBarView(nullptr);
+    AttachQuickFindView(nullptr);
     fNavigationBar = nullptr;
     fQuickFindBar = nullptr;
     CTextWindow::Finalize();

@@ -28,11 +28,13 @@
 #include "editingwindow/CDocumentNavigationMenuHost.h"
 #include "editingwindow/CNavbarDocumentPopupWidget.h"
 #include "editingwindow/MNavigationBarHost.h"
+#include "editingwindow/MQuickFindViewHost.h"
 #include "foundation/SmartPtr.h"
 #include "textview/CTextWindow.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CEditingTextView;
@@ -57,7 +59,8 @@ bool IsProgramTemporaryFile(const std::string& path);
 class CTolvarEditingWindow : public CDocumentNavigationMenuHost,
                              public CTextWindow,
                              public MNavigationBarHost,
-                             public MNavbarDocumentSource {
+                             public MNavbarDocumentSource,
+                             public MQuickFindViewHost {
 public:
     // One record of the document list.
     struct MDInfo {
@@ -81,7 +84,7 @@ public:
     // null with *error when it cannot be made.
     virtual CEditingTextView* NewTextView(OSErr* error, CDocument* document);
     // The view the quick-find bar searches: the current text view.
-    virtual CTextView* GetSearchTextView() { return GetTextView(); }
+    CTextView* GetSearchTextView() override { return GetTextView(); }
     // A swipe ('gest' event with a 'swip' direction): previous or next
     // document. eventNotHandledErr for other events and a missing direction.
     OSStatus HandleGesture(EventRef event);
@@ -195,6 +198,7 @@ public:
     // Whether the window shows its navigation bar (the 'NavB' property and the
     // Show/Hide Navigation Bar command), apart from what the bar's switches want.
     bool IsNavigationBarVisible() const;
+    bool IsNavigationBarVisible() override { return std::as_const(*this).IsNavigationBarVisible(); }
     void SetNavigationBarVisible(bool visible);
 
     // --- Commands and messages (CTolvarEditingWindowCommands.cpp).

@@ -5,6 +5,7 @@
 
 #include "documents/CDocument.h"
 #include "editingwindow/CEditingTextView.h"
+#include "editingwindow/QuickFindView.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -102,6 +103,14 @@ OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command
     case kPreviousDocumentCommand:
         EnableWindowCommand(PlainCommand(*command), CanGoToPreviousDocument());
         return noErr;
+    case kCommandFindNextAlternate:
+    case kCommandFindPreviousAlternate:
+    case kCommandQuickFind:
+        // A shown bar answers for itself; a hidden one is shown by them.
+        if (IsQuickFindVisible())
+            return CTextWindow::GetCommandStatus(command, modifiers);
+        EnableWindowCommand(PlainCommand(*command), GetCurrentDocumentRef() != nullptr);
+        return noErr;
     default:
         return CTextWindow::GetCommandStatus(command, modifiers);
     }
@@ -140,6 +149,17 @@ bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
             GoToNextDocument();
         else
             GoToPreviousDocument();
+        if (result)
+            *result = noErr;
+        return true;
+    case kCommandFindNextAlternate:
+    case kCommandFindPreviousAlternate:
+    case kCommandQuickFind:
+        if (!GetCurrentDocumentRef())
+            return false;
+        ShowQuickFind(true);
+        if (command == kCommandQuickFind && fQuickFindView)
+            fQuickFindView->ObeyCommand(command, result);
         if (result)
             *result = noErr;
         return true;
