@@ -66,38 +66,21 @@ CFDictionaryRef ReadMenus(CFURLRef url) {
     return menus;
 }
 
-UInt32 CommandOf(CFDictionaryRef item) {
-    if (SInt64 number = NumberOf(item, CFSTR("Command")))
-        return UInt32(number);
-    const std::string text = TextOf(item, CFSTR("Command"));
-    if (text.size() != 4)
-        return 0;
-    return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
-}
-
 void AppendItem(MenuRef menu, CFDictionaryRef item) {
     CFStringRef title = ValueOf<CFStringRef>(item, CFSTR("Title"), CFStringGetTypeID());
     MenuItemAttributes attributes = MenuItemAttributes(NumberOf(item, CFSTR("Attributes")));
     if (!title || CFStringGetLength(title) == 0)
         attributes |= kMenuItemAttrSeparator;
     MenuItemIndex index = 0;
-    if (AppendMenuItemTextWithCFString(menu, title ? title : CFSTR(""), attributes, CommandOf(item), &index) != noErr)
+    if (AppendMenuItemTextWithCFString(menu, title ? title : CFSTR(""), attributes,
+                                       MenuResourceItemCode(item, CFSTR("Command")), &index) != noErr)
         return;
     const std::string key = TextOf(item, CFSTR("Key"));
     if (key.size() == 1)
         SetMenuItemCommandKey(menu, index, false, UInt16(std::toupper(UInt8(key[0]))));
     else if (!key.empty())
         SetMenuItemKeyGlyph(menu, index, MenuKeyGlyphNamed(key.c_str()));
-    UInt8 modifiers = kMenuNoModifiers;
-    if (FlagOf(item, CFSTR("Shift")))
-        modifiers |= kMenuShiftModifier;
-    if (FlagOf(item, CFSTR("Option")))
-        modifiers |= kMenuOptionModifier;
-    if (FlagOf(item, CFSTR("Control")))
-        modifiers |= kMenuControlModifier;
-    if (FlagOf(item, CFSTR("NoCommand")))
-        modifiers |= kMenuNoCommandModifier;
-    SetMenuItemModifiers(menu, index, modifiers);
+    SetMenuItemModifiers(menu, index, MenuResourceItemModifiers(item));
     if (SInt64 indent = NumberOf(item, CFSTR("Indent")))
         SetMenuItemIndent(menu, index, UInt32(indent));
 }
@@ -128,6 +111,28 @@ void AddMainBundleMenus() {
 }
 
 }  // namespace
+
+UInt32 MenuResourceItemCode(CFDictionaryRef item, CFStringRef key) {
+    if (SInt64 number = NumberOf(item, key))
+        return UInt32(number);
+    const std::string text = TextOf(item, key);
+    if (text.size() != 4)
+        return 0;
+    return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
+}
+
+UInt8 MenuResourceItemModifiers(CFDictionaryRef item) {
+    UInt8 modifiers = kMenuNoModifiers;
+    if (FlagOf(item, CFSTR("Shift")))
+        modifiers |= kMenuShiftModifier;
+    if (FlagOf(item, CFSTR("Option")))
+        modifiers |= kMenuOptionModifier;
+    if (FlagOf(item, CFSTR("Control")))
+        modifiers |= kMenuControlModifier;
+    if (FlagOf(item, CFSTR("NoCommand")))
+        modifiers |= kMenuNoCommandModifier;
+    return modifiers;
+}
 
 void UseMenuResourceFile(CFURLRef url) {
     if (!url)

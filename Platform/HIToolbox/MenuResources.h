@@ -18,3 +18,9 @@ MenuRef GetMenu(MenuID menuID);
 // Adds a resource file to those GetMenu searches (read when first searched);
 // nothing for null or a file already added.
 void UseMenuResourceFile(CFURLRef url);
+
+// What the text form says of one item, for readers that build menus of their
+// own from it: a code given as four characters or a number (0 when neither),
+// and the item's modifier keys (Command unless "NoCommand", the others added).
+UInt32 MenuResourceItemCode(CFDictionaryRef item, CFStringRef key);
+UInt8 MenuResourceItemModifiers(CFDictionaryRef item);

@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/MenuResources.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CFUtilities.h"
@@ -34,44 +35,17 @@ SInt64 NumberOf(CFDictionaryRef dictionary, CFStringRef key) {
     return value;
 }
 
-bool FlagOf(CFDictionaryRef dictionary, CFStringRef key) {
-    return ValueOf(dictionary, key, CFBooleanGetTypeID()) == kCFBooleanTrue;
-}
-
-// A command or code: four characters (Mac Roman codes are not used here) or a number.
-UInt32 CodeOf(CFDictionaryRef item, CFStringRef key) {
-    if (SInt64 number = NumberOf(item, key))
-        return UInt32(number);
-    const std::string text = StringOf(item, key);
-    if (text.size() != 4)
-        return 0;
-    return UInt32(UInt8(text[0])) << 24 | UInt32(UInt8(text[1])) << 16 | UInt32(UInt8(text[2])) << 8 | UInt8(text[3]);
-}
-
-// Command is there unless "NoCommand" says otherwise; the others are added.
-UInt8 ModifiersOf(CFDictionaryRef item) {
-    UInt8 modifiers = kMenuNoModifiers;
-    if (FlagOf(item, CFSTR("Shift")))
-        modifiers |= kMenuShiftModifier;
-    if (FlagOf(item, CFSTR("Option")))
-        modifiers |= kMenuOptionModifier;
-    if (FlagOf(item, CFSTR("Control")))
-        modifiers |= kMenuControlModifier;
-    if (FlagOf(item, CFSTR("NoCommand")))
-        modifiers |= kMenuNoCommandModifier;
-    return modifiers;
-}
 
 MenuItemDefinition ItemOf(CFDictionaryRef item) {
     MenuItemDefinition definition;
     definition.text = StringOf(item, CFSTR("Title"));
-    definition.command = CodeOf(item, CFSTR("Command"));
+    definition.command = MenuResourceItemCode(item, CFSTR("Command"));
     const std::string key = StringOf(item, CFSTR("Key"));
     if (key.size() == 1)
         definition.character = UInt16(std::toupper(UInt8(key[0])));
     else if (!key.empty())
         definition.glyph = MenuKeyGlyphNamed(key.c_str());
-    definition.modifiers = ModifiersOf(item);
+    definition.modifiers = MenuResourceItemModifiers(item);
     definition.submenu = SInt16(NumberOf(item, CFSTR("Submenu")));
     definition.indent = UInt32(NumberOf(item, CFSTR("Indent")));
     definition.attributes = UInt32(NumberOf(item, CFSTR("Attributes")));
@@ -160,9 +134,9 @@ CommandEventTable ReadCommandEventTable(CFURLRef url) {
             if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID())
                 continue;
             CommandEventEntry item;
-            item.command = CodeOf(entry, CFSTR("Command"));
-            item.eventClass = CodeOf(entry, CFSTR("Class"));
-            item.eventID = CodeOf(entry, CFSTR("ID"));
+            item.command = MenuResourceItemCode(entry, CFSTR("Command"));
+            item.eventClass = MenuResourceItemCode(entry, CFSTR("Class"));
+            item.eventID = MenuResourceItemCode(entry, CFSTR("ID"));
             item.flags = UInt32(NumberOf(entry, CFSTR("Flags")));
             item.parameters = StringOf(entry, CFSTR("Parameters"));
             if (item.command && item.eventClass && item.eventID)
