@@ -62,7 +62,7 @@ void CTolvarEditingWindow::AddNavigationBarItems() {
     ::AddNavigationBarItems(bar, this);
 }
 
-// The quick-find bar: made here, once, below the navigation bar, hidden.
+// The quick-find bar: made here, once, above the navigation bar, hidden.
 CView* CTolvarEditingWindow::MakeQuickFindBarView() { return new QuickFindView(this, this); }
 
 // The status-bar items of one document's view; the view keeps its status
@@ -124,21 +124,22 @@ Rect CTolvarEditingWindow::GetTextAreaBounds() {
 }
 
 void CTolvarEditingWindow::LayoutViews() {
+    // The quick-find bar at the top, the navigation bar right below it.
     const Rect content = GetContentBounds();
     float top = content.top;
+    if (fQuickFindBar) {
+        Rect bar = content;
+        bar.bottom = std::min(content.bottom, content.top + kQuickFindBarHeight);
+        fQuickFindBar->SetFrame(bar);
+        if (fQuickFindBar->IsOwnVisible())
+            top = bar.bottom;
+    }
     if (fNavigationBar) {
         fNavigationBar->SetVisible(fNavigationBarVisible);
         Rect bar = content;
-        bar.bottom = std::min(content.bottom, content.top + kNavigationBarHeight);
-        fNavigationBar->SetFrame(bar);
-        if (fNavigationBarVisible)
-            top = bar.bottom;
-    }
-    if (fQuickFindBar) {
-        Rect bar = content;
         bar.top = top;
-        bar.bottom = std::min(content.bottom, top + kQuickFindBarHeight);
-        fQuickFindBar->SetFrame(bar);
+        bar.bottom = std::min(content.bottom, top + kNavigationBarHeight);
+        fNavigationBar->SetFrame(bar);
     }
     CTextWindow::LayoutViews();
 }
