@@ -63,6 +63,9 @@ struct OpaqueEventTargetRef {
 // HIObjects); the caller keeps it.
 std::shared_ptr<OpaqueEventHandlerRef> MakeClassEventHandler(EventHandlerUPP proc, void* userData,
                                                              ItemCount numTypes, const EventTypeSpec* list);
+// The user data of the target's class handler with the proc (the instance
+// an HIObject class keeps there); null when it has none.
+void* ClassHandlerData(const OpaqueEventTargetRef& target, EventHandlerUPP proc);
 
 // Sets or reads a parameter of a fixed-size type from a value.
 template <class T> OSStatus SetEventParameterValue(EventRef event, EventParamName name, EventParamType type, const T& value) {

@@ -343,6 +343,13 @@ OpaqueEventTargetRef::~OpaqueEventTargetRef() {
     }
 }
 
+void* ClassHandlerData(const OpaqueEventTargetRef& target, EventHandlerUPP proc) {
+    for (const auto& handler : target.classHandlers)
+        if (handler->proc == proc)
+            return handler->userData;
+    return nullptr;
+}
+
 std::shared_ptr<OpaqueEventHandlerRef> MakeClassEventHandler(EventHandlerUPP proc, void* userData,
                                                              ItemCount numTypes, const EventTypeSpec* list) {
     auto handler = std::make_shared<OpaqueEventHandlerRef>();

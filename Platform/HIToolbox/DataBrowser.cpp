@@ -375,12 +375,7 @@ private:
 OSStatus BrowserClassHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
 
 Browser* BrowserOf(ControlRef control) {
-    if (!control)
-        return nullptr;
-    for (const auto& handler : control->target.classHandlers)
-        if (handler->proc == BrowserClassHandler)
-            return static_cast<Browser*>(handler->userData);
-    return nullptr;
+    return control ? static_cast<Browser*>(ClassHandlerData(control->target, BrowserClassHandler)) : nullptr;
 }
 
 OSStatus BrowserClassHandler(EventHandlerCallRef callRef, EventRef event, void* userData) {

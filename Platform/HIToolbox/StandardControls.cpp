@@ -1031,12 +1031,7 @@ public:
 };
 
 StandardControl* StandardControlOf(ControlRef control) {
-    if (!control)
-        return nullptr;
-    for (const auto& handler : control->target.classHandlers)
-        if (handler->proc == ControlClassHandler)
-            return static_cast<StandardControl*>(handler->userData);
-    return nullptr;
+    return control ? static_cast<StandardControl*>(ClassHandlerData(control->target, ControlClassHandler)) : nullptr;
 }
 
 OSStatus HandleHIObjectEvent(EventHandlerCallRef callRef, EventRef event, void* userData) {
