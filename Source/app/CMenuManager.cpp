@@ -145,6 +145,22 @@ std::set<UInt32> CreateCommandSetFromPreference(CFStringRef key) {
 
 namespace {
 
+// Closes the document the window shows, asking first when it is changed; a
+// cancelled question closes nothing and is no error.
+OSStatus CloseShownDocument(CWindow* window) {
+    CDocument* shown = window->GetCurrentDocument();  // +1
+    if (!shown)
+        return noErr;
+    SmartPtr<CDocument> held(shown);
+    TObjectRelease(shown);
+    try {
+        held->CloseAfterEvent(kAESaveOptionAsk, nullptr);
+        return noErr;
+    } catch (const Exception& e) {
+        return e.GetError() == userCanceledErr ? OSStatus(noErr) : OSStatus(e.GetError());
+    }
+}
+
 // A menu of the resources, as 'BMnu' describes it (submenus are attached
 // once every menu is made); the user's hidden commands are hidden.
 MenuRef NewMenuFromDefinition(const MenuDefinition& definition, const CMenuManager& manager) {
@@ -588,8 +604,14 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         }
         return true;
     }
-    case kHICommandClose:
-    case kCommandCloseDocument: {
+    case kCommandCloseDocument:
+        // A window of several documents closes only the one it shows.
+        if (window && window->CountDocumentsOfClass(typeWildCard) > 1) {
+            *status = CloseShownDocument(window);
+            return true;
+        }
+        [[fallthrough]];
+    case kHICommandClose: {
         // As the close box: the window asks about its documents first.
         if (!window || !window->GetWindowRef())
             return false;

@@ -18,6 +18,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "foundation/ObjectRef.h"
 #include "documents/CTextDocument.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "find/CFindWindow.h"
 #include "windows/ModalSessionHooks.h"
 #include "foundation/CPrefManager.h"
@@ -344,6 +345,29 @@ TEST_F(MenuCommands, HiddenCommandsLeaveTheMenusButNeverHiddenOnesStay) {
 }
 
 // Search > Find… shows the find window, whose own buttons then find.
+// Close Document in a window of several documents closes the one it shows
+// and keeps the window with the others.
+TEST_F(MenuCommands, CloseDocumentClosesOnlyTheDocumentShown) {
+    SmartPtr<CWindow> window = CTolvarEditingWindow::New(nullptr);
+    auto* editing = static_cast<CTolvarEditingWindow*>(window.Get());
+    SmartPtr<CTextDocument> first = CTextDocument::New();
+    SmartPtr<CTextDocument> second = CTextDocument::New();
+    editing->SetDocument(first.Get());
+    editing->SetDocument(second.Get());
+    editing->SetSelectedDocument(second.Get());
+    editing->Show();
+    editing->Select();
+    ASSERT_EQ(editing->CountDocumentsOfClass(typeWildCard), 2);
+    OSStatus status = -1;
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandCloseDocument, &status, nullptr));
+    EXPECT_EQ(status, noErr);
+    EXPECT_FALSE(second->IsOpen());
+    EXPECT_TRUE(first->IsOpen());
+    EXPECT_EQ(editing->CountDocumentsOfClass(typeWildCard), 1);
+    EXPECT_TRUE(IsWindowVisible(editing->GetWindowRef()));
+    editing->Close(kAESaveOptionDontSave, nullptr);
+}
+
 TEST_F(MenuCommands, FindShowsTheFindWindow) {
     EXPECT_TRUE(OpenedStates(1131).at(kCommandFind));
     OSStatus status = -1;
