@@ -46,22 +46,6 @@ struct Column {
     UInt16 width = kDefaultColumnWidth;
 };
 
-// Keeps the drawing widget over the whole view.
-class Fitter : public QObject {
-public:
-    Fitter(QWidget* host, QWidget* drawn) : QObject(drawn), fDrawn(drawn) { host->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            fDrawn->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* fDrawn;
-};
-
 class Browser {
 public:
     explicit Browser(OpaqueControlRef* view) : fView(view) {}
@@ -91,7 +75,7 @@ public:
         fWidget->setFrameShape(QFrame::NoFrame);
         fWidget->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; padding: 0px; }").arg(kDataBrowserRowHeight));
         fWidget->setGeometry(fView->widget->rect());
-        new Fitter(fView->widget, fWidget);
+        KeepWidgetOverHost(fView->widget, fWidget);
         fWidget->show();
     }
 

@@ -6,6 +6,7 @@
 #include "HIToolbox/MacWindowInternal.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -526,3 +527,35 @@ OSStatus HIViewGetBounds(HIViewRef view, HIRect* outBounds) {
 }
 
 void HIViewSetFirstPaintObserver(std::function<void()> observer) { FirstPaintObserver() = std::move(observer); }
+
+namespace {
+
+class WidgetOverHost : public QObject {
+public:
+    WidgetOverHost(QWidget* host, QWidget* widget, std::function<void(QWidget*)> fitted)
+        : QObject(widget), fWidget(widget), fFitted(std::move(fitted)) {
+        host->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* host = static_cast<QWidget*>(watched);
+            fWidget->setGeometry(host->rect());
+            if (fFitted)
+                fFitted(host);
+        }
+        return false;
+    }
+
+private:
+    QWidget* fWidget;
+    std::function<void(QWidget*)> fFitted;
+};
+
+}  // namespace
+
+void KeepWidgetOverHost(QWidget* host, QWidget* widget, std::function<void(QWidget* host)> fitted) {
+    if (host && widget)
+        new WidgetOverHost(host, widget, std::move(fitted));
+}

@@ -71,6 +71,11 @@ OSStatus HandleViewMouse(OpaqueControlRef* view, MacWindow* owner, EventRef even
 // Hits the view in the part ('cntl' 1, propagating) and sends its command.
 void SendViewHit(OpaqueControlRef* view, ControlPartCode part, UInt32 modifiers);
 
+// Keeps the widget (a child of the view's widget, host) over the whole of
+// its host as the host resizes, then calls fitted with the host when given.
+// The keeper lives as long as the widget.
+void KeepWidgetOverHost(QWidget* host, QWidget* widget, std::function<void(QWidget* host)> fitted = {});
+
 // The view and everything under it, in tree order (subviews in the order
 // they were added: back to front).
 void Collect(OpaqueControlRef* view, std::vector<OpaqueControlRef*>& out);

@@ -82,29 +82,14 @@ CFStringRef CreateCFString(const QString& text) {
     return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.utf16()), text.size());
 }
 
-// Keeps the control's widget over the whole of its view's widget.
-class WidgetFitter : public QObject {
-public:
-    WidgetFitter(QWidget* host, QWidget* control) : QObject(control), fControl(control) { host->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            Fit(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    void Fit(QWidget* host) {
-        fControl->setGeometry(host->rect());
-        const Qt::Orientation orientation = host->width() >= host->height() ? Qt::Horizontal : Qt::Vertical;
-        if (auto* bar = qobject_cast<QScrollBar*>(fControl))
-            bar->setOrientation(orientation);
-        else if (fControl->metaObject() == &QFrame::staticMetaObject)  // a separator line
-            static_cast<QFrame*>(fControl)->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    }
-    QWidget* fControl;
-};
+// A scroll bar or separator line turns with its view's longer side.
+void OrientToHost(QWidget* control, QWidget* host) {
+    const Qt::Orientation orientation = host->width() >= host->height() ? Qt::Horizontal : Qt::Vertical;
+    if (auto* bar = qobject_cast<QScrollBar*>(control))
+        bar->setOrientation(orientation);
+    else if (control->metaObject() == &QFrame::staticMetaObject)  // a separator line
+        static_cast<QFrame*>(control)->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+}
 
 constexpr PropertyCreator kActionCreator = 'QAct';
 constexpr PropertyTag kActionTag = 'proc';
@@ -170,7 +155,7 @@ public:
             fWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
             fWidget->setFocusPolicy(Qt::NoFocus);
             fWidget->setGeometry(fView->widget->rect());
-            new WidgetFitter(fView->widget, fWidget);
+            KeepWidgetOverHost(fView->widget, fWidget, [control = fWidget](QWidget* host) { OrientToHost(control, host); });
             if (auto* edit = qobject_cast<QLineEdit*>(fWidget)) {
                 if (fPassword)
                     edit->setEchoMode(QLineEdit::Password);
