@@ -1,5 +1,7 @@
 #include "editingwindow/CNavbarDocumentIconWidget.h"
 
+#include "Graphics/CGContext.h"
+#include "Graphics/CGImage.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/Events.h"
 #include "controls/DragUtilities.h"
@@ -50,6 +52,23 @@ DeferredDragErrorReport& DragErrorReport() {
     return report;
 }
 
+// The document's icon as the drag's image, its middle under the mouse.
+void SetDocumentDragImage(DragRef drag) {
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, size_t(kDocumentImageWidth), size_t(kDocumentImageWidth), 8,
+                                                 0, space, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return;
+    DrawDocumentImage(0, 0, StatusImageState::normal, 1.0f, nullptr, context);
+    if (CGImageRef image = CGBitmapContextCreateImage(context)) {
+        const HIPoint offset = {-kDocumentImageWidth / 2, -kDocumentImageWidth / 2};
+        SetDragImageWithCGImage(drag, image, &offset, 0);
+        CGImageRelease(image);
+    }
+    CGContextRelease(context);
+}
+
 // Drags the document's URL; a drop nobody takes, or a cancelled drag, is
 // no error.
 OSStatus DragDocumentURL(CTextDocument* document) {
@@ -62,6 +81,7 @@ OSStatus DragDocumentURL(CTextDocument* document) {
         return made;
     OSStatus status = AddURLFlavorsToDragItem(drag, 1, url);
     if (status == noErr) {
+        SetDocumentDragImage(drag);
         EventRecord event{};
         status = TrackDrag(drag, &event, nullptr);
     }

@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr UInt16 kSmallSystemFontSize = 11;  // points, as the bar's titles
 constexpr float kNarrowest = 75;
 constexpr float kTitleMargins = 15;
 
@@ -67,13 +68,23 @@ void CNavbarDocumentPopupWidget::Draw(Rect rect, bool, CGContextRef context) {
     HIThemeDrawPopupArrow(&arrow, &info, context, kHIThemeOrientationNormal);
 }
 
+float CNavbarDocumentPopupWidget::PopupMenuLeft(Rect item, float mouse, float menuWidth) {
+    if (mouse + menuWidth > item.right)
+        return item.right - menuWidth;
+    if (mouse - item.left <= menuWidth)
+        return item.left;
+    return mouse;
+}
+
 void CNavbarDocumentPopupWidget::Click(Rect rect, FloatPoint where, UInt32) {
     if (!fHost)
         return;
     std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> menu(fHost->CopyDocumentsMenu(), ReleaseMenu);
     if (!menu || CountMenuItems(menu.get()) == 0)
         return;
-    HIPoint place = CGPointMake(where.h, rect.top);
+    SetMenuFont(menu.get(), 0, kSmallSystemFontSize);
+    CalcMenuSize(menu.get());
+    HIPoint place = CGPointMake(PopupMenuLeft(rect, where.h, GetMenuWidth(menu.get())), rect.top);
     if (CView* host = GetManager()->GetHostView(); host && host->GetWindowRef())
         place = ConvertContentPointToScreen(host->GetWindowRef(), place);
     UInt32 selectionType = 0;
