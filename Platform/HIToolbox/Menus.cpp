@@ -1,5 +1,7 @@
 #include "HIToolbox/Menus.h"
 
+#include "Graphics/CGImageQt.h"
+
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Events.h"
 #include "HIToolbox/HelpTags.h"
@@ -186,6 +188,19 @@ void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {
     record->action->setCheckable(check);
     record->action->setChecked(check);
     record->action->setIcon(check || markChar == noMark ? QIcon() : MarkIcon(markChar));
+}
+
+OSStatus SetMenuItemIconImage(MenuRef menu, MenuItemIndex item, CGImageRef image) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    if (!record)
+        return menuItemNotFoundErr;
+    record->action->setIcon(image ? QIcon(QPixmap::fromImage(image->Image())) : QIcon());
+    return noErr;
+}
+
+Boolean MenuItemHasIcon(MenuRef menu, MenuItemIndex item) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    return record && !record->action->icon().isNull();
 }
 
 bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item) {

@@ -3,6 +3,7 @@
 // command, on Qt menus. Only what the application code calls so far.
 
 #include "CoreFoundation/CFString.h"
+#include "Graphics/CGImage.h"
 
 struct OpaqueMenuRef;
 using MenuRef = OpaqueMenuRef*;
@@ -99,6 +100,11 @@ OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifi
 OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu);
 // The submenu is not retained for the caller.
 OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu);
+
+// An image shown before the item's text (a copy is kept; null removes it);
+// a mark set later takes its place. MenuItemHasIcon: whether one shows.
+OSStatus SetMenuItemIconImage(MenuRef menu, MenuItemIndex item, CGImageRef image);
+Boolean MenuItemHasIcon(MenuRef menu, MenuItemIndex item);
 
 // The menu's size as it would pop up. SetMenuFont gives its items the
 // system font at the size in points (0: the toolkit's); CalcMenuSize

@@ -1,7 +1,5 @@
 #include "editingwindow/CNavbarDocumentIconWidget.h"
 
-#include "Graphics/CGContext.h"
-#include "Graphics/CGImage.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/Events.h"
 #include "controls/DragUtilities.h"
@@ -54,19 +52,11 @@ DeferredDragErrorReport& DragErrorReport() {
 
 // The document's icon as the drag's image, its middle under the mouse.
 void SetDocumentDragImage(DragRef drag) {
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(nullptr, size_t(kDocumentImageWidth), size_t(kDocumentImageWidth), 8,
-                                                 0, space, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGColorSpaceRelease(space);
-    if (!context)
-        return;
-    DrawDocumentImage(0, 0, StatusImageState::normal, 1.0f, nullptr, context);
-    if (CGImageRef image = CGBitmapContextCreateImage(context)) {
+    if (CGImageRef image = CreateDocumentIconImage()) {
         const HIPoint offset = {-kDocumentImageWidth / 2, -kDocumentImageWidth / 2};
         SetDragImageWithCGImage(drag, image, &offset, 0);
         CGImageRelease(image);
     }
-    CGContextRelease(context);
 }
 
 // Drags the document's URL; a drop nobody takes, or a cancelled drag, is

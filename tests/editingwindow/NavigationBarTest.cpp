@@ -359,6 +359,8 @@ TEST_F(NavigationBarTest, CounterpartsAndTheFolderAreListedWithBackupsOfPresentF
     if (!titles.empty() && titles[0].rfind("~", 0) == 0)
         titles[0] = (testsupport::TemporaryHome() / titles[0].substr(2)).string();
     EXPECT_EQ(titles, expected);
+    // Each file's item shows a document icon; the header and separator none.
+    EXPECT_EQ(chooser.withIcons, (std::vector<std::string>{chooser.titles[0], "other.c~", "square.c", "square.h"}));
     window.Close(kAESaveOptionDontSave, nullptr);
 }
 
