@@ -47,18 +47,10 @@ namespace {
 
 using apptest::ItemKeystroke;
 using apptest::Keystroke;
+using apptest::OpenedURLs;
+using apptest::RecordURL;
+using apptest::UTF8;
 
-std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
-
-std::vector<std::string>& OpenedURLs() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-
-OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
-    OpenedURLs().push_back(UTF8(CFURLGetString(url)));
-    return noErr;
-}
 
 long DocumentCount() { return MAEDocManager::Get() ? MAEDocManager::Get()->CountDocuments('TxtD') : -1; }
 

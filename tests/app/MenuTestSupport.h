@@ -1,12 +1,29 @@
 #pragma once
 // What the menu tests read of the bar: the shortcut an item of a command
-// shows, and shortcuts written out.
+// shows, and shortcuts written out; and the URLs the desktop was asked to
+// open (RecordURL as the platform's URL opener).
 
 #include "HIToolbox/Menus.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeystrokes.h"
+#include "CoreServices/LaunchServicesOpen.h"
+
+#include <string>
+#include <vector>
 
 namespace apptest {
+
+inline std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
+
+inline std::vector<std::string>& OpenedURLs() {
+    static std::vector<std::string> urls;
+    return urls;
+}
+
+inline OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
+    OpenedURLs().push_back(UTF8(CFURLGetString(url)));
+    return noErr;
+}
 
 inline KeystrokeRecord Keystroke(SInt16 modifiers, UInt8 character, SInt16 keyCode = 0) {
     KeystrokeRecord keystroke;

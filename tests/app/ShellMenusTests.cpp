@@ -43,18 +43,10 @@ namespace {
 
 using apptest::ItemKeystroke;
 using apptest::Keystroke;
+using apptest::OpenedURLs;
+using apptest::RecordURL;
+using apptest::UTF8;
 
-std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
-
-std::vector<std::string>& OpenedURLs() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-
-OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
-    OpenedURLs().push_back(UTF8(CFURLGetString(url)));
-    return noErr;
-}
 
 // The texts of a menu's items ("-" for a separator) from the index on.
 std::vector<std::string> ItemTexts(MenuRef menu, MenuItemIndex from = 1) {
