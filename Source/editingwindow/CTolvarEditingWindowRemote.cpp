@@ -119,9 +119,11 @@ bool CTolvarEditingWindow::ApplyExtraState(DragRef drag) {
     auto url = Adopt(CopyRemoteURLWithoutPassword(current.Get()));
     if (!url)
         return false;
-    CDocument* pointer = current.Get();
+    // The document goes by its id, which outlives nothing: a drop after it
+    // closed finds no document instead of a dangling one.
+    const UInt32 documentID = current->GetUniqueID();
     if (AddURLFlavorsToDragItem(drag, 1, url) != noErr ||
-        AddDragItemFlavor(drag, 1, 'TxtD', &pointer, sizeof pointer,
+        AddDragItemFlavor(drag, 1, 'TxtD', &documentID, sizeof documentID,
                           flavorSenderOnly | flavorNotSaved) != noErr) {
         NSLog(NSSTR("The remote document's drag could not be made."));
         return false;

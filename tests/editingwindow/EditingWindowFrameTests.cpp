@@ -5,7 +5,9 @@
 
 #include "EditingWindowTestSupport.h"
 
+#include "HIToolbox/Drag.h"
 #include "HIToolbox/Menus.h"
+#include "scripting/CAERecord.h"
 #include "editingwindow/CNavbarDocumentPopupWidget.h"
 #include "editingwindow/CNavbarView.h"
 #include "foundation/DrawingUtilities.h"
@@ -80,6 +82,71 @@ TEST(EditingWindowFrame, TheDocumentsMenuOpensAtTheItemsLeftEdgeUnlessItWouldPas
 }
 
 class EditingWindowFrameInWindow : public EditingWindowTest {};
+
+// A document that says it lives on host h at /a/b/c.txt.
+class RemoteDocument : public CZendrelTextDocument {
+public:
+    static SmartPtr<RemoteDocument> Make() { return SmartPtr<RemoteDocument>(new RemoteDocument); }
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override {
+        if (prop == 'FTP?') {
+            const Boolean yes = true;
+            AECreateDesc(typeBoolean, &yes, sizeof yes, out.Ptr());
+            return typeBoolean;
+        }
+        if (prop == 'FTPp' || prop == 0x465450A5) {
+            CAERecord record;
+            record.MakeRecord(0);
+            record.PutCFString('FTPc', CFSTR("/a/b/c.txt"), 0);
+            record.PutCFString('FTPh', CFSTR("h"), 0);
+            AEDuplicateDesc(record.Ptr(), out.Ptr());
+            return typeAERecord;
+        }
+        return CZendrelTextDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+    }
+};
+
+// A document on a server: its path menu, the folder an item names handed
+// to the remote files with the password, and its drag without it.
+TEST_F(EditingWindowFrameInWindow, ARemoteDocumentsPathMenuFolderAndDrag) {
+    SmartPtr<RemoteDocument> document = RemoteDocument::Make();
+    fWindow->SetDocument(document.Get());
+    Settle();
+    ASSERT_TRUE(CTolvarEditingWindow::IsRemoteDocument(document.Get()));
+    MenuRef menu = nullptr;
+    ASSERT_EQ(fWindow->CopyExtraState(&menu), noErr);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Rows(menu).size(), 4u);
+    std::vector<std::pair<std::string, bool>> asked;
+    SetRemoteURLMaker([&](const CAERecord& connection, bool withPassword) -> CFURLRef {
+        auto path = Adopt(connection.CopyCFString('FTPc', kAEFlagQuiet));
+        asked.emplace_back(UTF8(path), withPassword);
+        return CFURLCreateWithString(nullptr, CFSTR("sftp://h/"), nullptr);
+    });
+    std::vector<std::string> alerts;
+    StModalResponder answers([&](const ModalQuestion& question) {
+        alerts.push_back(question.title);
+        return 0;
+    });
+    fWindow->OpenRemoteFolderFromPathMenu(menu, 1);  // the document itself: nothing
+    fWindow->OpenRemoteFolderFromPathMenu(menu, 2);
+    fWindow->OpenRemoteFolderFromPathMenu(menu, 3);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"/a/b/", true}, {"/a/", true}}));
+    asked.clear();
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    EXPECT_TRUE(fWindow->ApplyExtraState(drag));
+    UInt32 documentID = 0;
+    Size size = sizeof documentID;
+    DragItemRef item = 0;
+    ASSERT_EQ(GetDragItemReferenceNumber(drag, 1, &item), noErr);
+    EXPECT_EQ(GetFlavorData(drag, item, 'TxtD', &documentID, &size, 0), noErr);
+    EXPECT_EQ(documentID, document->GetUniqueID());
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"/a/b/c.txt", false}}));
+    DisposeDrag(drag);
+    ReleaseMenu(menu);
+    SetRemoteURLMaker(nullptr);
+}
 
 TEST_F(EditingWindowFrameInWindow, ALocalDocumentHasNoPathMenuAndAddsNothingToTheProxyDrag) {
     auto document = Add("local.c");
