@@ -1,6 +1,5 @@
 #include "app/CTolvarMenuManager.h"
 
-#include "AppleEvents/AEBuild.h"
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
 #include "app/ApplicationMain.h"
@@ -59,10 +58,6 @@ constexpr OSType kPilcrowKey = 0xA6000000;  // the Mac Roman pilcrow before a pa
 // byte-order mark, UTF-16 big-endian without, little-endian with and without.
 constexpr UInt32 kSecondMenuHidden[] = {'utf8', '16nb', '61tu', '61nb', 0xFFFF};
 
-const char* const kSelectionLanguage =
-    "obj {form:prop, want:type(prop), seld:type(SoLn), from:obj {form:prop, want:type(prop), seld:type(pusl), "
-    "from:'null'()}}";
-
 bool KeyMatchingOnly(UInt32 menuContext) { return (menuContext & kMenuContextKeyMatching) != 0; }
 
 CTextView* TargetTextView() {
@@ -75,23 +70,42 @@ bool ClipboardHasText() {
     return clipboards && !clipboards->IsClipboardEmpty();
 }
 
-bool ClipboardLanguageIsKnown() {
-    CClipboardManager* clipboards = CClipboardManager::Shared();
-    return clipboards && clipboards->GetLanguage(clipboards->GetCurrentIndex()) != CClipboardManager::kNoLanguage;
+// A new untitled document in front holding the text in the language (none:
+// the new document's own); the new document command's status.
+OSStatus NewDocumentWithText(CMenuManager& manager, CFStringRef text, OSType language) {
+    OSStatus status = noErr;
+    if (!manager.ExecuteCommand(kCommandNewDocument, &status, nullptr) || status != noErr)
+        return status ? status : OSStatus(errAEEventNotHandled);
+    CWindow* front = GetFrontCommandWindow();
+    CTextView* view = front ? dynamic_cast<CTextView*>(front->GetFocusTextView()) : nullptr;
+    if (!view || !text)
+        return errAENoSuchObject;
+    if (language && language != CClipboardManager::kNoLanguage && view->GetTextStorage())
+        view->GetTextStorage()->SetLanguage(language, true);
+    std::u16string units(size_t(CFStringGetLength(text)), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, CFIndex(units.size())), reinterpret_cast<UniChar*>(units.data()));
+    return view->InsertChars(reinterpret_cast<const UniChar*>(units.data()), SInt32(units.size()), nullptr, false);
 }
 
-// A new text document's 'core'/'crel' event of the build text into *event.
-OSStatus ReplaceWithCreateEvent(AppleEvent* event, const std::string& parameters) {
-    CAETempDesc built;
-    OSStatus status = AECreateSelfEvent(kAECoreSuite, 'crel', built.Ptr(), nullptr);
-    AEBuildError syntax{};
-    if (status == noErr)
-        status = AEBuildParameters(built.Ptr(), &syntax, parameters.c_str());
-    if (status == noErr) {
-        AEDisposeDesc(event);
-        status = AEDuplicateDesc(built.Ptr(), event);
-    }
-    return status;
+OSStatus NewDocumentWithSelection(CMenuManager& manager) {
+    CTextView* source = TargetTextView();
+    if (!source)
+        return errAENoSuchObject;
+    OSErr err = noErr;
+    auto text = Adopt(source->CopySelectedText(&err));
+    if (!text)
+        return err ? err : OSStatus(errAENoSuchObject);
+    const OSType language = source->GetTextStorage() ? source->GetTextStorage()->GetLanguageCode() : 0;
+    return NewDocumentWithText(manager, text, language);
+}
+
+OSStatus NewDocumentWithClipboard(CMenuManager& manager) {
+    CClipboardManager* clipboards = CClipboardManager::Shared();
+    if (!clipboards)
+        return errAENoSuchObject;
+    const SInt16 current = clipboards->GetCurrentIndex();
+    auto text = Adopt(CFStringCreateCopy(nullptr, clipboards->GetText(current)));
+    return NewDocumentWithText(manager, text, clipboards->GetLanguage(current));
 }
 
 void SetItemTextFromList(CMenuManager& manager, const HICommand& command, SInt16 list, SInt16 item) {
@@ -188,6 +202,12 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
     case kManageGrepPatternsCommand:
         *status = OpenGrepPatternsForEditing();
         return true;
+    case kNewWithSelectionCommand:
+        *status = NewDocumentWithSelection(*this);
+        return true;
+    case kNewWithClipboardCommand:
+        *status = NewDocumentWithClipboard(*this);
+        return true;
     case kCommentLinesCommand:
     case kUncommentLinesCommand:
         if (!TargetTextView())
@@ -277,20 +297,6 @@ bool CTolvarMenuManager::HandleDocumentCommand(const CommandEventEntry& entry, O
         case 11626:
         case kCommandNewDocument:
             return true;
-        case kNewWithSelectionCommand:
-            *status = ReplaceWithCreateEvent(
-                event, std::string("kocl:type(TxtD), prdt:{pcnt:obj {form:prop, want:type(prop), seld:type(pusl), "
-                                   "from:'null'()}, SoLn:") +
-                           kSelectionLanguage + "}");
-            return true;
-        case kNewWithClipboardCommand: {
-            const std::string clipboard = "obj {form:prop, want:type(prop), seld:type(ACli), from:'null'()}";
-            std::string properties = "kocl:type(TxtD), prdt:{pcnt:" + clipboard;
-            if (ClipboardLanguageIsKnown())
-                properties += ", SoLn:obj {form:prop, want:type(prop), seld:type(SoLn), from:" + clipboard + "}";
-            *status = ReplaceWithCreateEvent(event, properties + "}");
-            return true;
-        }
         default:
             return CMenuManager::HandleDocumentCommand(entry, status, event);
         }

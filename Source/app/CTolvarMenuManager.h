@@ -1,8 +1,9 @@
 #pragma once
 // CTolvarMenuManager: the menu manager the application installs (Install):
 // CMenuManager with the editor's own commands. New documents from the
-// selection (10107) and from the clipboard (10108) go as 'core'/'crel'
-// events the manager writes, Save All of every document (107), the two
+// selection (10107) and from the clipboard (10108) are new untitled
+// documents holding that text in its language, Save All saves every
+// document (107, an event to the application itself), the two
 // encodings menus (148 of Reopen Using Encoding, 221 of command 20015) are
 // filled from the enabled encodings when they open, and the preference
 // "HideFTPMenuCommands" leaves the server commands out of the menus. The

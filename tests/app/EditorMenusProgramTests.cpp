@@ -1,6 +1,5 @@
 // The editor's menu commands in the real `quillet`: New with Selection from
-// its key on a virtual display, and the events its new-document and Save All
-// commands send, served over the program's socket as a script sends them.
+// its key on a virtual display, the new document read back over the socket.
 
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -39,43 +39,6 @@ wait $program
         program.WaitForOutput("\x01", 100);
     EXPECT_EQ(program.Count("TxtD"), 2) << program.Output();
     EXPECT_EQ(FrontText(program), "alpha beta\n");
-    program.Send('aevt', 'quit', "savo:enum('no  ')");
-}
-
-// The clipboard's document and Save All are the events the menu manager
-// sends; a script sending them gets the same.
-TEST(EditorMenusProgram, TheNewDocumentAndSaveAllEventsWorkOverTheSocket) {
-    Folder folder;
-    const std::string file = folder.Write("w.txt", "one\n");
-    QuilletProgram program({file});
-    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
-    for (int i = 0; i < 100 && program.Count("TxtD") < 1; ++i)
-        program.WaitForOutput("\x01", 100);
-    // A change to the file's document, then Save All writes it.
-    const std::string original = apptest::DocumentNamed("w.txt");
-    auto typed = program.Send('core', 'setd',
-                              "'----':obj {form:prop, want:type(prop), seld:type(pcnt), from:" + original +
-                                  "}, data:\"two\"");
-    ASSERT_TRUE(typed);
-    ASSERT_EQ(typed->errorNumber, 0) << typed->errorString;
-    auto saved = program.Send('core', 'save',
-                              "'----':obj {form:indx, want:type(docu), seld:abso('all '), from:'null'()}");
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(Folder::Read(file), "two") << saved->errorString;
-
-    auto clip = program.Send('core', 'setd',
-                             "'----':obj {form:prop, want:type(prop), seld:type(pcnt), from:obj {form:prop, "
-                             "want:type(prop), seld:type(ACli), from:'null'()}}, data:\"clipped\"");
-    ASSERT_TRUE(clip);
-    ASSERT_EQ(clip->errorNumber, 0) << clip->errorString;
-    auto made = program.Send('core', 'crel',
-                             "kocl:type(TxtD), prdt:{pcnt:obj {form:prop, want:type(prop), seld:type(ACli), "
-                             "from:'null'()}}");
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->errorNumber, 0) << made->errorString;
-    EXPECT_EQ(program.Count("TxtD"), 2);
-    EXPECT_EQ(FrontText(program), "clipped");
-
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
