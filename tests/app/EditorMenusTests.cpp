@@ -82,22 +82,11 @@ class EditorMenus : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = MakeTemporaryFolder("editormenus");
-        std::string identifier = "org.quillet.test.editormenus." + std::to_string(getpid());
-        auto name = Adopt(CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8));
-        CApplication::SetEventServerIdentifier(name);
-        CreateApplication(fApplication);
+        apptest::StartTestApplication(fApplication, "editormenus");
         ASSERT_TRUE(fApplication);
-        CMenuManager::Get()->SetModalState(true, false);  // the launch completed
-        PlatformSetURLOpener(RecordURL);
-        OpenedURLs().clear();
     }
     void TearDown() override {
-        PlatformSetURLOpener(nullptr);
-        RunMainLoopFor(std::chrono::milliseconds(300));
-        if (fApplication)
-            fApplication->CloseAllWindows();
-        fApplication = SmartPtr<CApplication>();
-        CApplication::SetEventServerIdentifier(nullptr);
+        apptest::StopTestApplication(fApplication, std::chrono::milliseconds(300));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

@@ -4,12 +4,18 @@
 // open (RecordURL as the platform's URL opener).
 
 #include "HIToolbox/Menus.h"
+#include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeystrokes.h"
 #include "CoreServices/LaunchServicesOpen.h"
 
+#include <TestSupport.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace apptest {
 
@@ -41,6 +47,30 @@ inline KeystrokeRecord ItemKeystroke(UInt32 command) {
     if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
         CMenuManager::GetItemKeystroke(menu, item, &keystroke);
     return keystroke;
+}
+
+// The real application object in this process, served under a name of the
+// test's own, its launch completed, the desktop's URL opener recorded.
+inline void StartTestApplication(SmartPtr<CApplication>& application, const std::string& name) {
+    const std::string identifier = "org.quillet.test." + name + "." + std::to_string(getpid());
+    auto server = Adopt(CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8));
+    CApplication::SetEventServerIdentifier(server);
+    CreateApplication(application);
+    if (!application)
+        return;
+    CMenuManager::Get()->SetModalState(true, false);
+    PlatformSetURLOpener(RecordURL);
+    OpenedURLs().clear();
+}
+
+// Its end: what the launch queued runs first, then its windows close.
+inline void StopTestApplication(SmartPtr<CApplication>& application, std::chrono::milliseconds settle) {
+    PlatformSetURLOpener(nullptr);
+    testsupport::RunMainLoopFor(settle);
+    if (application)
+        application->CloseAllWindows();
+    application = SmartPtr<CApplication>();
+    CApplication::SetEventServerIdentifier(nullptr);
 }
 
 }  // namespace apptest
