@@ -403,16 +403,19 @@ TEST_F(TextFileRead, TheStorageBlockHoldsTheSameTextAndAccount) {
 }
 
 // The digest taken while reading is the SHA-1 of the file's own bytes,
-// compressed or not, and tells the file it was taken of.
+// compressed or not, hashed as it is read or on a worker meanwhile (large
+// files), also when a late byte that is not UTF-8 makes the whole file be
+// read again; and it tells the file it was taken of.
 TEST_F(TextFileRead, TheDigestTakenWhileReadingIsTheFilesSHA1) {
     std::string large;
-    while (large.size() < 3 * 1024 * 1024)
+    while (large.size() < 5 * 1024 * 1024)
         large += "a line of text, with \xC3\xA9 in it\n";
     const std::pair<const char*, std::string> files[] = {
         {"small.txt", "one\ntwo\n"},
         {"empty.txt", ""},
         {"large.txt", large},
         {"large.txt.gz", Gzip(large)},
+        {"large-latin1.txt", large + "caf\xE9\n"},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -435,7 +438,7 @@ TEST_F(TextFileRead, TheDigestTakenWhileReadingIsTheFilesSHA1) {
 // A reader that stopped short of the end, or jumped over bytes, has no digest;
 // one that read again from the start after a jump has.
 TEST_F(TextFileRead, ADigestNeedsEveryByteRead) {
-    std::string bytes(300000, 'x');
+    std::string bytes(5 << 20, 'x');
     fs::path path = Make("partial.txt", bytes);
     char expected[48];
     CopySHA1HexString(bytes.data(), CC_LONG(bytes.size()), expected, sizeof expected);
