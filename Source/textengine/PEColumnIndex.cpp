@@ -239,8 +239,19 @@ PEColumnIndex::Stretch& PEColumnIndex::StretchFor(const PERec* record, const Col
         found = fStretches.end() - 1;
     }
     found->lastUse = ++fUses;
-    found->Extend(record, measure, end);
+    found->Extend(record, measure, ReadAheadEnd(record, *found, end));
     return *found;
+}
+
+SInt32 PEColumnIndex::ReadAheadEnd(const PERec* record, const Stretch& stretch, SInt32 end) {
+    if (end <= stretch.end)
+        return end;
+    // A line laid out onwards asks for one span after another: the stretch
+    // grows by as much as it has (within bounds and its line) so that most
+    // asks find it measured, by batches measured in parallel.
+    const SInt32 ahead = std::min(stretch.end - stretch.Start(), kMostReadAhead);
+    const SInt32 lineEnd = PEFindLineEnd(end, record);
+    return std::max(end, static_cast<SInt32>(std::min<SInt64>(lineEnd, SInt64(stretch.end) + ahead)));
 }
 
 SInt32 PEColumnIndex::CountColumns(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end,
