@@ -286,7 +286,7 @@ OSStatus SetMenuFont(MenuRef menu, SInt16, UInt16 fontSize) {
 
 void CalcMenuSize(MenuRef menu) {
     if (menu)
-        menu->menu->adjustSize();
+        menu->menu->ensurePolished();  // the size is measured when asked
 }
 
 SInt16 GetMenuWidth(MenuRef menu) { return menu ? static_cast<SInt16>(menu->menu->sizeHint().width()) : 0; }

@@ -106,9 +106,11 @@ public:
 
     CWindow* GetNavbarWindow() override { return this; }
     CDocument* GetNavbarCurrentDocument() override { return fCurrent ? *fCurrent : nullptr; }
+    // Made anew at each call and kept until the next, as a host keeps its menu.
     MenuRef CopyDocumentsMenu() override {
         MenuRef menu = nullptr;
         CreateNewMenu(0, 0, &menu);
+        fMenu.reset(menu);
         for (auto& [document, view] : fDocuments) {
             auto title = Adopt(document->CopyTitle());
             MenuItemIndex item = 0;
@@ -134,6 +136,7 @@ public:
 private:
     std::vector<std::pair<CTextDocument*, BarTextView*>> fDocuments;
     CTextDocument** fCurrent = nullptr;
+    std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> fMenu{nullptr, ReleaseMenu};
 };
 
 struct OpenedFile {
