@@ -200,7 +200,10 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
         ObeySplitCommand();
         return noErr;
     case kCmdNothing: return noErr;
-    default: return ObeyFoldingCommand(command);
+    default: {
+        const int lines = ObeyLineCommand(command);
+        return lines >= 0 ? lines : ObeyFoldingCommand(command);
+    }
     }
 }
 
