@@ -536,6 +536,9 @@ public:
     // ".gz" or ".bz2" name is compressed): atomically, and over an existing
     // file only with replace (else dupFNErr, the file untouched).
     OSStatus WriteSelectionToFile(const char* path, bool replace);
+    // The contextual menu's Save Selection: the Save panel, then the
+    // writing; a failure is shown (and answered), cancelling is no error.
+    OSStatus SaveSelectionToNewFile();
 
     // --- Command status (CTextViewCommandStatus.cpp) ---------------------------------
     // What the enabling rules are made of (a view without storage raises

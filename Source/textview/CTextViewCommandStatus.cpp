@@ -174,6 +174,7 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
         SInt32 index = 0;
         return f.focused && fTextStorage->GetFoldPoints()->FindEnclosing(f.selectionStart, f.selectionStart, &index);
     }
+    case kCmdSaveSelection: return f.focused && f.hasSelection && f.singleRange;
     case kCmdApplyLastFilter: return f.hasText && f.focused && f.modifiable && fLastAppliedFileURL;
     default: break;
     }

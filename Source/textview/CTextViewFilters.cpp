@@ -3,6 +3,7 @@
 
 #include "textview/CTextView.h"
 
+#include "AppKit/SavePanel.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/FileErrors.h"
 #include "Foundation/NSNotification.h"
@@ -14,6 +15,7 @@
 #include "documents/TextFileWriter.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
 
@@ -398,4 +400,34 @@ OSStatus CTextView::WriteSelectionToFile(const char* path, bool replace) {
     ObjectRef<CFURLRef> url = Adopt(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>(path), CFIndex(name.size()), false));
     return WriteTextToURL(text, long(units), format, url.Get(), encoding);
+}
+
+// The name offered for the selection: the document's name with "\u00A7"
+// before its extension ("notes.\u00A7.txt", "notes.\u00A7").
+static std::string SuggestedSelectionName(CTextDocument* document) {
+    std::string name = "untitled";
+    if (document)
+        if (auto display = Adopt(document->CopyDisplayName()))
+            name = UTF8Of(display.Get());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return name + ".\u00A7";
+    return name.substr(0, dot) + ".\u00A7" + name.substr(dot);
+}
+
+OSStatus CTextView::SaveSelectionToNewFile() {
+    std::string folder;
+    if (fDocument)
+        if (auto location = Adopt(fDocument->CopyLocationString())) {
+            const std::string path = UTF8Of(location.Get());
+            if (const size_t slash = path.rfind('/'); slash != std::string::npos)
+                folder = path.substr(0, slash);
+        }
+    SavePanelChoice choice;
+    if (!RunFileSavePanel(folder, SuggestedSelectionName(fDocument), &choice))
+        return noErr;
+    const OSStatus status = WriteSelectionToFile(choice.path.c_str(), choice.replace);
+    if (status != noErr)
+        ShowErrorAlert(status);
+    return status;
 }

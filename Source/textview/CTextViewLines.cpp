@@ -506,6 +506,7 @@ int CTextView::ObeyLineCommand(UInt32 command) {
             PlayAlertSound();
         return noErr;
     case kCmdSpeak: return SpeakText();
+    case kCmdSaveSelection: return SaveSelectionToNewFile();
     case kCmdInsertEmacsBlock: return InsertEmacsBlock();
     case kCmdApplyLastFilter:
         if (!fLastAppliedFileURL) {

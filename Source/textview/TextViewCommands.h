@@ -75,6 +75,7 @@ enum : UInt32 {
     kCmdShowGutter = 762,
 
     kCmdApplyLastFilter = 23302,
+    kCmdSaveSelection = 50000,
 
     kCmdFoldSelection = 9912,
     kCmdUnfoldSelection = 9913,
