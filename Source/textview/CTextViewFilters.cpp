@@ -18,6 +18,7 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
+#include "textview/EmacsBlockController.h"
 
 #include <cerrno>
 #include <chrono>
@@ -334,25 +335,12 @@ OSStatus CTextView::InsertEmacsBlockWithFlags(UInt32 flags) {
 }
 
 OSStatus CTextView::InsertEmacsBlock() {
-    // The groups and the place last chosen (every group the first time).
-    CPrefManager* prefs = CPrefManager::Shared();
-    auto pref = [&](CFStringRef key, bool fallback) {
-        return prefs && prefs->HasPref(key) ? prefs->GetBoolean(key) : fallback;
-    };
-    UInt32 flags = 0;
-    if (pref(CFSTR("IncludeEditorOptionsInEmacsBlock"), true))
-        flags |= kEmacsBlockEditorOptions;
-    if (pref(CFSTR("IncludeDisplayOptionsInEmacsBlock"), true))
-        flags |= kEmacsBlockDisplayOptions;
-    if (pref(CFSTR("IncludeFontAndTabsInEmacsBlock"), true))
-        flags |= kEmacsBlockFontAndTabs;
-    if (pref(CFSTR("InsertEmacsBlockAtEnd"), true))
-        flags |= kEmacsBlockAtEnd;
-    if (!(flags & ~UInt32(kEmacsBlockAtEnd))) {
-        PlayAlertSound();
-        return noErr;
-    }
-    return InsertEmacsBlockWithFlags(flags);
+    // The answer goes to the view that shows the text then (this one may have gone).
+    return EmacsBlockController::Run(CView::GetWindow(), [kept = SmartPtr<CTextStorage>(fTextStorage.Get())](UInt32 flags) {
+        if (CTextView* view = FindLiveViewOfStorage(kept.Get()))
+            if (OSStatus status = view->InsertEmacsBlockWithFlags(flags))
+                Exception(CODE_LOCATION, status).Log(false);
+    });
 }
 
 // ---------------------------------------------------------------------------

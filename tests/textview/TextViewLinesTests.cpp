@@ -13,6 +13,7 @@
 #include "AppKit/SavePanel.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/EmacsVariables.h"
+#include "textview/EmacsBlockController.h"
 #include "textview/GoToLineController.h"
 #include "textview/TextViewCommands.h"
 
@@ -407,5 +408,60 @@ TEST(TextViewLines, SaveSelectionOffersTheMarkedNameAndReplacesOnlyWhenConfirmed
         SetSavePanelChooser(previous);
         EXPECT_EQ(offered, "untitled.\u00A7");
         EXPECT_EQ(Scratch::Read(row.path), row.contents) << row.path;
+    }
+}
+
+namespace {
+
+ControlRef EmacsControl(SInt32 id) {
+    const ControlID controlID = {EmacsBlockController::kSignature, id};
+    ControlRef control = nullptr;
+    GetControlByID(GetUserFocusWindow(), &controlID, &control);
+    return control;
+}
+
+// A click in the middle of the control, as the mouse gives it.
+void ClickControl(ControlRef control) {
+    QDRect bounds = {};
+    GetControlBounds(control, &bounds);
+    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
+    WindowRef window = GetControlOwner(control);
+    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
+    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+TEST(TextViewLines, TheEmacsBlockSheetChoosesGroupsAndKeepsThemOnlyOnInsert) {
+    const CFStringRef keys[] = {CFSTR("IncludeEditorOptionsInEmacsBlock"), CFSTR("IncludeDisplayOptionsInEmacsBlock"),
+                                CFSTR("IncludeFontAndTabsInEmacsBlock"), CFSTR("InsertEmacsBlockAtEnd")};
+    TextViewWindow w("int x;\n|");
+    for (CFStringRef key : keys)
+        CPrefManager::Shared()->SetBoolean(key, true);
+    struct Row {
+        int answer;  // 0 Insert, 1 Cancel
+        bool inserted;
+    } rows[] = {{1, false}, {0, true}};
+    for (const Row& row : rows) {
+        std::vector<bool> enabled;
+        StModalResponder responder([&](const ModalQuestion&) {
+            for (SInt32 id : {EmacsBlockController::kEditorID, EmacsBlockController::kDisplayID,
+                              EmacsBlockController::kFontID}) {
+                ClickControl(EmacsControl(id));  // off
+                enabled.push_back(IsControlEnabled(EmacsControl(EmacsBlockController::kInsertID)));
+            }
+            ClickControl(EmacsControl(EmacsBlockController::kFontID));  // font and tabs on again
+            enabled.push_back(IsControlEnabled(EmacsControl(EmacsBlockController::kInsertID)));
+            return row.answer;
+        });
+        EXPECT_EQ(Obey(w, kCmdInsertEmacsBlock), noErr);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true}));
+        const std::string text = UTF8(w.Text());
+        EXPECT_EQ(text.find("tab-width") != std::string::npos, row.inserted) << text;
+        EXPECT_EQ(text.find("x-show-line-numbers"), std::string::npos) << text;
+        EXPECT_EQ(CPrefManager::Shared()->GetBoolean(keys[0]), !row.inserted);
+        EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(keys[2]));
     }
 }
