@@ -829,7 +829,11 @@ private:
     void UpdateDisplayToggle(const HICommand& command, bool focused);
     int ObeyTextViewCommand(UInt32 command);
     int ObeyFoldingCommand(UInt32 command);
-    int ObeyLineCommand(UInt32 command);
+    // The line, placeholder, filter, speech and Emacs-block commands: false
+    // for another command, else true with the status in *result.
+    bool ObeyLineCommand(UInt32 command, int* result);
+    static constexpr int kNotALineCommand = INT32_MIN;
+    int LineCommandStatus(UInt32 command);
     void ObeyDisplayToggle(UInt32 command);
     OSStatus CopyDocumentPathOrName(UInt32 command);
     OSStatus BalanceSelection(bool fold);

@@ -144,6 +144,8 @@ bool CTextView::ObeyCommand(UInt32 command, int* result) {
             ObeyDisplayToggle(command);
             return true;
         }
+        if (ObeyLineCommand(command, result))
+            return true;
         const int handled = ObeyTextViewCommand(command);
         if (handled >= 0) {
             *result = handled;
@@ -200,10 +202,7 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
         ObeySplitCommand();
         return noErr;
     case kCmdNothing: return noErr;
-    default: {
-        const int lines = ObeyLineCommand(command);
-        return lines >= 0 ? lines : ObeyFoldingCommand(command);
-    }
+    default: return ObeyFoldingCommand(command);
     }
 }
 

@@ -439,8 +439,9 @@ bool CTextView::SelectPlaceholder(bool previous, bool wrap) {
     if (!found)
         return false;
     SetSelection(open, close, -1, true, false);
-    if (open + 2 < length && CharAt(open + 2) == '?')
-        ReplaceRange(CFSTR(""), open, close, kClearUndo, false);
+    if (open + 2 < length && CharAt(open + 2) == '?' &&
+        ReplaceRange(CFSTR(""), open, close, kClearUndo, false) == noErr)
+        SetSelection(open, open, -1, true, true);
     return true;
 }
 
@@ -487,8 +488,12 @@ std::vector<CTextView::NavigationPoint> CTextView::CopyNavigationPoints(int* cur
 // ---------------------------------------------------------------------------
 // Commands
 
-// The status of a line command, or -1 for another command.
-int CTextView::ObeyLineCommand(UInt32 command) {
+bool CTextView::ObeyLineCommand(UInt32 command, int* result) {
+    *result = LineCommandStatus(command);
+    return *result != kNotALineCommand;
+}
+
+int CTextView::LineCommandStatus(UInt32 command) {
     switch (command) {
     case kCmdMoveLineUp:
     case kCmdMoveLineDown: return MoveLines(command == kCmdMoveLineUp ? -1 : 1);
@@ -514,6 +519,6 @@ int CTextView::ObeyLineCommand(UInt32 command) {
             return noErr;
         }
         return ApplyFilterFile(fLastAppliedFileURL.Get());
-    default: return -1;
+    default: return kNotALineCommand;
     }
 }

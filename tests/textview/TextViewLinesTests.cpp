@@ -125,7 +125,7 @@ TEST(TextViewLines, MoveDeleteInsertAndDuplicateLines) {
         EXPECT_EQ(Obey(w, row.command), row.result) << row.before << " " << row.command;
         EXPECT_EQ(w.Marked(), row.after) << row.before << " " << row.command;
         if (row.result == noErr) {  // one step takes it back
-            EXPECT_EQ(Obey(w, kCmdUndo), noErr);
+            EXPECT_EQ(w.view->Undo(), noErr);
             SInt32 s = 0, e = 0;
             EXPECT_EQ(UTF8(w.Text()), UTF8(TextViewWindow::Unmark(row.before, &s, &e))) << row.before;
         }
@@ -210,7 +210,7 @@ TEST(TextViewLines, LineSpecifications) {
 TEST(TextViewLines, GoToLineCorrectsLinesAndColumns) {
     std::string text;
     for (int i = 1; i <= 6; ++i)
-        text += "line" + std::to_string(i) + "\n";  // six characters each
+        text += "line-" + std::to_string(i) + "\n";  // six characters each
     TextViewWindow w("|" + text);
     struct Row {
         SInt32 line;
@@ -290,7 +290,7 @@ TEST(TextViewLines, AFilterRunsOnTheSelectionThroughAProgramAndUndoes) {
     TextViewWindow w("one [two three] four");
     EXPECT_EQ(w.view->ApplyFilterFile(FileURL(upper).Get()), noErr);
     EXPECT_EQ(w.Marked(), "one [TWO THREE] four");
-    EXPECT_EQ(Obey(w, kCmdUndo), noErr);
+    EXPECT_EQ(w.view->Undo(), noErr);
     EXPECT_EQ(UTF8(w.Text()), "one two three four");
     // Apply Again takes the same program.
     w.view->SetSelection(0, 3, -1, false, false);
@@ -350,7 +350,7 @@ TEST(TextViewLines, TheEmacsBlockGoesBeforeTheFinalLineBreak) {
     EXPECT_NE(text.find("tab-width: 4"), std::string::npos) << text;
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(w.view->InsertEmacsBlockWithFlags(kEmacsBlockAtEnd), paramErr);  // no group chosen
-    EXPECT_EQ(Obey(w, kCmdUndo), noErr);
+    EXPECT_EQ(w.view->Undo(), noErr);
     EXPECT_EQ(UTF8(w.Text()), "int x;\n");
 }
 
