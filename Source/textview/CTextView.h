@@ -536,6 +536,9 @@ public:
     // ".gz" or ".bz2" name is compressed): atomically, and over an existing
     // file only with replace (else dupFNErr, the file untouched).
     OSStatus WriteSelectionToFile(const char* path, bool replace);
+    // Reset Display Settings: asks on a sheet, then ResetDisplaySettings
+    // with the answer; -4960 when the question's texts are missing.
+    OSStatus ConfirmResetDisplaySettings();
     // The contextual menu's Save Selection: the Save panel, then the
     // writing; a failure is shown (and answered), cancelling is no error.
     OSStatus SaveSelectionToNewFile();

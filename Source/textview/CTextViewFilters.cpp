@@ -19,6 +19,7 @@
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
 #include "textview/EmacsBlockController.h"
+#include "windows/AlertSheets.h"
 
 #include <cerrno>
 #include <chrono>
@@ -417,5 +418,32 @@ OSStatus CTextView::SaveSelectionToNewFile() {
     const OSStatus status = WriteSelectionToFile(choice.path.c_str(), choice.replace);
     if (status != noErr)
         ShowErrorAlert(status);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Resetting the display settings
+
+OSStatus CTextView::ConfirmResetDisplaySettings() {
+    constexpr SInt16 kResetStrings = 213;
+    auto message = Adopt(CFStringCreateFromStringListResource(nullptr, kResetStrings, 73));
+    auto informative = Adopt(CFStringCreateFromStringListResource(nullptr, kResetStrings, 74));
+    auto reset = Adopt(CFStringCreateFromStringListResource(nullptr, kResetStrings, 75));
+    for (CFStringRef text : {message.Get(), informative.Get(), reset.Get()})
+        if (!text || CFStringGetLength(text) == 0)
+            return -4960;
+    // The answer goes to the view that shows the text then; the storage is
+    // kept until the answer came.
+    auto* kept = new SmartPtr<CTextStorage>(fTextStorage.Get());
+    const OSStatus status = BeginAlertSheetWithCallback(
+        kAlertCautionAlert, message.Get(), reset.Get(), kAlertDefaultTitle, nullptr, CView::GetWindow(),
+        [](OSType button, UInt32, void* data) {
+            std::unique_ptr<SmartPtr<CTextStorage>> storage(static_cast<SmartPtr<CTextStorage>*>(data));
+            if (CTextView* view = FindLiveViewOfStorage(storage->Get()))
+                view->ResetDisplaySettings(button);
+        },
+        0, kept, informative.Get());
+    if (status != noErr)
+        delete kept;
     return status;
 }

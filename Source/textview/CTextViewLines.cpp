@@ -512,6 +512,7 @@ int CTextView::LineCommandStatus(UInt32 command) {
         return noErr;
     case kCmdSpeak: return SpeakText();
     case kCmdSaveSelection: return SaveSelectionToNewFile();
+    case kCmdResetDisplaySettings: return ConfirmResetDisplaySettings();
     case kCmdInsertEmacsBlock: return InsertEmacsBlock();
     case kCmdApplyLastFilter:
         if (!fLastAppliedFileURL) {

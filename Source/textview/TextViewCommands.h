@@ -76,6 +76,7 @@ enum : UInt32 {
 
     kCmdApplyLastFilter = 23302,
     kCmdSaveSelection = 50000,
+    kCmdResetDisplaySettings = 11361,
 
     kCmdFoldSelection = 9912,
     kCmdUnfoldSelection = 9913,

@@ -465,3 +465,63 @@ TEST(TextViewLines, TheEmacsBlockSheetChoosesGroupsAndKeepsThemOnlyOnInsert) {
         EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(keys[2]));
     }
 }
+
+TEST(TextViewLines, ResetDisplaySettingsAsksFirst) {
+    struct Row {
+        int answer;  // 0 Reset, 1 Cancel
+        SInt16 tabWidth;
+    } rows[] = {{1, 7}, {0, 4}};
+    for (const Row& row : rows) {
+        TextViewWindow w("text|");
+        w.view->SetTabWidth(7);
+        std::string asked;
+        StModalResponder responder([&](const ModalQuestion& question) {
+            asked = question.title;
+            return row.answer;
+        });
+        EXPECT_EQ(Obey(w, kCmdResetDisplaySettings), noErr);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(asked, "Reset the display settings of this document?");
+        EXPECT_EQ(w.view->GetTabWidth(), row.tabWidth) << row.answer;
+    }
+}
+
+TEST(TextViewLines, ASelectedNameTakesItsLineReference) {
+    struct Row {
+        const char* before;
+        const char* selected;
+    } rows[] = {
+        {"see [main].c:12: here", "main.c:12"},  // the second ':' has no digit after it
+        {"see [main].c:x", "main.c"},
+        {"see [main] now", "main"},
+    };
+    for (const Row& row : rows) {
+        TextViewWindow w(row.before);
+        OSErr err = -1;
+        auto text = Adopt(w.view->ExtendSelectionOverLineReference(&err));
+        EXPECT_EQ(err, noErr);
+        EXPECT_EQ(Str(text.Get()), row.selected) << row.before;
+    }
+    TextViewWindow spaced("[two words].c:1");
+    OSErr err = noErr;
+    EXPECT_EQ(spaced.view->ExtendSelectionOverLineReference(&err), nullptr);  // not one name
+}
+
+TEST(TextViewLines, TheJumpStacksAsNavigationPoints) {
+    TextViewWindow w(NumberedLines(40));
+    for (SInt32 line : {3, 9, 20, 30}) {
+        w.view->GoToLine(line, 0);
+        EXPECT_EQ(w.view->SetJumpMark(), noErr);
+    }
+    w.view->GoToLine(35, 0);
+    EXPECT_EQ(w.view->JumpBack(), noErr);
+    EXPECT_EQ(w.view->JumpBack(), noErr);
+    int current = -1;
+    const std::vector<CTextView::NavigationPoint> points = w.view->CopyNavigationPoints(&current);
+    const size_t back = w.view->GetJumpBackStack().size(), forward = w.view->GetJumpForwardStack().size();
+    EXPECT_EQ(points.size(), back + forward);
+    EXPECT_EQ(current, int(back) - 1);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points[0].lineNumber, 3);
+    EXPECT_EQ(points[0].start, w.view->GetHardLineOffset(2));
+}
