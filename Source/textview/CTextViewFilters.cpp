@@ -60,6 +60,24 @@ bool HasExtension(CFURLRef url, const CFStringRef* extensions, size_t count) {
     return false;
 }
 
+// The selected text, or the whole text when nothing is selected, and its
+// range (+1); null with *status when the text cannot be copied.
+CFStringRef CopySelectionOrWholeText(CTextView* view, SInt32* start, SInt32* end, OSStatus* status) {
+    view->GetSelection(start, end);
+    if (*start == *end) {
+        *start = 0;
+        *end = view->GetTextStorage()->GetTextLength();
+    }
+    *status = noErr;
+    ObjectRef<CFStringRef> all = Adopt(view->GetTextStorage()->CopyText(status));
+    if (!all) {
+        if (*status == noErr)
+            *status = memFullErr;
+        return nullptr;
+    }
+    return CFStringCreateWithSubstring(nullptr, all.Get(), CFRangeMake(*start, *end - *start));
+}
+
 // Scripts and workflows need components this system does not have.
 bool NeedsScriptingComponent(CFURLRef url) {
     static const CFStringRef kExtensions[] = {CFSTR("scpt"), CFSTR("applescript"), CFSTR("scptd"),
@@ -182,17 +200,10 @@ OSStatus CTextView::ApplyFilterFile(CFURLRef file) {
     if (!CanModifyText())
         return errAENotModifiable;
     SInt32 start = 0, end = 0;
-    GetSelection(&start, &end);
-    if (start == end) {
-        start = 0;
-        end = TextLength();
-    }
     OSStatus status = noErr;
-    ObjectRef<CFStringRef> all = Adopt(fTextStorage->CopyText(&status));
-    if (!all)
-        return status != noErr ? status : OSStatus(memFullErr);
-    ObjectRef<CFStringRef> input =
-        Adopt(CFStringCreateWithSubstring(nullptr, all.Get(), CFRangeMake(start, end - start)));
+    ObjectRef<CFStringRef> input = Adopt(CopySelectionOrWholeText(this, &start, &end, &status));
+    if (!input)
+        return status;
     const ChildProcessResult run = ChildProcess(arguments)
                                        .SetStandardInput(UTF8Of(input.Get()))
                                        .SetStandardError(ChildStream::kDiscard)
@@ -221,18 +232,12 @@ OSStatus CTextView::SpeakText() {
     if (synthesizer.empty())
         return unimpErr;
     SInt32 start = 0, end = 0;
-    GetSelection(&start, &end);
-    if (start == end) {
-        start = 0;
-        end = TextLength();
-    }
     OSStatus status = noErr;
-    ObjectRef<CFStringRef> all = Adopt(fTextStorage->CopyText(&status));
-    if (!all) {
+    ObjectRef<CFStringRef> text = Adopt(CopySelectionOrWholeText(this, &start, &end, &status));
+    if (!text) {
         PlayAlertSound();
         return status;
     }
-    ObjectRef<CFStringRef> text = Adopt(CFStringCreateWithSubstring(nullptr, all.Get(), CFRangeMake(start, end - start)));
     // The text goes on standard input, never on the command line.
     std::vector<std::string> arguments = {synthesizer};
     if (synthesizer.size() >= 7 && synthesizer.compare(synthesizer.size() - 7, 7, "spd-say") == 0)
