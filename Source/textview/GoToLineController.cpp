@@ -62,6 +62,14 @@ void GoToLineController::ControlEvent(XTNibDialog*, OSType signature, SInt32 id,
         Revalidate();
 }
 
+OSStatus GoToLineController::HandleCommand(XTNibDialog* dialog, HICommand* command) {
+    if (command && command->commandID == kHICommandOK && !Revalidate()) {
+        PlayAlertSound();
+        return noErr;
+    }
+    return XTNibDialogController::HandleCommand(dialog, command);
+}
+
 bool GoToLineController::Revalidate() {
     XTNibDialog* dialog = GetDialog();
     if (!dialog)

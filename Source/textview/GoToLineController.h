@@ -37,6 +37,8 @@ private:
     GoToLineController(CFStringRef windowName, SInt32 initialLine, Completion completion);
     OSStatus SetUpDialog(XTNibDialog* dialog) override;
     void ControlEvent(XTNibDialog* dialog, OSType signature, SInt32 id, ControlRef control) override;
+    // Return with an invalid specification beeps and keeps the panel up.
+    OSStatus HandleCommand(XTNibDialog* dialog, HICommand* command) override;
     OSStatus ModalDialogEnded(XTNibDialog* dialog, HICommand* command) override;
     OSStatus SheetEnded(XTNibDialog* dialog, HICommand* command) override;
     // Enables Go and shows the problem for the field's text; true when valid.

@@ -244,7 +244,7 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
     TextViewWindow w(NumberedLines(30));
     w.view->GoToLine(10, 0);
     struct Seen {
-        std::string initial, problem;
+        std::string initial, problem, afterReturn;
         bool goEnabled = true;
     };
     struct Row {
@@ -266,6 +266,11 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
             ReplaceFieldText(row.typed);
             seen.goEnabled = IsControlEnabled(GoToLineControl(GoToLineController::kGoButtonID));
             seen.problem = ControlText(GoToLineController::kProblemID);
+            if (!row.valid) {  // Return does not take a bad entry, and the text stays
+                PlatformDeliverKeyCode(GetUserFocusWindow(), kVK_Return, '\r', 0);
+                testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+                seen.afterReturn = ControlText(GoToLineController::kFieldID);
+            }
             return row.answer;
         });
         EXPECT_EQ(Obey(w, kCmdGoToLine), noErr);
@@ -273,6 +278,8 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
         EXPECT_EQ(seen.initial, "10") << row.typed;
         EXPECT_EQ(seen.goEnabled, row.valid) << row.typed;
         EXPECT_EQ(seen.problem.empty(), row.valid) << row.typed << ": " << seen.problem;
+        if (!row.valid)
+            EXPECT_EQ(seen.afterReturn, row.typed);
         SInt32 s = 0;
         w.view->GetSelection(&s, nullptr);
         EXPECT_EQ(w.view->GetHardLineIndex(s) + 1, row.line) << row.typed;
