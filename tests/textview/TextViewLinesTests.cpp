@@ -245,6 +245,7 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
     w.view->GoToLine(10, 0);
     struct Seen {
         std::string initial, problem, afterReturn;
+        int darkPixels = 0;
         bool goEnabled = true;
     };
     struct Row {
@@ -266,6 +267,11 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
             ReplaceFieldText(row.typed);
             seen.goEnabled = IsControlEnabled(GoToLineControl(GoToLineController::kGoButtonID));
             seen.problem = ControlText(GoToLineController::kProblemID);
+            std::vector<UInt32> pixels;
+            int width = 0, height = 0;
+            PlatformCopyWindowPixels(GetUserFocusWindow(), &pixels, &width, &height);
+            for (UInt32 p : pixels)  // the prompt, the field's text and the buttons' titles
+                seen.darkPixels += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
             if (!row.valid) {  // Return does not take a bad entry, and the text stays
                 PlatformDeliverKeyCode(GetUserFocusWindow(), kVK_Return, '\r', 0);
                 testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
@@ -280,6 +286,7 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
         EXPECT_EQ(seen.problem.empty(), row.valid) << row.typed << ": " << seen.problem;
         if (!row.valid)
             EXPECT_EQ(seen.afterReturn, row.typed);
+        EXPECT_GT(seen.darkPixels, 200) << row.typed;
         SInt32 s = 0;
         w.view->GetSelection(&s, nullptr);
         EXPECT_EQ(w.view->GetHardLineIndex(s) + 1, row.line) << row.typed;
@@ -480,6 +487,7 @@ TEST(TextViewLines, ResetDisplaySettingsAsksFirst) {
     } rows[] = {{1, 7}, {0, 4}};
     for (const Row& row : rows) {
         TextViewWindow w("text|");
+        w.window.Retain();  // the sheet holds the window it shows on; this one lives on the stack
         w.view->SetTabWidth(7);
         std::string asked;
         StModalResponder responder([&](const ModalQuestion& question) {
@@ -509,13 +517,13 @@ TEST(TextViewLines, ASelectedNameTakesItsLineReference) {
         EXPECT_EQ(err, noErr);
         EXPECT_EQ(Str(text.Get()), row.selected) << row.before;
     }
-    TextViewWindow spaced("[two words].c:1");
+    TextViewWindow lines("[a\nb].c:1");
     OSErr err = noErr;
-    EXPECT_EQ(spaced.view->ExtendSelectionOverLineReference(&err), nullptr);  // not one name
+    EXPECT_EQ(lines.view->ExtendSelectionOverLineReference(&err), nullptr);  // not on one line
 }
 
 TEST(TextViewLines, TheJumpStacksAsNavigationPoints) {
-    TextViewWindow w(NumberedLines(40));
+    TextViewWindow w("|" + NumberedLines(40));
     for (SInt32 line : {3, 9, 20, 30}) {
         w.view->GoToLine(line, 0);
         EXPECT_EQ(w.view->SetJumpMark(), noErr);
