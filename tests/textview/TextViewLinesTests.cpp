@@ -70,12 +70,15 @@ void TypeIntoFocus(const std::string& text) {
     testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
 }
 
-ControlRef GoToLineControl(SInt32 id) {
-    const ControlID controlID = {GoToLineController::kSignature, id};
+// A control of the dialog that has the keyboard focus.
+ControlRef FocusWindowControl(OSType signature, SInt32 id) {
+    const ControlID controlID = {signature, id};
     ControlRef control = nullptr;
     GetControlByID(GetUserFocusWindow(), &controlID, &control);
     return control;
 }
+
+ControlRef GoToLineControl(SInt32 id) { return FocusWindowControl(GoToLineController::kSignature, id); }
 
 std::string ControlText(SInt32 id) {
     CFStringRef text = nullptr;
@@ -364,6 +367,11 @@ TEST(TextViewLines, TheEmacsBlockGoesBeforeTheFinalLineBreak) {
     EXPECT_NE(text.find("tab-width: 4"), std::string::npos) << text;
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(w.view->InsertEmacsBlockWithFlags(kEmacsBlockAtEnd), paramErr);  // no group chosen
+    // Without a final line break the block follows the last character whole.
+    TextViewWindow unended("int y;|");
+    EXPECT_EQ(unended.view->InsertEmacsBlockWithFlags(kEmacsBlockAtEnd | kEmacsBlockFontAndTabs), noErr);
+    EXPECT_EQ(UTF8(unended.Text()).rfind("int y;", 0), 0u);
+    EXPECT_NE(UTF8(unended.Text()).find("tab-width"), std::string::npos);
     EXPECT_EQ(w.view->Undo(), noErr);
     EXPECT_EQ(UTF8(w.Text()), "int x;\n");
 }
@@ -427,12 +435,7 @@ TEST(TextViewLines, SaveSelectionOffersTheMarkedNameAndReplacesOnlyWhenConfirmed
 
 namespace {
 
-ControlRef EmacsControl(SInt32 id) {
-    const ControlID controlID = {EmacsBlockController::kSignature, id};
-    ControlRef control = nullptr;
-    GetControlByID(GetUserFocusWindow(), &controlID, &control);
-    return control;
-}
+ControlRef EmacsControl(SInt32 id) { return FocusWindowControl(EmacsBlockController::kSignature, id); }
 
 // A click in the middle of the control, as the mouse gives it.
 void ClickControl(ControlRef control) {
