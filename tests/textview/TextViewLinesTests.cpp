@@ -287,14 +287,16 @@ TEST(TextViewLines, GoToLinePanelTakesARelativeLineAndRefusesABadOne) {
         EXPECT_EQ(seen.initial, "10") << row.typed;
         EXPECT_EQ(seen.goEnabled, row.valid) << row.typed;
         EXPECT_EQ(seen.problem.empty(), row.valid) << row.typed << ": " << seen.problem;
-        if (!row.valid)
+        if (!row.valid) {
             EXPECT_EQ(seen.afterReturn, row.typed);
+        }
         EXPECT_GT(seen.darkPixels, 200) << row.typed;
         SInt32 s = 0;
         w.view->GetSelection(&s, nullptr);
         EXPECT_EQ(w.view->GetHardLineIndex(s) + 1, row.line) << row.typed;
-        if (row.line == 7 && row.valid)
+        if (row.line == 7 && row.valid) {
             EXPECT_EQ(s - w.view->GetHardLineOffset(6), 3);
+        }
     }
 }
 
