@@ -266,12 +266,23 @@ OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar tex
     for (int candidate = 0x20; candidate < 0x7F && qtKey == Qt::Key_unknown; ++candidate)
         if (MacKeyCodeFromQtKey(candidate, false) == macKeyCode)
             qtKey = candidate;
+    // The numeric keypad's keys come with the keypad modifier.
+    Qt::KeyboardModifiers keypad = Qt::NoModifier;
+    for (int candidate = 0x20; candidate < 0x7F && qtKey == Qt::Key_unknown; ++candidate)
+        if (MacKeyCodeFromQtKey(candidate, true) == macKeyCode) {
+            qtKey = candidate;
+            keypad = Qt::KeypadModifier;
+        }
+    if (qtKey == Qt::Key_unknown && MacKeyCodeFromQtKey(Qt::Key_Clear, true) == macKeyCode) {
+        qtKey = Qt::Key_Clear;
+        keypad = Qt::KeypadModifier;
+    }
     if (qtKey == Qt::Key_unknown)
         return paramErr;
     const QString typed = text ? QString(QChar(text)) : QString();
-    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers), typed);
+    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers) | keypad, typed);
     QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiersOf(modifiers), typed);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiersOf(modifiers) | keypad, typed);
     QApplication::sendEvent(widget, &release);
     return noErr;
 }

@@ -67,7 +67,8 @@ OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoin
 // (11), Page Down (12), letters, digits and other printable ones.
 OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease);
 // A press and release of the key with the Mac virtual key code (kVK_...):
-// arrows, Home, End, page keys, Forward Delete, Return, Tab, letters. The
+// arrows, Home, End, page keys, Forward Delete, Return, Tab, letters, and
+// the numeric keypad's keys (65-92, sent with the keypad modifier). The
 // toolkit key is the one the key translation maps to that code; the text is
 // the character the key types (0 for none).
 OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers);

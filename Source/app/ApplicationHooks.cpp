@@ -12,6 +12,7 @@
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/StatusItemActions.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
@@ -26,6 +27,7 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
@@ -102,6 +104,8 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    // The status bar's line and column item opens the Go To Line panel.
+    SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -122,5 +126,6 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
 }

@@ -69,6 +69,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     RegisterLiveView(true);
     static const bool editEventsHandled = [] {
         InstallEditCommandHandler();
+        LoadNumericKeypadPreference();
         return true;
     }();
     (void)editEventsHandled;

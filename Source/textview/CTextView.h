@@ -33,6 +33,7 @@
 #include "windows/FrontTextView.h"
 #include "windows/ScrollWheelAdapter.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -449,6 +450,99 @@ public:
     // Select Line: the whole line holding the selection start, with its line break.
     void SelectLine();
 
+    // --- Lines, placeholders and line targets (CTextViewLines.cpp) --------------------
+    // Lines are numbered in hard lines unless the view is soft-wrapped and
+    // UseHardLineNumbersInSoftWrappedViews is off (then in display lines).
+    bool UsesHardLineNumbers();
+    // The 1-based line of the selection start in that numbering.
+    SInt32 GetSelectionStartLineNumber();
+    // Puts the caret before line (1-based) or after `column` characters of it
+    // (0: no column). A line past the last, a line below 1 and a column past
+    // the line's end are corrected to the nearest one with the alert sound;
+    // a script recorder is told of the selection. Never fails on its input.
+    OSErr GoToLine(SInt32 line, UInt32 column);
+    // Moves the hard lines the selection touches one line up (-1) or down
+    // (+1), or deletes them (0), as one "Move Line" or "Delete Line" step.
+    // userCanceledErr at the first (last) line, paramErr for another
+    // direction; nothing changes then.
+    OSErr MoveOrDeleteLines(int direction);
+    OSErr MoveLines(int direction);
+    // Extends a selected name over a following ".word" or ":digits" (as in
+    // "file.c:12"); the selected text (+1), or null when the selection does
+    // not look like a name.
+    CFStringRef ExtendSelectionOverLineReference(OSErr* err);
+    // An empty line above the selection start's line (-1) or below the
+    // selection end's (+1), with the caret on it ("Insert Line").
+    OSErr InsertLine(int direction);
+    // A copy of the selected hard lines after them ("Duplicate Line").
+    OSErr DuplicateLines();
+    // Adds a range on the hard line above the first range (-1) or below the
+    // last (+1) at the same columns; paramErr for direction 0.
+    OSErr AddLineToSelection(int direction);
+    // Selects the next (previous) "<#...#>" placeholder, wrapping when asked;
+    // an optional one ("<#?...#>") is deleted once reached. False: none.
+    bool SelectPlaceholder(bool previous, bool wrap);
+    // Go To Line: asks for a line specification (askUser), or takes the
+    // selected decimal number; the alert sound when there is none.
+    OSStatus GoToLineCommand(bool askUser);
+    // A line specification: "n", "n:c", "+n", "-n", "+n:c", "-n:c" (white space
+    // around it ignored), relative ones counted from initialLine. False for
+    // anything else; *line and *column (0: none) are set only when true.
+    static bool ParseLineSpec(SInt32 initialLine, CFStringRef spec, SInt32* line, SInt32* column);
+    // The Go To Line sheet on the view's window, offering the selection
+    // start's line; an accepted specification goes to GoToLine.
+    OSStatus RunGoToLineSheet();
+    // The Go To Line panel of the status bar, standing at `where` (view
+    // coordinates).
+    OSStatus ShowGoToLinePanel(HIPoint where);
+    // A place of the jump stacks for the navigation palette.
+    struct NavigationPoint {
+        SInt32 lineNumber = 0;  // 1-based hard line
+        SInt32 start = 0;
+        SInt32 length = 0;
+    };
+    // The back stack, then the forward stack; *currentIndex: back entries - 1.
+    std::vector<NavigationPoint> CopyNavigationPoints(int* currentIndex);
+    // 1 for a plain text view (other fields of a window have their own).
+    virtual SInt32 GetTextObjectIndex() { return 1; }
+
+    // --- Filters, speech, keypad, Emacs block, saving the selection (CTextViewFilters.cpp)
+    // Runs the file as a filter on the selection (or the whole text when
+    // nothing is selected): an executable or a script with "#!" gets the
+    // text on its standard input, with no shell and no arguments, bounded
+    // in time and output; its standard output replaces the text as one
+    // "Scripting" step and is selected. AppleScript and workflow files
+    // answer errAEEventNotHandled (nothing runs them here); a filter that fails
+    // (exit status not 0) changes nothing and answers ioErr.
+    OSStatus ApplyFilterFile(CFURLRef file);
+    CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
+    // Speech through a synthesizer program (spd-say or espeak-ng) when one
+    // is installed: unimpErr without one.
+    static bool CanSpeak();
+    OSStatus SpeakText();
+    bool IsSpeaking() const { return fSpeaking && fSpeaking->load(); }
+    // Keys of the numeric keypad (key codes 65-92): cursor movement while
+    // the keypad moves the cursor, else typing; Option-Clear toggles it.
+    virtual OSErr HandleNumericKeypad(EventRef event, UniChar character, UInt32 keyCode, UInt32 modifiers);
+    static void LoadNumericKeypadPreference();
+    static bool NumericKeypadMovesCursor() { return sNumericKeypadMovesCursor; }
+    // The Emacs local-variables block of the view's settings, commented for
+    // its language: the groups (2 editor, 4 display, 8 font and tabs) and
+    // 1 for the end of the text; inserted as one step.
+    OSStatus InsertEmacsBlock();
+    OSStatus InsertEmacsBlockWithFlags(UInt32 flags);
+    CFStringRef CopyEmacsBlockText(UInt32 flags, OSErr* err);
+    // Writes the selected text to path in the document's line breaks (a
+    // ".gz" or ".bz2" name is compressed): atomically, and over an existing
+    // file only with replace (else dupFNErr, the file untouched).
+    OSStatus WriteSelectionToFile(const char* path, bool replace);
+    // Reset Display Settings: asks on a sheet, then ResetDisplaySettings
+    // with the answer; -4960 when the question's texts are missing.
+    OSStatus ConfirmResetDisplaySettings();
+    // The contextual menu's Save Selection: the Save panel, then the
+    // writing; a failure is shown (and answered), cancelling is no error.
+    OSStatus SaveSelectionToNewFile();
+
     // --- Command status (CTextViewCommandStatus.cpp) ---------------------------------
     // What the enabling rules are made of (a view without storage raises
     // the nil-object error).
@@ -738,6 +832,11 @@ private:
     void UpdateDisplayToggle(const HICommand& command, bool focused);
     int ObeyTextViewCommand(UInt32 command);
     int ObeyFoldingCommand(UInt32 command);
+    // The line, placeholder, filter, speech and Emacs-block commands: false
+    // for another command, else true with the status in *result.
+    bool ObeyLineCommand(UInt32 command, int* result);
+    static constexpr int kNotALineCommand = INT32_MIN;
+    int LineCommandStatus(UInt32 command);
     void ObeyDisplayToggle(UInt32 command);
     OSStatus CopyDocumentPathOrName(UInt32 command);
     OSStatus BalanceSelection(bool fold);
@@ -942,4 +1041,7 @@ private:
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
+    ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
+    std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
+    static bool sNumericKeypadMovesCursor;
 };
