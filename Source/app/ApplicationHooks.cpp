@@ -15,6 +15,7 @@
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
+#include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -27,6 +28,7 @@
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
+#include "textview/CTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -99,6 +101,7 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
+    CTextView::SetWordPatternSearch(SearchWordPattern);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
@@ -119,6 +122,7 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
+    CTextView::SetWordPatternSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
