@@ -191,7 +191,12 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when,
 }
 
 NSCursor* CTextView::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
+    if (fDragStuff.dragging)
+        return nullptr;  // the drag shows its own
     const HIPoint point = where.ToCGPoint();
+    if (ObjectRef<HIShapeRef> draggable = CopyDragSourceShape(); draggable.IsValid() &&
+                                                                 HIShapeContainsPoint(draggable.Get(), &point))
+        return static_cast<NSCursor*>(NSCursor::arrowCursor()->retain());
     if (ComputeSplitBarRects()) {
         Rect bar = fSplitBarTrackRect;
         bar.bottom += 1;
