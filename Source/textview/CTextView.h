@@ -732,6 +732,9 @@ public:
     void LoseFocus() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+    // The user default "NSTextInsertionPointBlinkPeriod" in seconds (0.52 when
+    // missing or not positive).
+    static double InsertionPointBlinkPeriod();
     // Waits for the next move of the held mouse: true with its position while
     // the button is held, false with the release position (or once the button
     // is found up without a release in the queue).

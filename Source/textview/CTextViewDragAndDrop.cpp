@@ -10,8 +10,6 @@
 
 #include "textview/CTextView.h"
 
-#include "CoreFoundation/CFNumber.h"
-#include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/CarbonEventQueue.h"
@@ -56,35 +54,22 @@ UInt64 NowMilliseconds() {
     return UInt64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The insertion-point blink period in milliseconds, from the user default.
-UInt64 DropCaretBlinkPeriod() {
-    double period = 0;
-    if (CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("NSTextInsertionPointBlinkPeriod"),
-                                                    kCFPreferencesCurrentApplication)) {
-        if (CFGetTypeID(value) == CFNumberGetTypeID())
-            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberDoubleType, &period);
-        CFRelease(value);
-    }
-    return period > 0 ? UInt64(period) : 520;
+bool ItemHasFlavor(DragRef drag, DragItemRef item, FlavorType type, bool senderOnlyToo) {
+    FlavorFlags flags = 0;
+    return GetFlavorFlags(drag, item, type, &flags) == noErr && (senderOnlyToo || !(flags & flavorSenderOnly));
 }
 
-// Whether some item of the drag has the flavour (sender-only ones count when
-// this process sent the drag, as the drag itself decides).
-bool DragHasFlavor(DragRef drag, FlavorType type) {
+// Whether some item of the drag has the flavour (sender-only ones, which only
+// a drag of this process shows, when asked).
+bool DragHasFlavor(DragRef drag, FlavorType type, bool senderOnlyToo = true) {
     UInt16 count = 0;
     CountDragItems(drag, &count);
     for (UInt16 index = 1; index <= count; ++index) {
         DragItemRef item = 0;
-        FlavorFlags flags = 0;
-        if (GetDragItemReferenceNumber(drag, index, &item) == noErr && GetFlavorFlags(drag, item, type, &flags) == noErr)
+        if (GetDragItemReferenceNumber(drag, index, &item) == noErr && ItemHasFlavor(drag, item, type, senderOnlyToo))
             return true;
     }
     return false;
-}
-
-bool ItemHasFlavor(DragRef drag, DragItemRef item, FlavorType type, bool senderOnlyToo) {
-    FlavorFlags flags = 0;
-    return GetFlavorFlags(drag, item, type, &flags) == noErr && (senderOnlyToo || !(flags & flavorSenderOnly));
 }
 
 std::vector<UInt8> FlavorBytes(DragRef drag, DragItemRef item, FlavorType type, OSErr* err) {
@@ -261,7 +246,7 @@ ObjectRef<HIShapeRef> CTextView::CopyDragHiliteShape() {
 
 void CTextView::DragEnter(DragRef) {
     fDragStuff = DragStuff();
-    fDragStuff.blinkPeriod = DropCaretBlinkPeriod();
+    fDragStuff.blinkPeriod = UInt64(InsertionPointBlinkPeriod() * 1000);
     fDragStuff.lastBlinkTime = NowMilliseconds();
     fDragStuff.wasInside = true;
     fDragStuff.dragging = true;
@@ -377,7 +362,7 @@ OSErr CTextView::ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) {
 OSErr CTextView::CollectDropSpecs(DragRef drag) {
     bool preferFiles = false;
     for (FlavorType type : kPreferFilesFlavors)
-        preferFiles |= DragHasFlavor(drag, type) && !CDragger::GetDragSource();
+        preferFiles |= DragHasFlavor(drag, type, false);
     const bool column = DragHasFlavor(drag, kColumnFlavor) && !(fDragStuff.dropModifiers & cmdKey);
     UInt16 count = 0;
     CountDragItems(drag, &count);

@@ -37,7 +37,9 @@ bool TrackMouse(PEGraphicsDelegate*, Point* where, void*) {
     return goesOn;
 }
 
-double BlinkPeriod() {
+}  // namespace
+
+double CTextView::InsertionPointBlinkPeriod() {
     double period = 0;
     if (CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("NSTextInsertionPointBlinkPeriod"),
                                                     kCFPreferencesCurrentApplication)) {
@@ -47,8 +49,6 @@ double BlinkPeriod() {
     }
     return period > 0 ? period / 1000.0 : kDefaultBlinkPeriod;
 }
-
-}  // namespace
 
 bool CTextView::NextMouseStep(FloatPoint* point) {
     for (;;) {
@@ -231,7 +231,7 @@ void CTextView::ActiveStateChanged(bool active) {
     fArrowInfo = ArrowInfo();
     if (active && IsVisible()) {
         if (!fCaretTimer)
-            fCaretTimer = CTimer::NewTimer(this, kCaretTimerMessage, nullptr, BlinkPeriod(), true);
+            fCaretTimer = CTimer::NewTimer(this, kCaretTimerMessage, nullptr, InsertionPointBlinkPeriod(), true);
     } else {
         delete fCaretTimer;
         fCaretTimer = nullptr;

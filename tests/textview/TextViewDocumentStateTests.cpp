@@ -154,8 +154,9 @@ TEST(TextViewDocumentState, ResetPutsThePreferencesBack) {
 }
 
 TEST(TextViewDocumentState, ResetRemovesTheFilesStoredState) {
-    if (!DocumentStateStorageManager::GetSharedManager())
+    if (!DocumentStateStorageManager::GetSharedManager()) {
         ASSERT_EQ(DocumentStateStorageManager::CreateSharedManager(), noErr);
+    }
     DocumentStateStorageManager* store = DocumentStateStorageManager::GetSharedManager();
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet-reset-state.txt";
     std::ofstream(path) << "one\ntwo\n";

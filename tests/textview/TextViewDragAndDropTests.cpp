@@ -9,6 +9,7 @@
 #include "HIToolbox/Drag.h"
 #include "foundation/DrawingUtilities.h"
 #include "textview/CPEDropSpec.h"
+#include "foundation/CRangeList.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,11 +39,12 @@ HIPoint PointIn(TextViewWindow& from, TextViewWindow& to, SInt32 offset) {
     return ConvertScreenPointToContent(from.window.GetWindowRef(), global);
 }
 
-// Presses inside the selection and drags to the target, releasing there.
+// Presses inside the selection (on its first character) and drags to the
+// target, releasing there.
 void DragSelection(TextViewWindow& w, HIPoint target, UInt32 modifiers = 0) {
     SInt32 start = 0, end = 0;
     w.view->GetSelection(&start, &end);
-    const HIPoint press = PointOf(w, start + 1);
+    const HIPoint press = PointOf(w, start);
     const HIPoint away = {press.x, press.y + 12};
     Gesture(w, {press, away, target, target}, modifiers);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(30));  // the queued drop processing
@@ -82,6 +84,18 @@ TEST_F(TextViewDragTest, DraggingToAnotherWindowsViewCopiesTheText) {
     EXPECT_EQ(UTF8(source.Text()), "hello world");
     ASSERT_EQ(target.view->Undo(), noErr);
     EXPECT_EQ(UTF8(target.Text()), "abc");
+}
+
+TEST_F(TextViewDragTest, AColumnDraggedToAnotherViewIsInsertedAsAColumn) {
+    TextViewWindow source("ab\ncd|");
+    CRangeList column;
+    column.AddRange(0, 1);
+    column.AddRange(3, 4);
+    ASSERT_EQ(source.view->SetSelectionRanges(&column), noErr);
+    TextViewWindow target("xy\nzw|", {}, {100, 520, 400, 920});
+    DragSelection(source, PointIn(source, target, 1));
+    EXPECT_EQ(UTF8(target.Text()).substr(0, 7), "xay\nzcw");
+    EXPECT_EQ(UTF8(source.Text()), "ab\ncd");
 }
 
 struct TempFolder {

@@ -76,8 +76,14 @@ TEST(TextViewHighlight, AnEmptyDifferenceIsABarAndTheSelectedOneIsRuled) {
     // A filled difference that is selected gets rules in a darker red on its top and bottom.
     w.view->SetSelectedDifference(10, 14);
     w.Settle();
-    const UInt32 inside = PixelOverRange(w, 10, 14);
-    EXPECT_GT(Red(inside), 240);
+    CGPoint third = {}, thirdEnd = {};
+    PEOffsetToCGPoint(pane, 10, &third);
+    PEOffsetToCGPoint(pane, 14, &thirdEnd);
+    const int x = int((third.x + thirdEnd.x) / 2), lineTop = int(third.y - pane->group->ascent);
+    const TextViewWindow::Image ruled = w.Grab();
+    const auto pixel = [&](int y) { return ruled.pixels[size_t(y) * size_t(ruled.width) + size_t(x)]; };
+    EXPECT_GT(Red(pixel(lineTop + 3)), 240);
+    EXPECT_NE(pixel(lineTop), pixel(lineTop + 3));  // the rule along the top
 }
 
 TEST(TextViewHighlight, InstancesOverTheLineHeightAreAQuarterOpaqueWhenAsked) {
