@@ -189,7 +189,7 @@ OSErr CTextView::SetDragImage(DragRef drag) {
 }
 
 ObjectRef<HIShapeRef> CTextView::CopyDragSourceShape() {
-    if (!IsVisible() || fActivePEView == kNoViewIndex || !fPEView[fActivePEView] || !HasNonEmptySelection())
+    if (!IsVisible() || fActivePEView == kNoViewIndex || !fPEView[fActivePEView] || CountSelectedRanges() == 0)
         return {};
     PEView* pane = fPEView[fActivePEView];
     OSErr err = noErr;

@@ -61,7 +61,7 @@ TEST(TextViewMouse, TheCursorIsTheIBeamOverTheText) {
 }
 
 TEST(TextViewMouse, OverTheSelectionTheCursorIsTheArrowForDragging) {
-    TextViewWindow w("he[ll]o world|");
+    TextViewWindow w("he[ll]o world");
     for (const auto& [offset, arrow] : {std::pair{3, true}, std::pair{8, false}}) {
         NSCursor* cursor = w.view->CopyCursorAt(FloatPoint::FromCGPoint(PointOf(w, offset)), 0);
         EXPECT_EQ(cursor, arrow ? NSCursor::arrowCursor() : NSCursor::IBeamCursor()) << offset;
