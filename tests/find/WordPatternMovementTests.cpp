@@ -5,32 +5,16 @@
 #include "../textview/TextViewTestSupport.h"
 
 #include "find/WordPatternSearch.h"
-#include "textengine/CLanguageModule.h"
+#include "LanguageModuleStub.h"
 
 using namespace textviewtest;
 
 namespace {
 
 // A language whose words may hold hyphens.
-class HyphenWordsModule final : public CLanguageModule {
+class HyphenWordsModule final : public LanguageModuleStub {
 public:
-    OSType GetLanguageCode() const override { return 'Hyph'; }
-    UInt32 GetFeatures() const override { return 0; }
-    OSErr ScanFunctions(CTextStorage*, UInt32, VArray<XQLMProcInfo>*, XQLMTokenBuffer*, CFoldList*) override {
-        return noErr;
-    }
-    OSErr ScanFoldRanges(CTextStorage*, CFoldList*) override { return noErr; }
-    OSErr CalculateAllRuns(CTextStorage*, RunArray**) override { return noErr; }
-    OSErr RecalculateRuns(SInt32, SInt32 newLength, SInt32 editOffset, CTextStorage*, RunArray**,
-                          SInt32* endOffset) override {
-        *endOffset = editOffset + newLength;
-        return noErr;
-    }
-    bool GetRunAtOffset(const RunArray*, SInt32, OSType*, CFStringRef*, SInt32*, SInt32*) const override {
-        return false;
-    }
-    void DisposeRuns(RunArray**) override {}
-    bool IsLanguageSpecificPreferenceKey(CFStringRef, CFStringRef) const override { return false; }
+    HyphenWordsModule() : LanguageModuleStub('Hyph') {}
     NSString* CopyLinePattern(SInt32 message, OSType, bool) override {
         return const_cast<NSString*>(message == 10 ? NSSTR("(?<![\\w-])[\\w-]+") : NSSTR("[\\w-]+(?![\\w-])"));
     }
