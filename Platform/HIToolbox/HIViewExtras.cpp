@@ -12,6 +12,11 @@
 #include <QScreen>
 #include <QWindow>
 #include <QKeyEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -368,6 +373,32 @@ OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPo
     QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, local, local,
                                 widget->mapToGlobal(local), value, QPointF());
     QApplication::sendEvent(widget, &gesture);
+    return noErr;
+}
+
+OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
+                             const std::string& text, UInt32 modifiers, bool* accepted) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : filePaths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!urls.isEmpty())
+        mime.setUrls(urls);
+    if (!text.empty())
+        mime.setText(QString::fromStdString(text));
+    const QPointF local = WidgetPointOf(window, contentPoint);
+    const Qt::KeyboardModifiers held = QtModifiersOf(modifiers);
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(local, Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &drop);
+    if (accepted)
+        *accepted = drop.isAccepted();
     return noErr;
 }
 

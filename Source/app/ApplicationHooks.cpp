@@ -16,6 +16,7 @@
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
+#include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -29,6 +30,7 @@
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
+#include "textview/CTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -101,6 +103,7 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
+    CTextView::SetWordPatternSearch(SearchWordPattern);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
@@ -123,6 +126,7 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
+    CTextView::SetWordPatternSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});

@@ -29,6 +29,7 @@
 #include "foundation/CTimer.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PEViewGroup.h"
+#include "controls/CDragManager.h"
 #include "windows/CView.h"
 #include "windows/FrontTextView.h"
 #include "windows/ScrollWheelAdapter.h"
@@ -45,6 +46,7 @@ class CustomHiliteRange;
 class TAEServerEvent;
 class MTextViewStatusBarItems;
 class CClipboardManager;
+class CPEDropSpec;
 class CTextDocument;
 class CWindow;
 class NSColor;
@@ -140,7 +142,8 @@ class CTextView : public CView,
                   public CListener,
                   public ScrollWheelAdapter,
                   public CTimerTarget,
-                  public PEGraphicsDelegate {
+                  public PEGraphicsDelegate,
+                  public CDragger {
 public:
     static constexpr SInt16 kNoViewIndex = -1;
     static constexpr SInt16 kMaxPanes = 2;
@@ -293,12 +296,19 @@ public:
     void ExtendUndoRange(SInt32 offset);
     UniChar GetTypedQuoteCharacter(UInt32 modifiers, UniChar typed, bool* changed);
     void FlashMatchingOpener(UniChar typed, bool quoteReplaced);
+    // The fading notice that no opening delimiter matches the closer.
+    void ReportMissingOpener(UniChar closer);
     // The opening delimiter that balances the closing one at closer, or -1:
     // a backward search that counts nested pairs of the same kind.
     SInt32 FindMatchingOpener(SInt32 closer);
     // Cuts the selection to the clipboard manager's current clipboard
     // (appended to it when asked) as one "Cut" step.
     OSStatus Cut(bool append, CClipboardManager* clipboards);
+    // The same for the ranges of a multiple selection (Cut takes this way
+    // for one): their texts, joined, go to the clipboard and each range is
+    // deleted, as one "Cut" step; folds over them are opened first.
+    // Failures come back as the status.
+    OSStatus CutSelectedRanges(bool append, const CRangeList* ranges, CClipboardManager* clipboards);
     void OpenLine();
     // Selects from a caret to the end of its hard line (with the line break
     // when the caret is at the line's end or for wholeLine) and cuts it;
@@ -659,6 +669,13 @@ public:
     void MoveRight(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
     void MoveUp(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
     void MoveDown(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    // Word movement honours a language's own word pattern (its module's
+    // messages 10 and 11), searched through the grep engine the application
+    // installs: the first match in text[0, length), or the last with
+    // backwards; false for none.
+    using WordPatternSearch = bool (*)(CFStringRef pattern, const UniChar* text, SInt32 length, bool backwards,
+                                       SInt32* matchStart, SInt32* matchEnd);
+    static void SetWordPatternSearch(WordPatternSearch search);
     SInt32 FindWordStartBefore(SInt32 offset, bool forDeletion, bool subWord);
     SInt32 FindWordEndAfter(SInt32 offset, bool forDeletion, bool subWord);
     SInt32 NextCharacterOffset(SInt32 offset);
@@ -797,6 +814,7 @@ public:
     // Whether a contextual click falls on the (single, non-empty) selection,
     // which then stays for the menu.
     bool ContextualClickInSelection(FloatPoint where);
+    void PlaceCaretForContextualClick(SInt16 paneIndex, HIPoint point);
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
@@ -808,6 +826,9 @@ public:
     void LoseFocus() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+    // The user default "NSTextInsertionPointBlinkPeriod" in seconds (0.52 when
+    // missing or not positive).
+    static double InsertionPointBlinkPeriod();
     // Waits for the next move of the held mouse: true with its position while
     // the button is held, false with the release position (or once the button
     // is found up without a release in the queue).
@@ -820,6 +841,65 @@ public:
     void RestartLayoutTimer();
     bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
 
+    // --- Drag and drop (CTextViewDragAndDrop.cpp) -------------------------------------
+    // The source: the selected text promised as 'ut16', 'utf8', 'utxt' and
+    // 'TEXT', with the language ('SoLn') and, for several ranges, the column
+    // flag ('Rect') for this program only.
+    OSErr AddDragFlavors(DragRef drag) override;
+    // The bytes of a text flavour; coreFoundationUnknownErr when the text
+    // cannot be represented in it.
+    OSErr SendDragData(DragRef drag, DragItemRef item, FlavorType flavor) override;
+    OSErr SetDragImage(DragRef drag) override;
+    // The selection's shape in the active pane (a drag starts there); none
+    // for an empty selection or a hidden view.
+    ObjectRef<HIShapeRef> CopyDragSourceShape() override;
+    // Dropped on the Trash: the selection is deleted as a "Drag" step.
+    OSErr DeleteDragSource(DragRef drag) override;
+    bool ContainsDropPoint(Point where) override;
+    // Text, files and clippings, while no drop waits and the view may change.
+    bool CanAcceptDrag(DragRef drag) override;
+    ObjectRef<HIShapeRef> CopyDragHiliteShape() override;
+    void DragEnter(DragRef drag) override;
+    void DragLeave(DragRef drag) override;
+    // Follows the mouse with the drop caret (never inside the dragged text)
+    // and scrolls once the mouse has been above or below the pane 200 ms.
+    void DragWithin(DragRef drag) override;
+    // Collects the dropped items as drop specs and has the main queue insert
+    // them: errAENotModifiable for a read-only view, userCanceledErr without a
+    // drop point, dragNotAcceptedErr for undecodable text.
+    OSErr ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) override;
+    void ClearDropCaret();
+    // Queues the processing of the pending specs: dragNotAcceptedErr while
+    // they are processed or when there are none.
+    virtual OSErr ProcessDropSpecsLater();
+    // Turns a file spec into the text to insert: its path or URL with the
+    // command key, a folder's listing, a text file's contents (read, never
+    // run); dragNotAcceptedErr for a file that is not text.
+    virtual OSErr InsertDroppedFile(CPEDropSpec* spec);
+    // What separates dropped items (+0).
+    virtual CFStringRef GetLineBreakString();
+    // A file's URL for a language that asks for URLs, else its path (+1).
+    virtual CFStringRef CopyDroppedFileReference(const FSRef* file, OSStatus* err);
+    void DisposePendingDropSpecs();
+    size_t CountPendingDropSpecs() const;
+    bool IsDragOver() const { return fDragStuff.dragging; }
+    SInt32 GetDropCaretOffset() const { return fDragStuff.caretOffset; }
+
+    // --- System services (CTextViewServices.cpp) ---------------------------------------
+    // The types a service may take from the view ('utf8', 'utxt'): none for
+    // an empty single selection.
+    bool GetServiceCopyTypes(std::vector<OSType>* types, OSStatus* err);
+    // The types a service may hand back ('utxt', 'utf8'): none for a view
+    // that may not change its text (*err untouched then).
+    bool GetServicePasteTypes(std::vector<OSType>* types, OSStatus* err);
+    // The scrap's text ('utf8' before 'utxt') with its line breaks made
+    // internal replaces the selection as one "Service" step: noTypeErr
+    // without either, paramErr for an odd UTF-16 byte count, memFullErr for
+    // UTF-8 that does not decode; nothing changes on failure.
+    OSStatus ServicePaste(PasteboardRef scrap);
+    // Puts the selected text on the scrap as 'utxt' (host order) and 'utf8'.
+    OSStatus ServiceCopy(PasteboardRef scrap);
+
     // --- PEGraphicsDelegate ------------------------------------------------------
     Rect GetContentBounds() override;
     WindowRef GetWindow() override;
@@ -827,6 +907,36 @@ public:
     void ScrollRect(CGRect rect, CGFloat dx, CGFloat dy) override;
 
 private:
+    // The drop state while a drag is over the view and until its drop is processed.
+    struct DragStuff {
+        SInt32 dropOffset = 0;
+        SInt32 caretOffset = -1;
+        UInt64 blinkPeriod = 0;          // milliseconds
+        UInt64 lastBlinkTime = 0;        // milliseconds of the monotonic clock; 0 after the caret moved
+        UInt64 outsideSince = UInt64(0x7FFFFFFFFFFFFFFF);  // when the mouse left the pane; never while inside
+        bool caretShown = false;
+        bool caretLeadingEdge = true;
+        bool wasInside = false;
+        bool dragging = false;
+        SInt16 dropPane = -1;
+        SInt16 dropModifiers = 0;
+        bool droppedOnSource = false;
+        bool copyRequested = false;
+        bool dropRequestPending = false;
+        bool processing = false;
+    };
+    SInt32 DropOffsetUnderMouse(DragRef drag, HIPoint where, bool* leadingEdge);
+    void AutoScrollDuringDrag(HIPoint where);
+    OSErr CollectDropSpecs(DragRef drag);
+    OSErr ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file);
+    void ProcessDropSpecs();
+    OSStatus InsertPendingDropSpecs();
+    OSStatus InsertDroppedText(CFStringRef text);
+    OSStatus InsertDroppedColumn(CFStringRef text);
+    OSErr DeleteDraggedText(const CRangeList* ranges, SInt32 start, SInt32 end, SInt32* drop);
+    void TakeDropFocus();
+    bool FindLanguageWord(SInt32 from, SInt32 to, bool backwards, bool forDeletion, SInt32* found);
+
     OSErr ShowUndoneOrRedone(OSErr err);
     void UpdateCommandTitle(const HICommand& command);
     void UpdateDisplayToggle(const HICommand& command, bool focused);
@@ -889,6 +999,7 @@ private:
     void ApplyColorsToPane(PEView* pane);
     // The highlight lists' colour, draw and changed blocks (once per group).
     void InstallHighlightBlocks(PEView* pane);
+    void DrawDifference(CustomHiliteRange* list, SInt32 start, SInt32 end, CGRect rect, CGContextRef context);
     static void ReadHighlightSettings();
     void InvalidateScrollBars();
     bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
@@ -1022,6 +1133,7 @@ private:
     bool fAutoHideHorizontalScrollBar = true;
 
     static CommandPerformer sCommandPerformer;
+    static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
     static SInt32 sExtraSpaceMode;
     static float sGuideAlpha;
@@ -1044,4 +1156,7 @@ private:
     ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
     std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
     static bool sNumericKeypadMovesCursor;
+    DragStuff fDragStuff;
+    std::unique_ptr<std::vector<std::unique_ptr<CPEDropSpec>>> fPendingDropSpecs;
+    std::shared_ptr<CTextView*> fDropToken;  // the queued drop processing holds it weakly
 };
