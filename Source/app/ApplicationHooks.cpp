@@ -20,6 +20,7 @@
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
+#include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
@@ -32,7 +33,9 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
 #include "textview/CPrinter.h"
+#include "textview/CTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -148,9 +151,12 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
+    CTextView::SetWordPatternSearch(SearchWordPattern);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    // The status bar's line and column item opens the Go To Line panel.
+    SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -170,9 +176,11 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
+    CTextView::SetWordPatternSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
 }
