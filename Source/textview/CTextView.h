@@ -793,6 +793,8 @@ private:
     static void ReadHighlightSettings();
     void InvalidateScrollBars();
     bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
+    // Hands the difference ranges to the engine's drawing and redraws.
+    void ShowHighlightedRanges();
     void ObserveColorNotifications();
     void LayoutPanes();
     // The view's height less the horizontal scroll bar's row: what split
