@@ -7,6 +7,7 @@
 
 #include "AppKit/NSButton.h"
 #include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFString.h"
 
 #include <memory>
 
@@ -37,7 +38,7 @@ protected:
 
 private:
     struct Release {
-        void operator()(NSObject* object) const { CFRelease(object); }
+        template <class T> void operator()(T* object) const { CFRelease(object); }
     };
     std::unique_ptr<NSString, Release> fTitle;
     std::unique_ptr<NSObject, Release> fRepresented;
@@ -71,7 +72,7 @@ protected:
 
 private:
     struct Release {
-        void operator()(NSObject* object) const { CFRelease(object); }
+        template <class T> void operator()(T* object) const { CFRelease(object); }
     };
     std::unique_ptr<NSMutableArray, Release> fItems;
     NSObject* fDelegate = nullptr;

@@ -96,7 +96,7 @@ OSErr GetIconRef(SInt16, OSType creator, OSType iconType, IconRef* outIcon) {
     if (image.isNull())
         image = DrawnIcon(iconType);
     *outIcon = IconOf(image);
-    return *outIcon ? noErr : noSuchIconErr;
+    return *outIcon ? OSErr(noErr) : OSErr(noSuchIconErr);
 }
 
 OSStatus GetIconRefFromTypeInfo(OSType, OSType, CFStringRef extension, CFStringRef mimeType, IconServicesUsageFlags,
@@ -132,5 +132,5 @@ OSErr CompositeIconRef(IconRef background, IconRef foreground, IconRef* outCompo
     painter.drawImage(QRect(0, 0, image.width(), image.height()), front->Image());
     painter.end();
     *outComposite = IconOf(image);
-    return *outComposite ? noErr : noSuchIconErr;
+    return *outComposite ? OSErr(noErr) : OSErr(noSuchIconErr);
 }

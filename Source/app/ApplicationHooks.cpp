@@ -11,6 +11,7 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
@@ -27,6 +28,7 @@
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -85,6 +87,15 @@ CWindow* MakeDocumentWindow(CDocument* document) {
     }
 }
 
+// A language named as the language menu names it, or by its Emacs mode.
+OSType LanguageCodeForName(NSString* name) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    if (const OSType code = map->languageCodeForLanguageName(name))
+        return code;
+    const OSType code = map->languageCodeForEmacsModeName(name);
+    return code == 'null' ? 0 : code;
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -102,6 +113,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -122,5 +134,6 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    CZendrelTextView::SetLanguageServices({});
     SetHelpPageOpener(nullptr);
 }

@@ -103,7 +103,7 @@ bool CPlugInLanguageModule::RecolourInsideBlock(CTextStorage* storage, RunArray*
         return false;
     // As for this module's own runs: a scan behind a code run starts at it.
     if (restart - 1 > opener && items[size_t(restart - 1)].language == language &&
-        IsKind(items[size_t(restart - 1)].kind, kXQLMCodeRunKind))
+        IsKind(items[size_t(restart - 1)].kind, const_cast<NSString*>(kXQLMCodeRunKind)))
         --restart;
     const SInt32 restartOffset = items[size_t(restart)].start;
     inner->AdjustRescanStart(storage, restartOffset);

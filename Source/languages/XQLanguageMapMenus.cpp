@@ -49,7 +49,7 @@ NSString* PreferenceText(NSString* key) {
 }
 
 NSDictionary* ColorEntry(NSString* displayName, NSString* runKind, NSString* text) {
-    NSColor* color = colorWithExternalRepresentation(text, 256);
+    NSColor* color = NSColorXQExtensions::colorWithExternalRepresentation(text, 256);
     if (!color)
         return nullptr;
     NSMutableDictionary* entry = NSMutableDictionary::dictionary();
@@ -136,7 +136,7 @@ NSDictionary* FactoryColorDefaults() {
         for (NSUInteger i = 0; keys && i < keys->count(); ++i) {
             auto* key = dynamic_cast<NSString*>(keys->objectAtIndex(i));
             auto* text = key ? dynamic_cast<NSString*>(all->objectForKey(key)) : nullptr;
-            if (text && key->containsString(S("xqlm\u2022")) && !IsAlias(text) && !containsWildcardCharacters(key))
+            if (text && key->containsString(S("xqlm\u2022")) && !IsAlias(text) && !NSStringTextUtils::containsWildcardCharacters(key))
                 kept->setObject(text, key);
         }
         return static_cast<NSDictionary*>(kept->retain());
@@ -243,7 +243,7 @@ NSDictionary* XQLanguageMap::defaultColorPrefsForLoadedModules(bool withLanguage
         for (NSUInteger k = 0; kinds && k < kinds->count(); ++k) {
             auto* kind = dynamic_cast<NSString*>(kinds->objectAtIndex(k));
             auto* text = kind ? dynamic_cast<NSString*>(colors->objectForKey(kind)) : nullptr;
-            if (!text || IsAlias(text) || containsWildcardCharacters(kind))
+            if (!text || IsAlias(text) || NSStringTextUtils::containsWildcardCharacters(kind))
                 continue;
             NSString* key = RunKindColorKey(kind);
             defaults->setObject(text, key);

@@ -446,8 +446,20 @@ public:
     OSStatus PastePreviousClipboard(CClipboardManager* clipboards);
     // Whether the newest undo step is a "Paste" over the selection with nothing to redo.
     bool SelectionIsLastPaste();
-    // Select Line: the whole line holding the selection start, with its line break.
-    void SelectLine();
+    // Select Line: the whole line holding the selection start, with its line
+    // break: its hard line ('clin') with UseHardLineNumbersInSoftWrappedViews,
+    // else its display line ('dspL'), selected through SelectTextObject.
+    OSErr SelectLine();
+    // Select All: the view's whole text ('ctxt' 1) through SelectTextObject.
+    OSErr SelectAll();
+    // Selects the element (kind, 1-based index) of the text of the view's
+    // window by sending 'misc'/'slct' with its specifier to the application,
+    // so that a script recorder sees it. A view outside a window that can be
+    // named selects the element's range itself.
+    OSErr SelectTextObject(DescType kind, long index, SInt32 start, SInt32 end);
+    // The 'slct' a text object received: the view showing its text selects it
+    // (a line with the line break after it).
+    static int SelectTextObjectInItsView(CAEText* text);
 
     // --- Command status (CTextViewCommandStatus.cpp) ---------------------------------
     // What the enabling rules are made of (a view without storage raises

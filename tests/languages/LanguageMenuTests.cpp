@@ -21,7 +21,7 @@
 namespace {
 
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
-std::string U(NSString* text) { return text ? text->UTF8String() : "(nil)"; }
+std::string U(const NSString* text) { return text ? text->UTF8String() : "(nil)"; }
 
 class LanguageMenus : public ::testing::Test {
 protected:
