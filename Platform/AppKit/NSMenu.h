@@ -11,6 +11,11 @@
 
 #include <memory>
 
+// Holds one reference, released with the holder.
+struct NSMenuRelease {
+    template <class T> void operator()(T* object) const { CFRelease(object); }
+};
+
 class NSMenuItem : public NSObject {
 public:
     // initWithTitle:action:keyEquivalent: without a key equivalent (+1).
@@ -37,11 +42,8 @@ protected:
     ~NSMenuItem() override = default;
 
 private:
-    struct Release {
-        template <class T> void operator()(T* object) const { CFRelease(object); }
-    };
-    std::unique_ptr<NSString, Release> fTitle;
-    std::unique_ptr<NSObject, Release> fRepresented;
+    std::unique_ptr<NSString, NSMenuRelease> fTitle;
+    std::unique_ptr<NSObject, NSMenuRelease> fRepresented;
     NSInteger fTag = 0;
     NSObject* fTarget = nullptr;
     NSControlAction fAction = nullptr;
@@ -71,9 +73,6 @@ protected:
     ~NSMenu() override = default;
 
 private:
-    struct Release {
-        template <class T> void operator()(T* object) const { CFRelease(object); }
-    };
-    std::unique_ptr<NSMutableArray, Release> fItems;
+    std::unique_ptr<NSMutableArray, NSMenuRelease> fItems;
     NSObject* fDelegate = nullptr;
 };

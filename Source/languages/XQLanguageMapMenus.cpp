@@ -144,6 +144,17 @@ NSDictionary* FactoryColorDefaults() {
     return defaults;
 }
 
+// Every language a menu lists, in display-name order ('null' is left out).
+void ForEachListedLanguage(const XQLanguageMap& map, const std::function<void(NSString*, OSType)>& visit) {
+    const NSUInteger languages = map.count();
+    for (NSUInteger i = 0; i < languages; ++i) {
+        const OSType code = map.languageCodeAtIndex(i);
+        NSString* name = map.nameAtIndex(i);
+        if (code != XQLanguageMap::kNoLanguageCode && name)
+            visit(name, code);
+    }
+}
+
 }  // namespace
 
 void XQLanguageMap::populateLanguageMenu(MenuRef menu) {
@@ -160,52 +171,36 @@ void XQLanguageMap::populateLanguageMenu(MenuRef menu) {
         for (MenuItemIndex item = 1; item <= 4; ++item)
             SetItemLanguage(menu, item, codes[item - 1]);
     }
-    const NSUInteger languages = count();
-    for (NSUInteger i = 0; i < languages; ++i) {
-        const OSType code = languageCodeAtIndex(i);
-        NSString* name = nameAtIndex(i);
-        if (code == kNoLanguageCode || !name)
-            continue;
+    ForEachListedLanguage(*this, [menu](NSString* name, OSType code) {
         MenuItemIndex item = 0;
         if (AppendMenuItemTextWithCFString(menu, name, kMenuItemAttrIgnoreMeta, 0, &item) == noErr)
             SetItemLanguage(menu, item, code);
-    }
+    });
 }
 
 void XQLanguageMap::updateLanguageMenu(NSMenu* menu, int options, const std::function<void(NSMenuItem*)>& setup) {
     if (!menu)
         return;
     menu->removeAllItems();
-    auto add = [&](NSString* title, OSType code) {
+    auto add = [&](NSString* title, OSType code, NSObject* represented) {
         NSMenuItem* item = static_cast<NSMenuItem*>((new NSMenuItem(title, nullptr))->autorelease());
         item->setTag(NSInteger(code));
+        item->setRepresentedObject(represented);
         menu->addItem(item);
         if (setup)
             setup(item);
-        return item;
     };
     NSBundle* main = NSBundle::mainBundle();
     if (options & kLanguageMenuWithAutomatic) {
-        add(main->localizedStringForKey(S("LANGUAGE_MENU_AUTO"), S(""), nullptr), kAutomaticLanguageCode);
+        add(main->localizedStringForKey(S("LANGUAGE_MENU_AUTO"), S(""), nullptr), kAutomaticLanguageCode, nullptr);
         menu->addItem(NSMenuItem::separatorItem());
     }
     if (!(options & kLanguageMenuWithoutNone)) {
-        add(main->localizedStringForKey(S("LANGUAGE_MENU_NONE"), S(""), nullptr), kNoLanguageCode);
+        add(main->localizedStringForKey(S("LANGUAGE_MENU_NONE"), S(""), nullptr), kNoLanguageCode, nullptr);
         menu->addItem(NSMenuItem::separatorItem());
     }
-    const NSUInteger languages = count();
-    for (NSUInteger i = 0; i < languages; ++i) {
-        const OSType code = languageCodeAtIndex(i);
-        NSString* name = nameAtIndex(i);
-        if (code == kNoLanguageCode || !name)
-            continue;
-        NSMenuItem* item = static_cast<NSMenuItem*>((new NSMenuItem(name, nullptr))->autorelease());
-        item->setTag(NSInteger(code));
-        item->setRepresentedObject(CodeString(code));
-        menu->addItem(item);
-        if (setup)
-            setup(item);
-    }
+    ForEachListedLanguage(*this,
+                          [&](NSString* name, OSType code) { add(name, code, CodeString(code)); });
 }
 
 NSArray* XQLanguageMap::languageColorsForLoadedModules() {

@@ -550,6 +550,11 @@ public:
     // ContextMenuSaveNewSelection, ContextMenuResolveURL); the first failing
     // item's status ends the menu.
     OSStatus AddContextualMenuItems(MenuRef menu) override;
+    // The spelling items (guesses, ignore, learn, unlearn) and the
+    // dictionary item, for the word at a single selection.
+    OSStatus AddSpellingContextMenuItems(MenuRef menu);
+    OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
+    void ContextualMenuClosed() override;
     virtual OSStatus AddClipboardContextMenuItems(MenuRef menu);
     virtual OSStatus AddFoldingContextMenuItems(MenuRef menu);
 
@@ -948,6 +953,12 @@ private:
     JumpStack fJumpForwardStack;
     static SInt32 sFoldMenuLevel;
     bool fContextSelectionWasEmpty = true;
+    // The word the contextual menu's spelling items are about, its offsets
+    // (-1 when none) and the guesses offered for it; kept until the menu closes.
+    ObjectRef<CFStringRef> fContextWord;
+    SInt32 fContextWordStart = -1, fContextWordEnd = -1;
+    std::vector<std::u16string> fSpellingGuesses;
+    NSInteger fContextSpellTag = 0;
     bool fInstanceHighlightAllowed = true;
     CTimer* fInstanceHighlightTimer = nullptr;
     FoldIndicatorState fFoldIndicatorState;
