@@ -10,6 +10,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/NSColor-XQTextForms.h"
 #include "foundation/StringEscaping.h"
+#include "languages/CPlugInLanguageModule.h"
 #include "languages/RunKinds.h"
 
 namespace {
@@ -155,6 +156,12 @@ void ForEachListedLanguage(const XQLanguageMap& map, const std::function<void(NS
     }
 }
 
+// The property list the language's module was made from; nil when none.
+NSDictionary* ModulePropertyList(const XQLanguageMap& map, OSType code) {
+    CPlugInLanguageModule* module = map.moduleForCode(code);
+    return module ? module->GetPropertyList() : nullptr;
+}
+
 }  // namespace
 
 void XQLanguageMap::populateLanguageMenu(MenuRef menu) {
@@ -208,11 +215,11 @@ NSArray* XQLanguageMap::languageColorsForLoadedModules() {
     NSMutableArray* groups = NSMutableArray::array();
     if (NSDictionary* general = GeneralColorGroup())
         groups->addObject(general);
-    NSArray* languages = propertiesInDisplayNameOrder();
-    for (NSUInteger i = 0; languages && i < languages->count(); ++i)
-        if (auto* properties = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i)))
+    ForEachListedLanguage(*this, [&](NSString*, OSType code) {
+        if (NSDictionary* properties = ModulePropertyList(*this, code))
             if (NSDictionary* group = LanguageColorGroup(properties))
                 groups->addObject(group);
+    });
     return groups;
 }
 
@@ -221,12 +228,10 @@ NSDictionary* XQLanguageMap::defaultColorPrefsForLoadedModules(bool withLanguage
     NSDictionary* factory = FactoryColorDefaults();
     NSMutableDictionary* defaults = NSMutableDictionary::dictionaryWithDictionary(factory);
     NSArray* factoryKeys = factory->allKeys();
-    NSArray* languages = propertiesInDisplayNameOrder();
-    for (NSUInteger i = 0; languages && i < languages->count(); ++i) {
-        auto* properties = dynamic_cast<NSDictionary*>(languages->objectAtIndex(i));
-        NSString* name = properties ? DisplayNameOf(properties) : nullptr;
-        if (!name)
-            continue;
+    ForEachListedLanguage(*this, [&](NSString* name, OSType code) {
+        NSDictionary* properties = ModulePropertyList(*this, code);
+        if (!properties)
+            return;
         NSString* suffix = S("_")->stringByAppendingString(name);
         if (withLanguageKeys)
             for (NSUInteger k = 0; k < factoryKeys->count(); ++k) {
@@ -245,7 +250,7 @@ NSDictionary* XQLanguageMap::defaultColorPrefsForLoadedModules(bool withLanguage
             if (withLanguageKeys)
                 defaults->setObject(text, key->stringByAppendingString(suffix));
         }
-    }
+    });
     return defaults;
 }
 

@@ -6,11 +6,44 @@
 #include "foundation/NSColor-XQTextForms.h"
 #include "foundation/ObjectRef.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsMarkupLanguage(OSType language) {
     return language == 'HTML' || language == 'JSP ' || language == 'PHTM' || language == 'RHTM' ||
            language == 'XML ';
+}
+
+// Whether the text at offset of a page lies in a style block: the nearest
+// "<style" or "</style" before it (in any case) opens one.
+bool InStyleBlock(CTextStorage* storage, SInt32 offset) {
+    auto lower = [storage](SInt32 at) {
+        const UniChar unit = storage->GetCharacter(at);
+        return unit >= 'A' && unit <= 'Z' ? UniChar(unit + 32) : unit;
+    };
+    auto startsWith = [&](SInt32 at, const char* word) {
+        for (SInt32 i = 0; word[i]; ++i)
+            if (at + i >= storage->GetTextLength() || lower(at + i) != UniChar(word[i]))
+                return false;
+        return true;
+    };
+    for (SInt32 at = std::min(offset, storage->GetTextLength()) - 1; at >= 0; --at) {
+        if (storage->GetCharacter(at) != '<')
+            continue;
+        if (startsWith(at + 1, "/style"))
+            return false;
+        if (startsWith(at + 1, "style"))
+            return true;
+    }
+    return false;
+}
+
+// The language at the offset as the markup tools see it: a style block of
+// a page is CSS.
+OSType DropLanguage(CTextStorage* storage, SInt32 offset) {
+    const OSType language = storage->GetLanguageCodeAtOffset(offset);
+    return IsMarkupLanguage(language) && InStyleBlock(storage, offset) ? OSType('CSS ') : language;
 }
 
 }  // namespace
@@ -51,7 +84,7 @@ CFStringRef CopyColorDropText(DragRef drag, CTextStorage* storage, SInt32 offset
     ObjectRef<NSColor*> color = Adopt(CopyColorFromDrag(drag));
     if (!color)
         return nullptr;
-    NSString* text = ColorTextForLanguage(color.Get(), storage->GetLanguageCodeAtOffset(offset));
+    NSString* text = ColorTextForLanguage(color.Get(), DropLanguage(storage, offset));
     if (!text || text->length() == 0)
         return nullptr;
     *err = noErr;

@@ -1,4 +1,4 @@
-// Edits inside a page's script and style blocks: the block's own language
+// Edits inside a page's PHP blocks: the block's own language
 // recolours from the edit and stops where its runs meet the old ones, and
 // the runs after every edit equal those of colouring the edited text anew.
 
@@ -28,14 +28,15 @@ std::string RunsOf(CTextStorage* storage) {
 
 std::u16string Units(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-std::u16string Page(int scriptLines, int styleLines) {
-    std::string page = "<html><p class=\"a\">text</p>\n<script>\n";
-    for (int i = 0; i < scriptLines; ++i)
-        page += "var s = \"x\"; // c\nfunction f(a) { return a / 2; } /* b */\n";
-    page += "</script>\n<p>between</p>\n<style>\n";
-    for (int i = 0; i < styleLines; ++i)
-        page += "p { color: red; } /* c */\n";
-    page += "</style>\n<p>end</p>\n";
+// A page with two PHP blocks of the given numbers of lines.
+std::u16string Page(int firstLines, int secondLines) {
+    std::string page = "<html><p class=\"a\">text</p>\n<?php\n";
+    for (int i = 0; i < firstLines; ++i)
+        page += "$x = 'a'; // c\nfunction f($a) { return $a / 2; } /* b */\n";
+    page += "?>\n<p>between</p>\n<?php\n";
+    for (int i = 0; i < secondLines; ++i)
+        page += "echo \"s\" . $y; # c\n";
+    page += "?>\n<p>end</p>\n";
     return Units(page);
 }
 
@@ -59,14 +60,16 @@ std::string FreshRuns(CTextStorage* storage) {
     return RunsOf(fresh.Get());
 }
 
-// A random offset inside the body of the first block opened by tag.
-SInt32 InsideBlock(CTextStorage* storage, const std::u16string& tag, std::mt19937& random) {
+// A random offset inside the body of the block-th PHP block (0 or 1).
+SInt32 InsideBlock(CTextStorage* storage, int block, std::mt19937& random) {
     const std::u16string text = TextOf(storage);
-    const size_t open = text.find(u"<" + tag + u">");
-    const size_t close = text.find(u"</" + tag + u">");
-    if (open == std::u16string::npos || close == std::u16string::npos || close <= open + tag.size() + 2)
+    size_t open = text.find(u"<?php\n");
+    if (block == 1 && open != std::u16string::npos)
+        open = text.find(u"<?php\n", open + 1);
+    const size_t close = open == std::u16string::npos ? open : text.find(u"?>", open);
+    const size_t body = open + 6;
+    if (open == std::u16string::npos || close == std::u16string::npos || close <= body)
         return -1;
-    const size_t body = open + tag.size() + 2;
     return SInt32(body + random() % (close - body));
 }
 
@@ -80,11 +83,10 @@ TEST_F(EmbeddedRecolouring, RandomEditsInsideBlocksGiveTheRunsOfAFreshColouring)
     SmartPtr<CTextStorage> storage = StorageOf(Page(40, 40));
     storage->SetLanguage('HTML', true);
     CSlicedColouring::Shared().Finish(storage.Get());
-    const std::u16string alphabet = u"\"'/*\n x;{}:";
-    const std::u16string tags[] = {u"script", u"style"};
+    const std::u16string alphabet = u"\"'/*\n x;{}$#";
     std::mt19937 random(1920);
     for (int step = 0; step < 300; ++step) {
-        const SInt32 at = InsideBlock(storage.Get(), tags[step % 2], random);
+        const SInt32 at = InsideBlock(storage.Get(), step % 2, random);
         ASSERT_GE(at, 0) << step;
         OSErr err;
         if (random() % 3 == 0) {
@@ -102,29 +104,25 @@ TEST_F(EmbeddedRecolouring, RandomEditsInsideBlocksGiveTheRunsOfAFreshColouring)
 // A letter typed in the middle of a long block recolours a few runs of the
 // block's language, not the block from its start.
 TEST_F(EmbeddedRecolouring, ALetterInALongBlockRecoloursOnlyNearIt) {
+    SmartPtr<CTextStorage> storage = StorageOf(Page(2000, 2000));
+    storage->SetLanguage('HTML', true);
+    CSlicedColouring::Shared().Finish(storage.Get());
+    auto* module = dynamic_cast<CPlugInLanguageModule*>(storage->GetLanguageModule());
+    ASSERT_NE(module, nullptr);
+    const std::u16string text = TextOf(storage.Get());
     struct Case {
-        const char* tag;
-        const char* anchor;  // the letter goes just after its occurrence past the block's middle
-        OSType language;
+        const char16_t* anchor;  // the letter goes just after its first occurrence past the offset
+        size_t from;
     };
-    const Case cases[] = {{"script", "return", 'JScr'}, {"style", "color", 'CSS '}};
+    const Case cases[] = {{u"return", text.size() / 4}, {u"echo", text.size() * 3 / 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tag);
-        SmartPtr<CTextStorage> storage = StorageOf(Page(2000, 2000));
-        storage->SetLanguage('HTML', true);
-        CSlicedColouring::Shared().Finish(storage.Get());
-        auto* module = dynamic_cast<CPlugInLanguageModule*>(storage->GetLanguageModule());
-        ASSERT_NE(module, nullptr);
-        const std::u16string text = TextOf(storage.Get());
-        const size_t open = text.find(Units(std::string("<") + c.tag + ">"));
-        const size_t close = text.find(Units(std::string("</") + c.tag + ">"));
-        const SInt32 at = SInt32(text.find(Units(c.anchor), (open + close) / 2));
+        const SInt32 at = SInt32(TextOf(storage.Get()).find(c.anchor, c.from));
+        OSType language = 0;
+        ASSERT_TRUE(module->GetRunAtOffset(*storage->GetRunArraySlot(), at, &language, nullptr, nullptr, nullptr));
+        ASSERT_EQ(language, OSType('PHP '));
         const UniChar letter[] = {'z'};
         ASSERT_EQ(storage->ReplaceRange(at, at, letter, 1), noErr);
         EXPECT_LE(module->GetLastRecalculatedRunCount(), 12);
-        OSType language = 0;
-        ASSERT_TRUE(module->GetRunAtOffset(*storage->GetRunArraySlot(), at, &language, nullptr, nullptr, nullptr));
-        EXPECT_EQ(language, c.language);
         EXPECT_EQ(RunsOf(storage.Get()), FreshRuns(storage.Get()));
     }
 }

@@ -23,6 +23,8 @@ namespace {
 NSString* S(const char* text) { return NSString::stringWithUTF8String(text); }
 std::string U(const NSString* text) { return text ? text->UTF8String() : "(nil)"; }
 
+OSErr QuietEntry(XQLMParamBlock*, const XQLMCallbackBlock*, void*) { return noErr; }
+
 class LanguageMenus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +47,7 @@ protected:
         colors->setObject(S("#0000FF"), S("com.orvane.xqlm.Lmn1.borrowed"));
         colors->setObject(S("==com.orvane.xqlm.Lmn1.zebra"), S("com.orvane.xqlm.Lmn1.alias"));
         plist->setObject(colors, S("XQLMRunColors"));
-        XQLanguageMap::sharedLanguageMap()->addLanguagePropertyList(plist, nullptr, nullptr, nullptr);
+        XQLanguageMap::sharedLanguageMap()->addLanguagePropertyList(plist, nullptr, &QuietEntry, nullptr, nullptr);
     }
     void TearDown() override { XQLanguageMap::sharedLanguageMap()->unloadModule('Lmn1'); }
 
