@@ -3,7 +3,7 @@
 // the runs after every edit equal those of colouring the edited text anew.
 
 #include "BuiltInModuleHarness.h"
-#include "RandomTextEdits.h"
+#include "RunListing.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/RunArray.h"
 #include "languages/SlicedColouring.h"
@@ -16,15 +16,7 @@
 
 namespace {
 
-std::string RunsOf(CTextStorage* storage) {
-    std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items) {
-        out.append(reinterpret_cast<const char*>(&run.language), 4);
-        out += std::string(":") + (run.kind ? run.kind->UTF8String() : "-") + "@" + std::to_string(run.start) + "+" +
-               std::to_string(run.length) + "\n";
-    }
-    return out;
-}
+std::string RunsOf(CTextStorage* storage) { return RunListing(storage); }
 
 std::u16string Units(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 

@@ -20,6 +20,18 @@ const Prefs kMenuPrefs = {{"ContextMenuClipboard", 1},
                           {"ContextMenuSaveNewSelection", 1},
                           {"ContextMenuResolveURL", 1}};
 
+// A right click on the selection's first character (a caret stays where it is clicked).
+void RightClickOnSelection(TextViewWindow& w) {
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
+    WindowRef ref = w.window.GetWindowRef();
+    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+}
+
 // The titles of the menu a right click in the text opens ("-" a separator), nothing chosen.
 std::string MenuAfterRightClick(TextViewWindow& w) {
     std::string titles;
@@ -34,15 +46,7 @@ std::string MenuAfterRightClick(TextViewWindow& w) {
         }
         return false;
     });
-    // On the selection's first character (a caret stays where it is clicked).
-    SInt32 start = 0, end = 0;
-    w.view->GetSelection(&start, &end);
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
-    const HIPoint point = {baseline.x + 2, baseline.y - 3};
-    WindowRef ref = w.window.GetWindowRef();
-    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+    RightClickOnSelection(w);
     testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
     SetContextualMenuChooser(std::move(previous));
     return titles;
@@ -106,14 +110,7 @@ TEST(TextViewContextualMenu, AMisspelledWordOffersGuessesIgnoreAndLearn) {
                 *outItem = 1;
                 return true;
             });
-        SInt32 start = 0, end = 0;
-        w.view->GetSelection(&start, &end);
-        CGPoint baseline = {};
-        PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
-        const HIPoint point = {baseline.x + 2, baseline.y - 3};
-        WindowRef ref = w.window.GetWindowRef();
-        testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
-        PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+        RightClickOnSelection(w);
         testsupport::RunMainLoopUntil([&] { return w.Marked().find("helpo") == std::string::npos; },
                                       std::chrono::milliseconds(500));
         SetContextualMenuChooser(std::move(previous));
