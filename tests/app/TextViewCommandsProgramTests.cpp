@@ -92,6 +92,25 @@ TEST(TextViewCommandsProgram, SelectingLinesAndClearingUndoThroughScripting) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// The program's build number and version are read, never written.
+TEST(TextViewCommandsProgram, TheBuildNumberAndVersionAreReadOnly) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string build = program.Get(Property("'Bld#'", kApplication));
+    EXPECT_FALSE(build.empty());
+    EXPECT_EQ(build.find("errn"), std::string::npos) << build;
+    const std::string version = program.Get(Property("vers", kApplication));
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find("errn"), std::string::npos) << version;
+    for (const char* code : {"'Bld#'", "vers"})
+        EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property(code, kApplication) + ", data:" + Quoted("9"))
+                      ->errorNumber,
+                  -10003)
+            << code;
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 // Keys as a person presses them (Control is the command key here), read back
 // from the file the program saves.
 TEST(TextViewCommandsProgram, ClipboardAndSelectionShortcutsOnAVirtualDisplay) {
