@@ -1,6 +1,7 @@
 #include "AppKit/NSCell.h"
 
-#include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSFontQt.h"
+#include "AppKit/NSGraphicsContextQt.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 
@@ -51,6 +52,8 @@ const NSCellClass* NSCell::Class() {
 }
 
 NSCell::~NSCell() {
+    Replace(fBackgroundColor, static_cast<NSColor*>(nullptr));
+    Replace(fTextColor, static_cast<NSColor*>(nullptr));
     Replace(fTitle, static_cast<NSString*>(nullptr));
     Replace(fFont, static_cast<NSFont*>(nullptr));
     Replace(fImage, static_cast<NSImage*>(nullptr));
@@ -111,14 +114,89 @@ void NSCell::initWithCoder(const NSDictionary* coder) {
         fEditable = value != 0;
 }
 
-void NSCell::drawWithFrame(NSRect frame, NSView*) {
+void NSCell::setBackgroundColor(NSColor* color) { Replace(fBackgroundColor, color); }
+void NSCell::setTextColor(NSColor* color) { Replace(fTextColor, color); }
+
+NSObject* NSCell::copy() const {
+    NSCell* made = cellClass()->make();
+    NSMutableDictionary* archive = NSMutableDictionary::dictionary();
+    encodeWithCoder(archive);
+    made->initWithCoder(archive);
+    made->fHighlighted = fHighlighted;
+    made->fWraps = fWraps;
+    made->fShowsFirstResponder = fShowsFirstResponder;
+    made->fDrawsBackground = fDrawsBackground;
+    made->fLineBreakMode = fLineBreakMode;
+    made->setBackgroundColor(fBackgroundColor);
+    made->setTextColor(fTextColor);
+    return made;
+}
+
+NSFont* NSCell::drawingFont() const { return fFont ? fFont : NSFont::systemFontOfSize(0); }
+
+void NSCell::drawWithFrame(NSRect frame, NSView* controlView) { drawInteriorWithFrame(frame, controlView); }
+
+void NSCell::drawInteriorWithFrame(NSRect frame, NSView*) {
+    if (fImage) {
+        const NSRect target = imageRectForBounds(frame);
+        fImage->drawInRect(target, NSZeroRect, NSCompositeSourceOver, fEnabled ? 1.0 : kDisabledFraction, true);
+    }
+    if (fTitle && CFStringGetLength(fTitle))
+        drawTitleInRect(fTitle, titleRectForBounds(frame));
+}
+
+NSRect NSCell::imageRectForBounds(NSRect bounds) const {
     if (!fImage)
-        return;
+        return NSZeroRect;
     const NSSize size = fImage->size();
-    const NSRect target = NSMakeRect(frame.origin.x + std::floor((frame.size.width - size.width) / 2),
-                                     frame.origin.y + std::floor((frame.size.height - size.height) / 2), size.width,
-                                     size.height);
-    fImage->drawInRect(target, NSZeroRect, NSCompositeSourceOver, fEnabled ? 1.0 : kDisabledFraction, true);
+    return NSMakeRect(bounds.origin.x + std::floor((bounds.size.width - size.width) / 2),
+                      bounds.origin.y + std::floor((bounds.size.height - size.height) / 2), size.width, size.height);
+}
+
+NSRect NSCell::titleRectForBounds(NSRect bounds) const {
+    NSFont* font = drawingFont();
+    const CGFloat line = std::ceil(font->ascender() - font->descender());
+    const CGFloat height = std::min(line, bounds.size.height);
+    return NSMakeRect(bounds.origin.x + 2, bounds.origin.y + std::floor((bounds.size.height - height) / 2),
+                      std::max<CGFloat>(0, bounds.size.width - 4), height);
+}
+
+NSSize NSCell::cellSize() const {
+    NSFont* font = drawingFont();
+    const CGFloat width = fTitle ? std::ceil(font->widthOfString(fTitle)) : 0;
+    return NSMakeSize(width + 4, std::ceil(font->ascender() - font->descender()));
+}
+
+NSColor* NSCell::highlightColorWithFrame(NSRect, NSView*) const { return NSColor::selectedTextBackgroundColor(); }
+
+void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
+    QPainter* painter = CurrentPainter();
+    if (!painter || !title)
+        return;
+    NSFont* font = drawingFont();
+    painter->save();
+    painter->setFont(NSFontGetQFont(font));
+    CGFloat r = 0, g = 0, b = 0, a = 1;
+    if (fTextColor)
+        fTextColor->getRed(&r, &g, &b, &a);
+    QColor color = QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    if (!fEnabled)
+        color.setAlphaF(color.alphaF() * kDisabledFraction);
+    painter->setPen(color);
+    painter->setClipRect(QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height), Qt::IntersectClip);
+    const Qt::Alignment horizontal = fAlignment == NSTextAlignmentCenter  ? Qt::AlignHCenter
+                                     : fAlignment == NSTextAlignmentRight ? Qt::AlignRight
+                                                                          : Qt::AlignLeft;
+    // The baseline one ascender below the rectangle's top.
+    const QString text = QString::fromUtf8(title->UTF8String());
+    const CGFloat width = font->widthOfString(title);
+    CGFloat x = rect.origin.x;
+    if (horizontal == Qt::AlignHCenter)
+        x += (rect.size.width - width) / 2;
+    else if (horizontal == Qt::AlignRight)
+        x += rect.size.width - width;
+    painter->drawText(QPointF(x, rect.origin.y + font->ascender()), text);
+    painter->restore();
 }
 
 NSControl::NSControl(NSRect frame) : NSView(frame) {}
