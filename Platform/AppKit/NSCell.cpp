@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -197,6 +198,18 @@ void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
         x += rect.size.width - width;
     painter->drawText(QPointF(x, rect.origin.y + font->ascender()), text);
     painter->restore();
+}
+
+const NSCellClass* NSTextFieldCell::Class() {
+    static const NSCellClass kClass = {"NSTextFieldCell", NSCell::Class(), NSMakeCell<NSTextFieldCell>};
+    return &kClass;
+}
+
+NSRect NSTextFieldCell::titleRectForBounds(NSRect bounds) const {
+    const CGFloat dx = isBezeled() ? 3 : isBordered() ? 1 : 2;
+    const CGFloat dy = isBezeled() ? 2 : isBordered() ? 1 : 0;
+    return NSMakeRect(bounds.origin.x + dx, bounds.origin.y + dy, std::max<CGFloat>(0, bounds.size.width - 2 * dx),
+                      std::max<CGFloat>(0, bounds.size.height - 2 * dy));
 }
 
 NSControl::NSControl(NSRect frame) : NSView(frame) {}

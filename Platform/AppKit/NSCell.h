@@ -164,6 +164,16 @@ private:
     SEL fAction = nullptr;
 };
 
+// The platform's text cell: a bezeled cell's text sits 3 points in from the
+// sides and 2 from the top and bottom, a bordered one's 1; a plain cell's
+// text starts at the top, 2 points in from the sides.
+class NSTextFieldCell : public NSCell {
+public:
+    static const NSCellClass* Class();
+    const NSCellClass* cellClass() const override { return Class(); }
+    NSRect titleRectForBounds(NSRect bounds) const override;
+};
+
 // What a cell with a delegate answers (a cell that has none lacks it).
 class NSCellDelegateHolder {
 public:

@@ -34,10 +34,6 @@ private:
 
 }  // namespace
 
-const NSCellClass* NSTextFieldCell::Class() {
-    static const NSCellClass kClass = {"NSTextFieldCell", NSCell::Class(), NSMakeCell<NSTextFieldCell>};
-    return &kClass;
-}
 
 const NSCellClass* XQTextFieldCell::Class() {
     static const NSCellClass kClass = {"XQTextFieldCell", NSTextFieldCell::Class(), NSMakeCell<XQTextFieldCell>};

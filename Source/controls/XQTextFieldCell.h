@@ -26,11 +26,6 @@ protected:
 // The hit-test answer of a cell's content area.
 constexpr NSUInteger NSCellHitContentArea = 1;
 
-class NSTextFieldCell : public NSCell {
-public:
-    static const NSCellClass* Class();
-    const NSCellClass* cellClass() const override { return Class(); }
-};
 
 class XQTextFieldCell : public NSTextFieldCell {
 public:

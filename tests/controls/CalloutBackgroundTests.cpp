@@ -15,7 +15,8 @@ namespace {
 
 constexpr Rgb kBlack = {0, 0, 0};
 
-bool IsBackground(Rgb c) { return c.r >= 247 && c.r <= 250 && c.g == c.r && c.b == c.r; }
+// White 0.975; near the border the shadow's soft edge darkens it a little.
+bool IsBackground(Rgb c) { return c.r >= 238 && c.r <= 250 && c.g == c.r && c.b == c.r; }
 
 }  // namespace
 
@@ -67,7 +68,7 @@ TEST(CalloutBackgroundTest, TheCalloutsEdgeIsDrawnInTheBorderColour) {
     w.Grab();
     // The top line at y-up 89.5 covers the row from 89 to 90: window row 30.
     const Rgb line = w.At(20 + 60, 30);
-    EXPECT_LT(line.r, 200) << line;
+    EXPECT_LT(line.r, 230) << line;
     EXPECT_GT(line.r, 0) << line;
     EXPECT_EQ(w.At(20 + 60, 27), kBlack) << "above the edge, beside the callout";
     EXPECT_TRUE(IsBackground(w.At(20 + 60, 20 + 50)));

@@ -32,13 +32,13 @@ struct Released {
 int clicks = 0;
 void CountClick(NSObject*, NSObject*) { ++clicks; }
 
-// An image of one colour (+1).
-NSImage* SolidImage(CGFloat r, CGFloat g, CGFloat b, CGFloat side = 16) {
+// An image of one colour (+1); with a margin, only its middle is painted.
+NSImage* SolidImage(CGFloat r, CGFloat g, CGFloat b, CGFloat side = 16, CGFloat margin = 0) {
     auto* image = new NSImage(NSMakeSize(side, side));
     image->lockFocus();
     CGContextRef context = NSGraphicsContext::currentContext()->CGContext();
     CGContextSetRGBFillColor(context, r, g, b, 1);
-    CGContextFillRect(context, CGRectMake(0, 0, side, side));
+    CGContextFillRect(context, CGRectMake(margin, margin, side - 2 * margin, side - 2 * margin));
     image->unlockFocus();
     return image;
 }
@@ -116,7 +116,7 @@ TEST(CocoaButtonTest, TheSquareGradientButtonAtRestPressedAndOn) {
     const Rgb rest = w.At(50, 31), restBorder = w.At(20, 31);
     EXPECT_TRUE(Near(rest.r, 225, 10)) << rest;               // between white 0.78 and 0.99
     EXPECT_TRUE(Near(restBorder.r, 140)) << restBorder;      // white 0.55
-    EXPECT_GT(w.At(50, 41).r, w.At(50, 22).r) << "lighter toward the bottom";  // angle 270 in user space
+    EXPECT_LT(w.At(50, 41).r, w.At(50, 22).r) << "lighter toward the top";  // 270 degrees in a flipped view
 
     w.Press({50, 31});
     w.Grab();
@@ -189,13 +189,16 @@ TEST(CocoaButtonTest, GradientCellsKeepTheirBezelAndTitleOnWholePixels) {
 TEST(CocoaButtonTest, TheRolloverCellShowsItsBezelAndImageWhileTheMouseIsOver) {
     NSAutoreleasePool pool;
     CocoaWindow w(200, 100);
+    auto* white = new cocoatest::FilledView(NSMakeRect(30, 20, 60, 50), 1, 1, 1);
+    Released holdWhite{white};
+    w.Add(white);
     struct Case {
         int bezelStyle;
         bool enabled;
         bool bezelOnHover, rolloverImageOnHover;
     } cases[] = {{1, true, true, true}, {0, true, false, true}, {1, false, true, false}};
-    NSImage* red = SolidImage(1, 0, 0, 16);
-    NSImage* blue = SolidImage(0, 0, 1, 16);
+    NSImage* red = SolidImage(1, 0, 0, 16, 4);
+    NSImage* blue = SolidImage(0, 0, 1, 16, 4);
     Released holdRed{red}, holdBlue{blue};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bezelStyle * 10 + c.enabled);
@@ -210,29 +213,40 @@ TEST(CocoaButtonTest, TheRolloverCellShowsItsBezelAndImageWhileTheMouseIsOver) {
         button->setCell(cell);
         cell->release();
         w.content()->addSubview(button);
-        // The image lies at 52, 37 (16 x 16); its bezel frames it, on the black content.
+        // The image's rectangle is 52, 37 to 68, 53, painted in its middle 8 x 8; its
+        // bezel runs along the rectangle's edge, on the white beneath.
         w.Move({10, 10});
         w.Grab();
         EXPECT_FALSE(cell->isMouseInside());
-        EXPECT_EQ(w.At(60, 45).r, c.enabled ? 255 : 127) << w.At(60, 45);
+        EXPECT_EQ(w.At(60, 45), (Rgb{255, c.enabled ? 0 : 128, c.enabled ? 0 : 128}));  // disabled: half opacity
+        EXPECT_EQ(w.At(52, 45), (Rgb{255, 255, 255})) << "no bezel at rest";
         w.Move({60, 45});
         EXPECT_TRUE(cell->isMouseInside());
         w.Grab();
-        const Rgb image = w.At(60, 45);
+        const Rgb image = w.At(60, 45), edge = w.At(52, 45);
         if (c.rolloverImageOnHover)
-            EXPECT_TRUE(image.b > 120 && image.r < 10) << image;
+            EXPECT_EQ(image, (Rgb{0, 0, 255}));
         else
-            EXPECT_TRUE(image.r > 120 && image.b < 10) << image;
-        // The bezel's stroke runs along the image's edge (inset half a point).
-        const Rgb edge = w.At(52, 45);
-        EXPECT_EQ(edge.g > 0 || edge.b > 127 || edge.r > 127, true) << edge;
+            EXPECT_GT(image.r, image.b + 80) << image;  // still the red image
+        if (c.bezelOnHover)
+            EXPECT_LT(edge.r, 235) << edge;
+        else
+            EXPECT_EQ(edge, (Rgb{255, 255, 255}));
         w.Move({150, 90});
         EXPECT_FALSE(cell->isMouseInside());
         button->removeFromSuperview();
     }
-    auto* copied = static_cast<XQRolloverButtonCell*>(XQRolloverButtonCell().copy());
+    // A copy carries the rollover image alone.
+    auto* original = new XQRolloverButtonCell;
+    Released holdOriginal{original};
+    original->setTitle(NSSTR("Close"));
+    original->setRolloverImage(blue);
+    original->setRolloverBezelStyle(1);
+    auto* copied = static_cast<XQRolloverButtonCell*>(original->copy());
     Released holdCopy{copied};
-    EXPECT_EQ(copied->rolloverImage(), nullptr);
+    EXPECT_EQ(copied->rolloverImage(), blue);
+    EXPECT_EQ(copied->title(), nullptr);
+    EXPECT_EQ(copied->rolloverBezelStyle(), 0);
 }
 
 TEST(CocoaButtonTest, TheActionButtonPopsUpACopyOfItsMenuWithoutTheTitleItem) {
