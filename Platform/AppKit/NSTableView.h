@@ -22,6 +22,7 @@
 
 class NSTableView;
 class NSOutlineView;
+class NSNotification;
 
 class NSTableColumn : public NSObject {
 public:

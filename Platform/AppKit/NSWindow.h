@@ -68,6 +68,9 @@ public:
     NSRect frame() const;
     void setFrame(NSRect frame, bool display);
 
+    NSSize minSize() const { return fMinSize; }
+    void setMinSize(NSSize size) { fMinSize = size; }
+
     NSString* frameAutosaveName() const { return fAutosaveName; }
     void setFrameAutosaveName(NSString* name);
     // The frame as text in the user defaults under "NSWindow Frame " and the name.
@@ -135,6 +138,7 @@ private:
     NSView* fMouseView = nullptr;   // the view pressed in, until the release (retained)
     NSView* fFirstResponder = nullptr;
     NSString* fAutosaveName = nullptr;
+    NSSize fMinSize = {0, 0};
     NSView* fContentView = nullptr;
     NSWindowController* fController = nullptr;
     id fDelegate = nullptr;
