@@ -1,5 +1,7 @@
 #include "AppKit/NSButton.h"
 
+#include "AppKit/NSRetainedSlot.h"
+
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -7,24 +9,12 @@
 
 #include <cmath>
 
-namespace {
-
-template <class T> void Replace(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
-
-}  // namespace
-
 const NSCellClass* NSButtonCell::Class() {
     static const NSCellClass kClass = {"NSButtonCell", NSCell::Class(), NSMakeCell<NSButtonCell>};
     return &kClass;
 }
 
-NSButtonCell::~NSButtonCell() { Replace(fAlternateImage, static_cast<NSImage*>(nullptr)); }
+NSButtonCell::~NSButtonCell() { NSReplaceRetained(fAlternateImage, static_cast<NSImage*>(nullptr)); }
 
 void NSButtonCell::setButtonType(NSButtonType type) {
     fType = type;
@@ -55,7 +45,7 @@ void NSButtonCell::setButtonType(NSButtonType type) {
     }
 }
 
-void NSButtonCell::setAlternateImage(NSImage* image) { Replace(fAlternateImage, image); }
+void NSButtonCell::setAlternateImage(NSImage* image) { NSReplaceRetained(fAlternateImage, image); }
 
 void NSButtonCell::encodeWithCoder(NSMutableDictionary* coder) const {
     NSCell::encodeWithCoder(coder);
@@ -161,9 +151,9 @@ NSPopUpButtonCell::NSPopUpButtonCell(NSString* title, bool pullsDown) : fPullsDo
     setBordered(true);
 }
 
-NSPopUpButtonCell::~NSPopUpButtonCell() { Replace(fMenu, static_cast<NSMenu*>(nullptr)); }
+NSPopUpButtonCell::~NSPopUpButtonCell() { NSReplaceRetained(fMenu, static_cast<NSMenu*>(nullptr)); }
 
-void NSPopUpButtonCell::setMenu(NSMenu* menu) { Replace(fMenu, menu); }
+void NSPopUpButtonCell::setMenu(NSMenu* menu) { NSReplaceRetained(fMenu, menu); }
 
 NSString* NSPopUpButtonCell::displayedTitle() const {
     NSMenuItem* item = fMenu ? fMenu->itemAtIndex(fPullsDown ? 0 : fSelected) : nullptr;
@@ -205,8 +195,8 @@ void NSPopUpButtonCell::drawInteriorWithFrame(NSRect frame, NSView*) {
 NSButton::NSButton(NSRect frame) : NSControl(frame) { updateTrackingAreas(); }
 
 NSButton::~NSButton() {
-    Replace(fMenu, static_cast<NSMenu*>(nullptr));
-    Replace(fTrackingArea, static_cast<NSTrackingArea*>(nullptr));
+    NSReplaceRetained(fMenu, static_cast<NSMenu*>(nullptr));
+    NSReplaceRetained(fTrackingArea, static_cast<NSTrackingArea*>(nullptr));
 }
 
 void NSButton::setButtonType(NSButtonType type) {
@@ -245,7 +235,7 @@ void NSButton::setBezelStyle(NSBezelStyle style) {
     setNeedsDisplay(true);
 }
 
-void NSButton::setMenu(NSMenu* menu) { Replace(fMenu, menu); }
+void NSButton::setMenu(NSMenu* menu) { NSReplaceRetained(fMenu, menu); }
 
 void NSButton::performClick(NSObject*) {
     const NSButtonType type = buttonType();
@@ -304,7 +294,7 @@ void NSButton::mouseExited(NSEvent* event) {
 void NSButton::updateTrackingAreas() {
     if (fTrackingArea)
         removeTrackingArea(fTrackingArea);
-    Replace(fTrackingArea, static_cast<NSTrackingArea*>(nullptr));
+    NSReplaceRetained(fTrackingArea, static_cast<NSTrackingArea*>(nullptr));
     fTrackingArea = new NSTrackingArea(bounds(), NSTrackingMouseEnteredAndExited | NSTrackingActiveAlways, this);
     addTrackingArea(fTrackingArea);
 }

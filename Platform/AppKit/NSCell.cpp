@@ -1,5 +1,7 @@
 #include "AppKit/NSCell.h"
 
+#include "AppKit/NSRetainedSlot.h"
+
 #include "AppKit/NSFontQt.h"
 #include "AppKit/NSGraphicsContextQt.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -11,14 +13,6 @@
 namespace {
 
 constexpr CGFloat kDisabledFraction = 0.5;
-
-template <class T> void Replace(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
 
 NSString* Key(const char* name) { return NSString::stringWithUTF8String(name); }
 
@@ -53,23 +47,23 @@ const NSCellClass* NSCell::Class() {
 }
 
 NSCell::~NSCell() {
-    Replace(fBackgroundColor, static_cast<NSColor*>(nullptr));
-    Replace(fTextColor, static_cast<NSColor*>(nullptr));
-    Replace(fTitle, static_cast<NSString*>(nullptr));
-    Replace(fFont, static_cast<NSFont*>(nullptr));
-    Replace(fImage, static_cast<NSImage*>(nullptr));
+    NSReplaceRetained(fBackgroundColor, static_cast<NSColor*>(nullptr));
+    NSReplaceRetained(fTextColor, static_cast<NSColor*>(nullptr));
+    NSReplaceRetained(fTitle, static_cast<NSString*>(nullptr));
+    NSReplaceRetained(fFont, static_cast<NSFont*>(nullptr));
+    NSReplaceRetained(fImage, static_cast<NSImage*>(nullptr));
 }
 
 void NSCell::setTitle(NSString* title) {
     NSString* copy = title ? static_cast<NSString*>(title->copy()) : nullptr;
-    Replace(fTitle, copy);
+    NSReplaceRetained(fTitle, copy);
     if (copy)
         copy->release();
 }
 
-void NSCell::setFont(NSFont* font) { Replace(fFont, font); }
+void NSCell::setFont(NSFont* font) { NSReplaceRetained(fFont, font); }
 
-void NSCell::setImage(NSImage* image) { Replace(fImage, image); }
+void NSCell::setImage(NSImage* image) { NSReplaceRetained(fImage, image); }
 
 void NSCell::encodeWithCoder(NSMutableDictionary* coder) const {
     if (!coder)
@@ -115,8 +109,8 @@ void NSCell::initWithCoder(const NSDictionary* coder) {
         fEditable = value != 0;
 }
 
-void NSCell::setBackgroundColor(NSColor* color) { Replace(fBackgroundColor, color); }
-void NSCell::setTextColor(NSColor* color) { Replace(fTextColor, color); }
+void NSCell::setBackgroundColor(NSColor* color) { NSReplaceRetained(fBackgroundColor, color); }
+void NSCell::setTextColor(NSColor* color) { NSReplaceRetained(fTextColor, color); }
 
 NSObject* NSCell::copy() const {
     NSCell* made = cellClass()->make();
@@ -214,9 +208,9 @@ NSRect NSTextFieldCell::titleRectForBounds(NSRect bounds) const {
 
 NSControl::NSControl(NSRect frame) : NSView(frame) {}
 
-NSControl::~NSControl() { Replace(fCell, static_cast<NSCell*>(nullptr)); }
+NSControl::~NSControl() { NSReplaceRetained(fCell, static_cast<NSCell*>(nullptr)); }
 
-void NSControl::setCell(NSCell* cell) { Replace(fCell, cell); }
+void NSControl::setCell(NSCell* cell) { NSReplaceRetained(fCell, cell); }
 
 NSCell* NSControl::cell() const {
     if (!fCell)

@@ -1,5 +1,7 @@
 #include "AppKit/NSMenu.h"
 
+#include "AppKit/NSRetainedSlot.h"
+
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
@@ -11,14 +13,6 @@ namespace {
 
 NSString* CopyOrNil(NSString* string) { return string ? static_cast<NSString*>(string->copy()) : nullptr; }
 
-template <class T> void Replace(T*& slot, T* value) {
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
-
 }  // namespace
 
 NSMenuItem::NSMenuItem(NSString* title, SEL action, NSString* keyEquivalent)
@@ -29,8 +23,8 @@ NSMenuItem::NSMenuItem(NSString* title, SEL action, NSString* keyEquivalent)
 NSMenuItem::~NSMenuItem() {
     fTitle->release();
     fKeyEquivalent->release();
-    Replace(fFont, static_cast<NSFont*>(nullptr));
-    Replace(fSubmenu, static_cast<NSMenu*>(nullptr));
+    NSReplaceRetained(fFont, static_cast<NSFont*>(nullptr));
+    NSReplaceRetained(fSubmenu, static_cast<NSMenu*>(nullptr));
 }
 
 NSMenuItem* NSMenuItem::separatorItem() {
@@ -42,7 +36,7 @@ NSMenuItem* NSMenuItem::separatorItem() {
 
 NSObject* NSMenuItem::copy() const {
     auto* item = new NSMenuItem(fTitle, fAction, fKeyEquivalent);
-    Replace(item->fFont, fFont);
+    NSReplaceRetained(item->fFont, fFont);
     item->fTarget = fTarget;
     item->fEnabled = fEnabled;
     item->fSeparator = fSeparator;
@@ -63,10 +57,10 @@ void NSMenuItem::setTitle(NSString* title) {
 
 void NSMenuItem::setAttributedTitle(NSString* title, NSFont* font) {
     setTitle(title);
-    Replace(fFont, font);
+    NSReplaceRetained(fFont, font);
 }
 
-void NSMenuItem::setSubmenu(NSMenu* menu) { Replace(fSubmenu, menu); }
+void NSMenuItem::setSubmenu(NSMenu* menu) { NSReplaceRetained(fSubmenu, menu); }
 
 // ---------------------------------------------------------------------------
 
@@ -75,7 +69,7 @@ NSMenu::NSMenu(NSString* title) : fTitle(CopyOrNil(title ? title : NSSTR(""))) {
 NSMenu::~NSMenu() {
     removeAllItems();
     fTitle->release();
-    Replace(fFont, static_cast<NSFont*>(nullptr));
+    NSReplaceRetained(fFont, static_cast<NSFont*>(nullptr));
 }
 
 NSObject* NSMenu::copy() const {
@@ -90,7 +84,7 @@ NSObject* NSMenu::copy() const {
     return menu;
 }
 
-void NSMenu::setFont(NSFont* font) { Replace(fFont, font); }
+void NSMenu::setFont(NSFont* font) { NSReplaceRetained(fFont, font); }
 
 NSMenuItem* NSMenu::itemAtIndex(NSInteger index) const {
     return index >= 0 && index < numberOfItems() ? fItems[size_t(index)] : nullptr;

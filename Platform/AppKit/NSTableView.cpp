@@ -1,5 +1,7 @@
 #include "AppKit/NSTableView.h"
 
+#include "AppKit/NSRetainedSlot.h"
+
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSWindow.h"
@@ -10,14 +12,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T> void Replace(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
 
 // An action sent to a target that performs actions.
 void Perform(NSObject* target, SEL action, NSObject* sender) {
@@ -47,7 +41,7 @@ NSTableColumn::~NSTableColumn() {
 
 void NSTableColumn::setDataCell(NSCell* cell) {
     if (cell)
-        Replace(fDataCell, cell);
+        NSReplaceRetained(fDataCell, cell);
 }
 
 // ---------------------------------------------------------------------------
@@ -59,7 +53,7 @@ NSTableView::~NSTableView() {
     for (NSTableColumn* column : fColumns)
         column->release();
     fSelection->release();
-    Replace(fMenu, static_cast<NSMenu*>(nullptr));
+    NSReplaceRetained(fMenu, static_cast<NSMenu*>(nullptr));
 }
 
 void NSTableView::addTableColumn(NSTableColumn* column) {
@@ -76,7 +70,7 @@ NSInteger NSTableView::columnWithIdentifier(NSString* identifier) const {
     return -1;
 }
 
-void NSTableView::setMenu(NSMenu* menu) { Replace(fMenu, menu); }
+void NSTableView::setMenu(NSMenu* menu) { NSReplaceRetained(fMenu, menu); }
 
 void NSTableView::setRowHeight(CGFloat height) {
     fRowHeight = std::max<CGFloat>(height, 1);  // a zero height would leave no rows to hit

@@ -43,7 +43,7 @@ NSWindow::NSWindow(WindowRef window, NSWindowStyleMask style, bool owner)
     InstallWindowEventHandler(window, &NSWindow::HandleKey, 2, keys, this, &fKeyHandler);
     const EventTypeSpec changes[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
     InstallWindowEventHandler(window, &NSWindow::HandleWindow, 1, changes, this, &fWindowHandler);
-    InstallHostView();
+
 }
 
 NSWindow::~NSWindow() {
@@ -82,6 +82,10 @@ void NSWindow::setContentView(NSView* view) {
     }
     fContentView = view;
     fFirstResponder = nullptr;
+    // A toolbox window of the program's own (a bridged one) keeps its views
+    // on top: only windows made here show a view tree, from their first one.
+    if (view && fOwnsWindow && !fHostView)
+        InstallHostView();
     FitContentToWindow();
     setNeedsDisplayInContentRect(contentRectForFrameRect(frame()));
 }

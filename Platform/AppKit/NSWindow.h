@@ -5,8 +5,10 @@
 // the first screen); a titled style has the toolbox's title bar above the
 // content (kWindowTitleBarHeight), the other styles none.
 //
-// The content view's tree is drawn in the window's content by a view of
-// the toolbox that fills it and hands the mouse to the tree (NSView.h);
+// The content view's tree of a window made here is drawn, from the first
+// content view on, in the window's content by a view of the toolbox that
+// fills it and hands the mouse to the tree (NSView.h); a window over a
+// toolbox window of the program's keeps that window's own views;
 // keys go to the first responder and up its chain. Keys that reach the
 // window (none of its views took them) go to keyDown; NSWindow's own keyDown
 // leaves them to the toolbox. NSPanel closes on Escape (key code 53), as a

@@ -28,6 +28,20 @@ NSFont* fontByPinningToMaximumPointSize(NSFont* font, CGFloat maximum) {
     return NSFont::fontWithDescriptor(font->fontDescriptor(), maximum);
 }
 
+NSFont* italicFont(NSFont* font) {
+    if (!font)
+        return nullptr;
+    for (NSString* face : {NSSTR("Italic"), NSSTR("Oblique")}) {
+        NSString* name = NSString::stringWithFormat(NSSTR("%@-%@"), font->familyName(), face);
+        NSFont* slanted = NSFont::fontWithName(name, font->pointSize());
+        if (slanted && !isEqualToFont(slanted, font))
+            return slanted;
+    }
+    return font;
+}
+
+NSFont* italicSystemFontOfSize(CGFloat size) { return italicFont(NSFont::systemFontOfSize(size)); }
+
 unsigned platformFont(const NSFont*, void** outDescriptor) {
     if (outDescriptor)
         *outDescriptor = nullptr;

@@ -18,6 +18,10 @@ bool isEqualToFont(const NSFont* font, const NSFont* other);
 // The font itself when its size is not above the maximum, else the same
 // font at the maximum (autoreleased).
 NSFont* fontByPinningToMaximumPointSize(NSFont* font, CGFloat maximum);
+// The family's italic (or oblique) face at the font's size; a family with
+// neither keeps the font itself, since fonts here carry no slant transform.
+NSFont* italicFont(NSFont* font);
+NSFont* italicSystemFontOfSize(CGFloat size);
 // There are no classic font references here: 0, and no descriptor.
 unsigned platformFont(const NSFont* font, void** outDescriptor);
 

@@ -24,12 +24,21 @@ template <class T> void SetCopyIfDifferent(ObjectRef<T*>& slot, T* value) {
     slot = CopyOf(value);
 }
 
-long ArchivedBezel(const NSDictionary* coder) {
+// An archive must carry the bezel its cell class draws with; another is
+// logged (the cell's common set-up puts the right one back).
+void CheckArchivedBezel(const NSDictionary* coder, NSBezelStyle expected) {
     auto* number = dynamic_cast<NSNumber*>(coder->objectForKey(NSSTR("NSBezelStyle")));
-    return number ? number->longValue() : -1;
+    if (number && number->longValue() != long(expected))
+        NSLog(NSSTR("Wrong bezel style configured in nib or sent to initializer."));
 }
 
-NSString* const kWrongBezel = NSSTR("Wrong bezel style configured in nib or sent to initializer.");
+// A bezel other than the class's is logged and refused.
+bool AcceptsBezel(NSBezelStyle style, NSBezelStyle expected, NSString* complaint) {
+    if (style == expected)
+        return true;
+    NSLog(complaint);
+    return false;
+}
 
 }  // namespace
 
@@ -98,19 +107,15 @@ void XQSquareGradientButtonCell::XQGradientButtonCell_commonInit() {
 void XQSquareGradientButtonCell::setButtonStyle(XQSquareGradientButtonStyle* style) { _buttonStyle = CopyOf(style); }
 
 void XQSquareGradientButtonCell::initWithCoder(const NSDictionary* coder) {
-    const long archived = ArchivedBezel(coder);
+    CheckArchivedBezel(coder, NSBezelStyleSmallSquare);
     NSButtonCell::initWithCoder(coder);
-    if (archived != -1 && archived != long(NSBezelStyleSmallSquare))
-        NSLog(kWrongBezel);
     XQGradientButtonCell_commonInit();
 }
 
 void XQSquareGradientButtonCell::setBezelStyle(NSBezelStyle style) {
-    if (style != NSBezelStyleSmallSquare) {
-        NSLog(NSSTR("NSSmallSquareBezelStyle should always be used with XQGradientButtonCell."));
-        return;
-    }
-    NSButtonCell::setBezelStyle(style);
+    if (AcceptsBezel(style, NSBezelStyleSmallSquare,
+                     NSSTR("NSSmallSquareBezelStyle should always be used with XQGradientButtonCell.")))
+        NSButtonCell::setBezelStyle(style);
 }
 
 NSObject* XQSquareGradientButtonCell::copy() const {
@@ -199,19 +204,15 @@ NSColor* XQSquareGradientPopUpButtonCell::arrowColor() {
 }
 
 void XQSquareGradientPopUpButtonCell::initWithCoder(const NSDictionary* coder) {
-    const long archived = ArchivedBezel(coder);
+    CheckArchivedBezel(coder, NSBezelStyleRoundRect);
     NSPopUpButtonCell::initWithCoder(coder);
-    if (archived != -1 && archived != long(NSBezelStyleRoundRect))
-        NSLog(kWrongBezel);
     XQSquareGradientPopUpButtonCell_commonInit();
 }
 
 void XQSquareGradientPopUpButtonCell::setBezelStyle(NSBezelStyle style) {
-    if (style != NSBezelStyleRoundRect) {
-        NSLog(NSSTR("NSRoundRectBezelStyle should always be used with XQSquareGradientPopUpButtonCell."));
-        return;
-    }
-    NSPopUpButtonCell::setBezelStyle(style);
+    if (AcceptsBezel(style, NSBezelStyleRoundRect,
+                     NSSTR("NSRoundRectBezelStyle should always be used with XQSquareGradientPopUpButtonCell.")))
+        NSPopUpButtonCell::setBezelStyle(style);
 }
 
 void XQSquareGradientPopUpButtonCell::drawWithFrame(NSRect frame, NSView* controlView) {

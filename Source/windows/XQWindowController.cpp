@@ -6,26 +6,13 @@
 #include "Foundation/NSLog.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
+#include "foundation/StFlag.h"
 #include "scripting/MAEWindow.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
 #include "windows/WindowClassNames.h"
 
 namespace {
-
-// Sets the flag for the guard's life and puts the earlier value back, also
-// when an exception passes.
-class StFlag {
-public:
-    StFlag(bool& flag, bool value) : fFlag(flag), fSaved(flag) { fFlag = value; }
-    ~StFlag() { fFlag = fSaved; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fSaved;
-};
 
 bool IsEmpty(const NSString* string) { return !string || CFStringGetLength(string) == 0; }
 

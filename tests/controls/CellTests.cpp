@@ -13,14 +13,10 @@
 #include <cmath>
 
 using cocoatest::CocoaWindow;
+using cocoatest::Released;
 using cocoatest::Rgb;
 
 namespace {
-
-struct Released {
-    NSObject* object;
-    ~Released() { object->release(); }
-};
 
 // A white view that draws one cell in its bounds.
 class CellView : public NSView, public XQCustomSelectionHighlighting {
@@ -208,4 +204,8 @@ TEST(CellTest, BackgroundStylesAndFontRules) {
     EXPECT_FALSE(NSFontXQExtensions::isEqualToFont(twelve, nullptr));
     EXPECT_EQ(NSFontXQExtensions::widthOfString(twelve, NSSTR("")), 0);
     EXPECT_GT(NSFontXQExtensions::widthOfString(twelve, NSSTR("Ay")), 0);
+    NSFont* italic = NSFontXQExtensions::italicSystemFontOfSize(12);
+    ASSERT_NE(italic, nullptr);
+    EXPECT_EQ(italic->pointSize(), 12);
+    EXPECT_TRUE(CFEqual(italic->familyName(), twelve->familyName()));
 }

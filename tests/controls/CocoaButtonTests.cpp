@@ -20,14 +20,10 @@
 #include <vector>
 
 using cocoatest::CocoaWindow;
+using cocoatest::Released;
 using cocoatest::Rgb;
 
 namespace {
-
-struct Released {
-    NSObject* object;
-    ~Released() { object->release(); }
-};
 
 int clicks = 0;
 void CountClick(NSObject*, NSObject*) { ++clicks; }
@@ -375,4 +371,32 @@ TEST(CocoaButtonTest, AMenuOfTheFactoriesKeepsItsHeadersDisabled) {
         EXPECT_TRUE(menu->popUpMenuPositioningItem(nullptr, {20, 20}, w.content()));
         EXPECT_EQ(performer->performed, std::vector<std::string>{"goHome:"});
     }
+}
+
+TEST(CocoaButtonTest, TheGradientPopUpDrawsItsChevronsAndShowsItsMenuOnThePress) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(200, 100);
+    auto* popUp = new XQSquareGradientPopUpButton(NSMakeRect(20, 20, 80, 22), false);
+    Released hold{popUp};
+    EXPECT_EQ(popUp->bezelStyle(), NSBezelStyleRoundRect);
+    auto* performer = new Performer;
+    Released holdPerformer{performer};
+    auto* menu = new NSMenu(NSSTR("Sizes"));
+    Released holdMenu{menu};
+    for (const char* size : {"Small", "Large"})
+        menu->addItemWithTitle(NSString::stringWithUTF8String(size), "pickSize:", NSSTR(""))->setTarget(performer);
+    popUp->popUpCell()->setMenu(menu);
+    w.Add(popUp);
+    w.Grab();
+    // The chevrons: box x = 20 + 80 - 13 = 87, 5 wide; the middle of the 21-point frame at 30.5.
+    const Rgb up = w.At(89, 28), down = w.At(89, 33), beside = w.At(80, 31);
+    EXPECT_LT(up.r, 120) << up;
+    EXPECT_LT(down.r, 120) << down;
+    EXPECT_GT(beside.r, 180) << beside;
+    EXPECT_EQ(w.At(60, 41), (Rgb{0, 0, 0})) << "the frame is drawn a point short";
+    MenuRecorder recorder("Large");
+    w.Click({50, 30});
+    ASSERT_EQ(recorder.menus.size(), 1u);
+    EXPECT_EQ(recorder.menus[0].titles, (std::vector<std::string>{"Small", "Large"}));
+    EXPECT_EQ(performer->performed, std::vector<std::string>{"pickSize:"});
 }

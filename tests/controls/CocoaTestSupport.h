@@ -16,6 +16,12 @@
 
 namespace cocoatest {
 
+// Releases the object (a +1 reference of the test's) at the end of the scope.
+struct Released {
+    NSObject* object;
+    ~Released() { object->release(); }
+};
+
 // A view filled with one colour.
 class FilledView : public NSView {
 public:

@@ -15,14 +15,10 @@
 #include <vector>
 
 using cocoatest::CocoaWindow;
+using cocoatest::Released;
 using cocoatest::Rgb;
 
 namespace {
-
-struct Released {
-    NSObject* object;
-    ~Released() { object->release(); }
-};
 
 // Rows of names the table shows and deletes; it may refuse deletions.
 class Names : public NSObject, public NSTableViewDataSource, public XQTableViewDeleteRows,
