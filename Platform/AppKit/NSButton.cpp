@@ -155,6 +155,27 @@ NSPopUpButtonCell::~NSPopUpButtonCell() { NSReplaceRetained(fMenu, static_cast<N
 
 void NSPopUpButtonCell::setMenu(NSMenu* menu) { NSReplaceRetained(fMenu, menu); }
 
+void NSPopUpButtonCell::encodeWithCoder(NSMutableDictionary* coder) const {
+    NSButtonCell::encodeWithCoder(coder);
+    coder->setObject(NSNumber::numberWithLong(fPullsDown), NSSTR("NSPullDown"));
+    coder->setObject(NSNumber::numberWithLong(long(fArrowPosition)), NSSTR("NSArrowPosition"));
+    coder->setObject(NSNumber::numberWithLong(long(fSelected)), NSSTR("NSSelectedIndex"));
+    if (fMenu)
+        coder->setObject(fMenu, NSSTR("NSMenu"));
+}
+
+void NSPopUpButtonCell::initWithCoder(const NSDictionary* coder) {
+    NSButtonCell::initWithCoder(coder);
+    if (auto* number = dynamic_cast<NSNumber*>(coder->objectForKey(NSSTR("NSPullDown"))))
+        fPullsDown = number->longValue() != 0;
+    if (auto* number = dynamic_cast<NSNumber*>(coder->objectForKey(NSSTR("NSArrowPosition"))))
+        fArrowPosition = NSPopUpArrowPosition(number->longValue());
+    if (auto* number = dynamic_cast<NSNumber*>(coder->objectForKey(NSSTR("NSSelectedIndex"))))
+        fSelected = number->longValue();
+    if (auto* menu = dynamic_cast<NSMenu*>(coder->objectForKey(NSSTR("NSMenu"))))
+        setMenu(menu);
+}
+
 NSString* NSPopUpButtonCell::displayedTitle() const {
     NSMenuItem* item = fMenu ? fMenu->itemAtIndex(fPullsDown ? 0 : fSelected) : nullptr;
     return item ? item->title() : title();

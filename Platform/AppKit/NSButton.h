@@ -56,7 +56,8 @@ using NSControlAction = void (*)(NSObject* target, NSObject* sender);
 
 class NSButtonCell : public NSCell {
 public:
-    NSButtonCell() = default;
+    // A momentary-light cell with its title centred.
+    NSButtonCell() { setAlignment(NSTextAlignmentCenter); }
     static const NSCellClass* Class();
     const NSCellClass* cellClass() const override { return Class(); }
 
@@ -139,6 +140,8 @@ public:
     NSString* displayedTitle() const;
 
     void drawInteriorWithFrame(NSRect frame, NSView* controlView) override;
+    void encodeWithCoder(NSMutableDictionary* coder) const override;
+    void initWithCoder(const NSDictionary* coder) override;
 
 protected:
     ~NSPopUpButtonCell() override;

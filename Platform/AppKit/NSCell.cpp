@@ -170,7 +170,10 @@ void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
         return;
     NSFont* font = drawingFont();
     painter->save();
-    painter->setFont(NSFontGetQFont(font));
+    // A point of type is a pixel here, as the font's metrics are measured.
+    QFont qfont = NSFontGetQFont(font);
+    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
+    painter->setFont(qfont);
     CGFloat r = 0, g = 0, b = 0, a = 1;
     if (fTextColor)
         fTextColor->getRed(&r, &g, &b, &a);

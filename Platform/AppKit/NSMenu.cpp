@@ -143,7 +143,7 @@ MenuRef MakeMenuRef(const NSMenu* menu, MenuID& nextID) {
         return nullptr;
     SetMenuTitleWithCFString(ref, menu->title());
     for (NSMenuItem* item : menu->itemArray()) {
-        AppendMenuItemTextWithCFString(ref, item->title(), item->isSeparatorItem() ? kMenuItemAttrSeparator : 0, 0,
+        AppendMenuItemTextWithCFString(ref, item->title(), item->isSeparatorItem() ? MenuItemAttributes(kMenuItemAttrSeparator) : MenuItemAttributes(0), 0,
                                        nullptr);
         const MenuItemIndex index = CountMenuItems(ref);
         if (!menu->isItemEnabled(item))

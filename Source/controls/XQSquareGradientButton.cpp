@@ -255,6 +255,11 @@ template <class Button> Button* FromArchive(Button* button, const NSDictionary* 
 
 }  // namespace
 
+XQSquareGradientPopUpButton::XQSquareGradientPopUpButton(NSRect frame, bool pullsDown)
+    : NSPopUpButton(frame, pullsDown) {
+    NSControlXQExtensions::replaceCellWithCellOfClass(this, controlCellClass());
+}
+
 XQSquareGradientButton* XQSquareGradientButton::initWithCoder(NSRect frame, const NSDictionary* archivedCell) {
     return FromArchive(new XQSquareGradientButton(frame), archivedCell);
 }

@@ -119,7 +119,8 @@ public:
 
 class XQSquareGradientPopUpButton : public NSPopUpButton {
 public:
-    XQSquareGradientPopUpButton(NSRect frame, bool pullsDown) : NSPopUpButton(frame, pullsDown) {}
+    // The cell NSPopUpButton made is remade as a gradient pop-up cell.
+    XQSquareGradientPopUpButton(NSRect frame, bool pullsDown);
     static XQSquareGradientPopUpButton* initWithCoder(NSRect frame, const NSDictionary* archivedCell);
     const char* className() const override { return "XQSquareGradientPopUpButton"; }
     const NSCellClass* controlCellClass() const override { return XQSquareGradientPopUpButtonCell::Class(); }

@@ -379,6 +379,9 @@ TEST(CocoaButtonTest, TheGradientPopUpDrawsItsChevronsAndShowsItsMenuOnThePress)
     auto* popUp = new XQSquareGradientPopUpButton(NSMakeRect(20, 20, 80, 22), false);
     Released hold{popUp};
     EXPECT_EQ(popUp->bezelStyle(), NSBezelStyleRoundRect);
+    auto* pullDown = new XQSquareGradientPopUpButton(NSMakeRect(0, 0, 80, 22), true);
+    Released holdPullDown{pullDown};
+    EXPECT_TRUE(pullDown->popUpCell()->pullsDown()) << "kept when the cell is remade";
     auto* performer = new Performer;
     Released holdPerformer{performer};
     auto* menu = new NSMenu(NSSTR("Sizes"));
