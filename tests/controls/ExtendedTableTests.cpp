@@ -90,7 +90,7 @@ struct TableWindow {
     void Select(NSUInteger first, NSUInteger count) {
         table->selectRowIndexes(NSIndexSet::indexSetWithIndexesInRange(NSMakeRange(first, count)), false);
     }
-    NSPoint RowPoint(NSInteger row, CGFloat x = 50) { return {x, row * 19 + 9}; }
+    NSPoint RowPoint(NSInteger row, CGFloat x = 50) { return {x, CGFloat(row * 19 + 9)}; }
     std::vector<NSUInteger> Selected() {
         std::vector<NSUInteger> rows;
         table->selectedRowIndexes()->enumerateIndexesUsingBlock([&](NSUInteger i, bool*) { rows.push_back(i); });
