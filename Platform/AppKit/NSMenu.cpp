@@ -20,7 +20,14 @@ NSMenuItem::NSMenuItem(NSString* title, SEL action, NSString* keyEquivalent)
       fKeyEquivalent(CopyOrNil(keyEquivalent ? keyEquivalent : NSSTR(""))),
       fAction(action) {}
 
+NSMenuItem::NSMenuItem(NSString* title, NSControlAction action) : NSMenuItem(title, nullptr, NSSTR("")) {
+    fControlAction = action;
+}
+
+void NSMenuItem::setRepresentedObject(NSObject* object) { NSReplaceRetained(fRepresented, object); }
+
 NSMenuItem::~NSMenuItem() {
+    NSReplaceRetained(fRepresented, static_cast<NSObject*>(nullptr));
     fTitle->release();
     fKeyEquivalent->release();
     NSReplaceRetained(fFont, static_cast<NSFont*>(nullptr));
@@ -38,6 +45,8 @@ NSObject* NSMenuItem::copy() const {
     auto* item = new NSMenuItem(fTitle, fAction, fKeyEquivalent);
     NSReplaceRetained(item->fFont, fFont);
     item->fTarget = fTarget;
+    item->fControlAction = fControlAction;
+    item->setRepresentedObject(fRepresented);
     item->fEnabled = fEnabled;
     item->fSeparator = fSeparator;
     item->fTag = fTag;
@@ -123,14 +132,25 @@ bool NSMenu::isItemEnabled(NSMenuItem* item) const {
         return item->isEnabled();
     if (auto* validation = dynamic_cast<NSMenuItemValidation*>(item->target()))
         return validation->validateMenuItem(item);
-    return item->action() != nullptr || item->submenu() != nullptr;
+    return item->action() != nullptr || item->controlAction() != nullptr || item->submenu() != nullptr;
 }
 
 void NSMenu::performActionForItem(NSMenuItem* item) {
-    if (!item || !item->action())
+    if (!item)
         return;
-    if (auto* target = dynamic_cast<NSActionTarget*>(item->target()))
+    if (item->controlAction())
+        item->controlAction()(item->target(), item);
+    else if (auto* target = dynamic_cast<NSActionTarget*>(item->target()); target && item->action())
         target->performAction(item->action(), item);
+}
+
+void NSMenu::performActionForItemAtIndex(NSInteger index) {
+    NSMenuItem* item = itemAtIndex(index);
+    if (!item || !item->isEnabled() || item->isSeparatorItem())
+        return;
+    item->retain();
+    performActionForItem(item);
+    item->release();
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // for its attributed title, key equivalent, tag, enabled flag and its
 // target (not retained) and action.
 //
-// An action is a selector name; the item's target performs it when it is an
-// NSActionTarget. A menu that enables its items automatically asks each
+// An action is a selector name, which the item's target performs when it is
+// an NSActionTarget, or a function called with the target and the item. A menu that enables its items automatically asks each
 // target that is an NSMenuItemValidation (an item without one is enabled
 // when it has an action); otherwise the item's own flag holds.
 //
@@ -24,6 +24,8 @@ class NSView;
 
 // A selector, named as the target understands it.
 using SEL = const char*;
+// An action as a function: called with the target and the sender.
+using NSControlAction = void (*)(NSObject* target, NSObject* sender);
 
 class NSActionTarget {
 public:
@@ -48,6 +50,8 @@ class NSMenuItem : public NSObject {
 public:
     // initWithTitle:action:keyEquivalent: (+1).
     NSMenuItem(NSString* title, SEL action, NSString* keyEquivalent);
+    // With a function for the action and no key equivalent (+1).
+    NSMenuItem(NSString* title, NSControlAction action);
     // separatorItem (autoreleased).
     static NSMenuItem* separatorItem();
 
@@ -63,6 +67,11 @@ public:
     NSString* keyEquivalent() const { return fKeyEquivalent; }
     SEL action() const { return fAction; }
     void setAction(SEL action) { fAction = action; }
+    NSControlAction controlAction() const { return fControlAction; }
+    void setAction(NSControlAction action) { fControlAction = action; }
+    // Retained.
+    NSObject* representedObject() const { return fRepresented; }
+    void setRepresentedObject(NSObject* object);
     id target() const { return fTarget; }
     void setTarget(id target) { fTarget = target; }
     bool isEnabled() const { return fEnabled; }
@@ -83,6 +92,8 @@ private:
     NSFont* fFont = nullptr;
     NSString* fKeyEquivalent = nullptr;
     SEL fAction = nullptr;
+    NSControlAction fControlAction = nullptr;
+    NSObject* fRepresented = nullptr;
     id fTarget = nullptr;
     bool fEnabled = true;
     bool fSeparator = false;
@@ -120,6 +131,11 @@ public:
     bool isItemEnabled(NSMenuItem* item) const;
     // Performs the item's action with its target.
     static void performActionForItem(NSMenuItem* item);
+    // As the user choosing the item: its action, when it has one and is enabled.
+    void performActionForItemAtIndex(NSInteger index);
+    // Not retained.
+    NSObject* delegate() const { return fDelegate; }
+    void setDelegate(NSObject* delegate) { fDelegate = delegate; }
 
     // Shows the menu with its top-left corner at the point of the view and
     // performs the chosen item; answers whether one was chosen. The item to
@@ -135,5 +151,6 @@ private:
     NSString* fTitle = nullptr;
     NSFont* fFont = nullptr;
     bool fAutoenables = true;
+    NSObject* fDelegate = nullptr;
     std::vector<NSMenuItem*> fItems;
 };

@@ -161,6 +161,13 @@ public:
     // 'ACli' the current clipboard; 'pusl' and 'sele' the focus window's
     // selection, or the current clipboard without a focus window.
     int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags flags) override;
+    // 'Bld#' (the build number, 'magn') and 'vers' (the marketing version,
+    // 'utxt'), read only; the rest as the base answers.
+    AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
+                                void* context) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
     // Clipboards by index (1-6, else -1728) and every clipboard.
     int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
                         TAEServerEvent* event) override;
