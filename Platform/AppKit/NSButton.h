@@ -51,9 +51,6 @@ enum NSCellImagePosition : NSUInteger {
     NSImageOverlaps = 6,
 };
 
-// The action: called with the target and the button.
-using NSControlAction = void (*)(NSObject* target, NSObject* sender);
-
 class NSButtonCell : public NSCell {
 public:
     // A momentary-light cell with its title centred.
