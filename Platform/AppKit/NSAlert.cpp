@@ -1,26 +1,16 @@
 #include "AppKit/NSAlert.h"
 
+#include "AppKit/NSRetainedSlot.h"
+
 #include "CoreFoundation/CFError.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
 
-namespace {
-
-void Assign(NSString*& field, NSString* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
-
-}  // namespace
-
 NSAlert::~NSAlert() {
     orderOutSheet();
-    Assign(fMessage, nullptr);
-    Assign(fInformative, nullptr);
+    NSReplaceRetained(fMessage, static_cast<NSString*>(nullptr));
+    NSReplaceRetained(fInformative, static_cast<NSString*>(nullptr));
     for (NSString* title : fButtons)
         title->release();
 }
@@ -54,9 +44,9 @@ NSAlert* NSAlert::alertWithError(NSError* error) {
     return alert;
 }
 
-void NSAlert::setMessageText(NSString* text) { Assign(fMessage, text); }
+void NSAlert::setMessageText(NSString* text) { NSReplaceRetained(fMessage, text); }
 
-void NSAlert::setInformativeText(NSString* text) { Assign(fInformative, text); }
+void NSAlert::setInformativeText(NSString* text) { NSReplaceRetained(fInformative, text); }
 
 void NSAlert::addButtonWithTitle(NSString* title) {
     if (!title)

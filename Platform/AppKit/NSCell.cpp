@@ -1,22 +1,18 @@
 #include "AppKit/NSCell.h"
 
-#include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSRetainedSlot.h"
+
+#include "AppKit/NSFontQt.h"
+#include "AppKit/NSGraphicsContextQt.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr CGFloat kDisabledFraction = 0.5;
-
-template <class T> void Replace(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
 
 NSString* Key(const char* name) { return NSString::stringWithUTF8String(name); }
 
@@ -51,21 +47,23 @@ const NSCellClass* NSCell::Class() {
 }
 
 NSCell::~NSCell() {
-    Replace(fTitle, static_cast<NSString*>(nullptr));
-    Replace(fFont, static_cast<NSFont*>(nullptr));
-    Replace(fImage, static_cast<NSImage*>(nullptr));
+    NSReplaceRetained(fBackgroundColor, static_cast<NSColor*>(nullptr));
+    NSReplaceRetained(fTextColor, static_cast<NSColor*>(nullptr));
+    NSReplaceRetained(fTitle, static_cast<NSString*>(nullptr));
+    NSReplaceRetained(fFont, static_cast<NSFont*>(nullptr));
+    NSReplaceRetained(fImage, static_cast<NSImage*>(nullptr));
 }
 
 void NSCell::setTitle(NSString* title) {
     NSString* copy = title ? static_cast<NSString*>(title->copy()) : nullptr;
-    Replace(fTitle, copy);
+    NSReplaceRetained(fTitle, copy);
     if (copy)
         copy->release();
 }
 
-void NSCell::setFont(NSFont* font) { Replace(fFont, font); }
+void NSCell::setFont(NSFont* font) { NSReplaceRetained(fFont, font); }
 
-void NSCell::setImage(NSImage* image) { Replace(fImage, image); }
+void NSCell::setImage(NSImage* image) { NSReplaceRetained(fImage, image); }
 
 void NSCell::encodeWithCoder(NSMutableDictionary* coder) const {
     if (!coder)
@@ -111,21 +109,111 @@ void NSCell::initWithCoder(const NSDictionary* coder) {
         fEditable = value != 0;
 }
 
-void NSCell::drawWithFrame(NSRect frame, NSView*) {
+void NSCell::setBackgroundColor(NSColor* color) { NSReplaceRetained(fBackgroundColor, color); }
+void NSCell::setTextColor(NSColor* color) { NSReplaceRetained(fTextColor, color); }
+
+NSObject* NSCell::copy() const {
+    NSCell* made = cellClass()->make();
+    NSMutableDictionary* archive = NSMutableDictionary::dictionary();
+    encodeWithCoder(archive);
+    made->initWithCoder(archive);
+    made->fHighlighted = fHighlighted;
+    made->fWraps = fWraps;
+    made->fShowsFirstResponder = fShowsFirstResponder;
+    made->fDrawsBackground = fDrawsBackground;
+    made->fLineBreakMode = fLineBreakMode;
+    made->setBackgroundColor(fBackgroundColor);
+    made->setTextColor(fTextColor);
+    return made;
+}
+
+NSFont* NSCell::drawingFont() const { return fFont ? fFont : NSFont::systemFontOfSize(0); }
+
+void NSCell::drawWithFrame(NSRect frame, NSView* controlView) { drawInteriorWithFrame(frame, controlView); }
+
+void NSCell::drawInteriorWithFrame(NSRect frame, NSView*) {
+    if (fImage) {
+        const NSRect target = imageRectForBounds(frame);
+        fImage->drawInRect(target, NSZeroRect, NSCompositeSourceOver, fEnabled ? 1.0 : kDisabledFraction, true);
+    }
+    if (fTitle && CFStringGetLength(fTitle))
+        drawTitleInRect(fTitle, titleRectForBounds(frame));
+}
+
+NSRect NSCell::imageRectForBounds(NSRect bounds) const {
     if (!fImage)
-        return;
+        return NSZeroRect;
     const NSSize size = fImage->size();
-    const NSRect target = NSMakeRect(frame.origin.x + std::floor((frame.size.width - size.width) / 2),
-                                     frame.origin.y + std::floor((frame.size.height - size.height) / 2), size.width,
-                                     size.height);
-    fImage->drawInRect(target, NSZeroRect, NSCompositeSourceOver, fEnabled ? 1.0 : kDisabledFraction, true);
+    return NSMakeRect(bounds.origin.x + std::floor((bounds.size.width - size.width) / 2),
+                      bounds.origin.y + std::floor((bounds.size.height - size.height) / 2), size.width, size.height);
+}
+
+NSRect NSCell::titleRectForBounds(NSRect bounds) const {
+    NSFont* font = drawingFont();
+    const CGFloat line = std::ceil(font->ascender() - font->descender());
+    const CGFloat height = std::min(line, bounds.size.height);
+    return NSMakeRect(bounds.origin.x + 2, bounds.origin.y + std::floor((bounds.size.height - height) / 2),
+                      std::max<CGFloat>(0, bounds.size.width - 4), height);
+}
+
+NSSize NSCell::cellSize() const {
+    NSFont* font = drawingFont();
+    const CGFloat width = fTitle ? std::ceil(font->widthOfString(fTitle)) : 0;
+    return NSMakeSize(width + 4, std::ceil(font->ascender() - font->descender()));
+}
+
+NSColor* NSCell::highlightColorWithFrame(NSRect, NSView*) const { return NSColor::selectedTextBackgroundColor(); }
+
+void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
+    QPainter* painter = CurrentPainter();
+    if (!painter || !title)
+        return;
+    NSFont* font = drawingFont();
+    painter->save();
+    // A point of type is a pixel here, as the font's metrics are measured.
+    QFont qfont = NSFontGetQFont(font);
+    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
+    painter->setFont(qfont);
+    CGFloat r = 0, g = 0, b = 0, a = 1;
+    if (fTextColor)
+        fTextColor->getRed(&r, &g, &b, &a);
+    QColor color = QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    if (!fEnabled)
+        color.setAlphaF(color.alphaF() * kDisabledFraction);
+    painter->setPen(color);
+    painter->setClipRect(QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height), Qt::IntersectClip);
+    const Qt::Alignment horizontal = fAlignment == NSTextAlignmentCenter  ? Qt::AlignHCenter
+                                     : fAlignment == NSTextAlignmentRight ? Qt::AlignRight
+                                                                          : Qt::AlignLeft;
+    // The baseline one ascender below the rectangle's top.
+    const QString text = QString::fromUtf8(title->UTF8String());
+    const CGFloat width = font->widthOfString(title);
+    CGFloat x = rect.origin.x;
+    if (horizontal == Qt::AlignHCenter)
+        x += (rect.size.width - width) / 2;
+    else if (horizontal == Qt::AlignRight)
+        x += rect.size.width - width;
+    painter->drawText(QPointF(x, rect.origin.y + font->ascender()), text);
+    painter->restore();
+}
+
+const NSCellClass* NSTextFieldCell::Class() {
+    static const NSCellClass kClass = {"NSTextFieldCell", NSCell::Class(), NSMakeCell<NSTextFieldCell>};
+    return &kClass;
+}
+
+NSRect NSTextFieldCell::titleRectForBounds(NSRect bounds) const {
+    const CGFloat dx = isBezeled() ? 3 : isBordered() ? 1 : 2;
+    const CGFloat dy = isBezeled() ? 2 : isBordered() ? 1 : 0;
+    return NSMakeRect(bounds.origin.x + dx, bounds.origin.y + dy, std::max<CGFloat>(0, bounds.size.width - 2 * dx),
+                      std::max<CGFloat>(0, bounds.size.height - 2 * dy));
 }
 
 NSControl::NSControl(NSRect frame) : NSView(frame) {}
 
-NSControl::~NSControl() { Replace(fCell, static_cast<NSCell*>(nullptr)); }
+NSControl::~NSControl() { NSReplaceRetained(fCell, static_cast<NSCell*>(nullptr)); }
 
-void NSControl::setCell(NSCell* cell) { Replace(fCell, cell); }
+void NSControl::setCell(NSCell* cell) { NSReplaceRetained(fCell, cell); }
 
 NSCell* NSControl::cell() const {
     if (!fCell)

@@ -11,6 +11,7 @@
 // class C" and test the class relation. Every cell class declares its own
 // (see NSCell::Class). Main thread only.
 
+#include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
@@ -46,6 +47,15 @@ enum : NSControlStateValue {
     NSControlStateValueOn = 1,
 };
 
+enum NSLineBreakMode : NSUInteger {
+    NSLineBreakByWordWrapping = 0,
+    NSLineBreakByCharWrapping = 1,
+    NSLineBreakByClipping = 2,
+    NSLineBreakByTruncatingHead = 3,
+    NSLineBreakByTruncatingTail = 4,
+    NSLineBreakByTruncatingMiddle = 5,
+};
+
 // Makes a new cell of the class (what NSCellClass::make holds).
 template <class Cell> NSCell* NSMakeCell() { return new Cell(); }
 
@@ -79,6 +89,22 @@ public:
     bool isEditable() const { return fEditable; }
     void setEditable(bool editable) { fEditable = editable; }
 
+    bool isHighlighted() const { return fHighlighted; }
+    void setHighlighted(bool flag) { fHighlighted = flag; }
+    bool wraps() const { return fWraps; }
+    void setWraps(bool flag) { fWraps = flag; }
+    NSLineBreakMode lineBreakMode() const { return fLineBreakMode; }
+    void setLineBreakMode(NSLineBreakMode mode) { fLineBreakMode = mode; }
+    // Whether the cell shows the keyboard focus now.
+    bool showsFirstResponder() const { return fShowsFirstResponder; }
+    void setShowsFirstResponder(bool flag) { fShowsFirstResponder = flag; }
+    bool drawsBackground() const { return fDrawsBackground; }
+    void setDrawsBackground(bool flag) { fDrawsBackground = flag; }
+    NSColor* backgroundColor() const { return fBackgroundColor; }
+    void setBackgroundColor(NSColor* color);
+    NSColor* textColor() const { return fTextColor; }
+    void setTextColor(NSColor* color);
+
     // The target is not retained.
     id target() const { return fTarget; }
     void setTarget(id target) { fTarget = target; }
@@ -90,10 +116,28 @@ public:
     virtual void encodeWithCoder(NSMutableDictionary* coder) const;
     virtual void initWithCoder(const NSDictionary* coder);
 
+    // A new cell of the same class with the same settings (+1).
+    NSObject* copy() const override;
+
     // Draws the cell into the frame of the view in the current graphics
-    // context: the image (when there is one) centred at its size, dimmed
-    // when the cell is disabled.
+    // context: the interior (what drawInteriorWithFrame draws).
     virtual void drawWithFrame(NSRect frame, NSView* controlView);
+    // The image (when there is one) centred at its size, dimmed when the
+    // cell is disabled, and the title on one line in the title rectangle.
+    virtual void drawInteriorWithFrame(NSRect frame, NSView* controlView);
+    // Where the title goes in the bounds: inset by 2 points left and right,
+    // one line of the font high, centred vertically (whole points).
+    virtual NSRect titleRectForBounds(NSRect bounds) const;
+    // The image's rectangle: its size, centred (zero without an image).
+    virtual NSRect imageRectForBounds(NSRect bounds) const;
+    // The size the title and image need (the title's width + 4, a line high).
+    virtual NSSize cellSize() const;
+    // The colour a highlighted cell is filled with; nil draws none.
+    virtual NSColor* highlightColorWithFrame(NSRect frame, NSView* controlView) const;
+    // Draws the title in the rectangle in the cell's font and text colour.
+    void drawTitleInRect(NSString* title, NSRect rect) const;
+    // The font to draw in: the cell's, else the system font.
+    NSFont* drawingFont() const;
 
 protected:
     ~NSCell() override;
@@ -109,8 +153,25 @@ private:
     bool fBordered = false;
     bool fBezeled = false;
     bool fEditable = false;
+    bool fHighlighted = false;
+    bool fWraps = false;
+    bool fShowsFirstResponder = false;
+    bool fDrawsBackground = false;
+    NSLineBreakMode fLineBreakMode = NSLineBreakByClipping;
+    NSColor* fBackgroundColor = nullptr;
+    NSColor* fTextColor = nullptr;
     id fTarget = nullptr;
     SEL fAction = nullptr;
+};
+
+// The platform's text cell: a bezeled cell's text sits 3 points in from the
+// sides and 2 from the top and bottom, a bordered one's 1; a plain cell's
+// text starts at the top, 2 points in from the sides.
+class NSTextFieldCell : public NSCell {
+public:
+    static const NSCellClass* Class();
+    const NSCellClass* cellClass() const override { return Class(); }
+    NSRect titleRectForBounds(NSRect bounds) const override;
 };
 
 // What a cell with a delegate answers (a cell that has none lacks it).
@@ -138,6 +199,14 @@ public:
     void setCell(NSCell* cell);
 
     void drawRect(NSRect dirtyRect) override;
+
+    bool isEnabled() const { return cell()->isEnabled(); }
+    void setEnabled(bool enabled) {
+        cell()->setEnabled(enabled);
+        setNeedsDisplay(true);
+    }
+    NSFont* font() const { return cell()->font(); }
+    virtual void setFont(NSFont* font) { cell()->setFont(font); }
 
 protected:
     ~NSControl() override;

@@ -1,5 +1,6 @@
 #include "AppKit/NSGraphicsContextQt.h"
 
+#include "AppKit/NSBezierPath.h"
 #include "Graphics/CGContextQt.h"
 
 #include <QPainter>
@@ -43,6 +44,7 @@ NSGraphicsContext* NSGraphicsContext::currentContext() { return gCurrentContext;
 void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context) { Replace(gCurrentContext, context); }
 
 void NSGraphicsContext::saveGraphicsState() {
+    _NSShadowSaveState();
     if (gCurrentContext)
         gCurrentContext->saveGState();
     gSavedContexts.push_back(gCurrentContext ? static_cast<NSGraphicsContext*>(gCurrentContext->retain()) : nullptr);
@@ -51,6 +53,7 @@ void NSGraphicsContext::saveGraphicsState() {
 void NSGraphicsContext::restoreGraphicsState() {
     if (gSavedContexts.empty())
         return;
+    _NSShadowRestoreState();
     NSGraphicsContext* saved = gSavedContexts.back();
     gSavedContexts.pop_back();
     Replace(gCurrentContext, saved);

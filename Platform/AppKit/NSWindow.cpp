@@ -1,6 +1,8 @@
 #include "AppKit/NSWindow.h"
 
+#include "AppKit/NSGeometryStrings.h"
 #include "AppKit/NSScreen.h"
+#include "Foundation/NSUserDefaults.h"
 #include "AppKit/NSView.h"
 #include "CoreFoundation/CFArray.h"
 
@@ -17,6 +19,8 @@ CGFloat FirstScreenHeight() {
     NSArray* screens = NSScreen::screens();
     return screens->count() ? static_cast<NSScreen*>(screens->objectAtIndex(0))->frame().size.height : 0;
 }
+
+constexpr UInt32 kForwardDeleteKeyCode = 0x75;
 
 CGFloat TitleBarHeightFor(NSWindowStyleMask style) {
     return (style & NSWindowStyleMaskTitled) ? kWindowTitleBarHeight : 0;
@@ -35,12 +39,18 @@ NSWindow::NSWindow(WindowRef window, NSWindowStyleMask style, bool owner)
     if (!owner)
         RetainWindow(window);
     Registry()[window] = this;
-    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
-    InstallWindowEventHandler(window, &NSWindow::HandleKey, 1, keys, this, &fKeyHandler);
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
+    InstallWindowEventHandler(window, &NSWindow::HandleKey, 2, keys, this, &fKeyHandler);
+    const EventTypeSpec changes[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
+    InstallWindowEventHandler(window, &NSWindow::HandleWindow, 1, changes, this, &fWindowHandler);
+
 }
 
 NSWindow::~NSWindow() {
     RemoveEventHandler(fKeyHandler);
+    RemoveEventHandler(fWindowHandler);
+    if (fMouseView)
+        fMouseView->release();
     Registry().erase(fWindow);
     if (fAutosaveName)
         fAutosaveName->release();
@@ -71,6 +81,13 @@ void NSWindow::setContentView(NSView* view) {
         fContentView->release();
     }
     fContentView = view;
+    fFirstResponder = nullptr;
+    // A toolbox window of the program's own (a bridged one) keeps its views
+    // on top: only windows made here show a view tree, from their first one.
+    if (view && fOwnsWindow && !fHostView)
+        InstallHostView();
+    FitContentToWindow();
+    setNeedsDisplayInContentRect(contentRectForFrameRect(frame()));
 }
 
 WindowRef NSWindow::MakeWindowRef(NSRect contentRect, NSWindowStyleMask style, WindowClass windowClass) {
@@ -89,7 +106,9 @@ WindowRef NSWindow::MakeWindowRef(NSRect contentRect, NSWindowStyleMask style, W
 }
 
 NSWindow* NSWindow::windowWithContentRect(NSRect contentRect, NSWindowStyleMask style) {
-    WindowRef window = MakeWindowRef(contentRect, style, kDocumentWindowClass);
+    WindowRef window = MakeWindowRef(contentRect, style,
+                                     (style & NSWindowStyleMaskUtilityWindow) ? kUtilityWindowClass
+                                                                              : kDocumentWindowClass);
     return window ? new NSWindow(window, style, true) : nullptr;
 }
 
@@ -149,6 +168,13 @@ void NSWindow::setFrameAutosaveName(NSString* name) {
     fAutosaveName = copy;
 }
 
+void NSWindow::saveFrameUsingName(NSString* name) const {
+    if (!name || !CFStringGetLength(name))
+        return;
+    NSString* key = NSString::stringWithFormat(NSSTR("NSWindow Frame %@"), name);
+    NSUserDefaults::standardUserDefaults()->setObject(NSStringFromRect(frame()), key);
+}
+
 bool NSWindow::isVisible() const { return IsWindowVisible(fWindow); }
 
 // Key: the window that gets the keys. An active document window has them
@@ -167,11 +193,24 @@ void NSWindow::orderOut() {
     HideWindow(fWindow);
 }
 
+void NSWindow::close() {
+    retain();
+    Tell(&NSWindowDelegate::windowWillClose);
+    orderOut();
+    release();
+}
+
+bool NSWindow::isKeyWindow() const {
+    return GetUserFocusWindow() == fWindow || (IsWindowActive(fWindow) && IsWindowVisible(fWindow));
+}
+
 void NSWindow::sendEvent(NSEvent* event) {
-    if (event && event->type() == NSEventTypeKeyDown)
-        keyDown(event);
-    else
+    if (!event || event->type() != NSEventTypeKeyDown)
         passKeyOn();
+    else if (NSView* responder = firstResponder())
+        responder->keyDown(event);
+    else
+        keyDown(event);
 }
 
 void NSWindow::keyDown(NSEvent*) { passKeyOn(); }
@@ -181,10 +220,20 @@ OSStatus NSWindow::HandleKey(EventHandlerCallRef, EventRef event, void* object) 
     UInt32 keyCode = 0, modifiers = 0;
     GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
     GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    UniChar characters[8] = {};
+    ByteCount size = 0;
+    GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, sizeof characters, &size, characters);
     NSAutoreleasePool pool;
+    CFIndex length = CFIndex(size / sizeof(UniChar));
+    if (keyCode == kForwardDeleteKeyCode) {  // typed as the function-key character here
+        characters[0] = NSDeleteFunctionKey;
+        length = 1;
+    }
+    NSString* text = static_cast<NSString*>(CFStringCreateWithCharacters(nullptr, characters, length)->autorelease());
     window->retain();
     window->fKeyPassedOn = false;
-    window->sendEvent(NSEvent::keyEvent(NSEventTypeKeyDown, static_cast<unsigned short>(keyCode), nullptr, modifiers));
+    window->sendEvent(NSEvent::keyEvent(NSEventTypeKeyDown, static_cast<unsigned short>(keyCode), text, modifiers,
+                                        GetEventKind(event) == kEventRawKeyRepeat));
     const bool passedOn = window->fKeyPassedOn;
     window->release();
     if (passedOn)

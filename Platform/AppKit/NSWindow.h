@@ -5,13 +5,24 @@
 // the first screen); a titled style has the toolbox's title bar above the
 // content (kWindowTitleBarHeight), the other styles none.
 //
-// Keys that reach the window (none of its views took them) go to keyDown;
-// NSWindow's own keyDown leaves them to the toolbox. NSPanel closes on
-// Escape (key code 53), as a panel does. Main thread only.
+// The content view's tree of a window made here is drawn, from the first
+// content view on, in the window's content by a view of the toolbox that
+// fills it and hands the mouse to the tree (NSView.h); a window over a
+// toolbox window of the program's keeps that window's own views;
+// keys go to the first responder and up its chain. Keys that reach the
+// window (none of its views took them) go to keyDown; NSWindow's own keyDown
+// leaves them to the toolbox. NSPanel closes on Escape (key code 53), as a
+// panel does.
+//
+// The delegate hears moves, resizes and closing when it is an
+// NSWindowDelegate. Main thread only.
 
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGeometry.h"
+#include "HIToolbox/HIView.h"
 #include "HIToolbox/MacWindows.h"
+
+class NSNotification;
 
 using NSWindowStyleMask = NSUInteger;
 enum : NSWindowStyleMask {
@@ -27,6 +38,17 @@ constexpr unsigned short kEscapeKeyCode = 53;
 
 class NSView;
 class NSWindowController;
+
+// What a window's delegate may hear; every method is optional.
+class NSWindowDelegate {
+public:
+    virtual void windowDidMove(NSNotification*) {}
+    virtual void windowDidResize(NSNotification*) {}
+    virtual void windowWillClose(NSNotification*) {}
+
+protected:
+    ~NSWindowDelegate() = default;
+};
 
 class NSWindow : public NSObject {
 public:
@@ -48,8 +70,13 @@ public:
     NSRect frame() const;
     void setFrame(NSRect frame, bool display);
 
+    NSSize minSize() const { return fMinSize; }
+    void setMinSize(NSSize size) { fMinSize = size; }
+
     NSString* frameAutosaveName() const { return fAutosaveName; }
     void setFrameAutosaveName(NSString* name);
+    // The frame as text in the user defaults under "NSWindow Frame " and the name.
+    void saveFrameUsingName(NSString* name) const;
 
     // The view filling the content: made (the content's size) when first
     // asked for; a new one replaces it (retained).
@@ -65,6 +92,19 @@ public:
     bool isVisible() const;
     void makeKeyAndOrderFront();
     void orderOut();
+    // Tells the delegate it will close, then orders the window out.
+    void close();
+    // The window that gets the keys.
+    bool isKeyWindow() const;
+
+    // The view that gets keys first (not retained; cleared when it leaves the
+    // window); nil hands them to the window. A view that does not accept
+    // first responder is refused (false).
+    NSView* firstResponder() const;
+    bool makeFirstResponder(NSView* view);
+
+    // Marks a rectangle of the content (its coordinates) to be drawn again.
+    void setNeedsDisplayInContentRect(NSRect rect);
 
     virtual void awakeFromNib() {}
     // A key that no view of the window took.
@@ -82,13 +122,25 @@ protected:
 private:
     friend NSWindow* _NSWindowCreateOverWindowRef(WindowRef window);
     static OSStatus HandleKey(EventHandlerCallRef callRef, EventRef event, void* window);
+    static OSStatus HandleWindow(EventHandlerCallRef callRef, EventRef event, void* window);
+    static OSStatus HandleHostView(EventHandlerCallRef callRef, EventRef event, void* window);
+    void InstallHostView();
+    void FitContentToWindow();
+    void Tell(void (NSWindowDelegate::*message)(NSNotification*));
+    OSStatus DispatchMouse(EventRef event);
+    void TrackMouse(NSEvent* event);
 
     WindowRef fWindow;
     NSWindowStyleMask fStyle;
     bool fOwnsWindow;
     bool fKeyPassedOn = false;
     EventHandlerRef fKeyHandler = nullptr;
+    EventHandlerRef fWindowHandler = nullptr;
+    HIViewRef fHostView = nullptr;  // the tree owns it
+    NSView* fMouseView = nullptr;   // the view pressed in, until the release (retained)
+    NSView* fFirstResponder = nullptr;
     NSString* fAutosaveName = nullptr;
+    NSSize fMinSize = {0, 0};
     NSView* fContentView = nullptr;
     NSWindowController* fController = nullptr;
     id fDelegate = nullptr;

@@ -9,7 +9,7 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/TAEServerEvent.h"
-#include "scripting/XQWindowController.h"
+#include "scripting/MAEWindowController.h"
 
 #include <cmath>
 
@@ -83,12 +83,12 @@ MAEWindow::MAEWindow(NSObject* controller) {
 
 MAEWindow::~MAEWindow() = default;
 
-XQWindowController* MAEWindow::GetWindowController() const {
-    return dynamic_cast<XQWindowController*>(windowController.Get());
+MAEWindowController* MAEWindow::GetWindowController() const {
+    return dynamic_cast<MAEWindowController*>(windowController.Get());
 }
 
 NSWindow* MAEWindow::GetCocoaWindow() const {
-    XQWindowController* controller = GetWindowController();
+    MAEWindowController* controller = GetWindowController();
     return controller ? controller->window() : nullptr;
 }
 
@@ -184,7 +184,7 @@ bool MAEWindow::HasElementsOfClass(DescType cls) {
 }
 
 DescType MAEWindow::GetClass() {
-    if (XQWindowController* controller = GetWindowController())
+    if (MAEWindowController* controller = GetWindowController())
         return controller->windowClass();
     return kClassWindow;
 }

@@ -22,7 +22,7 @@ class MAEDocument;
 class NSObject;
 class NSWindow;
 class TAEServerEvent;
-class XQWindowController;
+class MAEWindowController;
 
 // What scriptable windows ask of the window list: the window manager installs
 // itself here while it lives (as it does as the application's window
@@ -108,7 +108,7 @@ protected:
     ~MAEWindow() override;
 
     // The controller as a window controller, or null.
-    XQWindowController* GetWindowController() const;
+    MAEWindowController* GetWindowController() const;
     // The Cocoa window of the controller, or nil.
     NSWindow* GetCocoaWindow() const;
     // The Carbon window, or the one under the Cocoa window; null without any.

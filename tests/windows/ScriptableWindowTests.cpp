@@ -17,7 +17,7 @@
 #include "scripting/CAERecord.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/TAEServerEvent.h"
-#include "scripting/XQWindowController.h"
+#include "windows/XQWindowController.h"
 #include "textengine/CTextStorage.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"

@@ -21,7 +21,7 @@
 #include "windows/CView.h"
 #include "windows/CViewManager.h"
 #include "foundation/ObjectBridge.h"
-#include "scripting/XQWindowController.h"
+#include "windows/XQWindowController.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
 #include "windows/WindowClassNames.h"

@@ -1,0 +1,211 @@
+// The text and image cells drawn on a real window: one line centred in a
+// taller row, wrapping and bezeled cells as the platform places them, an
+// icon-only column, the highlight colour a view may suppress; and the
+// background-style and font rules.
+
+#include "controls/NSFont-XQExtensions.h"
+#include "controls/XQTextFieldCell.h"
+
+#include "CocoaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using cocoatest::CocoaWindow;
+using cocoatest::Released;
+using cocoatest::Rgb;
+
+namespace {
+
+// A white view that draws one cell in its bounds.
+class CellView : public NSView, public XQCustomSelectionHighlighting {
+public:
+    CellView(NSRect frame, NSCell* cell) : NSView(frame), cell(cell) { cell->retain(); }
+    void drawRect(NSRect) override {
+        NSColor::whiteColor()->set();
+        NSRectFill(bounds());
+        cell->drawWithFrame(bounds(), this);
+    }
+    bool drawsCustomSelectionHighlighting() const override { return custom; }
+    NSCell* cell;
+    bool custom = false;
+
+protected:
+    ~CellView() override { cell->release(); }
+};
+
+// The first row (from the top) of the view's area holding a dark pixel, or -1.
+int FirstInkRow(const CocoaWindow& w, NSRect area) {
+    for (int y = int(area.origin.y); y < int(area.origin.y + area.size.height); ++y)
+        for (int x = int(area.origin.x); x < int(area.origin.x + area.size.width); ++x)
+            if (w.At(x, y).r < 128)
+                return y;
+    return -1;
+}
+
+bool AnyInk(const CocoaWindow& w, NSRect area) { return FirstInkRow(w, area) != -1; }
+
+NSImage* BlueSquare(CGFloat side) {
+    auto* image = new NSImage(NSMakeSize(side, side));
+    image->lockFocus();
+    CGContextRef context = NSGraphicsContext::currentContext()->CGContext();
+    CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, side, side));
+    // A red band along the picture's top (y up in an image's own context).
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, side - 3, side, 3));
+    image->unlockFocus();
+    return image;
+}
+
+}  // namespace
+
+TEST(CellTest, OneLineSitsInTheMiddleOfATallerRowUnlessTheCellWrapsOrIsBezeled) {
+    NSAutoreleasePool pool;
+    NSFont* font = NSFont::systemFontOfSize(12);
+    const CGFloat line = NSFontXQExtensions::cellHeight(font);
+    ASSERT_GT(line, 10);
+    struct Case {
+        const char* name;
+        NSLineBreakMode mode;
+        bool wraps, bezeled;
+        CGFloat expectedTop;  // of the title rectangle in a 22-point row
+    } cases[] = {
+        {"truncating", NSLineBreakByTruncatingTail, false, false, (22 - line) / 2},
+        {"clipping", NSLineBreakByClipping, false, false, (22 - line) / 2},
+        {"word wrapping mode", NSLineBreakByWordWrapping, false, false, 0},
+        {"wrapping", NSLineBreakByTruncatingTail, true, false, 0},
+        {"bezeled", NSLineBreakByTruncatingTail, false, true, 2},
+    };
+    CocoaWindow w(300, 80);
+    int centredInk = -1, topInk = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* cell = new XQTextFieldCell;
+        Released hold{cell};
+        cell->setFontAndHeight(font);
+        EXPECT_EQ(cell->textCellHeight(), line);
+        cell->setTitle(NSSTR("Ay"));
+        cell->setLineBreakMode(c.mode);
+        cell->setWraps(c.wraps);
+        cell->setBezeled(c.bezeled);
+        EXPECT_EQ(cell->titleRectForBounds(NSMakeRect(0, 0, 100, 22)).origin.y, c.expectedTop);
+        auto* view = new CellView(NSMakeRect(10, 10, 100, 22), cell);
+        Released holdView{view};
+        w.Add(view);
+        w.Grab();
+        const int ink = FirstInkRow(w, NSMakeRect(10, 10, 100, 22));
+        EXPECT_NE(ink, -1) << "the text is drawn";
+        if (std::string(c.name) == "truncating")
+            centredInk = ink;
+        if (std::string(c.name) == "wrapping")
+            topInk = ink;
+        view->removeFromSuperview();
+    }
+    EXPECT_NEAR(centredInk - topInk, (22 - line) / 2, 1.01) << "the single line sits lower by half the spare room";
+}
+
+TEST(CellTest, AnImageAndTextCellShowsItsIconUprightAndItsTextOnlyWhenThereIsRoom) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(300, 80);
+    NSImage* icon = BlueSquare(16);
+    Released holdIcon{icon};
+    struct Case {
+        CGFloat width;
+        bool text;
+    } cases[] = {{24, false}, {120, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto* cell = new XQImageAndTextCell;
+        Released hold{cell};
+        cell->setFontAndHeight(NSFont::systemFontOfSize(12));
+        cell->setLineBreakMode(NSLineBreakByTruncatingTail);
+        cell->setTitle(NSSTR("Makefile"));
+        cell->setCellImage(icon);
+        auto* view = new CellView(NSMakeRect(10, 10, c.width, 20), cell);
+        Released holdView{view};
+        w.Add(view);
+        w.Grab();
+        // The icon at x = 3, y = ceil((20 - 16) / 2) = 2, upright: its red band on top.
+        EXPECT_EQ(w.At(10 + 3 + 8, 10 + 2 + 1), (Rgb{255, 0, 0}));
+        EXPECT_EQ(w.At(10 + 3 + 8, 10 + 2 + 12), (Rgb{0, 0, 255}));
+        EXPECT_EQ(AnyInk(w, NSMakeRect(10 + 22, 10, c.width - 22, 20)), c.text);
+        EXPECT_EQ(cell->hitTestForPoint({10, 10}, NSMakeRect(0, 0, c.width, 20)), NSCellHitContentArea);
+        EXPECT_EQ(cell->hitTestForPoint({2, 10}, NSMakeRect(0, 0, c.width, 20)), 0u);
+        view->removeFromSuperview();
+    }
+    // Without an image the text starts at the left but the cell asks for 6 points more.
+    auto* bare = new XQImageAndTextCell;
+    Released holdBare{bare};
+    bare->setTitle(NSSTR("Makefile"));
+    auto* plain = new XQTextFieldCell;
+    Released holdPlain{plain};
+    plain->setTitle(NSSTR("Makefile"));
+    EXPECT_EQ(bare->cellSize().width, plain->cellSize().width + 6);
+    EXPECT_EQ(bare->titleRectForBounds(NSMakeRect(0, 0, 100, 20)).origin.x, 0);
+}
+
+TEST(CellTest, BoldWhileHighlightedPutsTheFontBackAndAViewMaySuppressTheHighlight) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(200, 60);
+    auto* cell = new XQTextFieldCell;
+    Released hold{cell};
+    NSFont* font = NSFont::systemFontOfSize(12);
+    cell->setFontAndHeight(font);
+    cell->setTitle(NSSTR("Highlighted"));
+    cell->setUsesBoldFontWhenHighlighted(true);
+    cell->setDrawsTextWithShadow(true);
+    cell->setHighlighted(true);
+    auto* view = new CellView(NSMakeRect(10, 10, 150, 22), cell);
+    Released holdView{view};
+    w.Add(view);
+    w.Grab();
+    EXPECT_TRUE(AnyInk(w, NSMakeRect(10, 10, 150, 22)));
+    EXPECT_EQ(cell->font(), font) << "the kept font is back";
+    EXPECT_EQ(cell->textCellHeight(), NSFontXQExtensions::cellHeight(font));
+    EXPECT_NE(cell->highlightColorWithFrame(view->bounds(), view), nullptr);
+    view->custom = true;
+    EXPECT_EQ(cell->highlightColorWithFrame(view->bounds(), view), nullptr);
+    EXPECT_NE(XQTextFieldCell::textShadow(), XQTextFieldCell::highlightedTextShadow());
+    EXPECT_EQ(XQTextFieldCell::textShadow()->shadowOffset().height, -1);
+}
+
+TEST(CellTest, BackgroundStylesAndFontRules) {
+    NSAutoreleasePool pool;
+    using namespace NSCellXQExtensions;
+    struct Style {
+        NSColor* color;
+        NSBackgroundStyle style;
+    } styles[] = {
+        {NSColor::whiteColor(), NSBackgroundStyleLight},
+        {NSColor::colorWithCalibratedWhite(0.5, 1), NSBackgroundStyleDark},
+        {NSColor::colorWithCalibratedWhite(0.6, 1), NSBackgroundStyleLight},
+        {NSColor::colorWithCalibratedRed(0, 0, 1, 1), NSBackgroundStyleDark},
+        {NSColor::colorWithCalibratedRed(0, 1, 0, 1), NSBackgroundStyleDark},
+        {NSColor::colorWithCalibratedRed(1, 0, 0, 1), NSBackgroundStyleDark},
+        {NSColor::colorWithCalibratedRed(1, 1, 0, 1), NSBackgroundStyleLight},
+        {nullptr, NSBackgroundStyleLight},
+    };
+    for (const Style& s : styles)
+        EXPECT_EQ(backgroundStyleForBackgroundColor(s.color), s.style);
+
+    struct Traits {
+        UInt16 style;
+        unsigned traits;
+    } traits[] = {{0x03, 0x03}, {0x60, 0x20}, {0x20, 0x40}, {0x04 | 0x08 | 0x10, 0}};
+    for (const Traits& t : traits)
+        EXPECT_EQ(NSFontXQExtensions::traitsFromQDStyle(t.style), t.traits) << t.style;
+
+    NSFont* twelve = NSFont::systemFontOfSize(12);
+    EXPECT_EQ(NSFontXQExtensions::fontByPinningToMaximumPointSize(twelve, 13), twelve);
+    EXPECT_EQ(NSFontXQExtensions::fontByPinningToMaximumPointSize(twelve, 10)->pointSize(), 10);
+    EXPECT_TRUE(NSFontXQExtensions::isEqualToFont(twelve, NSFont::systemFontOfSize(12)));
+    EXPECT_FALSE(NSFontXQExtensions::isEqualToFont(twelve, nullptr));
+    EXPECT_EQ(NSFontXQExtensions::widthOfString(twelve, NSSTR("")), 0);
+    EXPECT_GT(NSFontXQExtensions::widthOfString(twelve, NSSTR("Ay")), 0);
+    NSFont* italic = NSFontXQExtensions::italicSystemFontOfSize(12);
+    ASSERT_NE(italic, nullptr);
+    EXPECT_EQ(italic->pointSize(), 12);
+    EXPECT_TRUE(CFEqual(italic->familyName(), twelve->familyName()));
+}
