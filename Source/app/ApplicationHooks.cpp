@@ -12,6 +12,7 @@
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationBarItems.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
@@ -27,15 +28,26 @@
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CPrinter.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
 #include "windows/WindowPrinting.h"
 #include "windows/XQProgressController.h"
 
+#include <cstring>
+
 namespace {
 
 EventHandlerRef gWindowCommandHandler = nullptr;
+
+// A file the navigation bar names (an included file, a counterpart) opens
+// as a document, added to the recent items.
+OSStatus OpenNavigationBarFile(const char* path) {
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                             CFIndex(std::strlen(path)), false));
+    return url ? OpenFileAsDocument(url.Get()) : OSStatus(fnfErr);
+}
 
 void InstallWindowCommands() {
     SetWindowCommandStatus(CMenuManager::Get());
@@ -102,6 +114,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    SetNavigationBarFileOpener(OpenNavigationBarFile);
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -122,5 +135,6 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetNavigationBarFileOpener(nullptr);
     SetHelpPageOpener(nullptr);
 }

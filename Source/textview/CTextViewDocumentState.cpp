@@ -34,17 +34,6 @@ constexpr AEFlags kQuietly = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
 CPrefManager* Prefs() { return CPrefManager::Shared(); }
 
-OSType WrapStyleOfPreference(SInt16 value) {
-    switch (value) {
-    case 2:
-        return kWrapAtWindow;
-    case 3:
-        return kWrapAtCharacters;
-    default:
-        return kWrapAtPageGuide;
-    }
-}
-
 CFTypeRef StateValue(CFDictionaryRef state, CFStringRef key) {
     return state ? CFDictionaryGetValue(state, key) : nullptr;
 }

@@ -72,6 +72,23 @@ enum : UInt32 {
     kCmdFoldLevelMenu = 11395,
     kCmdCollapseAtLevel = 11398,
 
+    kCmdInsertFileContents = 218,
+    kCmdInsertFolderListing = 219,
+    kCmdInsertFilePaths = 221,
+    kCmdSynchronizedScrolling = 10507,
+    kCmdSetMarkerAsking = 10550,
+    kCmdSetMarkerFromSelection = 10551,
+    kCmdClearMarkers = 10552,
+    kCmdClearAllMarkers = 10553,
+    kCmdFindAndMark = 10554,
+    kCmdFindAndMarkAgain = 10555,
+    kCmdGoToCounterpart = 11201,
+    kCmdChangeDocumentEncoding = 11317,
+    kCmdEnclosingFunctionStart = 11332,
+    kCmdEnclosingFunctionEnd = 11333,
+    kCmdPreviousFunction = 11334,
+    kCmdNextFunction = 11335,
+
     kCmdEditingKeyFirst = 2600,
     kCmdEditingKeyLast = 2699,
 };
