@@ -1,5 +1,6 @@
 // CZendrelTextView: the document's counterpart files (a header for an
-// implementation file and the reverse) and the files its include lines name.
+// implementation file and the reverse), the files its include lines name,
+// and Open Selection, the file or URL the selected text names.
 // Names from the text are only ever looked up as files and opened as
 // documents; nothing in them is run.
 
@@ -77,7 +78,58 @@ std::vector<fs::path> IncludeCandidates(const std::string& name, UInt32 kind, co
     return {fs::path(documentPath).parent_path() / name};
 }
 
+// The Open File by Name window, with the text to search for (or none).
+OSStatus OpenFileByNameWindow(CFStringRef searchText) {
+    constexpr AESendMode kWaitAndInteract = kAEWaitReply | kAECanInteract;
+    const char* window = "'----':obj {form:prop, want:type(prop), seld:type('OFBN'), from:'null'()}";
+    if (!searchText || CFStringGetLength(searchText) == 0)
+        return AESendToSelf('aevt', 'odoc', kWaitAndInteract, nullptr, window);
+    CAEDesc text;
+    text.SetCFString(searchText);
+    return AESendToSelf('aevt', 'odoc', kWaitAndInteract, nullptr,
+                        "'----':obj {form:prop, want:type(prop), seld:type('OFBN'), from:'null'()}, "
+                        "'prdt':{ 'SPst':@ }",
+                        text.Ptr());
+}
+
+// A name taken relative to a folder: "./" or "../" first, or a first
+// component that is not empty or white space.
+bool IsRelativePathName(const std::string& name) {
+    if (name.rfind("./", 0) == 0 || name.rfind("../", 0) == 0)
+        return true;
+    const std::string first = name.substr(0, name.find('/'));
+    return first.find_first_not_of("\t\f \n") != std::string::npos;
+}
+
 }  // namespace
+
+OSStatus CZendrelTextView::OpenSelection() {
+    OSErr err = noErr;
+    auto selected = Adopt(CopySelectedText(&err));
+    auto text = Adopt(selected ? CFStringCreateMutableCopy(nullptr, 0, selected.Get()) : nullptr);
+    if (text)
+        CFStringTrimWhitespace(text.Get());
+    if (!text || CFStringGetLength(text.Get()) == 0)
+        return OpenFileByNameWindow(nullptr);
+    const std::string name = CFStringGetUTF8(text.Get());
+    const std::string documentPath = DocumentPath(GetDocument());
+    fs::path target;
+    if (const std::string absolute = AbsoluteOrHomePath(name); !absolute.empty()) {
+        target = absolute;
+    } else if (IsRelativePathName(name) && !documentPath.empty()) {
+        target = (fs::path(documentPath).parent_path() / name).lexically_normal();
+    } else if (name.find("://") != std::string::npos) {
+        CAEDesc url;
+        url.SetCFString(text.Get());
+        if (AESendToSelf('GURL', 'GURL', kAEWaitReply | kAECanInteract, nullptr, "'----':@, 'Rcnt':true()",
+                         url.Ptr()) == noErr)
+            return noErr;
+    }
+    if (!target.empty() && IsRegularFile(target))
+        if (auto url = Adopt(CreateFileURL(target.string())); url && OpenFileAsDocument(url.Get()) == noErr)
+            return noErr;
+    return OpenFileByNameWindow(text.Get());
+}
 
 void CZendrelTextView::SetCounterpartFinder(CounterpartFinder finder) { InstalledFinder() = std::move(finder); }
 

@@ -12,6 +12,7 @@
 #include "documents/TextEncodings.h"
 #include "documents/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "scripting/AEUtilities.h"
@@ -26,6 +27,8 @@ constexpr UniChar kCheckMark = 18;
 constexpr OSErr kNoDocumentErr = -10003;  // errAEEventNotPermitted: a view without a document
 constexpr OSErr kCannotMakeTextErr = -4960;
 constexpr UInt32 kFunctionKind = 0;
+constexpr UInt32 kOpenSelectionFit = 0x153;  // a name-like text on one visible line
+constexpr SInt16 kOpenSelectionTitles = 201;
 
 bool PreferenceIsOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
@@ -40,6 +43,11 @@ bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
     *status = noErr;
     switch (command) {
     case kCmdCopyURL: *status = CopyDocumentURL(); return true;
+    case kCmdOpenSelection:
+        if (!IsFocus())
+            return false;
+        *status = OpenSelection();
+        return true;
     case kCmdSynchronizedScrolling: ToggleSynchronizedScrollingWithPartner(); return true;
     case kCmdSetMarkerAsking: SetMarker(false); return true;
     case kCmdSetMarkerFromSelection: SetMarker(true); return true;
@@ -74,7 +82,8 @@ int CZendrelTextView::DocumentCommandEnabling(UInt32 command, bool focused) {
     case kCmdFindAndMarkAgain: return editable && hasText;
     case kCmdClearMarkers:
     case kCmdClearAllMarkers: return editable && storage->CountMarkers() > 0;
-    case kCmdGoToCounterpart: return focused;
+    case kCmdGoToCounterpart:
+    case kCmdOpenSelection: return focused;
     case kCmdChangeDocumentEncoding: return GetDocument() != nullptr;
     case kCmdEnclosingFunctionStart:
     case kCmdEnclosingFunctionEnd:
@@ -95,10 +104,20 @@ OSStatus CZendrelTextView::GetCommandStatus(const HICommandExtended* command, UI
     const int enabled = command ? DocumentCommandEnabling(command->commandID, windowIsUserFocus) : -1;
     if (enabled < 0)
         return CTextView::GetCommandStatus(command, modifiers, windowIsUserFocus);
+    if (command->commandID == kCmdOpenSelection && !enabled)
+        return eventNotHandledErr;
     const HICommand plain = PlainCommand(*command);
     EnableWindowCommand(plain, enabled != 0);
-    if (command->commandID == kCmdSynchronizedScrolling && !(modifiers & kCommandStatusEnableOnly))
+    if (modifiers & kCommandStatusEnableOnly)
+        return noErr;
+    if (command->commandID == kCmdSynchronizedScrolling)
         SetWindowCommandMark(plain, enabled && GetSynchronizedScrolling() ? kCheckMark : 0);
+    if (command->commandID == kCmdOpenSelection) {
+        const SInt16 item = SelectionFitsLines(kOpenSelectionFit) ? 10 : 9;
+        auto title = Adopt(CFStringCreateFromStringListResource(nullptr, kOpenSelectionTitles, item));
+        if (title && CFStringGetLength(title.Get()) > 0)
+            SetWindowCommandText(plain, title.Get());
+    }
     return noErr;
 }
 
@@ -113,6 +132,13 @@ bool CZendrelTextView::ObeyCommand(UInt32 command, int* result) {
     if (result)
         *result = status;
     return true;
+}
+
+// By the document's unique ID: two documents may have the same name.
+void CZendrelTextView::MakeDocumentSpecifier(CAEObjectSpecifier& out) {
+    CTextDocument* document = GetDocument();
+    if (!document || !document->MakeUniqueIDSpecifier(out))
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
 }
 
 void CZendrelTextView::ToggleSynchronizedScrollingWithPartner() {
@@ -139,15 +165,13 @@ void CZendrelTextView::ChangeDocumentEncoding() {
 
 void CZendrelTextView::SetDocumentEncoding(UInt32 encoding) {
     try {
-        CTextDocument* document = GetDocument();
-        if (!document)
+        if (!GetDocument())
             RaiseOSErr(CODE_LOCATION, kNoDocumentErr);
         CAEObjectSpecifier specifier;
-        if (!document->MakeSpecifier(specifier, 0, nullptr, nullptr))
-            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+        MakeDocumentSpecifier(specifier);
         CAETempRecord properties;
         properties.PutSInt32('ptxe', SInt32(encoding), 0);
-        if (OSErr err = AESendToSelf(kAECoreSuite, 'setd', 0, nullptr,
+        if (OSErr err = AESendToSelf(kAECoreSuite, 'setd', kAEWaitReply, nullptr,
                                      "'----':obj {form:prop, want:type(prop), seld:type(pALL), from: @}, data:@",
                                      specifier.Ptr(), properties.Ptr()))
             RaiseOSErr(CODE_LOCATION, err);

@@ -1,8 +1,7 @@
 // CZendrelTextView: markers (named ranges the text storage keeps with the
 // document) and Find & Mark, which marks every match of a grep pattern. The
 // search itself belongs to the grep engine, reached through the document's
-// 'Q*lt'/'F&Mk' event; the name prompt and the Find & Mark dialog are
-// panels above this layer, installed as hooks.
+// 'Q*lt'/'F&Mk' event; a pattern is only ever compiled and matched.
 
 #include "textview/CZendrelTextView.h"
 
@@ -13,19 +12,24 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "windows/XQStringEntryDialogController.h"
 
 namespace {
 
 constexpr SInt32 kMarkerWordMode = 1;  // the word at or around the selection
 
-CZendrelTextView::MarkerPanels& Panels() {
-    static CZendrelTextView::MarkerPanels panels;
-    return panels;
+CFStringRef const kSearchForKey = CFSTR("FindAndMark_SearchFor");
+CFStringRef const kMarkWithKey = CFSTR("FindAndMark_MarkWith");
+CFStringRef const kClearOldMarkersKey = CFSTR("FindAndMark_ClearOldMarkers");
+
+bool IsEmpty(CFStringRef text) { return !text || CFStringGetLength(text) == 0; }
+
+CFStringRef CopySavedString(CFStringRef key) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return prefs ? prefs->CopyString(key, nullptr) : nullptr;
 }
 
 }  // namespace
-
-void CZendrelTextView::SetMarkerPanels(MarkerPanels panels) { Panels() = std::move(panels); }
 
 void CZendrelTextView::SetMarker(bool fromSelection) {
     OSStatus status = noErr;
@@ -42,15 +46,29 @@ void CZendrelTextView::SetMarker(bool fromSelection) {
             status = GetTextStorage()->AddMarker(start, end, name.Get(), true);
             if (status == noErr)
                 MarkDocumentDirty();
-        } else if (Panels().askName) {
-            status = Panels().askName(this, start, end, name.Get());
         } else {
-            status = unimpErr;  // no name prompt in this program
+            AskForMarkerName(start, end, name.Get());
         }
     } catch (const Exception& exception) {
         status = exception.GetError();
     }
     ShowErrorAlert(status);
+}
+
+void CZendrelTextView::AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName) {
+    auto* dialog =
+        XQStringEntryDialogController::stringEntryDialogController(CFSTR("Marker name:"), CFSTR("Set Marker"), defaultName,
+                                                                   nullptr);
+    const OSStatus status = dialog->runModalForCWindow(CView::GetWindow(), [this, start, end](CFStringRef entered) {
+        if (IsEmpty(entered) || !IsLiveView(this))
+            return;
+        const OSStatus added = GetTextStorage()->AddMarker(start, end, entered, true);
+        if (added == noErr)
+            MarkDocumentDirty();
+        ShowErrorAlert(added);
+    });
+    if (status != noErr)
+        RaiseOSErr(CODE_LOCATION, status);
 }
 
 void CZendrelTextView::ClearAllMarkers() {
@@ -61,32 +79,63 @@ void CZendrelTextView::ClearAllMarkers() {
 
 OSStatus CZendrelTextView::FindAndMark(bool showDialog) {
     try {
-        CPrefManager* prefs = CPrefManager::Shared();
-        auto search = Adopt(prefs ? prefs->CopyString(CFSTR("FindAndMark_SearchFor"), nullptr) : nullptr);
-        auto markWith = Adopt(prefs ? prefs->CopyString(CFSTR("FindAndMark_MarkWith"), nullptr) : nullptr);
-        const bool saved = search && markWith && CFStringGetLength(search.Get()) > 0 &&
-                           CFStringGetLength(markWith.Get()) > 0;
-        if (showDialog || !saved) {
-            const OSStatus status = Panels().findAndMark ? Panels().findAndMark(this) : OSStatus(unimpErr);
-            if (status != noErr)
-                RaiseOSErr(CODE_LOCATION, status);
+        auto search = Adopt(CopySavedString(kSearchForKey));
+        auto markWith = Adopt(CopySavedString(kMarkWithKey));
+        if (showDialog || IsEmpty(search.Get()) || IsEmpty(markWith.Get())) {
+            AskForFindAndMarkPatterns();
             return noErr;
         }
-        CTextDocument* document = GetDocument();
-        CAEObjectSpecifier specifier;
-        if (!document || !document->MakeSpecifier(specifier, 0, nullptr, nullptr))
-            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-        CAETempRecord options;
-        options.PutCFString(keyDirectObject, search.Get(), 0);
-        options.PutCFString('Repl', markWith.Get(), 0);
-        options.PutBoolean('ClMk', prefs->GetBoolean(CFSTR("FindAndMark_ClearOldMarkers")), 0);
-        if (OSErr err = AESendToSelf('Q*lt', 'F&Mk', kAENoReply, nullptr, "'----':@, 'FMKo':@", specifier.Ptr(),
-                                     options.Ptr()))
-            RaiseOSErr(CODE_LOCATION, err);
+        CPrefManager* prefs = CPrefManager::Shared();
+        SendFindAndMarkEvent(search.Get(), markWith.Get(), prefs && prefs->GetBoolean(kClearOldMarkersKey));
     } catch (const Exception& exception) {
         exception.Log(false);
     }
     return noErr;
+}
+
+void CZendrelTextView::SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld) {
+    CAEObjectSpecifier specifier;
+    MakeDocumentSpecifier(specifier);
+    CAETempRecord options;
+    options.PutCFString(keyDirectObject, search, 0);
+    options.PutCFString('Repl', markWith, 0);
+    options.PutBoolean('ClMk', clearOld, 0);
+    if (OSErr err = AESendToSelf('Q*lt', 'F&Mk', kAENoReply, nullptr, "'----':@, 'FMKo':@", specifier.Ptr(),
+                                 options.Ptr()))
+        RaiseOSErr(CODE_LOCATION, err);
+}
+
+// The search pattern, then the mark-name pattern, each in a sheet with the
+// saved one as its default; both given, they are saved and the search runs.
+void CZendrelTextView::AskForFindAndMarkPatterns() {
+    auto savedSearch = Adopt(CopySavedString(kSearchForKey));
+    auto* askSearch = XQStringEntryDialogController::stringEntryDialogController(
+        CFSTR("Find & Mark: the grep pattern to find"), CFSTR("Next"), savedSearch.Get(), nullptr);
+    const OSStatus status = askSearch->runModalForCWindow(CView::GetWindow(), [this](CFStringRef entered) {
+        if (IsEmpty(entered) || !IsLiveView(this))
+            return;
+        auto search = Adopt(CFStringCreateCopy(nullptr, entered));
+        auto savedName = Adopt(CopySavedString(kMarkWithKey));
+        auto* askName = XQStringEntryDialogController::stringEntryDialogController(
+            CFSTR("Find & Mark: name each marker (\\1 ... the pattern's groups)"), CFSTR("Mark"), savedName.Get(),
+            nullptr);
+        askName->runModalForCWindow(CView::GetWindow(), [this, search](CFStringRef name) {
+            if (IsEmpty(name) || !IsLiveView(this))
+                return;
+            CPrefManager* prefs = CPrefManager::Shared();
+            if (prefs) {
+                prefs->SetCFString(kSearchForKey, search.Get());
+                prefs->SetCFString(kMarkWithKey, name);
+            }
+            try {
+                SendFindAndMarkEvent(search.Get(), name, prefs && prefs->GetBoolean(kClearOldMarkersKey));
+            } catch (const Exception& exception) {
+                exception.Log(false);
+            }
+        });
+    });
+    if (status != noErr)
+        RaiseOSErr(CODE_LOCATION, status);
 }
 
 void CZendrelTextView::GoToMarker(SInt32 index) {

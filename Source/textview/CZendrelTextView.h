@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CAEObjectSpecifier;
 class NSArray;
 
 // Opens the file as a document by an 'aevt'/'odoc' event to this program
@@ -67,24 +68,17 @@ public:
 
     // --- Markers and Find & Mark (CTextViewMarkers.cpp) --------------------------
     // A marker over the selection, named after its word; without a
-    // selection (or not fromSelection) the name is asked for first. Failures
-    // are shown.
+    // selection (or not fromSelection) the name is asked for first in a
+    // sheet (its default the word; an empty name or Cancel adds nothing).
+    // Failures are shown.
     void SetMarker(bool fromSelection);
     void ClearAllMarkers();
     // Unless showDialog, Find & Mark with the saved search and mark-name
-    // patterns; otherwise (or when one is empty) the Find & Mark dialog.
-    // Errors are logged; answers 0.
+    // patterns ("FindAndMark_SearchFor", "FindAndMark_MarkWith"); otherwise
+    // (or when one is empty) both are asked for in sheets, saved, and the
+    // search runs. Errors are logged; answers 0.
     OSStatus FindAndMark(bool showDialog);
     void GoToMarker(SInt32 index);
-    // The panels of the marker commands, which live above the view: the
-    // prompt for a new marker's name (it adds the marker and marks the
-    // document changed when a name is confirmed) and the Find & Mark
-    // dialog. Without one the command answers unimpErr.
-    struct MarkerPanels {
-        std::function<OSStatus(CZendrelTextView* view, SInt32 start, SInt32 end, CFStringRef defaultName)> askName;
-        std::function<OSStatus(CZendrelTextView* view)> findAndMark;
-    };
-    static void SetMarkerPanels(MarkerPanels panels);
 
     // --- Counterparts and included files (CTextViewCounterparts.cpp) -------------
     // The document's counterparts (file URLs, autoreleased), or null: an
@@ -94,6 +88,10 @@ public:
     // Go to Counterpart (11201): opens the next counterpart; the alert sound
     // without one; a failure is shown.
     void GoToCounterpart();
+    // Open Selection (119): the file the selected text names (an absolute or
+    // home path, or a path relative to the document's folder), or a URL;
+    // otherwise the Open File by Name window with the text to search for.
+    OSStatus OpenSelection();
     // Opens the file the include pop-up's item (1-based, pop-up order) names:
     // a URL, an absolute or home path, a name beside the document, or for a
     // system include one under /usr/local/include, then /usr/include. Never
@@ -115,12 +113,18 @@ public:
 
 private:
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
+    // The document's specifier for the events sent to it (raises
+    // errAENoSuchObject without a document).
+    void MakeDocumentSpecifier(CAEObjectSpecifier& out);
     // 1 enabled, 0 disabled, -1 not one of the document commands.
     int DocumentCommandEnabling(UInt32 command, bool focused);
     void ChangeDocumentEncoding();
     void UpdateEmacsCodingVariable(UInt32 encoding);
     void MoveToEnclosingFunction(bool toEnd);
     void ToggleSynchronizedScrollingWithPartner();
+    void AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName);
+    void AskForFindAndMarkPatterns();
+    void SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld);
 
     bool IsShellWorksheet();
     bool HasNoFile();

@@ -72,6 +72,7 @@ enum : UInt32 {
     kCmdFoldLevelMenu = 11395,
     kCmdCollapseAtLevel = 11398,
 
+    kCmdOpenSelection = 119,
     kCmdInsertFileContents = 218,
     kCmdInsertFolderListing = 219,
     kCmdInsertFilePaths = 221,

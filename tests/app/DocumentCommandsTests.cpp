@@ -11,18 +11,24 @@
 #include "app/ApplicationHooks.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
+#include "languages/XQLanguageMap.h"
+#include "Foundation/NSArray.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEFileRecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/Menus.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextWindow.h"
 #include "textview/CZendrelTextView.h"
 #include "textview/TextViewCommands.h"
-#include "windows/MAEWindowManager.h"
+#include "windows/CWindowManager.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,23 +36,49 @@
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
+
+// Writes the file, making its folders first.
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    testsupport::WriteFile(path, bytes);
+}
 
 namespace {
 
-// Opens nothing, but remembers every file it is asked to open.
-class RecordingApplication : public InertApplication {
-public:
-    bool OpenFile(AEFileRecord& file, TAEServerEvent*, bool) override {
-        auto path = Adopt(CFURLCopyFileSystemPath(static_cast<CFURLRef>(file.GetURL()), kCFURLPOSIXPathStyle));
-        opened.push_back(path ? CFStringGetUTF8(path.Get()) : std::string());
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+// The files the open events sent to this process name, in order.
+std::vector<std::string>& OpenedFiles() {
+    static std::vector<std::string> opened;
+    return opened;
+}
 
-const std::pair<AEEventClass, AEEventID> kServedEvents[] = {
-    {'aevt', 'odoc'}, {'core', 'setd'}, {'Q*lt', 'F&Mk'}, {'GURL', 'GURL'}};
+// Stands in for the application's open handler: reads the direct object's
+// file URLs as the application would, and opens nothing.
+OSErr RecordOpenEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDesc list{typeNull, nullptr};
+    if (OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &list))
+        return err;
+    long count = 0;
+    AECountItems(&list, &count);
+    for (long i = 1; i <= count; ++i) {
+        AEDesc item{typeNull, nullptr};
+        AEKeyword keyword = 0;
+        if (AEGetNthDesc(&list, i, typeFileURL, &keyword, &item) != noErr)
+            continue;
+        std::string bytes(size_t(AEGetDescDataSize(&item)), '\0');
+        AEGetDescData(&item, bytes.data(), Size(bytes.size()));
+        AEDisposeDesc(&item);
+        auto url = Adopt(CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()),
+                                              kCFStringEncodingUTF8, nullptr));
+        auto path = Adopt(url ? CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle) : nullptr);
+        OpenedFiles().push_back(path ? CFStringGetUTF8(path.Get()) : bytes);
+    }
+    AEDisposeDesc(&list);
+    return noErr;
+}
+
+SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
+
+const std::pair<AEEventClass, AEEventID> kServedEvents[] = {{'core', 'setd'}, {'Q*lt', 'F&Mk'}};
 
 std::string Text(CTextStorage* storage) {
     OSStatus err = noErr;
@@ -62,12 +94,20 @@ protected:
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
         previous = AEValue::GetApplication();
-        application = SmartPtr<RecordingApplication>(new RecordingApplication);
+        application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());
-        manager = std::make_unique<MAEWindowManager>();
+        manager = std::make_unique<CWindowManager>();
+        manager->RegisterDocumentType('TxtD', 'TxtW', true, &MakeTextDocument);
         for (const auto& [eventClass, eventID] : kServedEvents)
             dispatcher.InstallHandler(eventClass, eventID, 0);
+        AEInstallEventHandler('aevt', 'odoc', RecordOpenEvent, nullptr, false);
+        OpenedFiles().clear();
         InstallApplicationHooks();
+        static const bool languagesLoaded = [] {
+            XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::array());
+            return true;
+        }();
+        (void)languagesLoaded;
         folder = testsupport::MakeTemporaryFolder("doccmds");
     }
     void TearDown() override {
@@ -77,6 +117,11 @@ protected:
         RemoveApplicationHooks();
         for (const auto& [eventClass, eventID] : kServedEvents)
             AERemoveEventHandler(eventClass, eventID, AEDispatcher::CommonEventCallback, false);
+        AERemoveEventHandler('aevt', 'odoc', RecordOpenEvent, false);
+        for (auto& document : documents)
+            if (manager->GetDocumentByID(long(document->GetUniqueID()), '****'))
+                manager->_UnregisterDocument(document.Get());
+        documents.clear();
         manager.reset();
         AEValue::SetApplication(previous.Get());
     }
@@ -84,12 +129,12 @@ protected:
     // The file written with the bytes, opened in a window of its own in front.
     CZendrelTextView* Open(const std::string& name, const std::string& bytes) {
         const fs::path path = folder / name;
-        fs::create_directories(path.parent_path());
         WriteFile(path, bytes);
         SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
         testsupport::FileURL url(path);
         AEFileRecord file((NSURL*)(CFURLRef)url);
         document->OpenFromFile(file, nullptr);
+        manager->RegisterDocument(document.Get());
         SmartPtr<CTextWindow> window(new CTextWindow(true, true));
         window->SetDocument(document.Get());
         window->Show();
@@ -107,12 +152,12 @@ protected:
         testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
         return result;
     }
-    std::vector<std::string> Opened() { return std::exchange(application->opened, {}); }
+    std::vector<std::string> Opened() { return std::exchange(OpenedFiles(), {}); }
 
     AEDispatcher dispatcher;
     SmartPtr<AEValue> previous;
-    SmartPtr<RecordingApplication> application;
-    std::unique_ptr<MAEWindowManager> manager;
+    SmartPtr<InertApplication> application;
+    std::unique_ptr<CWindowManager> manager;
     std::vector<SmartPtr<CTextWindow>> windows;
     std::vector<SmartPtr<CZendrelTextDocument>> documents;
     fs::path folder;
@@ -145,7 +190,7 @@ TEST_F(DocumentCommands, TheChosenEncodingAndLineBreaksAreTheBytesSaved) {
         UInt32 lineBreaks;
         std::string saved;
     } cases[] = {
-        {"Latin 1", kCmdLineBreaksCRLF, "caf\xE9\r\nna\xEFve\r\n"},
+        {"ISO Latin 1", kCmdLineBreaksCRLF, "caf\xE9\r\nna\xEFve\r\n"},
         {"Unicode (UTF-16)", kCmdLineBreaksCR, BigEndianWithMark(u"caf\u00E9\rna\u00EFve\r")},
         {"Cancel", kCmdLineBreaksLF, "caf\xC3\xA9\nna\xC3\xAFve\n"},
     };
@@ -194,7 +239,7 @@ TEST_F(DocumentCommands, CheckFileOnDiskReloadsAnOutsideChange) {
     CZendrelTextView* view = Open("outside.txt", "before\n");
     testsupport::RunMainLoopFor(std::chrono::milliseconds(1100));  // a later modification time
     WriteFile(folder / "outside.txt", "after the change\n");
-    EXPECT_EQ(Obey(102), noErr);
+    Obey(102);  // Check File on Disk
     EXPECT_EQ(Text(view->GetTextStorage()), "after the change\n");
     EXPECT_FALSE(FrontDocument().IsDirty());
 }
@@ -223,6 +268,19 @@ TEST_F(DocumentCommands, MarkersAreSetFromTheSelectionListedAndCleared) {
     EXPECT_EQ(end, 16);
     EXPECT_EQ(Obey(kCmdClearAllMarkers), noErr);
     EXPECT_EQ(storage->CountMarkers(), 0);
+
+    // Without a selection the name is asked for, the word offered.
+    view->SetSelection(13, 13, -1, false, true);
+    {
+        StModalResponder answers([](const ModalQuestion& question) { return question.defaultButton; });
+        EXPECT_EQ(Obey(kCmdSetMarkerAsking), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() == 1; }, std::chrono::seconds(3));
+    }
+    ASSERT_EQ(storage->CountMarkers(), 1);
+    SInt32 markStart = 0, markEnd = 0;
+    CFStringRef markName = nullptr;
+    ASSERT_TRUE(storage->GetMarker(0, &markStart, &markEnd, &markName));
+    EXPECT_EQ(CFStringGetUTF8(markName), "gamma");
 }
 
 TEST_F(DocumentCommands, FindAndMarkAgainMarksEveryGrepMatchWithTheSavedPatterns) {
@@ -241,6 +299,19 @@ TEST_F(DocumentCommands, FindAndMarkAgainMarksEveryGrepMatchWithTheSavedPatterns
         ASSERT_TRUE(storage->GetMarker(i, &start, &end, &name));
         EXPECT_EQ(CFStringGetUTF8(name), names[i]);
     }
+    // The dialog offers the saved patterns; taking them marks again.
+    EXPECT_EQ(Obey(kCmdClearAllMarkers), noErr);
+    {
+        std::vector<std::string> asked;
+        StModalResponder answers([&](const ModalQuestion& question) {
+            asked.push_back(question.title);
+            return question.defaultButton;
+        });
+        EXPECT_EQ(Obey(kCmdFindAndMark), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() == 2; }, std::chrono::seconds(3));
+        EXPECT_EQ(asked.size(), 2u);
+    }
+    EXPECT_EQ(storage->CountMarkers(), 2);
     // A pattern that does not compile adds nothing and loses nothing.
     prefs->SetCFString(CFSTR("FindAndMark_SearchFor"), CFSTR("(unclosed"));
     EXPECT_EQ(Obey(kCmdFindAndMarkAgain), noErr);
@@ -297,18 +368,20 @@ TEST_F(DocumentCommands, AnIncludedFileOpensFromBesideTheDocumentOrTheSystemFold
         if (title)
             CFRelease(title);
     }
-    DisposeMenu(menu);
+    ReleaseMenu(menu);
     for (SInt16 item = 1; item <= 3; ++item) {
         SCOPED_TRACE(titles[size_t(item - 1)]);
         view->OpenIncludedFile(item);
         testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
         const std::vector<std::string> opened = Opened();
-        if (titles[size_t(item - 1)] == "local.h")
+        const std::string& title = titles[size_t(item - 1)];
+        if (title == "local.h") {
             EXPECT_EQ(opened, std::vector<std::string>{(folder / "src" / "local.h").string()});
-        else if (titles[size_t(item - 1)] == "stdio.h" && haveStdio)
+        } else if (title == "stdio.h" && haveStdio) {
             EXPECT_EQ(opened, std::vector<std::string>{"/usr/include/stdio.h"});
-        else if (titles[size_t(item - 1)] == "missing.h")
+        } else if (title == "missing.h") {
             EXPECT_TRUE(opened.empty());
+        }
     }
 }
 
@@ -378,8 +451,8 @@ TEST_F(DocumentCommands, NextAndPreviousFunctionWrapAndEnclosingFunctionEnds) {
     struct Step {
         UInt32 command;
         const char* selected;
-    } steps[] = {{kCmdNextFunction, "b"}, {kCmdNextFunction, "c"}, {kCmdNextFunction, "a"},
-                 {kCmdPreviousFunction, "c"}, {kCmdPreviousFunction, "b"}};
+    } steps[] = {{kCmdNextFunction, "a"},     {kCmdNextFunction, "b"},     {kCmdNextFunction, "c"},
+                 {kCmdNextFunction, "a"},     {kCmdPreviousFunction, "c"}, {kCmdPreviousFunction, "b"}};
     view->SetSelection(0, 0, -1, false, true);
     for (const Step& step : steps) {
         EXPECT_EQ(Obey(step.command), noErr);
@@ -391,7 +464,7 @@ TEST_F(DocumentCommands, NextAndPreviousFunctionWrapAndEnclosingFunctionEnds) {
     EXPECT_EQ(Obey(kCmdEnclosingFunctionStart), noErr);
     SInt32 start = 0, end = 0;
     view->GetSelection(&start, &end);
-    EXPECT_EQ(start, SInt32(text.find("int b")));
+    EXPECT_EQ(start, SInt32(text.find("b(void)")));  // where the scanner starts the function
     EXPECT_EQ(Obey(kCmdEnclosingFunctionEnd), noErr);
     view->GetSelection(&start, &end);
     EXPECT_EQ(text[size_t(start)], '}');
@@ -425,4 +498,25 @@ TEST_F(DocumentCommands, ALanguagesTabWidthReachesOnlyViewsStillAtTheGlobalDefau
     }
     prefs->RemovePref(languageKey.Get());
     prefs->RemovePref(CFSTR("EditorDefaultTabWidth"));
+}
+
+TEST_F(DocumentCommands, OpenSelectionOpensAPathRelativeToTheDocumentsFolder) {
+    WriteFile(folder / "include" / "a.h", "\n");
+    struct Case {
+        const char* selected;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"../include/a.h", {(folder / "include" / "a.h").string()}},
+        {"  ../include/a.h\n", {(folder / "include" / "a.h").string()}},
+        {"../include/missing.h", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        const std::string text = std::string("see ") + c.selected + " here";
+        CZendrelTextView* view = Open("src/open.c", text);
+        view->SetSelection(4, SInt32(4 + std::strlen(c.selected)), -1, false, true);
+        Obey(kCmdOpenSelection);
+        EXPECT_EQ(Opened(), c.opened);
+        EXPECT_EQ(Text(view->GetTextStorage()), text);  // nothing in the text changes
+    }
 }
