@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CAERecord;
@@ -467,6 +468,12 @@ public:
     OSStatus SetFontTabWidthAndMagnification(NSFont* font, SInt16 tabWidth, float magnification, bool updateSoftWrap);
     // The wrap mode code of the "SoftWrapStyle" preference's value.
     static OSType WrapStyleOfPreference(SInt16 value);
+    // The display-property codes of the typing and invisibles switches and
+    // their preferences, as a language's settings put them into a view.
+    static const std::vector<std::pair<AEKeyword, CFStringRef>>& TypingPreferenceKeys();
+    // Soft wrap as asked, except off for a document's text at or above the
+    // language's "Editor_SoftWrapLengthThreshold" (0: no limit).
+    bool SoftWrapsAtLength(bool softWrap, OSType language);
 
     // --- Inserting files, paths and listings (CTextViewInsertFiles.cpp) --------------
     // Insert File Contents (218), Insert Folder Listing (219) or Insert File

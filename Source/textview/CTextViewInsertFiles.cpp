@@ -156,8 +156,11 @@ OSStatus CTextView::InsertPaths(const std::vector<std::string>& paths) {
 }
 
 OSStatus CTextView::InsertListing(const std::vector<std::string>& folders, bool showInvisibles, bool flat) {
-    const UInt32 flags =
-        kFolderListingSubfolders | (showInvisibles ? kFolderListingInvisibles : 0) | (flat ? kFolderListingFlat : 0);
+    UInt32 flags = kFolderListingSubfolders;
+    if (showInvisibles)
+        flags |= kFolderListingInvisibles;
+    if (flat)
+        flags |= kFolderListingFlat;
     auto listing = Adopt(CFStringCreateMutable(nullptr, 0));
     for (const std::string& folder : folders) {
         OSStatus err = noErr;

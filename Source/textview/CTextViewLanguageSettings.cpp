@@ -32,6 +32,27 @@ bool SameFont(NSFont* a, NSFont* b) { return a == b || (a && b && a->isEqual(b))
 
 }  // namespace
 
+const std::vector<std::pair<AEKeyword, CFStringRef>>& CTextView::TypingPreferenceKeys() {
+    static const std::vector<std::pair<AEKeyword, CFStringRef>> keys = {
+        {kDisplayAutoIndent, CFSTR("EditorAutoIndent")},
+        {'AIbr', CFSTR("Editor_AutoIndentIsBraceAware")},
+        {kDisplayBalance, CFSTR("BalanceWhileTyping")},
+        {kDisplayCurlyQuotes, CFSTR("EditorUseTypographersQuotes")},
+        {kDisplayShowInvisibles, CFSTR("EditorShowInvisibleCharacters")},
+        {kDisplayShowSpaces, CFSTR("EditorShowSpaces")},
+        {kDisplayAutoExpandTabs, CFSTR("EditorAutoExpandTabs")},
+    };
+    return keys;
+}
+
+bool CTextView::SoftWrapsAtLength(bool softWrap, OSType language) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!fDocument || !softWrap || !prefs)
+        return softWrap;
+    const UInt32 threshold = prefs->GetUInt32ForLanguage(language, CFSTR("Editor_SoftWrapLengthThreshold"));
+    return threshold == 0 || threshold > UInt32(TextLength());
+}
+
 void CTextView::ApplyDocumentLanguagePreferences(bool includeSoftWrap) {
     if (!fTextStorage)
         TObject::NilObjectReference();
@@ -50,16 +71,7 @@ void CTextView::ApplyLanguagePreferences(OSType language, bool includeSoftWrap, 
                 return fDocument ? prefs->GetBooleanForDocument(fDocument, key)
                                  : prefs->GetBooleanForLanguage(language, key);
             };
-            const std::pair<AEKeyword, CFStringRef> booleans[] = {
-                {kDisplayAutoIndent, CFSTR("EditorAutoIndent")},
-                {'AIbr', CFSTR("Editor_AutoIndentIsBraceAware")},
-                {kDisplayBalance, CFSTR("BalanceWhileTyping")},
-                {kDisplayCurlyQuotes, CFSTR("EditorUseTypographersQuotes")},
-                {kDisplayShowInvisibles, CFSTR("EditorShowInvisibleCharacters")},
-                {kDisplayShowSpaces, CFSTR("EditorShowSpaces")},
-                {kDisplayAutoExpandTabs, CFSTR("EditorAutoExpandTabs")},
-            };
-            for (const auto& [code, key] : booleans)
+            for (const auto& [code, key] : TypingPreferenceKeys())
                 record.PutBoolean(code, boolean(key), 0);
             if (language != kNoLanguage) {
                 // A tab width or font the user chose for this view stays.
@@ -73,11 +85,7 @@ void CTextView::ApplyLanguagePreferences(OSType language, bool includeSoftWrap, 
                     languageFont = prefs->GetTextDisplayFont(language, &ignored);
             }
             if (includeSoftWrap) {
-                bool softWrap = boolean(CFSTR("EditorSoftWrap"));
-                const UInt32 threshold = prefs->GetUInt32ForLanguage(language, CFSTR("Editor_SoftWrapLengthThreshold"));
-                if (fDocument && softWrap && threshold != 0 && threshold <= UInt32(TextLength()))
-                    softWrap = false;
-                record.PutBoolean(kDisplaySoftWrap, softWrap, 0);
+                record.PutBoolean(kDisplaySoftWrap, SoftWrapsAtLength(boolean(CFSTR("EditorSoftWrap")), language), 0);
                 record.PutEnum(kDisplayWrapMode,
                                WrapStyleOfPreference(prefs->GetShortForLanguage(language, CFSTR("SoftWrapStyle"))), 0);
                 record.PutSInt16(kDisplayWrapColumn, prefs->GetShortForLanguage(language, CFSTR("EditorSoftWrapWidth")),

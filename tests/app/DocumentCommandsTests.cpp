@@ -9,6 +9,7 @@
 #include "AppleEvents/AEEventHandlers.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/ApplicationHooks.h"
+#include "app/CMenuManager.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "languages/XQLanguageMap.h"
@@ -519,4 +520,39 @@ TEST_F(DocumentCommands, OpenSelectionOpensAPathRelativeToTheDocumentsFolder) {
         EXPECT_EQ(Opened(), c.opened);
         EXPECT_EQ(Text(view->GetTextStorage()), text);  // nothing in the text changes
     }
+}
+
+TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
+    WriteFile(folder / "menu.h", "\n");
+    CZendrelTextView* view = Open("menu.c", "alpha beta\n");
+    view->SetSelection(0, 5, -1, false, true);
+    const UInt32 commands[] = {kCmdOpenSelection,        kCmdChangeDocumentEncoding, kCmdLineBreaksCRLF,
+                               kCmdInsertFileContents,   kCmdInsertFilePaths,        kCmdInsertFolderListing,
+                               kCmdSetMarkerAsking,      kCmdSetMarkerFromSelection, kCmdFindAndMark,
+                               kCmdFindAndMarkAgain,     kCmdGoToCounterpart,        kCmdNextFunction,
+                               kCmdPreviousFunction,     kCmdEnclosingFunctionStart, kCmdEnclosingFunctionEnd};
+    for (UInt32 command : commands) {
+        MenuRef menu = nullptr;
+        MenuItemIndex item = 0;
+        ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item), noErr) << command;
+        UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+        EXPECT_TRUE(IsMenuItemEnabled(menu, item)) << command;
+    }
+    // Without markers Clear All Markers is off.
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kCmdClearAllMarkers, 1, &menu, &item), noErr);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    EXPECT_FALSE(IsMenuItemEnabled(menu, item));
+    // Choosing an item goes through the command event to the focused view.
+    const HICommand setMarker = {0, kCmdSetMarkerFromSelection, {nullptr, 0}};
+    EXPECT_EQ(ProcessHICommand(&setMarker), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(view->GetTextStorage()->CountMarkers(), 1);
+    const HICommand counterpart = {0, kCmdGoToCounterpart, {nullptr, 0}};
+    EXPECT_EQ(ProcessHICommand(&counterpart), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(Opened(), std::vector<std::string>{(folder / "menu.h").string()});
 }
