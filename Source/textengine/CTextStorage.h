@@ -236,8 +236,6 @@ public:
     SInt32 CountFunctions() const { return fFunctions.GetCount(); }
     const VArray<XQLMProcInfo>& GetFunctionList() const { return fFunctions; }
     const VArray<XQIncludeEntry>& GetIncludeList() const { return fIncludes; }
-    // The include pop-up's order: indexes into the include list.
-    const VArray<SInt32>& GetIncludeOrder() const { return fIncludeOrder; }
     const XQLMTokenBuffer& GetTokenBuffer() const { return fTokens; }
     OSErr CopyFunctionListInDisplayOrder(VArray<XQLMProcInfo>* out);
     // The entry's name (autoreleased), nil for a separator.

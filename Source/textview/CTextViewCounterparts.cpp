@@ -7,6 +7,7 @@
 #include "textview/CZendrelTextView.h"
 
 #include "Foundation/NSArray.h"
+#include "HIToolbox/Menus.h"
 #include "documents/CTextDocument.h"
 #include "documents/EmacsVariables.h"
 #include "foundation/AppIdentity.h"
@@ -99,6 +100,28 @@ bool IsRelativePathName(const std::string& name) {
         return true;
     const std::string first = name.substr(0, name.find('/'));
     return first.find_first_not_of("\t\f \n") != std::string::npos;
+}
+
+// The include entry the pop-up's item names: the pop-up is the storage's
+// include menu, so its item's title is the entry's name.
+bool FindIncludeOfPopupItem(CTextStorage* storage, SInt16 item, SInt32* index) {
+    MenuRef menu = nullptr;
+    if (CreateNewMenu(1, 0, &menu) != noErr || !menu)
+        return false;
+    SInt16 current = 0;
+    CFStringRef title = nullptr;
+    if (storage->BuildFunctionMenu(true, false, menu, &current, 0) == noErr && item <= CountMenuItems(menu))
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(item), &title);
+    ReleaseMenu(menu);
+    auto chosen = Adopt(title);
+    for (SInt32 i = 0; chosen && i < storage->GetIncludeList().GetCount(); ++i) {
+        auto name = Adopt(storage->CopyIncludeName(i));
+        if (name && CFStringCompare(name.Get(), chosen.Get(), 0) == kCFCompareEqualTo) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -215,11 +238,8 @@ OSStatus OpenFileAsDocument(CFURLRef url) {
 
 void CZendrelTextView::OpenIncludedFile(SInt16 item) {
     CTextStorage* storage = GetTextStorage();
-    const VArray<SInt32>& order = storage->GetIncludeOrder();
-    if (item < 1 || item > order.GetCount())
-        return;
-    const SInt32 index = order.GetItemAt(item - 1);
-    if (index < 0 || index >= storage->GetIncludeList().GetCount())
+    SInt32 index = -1;
+    if (item < 1 || !FindIncludeOfPopupItem(storage, item, &index))
         return;
     const XQIncludeEntry entry = storage->GetIncludeList().GetItemAt(index);
     auto name = Adopt(storage->CopyIncludeName(index));

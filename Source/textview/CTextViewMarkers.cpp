@@ -12,6 +12,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "HIToolbox/Menus.h"
 #include "windows/XQStringEntryDialogController.h"
 
 namespace {
@@ -29,7 +30,62 @@ CFStringRef CopySavedString(CFStringRef key) {
     return prefs ? prefs->CopyString(key, nullptr) : nullptr;
 }
 
+constexpr UInt32 kContextSetMarkerAsking = 50001;
+constexpr UInt32 kContextSetMarkerFromSelection = 50002;
+CFStringRef const kContextualTitles = CFSTR("ContextualMenuCommands");
+
+bool BooleanPreference(CFStringRef key) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return prefs && prefs->GetBoolean(key);
+}
+
 }  // namespace
+
+OSStatus CZendrelTextView::AddContextualMenuItems(MenuRef menu) {
+    if (OSStatus status = CTextView::AddContextualMenuItems(menu))
+        return status;
+    CTextDocument* document = GetDocument();
+    if (BooleanPreference(CFSTR("ContextMenuMarkers")) && document && document->IsUnlocked()) {
+        if (OSStatus status = AddContextualMenuCommand(menu, CFSTR("SET_MARKER_PROMPT"), kContextualTitles, 24, 0,
+                                                       kContextSetMarkerAsking, false, nullptr))
+            return status;
+        if (HasNonEmptySelection())
+            if (OSStatus status = AddContextualMenuCommand(menu, CFSTR("SET_MARKER"), kContextualTitles, 8,
+                                                           kMenuOptionModifier, kContextSetMarkerFromSelection, false,
+                                                           nullptr))
+                return status;
+    }
+    if (CountSelectedRanges() > 1 || !HasNonEmptySelection() ||
+        !BooleanPreference(CFSTR("ContextMenuTextSearching")))
+        return noErr;
+    struct SearchItem {
+        CFStringRef key;
+        MenuItemAttributes attributes;
+        UInt8 modifiers;
+        UInt32 command;
+    };
+    const SearchItem items[] = {
+        {CFSTR("FIND_NEXT_SELECTED"), 24, 0, 404},      {CFSTR("FIND_PREV_SELECTED"), 8, kMenuShiftModifier, 405},
+        {CFSTR("USE_SEL_FIND_LITERAL"), 24, 0, 406},    {CFSTR("USE_SEL_FIND_GREP"), 8, kMenuShiftModifier, 419},
+        {CFSTR("USE_SEL_REPLACE_LITERAL"), 24, 0, 407}, {CFSTR("USE_SEL_REPLACE_GREP"), 8, kMenuShiftModifier, 420},
+    };
+    if (OSStatus status = AddContextualMenuSeparator(menu))
+        return status;
+    for (const SearchItem& item : items)
+        if (OSStatus status = AddContextualMenuCommand(menu, item.key, kContextualTitles, item.attributes,
+                                                       item.modifiers, item.command, true, nullptr))
+            return status;
+    return noErr;
+}
+
+OSStatus CZendrelTextView::HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType,
+                                                       UInt32 command) {
+    if (OSStatus status = CTextView::HandleContextualMenuCommand(selection, selectionType, command))
+        return status;
+    if (command == kContextSetMarkerAsking || command == kContextSetMarkerFromSelection)
+        SetMarker(command == kContextSetMarkerFromSelection);
+    return noErr;
+}
 
 void CZendrelTextView::SetMarker(bool fromSelection) {
     OSStatus status = noErr;

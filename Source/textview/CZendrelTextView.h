@@ -50,6 +50,12 @@ public:
     // CTextView's record, then 'Colr' true.
     void GetDisplayProperties(CAERecord* out) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // CTextView's items, then the marker items (with "ContextMenuMarkers",
+    // for a document that is not locked) and, for one selected range, the
+    // text-searching items (with "ContextMenuTextSearching").
+    OSStatus AddContextualMenuItems(MenuRef menu) override;
+    // The marker items (50001 asks for a name, 50002 takes the selection's).
+    OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
     void ColorChanged(CColorPanel*) override {}
 
     // --- Document commands (CTextViewDocumentCommands.cpp) -----------------------
@@ -92,7 +98,8 @@ public:
     // home path, or a path relative to the document's folder), or a URL;
     // otherwise the Open File by Name window with the text to search for.
     OSStatus OpenSelection();
-    // Opens the file the include pop-up's item (1-based, pop-up order) names:
+    // Opens the file the include pop-up's item (1-based, in the order of the
+    // storage's include menu) names:
     // a URL, an absolute or home path, a name beside the document, or for a
     // system include one under /usr/local/include, then /usr/include. Never
     // raises; the alert sound when nothing opens.

@@ -19,7 +19,9 @@
 #include "scripting/AEFileRecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/Menus.h"
+#include "textengine/PEViewGroup.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextWindow.h"
 #include "textview/CZendrelTextView.h"
@@ -360,7 +362,7 @@ TEST_F(DocumentCommands, AnIncludedFileOpensFromBesideTheDocumentOrTheSystemFold
     MenuRef menu = nullptr;
     ASSERT_EQ(CreateNewMenu(1, 0, &menu), noErr);
     ASSERT_EQ(storage->BuildFunctionMenu(true, false, menu, &current, 0), noErr);
-    ASSERT_EQ(storage->GetIncludeOrder().GetCount(), 3);
+    ASSERT_EQ(CountMenuItems(menu), 3);
     std::vector<std::string> titles;
     for (SInt16 item = 1; item <= 3; ++item) {
         CFStringRef title = nullptr;
@@ -555,4 +557,63 @@ TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
     EXPECT_EQ(ProcessHICommand(&counterpart), noErr);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
     EXPECT_EQ(Opened(), std::vector<std::string>{(folder / "menu.h").string()});
+}
+
+// The titles of the menu a right click on the selection opens ("-" a
+// separator); the item titled `choose` is chosen when there is one.
+static std::string RightClickMenu(CZendrelTextView* view, CWindow& window, const std::string& choose = "") {
+    std::string titles;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID* menuID,
+                                                                  MenuItemIndex* chosen) {
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, i, &text);
+            const std::string title = text ? CFStringGetUTF8(text) : "";
+            if (text)
+                CFRelease(text);
+            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
+            if (!choose.empty() && title == choose) {
+                *menuID = GetMenuID(menu);
+                *chosen = i;
+            }
+        }
+        return !choose.empty();
+    });
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
+    WindowRef ref = window.GetWindowRef();
+    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+    testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    SetContextualMenuChooser(std::move(previous));
+    return titles;
+}
+
+TEST_F(DocumentCommands, TheContextualMenuSetsMarkersAndOffersTheTextSearches) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    prefs->SetBoolean(CFSTR("ContextMenuMarkers"), true);
+    prefs->SetBoolean(CFSTR("ContextMenuTextSearching"), true);
+    CZendrelTextView* view = Open("context.txt", "alpha beta\n");
+    view->SetSelection(6, 10, -1, false, true);
+    const std::string menu = RightClickMenu(view, Front(), "Set Marker from Selection");
+    for (const char* title : {"Set Marker…", "Set Marker from Selection", "Find Selected Text",
+                              "Use Selection for Replace (grep)"})
+        EXPECT_NE(menu.find(title), std::string::npos) << title << " in " << menu;
+    ASSERT_EQ(view->GetTextStorage()->CountMarkers(), 1);
+    SInt32 start = 0, end = 0;
+    CFStringRef name = nullptr;
+    ASSERT_TRUE(view->GetTextStorage()->GetMarker(0, &start, &end, &name));
+    EXPECT_EQ(CFStringGetUTF8(name), "beta");
+    // A caret has no marker-from-selection or text-searching items.
+    view->SetSelection(3, 3, -1, false, true);
+    const std::string caretMenu = RightClickMenu(view, Front());
+    EXPECT_NE(caretMenu.find("Set Marker…"), std::string::npos) << caretMenu;
+    EXPECT_EQ(caretMenu.find("Set Marker from Selection"), std::string::npos) << caretMenu;
+    EXPECT_EQ(caretMenu.find("Find Selected Text"), std::string::npos) << caretMenu;
+    prefs->RemovePref(CFSTR("ContextMenuMarkers"));
+    prefs->RemovePref(CFSTR("ContextMenuTextSearching"));
 }
