@@ -6,6 +6,7 @@
 // Mark, counterparts, included files and the insert panels.
 
 #include "../scripting/InertApplication.h"
+#include "../textview/TextViewTestSupport.h"
 #include "AppleEvents/AEEventHandlers.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/ApplicationHooks.h"
@@ -19,9 +20,7 @@
 #include "scripting/AEFileRecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "CoreFoundation/CFNumber.h"
-#include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/Menus.h"
-#include "textengine/PEViewGroup.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextWindow.h"
 #include "textview/CZendrelTextView.h"
@@ -481,6 +480,7 @@ TEST_F(DocumentCommands, NextAndPreviousFunctionWrapAndEnclosingFunctionEnds) {
 
 TEST_F(DocumentCommands, ALanguagesTabWidthReachesOnlyViewsStillAtTheGlobalDefault) {
     CPrefManager* prefs = CPrefManager::Shared();
+    Open("first.c", "\n")->GetTextStorage()->SetLanguage('C   ', true);  // the languages are known by name
     prefs->SetShort(CFSTR("EditorDefaultTabWidth"), 4);
     auto languageKey = Adopt(CPrefManager::CopyKeyForLanguage('C   ', CFSTR("EditorDefaultTabWidth")));
     ASSERT_NE(CFStringCompare(languageKey.Get(), CFSTR("EditorDefaultTabWidth"), 0), kCFCompareEqualTo);
@@ -559,47 +559,13 @@ TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
     EXPECT_EQ(Opened(), std::vector<std::string>{(folder / "menu.h").string()});
 }
 
-// The titles of the menu a right click on the selection opens ("-" a
-// separator); the item titled `choose` is chosen when there is one.
-static std::string RightClickMenu(CZendrelTextView* view, CWindow& window, const std::string& choose = "") {
-    std::string titles;
-    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID* menuID,
-                                                                  MenuItemIndex* chosen) {
-        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-            CFStringRef text = nullptr;
-            CopyMenuItemTextAsCFString(menu, i, &text);
-            const std::string title = text ? CFStringGetUTF8(text) : "";
-            if (text)
-                CFRelease(text);
-            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
-            if (!choose.empty() && title == choose) {
-                *menuID = GetMenuID(menu);
-                *chosen = i;
-            }
-        }
-        return !choose.empty();
-    });
-    SInt32 start = 0, end = 0;
-    view->GetSelection(&start, &end);
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(view->GetActivePEView(), start, &baseline);
-    const HIPoint point = {baseline.x + 2, baseline.y - 3};
-    WindowRef ref = window.GetWindowRef();
-    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
-    testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
-    SetContextualMenuChooser(std::move(previous));
-    return titles;
-}
-
 TEST_F(DocumentCommands, TheContextualMenuSetsMarkersAndOffersTheTextSearches) {
     CPrefManager* prefs = CPrefManager::Shared();
     prefs->SetBoolean(CFSTR("ContextMenuMarkers"), true);
     prefs->SetBoolean(CFSTR("ContextMenuTextSearching"), true);
     CZendrelTextView* view = Open("context.txt", "alpha beta\n");
     view->SetSelection(6, 10, -1, false, true);
-    const std::string menu = RightClickMenu(view, Front(), "Set Marker from Selection");
+    const std::string menu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef(), "Set Marker from Selection");
     for (const char* title : {"Set Marker…", "Set Marker from Selection", "Find Selected Text",
                               "Use Selection for Replace (grep)"})
         EXPECT_NE(menu.find(title), std::string::npos) << title << " in " << menu;
@@ -610,7 +576,7 @@ TEST_F(DocumentCommands, TheContextualMenuSetsMarkersAndOffersTheTextSearches) {
     EXPECT_EQ(CFStringGetUTF8(name), "beta");
     // A caret has no marker-from-selection or text-searching items.
     view->SetSelection(3, 3, -1, false, true);
-    const std::string caretMenu = RightClickMenu(view, Front());
+    const std::string caretMenu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef());
     EXPECT_NE(caretMenu.find("Set Marker…"), std::string::npos) << caretMenu;
     EXPECT_EQ(caretMenu.find("Set Marker from Selection"), std::string::npos) << caretMenu;
     EXPECT_EQ(caretMenu.find("Find Selected Text"), std::string::npos) << caretMenu;

@@ -18,32 +18,7 @@ const Prefs kMenuPrefs = {{"ContextMenuClipboard", 1},
                           {"ContextMenuResolveURL", 1}};
 
 // The titles of the menu a right click in the text opens ("-" a separator), nothing chosen.
-std::string MenuAfterRightClick(TextViewWindow& w) {
-    std::string titles;
-    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex*) {
-        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-            CFStringRef text = nullptr;
-            CopyMenuItemTextAsCFString(menu, i, &text);
-            const std::string title = text ? CFStringGetUTF8(text) : "";
-            if (text)
-                CFRelease(text);
-            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
-        }
-        return false;
-    });
-    // On the selection's first character (a caret stays where it is clicked).
-    SInt32 start = 0, end = 0;
-    w.view->GetSelection(&start, &end);
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
-    const HIPoint point = {baseline.x + 2, baseline.y - 3};
-    WindowRef ref = w.window.GetWindowRef();
-    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
-    testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
-    SetContextualMenuChooser(std::move(previous));
-    return titles;
-}
+std::string MenuAfterRightClick(TextViewWindow& w) { return RightClickMenuTitles(w.view, w.window.GetWindowRef()); }
 
 }  // namespace
 
