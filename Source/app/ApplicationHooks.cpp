@@ -13,9 +13,11 @@
 #include "documents/TextFileReader.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/NavigationBarItems.h"
+#include "editingwindow/StatusItemActions.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
+#include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -27,6 +29,7 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
 #include "windows/AEWindowRange.h"
@@ -111,10 +114,13 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
+    CTextView::SetWordPatternSearch(SearchWordPattern);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
     SetNavigationBarFileOpener(OpenNavigationBarFile);
+    // The status bar's line and column item opens the Go To Line panel.
+    SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -132,9 +138,11 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
+    CTextView::SetWordPatternSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
     SetNavigationBarFileOpener(nullptr);
+    SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
 }
