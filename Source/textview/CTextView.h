@@ -499,7 +499,7 @@ public:
     // The paths, one a line, at the selection start ("Insert Path"), selected;
     // the alert sound for none.
     OSStatus InsertPaths(const std::vector<std::string>& paths);
-    // The listings of the folders (CopyFolderListing with subfolders) in
+    // The listings of the folders (CreateFolderListing with subfolders) in
     // place of the selection, or into each range of a multiple selection
     // ("Insert Listing"). A folder that cannot be listed stops it with its
     // status and nothing is inserted; an empty listing gives the alert sound.

@@ -13,7 +13,7 @@
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
-#include "foundation/FolderListing.h"
+#include "foundation/FolderScanning.h"
 #include "foundation/ObjectRef.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindow.h"
@@ -156,18 +156,21 @@ OSStatus CTextView::InsertPaths(const std::vector<std::string>& paths) {
 }
 
 OSStatus CTextView::InsertListing(const std::vector<std::string>& folders, bool showInvisibles, bool flat) {
-    UInt32 flags = kFolderListingSubfolders;
+    UInt32 flags = kFolderListingRecursive;
     if (showInvisibles)
         flags |= kFolderListingInvisibles;
     if (flat)
-        flags |= kFolderListingFlat;
+        flags |= kFolderListingFullPaths;
     auto listing = Adopt(CFStringCreateMutable(nullptr, 0));
     for (const std::string& folder : folders) {
         OSStatus err = noErr;
-        auto one = Adopt(CopyFolderListing(folder, flags, &err));
+        auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(folder.data()),
+                                                                 CFIndex(folder.size()), true));
+        NSString* one = url ? CreateFolderListing(const_cast<NSURL*>(url.Get()), flags, &err)
+                            : nullptr;
         if (!one)
-            return err ? err : OSStatus(memFullErr);
-        CFStringAppend(listing.Get(), one.Get());
+            return err ? err : OSStatus(fnfErr);
+        CFStringAppend(listing.Get(), one);
     }
     if (CFStringGetLength(listing.Get()) == 0) {
         PlayAlertSound();

@@ -408,7 +408,7 @@ TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
         {"paths", kCmdInsertFilePaths, {folder / "in" / "file2.txt", folder / "in" / "sub"}, false,
          (folder / "in" / "file2.txt").string() + "\n" + (folder / "in" / "sub").string()},
         {"listing", kCmdInsertFolderListing, {folder / "in"}, false,
-         "in/\n\tfile2.txt\n\tfile10.txt\n\tsub/\n\t\tdeep.txt\n"},
+         "in:\n\tfile2.txt\n\tfile10.txt\n\tsub:\n\t\tdeep.txt\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
