@@ -11,6 +11,7 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/NavigationBarItems.h"
 #include "editingwindow/StatusItemActions.h"
@@ -100,6 +101,15 @@ CWindow* MakeDocumentWindow(CDocument* document) {
     }
 }
 
+// A language named as the language menu names it, or by its Emacs mode.
+OSType LanguageCodeForName(NSString* name) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    if (const OSType code = map->languageCodeForLanguageName(name))
+        return code;
+    const OSType code = map->languageCodeForEmacsModeName(name);
+    return code == 'null' ? 0 : code;
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -119,6 +129,7 @@ void InstallApplicationHooks() {
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
     SetNavigationBarFileOpener(OpenNavigationBarFile);
+    CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
@@ -143,6 +154,7 @@ void RemoveApplicationHooks() {
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
     SetNavigationBarFileOpener(nullptr);
+    CZendrelTextView::SetLanguageServices({});
     SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
 }
