@@ -15,6 +15,7 @@
 #include "documents/TextFileReader.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationBarItems.h"
 #include "editingwindow/StatusItemActions.h"
 #include "editingwindow/TextOptionsNavBarItem.h"
 #include "find/CFindWindow.h"
@@ -43,12 +44,21 @@
 #include "windows/WindowPrinting.h"
 #include "windows/XQProgressController.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace {
 
 EventHandlerRef gWindowCommandHandler = nullptr;
+
+// A file the navigation bar names (an included file, a counterpart) opens
+// as a document, added to the recent items.
+OSStatus OpenNavigationBarFile(const char* path) {
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                             CFIndex(std::strlen(path)), false));
+    return url ? OpenFileAsDocument(url.Get()) : OSStatus(fnfErr);
+}
 
 void InstallWindowCommands() {
     SetWindowCommandStatus(CMenuManager::Get());
@@ -165,6 +175,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
@@ -191,6 +202,7 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
     SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);

@@ -15,6 +15,7 @@
 #include "foundation/Exception.h"
 #include "foundation/VArray.h"
 #include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/CWindow.h"
 
 #include <filesystem>
@@ -117,10 +118,15 @@ void NavigationBarChoices::ListenToMessage(CFStringRef message, TObject*, void* 
     if (!view)
         return;
     try {
-        if (Same(message, kMsgTextStatusBarFunctionPopupMsg))
+        auto* documentView = dynamic_cast<CZendrelTextView*>(view);
+        if (documentView && Same(message, kMsgTextStatusBarFunctionPopupMsg))
+            documentView->SelectFunctionFromPopup(SInt16(choice.entry));
+        else if (Same(message, kMsgTextStatusBarFunctionPopupMsg))
             GoToFunction(view, choice.entry);
         else if (Same(message, kMsgTextStatusBarMarkerPopupMsg))
             ChooseMarkerEntry(view, choice);
+        else if (documentView && Same(message, kMsgTextStatusBarIncludePopupMsg))
+            documentView->OpenIncludedFile(SInt16(choice.entry));
         else if (Same(message, kMsgTextStatusBarIncludePopupMsg))
             OpenFile(IncludedFilePath(view, choice));
         else if (Same(message, kMsgTextStatusBarCounterpartPopupMsg))

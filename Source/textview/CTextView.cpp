@@ -41,18 +41,18 @@ bool BoolPref(CFStringRef key) {
     return prefs && prefs->GetBoolean(key);
 }
 
-OSType WrapStyleOfPreference(SInt16 value) {
+}  // namespace
+
+OSType CTextView::WrapStyleOfPreference(SInt16 value) {
     switch (value) {
     case 2:
-        return 'WrWn';
+        return kWrapAtWindow;
     case 3:
-        return 'WrCh';
+        return kWrapAtCharacters;
     default:
-        return 'WrPh';
+        return kWrapAtPageGuide;
     }
 }
-
-}  // namespace
 
 CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* document, bool modifiable,
                      bool splittable)
@@ -140,9 +140,10 @@ void CTextView::ReadDisplaySettings() {
     fShowTabStops = BoolPref(CFSTR("EditingWindowShowTabStops"));
 }
 
-void CTextView::ReadColors() {
+void CTextView::ReadColors() { ReadColorsForLanguage(fTextStorage->GetLanguageCode()); }
+
+void CTextView::ReadColorsForLanguage(OSType language) {
     CPrefManager* prefs = Prefs();
-    const OSType language = fTextStorage->GetLanguageCode();
     auto color = [&](CFStringRef key) { return prefs ? prefs->GetColorForLanguage(language, key) : nullptr; };
     NSColor* background = color(CFSTR("BackgroundColor"));
     NSColor* text = color(CFSTR("com.orvane.xqlm.code"));

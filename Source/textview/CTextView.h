@@ -37,6 +37,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CAERecord;
@@ -471,6 +473,51 @@ public:
     // The 'slct' a text object received: the view showing its text selects it
     // (a line with the line break after it).
     static int SelectTextObjectInItsView(CAEText* text);
+
+    // --- Settings in bulk (CTextViewLanguageSettings.cpp) ----------------------------
+    // The language's preferences (the document's, for a view with one) put
+    // into the view: typing switches, invisibles, the tab width and font
+    // unless the view has its own, soft wrap with includeSoftWrap, then the
+    // colours (only those with onlyColours). Errors are logged, never raised.
+    void ApplyLanguagePreferences(OSType language, bool includeSoftWrap, bool onlyColours);
+    // The same for the language of the view's text.
+    void ApplyDocumentLanguagePreferences(bool includeSoftWrap);
+    // This view made to look and behave like other: font, typing switches,
+    // soft wrap, invisibles, bars, selection, folds and, with copySplit, the
+    // split. Answers the final layout's status.
+    OSStatus CopyStateFrom(CTextView* other, bool copySplit);
+    // SetFontAndTabWidth, then the line-number bars and gutters redrawn and,
+    // with updateSoftWrap, the text rewrapped; answers the font's status.
+    OSStatus SetFontTabWidthAndMagnification(NSFont* font, SInt16 tabWidth, float magnification, bool updateSoftWrap);
+    // The wrap mode code of the "SoftWrapStyle" preference's value.
+    static OSType WrapStyleOfPreference(SInt16 value);
+    // The display-property codes of the typing and invisibles switches and
+    // their preferences, as a language's settings put them into a view.
+    static const std::vector<std::pair<AEKeyword, CFStringRef>>& TypingPreferenceKeys();
+    // Soft wrap as asked, except off for a document's text at or above the
+    // language's "Editor_SoftWrapLengthThreshold" (0: no limit).
+    bool SoftWrapsAtLength(bool softWrap, OSType language);
+
+    // --- Inserting files, paths and listings (CTextViewInsertFiles.cpp) --------------
+    // Insert File Contents (218), Insert Folder Listing (219) or Insert File
+    // Paths (221): the open panel as a sheet; the chosen items are inserted
+    // when it ends with OK (a failure is shown then). paramErr without a window.
+    OSStatus RunInsertPanel(UInt32 command);
+    // The files' texts in the Finder's order of their names, each after a
+    // separator line and "name:\n" with withSeparators, replacing the
+    // selection as one "Insert File" step, selected. The first file that
+    // cannot be read stops it with its status and nothing is inserted.
+    OSErr InsertFiles(const std::vector<std::string>& paths, bool withSeparators);
+    // The paths, one a line, at the selection start ("Insert Path"), selected;
+    // the alert sound for none.
+    OSStatus InsertPaths(const std::vector<std::string>& paths);
+    // The listings of the folders (CreateFolderListing with subfolders) in
+    // place of the selection, or into each range of a multiple selection
+    // ("Insert Listing"). A folder that cannot be listed stops it with its
+    // status and nothing is inserted; an empty listing gives the alert sound.
+    OSStatus InsertListing(const std::vector<std::string>& folders, bool showInvisibles, bool flat);
+    // Whether the view still exists (a sheet's completion asks).
+    static bool IsLiveView(const CTextView* view);
 
     // --- Lines, placeholders and line targets (CTextViewLines.cpp) --------------------
     // Lines are numbered in hard lines unless the view is soft-wrapped and
@@ -1005,6 +1052,7 @@ private:
     void ReadTypingSettings();
     void ReadDisplaySettings();
     void ReadColors();
+    void ReadColorsForLanguage(OSType language);
     void PreferenceChanged(CFStringRef key);
     void LanguageChanged(const void* change);
     void AntiAliasingChanged();

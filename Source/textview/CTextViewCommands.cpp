@@ -217,6 +217,9 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
         ObeySplitCommand();
         return noErr;
     case kCmdNothing: return noErr;
+    case kCmdInsertFileContents:
+    case kCmdInsertFolderListing:
+    case kCmdInsertFilePaths: return RunInsertPanel(command);
     default: return ObeyFoldingCommand(command);
     }
 }

@@ -34,17 +34,6 @@ constexpr AEFlags kQuietly = kAEFlagQuiet | kAEFlagCoercionQuiet;
 
 CPrefManager* Prefs() { return CPrefManager::Shared(); }
 
-OSType WrapStyleOfPreference(SInt16 value) {
-    switch (value) {
-    case 2:
-        return kWrapAtWindow;
-    case 3:
-        return kWrapAtCharacters;
-    default:
-        return kWrapAtPageGuide;
-    }
-}
-
 CFTypeRef StateValue(CFDictionaryRef state, CFStringRef key) {
     return state ? CFDictionaryGetValue(state, key) : nullptr;
 }
@@ -158,16 +147,7 @@ void CTextView::BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* 
     CPrefManager* prefs = Prefs();
     const OSType language = PreferenceLanguage();
     // 1. The preferences.
-    const std::pair<AEKeyword, CFStringRef> booleans[] = {
-        {kDisplayAutoIndent, CFSTR("EditorAutoIndent")},
-        {'AIbr', CFSTR("Editor_AutoIndentIsBraceAware")},
-        {kDisplayBalance, CFSTR("BalanceWhileTyping")},
-        {kDisplayCurlyQuotes, CFSTR("EditorUseTypographersQuotes")},
-        {kDisplayShowInvisibles, CFSTR("EditorShowInvisibleCharacters")},
-        {kDisplayShowSpaces, CFSTR("EditorShowSpaces")},
-        {kDisplayAutoExpandTabs, CFSTR("EditorAutoExpandTabs")},
-    };
-    for (const auto& [code, key] : booleans)
+    for (const auto& [code, key] : TypingPreferenceKeys())
         record->PutBoolean(code, GetBooleanPreference(key), kPreferenceFlag);
     SInt16 tabWidth = 4;
     NSFont* font = prefs ? prefs->GetTextDisplayFont(language, &tabWidth) : nullptr;
@@ -175,13 +155,8 @@ void CTextView::BuildInitialDisplayProperties(CFDictionaryRef state, CAERecord* 
                       kPreferenceFlag);
     if (auto data = FontData(font))
         record->PutNSData(kDisplayFontData, const_cast<NSData*>(data.Get()), kPreferenceFlag);
-    bool softWrap = GetBooleanPreference(CFSTR("EditorSoftWrap"));
     // 2. Long documents open unwrapped.
-    if (fDocument && softWrap && prefs) {
-        const UInt32 threshold = prefs->GetUInt32ForLanguage(language, CFSTR("Editor_SoftWrapLengthThreshold"));
-        if (threshold != 0 && threshold <= UInt32(TextLength()))
-            softWrap = false;
-    }
+    const bool softWrap = SoftWrapsAtLength(GetBooleanPreference(CFSTR("EditorSoftWrap")), language);
     record->PutBoolean(kDisplaySoftWrap, softWrap, kPreferenceFlag);
     record->PutEnum(kDisplayWrapMode, WrapStyleOfPreference(GetShortPreference(CFSTR("SoftWrapStyle"))),
                     kPreferenceFlag);

@@ -99,12 +99,15 @@ void CTextView::AntiAliasingChanged() {
     UpdateSoftWrap(IsSoftWrapped());
 }
 
-void CTextView::LanguageChanged(const void*) {
+void CTextView::LanguageChanged(const void* change) {
     CAETempRecord record;
     for (const auto& [code, key] : kLanguageSwitches)
         record.PutBoolean(code, GetBooleanPreference(key), 256);
     SetDisplayProperties(&record);
     ReadTypingSettings();
+    // The change record's second and third bytes: soft wrap too, colours only.
+    const auto* flags = static_cast<const TextStorageLanguageChange*>(change);
+    ApplyLanguagePreferences(fTextStorage->GetLanguageCode(), flags && flags->explicitFlag, flags && flags->value1);
     BroadcastMessageWithPointer(CFSTR("TextViewLanguageChanged"), this);
 }
 

@@ -54,6 +54,8 @@ CTextView* CTextView::FindLiveViewOfStorage(const CTextStorage* storage) {
     return nullptr;
 }
 
+bool CTextView::IsLiveView(const CTextView* view) { return LiveViews().count(view) > 0; }
+
 void CTextView::RegisterLiveView(bool live) {
     if (live)
         LiveViews().insert(this);

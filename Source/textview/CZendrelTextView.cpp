@@ -79,26 +79,6 @@ OSStatus CZendrelTextView::ObeyModifierShortcut(UInt32 modifiers) {
     return result;
 }
 
-OSStatus CZendrelTextView::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers,
-                                            bool windowIsUserFocus) {
-    if (command && command->commandID == kCmdCopyURL) {
-        if (!windowIsUserFocus)
-            return eventNotHandledErr;
-        EnableWindowCommand(PlainCommand(*command), GetDocument() != nullptr);
-        return noErr;
-    }
-    return CTextView::GetCommandStatus(command, modifiers, windowIsUserFocus);
-}
-
-bool CZendrelTextView::ObeyCommand(UInt32 command, int* result) {
-    if (command != kCmdCopyURL)
-        return CTextView::ObeyCommand(command, result);
-    const OSStatus status = CopyDocumentURL();
-    if (result)
-        *result = status;
-    return true;
-}
-
 OSStatus CZendrelTextView::CopyDocumentURL() {
     CTextDocument* document = GetDocument();
     OSErr err = noErr;

@@ -4,13 +4,29 @@
 // and navigation-bar items it shows, Copy URL of its document, the
 // document-level display properties ('Colr'), Find Selection on the
 // Command-Option modifier shortcut, and a colour-panel target that ignores
-// the panel (a colour chosen there never reaches the text).
+// the panel (a colour chosen there never reaches the text). It also
+// answers the document's own commands: its encoding, function navigation,
+// synchronised scrolling, markers and Find & Mark, the counterpart file and
+// included files (CTextViewDocumentCommands.cpp, CTextViewMarkers.cpp,
+// CTextViewCounterparts.cpp).
 //
 // Life, ownership and failure as CTextView's: made by the window that shows
 // the document, owned and deleted by its view manager.
 
 #include "foundation/CColorPanel.h"
 #include "textview/CTextView.h"
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CAEObjectSpecifier;
+class NSArray;
+
+// Opens the file as a document by an 'aevt'/'odoc' event to this program
+// (added to the recent items); the event's status.
+OSStatus OpenFileAsDocument(CFURLRef url);
 
 class CZendrelTextView : public CTextView, public CColorPanelTarget {
 public:
@@ -50,9 +66,89 @@ public:
     };
     static void SetLanguageServices(const LanguageServices& services);
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // CTextView's items, then the marker items (with "ContextMenuMarkers",
+    // for a document that is not locked) and, for one selected range, the
+    // text-searching items (with "ContextMenuTextSearching").
+    OSStatus AddContextualMenuItems(MenuRef menu) override;
+    // The marker items (50001 asks for a name, 50002 takes the selection's).
+    OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
     void ColorChanged(CColorPanel*) override {}
 
+    // --- Document commands (CTextViewDocumentCommands.cpp) -----------------------
+    // Sets the document's encoding by a 'core'/'setd' event to it; with
+    // SaveDocumentState and WriteEmacsStateOnSave on, the text's Emacs
+    // variables block then names the new encoding (one undo step "Update
+    // Emacs Local Variables"). Never raises: failures are logged, and the
+    // encoding stays set even when the block could not be written.
+    void SetDocumentEncoding(UInt32 encoding);
+    // Selects the previous (-1) or next (+1) function from offset (-1: the
+    // insertion point), wrapping; without functions the insertion point goes
+    // to the start. Answers the status of the current-function lookup.
+    OSStatus SelectAdjacentFunction(SInt32 offset, int direction);
+    // The function pop-up's item (1-based in the pop-up order; 0 nothing).
+    void SelectFunctionFromPopup(SInt16 item);
+
+    // --- Markers and Find & Mark (CTextViewMarkers.cpp) --------------------------
+    // A marker over the selection, named after its word; without a
+    // selection (or not fromSelection) the name is asked for first in a
+    // sheet (its default the word; an empty name or Cancel adds nothing).
+    // Failures are shown.
+    void SetMarker(bool fromSelection);
+    void ClearAllMarkers();
+    // Unless showDialog, Find & Mark with the saved search and mark-name
+    // patterns ("FindAndMark_SearchFor", "FindAndMark_MarkWith"); otherwise
+    // (or when one is empty) both are asked for in sheets, saved, and the
+    // search runs. Errors are logged; answers 0.
+    OSStatus FindAndMark(bool showDialog);
+    void GoToMarker(SInt32 index);
+
+    // --- Counterparts and included files (CTextViewCounterparts.cpp) -------------
+    // The document's counterparts (file URLs, autoreleased), or null: an
+    // "x-counterpart" Emacs variable naming an existing file wins; otherwise
+    // the counterpart finder. *index: the one to open next, INT_MAX for none.
+    NSArray* CopyCounterparts(UInt32 flags, int* index, OSStatus* err);
+    // Go to Counterpart (11201): opens the next counterpart; the alert sound
+    // without one; a failure is shown.
+    void GoToCounterpart();
+    // Open Selection (119): the file the selected text names (an absolute or
+    // home path, or a path relative to the document's folder), or a URL;
+    // otherwise the Open File by Name window with the text to search for.
+    OSStatus OpenSelection();
+    // Opens the file the include pop-up's item (1-based, in the order of the
+    // storage's include menu) names:
+    // a URL, an absolute or home path, a name beside the document, or for a
+    // system include one under /usr/local/include, then /usr/include. Never
+    // raises; the alert sound when nothing opens.
+    void OpenIncludedFile(SInt16 item);
+
+    // The counterpart finder: the files (absolute paths) that belong with
+    // the document at path, in the order Go to Counterpart cycles through
+    // them, and *index the one to open next (INT_MAX for none).
+    using CounterpartFinder =
+        std::function<std::vector<std::string>(const std::string& path, UInt32 flags, CFStringRef hint, int* index)>;
+    // Replaces the finder (empty: the built-in sibling search).
+    static void SetCounterpartFinder(CounterpartFinder finder);
+    // The built-in search: the files of the document's folder with its name
+    // and another extension, together with the document itself, by name;
+    // the next one after the document is to be opened.
+    static std::vector<std::string> FindSiblingCounterparts(const std::string& path, UInt32 flags, CFStringRef hint,
+                                                            int* index);
+
 private:
+    bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
+    // The document's specifier for the events sent to it (raises
+    // errAENoSuchObject without a document).
+    void MakeDocumentSpecifier(CAEObjectSpecifier& out);
+    // 1 enabled, 0 disabled, -1 not one of the document commands.
+    int DocumentCommandEnabling(UInt32 command, bool focused);
+    void ChangeDocumentEncoding();
+    void UpdateEmacsCodingVariable(UInt32 encoding);
+    void MoveToEnclosingFunction(bool toEnd);
+    void ToggleSynchronizedScrollingWithPartner();
+    void AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName);
+    void AskForFindAndMarkPatterns();
+    void SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld);
+
     // The code a 'SoLn' name asks for and whether it is explicit; false for an unknown name.
     bool LanguageForName(NSString* name, OSType* code, bool* explicitFlag);
     bool IsShellWorksheet();

@@ -15,6 +15,7 @@
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyTranslation.h"
+#include "HIToolbox/Menus.h"
 #include "foundation/CPrefManager.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
@@ -303,5 +304,41 @@ inline void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt3
 }
 
 inline void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
+
+// The titles of the contextual menu a right click on the view's selection
+// start opens ("-" a separator); the item titled `choose`, when there is
+// one, is chosen, else nothing.
+inline std::string RightClickMenuTitles(CTextView* view, WindowRef window, const std::string& choose = "") {
+    std::string titles;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID* menuID,
+                                                                  MenuItemIndex* chosen) {
+        bool found = false;
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, i, &text);
+            const std::string title = text ? CFStringGetUTF8(text) : "";
+            if (text)
+                CFRelease(text);
+            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
+            if (!choose.empty() && title == choose && !found) {
+                *menuID = GetMenuID(menu);
+                *chosen = i;
+                found = true;
+            }
+        }
+        return found;
+    });
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
+    testsupport::Later(0.02, [window, point] { PlatformDeliverMouse(window, kPlatformMouseRelease, point, 2, 0); });
+    PlatformDeliverMouse(window, kPlatformMousePress, point, 2, 0);
+    testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    SetContextualMenuChooser(std::move(previous));
+    return titles;
+}
 
 }  // namespace textviewtest

@@ -1,0 +1,202 @@
+// CZendrelTextView: markers (named ranges the text storage keeps with the
+// document) and Find & Mark, which marks every match of a grep pattern. The
+// search itself belongs to the grep engine, reached through the document's
+// 'Q*lt'/'F&Mk' event; a pattern is only ever compiled and matched.
+
+#include "textview/CZendrelTextView.h"
+
+#include "documents/CTextDocument.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
+#include "foundation/Exception.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CAERecord.h"
+#include "HIToolbox/Menus.h"
+#include "windows/XQStringEntryDialogController.h"
+
+namespace {
+
+constexpr SInt32 kMarkerWordMode = 1;  // the word at or around the selection
+
+CFStringRef const kSearchForKey = CFSTR("FindAndMark_SearchFor");
+CFStringRef const kMarkWithKey = CFSTR("FindAndMark_MarkWith");
+CFStringRef const kClearOldMarkersKey = CFSTR("FindAndMark_ClearOldMarkers");
+
+bool IsEmpty(CFStringRef text) { return !text || CFStringGetLength(text) == 0; }
+
+CFStringRef CopySavedString(CFStringRef key) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return prefs ? prefs->CopyString(key, nullptr) : nullptr;
+}
+
+constexpr UInt32 kContextSetMarkerAsking = 50001;
+constexpr UInt32 kContextSetMarkerFromSelection = 50002;
+CFStringRef const kContextualTitles = CFSTR("ContextualMenuCommands");
+
+bool BooleanPreference(CFStringRef key) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    return prefs && prefs->GetBoolean(key);
+}
+
+}  // namespace
+
+OSStatus CZendrelTextView::AddContextualMenuItems(MenuRef menu) {
+    if (OSStatus status = CTextView::AddContextualMenuItems(menu))
+        return status;
+    CTextDocument* document = GetDocument();
+    if (BooleanPreference(CFSTR("ContextMenuMarkers")) && document && document->IsUnlocked()) {
+        if (OSStatus status = AddContextualMenuCommand(menu, CFSTR("SET_MARKER_PROMPT"), kContextualTitles, 24, 0,
+                                                       kContextSetMarkerAsking, false, nullptr))
+            return status;
+        if (HasNonEmptySelection())
+            if (OSStatus status = AddContextualMenuCommand(menu, CFSTR("SET_MARKER"), kContextualTitles, 8,
+                                                           kMenuOptionModifier, kContextSetMarkerFromSelection, false,
+                                                           nullptr))
+                return status;
+    }
+    if (CountSelectedRanges() > 1 || !HasNonEmptySelection() ||
+        !BooleanPreference(CFSTR("ContextMenuTextSearching")))
+        return noErr;
+    struct SearchItem {
+        CFStringRef key;
+        MenuItemAttributes attributes;
+        UInt8 modifiers;
+        UInt32 command;
+    };
+    const SearchItem items[] = {
+        {CFSTR("FIND_NEXT_SELECTED"), 24, 0, 404},      {CFSTR("FIND_PREV_SELECTED"), 8, kMenuShiftModifier, 405},
+        {CFSTR("USE_SEL_FIND_LITERAL"), 24, 0, 406},    {CFSTR("USE_SEL_FIND_GREP"), 8, kMenuShiftModifier, 419},
+        {CFSTR("USE_SEL_REPLACE_LITERAL"), 24, 0, 407}, {CFSTR("USE_SEL_REPLACE_GREP"), 8, kMenuShiftModifier, 420},
+    };
+    if (OSStatus status = AddContextualMenuSeparator(menu))
+        return status;
+    for (const SearchItem& item : items)
+        if (OSStatus status = AddContextualMenuCommand(menu, item.key, kContextualTitles, item.attributes,
+                                                       item.modifiers, item.command, true, nullptr))
+            return status;
+    return noErr;
+}
+
+OSStatus CZendrelTextView::HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType,
+                                                       UInt32 command) {
+    if (OSStatus status = CTextView::HandleContextualMenuCommand(selection, selectionType, command))
+        return status;
+    if (command == kContextSetMarkerAsking || command == kContextSetMarkerFromSelection)
+        SetMarker(command == kContextSetMarkerFromSelection);
+    return noErr;
+}
+
+void CZendrelTextView::SetMarker(bool fromSelection) {
+    OSStatus status = noErr;
+    try {
+        SInt32 start = 0, end = 0;
+        GetSelection(&start, &end);
+        OSStatus wordErr = noErr;
+        auto name = Adopt(GetTextStorage()->CopyWordText(kMarkerWordMode, start, end, nullptr, nullptr, &wordErr));
+        if (!name)
+            name = Adopt(CFStringCreateWithCharacters(nullptr, nullptr, 0));
+        if (!name)
+            RaiseOSErr(CODE_LOCATION, memFullErr);
+        if (fromSelection && start != end) {
+            status = GetTextStorage()->AddMarker(start, end, name.Get(), true);
+            if (status == noErr)
+                MarkDocumentDirty();
+        } else {
+            AskForMarkerName(start, end, name.Get());
+        }
+    } catch (const Exception& exception) {
+        status = exception.GetError();
+    }
+    ShowErrorAlert(status);
+}
+
+void CZendrelTextView::AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName) {
+    auto* dialog =
+        XQStringEntryDialogController::stringEntryDialogController(CFSTR("Marker name:"), CFSTR("Set Marker"), defaultName,
+                                                                   nullptr);
+    const OSStatus status = dialog->runModalForCWindow(CView::GetWindow(), [this, start, end](CFStringRef entered) {
+        if (IsEmpty(entered) || !IsLiveView(this))
+            return;
+        const OSStatus added = GetTextStorage()->AddMarker(start, end, entered, true);
+        if (added == noErr)
+            MarkDocumentDirty();
+        ShowErrorAlert(added);
+    });
+    if (status != noErr)
+        RaiseOSErr(CODE_LOCATION, status);
+}
+
+void CZendrelTextView::ClearAllMarkers() {
+    CTextStorage* storage = GetTextStorage();
+    if (storage->CountMarkers() > 0 && storage->ClearMarkers() == noErr)
+        MarkDocumentDirty();
+}
+
+OSStatus CZendrelTextView::FindAndMark(bool showDialog) {
+    try {
+        auto search = Adopt(CopySavedString(kSearchForKey));
+        auto markWith = Adopt(CopySavedString(kMarkWithKey));
+        if (showDialog || IsEmpty(search.Get()) || IsEmpty(markWith.Get())) {
+            AskForFindAndMarkPatterns();
+            return noErr;
+        }
+        CPrefManager* prefs = CPrefManager::Shared();
+        SendFindAndMarkEvent(search.Get(), markWith.Get(), prefs && prefs->GetBoolean(kClearOldMarkersKey));
+    } catch (const Exception& exception) {
+        exception.Log(false);
+    }
+    return noErr;
+}
+
+void CZendrelTextView::SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld) {
+    CAEObjectSpecifier specifier;
+    MakeDocumentSpecifier(specifier);
+    CAETempRecord options;
+    options.PutCFString(keyDirectObject, search, 0);
+    options.PutCFString('Repl', markWith, 0);
+    options.PutBoolean('ClMk', clearOld, 0);
+    if (OSErr err = AESendToSelf('Q*lt', 'F&Mk', kAENoReply, nullptr, "'----':@, 'FMKo':@", specifier.Ptr(),
+                                 options.Ptr()))
+        RaiseOSErr(CODE_LOCATION, err);
+}
+
+// The search pattern, then the mark-name pattern, each in a sheet with the
+// saved one as its default; both given, they are saved and the search runs.
+void CZendrelTextView::AskForFindAndMarkPatterns() {
+    auto savedSearch = Adopt(CopySavedString(kSearchForKey));
+    auto* askSearch = XQStringEntryDialogController::stringEntryDialogController(
+        CFSTR("Find & Mark: the grep pattern to find"), CFSTR("Next"), savedSearch.Get(), nullptr);
+    const OSStatus status = askSearch->runModalForCWindow(CView::GetWindow(), [this](CFStringRef entered) {
+        if (IsEmpty(entered) || !IsLiveView(this))
+            return;
+        auto search = Adopt(CFStringCreateCopy(nullptr, entered));
+        auto savedName = Adopt(CopySavedString(kMarkWithKey));
+        auto* askName = XQStringEntryDialogController::stringEntryDialogController(
+            CFSTR("Find & Mark: name each marker (\\1 ... the pattern's groups)"), CFSTR("Mark"), savedName.Get(),
+            nullptr);
+        askName->runModalForCWindow(CView::GetWindow(), [this, search](CFStringRef name) {
+            if (IsEmpty(name) || !IsLiveView(this))
+                return;
+            CPrefManager* prefs = CPrefManager::Shared();
+            if (prefs) {
+                prefs->SetCFString(kSearchForKey, search.Get());
+                prefs->SetCFString(kMarkWithKey, name);
+            }
+            try {
+                SendFindAndMarkEvent(search.Get(), name, prefs && prefs->GetBoolean(kClearOldMarkersKey));
+            } catch (const Exception& exception) {
+                exception.Log(false);
+            }
+        });
+    });
+    if (status != noErr)
+        RaiseOSErr(CODE_LOCATION, status);
+}
+
+void CZendrelTextView::GoToMarker(SInt32 index) {
+    SInt32 start = 0, end = 0;
+    CFStringRef name = nullptr;
+    if (GetTextStorage()->GetMarker(index, &start, &end, &name))
+        SetSelection(start, end, -1, true, true);
+}

@@ -1,0 +1,585 @@
+// The document commands of the application's text view on real windows over
+// real files, with the application's hooks installed as the program installs
+// them (the grep engine behind Find & Mark, the built-in languages that find
+// include lines, the navigation bar's file opener): the encoding and line
+// breaks as saved bytes, a reload after an outside change, markers, Find &
+// Mark, counterparts, included files and the insert panels.
+
+#include "../scripting/InertApplication.h"
+#include "../textview/TextViewTestSupport.h"
+#include "AppleEvents/AEEventHandlers.h"
+#include "Runtime/ModalAnswers.h"
+#include "app/ApplicationHooks.h"
+#include "app/CMenuManager.h"
+#include "documents/CZendrelTextDocument.h"
+#include "foundation/CPrefManager.h"
+#include "languages/XQLanguageMap.h"
+#include "Foundation/NSArray.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEFileRecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/Menus.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextWindow.h"
+#include "textview/CZendrelTextView.h"
+#include "textview/TextViewCommands.h"
+#include "windows/CWindowManager.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+
+// Writes the file, making its folders first.
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    testsupport::WriteFile(path, bytes);
+}
+
+namespace {
+
+// The files the open events sent to this process name, in order.
+std::vector<std::string>& OpenedFiles() {
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+// Stands in for the application's open handler: reads the direct object's
+// file URLs as the application would, and opens nothing.
+OSErr RecordOpenEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDesc list{typeNull, nullptr};
+    if (OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &list))
+        return err;
+    long count = 0;
+    AECountItems(&list, &count);
+    for (long i = 1; i <= count; ++i) {
+        AEDesc item{typeNull, nullptr};
+        AEKeyword keyword = 0;
+        if (AEGetNthDesc(&list, i, typeFileURL, &keyword, &item) != noErr)
+            continue;
+        std::string bytes(size_t(AEGetDescDataSize(&item)), '\0');
+        AEGetDescData(&item, bytes.data(), Size(bytes.size()));
+        AEDisposeDesc(&item);
+        auto url = Adopt(CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()),
+                                              kCFStringEncodingUTF8, nullptr));
+        auto path = Adopt(url ? CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle) : nullptr);
+        OpenedFiles().push_back(path ? CFStringGetUTF8(path.Get()) : bytes);
+    }
+    AEDisposeDesc(&list);
+    return noErr;
+}
+
+SmartPtr<CDocument> MakeTextDocument() { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }
+
+const std::pair<AEEventClass, AEEventID> kServedEvents[] = {{'core', 'setd'}, {'Q*lt', 'F&Mk'}};
+
+std::string Text(CTextStorage* storage) {
+    OSStatus err = noErr;
+    auto text = Adopt(storage->CopyText(&err));
+    return text ? CFStringGetUTF8(text.Get()) : std::string();
+}
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
+        previous = AEValue::GetApplication();
+        application = SmartPtr<InertApplication>(new InertApplication);
+        AEValue::SetApplication(application.Get());
+        manager = std::make_unique<CWindowManager>();
+        manager->RegisterDocumentType('TxtD', 'TxtW', true, &MakeTextDocument);
+        for (const auto& [eventClass, eventID] : kServedEvents)
+            dispatcher.InstallHandler(eventClass, eventID, 0);
+        AEInstallEventHandler('aevt', 'odoc', RecordOpenEvent, nullptr, false);
+        OpenedFiles().clear();
+        InstallApplicationHooks();
+        static const bool languagesLoaded = [] {
+            XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::array());
+            return true;
+        }();
+        (void)languagesLoaded;
+        folder = testsupport::MakeTemporaryFolder("doccmds");
+    }
+    void TearDown() override {
+        for (auto& window : windows)
+            window->Close(kAESaveOptionDontSave, nullptr);
+        windows.clear();
+        RemoveApplicationHooks();
+        for (const auto& [eventClass, eventID] : kServedEvents)
+            AERemoveEventHandler(eventClass, eventID, AEDispatcher::CommonEventCallback, false);
+        AERemoveEventHandler('aevt', 'odoc', RecordOpenEvent, false);
+        for (auto& document : documents)
+            if (manager->GetDocumentByID(long(document->GetUniqueID()), '****'))
+                manager->_UnregisterDocument(document.Get());
+        documents.clear();
+        manager.reset();
+        AEValue::SetApplication(previous.Get());
+    }
+
+    // The file written with the bytes, opened in a window of its own in front.
+    CZendrelTextView* Open(const std::string& name, const std::string& bytes) {
+        const fs::path path = folder / name;
+        WriteFile(path, bytes);
+        SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+        testsupport::FileURL url(path);
+        AEFileRecord file((NSURL*)(CFURLRef)url);
+        document->OpenFromFile(file, nullptr);
+        manager->RegisterDocument(document.Get());
+        SmartPtr<CTextWindow> window(new CTextWindow(true, true));
+        window->SetDocument(document.Get());
+        window->Show();
+        SelectWindow(window->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+        windows.push_back(window);
+        documents.push_back(document);
+        return dynamic_cast<CZendrelTextView*>(window->GetTextView());
+    }
+    CTextWindow& Front() { return *windows.back(); }
+    CZendrelTextDocument& FrontDocument() { return *documents.back(); }
+    int Obey(UInt32 command) {
+        int result = -12345;
+        EXPECT_TRUE(Front().ObeyCommand(command, &result)) << command;
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+        return result;
+    }
+    std::vector<std::string> Opened() { return std::exchange(OpenedFiles(), {}); }
+
+    AEDispatcher dispatcher;
+    SmartPtr<AEValue> previous;
+    SmartPtr<InertApplication> application;
+    std::unique_ptr<CWindowManager> manager;
+    std::vector<SmartPtr<CTextWindow>> windows;
+    std::vector<SmartPtr<CZendrelTextDocument>> documents;
+    fs::path folder;
+};
+
+std::string BigEndianWithMark(const std::u16string& text) {
+    std::string bytes = "\xFE\xFF";
+    for (char16_t unit : text) {
+        bytes.push_back(char(unit >> 8));
+        bytes.push_back(char(unit & 0xFF));
+    }
+    return bytes;
+}
+
+// The button of the encoding chooser whose name holds the text.
+ModalResponder ChooseEncodingNamed(std::string part) {
+    return [part](const ModalQuestion& question) {
+        for (size_t i = 0; i < question.buttons.size(); ++i)
+            if (question.buttons[i].find(part) != std::string::npos)
+                return int(i);
+        return question.cancelButton;
+    };
+}
+
+}  // namespace
+
+TEST_F(DocumentCommands, TheChosenEncodingAndLineBreaksAreTheBytesSaved) {
+    struct Case {
+        const char* encodingName;
+        UInt32 lineBreaks;
+        std::string saved;
+    } cases[] = {
+        {"ISO Latin 1", kCmdLineBreaksCRLF, "caf\xE9\r\nna\xEFve\r\n"},
+        {"Unicode (UTF-16)", kCmdLineBreaksCR, BigEndianWithMark(u"caf\u00E9\rna\u00EFve\r")},
+        {"Cancel", kCmdLineBreaksLF, "caf\xC3\xA9\nna\xC3\xAFve\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encodingName);
+        Open("enc.txt", "caf\xC3\xA9\nna\xC3\xAFve\n");
+        StModalResponder answers(ChooseEncodingNamed(c.encodingName));
+        EXPECT_EQ(Obey(kCmdChangeDocumentEncoding), noErr);
+        EXPECT_EQ(Obey(c.lineBreaks), noErr);
+        FrontDocument().SetDirty(true);
+        ASSERT_EQ(FrontDocument().SaveToFileRecord(nullptr), noErr);
+        EXPECT_EQ(ReadFile(folder / "enc.txt"), c.saved);
+    }
+}
+
+TEST_F(DocumentCommands, AnEncodingChangeWritesTheEmacsCodingVariableAsOneUndoStep) {
+    CPrefManager::Shared()->SetBoolean(CFSTR("SaveDocumentState"), true);
+    CPrefManager::Shared()->SetBoolean(CFSTR("WriteEmacsStateOnSave"), true);
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string expectedEnd;  // what the text ends with afterwards
+    } cases[] = {
+        {"no block, no final line feed", "int x;", "int x;\n\n"},
+        {"a block already", "int x;\n/* -*- coding: utf-8 -*- */\n", "-*- */\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CZendrelTextView* view = Open("emacs.c", c.text);
+        view->SetDocumentEncoding(0x0201);  // ISO Latin 1
+        const std::string text = Text(view->GetTextStorage());
+        EXPECT_NE(text.find("coding: iso-8859-1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("utf-8"), std::string::npos) << text;
+        EXPECT_EQ(text.rfind(c.text.substr(0, 6), 0), 0u) << text;
+        auto title = Adopt(view->GetTextStorage()->CopyUndoTitle(view->GetTextStorage()->GetNewestUndoStep(), false));
+        EXPECT_EQ(CFStringGetUTF8(title.Get()), "Undo Update Emacs Local Variables");
+        EXPECT_EQ(view->Undo(), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), c.text);
+        EXPECT_EQ(FrontDocument().GetTextEncoding(), 0x0201u);
+    }
+    CPrefManager::Shared()->SetBoolean(CFSTR("SaveDocumentState"), false);
+    CPrefManager::Shared()->SetBoolean(CFSTR("WriteEmacsStateOnSave"), false);
+}
+
+TEST_F(DocumentCommands, CheckFileOnDiskReloadsAnOutsideChange) {
+    CZendrelTextView* view = Open("outside.txt", "before\n");
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(1100));  // a later modification time
+    WriteFile(folder / "outside.txt", "after the change\n");
+    Obey(102);  // Check File on Disk
+    EXPECT_EQ(Text(view->GetTextStorage()), "after the change\n");
+    EXPECT_FALSE(FrontDocument().IsDirty());
+}
+
+TEST_F(DocumentCommands, MarkersAreSetFromTheSelectionListedAndCleared) {
+    CZendrelTextView* view = Open("marks.txt", "alpha beta\ngamma delta\n");
+    const std::pair<SInt32, SInt32> selections[] = {{11, 16}, {0, 5}};
+    for (const auto& [start, end] : selections) {
+        view->SetSelection(start, end, -1, false, true);
+        EXPECT_EQ(Obey(kCmdSetMarkerFromSelection), noErr);
+    }
+    CTextStorage* storage = view->GetTextStorage();
+    ASSERT_EQ(storage->CountMarkers(), 2);
+    const char* names[] = {"alpha", "gamma"};  // sorted by position
+    for (SInt32 i = 0; i < 2; ++i) {
+        SInt32 start = 0, end = 0;
+        CFStringRef name = nullptr;
+        ASSERT_TRUE(storage->GetMarker(i, &start, &end, &name));
+        EXPECT_EQ(CFStringGetUTF8(name), names[i]);
+    }
+    EXPECT_TRUE(FrontDocument().IsDirty());
+    view->GoToMarker(1);
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(end, 16);
+    EXPECT_EQ(Obey(kCmdClearAllMarkers), noErr);
+    EXPECT_EQ(storage->CountMarkers(), 0);
+
+    // Without a selection the name is asked for, the word offered.
+    view->SetSelection(13, 13, -1, false, true);
+    {
+        StModalResponder answers([](const ModalQuestion& question) { return question.defaultButton; });
+        EXPECT_EQ(Obey(kCmdSetMarkerAsking), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() == 1; }, std::chrono::seconds(3));
+    }
+    ASSERT_EQ(storage->CountMarkers(), 1);
+    SInt32 markStart = 0, markEnd = 0;
+    CFStringRef markName = nullptr;
+    ASSERT_TRUE(storage->GetMarker(0, &markStart, &markEnd, &markName));
+    EXPECT_EQ(CFStringGetUTF8(markName), "gamma");
+}
+
+TEST_F(DocumentCommands, FindAndMarkAgainMarksEveryGrepMatchWithTheSavedPatterns) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    prefs->SetCFString(CFSTR("FindAndMark_SearchFor"), CFSTR("^func ([a-z]+)"));
+    prefs->SetCFString(CFSTR("FindAndMark_MarkWith"), CFSTR("fn \\1"));
+    prefs->SetBoolean(CFSTR("FindAndMark_ClearOldMarkers"), true);
+    CZendrelTextView* view = Open("marks.go", "func one() {}\n// func not\nfunc two() {}\n");
+    EXPECT_EQ(Obey(kCmdFindAndMarkAgain), noErr);
+    CTextStorage* storage = view->GetTextStorage();
+    ASSERT_EQ(storage->CountMarkers(), 2);
+    const char* names[] = {"fn one", "fn two"};
+    for (SInt32 i = 0; i < 2; ++i) {
+        SInt32 start = 0, end = 0;
+        CFStringRef name = nullptr;
+        ASSERT_TRUE(storage->GetMarker(i, &start, &end, &name));
+        EXPECT_EQ(CFStringGetUTF8(name), names[i]);
+    }
+    // The dialog offers the saved patterns; taking them marks again.
+    EXPECT_EQ(Obey(kCmdClearAllMarkers), noErr);
+    {
+        std::vector<std::string> asked;
+        StModalResponder answers([&](const ModalQuestion& question) {
+            asked.push_back(question.title);
+            return question.defaultButton;
+        });
+        EXPECT_EQ(Obey(kCmdFindAndMark), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() == 2; }, std::chrono::seconds(3));
+        EXPECT_EQ(asked.size(), 2u);
+    }
+    EXPECT_EQ(storage->CountMarkers(), 2);
+    // A pattern that does not compile adds nothing and loses nothing.
+    prefs->SetCFString(CFSTR("FindAndMark_SearchFor"), CFSTR("(unclosed"));
+    EXPECT_EQ(Obey(kCmdFindAndMarkAgain), noErr);
+    EXPECT_EQ(storage->CountMarkers(), 2);
+    for (CFStringRef key : {CFSTR("FindAndMark_SearchFor"), CFSTR("FindAndMark_MarkWith")})
+        prefs->RemovePref(key);
+    prefs->RemovePref(CFSTR("FindAndMark_ClearOldMarkers"));
+}
+
+TEST_F(DocumentCommands, GoToCounterpartCyclesThroughTheFilesOfTheSameName) {
+    WriteFile(folder / "foo.h", "int foo(void);\n");
+    WriteFile(folder / "foo.m", "// objc\n");
+    WriteFile(folder / "foobar.h", "// another name\n");
+    struct Case {
+        const char* from;
+        const char* opened;
+    } cases[] = {{"foo.c", "foo.h"}, {"foo.h", "foo.m"}, {"foo.m", "foo.c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Open(c.from, ReadFile(folder / c.from).empty() ? "int foo(void) { return 0; }\n" : ReadFile(folder / c.from));
+        EXPECT_EQ(Obey(kCmdGoToCounterpart), noErr);
+        EXPECT_EQ(Opened(), std::vector<std::string>{(folder / c.opened).string()});
+    }
+    // The Emacs variable names the counterpart, whatever the names say.
+    WriteFile(folder / "other" / "impl.c", "\n");
+    Open("lonely.h", "/* -*- x-counterpart: other/impl.c -*- */\n");
+    EXPECT_EQ(Obey(kCmdGoToCounterpart), noErr);
+    EXPECT_EQ(Opened(), std::vector<std::string>{(folder / "other" / "impl.c").string()});
+    // Nothing of the same name: nothing opens.
+    Open("single.txt", "text\n");
+    EXPECT_EQ(Obey(kCmdGoToCounterpart), noErr);
+    EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(DocumentCommands, AnIncludedFileOpensFromBesideTheDocumentOrTheSystemFolders) {
+    WriteFile(folder / "src" / "local.h", "\n");
+    const bool haveStdio = fs::is_regular_file("/usr/include/stdio.h") && !fs::exists("/usr/local/include/stdio.h");
+    CZendrelTextView* view = Open("src/main.c",
+                                  "#include \"local.h\"\n#include \"missing.h\"\n#include <stdio.h>\n"
+                                  "int main(void) { return 0; }\n");
+    CTextStorage* storage = view->GetTextStorage();
+    storage->SetLanguage('C   ', true);
+    ASSERT_EQ(storage->RescanIfNeeded(), noErr);
+    SInt16 current = 0;
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(1, 0, &menu), noErr);
+    ASSERT_EQ(storage->BuildFunctionMenu(true, false, menu, &current, 0), noErr);
+    ASSERT_EQ(CountMenuItems(menu), 3);
+    std::vector<std::string> titles;
+    for (SInt16 item = 1; item <= 3; ++item) {
+        CFStringRef title = nullptr;
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(item), &title);
+        titles.push_back(title ? CFStringGetUTF8(title) : "");
+        if (title)
+            CFRelease(title);
+    }
+    ReleaseMenu(menu);
+    for (SInt16 item = 1; item <= 3; ++item) {
+        SCOPED_TRACE(titles[size_t(item - 1)]);
+        view->OpenIncludedFile(item);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+        const std::vector<std::string> opened = Opened();
+        const std::string& title = titles[size_t(item - 1)];
+        if (title == "local.h") {
+            EXPECT_EQ(opened, std::vector<std::string>{(folder / "src" / "local.h").string()});
+        } else if (title == "stdio.h" && haveStdio) {
+            EXPECT_EQ(opened, std::vector<std::string>{"/usr/include/stdio.h"});
+        } else if (title == "missing.h") {
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+}
+
+TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
+    WriteFile(folder / "in" / "file10.txt", "ten\n");
+    WriteFile(folder / "in" / "file2.txt", "two\n");
+    WriteFile(folder / "in" / "sub" / "deep.txt", "deep\n");
+    WriteFile(folder / "in" / ".hidden", "h\n");
+    const std::string sep(80, '-');
+    struct Case {
+        const char* label;
+        UInt32 command;
+        std::vector<fs::path> chosen;
+        bool separators;
+        std::string inserted;  // between "<" and ">"
+    } cases[] = {
+        {"contents, sorted", kCmdInsertFileContents, {folder / "in" / "file10.txt", folder / "in" / "file2.txt"}, false,
+         "two\nten\n"},
+        {"contents with separators", kCmdInsertFileContents,
+         {folder / "in" / "file10.txt", folder / "in" / "file2.txt"}, true,
+         sep + "\nfile2.txt:\ntwo\n" + sep + "\nfile10.txt:\nten\n"},
+        {"paths", kCmdInsertFilePaths, {folder / "in" / "file2.txt", folder / "in" / "sub"}, false,
+         (folder / "in" / "file2.txt").string() + "\n" + (folder / "in" / "sub").string()},
+        {"listing", kCmdInsertFolderListing, {folder / "in"}, false,
+         "in:\n\tfile2.txt\n\tfile10.txt\n\tsub:\n\t\tdeep.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CPrefManager::Shared()->SetBoolean(CFSTR("InsertFilesIncludesSeparators"), c.separators);
+        CZendrelTextView* view = Open("target.txt", "<>");
+        view->SetSelection(1, 1, -1, false, true);
+        StModalResponder answers([&](const ModalQuestion& question) {
+            for (const fs::path& path : c.chosen)
+                EXPECT_TRUE(question.choosePath(path.string())) << path;
+            return question.defaultButton;
+        });
+        EXPECT_EQ(Obey(c.command), noErr);
+        testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()).size() > 2; });
+        EXPECT_EQ(Text(view->GetTextStorage()), "<" + c.inserted + ">");
+        EXPECT_EQ(view->Undo(), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), "<>");
+    }
+    CPrefManager::Shared()->RemovePref(CFSTR("InsertFilesIncludesSeparators"));
+}
+
+TEST_F(DocumentCommands, AFileThatCannotBeReadInsertsNothing) {
+    CZendrelTextView* view = Open("keep.txt", "kept");
+    WriteFile(folder / "good.txt", "good\n");
+    const std::vector<std::string> paths = {(folder / "good.txt").string(), (folder / "gone.txt").string()};
+    EXPECT_NE(view->InsertFiles(paths, false), noErr);
+    EXPECT_EQ(Text(view->GetTextStorage()), "kept");
+    EXPECT_NE(view->InsertListing({(folder / "gone").string()}, false, false), noErr);
+}
+
+TEST_F(DocumentCommands, NextAndPreviousFunctionWrapAndEnclosingFunctionEnds) {
+    const std::string text = "int a(void) {\n  return 1;\n}\nint b(void) {\n  return 2;\n}\nint c(void) {\n  return 3;\n}\n";
+    CZendrelTextView* view = Open("funcs.c", text);
+    CTextStorage* storage = view->GetTextStorage();
+    storage->SetLanguage('C   ', true);
+    ASSERT_EQ(storage->RescanIfNeeded(), noErr);
+    ASSERT_GE(storage->CountFunctions(), 3);
+    const auto selectedName = [&] {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return Text(storage).substr(size_t(start), size_t(end - start));
+    };
+    struct Step {
+        UInt32 command;
+        const char* selected;
+    } steps[] = {{kCmdNextFunction, "a"},     {kCmdNextFunction, "b"},     {kCmdNextFunction, "c"},
+                 {kCmdNextFunction, "a"},     {kCmdPreviousFunction, "c"}, {kCmdPreviousFunction, "b"}};
+    view->SetSelection(0, 0, -1, false, true);
+    for (const Step& step : steps) {
+        EXPECT_EQ(Obey(step.command), noErr);
+        EXPECT_EQ(selectedName(), step.selected) << step.command;
+    }
+    // Inside b: to its start, then to its end.
+    const SInt32 inside = SInt32(text.find("return 2"));
+    view->SetSelection(inside, inside, -1, false, true);
+    EXPECT_EQ(Obey(kCmdEnclosingFunctionStart), noErr);
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(start, SInt32(text.find("b(void)")));  // where the scanner starts the function
+    EXPECT_EQ(Obey(kCmdEnclosingFunctionEnd), noErr);
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(text[size_t(start)], '}');
+
+    CZendrelTextView* plain = Open("plain.txt", "no functions here\nat all\n");
+    plain->SetSelection(10, 10, -1, false, true);
+    EXPECT_EQ(Obey(kCmdNextFunction), noErr);
+    plain->GetSelection(&start, &end);
+    EXPECT_EQ(start, 0);
+}
+
+TEST_F(DocumentCommands, ALanguagesTabWidthReachesOnlyViewsStillAtTheGlobalDefault) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    Open("first.c", "\n")->GetTextStorage()->SetLanguage('C   ', true);  // the languages are known by name
+    prefs->SetShort(CFSTR("EditorDefaultTabWidth"), 4);
+    auto languageKey = Adopt(CPrefManager::CopyKeyForLanguage('C   ', CFSTR("EditorDefaultTabWidth")));
+    ASSERT_NE(CFStringCompare(languageKey.Get(), CFSTR("EditorDefaultTabWidth"), 0), kCFCompareEqualTo);
+    SInt16 eight = 8;
+    auto value = Adopt(CFNumberCreate(nullptr, kCFNumberSInt16Type, &eight));
+    prefs->SetValue(languageKey.Get(), value.Get());
+    struct Case {
+        SInt16 userWidth;  // 0: left at the global default
+        SInt16 expected;
+    } cases[] = {{0, 8}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userWidth);
+        CZendrelTextView* view = Open("tabs.c", "int x;\n");
+        view->SetTabWidth(c.userWidth ? c.userWidth : 4);
+        view->GetTextStorage()->SetLanguage('C   ', true);
+        view->ApplyDocumentLanguagePreferences(false);
+        EXPECT_EQ(view->GetTabWidth(), c.expected);
+    }
+    prefs->RemovePref(languageKey.Get());
+    prefs->RemovePref(CFSTR("EditorDefaultTabWidth"));
+}
+
+TEST_F(DocumentCommands, OpenSelectionOpensAPathRelativeToTheDocumentsFolder) {
+    WriteFile(folder / "include" / "a.h", "\n");
+    struct Case {
+        const char* selected;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"../include/a.h", {(folder / "include" / "a.h").string()}},
+        {"  ../include/a.h\n", {(folder / "include" / "a.h").string()}},
+        {"../include/missing.h", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        const std::string text = std::string("see ") + c.selected + " here";
+        CZendrelTextView* view = Open("src/open.c", text);
+        view->SetSelection(4, SInt32(4 + std::strlen(c.selected)), -1, false, true);
+        Obey(kCmdOpenSelection);
+        EXPECT_EQ(Opened(), c.opened);
+        EXPECT_EQ(Text(view->GetTextStorage()), text);  // nothing in the text changes
+    }
+}
+
+TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
+    WriteFile(folder / "menu.h", "\n");
+    CZendrelTextView* view = Open("menu.c", "alpha beta\n");
+    view->SetSelection(0, 5, -1, false, true);
+    const UInt32 commands[] = {kCmdOpenSelection,        kCmdChangeDocumentEncoding, kCmdLineBreaksCRLF,
+                               kCmdInsertFileContents,   kCmdInsertFilePaths,        kCmdInsertFolderListing,
+                               kCmdSetMarkerAsking,      kCmdSetMarkerFromSelection, kCmdFindAndMark,
+                               kCmdFindAndMarkAgain,     kCmdGoToCounterpart,        kCmdNextFunction,
+                               kCmdPreviousFunction,     kCmdEnclosingFunctionStart, kCmdEnclosingFunctionEnd};
+    for (UInt32 command : commands) {
+        MenuRef menu = nullptr;
+        MenuItemIndex item = 0;
+        ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item), noErr) << command;
+        UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+        EXPECT_TRUE(IsMenuItemEnabled(menu, item)) << command;
+    }
+    // Without markers Clear All Markers is off.
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kCmdClearAllMarkers, 1, &menu, &item), noErr);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    EXPECT_FALSE(IsMenuItemEnabled(menu, item));
+    // Choosing an item goes through the command event to the focused view.
+    const HICommand setMarker = {0, kCmdSetMarkerFromSelection, {nullptr, 0}};
+    EXPECT_EQ(ProcessHICommand(&setMarker), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(view->GetTextStorage()->CountMarkers(), 1);
+    const HICommand counterpart = {0, kCmdGoToCounterpart, {nullptr, 0}};
+    EXPECT_EQ(ProcessHICommand(&counterpart), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(Opened(), std::vector<std::string>{(folder / "menu.h").string()});
+}
+
+TEST_F(DocumentCommands, TheContextualMenuSetsMarkersAndOffersTheTextSearches) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    prefs->SetBoolean(CFSTR("ContextMenuMarkers"), true);
+    prefs->SetBoolean(CFSTR("ContextMenuTextSearching"), true);
+    CZendrelTextView* view = Open("context.txt", "alpha beta\n");
+    view->SetSelection(6, 10, -1, false, true);
+    const std::string menu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef(), "Set Marker from Selection");
+    for (const char* title : {"Set Marker…", "Set Marker from Selection", "Find Selected Text",
+                              "Use Selection for Replace (grep)"})
+        EXPECT_NE(menu.find(title), std::string::npos) << title << " in " << menu;
+    ASSERT_EQ(view->GetTextStorage()->CountMarkers(), 1);
+    SInt32 start = 0, end = 0;
+    CFStringRef name = nullptr;
+    ASSERT_TRUE(view->GetTextStorage()->GetMarker(0, &start, &end, &name));
+    EXPECT_EQ(CFStringGetUTF8(name), "beta");
+    // A caret has no marker-from-selection or text-searching items.
+    view->SetSelection(3, 3, -1, false, true);
+    const std::string caretMenu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef());
+    EXPECT_NE(caretMenu.find("Set Marker…"), std::string::npos) << caretMenu;
+    EXPECT_EQ(caretMenu.find("Set Marker from Selection"), std::string::npos) << caretMenu;
+    EXPECT_EQ(caretMenu.find("Find Selected Text"), std::string::npos) << caretMenu;
+    prefs->RemovePref(CFSTR("ContextMenuMarkers"));
+    prefs->RemovePref(CFSTR("ContextMenuTextSearching"));
+}
