@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 // Toolbox calls the program's own views use beside those of HIView.h:
 // flushing a window, view activation, finding the control under a point,
@@ -71,6 +72,23 @@ OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifier
 // toolkit key is the one the key translation maps to that code; the text is
 // the character the key types (0 for none).
 OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers);
+// An input method's composition as the toolkit gives it to the window: the
+// text being composed (preedit, the caret at its end) and the text it
+// confirms (commit), which replaces replacementLength units at
+// replacementStart from the caret when that length is not 0.
+OSStatus PlatformDeliverInputMethod(WindowRef window, const std::u16string& preedit, const std::u16string& commit,
+                                    int replacementStart = 0, int replacementLength = 0);
+// What the input method learns when it asks the window: the text around
+// the selection, the caret and anchor in it, and the caret's rectangle in
+// the window (widget coordinates). paramErr for a window without one.
+struct PlatformInputMethodAnswers {
+    bool enabled = false;
+    std::u16string surroundingText;
+    int cursorPosition = -1;
+    int anchorPosition = -1;
+    CGRect cursorRectangle = CGRectZero;
+};
+OSStatus PlatformQueryInputMethod(WindowRef window, PlatformInputMethodAnswers* answers);
 // The window's content as the toolkit paints it now: width x height pixels,
 // 0xAARRGGBB, row by row from the top. paramErr for a window without one.
 OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);

@@ -26,6 +26,7 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textengine/PEInlineInput.h"
 #include "textview/CPrinter.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
@@ -96,6 +97,10 @@ void InstallApplicationHooks() {
     SetDocumentWindowMaker(MakeDocumentWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
+    // Input methods reach the text records through the event dispatcher, once for the process.
+    static const OSStatus textInput = InstallTextInputHandler(GetEventDispatcherTarget(), nullptr);
+    if (textInput != noErr)
+        LogErrorAtLocation(CODE_LOCATION, textInput);
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
