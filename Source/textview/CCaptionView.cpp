@@ -1,8 +1,8 @@
 #include "textview/CCaptionView.h"
 
 #include "foundation/ThemeText.h"
-#include "documents/DocumentTextView.h"
 #include "windows/CWindow.h"
+#include "windows/FrontTextView.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void CCaptionView::Draw(CGContextRef context) {
     if (!fCaption || frame.left >= frame.right || frame.top >= frame.bottom)
         return;
     CWindow* window = GetWindow();
-    CView* colourSource = window ? dynamic_cast<CView*>(window->GetFocusTextView()) : nullptr;
+    CView* colourSource = window ? dynamic_cast<CView*>(window->GetFrontTextView()) : nullptr;
     if (!colourSource)
         colourSource = GetParent();
     if (!colourSource)
