@@ -224,6 +224,23 @@ TEST_F(TextViewPrintingTest, APageRangePrintsThosePagesWithTheWholeJobsCount) {
     EXPECT_EQ(PageCount(Print(w, 'prnt', "beyond the end")), pages - 1);
 }
 
+TEST_F(TextViewPrintingTest, AFileThatCannotBeWrittenToItsEndIsReported) {
+    TextViewWindow w(Lines(400) + "|");
+    SetOptions(w, true, true);
+    SetWindowTitleWithCFString(w.window.GetWindowRef(), CFSTR("Full"));
+    const AEDesc none = {typeNull, nullptr};
+    OSStatus status = noErr;
+    {
+        testsupport::StFileSizeLimit limit(2048);
+        ASSERT_TRUE(limit.IsApplied());
+        status = w.view->Print(false, none, CAETempRecord());
+    }
+    EXPECT_EQ(status, kPMGeneralError);
+    EXPECT_FALSE(w.view->IsSessionOpen());
+    // Printing again once the file can grow succeeds.
+    EXPECT_EQ(w.view->Print(false, none, CAETempRecord()), noErr);
+}
+
 TEST(TextPagePrinting, LineHeightAndDigitWidthOfAFont) {
     NSFont* font = NSFont::userFixedPitchFontOfSize(12);
     ASSERT_TRUE(font);
