@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <set>
+#include <map>
 #include <vector>
 
 namespace {
@@ -24,8 +24,8 @@ struct TSMDocument {
     void* refCon = nullptr;
 };
 
-std::set<TSMDocument*>& Documents() {
-    static std::set<TSMDocument*> documents;
+std::map<TSMDocument*, std::unique_ptr<TSMDocument>>& Documents() {
+    static std::map<TSMDocument*, std::unique_ptr<TSMDocument>> documents;
     return documents;
 }
 
@@ -34,6 +34,11 @@ TSMDocument* gActiveDocument = nullptr;
 TSMDocument* Known(TSMDocumentID document) {
     auto* record = static_cast<TSMDocument*>(document);
     return Documents().count(record) ? record : nullptr;
+}
+
+void ForgetIfActive(TSMDocument* record) {
+    if (gActiveDocument == record)
+        gActiveDocument = nullptr;
 }
 
 // An event of the active document for the dispatcher, 'tsrc' set.
@@ -216,10 +221,10 @@ void AnswerQuery(MacWindow* window, QInputMethodQueryEvent* query) {
 OSStatus NewTSMDocument(void* refCon, TSMDocumentID* outDocument) {
     if (!outDocument)
         return paramErr;
-    auto* document = new TSMDocument;
+    auto document = std::make_unique<TSMDocument>();
     document->refCon = refCon;
-    Documents().insert(document);
-    *outDocument = document;
+    *outDocument = document.get();
+    Documents().emplace(document.get(), std::move(document));
     return noErr;
 }
 
@@ -227,10 +232,8 @@ OSStatus DeleteTSMDocument(TSMDocumentID document) {
     TSMDocument* record = Known(document);
     if (!record)
         return tsmInvalidDocIDErr;
-    if (gActiveDocument == record)
-        gActiveDocument = nullptr;
+    ForgetIfActive(record);
     Documents().erase(record);
-    delete record;
     return noErr;
 }
 
@@ -248,8 +251,7 @@ OSStatus DeactivateTSMDocument(TSMDocumentID document) {
     TSMDocument* record = Known(document);
     if (!record)
         return tsmInvalidDocIDErr;
-    if (gActiveDocument == record)
-        gActiveDocument = nullptr;
+    ForgetIfActive(record);
     return noErr;
 }
 

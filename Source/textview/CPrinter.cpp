@@ -175,22 +175,28 @@ OSStatus CPrinter::GetPrintOptions(bool, AERecord*) { return noErr; }
 
 // --- The questions ---------------------------------------------------------------------
 
-OSStatus CPrinter::RunPageSetup() {
-    bool begun = false;
+// Opens the session with the page format and settings made and the
+// printable stored in it; a failure leaves the session as it was.
+void CPrinter::BeginPrintingSession() {
+    BeginSession();
     try {
-        const bool asSheet = GetSheetWindow() != nullptr;
-        BeginSession();
-        begun = true;
         EnsurePageFormatAndSettings();
         StoreInSession(fSession);
+    } catch (const Exception&) {
+        EndSession();
+        throw;
+    }
+}
+
+OSStatus CPrinter::RunPageSetup() {
+    try {
+        const bool asSheet = GetSheetWindow() != nullptr;
+        BeginPrintingSession();
         auto title = Adopt(CopyPrintTitle(fPrintOptions, true));
         const bool accepted = AskPrintQuestion("Page Setup", title, asSheet);
-        begun = false;
         PageSetupDone(accepted, true);
         return accepted ? OSStatus(noErr) : OSStatus(userCanceledErr);
     } catch (const Exception& exception) {
-        if (begun)
-            EndSession();
         return StatusOf(exception);
     }
 }
@@ -203,17 +209,14 @@ OSStatus CPrinter::Print(bool showDialog, const AEDesc& target, const AERecord& 
             options.MakeRecord(0);
         fRecordAllOptions = options.CountItems() == 0;
         RaiseIf(GetPrintOptions(false, options.Ptr()));
-        BeginSession();
+        BeginPrintingSession();
         begun = true;
-        EnsurePageFormatAndSettings();
-        StoreInSession(fSession);
         CAEDesc::AssignCopy(target, fPrintTarget);
         if (showDialog) {
             RaiseIf(RunPrintDialog(options));
         } else {
             CAEDesc::AssignCopy(options, fPrintOptions);
-            const OSStatus status = RunPrintJob(nullptr, fPrintOptions.Ptr());
-            RaiseIf(status);
+            RaiseIf(RunPrintJob(nullptr, fPrintOptions.Ptr()));
         }
         begun = false;
         EndSession();
@@ -227,25 +230,21 @@ OSStatus CPrinter::Print(bool showDialog, const AEDesc& target, const AERecord& 
     }
 }
 
+// The questions are answered before they return (by the person, or by the
+// modal-answers service without a display), sheet or not: a cancelled one
+// answers userCanceledErr.
 OSStatus CPrinter::RunPrintDialog(const AERecord& options) {
-    bool begun = false;
     try {
         const bool asSheet = GetSheetWindow() != nullptr;
-        BeginSession();
-        begun = true;
-        EnsurePageFormatAndSettings();
-        StoreInSession(fSession);
+        BeginPrintingSession();
         auto title = Adopt(CopyPrintTitle(options, true));
         if (title)
-            RaiseIf(PMPrintSettingsSetJobName(fPrintSettings, title));
+            PMPrintSettingsSetJobName(fPrintSettings, title);
         CAEDesc::AssignCopy(options, fPrintOptions);
         const bool accepted = AskPrintQuestion("Print", title, asSheet);
-        begun = false;
         PrintDialogDone(accepted, true);
         return accepted ? fLastJobStatus : OSStatus(userCanceledErr);
     } catch (const Exception& exception) {
-        if (begun)
-            EndSession();
         return StatusOf(exception);
     }
 }
@@ -358,14 +357,6 @@ OSStatus CListPrinter::PrintPages(PMPrintSession session, PMPageFormat format, P
             return status;
     }
     return noErr;
-}
-
-CFStringRef CListPrinter::CopyPrintTitle(const AERecord&, bool) {
-    WindowRef window = GetSheetWindow();
-    CFStringRef title = nullptr;
-    if (!window || CopyWindowTitleAsCFString(window, &title) != noErr)
-        return nullptr;
-    return title;
 }
 
 WindowRef CListPrinter::GetSheetWindow() { return fList ? fList->GetWindow() : nullptr; }

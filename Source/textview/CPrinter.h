@@ -80,6 +80,7 @@ protected:
     void EndSession();
     void EnsurePageFormatAndSettings();
     void StoreInSession(PMPrintSession session);
+    void BeginPrintingSession();
     void RecordPrint();
 
 private:
@@ -105,7 +106,7 @@ public:
     // errAENoSuchObject without a list; no page for an empty list.
     OSStatus PrintPages(PMPrintSession session, PMPageFormat format, PMPrintSettings settings,
                         const AERecord& options) override;
-    CFStringRef CopyPrintTitle(const AERecord& options, bool windowTitleOnly) override;
+    // The job's title is the list window's (the base's, from the sheet window).
     WindowRef GetSheetWindow() override;
 
 private:

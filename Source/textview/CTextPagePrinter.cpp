@@ -388,7 +388,9 @@ private:
         SInt32 position = fPosition;
         SInt32 taken = 0;
         SInt32 lastLength = 0;
-        while (taken < linesPerPage && fLine <= fLineCount) {
+        // A page without room for a line takes every line up to a form feed.
+        const long limit = linesPerPage > 0 ? linesPerPage : fLineCount;
+        while (taken < limit && fLine <= fLineCount) {
             const PELineInfoRec& entry = table[fJob->firstLine + fLine - 1];
             const SInt32 length = entry.length;
             if (context) {

@@ -241,6 +241,41 @@ TEST_F(TextViewPrintingTest, AFileThatCannotBeWrittenToItsEndIsReported) {
     EXPECT_EQ(w.view->Print(false, none, CAETempRecord()), noErr);
 }
 
+TEST_F(TextViewPrintingTest, ASoftWrappedViewPrintsWrappedLinesWithTheirNumbers) {
+    std::string longLine;
+    for (int i = 0; i < 60; ++i)
+        longLine += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* name;
+        int hardNumbers;
+        const char* shortLine;  // the second hard line, with its number
+        bool continuationMark;
+    } cases[] = {
+        {"hard line numbers", 1, "2\\s+short", true},
+        {"display line numbers", 0, "[3-9]\\s+short", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextViewWindow w(longLine + "\nshort\n|", {{"UseHardLineNumbersInSoftWrappedViews", c.hardNumbers}});
+        CTextView::WrapInfo wrap;
+        wrap.softWrap = true;
+        wrap.style = 'WrWn';
+        w.view->SetWrapInfo(wrap);
+        SetOptions(w, false, true);
+        const std::string text = PageText(Print(w, 'prnt', c.name), 1);
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.shortLine))) << text;
+        EXPECT_NE(text.find("word59"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\u2026") != std::string::npos, c.continuationMark) << text;
+    }
+}
+
+TEST_F(TextViewPrintingTest, AListPrinterWithoutAListHasNothingToPrint) {
+    CListPrinter printer;
+    EXPECT_EQ(printer.RunPrintJob(nullptr, nullptr), errAENoSuchObject);
+    EXPECT_FALSE(printer.IsSessionOpen());
+    EXPECT_EQ(printer.GetSheetWindow(), nullptr);
+}
+
 TEST(TextPagePrinting, LineHeightAndDigitWidthOfAFont) {
     NSFont* font = NSFont::userFixedPitchFontOfSize(12);
     ASSERT_TRUE(font);
