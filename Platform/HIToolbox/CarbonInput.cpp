@@ -6,6 +6,7 @@
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/TextServicesInternal.h"
 #include "HIToolbox/WindowEvents.h"
 
 #include <QApplication>
@@ -383,6 +384,9 @@ bool TranslateWindowInput(MacWindow* window, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return TranslateKey(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+        return TranslateInputMethod(window, event);
     default:
         return false;
     }

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -255,6 +257,40 @@ OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifier
         QKeyEvent release(QEvent::KeyRelease, key, QtModifiersOf(modifiers), text);
         QApplication::sendEvent(widget, &release);
     }
+    return noErr;
+}
+
+OSStatus PlatformDeliverInputMethod(WindowRef window, const std::u16string& preedit, const std::u16string& commit,
+                                    int replacementStart, int replacementLength) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    const QString composed = QString::fromUtf16(preedit.data(), qsizetype(preedit.size()));
+    QList<QInputMethodEvent::Attribute> attributes;
+    attributes.append({QInputMethodEvent::Cursor, int(composed.size()), 1, QVariant()});
+    QInputMethodEvent event(composed, attributes);
+    event.setCommitString(QString::fromUtf16(commit.data(), qsizetype(commit.size())), replacementStart,
+                          replacementLength);
+    QApplication::sendEvent(widget, &event);
+    return noErr;
+}
+
+OSStatus PlatformQueryInputMethod(WindowRef window, PlatformInputMethodAnswers* answers) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget || !answers)
+        return paramErr;
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImSurroundingText | Qt::ImCursorPosition |
+                                 Qt::ImAnchorPosition | Qt::ImCursorRectangle);
+    QApplication::sendEvent(widget, &query);
+    answers->enabled = query.value(Qt::ImEnabled).toBool();
+    const QString text = query.value(Qt::ImSurroundingText).toString();
+    answers->surroundingText.assign(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    answers->cursorPosition = query.value(Qt::ImCursorPosition).isValid() ? query.value(Qt::ImCursorPosition).toInt()
+                                                                          : -1;
+    answers->anchorPosition = query.value(Qt::ImAnchorPosition).isValid() ? query.value(Qt::ImAnchorPosition).toInt()
+                                                                          : -1;
+    const QRect rect = query.value(Qt::ImCursorRectangle).toRect();
+    answers->cursorRectangle = CGRectMake(rect.x(), rect.y(), rect.width(), rect.height());
     return noErr;
 }
 

@@ -73,6 +73,23 @@ OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifier
 // toolkit key is the one the key translation maps to that code; the text is
 // the character the key types (0 for none).
 OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers);
+// An input method's composition as the toolkit gives it to the window: the
+// text being composed (preedit, the caret at its end) and the text it
+// confirms (commit), which replaces replacementLength units at
+// replacementStart from the caret when that length is not 0.
+OSStatus PlatformDeliverInputMethod(WindowRef window, const std::u16string& preedit, const std::u16string& commit,
+                                    int replacementStart = 0, int replacementLength = 0);
+// What the input method learns when it asks the window: the text around
+// the selection, the caret and anchor in it, and the caret's rectangle in
+// the window (widget coordinates). paramErr for a window without one.
+struct PlatformInputMethodAnswers {
+    bool enabled = false;
+    std::u16string surroundingText;
+    int cursorPosition = -1;
+    int anchorPosition = -1;
+    CGRect cursorRectangle = CGRectZero;
+};
+OSStatus PlatformQueryInputMethod(WindowRef window, PlatformInputMethodAnswers* answers);
 // A drop from another program at the point, as the toolkit delivers it:
 // enter, move and drop events whose data are the files (as file URLs of
 // the paths) and, when not empty, the plain text, with the modifiers held.

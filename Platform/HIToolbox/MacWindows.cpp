@@ -23,6 +23,7 @@ public:
     WindowWidget(MacWindow* window, Qt::WindowFlags flags) : QWidget(nullptr, flags), fWindow(window) {
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
+        setAttribute(Qt::WA_InputMethodEnabled);
     }
     void Detach() { fWindow = nullptr; }
 

@@ -63,6 +63,8 @@ struct OpaquePMPrintSettings : NSObject {
             CFRelease(jobName);
     }
     UInt32 copies = 1;
+    UInt32 firstPage = 1;
+    UInt32 lastPage = kPMPrintAllPages;
     CFStringRef jobName = nullptr;
 };
 
@@ -197,6 +199,28 @@ OSStatus PMGetCopies(PMPrintSettings settings, UInt32* outCopies) {
     return noErr;
 }
 
+OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 firstPage, UInt32 lastPage) {
+    if (!settings || firstPage == 0 || lastPage < firstPage)
+        return paramErr;
+    settings->firstPage = firstPage;
+    settings->lastPage = lastPage;
+    return noErr;
+}
+
+OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* outFirstPage) {
+    if (!settings || !outFirstPage)
+        return paramErr;
+    *outFirstPage = settings->firstPage;
+    return noErr;
+}
+
+OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* outLastPage) {
+    if (!settings || !outLastPage)
+        return paramErr;
+    *outLastPage = settings->lastPage;
+    return noErr;
+}
+
 OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name) {
     if (!settings || !name)
         return paramErr;
@@ -286,6 +310,14 @@ OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session) {
 }
 
 OSStatus PMSessionError(PMPrintSession session) { return session ? session->error : OSStatus(paramErr); }
+
+OSStatus PMSessionSetError(PMPrintSession session, OSStatus error) {
+    if (!session)
+        return paramErr;
+    if (session->error == noErr)
+        session->error = error;
+    return noErr;
+}
 
 OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL) {
     if (!session || !outURL)

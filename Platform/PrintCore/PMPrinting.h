@@ -30,6 +30,9 @@ struct PMRect {
     double right;
 };
 
+// The last page of a range that runs to the end of the document.
+constexpr UInt32 kPMPrintAllPages = 0xFFFFFFFF;
+
 enum : OSStatus {
     kPMGeneralError = -30870,
     kPMOutOfScope = -30871,  // a call outside the document or page it needs
@@ -56,6 +59,11 @@ OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* outRect);
 // paramErr for 0 copies.
 OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
 OSStatus PMGetCopies(PMPrintSettings settings, UInt32* outCopies);
+// The pages to print, 1-based (new settings: 1 to kPMPrintAllPages);
+// paramErr for a first page of 0 or a last page before the first.
+OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 firstPage, UInt32 lastPage);
+OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* outFirstPage);
+OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* outLastPage);
 OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name);
 // A new (+1) string.
 OSStatus PMPrintSettingsCopyJobName(PMPrintSettings settings, CFStringRef* outName);
@@ -73,5 +81,7 @@ OSStatus PMSessionEndPageNoDialog(PMPrintSession session);
 OSStatus PMSessionEndDocumentNoDialog(PMPrintSession session);
 // The first error of the session's document (0 when none).
 OSStatus PMSessionError(PMPrintSession session);
+// Records an error that stopped the job, unless the session already has one.
+OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
 // The file of the last document begun (+1), or null.
 OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL);

@@ -35,6 +35,7 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textengine/PEInlineInput.h"
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
@@ -168,6 +169,10 @@ void InstallApplicationHooks() {
     SetDocumentWindowMaker(MakeDocumentWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
+    // Input methods reach the text records through the event dispatcher, once for the process.
+    static const OSStatus textInput = InstallTextInputHandler(GetEventDispatcherTarget(), nullptr);
+    if (textInput != noErr)
+        LogErrorAtLocation(CODE_LOCATION, textInput);
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();

@@ -1,5 +1,7 @@
 #include "textengine/PERec.h"
 
+#include "textengine/PEInlineInput.h"
+
 #include "textengine/PEView.h"
 
 #include <algorithm>
@@ -74,7 +76,11 @@ PERec* PENew(UInt32 flags, void* refCon) {
     return record;
 }
 
-void PEDispose(PERec* record) { delete record; }
+void PEDispose(PERec* record) {
+    if (record && record->views.inlineInput.tsmDocument)
+        PEDisposeTSMDocument(record);
+    delete record;
+}
 
 OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record) {
     if (!record || length < 0 || capacity < length || (!buffer && capacity > 0))

@@ -1,5 +1,6 @@
 #include "textengine/PESelection.h"
 
+#include "textengine/PEInlineInput.h"
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>
@@ -69,9 +70,16 @@ bool PEGetSelectionRangeAt(PEView* pane, SInt32 index, SInt32* start, SInt32* en
     return false;
 }
 
+// A selection made while text is being composed confirms the composition first.
+static void EndComposition(PERec* record) {
+    if (record && record->views.inlineInput.inlineActive && record->fixInlineInputProc)
+        record->fixInlineInputProc(record);
+}
+
 void PESetSelection(PEView* pane, SInt32 start, SInt32 end, bool caretFlag, bool scroll) {
     if (!pane || !pane->group)
         return;
+    EndComposition(pane->record);
     PEViewGroup* group = pane->group;
     start = ClampOffset(pane, start);
     end = ClampOffset(pane, end);
@@ -104,6 +112,7 @@ void PESetSelection(PEView* pane, SInt32 start, SInt32 end, bool caretFlag, bool
 OSErr PESetSelectionRanges(PEView* pane, const CRangeList* ranges) {
     if (!pane || !pane->group || !ranges)
         return paramErr;
+    EndComposition(pane->record);
     PEViewGroup* group = pane->group;
     bool wasHidden = group->selectionHidden;
     PEHideSelection(pane, true);
@@ -195,6 +204,8 @@ void PEActivate(PEView* pane) {
     pane->active = true;
     pane->caretVisible = true;
     InvalidateSelection(pane);
+    if (pane->record && pane->record->views.inlineInput.tsmDocument)
+        PEActivateTSMDocument(pane->record);
 }
 
 void PEDeactivate(PEView* pane) {
@@ -203,6 +214,12 @@ void PEDeactivate(PEView* pane) {
     pane->active = false;
     pane->caretVisible = false;
     InvalidateSelection(pane);
+    PERec* record = pane->record;
+    if (record && record->views.inlineInput.tsmDocument &&
+        record->views.inlineInput.tsmDocument == TSMGetActiveDocument()) {
+        PEFixInlineInput(record);
+        PEDeactivateTSMDocument(record);
+    }
 }
 
 void PESetFocusPane(PEView* pane, PERec* record) {

@@ -182,6 +182,7 @@ void CTextView::InitPEView() {
         record->views.hooks.selectionDidChange = &CTextView::SelectionDidChangeHook;
     if (!record->views.hooks.balanceForDoubleClick)
         record->views.hooks.balanceForDoubleClick = &CTextView::BalanceForDoubleClickHook;
+    InstallInlineInput();
     PESetActivePane(pane, record);
     if (!record->views.focusPane)
         PESetFocusPane(pane, record);

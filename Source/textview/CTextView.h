@@ -33,6 +33,7 @@
 #include "windows/CView.h"
 #include "windows/FrontTextView.h"
 #include "windows/ScrollWheelAdapter.h"
+#include "textview/CPrinter.h"
 
 #include <atomic>
 #include <functional>
@@ -42,6 +43,7 @@
 #include <vector>
 
 class CAERecord;
+struct TextPrintJob;
 class CAEText;
 class CLiveMatchSearcher;
 class CustomHiliteRange;
@@ -145,7 +147,8 @@ class CTextView : public CView,
                   public ScrollWheelAdapter,
                   public CTimerTarget,
                   public PEGraphicsDelegate,
-                  public CDragger {
+                  public CDragger,
+                  public CPrinter {
 public:
     static constexpr SInt16 kNoViewIndex = -1;
     static constexpr SInt16 kMaxPanes = 2;
@@ -970,6 +973,36 @@ public:
     void InvalidateShape(HIShapeRef shape, bool renderNow) override;
     void ScrollRect(CGRect rect, CGFloat dx, CGFloat dy) override;
 
+    // --- Printing (CTextViewPrinting.cpp) -------------------------------------------
+    // The print settings follow the preferences until options are set here;
+    // they are stored with the document, which becomes changed.
+    void SetPrintOptions(const AERecord& options);
+    void CopyPrintOptionsInto(CAERecord* out);
+    OSStatus PrintPages(PMPrintSession session, PMPageFormat format, PMPrintSettings settings,
+                        const AERecord& options) override;
+    CFStringRef CopyPrintTitle(const AERecord& options, bool windowTitleOnly) override;
+    OSStatus GetPrintOptions(bool all, AERecord* options) override;
+    WindowRef GetSheetWindow() override { return GetWindowRef(); }
+    // A new print record of the text or the selection laid out for the page,
+    // filling the job; null with *err on failure.
+    PERec* PreparePrintRecord(const PMRect& page, const CAERecord& options, TextPrintJob* job,
+                              OSStatus* err);
+    static void PrintTextHook(const UniChar* characters, long length, CGContextRef context, const CGPoint* origin,
+                              void* reference);
+
+    // --- Inline input (CTextViewInlineInput.cpp) -----------------------------------
+    // Gives the storage's record its input-method document and the hooks
+    // through which compositions reach the view of the focused pane.
+    void InstallInlineInput();
+    // The live view of the record's focused pane, or null.
+    static CTextView* ViewOfInputRecord(PERec* record);
+    static void CompositionChangedHook(PERec* record);
+    static void AfterInlineUpdateHook(PERec* record);
+    static OSStatus BeginCompositionHook(PERec* record);
+    static void CompositionEndedHook(PERec* record);
+    static void TypedCharactersHook(const UniChar* chars, SInt32 count, void* event, UInt32 keyCode,
+                                    UInt32 modifiers, PERec* record);
+
 private:
     // The drop state while a drag is over the view and until its drop is processed.
     struct DragStuff {
@@ -1001,6 +1034,7 @@ private:
     void TakeDropFocus();
     bool FindLanguageWord(SInt32 from, SInt32 to, bool backwards, bool forDeletion, SInt32* found);
 
+    void RefreshPrintSettings();
     OSErr ShowUndoneOrRedone(OSErr err);
     void UpdateCommandTitle(const HICommand& command);
     void UpdateDisplayToggle(const HICommand& command, bool focused);
@@ -1226,6 +1260,9 @@ private:
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
+    CAETempRecord fPrintSettings;
+    bool fPrintSettingsFollowPreferences = true;
+    std::unique_ptr<PEPrintGraphicsDelegate> fPrintDelegate;
     ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
     std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
     static bool sNumericKeypadMovesCursor;

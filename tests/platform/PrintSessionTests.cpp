@@ -7,9 +7,6 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,28 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files of this process may not grow past `bytes` while it lives; a write
-// beyond fails (EFBIG) instead of raising SIGXFSZ.
-class StFileSizeLimit {
-public:
-    explicit StFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &fPrevious);
-        fPreviousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = fPrevious;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~StFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &fPrevious);
-        signal(SIGXFSZ, fPreviousHandler);
-    }
-    StFileSizeLimit(const StFileSizeLimit&) = delete;
-    StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
-
-private:
-    rlimit fPrevious{};
-    sighandler_t fPreviousHandler = SIG_DFL;
-};
+using testsupport::StFileSizeLimit;
 
 class PrintSession : public testing::Test {
 protected:
@@ -110,6 +86,7 @@ TEST_F(PrintSession, AFileThatCannotGrowIsAnError) {
         OSStatus status = noErr;
         {
             StFileSizeLimit limit(512);
+            ASSERT_TRUE(limit.IsApplied());
             status = Print(pages);
         }
         EXPECT_EQ(status, kPMGeneralError);

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers every test suite shares.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -68,5 +71,30 @@ std::vector<CGDisplayArrangementEntry> CurrentDisplayArrangement();
 // arrays, each referring `width` times to the one before; the last is the
 // top. Its tree holds width^levels copies of the string in a few bytes.
 std::string SharedReferenceBinaryPropertyList(int levels, int width);
+
+// Files of this process may not grow past `bytes` while it lives; a write
+// beyond fails (EFBIG) instead of raising SIGXFSZ.
+class StFileSizeLimit {
+public:
+    explicit StFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &fPrevious);
+        fPreviousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = fPrevious;
+        limited.rlim_cur = bytes;
+        fApplied = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    bool IsApplied() const { return fApplied; }
+    ~StFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &fPrevious);
+        signal(SIGXFSZ, fPreviousHandler);
+    }
+    StFileSizeLimit(const StFileSizeLimit&) = delete;
+    StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+
+private:
+    rlimit fPrevious{};
+    sighandler_t fPreviousHandler = SIG_DFL;
+    bool fApplied = false;
+};
 
 }  // namespace testsupport

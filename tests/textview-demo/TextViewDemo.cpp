@@ -3,7 +3,9 @@
 // sample. Type, delete and move as in the editor. Runs until the window is
 // closed; with --snapshot FILE it saves what the window shows as a PNG and
 // quits, with --quit-after SECONDS it quits then; --split PERCENT splits
-// the view there.
+// the view there; --preedit TEXT composes TEXT as an input method would (not
+// yet confirmed, shown underlined); --print FOLDER prints the text with page
+// headers and line numbers as a PDF into FOLDER and quits.
 
 #include "foundation/ObjectRef.h"
 #include "CoreFoundation/CFPreferences.h"
@@ -14,6 +16,9 @@
 #include "foundation/SmartPtr.h"
 #include "foundation/UTF8Conversion.h"
 #include "textengine/CTextStorage.h"
+#include "PrintCore/PMPrinting.h"
+#include "scripting/CAERecord.h"
+#include "textengine/PEInlineInput.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
@@ -75,11 +80,17 @@ int main(int argc, char** argv) {
     const char* file = nullptr;
     double quitAfter = -1;
     double split = 0;
+    const char* preedit = nullptr;
+    const char* printFolder = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
         else if (std::strcmp(argv[i], "--split") == 0 && i + 1 < argc)
             split = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--preedit") == 0 && i + 1 < argc)
+            preedit = argv[++i];
+        else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc)
+            printFolder = argv[++i];
         else if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
             quitAfter = std::atof(argv[++i]);
         else
@@ -119,6 +130,26 @@ int main(int argc, char** argv) {
         view->SetSplitPosition(split, false, false);
     window.Show();
     SelectWindow(window.GetWindowRef());
+
+    if (preedit) {
+        InstallTextInputHandler(GetEventDispatcherTarget(), nullptr);
+        PlatformDeliverInputMethod(window.GetWindowRef(), Decode(preedit), u"");
+    }
+    if (printFolder) {
+        ObjectRef<CFURLRef> folder = Adopt(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(printFolder), CFIndex(std::strlen(printFolder)), true));
+        PMSetPrintFolder(folder);
+        CAETempRecord options;
+        options.PutBoolean('Phdr', true, 0);
+        options.PutBoolean('Pln#', true, 0);
+        options.PutBoolean('Pfrm', true, 0);
+        options.PutEnum('Pstp', 'PrnD', 0);
+        view->SetPrintOptions(options);
+        const AEDesc none = {typeNull, nullptr};
+        const OSStatus status = view->Print(false, none, CAETempRecord());
+        std::fprintf(stderr, status == noErr ? "printed into %s\n" : "printing failed\n", printFolder);
+        return status == noErr ? 0 : 1;
+    }
 
     Snapshot shot = {window.GetWindowRef(), snapshot};
     EventLoopTimerRef timer = nullptr;

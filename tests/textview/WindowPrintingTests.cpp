@@ -12,6 +12,7 @@
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/MAEApplication.h"
+#include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textview/CPrinter.h"
 #include "windows/CView.h"
@@ -48,8 +49,9 @@ public:
     bool HasNonEmptySelection() override { return selection; }
     bool HasMultipleSelection() override { return false; }
     OSStatus HandleTextInputEvent(EventHandlerCallRef, EventRef) override { return noErr; }
-    OSStatus PrintPages(PMPrintSession session, PMPageFormat format) override {
-        printedSelectionOnly = PrintsSelectionOnly();
+    OSStatus PrintPages(PMPrintSession session, PMPageFormat format, PMPrintSettings,
+                        const AERecord& options) override {
+        printedSelectionOnly = CAERecord::Over(options).GetBoolean('OSel', false, kAEFlagQuiet);
         if (OSStatus status = PMSessionBeginPageNoDialog(session, format, nullptr))
             return status;
         CGContextRef context = nullptr;
