@@ -5,7 +5,8 @@
 // Command-period dismiss ("FindTextFieldDismiss"), both broadcast with the
 // field as parameter and never typed; Tab moves to the other field; with
 // Option held, Return and Tab are typed. The find commands are left to the
-// owning view. The field draws a square text-field frame around itself.
+// owning view. The field draws a square text-field frame around itself and
+// shows whole lines only.
 //
 // Life: made and owned like any view (the window's view manager deletes it);
 // the storage is shared with the owning view. Main thread.
@@ -33,6 +34,10 @@ public:
     void Draw(CGContextRef context) override;
     // The same frame around the focus rectangle; false, so the standard ring is drawn too.
     bool DrawCustomFocusRing(CGContextRef context, bool focused, Rect frame) override;
+    // The pane shows whole lines only: from 6 points below the top down to
+    // as many lines as fit above 6 points from the bottom, 2 points in from
+    // the left and clear of the small vertical scroll bar at the right.
+    void Layout() override;
 
 private:
     int fIndex;

@@ -367,13 +367,14 @@ TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
     results->Show();
     SelectWindow(results->GetWindowRef());
     testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
-    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the first row
+    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the file's row
     PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
     Settle();
     EXPECT_EQ(Selection(), "12,21") << "line 2, \"three one\"";
-    // Delete removes the selected row and its entry.
+    // Both entries are of one file, under its row; Delete removes the selected entry row.
     SelectWindow(results->GetWindowRef());
     testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the file's first entry
     PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);
     Settle();
     ASSERT_EQ(results->Entries().size(), 1u);
