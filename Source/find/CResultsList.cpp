@@ -329,11 +329,15 @@ void CResultsList::RemoveSelectedEntries() {
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
+    // The nodes first: deleting a file row moves the rows after it up.
+    std::vector<CResultsNode*> nodes;
+    for (int row : rows)
+        nodes.push_back(GetResultsNode(row));
     {
         StBigListUpdate batch(fRecord);
-        std::set<CHierNode*> deleted;
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            CResultsNode* node = GetResultsNode(*row);
+        std::set<CHierNode*> deleted;  // compared, never followed: those nodes are gone
+        for (auto each = nodes.rbegin(); each != nodes.rend(); ++each) {
+            CResultsNode* node = *each;
             if (!node || deleted.count(node))
                 continue;
             CHierNode* parent = node->GetParentNode();

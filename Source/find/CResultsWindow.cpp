@@ -110,7 +110,7 @@ SmartPtr<CResultsWindow> CResultsWindow::FindOrCreate(const std::vector<ObjectRe
     SmartPtr<CResultsWindow> window(new CResultsWindow(title, identifier, flags));
     if (!window->GetWindowRef())
         return {};
-    window->fPendingEntries = entries;
+    window->SetEntries(entries, flags);
     return window;
 }
 
@@ -253,8 +253,11 @@ OSErr CResultsWindow::SelectAndShow(int row) {
     fList->SelectOnlyRow(row);
     BigListScrollToRow(fList->GetRecord(), row, kBigListScrollToTop, kBigListScrollToBottom);
     fList->ShowSelectionInEditor();
-    // The window has no editor of its own: the entry is shown in its document.
-    return fList->OpenSelection(false);
+    // The window has no editor of its own: the entry is shown in its
+    // document. A file that cannot be opened leaves the row selected.
+    if (OSErr err = fList->OpenSelection(false))
+        NSLog(NSSTR("The result could not be shown (%d)."), int(err));
+    return noErr;
 }
 
 namespace {

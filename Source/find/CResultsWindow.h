@@ -49,7 +49,8 @@ public:
     OSErr OpenSelection();
     // The selected rows and their entries removed (Delete and Clear).
     void RemoveSelectedResults();
-    // The next (previous) entry selected and opened, a collapsed file row on
+    // The next (previous) entry selected and opened (a file that cannot be
+    // opened is logged, the row stays selected), a collapsed file row on
     // the way expanded; userCanceledErr (and the alert sound) past the ends.
     OSErr SelectNextResult();
     OSErr SelectPreviousResult();

@@ -150,10 +150,11 @@ OSErr ParseCheckerOutput(const std::string& output, CFURLRef baseFolder, CFStrin
         }
         lastEnd = end;
         const UniChar* at = text.data() + start;
-        auto group = [&](int index) {
-            return Adopt(index >= 0 ? GrepPatternCopySubpatternString(&compiled, at, index) : nullptr);
+        // The group texts are autoreleased.
+        auto group = [&](int index) -> CFStringRef {
+            return index >= 0 ? GrepPatternCopySubpatternString(&compiled, at, index) : nullptr;
         };
-        auto file = group(fileGroup);
+        CFStringRef file = group(fileGroup);
         if (file && CFStringGetLength(file) > 0) {
             if (auto location = Adopt(CopyFileURL(file, baseFolder)))
                 list.AddEntry(KindOf(group(typeGroup), options), IntegerValue(group(lineGroup)),

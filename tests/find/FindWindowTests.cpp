@@ -34,10 +34,14 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/TAEServerEvent.h"
+#include "textengine/PEView.h"
+#include "textengine/PEViewGroup.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
 #include "windows/XQAquaStatusWindowController.h"
+
+#include "WindowScreenshot.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -184,19 +188,6 @@ TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
 }
 
 // With QL_SCREENSHOT_DIR set, the window's pixels as a PPM file there (to look at it).
-void SaveScreenshot(WindowRef window, const char* name) {
-    const char* folder = std::getenv("QL_SCREENSHOT_DIR");
-    if (!folder)
-        return;
-    std::vector<UInt32> pixels;
-    int width = 0, height = 0;
-    PlatformCopyWindowPixels(window, &pixels, &width, &height);
-    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (UInt32 p : pixels)
-        bytes += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
-    testsupport::WriteFile(std::filesystem::path(folder) / name, bytes);
-}
-
 TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     Type("O\tX");
     SaveScreenshot(find->GetWindowRef(), "find-window.ppm");
@@ -367,14 +358,13 @@ TEST_F(FindWindow, CheckerOutputOpensItsResultAtTheLineWithReturn) {
     results->Show();
     SelectWindow(results->GetWindowRef());
     testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
-    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the file's row
+    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the first row
     PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
     Settle();
     EXPECT_EQ(Selection(), "12,21") << "line 2, \"three one\"";
-    // Both entries are of one file, under its row; Delete removes the selected entry row.
+    // Delete removes the selected row and its entry.
     SelectWindow(results->GetWindowRef());
     testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
-    PlatformDeliverKey(results->GetWindowRef(), 31, 0, true);  // down arrow: the file's first entry
     PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);
     Settle();
     ASSERT_EQ(results->Entries().size(), 1u);
@@ -656,3 +646,21 @@ TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {
 }
 
 }  // namespace
+
+TEST_F(FindWindow, TheFieldsShowWholeLinesOnly) {
+    for (CFindTextView* field : {View()->SearchField(), View()->ReplaceField()}) {
+        for (float height : {100.0f, 61.0f, 40.0f}) {
+            Rect frame = field->GetFrame();
+            frame.bottom = frame.top + height;
+            field->SetFrame(frame);
+            field->Layout();
+            PEView* pane = field->GetPEViewPtr(0);
+            ASSERT_TRUE(pane && pane->group);
+            const int lineHeight = pane->group->lineHeight;
+            const int lines = int(height - 12) / lineHeight;
+            EXPECT_EQ(pane->frame.top, frame.top + 6) << height;
+            EXPECT_EQ(pane->frame.bottom - pane->frame.top, float(lines * lineHeight)) << height;
+            EXPECT_LE(pane->frame.bottom, frame.bottom - 6) << height;
+        }
+    }
+}

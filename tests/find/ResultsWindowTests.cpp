@@ -28,6 +28,8 @@
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
 
+#include "WindowScreenshot.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -155,10 +157,15 @@ protected:
         testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
         Settle();
     }
+    // A press, and its release while the press is being tracked.
     void ClickAt(CResultsWindow* results, HIPoint where, int clicks = 1) {
         for (int click = 0; click < clicks; ++click) {
-            PlatformDeliverMouse(results->GetWindowRef(), kPlatformMousePress, where, 1, 0);
-            PlatformDeliverMouse(results->GetWindowRef(), kPlatformMouseRelease, where, 1, 0);
+            WindowRef window = results->GetWindowRef();
+            testsupport::Later(0.02, [window, where] {
+                PlatformDeliverMouse(window, kPlatformMouseRelease, where, 1, 0);
+            });
+            PlatformDeliverMouse(window, kPlatformMousePress, where, 1, 0);
+            testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
         }
         Settle();
     }
@@ -218,6 +225,7 @@ TEST_F(ResultsWindow, GrepOverSeveralFilesIsGroupedByFileAndItsGroupsCloseAndOpe
     // Two or more matches in a file go under its row; b.c's one match stands alone.
     EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
     EXPECT_EQ(list->FileCount(), 3);
+    SaveScreenshot(results->GetWindowRef(), "results-grouped.ppm");
     ClickTriangle(results, 0);
     EXPECT_EQ(Rows(list), "F a.c 3 F c.c   1   2   3 ") << "a.c closed";
     ClickTriangle(results, 2);
@@ -307,6 +315,7 @@ TEST_F(ResultsWindow, KindFiltersCountDimAndColourTheRows) {
     EXPECT_EQ(panel->NotesBox()->GetValue(), 0);
     EXPECT_FALSE(results->List()->ShowsNotes());
     // Rows: F a.c, error, warning, F c.c, warning. Errors red, warnings blue.
+    SaveScreenshot(results->GetWindowRef(), "results-kinds.ppm");
     EXPECT_GT(ColouredPixels(results, RowFrame(results, 1), 'r'), 10);
     EXPECT_EQ(ColouredPixels(results, RowFrame(results, 1), 'b'), 0);
     EXPECT_GT(ColouredPixels(results, RowFrame(results, 2), 'b'), 10);
@@ -349,14 +358,17 @@ TEST_F(ResultsWindow, PanelFlagsLeaveOutTheFiltersOrTheOpenButton) {
 TEST_F(ResultsWindow, RemovingTheOnlyEntryOfAFileRemovesItsRowAndCopyTakesEachEntryOnce) {
     CResultsWindow* results = GrepResults("beta");  // a.c lines 2 and 3
     ASSERT_TRUE(results);
-    Activate(results);
     CResultsList* list = results->List();
+    EXPECT_EQ(Rows(list), "2 3 ") << "the matches of one file need no file row";
+    results->SetEntries(results->Entries(), kResultsGrouped);
+    Activate(results);
     ASSERT_EQ(Rows(list), "F a.c   2   3 ");
     auto text = Adopt(CFStringCreateMutable(nullptr, 0));
     list->SetAllSelected(true);
     ASSERT_EQ(list->AppendEntriesText(text, true, '\n'), noErr);
     const std::string file = "~/" + std::filesystem::relative(folder, testsupport::TemporaryHome()).string() + "/a.c";
     EXPECT_EQ(UTF8(text), file + ":2: beta\n" + file + ":3: alpha beta\n") << "the file row and its entries once";
+    list->SetAllSelected(false);
     ClickRow(results, 1);
     PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);  // Delete
     Settle();
@@ -367,6 +379,18 @@ TEST_F(ResultsWindow, RemovingTheOnlyEntryOfAFileRemovesItsRowAndCopyTakesEachEn
     EXPECT_EQ(Rows(list), "") << "the file row goes with its last entry";
     EXPECT_EQ(list->FileCount(), 0);
     EXPECT_EQ(list->NoteCount(), 0);
+    // A file row selected with its only entry goes, and nothing after it.
+    CResultsWindow* grouped = GrepResults("alpha");
+    ASSERT_TRUE(grouped);
+    grouped->SetEntries(grouped->Entries(), kResultsGrouped);
+    Activate(grouped);
+    ASSERT_EQ(Rows(grouped->List()), "F a.c   1   3 F b.c   3 F c.c   1   2   3 ");
+    ClickRow(grouped, 3);
+    grouped->List()->SetRowSelected(4, true);
+    PlatformDeliverKey(grouped->GetWindowRef(), 8, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(grouped->List()), "F a.c   1   3 F c.c   1   2   3 ");
+    EXPECT_EQ(grouped->List()->FileCount(), 2);
 }
 
 TEST_F(ResultsWindow, CompilerErrorsOfABrokenFileOpenAtTheirLines) {
