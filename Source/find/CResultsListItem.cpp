@@ -52,11 +52,13 @@ float DrawPiece(CFStringRef text, NSFont* font, float left, float right, float b
     info.font = font;
     info.truncationPosition = kHIThemeTextTruncationEnd;
     info.truncationMaxLines = 1;
-    const float ascent = float(font->ascender());
-    const float height = ascent - float(font->descender()) + 1;
-    const HIRect box = CGRectMake(left, baseline - ascent, right - left, height);
+    // Measured as drawn: a line centred on y has its baseline at y + offset / 2.
+    CGFloat width = 0, height = 0, offset = 0;
+    HIThemeGetTextDimensions(text, 0, &info, &width, &height, &offset);
+    const float centre = baseline - float(offset) / 2;
+    const HIRect box = CGRectMake(left, centre - float(height) / 2, right - left, float(height) + 1);
     HIThemeDrawTextBox(text, &box, &info, context, kHIThemeOrientationNormal);
-    return left + float(font->widthOfString(const_cast<NSString*>(text)));
+    return left + float(width);
 }
 
 void SetTextColour(CGContextRef context, bool selected, bool enabled, const ResultKindColour* colour) {
@@ -70,6 +72,21 @@ void SetTextColour(CGContextRef context, bool selected, bool enabled, const Resu
     else
         CGContextSetRGBFillColor(context, 0, 0, 0, alpha);
 }
+
+// The fonts of a row and the baselines of its lines: two-line rows put the
+// first at the middle less the descent less 2 and the second at the bottom
+// less the descent less 2; one-line rows put theirs at the bottom less the
+// descent less 3.
+struct RowLines {
+    NSFont* font;
+    NSFont* bold;
+    float first, second;
+    RowLines(const Rect& text, bool oneLine) : font(ListFont()), bold(BoldForm(font)) {
+        const float descent = -float(font->descender());
+        first = oneLine ? text.bottom - descent - 3 : (text.top + text.bottom) / 2 - descent - 2;
+        second = text.bottom - descent - 2;
+    }
+};
 
 ObjectRef<CFStringRef> ResultString(SInt16 index) {
     return Adopt(CFStringCreateFromStringListResource(nullptr, kResultStrings, index));
@@ -138,12 +155,11 @@ void CResultsListItem::Draw(Rect& rowRect, HIShapeRef update, CGContextRef conte
 void CResultsListItem::DrawEntry(const Rect& text, CGContextRef context, bool selected) {
     auto* node = static_cast<CResultsNode*>(GetNode());
     XQResultEntry* entry = node->Entry();
-    NSFont* font = ListFont();
-    NSFont* bold = BoldForm(font);
-    const float descent = -float(font->descender());
+    const RowLines lines(text, fResults->HasOneLineRows());
+    NSFont* font = lines.font;
+    NSFont* bold = lines.bold;
     const bool oneLine = fResults->HasOneLineRows();
-    const float middle = (text.top + text.bottom) / 2;
-    const float first = oneLine ? text.bottom - descent - 3 : middle - descent - 2;
+    const float first = lines.first;
     const long kind = entry->resultKind();
     const ResultKindColour colour = ResultKindColourOf(kind);
     float x = text.left;
@@ -166,29 +182,27 @@ void CResultsListItem::DrawEntry(const Rect& text, CGContextRef context, bool se
     if (oneLine)
         DrawPiece(message, font, x, text.right - 5, first, context);
     else
-        DrawPiece(message, font, text.left + 10, text.right - 5, text.bottom - descent - 2, context);
+        DrawPiece(message, font, text.left + 10, text.right - 5, lines.second, context);
 }
 
 void CResultsListItem::DrawFile(const Rect& text, CGContextRef context, bool selected) {
     auto* node = static_cast<CResultsNode*>(GetNode());
     XQResultEntry* entry = node->Entry();
-    NSFont* font = ListFont();
-    NSFont* bold = BoldForm(font);
-    const float descent = -float(font->descender());
+    const RowLines lines(text, fResults->HasOneLineRows());
+    NSFont* font = lines.font;
     const bool oneLine = fResults->HasOneLineRows();
-    const float middle = (text.top + text.bottom) / 2;
-    const float first = oneLine ? text.bottom - descent - 3 : middle - descent - 2;
+    const float first = lines.first;
     // A file whose first entry is an error is named in red.
     const ResultKindColour red = ResultKindColourOf(kResultError);
     SetTextColour(context, selected, node->IsEnabled(), entry->resultKind() == kResultError ? &red : nullptr);
     auto name = Adopt(fResults->ShowsFullPaths() ? entry->copyPathStringForExport() : entry->copyFileNameForDisplay());
-    float x = DrawPiece(name, bold, text.left, text.right - 5, first, context);
+    float x = DrawPiece(name, lines.bold, text.left, text.right - 5, first, context);
     SetTextColour(context, selected, node->IsEnabled(), nullptr);
     auto counts = CopyResultCountsText(node->errors, node->warnings, node->others);
     if (oneLine) {
         x = DrawPiece(CFSTR(": "), font, x, text.right - 5, first, context);
         DrawPiece(counts, font, x, text.right - 5, first, context);
     } else {
-        DrawPiece(counts, font, text.left, text.right - 5, text.bottom - descent - 2, context);
+        DrawPiece(counts, font, text.left, text.right - 5, lines.second, context);
     }
 }

@@ -7,6 +7,7 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
 #include "Posix/ChildProcess.h"
+#include "Runtime/ModalAnswers.h"
 #include "documents/CAEText.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
@@ -429,6 +430,43 @@ TEST_F(ResultsWindow, CompilerErrorsOfABrokenFileOpenAtTheirLines) {
                                            &remainder),
               kGrepCompileErrBase + 6);
     EXPECT_EQ(FrontResults(), nullptr);
+}
+
+TEST_F(ResultsWindow, OpeningMoreFilesThanTheThresholdAsksFirst) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    results->SetEntries(results->Entries(), kResultsGrouped);  // F a.c, 1, 3, F b.c, 3, F c.c, 1, 2, 3
+    const struct {
+        UInt32 threshold;
+        int answer;  // the button the person presses: 0 open, 1 cancel
+        bool asked;
+        OSErr result;
+    } cases[] = {
+        {0, 0, false, noErr},               // no limit
+        {3, 0, false, noErr},               // three files, as many as allowed
+        {2, 1, true, userCanceledErr},      // declined
+        {2, 0, true, noErr},                // accepted
+    };
+    for (const auto& c : cases) {
+        CPrefManager::Shared()->SetUInt32(CFSTR("LotsOfFilesThreshold"), c.threshold);
+        std::string question;
+        StModalResponder responder([&](const ModalQuestion& asked) {
+            question = asked.title;
+            return c.answer;
+        });
+        // Only b.c is open here; the others fail to open, after the question.
+        results->List()->SetAllSelected(false);
+        results->List()->SetRowSelected(3, true);
+        results->List()->SetRowSelected(1, true);
+        results->List()->SetRowSelected(6, true);
+        const OSErr err = results->List()->OpenSelection(false);
+        EXPECT_EQ(!question.empty(), c.asked) << c.threshold;
+        if (c.asked) {
+            EXPECT_EQ(question, "Open 3 files?");
+        }
+        EXPECT_TRUE(c.result == userCanceledErr ? err == userCanceledErr : err != userCanceledErr) << c.threshold;
+    }
+    CPrefManager::Shared()->SetUInt32(CFSTR("LotsOfFilesThreshold"), 0);
 }
 
 TEST_F(ResultsWindow, CheckerWindowsOfFarApartPlacesAreNeverShared) {
