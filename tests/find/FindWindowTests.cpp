@@ -41,6 +41,7 @@
 #include "windows/MAEWindowManager.h"
 #include "windows/XQAquaStatusWindowController.h"
 
+#include "FindTestSupport.h"
 #include "WindowScreenshot.h"
 
 #include <TestSupport.h>
@@ -51,26 +52,6 @@
 #include <string>
 
 namespace {
-
-// The application object with the common handler of every event, as the program has.
-class DispatchingApplication : public InertApplication, public AEDispatcher {};
-
-class DocumentWindow : public CWindow {
-public:
-    DocumentWindow() {
-        QDRect bounds = {300, 300, 500, 700};
-        EXPECT_EQ(noErr, Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds));
-    }
-};
-
-std::string UTF8(CFStringRef text) {
-    if (!text)
-        return "(null)";
-    std::string out(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1, 0);
-    CFStringGetCString(text, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8);
-    out.resize(strlen(out.c_str()));
-    return out;
-}
 
 class FindWindow : public ::testing::Test {
 protected:

@@ -29,6 +29,7 @@
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
 
+#include "FindTestSupport.h"
 #include "WindowScreenshot.h"
 
 #include <TestSupport.h>
@@ -38,25 +39,6 @@
 #include <string>
 
 namespace {
-
-class DispatchingApplication : public InertApplication, public AEDispatcher {};
-
-class DocumentWindow : public CWindow {
-public:
-    DocumentWindow() {
-        QDRect bounds = {300, 500, 500, 900};
-        EXPECT_EQ(noErr, Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds));
-    }
-};
-
-std::string UTF8(CFStringRef text) {
-    if (!text)
-        return "(null)";
-    std::string out(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1, 0);
-    CFStringGetCString(text, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8);
-    out.resize(strlen(out.c_str()));
-    return out;
-}
 
 ObjectRef<CFDataRef> Bytes(const std::string& text) {
     return Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size())));
