@@ -300,7 +300,14 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* ou
         return kIBCarbonRuntimeCantFindObject;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !file.open(QIODevice::ReadOnly))
         return kIBCarbonRuntimeObjectNotOfRequestedType;
+    // Windows are built from the standard widgets only. The loader looks for
+    // designer plug-ins under the library paths as it is made; with the paths
+    // emptied meanwhile it loads none (one of them brings in a second UI
+    // toolkit the program never uses, megabytes of it).
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     loader.setWorkingDirectory(QFileInfo(file).absoluteDir());
     std::unique_ptr<QWidget> top(loader.load(&file));
     if (!top || !file.seek(0))

@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kInputChunk = 0x40000;
 
+// Files of this many bytes or more are hashed on a worker thread.
+constexpr off_t kHashOnWorkerFrom = off_t(4) << 20;
+
 // Reads from the descriptor, retrying interrupted reads; -1 on error.
 ssize_t ReadSome(int descriptor, void* buffer, size_t size) {
     for (;;) {
@@ -322,7 +325,8 @@ OSStatus FileContentsReader::Open(const std::string& path) {
     fIdentity.inode = info.st_ino;
     fIdentity.size = info.st_size;
     fIdentity.modified = info.st_mtim;
-    fSHA1 = std::make_unique<SHA1Stream>();
+    // A large file is hashed on a worker while its bytes are decoded.
+    fSHA1 = std::make_unique<PipelinedSHA1Stream>(info.st_size >= kHashOnWorkerFrom);
     UInt8 start[4];
     ssize_t n = ReadFileBytes(start, sizeof start);
     if (n < 0) {

@@ -112,7 +112,7 @@ private:
     bool fDamaged = false;
     std::unique_ptr<Decompressor> fDecompressor;
     FileReadDigest fIdentity;
-    std::unique_ptr<SHA1Stream> fSHA1;
+    std::unique_ptr<PipelinedSHA1Stream> fSHA1;
     SInt64 fFileOffset = 0;  // of the descriptor
     SInt64 fHashed = 0;      // bytes from the start of the file hashed
     std::string fDigest;     // once the end was read with every byte hashed

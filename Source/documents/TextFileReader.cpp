@@ -11,6 +11,7 @@
 #include "foundation/DocumentTextServices.h"
 #include "foundation/ExtendedAttributes.h"
 #include "foundation/ObjectRef.h"
+#include "textengine/ParallelWork.h"
 #include "textengine/TextStorageFiles.h"
 
 #include <algorithm>
@@ -313,53 +314,104 @@ bool FourPlainUnits(const UniChar* p) {
     return !low && !separator;
 }
 
-// The first unit from i on that may be a break, a NUL or another control up
-// to CR, or U+2028/U+2029 (n when there is none); in blocks of sixteen, and
-// four at a time near the end.
-size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n) {
+// The first unit from i on that may be a break or a NUL (n when there is
+// none); in blocks of sixteen, and near the end four at a time, stopping at
+// any control up to CR. Blocks whose only breaks are LFs are passed over,
+// their LFs counted onto *lineFeeds.
+size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds) {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
                   separator = _mm_set1_epi16(0x2028), zero = _mm_setzero_si128();
-    auto special = [&](const UniChar* at) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, cr), zero),
-                            _mm_cmpeq_epi16(_mm_and_si128(units, even), separator));
+    auto special = [&](__m128i units) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)),
+                            _mm_or_si128(_mm_cmpeq_epi16(units, zero),
+                                         _mm_cmpeq_epi16(_mm_and_si128(units, even), separator)));
     };
-    for (; i + 16 <= n; i += 16)
-        if (const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special(p + i), special(p + i + 8)))))
-            return i + static_cast<size_t>(std::countr_zero(found));
+    auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i first = load(i), second = load(i + 8);
+        const auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special(first), special(second))));
+        if (!found)
+            continue;
+        const auto feeds = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, lf), _mm_cmpeq_epi16(second, lf))));
+        if (found != feeds)
+            return i + static_cast<size_t>(std::countr_zero(found & ~feeds));
+        *lineFeeds += static_cast<UInt32>(std::popcount(feeds));
+    }
 #endif
     while (i + 4 <= n && FourPlainUnits(p + i))
         i += 4;
     return i;
 }
 
+// What the breaks and NULs of a text are.
+struct BreakCounts {
+    UInt32 lf = 0, cr = 0, crlf = 0, unicode = 0, nul = 0;
+};
+
+// The breaks and NULs of p[begin, end) in a text of n units: a CR at the
+// end is looked past for its LF, and an LF at begin that follows a CR is
+// that CR's, counted with it.
+BreakCounts CountBreaksOf(const UniChar* p, size_t begin, size_t end, size_t n) {
+    BreakCounts counts;
+    size_t i = begin;
+    if (i > 0 && i < end && p[i] == '\n' && p[i - 1] == '\r')
+        ++i;
+    for (; i < end; ++i) {
+        i = SkipPlainUnits(p, i, end, &counts.lf);
+        if (i >= end)
+            break;
+        const UniChar c = p[i];
+        if (c == '\n') {
+            ++counts.lf;
+        } else if (c == '\r') {
+            if (i + 1 < n && p[i + 1] == '\n') {
+                ++counts.crlf;
+                ++i;
+            } else {
+                ++counts.cr;
+            }
+        } else if (c == 0x2028 || c == 0x2029) {
+            ++counts.unicode;
+        } else if (c == 0) {
+            ++counts.nul;
+        }
+    }
+    return counts;
+}
+
+// A large text's breaks are counted a megabyte piece at a time on every
+// free processor.
+constexpr size_t kBreakCountPiece = size_t(1) << 20;
+
+BreakCounts CountBreaksOf(const UniChar* p, size_t n) {
+    std::vector<BreakCounts> pieces((n + kBreakCountPiece - 1) / kBreakCountPiece);
+    ForEachPartInParallel(pieces.size(), [&](size_t i) {
+        pieces[i] = CountBreaksOf(p, i * kBreakCountPiece, std::min(n, (i + 1) * kBreakCountPiece), n);
+    });
+    BreakCounts all;
+    for (const BreakCounts& piece : pieces) {
+        all.lf += piece.lf;
+        all.cr += piece.cr;
+        all.crlf += piece.crlf;
+        all.unicode += piece.unicode;
+        all.nul += piece.nul;
+    }
+    return all;
+}
+
 void NormaliseLineBreaks(Decoded& text, TextFileReadInfo& info) {
     TextFileReadAccount& account = info.account;
     UniChar* p = text.units.get();
     size_t n = text.length;
-    for (size_t i = 0; i < n; ++i) {
-        i = SkipPlainUnits(p, i, n);
-        if (i >= n)
-            break;
-        UniChar c = p[i];
-        if (c > '\r' && c != 0x2028 && c != 0x2029)
-            continue;
-        if (c == '\n') {
-            ++account.lfBreaks;
-        } else if (c == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n') {
-                ++account.crlfBreaks;
-                ++i;
-            } else {
-                ++account.crBreaks;
-            }
-        } else if (c == 0x2028 || c == 0x2029) {
-            ++account.unicodeBreaks;
-        } else if (c == 0) {
-            ++account.nulCharacters;
-        }
-    }
+    const BreakCounts counts = CountBreaksOf(p, n);
+    account.lfBreaks += counts.lf;
+    account.crBreaks += counts.cr;
+    account.crlfBreaks += counts.crlf;
+    account.unicodeBreaks += counts.unicode;
+    account.nulCharacters += counts.nul;
     int kinds = (account.lfBreaks > 0) + (account.crBreaks > 0) + (account.crlfBreaks > 0) + (account.unicodeBreaks > 0);
     account.mixedLineBreaks = kinds > 1;
     if (account.mixedLineBreaks && info.recordLineBreakForms)

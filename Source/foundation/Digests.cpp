@@ -109,6 +109,36 @@ std::string SHA1Stream::FinishHex() {
     return hex;
 }
 
+PipelinedSHA1Stream::PipelinedSHA1Stream(bool onWorker) : fPending(onWorker ? dispatch_group_create() : nullptr) {}
+
+PipelinedSHA1Stream::~PipelinedSHA1Stream() {
+    WaitForPiece();
+    if (fPending)
+        dispatch_release(fPending);
+}
+
+void PipelinedSHA1Stream::WaitForPiece() {
+    if (fPending)
+        dispatch_group_wait(fPending, DISPATCH_TIME_FOREVER);
+}
+
+void PipelinedSHA1Stream::Update(const void* data, size_t length) {
+    if (!fPending) {
+        fStream.Update(data, length);
+        return;
+    }
+    WaitForPiece();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    fPiece.assign(bytes, bytes + length);
+    dispatch_group_async(fPending, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
+                         [this] { fStream.Update(fPiece.data(), fPiece.size()); });
+}
+
+std::string PipelinedSHA1Stream::FinishHex() {
+    WaitForPiece();
+    return fStream.FinishHex();
+}
+
 OSStatus ComputeFileSHA1(const FSRef* file, char* buffer, size_t bufferSize) {
     if (!buffer || bufferSize <= 2 * CC_SHA1_DIGEST_LENGTH)
         return paramErr;

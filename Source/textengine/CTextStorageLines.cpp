@@ -4,11 +4,13 @@
 #include "textengine/CTextStorage.h"
 
 #include "foundation/BroadcastMessages.h"
+#include "textengine/ParallelWork.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,7 +75,9 @@ struct LongestLine {
 // Finds the longest line in one pass over the text's units, fed in order.
 class LongestLineScan {
 public:
-    LongestLineScan(SInt32 tabWidth, bool formFeedBreaks) : fTabWidth(tabWidth), fFormFeedBreaks(formFeedBreaks) {}
+    // A scan of the lines from lineStart on.
+    LongestLineScan(SInt32 tabWidth, bool formFeedBreaks, SInt32 lineStart = 0)
+        : fTabWidth(tabWidth), fFormFeedBreaks(formFeedBreaks), fLineStart(lineStart) {}
 
     // The next `count` units, the first at `offset` in the text.
     void Feed(const UniChar* units, SInt32 count, SInt32 offset) {
@@ -134,11 +138,50 @@ private:
 
     SInt32 fTabWidth;
     bool fFormFeedBreaks;
+    SInt32 fLineStart;
     SInt32 fColumn = 0;
     SInt32 fTabs = 0;
-    SInt32 fLineStart = 0;
     LongestLine fLongest;
 };
+
+// Feeds the scan the units [from, to) of the record's text, read in place
+// on each side of the gap.
+void FeedRange(LongestLineScan& scan, const PERec* record, SInt32 from, SInt32 to) {
+    const SInt32 gap = std::clamp<SInt32>(record->gapStart, 0, record->textLength);
+    if (from < gap)
+        scan.Feed(record->text + from, std::min(to, gap) - from, from);
+    if (to > gap) {
+        const SInt32 start = std::max(from, gap);
+        scan.Feed(record->text + start + record->gapLength, to - start, start);
+    }
+}
+
+// A large text is measured in groups of whole lines of about this many units.
+constexpr SInt32 kLongestLineGroup = SInt32(1) << 20;
+
+// The longest line of the record's text. The lines are measured in groups,
+// on every processor when there are several; the first group holding a
+// line of the most columns names it, as one scan from the start would.
+LongestLine FindLongestLine(const PERec* record, SInt32 tabWidth) {
+    const SInt32 length = record->text ? record->textLength : 0;
+    std::vector<SInt32> bounds{0};
+    for (SInt32 at = kLongestLineGroup; at < length; at += kLongestLineGroup)
+        if (const SInt32 start = PEGetOffsetOfHardLine(record, PEGetHardLineOfOffset(record, at)); start > bounds.back())
+            bounds.push_back(start);
+    bounds.push_back(length);
+    std::vector<LongestLine> found(bounds.size() - 1);
+    auto measureGroup = [&](size_t i) {
+        LongestLineScan scan(tabWidth, record->formFeedBreaks, bounds[i]);
+        FeedRange(scan, record, bounds[i], bounds[i + 1]);
+        found[i] = scan.Finish(bounds[i + 1]);
+    };
+    ForEachPartInParallel(found.size(), measureGroup);
+    LongestLine longest;
+    for (const LongestLine& group : found)
+        if (group.columns > longest.columns)
+            longest = group;
+    return longest;
+}
 
 }  // namespace
 
@@ -159,14 +202,7 @@ SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs) cons
 }
 
 void CTextStorage::MeasureLongestLine() {
-    // One pass over the units in front of the gap and those behind it.
-    LongestLineScan scan(fTabWidth, fRecord->formFeedBreaks);
-    const SInt32 front = std::clamp<SInt32>(fRecord->gapStart, 0, fRecord->textLength);
-    if (fRecord->text) {
-        scan.Feed(fRecord->text, front, 0);
-        scan.Feed(fRecord->text + front + fRecord->gapLength, fRecord->textLength - front, front);
-    }
-    const LongestLine found = scan.Finish(fRecord->textLength);
+    const LongestLine found = FindLongestLine(fRecord, fTabWidth);
     const SInt32 longest = found.columns, longestStart = found.start, longestLength = found.length,
                  longestTabs = found.tabs;
     const bool changed = longest != fLongestColumns;

@@ -1,5 +1,7 @@
 #include "textengine/PEColumnIndex.h"
 
+#include "textengine/ParallelWork.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -123,6 +125,9 @@ bool SameStops(const ColumnMeasure& a, const ColumnMeasure& b) { return a.tabCol
 // than counting them again at once (they are counted when asked for).
 constexpr SInt32 kMostCountedAgain = 64 * PEColumnIndex::kSegmentLength;
 
+// Segments measured in one piece of work when many are measured at once.
+constexpr size_t kSegmentsPerBatch = 64;
+
 }  // namespace
 
 size_t PEColumnIndex::SegmentCount() const {
@@ -188,12 +193,25 @@ void PEColumnIndex::Stretch::Extend(const PERec* record, const ColumnMeasure& me
     // Whole segments, as far as the text goes.
     const SInt32 wanted = (to - end + kSegmentLength - 1) / kSegmentLength * kSegmentLength;
     const SInt32 last = static_cast<SInt32>(std::min<SInt64>(record->textLength, SInt64(end) + wanted));
-    while (end < last) {
-        const SInt32 next = std::min(last, end + kSegmentLength);
-        starts.push_back(end);
-        effects.push_back(EffectOf(record, measure, end, next));
-        end = next;
-    }
+    const size_t first = starts.size();
+    const size_t added = static_cast<size_t>((last - end + kSegmentLength - 1) / kSegmentLength);
+    starts.resize(first + added);
+    effects.resize(first + added);
+    const SInt32 from = end;
+    auto measureSegments = [&](size_t begin, size_t stop) {
+        for (size_t i = begin; i < stop; ++i) {
+            const SInt32 start = from + static_cast<SInt32>(i) * kSegmentLength;
+            starts[first + i] = start;
+            effects[first + i] = EffectOf(record, measure, start, std::min(last, start + kSegmentLength));
+        }
+    };
+    // A far jump into a long line measures megabytes of it: the segments
+    // are independent, so they are measured on every processor while this
+    // thread waits (nothing changes the text meanwhile).
+    ForEachPartInParallel((added + kSegmentsPerBatch - 1) / kSegmentsPerBatch, [&](size_t batch) {
+        measureSegments(batch * kSegmentsPerBatch, std::min(added, (batch + 1) * kSegmentsPerBatch));
+    });
+    end = last;
 }
 
 void PEColumnIndex::Stretch::TruncateAt(size_t index) {
@@ -221,8 +239,19 @@ PEColumnIndex::Stretch& PEColumnIndex::StretchFor(const PERec* record, const Col
         found = fStretches.end() - 1;
     }
     found->lastUse = ++fUses;
-    found->Extend(record, measure, end);
+    found->Extend(record, measure, ReadAheadEnd(record, *found, end));
     return *found;
+}
+
+SInt32 PEColumnIndex::ReadAheadEnd(const PERec* record, const Stretch& stretch, SInt32 end) {
+    if (end <= stretch.end)
+        return end;
+    // A line laid out onwards asks for one span after another: the stretch
+    // grows by as much as it has (within bounds and its line) so that most
+    // asks find it measured, by batches measured in parallel.
+    const SInt32 ahead = std::min(stretch.end - stretch.Start(), kMostReadAhead);
+    const SInt32 lineEnd = PEFindLineEnd(end, record);
+    return std::max(end, static_cast<SInt32>(std::min<SInt64>(lineEnd, SInt64(stretch.end) + ahead)));
 }
 
 SInt32 PEColumnIndex::CountColumns(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end,

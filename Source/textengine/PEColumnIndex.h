@@ -115,8 +115,13 @@ private:
     static Effect EffectOf(const UniChar* p, const UniChar* end, const ColumnMeasure& measure);
     // What first and then second do.
     static Effect Then(const Effect& first, const Effect& second, const ColumnMeasure& measure);
-    // The stretch for a count from start to end, extended to end.
+    // The stretch for a count from start to end, extended to end (or further
+    // along its line, see ReadAheadEnd).
     Stretch& StretchFor(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end);
+    // Where a stretch asked to reach end is extended to.
+    static SInt32 ReadAheadEnd(const PERec* record, const Stretch& stretch, SInt32 end);
+    // A stretch reads ahead at most this many units at a time.
+    static constexpr SInt32 kMostReadAhead = SInt32(8) << 20;
 
     ColumnMeasure fMeasure;
     std::vector<Stretch> fStretches;

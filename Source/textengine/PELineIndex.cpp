@@ -1,8 +1,11 @@
 #include "textengine/PELineIndex.h"
 
+#include "textengine/ParallelWork.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,6 +44,16 @@ SInt32 CountBreaks(const UniChar* text, SInt32 length, bool formFeedBreaks) {
     return count;
 }
 
+// A stretch of a gapped text, read in place.
+struct TextPiece {
+    const UniChar* units;
+    SInt32 length;
+    SInt32 offset;  // of units[0] in the text
+};
+
+// Rebuilding reads the text in pieces of this many units.
+constexpr SInt32 kRebuildPiece = SInt32(1) << 20;
+
 }  // namespace
 
 PELineIndex::~PELineIndex() { std::free(fEntries); }
@@ -56,34 +69,44 @@ OSErr PELineIndex::Rebuild(const UniChar* text, SInt32 textLength, SInt32 gapSta
                            bool formFeedBreaks) {
     Clear();
     const SInt32 before = std::min(gapStart, textLength);
-    const UniChar* after = text + before + gapLength;
-    const SInt32 afterLength = textLength - before;
-    // One pass: room for a line of every 32 units, grown when the text has more.
-    if (OSErr err = Reserve(textLength / 32); err != noErr)
-        return err;
-    OSErr err = noErr;
-    auto append = [&](SInt32 start) {
-        if (fCount == fCapacity) {
-            fGapStart = fCount;
-            fGapLength = 0;
-            if (err != noErr || (err = Reserve(1)) != noErr)
-                return;
-        }
-        fEntries[fCount++] = start;
+    // The text in pieces of at most kRebuildPiece units, each with the
+    // offset of its first unit: the units in front of the gap, then those
+    // behind it.
+    std::vector<TextPiece> pieces;
+    auto cut = [&](const UniChar* units, SInt32 length, SInt32 offset) {
+        for (SInt32 at = 0; at < length; at += kRebuildPiece)
+            pieces.push_back({units + at, std::min(kRebuildPiece, length - at), offset + at});
     };
-    ForEachBreak(text, before, formFeedBreaks, [&](SInt32 i) { append(i + 1); });
-    ForEachBreak(after, afterLength, formFeedBreaks, [&](SInt32 i) { append(before + i + 1); });
-    if (err != noErr) {
-        Clear();
-        return err;
+    cut(text, before, 0);
+    cut(text + before + gapLength, textLength - before, before);
+    // Each piece's breaks are counted, then written where its count puts
+    // them; a large text's pieces go through both steps on every processor.
+    std::vector<SInt32> firstEntry(pieces.size() + 1, 0);
+    ForEachPartInParallel(pieces.size(), [&](size_t i) {
+        firstEntry[i + 1] = CountBreaks(pieces[i].units, pieces[i].length, formFeedBreaks);
+    });
+    SInt64 count = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        firstEntry[i] = static_cast<SInt32>(count);
+        count += firstEntry[i + 1];
     }
-    // Give back what the estimate left over, keeping room for edits.
-    const SInt32 wanted = fCount + fCount / 16 + kMinimumGap;
-    if (fCapacity > wanted)
-        if (auto* shrunk = static_cast<SInt32*>(std::realloc(fEntries, static_cast<size_t>(wanted) * sizeof(SInt32)))) {
-            fEntries = shrunk;
-            fCapacity = wanted;
-        }
+    // Room for the lines and for the edits to come.
+    const SInt64 capacity = count + count / 16 + kMinimumGap;
+    if (capacity > INT32_MAX)
+        return memFullErr;
+    if (fCapacity < capacity || fCapacity > 2 * capacity) {
+        auto* entries = static_cast<SInt32*>(std::realloc(fEntries, static_cast<size_t>(capacity) * sizeof(SInt32)));
+        if (!entries)
+            return memFullErr;
+        fEntries = entries;
+        fCapacity = static_cast<SInt32>(capacity);
+    }
+    ForEachPartInParallel(pieces.size(), [&](size_t i) {
+        SInt32* entry = fEntries + firstEntry[i];
+        const SInt32 offset = pieces[i].offset;
+        ForEachBreak(pieces[i].units, pieces[i].length, formFeedBreaks, [&](SInt32 at) { *entry++ = offset + at + 1; });
+    });
+    fCount = static_cast<SInt32>(count);
     fGapStart = fCount;
     fGapLength = fCapacity - fCount;
     fTextLength = textLength;

@@ -209,6 +209,48 @@ TEST_F(TextFileRead, InvalidUTF8IsToldAndTheBytesStillOpen) {
     EXPECT_EQ(r.status, kTextUnsupportedEncodingErr);
 }
 
+// A file of megabytes is counted in pieces: a CR LF across a piece's edge
+// is one break, a CR at an edge before another CR is a break of its own,
+// and the counts and the text are as one pass would make them.
+TEST_F(TextFileRead, BreaksAcrossThePiecesOfALargeFileAreCountedOnce) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::string bytes(3 * kPiece + 100, 'x');
+    for (size_t i = 40; i < bytes.size(); i += 97)
+        bytes[i] = '\n';
+    bytes[kPiece - 1] = '\r';  // CR | LF
+    bytes[kPiece] = '\n';
+    bytes[2 * kPiece - 2] = '\r';  // CR CR | LF
+    bytes[2 * kPiece - 1] = '\r';
+    bytes[2 * kPiece] = '\n';
+    bytes[3 * kPiece - 1] = '\r';  // CR | x
+    bytes[3 * kPiece + 5] = '\0';
+    std::u16string expected;
+    UInt32 lf = 0, cr = 0, crlf = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
+            ++crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++cr;
+        } else if (bytes[i] == '\n') {
+            ++lf;
+        } else {
+            expected += char16_t(bytes[i]);
+            continue;
+        }
+        expected += u'\n';
+    }
+    ReadResult r = Read(Make("large-breaks.txt", bytes));
+    ASSERT_EQ(r.status, noErr);
+    EXPECT_EQ(r.info.account.lfBreaks, lf);
+    EXPECT_EQ(r.info.account.crBreaks, cr);
+    EXPECT_EQ(r.info.account.crlfBreaks, crlf);
+    EXPECT_EQ(r.info.account.nulCharacters, 1u);
+    EXPECT_EQ(crlf, 2u);
+    EXPECT_EQ(cr, 2u);
+    EXPECT_TRUE(r.text == expected);
+}
+
 TEST_F(TextFileRead, AccountTellsLineBreaksAndNULs) {
     ReadResult r = Read(Make("mixed.txt", std::string("a\r\nb\rc\nd\r\ne\0f", 13)));
     ASSERT_EQ(r.status, noErr);
@@ -403,16 +445,19 @@ TEST_F(TextFileRead, TheStorageBlockHoldsTheSameTextAndAccount) {
 }
 
 // The digest taken while reading is the SHA-1 of the file's own bytes,
-// compressed or not, and tells the file it was taken of.
+// compressed or not, hashed as it is read or on a worker meanwhile (large
+// files), also when a late byte that is not UTF-8 makes the whole file be
+// read again; and it tells the file it was taken of.
 TEST_F(TextFileRead, TheDigestTakenWhileReadingIsTheFilesSHA1) {
     std::string large;
-    while (large.size() < 3 * 1024 * 1024)
+    while (large.size() < 5 * 1024 * 1024)
         large += "a line of text, with \xC3\xA9 in it\n";
     const std::pair<const char*, std::string> files[] = {
         {"small.txt", "one\ntwo\n"},
         {"empty.txt", ""},
         {"large.txt", large},
         {"large.txt.gz", Gzip(large)},
+        {"large-latin1.txt", large + "caf\xE9\n"},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -435,7 +480,7 @@ TEST_F(TextFileRead, TheDigestTakenWhileReadingIsTheFilesSHA1) {
 // A reader that stopped short of the end, or jumped over bytes, has no digest;
 // one that read again from the start after a jump has.
 TEST_F(TextFileRead, ADigestNeedsEveryByteRead) {
-    std::string bytes(300000, 'x');
+    std::string bytes(5 << 20, 'x');
     fs::path path = Make("partial.txt", bytes);
     char expected[48];
     CopySHA1HexString(bytes.data(), CC_LONG(bytes.size()), expected, sizeof expected);

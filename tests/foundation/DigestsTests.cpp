@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -37,6 +38,27 @@ TEST(Digests, MemoryDigestsAreUppercaseHex) {
         EXPECT_STREQ(md5, c.md5);
         EXPECT_EQ(CopySHA1HexString(c.data.data(), static_cast<CC_LONG>(c.data.size()), sha1, sizeof sha1), sha1);
         EXPECT_STREQ(sha1, c.sha1);
+    }
+}
+
+// Pieces of every size, hashed at once or on a worker while the caller
+// reuses its buffer, give the digest of all the bytes in order.
+TEST(Digests, APipelinedStreamHashesItsPiecesInOrder) {
+    std::string all, buffer;
+    std::vector<size_t> sizes{0, 1, 63, 64, 65, 1 << 20, 3, 100000};
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker);
+        PipelinedSHA1Stream stream(onWorker);
+        all.clear();
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            buffer.assign(sizes[i], static_cast<char>('a' + i));
+            all += buffer;
+            stream.Update(buffer.data(), buffer.size());
+            buffer.assign(buffer.size(), '!');  // the caller's buffer is its own again
+        }
+        char expected[41];
+        CopySHA1HexString(all.data(), static_cast<CC_LONG>(all.size()), expected, sizeof expected);
+        EXPECT_EQ(stream.FinishHex(), expected);
     }
 }
 

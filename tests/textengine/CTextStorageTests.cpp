@@ -272,6 +272,34 @@ TEST(WordCharacters, BoundariesAndSkipping) {
 
 namespace {
 
+// A text of megabytes is measured in groups of lines: the longest line is
+// the first of the widest, wherever the groups and the gap fall.
+TEST(CTextStorage, TheLongestLineOfALargeTextIsTheFirstOfTheWidest) {
+    std::mt19937 random(9);
+    std::u16string text;
+    while (text.size() < (size_t(3) << 20)) {
+        std::u16string line(random() % 200, u'y');
+        for (char16_t& unit : line)
+            if (random() % 9 == 0)
+                unit = u'\t';
+        text += line + u'\n';
+    }
+    // Two lines of the same widest columns, far apart; the first names it.
+    const std::u16string widest = u"\t" + std::u16string(5000, u'w');
+    const size_t first = (size_t(3) << 19) + 7, second = text.size() - 3;
+    text.insert(text.find(u'\n', second) + 1, widest + u'\n');
+    text.insert(text.find(u'\n', first) + 1, std::u16string(3, u' ') + widest + u'\n');
+    SmartPtr<CTextStorage> storage = MakeStorage(text);
+    const std::u16string typed = u"ab\n";
+    ASSERT_EQ(storage->ReplaceRange(1 << 20, 1 << 20, reinterpret_cast<const UniChar*>(typed.data()), 3), noErr);
+    text.insert(size_t(1) << 20, typed);
+    EXPECT_EQ(storage->GetLongestLineColumns(), 4 + 5000);  // the tab reaches column 4 from 0 and from 3
+    SInt32 start = -1, length = -1;
+    storage->GetLongestLine(&start, &length);
+    EXPECT_EQ(start, static_cast<SInt32>(text.find(std::u16string(3, u' ') + widest)));
+    EXPECT_EQ(length, static_cast<SInt32>(widest.size() + 3));
+}
+
 TEST(CTextStorage, LongestLineFollowsEditsAndTheTabWidth) {
     SmartPtr<CTextStorage> storage = MakeStorage(u"ab\n\tx\nabcd\n");
     MessageRecorder recorder(storage.Get());

@@ -99,6 +99,34 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
     }
 }
 
+// A far jump measures hundreds of segments at once, on several threads:
+// from the start of a long line with the gap inside it to places far into
+// it, and on after an edit there, the counts are the units' own.
+TEST(PEColumnIndexTest, AFarJumpCountsAsTheUnitsDo) {
+    std::mt19937 random(23);
+    static const char16_t* const kPlain[] = {u"word", u" ", u"\t", u"x", u"if (a)", u"\t\t"};
+    std::u16string units;
+    while (units.size() < 700 * kSegment)
+        units += kPlain[random() % 6];
+    units[680 * kSegment + 3] = u'\u00E9';  // where every count stops
+    RecordHolder text(units);
+    PERec* record = text.record;
+    const std::u16string typed = u"\tgap";
+    ASSERT_EQ(PEReplaceRange(record, 333 * kSegment + 5, 333 * kSegment + 5, reinterpret_cast<const UniChar*>(typed.data()),
+                             static_cast<SInt32>(typed.size())),
+              noErr);
+    const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 28);
+    PEColumnIndex index;
+    const SInt32 length = PEGetTextLength(record);
+    for (const SInt32 to : {length, 650 * kSegment + 17, 200 * kSegment, length}) {
+        SInt64 expected = 2, counted = 2;
+        const SInt32 stopped = pe::CountColumnsOfText(record, 0, to, measure, &expected);
+        EXPECT_EQ(index.CountColumns(record, measure, 0, to, &counted), stopped) << to;
+        EXPECT_EQ(counted, expected) << to;
+    }
+    EXPECT_GE(index.SegmentCount(), 700U);
+}
+
 // A change of the tab stops is never answered from counts made with the
 // old ones.
 TEST(PEColumnIndexTest, NewTabStopsCountAfresh) {

@@ -204,6 +204,32 @@ TEST(PERec, SettingTextChecksItsArguments) {
     EXPECT_EQ(PEGetCharacter(record.get(), 0), 0);
 }
 
+// A text of several megabytes is indexed a piece at a time on several
+// threads: with the gap in its middle, breaks on the pieces' edges and both
+// break rules, every line starts where the units say.
+TEST(PERec, ALargeTextIsIndexedAsItsUnitsSay) {
+    std::mt19937 random(3);
+    std::u16string model(size_t(5) << 19, u'x');
+    for (size_t i = 0; i < model.size(); i += 1 + random() % 120)
+        model[i] = random() % 7 ? u'\n' : u'\f';
+    for (size_t edge = size_t(1) << 20; edge < model.size(); edge += size_t(1) << 20)
+        model[edge - 1] = model[edge] = u'\n';
+    RecordPtr record = MakeRecord(model);
+    const std::u16string typed = u"a\nb";
+    const SInt32 middle = static_cast<SInt32>(model.size() / 2) + 3;
+    ASSERT_EQ(PEReplaceRange(record.get(), middle, middle, reinterpret_cast<const UniChar*>(typed.data()), 3), noErr);
+    model.insert(size_t(middle), typed);
+    for (const bool formFeeds : {true, false}) {
+        PESetFormFeedBreaks(record.get(), formFeeds);
+        ASSERT_GT(record->gapStart, 0);
+        ASSERT_LT(record->gapStart, record->textLength);
+        const auto starts = LineStartsOf(model, formFeeds);
+        ASSERT_EQ(PECountHardLines(record.get()), static_cast<SInt32>(starts.size()));
+        for (size_t line = 0; line < starts.size(); ++line)
+            ASSERT_EQ(PEGetOffsetOfHardLine(record.get(), static_cast<SInt32>(line)), starts[line]) << line;
+    }
+}
+
 TEST(PERec, LineFeedCountAndPaneLineQueries) {
     const std::u16string text = u"a\nb\n\nc\fd\n";
     EXPECT_EQ(PECountLineFeeds(reinterpret_cast<const UniChar*>(text.data()), static_cast<UInt32>(text.size())), 4);
