@@ -81,19 +81,8 @@ protected:
         InstallTextStorageFileReader();
         folder = testsupport::MakeTemporaryFolder("find");
         testsupport::WriteFile(folder / "notes.txt", "one two one\nthree one");
-        {
-            testsupport::FileURL url(folder / "notes.txt");
-            AEFileRecord file((NSURL*)(CFURLRef)url);
-            document->OpenFromFile(file, nullptr);
-        }
-        documents->RegisterDocument(document.Get());
         target = SmartPtr<DocumentWindow>(new DocumentWindow);
-        ASSERT_TRUE(target->Open(nullptr));
-        target->ShowDocument(document.Get(), false);
-        view = new CTextView(target.Get(), document->GetTextStorage(), document.Get(), true, false);
-        view->SetFrame(Rect(0, 0, 200, 400));
-        view->InitPEView();
-        target->GetViewManager()->AddView(view, nullptr, nullptr, true);
+        view = ShowFileInWindow(document.Get(), *documents, folder / "notes.txt", target.Get());
         target->GetViewManager()->EnsureFocus();
         view->SetSelection(0, 0, -1, false, true);
 

@@ -80,19 +80,8 @@ protected:
         // b.c is open in a window of its own, so results open in it.
         document = CTextDocument::New();
         documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
-        {
-            testsupport::FileURL url(folder / "b.c");
-            AEFileRecord file((NSURL*)(CFURLRef)url);
-            document->OpenFromFile(file, nullptr);
-        }
-        documents->RegisterDocument(document.Get());
         target = SmartPtr<DocumentWindow>(new DocumentWindow);
-        ASSERT_TRUE(target->Open(nullptr));
-        target->ShowDocument(document.Get(), false);
-        view = new CTextView(target.Get(), document->GetTextStorage(), document.Get(), true, false);
-        view->SetFrame(Rect(0, 0, 200, 400));
-        view->InitPEView();
-        target->GetViewManager()->AddView(view, nullptr, nullptr, true);
+        view = ShowFileInWindow(document.Get(), *documents, folder / "b.c", target.Get());
         view->SetSelection(0, 0, -1, false, true);
     }
     void TearDown() override {
