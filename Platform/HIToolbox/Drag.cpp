@@ -1,6 +1,7 @@
 #include "HIToolbox/Drag.h"
 
 #include "HIToolbox/DragInternal.h"
+#include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
@@ -787,6 +788,36 @@ OSErr DragDriverDropOnTrash(DragRef drag, EventModifiers mouseUpModifiers) {
     drag->dropAction = kDragActionDelete;
     drag->finished = true;
     drag->dropStatus = noErr;
+    return noErr;
+}
+
+OSErr DragDriverFollowMouse(DragRef drag) {
+    static const EventTypeSpec kMouseTypes[] = {{kEventClassMouse, kEventMouseDragged},
+                                                {kEventClassMouse, kEventMouseMoved},
+                                                {kEventClassMouse, kEventMouseUp}};
+    constexpr EventTimeout kPollInterval = 0.25;
+    while (LiveDrag(drag) && !drag->finished) {
+        EventRef event = nullptr;
+        const OSStatus status =
+            ReceiveNextEvent(GetEventTypeCount(kMouseTypes), kMouseTypes, kPollInterval, true, &event);
+        if (status == eventLoopTimedOutErr) {
+            if (GetCurrentButtonState() == 0)
+                return DragDriverCancel(drag);
+            continue;
+        }
+        if (status != noErr || !event)
+            return DragDriverCancel(drag);
+        HIPoint where = drag->mouse;
+        UInt32 modifiers = drag->modifiers;
+        GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where, nullptr, &where);
+        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+        const bool up = GetEventKind(event) == kEventMouseUp;
+        ReleaseEvent(event);
+        if (OSErr err = DragDriverMoveTo(drag, where, EventModifiers(modifiers)))
+            return err;
+        if (up && LiveDrag(drag) && !drag->finished)
+            return DragDriverDrop(drag, EventModifiers(modifiers));
+    }
     return noErr;
 }
 

@@ -216,6 +216,13 @@ OSErr DragDriverCancel(DragRef drag);
 // kDragActionDelete; TrackDrag answers noErr).
 OSErr DragDriverDropOnTrash(DragRef drag, EventModifiers mouseUpModifiers);
 
+// A driver that moves the drag as the mouse moves: it takes the mouse's
+// dragged and moved events from the event queue (global locations, their
+// modifiers) and drops where the button comes up, with the release's
+// modifiers. When the button is found up with no release queued the drag is
+// cancelled. What a person's hand does on a display that runs no drags.
+OSErr DragDriverFollowMouse(DragRef drag);
+
 // A drag that comes from another process, made of the flavours given per
 // item (one vector entry per item, in item order). Dispose it with DisposeDrag.
 struct ForeignDragFlavor {

@@ -7,7 +7,8 @@
 // 'TEXT') as text/plain and every item's 'furl' or 'url ' in text/uri-list.
 // A drop from elsewhere becomes a drag of the items in our own form, or else
 // one item per URL ('furl' for file URLs, 'url ' otherwise) and one of the
-// plain text ('utf8' and 'utxt'). Sender-only flavours never leave the
+// plain text ('utf8' and 'utxt'), unless every URL is a file's (the text
+// then only names them). Sender-only flavours never leave the
 // process: a drop from elsewhere has none, whatever its types.
 
 #include "HIToolbox/DragInternal.h"
@@ -180,12 +181,16 @@ DragRef NewDragFromMimeData(const QMimeData* mime) {
     }
     std::erase_if(items, [](const auto& item) { return item.empty(); });
     if (items.empty()) {
+        bool onlyFiles = mime->hasUrls();
         for (const QUrl& url : mime->urls()) {
             const QByteArray bytes = url.toEncoded();
+            onlyFiles &= url.isLocalFile();
             if (!bytes.isEmpty())
                 items.push_back({flavor(url.isLocalFile() ? kFileURLFlavor : kURLFlavor, bytes)});
         }
-        if (mime->hasText()) {
+        // Files come with their names as plain text (or the toolkit makes that
+        // up from the list): a drop of files is the files alone.
+        if (mime->hasFormat(kPlainText) && !onlyFiles) {
             const QString text = mime->text();
             const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
             items.push_back({flavor(kUTF8Flavor, text.toUtf8()), flavor(kUTF16Flavor, utf16)});

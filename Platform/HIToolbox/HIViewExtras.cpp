@@ -12,6 +12,11 @@
 #include <QScreen>
 #include <QWindow>
 #include <QKeyEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -266,12 +271,23 @@ OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar tex
     for (int candidate = 0x20; candidate < 0x7F && qtKey == Qt::Key_unknown; ++candidate)
         if (MacKeyCodeFromQtKey(candidate, false) == macKeyCode)
             qtKey = candidate;
+    // The numeric keypad's keys come with the keypad modifier.
+    Qt::KeyboardModifiers keypad = Qt::NoModifier;
+    for (int candidate = 0x20; candidate < 0x7F && qtKey == Qt::Key_unknown; ++candidate)
+        if (MacKeyCodeFromQtKey(candidate, true) == macKeyCode) {
+            qtKey = candidate;
+            keypad = Qt::KeypadModifier;
+        }
+    if (qtKey == Qt::Key_unknown && MacKeyCodeFromQtKey(Qt::Key_Clear, true) == macKeyCode) {
+        qtKey = Qt::Key_Clear;
+        keypad = Qt::KeypadModifier;
+    }
     if (qtKey == Qt::Key_unknown)
         return paramErr;
     const QString typed = text ? QString(QChar(text)) : QString();
-    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers), typed);
+    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers) | keypad, typed);
     QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiersOf(modifiers), typed);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiersOf(modifiers) | keypad, typed);
     QApplication::sendEvent(widget, &release);
     return noErr;
 }
@@ -357,6 +373,32 @@ OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPo
     QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, local, local,
                                 widget->mapToGlobal(local), value, QPointF());
     QApplication::sendEvent(widget, &gesture);
+    return noErr;
+}
+
+OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
+                             const std::string& text, UInt32 modifiers, bool* accepted) {
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return paramErr;
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : filePaths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!urls.isEmpty())
+        mime.setUrls(urls);
+    if (!text.empty())
+        mime.setText(QString::fromStdString(text));
+    const QPointF local = WidgetPointOf(window, contentPoint);
+    const Qt::KeyboardModifiers held = QtModifiersOf(modifiers);
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(local, Qt::CopyAction, &mime, Qt::LeftButton, held);
+    QApplication::sendEvent(widget, &drop);
+    if (accepted)
+        *accepted = drop.isAccepted();
     return noErr;
 }
 

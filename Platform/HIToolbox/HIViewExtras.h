@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 // Toolbox calls the program's own views use beside those of HIView.h:
 // flushing a window, view activation, finding the control under a point,
@@ -67,10 +68,17 @@ OSStatus PlatformDeliverMouse(WindowRef window, UInt32 kind, HIPoint contentPoin
 // (11), Page Down (12), letters, digits and other printable ones.
 OSStatus PlatformDeliverKey(WindowRef window, UniChar character, UInt32 modifiers, bool pressAndRelease);
 // A press and release of the key with the Mac virtual key code (kVK_...):
-// arrows, Home, End, page keys, Forward Delete, Return, Tab, letters. The
+// arrows, Home, End, page keys, Forward Delete, Return, Tab, letters, and
+// the numeric keypad's keys (65-92, sent with the keypad modifier). The
 // toolkit key is the one the key translation maps to that code; the text is
 // the character the key types (0 for none).
 OSStatus PlatformDeliverKeyCode(WindowRef window, UInt16 macKeyCode, UniChar text, UInt32 modifiers);
+// A drop from another program at the point, as the toolkit delivers it:
+// enter, move and drop events whose data are the files (as file URLs of
+// the paths) and, when not empty, the plain text, with the modifiers held.
+// *accepted tells whether the window took the drop (may be null).
+OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
+                             const std::string& text, UInt32 modifiers, bool* accepted);
 // The window's content as the toolkit paints it now: width x height pixels,
 // 0xAARRGGBB, row by row from the top. paramErr for a window without one.
 OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);

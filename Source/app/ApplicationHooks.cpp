@@ -12,9 +12,11 @@
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/StatusItemActions.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
+#include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -26,7 +28,9 @@
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
 #include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
 #include "textview/CPrinter.h"
+#include "textview/CTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -99,9 +103,12 @@ void InstallApplicationHooks() {
     SetWindowRangeSearch(DoMultiFileSearchEvent);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
+    CTextView::SetWordPatternSearch(SearchWordPattern);
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    // The status bar's line and column item opens the Go To Line panel.
+    SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -119,8 +126,10 @@ void RemoveApplicationHooks() {
     SetWindowRangeSearch(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
+    CTextView::SetWordPatternSearch(nullptr);
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
 }

@@ -47,6 +47,10 @@ public:
     std::function<NSColor*(CustomHiliteRange*, SInt32 start, SInt32 end)> colorForRangeBlock;
     // Draws one rectangle of a range in place of the plain fill.
     std::function<void(CustomHiliteRange*, CGRect rect, CGContextRef context)> drawRectBlock;
+    // Draws one rectangle of the range [start, end) in place of the plain
+    // fill; an empty range is drawn too, its rectangle zero wide at its place.
+    std::function<void(CustomHiliteRange*, SInt32 start, SInt32 end, CGRect rect, CGContextRef context)>
+        drawRangeRectBlock;
 
 private:
     void Redraw(SInt32 start, SInt32 end) const;

@@ -73,9 +73,14 @@ void FillRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lin
         SInt32 a = 0, b = 0;
         ranges.GetRange(i, &a, &b);
         CGFloat left = 0, right = 0;
-        if (a == b || !RangeSpanOnLine(pane, line, a, b, &left, &right) || right <= left)
+        const bool drawsRanges = custom && custom->drawRangeRectBlock;
+        if ((a == b && !drawsRanges) || !RangeSpanOnLine(pane, line, a, b, &left, &right) || (a != b && right <= left))
             continue;
-        CGRect rect = CGRectMake(left, top, right - left, pane->group->lineHeight);
+        CGRect rect = CGRectMake(left, top, a == b ? 0 : right - left, pane->group->lineHeight);
+        if (drawsRanges) {
+            custom->drawRangeRectBlock(const_cast<CustomHiliteRange*>(custom), a, b, rect, context);
+            continue;
+        }
         if (custom && custom->drawRectBlock) {
             custom->drawRectBlock(const_cast<CustomHiliteRange*>(custom), rect, context);
             continue;

@@ -4,6 +4,7 @@
 #include "textview/CTextView.h"
 
 #include "textview/CLiveMatchSearcher.h"
+#include "textview/CPEDropSpec.h"
 
 #include "AppKit/NSColor.h"
 #include "Foundation/NSNotification.h"
@@ -55,7 +56,7 @@ OSType WrapStyleOfPreference(SInt16 value) {
 
 CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* document, bool modifiable,
                      bool splittable)
-    : CView(window), fTextStorage(storage), fDocument(document), fModifiable(modifiable), fSplittable(splittable) {
+    : CView(window), CDragger(window ? window->GetViewManager() : nullptr), fTextStorage(storage), fDocument(document), fModifiable(modifiable), fSplittable(splittable) {
     if (!fTextStorage)
         RaiseOSErr(CODE_LOCATION, paramErr);
     ReadTypingSettings();
@@ -69,6 +70,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
     RegisterLiveView(true);
     static const bool editEventsHandled = [] {
         InstallEditCommandHandler();
+        LoadNumericKeypadPreference();
         return true;
     }();
     (void)editEventsHandled;

@@ -29,10 +29,12 @@
 #include "foundation/CTimer.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PEViewGroup.h"
+#include "controls/CDragManager.h"
 #include "windows/CView.h"
 #include "windows/FrontTextView.h"
 #include "windows/ScrollWheelAdapter.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +46,7 @@ class CustomHiliteRange;
 class TAEServerEvent;
 class MTextViewStatusBarItems;
 class CClipboardManager;
+class CPEDropSpec;
 class CTextDocument;
 class CWindow;
 class NSColor;
@@ -139,7 +142,8 @@ class CTextView : public CView,
                   public CListener,
                   public ScrollWheelAdapter,
                   public CTimerTarget,
-                  public PEGraphicsDelegate {
+                  public PEGraphicsDelegate,
+                  public CDragger {
 public:
     static constexpr SInt16 kNoViewIndex = -1;
     static constexpr SInt16 kMaxPanes = 2;
@@ -292,12 +296,19 @@ public:
     void ExtendUndoRange(SInt32 offset);
     UniChar GetTypedQuoteCharacter(UInt32 modifiers, UniChar typed, bool* changed);
     void FlashMatchingOpener(UniChar typed, bool quoteReplaced);
+    // The fading notice that no opening delimiter matches the closer.
+    void ReportMissingOpener(UniChar closer);
     // The opening delimiter that balances the closing one at closer, or -1:
     // a backward search that counts nested pairs of the same kind.
     SInt32 FindMatchingOpener(SInt32 closer);
     // Cuts the selection to the clipboard manager's current clipboard
     // (appended to it when asked) as one "Cut" step.
     OSStatus Cut(bool append, CClipboardManager* clipboards);
+    // The same for the ranges of a multiple selection (Cut takes this way
+    // for one): their texts, joined, go to the clipboard and each range is
+    // deleted, as one "Cut" step; folds over them are opened first.
+    // Failures come back as the status.
+    OSStatus CutSelectedRanges(bool append, const CRangeList* ranges, CClipboardManager* clipboards);
     void OpenLine();
     // Selects from a caret to the end of its hard line (with the line break
     // when the caret is at the line's end or for wholeLine) and cuts it;
@@ -449,6 +460,99 @@ public:
     // Select Line: the whole line holding the selection start, with its line break.
     void SelectLine();
 
+    // --- Lines, placeholders and line targets (CTextViewLines.cpp) --------------------
+    // Lines are numbered in hard lines unless the view is soft-wrapped and
+    // UseHardLineNumbersInSoftWrappedViews is off (then in display lines).
+    bool UsesHardLineNumbers();
+    // The 1-based line of the selection start in that numbering.
+    SInt32 GetSelectionStartLineNumber();
+    // Puts the caret before line (1-based) or after `column` characters of it
+    // (0: no column). A line past the last, a line below 1 and a column past
+    // the line's end are corrected to the nearest one with the alert sound;
+    // a script recorder is told of the selection. Never fails on its input.
+    OSErr GoToLine(SInt32 line, UInt32 column);
+    // Moves the hard lines the selection touches one line up (-1) or down
+    // (+1), or deletes them (0), as one "Move Line" or "Delete Line" step.
+    // userCanceledErr at the first (last) line, paramErr for another
+    // direction; nothing changes then.
+    OSErr MoveOrDeleteLines(int direction);
+    OSErr MoveLines(int direction);
+    // Extends a selected name over a following ".word" or ":digits" (as in
+    // "file.c:12"); the selected text (+1), or null when the selection does
+    // not look like a name.
+    CFStringRef ExtendSelectionOverLineReference(OSErr* err);
+    // An empty line above the selection start's line (-1) or below the
+    // selection end's (+1), with the caret on it ("Insert Line").
+    OSErr InsertLine(int direction);
+    // A copy of the selected hard lines after them ("Duplicate Line").
+    OSErr DuplicateLines();
+    // Adds a range on the hard line above the first range (-1) or below the
+    // last (+1) at the same columns; paramErr for direction 0.
+    OSErr AddLineToSelection(int direction);
+    // Selects the next (previous) "<#...#>" placeholder, wrapping when asked;
+    // an optional one ("<#?...#>") is deleted once reached. False: none.
+    bool SelectPlaceholder(bool previous, bool wrap);
+    // Go To Line: asks for a line specification (askUser), or takes the
+    // selected decimal number; the alert sound when there is none.
+    OSStatus GoToLineCommand(bool askUser);
+    // A line specification: "n", "n:c", "+n", "-n", "+n:c", "-n:c" (white space
+    // around it ignored), relative ones counted from initialLine. False for
+    // anything else; *line and *column (0: none) are set only when true.
+    static bool ParseLineSpec(SInt32 initialLine, CFStringRef spec, SInt32* line, SInt32* column);
+    // The Go To Line sheet on the view's window, offering the selection
+    // start's line; an accepted specification goes to GoToLine.
+    OSStatus RunGoToLineSheet();
+    // The Go To Line panel of the status bar, standing at `where` (view
+    // coordinates).
+    OSStatus ShowGoToLinePanel(HIPoint where);
+    // A place of the jump stacks for the navigation palette.
+    struct NavigationPoint {
+        SInt32 lineNumber = 0;  // 1-based hard line
+        SInt32 start = 0;
+        SInt32 length = 0;
+    };
+    // The back stack, then the forward stack; *currentIndex: back entries - 1.
+    std::vector<NavigationPoint> CopyNavigationPoints(int* currentIndex);
+    // 1 for a plain text view (other fields of a window have their own).
+    virtual SInt32 GetTextObjectIndex() { return 1; }
+
+    // --- Filters, speech, keypad, Emacs block, saving the selection (CTextViewFilters.cpp)
+    // Runs the file as a filter on the selection (or the whole text when
+    // nothing is selected): an executable or a script with "#!" gets the
+    // text on its standard input, with no shell and no arguments, bounded
+    // in time and output; its standard output replaces the text as one
+    // "Scripting" step and is selected. AppleScript and workflow files
+    // answer errAEEventNotHandled (nothing runs them here); a filter that fails
+    // (exit status not 0) changes nothing and answers ioErr.
+    OSStatus ApplyFilterFile(CFURLRef file);
+    CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
+    // Speech through a synthesizer program (spd-say or espeak-ng) when one
+    // is installed: unimpErr without one.
+    static bool CanSpeak();
+    OSStatus SpeakText();
+    bool IsSpeaking() const { return fSpeaking && fSpeaking->load(); }
+    // Keys of the numeric keypad (key codes 65-92): cursor movement while
+    // the keypad moves the cursor, else typing; Option-Clear toggles it.
+    virtual OSErr HandleNumericKeypad(EventRef event, UniChar character, UInt32 keyCode, UInt32 modifiers);
+    static void LoadNumericKeypadPreference();
+    static bool NumericKeypadMovesCursor() { return sNumericKeypadMovesCursor; }
+    // The Emacs local-variables block of the view's settings, commented for
+    // its language: the groups (2 editor, 4 display, 8 font and tabs) and
+    // 1 for the end of the text; inserted as one step.
+    OSStatus InsertEmacsBlock();
+    OSStatus InsertEmacsBlockWithFlags(UInt32 flags);
+    CFStringRef CopyEmacsBlockText(UInt32 flags, OSErr* err);
+    // Writes the selected text to path in the document's line breaks (a
+    // ".gz" or ".bz2" name is compressed): atomically, and over an existing
+    // file only with replace (else dupFNErr, the file untouched).
+    OSStatus WriteSelectionToFile(const char* path, bool replace);
+    // Reset Display Settings: asks on a sheet, then ResetDisplaySettings
+    // with the answer; -4960 when the question's texts are missing.
+    OSStatus ConfirmResetDisplaySettings();
+    // The contextual menu's Save Selection: the Save panel, then the
+    // writing; a failure is shown (and answered), cancelling is no error.
+    OSStatus SaveSelectionToNewFile();
+
     // --- Command status (CTextViewCommandStatus.cpp) ---------------------------------
     // What the enabling rules are made of (a view without storage raises
     // the nil-object error).
@@ -565,6 +669,13 @@ public:
     void MoveRight(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
     void MoveUp(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
     void MoveDown(UInt32 modifiers, SInt32* start, SInt32* end, bool* caretFlag);
+    // Word movement honours a language's own word pattern (its module's
+    // messages 10 and 11), searched through the grep engine the application
+    // installs: the first match in text[0, length), or the last with
+    // backwards; false for none.
+    using WordPatternSearch = bool (*)(CFStringRef pattern, const UniChar* text, SInt32 length, bool backwards,
+                                       SInt32* matchStart, SInt32* matchEnd);
+    static void SetWordPatternSearch(WordPatternSearch search);
     SInt32 FindWordStartBefore(SInt32 offset, bool forDeletion, bool subWord);
     SInt32 FindWordEndAfter(SInt32 offset, bool forDeletion, bool subWord);
     SInt32 NextCharacterOffset(SInt32 offset);
@@ -703,6 +814,7 @@ public:
     // Whether a contextual click falls on the (single, non-empty) selection,
     // which then stays for the menu.
     bool ContextualClickInSelection(FloatPoint where);
+    void PlaceCaretForContextualClick(SInt16 paneIndex, HIPoint point);
 
     // --- Mouse, cursors, activation (CTextViewMouse.cpp) ---------------------------
     bool MouseDown(const FloatPoint* where, UInt32 modifiers, double when) override;
@@ -714,6 +826,9 @@ public:
     void LoseFocus() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     bool IsCaretBlinking() const { return fCaretTimer != nullptr; }
+    // The user default "NSTextInsertionPointBlinkPeriod" in seconds (0.52 when
+    // missing or not positive).
+    static double InsertionPointBlinkPeriod();
     // Waits for the next move of the held mouse: true with its position while
     // the button is held, false with the release position (or once the button
     // is found up without a release in the queue).
@@ -726,6 +841,65 @@ public:
     void RestartLayoutTimer();
     bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
 
+    // --- Drag and drop (CTextViewDragAndDrop.cpp) -------------------------------------
+    // The source: the selected text promised as 'ut16', 'utf8', 'utxt' and
+    // 'TEXT', with the language ('SoLn') and, for several ranges, the column
+    // flag ('Rect') for this program only.
+    OSErr AddDragFlavors(DragRef drag) override;
+    // The bytes of a text flavour; coreFoundationUnknownErr when the text
+    // cannot be represented in it.
+    OSErr SendDragData(DragRef drag, DragItemRef item, FlavorType flavor) override;
+    OSErr SetDragImage(DragRef drag) override;
+    // The selection's shape in the active pane (a drag starts there); none
+    // for an empty selection or a hidden view.
+    ObjectRef<HIShapeRef> CopyDragSourceShape() override;
+    // Dropped on the Trash: the selection is deleted as a "Drag" step.
+    OSErr DeleteDragSource(DragRef drag) override;
+    bool ContainsDropPoint(Point where) override;
+    // Text, files and clippings, while no drop waits and the view may change.
+    bool CanAcceptDrag(DragRef drag) override;
+    ObjectRef<HIShapeRef> CopyDragHiliteShape() override;
+    void DragEnter(DragRef drag) override;
+    void DragLeave(DragRef drag) override;
+    // Follows the mouse with the drop caret (never inside the dragged text)
+    // and scrolls once the mouse has been above or below the pane 200 ms.
+    void DragWithin(DragRef drag) override;
+    // Collects the dropped items as drop specs and has the main queue insert
+    // them: errAENotModifiable for a read-only view, userCanceledErr without a
+    // drop point, dragNotAcceptedErr for undecodable text.
+    OSErr ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) override;
+    void ClearDropCaret();
+    // Queues the processing of the pending specs: dragNotAcceptedErr while
+    // they are processed or when there are none.
+    virtual OSErr ProcessDropSpecsLater();
+    // Turns a file spec into the text to insert: its path or URL with the
+    // command key, a folder's listing, a text file's contents (read, never
+    // run); dragNotAcceptedErr for a file that is not text.
+    virtual OSErr InsertDroppedFile(CPEDropSpec* spec);
+    // What separates dropped items (+0).
+    virtual CFStringRef GetLineBreakString();
+    // A file's URL for a language that asks for URLs, else its path (+1).
+    virtual CFStringRef CopyDroppedFileReference(const FSRef* file, OSStatus* err);
+    void DisposePendingDropSpecs();
+    size_t CountPendingDropSpecs() const;
+    bool IsDragOver() const { return fDragStuff.dragging; }
+    SInt32 GetDropCaretOffset() const { return fDragStuff.caretOffset; }
+
+    // --- System services (CTextViewServices.cpp) ---------------------------------------
+    // The types a service may take from the view ('utf8', 'utxt'): none for
+    // an empty single selection.
+    bool GetServiceCopyTypes(std::vector<OSType>* types, OSStatus* err);
+    // The types a service may hand back ('utxt', 'utf8'): none for a view
+    // that may not change its text (*err untouched then).
+    bool GetServicePasteTypes(std::vector<OSType>* types, OSStatus* err);
+    // The scrap's text ('utf8' before 'utxt') with its line breaks made
+    // internal replaces the selection as one "Service" step: noTypeErr
+    // without either, paramErr for an odd UTF-16 byte count, memFullErr for
+    // UTF-8 that does not decode; nothing changes on failure.
+    OSStatus ServicePaste(PasteboardRef scrap);
+    // Puts the selected text on the scrap as 'utxt' (host order) and 'utf8'.
+    OSStatus ServiceCopy(PasteboardRef scrap);
+
     // --- PEGraphicsDelegate ------------------------------------------------------
     Rect GetContentBounds() override;
     WindowRef GetWindow() override;
@@ -733,11 +907,46 @@ public:
     void ScrollRect(CGRect rect, CGFloat dx, CGFloat dy) override;
 
 private:
+    // The drop state while a drag is over the view and until its drop is processed.
+    struct DragStuff {
+        SInt32 dropOffset = 0;
+        SInt32 caretOffset = -1;
+        UInt64 blinkPeriod = 0;          // milliseconds
+        UInt64 lastBlinkTime = 0;        // milliseconds of the monotonic clock; 0 after the caret moved
+        UInt64 outsideSince = UInt64(0x7FFFFFFFFFFFFFFF);  // when the mouse left the pane; never while inside
+        bool caretShown = false;
+        bool caretLeadingEdge = true;
+        bool wasInside = false;
+        bool dragging = false;
+        SInt16 dropPane = -1;
+        SInt16 dropModifiers = 0;
+        bool droppedOnSource = false;
+        bool copyRequested = false;
+        bool dropRequestPending = false;
+        bool processing = false;
+    };
+    SInt32 DropOffsetUnderMouse(DragRef drag, HIPoint where, bool* leadingEdge);
+    void AutoScrollDuringDrag(HIPoint where);
+    OSErr CollectDropSpecs(DragRef drag);
+    OSErr ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file);
+    void ProcessDropSpecs();
+    OSStatus InsertPendingDropSpecs();
+    OSStatus InsertDroppedText(CFStringRef text);
+    OSStatus InsertDroppedColumn(CFStringRef text);
+    OSErr DeleteDraggedText(const CRangeList* ranges, SInt32 start, SInt32 end, SInt32* drop);
+    void TakeDropFocus();
+    bool FindLanguageWord(SInt32 from, SInt32 to, bool backwards, bool forDeletion, SInt32* found);
+
     OSErr ShowUndoneOrRedone(OSErr err);
     void UpdateCommandTitle(const HICommand& command);
     void UpdateDisplayToggle(const HICommand& command, bool focused);
     int ObeyTextViewCommand(UInt32 command);
     int ObeyFoldingCommand(UInt32 command);
+    // The line, placeholder, filter, speech and Emacs-block commands: false
+    // for another command, else true with the status in *result.
+    bool ObeyLineCommand(UInt32 command, int* result);
+    static constexpr int kNotALineCommand = INT32_MIN;
+    int LineCommandStatus(UInt32 command);
     void ObeyDisplayToggle(UInt32 command);
     OSStatus CopyDocumentPathOrName(UInt32 command);
     OSStatus BalanceSelection(bool fold);
@@ -790,6 +999,7 @@ private:
     void ApplyColorsToPane(PEView* pane);
     // The highlight lists' colour, draw and changed blocks (once per group).
     void InstallHighlightBlocks(PEView* pane);
+    void DrawDifference(CustomHiliteRange* list, SInt32 start, SInt32 end, CGRect rect, CGContextRef context);
     static void ReadHighlightSettings();
     void InvalidateScrollBars();
     bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
@@ -923,6 +1133,7 @@ private:
     bool fAutoHideHorizontalScrollBar = true;
 
     static CommandPerformer sCommandPerformer;
+    static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
     static SInt32 sExtraSpaceMode;
     static float sGuideAlpha;
@@ -942,4 +1153,10 @@ private:
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
+    ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
+    std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
+    static bool sNumericKeypadMovesCursor;
+    DragStuff fDragStuff;
+    std::unique_ptr<std::vector<std::unique_ptr<CPEDropSpec>>> fPendingDropSpecs;
+    std::shared_ptr<CTextView*> fDropToken;  // the queued drop processing holds it weakly
 };

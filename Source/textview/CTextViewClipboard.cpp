@@ -6,6 +6,10 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
 #include "textview/CClipboardManager.h"
+#include "foundation/Exception.h"
+#include "foundation/CRangeList.h"
+
+#include <memory>
 
 OSStatus CTextView::Cut(bool append, CClipboardManager* clipboards) {
     if (!clipboards)
@@ -14,6 +18,11 @@ OSStatus CTextView::Cut(bool append, CClipboardManager* clipboards) {
     GetSelection(&start, &end);
     if (start == end)
         return noErr;
+    if (HasMultipleSelection()) {
+        OSErr err = noErr;
+        std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+        return ranges ? CutSelectedRanges(append, ranges.get(), clipboards) : OSStatus(err);
+    }
     if (!PrepareUndoForSelection(CFSTR("Cut")))
         return userCanceledErr;
     if (const OSStatus err = clipboards->CutSelection(append, this); err != noErr) {
@@ -21,6 +30,23 @@ OSStatus CTextView::Cut(bool append, CClipboardManager* clipboards) {
         return err;
     }
     ExtendUndoRangeToSelection();
+    return noErr;
+}
+
+OSStatus CTextView::CutSelectedRanges(bool append, const CRangeList* ranges, CClipboardManager* clipboards) {
+    if (!clipboards || !ranges)
+        return paramErr;
+    if (!PrepareUndoForInsert(CFSTR("Cut"), nullptr, 0, true))
+        return userCanceledErr;
+    try {
+        if (OSErr err = UnfoldSelectedRanges())
+            RaiseOSErr(CODE_LOCATION, err);
+        if (OSStatus status = clipboards->CutRanges(append, ranges, this))
+            RaiseOSErr(CODE_LOCATION, status);
+        ExtendUndoRangeToSelection();
+    } catch (const Exception& exception) {
+        return exception.GetError();
+    }
     return noErr;
 }
 

@@ -5,6 +5,7 @@
 #include "textview/CTextView.h"
 
 #include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFURL.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -125,7 +126,7 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
         return command == 245 ? GetHardLineIndex(f.selectionStart) > 0
                               : GetHardLineIndex(f.selectionEnd) < GetHardLineCount() - 1;
     }
-    case kCmdSpeak: return f.focused && f.hasText;
+    case kCmdSpeak: return f.focused && f.hasText && CanSpeak() && !IsSpeaking();
     case kCmdBalance:
     case 320:
     case 330:
@@ -173,7 +174,8 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
         SInt32 index = 0;
         return f.focused && fTextStorage->GetFoldPoints()->FindEnclosing(f.selectionStart, f.selectionStart, &index);
     }
-    case 23302: return false;  // no file has been applied to the view as a filter
+    case kCmdSaveSelection: return f.focused && f.hasSelection && f.singleRange;
+    case kCmdApplyLastFilter: return f.hasText && f.focused && f.modifiable && fLastAppliedFileURL;
     default: break;
     }
     if (InRange(command, 218, 222) || command == 237 || command == 238 || InRange(command, 408, 410) ||
@@ -245,10 +247,18 @@ void CTextView::UpdateCommandTitle(const HICommand& command) {
         break;
     }
     case kCmdSpeak: {
-        auto title = Adopt(CopyLocalized(CFSTR("START_SPEAKING")));
+        auto title = Adopt(CopyLocalized(IsSpeaking() ? CFSTR("STOP_SPEAKING") : CFSTR("START_SPEAKING")));
         SetWindowCommandText(command, title);
         break;
     }
+    case kCmdApplyLastFilter:
+        if (fLastAppliedFileURL) {
+            auto name = Adopt(CFURLCopyLastPathComponent(fLastAppliedFileURL.Get()));
+            auto format = Adopt(CopyLocalized(CFSTR("Apply \u201C%@\u201D Again")));
+            auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format, name.Get()));
+            SetWindowCommandText(command, title);
+        }
+        break;
     case 328:
         SetWindowCommandMark(command, fCheckSpellingAsYouType ? kCheckMark : 0);
         break;

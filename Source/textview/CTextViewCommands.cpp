@@ -144,6 +144,8 @@ bool CTextView::ObeyCommand(UInt32 command, int* result) {
             ObeyDisplayToggle(command);
             return true;
         }
+        if (ObeyLineCommand(command, result))
+            return true;
         const int handled = ObeyTextViewCommand(command);
         if (handled >= 0) {
             *result = handled;

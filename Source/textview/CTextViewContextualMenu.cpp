@@ -16,7 +16,6 @@ constexpr MenuItemAttributes kAlternate = 8;          // an alternate of the ite
 constexpr MenuItemAttributes kNewAlternateGroup = 24;  // an alternate starting a new group
 constexpr UInt32 kNewWithSelectionCommand = 10107;
 constexpr UInt32 kOpenSelectionCommand = 119;
-constexpr UInt32 kSaveSelectionCommand = 50000;
 constexpr UInt32 kOpenSelectionFits = 0x153;
 
 bool Preference(CFStringRef key) {
@@ -48,7 +47,7 @@ OSStatus CTextView::AddContextualMenuItems(MenuRef menu) {
                                                    kOpenSelectionCommand, true, nullptr));
                 if (fDocument)
                     Check(AddContextualMenuCommand(menu, CFSTR("SAVE_SELECTION"), nullptr, 0, 0,
-                                                   kSaveSelectionCommand, false, nullptr));
+                                                   kCmdSaveSelection, false, nullptr));
             }
             Check(AddContextualMenuSeparator(menu));
         }

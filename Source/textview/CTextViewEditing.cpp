@@ -8,10 +8,12 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Events.h"
 #include "documents/CTextDocument.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "textengine/PEEditing.h"
 #include "textview/CClipboardManager.h"
+#include "windows/XQAquaStatusWindowController.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -768,6 +770,37 @@ void CTextView::FlashMatchingOpener(UniChar typed, bool quoteReplaced) {
     const SInt32 opener = FindMatchingOpener(start - 1);
     if (opener >= 0)
         FlashOpener(opener, end);
+    else
+        ReportMissingOpener(CharAt(end - 1));
+}
+
+namespace {
+
+// The marks around a character in a message, never of its own kind.
+std::pair<UniChar, UniChar> MarksAround(UniChar c) {
+    if (c == 0x2018 || c == 0x2019)
+        return {u'"', u'"'};
+    if (c == 0x201C || c == 0x201D)
+        return {u'\'', u'\''};
+    return {0x201C, 0x201D};
+}
+
+}  // namespace
+
+void CTextView::ReportMissingOpener(UniChar closer) {
+    if (closer == 0)
+        return;
+    constexpr SInt16 kMessageList = 205;
+    constexpr SInt16 kNoOpenerItem = 3;
+    ObjectRef<CFStringRef> format = Adopt(CFStringCreateFromStringListResource(nullptr, kMessageList, kNoOpenerItem));
+    if (format.IsNull())
+        return;
+    const auto [open, close] = MarksAround(closer);
+    auto single = [](UniChar c) { return Adopt(CFStringCreateWithCharacters(nullptr, &c, 1)); };
+    ObjectRef<CFStringRef> before = single(open), character = single(closer), after = single(close);
+    ObjectRef<CFStringRef> message = Adopt(
+        CFStringCreateWithFormat(nullptr, nullptr, format.Get(), before.Get(), character.Get(), after.Get()));
+    ShowStatusBezelForMessage(message.Get(), CView::GetWindow());
 }
 
 // ---------------------------------------------------------------------------

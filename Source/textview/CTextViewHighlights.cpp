@@ -58,11 +58,58 @@ void CTextView::InstallHighlightBlocks(PEView* pane) {
             return list->GetColor();
         return NSColorTextViewTransforms::colorByTransformingForNonSelectedDifference(list->GetColor());
     };
+    group->differences.drawRangeRectBlock = [this](CustomHiliteRange* list, SInt32 start, SInt32 end, CGRect rect,
+                                                   CGContextRef context) {
+        DrawDifference(list, start, end, rect, context);
+    };
     group->selectedDifference.colorForRangeBlock = [this](CustomHiliteRange* list, SInt32 start,
                                                           SInt32 end) -> NSColor* {
         const bool isolated = start == fIsolatedDifferenceRange.start && end == fIsolatedDifferenceRange.end;
         return isolated || !HasIsolatedDifference() ? list->GetColor() : NSColor::clearColor();
     };
+}
+
+namespace {
+
+void SetFill(CGContextRef context, NSColor* color) {
+    CGFloat r = 0, g = 0, b = 0, a = 1;
+    if (color)
+        color->getRed(&r, &g, &b, &a);
+    CGContextSetRGBFillColor(context, r, g, b, a);
+}
+
+}  // namespace
+
+// An empty difference (text missing there) is a bar across the pane with a
+// tick at each end; a filled one, when selected, is ruled along the top and
+// bottom of the selected difference as a whole.
+void CTextView::DrawDifference(CustomHiliteRange* list, SInt32 start, SInt32 end, CGRect rect, CGContextRef context) {
+    NSColor* color = list->colorForRangeBlock ? list->colorForRangeBlock(list, start, end) : list->GetColor();
+    PEView* pane = list->GetPane();
+    SetFill(context, color);
+    if (start == end) {
+        const CGFloat paneRight = pane ? CGFloat(pane->frame.right) : CGRectGetMaxX(rect);
+        const CGFloat barTop = rect.origin.y;
+        CGContextFillRect(context, CGRectMake(rect.origin.x, barTop, std::max<CGFloat>(paneRight - 1 - rect.origin.x, 0), 2));
+        CGContextFillRect(context, CGRectMake(rect.origin.x, barTop - 3, 2, 8));
+        CGContextFillRect(context, CGRectMake(paneRight - 3, barTop - 3, 2, 8));
+        return;
+    }
+    CGContextFillRect(context, rect);
+    const bool selected = start == fSelectedDifferenceRange.start && end == fSelectedDifferenceRange.end;
+    if (!selected || !pane)
+        return;
+    ObjectRef<HIShapeRef> shape = Adopt(PECopyRangeShape(pane, start, end, false));
+    if (shape.IsNull())
+        return;
+    CGRect bounds;
+    HIShapeGetBounds(shape, &bounds);
+    SetFill(context, NSColorTextViewTransforms::colorByTransformingForSelectedDifference(list->GetColor()));
+    constexpr CGFloat kRule = 0.5;
+    if (std::fabs(rect.origin.y - bounds.origin.y) < 0.5)
+        CGContextFillRect(context, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, kRule));
+    if (std::fabs(CGRectGetMaxY(rect) - CGRectGetMaxY(bounds)) < 0.5)
+        CGContextFillRect(context, CGRectMake(rect.origin.x, CGRectGetMaxY(rect) - kRule, rect.size.width, kRule));
 }
 
 void CTextView::InvalidateScrollBars() {

@@ -69,6 +69,16 @@ SInt16 ShortPref(CFStringRef key) {
     return prefs ? prefs->GetShort(key) : 0;
 }
 
+// The keys of the numeric keypad but Enter (key codes).
+bool IsKeypadKey(UInt32 keyCode) {
+    switch (keyCode) {
+    case 65: case 67: case 69: case 71: case 75: case 78: case 81:
+        return true;
+    default:
+        return (keyCode >= 82 && keyCode <= 89) || keyCode == 91 || keyCode == 92;
+    }
+}
+
 bool IsArrow(UInt16 code) { return code >= kLeftArrowCharCode && code <= kDownArrowCharCode; }
 
 }  // namespace
@@ -113,6 +123,8 @@ OSStatus CTextView::HandleTextInputEvent(EventHandlerCallRef, EventRef event) {
             chars[0] = kYenSign;
     }
     try {
+        if (keyEvent && chars.size() == 1 && IsKeypadKey(keyCode))
+            return HandleNumericKeypad(keyEvent, chars[0], keyCode, modifiers);
         return HandleTypedCharacters(chars.data(), UInt32(chars.size()), keyEvent, keyCode, modifiers);
     } catch (const Exception& exception) {
         return exception.GetError();

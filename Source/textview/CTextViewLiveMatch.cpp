@@ -6,6 +6,7 @@
 // selection or an edit of the text replaces the token.
 
 #include "textview/CTextView.h"
+#include "windows/XQAquaStatusWindowController.h"
 
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
@@ -143,15 +144,25 @@ void CTextView::SelectNextOccurrence(bool forward) {
     }
     SInt32 start = 0, end = 0;
     GetSelection(&start, &end);
-    SInt32 chosen = forward ? 0 : count - 1;
+    // The match holding the selection end steps to its neighbour; without
+    // one, the first match after (the last before) the selection end.
+    SInt32 chosen = forward ? count : -1;
     for (SInt32 k = 0; k < count; ++k) {
         const SInt32 index = forward ? k : count - 1 - k;
         SInt32 s = 0, e = 0;
         ranges.GetRange(index, &s, &e);
-        if (forward ? s >= end : e <= start) {
+        if (s <= end && end <= e) {
+            chosen = forward ? index + 1 : index - 1;
+            break;
+        }
+        if (forward ? s > end : e < end) {
             chosen = index;
             break;
         }
+    }
+    if (chosen < 0 || chosen >= count) {
+        chosen = forward ? 0 : count - 1;
+        ShowStatusBezelForImage(CFSTR("WrapAround"), CView::GetWindow());
     }
     SInt32 s = 0, e = 0;
     ranges.GetRange(chosen, &s, &e);

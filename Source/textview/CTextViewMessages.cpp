@@ -117,6 +117,8 @@ void CTextView::PreferenceChanged(CFStringRef key) {
         Same(key, CFSTR("Editor_AutoIndentIsBraceAware"))) {
         ReadTypingSettings();
         fBraceAwareAutoIndent = GetBooleanPreference(CFSTR("Editor_AutoIndentIsBraceAware"));
+    } else if (Same(key, CFSTR("UseNumericKeypadForCursorMovement"))) {
+        LoadNumericKeypadPreference();
     } else if (Same(key, CFSTR("EditingWindowShowLineNumbers"))) {
         SetShowLineNumbers(GetBooleanPreference(key));
     } else if (Same(key, CFSTR("EditingWindowShowGutter"))) {

@@ -13,6 +13,7 @@
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"
 #include "textview/TextViewStatusBarItems.h"
+#include "controls/DropStatusReport.h"
 #include "windows/CViewManager.h"
 #include "windows/MouseTracking.h"
 
@@ -36,7 +37,9 @@ bool TrackMouse(PEGraphicsDelegate*, Point* where, void*) {
     return goesOn;
 }
 
-double BlinkPeriod() {
+}  // namespace
+
+double CTextView::InsertionPointBlinkPeriod() {
     double period = 0;
     if (CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("NSTextInsertionPointBlinkPeriod"),
                                                     kCFPreferencesCurrentApplication)) {
@@ -46,8 +49,6 @@ double BlinkPeriod() {
     }
     return period > 0 ? period / 1000.0 : kDefaultBlinkPeriod;
 }
-
-}  // namespace
 
 bool CTextView::NextMouseStep(FloatPoint* point) {
     for (;;) {
@@ -104,6 +105,27 @@ bool CTextView::ContextualClickInSelection(FloatPoint where) {
     return offset >= start && offset < end;
 }
 
+// A contextual click keeps a selection it falls on; elsewhere (or left of
+// the text) it puts the caret at the click, or selects the folded range
+// whose placeholder it hit, for the menu to act on.
+void CTextView::PlaceCaretForContextualClick(SInt16 paneIndex, HIPoint point) {
+    PEView* pane = fPEView[paneIndex];
+    const bool leftOfText = point.x < pane->frame.left;
+    point.x = std::max<CGFloat>(point.x, pane->frame.left);
+    SInt32 offset = -1;
+    bool leadingEdge = true;
+    PEOffsetFromPoint(pane, float(point.y), float(point.x), &offset, &leadingEdge);
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    if (!leftOfText && offset >= start && offset < end)
+        return;
+    SInt32 foldStart = 0, foldEnd = 0;
+    if (PEGetCollapsedFoldAt(pane, offset, &foldStart, &foldEnd))
+        SetSelection(foldStart, foldEnd, -1, false, leadingEdge);
+    else
+        SetSelection(offset, offset, -1, false, leadingEdge);
+}
+
 bool CTextView::CanStartDragAt(FloatPoint where) {
     UInt32 margin = 0;
     return FindPaneAndMarginAt(where.ToCGPoint(), 0, &margin) != kNoViewIndex && margin == 0;
@@ -123,6 +145,21 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when,
         return false;
     if (index != fActivePEView)
         SetActivePane(index);
+    if (IsInContextualClick()) {
+        PlaceCaretForContextualClick(index, point);
+        return true;
+    }
+    const bool nearLastClick = std::fabs(where.h - fLastClickPoint.h) < 5 && std::fabs(where.v - fLastClickPoint.v) < 5 &&
+                               when - fLastClickTime < PlatformDoubleClickInterval();
+    if (!nearLastClick && !lineMargin) {
+        // A press on the selection drags it once the mouse moves far enough.
+        OSStatus status = noErr;
+        if (StartDrag(where, EventModifiers(modifiers), &status)) {
+            if (status != noErr && status != dragNotAcceptedErr && status != userCanceledErr)
+                ReportDropStatus(status);
+            return true;
+        }
+    }
     fLastClickTime = when;
     fLastClickPoint = where;
     fArrowInfo = ArrowInfo();
@@ -154,7 +191,12 @@ bool CTextView::HandleTextClick(FloatPoint where, UInt32 modifiers, double when,
 }
 
 NSCursor* CTextView::CopyCursorAt(FloatPoint where, UInt32 modifiers) {
+    if (fDragStuff.dragging)
+        return nullptr;  // the drag shows its own
     const HIPoint point = where.ToCGPoint();
+    if (ObjectRef<HIShapeRef> draggable = CopyDragSourceShape(); draggable.IsValid() &&
+                                                                 HIShapeContainsPoint(draggable.Get(), &point))
+        return static_cast<NSCursor*>(NSCursor::arrowCursor()->retain());
     if (ComputeSplitBarRects()) {
         Rect bar = fSplitBarTrackRect;
         bar.bottom += 1;
@@ -189,7 +231,7 @@ void CTextView::ActiveStateChanged(bool active) {
     fArrowInfo = ArrowInfo();
     if (active && IsVisible()) {
         if (!fCaretTimer)
-            fCaretTimer = CTimer::NewTimer(this, kCaretTimerMessage, nullptr, BlinkPeriod(), true);
+            fCaretTimer = CTimer::NewTimer(this, kCaretTimerMessage, nullptr, InsertionPointBlinkPeriod(), true);
     } else {
         delete fCaretTimer;
         fCaretTimer = nullptr;

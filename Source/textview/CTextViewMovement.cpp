@@ -13,6 +13,7 @@
 #include "textengine/WordCharacters.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,35 @@ SInt32 CTextView::NextCharacterOffset(SInt32 offset) {
 // ---------------------------------------------------------------------------
 // Word boundaries
 
+CTextView::WordPatternSearch CTextView::sWordPatternSearch = nullptr;
+
+void CTextView::SetWordPatternSearch(WordPatternSearch search) { sWordPatternSearch = search; }
+
+// A language that defines its own words: backwards, the start of the last
+// match in [from, to), forwards the end of the first, or the offset the
+// movement started from without a match. False when the language at the
+// selection start has no pattern (or nothing can search one).
+bool CTextView::FindLanguageWord(SInt32 from, SInt32 to, bool backwards, bool forDeletion, SInt32* found) {
+    if (!sWordPatternSearch || to < from)
+        return false;
+    SInt32 selectionStart = 0, selectionEnd = 0;
+    GetSelection(&selectionStart, &selectionEnd);
+    const OSType language = fTextStorage->GetLanguageCodeAtOffset(selectionStart);
+    constexpr SInt32 kBackwardWordPattern = 10, kForwardWordPattern = 11;
+    NSString* pattern = FindLanguageModule(language)->CopyLinePattern(
+        backwards ? kBackwardWordPattern : kForwardWordPattern, language, forDeletion);
+    if (!pattern)
+        return false;
+    std::vector<UniChar> text(static_cast<size_t>(to - from));
+    SInt32 copied = 0;
+    PEGetText(fTextStorage->GetRecord(), from, to - from, text.data(), to - from, &copied);
+    SInt32 matchStart = 0, matchEnd = 0;
+    const bool matched = sWordPatternSearch(reinterpret_cast<CFStringRef>(pattern), text.data(), copied, backwards,
+                                            &matchStart, &matchEnd);
+    *found = !matched ? (backwards ? to : from) : from + (backwards ? matchStart : matchEnd);
+    return true;
+}
+
 SInt32 CTextView::FindWordStartBefore(SInt32 offset, bool forDeletion, bool subWord) {
     offset = std::clamp<SInt32>(offset, 0, TextLength());
     if (offset == 0)
@@ -58,6 +88,8 @@ SInt32 CTextView::FindWordStartBefore(SInt32 offset, bool forDeletion, bool subW
     SInt32 boundary = GetLineStart(offset);
     if (boundary == offset)
         boundary = GetLineStart(offset - 1);
+    if (SInt32 found = 0; !subWord && FindLanguageWord(boundary, offset, true, forDeletion, &found))
+        return found;
     SInt32 i = offset;
     if (IsBlankOrBreak(CharAt(i - 1))) {
         SInt32 j = i;
@@ -113,6 +145,8 @@ SInt32 CTextView::FindWordEndAfter(SInt32 offset, bool forDeletion, bool subWord
         boundary = next < PEGetLineCount(pane) ? PEGetLineOffset(pane, next) : length;
         boundary = std::max(boundary, std::min(offset + 1, length));
     }
+    if (SInt32 found = 0; !subWord && FindLanguageWord(offset, boundary, false, forDeletion, &found))
+        return found;
     SInt32 i = offset;
     if (IsBlankOrBreak(CharAt(i))) {
         SInt32 j = i;

@@ -359,12 +359,15 @@ void CTextView::DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef c
 CFStringRef CTextView::CopyLineNumberLabel(SInt16 paneIndex, SInt32 line) {
     PEView* pane = GetPEViewPtr(paneIndex);
     PERec* record = fTextStorage->GetRecord();
-    const bool hardNumbers = pane->group->useHardLineNumbers && IsSoftWrapped();
+    // Folds join hard lines into one display line, as soft wrap splits them:
+    // either way the bar may count hard lines.
+    const bool hardNumbers = pane->group->useHardLineNumbers && (IsSoftWrapped() || pane->group->hasCollapsedFolds);
     const SInt32 start = PEGetLineOffset(pane, line);
-    if (hardNumbers && PEFindLineStart(start, record) != start)
+    const bool continuation = hardNumbers && PEFindLineStart(start, record) != start;
+    if (continuation && line != pane->topLine)
         return CFStringCreateCopy(nullptr, CFSTR("\u2026"));
     const SInt32 number = (hardNumbers ? PEGetHardLineOfOffset(record, start) : line) + 1;
-    return CopyStringFromInteger(UInt32(std::max<SInt32>(number, 0)), false);
+    return CopyStringFromInteger(UInt32(std::max<SInt32>(number, 0)), continuation);
 }
 
 CFStringRef CopyStringFromInteger(UInt32 value, bool withEllipsis) {

@@ -36,6 +36,11 @@ bool IsBooleanDisplaySetting(DescType prop) {
     }
 }
 
+// Codes the record may carry that scripts read but the window does not
+// declare as properties: the colouring and function-popup switches and the
+// language name.
+bool IsReadOnlyRecordSetting(DescType prop) { return prop == 'Colr' || prop == 'FcnP' || prop == 'SoLn'; }
+
 bool IsShortDisplaySetting(DescType prop) { return prop == 'ChWd' || prop == 'TabW' || prop == 'ptps'; }
 
 // The settings of a type of their own: the font descriptor, the font name,
@@ -200,6 +205,12 @@ AEValueKind CTextWindow::GetPropertyInfo(DescType prop, DescType desired, DescTy
         return Describe(outType, outSize, typeChar, kUnspecifiedSize);
     if (prop == 'txst' || prop == 'ustl')
         return Describe(outType, outSize, typeAEList, kUnspecifiedSize);
+    if (prop == 'pusl' || prop == 'sele') {
+        Describe(outType, outSize, 'ctxt', kUnspecifiedSize);
+        return kAEKindSingle;
+    }
+    if (IsReadOnlyRecordSetting(prop))
+        return kAEKindNone;  // not a property of the window, though its data can be read
     return CWindow::GetPropertyInfo(prop, desired, outType, outSize, flags, context);
 }
 
@@ -211,6 +222,12 @@ DescType CTextWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desi
         return out.SetBoolean(GetTextView() && (prop == 'PhBr' ? GetTextView()->GetShowPageGuide() : GetTextView()->GetShowTabStops()));
     const bool displaySetting = IsBooleanDisplaySetting(prop) || IsShortDisplaySetting(prop) ||
                                 IsTypedDisplaySetting(prop) || prop == 'SplP' || prop == 'WrMd';
+    if (GetTextView() && IsReadOnlyRecordSetting(prop)) {
+        CAETempRecord record;
+        GetTextView()->GetDisplayProperties(&record);
+        if (DescType type = CopyRecordValue(record, prop, prop == 'SoLn' ? typeChar : typeBoolean, out))
+            return type;
+    }
     if (GetTextView() && displaySetting) {
         CAETempRecord record;
         GetTextView()->GetDisplayProperties(&record);

@@ -378,3 +378,16 @@ TEST_F(MenuCommands, FindShowsTheFindWindow) {
     EXPECT_TRUE(IsWindowVisible(find->GetWindowRef()));
     find->Close(kAESaveOptionDontSave, nullptr);
 }
+
+// The line commands of the text view stand in the Edit and Search menus.
+TEST_F(MenuCommands, TheLineCommandsAreInTheMenus) {
+    const std::pair<UInt32, const char*> items[] = {
+        {414, "Go To Line\u2026"},     {416, "Next Placeholder"}, {415, "Previous Placeholder"},
+        {241, "Move Line Up"},         {242, "Move Line Down"},   {243, "Delete Line"},
+        {252, "Duplicate Line"},       {247, "Insert Line Above"}, {248, "Insert Line Below"},
+        {222, "Insert Emacs Local Variables"},
+    };
+    for (const auto& [command, title] : items)
+        EXPECT_EQ(ItemText(command), title) << command;
+    EXPECT_EQ(Keystroke(cmdKey, 'L'), ItemKeystroke(414));
+}

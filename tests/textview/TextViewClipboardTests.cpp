@@ -8,6 +8,7 @@
 #include "AppKit/NSPasteboard.h"
 #include "HIToolbox/Pasteboard.h"
 #include "textview/CClipboardManager.h"
+#include "foundation/CRangeList.h"
 
 using namespace textviewtest;
 
@@ -216,6 +217,22 @@ TEST(TextViewClipboard, SelectLineSelectsTheLineWithItsBreak) {
         w.view->SelectLine();
         EXPECT_EQ(w.Marked(), row.after) << row.before;
     }
+}
+
+TEST(TextViewClipboard, CutOfAMultipleSelectionTakesOnlyItsRangesAsOneStep) {
+    ClearSystemClipboard();
+    CClipboardManager clipboards;
+    TextViewWindow w("alpha beta gamma|");
+    CRangeList ranges;
+    ranges.AddRange(0, 2);
+    ranges.AddRange(6, 8);
+    ASSERT_EQ(w.view->SetSelectionRanges(&ranges), noErr);
+    ASSERT_EQ(w.view->Cut(false, &clipboards), noErr);
+    EXPECT_EQ(UTF8(w.Text()), "pha ta gamma");
+    EXPECT_EQ(Text(clipboards.GetText(clipboards.GetCurrentIndex())), "al\nbe\n");
+    EXPECT_EQ(UndoTitle(w.storage.Get()), "Undo Cut");
+    ASSERT_EQ(w.view->Undo(), noErr);
+    EXPECT_EQ(UTF8(w.Text()), "alpha beta gamma");
 }
 
 }  // namespace

@@ -80,3 +80,26 @@ TEST(TextViewContextualMenu, ExactlyOneFoldSelectedOffersOnlyToUnfoldIt) {
     EXPECT_NE(menu.find("Unfold Selection"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("Fold Selection"), std::string::npos) << menu;
 }
+
+TEST(TextViewContextualMenu, ARightClickKeepsTheSelectionItFallsOnAndElsewhereMovesTheCaret) {
+    struct Row {
+        const char* before;
+        SInt32 click;  // the offset clicked at
+        const char* after;
+    };
+    for (const Row& row : {Row{"so[me te]xt", 4, "so[me te]xt"}, Row{"so[me te]xt", 9, "some text|"},
+                           Row{"so[me te]xt", 1, "s|ome text"}}) {
+        TextViewWindow w(row.before, kMenuPrefs);
+        ContextualMenuChooser previous =
+            SetContextualMenuChooser([](MenuRef, Point, MenuID*, MenuItemIndex*) { return false; });
+        CGPoint baseline = {};
+        PEOffsetToCGPoint(w.view->GetActivePEView(), row.click, &baseline);
+        const HIPoint point = {baseline.x + 1, baseline.y - 3};
+        WindowRef ref = w.window.GetWindowRef();
+        testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
+        PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(60));
+        SetContextualMenuChooser(std::move(previous));
+        EXPECT_EQ(w.Marked(), row.after) << row.before << " at " << row.click;
+    }
+}

@@ -6,8 +6,12 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "scripting/CAERecord.h"
+#include "documents/CTextDocument.h"
+#include "documents/DocumentStateStorageManager.h"
+#include "scripting/AEFileRecord.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace textviewtest;
 
@@ -147,6 +151,42 @@ TEST(TextViewDocumentState, ResetPutsThePreferencesBack) {
     EXPECT_EQ(w.view->ResetDisplaySettings('ok  '), noErr);
     EXPECT_EQ(w.view->GetTabWidth(), 4);
     EXPECT_FALSE(w.view->ShowsLineNumbers());
+}
+
+TEST(TextViewDocumentState, ResetRemovesTheFilesStoredState) {
+    if (!DocumentStateStorageManager::GetSharedManager()) {
+        ASSERT_EQ(DocumentStateStorageManager::CreateSharedManager(), noErr);
+    }
+    DocumentStateStorageManager* store = DocumentStateStorageManager::GetSharedManager();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet-reset-state.txt";
+    std::ofstream(path) << "one\ntwo\n";
+    ObjectRef<CFURLRef> url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false));
+    // A stored state for the file, with a selection and folds.
+    ObjectRef<CFMutableDictionaryRef> state = NewState();
+    SetNumber(state.Get(), CFSTR("TabWidth"), 8);
+    ASSERT_EQ(store->SetState(url.Get(), state.Get()), noErr);
+    ObjectRef<CFArrayRef> none = Adopt(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    ASSERT_EQ(store->SetSelectionRanges(url.Get(), none.Get()), noErr);
+    ASSERT_EQ(store->SetFoldRanges(url.Get(), none.Get()), noErr);
+
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    AEFileRecord file(const_cast<NSURL*>(url.Get()));
+    document->OpenFromFile(file, nullptr);
+    ASSERT_TRUE(document->HasFile());
+    TextViewWindow w("|");
+    auto* view = new CTextView(&w.window, document->GetTextStorage(), document.Get(), true, true);
+    view->SetFrame(Rect(0, 0, 300, 300));
+    view->InitPEView();
+    w.window.GetViewManager()->AddView(view, nullptr, nullptr, true);
+    document->SetDirty(true);
+    ASSERT_EQ(view->ResetDisplaySettings('ok  '), noErr);
+    EXPECT_EQ(Adopt(store->CopyState(url.Get())).Get(), nullptr);
+    EXPECT_EQ(Adopt(store->CopySelectionRanges(url.Get())).Get(), nullptr);
+    EXPECT_EQ(Adopt(store->CopyFoldRanges(url.Get())).Get(), nullptr);
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_EQ(view->GetTabWidth(), 4);
+    std::filesystem::remove(path);
 }
 
 TEST(TextViewDocumentState, ALongTextOpensUnwrapped) {

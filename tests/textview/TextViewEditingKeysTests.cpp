@@ -4,6 +4,7 @@
 // drawn into the window.
 
 #include "TextViewTestSupport.h"
+#include "windows/XQAquaStatusWindowController.h"
 
 #include "textview/CClipboardManager.h"
 
@@ -235,3 +236,17 @@ TEST(TextViewTyping, KillsAtOnePlaceCollectTheLinesInOneClipboard) {
 }
 
 }  // namespace
+
+TEST(TextViewTyping, AClosingDelimiterWithoutOpenerShowsANotice) {
+    struct Row {
+        const char* before;
+        const char* keys;
+        int notices;  // notices shown
+    };
+    for (const Row& row : {Row{"a|", "]", 1}, Row{"(a|", ")", 0}, Row{"a|", "x", 0}}) {
+        TextViewWindow w(row.before, kBalance);
+        const int before = XQAquaStatusWindowController::CountLiveNotices();
+        w.Keys(row.keys);
+        EXPECT_EQ(XQAquaStatusWindowController::CountLiveNotices() - before, row.notices) << row.before << row.keys;
+    }
+}

@@ -46,6 +46,46 @@ TEST(TextViewHighlight, TheSelectedDifferenceStandsOutAndTheOthersAreGreyed) {
     EXPECT_GT(Green(PixelOverRange(w, 0, 4)), 150);  // no longer the selected look while another is alone
 }
 
+// Red pixels of a window row between two columns.
+int RedPixels(const TextViewWindow::Image& image, int y, int x0, int x1) {
+    int count = 0;
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+        const UInt32 p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+        count += Red(p) > 200 && Green(p) < 60;
+    }
+    return count;
+}
+
+TEST(TextViewHighlight, AnEmptyDifferenceIsABarAndTheSelectedOneIsRuled) {
+    TextViewWindow w("aaaa\nbbbb\ncccc|");
+    CRangeList ranges;
+    ranges.AddRange(2, 2);    // text missing inside the first line
+    ranges.AddRange(10, 14);  // the third line
+    w.view->GetDifferenceHighlights()->SetColor(NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    w.view->GetDifferenceHighlights()->SetRanges(ranges);
+    w.view->SetSelectedDifference(2, 2);
+    w.Settle();
+    PEView* pane = w.view->GetActivePEView();
+    CGPoint at = {};
+    PEOffsetToCGPoint(pane, 2, &at);
+    const int top = int(at.y - pane->group->ascent);
+    const TextViewWindow::Image image = w.Grab();
+    // The bar runs from the place to the pane's right edge.
+    EXPECT_GT(RedPixels(image, top, int(at.x) + 1, int(pane->frame.right) - 4), int(pane->frame.right - at.x) - 10);
+    EXPECT_EQ(RedPixels(image, top, 0, int(at.x) - 2), 0);
+    // A filled difference that is selected gets rules in a darker red on its top and bottom.
+    w.view->SetSelectedDifference(10, 14);
+    w.Settle();
+    CGPoint third = {}, thirdEnd = {};
+    PEOffsetToCGPoint(pane, 10, &third);
+    PEOffsetToCGPoint(pane, 14, &thirdEnd);
+    const int x = int((third.x + thirdEnd.x) / 2), lineTop = int(third.y - pane->group->ascent);
+    const TextViewWindow::Image ruled = w.Grab();
+    const auto pixel = [&](int y) { return ruled.pixels[size_t(y) * size_t(ruled.width) + size_t(x)]; };
+    EXPECT_GT(Red(pixel(lineTop + 3)), 240);
+    EXPECT_NE(pixel(lineTop), pixel(lineTop + 3));  // the rule along the top
+}
+
 TEST(TextViewHighlight, InstancesOverTheLineHeightAreAQuarterOpaqueWhenAsked) {
     for (const bool lineHeight : {false, true}) {
         SCOPED_TRACE(lineHeight);

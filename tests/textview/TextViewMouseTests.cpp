@@ -6,6 +6,7 @@
 
 #include "AppKit/NSCursor.h"
 #include "HIToolbox/CarbonEventLoop.h"
+#include "HIToolbox/Drag.h"
 
 #include <functional>
 
@@ -57,6 +58,30 @@ TEST(TextViewMouse, TheCursorIsTheIBeamOverTheText) {
     EXPECT_NE(bar, NSCursor::IBeamCursor());
     if (bar)
         bar->release();
+}
+
+TEST(TextViewMouse, OverTheSelectionTheCursorIsTheArrowForDragging) {
+    TextViewWindow w("he[ll]o world");
+    for (const auto& [offset, arrow] : {std::pair{3, true}, std::pair{8, false}}) {
+        NSCursor* cursor = w.view->CopyCursorAt(FloatPoint::FromCGPoint(PointOf(w, offset)), 0);
+        EXPECT_EQ(cursor, arrow ? NSCursor::arrowCursor() : NSCursor::IBeamCursor()) << offset;
+        if (cursor)
+            cursor->release();
+    }
+}
+
+// A second press close to the first within the double-click interval is a
+// double click, even on the selection: it selects the word instead of dragging.
+TEST(TextViewMouse, ADoubleClickOnTheSelectionNeverStartsADrag) {
+    SetDragTrackingDriver(DragDriverFollowMouse);
+    TextViewWindow w("hello world|");
+    const HIPoint point = PointOf(w, 8);
+    Click(w, point);
+    w.view->SetSelection(6, 11, -1, false, true);
+    Gesture(w, {{point.x + 3, point.y}, PointOf(w, 1), PointOf(w, 0)});
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(UTF8(w.Text()), "hello world");  // a drag would have moved "world" to the front
+    SetDragTrackingDriver({});
 }
 
 TEST(TextViewMouse, TheCaretBlinksOnlyWhileTheViewIsActive) {

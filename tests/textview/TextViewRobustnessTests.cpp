@@ -282,6 +282,29 @@ TEST(TextViewLineNumbers, HardNumberingShowsAnEllipsisOnContinuationLines) {
     EXPECT_EQ(Label(soft.view, 2), "3");  // display-line numbers without hard numbering
 }
 
+TEST(TextViewLineNumbers, CollapsedFoldsAndAScrolledTopLineCountHardLines) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (bool hard : {true, false}) {
+        Prefs prefs = {{"EditingWindowShowLineNumbers", 1}};
+        if (hard)
+            prefs.emplace("UseHardLineNumbersInSoftWrappedViews", 1);
+        TextViewWindow w("|a\nb\nc\nd\ne\nf", prefs);
+        ASSERT_EQ(w.view->FoldRange(3, 7), noErr);  // "\nc\nd" joins lines 2 to 4
+        std::vector<std::string> labels;
+        for (SInt32 line = 0; line < w.view->GetLineCount(); ++line)
+            labels.push_back(Label(w.view, line));
+        EXPECT_EQ(labels, hard ? (std::vector<std::string>{"1", "2", "5", "6"})
+                               : (std::vector<std::string>{"1", "2", "3", "4"}));
+    }
+    // A first visible line that starts inside its hard line gets its number and the ellipsis.
+    TextViewWindow w("|" + std::string(25, 'a') + "\n" + Lines(60),
+                     {{"EditingWindowShowLineNumbers", 1}, {"UseHardLineNumbersInSoftWrappedViews", 1}});
+    w.view->SetWrapInfo({true, kWrapAtCharacters, 10, 0});
+    w.view->ScrollToLine(1, 0);
+    EXPECT_EQ(Label(w.view, 1), "1" + ellipsis);
+    EXPECT_EQ(Label(w.view, 2), ellipsis);
+}
+
 TEST(TextViewLineNumbers, ThePageGuideIsDrawnAtItsColumn) {
     TextViewWindow w("|", {{"EditingWindowShowPageGuide", 1}, {"EditingWindowPageGuideWidth", 20},
                            {"EditingWindowGuideContrast", 10}});

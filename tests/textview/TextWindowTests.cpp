@@ -279,3 +279,22 @@ TEST(TextWindow, TheStoredSelectionAndFoldRangesAreRestored) {
 }
 
 }  // namespace
+
+TEST(TextWindow, SelectionPropertiesAreTextsAndRecordOnlyCodesAreNoProperties) {
+    Shown shown = ShowDocument("hello");
+    struct Case {
+        DescType prop;
+        AEValueKind flags;
+        DescType type;  // 0: none declared
+        int size;
+    };
+    for (const Case& c : {Case{'pusl', 1, 'ctxt', -1}, Case{'sele', 1, 'ctxt', -1}, Case{'Colr', 0, 0, 0},
+                          Case{'FcnP', 0, 0, 0}, Case{'SoLn', 0, 0, 0}}) {
+        DescType type = 0;
+        int size = 0;
+        EXPECT_EQ(shown.window->GetPropertyInfo(c.prop, typeWildCard, &type, &size, 0, nullptr), c.flags);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(size, c.size);
+    }
+    shown.window->Close(kAESaveOptionDontSave, nullptr);
+}
