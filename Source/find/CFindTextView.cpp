@@ -1,6 +1,11 @@
 #include "find/CFindTextView.h"
 
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSLog.h"
 #include "HIToolbox/HITheme.h"
+#include "find/CFindManager.h"
+#include "foundation/Exception.h"
+#include "textengine/CTextStorage.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "textengine/PEView.h"
 #include "textengine/PEViewGroup.h"
@@ -127,4 +132,39 @@ void CFindTextView::Layout() {
         HIViewSetFrame(bar, &box);
     }
     Invalidate();
+}
+
+OSErr CFindTextView::ProcessDropSpecsLater() {
+    const OSErr err = CTextView::ProcessDropSpecsLater();
+    if (err != noErr)
+        return err;
+    std::weak_ptr<CFindTextView*> token = fLifeToken;
+    dispatch_async(dispatch_get_main_queue(), [token] {
+        auto field = token.lock();
+        if (!field)
+            return;
+        // Nothing may leave a queued block: a failure is logged.
+        try {
+            (*field)->StoreTextInFindManager();
+        } catch (const Exception& e) {
+            e.LogAlways();
+        } catch (const std::exception& e) {
+            NSLog(NSSTR("The dropped text could not be stored: %s"), e.what());
+        }
+    });
+    return noErr;
+}
+
+void CFindTextView::StoreTextInFindManager() {
+    CFindManager* manager = CFindManager::Shared();
+    CTextStorage* storage = GetTextStorage();
+    if (!manager || !storage)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    auto text = Adopt(storage->CopyText(nullptr));
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    const bool search = fIndex == 1;
+    if (OSErr err = manager->SetSearchStrings(search ? text.Get() : nullptr, search ? nullptr : text.Get(), '****',
+                                              false))
+        RaiseOSErr(CODE_LOCATION, err);
 }

@@ -634,3 +634,26 @@ TEST_F(FindWindow, TheFieldsShowWholeLinesOnly) {
         }
     }
 }
+
+TEST_F(FindWindow, TextDroppedIntoTheReplacementFieldBecomesTheReplacementAtOnce) {
+    Type("one");
+    CFStringRef search = nullptr, replacement = nullptr;
+    OSType modeBefore = 0, mode = 0;
+    findManager->CopySearchStrings(&search, &replacement, &modeBefore);
+    const std::string searchBefore = UTF8(Adopt(search));
+    if (replacement)
+        CFRelease(replacement);
+    CFindTextView* field = View()->ReplaceField();
+    const Rect frame = field->GetFrame();
+    const HIPoint where = {frame.left + 20, frame.top + 12};
+    bool accepted = false;
+    ASSERT_EQ(PlatformDeliverDrop(find->GetWindowRef(), where, {}, "two", 0, &accepted), noErr);
+    Settle();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Field(field), "two");
+    search = replacement = nullptr;
+    findManager->CopySearchStrings(&search, &replacement, &mode);
+    EXPECT_EQ(UTF8(Adopt(replacement)), "two") << "stored without another keystroke";
+    EXPECT_EQ(UTF8(Adopt(search)), searchBefore) << "the search is kept";
+    EXPECT_EQ(mode, modeBefore) << "and the mode";
+}
