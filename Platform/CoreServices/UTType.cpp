@@ -412,3 +412,23 @@ CFStringRef _UTTypeCreateIdentifierForItemAtPath(const std::string& path) {
         return nullptr;
     return CFStringCreateWithUTF8(TypeForItem(path, info));
 }
+
+CFStringRef UTTypeCopyDescription(CFStringRef typeIdentifier) {
+    if (!typeIdentifier)
+        return nullptr;
+    const TypeDeclaration* type = FindDeclaration(CFStringGetUTF8(typeIdentifier));
+    if (!type)
+        return nullptr;
+    // The desktop's words for the type: those of its MIME type, else of its extension.
+    static const QMimeDatabase database;
+    QMimeType mime;
+    if (!TagsOf(*type, TagClass::kMIMEType).empty())
+        mime = database.mimeTypeForName(QString::fromStdString(std::string(TagsOf(*type, TagClass::kMIMEType).front())));
+    if ((!mime.isValid() || mime.isDefault()) && !TagsOf(*type, TagClass::kExtension).empty())
+        mime = database.mimeTypeForFile(
+            QStringLiteral("x.") + QString::fromStdString(std::string(TagsOf(*type, TagClass::kExtension).front())),
+            QMimeDatabase::MatchExtension);
+    if (!mime.isValid() || mime.isDefault() || mime.comment().isEmpty())
+        return nullptr;
+    return CFStringCreateWithUTF8(mime.comment().toStdString());
+}

@@ -60,6 +60,9 @@ Boolean UTTypeEqual(CFStringRef typeIdentifier1, CFStringRef typeIdentifier2);
 Boolean UTTypeIsDynamic(CFStringRef typeIdentifier);
 // Whether the type is one of the table's.
 Boolean UTTypeIsDeclared(CFStringRef typeIdentifier);
+// The desktop's description of a declared type ("plain text document"), +1;
+// null for a dynamic or unknown type or one the desktop does not describe.
+CFStringRef UTTypeCopyDescription(CFStringRef typeIdentifier);
 
 // Ours: the content type of the item at a POSIX path (the item itself, not
 // what a link points to), +1; null when there is no item. Folders are

@@ -58,3 +58,5 @@ OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlig
     CGContextRestoreGState(context);
     return noErr;
 }
+
+CGImageRef _IconRefGetImage(IconRef icon) { return icon ? icon->image : nullptr; }

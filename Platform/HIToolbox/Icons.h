@@ -2,6 +2,7 @@
 // Icon references and plotting them into a context. An icon here is one
 // image; references are counted (AcquireIconRef / ReleaseIconRef).
 
+#include "CoreFoundation/CFString.h"
 #include "Graphics/CGImage.h"
 #include "HIToolbox/QuickDrawColor.h"
 
@@ -43,3 +44,33 @@ OSErr ReleaseIconRef(IconRef icon);
 OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlignmentType align,
                               IconTransformType transform, const RGBColor* labelColor, PlotIconRefFlags flags,
                               IconRef icon);
+
+// ---------------------------------------------------------------------------
+// System icons: the generic folder and document icons and the alias badge
+// (creator kSystemIconsCreator), icons for file types, and compositing. The
+// desktop's icon theme gives them where it has them; otherwise small drawn
+// stand-ins do, so every answer is a real image.
+
+enum : OSType {
+    kSystemIconsCreator = 'macs',
+    kGenericFolderIcon = 'fldr',
+    kGenericDocumentIcon = 'docu',
+    kAliasBadgeIcon = 'abdg',
+};
+enum : SInt16 { kOnSystemDisk = -32768 };
+using IconServicesUsageFlags = UInt32;
+enum : IconServicesUsageFlags { kIconServicesNormalUsageFlag = 0 };
+
+// A new reference to a system icon; noSuchIconErr for an unknown creator or
+// type (the volume is not used).
+OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType iconType, IconRef* outIcon);
+// The icon the desktop registers for a file-name extension (or MIME type):
+// noErr with a new reference, or noErr with null when it registers none;
+// paramErr without either tag or without outIcon. Creator and type unused.
+OSStatus GetIconRefFromTypeInfo(OSType creator, OSType type, CFStringRef extension, CFStringRef mimeType,
+                                IconServicesUsageFlags usage, IconRef* outIcon);
+// A new icon: the foreground drawn over the background, both scaled to the
+// background's size.
+OSErr CompositeIconRef(IconRef background, IconRef foreground, IconRef* outComposite);
+// Ours: the icon's image (not retained), or null.
+CGImageRef _IconRefGetImage(IconRef icon);

@@ -11,6 +11,7 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/StatusItemActions.h"
 #include "find/FindAndMark.h"
@@ -30,7 +31,7 @@
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
-#include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -89,6 +90,15 @@ CWindow* MakeDocumentWindow(CDocument* document) {
     }
 }
 
+// A language named as the language menu names it, or by its Emacs mode.
+OSType LanguageCodeForName(NSString* name) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    if (const OSType code = map->languageCodeForLanguageName(name))
+        return code;
+    const OSType code = map->languageCodeForEmacsModeName(name);
+    return code == 'null' ? 0 : code;
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -107,6 +117,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
@@ -130,6 +141,7 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
+    CZendrelTextView::SetLanguageServices({});
     SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
 }

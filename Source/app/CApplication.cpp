@@ -309,7 +309,10 @@ CApplication::CApplication() {
                                    &keyEquivalentHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
-    bypassRestoration = (GetCurrentKeyModifiers() & shiftKey) != 0;
+    const UInt32 modifiers = GetCurrentKeyModifiers();
+    bypassRestoration = (modifiers & shiftKey) != 0;
+    noStartupItems = (modifiers & optionKey) != 0;
+    discardRecovery = (modifiers & (shiftKey | controlKey | cmdKey)) == (shiftKey | controlKey | cmdKey);
 }
 
 CApplication::~CApplication() {
@@ -698,16 +701,6 @@ bool CApplication::CompleteLaunchOnFirstEvent(TAEServerEvent& event) {
     return true;
 }
 
-void CApplication::FinishLaunching() {
-    if (launchCompleted)
-        return;
-    // The first minute of a launch saves what it opened.
-    if (CPrefManager* prefs = CPrefManager::Shared(); prefs && prefs->GetBoolean(CFSTR("AutoSaveAppState")))
-        stateDirty = true;
-    launchCompleted = true;
-    CMenuManager::Get()->SetModalState(true, false);
-}
-
 UInt32 CApplication::GetStartupAndResumeCommand() {
     CPrefManager* prefs = CPrefManager::Shared();
     if (prefs && prefs->GetUInt32(CFSTR("StartupAndResumeAction")) != 0)
@@ -763,7 +756,10 @@ void CApplication::RestoreStateAtLaunch() {
                 e.Log(true);
             }
         }
-        ReopenRecoveryFiles();
+        if (discardRecovery)
+            DiscardAutoSaveRecoveryFiles();
+        else
+            ReopenRecoveryFiles();
     }
     if (!stateTimer)
         stateTimer.reset(CTimer::NewTimer(this, kSaveStateTimer, nullptr, SaveStateInterval(), true));
@@ -931,19 +927,6 @@ void CApplication::Sleep(TAEServerEvent* event) {
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
 }
 
-void CApplication::RunShutdownItems() {
-    if (shutdownItemsRun)
-        return;
-    shutdownItemsRun = true;
-    FSRef folder;
-    if (FindSupportSubfolderNamed(kUserDomain, NSSTR("Shutdown Items"), false, &folder) != noErr)
-        return;
-    for (const std::string& program : ListSupportPrograms(_FSRefGetPath(&folder)))
-        if (OSStatus status = RunSupportProgram(program, std::chrono::seconds(10)))
-            DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The shut-down item %s did not run (%d)\n"), program.c_str(),
-                                 int(status));
-}
-
 void CApplication::TimerFired(CTimer*, UInt32 message, void*) {
     if (message != kSaveStateTimer || !stateDirty || quitByEvent || restoring)
         return;
@@ -970,7 +953,9 @@ bool CApplication::Quit(int savingOption, TAEServerEvent* event) {
     // recovery copy the next launch brings it back from.
     if (sleeping)
         keepRecoveryCopiesAtEnd = true;
-    else if (windowManager && !windowManager->CloseAllWindows(savingOption, event))
+    else
+        SavePropertyWindowsToReopen();
+    if (!sleeping && windowManager && !windowManager->CloseAllWindows(savingOption, event))
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
     RunShutdownItems();
     if (!sleeping)

@@ -161,6 +161,13 @@ public:
     // 'ACli' the current clipboard; 'pusl' and 'sele' the focus window's
     // selection, or the current clipboard without a focus window.
     int ResolvePropertyKey(DescType prop, AEResolveState& state, AEFlags flags) override;
+    // 'Bld#' (the build number, 'magn') and 'vers' (the marketing version,
+    // 'utxt'), read only; the rest as the base answers.
+    AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
+                                void* context) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
     // Clipboards by index (1-6, else -1728) and every clipboard.
     int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
                         TAEServerEvent* event) override;
@@ -191,6 +198,16 @@ public:
     void RunShutdownItems();
     // Shift held when the application was made: no state is restored.
     bool IsBypassingRestoration() const { return bypassRestoration; }
+    // The programs of the support folder's "Startup Items" folder, each by its
+    // path, at most 10 s each, in name order.
+    void RunStartupItems();
+    // "PropertyWindowsToReopen": the position keys of the open, visible
+    // windows that have one, front first (nothing without a preference store).
+    void SavePropertyWindowsToReopen();
+    // Opens the windows "PropertyWindowsToReopen" names, back first, as the
+    // application's properties; a window that cannot be made (-1728, -1712,
+    // -1708) is passed over, another error ends the walk and is answered.
+    OSStatus ReopenPropertyWindows();
 
 protected:
     ~CApplication() override;
@@ -203,6 +220,10 @@ private:
     void ReopenRecoveryFiles();
     void ResumeHeldQuit();
     void RunStartupCommand();
+    // What FinishLaunching does when Shift or Option was held, or Shift,
+    // Control and Command together.
+    void PostLaunchModifierNotice();
+    void AskToDiscardRecoveryFiles();
     // More files than "LotsOfFilesThreshold" (0: no limit) in one open
     // request ask first; raises userCanceledErr unless the user goes on.
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
@@ -240,12 +261,18 @@ private:
     bool firstEventDone = false;
     bool launchedByOpenApplication = false;
     bool bypassRestoration = false;
+    bool noStartupItems = false;   // Option held when the application was made
+    bool discardRecovery = false;  // Shift, Control and Command held then (and confirmed)
     std::unique_ptr<CTimer> stateTimer;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;
     int terminatingSignal = 0;
 };
+
+// Moves every auto-save recovery file, then the recovery "Data" folder, to
+// the Trash (deleting what cannot be moved).
+void DiscardAutoSaveRecoveryFiles();
 
 // Makes the application and runs its start-up; out holds it. What the
 // start-up raises passes on to the caller.

@@ -145,6 +145,12 @@ bool CAEText::FindElement(DescType cls, long index, long* start, long* end) cons
                 ForEachWord(from, to, stopAtIndex);
             return true;
         }
+        case kAETextClassDisplayLine:
+            // The view's display lines of its whole text; hard lines otherwise.
+            count = fView && from == 0 && to == fStorage->GetTextLength() ? fView->CountDisplayLines() : 0;
+            if (count == 0)
+                return FindElement(kAETextClassLine, index, start, end);
+            return NormalizeIndex(&index, count) && fView->GetDisplayLineRange(index - 1, start, end);
         default:
             return false;
     }

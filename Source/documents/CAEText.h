@@ -29,6 +29,7 @@ constexpr DescType kAETextClassCharacter = 'cha ';
 constexpr DescType kAETextClassWord = 'cwor';
 constexpr DescType kAETextClassLine = 'clin';
 constexpr DescType kAETextClassInsertionPoint = 'cins';
+constexpr DescType kAETextClassDisplayLine = 'dspL';  // a line as the view shows it (hard lines without a view)
 
 class CAEText : public AEValue {
 public:

@@ -30,4 +30,10 @@ public:
                                     CFArrayRef selectionRanges, CFArrayRef foldRanges) = 0;
     // The view's settings as a document state dictionary (+1), or null.
     virtual CFDictionaryRef CopyDocumentState() = 0;
+    // [start, end) of the view's display line (0-based, as wrapped and
+    // folded); false when there is no such line. The base knows no display
+    // lines of its own.
+    virtual bool GetDisplayLineRange(long /*line*/, long* /*start*/, long* /*end*/) { return false; }
+    // The number of display lines; 0 when the base knows none.
+    virtual long CountDisplayLines() { return 0; }
 };

@@ -44,3 +44,16 @@ void CEditingTextView::ApplyDocumentState(CFDictionaryRef state, const AERecord*
     if (OSErr err = CTextView::ApplyDocumentState(state, selectionRanges, foldRanges))
         LogErrorAtLocation(CODE_LOCATION, err);
 }
+
+bool CEditingTextView::GetDisplayLineRange(long line, long* start, long* end) {
+    const SInt32 count = GetLineCount();
+    if (line < 0 || line >= count || !start || !end)
+        return false;
+    CTextStorage* storage = CTextView::GetTextStorage();
+    *start = GetLineOffset(SInt32(line));
+    long next = line + 1 < count ? GetLineOffset(SInt32(line + 1)) : storage->GetTextLength();
+    if (next > *start && storage->GetCharacter(SInt32(next - 1)) == u'\n')
+        --next;
+    *end = next;
+    return true;
+}

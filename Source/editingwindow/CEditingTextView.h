@@ -27,6 +27,9 @@ public:
     void ApplyDocumentState(CFDictionaryRef state, const AERecord* locationSettings, CFArrayRef selectionRanges,
                             CFArrayRef foldRanges) override;
     CFDictionaryRef CopyDocumentState() override { return CTextView::CopyDocumentState(false, nullptr); }
+    // Display lines as the view shows them, without their line break.
+    bool GetDisplayLineRange(long line, long* start, long* end) override;
+    long CountDisplayLines() override { return GetLineCount(); }
 
 private:
     CTolvarEditingWindow* fEditingWindow;

@@ -396,8 +396,15 @@ OSErr CPlugInLanguageModule::Recolour(SInt32 oldLength, SInt32 newLength, SInt32
         if (first > 0 && (items[size_t(first)].start == editOffset ||
                           items[size_t(first)].language != items[size_t(first - 1)].language))
             --restart;
-        // A restart inside another language's block moves back in front of
-        // the block, so that this module colours the block from its start.
+        // An edit (not a slice) inside another language's block is first
+        // recoloured by that language from the edit; when that cannot settle
+        // it, the restart moves back in front of the block, so that this
+        // module colours the block from its start.
+        if (restart < count && items[size_t(restart)].language != fLanguage && (oldLength > 0 || newLength > 0)) {
+            OSErr err = noErr;
+            if (RecolourInsideBlock(storage, runs, restart, first, last, endIndex, delta, endOffset, reach, &err))
+                return err;
+        }
         while (restart > 0 && items[size_t(restart)].language != fLanguage)
             --restart;
         if (restart < count && items[size_t(restart)].language == fLanguage)

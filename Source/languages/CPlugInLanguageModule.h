@@ -178,6 +178,18 @@ private:
     // The restart index after an edit, as the module adjusts it (message 4).
     SInt32 AdjustRestart(CTextStorage* storage, RunArray* runs, SInt32 first, SInt32 last, SInt32 restart,
                          SInt32* endIndex, SInt32 delta);
+    // An edit inside a block of another language: that language's module
+    // recolours from the run at the edit up to the block's end (messages 16,
+    // 4, 5 and 6). True when its runs met the old ones there, which then
+    // stand; false with the runs untouched when they did not, or when the
+    // block, its modules or its end cannot be told, so that this module
+    // colours the block again from its start.
+    bool RecolourInsideBlock(CTextStorage* storage, RunArray** runs, SInt32 restart, SInt32 first, SInt32 last,
+                             SInt32 endIndex, SInt32 delta, SInt32* endOffset, ColouringReach* reach, OSErr* err);
+    // The end of the block of language that opens at run opener, as the
+    // module of the language around it says (message 16); -1 when unknown.
+    SInt32 FindBlockEnd(CTextStorage* storage, const RunArray* runs, SInt32 opener, OSType language,
+                        SInt32 restartOffset) const;
     // The run calculation after an edit (message 4, 5 and 6), stopped at a
     // run of this language that reaches units past the edit or its restart.
     OSErr Recolour(SInt32 oldLength, SInt32 newLength, SInt32 editOffset, CTextStorage* storage, RunArray** runs,

@@ -5,6 +5,7 @@
 // rgb() texts; they are converted when read.
 
 #include "CoreFoundation/CFDictionary.h"
+#include "AppKit/NSMenu.h"
 
 // The scheme with old keys converted (autoreleased), or nil for no scheme.
 // Two-part keys ("Color:Comment") go through the fixed table of old keys,
@@ -30,6 +31,10 @@ inline NSDictionary* ConvertColorSchemeDictionary(const NSDictionary* oldScheme,
 NSArray* ListColorSchemesInFolder(NSURL* folder);
 NSArray* LoadColorSchemesFromSupportFolder();
 NSArray* ListBuiltInColorSchemes();
+// Appends an item a reference, titled with its "name", the reference its
+// represented object; with an action each item is enabled and sends it to
+// the menu's delegate. A separator goes first when the menu had items.
+void AddColorSchemesToMenu(NSArray* references, NSMenu* menu, NSControlAction action);
 
 // The scheme a reference names (an "xqcolors" name stands for the same name
 // with "xqColorScheme"): the user's file of that name when there is one

@@ -252,3 +252,24 @@ bool RegisterGlobalColorSchemeDefaults(bool completed) {
     user->registerDefaults(defaults);
     return true;
 }
+
+void AddColorSchemesToMenu(NSArray* references, NSMenu* menu, NSControlAction action) {
+    if (!menu || !references || references->count() == 0)
+        return;
+    if (menu->numberOfItems() > 0)
+        menu->addItem(NSMenuItem::separatorItem());
+    for (NSUInteger i = 0; i < references->count(); ++i) {
+        auto* reference = dynamic_cast<NSDictionary*>(references->objectAtIndex(i));
+        auto* name = reference ? dynamic_cast<NSString*>(reference->objectForKey(NSSTR("name"))) : nullptr;
+        if (!name)
+            continue;
+        NSMenuItem* item = static_cast<NSMenuItem*>((new NSMenuItem(name, nullptr))->autorelease());
+        item->setRepresentedObject(reference);
+        if (action) {
+            item->setTarget(menu->delegate());
+            item->setAction(action);
+            item->setEnabled(true);
+        }
+        menu->addItem(item);
+    }
+}

@@ -172,6 +172,31 @@ void PaintHighlights(SInt32 segmentStart, SInt32 length, const std::vector<Segme
     }
 }
 
+// The ranges the layout keeps in the plain colour that reach into the
+// segment, by start: the range list's up to the first behind the segment,
+// then the view's highlighted ranges.
+std::vector<SegmentHighlight> HighlightsOf(const PELineLayoutContext* layout, SInt32 length) {
+    std::vector<SegmentHighlight> highlights;
+    const SInt32 segmentEnd = layout->textOffset + length;
+    if (const CRangeList* list = layout->highlightRanges) {
+        SInt32 first = 0, count = 0;
+        list->FindRanges(layout->textOffset, segmentEnd, &first, &count, false);
+        for (SInt32 i = std::max(first - 1, SInt32(0)), n = list->GetCount(); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            list->GetRange(i, &start, &end);
+            if (start >= segmentEnd)
+                break;
+            highlights.push_back({start, end});
+        }
+    }
+    for (const PEHighlightedRange& range : layout->highlighted)
+        if (range.start != kPENoHighlightedRange && range.length > 0)
+            highlights.push_back({range.start, range.start + range.length});
+    std::stable_sort(highlights.begin(), highlights.end(),
+                     [](const SegmentHighlight& a, const SegmentHighlight& b) { return a.start < b.start; });
+    return highlights;
+}
+
 void DrawSegmentHook(const UniChar*, SInt32 length, PEView*, PELineLayoutContext* layout) {
     if (!layout || !layout->record)
         return;
@@ -180,7 +205,7 @@ void DrawSegmentHook(const UniChar*, SInt32 length, PEView*, PELineLayoutContext
         return;
     const CFoldList* folds = layout->pane && layout->pane->group ? &layout->pane->group->collapsedFolds : nullptr;
     ColourTextSegment(
-        storage, layout->textOffset, length, nullptr, {}, layout->plainTextColor,
+        storage, layout->textOffset, length, nullptr, HighlightsOf(layout, length), layout->plainTextColor,
         [layout](SInt32 start, SInt32 count, NSColor* color, bool force) {
             PEColorLayoutRange(layout, color, layout->textOffset + start, count, force);
         },

@@ -22,6 +22,7 @@
 #include "foundation/ObjectRef.h"
 #include "languages/XQLMInterface.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +30,11 @@
 #include <mutex>
 
 class CPlugInLanguageModule;
+class NSMenu;
+class NSMenuItem;
+class NSSet;
+struct OpaqueMenuRef;
+using MenuRef = OpaqueMenuRef*;
 class CTextStorage;
 
 // Keys of a language record.
@@ -138,6 +144,30 @@ public:
     OSType guessLanguageCodeOfText(const UniChar* text, UInt32 length, OSType hint);
     // Removes the language of the code (nothing when it is not registered).
     void unloadModule(OSType code);
+
+    // --- Menus and colour tables ---------------------------------------------
+    // Codes of the fixed items of language menus.
+    static constexpr OSType kAutomaticLanguageCode = 'Auto', kNoLanguageCode = 'null', kUnchangedLanguageCode = 'Skip';
+    // A Carbon language pop-up: its fixed items (2 or 4 of them) get their
+    // codes, then one item a language follows, in display-name order, each
+    // with its code in the item property 'Q*lt'/'Lang'. Waits for the load.
+    void populateLanguageMenu(MenuRef menu);
+    // Options of updateLanguageMenu.
+    enum : int { kLanguageMenuWithAutomatic = 1, kLanguageMenuWithoutNone = 2 };
+    // Rebuilds a Cocoa language menu: the optional "automatic" and "none"
+    // items, each followed by a separator, then one item a language (tag
+    // and represented object the code); setup sees every item once it is in.
+    void updateLanguageMenu(NSMenu* menu, int options, const std::function<void(NSMenuItem*)>& setup);
+    // The tables the colour preferences edit: groups {"languageName",
+    // "languageRuns": [{"displayName", "runKind", "runColor"}]}, "General"
+    // first when the built-in run kinds are named. Aliases are left out.
+    NSArray* languageColorsForLoadedModules();
+    // Colour preference key -> colour text of the factory and module
+    // defaults; with language keys also under each language's suffix.
+    NSDictionary* defaultColorPrefsForLoadedModules(bool withLanguageKeys);
+    static NSArray* allLanguageColors();
+    static NSDictionary* defaultLanguageColorPrefs();
+    static NSSet* allColorPrefKeys();
 
     NSUInteger count() const;
     // The record of the code (autoreleased), or nil.

@@ -150,6 +150,10 @@ void DrawTextPiece(PEView* pane, CGContextRef context, Piece& piece, CGFloat bas
         segment.textOffset = piece.start;
         segment.length = piece.end - piece.start;
         segment.plainTextColor = group->textColor;
+        if (group->record->views.customHighlight && !group->selectionHidden)
+            segment.highlightRanges = &group->selection;
+        segment.highlighted[0] = group->highlightedRanges[0];
+        segment.highlighted[1] = group->highlightedRanges[1];
         hook(reinterpret_cast<const UniChar*>(text.data()), segment.length, pane, &segment);
     }
     CGFloat x = TextOriginX(pane) + piece.x;

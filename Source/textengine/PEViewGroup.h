@@ -24,6 +24,7 @@
 #include "textengine/PERec.h"
 #include "textengine/PEView.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,6 +64,14 @@ enum : OSStatus {
     kPEFontHasNoHeightErr = 13107,
     kPEFontHasNoWidthErr = 13108,
     kPELineTallerThanPaneErr = 13109,
+};
+
+// A range a text view keeps highlighted (a difference); start
+// kPENoHighlightedRange or length 0 is none.
+constexpr SInt32 kPENoHighlightedRange = INT32_MAX;
+struct PEHighlightedRange {
+    SInt32 start = kPENoHighlightedRange;
+    SInt32 length = 0;
 };
 
 struct PEViewGroup {
@@ -124,6 +133,7 @@ struct PEViewGroup {
     CustomHiliteRange selectedDifference;
     CustomHiliteRange findResultPrimary;
     CustomHiliteRange findResultSecondary;
+    PEHighlightedRange highlightedRanges[2];  // written by the text view
     bool suppressRedraw = false;
 
     // NSColor -> NSValue(style) of the colour operations; flushed when colours change.
@@ -154,6 +164,11 @@ struct PELineLayoutContext {
     SInt32 textOffset = 0;  // offset in the text of the segment's first unit
     SInt32 length = 0;
     NSColor* plainTextColor = nullptr;
+    // What is drawn over a highlight and keeps the plain text colour: the
+    // selection while the view draws it in its own highlight colours (null
+    // otherwise), and the text view's two highlighted ranges.
+    const CRangeList* highlightRanges = nullptr;
+    PEHighlightedRange highlighted[2];
 };
 
 // Colours [start, start + length) (text offsets) of the segment's layout.

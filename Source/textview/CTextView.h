@@ -457,8 +457,20 @@ public:
     OSStatus PastePreviousClipboard(CClipboardManager* clipboards);
     // Whether the newest undo step is a "Paste" over the selection with nothing to redo.
     bool SelectionIsLastPaste();
-    // Select Line: the whole line holding the selection start, with its line break.
-    void SelectLine();
+    // Select Line: the whole line holding the selection start, with its line
+    // break: its hard line ('clin') with UseHardLineNumbersInSoftWrappedViews,
+    // else its display line ('dspL'), selected through SelectTextObject.
+    OSErr SelectLine();
+    // Select All: the view's whole text ('ctxt' 1) through SelectTextObject.
+    OSErr SelectAll();
+    // Selects the element (kind, 1-based index) of the text of the view's
+    // window by sending 'misc'/'slct' with its specifier to the application,
+    // so that a script recorder sees it. A view outside a window that can be
+    // named selects the element's range itself.
+    OSErr SelectTextObject(DescType kind, long index, SInt32 start, SInt32 end);
+    // The 'slct' a text object received: the view showing its text selects it
+    // (a line with the line break after it).
+    static int SelectTextObjectInItsView(CAEText* text);
 
     // --- Lines, placeholders and line targets (CTextViewLines.cpp) --------------------
     // Lines are numbered in hard lines unless the view is soft-wrapped and
@@ -642,6 +654,11 @@ public:
     // ContextMenuSaveNewSelection, ContextMenuResolveURL); the first failing
     // item's status ends the menu.
     OSStatus AddContextualMenuItems(MenuRef menu) override;
+    // The spelling items (guesses, ignore, learn, unlearn) and the
+    // dictionary item, for the word at a single selection.
+    OSStatus AddSpellingContextMenuItems(MenuRef menu);
+    OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
+    void ContextualMenuClosed() override;
     virtual OSStatus AddClipboardContextMenuItems(MenuRef menu);
     virtual OSStatus AddFoldingContextMenuItems(MenuRef menu);
 
@@ -1003,6 +1020,8 @@ private:
     static void ReadHighlightSettings();
     void InvalidateScrollBars();
     bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
+    // Hands the difference ranges to the engine's drawing and redraws.
+    void ShowHighlightedRanges();
     void ObserveColorNotifications();
     void LayoutPanes();
     // The view's height less the horizontal scroll bar's row: what split
@@ -1145,6 +1164,12 @@ private:
     JumpStack fJumpForwardStack;
     static SInt32 sFoldMenuLevel;
     bool fContextSelectionWasEmpty = true;
+    // The word the contextual menu's spelling items are about, its offsets
+    // (-1 when none) and the guesses offered for it; kept until the menu closes.
+    ObjectRef<CFStringRef> fContextWord;
+    SInt32 fContextWordStart = -1, fContextWordEnd = -1;
+    std::vector<std::u16string> fSpellingGuesses;
+    NSInteger fContextSpellTag = 0;
     bool fInstanceHighlightAllowed = true;
     CTimer* fInstanceHighlightTimer = nullptr;
     FoldIndicatorState fFoldIndicatorState;

@@ -101,22 +101,3 @@ OSStatus CTextView::PastePreviousClipboard(CClipboardManager* clipboards) {
     clipboards->SetCurrentIndex(UInt16(found));
     return clipboards->Paste(this, false);
 }
-
-void CTextView::SelectLine() {
-    fArrowInfo = ArrowInfo();
-    SInt32 start = 0, end = 0;
-    bool caretFlag = false;
-    GetSelection(&start, &end, nullptr, &caretFlag);
-    CPrefManager* prefs = CPrefManager::Shared();
-    SInt32 lineStart = 0, lineEnd = 0;
-    if (prefs && prefs->GetBoolean(CFSTR("UseHardLineNumbersInSoftWrappedViews"))) {
-        const SInt32 line = GetHardLineIndex(start);
-        lineStart = GetHardLineOffset(line);
-        lineEnd = line + 1 < GetHardLineCount() ? GetHardLineOffset(line + 1) : TextLength();
-    } else {
-        const SInt32 line = GetDisplayLineIndex(start, start != end || caretFlag);
-        lineStart = GetLineOffset(line);
-        lineEnd = line + 1 < GetLineCount() ? GetLineOffset(line + 1) : TextLength();
-    }
-    SetSelection(lineStart, lineEnd, -1, true, false);
-}

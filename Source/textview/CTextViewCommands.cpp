@@ -6,6 +6,7 @@
 
 #include "textview/CTextView.h"
 
+#include "AppKit/NSAlert.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
@@ -35,7 +36,9 @@ constexpr AEEventClass kQuilletSuite = 'Q*lt';
 constexpr AEEventID kCopyAndAppendEvent = 'ECpy';
 constexpr AEEventID kPasteColumnEvent = 'PstC';
 constexpr AEEventID kClearUndoEvent = 'ClrU';
+constexpr AEEventID kAESelect = 'slct';
 constexpr AEKeyword kAppendParam = 'Apnd';
+constexpr AEKeyword kConfirmParam = 'Cnfm';
 constexpr SInt16 kRecordedCommentStrings = 206;
 
 #define SELECTION_OF_APP "'----':obj {form:prop, want:type(prop), seld:type(pusl), from:'null'()}"
@@ -55,6 +58,16 @@ bool BooleanParameter(const TAEServerEvent& event, AEKeyword key) {
     DescType type = 0;
     Size size = 0;
     return AEGetParamPtr(&event.GetEvent(), key, typeBoolean, &type, &value, sizeof value, &size) == noErr && value;
+}
+
+// Whether the person wants the undo history gone (it cannot come back).
+bool ConfirmClearUndo() {
+    NSAlert* alert = static_cast<NSAlert*>((new NSAlert())->autorelease());
+    alert->setMessageText(NSSTR("Do you want to clear the undo history?"));
+    alert->setInformativeText(NSSTR("The changes made so far can no longer be undone."));
+    alert->addButtonWithTitle(NSSTR("Clear"));
+    alert->addButtonWithTitle(NSSTR("Cancel"));
+    return alert->runModal() == NSAlertFirstButtonReturn;
 }
 
 OSErr SetFrontWindowProperties(const CAERecord& record, bool ofDocument) {
@@ -103,6 +116,8 @@ int CTextView::HandleTextEditEvent(CAEText* text, TAEServerEvent& event) {
                        (eventID == kAECut || eventID == kAECopy || eventID == kAEPaste || eventID == kAEUndo ||
                         eventID == kAERedo || eventID == kPasteColumnEvent)) ||
                       (eventClass == kQuilletSuite && (eventID == kCopyAndAppendEvent || eventID == kClearUndoEvent));
+    if (text && eventClass == kAEMiscStandards && eventID == kAESelect)
+        return SelectTextObjectInItsView(text);
     if (!edit || !text)
         return kAEValueStatusNotHandled;
     CTextView* view = FindViewShowingStorage(text->GetStorage());
@@ -123,7 +138,11 @@ int CTextView::HandleTextEditEvent(CAEText* text, TAEServerEvent& event) {
     case kPasteColumnEvent: status = view->PasteColumn(clipboards); break;
     case kAEUndo: status = view->Undo(); break;
     case kAERedo: status = view->Redo(); break;
-    case kClearUndoEvent: view->GetTextStorage()->ClearUndo(); break;
+    case kClearUndoEvent:
+        if (BooleanParameter(event, kConfirmParam) && !ConfirmClearUndo())
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        view->GetTextStorage()->ClearUndo();
+        break;
     default: break;
     }
     if (status != noErr)
@@ -177,12 +196,8 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
     case kCmdUndo: return AESendToSelf(kAEMiscStandards, kAEUndo, 0, nullptr, "");
     case kCmdRedo: return AESendToSelf(kAEMiscStandards, kAERedo, 0, nullptr, "");
     case kCmdClearUndoHistory: return AESendToSelf(kQuilletSuite, kClearUndoEvent, 0, nullptr, "'Cnfm':true()");
-    case kCmdSelectAll:
-        SetSelection(0, TextLength(), -1, false, false);
-        return noErr;
-    case kCmdSelectLine:
-        SelectLine();
-        return noErr;
+    case kCmdSelectAll: return SelectAll();
+    case kCmdSelectLine: return SelectLine();
     case kCmdCopyPathAbbreviated:
     case kCmdCopyPath:
     case kCmdCopyName: return CopyDocumentPathOrName(command);

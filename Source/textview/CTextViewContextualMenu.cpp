@@ -33,6 +33,7 @@ void Check(OSStatus status) {
 OSStatus CTextView::AddContextualMenuItems(MenuRef menu) {
     try {
         fContextSelectionWasEmpty = !HasNonEmptySelection();
+        Check(AddSpellingContextMenuItems(menu));
         if (Preference(CFSTR("ContextMenuClipboard")))
             Check(AddClipboardContextMenuItems(menu));
         if (HasNonEmptySelection() && Preference(CFSTR("ContextMenuTextFolding")))

@@ -120,14 +120,29 @@ void CTextView::InvalidateScrollBars() {
 
 void CTextView::SetSelectedDifference(SInt32 start, SInt32 end) {
     fSelectedDifferenceRange = {start, end};
-    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
-        PEInvalidateAll(fPEView[fActivePEView]);
+    ShowHighlightedRanges();
 }
 
 void CTextView::SetIsolatedDifference(SInt32 start, SInt32 end) {
     fIsolatedDifferenceRange = {start, end};
-    if (fActivePEView != kNoViewIndex && fPEView[fActivePEView])
-        PEInvalidateAll(fPEView[fActivePEView]);
+    ShowHighlightedRanges();
+}
+
+void CTextView::ShowHighlightedRanges() {
+    // The text drawn over them keeps the plain text colour.
+    auto engineRange = [](const DifferenceRange& range) {
+        return range.start == kNoDifference || range.end <= range.start
+                   ? PEHighlightedRange{}
+                   : PEHighlightedRange{range.start, range.end - range.start};
+    };
+    PEView* pane = fActivePEView != kNoViewIndex ? fPEView[fActivePEView] : nullptr;
+    if (!pane)
+        return;
+    if (PEViewGroup* group = pane->group) {
+        group->highlightedRanges[0] = engineRange(fSelectedDifferenceRange);
+        group->highlightedRanges[1] = engineRange(fIsolatedDifferenceRange);
+    }
+    PEInvalidateAll(pane);
 }
 
 CustomHiliteRange* CTextView::GetInstanceHighlights() { return &ActiveGroup()->selectedTextInstances; }

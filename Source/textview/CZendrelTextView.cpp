@@ -114,10 +114,6 @@ OSStatus CZendrelTextView::CopyDocumentURL() {
     return clipboards ? clipboards->PutText(false, text.Get()) : OSStatus(paramErr);
 }
 
-void CZendrelTextView::GetDisplayProperties(CAERecord* out) {
-    CTextView::GetDisplayProperties(out);
-    out->PutBoolean('Colr', true, 0);
-}
 
 void CZendrelTextView::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     if (message && CFStringCompare(message, CFSTR("TextStorageTagsChanged"), 0) == kCFCompareEqualTo) {

@@ -31,12 +31,30 @@ public:
 
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers, bool windowIsUserFocus) override;
     bool ObeyCommand(UInt32 command, int* result) override;
-    // CTextView's record, then 'Colr' true.
+    // CTextView's record, then 'NavB' (whether the window shows its
+    // navigation bar), 'SoLn' (the language's name, when it has one) and
+    // 'Colr' true.
     void GetDisplayProperties(CAERecord* out) override;
+    // 'SoLn' sets the language by name or Emacs mode name (the special names
+    // of string list 2000: 16 no language, 17 a guessed one); 'NavB' shows or
+    // hides the window's navigation bar. Their errors are dropped (an unknown
+    // name changes nothing); then CTextView's properties, whose error counts.
+    OSErr SetDisplayProperties(const CAERecord* record) override;
+
+    // What the language map answers, installed by the application: the code
+    // of a display name or Emacs mode name (0 when none), and the language a
+    // view's document would be given (by its file name, else its content).
+    struct LanguageServices {
+        OSType (*codeForName)(NSString* name) = nullptr;
+        OSType (*guessForView)(CTextView* view) = nullptr;
+    };
+    static void SetLanguageServices(const LanguageServices& services);
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void ColorChanged(CColorPanel*) override {}
 
 private:
+    // The code a 'SoLn' name asks for and whether it is explicit; false for an unknown name.
+    bool LanguageForName(NSString* name, OSType* code, bool* explicitFlag);
     bool IsShellWorksheet();
     bool HasNoFile();
     // Copy URL (236): the document's file URL on the clipboard; no file: the alert sound.

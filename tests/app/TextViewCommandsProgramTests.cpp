@@ -57,6 +57,60 @@ TEST(TextViewCommandsProgram, ClipboardsOneToSixAndTheSelectionThroughScripting)
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// 'slct' on a line of the front window selects it with its line break, a
+// display line as the view shows it; clearing the undo history with
+// confirmation asks first (with nobody to answer, the answer is Cancel).
+TEST(TextViewCommandsProgram, SelectingLinesAndClearingUndoThroughScripting) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string window = apptest::WindowAt(1);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", window) + ", data:" + Quoted("one\ntwo\nthree"))
+                  ->errorNumber,
+              0);
+    const std::string selection = Property("pcnt", Property("pusl", window));
+    struct Case {
+        const char* cls;
+        int index;
+        const char* selected;
+    };
+    for (const Case& c : {Case{"clin", 2, "two\n"}, Case{"dspL", 1, "one\n"}, Case{"dspL", 3, "three"},
+                          Case{"ctxt", 1, "one\ntwo\nthree"}}) {
+        EXPECT_EQ(program.Send('misc', 'slct', "'----':" + apptest::Element(c.cls, "indx", std::to_string(c.index), window))
+                      ->errorNumber,
+                  0)
+            << c.cls << c.index;
+        EXPECT_EQ(program.Get(selection), std::string(c.selected)) << c.cls << c.index;
+    }
+    EXPECT_EQ(program.Send('Q*lt', 'ClrU', "'Cnfm':true()")->errorNumber, -128);
+    EXPECT_EQ(program.Send('misc', 'undo', "")->errorNumber, 0);  // the history was kept
+    EXPECT_EQ(program.Get(Property("pcnt", window)), "");
+    EXPECT_EQ(program.Send('misc', 'redo', "")->errorNumber, 0);
+    EXPECT_EQ(program.Send('Q*lt', 'ClrU', "")->errorNumber, 0);
+    program.Send('misc', 'undo', "");
+    EXPECT_NE(program.Get(Property("pcnt", window)), "");  // nothing left to undo
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// The program's build number and version are read, never written.
+TEST(TextViewCommandsProgram, TheBuildNumberAndVersionAreReadOnly) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string build = program.Get(Property("'Bld#'", kApplication));
+    EXPECT_FALSE(build.empty());
+    EXPECT_EQ(build.find("errn"), std::string::npos) << build;
+    const std::string version = program.Get(Property("vers", kApplication));
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find("errn"), std::string::npos) << version;
+    for (const char* code : {"'Bld#'", "vers"})
+        EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property(code, kApplication) + ", data:" + Quoted("9"))
+                      ->errorNumber,
+                  -10003)
+            << code;
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 // Keys as a person presses them (Control is the command key here), read back
 // from the file the program saves.
 TEST(TextViewCommandsProgram, ClipboardAndSelectionShortcutsOnAVirtualDisplay) {

@@ -7,6 +7,7 @@
 #include "BuiltInModuleHarness.h"
 #include "PaneHarness.h"
 #include "RandomTextEdits.h"
+#include "RunListing.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
@@ -29,15 +30,7 @@ namespace {
 using Sizes = CSlicedColouring::Sizes;
 
 // Every run as "language:kind@start+length", one per line.
-std::string RunsOf(CTextStorage* storage) {
-    std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items) {
-        out.append(reinterpret_cast<const char*>(&run.language), 4);
-        out += std::string(":") + (run.kind ? run.kind->UTF8String() : "-") + "@" + std::to_string(run.start) + "+" +
-               std::to_string(run.length) + "\n";
-    }
-    return out;
-}
+std::string RunsOf(CTextStorage* storage) { return RunListing(storage); }
 
 // The runs that end at or before offset.
 std::string RunsBefore(CTextStorage* storage, SInt32 offset) {

@@ -8,6 +8,9 @@
 #include "HIToolbox/Menus.h"
 #include "textview/CClipboardManager.h"
 
+#include <algorithm>
+#include <cstddef>
+
 using namespace textviewtest;
 
 namespace {
@@ -16,6 +19,18 @@ const Prefs kMenuPrefs = {{"ContextMenuClipboard", 1},
                           {"ContextMenuTextFolding", 1},
                           {"ContextMenuSaveNewSelection", 1},
                           {"ContextMenuResolveURL", 1}};
+
+// A right click on the selection's first character (a caret stays where it is clicked).
+void RightClickOnSelection(TextViewWindow& w) {
+    SInt32 start = 0, end = 0;
+    w.view->GetSelection(&start, &end);
+    CGPoint baseline = {};
+    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
+    const HIPoint point = {baseline.x + 2, baseline.y - 3};
+    WindowRef ref = w.window.GetWindowRef();
+    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+}
 
 // The titles of the menu a right click in the text opens ("-" a separator), nothing chosen.
 std::string MenuAfterRightClick(TextViewWindow& w) {
@@ -31,15 +46,7 @@ std::string MenuAfterRightClick(TextViewWindow& w) {
         }
         return false;
     });
-    // On the selection's first character (a caret stays where it is clicked).
-    SInt32 start = 0, end = 0;
-    w.view->GetSelection(&start, &end);
-    CGPoint baseline = {};
-    PEOffsetToCGPoint(w.view->GetActivePEView(), start, &baseline);
-    const HIPoint point = {baseline.x + 2, baseline.y - 3};
-    WindowRef ref = w.window.GetWindowRef();
-    testsupport::Later(0.02, [ref, point] { PlatformDeliverMouse(ref, kPlatformMouseRelease, point, 2, 0); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, point, 2, 0);
+    RightClickOnSelection(w);
     testsupport::RunMainLoopUntil([&] { return !titles.empty(); }, std::chrono::milliseconds(500));
     SetContextualMenuChooser(std::move(previous));
     return titles;
@@ -79,6 +86,40 @@ TEST(TextViewContextualMenu, ExactlyOneFoldSelectedOffersOnlyToUnfoldIt) {
     const std::string menu = MenuAfterRightClick(w);
     EXPECT_NE(menu.find("Unfold Selection"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("Fold Selection"), std::string::npos) << menu;
+}
+
+// A misspelled word at the caret: its guesses come first (choosing one
+// replaces the word as one undoable "Spelling" step), then Ignore and Learn,
+// then Look Up; a word spelled right offers only Look Up.
+TEST(TextViewContextualMenu, AMisspelledWordOffersGuessesIgnoreAndLearn) {
+    Prefs prefs = kMenuPrefs;
+    prefs.emplace("ContextMenuSpellChecking", 1);
+    {
+        TextViewWindow w("some he|lpo text", prefs);
+        const std::string menu = MenuAfterRightClick(w);
+        const size_t ignore = menu.find("|-|Ignore Spelling|Learn Spelling|-|Look Up in Dictionary|-|");
+        ASSERT_NE(ignore, std::string::npos) << menu;
+        const std::string firstGuess = menu.substr(0, menu.find('|'));
+        ASSERT_FALSE(firstGuess.empty()) << menu;
+        EXPECT_LE(std::count(menu.begin(), menu.begin() + std::ptrdiff_t(ignore), '|'), 9) << menu;  // ten guesses at most
+
+        // Choosing the first guess.
+        ContextualMenuChooser previous =
+            SetContextualMenuChooser([](MenuRef menu, Point, MenuID* outMenu, MenuItemIndex* outItem) {
+                *outMenu = GetMenuID(menu);
+                *outItem = 1;
+                return true;
+            });
+        RightClickOnSelection(w);
+        testsupport::RunMainLoopUntil([&] { return w.Marked().find("helpo") == std::string::npos; },
+                                      std::chrono::milliseconds(500));
+        SetContextualMenuChooser(std::move(previous));
+        EXPECT_EQ(w.Marked(), "some [" + firstGuess + "] text");
+        EXPECT_EQ(w.view->Undo(), noErr);
+        EXPECT_NE(w.Marked().find("helpo"), std::string::npos);
+    }
+    TextViewWindow spelled("some te|xt here", prefs);
+    EXPECT_EQ(MenuAfterRightClick(spelled).rfind("Look Up in Dictionary|-|", 0), 0u);
 }
 
 TEST(TextViewContextualMenu, ARightClickKeepsTheSelectionItFallsOnAndElsewhereMovesTheCaret) {

@@ -45,3 +45,4 @@ TEST(ZendrelTextView, ItemsFollowTheirPreferencesExceptWhereTheDocumentRulesThem
     window->Close(kAESaveOptionDontSave, nullptr);
     ClearPrefs(prefs);
 }
+
