@@ -1,14 +1,17 @@
 // The whole open of a large file by the real program: `quillet FILE` is
 // started on the offscreen platform (with a home and socket folder of its
 // own) and asked over its Apple-event socket how many text documents it has
-// until it answers one; then it is told to quit. Beside it, in the same run
+// until it answers one; a moment later, once it drew its window, it is told
+// to quit. Beside it, in the same run
 // and on the same file, `vim -es -u NONE -i NONE -n -c 'q!' FILE` reads the
 // file and quits. Both run under `/usr/bin/time -v` for their peak memory.
 //
 // Files: 100 MB in 2 million lines, and 100 MB in one line, written once per
 // run and read from the page cache (each is read once before it is timed).
 //
-// Counters: ours_s (start to the document open), peer_s (vim's whole run),
+// Counters: ours_s (start to the first window drawn, from the program's own
+// "LogLaunchTime" line), ours_doc_s (to the document open, asked over the
+// socket), peer_s (vim's whole run),
 // ratio (ours / peer: below 1, ours is faster), ours_peak_x and peer_peak_x
 // (peak resident memory over the file's size). A missing vim or
 // /usr/bin/time is skipped and said in the label; the program under test is
@@ -30,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -84,7 +88,8 @@ std::string QuilletPath() {
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 struct Run {
-    double seconds = -1;  // -1: it failed
+    double seconds = -1;          // to the first window drawn; -1: it failed
+    double documentSeconds = -1;  // to the document open
     double peakBytes = 0;
 };
 
@@ -106,10 +111,22 @@ std::vector<std::string> ProgramEnvironment() {
 }
 
 
-// Starts the program on the file; the time until it has the document open.
+// The seconds of the program's "drew its first window after N seconds."
+// line (its "LogLaunchTime" log), or -1 without one.
+double FirstWindowDrawnSeconds(const std::string& log) {
+    std::smatch found;
+    static const std::regex kLine(R"(drew its first window after ([0-9.]+) seconds)");
+    return std::regex_search(log, found, kLine) ? std::stod(found[1].str()) : -1;
+}
+
+// Starts the program on the file; the time until it has the document open
+// (asked over its socket), and until it drew its first window (its own log,
+// from its entry). It is given a moment to draw before it is told to quit.
 Run OpenInQuillet(const fs::path& file) {
     ChildProcess program(bench::UnderTimeTool({QuilletPath(), "--", file.string()}));
-    program.SetEnvironment(ProgramEnvironment())
+    std::vector<std::string> environment = ProgramEnvironment();
+    environment.push_back("LogLaunchTime=1");
+    program.SetEnvironment(environment)
         .SetStandardOutput(ChildStream::kDiscard)
         .SetTimeLimit(std::chrono::seconds(120));
     bench::Clock::time_point start = bench::Clock::now();
@@ -127,15 +144,15 @@ Run OpenInQuillet(const fs::path& file) {
             }
         }
         if (bench::CountTextDocuments(*connection, kReplyTicks) >= 1) {
-            run.seconds = bench::SecondsSince(start);
+            run.documentSeconds = bench::SecondsSince(start);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             bench::SendQuitWithoutSaving(*connection, kReplyTicks);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ChildProcessResult result = ended.get();
-    if (!result.ExitedWithStatusZero())
-        run.seconds = -1;
+    run.seconds = result.ExitedWithStatusZero() ? FirstWindowDrawnSeconds(result.standardError) : -1;
     run.peakBytes = bench::PeakResidentBytes(result.standardError);
     return run;
 }
@@ -167,15 +184,16 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
     if (!bench::HaveTimeTool())
         label += "/usr/bin/time missing: no peak memory";
     std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());  // page cache
-    double ours = 0, peer = 0, oursPeak = 0, peerPeak = 0;
+    double ours = 0, oursDocument = 0, peer = 0, oursPeak = 0, peerPeak = 0;
     for (auto _ : state) {
         Run run = OpenInQuillet(file);
         if (run.seconds < 0) {
-            state.SkipWithError("quillet did not open the file");
+            state.SkipWithError("quillet did not open the file or draw its window");
             return;
         }
         state.SetIterationTime(run.seconds);
         ours += run.seconds;
+        oursDocument += run.documentSeconds;
         oursPeak = std::max(oursPeak, run.peakBytes);
         if (vim) {
             Run other = OpenInVim(file);
@@ -186,6 +204,7 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
     const double n = double(state.iterations());
     const double size = double(fs::file_size(file));
     state.counters["ours_s"] = ours / n;
+    state.counters["ours_doc_s"] = oursDocument / n;
     state.counters["peer_s"] = peer / n;
     state.counters["ratio"] = peer > 0 ? ours / peer : -1;
     state.counters["ours_peak_x"] = oursPeak / size;

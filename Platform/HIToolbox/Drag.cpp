@@ -258,6 +258,14 @@ OSStatus SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* 
     return noErr;
 }
 
+CGImageRef GetDragImage(DragRef drag, HIPoint* imageOffset) {
+    if (!LiveDrag(drag))
+        return nullptr;
+    if (imageOffset)
+        *imageOffset = drag->imageOffset;
+    return drag->image;
+}
+
 void SetDragTrackingDriver(DragTrackingDriver driver) { Driver() = std::move(driver); }
 
 OSErr TrackDrag(DragRef drag, const EventRecord* theEvent, RgnHandle) {

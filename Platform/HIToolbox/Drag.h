@@ -141,6 +141,8 @@ OSErr SetDragSendProc(DragRef drag, DragSendDataUPP proc, void* refcon);
 // Keeps a copy of the image for the toolkit's drag (offset: of the image's
 // top-left corner from the mouse). paramErr for a null image.
 OSStatus SetDragImageWithCGImage(DragRef drag, CGImageRef image, const HIPoint* imageOffset, DragImageFlags flags);
+// The image set last (not retained; null without one) and its offset.
+CGImageRef GetDragImage(DragRef drag, HIPoint* imageOffset);
 // Runs the drag from the mouse-down in theEvent (where: global) until the
 // drop: noErr when a receiver took it, the receiver's failure (or
 // dragNotAcceptedErr when none took it), userCanceledErr when the

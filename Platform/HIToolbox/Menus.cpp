@@ -1,5 +1,9 @@
 #include "HIToolbox/Menus.h"
 
+#include "Graphics/CGImageQt.h"
+
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Events.h"
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/MenusInternal.h"
 
@@ -186,6 +190,19 @@ void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {
     record->action->setIcon(check || markChar == noMark ? QIcon() : MarkIcon(markChar));
 }
 
+OSStatus SetMenuItemIconImage(MenuRef menu, MenuItemIndex item, CGImageRef image) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    if (!record)
+        return menuItemNotFoundErr;
+    record->action->setIcon(image ? QIcon(QPixmap::fromImage(image->Image())) : QIcon());
+    return noErr;
+}
+
+Boolean MenuItemHasIcon(MenuRef menu, MenuItemIndex item) {
+    auto* record = menu ? menu->itemAt(item) : nullptr;
+    return record && !record->action->icon().isNull();
+}
+
 bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item) {
     auto* record = menu ? menu->itemAt(item) : nullptr;
     return record && record->action->isSeparator();
@@ -257,6 +274,70 @@ OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* 
     return ReadItemField(menu, item, outSubmenu, [](const OpaqueMenuRef::Item& r) { return r.submenu.get(); });
 }
 
+OSStatus SetMenuFont(MenuRef menu, SInt16, UInt16 fontSize) {
+    if (!menu)
+        return paramErr;
+    QFont font = menu->menu->font();
+    if (fontSize)
+        font.setPointSizeF(fontSize);
+    menu->menu->setFont(font);
+    return noErr;
+}
+
+void CalcMenuSize(MenuRef menu) {
+    if (menu)
+        menu->menu->ensurePolished();  // the size is measured when asked
+}
+
+SInt16 GetMenuWidth(MenuRef menu) { return menu ? static_cast<SInt16>(menu->menu->sizeHint().width()) : 0; }
+
+SInt16 GetMenuHeight(MenuRef menu) { return menu ? static_cast<SInt16>(menu->menu->sizeHint().height()) : 0; }
+
+namespace {
+
+UInt8 MenuModifiersOfKeys(UInt32 keyModifiers) {
+    return UInt8(((keyModifiers & optionKey) ? kMenuOptionModifier : 0) |
+                 ((keyModifiers & shiftKey) ? kMenuShiftModifier : 0) |
+                 ((keyModifiers & controlKey) ? kMenuControlModifier : 0));
+}
+
+void ShowAlternateOfRun(MenuRef menu, MenuItemIndex first, MenuItemIndex last, UInt8 wanted) {
+    MenuItemIndex shown = first;
+    for (MenuItemIndex i = first; i <= last; ++i)
+        if ((menu->itemAt(i)->modifiers & (kMenuOptionModifier | kMenuShiftModifier | kMenuControlModifier)) == wanted)
+            shown = i;
+    for (MenuItemIndex i = first; i <= last; ++i) {
+        OpaqueMenuRef::Item* entry = menu->itemAt(i);
+        entry->action->setVisible(i == shown && !(entry->attributes & kMenuItemAttrHidden));
+    }
+}
+
+}  // namespace
+
+void ShowDynamicAlternates(MenuRef menu, UInt32 keyModifiers) {
+    if (!menu)
+        return;
+    const UInt8 wanted = MenuModifiersOfKeys(keyModifiers);
+    const MenuItemIndex count = MenuItemIndex(menu->items.size());
+    MenuItemIndex runStart = 0;
+    for (MenuItemIndex i = 1; i <= count + 1; ++i) {
+        const OpaqueMenuRef::Item* entry = i <= count ? menu->itemAt(i) : nullptr;
+        const bool dynamic = entry && (entry->attributes & kMenuItemAttrDynamic);
+        const bool startsRun = dynamic && (!runStart || (entry->attributes & kMenuItemAttrNotPreviousAlternate));
+        if (runStart && (!dynamic || startsRun)) {
+            ShowAlternateOfRun(menu, runStart, MenuItemIndex(i - 1), wanted);
+            runStart = 0;
+        }
+        if (startsRun)
+            runStart = i;
+    }
+}
+
+Boolean IsMenuItemShown(MenuRef menu, MenuItemIndex item) {
+    const OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;
+    return entry && entry->action->isVisible();
+}
+
 ContextualMenuChooser SetContextualMenuChooser(ContextualMenuChooser chooser) {
     ContextualMenuChooser previous = std::move(Chooser());
     Chooser() = std::move(chooser);
@@ -270,6 +351,7 @@ OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt3
     *outUserSelectionType = kCMNothingSelected;
     *outMenuID = 0;
     *outMenuItem = 0;
+    ShowDynamicAlternates(menu, GetCurrentKeyModifiers());
     if (Chooser()) {
         MenuID chosenMenu = 0;
         MenuItemIndex chosenItem = 0;

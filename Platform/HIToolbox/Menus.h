@@ -3,6 +3,7 @@
 // command, on Qt menus. Only what the application code calls so far.
 
 #include "CoreFoundation/CFString.h"
+#include "Graphics/CGImage.h"
 
 struct OpaqueMenuRef;
 using MenuRef = OpaqueMenuRef*;
@@ -100,6 +101,30 @@ OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef s
 // The submenu is not retained for the caller.
 OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu);
 
+// An image shown before the item's text (a copy is kept; null removes it);
+// a mark set later takes its place. MenuItemHasIcon: whether one shows.
+OSStatus SetMenuItemIconImage(MenuRef menu, MenuItemIndex item, CGImageRef image);
+Boolean MenuItemHasIcon(MenuRef menu, MenuItemIndex item);
+
+// The menu's size as it would pop up. SetMenuFont gives its items the
+// system font at the size in points (0: the toolkit's); CalcMenuSize
+// measures the items as they are now, and GetMenuWidth and GetMenuHeight
+// answer that measure in pixels (0 for a null menu).
+OSStatus SetMenuFont(MenuRef menu, SInt16 fontID, UInt16 fontSize);
+void CalcMenuSize(MenuRef menu);
+SInt16 GetMenuWidth(MenuRef menu);
+SInt16 GetMenuHeight(MenuRef menu);
+
+// Of each run of dynamic alternates (consecutive items with
+// kMenuItemAttrDynamic; kMenuItemAttrNotPreviousAlternate starts a new run)
+// shows the one whose modifiers are the Option, Shift and Control keys held
+// (Carbon modifiers; the first of the run when none is) and hides the
+// others. ContextualMenuSelect does it with the keys held when it pops up.
+void ShowDynamicAlternates(MenuRef menu, UInt32 keyModifiers);
+// Whether the item shows when the menu opens (hidden items and the
+// alternates not chosen do not).
+Boolean IsMenuItemShown(MenuRef menu, MenuItemIndex item);
+
 // Who picks an item of a contextual menu in place of a person (tests and
 // scripted input): answers true with the chosen menu ID and item, false for
 // a menu dismissed without a choice. An empty chooser removes it; the
@@ -181,6 +206,8 @@ using MenuEventOptions = UInt32;
 enum : MenuID { kInsertHierarchicalMenu = -1 };
 enum : MenuAttributes { kMenuAttrHidden = 1u << 4 };
 enum : MenuItemAttributes {
+    kMenuItemAttrDynamic = 1u << 3,                // one of a run of alternates shown by the keys held
+    kMenuItemAttrNotPreviousAlternate = 1u << 4,   // starts a new run of alternates
     kMenuItemAttrHidden = 1u << 5,
     kMenuItemAttrFormatMark = 1u << 11,
 };

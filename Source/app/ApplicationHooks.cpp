@@ -6,6 +6,8 @@
 #include "AppleEvents/AESend.h"
 #include "app/CApplication.h"
 #include "app/CMenuManager.h"
+#include "app/CTolvarMenuManager.h"
+#include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -14,12 +16,15 @@
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/StatusItemActions.h"
+#include "editingwindow/TextOptionsNavBarItem.h"
+#include "find/CFindWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
 #include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ProgressDisplay.h"
 #include "foundation/ScrollerTickMarks.h"
@@ -37,6 +42,9 @@
 #include "windows/WindowCommandStatus.h"
 #include "windows/WindowPrinting.h"
 #include "windows/XQProgressController.h"
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -90,6 +98,43 @@ CWindow* MakeDocumentWindow(CDocument* document) {
     }
 }
 
+// The shortcut the menus show for the command (+1), or null without one.
+CFStringRef CopyCommandKeystrokeText(UInt32 command) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
+        return nullptr;
+    KeystrokeRecord keystroke;
+    CMenuManager::GetItemKeystroke(menu, item, &keystroke);
+    if (!CMenuManager::IsUsableMenuKeystroke(keystroke))
+        return nullptr;
+    return KeystrokeDisplayString(keystroke).Detach();
+}
+
+// The folder of the document's file shown by the desktop's file manager.
+void RevealDocumentFile(CTextView*, const char* path, HIPoint) {
+    if (!path || !*path)
+        return;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(folder.c_str()),
+                                                             CFIndex(folder.size()), true));
+    ShowErrorAlert(url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr));
+}
+
+void InstallEditingWindowPresenters() {
+    SetDocumentFileRevealer(RevealDocumentFile);
+    SetDocumentInfoPresenter([](CTextView*, const char*, HIPoint) {
+        ShowCommandNotAvailable(CFSTR("The file information panel"));
+    });
+    SetTextOptionsPresenter([](CTextView*, HIPoint) { ShowCommandNotAvailable(CFSTR("The text options panel")); });
+}
+
+void RemoveEditingWindowPresenters() {
+    SetDocumentFileRevealer(nullptr);
+    SetDocumentInfoPresenter(nullptr);
+    SetTextOptionsPresenter(nullptr);
+}
+
 // A language named as the language menu names it, or by its Emacs mode.
 OSType LanguageCodeForName(NSString* name) {
     XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
@@ -102,6 +147,9 @@ OSType LanguageCodeForName(NSString* name) {
 }  // namespace
 
 void InstallApplicationHooks() {
+    CTolvarMenuManager::Install(true);
+    InstallEditingWindowPresenters();
+    SetFindKeystrokeProvider(CopyCommandKeystrokeText);
     InstallLanguageHooks();
     InstallBuiltInLanguageModule();
     XQProgressController::installAsProgressDisplayMaker();
@@ -125,6 +173,8 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    RemoveEditingWindowPresenters();
+    SetFindKeystrokeProvider(nullptr);
     XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);
     CPrefManager::SetMigrationHook(nullptr);
@@ -144,4 +194,5 @@ void RemoveApplicationHooks() {
     CZendrelTextView::SetLanguageServices({});
     SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
+    CTolvarMenuManager::Install(false);
 }

@@ -172,7 +172,7 @@ MenuRef NewMenuFromDefinition(const MenuDefinition& definition, const CMenuManag
     for (const MenuItemDefinition& item : definition.items) {
         MenuItemIndex index = 0;
         MenuItemAttributes attributes = item.attributes & ~kMenuItemAttrFormatMark;
-        if (manager.IsCommandHidden(item.command))
+        if (manager.IsCommandSuppressed(item.command))
             attributes |= kMenuItemAttrHidden;
         AppendMenuItemTextWithCFString(menu, CFSTR("x"), attributes & kMenuItemAttrSeparator, 0, &index);
         auto text = Adopt(CFStringCreateWithCString(nullptr, item.text.c_str(), kCFStringEncodingUTF8));
@@ -227,8 +227,6 @@ OSStatus RunOpenPanelAndOpen(CWindow* window) {
         return noErr;
     return SendLaunchEventToSelf(paths);
 }
-
-bool IsDynamicMenu(SInt16 id) { return id == 136 || id == 137 || id == 149 || id == kFileMenuID || id == kWindowMenuID; }
 
 }  // namespace
 
@@ -305,6 +303,10 @@ void CMenuManager::LocateMenuScriptsFolder() {
                                                             kMenuScriptsFolderName, true, &folder) == noErr
                              ? _FSRefGetPath(&folder)
                              : std::string();
+}
+
+bool CMenuManager::IsDynamicMenu(SInt16 id) const {
+    return id == 136 || id == 137 || id == 149 || id == kFileMenuID || id == kWindowMenuID;
 }
 
 bool CMenuManager::IsCommandHidden(UInt32 command) const {

@@ -100,6 +100,11 @@ public:
     // Whether the user's "HiddenCommands" leave the command out of the menus
     // (never for the commands that can never be hidden, such as 'quit').
     bool IsCommandHidden(UInt32 command) const;
+    // Whether the command's items are built hidden: here the user's hidden
+    // commands; a subclass adds its own.
+    virtual bool IsCommandSuppressed(UInt32 command) const { return IsCommandHidden(command); }
+    // Whether the menu is filled anew each time it opens (MenuWillOpen hears it).
+    virtual bool IsDynamicMenu(SInt16 menuID) const;
     // The menus built, the bar's and the submenus, in build order.
     const std::vector<SInt16>& GetMenuBarMenus() const { return fMenuBarMenus; }
 
@@ -175,6 +180,9 @@ public:
     // The command's menu item (when it came from one), else every item
     // carrying it; the record by ID keeps what was set last.
     void EnableCommand(const HICommand& command, bool enable) override;
+    // The command being carried out now (its menu and item when it came from
+    // one); all zero outside a command.
+    HICommand GetCurrentCommand() const override { return fCurrentCommand; }
     OSStatus SetCommandText(const HICommand& command, CFStringRef text) override;
     // Mark 18 is the check mark, 0 none.
     void SetCommandMark(const HICommand& command, UniChar mark) override;
@@ -225,6 +233,7 @@ public:
     bool AreCloseShortcutsSwapped() const { return fCloseShortcutsSwapped; }
 
 protected:
+    void AppendBuiltInMenuRecord(const BuiltInMenuRecord& record) { fBuiltInMenuRecords.push_back(record); }
     // The status rules of the manager's own table; eventNotHandledErr for
     // commands it leaves to the general rule.
     virtual OSStatus UpdateOwnCommandStatus(const HICommand& command, UInt32 menuContext);

@@ -50,6 +50,10 @@ OSStatus AppendFileItem(MenuRef menu, const std::string& title, const std::strin
         return err;
     if (indent)
         SetMenuItemIndent(menu, item, indent);
+    if (CGImageRef icon = CreateDocumentIconImage()) {
+        SetMenuItemIconImage(menu, item, icon);
+        CGImageRelease(icon);
+    }
     return SetMenuItemProperty(menu, item, kCounterpartItemCreator, kCounterpartItemTag, path.size(), path.data());
 }
 

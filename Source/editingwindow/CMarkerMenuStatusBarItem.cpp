@@ -11,9 +11,6 @@ namespace {
 
 constexpr SInt16 kMarkerCommandList = 2026;
 constexpr SInt16 kBelowTheItem = -1;
-// Menu item attributes of the alternates.
-constexpr MenuItemAttributes kAttrDynamic = 0x8;
-constexpr MenuItemAttributes kAttrNotPreviousAlternate = 0x10;
 
 OSStatus AppendMarkerCommands(MenuRef menu) {
     for (UInt32 i = 0; i < kMarkerCommandCount; ++i) {
@@ -24,9 +21,9 @@ OSStatus AppendMarkerCommands(MenuRef menu) {
         if (OSStatus err = AppendStatusMenuItem(menu, text, kFirstMarkerCommand + i, &item))
             return err;
         const bool alternate = i % 2 == 1;
-        MenuItemAttributes attributes = kAttrDynamic;
+        MenuItemAttributes attributes = kMenuItemAttrDynamic;
         if (!alternate && i > 0)
-            attributes |= kAttrNotPreviousAlternate;
+            attributes |= kMenuItemAttrNotPreviousAlternate;
         if (OSStatus err = ChangeMenuItemAttributes(menu, item, attributes, 0))
             return err;
         if (OSStatus err = SetMenuItemModifiers(menu, item, alternate ? kMenuOptionModifier : kMenuNoModifiers))

@@ -50,6 +50,15 @@ DeferredDragErrorReport& DragErrorReport() {
     return report;
 }
 
+// The document's icon as the drag's image, its middle under the mouse.
+void SetDocumentDragImage(DragRef drag) {
+    if (CGImageRef image = CreateDocumentIconImage()) {
+        const HIPoint offset = {-kDocumentImageWidth / 2, -kDocumentImageWidth / 2};
+        SetDragImageWithCGImage(drag, image, &offset, 0);
+        CGImageRelease(image);
+    }
+}
+
 // Drags the document's URL; a drop nobody takes, or a cancelled drag, is
 // no error.
 OSStatus DragDocumentURL(CTextDocument* document) {
@@ -62,6 +71,7 @@ OSStatus DragDocumentURL(CTextDocument* document) {
         return made;
     OSStatus status = AddURLFlavorsToDragItem(drag, 1, url);
     if (status == noErr) {
+        SetDocumentDragImage(drag);
         EventRecord event{};
         status = TrackDrag(drag, &event, nullptr);
     }

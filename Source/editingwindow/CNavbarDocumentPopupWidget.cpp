@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr UInt16 kSmallSystemFontSize = 11;  // points, as the bar's titles
 constexpr float kNarrowest = 75;
 constexpr float kTitleMargins = 15;
 
@@ -67,25 +68,36 @@ void CNavbarDocumentPopupWidget::Draw(Rect rect, bool, CGContextRef context) {
     HIThemeDrawPopupArrow(&arrow, &info, context, kHIThemeOrientationNormal);
 }
 
+float CNavbarDocumentPopupWidget::PopupMenuLeft(Rect item, float mouse, float menuWidth) {
+    if (mouse + menuWidth > item.right)
+        return item.right - menuWidth;
+    if (mouse - item.left <= menuWidth)
+        return item.left;
+    return mouse;
+}
+
 void CNavbarDocumentPopupWidget::Click(Rect rect, FloatPoint where, UInt32) {
     if (!fHost)
         return;
-    std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> menu(fHost->CopyDocumentsMenu(), ReleaseMenu);
-    if (!menu || CountMenuItems(menu.get()) == 0)
+    // The host keeps its menu: it is not released here.
+    MenuRef menu = fHost->CopyDocumentsMenu();
+    if (!menu || CountMenuItems(menu) == 0)
         return;
-    HIPoint place = CGPointMake(where.h, rect.top);
+    SetMenuFont(menu, 0, kSmallSystemFontSize);
+    CalcMenuSize(menu);
+    HIPoint place = CGPointMake(PopupMenuLeft(rect, where.h, GetMenuWidth(menu)), rect.top);
     if (CView* host = GetManager()->GetHostView(); host && host->GetWindowRef())
         place = ConvertContentPointToScreen(host->GetWindowRef(), place);
     UInt32 selectionType = 0;
     MenuID menuID = 0;
     MenuItemIndex entry = 0;
     const Point location{SInt16(place.y), SInt16(place.x)};
-    if (ContextualMenuSelect(menu.get(), location, false, 0, nullptr, nullptr, &selectionType, &menuID, &entry) !=
+    if (ContextualMenuSelect(menu, location, false, 0, nullptr, nullptr, &selectionType, &menuID, &entry) !=
             noErr ||
         entry == 0)
         return;
     UInt32 documentID = 0;
-    if (GetMenuItemProperty(menu.get(), entry, kDocumentItemCreator, kDocumentItemTag, sizeof documentID, nullptr,
+    if (GetMenuItemProperty(menu, entry, kDocumentItemCreator, kDocumentItemTag, sizeof documentID, nullptr,
                             &documentID) != noErr)
         return;
     ShowErrorAlert(fHost->SelectDocumentFromMenu(documentID));

@@ -45,6 +45,11 @@ public:
 
     // The document's place as the widget shows it (+1; "" without one).
     static CFStringRef CopyDocumentTitle(CDocument* document);
+    // Where the documents menu's left edge goes for a click at the mouse's
+    // position: there, unless the menu would pass the item's right edge
+    // (then it ends at that edge) or the mouse is within one menu width of
+    // the item's left edge (then it starts at that edge).
+    static float PopupMenuLeft(Rect item, float mouse, float menuWidth);
 
 private:
     MNavbarDocumentSource* fHost;  // not owned

@@ -32,6 +32,7 @@
 #include "foundation/SmartPtr.h"
 #include "textview/CTextWindow.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +56,28 @@ void SetDocumentWindowMaker(DocumentWindowMaker maker);
 // Whether the path names a regular file of the user's inside the program's
 // own temporary folder (the only files an open request may have removed).
 bool IsProgramTemporaryFile(const std::string& path);
+
+// What the remote files make of a document's connection record: its URL
+// (+1), with or without the password, or null. Until one is installed a
+// remote document's drag and folder commands do nothing.
+class CAERecord;
+using RemoteURLMaker = std::function<CFURLRef(const CAERecord& connection, bool withPassword)>;
+void SetRemoteURLMaker(RemoteURLMaker maker);
+
+// The command of the title path menu's folder items.
+constexpr UInt32 kOpenRemoteFolderCommand = 11409;
+// The title path menu of a remote path (+1): one item for each piece of the
+// path from the last to the first, each with kOpenRemoteFolderCommand, then
+// the host without a command.
+MenuRef NewRemotePathMenu(const std::string& path, const std::string& host);
+// The folder the title path menu's item names (1-based; pieceCount is the
+// number of path items): item 1 and items past the pieces give the whole
+// path; for /a/b/c.txt item 2 is /a/b/ and item 3 /a/.
+std::string RemoteFolderOfPathMenuItem(const std::string& path, int pieceCount, int item);
+
+// Tells the user that a command needs what this version does not have yet
+// (the feature's name in the message).
+void ShowCommandNotAvailable(CFStringRef feature);
 
 class CTolvarEditingWindow : public CDocumentNavigationMenuHost,
                              public CTextWindow,
@@ -214,6 +237,17 @@ public:
     // The open event's requests for a new untitled document of the window
     // (CTolvarEditingWindowOpenParameters.cpp); failures are shown, not raised.
     void ApplyOpenParameters(CDocument* document, TAEServerEvent* event);
+
+    // --- A document on a server (CTolvarEditingWindowRemote.cpp); a local
+    // document keeps the frame's behaviour.
+    // Whether the document says it lives on a server ('FTP?').
+    static bool IsRemoteDocument(CDocument* document);
+    OSStatus CopyExtraState(MenuRef* out) override;
+    bool ApplyExtraState(DragRef drag) override;
+    OSStatus DocumentMatchesURL(DragRef drag, DragItemRef item) override;
+    // The folder of the title path menu's item, opened through the
+    // application's URL handling; failures are shown.
+    void OpenRemoteFolderFromPathMenu(MenuRef menu, MenuItemIndex item);
 
 private:
     friend class CEditingTextView;

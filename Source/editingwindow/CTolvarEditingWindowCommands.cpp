@@ -4,6 +4,8 @@
 #include "editingwindow/CTolvarEditingWindow.h"
 
 #include "documents/CDocument.h"
+#include "documents/CTextDocument.h"
+#include "foundation/ErrorAlerts.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/QuickFindView.h"
 #include "foundation/BroadcastMessages.h"
@@ -18,6 +20,13 @@
 namespace {
 
 enum : UInt32 {
+    kCheckFileOnDiskCommand = 102,
+    kCompareWithPreviousVersionsCommand = 10121,
+    kCompareWithDiskFileCommand = 10125,
+    kReopenUsingEncodingMenuCommand = 10126,
+    kReopenUsingEncodingCommand = 10127,
+    kHexDumpCommand = 11330,
+    kHexDumpWithLastSettingsCommand = 11331,
     kMoveToNewWindowCommand = 525,
     kOpenInAdditionalWindowCommand = 526,
     kToggleNavigationBarCommand = 903,
@@ -50,7 +59,34 @@ bool Same(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
 
 DocumentWindowMaker gDocumentWindowMaker = nullptr;
 
+bool HasLocalFile(CDocument* document) {
+    if (!document || !document->HasFile() || CTolvarEditingWindow::IsRemoteDocument(document))
+        return false;
+    OSErr err = noErr;
+    auto url = Adopt(document->CopyFileURL(&err));
+    auto scheme = Adopt(url ? CFURLCopyScheme(url) : nullptr);
+    return scheme && CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+// Reopens the document in the encoding of the encodings menu's item the
+// command came from; not a command of that menu: nothing (false).
+bool ReopenInChosenEncoding(CDocument* document, int* result) {
+    auto* text = dynamic_cast<CTextDocument*>(document);
+    const HICommand chosen = CurrentWindowCommand();
+    UInt32 encoding = 0;
+    if (!text || !(chosen.attributes & kHICommandFromMenu) ||
+        !CTextDocument::GetChosenMenuEncoding(chosen.menu.menuRef, chosen.menu.menuItemIndex, &encoding))
+        return false;
+    *result = text->ReopenWithEncoding(encoding);
+    return true;
+}
+
 }  // namespace
+
+void ShowCommandNotAvailable(CFStringRef feature) {
+    auto message = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ is not available yet."), feature));
+    ShowErrorAlertWithMessage(unimpErr, (NSString*)message.Get());
+}
 
 void SetDocumentWindowMaker(DocumentWindowMaker maker) { gDocumentWindowMaker = maker; }
 
@@ -81,7 +117,24 @@ bool CTolvarEditingWindow::OpenCurrentDocumentInNewWindow(bool move) {
 OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {
     if (!command)
         return paramErr;
+    const auto enable = [&](bool enabled) {
+        EnableWindowCommand(PlainCommand(*command), enabled);
+        return OSStatus(noErr);
+    };
+    SmartPtr<CDocument> current = GetCurrentDocumentRef();
     switch (command->commandID) {
+    case kCheckFileOnDiskCommand:
+        return enable(current && current->HasFile() && !IsRemoteDocument(current.Get()));
+    case kCompareWithPreviousVersionsCommand:
+        return enable(HasLocalFile(current.Get()));
+    case kCompareWithDiskFileCommand:
+        return enable(current && current->HasFile());
+    case kReopenUsingEncodingMenuCommand:
+    case kReopenUsingEncodingCommand:
+        return enable(current && current->HasFile() && !current->IsDirty());
+    case kHexDumpCommand:
+    case kHexDumpWithLastSettingsCommand:
+        return enable(true);
     case kToggleNavigationBarCommand: {
         EnableWindowCommand(PlainCommand(*command), true);
         if (!(modifiers & kMenuContextKeyMatching)) {
@@ -119,7 +172,32 @@ OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command
 bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
     if (CTextWindow::ObeyCommand(command, result))
         return true;
+    int ignored = noErr;
+    if (!result)
+        result = &ignored;
+    SmartPtr<CDocument> current = GetCurrentDocumentRef();
     switch (command) {
+    case kCompareWithPreviousVersionsCommand:
+    case kCompareWithDiskFileCommand:
+    case kHexDumpCommand:
+    case kHexDumpWithLastSettingsCommand:
+        if (!current)
+            return false;
+        ShowCommandNotAvailable(command == kHexDumpCommand || command == kHexDumpWithLastSettingsCommand
+                                    ? CFSTR("Hex Dump")
+                                    : CFSTR("Comparing documents"));
+        *result = noErr;
+        return true;
+    case kReopenUsingEncodingCommand:
+        return current && ReopenInChosenEncoding(current.Get(), result);
+    case kOpenRemoteFolderCommand: {
+        if (!current)
+            return false;
+        const HICommand chosen = CurrentWindowCommand();
+        OpenRemoteFolderFromPathMenu(chosen.menu.menuRef, chosen.menu.menuItemIndex);
+        *result = noErr;
+        return true;
+    }
     case kToggleNavigationBarCommand: {
         CAEObjectSpecifier self;
         if (!MakeSpecifier(self, 0, nullptr, nullptr))

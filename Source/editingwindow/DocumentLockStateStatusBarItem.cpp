@@ -65,7 +65,8 @@ void DocumentLockStateStatusBarItem::Click(Rect rect, FloatPoint where, UInt32 m
 
 OSStatus DocumentLockStateStatusBarItem::PerformAction() {
     CTextDocument* document = fView ? fView->GetDocument() : nullptr;
-    if (!document || !document->HasFile())
+    // A document without a file locks only when it says it stands for one ('Fake').
+    if (!document || (!document->HasFile() && !document->GetBooleanProperty('Fake', kAEFlagQuiet, false)))
         return noErr;
     if (document->IsUnlocked())
         return document->Lock();

@@ -1,6 +1,8 @@
 #include "editingwindow/StatusItemDrawing.h"
 
 #include "CoreFoundation/CFBundle.h"
+#include "Graphics/CGContext.h"
+#include "Graphics/CGImage.h"
 
 #include "foundation/ObjectRef.h"
 #include "foundation/ThemeText.h"
@@ -139,4 +141,17 @@ void DrawTextOptionsImage(float left, float top, StatusImageState state, float f
 
 OSStatus AppendStatusMenuItem(MenuRef menu, CFStringRef text, MenuCommand command, MenuItemIndex* outItem) {
     return AppendMenuItemTextWithCFString(menu, text, 0, command, outItem);
+}
+
+CGImageRef CreateDocumentIconImage() {
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, size_t(kDocumentImageWidth), size_t(kDocumentImageWidth), 8,
+                                                 0, space, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return nullptr;
+    DrawDocumentImage(0, 0, StatusImageState::normal, 1.0f, nullptr, context);
+    CGImageRef image = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    return image;
 }

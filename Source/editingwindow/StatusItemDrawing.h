@@ -40,6 +40,9 @@ void DrawDocumentImage(float left, float top, StatusImageState state, float frac
                        CGContextRef context);
 void DrawPadlockImage(float left, float top, bool closed, StatusImageState state, float fraction,
                       CGContextRef context);
+// The plain document drawing as a 16 x 16 image (+1), or null: the drag
+// image of a document and the icon of a file's menu item.
+CGImageRef CreateDocumentIconImage();
 // 12 x 12 drawings.
 void DrawMarkerImage(float left, float top, StatusImageState state, CGContextRef context);
 void DrawCounterpartImage(float left, float top, StatusImageState state, CGContextRef context);

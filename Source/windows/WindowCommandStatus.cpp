@@ -24,6 +24,8 @@ void SetWindowCommandMark(const HICommand& command, UniChar mark) {
         gStatus->SetCommandMark(command, mark);
 }
 
+HICommand CurrentWindowCommand() { return gStatus ? gStatus->GetCurrentCommand() : HICommand{}; }
+
 OSStatus SendWindowCommand(UInt32 commandID, WindowRef window) {
     HICommandExtended command;
     command.attributes = kHICommandFromWindow;

@@ -29,6 +29,9 @@ public:
     virtual OSStatus SetCommandText(const HICommand& command, CFStringRef text) = 0;
     // Sets the mark of the command's menu item (18 the check mark, 0 none).
     virtual void SetCommandMark(const HICommand&, UniChar) {}
+    // The command being carried out (menu and item when chosen from a menu);
+    // all zero when none is.
+    virtual HICommand GetCurrentCommand() const { return HICommand{}; }
 
 protected:
     ~WindowCommandStatus() = default;
@@ -44,6 +47,8 @@ HICommand PlainCommand(const HICommandExtended& command);
 void EnableWindowCommand(const HICommand& command, bool enable);
 OSStatus SetWindowCommandText(const HICommand& command, CFStringRef text);
 void SetWindowCommandMark(const HICommand& command, UniChar mark);
+// The command the installed status is carrying out (all zero without one).
+HICommand CurrentWindowCommand();
 
 // Carries the command out through the application for the window (null:
 // the front document window); the status of carrying it out, and

@@ -1,12 +1,35 @@
 #pragma once
 // What the menu tests read of the bar: the shortcut an item of a command
-// shows, and shortcuts written out.
+// shows, and shortcuts written out; and the URLs the desktop was asked to
+// open (RecordURL as the platform's URL opener).
 
 #include "HIToolbox/Menus.h"
+#include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeystrokes.h"
+#include "CoreServices/LaunchServicesOpen.h"
+
+#include <TestSupport.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace apptest {
+
+inline std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
+
+inline std::vector<std::string>& OpenedURLs() {
+    static std::vector<std::string> urls;
+    return urls;
+}
+
+inline OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
+    OpenedURLs().push_back(UTF8(CFURLGetString(url)));
+    return noErr;
+}
 
 inline KeystrokeRecord Keystroke(SInt16 modifiers, UInt8 character, SInt16 keyCode = 0) {
     KeystrokeRecord keystroke;
@@ -24,6 +47,30 @@ inline KeystrokeRecord ItemKeystroke(UInt32 command) {
     if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
         CMenuManager::GetItemKeystroke(menu, item, &keystroke);
     return keystroke;
+}
+
+// The real application object in this process, served under a name of the
+// test's own, its launch completed, the desktop's URL opener recorded.
+inline void StartTestApplication(SmartPtr<CApplication>& application, const std::string& name) {
+    const std::string identifier = "org.quillet.test." + name + "." + std::to_string(getpid());
+    auto server = Adopt(CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8));
+    CApplication::SetEventServerIdentifier(server);
+    CreateApplication(application);
+    if (!application)
+        return;
+    CMenuManager::Get()->SetModalState(true, false);
+    PlatformSetURLOpener(RecordURL);
+    OpenedURLs().clear();
+}
+
+// Its end: what the launch queued runs first, then its windows close.
+inline void StopTestApplication(SmartPtr<CApplication>& application, std::chrono::milliseconds settle) {
+    PlatformSetURLOpener(nullptr);
+    testsupport::RunMainLoopFor(settle);
+    if (application)
+        application->CloseAllWindows();
+    application = SmartPtr<CApplication>();
+    CApplication::SetEventServerIdentifier(nullptr);
 }
 
 }  // namespace apptest

@@ -43,18 +43,10 @@ namespace {
 
 using apptest::ItemKeystroke;
 using apptest::Keystroke;
+using apptest::OpenedURLs;
+using apptest::RecordURL;
+using apptest::UTF8;
 
-std::string UTF8(CFStringRef text) { return text ? CFStringGetUTF8(text) : "(null)"; }
-
-std::vector<std::string>& OpenedURLs() {
-    static std::vector<std::string> urls;
-    return urls;
-}
-
-OSStatus RecordURL(CFURLRef url, LSLaunchFlags) {
-    OpenedURLs().push_back(UTF8(CFURLGetString(url)));
-    return noErr;
-}
 
 // The texts of a menu's items ("-" for a separator) from the index on.
 std::vector<std::string> ItemTexts(MenuRef menu, MenuItemIndex from = 1) {
@@ -97,23 +89,12 @@ protected:
         std::filesystem::remove_all(SupportFolder() + "/Menu Scripts", ignored);
         std::filesystem::create_directories(SupportFolder() + "/Scripts");
         std::filesystem::create_directories(SupportFolder() + "/Menu Scripts");
-        std::string identifier = "org.quillet.test.shellmenus." + std::to_string(getpid());
-        auto name = Adopt(CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8));
-        CApplication::SetEventServerIdentifier(name);
-        CreateApplication(fApplication);
+        apptest::StartTestApplication(fApplication, "shellmenus");
         ASSERT_TRUE(fApplication);
-        CMenuManager::Get()->SetModalState(true, false);  // the launch completed
-        PlatformSetURLOpener(RecordURL);
-        OpenedURLs().clear();
     }
     void TearDown() override {
         SetMenuScriptRunner(nullptr);
-        PlatformSetURLOpener(nullptr);
-        RunMainLoopFor(std::chrono::milliseconds(400));  // what the launch queued runs in its own test
-        if (fApplication)
-            fApplication->CloseAllWindows();
-        fApplication = SmartPtr<CApplication>();
-        CApplication::SetEventServerIdentifier(nullptr);
+        apptest::StopTestApplication(fApplication, std::chrono::milliseconds(400));
         EXPECT_EQ(CApplication::Get(), nullptr) << "the application object is still held";
     }
     // A new untitled document's window, in front.

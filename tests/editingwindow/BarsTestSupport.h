@@ -90,10 +90,16 @@ public:
         fPrevious = SetContextualMenuChooser([this](MenuRef menu, Point, MenuID* outID, MenuItemIndex* outItem) {
             titles.clear();
             checked.clear();
+            shown.clear();
+            withIcons.clear();
             for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
                 CFStringRef text = nullptr;
                 CopyMenuItemTextAsCFString(menu, item, &text);
                 titles.push_back(UTF8(text));
+                if (IsMenuItemShown(menu, item))
+                    shown.push_back(titles.back());
+                if (MenuItemHasIcon(menu, item))
+                    withIcons.push_back(titles.back());
                 if (text)
                     CFRelease(text);
                 CharParameter mark = 0;
@@ -117,6 +123,8 @@ public:
     std::string choose;
     std::vector<std::string> titles;
     std::vector<std::string> checked;
+    std::vector<std::string> shown;  // the items shown when it opened (alternates chosen by the keys)
+    std::vector<std::string> withIcons;
     int opened = 0;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "BarsTestSupport.h"
 
+#include "Graphics/CGImage.h"
 #include "HIToolbox/Drag.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/DocumentTextView.h"
@@ -23,6 +24,8 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CRangeList.h"
 #include "windows/CViewManager.h"
+
+#include <algorithm>
 
 using namespace barstest;
 
@@ -103,9 +106,11 @@ public:
 
     CWindow* GetNavbarWindow() override { return this; }
     CDocument* GetNavbarCurrentDocument() override { return fCurrent ? *fCurrent : nullptr; }
+    // Made anew at each call and kept until the next, as a host keeps its menu.
     MenuRef CopyDocumentsMenu() override {
         MenuRef menu = nullptr;
         CreateNewMenu(0, 0, &menu);
+        fMenu.reset(menu);
         for (auto& [document, view] : fDocuments) {
             auto title = Adopt(document->CopyTitle());
             MenuItemIndex item = 0;
@@ -131,6 +136,7 @@ public:
 private:
     std::vector<std::pair<CTextDocument*, BarTextView*>> fDocuments;
     CTextDocument** fCurrent = nullptr;
+    std::unique_ptr<OpaqueMenuRef, OSStatus (*)(MenuRef)> fMenu{nullptr, ReleaseMenu};
 };
 
 struct OpenedFile {
@@ -356,6 +362,8 @@ TEST_F(NavigationBarTest, CounterpartsAndTheFolderAreListedWithBackupsOfPresentF
     if (!titles.empty() && titles[0].rfind("~", 0) == 0)
         titles[0] = (testsupport::TemporaryHome() / titles[0].substr(2)).string();
     EXPECT_EQ(titles, expected);
+    // Each file's item shows a document icon; the header and separator none.
+    EXPECT_EQ(chooser.withIcons, (std::vector<std::string>{chooser.titles[0], "other.c~", "square.c", "square.h"}));
     window.Close(kAESaveOptionDontSave, nullptr);
 }
 
@@ -383,10 +391,24 @@ TEST_F(NavigationBarTest, TheIconsClicksGoToTheirPresentersAndTheMarkerMenuHasIt
     ASSERT_EQ(chooser.titles.size(), 8u);
     EXPECT_EQ(chooser.titles[0], "Set Marker…");
     EXPECT_EQ(chooser.titles[7], "square's start");
+    const std::vector<std::string> plain = chooser.shown;
     SInt32 start = 0, end = 0;
     window.ViewOf(source.document.Get())->GetSelection(&start, &end);
     EXPECT_EQ(start, 17);
     EXPECT_EQ(end, 23);
+    // Option held shows the second of each pair of marker commands instead of the first.
+    chooser.choose.clear();
+    ClickItem(window, FindItem<CMarkerMenuStatusBarItem>(window.bar), optionKey);
+    ASSERT_EQ(chooser.opened, 2);
+    const auto& t = chooser.titles;
+    for (size_t pair = 0; pair < 6; pair += 2) {
+        const auto shows = [](const std::vector<std::string>& list, const std::string& title) {
+            return std::find(list.begin(), list.end(), title) != list.end();
+        };
+        EXPECT_TRUE(shows(plain, t[pair]) && !shows(plain, t[pair + 1])) << t[pair];
+        EXPECT_TRUE(shows(chooser.shown, t[pair + 1]) && !shows(chooser.shown, t[pair])) << t[pair + 1];
+    }
+    EXPECT_EQ(chooser.shown.back(), "square's start");
     window.Close(kAESaveOptionDontSave, nullptr);
 }
 
@@ -402,11 +424,15 @@ TEST_F(NavigationBarTest, DraggingTheIconDragsTheFileAndOnlyRealFailuresAreShown
     });
     std::vector<OSErr> answers = {dragNotAcceptedErr, paramErr};
     int flavors = 0;
+    size_t imageWidth = 0;
+    HIPoint imageOffset = {0, 0};
     SetDragTrackingDriver([&](DragRef drag) -> OSErr {
         DragItemRef item = 0;
         UInt16 count = 0;
         if (GetDragItemReferenceNumber(drag, 1, &item) == noErr && CountDragItemFlavors(drag, item, &count) == noErr)
             flavors = count;
+        if (CGImageRef image = GetDragImage(drag, &imageOffset))
+            imageWidth = CGImageGetWidth(image);
         const OSErr answer = answers.front();
         answers.erase(answers.begin());
         return answer;
@@ -426,6 +452,9 @@ TEST_F(NavigationBarTest, DraggingTheIconDragsTheFileAndOnlyRealFailuresAreShown
     }
     EXPECT_TRUE(answers.empty());
     EXPECT_GT(flavors, 0);
+    EXPECT_EQ(imageWidth, 16u);  // the icon, its middle under the mouse
+    EXPECT_EQ(imageOffset.x, -8);
+    EXPECT_EQ(imageOffset.y, -8);
     EXPECT_EQ(alerts.size(), 1u);  // the refused drop said nothing; the failure once
     SetDragTrackingDriver(nullptr);
     SetModalResponder(previous);

@@ -1,0 +1,343 @@
+#include "app/CTolvarMenuManager.h"
+
+#include "CoreFoundation/CFBundle.h"
+#include "documents/DocumentTextView.h"
+#include "app/ApplicationMain.h"
+#include "app/MenuBarResource.h"
+#include "app/SupportFolders.h"
+#include "documents/CTextDocument.h"
+#include "editingwindow/CTolvarEditingWindow.h"
+#include "find/XQGrepPatternManager.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEDesc.h"
+#include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
+#include "windows/CWindow.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+enum : UInt32 {
+    kSaveAllDocumentsCommand = 107,
+    kOpenFileByNameCommand = 119,
+    kFindInNextFileCommand = 11154,
+    kOpenFromServerCommand = 10101,
+    kServerCommandLast = 10103,
+    kSaveToServerCommand = 11325,
+    kNewWithSelectionCommand = 10107,
+    kNewWithClipboardCommand = 10108,
+    kFindDifferencesCommand = 10113,
+    kFindSymbolCommand = 10116,
+    kPreviousErrorCommand = 10118,
+    kNextErrorCommand = 10119,
+    kCompareCommand = 10124,
+    kReopenUsingEncodingCommand = 10127,
+    kHexDumpFileCommand = 11329,
+    kSecondEncodingsCommand = 20015,
+    kMarkupFirst = 22000,
+    kMarkupLast = 22999,
+    kMarkupPaletteCommand = 22003,
+    kCommentLinesCommand = 23301,
+    kUncommentLinesCommand = 23318,
+};
+enum : SInt16 {
+    kTextMenuID = 145,
+    kEncodingsMenuID = 148,
+    kSecondEncodingsMenuID = 221,
+};
+constexpr OSType kPilcrowKey = 0xA6000000;  // the Mac Roman pilcrow before a palette's three letters
+
+// The encoding variants the second encodings menu leaves out: UTF-8 with a
+// byte-order mark, UTF-16 big-endian without, little-endian with and without.
+constexpr UInt32 kSecondMenuHidden[] = {'utf8', '16nb', '61tu', '61nb', 0xFFFF};
+
+bool KeyMatchingOnly(UInt32 menuContext) { return (menuContext & kMenuContextKeyMatching) != 0; }
+
+CTextView* TargetTextView() {
+    CWindow* front = GetFrontCommandWindow();
+    return front ? dynamic_cast<CTextView*>(front->GetFocusTextView()) : nullptr;
+}
+
+bool ClipboardHasText() {
+    CClipboardManager* clipboards = CClipboardManager::Shared();
+    return clipboards && !clipboards->IsClipboardEmpty();
+}
+
+// A new untitled document in front holding the text in the language (none:
+// the new document's own); the new document command's status.
+OSStatus NewDocumentWithText(CMenuManager& manager, CFStringRef text, OSType language) {
+    OSStatus status = noErr;
+    if (!manager.ExecuteCommand(kCommandNewDocument, &status, nullptr) || status != noErr)
+        return status ? status : OSStatus(errAEEventNotHandled);
+    CWindow* front = GetFrontCommandWindow();
+    CTextView* view = front ? dynamic_cast<CTextView*>(front->GetFocusTextView()) : nullptr;
+    if (!view || !text)
+        return errAENoSuchObject;
+    if (language && language != CClipboardManager::kNoLanguage && view->GetTextStorage())
+        view->GetTextStorage()->SetLanguage(language, true);
+    std::u16string units(size_t(CFStringGetLength(text)), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, CFIndex(units.size())), reinterpret_cast<UniChar*>(units.data()));
+    return view->InsertChars(reinterpret_cast<const UniChar*>(units.data()), SInt32(units.size()), nullptr, false);
+}
+
+OSStatus NewDocumentWithSelection(CMenuManager& manager) {
+    CTextView* source = TargetTextView();
+    if (!source)
+        return errAENoSuchObject;
+    OSErr err = noErr;
+    auto text = Adopt(source->CopySelectedText(&err));
+    if (!text)
+        return err ? err : OSStatus(errAENoSuchObject);
+    const OSType language = source->GetTextStorage() ? source->GetTextStorage()->GetLanguageCode() : 0;
+    return NewDocumentWithText(manager, text, language);
+}
+
+OSStatus NewDocumentWithClipboard(CMenuManager& manager) {
+    CClipboardManager* clipboards = CClipboardManager::Shared();
+    if (!clipboards)
+        return errAENoSuchObject;
+    const SInt16 current = clipboards->GetCurrentIndex();
+    auto text = Adopt(CFStringCreateCopy(nullptr, clipboards->GetText(current)));
+    return NewDocumentWithText(manager, text, clipboards->GetLanguage(current));
+}
+
+void SetItemTextFromList(CMenuManager& manager, const HICommand& command, SInt16 list, SInt16 item) {
+    if (auto text = Adopt(CFStringCreateFromStringListResource(nullptr, list, item)))
+        manager.SetCommandText(command, text);
+}
+
+CFStringRef NameOfUnavailableCommand(UInt32 command) {
+    switch (command) {
+    case kOpenFromServerCommand:
+        return CFSTR("Opening documents from a server");
+    case kFindDifferencesCommand:
+    case kCompareCommand:
+        return CFSTR("Comparing documents");
+    case kFindSymbolCommand:
+        return CFSTR("Finding a symbol");
+    case kPreviousErrorCommand:
+    case kNextErrorCommand:
+        return CFSTR("Browsing errors");
+    case kHexDumpFileCommand:
+        return CFSTR("Hex Dump");
+    default:
+        return nullptr;
+    }
+}
+
+// The saved grep patterns opened as a document to edit; the list is written
+// first when it has never been saved.
+OSStatus OpenGrepPatternsForEditing() {
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    if (patterns.File().empty())
+        return fnfErr;
+    std::error_code error;
+    if (!std::filesystem::exists(patterns.File(), error))
+        if (OSStatus status = patterns.SavePatterns())
+            return status;
+    return SendLaunchEventToSelf({patterns.File().string()});
+}
+
+}  // namespace
+
+CTolvarMenuManager::CTolvarMenuManager() { StartListeningToPreferences(); }
+
+CTolvarMenuManager::~CTolvarMenuManager() = default;
+
+CTolvarMenuManager& CTolvarMenuManager::Shared() {
+    static CTolvarMenuManager manager;
+    return manager;
+}
+
+void CTolvarMenuManager::Install(bool install) { CMenuManager::Set(install ? &Shared() : nullptr); }
+
+void CTolvarMenuManager::StartListeningToPreferences() {
+    if (CPrefManager* preferences = CPrefManager::Shared(); preferences && !HasBroadcaster(preferences))
+        preferences->AddListener(this);
+}
+
+void CTolvarMenuManager::ListenToMessage(CFStringRef message, TObject*, void* param) {
+    if (!message || !CFEqual(message, kMsgPrefChanged) || !param)
+        return;
+    const auto* change = static_cast<const PrefChangeParam*>(param);
+    if (change->key && CFEqual(change->key, CFSTR("EnabledTextEncodings")))
+        fRebuildEncodingsMenu = fRebuildSecondEncodingsMenu = true;
+}
+
+bool CTolvarMenuManager::IsCommandSuppressed(UInt32 command) const {
+    const bool serverCommand =
+        (command >= kOpenFromServerCommand && command <= kServerCommandLast) || command == kSaveToServerCommand;
+    CPrefManager* preferences = CPrefManager::Shared();
+    if (serverCommand && preferences && preferences->GetBoolean(CFSTR("HideFTPMenuCommands")))
+        return true;
+    return CMenuManager::IsCommandSuppressed(command);
+}
+
+bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (command >= kMarkupFirst && command <= kMarkupLast && command != kMarkupPaletteCommand) {
+        ShowCommandNotAvailable(CFSTR("Markup commands"));
+        *status = noErr;
+        return true;
+    }
+    if (CMenuManager::HandleCommand(command, status, target))
+        return true;
+    switch (command) {
+    case kSaveAllDocumentsCommand:
+        *status = AESendToSelf(kAECoreSuite, 'save', kAEWaitReply, nullptr,
+                               "'----':obj {form:indx, want:type(docu), seld:abso('all '), from:'null'()}");
+        return true;
+    case kOpenFileByNameCommand:
+        *status = AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAENoReply, nullptr,
+                               "'----':obj {form:prop, want:type(prop), seld:type('OFBN'), from:'null'()}");
+        return true;
+    case kFindInNextFileCommand:
+        return ExecuteCommand(412, status, target);
+    case kManageGrepPatternsCommand:
+        *status = OpenGrepPatternsForEditing();
+        return true;
+    case kNewWithSelectionCommand:
+        *status = NewDocumentWithSelection(*this);
+        return true;
+    case kNewWithClipboardCommand:
+        *status = NewDocumentWithClipboard(*this);
+        return true;
+    case kCommentLinesCommand:
+    case kUncommentLinesCommand:
+        if (!TargetTextView())
+            return false;
+        ShowCommandNotAvailable(CFSTR("Commenting lines"));
+        *status = noErr;
+        return true;
+    default:
+        if (CFStringRef name = NameOfUnavailableCommand(command)) {
+            ShowCommandNotAvailable(name);
+            *status = noErr;
+            return true;
+        }
+        return false;
+    }
+}
+
+OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt32 menuContext) {
+    const auto answer = [&](bool enable) {
+        EnableCommand(command, enable);
+        return OSStatus(noErr);
+    };
+    const UInt32 c = command.commandID;
+    switch (c) {
+    case kCommandFind:
+    case 600:
+    case kOpenFromServerCommand:
+    case 10110:
+    case 10111:
+    case kFindDifferencesCommand:
+    case 10126:
+    case 10128:
+    case 10509:
+    case 10510:
+    case 11153:
+    case kFindInNextFileCommand:
+    case kSaveToServerCommand:
+    case kHexDumpFileCommand:
+    case 11344:
+    case 11625:
+    case kCommandNewDocument:
+        return answer(true);
+    case kOpenFileByNameCommand:
+        EnableCommand(command, true);
+        if (!KeyMatchingOnly(menuContext))
+            SetItemTextFromList(*this, command, 201, 9);
+        return CMenuManager::UpdateCommandStatus(command, menuContext);
+    case kNewWithSelectionCommand: {
+        CTextView* view = TargetTextView();
+        return answer(view && view->HasNonEmptySelection() && !view->HasMultipleSelection());
+    }
+    case kNewWithClipboardCommand:
+        return answer(ClipboardHasText());
+    case kFindSymbolCommand:
+        if (!KeyMatchingOnly(menuContext))
+            SetItemTextFromList(*this, command, 2015, 3);
+        return answer(true);
+    case kPreviousErrorCommand:
+    case kNextErrorCommand: {
+        if (!KeyMatchingOnly(menuContext)) {
+            CFStringRef key = c == kPreviousErrorCommand ? CFSTR("Previous Error") : CFSTR("Next Error");
+            auto text = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), nullptr));
+            SetCommandText(command, text && CFStringGetLength(text) ? text.Get() : key);
+        }
+        EnableCommand(command, false);  // no results to browse in this version
+        return CMenuManager::UpdateCommandStatus(command, menuContext);
+    }
+    case kCompareCommand:
+        return answer(false);
+    case kManageGrepPatternsCommand:
+        return answer(IsSupportDataFolderAvailable());
+    case 11357:
+    case 11399:
+        if (!KeyMatchingOnly(menuContext))
+            SetItemTextFromList(*this, command, 2000, c == 11357 ? 13 : 10);
+        return CMenuManager::UpdateCommandStatus(command, menuContext);
+    default:
+        return CMenuManager::UpdateCommandStatus(command, menuContext);
+    }
+}
+
+bool CTolvarMenuManager::HandleDocumentCommand(const CommandEventEntry& entry, OSStatus* status, AppleEvent* event) {
+    *status = noErr;
+    try {
+        switch (entry.command) {
+        case 600:
+        case 11626:
+        case kCommandNewDocument:
+            return true;
+        default:
+            return CMenuManager::HandleDocumentCommand(entry, status, event);
+        }
+    } catch (const Exception& e) {
+        e.Log(false);
+        *status = e.GetError();
+        return false;
+    }
+}
+
+OSStatus CTolvarMenuManager::RebuildEncodingsMenu(MenuRef menu, MenuCommand command, const UInt32* hide, bool* flag) {
+    *flag = CTextDocument::BuildTextEncodingsMenu(menu, 0, command, 0, hide) == noErr;
+    return eventNotHandledErr;
+}
+
+OSStatus CTolvarMenuManager::MenuWillOpen(MenuRef menu, UInt32 menuContext) {
+    StartListeningToPreferences();
+    switch (GetMenuID(menu)) {
+    case kEncodingsMenuID:
+        if (!KeyMatchingOnly(menuContext) && fRebuildEncodingsMenu)
+            RebuildEncodingsMenu(menu, kReopenUsingEncodingCommand, nullptr, &fRebuildEncodingsMenu);
+        return eventNotHandledErr;
+    case kSecondEncodingsMenuID:
+        if (!KeyMatchingOnly(menuContext) && fRebuildSecondEncodingsMenu)
+            RebuildEncodingsMenu(menu, kSecondEncodingsCommand, kSecondMenuHidden, &fRebuildSecondEncodingsMenu);
+        return eventNotHandledErr;
+    default:
+        return CMenuManager::MenuWillOpen(menu, menuContext);
+    }
+}
+
+void CTolvarMenuManager::AppendBuiltInMenuRecords() {
+    CMenuManager::AppendBuiltInMenuRecords();
+    AppendBuiltInMenuRecord({10502, 'Asci', true});
+    AppendBuiltInMenuRecord({22003, kPilcrowKey | 'Ftr', false});
+    AppendBuiltInMenuRecord({11606, kPilcrowKey | 'Fcn', false});
+    AppendBuiltInMenuRecord({11607, kPilcrowKey | 'Jmp', false});
+    AppendBuiltInMenuRecord({11608, kPilcrowKey | 'Mkr', false});
+}
+
+bool CTolvarMenuManager::IsDynamicMenu(SInt16 menuID) const {
+    return menuID == kTextMenuID || menuID == kEncodingsMenuID || menuID == kSecondEncodingsMenuID ||
+           CMenuManager::IsDynamicMenu(menuID);
+}

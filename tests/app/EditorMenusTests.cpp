@@ -1,0 +1,263 @@
+// The editor's own menu commands with the real application object in this
+// process: the menu manager it installs, the commands' places and keys in
+// the bar, their enabling as the front editing window's document says,
+// pressing their keys in that window (new documents from the selection and
+// the clipboard), Reopen Using Encoding from its menu, the server commands
+// the preference leaves out, and what the bars' buttons and the find
+// window's help tags reach through the hooks the application installs.
+
+#include "CoreFoundation/CFNumber.h"
+#include "CoreServices/LaunchServicesOpen.h"
+#include "HIToolbox/KeyPressSimulation.h"
+#include "HIToolbox/Menus.h"
+#include "app/ApplicationMain.h"
+#include "app/CApplication.h"
+#include "app/CTolvarMenuManager.h"
+#include "app/SupportFolders.h"
+#include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
+#include "documents/TextEncodingMenus.h"
+#include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/StatusItemActions.h"
+#include "app/MenuKeystrokes.h"
+#include "find/CFindWindow.h"
+#include "find/XQGrepPatternManager.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CClipboardManager.h"
+#include "textview/CTextView.h"
+#include "windows/CWindowManager.h"
+
+#include "MenuTestSupport.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+using apptest::ItemKeystroke;
+using apptest::Keystroke;
+using apptest::OpenedURLs;
+using apptest::RecordURL;
+using apptest::UTF8;
+
+
+long DocumentCount() { return MAEDocManager::Get() ? MAEDocManager::Get()->CountDocuments('TxtD') : -1; }
+
+CTolvarEditingWindow* FrontEditingWindow() { return dynamic_cast<CTolvarEditingWindow*>(GetFrontCommandWindow()); }
+
+std::string FrontText() {
+    CTolvarEditingWindow* window = FrontEditingWindow();
+    CTextView* view = window ? window->GetTextView() : nullptr;
+    OSStatus err = noErr;
+    return view ? UTF8(Adopt(view->GetTextStorage()->CopyText(&err)).Get()) : "(no view)";
+}
+
+// The enabled state of each command of the menu once it was opened.
+std::map<UInt32, bool> OpenedStates(SInt16 menuID) {
+    MenuRef menu = GetMenuRef(menuID);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    std::map<UInt32, bool> states;
+    for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i) {
+        MenuCommand command = 0;
+        if (GetMenuItemCommandID(menu, i, &command) == noErr && command)
+            states[command] = IsMenuItemEnabled(menu, i);
+    }
+    return states;
+}
+
+void SetPreference(CFStringRef key, CFTypeRef value) { CPrefManager::Shared()->SetValue(key, value); }
+
+class EditorMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeTemporaryFolder("editormenus");
+        apptest::StartTestApplication(fApplication, "editormenus");
+        ASSERT_TRUE(fApplication);
+    }
+    void TearDown() override {
+        apptest::StopTestApplication(fApplication, std::chrono::milliseconds(300));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // The file opened into an editing window in front.
+    CTolvarEditingWindow* Open(const std::string& name, const std::string& contents) {
+        const std::string path = (folder / name).string();
+        WriteFile(path, contents);
+        const long before = DocumentCount();
+        EXPECT_EQ(SendLaunchEventToSelf({path}), noErr);
+        RunMainLoopUntil([&] { return DocumentCount() > before && FrontEditingWindow(); });
+        return FrontEditingWindow();
+    }
+    bool PressKey(char16_t character, UInt32 modifiers, long expectedDocuments) {
+        if (HIWindowSimulateKeyPress(GetFrontCommandWindow()->GetWindowRef(), character, modifiers) != noErr)
+            return false;
+        return RunMainLoopUntil([&] { return DocumentCount() == expectedDocuments; });
+    }
+    std::filesystem::path folder;
+    SmartPtr<CApplication> fApplication;
+};
+
+TEST_F(EditorMenus, TheApplicationsManagerIsTheEditorsAndItsCommandsHaveTheirPlacesAndKeys) {
+    ASSERT_TRUE(dynamic_cast<CTolvarMenuManager*>(CMenuManager::Get()));
+    const struct {
+        UInt32 command;
+        KeystrokeRecord keys;
+    } table[] = {
+        {10107, Keystroke(cmdKey | optionKey, 'N')}, {10108, Keystroke(cmdKey | shiftKey, 'N')},
+        {402, Keystroke(cmdKey, 'G')},               {403, Keystroke(cmdKey | shiftKey, 'G')},
+        {102, Keystroke(0, 0)},                      {10125, Keystroke(0, 0)},
+        {10121, Keystroke(0, 0)},                    {10126, Keystroke(0, 0)},
+        {11330, Keystroke(0, 0)},                    {11331, Keystroke(0, 0)},
+    };
+    for (const auto& row : table) {
+        MenuRef menu = nullptr;
+        MenuItemIndex item = 0;
+        EXPECT_EQ(GetIndMenuItemWithCommandID(nullptr, row.command, 1, &menu, &item), noErr) << row.command;
+        EXPECT_EQ(ItemKeystroke(row.command), row.keys) << row.command;
+    }
+    // Reopen Using Encoding opens its submenu of the enabled encodings.
+    MenuRef file = GetMenuRef(kFileMenuID);
+    MenuItemIndex reopen = 0;
+    ASSERT_EQ(GetIndMenuItemWithCommandID(file, 10126, 1, nullptr, &reopen), noErr);
+    MenuRef encodings = nullptr;
+    ASSERT_EQ(GetMenuItemHierarchicalMenu(file, reopen, &encodings), noErr);
+    EXPECT_EQ(GetMenuID(encodings), 148);
+}
+
+// Which of the window's commands the File menu enables: none without a
+// document file, all with a clean saved one, and the reopen ones not while
+// it has unsaved changes.
+TEST_F(EditorMenus, TheFileMenuEnablesTheWindowsCommandsAsItsDocumentSays) {
+    fApplication->NewUntitledDocument(nullptr);
+    RunMainLoopUntil([] { return FrontEditingWindow() != nullptr; });
+    std::map<UInt32, bool> states = OpenedStates(kFileMenuID);
+    const std::map<UInt32, bool> untitled = {{102, false}, {10121, false}, {10125, false}, {11330, true}, {11331, true}};
+    for (const auto& [command, enabled] : untitled)
+        EXPECT_EQ(states[command], enabled) << "untitled " << command;
+    CTolvarEditingWindow* window = Open("saved.c", "int x;\n");
+    ASSERT_TRUE(window);
+    states = OpenedStates(kFileMenuID);
+    for (UInt32 command : {102u, 10121u, 10125u, 10126u, 11330u, 11331u})
+        EXPECT_TRUE(states[command]) << "saved " << command;
+    // A change: Reopen's items are off (10126 itself is the manager's, always on).
+    const UniChar x = 'x';
+    window->GetTextView()->InsertChars(&x, 1, nullptr, false);
+    MenuRef encodings = GetMenuRef(148);
+    UpdateMenuItemsStatus(encodings, kMenuContextMenuBar | kMenuContextPullDown);
+    ASSERT_GT(CountMenuItems(encodings), 2);
+    EXPECT_FALSE(IsMenuItemEnabled(encodings, 1));
+    EXPECT_TRUE(OpenedStates(kFileMenuID).at(10126));
+    // The window's own commands still answer as before.
+    const std::map<UInt32, bool> windowMenu = OpenedStates(kWindowMenuID);
+    EXPECT_TRUE(windowMenu.at(903));
+}
+
+// Ctrl-Alt-N makes a document of the selected text; Ctrl-Shift-N one of the
+// clipboard's text. Neither is enabled without what it takes.
+TEST_F(EditorMenus, NewWithSelectionAndNewWithClipboardFromTheirKeys) {
+    CTolvarEditingWindow* window = Open("words.txt", "alpha beta gamma\n");
+    ASSERT_TRUE(window);
+    window->Select();
+    EXPECT_FALSE(OpenedStates(kFileMenuID).at(10107));  // only a caret
+    window->GetTextView()->SetSelection(6, 10, -1, false, false);
+    EXPECT_TRUE(OpenedStates(kFileMenuID).at(10107));
+    const long before = DocumentCount();
+    ASSERT_TRUE(PressKey('n', cmdKey | optionKey, before + 1)) << DocumentCount();
+    RunMainLoopUntil([] { return FrontText() == "beta"; });
+    EXPECT_EQ(FrontText(), "beta");
+
+    CClipboardManager* clipboards = CClipboardManager::Shared();
+    ASSERT_TRUE(clipboards);
+    ASSERT_EQ(clipboards->SetText(clipboards->GetCurrentIndex(), CFSTR("from the clipboard")), noErr);
+    EXPECT_TRUE(OpenedStates(kFileMenuID).at(10108));
+    ASSERT_TRUE(PressKey('N', cmdKey, before + 2)) << DocumentCount();
+    RunMainLoopUntil([] { return FrontText() == "from the clipboard"; });
+    EXPECT_EQ(FrontText(), "from the clipboard");
+}
+
+// The encodings menu is filled when it opens, each item reopening the file
+// in its encoding; a key-equivalent check leaves it alone, and a change of
+// the enabled encodings has it filled again.
+TEST_F(EditorMenus, ReopenUsingEncodingReadsTheFileAgainInTheChosenEncoding) {
+    CTolvarEditingWindow* window = Open("latin.txt", "caf\xE9\n");
+    ASSERT_TRUE(window);
+    MenuRef encodings = GetMenuRef(148);
+    ASSERT_TRUE(encodings);
+    DeleteMenuItems(encodings, 1, CountMenuItems(encodings));
+    UpdateMenuItemsStatus(encodings, kMenuContextKeyMatching);
+    EXPECT_EQ(CountMenuItems(encodings), 0) << "a key check filled the menu";
+    UpdateMenuItemsStatus(encodings, kMenuContextMenuBar | kMenuContextPullDown);
+    SInt16 latin = 0;
+    ASSERT_TRUE(FindEncodingMenuItem(encodings, kCFStringEncodingISOLatin1, &latin));
+    MenuCommand command = 0;
+    GetMenuItemCommandID(encodings, MenuItemIndex(latin), &command);
+    EXPECT_EQ(command, 10127u);
+    ASSERT_TRUE(ChooseMenuItem(encodings, MenuItemIndex(latin)));
+    RunMainLoopUntil([] { return FrontText() == "caf\u00E9\n"; });
+    EXPECT_EQ(FrontText(), "caf\u00E9\n");
+    auto* document = dynamic_cast<CTextDocument*>(window->GetCurrentDocumentRef().Get());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->GetTextEncoding(), UInt32(kCFStringEncodingISOLatin1));
+
+    auto& manager = CTolvarMenuManager::Shared();
+    SetPreference(CFSTR("EnabledTextEncodings"), CFSTR("changed"));
+    EXPECT_TRUE(manager.RebuildsEncodingsMenu());
+    EXPECT_TRUE(manager.RebuildsSecondEncodingsMenu());
+    CPrefManager::Shared()->SetValue(CFSTR("EnabledTextEncodings"), nullptr);
+}
+
+TEST_F(EditorMenus, HidingTheServerCommandsSuppressesThemAndNothingElse) {
+    const CTolvarMenuManager& manager = CTolvarMenuManager::Shared();
+    const UInt32 table[] = {10101, 10102, 10103, 11325};
+    SetPreference(CFSTR("HideFTPMenuCommands"), kCFBooleanTrue);
+    for (UInt32 command : table)
+        EXPECT_TRUE(manager.IsCommandSuppressed(command)) << command;
+    EXPECT_FALSE(manager.IsCommandSuppressed(10104));
+    EXPECT_FALSE(manager.IsCommandSuppressed(10107));
+    SetPreference(CFSTR("HideFTPMenuCommands"), kCFBooleanFalse);
+    for (UInt32 command : table)
+        EXPECT_FALSE(manager.IsCommandSuppressed(command)) << command;
+}
+
+// Command-click on the document icon shows the file's folder in the file
+// manager (the desktop's opener, here recorded); the find window's buttons
+// tell their keys; Manage Patterns opens the saved patterns to edit.
+TEST_F(EditorMenus, TheHooksTheApplicationInstallsReachTheDesktopTheKeysAndThePatterns) {
+    CTolvarEditingWindow* window = Open("shown.c", "int y;\n");
+    ASSERT_TRUE(window && DocumentFileRevealer());
+    const std::string path = (folder / "shown.c").string();
+    DocumentFileRevealer()(window->GetTextView(), path.c_str(), CGPointMake(0, 0));
+    ASSERT_EQ(OpenedURLs().size(), 1u);
+    EXPECT_EQ(OpenedURLs()[0], "file://" + folder.string() + "/");
+
+    CFindWindow* find = GetFindWindow();
+    ASSERT_TRUE(find && (find->IsOpened() || find->Open(nullptr)));
+    find->GetFindView()->UpdateHelpTags();
+    ControlRef next = nullptr;
+    const ControlID nextID = {'FndW', 1};
+    ASSERT_EQ(GetControlByID(find->GetWindowRef(), &nextID, &next), noErr);
+    EXPECT_EQ(UTF8(find->GetFindView()->HelpTag(next)), UTF8(KeystrokeDisplayString(Keystroke(cmdKey, 'G')).Get()));
+    find->Close(kAESaveOptionDontSave, nullptr);
+    OSStatus status = -1;
+    const long before = DocumentCount();
+    ASSERT_TRUE(IsSupportDataFolderAvailable());
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kManageGrepPatternsCommand, &status, nullptr));
+    EXPECT_EQ(status, noErr);
+    RunMainLoopUntil([&] { return DocumentCount() == before + 1; });
+    EXPECT_EQ(DocumentCount(), before + 1);
+    EXPECT_TRUE(std::filesystem::exists(XQGrepPatternManager::Shared().File()));
+    EXPECT_NE(FrontText().find("SavedGrepPatterns"), std::string::npos);
+}
+
+}  // namespace
