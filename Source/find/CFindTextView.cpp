@@ -1,9 +1,18 @@
 #include "find/CFindTextView.h"
 
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSLog.h"
+#include "HIToolbox/HITheme.h"
+#include "find/CFindManager.h"
+#include "foundation/Exception.h"
+#include "textengine/CTextStorage.h"
 #include "HIToolbox/KeyModifiers.h"
+#include "textengine/PEView.h"
+#include "textengine/PEViewGroup.h"
 #include "windows/WindowCommandStatus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 const CFStringRef kFindTextFieldConfirm = CFSTR("FindTextFieldConfirm");
@@ -101,4 +110,61 @@ void CFindTextView::Draw(CGContextRef context) {
 bool CFindTextView::DrawCustomFocusRing(CGContextRef context, bool, Rect frame) {
     DrawFieldFrame(context, frame, IsActive());
     return false;
+}
+
+void CFindTextView::Layout() {
+    CTextView::Layout();
+    PEView* pane = GetPEViewPtr(0);
+    if (!pane || !pane->group || pane->group->lineHeight <= 0)
+        return;
+    const Rect given = GetFrame();
+    const float top = std::floor(given.top), left = std::floor(given.left);
+    const float bottom = std::ceil(given.bottom), right = std::ceil(given.right);
+    SInt32 width = 0;
+    if (GetThemeMetric(kThemeMetricSmallScrollBarWidth, &width) != noErr || width <= 0)
+        width = 11;
+    const float s = float(width);
+    const int lineHeight = pane->group->lineHeight;
+    const int lines = std::max(0, int((bottom - 6) - (top + 6)) / lineHeight);
+    PESetViewFrame(pane, Rect(top + 6, left + 2, top + 6 + float(lines * lineHeight), right - s - 2));
+    if (ControlRef bar = GetPaneScrollBar(0)) {
+        const HIRect box = CGRectMake(right - 1 - s, top + 1, s, std::max(0.0f, bottom - top - 1));
+        HIViewSetFrame(bar, &box);
+    }
+    Invalidate();
+}
+
+OSErr CFindTextView::ProcessDropSpecsLater() {
+    const OSErr err = CTextView::ProcessDropSpecsLater();
+    if (err != noErr)
+        return err;
+    std::weak_ptr<CFindTextView*> token = fLifeToken;
+    dispatch_async(dispatch_get_main_queue(), [token] {
+        auto field = token.lock();
+        if (!field)
+            return;
+        // Nothing may leave a queued block: a failure is logged.
+        try {
+            (*field)->StoreTextInFindManager();
+        } catch (const Exception& e) {
+            e.LogAlways();
+        } catch (const std::exception& e) {
+            NSLog(NSSTR("The dropped text could not be stored: %s"), e.what());
+        }
+    });
+    return noErr;
+}
+
+void CFindTextView::StoreTextInFindManager() {
+    CFindManager* manager = CFindManager::Shared();
+    CTextStorage* storage = GetTextStorage();
+    if (!manager || !storage)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    auto text = Adopt(storage->CopyText(nullptr));
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    const bool search = fIndex == 1;
+    if (OSErr err = manager->SetSearchStrings(search ? text.Get() : nullptr, search ? nullptr : text.Get(), '****',
+                                              false))
+        RaiseOSErr(CODE_LOCATION, err);
 }

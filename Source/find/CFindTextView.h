@@ -5,12 +5,16 @@
 // Command-period dismiss ("FindTextFieldDismiss"), both broadcast with the
 // field as parameter and never typed; Tab moves to the other field; with
 // Option held, Return and Tab are typed. The find commands are left to the
-// owning view. The field draws a square text-field frame around itself.
+// owning view. The field draws a square text-field frame around itself and
+// shows whole lines only. Text dropped into it becomes the find manager's
+// search or replacement string at once.
 //
 // Life: made and owned like any view (the window's view manager deletes it);
 // the storage is shared with the owning view. Main thread.
 
 #include "textview/CTextView.h"
+
+#include <memory>
 
 extern const CFStringRef kFindTextFieldConfirm;
 extern const CFStringRef kFindTextFieldDismiss;
@@ -33,7 +37,20 @@ public:
     void Draw(CGContextRef context) override;
     // The same frame around the focus rectangle; false, so the standard ring is drawn too.
     bool DrawCustomFocusRing(CGContextRef context, bool focused, Rect frame) override;
+    // The pane shows whole lines only: from 6 points below the top down to
+    // as many lines as fit above 6 points from the bottom, 2 points in from
+    // the left and clear of the small vertical scroll bar at the right.
+    void Layout() override;
+    // After the text view has queued the drop: one more step on the main
+    // queue, which runs once the dropped text is in, stores the field's whole
+    // text in the find manager as the search (field 1) or the replacement
+    // (field 2), the other string and the mode kept, the find pasteboard
+    // not written.
+    OSErr ProcessDropSpecsLater() override;
 
 private:
+    void StoreTextInFindManager();
+
     int fIndex;
+    std::shared_ptr<CFindTextView*> fLifeToken = std::make_shared<CFindTextView*>(this);
 };

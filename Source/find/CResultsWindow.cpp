@@ -2,7 +2,9 @@
 
 #include "Foundation/NSLog.h"
 #include "HIToolbox/HITheme.h"
-#include "controls/CFlatList.h"
+#include "find/CResultsList.h"
+#include "find/CResultsPanelView.h"
+#include "windows/XQAquaStatusWindowController.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/StoredDocumentValues.h"
@@ -27,84 +29,7 @@
 
 namespace {
 
-constexpr float kRowHeight = 18;
-constexpr UInt16 kReturnKey = 13, kEnterKey = 3, kBackspaceKey = 8, kForwardDeleteKey = 127;
 std::vector<CResultsWindow*> gOpenWindows;
-
-class CResultRow : public CFlatListItem {
-public:
-    explicit CResultRow(XQResultEntry* entry) : fEntry(entry) {
-        OSStatus err = noErr;
-        fText = Adopt(entry->createCFStringForEntryText(&err));
-    }
-    XQResultEntry* Entry() const { return fEntry.Get(); }
-    CFStringRef GetMatchText() override { return fText.Get(); }
-    void Draw(Rect& rowRect, HIShapeRef, CGContextRef context) override {
-        if (!fText)
-            return;
-        HIRect box = CGRectMake(rowRect.left + 6, rowRect.top + 2, rowRect.right - rowRect.left - 12,
-                                rowRect.bottom - rowRect.top - 2);
-        HIThemeTextInfo info;
-        info.fontID = kThemeSmallSystemFont;
-        info.truncationPosition = kHIThemeTextTruncationMiddle;
-        info.truncationMaxLines = 1;
-        const float ink = IsDrawnUnselected() ? 0 : 1;
-        CGContextSetRGBFillColor(context, ink, ink, ink, 1);
-        HIThemeDrawTextBox(fText.Get(), &box, &info, context, kHIThemeOrientationNormal);
-    }
-
-private:
-    ObjectRef<XQResultEntry*> fEntry;
-    ObjectRef<CFStringRef> fText;
-};
-
-// The list view fills the window and follows it as the window is resized.
-class CResultsListView : public CBigListView {
-public:
-    using CBigListView::CBigListView;
-    void Layout() override {
-        const Rect content = CView::GetWindow()->GetContentBounds();
-        const Rect frame(0, 0, content.bottom - content.top, content.right - content.left);
-        if (!(frame == GetFrame()))
-            SetFrame(frame);
-        CBigListView::Layout();
-    }
-};
-
-// The rows: a double click or Return opens the selected entry.
-class CResultsListImpl : public CFlatList {
-public:
-    CResultsListImpl(CResultsWindow* owner, Rect bounds, BigListGraphicsDelegate* delegate)
-        : CFlatList(bounds, delegate, true, kRowHeight, false, false, 0), fOwner(owner) {}
-    OSStatus Click(FloatPoint point, UInt32 modifiers, double time, bool* doubleClick) override {
-        bool isDouble = false;
-        const OSStatus status = CFlatList::Click(point, modifiers, time, &isDouble);
-        if (doubleClick)
-            *doubleClick = isDouble;
-        if (isDouble)
-            fOwner->OpenSelection();
-        return status;
-    }
-    bool HandleKeyDown(UInt16 charCode, UInt16 keyCode, UInt32 modifiers, double time) override {
-        if (charCode == kReturnKey || charCode == kEnterKey) {
-            fOwner->OpenSelection();
-            return true;
-        }
-        if (charCode == kBackspaceKey || charCode == kForwardDeleteKey) {
-            fOwner->RemoveSelectedResults();
-            return true;
-        }
-        return CFlatList::HandleKeyDown(charCode, keyCode, modifiers, time);
-    }
-
-private:
-    CResultsWindow* fOwner;
-};
-
-XQResultEntry* EntryOfRow(CBigList* list, int row) {
-    auto* item = dynamic_cast<CResultRow*>(list ? list->GetItem(row) : nullptr);
-    return item ? item->Entry() : nullptr;
-}
 
 // The open document of the file (not counted), or null.
 CDocument* DocumentWithFile(CFURLRef file) {
@@ -134,11 +59,10 @@ std::pair<SInt32, SInt32> LineRange(CTextStorage* storage, long line) {
 
 }  // namespace
 
-class CResultsList : public CResultsListImpl {
-    using CResultsListImpl::CResultsListImpl;
-};
-
-void ShowResultsNote(CFStringRef text) { NSLog(NSSTR("%@"), text); }
+void ShowResultsNote(CFStringRef text) {
+    if (text && CFStringGetLength(text) > 0)
+        ShowStatusBezelForMessage(text, nullptr);
+}
 
 OSErr OpenResultEntry(XQResultEntry* entry) {
     CFURLRef locator = entry ? entry->locatorAsCFURL() : nullptr;
@@ -216,18 +140,31 @@ void CResultsWindow::FinishCreate() {
     CWindow::FinishCreate();
     if (!GetWindowRef() || fListView)
         return;
-    const Rect content = GetContentBounds();
-    const Rect frame(0, 0, content.bottom - content.top, content.right - content.left);
-    fListView = new CResultsListView(this, CBigListView::kNoBorder);
-    fListView->SetFrame(frame);
-    GetViewManager()->AddView(fListView, nullptr, nullptr, true);
-    fList = new CResultsList(this, frame, fListView->GetGraphicsDelegate());
-    if (fListView->SetList(fList, false) != noErr)
-        fList = nullptr;
+    fPanel = new CResultsPanelView(this, fFlags);
+    GetViewManager()->AddView(fPanel, nullptr, nullptr, false);
+    fPanel->Layout();
+    fListView = new CResultsListView(this, fPanel);
+    GetViewManager()->AddView(fListView, fPanel, nullptr, true);
+    fListView->Layout();
+    const Rect frame = fListView->GetFrame();
+    auto* list = new CResultsList(Rect(frame.top + 1, frame.left + 1, frame.bottom - 1, frame.right - 1), fListView->GetGraphicsDelegate(), fFlags);
+    if (fListView->SetList(list, false) == noErr) {
+        fList = list;
+        fList->AddListener(this);
+        fPanel->AttachListView(fListView);
+    }
     fListView->Layout();
     GetViewManager()->SetFocus(fListView, false);
-    SetEntries(std::vector<ObjectRef<XQResultEntry*>>(fEntries), fFlags);
+    if (fList)
+        fList->SetEntries(fPendingEntries, fFlags);
+    fPendingEntries.clear();
     RestoreCustomPosition();
+}
+
+void CResultsWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (fList && CFStringCompare(message, kMsgBigListDidChangeSelectedItems, 0) == kCFCompareEqualTo)
+        fList->ShowSelectionInEditor();
+    CWindow::ListenToMessage(message, object, param);
 }
 
 namespace {
@@ -270,15 +207,30 @@ bool CResultsWindow::Close(int savingOption, TAEServerEvent* event) {
 }
 
 void CResultsWindow::SetEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries, int flags) {
-    fEntries = entries;
     fFlags = flags;
+    if (fList)
+        fList->SetEntries(entries, flags);
+    else
+        fPendingEntries = entries;
+}
+
+std::vector<ObjectRef<XQResultEntry*>> CResultsWindow::Entries() const {
     if (!fList)
-        return;
-    StBigListUpdate batch(fList->GetRecord());
-    if (fList->CountRows() > 0)
-        fList->DeleteRows(0, fList->CountRows());
-    for (const auto& entry : fEntries)
-        fList->Append(new CResultRow(entry.Get()));
+        return fPendingEntries;
+    std::vector<ObjectRef<XQResultEntry*>> entries;
+    fList->ForEachNode(nullptr, [&entries](CHierNode* each) -> OSErr {
+        auto* node = static_cast<CResultsNode*>(each);
+        if (node->Kind() == kResultsEntryNode && node->Entry())
+            entries.emplace_back(node->Entry());
+        return noErr;
+    });
+    return entries;
+}
+
+std::vector<ObjectRef<CFURLRef>> CResultsWindow::CopyResultFiles(OSErr* err) const {
+    if (err)
+        *err = fList ? noErr : OSErr(10003);
+    return fList ? fList->CopyResultLocators() : std::vector<ObjectRef<CFURLRef>>();
 }
 
 void CResultsWindow::GetMinimumSize(short* width, short* height) {
@@ -286,70 +238,89 @@ void CResultsWindow::GetMinimumSize(short* width, short* height) {
     *height = 300;
 }
 
-OSErr CResultsWindow::OpenSelection() {
-    if (!fList)
-        return paramErr;
-    const int row = BigListNextSelectedRow(fList->GetRecord(), 0);
-    XQResultEntry* entry = row >= 0 ? EntryOfRow(fList, row) : nullptr;
-    return entry ? OpenResultEntry(entry) : OSErr(paramErr);
-}
+OSErr CResultsWindow::OpenSelection() { return fList ? fList->OpenSelection(false) : OSErr(paramErr); }
 
 void CResultsWindow::RemoveSelectedResults() {
-    if (!fList)
-        return;
-    std::vector<int> rows;
-    for (int row = BigListNextSelectedRow(fList->GetRecord(), 0); row >= 0;
-         row = BigListNextSelectedRow(fList->GetRecord(), row + 1))
-        rows.push_back(row);
-    StBigListUpdate batch(fList->GetRecord());
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        XQResultEntry* entry = EntryOfRow(fList, *row);
-        fEntries.erase(std::remove_if(fEntries.begin(), fEntries.end(),
-                                      [entry](const ObjectRef<XQResultEntry*>& each) { return each.Get() == entry; }),
-                       fEntries.end());
-        fList->DeleteRows(*row, 1);
-    }
+    if (fList)
+        fList->RemoveSelectedEntries();
 }
 
-OSErr CResultsWindow::SelectAndOpen(int row) {
-    if (!fList || row < 0 || row >= fList->CountRows()) {
+OSErr CResultsWindow::SelectAndShow(int row) {
+    if (row < 0 || row >= fList->CountRows()) {
         PlayAlertSound();
         return userCanceledErr;
     }
     fList->SelectOnlyRow(row);
-    BigListScrollToRow(fList->GetRecord(), row, 0, 0);
-    return OpenSelection();
+    BigListScrollToRow(fList->GetRecord(), row, kBigListScrollToTop, kBigListScrollToBottom);
+    fList->ShowSelectionInEditor();
+    // The window has no editor of its own: the entry is shown in its
+    // document. A file that cannot be opened leaves the row selected.
+    if (OSErr err = fList->OpenSelection(false))
+        NSLog(NSSTR("The result could not be shown (%d)."), int(err));
+    return noErr;
 }
+
+namespace {
+
+int LastSelectedRow(CBigList* list) {
+    int last = -1;
+    for (int row = BigListGetFirstSelectedRow(list->GetRecord()); row >= 0;
+         row = BigListNextSelectedRow(list->GetRecord(), row + 1))
+        last = row;
+    return last;
+}
+
+// A file row's first (last) entry row, the file row expanded first.
+int EntryRowOfFile(CResultsNode* file, bool last) {
+    if (!file->IsExpanded())
+        file->Expand(false);
+    auto* entry = static_cast<CHierNode*>(last ? file->GetLastChild() : file->GetFirstChild());
+    return entry ? entry->GetRow() : file->GetRow();
+}
+
+}  // namespace
 
 OSErr CResultsWindow::SelectNextResult() {
     if (!fList)
         return noErr;
-    int last = -1;
-    for (int row = BigListNextSelectedRow(fList->GetRecord(), 0); row >= 0;
-         row = BigListNextSelectedRow(fList->GetRecord(), row + 1))
-        last = row;
-    return SelectAndOpen(last + 1);
+    const int last = LastSelectedRow(fList);
+    CResultsNode* from = last >= 0 ? fList->GetResultsNode(last) : nullptr;
+    int row = from && from->Kind() == kResultsFileNode ? last : last + 1;
+    if (CResultsNode* node = row < fList->CountRows() ? fList->GetResultsNode(row) : nullptr;
+        node && node->Kind() == kResultsFileNode)
+        row = EntryRowOfFile(node, false);
+    return SelectAndShow(row);
 }
 
 OSErr CResultsWindow::SelectPreviousResult() {
     if (!fList)
         return noErr;
-    const int first = BigListNextSelectedRow(fList->GetRecord(), 0);
-    return SelectAndOpen((first < 0 ? fList->CountRows() : first) - 1);
+    const int first = BigListGetFirstSelectedRow(fList->GetRecord());
+    int row = (first < 0 ? fList->CountRows() : first) - 1;
+    CResultsNode* node = row >= 0 ? fList->GetResultsNode(row) : nullptr;
+    if (node && node->Kind() == kResultsFileNode) {
+        if (node->IsExpanded()) {
+            // Up from the file's first entry: on to the row before the file.
+            auto* previous = static_cast<CResultsNode*>(node->GetPrevious());
+            if (!previous)
+                row = -1;
+            else if (previous->Kind() == kResultsFileNode)
+                row = EntryRowOfFile(previous, true);
+        } else {
+            row = EntryRowOfFile(node, true);
+        }
+    }
+    return SelectAndShow(row);
 }
 
 OSErr CResultsWindow::ExportToFile(CFURLRef file) {
     if (!file)
         return memFullErr;
+    if (!fList)
+        return OSErr(10003);
     auto text = Adopt(CFStringCreateMutable(nullptr, 0));
-    for (const auto& entry : fEntries) {
-        OSStatus err = noErr;
-        auto line = Adopt(entry->createCFStringForEntryText(&err));
-        if (!line)
-            return static_cast<OSErr>(err ? err : coreFoundationUnknownErr);
-        CFStringAppend(text.Get(), line);
-        CFStringAppend(text.Get(), CFSTR("\n"));
-    }
+    if (OSErr err = fList->AppendEntriesText(text, false, '\n'))
+        return err;
     auto data = Adopt(CFStringCreateExternalRepresentation(nullptr, text, kCFStringEncodingUTF8, 0));
     char path[PATH_MAX] = {};
     if (!data || !CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))

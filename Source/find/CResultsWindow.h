@@ -1,22 +1,26 @@
 #pragma once
-// CResultsWindow ('RslW'): a window listing result entries — checker
-// messages, search matches — one row each ("file:line: message"). A double
-// click or Return opens the selected entry's file in the editor at its range
-// or line; next and previous result walk the rows. A window made with an
-// identifier is reused for the same identifier (exact comparison), its rows
-// replaced.
+// CResultsWindow ('RslW'): a window listing result entries (checker
+// messages, search matches): the kind filters and the Open button at the
+// top, the results list below (grouped by file, flat, or a file row for each
+// run of two or more entries). A double click, Return or Open opens the
+// selected entries' files in the editor at their ranges or lines; next and
+// previous result walk the entries. A window made with an identifier is
+// reused for the same identifier (exact comparison), its rows replaced, and
+// keeps its bounds under that identifier.
 //
 // Opening an entry never runs anything: only file locators are opened, and
 // only as documents of the editor.
 //
 // Life: FindOrCreate answers a counted reference; the window lives while it
-// is open. Its list (owned by its list view) holds the entries. Main thread.
+// is open. Its entries wait until the window is built, then go to the list
+// (owned by its list view). Main thread.
 
 #include "find/XTResultsList.h"
 #include "windows/CWindow.h"
 
-class CBigListView;
 class CResultsList;
+class CResultsListView;
+class CResultsPanelView;
 
 // Shows a transient note (no results); logged where there is no bezel.
 void ShowResultsNote(CFStringRef text);
@@ -33,14 +37,21 @@ public:
     static CResultsWindow* FindByIdentifier(CFStringRef identifier);
 
     void SetEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries, int flags);
-    const std::vector<ObjectRef<XQResultEntry*>>& Entries() const { return fEntries; }
+    // The entries of the entry rows, in list order.
+    std::vector<ObjectRef<XQResultEntry*>> Entries() const;
     CResultsList* List() const { return fList; }
-    // The selected entry opened (the first selected row); fnfErr, or
-    // paramErr without a selection.
+    CResultsPanelView* Panel() const { return fPanel; }
+    CResultsListView* ListView() const { return fListView; }
+    // The files of the rows, one per run of entries with equal locators;
+    // 10003 in *err without a list.
+    std::vector<ObjectRef<CFURLRef>> CopyResultFiles(OSErr* err) const;
+    // The selected entries opened, one per file; paramErr without a list.
     OSErr OpenSelection();
     // The selected rows and their entries removed (Delete and Clear).
     void RemoveSelectedResults();
-    // The next (previous) row selected and opened; userCanceledErr past the ends.
+    // The next (previous) entry selected and opened (a file that cannot be
+    // opened is logged, the row stays selected), a collapsed file row on
+    // the way expanded; userCanceledErr (and the alert sound) past the ends.
     OSErr SelectNextResult();
     OSErr SelectPreviousResult();
 
@@ -55,6 +66,7 @@ public:
     bool IsKindOfClass(DescType cls) override { return cls == 'RslW' || CWindow::IsKindOfClass(cls); }
     void GetMinimumSize(short* width, short* height) override;
     void FinishCreate() override;
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     bool Close(int savingOption, TAEServerEvent* event) override;
     // A window with an identifier keeps its bounds under
     // "BrowserWindowSavedBounds:<identifier>" when it goes away and comes
@@ -67,11 +79,12 @@ protected:
     ~CResultsWindow() override;
 
 private:
-    OSErr SelectAndOpen(int row);
+    OSErr SelectAndShow(int row);
 
     ObjectRef<CFStringRef> fTitle, fIdentifier;
     int fFlags;
-    std::vector<ObjectRef<XQResultEntry*>> fEntries;
-    CBigListView* fListView = nullptr;  // owned by the view manager
+    std::vector<ObjectRef<XQResultEntry*>> fPendingEntries;
+    CResultsPanelView* fPanel = nullptr;    // owned by the view manager
+    CResultsListView* fListView = nullptr;  // owned by the view manager
     CResultsList* fList = nullptr;      // owned by the list view
 };

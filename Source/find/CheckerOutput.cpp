@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -149,6 +150,7 @@ OSErr ParseCheckerOutput(const std::string& output, CFURLRef baseFolder, CFStrin
         }
         lastEnd = end;
         const UniChar* at = text.data() + start;
+        // The group texts are autoreleased.
         auto group = [&](int index) -> CFStringRef {
             return index >= 0 ? GrepPatternCopySubpatternString(&compiled, at, index) : nullptr;
         };
@@ -182,9 +184,13 @@ OSErr ShowResultsFromCheckerOutput(CFDataRef output, CFURLRef baseFolder, CFStri
     if (CFURLRef common = list.GetCommonLocation()) {
         auto absolute = Adopt(CFURLCopyAbsoluteURL(common));
         CFStringRef text = CFURLGetString(absolute ? absolute.Get() : common);
-        char utf8[4096] = {}, digest[48] = {};
-        CFStringGetCString(text, utf8, sizeof utf8, kCFStringEncodingUTF8);
-        CopySHA1HexString(utf8, CC_LONG(strlen(utf8)), digest, sizeof digest);
+        // The whole text, however long: a cut one would give far-apart places one window.
+        std::string utf8(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1,
+                         '\0');
+        CFStringGetCString(text, utf8.data(), CFIndex(utf8.size()), kCFStringEncodingUTF8);
+        utf8.resize(strlen(utf8.c_str()));
+        char digest[48] = {};
+        CopySHA1HexString(utf8.data(), CC_LONG(utf8.size()), digest, sizeof digest);
         identifier = Adopt(CFStringCreateWithCString(nullptr, digest, kCFStringEncodingUTF8));
         auto leaf = Adopt(CFURLCopyLastPathComponent(common));
         title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Results for %@"), leaf.Get()));

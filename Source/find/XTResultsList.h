@@ -23,9 +23,13 @@ enum : OSType {
 
 // Display flags of a results window (the bits it takes).
 enum : int {
+    kResultsNoKindFilters = 0x01,
     kResultsOneLineRows = 0x02,
+    kResultsSummaryLine = 0x04,
+    kResultsNoOpenButton = 0x08,
     kResultsFlat = 0x10,
     kResultsGrouped = 0x20,
+    kResultsFullPaths = 0x40,
 };
 
 // Bits of CreateResultEntriesFromAEList's flags.

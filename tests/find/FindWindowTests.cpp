@@ -34,10 +34,15 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/TAEServerEvent.h"
+#include "textengine/PEView.h"
+#include "textengine/PEViewGroup.h"
 #include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
 #include "windows/XQAquaStatusWindowController.h"
+
+#include "FindTestSupport.h"
+#include "WindowScreenshot.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -47,26 +52,6 @@
 #include <string>
 
 namespace {
-
-// The application object with the common handler of every event, as the program has.
-class DispatchingApplication : public InertApplication, public AEDispatcher {};
-
-class DocumentWindow : public CWindow {
-public:
-    DocumentWindow() {
-        QDRect bounds = {300, 300, 500, 700};
-        EXPECT_EQ(noErr, Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds));
-    }
-};
-
-std::string UTF8(CFStringRef text) {
-    if (!text)
-        return "(null)";
-    std::string out(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) + 1, 0);
-    CFStringGetCString(text, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8);
-    out.resize(strlen(out.c_str()));
-    return out;
-}
 
 class FindWindow : public ::testing::Test {
 protected:
@@ -96,19 +81,8 @@ protected:
         InstallTextStorageFileReader();
         folder = testsupport::MakeTemporaryFolder("find");
         testsupport::WriteFile(folder / "notes.txt", "one two one\nthree one");
-        {
-            testsupport::FileURL url(folder / "notes.txt");
-            AEFileRecord file((NSURL*)(CFURLRef)url);
-            document->OpenFromFile(file, nullptr);
-        }
-        documents->RegisterDocument(document.Get());
         target = SmartPtr<DocumentWindow>(new DocumentWindow);
-        ASSERT_TRUE(target->Open(nullptr));
-        target->ShowDocument(document.Get(), false);
-        view = new CTextView(target.Get(), document->GetTextStorage(), document.Get(), true, false);
-        view->SetFrame(Rect(0, 0, 200, 400));
-        view->InitPEView();
-        target->GetViewManager()->AddView(view, nullptr, nullptr, true);
+        view = ShowFileInWindow(document.Get(), *documents, folder / "notes.txt", target.Get());
         target->GetViewManager()->EnsureFocus();
         view->SetSelection(0, 0, -1, false, true);
 
@@ -184,19 +158,6 @@ TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
 }
 
 // With QL_SCREENSHOT_DIR set, the window's pixels as a PPM file there (to look at it).
-void SaveScreenshot(WindowRef window, const char* name) {
-    const char* folder = std::getenv("QL_SCREENSHOT_DIR");
-    if (!folder)
-        return;
-    std::vector<UInt32> pixels;
-    int width = 0, height = 0;
-    PlatformCopyWindowPixels(window, &pixels, &width, &height);
-    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (UInt32 p : pixels)
-        bytes += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
-    testsupport::WriteFile(std::filesystem::path(folder) / name, bytes);
-}
-
 TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     Type("O\tX");
     SaveScreenshot(find->GetWindowRef(), "find-window.ppm");
@@ -655,3 +616,44 @@ TEST(CheckerOutput, PatternsPickOutFileLineColumnKindAndMessage) {
 }
 
 }  // namespace
+
+TEST_F(FindWindow, TheFieldsShowWholeLinesOnly) {
+    for (CFindTextView* field : {View()->SearchField(), View()->ReplaceField()}) {
+        for (float height : {100.0f, 61.0f, 40.0f}) {
+            Rect frame = field->GetFrame();
+            frame.bottom = frame.top + height;
+            field->SetFrame(frame);
+            field->Layout();
+            PEView* pane = field->GetPEViewPtr(0);
+            ASSERT_TRUE(pane && pane->group);
+            const int lineHeight = pane->group->lineHeight;
+            const int lines = int(height - 12) / lineHeight;
+            EXPECT_EQ(pane->frame.top, frame.top + 6) << height;
+            EXPECT_EQ(pane->frame.bottom - pane->frame.top, float(lines * lineHeight)) << height;
+            EXPECT_LE(pane->frame.bottom, frame.bottom - 6) << height;
+        }
+    }
+}
+
+TEST_F(FindWindow, TextDroppedIntoTheReplacementFieldBecomesTheReplacementAtOnce) {
+    Type("one");
+    CFStringRef search = nullptr, replacement = nullptr;
+    OSType modeBefore = 0, mode = 0;
+    findManager->CopySearchStrings(&search, &replacement, &modeBefore);
+    const std::string searchBefore = UTF8(Adopt(search));
+    if (replacement)
+        CFRelease(replacement);
+    CFindTextView* field = View()->ReplaceField();
+    const Rect frame = field->GetFrame();
+    const HIPoint where = {frame.left + 20, frame.top + 12};
+    bool accepted = false;
+    ASSERT_EQ(PlatformDeliverDrop(find->GetWindowRef(), where, {}, "two", 0, &accepted), noErr);
+    Settle();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Field(field), "two");
+    search = replacement = nullptr;
+    findManager->CopySearchStrings(&search, &replacement, &mode);
+    EXPECT_EQ(UTF8(Adopt(replacement)), "two") << "stored without another keystroke";
+    EXPECT_EQ(UTF8(Adopt(search)), searchBefore) << "the search is kept";
+    EXPECT_EQ(mode, modeBefore) << "and the mode";
+}

@@ -1,0 +1,491 @@
+// Results windows as a person uses them: the output of real tools (grep over
+// several files, the C compiler on a broken file) run through the child
+// process runner and shown grouped by file; the groups opened and closed,
+// the kind filters switched and a match opened by clicks and keys through
+// the toolkit's event translation; the rows' pixels read back.
+#include "../scripting/InertApplication.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/MacWindows.h"
+#include "Posix/ChildProcess.h"
+#include "Runtime/ModalAnswers.h"
+#include "documents/CAEText.h"
+#include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
+#include "documents/TextFileReader.h"
+#include "find/CFindManager.h"
+#include "find/CResultsList.h"
+#include "find/CResultsPanelView.h"
+#include "find/CResultsWindow.h"
+#include "find/CheckerOutput.h"
+#include "find/GrepPattern.h"
+#include "find/TextSearchEvents.h"
+#include "foundation/CPrefManager.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEFileRecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "textview/CTextView.h"
+#include "windows/CButton.h"
+#include "windows/CViewManager.h"
+#include "windows/MAEWindowManager.h"
+
+#include "FindTestSupport.h"
+#include "WindowScreenshot.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+ObjectRef<CFDataRef> Bytes(const std::string& text) {
+    return Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size())));
+}
+
+// What a row shows, for comparing whole lists: "F name" for a file row,
+// "  line" for an entry under it, "line" for an entry under the root.
+std::string Rows(CResultsList* list) {
+    std::string rows;
+    for (int row = 0; row < list->CountRows(); ++row) {
+        CResultsNode* node = list->GetResultsNode(row);
+        auto name = Adopt(node->Entry()->copyFileNameForDisplay());
+        if (node->Kind() == kResultsFileNode)
+            rows += "F " + UTF8(name) + " ";
+        else
+            rows += std::string(node->GetDepth() > 1 ? "  " : "") + std::to_string(node->Entry()->lineNumber()) + " ";
+    }
+    return rows;
+}
+
+class ResultsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
+        AEValue::SetApplication(application.Get());
+        application->InstallHandler(typeWildCard, typeWildCard, 0);
+        windows = std::make_unique<MAEWindowManager>();
+        documents = std::make_unique<MAEDocManager>();
+        InstallTextStorageFileReader();
+        folder = testsupport::MakeTemporaryFolder("results");
+        testsupport::WriteFile(folder / "a.c", "alpha\nbeta\nalpha beta\n");
+        testsupport::WriteFile(folder / "b.c", "one\ntwo\nthree alpha\nfour\n");
+        testsupport::WriteFile(folder / "c.c", "alpha\nalpha\nalpha\n");
+        // b.c is open in a window of its own, so results open in it.
+        document = CTextDocument::New();
+        documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+        target = SmartPtr<DocumentWindow>(new DocumentWindow);
+        view = ShowFileInWindow(document.Get(), *documents, folder / "b.c", target.Get());
+        view->SetSelection(0, 0, -1, false, true);
+    }
+    void TearDown() override {
+        for (WindowRef window = GetWindowList(); window;) {
+            WindowRef next = GetNextWindow(window);
+            if (auto* results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)))
+                results->Close(kAESaveOptionDontSave, nullptr);
+            window = next;
+        }
+        target->Close(kAESaveOptionDontSave, nullptr);
+        documents.reset();
+        windows.reset();
+        AEValue::SetApplication(previousApplication.Get());
+    }
+
+    void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(80)); }
+
+    // grep over the three files, its output ("file:line:text") shown as
+    // results through a pattern of our own.
+    CResultsWindow* GrepResults(const std::string& word) {
+        ChildProcessResult run = ChildProcess({"grep", "-n", word, "a.c", "b.c", "c.c"})
+                                     .SetSearchesPath(true)
+                                     .SetWorkingFolder(folder.string())
+                                     .Run();
+        EXPECT_TRUE(run.ExitedWithStatusZero()) << run.standardError;
+        testsupport::FileURL base(folder);
+        CFStringRef remainder = nullptr;
+        EXPECT_EQ(ShowResultsFromCheckerOutput(Bytes(run.standardOutput), base,
+                                               CFSTR("^(?P<file>[^:]+):(?P<line>\\d+):(?P<msg>.*)$"), nullptr, 0,
+                                               &remainder),
+                  noErr);
+        if (remainder)
+            CFRelease(remainder);
+        return FrontResults();
+    }
+    CResultsWindow* FrontResults() {
+        for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+            if (auto* results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)))
+                return results;
+        return nullptr;
+    }
+    void Activate(CResultsWindow* results) {
+        results->Show();
+        SelectWindow(results->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return results->IsActive(); });
+        Settle();
+    }
+    // A press, and its release while the press is being tracked.
+    void ClickAt(CResultsWindow* results, HIPoint where, int clicks = 1) {
+        for (int click = 0; click < clicks; ++click) {
+            WindowRef window = results->GetWindowRef();
+            testsupport::Later(0.02, [window, where] {
+                PlatformDeliverMouse(window, kPlatformMouseRelease, where, 1, 0);
+            });
+            PlatformDeliverMouse(window, kPlatformMousePress, where, 1, 0);
+            testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
+        }
+        Settle();
+    }
+    Rect RowFrame(CResultsWindow* results, int row) {
+        return BigListCalcRowFrame(results->List()->GetRecord(), row);
+    }
+    void ClickRow(CResultsWindow* results, int row, int clicks = 1) {
+        const Rect frame = RowFrame(results, row);
+        ClickAt(results, {frame.left + 60, (frame.top + frame.bottom) / 2}, clicks);
+    }
+    void ClickTriangle(CResultsWindow* results, int row) {
+        auto* item = static_cast<CTwistListItem*>(results->List()->GetItem(row));
+        const Rect twist = item->GetTwistRect(RowFrame(results, row));
+        ClickAt(results, {(twist.left + twist.right) / 2, (twist.top + twist.bottom) / 2});
+    }
+    void ClickButton(CResultsWindow* results, CButton* button) {
+        HIRect frame = {};
+        HIViewGetFrame(button->GetControl(), &frame);
+        ClickAt(results, {frame.origin.x + 6, frame.origin.y + frame.size.height / 2});
+    }
+    std::string Selection() {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return std::to_string(start) + "," + std::to_string(end);
+    }
+
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<DispatchingApplication> application;
+    std::unique_ptr<MAEWindowManager> windows;
+    std::unique_ptr<MAEDocManager> documents;
+    std::filesystem::path folder;
+    SmartPtr<CTextDocument> document;
+    SmartPtr<DocumentWindow> target;
+    CTextView* view = nullptr;
+};
+
+// How many pixels of a row are strongly of one colour ('r' red, 'b' blue).
+int ColouredPixels(CResultsWindow* results, const Rect& frame, char colour) {
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
+    int count = 0;
+    for (int y = int(frame.top); y < int(frame.bottom) && y < height; ++y)
+        for (int x = int(frame.left); x < int(frame.right) && x < width; ++x) {
+            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            count += colour == 'r' ? (r > 150 && g < 90 && b < 90) : (b > 150 && r < 90 && g < 90);
+        }
+    return count;
+}
+
+TEST_F(ResultsWindow, GrepOverSeveralFilesIsGroupedByFileAndItsGroupsCloseAndOpen) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    CResultsList* list = results->List();
+    // Two or more matches in a file go under its row; b.c's one match stands alone.
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
+    EXPECT_EQ(list->FileCount(), 3);
+    SaveScreenshot(results->GetWindowRef(), "results-grouped.ppm");
+    ClickTriangle(results, 0);
+    EXPECT_EQ(Rows(list), "F a.c 3 F c.c   1   2   3 ") << "a.c closed";
+    ClickTriangle(results, 2);
+    EXPECT_EQ(Rows(list), "F a.c 3 F c.c ");
+    ClickTriangle(results, 0);
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c ") << "a.c open again";
+    // Next result walks into a closed group and opens it.
+    ClickRow(results, 3);
+    EXPECT_EQ(results->SelectNextResult(), noErr);
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
+    EXPECT_EQ(BigListGetFirstSelectedRow(list->GetRecord()), 5);
+    // The arrow keys close and open the selected file's group too.
+    ClickRow(results, 4);
+    PlatformDeliverKey(results->GetWindowRef(), 28, 0, true);  // left arrow
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c ");
+    PlatformDeliverKey(results->GetWindowRef(), 29, 0, true);  // right arrow
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
+}
+
+TEST_F(ResultsWindow, TheModeDecidesTheGroups) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    const auto entries = results->Entries();
+    const struct {
+        int flags;
+        const char* rows;
+    } cases[] = {
+        {kResultsGrouped, "F a.c   1   3 F b.c   3 F c.c   1   2   3 "},
+        {kResultsFlat, "1 3 3 1 2 3 "},
+        {0, "F a.c   1   3 3 F c.c   1   2   3 "},
+    };
+    for (const auto& c : cases) {
+        results->SetEntries(entries, c.flags);
+        EXPECT_EQ(Rows(results->List()), c.rows) << c.flags;
+        EXPECT_EQ(results->List()->FileCount(), 3);
+    }
+    // A file that comes back after another is a run of its own.
+    results->SetEntries({entries[0], entries[2], entries[1]}, kResultsGrouped);
+    EXPECT_EQ(Rows(results->List()), "F a.c   1 F b.c   3 F a.c   3 ");
+    EXPECT_EQ(results->List()->FileCount(), 3);
+}
+
+TEST_F(ResultsWindow, ADoubleClickOpensTheMatchAtItsLineAndReturnToo) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    ClickRow(results, 3, 2);  // b.c, line 3
+    EXPECT_EQ(Selection(), "8,19") << "\"three alpha\"";
+    view->SetSelection(0, 0, -1, false, true);
+    Activate(results);
+    ClickRow(results, 3);
+    PlatformDeliverKey(results->GetWindowRef(), '\r', 0, true);
+    Settle();
+    EXPECT_EQ(Selection(), "8,19");
+    // The Open button opens the selection as well, and is dimmed without one.
+    view->SetSelection(0, 0, -1, false, true);
+    Activate(results);
+    CButton* open = results->Panel()->OpenButton();
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(IsControlEnabled(open->GetControl()));
+    ClickButton(results, open);
+    EXPECT_EQ(Selection(), "8,19");
+    Activate(results);
+    results->List()->SetAllSelected(false);
+    Settle();
+    EXPECT_FALSE(IsControlEnabled(open->GetControl()));
+}
+
+TEST_F(ResultsWindow, KindFiltersCountDimAndColourTheRows) {
+    testsupport::FileURL a(folder / "a.c"), c(folder / "c.c");
+    XTResultsList found;
+    found.AddError(1, CFSTR("no alpha here"), a);
+    found.AddWarning(3, CFSTR("alpha beta"), a);
+    found.AddWarning(1, CFSTR("first\nof three"), c);
+    ASSERT_EQ(found.ShowResultsWindow(kResultsGrouped, CFSTR("Kinds"), nullptr), noErr);
+    CResultsWindow* results = FrontResults();
+    ASSERT_TRUE(results);
+    Activate(results);
+    CResultsPanelView* panel = results->Panel();
+    auto title = [](CCheckboxButton* box) { return UTF8(Adopt(HIViewCopyText(box->GetControl()))); };
+    EXPECT_EQ(title(panel->ErrorsBox()), "1 Error");
+    EXPECT_EQ(title(panel->WarningsBox()), "2 Warnings");
+    EXPECT_EQ(title(panel->NotesBox()), "0 Notes");
+    EXPECT_FALSE(IsControlEnabled(panel->NotesBox()->GetControl())) << "no notes: off and dimmed";
+    EXPECT_EQ(panel->NotesBox()->GetValue(), 0);
+    EXPECT_FALSE(results->List()->ShowsNotes());
+    // Rows: F a.c, error, warning, F c.c, warning. Errors red, warnings blue.
+    SaveScreenshot(results->GetWindowRef(), "results-kinds.ppm");
+    EXPECT_GT(ColouredPixels(results, RowFrame(results, 1), 'r'), 10);
+    EXPECT_EQ(ColouredPixels(results, RowFrame(results, 1), 'b'), 0);
+    EXPECT_GT(ColouredPixels(results, RowFrame(results, 2), 'b'), 10);
+    EXPECT_GT(ColouredPixels(results, RowFrame(results, 0), 'r'), 10) << "a file that starts with an error";
+    EXPECT_EQ(ColouredPixels(results, RowFrame(results, 3), 'r'), 0);
+    // Unchecking Warnings dims the warnings (and c.c, which has nothing else).
+    ClickButton(results, panel->WarningsBox());
+    EXPECT_EQ(panel->WarningsBox()->GetValue(), 0);
+    EXPECT_FALSE(results->List()->ShowsWarnings());
+    EXPECT_TRUE(results->List()->GetResultsNode(0)->IsEnabled());
+    EXPECT_FALSE(results->List()->GetResultsNode(2)->IsEnabled());
+    EXPECT_FALSE(results->List()->GetResultsNode(3)->IsEnabled());
+    EXPECT_EQ(ColouredPixels(results, RowFrame(results, 2), 'b'), 0) << "dimmed";
+    // A dimmed row cannot stay selected.
+    ClickRow(results, 4);
+    EXPECT_EQ(BigListGetFirstSelectedRow(results->List()->GetRecord()), -1);
+    ClickButton(results, panel->WarningsBox());
+    EXPECT_TRUE(results->List()->GetResultsNode(4)->IsEnabled());
+}
+
+TEST_F(ResultsWindow, PanelFlagsLeaveOutTheFiltersOrTheOpenButton) {
+    testsupport::FileURL a(folder / "a.c");
+    const struct {
+        int flags;
+        bool boxes, open;
+    } cases[] = {{0, true, true}, {kResultsNoKindFilters, false, true}, {kResultsNoOpenButton, true, false}};
+    for (const auto& c : cases) {
+        XTResultsList found;
+        found.AddNote(1, CFSTR("alpha"), a);
+        auto id = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("flags %d"), c.flags));
+        ASSERT_EQ(found.ShowResultsWindow(c.flags, CFSTR("Flags"), id), noErr);
+        CResultsWindow* results = CResultsWindow::FindByIdentifier(id);
+        ASSERT_TRUE(results);
+        EXPECT_EQ(results->Panel()->ErrorsBox() != nullptr, c.boxes) << c.flags;
+        EXPECT_EQ(results->Panel()->OpenButton() != nullptr, c.open) << c.flags;
+        results->Close(kAESaveOptionDontSave, nullptr);
+    }
+}
+
+TEST_F(ResultsWindow, RemovingTheOnlyEntryOfAFileRemovesItsRowAndCopyTakesEachEntryOnce) {
+    CResultsWindow* results = GrepResults("beta");  // a.c lines 2 and 3
+    ASSERT_TRUE(results);
+    CResultsList* list = results->List();
+    EXPECT_EQ(Rows(list), "2 3 ") << "the matches of one file need no file row";
+    results->SetEntries(results->Entries(), kResultsGrouped);
+    Activate(results);
+    ASSERT_EQ(Rows(list), "F a.c   2   3 ");
+    auto text = Adopt(CFStringCreateMutable(nullptr, 0));
+    list->SetAllSelected(true);
+    ASSERT_EQ(list->AppendEntriesText(text, true, '\n'), noErr);
+    const std::string file = "~/" + std::filesystem::relative(folder, testsupport::TemporaryHome()).string() + "/a.c";
+    EXPECT_EQ(UTF8(text), file + ":2: beta\n" + file + ":3: alpha beta\n") << "the file row and its entries once";
+    list->SetAllSelected(false);
+    ClickRow(results, 1);
+    PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);  // Delete
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   3 ");
+    ClickRow(results, 1);
+    PlatformDeliverKey(results->GetWindowRef(), 8, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(list), "") << "the file row goes with its last entry";
+    EXPECT_EQ(list->FileCount(), 0);
+    EXPECT_EQ(list->NoteCount(), 0);
+    // A file row selected with its only entry goes, and nothing after it.
+    CResultsWindow* grouped = GrepResults("alpha");
+    ASSERT_TRUE(grouped);
+    grouped->SetEntries(grouped->Entries(), kResultsGrouped);
+    Activate(grouped);
+    ASSERT_EQ(Rows(grouped->List()), "F a.c   1   3 F b.c   3 F c.c   1   2   3 ");
+    ClickRow(grouped, 3);
+    grouped->List()->SetRowSelected(4, true);
+    PlatformDeliverKey(grouped->GetWindowRef(), 8, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(grouped->List()), "F a.c   1   3 F c.c   1   2   3 ");
+    EXPECT_EQ(grouped->List()->FileCount(), 2);
+}
+
+TEST_F(ResultsWindow, CompilerErrorsOfABrokenFileOpenAtTheirLines) {
+    testsupport::WriteFile(folder / "broken.c", "int main(void) {\n    int x = y;\n    return z;\n}\n");
+    ChildProcessResult run = ChildProcess({"gcc", "-fsyntax-only", "broken.c"})
+                                 .SetSearchesPath(true)
+                                 .SetWorkingFolder(folder.string())
+                                 .Run();
+    ASSERT_EQ(run.ending, ChildEnding::kExited);
+    ASSERT_NE(run.exitStatus, 0);
+    // The default pattern takes "file:line:col: message"; without a type
+    // group every entry takes the default kind asked for.
+    testsupport::FileURL base(folder);
+    CFStringRef remainder = nullptr;
+    ASSERT_EQ(ShowResultsFromCheckerOutput(Bytes(run.standardError), base, CFSTR(""), nullptr,
+                                           kCheckerDefaultsToErrors, &remainder),
+              noErr);
+    EXPECT_NE(UTF8(Adopt(remainder)).find("In function"), std::string::npos) << "the text before the first match";
+    CResultsWindow* results = FrontResults();
+    ASSERT_TRUE(results);
+    CFStringRef windowTitle = nullptr;
+    CopyWindowTitleAsCFString(results->GetWindowRef(), &windowTitle);
+    EXPECT_EQ(UTF8(Adopt(windowTitle)), "Results for broken.c");
+    bool sawLine2 = false, sawLine3 = false;
+    for (const auto& entry : results->Entries()) {
+        EXPECT_EQ(entry->resultKind(), kResultError);
+        EXPECT_EQ(UTF8(Adopt(entry->copyFileNameForDisplay())), "broken.c");
+        sawLine2 |= entry->lineNumber() == 2;
+        sawLine3 |= entry->lineNumber() == 3;
+    }
+    EXPECT_TRUE(sawLine2 && sawLine3);
+    EXPECT_GT(results->List()->ErrorCount(), 1);
+    // A pattern of the caller's own that does not compile is its error, and no window comes.
+    results->Close(kAESaveOptionDontSave, nullptr);
+    EXPECT_EQ(ShowResultsFromCheckerOutput(Bytes(run.standardError), base, CFSTR("(?P<file>[a-z"), nullptr, 0,
+                                           &remainder),
+              kGrepCompileErrBase + 6);
+    EXPECT_EQ(FrontResults(), nullptr);
+}
+
+TEST_F(ResultsWindow, OpeningMoreFilesThanTheThresholdAsksFirst) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    results->SetEntries(results->Entries(), kResultsGrouped);  // F a.c, 1, 3, F b.c, 3, F c.c, 1, 2, 3
+    const struct {
+        UInt32 threshold;
+        int answer;  // the button the person presses: 0 open, 1 cancel
+        bool asked;
+        OSErr result;
+    } cases[] = {
+        {0, 0, false, noErr},               // no limit
+        {3, 0, false, noErr},               // three files, as many as allowed
+        {2, 1, true, userCanceledErr},      // declined
+        {2, 0, true, noErr},                // accepted
+    };
+    for (const auto& c : cases) {
+        CPrefManager::Shared()->SetUInt32(CFSTR("LotsOfFilesThreshold"), c.threshold);
+        std::string question;
+        StModalResponder responder([&](const ModalQuestion& asked) {
+            question = asked.title;
+            return c.answer;
+        });
+        // Only b.c is open here; the others fail to open, after the question.
+        results->List()->SetAllSelected(false);
+        results->List()->SetRowSelected(3, true);
+        results->List()->SetRowSelected(1, true);
+        results->List()->SetRowSelected(6, true);
+        const OSErr err = results->List()->OpenSelection(false);
+        EXPECT_EQ(!question.empty(), c.asked) << c.threshold;
+        if (c.asked) {
+            EXPECT_EQ(question, "Open 3 files?");
+        }
+        EXPECT_TRUE(c.result == userCanceledErr ? err == userCanceledErr : err != userCanceledErr) << c.threshold;
+    }
+    CPrefManager::Shared()->SetUInt32(CFSTR("LotsOfFilesThreshold"), 0);
+}
+
+TEST_F(ResultsWindow, CheckerWindowsOfFarApartPlacesAreNeverShared) {
+    // Two places whose locations agree in their first several thousand characters.
+    std::string common = "/";
+    for (int part = 0; part < 30; ++part)
+        common += std::string(200, char('a' + part % 26)) + "/";
+    testsupport::FileURL base(folder);
+    for (const char* leaf : {"x", "y"}) {
+        CFStringRef remainder = nullptr;
+        const std::string output = common + leaf + "/a.c:1: one\n" + common + leaf + "/b.c:2: two\n";
+        ASSERT_EQ(ShowResultsFromCheckerOutput(Bytes(output), base, CFSTR(""), nullptr, 0, &remainder), noErr);
+        CFRelease(remainder);
+    }
+    int windowsOfResults = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        windowsOfResults += dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)) != nullptr;
+    EXPECT_EQ(windowsOfResults, 2);
+}
+
+TEST(ResultEntries, FollowEditsWithoutEverGoingNegative) {
+    const struct {
+        SInt32 location, length;  // the entry's range
+        SInt32 position, deleted, inserted;
+        SInt32 wantLocation, wantLength;
+    } cases[] = {
+        {100, 4, 10, 0, 5, 105, 4},   // inserted before: moved
+        {100, 4, 100, 4, 0, 100, 0},  // its own text deleted: empty at the change
+        {100, 4, 102, 0, 3, 100, 7},  // inserted inside: longer
+        {100, 4, 200, 5, 0, 100, 4},  // after it: unchanged
+        {5, 10, 0, 10, 0, 0, 5},      // a deletion over its start: what is left, never before 0
+        {0, 5, 3, 10, 0, 0, 3},       // a deletion past its end: shorter, never negative
+        {10, 2, 5, 20, 1, 5, 0},      // inside a larger deletion: empty at the change
+    };
+    testsupport::FileURL somewhere("/tmp/x.c");
+    for (const auto& c : cases) {
+        XQResultEntry* entry = XQResultEntry::resultEntryWithKindAndLocation(
+            kResultNote, somewhere, 1, 0, c.location, c.location + c.length, nullptr, 0, nullptr);
+        AdjustEntryForEdit(entry, c.position, 0, c.deleted, c.inserted, 0);
+        EXPECT_EQ(entry->selectionRange().location, c.wantLocation) << c.location << "+" << c.length;
+        EXPECT_EQ(entry->selectionRange().length, c.wantLength) << c.location << "+" << c.length;
+    }
+    // Without a range the line moves when lines change before it.
+    XQResultEntry* line = XQResultEntry::resultEntryWithKindAndLocation(kResultNote, somewhere, 5, 0, -1, -1, nullptr,
+                                                                        0, nullptr);
+    EXPECT_TRUE(AdjustEntryForEdit(line, 0, 2, 0, 1, 1));
+    EXPECT_EQ(line->lineNumber(), 6);
+    EXPECT_FALSE(AdjustEntryForEdit(line, 0, 7, 0, 1, 1)) << "a change after its line";
+}
+
+}  // namespace
