@@ -387,6 +387,34 @@ TEST_F(DocumentCommands, AnIncludedFileOpensFromBesideTheDocumentOrTheSystemFold
     }
 }
 
+// A page with a script, opened as a person opens it, lists what its markup
+// names in the function pop-up (the pop-up's menu is built from here).
+TEST_F(DocumentCommands, AnHTMLPageWithAScriptFillsItsFunctionMenu) {
+    CZendrelTextView* view = Open("page.html",
+                                  "<html><head><title>Notes</title>\n<script type=\"text/javascript\">\n"
+                                  "function go() { return 1; }\n</script></head>\n<body>\n<h1>Intro</h1>\n"
+                                  "<p>text</p>\n<h2>Details</h2>\n</body></html>\n");
+    CTextStorage* storage = view->GetTextStorage();
+    EXPECT_EQ(storage->GetLanguageCode(), OSType('HTML'));
+    ASSERT_EQ(storage->RescanIfNeeded(), noErr);
+    SInt16 current = 0;
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(1, 0, &menu), noErr);
+    ASSERT_EQ(storage->BuildFunctionMenu(false, true, menu, &current, 0), noErr);
+    std::string titles;
+    for (SInt16 item = 1; item <= SInt16(CountMenuItems(menu)); ++item) {
+        CFStringRef title = nullptr;
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(item), &title);
+        titles += (title ? CFStringGetUTF8(title) : std::string()) + "|";
+        if (title)
+            CFRelease(title);
+    }
+    ReleaseMenu(menu);
+    EXPECT_NE(titles.find("Notes"), std::string::npos) << titles;
+    EXPECT_NE(titles.find("Intro"), std::string::npos) << titles;
+    EXPECT_NE(titles.find("Details"), std::string::npos) << titles;
+}
+
 TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
     WriteFile(folder / "in" / "file10.txt", "ten\n");
     WriteFile(folder / "in" / "file2.txt", "two\n");
