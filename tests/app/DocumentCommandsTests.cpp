@@ -26,6 +26,7 @@
 #include "textview/CZendrelTextView.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindowManager.h"
+#include "ObjectModelSupport.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -91,10 +92,7 @@ std::string Text(CTextStorage* storage) {
 class DocumentCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
-        (void)accessor;
-        if (!CPrefManager::Shared())
-            CPrefManager::MakeShared();
+        testsupport::MakeObjectAccessorAndPreferences();
         previous = AEValue::GetApplication();
         application = SmartPtr<InertApplication>(new InertApplication);
         AEValue::SetApplication(application.Get());

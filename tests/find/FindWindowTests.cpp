@@ -40,6 +40,7 @@
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
 #include "windows/XQAquaStatusWindowController.h"
+#include "ObjectModelSupport.h"
 
 #include "FindTestSupport.h"
 #include "WindowScreenshot.h"
@@ -56,10 +57,7 @@ namespace {
 class FindWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
-        (void)accessor;
-        if (!CPrefManager::Shared())
-            CPrefManager::MakeShared();
+        testsupport::MakeObjectAccessorAndPreferences();
         if (std::getenv("QL_DEBUG_BACKGROUNDS"))
             CPrefManager::Shared()->SetBoolean(CFSTR("DebugViewBackgrounds"), true);
         // Every test starts from the default options and an empty history.

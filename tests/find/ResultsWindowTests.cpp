@@ -28,6 +28,7 @@
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
+#include "ObjectModelSupport.h"
 
 #include "FindTestSupport.h"
 #include "WindowScreenshot.h"
@@ -62,10 +63,7 @@ std::string Rows(CResultsList* list) {
 class ResultsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
-        (void)accessor;
-        if (!CPrefManager::Shared())
-            CPrefManager::MakeShared();
+        testsupport::MakeObjectAccessorAndPreferences();
         previousApplication = AEValue::GetApplication();
         application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
         AEValue::SetApplication(application.Get());
