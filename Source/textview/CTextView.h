@@ -554,15 +554,15 @@ public:
     // Selects the next (previous) "<#...#>" placeholder, wrapping when asked;
     // an optional one ("<#?...#>") is deleted once reached. False: none.
     bool SelectPlaceholder(bool previous, bool wrap);
-    // Go To Line: asks for a line specification (askUser), or takes the
+    // Go To Line: asks for a line to go to (askUser), or takes the
     // selected decimal number; the alert sound when there is none.
     OSStatus GoToLineCommand(bool askUser);
-    // A line specification: "n", "n:c", "+n", "-n", "+n:c", "-n:c" (white space
+    // A line to go to: "n", "n:c", "+n", "-n", "+n:c", "-n:c" (white space
     // around it ignored), relative ones counted from initialLine. False for
     // anything else; *line and *column (0: none) are set only when true.
     static bool ParseLineSpec(SInt32 initialLine, CFStringRef spec, SInt32* line, SInt32* column);
     // The Go To Line sheet on the view's window, offering the selection
-    // start's line; an accepted specification goes to GoToLine.
+    // start's line; an accepted line goes to GoToLine.
     OSStatus RunGoToLineSheet();
     // The Go To Line panel of the status bar, standing at `where` (view
     // coordinates).

@@ -1,7 +1,7 @@
 // CTextView: line targets and line commands. Going to a line (and column),
 // moving, deleting, inserting and duplicating the selected hard lines,
-// adding a line to a multiple selection, placeholders, line specifications
-// and the jump stacks as navigation points.
+// adding a line to a multiple selection, placeholders, the lines typed
+// into Go To Line and the jump stacks as navigation points.
 
 #include "textview/CTextView.h"
 

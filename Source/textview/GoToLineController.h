@@ -1,9 +1,9 @@
 #pragma once
-// GoToLineController: asks for a line specification ("n", "n:c", "+n",
+// GoToLineController: asks for a line to go to ("n", "n:c", "+n",
 // "-n", "+n:c", "-n:c"; CTextView::ParseLineSpec) as a sheet on a window or
 // as a panel that stands at a point of the window, and hands an accepted
 // line and column (0: none) to its completion. While the field's text is
-// not a valid specification the Go button is disabled and the panel says
+// not a valid line the Go button is disabled and the panel says
 // what is wrong; the text stays as typed, so nothing is lost.
 //
 // Nib "GoToLine", windows "Sheet" and "Panel" (signature 'GoTo': 1 the
@@ -12,7 +12,7 @@
 //
 // Life: made by Run (it deletes itself on the next turn of the event loop
 // after its dialog ended, or after a run that failed). The completion runs
-// at most once, on the main thread, only for an accepted specification.
+// at most once, on the main thread, only for an accepted line.
 
 #include "windows/XTNibDialogController.h"
 
@@ -37,7 +37,7 @@ private:
     GoToLineController(CFStringRef windowName, SInt32 initialLine, Completion completion);
     OSStatus SetUpDialog(XTNibDialog* dialog) override;
     void ControlEvent(XTNibDialog* dialog, OSType signature, SInt32 id, ControlRef control) override;
-    // Return with an invalid specification beeps and keeps the panel up.
+    // Return with an invalid line beeps and keeps the panel up.
     OSStatus HandleCommand(XTNibDialog* dialog, HICommand* command) override;
     OSStatus ModalDialogEnded(XTNibDialog* dialog, HICommand* command) override;
     OSStatus SheetEnded(XTNibDialog* dialog, HICommand* command) override;

@@ -112,7 +112,7 @@ struct TempFolder {
     std::filesystem::path path;
 };
 
-TEST_F(TextViewDragTest, DroppedFilesAreInsertedAsTheDropSpecificationSays) {
+TEST_F(TextViewDragTest, DroppedFilesAreInsertedAsTheirDropRecordsSay) {
     TempFolder temp;
     const std::string one = temp.Write("one.txt", "first");
     const std::string two = temp.Write("two.txt", "second\n");

@@ -1,6 +1,6 @@
 // Lines and navigation on a real window: moving, deleting, inserting and
-// duplicating lines, placeholders, occurrences, Go To Line (the line
-// specifications, the movement, and the panel answered by typing into it),
+// duplicating lines, placeholders, occurrences, Go To Line (the lines
+// typed, the movement, and the panel answered by typing into it),
 // a filter run on the selection through a real process, the numeric keypad
 // from real keypad keys, the Emacs variables block and writing the
 // selection to a file.
@@ -188,7 +188,7 @@ TEST(TextViewLines, NextAndPreviousOccurrenceFromACaretBetweenMatches) {
     EXPECT_EQ(w.Marked(), "[tea] and tea and tea");
 }
 
-TEST(TextViewLines, LineSpecifications) {
+TEST(TextViewLines, TheLinesTypedIntoGoToLine) {
     struct Row {
         const char* spec;
         bool valid;
