@@ -1,5 +1,6 @@
 #include "Foundation/NSUserNotification.h"
 
+#include "AppKit/NSRetainedSlot.h"
 #include "AppKit/ProgressPanel.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Dispatch/Dispatch.h"
@@ -10,14 +11,6 @@
 #include <string>
 
 namespace {
-
-void Replace(CFTypeRef* slot, CFTypeRef value) {
-    if (value)
-        CFRetain(value);
-    if (*slot)
-        CFRelease(*slot);
-    *slot = value;
-}
 
 // The text as a quoted string in the notation `gdbus` reads its arguments
 // in, so that no text can be read as anything but a string.
@@ -69,23 +62,23 @@ void PostToDesktop(const NSUserNotification* notification) {
 }  // namespace
 
 NSUserNotification::~NSUserNotification() {
-    Replace(reinterpret_cast<CFTypeRef*>(&fTitle), nullptr);
-    Replace(reinterpret_cast<CFTypeRef*>(&fInformativeText), nullptr);
-    Replace(reinterpret_cast<CFTypeRef*>(&fActionButtonTitle), nullptr);
-    Replace(reinterpret_cast<CFTypeRef*>(&fUserInfo), nullptr);
+    NSReplaceRetained(fTitle, decltype(fTitle)(nullptr));
+    NSReplaceRetained(fInformativeText, decltype(fInformativeText)(nullptr));
+    NSReplaceRetained(fActionButtonTitle, decltype(fActionButtonTitle)(nullptr));
+    NSReplaceRetained(fUserInfo, decltype(fUserInfo)(nullptr));
 }
 
-void NSUserNotification::setTitle(CFStringRef title) { Replace(reinterpret_cast<CFTypeRef*>(&fTitle), title); }
+void NSUserNotification::setTitle(CFStringRef title) { NSReplaceRetained(fTitle, title); }
 
 void NSUserNotification::setInformativeText(CFStringRef text) {
-    Replace(reinterpret_cast<CFTypeRef*>(&fInformativeText), text);
+    NSReplaceRetained(fInformativeText, text);
 }
 
 void NSUserNotification::setActionButtonTitle(CFStringRef title) {
-    Replace(reinterpret_cast<CFTypeRef*>(&fActionButtonTitle), title);
+    NSReplaceRetained(fActionButtonTitle, title);
 }
 
-void NSUserNotification::setUserInfo(CFDictionaryRef info) { Replace(reinterpret_cast<CFTypeRef*>(&fUserInfo), info); }
+void NSUserNotification::setUserInfo(CFDictionaryRef info) { NSReplaceRetained(fUserInfo, info); }
 
 NSUserNotificationCenter* NSUserNotificationCenter::defaultUserNotificationCenter() {
     static NSUserNotificationCenter* center = new NSUserNotificationCenter;  // for the process's life

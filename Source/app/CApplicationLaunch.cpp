@@ -14,6 +14,7 @@
 #include "app/SupportPrograms.h"
 #include "app/ZendrelApplicationController.h"
 #include "documents/AutoSaveRecovery.h"
+#include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
@@ -30,20 +31,6 @@ namespace {
 CFStringRef kPropertyWindowsKey = CFSTR("PropertyWindowsToReopen");
 
 constexpr OSStatus kNoSuchObjectErr = -1728, kCoercionFailedErr = -1708, kNoSuchPropertyErr = -1712;
-
-std::string OSTypeText(OSType code) {
-    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-}
-
-// The four characters of the text as a code; false when it has not four of them.
-bool OSTypeOfText(CFStringRef text, OSType* code) {
-    const std::string bytes = CFStringGetUTF8(text);
-    if (bytes.size() != 4)
-        return false;
-    *code = OSType(UInt8(bytes[0])) << 24 | OSType(UInt8(bytes[1])) << 16 | OSType(UInt8(bytes[2])) << 8 |
-            OSType(UInt8(bytes[3]));
-    return true;
-}
 
 // The notice text of the key in "StartupErrors", the program's name put
 // in for its "%@" (the text is never used as a format).
@@ -151,7 +138,7 @@ void CApplication::SavePropertyWindowsToReopen() {
         OSType key = 0;
         if (!object || !object->IsOpen() || !object->IsVisible() || !object->HasPositionKey(&key))
             continue;
-        auto code = Adopt(CFStringCreateWithCString(nullptr, OSTypeText(key).c_str(), kCFStringEncodingMacRoman));
+        auto code = Adopt(CFStringCreateWithOSType(nullptr, key));
         CFArrayAppendValue(codes.Get(), code.Get());
     }
     prefs->SetArray(kPropertyWindowsKey, codes.Get());
@@ -163,7 +150,7 @@ OSStatus CApplication::ReopenPropertyWindows() {
     for (CFIndex i = codes ? CFArrayGetCount(codes.Get()) - 1 : -1; i >= 0; --i) {
         auto* text = static_cast<CFStringRef>(CFArrayGetValueAtIndex(codes.Get(), i));
         OSType code = 0;
-        if (!text || CFGetTypeID(text) != CFStringGetTypeID() || !OSTypeOfText(text, &code))
+        if (!text || CFGetTypeID(text) != CFStringGetTypeID() || !CFStringGetOSType(text, &code))
             continue;
         try {
             OSErr err = noErr;
