@@ -514,12 +514,18 @@ std::atomic<CFBundleLoadFilter> gLoadFilter{nullptr};
 // The executable's handle, loaded on first use (null when it cannot be, or
 // the filter refuses the bundle: then its error goes to *error).
 void* LoadedExecutable(CFBundleRef bundle, CFErrorRef* error = nullptr) {
+    NSBundle::Impl& impl = bundle->impl();
+    {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        if (impl.executable)
+            return impl.executable;  // the filter let it load once
+    }
+    // Asked outside the lock: the filter may read the bundle.
     if (CFBundleLoadFilter filter = gLoadFilter.load(); filter && filter(bundle, error)) {
-        std::lock_guard<std::mutex> lock(bundle->impl().mutex);
-        bundle->impl().loadError = "the bundle lies where no code is loaded from";
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        impl.loadError = "the bundle lies where no code is loaded from";
         return nullptr;
     }
-    NSBundle::Impl& impl = bundle->impl();
     std::lock_guard<std::mutex> lock(impl.mutex);
     if (impl.executable)
         return impl.executable;

@@ -110,13 +110,13 @@ OSStatus GetIconRefFromTypeInfo(OSType, OSType, CFStringRef extension, CFStringR
                                                           QMimeDatabase::MatchExtension)
                                : database.mimeTypeForName(QStringOf(mimeType));
     if (!mime.isValid() || mime.isDefault())
-        return noErr;
+        return noSuchIconErr;
     QImage image = ThemeImage(mime.iconName());
     if (image.isNull())
         image = ThemeImage(mime.genericIconName());
     if (!image.isNull())
         *outIcon = IconOf(image);
-    return noErr;
+    return *outIcon ? OSErr(noErr) : OSErr(noSuchIconErr);
 }
 
 OSErr CompositeIconRef(IconRef background, IconRef foreground, IconRef* outComposite) {

@@ -65,7 +65,7 @@ enum : IconServicesUsageFlags { kIconServicesNormalUsageFlag = 0 };
 // type (the volume is not used).
 OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType iconType, IconRef* outIcon);
 // The icon the desktop registers for a file-name extension (or MIME type):
-// noErr with a new reference, or noErr with null when it registers none;
+// noErr with a new reference, or noSuchIconErr when it registers none;
 // paramErr without either tag or without outIcon. Creator and type unused.
 OSStatus GetIconRefFromTypeInfo(OSType creator, OSType type, CFStringRef extension, CFStringRef mimeType,
                                 IconServicesUsageFlags usage, IconRef* outIcon);

@@ -14,14 +14,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
 struct TSMDocument {
     void* refCon = nullptr;
+    std::map<OSType, std::vector<UInt8>> properties;
 };
 
 std::map<TSMDocument*, std::unique_ptr<TSMDocument>>& Documents() {
@@ -274,10 +275,32 @@ OSStatus TSMGetDocumentRefCon(TSMDocumentID document, void** outRefCon) {
     return noErr;
 }
 
-OSStatus TSMSetDocumentProperty(TSMDocumentID document, OSType, UInt32 size, const void* data) {
-    if (!Known(document))
+OSStatus TSMSetDocumentProperty(TSMDocumentID document, OSType property, UInt32 size, const void* data) {
+    TSMDocument* record = Known(document);
+    if (!record)
         return tsmInvalidDocIDErr;
-    return size > 0 && !data ? OSStatus(paramErr) : OSStatus(noErr);
+    if (size > 0 && !data)
+        return paramErr;
+    const auto* bytes = static_cast<const UInt8*>(data);
+    record->properties[property].assign(bytes, bytes + size);
+    return noErr;
+}
+
+OSStatus TSMGetDocumentProperty(TSMDocumentID document, OSType property, UInt32 size, UInt32* actualSize,
+                                void* data) {
+    TSMDocument* record = Known(document);
+    if (!record)
+        return tsmInvalidDocIDErr;
+    const auto found = record->properties.find(property);
+    if (found == record->properties.end())
+        return tsmDocPropertyNotFoundErr;
+    const auto count = static_cast<UInt32>(found->second.size());
+    if (actualSize)
+        *actualSize = count;
+    if (size < count || (count > 0 && !data))
+        return tsmDocPropertyBufferTooSmallErr;
+    std::copy(found->second.begin(), found->second.end(), static_cast<UInt8*>(data));
+    return noErr;
 }
 
 bool TranslateInputMethod(MacWindow* window, QEvent* event) {

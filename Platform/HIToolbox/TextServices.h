@@ -95,6 +95,8 @@ enum : OSStatus {
     tsmInvalidDocIDErr = -2505,
     tsmScriptHasNoIMErr = -2517,
     tsmDocNotActiveErr = -2507,
+    tsmDocPropertyNotFoundErr = -2528,
+    tsmDocPropertyBufferTooSmallErr = -2529,
 };
 
 struct TextRange {
@@ -123,4 +125,11 @@ OSStatus DeactivateTSMDocument(TSMDocumentID document);
 OSStatus FixTSMDocument(TSMDocumentID document);
 TSMDocumentID TSMGetActiveDocument();
 OSStatus TSMGetDocumentRefCon(TSMDocumentID document, void** outRefCon);
+// A document keeps each property's bytes as set; the input methods here
+// read none of them.
 OSStatus TSMSetDocumentProperty(TSMDocumentID document, OSType property, UInt32 size, const void* data);
+// The property's bytes (at most size of them; *actualSize their count):
+// tsmDocPropertyNotFoundErr when it was never set,
+// tsmDocPropertyBufferTooSmallErr when size is too small for them.
+OSStatus TSMGetDocumentProperty(TSMDocumentID document, OSType property, UInt32 size, UInt32* actualSize,
+                                void* data);

@@ -45,13 +45,14 @@ OSStatus FileIcon(const FTPItemRecord* item, IconRef* outIcon) {
     NSString* extension = ExtensionOf(item);
     if (extension) {
         IconRef icon = nullptr;
-        if (OSStatus err = GetIconRefFromTypeInfo(kSystemIconsCreator, 0, extension, nullptr,
-                                                  kIconServicesNormalUsageFlag, &icon))
-            return err;
-        if (icon) {
+        const OSStatus err =
+            GetIconRefFromTypeInfo(kSystemIconsCreator, 0, extension, nullptr, kIconServicesNormalUsageFlag, &icon);
+        if (err == noErr) {
             *outIcon = icon;
             return noErr;
         }
+        if (err != noSuchIconErr)
+            return err;
     }
     return SystemIcon(kGenericDocumentIcon, outIcon);
 }
