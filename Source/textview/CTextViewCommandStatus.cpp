@@ -115,15 +115,15 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
     case kCmdCollapseAtLevel: return f.focused;
     case kCmdPastePreviousClipboard: return f.focused && f.modifiable && HasOtherClipboardText();
     case kCmdClearUndoHistory: return f.focused && (f.canUndo || f.canRedo);
-    case 241: return f.hasText && GetHardLineIndex(f.selectionStart) > 0;
-    case 242: return f.hasText && GetHardLineIndex(f.selectionEnd) < GetHardLineCount() - 1;
-    case 243: return f.hasText;
-    case 245:
-    case 246: {
+    case kCmdMoveLineUp: return f.hasText && GetHardLineIndex(f.selectionStart) > 0;
+    case kCmdMoveLineDown: return f.hasText && GetHardLineIndex(f.selectionEnd) < GetHardLineCount() - 1;
+    case kCmdDeleteLine: return f.hasText;
+    case kCmdAddLineAbove:
+    case kCmdAddLineBelow: {
         const SInt16 mode = ActiveGroup()->wrapMode;
         if (mode != kPEWrapNone && mode != kPEWrapFolded)
             return false;
-        return command == 245 ? GetHardLineIndex(f.selectionStart) > 0
+        return command == kCmdAddLineAbove ? GetHardLineIndex(f.selectionStart) > 0
                               : GetHardLineIndex(f.selectionEnd) < GetHardLineCount() - 1;
     }
     case kCmdSpeak: return f.focused && f.hasText && CanSpeak() && !IsSpeaking();
@@ -150,7 +150,7 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
     case 420:
     case kCmdFoldSelection:
     case kCmdUnfoldSelection: return f.focused && f.hasSelection;
-    case 417: return f.focused && HasNonEmptySelection();
+    case kCmdGoToSelectedLine: return f.focused && HasNonEmptySelection();
     case 418: {
         PEView* pane = ActivePane();
         return f.focused && GetLineCount() >= GetTopLine() + GetVisibleLineCount(fActivePEView) / 2 && pane;
