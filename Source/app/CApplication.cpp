@@ -756,9 +756,8 @@ void CApplication::RestoreStateAtLaunch() {
                 e.Log(true);
             }
         }
-        if (discardRecovery)
-            DiscardAutoSaveRecoveryFiles();
-        else
+        // Files the user chose to discard were discarded as the launch finished.
+        if (!discardRecovery)
             ReopenRecoveryFiles();
     }
     if (!stateTimer)
@@ -864,11 +863,8 @@ bool CApplication::Close(int savingOption, TAEServerEvent* event) {
 }
 
 bool CApplication::DecideStateAtQuit(TAEServerEvent* event) {
-    if (sleeping) {
-        // The quit of a sleep: its state is the sleep state, written already.
-        RunShutdownItems();
-        return false;
-    }
+    if (sleeping)
+        return false;  // the quit of a sleep: its state is the sleep state, written already
     OSType reason = 0;
     DescType type = 0;
     Size size = 0;
@@ -889,8 +885,7 @@ bool CApplication::DecideStateAtQuit(TAEServerEvent* event) {
         status = SaveApplicationState();
     if (status)
         DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The application state could not be saved (%d)\n"), int(status));
-    RunShutdownItems();
-    return false;
+    return false;  // the shut-down items run once the quit can no longer be refused
 }
 
 void CApplication::Sleep(TAEServerEvent* event) {
