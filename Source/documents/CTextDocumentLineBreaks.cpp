@@ -5,6 +5,7 @@
 
 #include "Runtime/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/StFlag.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/TAEServerEvent.h"
 
@@ -16,19 +17,6 @@ constexpr AEEventClass kCoreSuite = 'core';
 constexpr AEEventID kSaveEvent = 'save';
 
 enum : int { kMakeUniformButton, kKeepLineBreaksButton, kCancelButton };
-
-// Restores a value when the scope ends.
-template <class T> class StValueChanger {
-public:
-    StValueChanger(T& slot, T value) : fSlot(slot), fSaved(slot) { fSlot = value; }
-    ~StValueChanger() { fSlot = fSaved; }
-    StValueChanger(const StValueChanger&) = delete;
-    StValueChanger& operator=(const StValueChanger&) = delete;
-
-private:
-    T& fSlot;
-    T fSaved;
-};
 
 bool HasIrregularBreaks(const TextFileReadAccount& account) {
     return account.mixedLineBreaks || account.nulCharacters > 0;
