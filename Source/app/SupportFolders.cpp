@@ -243,11 +243,14 @@ void SetUpLocked() {
         gState.status = dirNFErr;
         return;
     }
-    if (isNew)
+    if (isNew) {
         for (const std::string& name : SeedFolderNames()) {
             std::string made;
             SubfolderPath(gState.user, name, true, &made);  // a failure leaves that folder out
         }
+        // A new folder has no older layout to move in: never look for one.
+        CopyBundleFileToSupportFolder(CFSTR("SupportFolderMigration.txt"), gState.user, true);
+    }
     CopyBundleFileToSupportFolder(CFSTR("Read Me.txt"), gState.user, !isNew);
     const std::string dataName = DataFolderName();
     if (!dataName.empty())

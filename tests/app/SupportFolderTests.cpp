@@ -74,6 +74,7 @@ TEST_F(SupportFolders, ANewFolderIsSeededAndTheReadMeIsCopiedAgainOnlyWhenNewer)
     ReleaseSupportFolders();
     ASSERT_EQ(InitSupportFolders(), noErr);
     EXPECT_EQ(Contents(readMe), "-*- version: 1 -*-\nmine\n");
+    EXPECT_FALSE(fs::exists(Support() + "/Text Filters"));
     // An older copy is replaced.
     { std::ofstream(readMe) << "old\n"; }
     ReleaseSupportFolders();
