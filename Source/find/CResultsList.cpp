@@ -11,6 +11,8 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/TextHookBroadcaster.h"
+#include "textview/TextEditAnnouncement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,9 +134,12 @@ float CResultsList::RowHeight(bool oneLineRows) {
 CResultsList::CResultsList(Rect bounds, BigListGraphicsDelegate* delegate, int flags)
     : CHierList(bounds, delegate, true, RowHeight(flags & kResultsOneLineRows), false, false, 0),
       fFlags(flags),
-      fMode(flags & kResultsFlat ? 'Flat' : flags & kResultsGrouped ? 'Hier' : 0) {}
+      fMode(flags & kResultsFlat ? 'Flat' : flags & kResultsGrouped ? 'Hier' : 0) {
+    AddTextHookListener(this);
+}
 
 CResultsList::~CResultsList() {
+    RemoveTextHookListener(this);
     fTearingDown = true;
     StBigListUpdate batch(fRecord);
     if (fRoot)
@@ -456,11 +461,24 @@ bool CResultsList::HandleKeyDown(UInt16 charCode, UInt16 keyCode, UInt32 modifie
 
 void CResultsList::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     CHierList::ListenToMessage(message, object, param);
-    if (CFStringCompare(message, kMsgPrefChanged, 0) != kCFCompareEqualTo || !param ||
-        CFStringCompare(static_cast<CFStringRef>(param), CFSTR("ListDisplayFont"), 0) != kCFCompareEqualTo || !fRecord)
+    if (CFEqual(message, kMsgTextHook) && param) {
+        FollowAnnouncedEdit(*static_cast<const TextEditAnnouncement*>(param));
+        return;
+    }
+    const auto* change = static_cast<const PrefChangeParam*>(param);
+    if (!CFEqual(message, kMsgPrefChanged) || !change || !change->key ||
+        !CFEqual(change->key, CFSTR("ListDisplayFont")) || !fRecord)
         return;
     int height = int(std::ceil(RowHeight(HasOneLineRows())));
     height += height & 1;
     BigListSetRowHeight(fRecord, float(height));
     InvalidateAll();
+}
+
+void CResultsList::FollowAnnouncedEdit(const TextEditAnnouncement& edit) {
+    // Every view of the edited text announces the edit.
+    if (edit.stamp <= fLastEditStamp || !edit.document)
+        return;
+    fLastEditStamp = edit.stamp;
+    FollowEdit(edit.document, edit.position, edit.changeLine, edit.deleted, edit.inserted, edit.lineDelta);
 }

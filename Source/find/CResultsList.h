@@ -23,6 +23,8 @@
 
 #include <vector>
 
+struct TextEditAnnouncement;
+
 class CResultsList;
 
 extern const CFStringRef kMsgResultsListChanged;
@@ -114,6 +116,9 @@ public:
     // the changed rows are redrawn.
     void FollowEdit(CFURLRef document, SInt32 position, long changeLine, SInt32 deleted, SInt32 inserted,
                     long lineDelta);
+    // The same for an edit a text view announced on the text-hook
+    // broadcaster (each edit once, however many views announce it).
+    void FollowAnnouncedEdit(const TextEditAnnouncement& edit);
 
     OSStatus TrackTwistClick(FloatPoint point, UInt32 modifiers, double time, bool* doubleClick,
                              int* toggledRow) override;
@@ -132,6 +137,7 @@ private:
 
     int fFlags;
     OSType fMode;
+    UInt64 fLastEditStamp = 0;
     bool fShowErrors = true, fShowWarnings = true, fShowNotes = true;
     long fFileCount = 0, fErrorCount = 0, fWarningCount = 0, fNoteCount = 0;
     bool fTearingDown = false;

@@ -456,6 +456,30 @@ TEST_F(ResultsWindow, CheckerWindowsOfFarApartPlacesAreNeverShared) {
     EXPECT_EQ(windowsOfResults, 2);
 }
 
+TEST_F(ResultsWindow, EntriesFollowWhatIsTypedInTheirDocument) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    CResultsList* list = results->List();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
+    // A line typed at the top of b.c, in its window.
+    target->Show();
+    SelectWindow(target->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return target->IsActive(); });
+    for (UniChar key : std::u16string(u"new\r"))
+        PlatformDeliverKey(target->GetWindowRef(), key, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 4 F c.c   1   2   3 ") << "b.c's match is a line further down";
+    // Typing within a line moves nothing.
+    for (UniChar key : std::u16string(u"er"))
+        PlatformDeliverKey(target->GetWindowRef(), key, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 4 F c.c   1   2   3 ");
+    view->SetSelection(0, 0, -1, false, true);
+    Activate(results);
+    ClickRow(results, 3, 2);
+    EXPECT_EQ(Selection(), "14,25") << "\"three alpha\" after \"newer\\n\"";
+}
+
 TEST(ResultEntries, FollowEditsWithoutEverGoingNegative) {
     const struct {
         SInt32 location, length;  // the entry's range
