@@ -4,6 +4,7 @@
 #include "AppKit/NSFont.h"
 #include "HIToolbox/Dialogs.h"
 #include "HIToolbox/KeyModifiers.h"
+#include "controls/DragUtilities.h"
 #include "controls/NSFont-XQExtensions.h"
 #include "find/CResultsListItem.h"
 #include "find/CResultsWindow.h"
@@ -132,7 +133,7 @@ float CResultsList::RowHeight(bool oneLineRows) {
 }
 
 CResultsList::CResultsList(Rect bounds, BigListGraphicsDelegate* delegate, int flags)
-    : CHierList(bounds, delegate, true, RowHeight(flags & kResultsOneLineRows), false, false, 0),
+    : CHierList(bounds, delegate, true, RowHeight(flags & kResultsOneLineRows), false, true, 0),
       fFlags(flags),
       fMode(flags & kResultsFlat ? 'Flat' : flags & kResultsGrouped ? 'Hier' : 0) {
     AddTextHookListener(this);
@@ -395,6 +396,47 @@ OSErr CResultsList::AppendEntriesText(CFMutableStringRef text, bool selectedOnly
             if (OSErr err = append(child->Entry()))
                 return err;
         skipUntil = node->GetRowAfterSubtree();
+    }
+    return noErr;
+}
+
+OSErr CResultsList::AddDragFlavors(DragRef drag) {
+    if (OSErr err = CHierList::AddDragFlavors(drag))
+        return err;
+    auto text = Adopt(CFStringCreateMutable(nullptr, 0));
+    if (!text)
+        return -4960;
+    if (OSErr err = AppendEntriesText(text, true, '\n'))
+        return err;
+    const CFIndex length = CFStringGetLength(text);
+    std::u16string units(size_t(length), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, length), reinterpret_cast<UniChar*>(units.data()));
+    CFIndex bytes = 0;
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &bytes);
+    std::string utf8(size_t(bytes), '\0');
+    if (CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
+                         reinterpret_cast<UInt8*>(utf8.data()), bytes, nullptr) != length)
+        return -108;
+    if (OSErr err = AddDragItemFlavor(drag, kDragTextItem, 'utf8', utf8.data(), Size(utf8.size()), 0))
+        return err;
+    if (OSErr err = AddDragItemFlavor(drag, kDragTextItem, 'utxt', units.data(), Size(units.size() * 2), 0))
+        return err;
+    if (OSErr err = AddDragURLs(drag))
+        return err;
+    return OSErr(SetDragAllowableActions(drag, kDragActionCopy | kDragActionAlias, false));
+}
+
+OSErr CResultsList::AddDragURLs(DragRef drag) {
+    CFURLRef last = nullptr;
+    DragItemRef item = kDragTextItem;
+    for (int row : SelectedRows()) {
+        CResultsNode* node = GetResultsNode(row);
+        CFURLRef locator = node && node->Entry() ? node->Entry()->locatorAsCFURL() : nullptr;
+        if (!locator || (last && CFEqual(locator, last)))
+            continue;
+        last = locator;
+        if (OSErr err = OSErr(AddURLFlavorsToDragItem(drag, item++, locator)))
+            return err;
     }
     return noErr;
 }
