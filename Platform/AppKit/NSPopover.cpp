@@ -437,8 +437,8 @@ bool NSPopover::fadeOut(double seconds, std::function<void()> done) {
     w.fade->setStartValue(w.window.windowOpacity());
     w.fade->setEndValue(0.0);
     QObject::connect(w.fade, &QPropertyAnimation::finished, &w.window, [this, done = std::move(done)] {
+        fWidgets->window.hide();  // still fading: losing key status on the way starts nothing
         fWidgets->fading = false;
-        fWidgets->window.hide();
         fWidgets->fade->deleteLater();
         fWidgets->fade = nullptr;
         if (done)

@@ -20,6 +20,12 @@ const CFStringRef kOptionTitles[] = {
     CFSTR("Use typographer's quotes"), CFSTR("Auto-expand tabs"),
 };
 
+// The entry as a boolean: false when it is absent or of another type.
+bool BooleanEntry(const CAERecord& record, OSType code) {
+    const DescType type = record.HasKey(code);
+    return (type == typeBoolean || type == typeTrue || type == typeFalse) && record.GetBoolean(code, false, kAEFlagQuiet);
+}
+
 }  // namespace
 
 const std::array<TextOptionsPanelController::Option, 10>& TextOptionsPanelController::options() {
@@ -64,16 +70,16 @@ void TextOptionsPanelController::showPanelForTextView(CTextView* view, HIPoint w
 void TextOptionsPanelController::windowDidLoad(const CAERecord& properties) {
     NSPopover* popover = panel();
     for (size_t i = 0; i < options().size(); ++i) {
-        _options[i] = properties.GetBoolean(options()[i].code, false, 0);
+        _options[i] = BooleanEntry(properties, options()[i].code);
         if (!kOptionTitles[i])
             continue;
         popover->addCheckBox(options()[i].key, kOptionTitles[i], [this, i](bool on) { applyOption(i, on); });
         popover->setState(options()[i].key, _options[i]);
     }
-    const UInt32 width = UInt32(properties.GetSInt32(kDisplayWrapColumn, 0, 0));
+    const UInt32 width = UInt32(properties.GetSInt32(kDisplayWrapColumn, 0, kAEFlagQuiet));
     auto characterTitle = Adopt(CopyWrapToCharacterWidthTitle(width));
     const CFStringRef titles[] = {CFSTR("Wrap to page guide"), CFSTR("Wrap to window width"), characterTitle.Get()};
-    const OSType style = properties.GetEnum(kDisplayWrapMode, 'null', 0);
+    const OSType style = properties.GetEnum(kDisplayWrapMode, 'null', kAEFlagQuiet);
     for (int tag = 0; tag <= 2; ++tag) {
         popover->addRadioButton(wrapStyleButtonKey(tag), titles[tag], kWrapStyleGroup,
                                 [this, tag] { changeWrapMode(tag); });
@@ -98,7 +104,7 @@ void TextOptionsPanelController::applyOption(size_t index, bool on) {
         LogErrorAtLocation(CODE_LOCATION, err);
         CAETempRecord now;
         _textView->GetDisplayProperties(&now);
-        _options[index] = now.GetBoolean(options()[index].code, false, 0);
+        _options[index] = BooleanEntry(now, options()[index].code);
         panel()->setState(options()[index].key, _options[index]);
     }
 }

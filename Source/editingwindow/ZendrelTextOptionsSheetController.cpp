@@ -66,15 +66,15 @@ Values ZendrelTextOptionsSheetController::ValuesFromRecords(const CAERecord& dis
                                                            OSType languageCode) {
     Values values;
     for (const BooleanOption& option : kDisplayBooleans)
-        values.*option.member = display.GetBoolean(option.code, false, 0);
-    const OSType style = display.GetEnum(kDisplayWrapMode, 'WrPh', 0);
+        values.*option.member = display.GetBoolean(option.code, false, kAEFlagQuiet);
+    const OSType style = display.GetEnum(kDisplayWrapMode, 'WrPh', kAEFlagQuiet);
     values.softWrapToPageGuide = style == 'WrPh';
     values.softWrapToWindowWidth = style == 'WrWn';
     values.softWrapToCharacterWidth = style == 'WrCh';
-    values.softWrapCharacterLimit = display.GetSInt32(kDisplayWrapColumn, 80, 0);
+    values.softWrapCharacterLimit = display.GetSInt32(kDisplayWrapColumn, 80, kAEFlagQuiet);
     for (const BooleanOption& option : kPrintBooleans)
-        values.*option.member = print.GetBoolean(option.code, false, 0);
-    values.timestampPrintDate = print.GetEnum('Pstp', 'null', 0) == kPrintDate;
+        values.*option.member = print.GetBoolean(option.code, false, kAEFlagQuiet);
+    values.timestampPrintDate = print.GetEnum('Pstp', 'null', kAEFlagQuiet) == kPrintDate;
     values.selectedLanguageMenuTag = languageCode;
     return values;
 }
@@ -83,25 +83,25 @@ void ZendrelTextOptionsSheetController::CollectChanges(const Values& values, con
                                                        const CAERecord& print, OSType languageCode,
                                                        CAERecord* displayChanges, CAERecord* printChanges) {
     for (const BooleanOption& option : kDisplayBooleans)
-        if (values.*option.member != display.GetBoolean(option.code, false, 0))
+        if (values.*option.member != display.GetBoolean(option.code, false, kAEFlagQuiet))
             displayChanges->PutBoolean(option.code, values.*option.member, 0);
     const OSType style = values.softWrapToPageGuide        ? 'WrPh'
                          : values.softWrapToWindowWidth    ? 'WrWn'
                          : values.softWrapToCharacterWidth ? 'WrCh'
                                                            : 'null';
-    if (style != display.GetEnum(kDisplayWrapMode, 'null', 0))
+    if (style != display.GetEnum(kDisplayWrapMode, 'null', kAEFlagQuiet))
         displayChanges->PutEnum(kDisplayWrapMode, style, 0);
-    if (values.softWrapCharacterLimit != display.GetSInt32(kDisplayWrapColumn, 0, 0))
+    if (values.softWrapCharacterLimit != display.GetSInt32(kDisplayWrapColumn, 0, kAEFlagQuiet))
         displayChanges->PutSInt32(kDisplayWrapColumn, values.softWrapCharacterLimit, 0);
     if (values.selectedLanguageMenuTag != languageCode) {
         NSString* name = XQLanguageMap::sharedLanguageMap()->languageName(values.selectedLanguageMenuTag);
         displayChanges->PutCFStringOrEmpty('SoLn', name, 0);
     }
     for (const BooleanOption& option : kPrintBooleans)
-        if (values.*option.member != print.GetBoolean(option.code, false, 0))
+        if (values.*option.member != print.GetBoolean(option.code, false, kAEFlagQuiet))
             printChanges->PutBoolean(option.code, values.*option.member, 0);
     const OSType stamp = values.timestampPrintDate ? kPrintDate : kSaveDate;
-    if (stamp != print.GetEnum('Pstp', 'null', 0))
+    if (stamp != print.GetEnum('Pstp', 'null', kAEFlagQuiet))
         printChanges->PutEnum('Pstp', stamp, 0);
 }
 
@@ -110,7 +110,7 @@ void ZendrelTextOptionsSheetController::runModalForWindow(CWindow* window, const
     _completion = std::move(completion);
     _editOptions.MergeParams(*editOptions.Ptr(), true);
     _printOptions.MergeParams(*printOptions.Ptr(), true);
-    NSString* languageName = _editOptions.GetNSString('SoLn', 0);
+    NSString* languageName = _editOptions.GetNSString('SoLn', kAEFlagQuiet);
     _languageCode = languageName ? XQLanguageMap::sharedLanguageMap()->languageCodeForLanguageName(languageName) : 0;
     if (!_languageCode)
         _languageCode = 'null';

@@ -2,6 +2,7 @@
 // and the Emacs key-state panel following the key state the key handler
 // broadcasts and closing when the emulation is switched off.
 
+#include "scripting/TAEServerEvent.h"
 #include "../scripting/InertApplication.h"
 #include "app/XQAboutWindowController.h"
 #include "app/XQEmacsStatePanelController.h"

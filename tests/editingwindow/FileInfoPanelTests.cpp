@@ -9,6 +9,7 @@
 #include "editingwindow/FileInfoPanelController.h"
 #include "textview/CTextView.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -169,7 +170,7 @@ TEST_F(FileInfoTest, SavingChangesOnlyWhatChangedAndLeavesLinkTargetsAlone) {
     const fs::path link = fFolder / "link.sh";
     fs::create_symlink(file, link);
     auto linked = Model(link);
-    linked->setPermissionSwitch(FileInfoModel::wo, true);
+    linked->setPermissionSwitch(FileInfoModel::wo, !linked->permissionSwitch(FileInfoModel::wo));
     EXPECT_FALSE(linked->savePermissions());
     EXPECT_EQ(ModeOf(file), 0744u);
     EXPECT_EQ(errors.codes.size(), 1u);
@@ -197,8 +198,8 @@ TEST_F(FileInfoTest, TheTextPageCountsTheSelection) {
         const char *chars, *lines, *words;
     } cases[] = {
         {0, 0, "\u2014", "\u2014", "\u2014"},  // no selection
-        {9, 16, "7", "2", "2"},                // middle of line 3 to middle of line 5
-        {19, 27, "8", "2", "3"},               // to the end, which has no line break
+        {9, 21, "12", "2", "3"},               // middle of line 3 to middle of line 5
+        {14, 27, "13", "2", "3"},              // to the end, which has no line break: one more
     };
     for (const Case& c : cases) {
         view->SetSelection(c.start, c.end, 0, false, false);

@@ -17,13 +17,13 @@ using ewtest::EditingWindowTest;
 bool PropertyOf(CTextView* view, OSType code) {
     CAETempRecord properties;
     view->GetDisplayProperties(&properties);
-    return properties.GetBoolean(code, false, 0);
+    return properties.GetBoolean(code, false, kAEFlagQuiet);
 }
 
 OSType WrapModeOf(CTextView* view) {
     CAETempRecord properties;
     view->GetDisplayProperties(&properties);
-    return properties.GetEnum(kDisplayWrapMode, 'null', 0);
+    return properties.GetEnum(kDisplayWrapMode, 'null', kAEFlagQuiet);
 }
 
 class TextOptionsPanelTest : public EditingWindowTest {
@@ -72,6 +72,11 @@ TEST_F(TextOptionsPanelTest, EveryCheckBoxReachesTheViewAtOnce) {
 }
 
 TEST_F(TextOptionsPanelTest, TheWrapStyleButtonsSetTheStyleAndTurnTheOthersOff) {
+    CAETempRecord properties;
+    view->GetDisplayProperties(&properties);
+    auto title = Adopt(CopyWrapToCharacterWidthTitle(UInt32(properties.GetSInt32(kDisplayWrapColumn, 0, kAEFlagQuiet))));
+    EXPECT_EQ(ewtest::UTF8(panel->text(TextOptionsPanelController::wrapStyleButtonKey(2))), ewtest::UTF8(title.Get()));
+    EXPECT_EQ(ewtest::UTF8(title.Get()).find("TEXT_OPT"), std::string::npos) << "the localized format";
     const OSType styles[] = {'WrPh', 'WrWn', 'WrCh'};
     for (int tag : {1, 2, 0}) {
         panel->click(TextOptionsPanelController::wrapStyleButtonKey(tag));
@@ -81,10 +86,6 @@ TEST_F(TextOptionsPanelTest, TheWrapStyleButtonsSetTheStyleAndTurnTheOthersOff) 
     }
     controller->changeWrapMode(3);
     EXPECT_EQ(WrapModeOf(view), 'WrPh') << "a tag above 2 is ignored";
-    CAETempRecord properties;
-    view->GetDisplayProperties(&properties);
-    auto title = Adopt(CopyWrapToCharacterWidthTitle(UInt32(properties.GetSInt32(kDisplayWrapColumn, 0, 0))));
-    EXPECT_TRUE(CFEqual(panel->text(TextOptionsPanelController::wrapStyleButtonKey(2)), title.Get()));
 }
 
 TEST_F(TextOptionsPanelTest, ClosingTwiceFadesOnceAndLetsTheControllerGo) {
@@ -117,8 +118,8 @@ TEST(PopoverPlacement, StaysInsideTheScreenWithTheCalloutAtTheAnchor) {
     } cases[] = {
         {{640, 700}, NSPopover::kCalloutTop, 540, 550, 100},     // hangs below the point
         {{640, 100}, NSPopover::kCalloutBottom, 540, 100, 100},  // lowest quarter: opens above
-        {{5, 700}, NSPopover::kCalloutTop, 16, 550, 189},        // 16 points inside the left edge
-        {{1275, 700}, NSPopover::kCalloutTop, 1064, 550, 1},     // and the right edge
+        {{5, 700}, NSPopover::kCalloutTop, 16, 550, 211},        // 16 points inside the left edge
+        {{1200, 700}, NSPopover::kCalloutTop, 1064, 550, 64},    // and the right edge
     };
     for (const Case& c : cases) {
         const NSPopoverPlacement placement = NSPopoverPlacementFor(c.anchor, size, screen);

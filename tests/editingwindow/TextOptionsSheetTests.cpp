@@ -37,12 +37,12 @@ protected:
 }  // namespace
 
 TEST_F(TextOptionsSheetTest, OKWithoutChangesChangesNothing) {
-    ASSERT_NE(display.GetEnum(kDisplayWrapMode, 0, 0), OSType(0)) << "the view's record holds the wrap mode";
+    ASSERT_NE(display.GetEnum(kDisplayWrapMode, 0, kAEFlagQuiet), OSType(0)) << "the view's record holds the wrap mode";
     const Sheet::Values values = Sheet::ValuesFromRecords(display, print, 'null');
     CAETempRecord displayChanges, printChanges;
     Sheet::CollectChanges(values, display, print, 'null', &displayChanges, &printChanges);
     EXPECT_EQ(Count(displayChanges), 0);
-    EXPECT_EQ(Count(printChanges), print.GetEnum('Pstp', 0, 0) ? 0 : 1) << "an absent 'Pstp' becomes 'asmo'";
+    EXPECT_EQ(Count(printChanges), print.GetEnum('Pstp', 0, kAEFlagQuiet) ? 0 : 1) << "an absent 'Pstp' becomes 'asmo'";
 }
 
 TEST_F(TextOptionsSheetTest, OnlyWhatDiffersFromTheOpeningRecordsIsHandedOver) {
@@ -84,13 +84,13 @@ TEST_F(TextOptionsSheetTest, OnlyWhatDiffersFromTheOpeningRecordsIsHandedOver) {
     EXPECT_EQ(fresh.softWrapCharacterLimit, 80);
     CAETempRecord displayChanges, printChanges;
     Sheet::CollectChanges(fresh, empty, printDate, 'null', &displayChanges, &printChanges);
-    EXPECT_EQ(displayChanges.GetEnum(kDisplayWrapMode, 0, 0), OSType('WrPh'));
-    EXPECT_EQ(displayChanges.GetSInt32(kDisplayWrapColumn, 0, 0), 80);
-    EXPECT_EQ(printChanges.GetEnum('Pstp', 0, 0), OSType('asmo'));
+    EXPECT_EQ(displayChanges.GetEnum(kDisplayWrapMode, 0, kAEFlagQuiet), OSType('WrPh'));
+    EXPECT_EQ(displayChanges.GetSInt32(kDisplayWrapColumn, 0, kAEFlagQuiet), 80);
+    EXPECT_EQ(printChanges.GetEnum('Pstp', 0, kAEFlagQuiet), OSType('asmo'));
 }
 
 TEST_F(TextOptionsSheetTest, OKAppliesAPrintOptionAndCancelNothing) {
-    const bool before = print.GetBoolean('Pln#', false, 0);
+    const bool before = print.GetBoolean('Pln#', false, kAEFlagQuiet);
     for (bool accept : {false, true}) {
         auto* controller = new Sheet;
         int calls = 0;
@@ -112,7 +112,7 @@ TEST_F(TextOptionsSheetTest, OKAppliesAPrintOptionAndCancelNothing) {
         testsupport::RunMainLoopUntil([&] { return !panel->isVisible(); });
         CAETempRecord now;
         view->CopyPrintOptionsInto(&now);
-        EXPECT_EQ(now.GetBoolean('Pln#', false, 0), accept ? !before : before);
+        EXPECT_EQ(now.GetBoolean('Pln#', false, kAEFlagQuiet), accept ? !before : before);
     }
 }
 
