@@ -80,8 +80,9 @@ XQEmacsStatePanelController::XQEmacsStatePanelController() {
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(this, [this](NSNotification* n) { emacsStateDidChange(n); },
                         const_cast<NSString*>(kMsgApplicationDidChangeEmacsState), nullptr);
-    center->addObserver(this, [this](NSNotification* n) { preferenceDidChange(n); },
-                        const_cast<NSString*>(kMsgPrefChanged), nullptr);
+    _preferences.owner = this;
+    if (CPrefManager* prefs = CPrefManager::Shared())
+        prefs->AddListener(&_preferences);
     refreshEmacsState(&gCurrentState);
 }
 
@@ -117,9 +118,12 @@ void XQEmacsStatePanelController::emacsStateDidChange(NSNotification* notificati
         refreshEmacsState(&state);
 }
 
-void XQEmacsStatePanelController::preferenceDidChange(NSNotification* notification) {
-    NSDictionary* info = notification ? notification->userInfo() : nullptr;
-    auto* key = info ? dynamic_cast<const NSString*>(info->objectForKey(NSSTR("param"))) : nullptr;
+void XQEmacsStatePanelController::PreferenceListener::ListenToMessage(CFStringRef message, TObject*, void* param) {
+    if (message == kMsgPrefChanged && param)
+        owner->preferenceDidChange(static_cast<const PrefChangeParam*>(param)->key);
+}
+
+void XQEmacsStatePanelController::preferenceDidChange(CFStringRef key) {
     if (!key || (!CFEqual(key, CFSTR("DisplayEmacsStatusWindow")) && !CFEqual(key, CFSTR("EmulateEmacsKeyBindings"))))
         return;
     CPrefManager* prefs = CPrefManager::Shared();

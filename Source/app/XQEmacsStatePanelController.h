@@ -8,14 +8,15 @@
 //
 // Messages: the key handler broadcasts "ApplicationDidChangeEmacsState"
 // with the 8-byte EmacsKeyState (as bytes or as a pointer); the panel shows
-// each. "PrefChanged" for "DisplayEmacsStatusWindow" or
-// "EmulateEmacsKeyBindings" closes the panel when that preference is off.
+// each. The preference store's "PrefChanged" for "DisplayEmacsStatusWindow"
+// or "EmulateEmacsKeyBindings" closes the panel when that preference is off.
 //
 // Life: at most one panel. GetEmacsStateFloater makes it on the first need;
 // closing the window lets the controller and the floater go (the floater
 // forgets itself), so the next need makes a new one. Main thread only.
 
 #include "AppKit/NSCell.h"
+#include "foundation/CListener.h"
 #include "foundation/SmartPtr.h"
 #include "windows/CWindow.h"
 #include "windows/XQWindowController.h"
@@ -61,7 +62,12 @@ protected:
 
 private:
     void emacsStateDidChange(NSNotification* notification);
-    void preferenceDidChange(NSNotification* notification);
+    void preferenceDidChange(CFStringRef key);
+    struct PreferenceListener : CListener {
+        XQEmacsStatePanelController* owner = nullptr;
+        void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    };
+    PreferenceListener _preferences;
     void showText();
 
     mutable std::mutex _lock;  // emacsStateString is atomic
@@ -76,8 +82,10 @@ public:
     explicit CEmacsStateFloater(NSObject* controller);
     ~CEmacsStateFloater() override;
 
-    OSType GetClass() const override { return 'Emax'; }
-    OSType GetPositionKey() const override { return 'Emax'; }
+    using CWindow::GetClass;
+    using CWindow::GetPositionKey;
+    DescType GetClass() override { return 'Emax'; }
+    OSType GetPositionKey() override { return 'Emax'; }
     void Show() override;
     XQEmacsStatePanelController* Controller() const;
 };
