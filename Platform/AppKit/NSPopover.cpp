@@ -3,6 +3,7 @@
 #include "AppKit/NSPopover.h"
 
 #include "AppKit/NSScreen.h"
+#include "AppKit/NSStringQt.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -27,18 +28,6 @@
 namespace {
 
 constexpr CGFloat kScreenMargin = 16;
-
-QString QStringOf(const NSString* string) {
-    return string ? QString::fromUtf16(reinterpret_cast<const char16_t*>(string->units()),
-                                       static_cast<qsizetype>(string->length()))
-                  : QString();
-}
-
-NSString* Autoreleased(const QString& text) {
-    CFStringRef string =
-        CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.utf16()), text.size());
-    return static_cast<NSString*>(const_cast<NSObject*>(string->autorelease()));
-}
 
 // Height of the first screen, the reference of the Cocoa y axis.
 CGFloat FirstScreenHeight() {
@@ -134,16 +123,16 @@ struct NSPopover::Widgets {
         return plainPage;
     }
     const Control* find(CFStringRef key) const {
-        auto it = controls.find(QStringOf(key));
+        auto it = controls.find(NSStringGetQString(key));
         return it == controls.end() ? nullptr : &it->second;
     }
     void add(CFStringRef key, ControlKind kind, QWidget* widget, CFStringRef caption, int group = 0) {
         QFormLayout* form = currentForm();
         if (caption)
-            form->addRow(QStringOf(caption), widget);
+            form->addRow(NSStringGetQString(caption), widget);
         else
             form->addRow(widget);
-        controls[QStringOf(key)] = Control{kind, widget, group};
+        controls[NSStringGetQString(key)] = Control{kind, widget, group};
     }
     void margins() {
         const int callout = int(NSPopover::kCalloutHeight);
@@ -168,13 +157,13 @@ void NSPopover::addPage(CFStringRef key, CFStringRef title) {
     }
     auto* page = new QWidget();
     page->setLayout(new QFormLayout());
-    w.tabs->addTab(page, QStringOf(title));
-    w.pages.emplace_back(QStringOf(key), page);
+    w.tabs->addTab(page, NSStringGetQString(title));
+    w.pages.emplace_back(NSStringGetQString(key), page);
 }
 
 void NSPopover::removePage(CFStringRef key) {
     Widgets& w = *fWidgets;
-    const QString name = QStringOf(key);
+    const QString name = NSStringGetQString(key);
     auto it = std::find_if(w.pages.begin(), w.pages.end(), [&](const auto& page) { return page.first == name; });
     if (it == w.pages.end())
         return;
@@ -188,13 +177,13 @@ void NSPopover::removePage(CFStringRef key) {
 
 void NSPopover::selectPage(CFStringRef key) {
     for (const auto& [name, page] : fWidgets->pages)
-        if (name == QStringOf(key))
+        if (name == NSStringGetQString(key))
             fWidgets->tabs->setCurrentWidget(page);
 }
 
 bool NSPopover::hasPage(CFStringRef key) const {
     return std::any_of(fWidgets->pages.begin(), fWidgets->pages.end(),
-                       [&](const auto& page) { return page.first == QStringOf(key); });
+                       [&](const auto& page) { return page.first == NSStringGetQString(key); });
 }
 
 NSString* NSPopover::selectedPage() const {
@@ -203,12 +192,12 @@ NSString* NSPopover::selectedPage() const {
         return nullptr;
     for (const auto& [name, page] : w.pages)
         if (page == w.tabs->currentWidget())
-            return Autoreleased(name);
+            return NSStringCreateAutoreleased(name);
     return nullptr;
 }
 
 void NSPopover::addCheckBox(CFStringRef key, CFStringRef title, std::function<void(bool)> changed) {
-    auto* box = new QCheckBox(QStringOf(title));
+    auto* box = new QCheckBox(NSStringGetQString(title));
     QObject::connect(box, &QCheckBox::clicked, [changed = std::move(changed)](bool on) {
         if (changed)
             changed(on);
@@ -217,7 +206,7 @@ void NSPopover::addCheckBox(CFStringRef key, CFStringRef title, std::function<vo
 }
 
 void NSPopover::addRadioButton(CFStringRef key, CFStringRef title, int group, std::function<void()> clicked) {
-    auto* radio = new QRadioButton(QStringOf(title));
+    auto* radio = new QRadioButton(NSStringGetQString(title));
     radio->setAutoExclusive(false);
     QObject::connect(radio, &QRadioButton::clicked, [this, radio, group, clicked = std::move(clicked)] {
         for (auto& [name, control] : fWidgets->controls)
@@ -240,7 +229,7 @@ void NSPopover::addTextField(CFStringRef key, CFStringRef caption, std::function
     QObject::connect(field, &QLineEdit::editingFinished, [field, didEndEditing = std::move(didEndEditing)] {
         if (!didEndEditing)
             return;
-        NSString* text = Autoreleased(field->text());
+        NSString* text = NSStringCreateAutoreleased(field->text());
         didEndEditing(text);
     });
     fWidgets->add(key, ControlKind::kTextField, field, caption);
@@ -256,7 +245,7 @@ void NSPopover::addPopUp(CFStringRef key, CFStringRef caption, std::function<voi
 }
 
 void NSPopover::addButton(CFStringRef key, CFStringRef title, std::function<void()> clicked) {
-    auto* button = new QPushButton(QStringOf(title));
+    auto* button = new QPushButton(NSStringGetQString(title));
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, [clicked = std::move(clicked)] {
         if (clicked)
@@ -276,7 +265,7 @@ void NSPopover::setPopUpItems(CFStringRef key, const std::vector<PopUpItem>& ite
             popUp->insertSeparator(popUp->count());
             continue;
         }
-        popUp->addItem(QString(item.indent * 4, QLatin1Char(' ')) + QStringOf(item.title),
+        popUp->addItem(QString(item.indent * 4, QLatin1Char(' ')) + NSStringGetQString(item.title),
                        QVariant::fromValue<qint64>(item.tag));
         if (item.kind == PopUpItem::Kind::kHeader)
             if (auto* model = qobject_cast<QStandardItemModel*>(popUp->model()))
@@ -334,12 +323,12 @@ NSString* NSPopover::text(CFStringRef key) const {
     if (!control)
         return nullptr;
     if (auto* button = qobject_cast<QAbstractButton*>(control->widget))
-        return Autoreleased(button->text());
+        return NSStringCreateAutoreleased(button->text());
     if (auto* label = qobject_cast<QLabel*>(control->widget))
-        return Autoreleased(label->text());
+        return NSStringCreateAutoreleased(label->text());
     if (auto* field = qobject_cast<QLineEdit*>(control->widget))
-        return Autoreleased(field->text());
-    return Autoreleased(static_cast<QComboBox*>(control->widget)->currentText().trimmed());
+        return NSStringCreateAutoreleased(field->text());
+    return NSStringCreateAutoreleased(static_cast<QComboBox*>(control->widget)->currentText().trimmed());
 }
 
 void NSPopover::setText(CFStringRef key, CFStringRef text) {
@@ -347,11 +336,11 @@ void NSPopover::setText(CFStringRef key, CFStringRef text) {
     if (!control)
         return;
     if (auto* button = qobject_cast<QAbstractButton*>(control->widget))
-        button->setText(QStringOf(text));
+        button->setText(NSStringGetQString(text));
     else if (auto* label = qobject_cast<QLabel*>(control->widget))
-        label->setText(QStringOf(text));
+        label->setText(NSStringGetQString(text));
     else if (auto* field = qobject_cast<QLineEdit*>(control->widget))
-        field->setText(QStringOf(text));
+        field->setText(NSStringGetQString(text));
 }
 
 bool NSPopover::hasControl(CFStringRef key) const { return fWidgets->find(key) != nullptr; }
@@ -367,7 +356,7 @@ void NSPopover::typeText(CFStringRef key, CFStringRef text) {
     if (!control || control->kind != ControlKind::kTextField)
         return;
     auto* field = static_cast<QLineEdit*>(control->widget);
-    field->setText(QStringOf(text));
+    field->setText(NSStringGetQString(text));
     emit field->editingFinished();
 }
 
@@ -471,6 +460,8 @@ NSPopoverPlacement NSPopoverPlacementFor(NSPoint anchor, NSSize size, NSRect scr
     placement.frame = NSMakeRect(x, y, size.width, size.height);
     return placement;
 }
+
+NSPoint NSPopoverCocoaPointForGlobal(CGFloat x, CGFloat y) { return NSMakePoint(x, FirstScreenHeight() - y); }
 
 NSRect NSPopoverScreenFrameFor(NSPoint point) {
     NSArray* screens = NSScreen::screens();

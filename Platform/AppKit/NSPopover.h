@@ -127,6 +127,9 @@ struct NSPopoverPlacement {
     CGFloat calloutOffset;
 };
 NSPopoverPlacement NSPopoverPlacementFor(NSPoint anchor, NSSize size, NSRect screenFrame);
+// A point of the toolbox's global space (y down from the top of the first
+// screen) in Cocoa screen coordinates.
+NSPoint NSPopoverCocoaPointForGlobal(CGFloat x, CGFloat y);
 // The frame of the screen whose visible frame holds the point, else of the
 // first screen; NSZeroRect without screens.
 NSRect NSPopoverScreenFrameFor(NSPoint point);

@@ -1,6 +1,5 @@
 #include "editingwindow/XQPopoverController.h"
 
-#include "AppKit/NSScreen.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "textview/CTextView.h"
@@ -10,22 +9,13 @@ namespace {
 
 constexpr double kFadeSeconds = 0.25;
 
-CGFloat FirstScreenHeight() {
-    NSArray* screens = NSScreen::screens();
-    if (CFArrayGetCount(screens) == 0)
-        return 0;
-    return static_cast<const NSScreen*>(CFArrayGetValueAtIndex(screens, 0))->frame().size.height;
-}
-
 }  // namespace
 
 NSPoint ContentPointToCocoaScreen(CWindow* window, HIPoint where) {
     QDRect content{};
     if (window && window->GetWindowRef())
         GetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &content);
-    const CGFloat globalX = content.left + where.x;
-    const CGFloat globalY = content.top + where.y;
-    return NSMakePoint(globalX, FirstScreenHeight() - globalY);
+    return NSPopoverCocoaPointForGlobal(content.left + where.x, content.top + where.y);
 }
 
 XQPopoverController::XQPopoverController() : fPanel(Adopt(new NSPopover)) {
