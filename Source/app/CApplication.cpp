@@ -1,4 +1,5 @@
 #include "app/CApplication.h"
+#include "app/XQEmacsStatePanelController.h"
 
 #include "AppKit/ProgressPanel.h"
 #include "AppleEvents/AETransport.h"
@@ -408,6 +409,7 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
+    windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
 }
 
 void CApplication::StartEventServer() {
