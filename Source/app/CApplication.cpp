@@ -56,6 +56,7 @@
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationPalettes.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
@@ -408,6 +409,8 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
+    // The navigation panels and the character inspector.
+    RegisterPaletteWindowFactories(windowManager.get());
 }
 
 void CApplication::StartEventServer() {

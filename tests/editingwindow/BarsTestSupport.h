@@ -44,7 +44,8 @@ inline void RemovePreference(const char* key) {
 }
 
 // C as a codeless module that lists functions (C-like delimiters, ".c"
-// and ".h" files): it stands in for the built-in C of the application.
+// and ".h" files): it stands in for the built-in C of the application. Its
+// commands show how a module's tool gets its arguments.
 inline std::filesystem::path WriteCodelessC() {
     const std::filesystem::path file = testsupport::MakeTemporaryFolder("codeless") / "C.plist";
     testsupport::WriteFile(file, R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -54,6 +55,20 @@ inline std::filesystem::path WriteCodelessC() {
 <dict><key>XQLMLanguageSuffix</key><string>.h</string></dict></array>
 <key>XQLMColorsSyntax</key><true/><key>XQLMScansFunctions</key><true/>
 <key>XQLMKeywordList</key><array><string>int</string><string>return</string></array>
+<key>XQLMBuiltInCommands</key><array>
+<dict><key>XQLMCommandName</key><string>Run</string><key>XQLMCommandType</key><string>UnixCommand</string>
+<key>XQLMCommandPath</key><array><string>no-such-tool-here</string><string>sh</string></array>
+<key>XQLMCommandArguments</key><array><string>-c</string><string>printf '%s\n' "$0" "$@" &gt; args.out</string>
+<string>one arg; $(touch pwned)</string></array></dict>
+<dict><key>XQLMCommandName</key><string>Upper</string><key>XQLMCommandType</key><string>UnixCommand</string>
+<key>XQLMCommandPath</key><string>sh</string><key>XQLMCommandArguments</key><array><string>-c</string>
+<string>tr a-z A-Z</string></array>
+<key>XQLMCommandOptions</key><dict><key>XQLMCommandUseStdIO</key><true/></dict></dict>
+<dict><key>XQLMCommandName</key><string>Failing</string><key>XQLMCommandType</key><string>UnixCommand</string>
+<key>XQLMCommandPath</key><string>sh</string><key>XQLMCommandArguments</key><array><string>-c</string>
+<string>echo broken &gt;&amp;2; exit 1</string></array>
+<key>XQLMCommandOptions</key><dict><key>XQLMCommandUseStdIO</key><true/></dict></dict>
+</array>
 <key>Language Features</key><dict>
 <key>Identifier and Keyword Characters</key><string>abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_</string>
 <key>Open Line Comments</key><string>//</string><key>Open Block Comments</key><string>/*</string>
@@ -74,8 +89,14 @@ inline void LoadLanguages() {
             CPrefManager::MakeShared();
         auto flag = Adopt(CFStringCreateWithUTF8("--debugLanguageModule"));
         auto path = Adopt(CFStringCreateWithUTF8(WriteCodelessC().string()));
-        const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(path.Get())};
-        XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 2));
+#ifdef QL_PYTHON_MODULE_BUNDLE
+        auto python = Adopt(CFStringCreateWithUTF8(QL_PYTHON_MODULE_BUNDLE));
+#else
+        auto python = path;
+#endif
+        const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(path.Get()),
+                                const_cast<NSString*>(flag.Get()), const_cast<NSString*>(python.Get())};
+        XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 4));
         XQLanguageMap::sharedLanguageMap()->waitForLoad();
         return true;
     }();
