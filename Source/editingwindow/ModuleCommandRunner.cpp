@@ -3,7 +3,6 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDate.h"
-#include "CoreFoundation/CFPreferences.h"
 #include "Foundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "documents/CTextDocument.h"
@@ -84,12 +83,7 @@ OSStatus RunInTerminal(const ModuleCommand& command, const std::vector<std::stri
     const std::string path = _FSRefGetPath(&file);
     if (chmod(path.c_str(), S_IRWXU) != 0)
         return OSStatus(errno + 100000);
-    std::string terminal = kDefaultTerminalCommand;
-    auto preferred = Adopt(CFPreferencesCopyAppValue(CFSTR("TerminalBundleID"), kCFPreferencesCurrentApplication));
-    if (preferred && CFGetTypeID(preferred) == CFStringGetTypeID() &&
-        CFStringGetLength(static_cast<CFStringRef>(preferred.Get())) > 0)
-        terminal = CFStringGetUTF8(static_cast<CFStringRef>(preferred.Get()));
-    return SpawnProcess({terminal, "-e", path}, folder);
+    return OpenTerminalWithArguments({"-e", path}, folder);
 }
 
 CFDataRef CopyData(const std::string& bytes) {
@@ -182,7 +176,7 @@ OSErr RunModuleCommandNamed(CTextView* view, CFStringRef name, UInt32 flags) {
         ObjectRef<CFStringRef> input;
         if (command.wholeDocument) {
             input = Adopt(view->GetTextStorage()->CopyText(&status));
-            end = view->GetTextStorage()->GetLength();
+            end = view->GetTextStorage()->GetTextLength();
         } else {
             OSErr selectionErr = noErr;
             input = Adopt(view->CopySelectedText(&selectionErr));

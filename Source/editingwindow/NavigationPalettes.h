@@ -17,6 +17,7 @@
 #include "HIToolbox/CarbonEventLoop.h"
 #include "windows/CWindow.h"
 
+class CTextStorage;
 class MAEWindowManager;
 
 // Palette codes: window kind, application property and position key.

@@ -5,6 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSValue.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
 #include "foundation/BroadcastMessages.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
@@ -39,7 +40,16 @@ CTextView* FocusTextViewOfWindow(CWindow* window) {
 
 CTextView* ActiveTextViewOfDocument(CDocument* document) {
     auto* text = dynamic_cast<CTextDocument*>(document);
-    return text ? dynamic_cast<CTextView*>(text->GetActiveView()) : nullptr;
+    if (!text)
+        return nullptr;
+    if (auto* view = dynamic_cast<CTextView*>(text->GetActiveView()))
+        return view;
+    // The view of the front-most window showing the document.
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        if (CWindow* shown = GetCWindowFromWindowRef(window))
+            if (auto* view = dynamic_cast<CTextView*>(shown->GetTextViewForDocument(document)))
+                return view;
+    return nullptr;
 }
 
 CTextView* FrontTargetTextView() {

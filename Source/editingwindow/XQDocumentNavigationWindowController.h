@@ -105,7 +105,7 @@ void* BroadcastNotificationParam(NSNotification* notification);
 void* BroadcastNotificationObject(NSNotification* notification);
 // The text view the window shows in front, or null.
 CTextView* FocusTextViewOfWindow(CWindow* window);
-// The active view of a document, or null.
+// The active view of a document (else its view in the front-most window showing it), or null.
 CTextView* ActiveTextViewOfDocument(CDocument* document);
 // The front document window's focused text view, or null.
 CTextView* FrontTargetTextView();

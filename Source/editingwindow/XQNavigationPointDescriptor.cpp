@@ -62,7 +62,7 @@ NSString* XQNavigationPointCell::previewLine() const {
     if (!text || start < 0 || end < start || end > CFStringGetLength(text))
         return NSString::string();
     NSString* line = static_cast<const NSString*>(text.Get())->substringWithRange(NSMakeRange(NSUInteger(start), NSUInteger(end - start)));
-    return stringByCollapsingWhitespaceRunsWithOptions(line, kCollapseTrimEnds);
+    return XQExtensions::stringByCollapsingWhitespaceRunsWithOptions(line, XQExtensions::kCollapseTrimEnds);
 }
 
 void XQNavigationPointCell::drawWithFrame(NSRect frame, NSView*) {

@@ -156,8 +156,9 @@ TEST_F(NavigationPanelsTest, TheJumpPointsPanelListsBackThenForwardPlacesAndACli
         view->SetSelection(at(line), at(line), -1, true, true);
     ASSERT_EQ(view->JumpBack(), noErr);
     Settle();
-    // Three places behind the caret (line 1 first), one ahead.
-    EXPECT_EQ(Rows(panel), "-:1 -:10 -:50 -:130");
+    // Two places behind the caret (the oldest first), one ahead; the short
+    // move from line 1 to line 10 was no jump.
+    EXPECT_EQ(Rows(panel), "-:10 -:50 -:130");
     EXPECT_EQ(panel->tableView()->rowHeight(), 30);
 
     // A click on the second row jumps there without a new jump point.
@@ -169,7 +170,7 @@ TEST_F(NavigationPanelsTest, TheJumpPointsPanelListsBackThenForwardPlacesAndACli
     table->mouseDown(NSEvent::mouseEvent(NSEventTypeLeftMouseDown, point, 1, 0, window));
     SInt32 start = 0, end = 0;
     view->GetSelection(&start, &end);
-    EXPECT_EQ(start, at(10));
+    EXPECT_EQ(start, at(50));
     EXPECT_EQ(view->GetJumpBackStack().size(), back);
 }
 
@@ -187,13 +188,18 @@ TEST_F(NavigationPanelsTest, EachPaletteHasOneScriptableFloatingWindowAtATime) {
         EXPECT_EQ(palette->GetPositionKey(), code);
         EXPECT_EQ(GetPaletteFloater(code).Get(), palette.Get()) << "kept once";
         palette->Show();
-        EXPECT_TRUE(palette->GetCocoaWindow()->isVisible());
-        EXPECT_EQ(GetCWindowFromWindowRef(palette->GetCocoaWindow()->windowRef()), palette.Get());
-        palette->GetCocoaWindow()->close();
+        WindowRef ref = palette->GetWindowRef();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(IsWindowVisible(ref));
+        WindowClass windowClass = 0;
+        GetWindowClass(ref, &windowClass);
+        EXPECT_EQ(windowClass, kFloatingWindowClass);
+        EXPECT_EQ(GetCWindowFromWindowRef(ref), palette.Get());
+        NSWindow::windowForWindowRef(ref)->close();
         palette = SmartPtr<CWindow>();
         SmartPtr<CWindow> again = GetPaletteFloater(code);
         ASSERT_TRUE(again) << "a closed palette is made anew";
-        again->GetCocoaWindow()->close();
+        NSWindow::windowForWindowRef(again->GetWindowRef())->close();
     }
     EXPECT_FALSE(GetPaletteFloater('none'));
 }

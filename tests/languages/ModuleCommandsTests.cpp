@@ -119,6 +119,7 @@ TEST(ModuleCommands, OnlyABundlesOwnScriptMakesThePreview) {
 
     // A bundle's script turns the text into HTML; a name leading out of the bundle is refused.
     const std::filesystem::path bundle = folder / "Test.xqlm";
+    std::filesystem::create_directories(bundle / "Contents/Resources");
     testsupport::WriteFile(bundle / "Contents/Info.plist",
                            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                            "<string>test.cmd</string></dict></plist>");

@@ -1,0 +1,127 @@
+// The navigation palettes and the character inspector beside an editing
+// window (not a test, not installed): a C file (the one named on the
+// command line, or a sample) in the window, the functions, markers and jump
+// points panels following it, the caret in its last function, and the
+// character inspector showing a selection with an astral character in a
+// second document. Runs until quit; --quit-after SECONDS quits then.
+
+#include "CoreFoundation/CFURL.h"
+#include "Runtime/PlatformRuntime.h"
+#include "documents/CZendrelTextDocument.h"
+#include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationPalettes.h"
+#include "editingwindow/XQCharacterInspectorPanelController.h"
+#include "foundation/CPrefManager.h"
+#include "languages/LanguageHooks.h"
+#include "languages/XQLanguageMap.h"
+#include "scripting/AEFileRecord.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextView.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char kSample[] =
+    "#include <stdio.h>\n\n"
+    "static int square(int x)\n{\n\treturn x * x;\n}\n\n"
+    "static int cube(int x)\n{\n\treturn x * square(x);\n}\n\n"
+    "int main(void)\n{\n\tprintf(\"%d\\n\", cube(3));\n\treturn 0;\n}\n";
+
+const char kCodelessC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>XQLMLanguageCode</key><string>C   </string><key>XQLMLanguageDisplayName</key><string>C</string>
+<key>XQLMSuffixMap</key><array><dict><key>XQLMLanguageSuffix</key><string>.c</string></dict></array>
+<key>XQLMColorsSyntax</key><true/><key>XQLMScansFunctions</key><true/>
+<key>XQLMKeywordList</key><array><string>int</string><string>return</string><string>static</string></array>
+<key>Language Features</key><dict>
+<key>Identifier and Keyword Characters</key><string>abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_</string>
+<key>Open Line Comments</key><string>//</string><key>Open Block Comments</key><string>/*</string>
+<key>Close Block Comments</key><string>*/</string><key>Open Strings 1</key><string>"</string>
+<key>Close Strings 1</key><string>"</string><key>Open Parameter Lists</key><string>(</string>
+<key>Close Parameter Lists</key><string>)</string><key>Open Statement Blocks</key><string>{</string>
+<key>Close Statement Blocks</key><string>}</string><key>Terminator for Prototypes 1</key><string>;</string>
+</dict></dict></plist>
+)";
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                             CFIndex(path.size()), false));
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    AEFileRecord file((NSURL*)url.Get());
+    document->OpenFromFile(file, nullptr);
+    return document;
+}
+
+CTextView* ActiveView(CTextDocument* document) { return dynamic_cast<CTextView*>(document->GetActiveView()); }
+
+void Quit(EventLoopTimerRef, void*) { StPlatformRuntime::quit(0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* file = nullptr;
+    double quitAfter = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
+            quitAfter = std::atof(argv[++i]);
+        else
+            file = argv[i];
+    }
+    StPlatformRuntime runtime(argc, argv);
+    CPrefManager::MakeShared();
+    CPrefManager::Shared()->SetBoolean(CFSTR("NavbarShowDocumentNavigation"), true);
+    InstallLanguageHooks();
+    char folderTemplate[] = "/tmp/palettes-demo-XXXXXX";
+    const std::string folder = mkdtemp(folderTemplate);
+    WriteFile(folder + "/C.plist", kCodelessC);
+    const std::string source = file ? std::string(file) : folder + "/sample.c";
+    if (!file)
+        WriteFile(source, kSample);
+    WriteFile(folder + "/face.txt", "smile: \xF0\x9F\x98\x80!\n");
+    auto flag = Adopt(CFStringCreateWithUTF8("--debugLanguageModule"));
+    auto plist = Adopt(CFStringCreateWithUTF8(folder + "/C.plist"));
+    const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(plist.Get())};
+    XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 2));
+    XQLanguageMap::sharedLanguageMap()->waitForLoad();
+
+    auto* functions = new FunctionsFloaterWindowController;
+    auto* markers = new MarkersFloaterWindowController;
+    auto* jumps = new JumpPointsFloaterWindowController;
+    auto* inspector = new XQCharacterInspectorPanelController;
+    for (XQWindowController* panel : std::initializer_list<XQWindowController*>{functions, markers, jumps, inspector})
+        panel->showWindow(nullptr);
+
+    // The astral character in a window behind, the C file in front.
+    SmartPtr<CZendrelTextDocument> face = OpenDocument(folder + "/face.txt");
+    SmartPtr<CZendrelTextDocument> code = OpenDocument(source);
+    SmartPtr<CWindow> behind = CTolvarEditingWindow::New(nullptr);
+    SmartPtr<CWindow> front = CTolvarEditingWindow::New(nullptr);
+    behind->SetDocument(face.Get());
+    behind->Show();
+    front->SetDocument(code.Get());
+    front->Show();
+    SelectWindow(front->GetWindowRef());
+    if (CTextView* view = ActiveView(code.Get())) {
+        CTextStorage* storage = code->GetTextStorage();
+        storage->AddMarker(0, 18, CFSTR("includes"), true);
+        const SInt32 length = storage->GetTextLength();
+        view->SetSelection(length / 2, length / 2, -1, true, true);
+        view->SetSelection(length - 5, length - 5, -1, true, true);
+    }
+    if (CTextView* view = ActiveView(face.Get()))
+        view->SetSelection(7, 10, -1, false, true);  // the astral character and "!"
+    EventLoopTimerRef timer = nullptr;
+    if (quitAfter >= 0)
+        InstallEventLoopTimer(GetMainEventLoop(), quitAfter, 0, Quit, nullptr, &timer);
+    const int result = runtime.run();
+    if (timer)
+        RemoveEventLoopTimer(timer);
+    return result;
+}
