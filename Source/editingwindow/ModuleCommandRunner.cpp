@@ -164,6 +164,8 @@ OSErr RunModuleCommandNamed(CTextView* view, CFStringRef name, UInt32 flags) {
     const std::string folder = FolderOf(path);
     std::vector<std::string> argv = command.argv;
     argv.push_back(path);
+    // What runs is on record (the module's tool, its arguments and the path).
+    NSLog(NSSTR("Running the %@ command of the language module: %s"), name, QuotedCommandLine(argv).c_str());
 
     if ((flags & kModuleCommandRunInTerminal) || command.runInTerminal)
         return OSErr(RunInTerminal(command, argv, folder));

@@ -278,6 +278,11 @@ void CPaletteFloater::Show() {
         owner->showWindow(nullptr);
 }
 
+bool CPaletteFloater::Open(TAEServerEvent*) {
+    Show();
+    return true;
+}
+
 NSSize CPaletteFloater::PanelSize() const {
     auto* owner = dynamic_cast<NSWindowController*>(windowController.Get());
     NSWindow* window = owner ? owner->windowIfLoaded() : nullptr;

@@ -90,6 +90,8 @@ public:
     using CWindow::GetClass;
     DescType GetClass() override { return 'FWin'; }
     void Show() override;
+    // Opening the palette (a script's or the menu's "open") shows its panel.
+    bool Open(TAEServerEvent* event) override;
     SInt16 GetZoomedWidth() const override;
     using CWindow::GetZoomedHeight;
     short GetZoomedHeight() override;

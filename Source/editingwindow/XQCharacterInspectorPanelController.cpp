@@ -42,6 +42,17 @@ NSString* UnitsWithGroups(NSString* text, const char* format, const char* prefix
     return StringFromUTF8(out);
 }
 
+// One instance of the transformer class under its name, the first time only.
+template <class Transformer>
+void RegisterOnce() {
+    static const bool registered = [] {
+        auto transformer = Adopt(new Transformer);
+        NSValueTransformer::setValueTransformer(transformer, Transformer::transformerName());
+        return true;
+    }();
+    (void)registered;
+}
+
 const char* const kFormNames[] = {"Characters", "Hexadecimal", "Decimal", "Unicode", "Escaped"};
 
 }  // namespace
@@ -214,28 +225,14 @@ void XQCharacterInspectorPanelController::updateEscapeString(CTextView* view) {
 
 // ---------------------------------------------------------------------------
 
-void XQCharToDecimalValueTransformer::registerTransformerName() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    auto transformer = Adopt(new XQCharToDecimalValueTransformer);
-    NSValueTransformer::setValueTransformer(transformer, transformerName());
-}
+void XQCharToDecimalValueTransformer::registerTransformerName() { RegisterOnce<XQCharToDecimalValueTransformer>(); }
 
 id XQCharToDecimalValueTransformer::transformedValue(id value) const {
     auto* text = dynamic_cast<NSString*>(value);
     return text ? UnitsWithGroups(text, "%02i", "") : nullptr;
 }
 
-void XQCharToHexValueTransformer::registerTransformerName() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    auto transformer = Adopt(new XQCharToHexValueTransformer);
-    NSValueTransformer::setValueTransformer(transformer, transformerName());
-}
+void XQCharToHexValueTransformer::registerTransformerName() { RegisterOnce<XQCharToHexValueTransformer>(); }
 
 id XQCharToHexValueTransformer::transformedValue(id value) const {
     auto* text = dynamic_cast<NSString*>(value);

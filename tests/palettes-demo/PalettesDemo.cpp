@@ -5,6 +5,8 @@
 // character inspector showing a selection with an astral character in a
 // second document. Runs until quit; --quit-after SECONDS quits then.
 
+#include "../editingwindow/CodelessCModule.h"
+
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/PlatformRuntime.h"
 #include "documents/CZendrelTextDocument.h"
@@ -31,22 +33,6 @@ const char kSample[] =
     "static int square(int x)\n{\n\treturn x * x;\n}\n\n"
     "static int cube(int x)\n{\n\treturn x * square(x);\n}\n\n"
     "int main(void)\n{\n\tprintf(\"%d\\n\", cube(3));\n\treturn 0;\n}\n";
-
-const char kCodelessC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>XQLMLanguageCode</key><string>C   </string><key>XQLMLanguageDisplayName</key><string>C</string>
-<key>XQLMSuffixMap</key><array><dict><key>XQLMLanguageSuffix</key><string>.c</string></dict></array>
-<key>XQLMColorsSyntax</key><true/><key>XQLMScansFunctions</key><true/>
-<key>XQLMKeywordList</key><array><string>int</string><string>return</string><string>static</string></array>
-<key>Language Features</key><dict>
-<key>Identifier and Keyword Characters</key><string>abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_</string>
-<key>Open Line Comments</key><string>//</string><key>Open Block Comments</key><string>/*</string>
-<key>Close Block Comments</key><string>*/</string><key>Open Strings 1</key><string>"</string>
-<key>Close Strings 1</key><string>"</string><key>Open Parameter Lists</key><string>(</string>
-<key>Close Parameter Lists</key><string>)</string><key>Open Statement Blocks</key><string>{</string>
-<key>Close Statement Blocks</key><string>}</string><key>Terminator for Prototypes 1</key><string>;</string>
-</dict></dict></plist>
-)";
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -80,7 +66,7 @@ int main(int argc, char** argv) {
     InstallLanguageHooks();
     char folderTemplate[] = "/tmp/palettes-demo-XXXXXX";
     const std::string folder = mkdtemp(folderTemplate);
-    WriteFile(folder + "/C.plist", kCodelessC);
+    WriteFile(folder + "/C.plist", kCodelessCModule);
     const std::string source = file ? std::string(file) : folder + "/sample.c";
     if (!file)
         WriteFile(source, kSample);
