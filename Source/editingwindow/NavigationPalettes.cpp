@@ -101,6 +101,12 @@ void JumpPointsFloaterWindowController::performAction(SEL action, NSObject* send
         jumpToPosition(dynamic_cast<NSTableView*>(sender));
 }
 
+void JumpPointsFloaterWindowController::tableViewWillDisplayCell(NSTableView*, NSCell* cell, NSTableColumn*,
+                                                                 NSInteger row) {
+    if (auto* place = dynamic_cast<XQNavigationPointCell*>(cell))
+        place->setNavPoint(rowAt(row));
+}
+
 // ---------------------------------------------------------------------------
 // Markers
 

@@ -28,7 +28,9 @@ enum : OSType {
     kCharacterInspectorKind = 'Asci',
 };
 
-class JumpPointsFloaterWindowController : public XQDocumentNavigationWindowController, public NSActionTarget {
+class JumpPointsFloaterWindowController : public XQDocumentNavigationWindowController,
+                                          public NSActionTarget,
+                                          public NSTableViewWillDisplayCell {
 public:
     JumpPointsFloaterWindowController();
     const char* className() const override { return "JumpPointsFloaterWindowController"; }
@@ -37,6 +39,8 @@ public:
     // A row was clicked: the view jumps there without recording a jump point.
     void jumpToPosition(NSTableView* table);
     void performAction(SEL action, NSObject* sender) override;
+    // The row's cell draws the row's place.
+    void tableViewWillDisplayCell(NSTableView* table, NSCell* cell, NSTableColumn* column, NSInteger row) override;
 
 protected:
     NSWindow* loadWindow() override;

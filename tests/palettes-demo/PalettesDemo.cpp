@@ -45,8 +45,6 @@ SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
     return document;
 }
 
-CTextView* ActiveView(CTextDocument* document) { return dynamic_cast<CTextView*>(document->GetActiveView()); }
-
 void Quit(EventLoopTimerRef, void*) { StPlatformRuntime::quit(0); }
 
 }  // namespace
@@ -81,28 +79,48 @@ int main(int argc, char** argv) {
     auto* markers = new MarkersFloaterWindowController;
     auto* jumps = new JumpPointsFloaterWindowController;
     auto* inspector = new XQCharacterInspectorPanelController;
-    for (XQWindowController* panel : std::initializer_list<XQWindowController*>{functions, markers, jumps, inspector})
-        panel->showWindow(nullptr);
 
-    // The astral character in a window behind, the C file in front.
+    // Both documents in one window, the C file in front; the astral
+    // character selected in the other one's view.
     SmartPtr<CZendrelTextDocument> face = OpenDocument(folder + "/face.txt");
     SmartPtr<CZendrelTextDocument> code = OpenDocument(source);
-    SmartPtr<CWindow> behind = CTolvarEditingWindow::New(nullptr);
-    SmartPtr<CWindow> front = CTolvarEditingWindow::New(nullptr);
-    behind->SetDocument(face.Get());
-    behind->Show();
-    front->SetDocument(code.Get());
-    front->Show();
-    SelectWindow(front->GetWindowRef());
-    if (CTextView* view = ActiveView(code.Get())) {
+    SmartPtr<CWindow> window = CTolvarEditingWindow::New(nullptr);
+    window->SetDocument(face.Get());
+    window->SetDocument(code.Get());
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    if (CTextView* view = ActiveTextViewOfDocument(code.Get())) {
         CTextStorage* storage = code->GetTextStorage();
         storage->AddMarker(0, 18, CFSTR("includes"), true);
         const SInt32 length = storage->GetTextLength();
+        view->SetSelection(40, 40, -1, true, true);
+        view->SetJumpMark();
         view->SetSelection(length / 2, length / 2, -1, true, true);
+        view->SetJumpMark();
         view->SetSelection(length - 5, length - 5, -1, true, true);
     }
-    if (CTextView* view = ActiveView(face.Get()))
-        view->SetSelection(7, 10, -1, false, true);  // the astral character and "!"
+    // Once the window has settled: the astral character and "!" selected in
+    // the view behind (which tells no one of it) and shown in the inspector.
+    static CTextView* faceView = ActiveTextViewOfDocument(face.Get());
+    static XQCharacterInspectorPanelController* shownIn = inspector;
+    EventLoopTimerRef select = nullptr;
+    InstallEventLoopTimer(
+        GetMainEventLoop(), 1.0, 0,
+        [](EventLoopTimerRef, void*) {
+            if (!faceView)
+                return;
+            faceView->SetSelection(7, 10, -1, false, true);
+            shownIn->updateCharacters(faceView);
+        },
+        nullptr, &select);
+    // The panels to the right of the window, in front of it.
+    const NSRect frames[] = {NSMakeRect(870, 560, 390, 300), NSMakeRect(870, 380, 390, 150),
+                             NSMakeRect(870, 170, 390, 180), NSMakeRect(430, 20, 430, 150)};
+    int index = 0;
+    for (XQWindowController* panel : std::initializer_list<XQWindowController*>{functions, markers, jumps, inspector}) {
+        panel->showWindow(nullptr);
+        panel->window()->setFrame(frames[index++], true);
+    }
     EventLoopTimerRef timer = nullptr;
     if (quitAfter >= 0)
         InstallEventLoopTimer(GetMainEventLoop(), quitAfter, 0, Quit, nullptr, &timer);
