@@ -72,10 +72,14 @@ OSErr MakeFileCurrent(CTextDocument* document) {
 // The terminal script: a new private file holding one quoted command line.
 OSStatus RunInTerminal(const ModuleCommand& command, const std::vector<std::string>& argv, const std::string& folder) {
     const std::string text = "#!/bin/sh\ncd " + QuotedCommandLine({folder}) + " || exit 1\n" + QuotedCommandLine(argv) + "\n";
+    // The tool's name as written may be a path: only its last part names the file.
+    std::string tool = command.toolName.substr(command.toolName.rfind('/') + 1);
+    if (tool.empty() || tool == "." || tool == "..")
+        tool = "command";
     auto bundleID = CFBundleGetIdentifier(CFBundleGetMainBundle());
     auto name = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@-%.3lf-%s.sh"),
                                                bundleID ? bundleID : CFSTR("quillet"),
-                                               CFAbsoluteTimeGetCurrent(), command.toolName.c_str()));
+                                               CFAbsoluteTimeGetCurrent(), tool.c_str()));
     auto script = Adopt(CFStringCreateWithUTF8(text));
     FSRef file{};
     if (OSStatus err = CFStringWriteToTemporaryFile(script, name, &file))

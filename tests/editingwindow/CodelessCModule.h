@@ -13,7 +13,7 @@ inline const char* const kCodelessCModule = R"(<?xml version="1.0" encoding="UTF
 <key>XQLMKeywordList</key><array><string>int</string><string>return</string></array>
 <key>XQLMBuiltInCommands</key><array>
 <dict><key>XQLMCommandName</key><string>Run</string><key>XQLMCommandType</key><string>UnixCommand</string>
-<key>XQLMCommandPath</key><array><string>no-such-tool-here</string><string>sh</string></array>
+<key>XQLMCommandPath</key><array><string>no-such-tool-here</string><string>/bin/sh</string></array>
 <key>XQLMCommandArguments</key><array><string>-c</string><string>printf '%s\n' "$0" "$@" &gt; args.out</string>
 <string>one arg; $(touch pwned)</string></array></dict>
 <dict><key>XQLMCommandName</key><string>Upper</string><key>XQLMCommandType</key><string>UnixCommand</string>

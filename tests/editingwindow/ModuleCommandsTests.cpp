@@ -121,6 +121,7 @@ TEST_F(ModuleCommandsTest, RunInTerminalStartsTheTerminalWithAPrivateScript) {
     ASSERT_EQ(started[0].size(), 3u);
     EXPECT_EQ(started[0][1], "-e");
     const std::string script = started[0][2];
+    EXPECT_EQ(script.substr(script.size() - 6), "-sh.sh") << "the tool /bin/sh names the script";
     struct stat info {};
     ASSERT_EQ(stat(script.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
