@@ -306,8 +306,12 @@ struct PaletteSlot {
     ObjectRef<NSObject*> controller;     // the panel of that window
 };
 
+// Kept for the process (never destroyed, so no panel outlives the platform at exit).
 PaletteSlot& SlotOf(OSType code) {
-    static PaletteSlot jump, markers, functions, inspector;
+    static PaletteSlot& jump = *new PaletteSlot;
+    static PaletteSlot& markers = *new PaletteSlot;
+    static PaletteSlot& functions = *new PaletteSlot;
+    static PaletteSlot& inspector = *new PaletteSlot;
     switch (code) {
     case kJumpPointsPaletteKind: return jump;
     case kMarkersPaletteKind: return markers;
