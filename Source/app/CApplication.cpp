@@ -57,6 +57,7 @@
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationPalettes.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
@@ -410,6 +411,8 @@ void CApplication::RegisterKinds() {
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
     windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
+    // The navigation panels and the character inspector.
+    RegisterPaletteWindowFactories(windowManager.get());
 }
 
 void CApplication::StartEventServer() {

@@ -423,6 +423,8 @@ public:
     OSErr JumpBack() { return JumpAlongStack(fJumpBackStack, fJumpForwardStack); }
     OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
     const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
+    // Selects the range (scrolled into view) without recording a jump point.
+    void JumpToRange(SInt32 start, SInt32 end);
     const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
 
     // --- View state and synchronised scrolling (CTextViewState.cpp) -------------------
