@@ -288,8 +288,11 @@ NSMenu* XQSaveColorSetController::actionButtonWillPopUpMenu(XQActionButton*, NSM
 // Writing.
 
 NSDictionary* XQSaveColorSetController::trimmedColorSet(NSDictionary* colorSet) {
+    return trimmedColorSet(colorSet, DefaultInsertionPointLineHighlightColor());
+}
+
+NSDictionary* XQSaveColorSetController::trimmedColorSet(NSDictionary* colorSet, NSObject* factory) {
     NSMutableDictionary* trimmed = NSMutableDictionary::dictionaryWithDictionary(colorSet);
-    NSObject* factory = DefaultInsertionPointLineHighlightColor();
     NSObject* highlight = trimmed->objectForKey(kInsertionPointLineHighlightColor);
     if (factory && highlight && CFEqual(factory, highlight))
         trimmed->removeObjectForKey(kInsertionPointLineHighlightColor);

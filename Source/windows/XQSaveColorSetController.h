@@ -75,6 +75,8 @@ public:
     // colour, the highlight colours without a custom highlight, and the
     // custom-highlight flag left out (autoreleased).
     static NSDictionary* trimmedColorSet(NSDictionary* colorSet);
+    // The same with the factory insertion-point colour given (nil: none).
+    static NSDictionary* trimmedColorSet(NSDictionary* colorSet, NSObject* factoryInsertionPointColor);
 
     // Actions.
     void ok(NSObject* sender);

@@ -16,7 +16,11 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
+#include "Dispatch/Dispatch.h"
+#include "scripting/AEFileRecord.h"
 #include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CTempAppleEvent.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/XQWindowDescription.h"
@@ -117,19 +121,74 @@ void ShowCloseError(Exception& exception) {
         exception.Display();
 }
 
-void CloseEveryElement(const char* format) {
+// With Option held every window (or every document) closes, through
+// 'core'/'clos' sent to this process; answers whether Option was held.
+bool ClosedEveryElementWithOption(bool documents) {
+    if (!(GetCurrentEventKeyModifiers() & optionKey))
+        return false;
+    const char* format = documents
+                             ? "'----':obj {form:indx, want:type(docu), seld:abso('all '), from:'null'()}"
+                             : "'----':obj {form:indx, want:type(cwin), seld:abso('all '), from:'null'()}";
     try {
         if (OSErr err = AESendToSelfAsync('core', 'clos', kAENoReply, format))
             RaiseOSErr(CODE_LOCATION, err);
     } catch (Exception& exception) {
         ShowCloseError(exception);
     }
+    return true;
+}
+
+// The end of the save panel for a document that had no file: saved to the
+// chosen file, then closed once the save has run and left it unchanged.
+void SavePanelEnded(int answer, const AEFileRecord* file, const AERecord* options, void* context) {
+    auto* document = static_cast<CDocument*>(context);
+    if (answer == 1 && file) {
+        try {
+            CAEObjectSpecifier specifier;
+            document->MakeContainerSpecifier(specifier, 0, nullptr, nullptr);
+            document->MakeUniqueIDSpecifier(specifier);
+            OSErr err = noErr;
+            CTempAppleEvent save('core', 'save', &err);
+            if (err)
+                RaiseOSErr(CODE_LOCATION, err);
+            save.BuildParameters("'----':@", specifier.Ptr());
+            if (OSErr put = file->PutAsFileURLParam(save.Ptr(), 'kfil'))
+                RaiseOSErr(CODE_LOCATION, put);
+            Boolean stationery = false;
+            DescType type = 0;
+            Size size = 0;
+            if (options)
+                AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
+            AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
+            save.SendDiscardingReply(kAENoReply);
+            // Queued behind the save: closes what the save left unchanged.
+            document->Retain();
+            dispatch_async(dispatch_get_main_queue(), [document] {
+                if (!document->IsDirty())
+                    document->SendCloseEvent(1);
+                document->Release();
+            });
+        } catch (Exception& exception) {
+            ShowCloseError(exception);
+        }
+    }
+    document->Release();
 }
 
 // The answer to "save before closing?" for a document of the palette.
 void DocumentCloseAnswered(int answer, MAEOpenableObject* context) {
-    if (context && (answer == kAEAnswerSave || answer == kAEAnswerDontSave))
+    auto* document = dynamic_cast<CDocument*>(context);
+    if (document && answer == kAEAnswerSave && !document->HasFile()) {
+        try {
+            if (OSStatus status = document->RunSavePanel(SavePanelEnded, document))
+                RaiseOSErr(CODE_LOCATION, status);
+            return;  // the panel's end releases it
+        } catch (Exception& exception) {
+            ShowCloseError(exception);
+        }
+    } else if (context && (answer == kAEAnswerSave || answer == kAEAnswerDontSave)) {
         context->SendCloseEvent(answer == kAEAnswerSave ? 0 : 1);
+    }
     if (context)
         context->Release();
 }
@@ -378,10 +437,8 @@ void XQWindowListPanelController::selectWindow(NSObject*) {
 }
 
 void XQWindowListPanelController::closeWindow(NSObject*) {
-    if (GetCurrentEventKeyModifiers() & optionKey) {
-        CloseEveryElement("'----':obj {form:indx, want:type(cwin), seld:abso('all '), from:'null'()}");
+    if (ClosedEveryElementWithOption(false))
         return;
-    }
     XQWindowDescription* node = nodeUnderMouse();
     if (CWindow* window = node ? node->window() : nullptr) {
         SmartPtr<CWindow> held(window);
@@ -390,10 +447,8 @@ void XQWindowListPanelController::closeWindow(NSObject*) {
 }
 
 void XQWindowListPanelController::closeDocument(NSObject*) {
-    if (GetCurrentEventKeyModifiers() & optionKey) {
-        CloseEveryElement("'----':obj {form:indx, want:type(docu), seld:abso('all '), from:'null'()}");
+    if (ClosedEveryElementWithOption(true))
         return;
-    }
     XQWindowDescription* node = nodeUnderMouse();
     CDocument* document = node ? node->document() : nullptr;
     if (!document)
@@ -447,9 +502,9 @@ NSInteger XQWindowListPanelController::outlineViewNumberOfChildrenOfItem(NSOutli
 }
 
 NSObject* XQWindowListPanelController::outlineViewChildOfItem(NSOutlineView*, NSInteger index, NSObject* item) {
-    CFArrayRef children = item ? dynamic_cast<XQWindowDescription*>(item)->mutableDocumentNodes()
-                               : static_cast<CFArrayRef>(_outlineContent.Get());
-    return Node(children, index);
+    auto* node = dynamic_cast<XQWindowDescription*>(item);
+    CFArrayRef children = node ? node->mutableDocumentNodes() : static_cast<CFArrayRef>(_outlineContent.Get());
+    return index >= 0 && index < CFArrayGetCount(children) ? Node(children, index) : nullptr;
 }
 
 bool XQWindowListPanelController::outlineViewIsItemExpandable(NSOutlineView*, NSObject* item) {

@@ -260,13 +260,19 @@ TEST_F(SaveColorSetSheetTest, KeysThatNeedNotBeStoredAreLeftOut) {
          ColorSet({{"A", S("#000")}, {"UseCustomHighlightColor", Bool(true)}, {"PrimaryHighlightColor", S("#1")},
                    {"SecondaryHighlightColor", S("#2")}}),
          {"A", "PrimaryHighlightColor", "SecondaryHighlightColor"}},
+        {"the factory insertion-point colour",
+         ColorSet({{"A", S("#000")}, {"InsertionPointLineHighlightColor", S("hsla(0.6, 0.2, 0.9, 1)")}}),
+         {"A"}},
+        {"another insertion-point colour",
+         ColorSet({{"A", S("#000")}, {"InsertionPointLineHighlightColor", S("#EEEEFF")}}),
+         {"A", "InsertionPointLineHighlightColor"}},
         {"custom highlight as a number",
          ColorSet({{"UseCustomHighlightColor", NSNumber::numberWithInt(1)}, {"PrimaryHighlightColor", S("#1")}}),
          {"PrimaryHighlightColor"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NSDictionary* trimmed = XQSaveColorSetController::trimmedColorSet(c.set);
+        NSDictionary* trimmed = XQSaveColorSetController::trimmedColorSet(c.set, S("hsla(0.6, 0.2, 0.9, 1)"));
         std::vector<std::string> kept;
         NSArray* keys = trimmed->allKeys();
         for (NSUInteger i = 0; i < keys->count(); ++i)

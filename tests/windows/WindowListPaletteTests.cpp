@@ -10,6 +10,7 @@
 #include "AppleEvents/AEEventHandlers.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
+#include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "windows/CWindowListFloater.h"
@@ -96,6 +97,23 @@ OSErr RecordClose(const AppleEvent* event, AppleEvent*, SRefCon) {
     return noErr;
 }
 
+// The 'core'/'save' events, as the name of their 'kfil' file; the document
+// they save counts as saved.
+std::vector<std::string> gSaveEvents;
+CDocument* gSavedDocument = nullptr;
+
+OSErr RecordSave(const AppleEvent* event, AppleEvent*, SRefCon) {
+    char path[1024] = {};
+    DescType type = 0;
+    Size size = 0;
+    AEGetParamPtr(event, 'kfil', typeFileURL, &type, path, sizeof path - 1, &size);
+    const std::string url(path, size_t(size));
+    gSaveEvents.push_back(url.substr(url.rfind('/') + 1));
+    if (gSavedDocument)
+        gSavedDocument->SetDirty(false);
+    return noErr;
+}
+
 class WindowListPaletteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,7 +126,9 @@ protected:
         RegisterWindowPrefKeyBase('Wlst', CFSTR("WindowListFloater"));
         manager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
         gCloseEvents.clear();
+        gSaveEvents.clear();
         AEInstallEventHandler('core', 'clos', RecordClose, 0, false);
+        AEInstallEventHandler('core', 'save', RecordSave, 0, false);
     }
     void TearDown() override {
         if (floater) {
@@ -121,6 +141,8 @@ protected:
         windows.clear();
         manager.reset();
         AERemoveEventHandler('core', 'clos', RecordClose, false);
+        AERemoveEventHandler('core', 'save', RecordSave, false);
+        gSavedDocument = nullptr;
         AEValue::SetApplication(previousApplication);
     }
     ListedWindow* Open(const std::string& title, std::vector<std::string> documents, bool listsChildren = false) {
@@ -345,6 +367,29 @@ TEST_F(WindowListPaletteTest, ClosingADocumentShownInAnotherWindowOnlyLetsItGoHe
     testsupport::RunMainLoopFor(30ms);
     ASSERT_EQ(1u, gCloseEvents.size());
     EXPECT_EQ("docu:indx:-", gCloseEvents[0]);
+}
+
+TEST_F(WindowListPaletteTest, SavingAnUntitledDocumentOnCloseAsksForAFileThenCloses) {
+    NSAutoreleasePool pool;
+    Open("Project", {"one", "draft", "three"}, true);
+    ShowPalette();
+    outline->expandItem(outline->itemAtRow(0));
+    palette->doCoalescedUpdates();
+    SmartPtr<CDocument> draft = Document("draft");
+    draft->SetDirty(true);
+    gSavedDocument = draft.Get();
+    std::vector<std::string> asked;
+    StModalResponder responder([&](const ModalQuestion& question) {
+        asked.push_back(question.title);
+        return 0;  // Save, then Save in the panel
+    });
+    Click(Point(RowNamed("  draft"), XQWindowListOutlineView::kCloseColumn));
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return !gCloseEvents.empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(2u, asked.size());
+    EXPECT_EQ("Save As:", asked.back());
+    ASSERT_EQ(1u, gSaveEvents.size());
+    EXPECT_EQ(0u, gSaveEvents[0].find("draft")) << gSaveEvents[0];
+    EXPECT_EQ((std::vector<std::string>{"TxtD:ID  :no  "}), gCloseEvents);
 }
 
 TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) {
