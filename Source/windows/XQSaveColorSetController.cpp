@@ -1,6 +1,7 @@
 #include "windows/XQSaveColorSetController.h"
 
 #include "AppKit/NSAlert.h"
+#include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"
@@ -83,6 +84,18 @@ NSButton* MakeButton(NSString* title, NSRect frame, NSObject* target, NSControlA
 
 XQSaveColorSetController* Controller(NSObject* target) { return dynamic_cast<XQSaveColorSetController*>(target); }
 
+// The sheet's background.
+class SheetBackground : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override {
+        NSColor::colorWithCalibratedWhite(0.93, 1)->set();
+        NSRectFill(bounds());
+        NSColor::colorWithCalibratedWhite(0.65, 1)->set();
+        NSRectFill(NSMakeRect(0, bounds().size.height - 1, bounds().size.width, 1));
+    }
+};
+
 }  // namespace
 
 void SetColorSchemeListLoader(ColorSchemeListLoader loader) { gLoader = loader; }
@@ -130,7 +143,9 @@ NSWindow* XQSaveColorSetController::loadWindow() {
                                                       NSWindowStyleMaskBorderless);
     if (!sheet)
         return nullptr;
-    NSView* content = sheet->contentView();
+    auto* content = new SheetBackground(NSMakeRect(0, 0, kSheetWidth, kSheetHeight));
+    sheet->setContentView(content);
+    content->release();
     Place(content, NSTextField::labelWithString(Localized(NSSTR("Save color scheme as:")), NSMakeRect(20, 12, 340, 18)));
     _nameField = Place(content, new NSTextField(NSMakeRect(20, 36, 300, 22)));
     _nameField->setChangeHandler([this](NSTextField* field) { setColorSetName(field->stringValue()); });

@@ -2,11 +2,12 @@
 // test, not installed): two document windows, one of them listing its three
 // documents, the palette beside them, and the sheet over a third window with
 // a name that clashes with a saved scheme. The loop runs for the seconds
-// given (default 3), then the program quits; look at it with
-//   xvfb-run -a -s '-screen 0 1280x900x24' build/tests/palette_demo 30 &
-//   sleep 3; DISPLAY=... xwd -root -silent | xwdtopnm | pnmtopng > shot.png
+// given (default 3), then the program quits. With --snapshot PREFIX it
+// saves PREFIX-palette.png and PREFIX-sheet.png just before quitting:
+//   xvfb-run -a build/tests/palette_demo 2 --snapshot /tmp/palette
 
 #include "AppKit/NSWindow.h"
+#include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "Runtime/PlatformRuntime.h"
 #include "documents/CZendrelTextDocument.h"
@@ -17,8 +18,14 @@
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
 #include "windows/XQSaveColorSetController.h"
+#include "windows/XQWindowListPanelController.h"
 
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -56,10 +63,21 @@ private:
     std::vector<SmartPtr<CDocument>> fDocuments;
 };
 
+void Save(WindowRef window, const std::string& path) {
+    if (MacWindow* w = MacWindowOf(window)) {
+        const bool saved = w->widget->grab().toImage().save(QString::fromStdString(path), "PNG");
+        std::fprintf(stderr, saved ? "saved %s\n" : "could not save %s\n", path.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3;
+    std::string prefix;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--snapshot") == 0)
+            prefix = argv[i + 1];
     StPlatformRuntime runtime(argc, argv);
     CPrefManager::MakeShared();
     SmartPtr<DemoApplication> application(new DemoApplication);
@@ -91,10 +109,15 @@ int main(int argc, char** argv) {
     parent->makeKeyAndOrderFront();
     NSMutableDictionary* colors = NSMutableDictionary::dictionary();
     colors->setObject(NSSTR("#202020"), NSSTR("BackgroundColor"));
-    XQSaveColorSetController::beginSaveColorSetSheet(parent, colors, NSSTR("Night"), [](NSURL*) {})
-        ->setColorSetName(NSSTR("Dusk"));
+    XQSaveColorSetController* sheet =
+        XQSaveColorSetController::beginSaveColorSetSheet(parent, colors, NSSTR("Night"), [](NSURL*) {});
+    sheet->setColorSetName(NSSTR("Dusk"));
 
     RunCurrentEventLoop(seconds);
+    if (!prefix.empty()) {
+        Save(floater->controller()->window()->windowRef(), prefix + "-palette.png");
+        Save(sheet->window()->windowRef(), prefix + "-sheet.png");
+    }
     floater->Release();
     return 0;
 }
