@@ -57,6 +57,7 @@
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "languages/ColorSchemes.h"
 #include "editingwindow/NavigationPalettes.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
@@ -71,8 +72,11 @@
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
+#include "windows/CWindowListFloater.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
+#include "windows/XQBoolFromNumberTransformer.h"
+#include "windows/XQSaveColorSetController.h"
 
 #include <csignal>
 #include <string>
@@ -413,6 +417,9 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
     // The navigation panels and the character inspector.
     RegisterPaletteWindowFactories(windowManager.get());
+    windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
+    SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
+    XQBoolFromNumberTransformer::initialize();
 }
 
 void CApplication::StartEventServer() {
