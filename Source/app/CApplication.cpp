@@ -20,10 +20,13 @@
 #include "app/EncodingHints.h"
 #include "app/KeystrokeStorageManager.h"
 #include "app/ScriptsMenu.h"
+#include "app/StationeryHierFolderTree.h"
 #include "app/SupportPrograms.h"
 #include "foundation/FileContentRecognition.h"
 #include "app/MenuKeyTable.h"
+#include "app/InstallableItems.h"
 #include "app/LaunchFiles.h"
+#include "app/RequestedPlace.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -422,6 +425,7 @@ void CApplication::StartEventServer() {
 void CApplication::Finalize() {
     stateTimer.reset();
     RemoveScriptsMenu();
+    DisposeStationery();
     KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();
     if (serving)
@@ -606,6 +610,8 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
+        return HandleGetURLEvent(event);
     if (IsNewDocumentRequest(event, target)) {
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
@@ -640,6 +646,8 @@ void CApplication::NewUntitledDocument(TAEServerEvent* event) {
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
+        return HandleGetURLEvent(event);
     if (event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEReopenApplicationEvent) {
         HandleReopen();
         return kAEValueStatusDone;
@@ -991,6 +999,8 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
+    if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
+        return InstallItem(ref, installable);
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
@@ -1015,11 +1025,17 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
             AskModalQuestion(question);
             RaiseOSErr(CODE_LOCATION, userCanceledErr);
         }
-        if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
+        if (fileType == 'XQTL' || fileType == 'XQXT')
+            return InstallItem(ref, fileType);
+        if (fileType == 'XQLM' || fileType == 'XQPK')
             return false;
     }
     if (print)
         return false;
+    if (event && BooleanParam(event->GetEvent(), 'OSta', false)) {
+        RaiseOnError(OpenStationeryFile(ref, event));
+        return true;
+    }
     UInt32 encoding = kDetectTextEncoding;
     if (event) {
         OSStatus err = noErr;
@@ -1031,110 +1047,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     StValueChanger<UInt32> reading(openingReadEncoding, encoding);
     CWindow* window = nullptr;
     windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
-    if (window)
+    if (window) {
+        if (event)
+            RequestedPlace::FromEvent(event->GetEvent()).ShowIn(window);
         TObjectRelease(window);
+    }
     return true;
-}
-
-// --- URLs -----------------------------------------------------------------------------------
-
-bool CApplication::HandlesURLScheme(CFStringRef scheme) {
-    if (!scheme)
-        return false;
-    for (CFStringRef handled : {CFSTR("file"), CFSTR("editor"), kWindowURLScheme, kDocumentURLScheme})
-        if (CFStringCompare(scheme, handled, kCFCompareCaseInsensitive) == kCFCompareEqualTo)
-            return true;
-    return false;
-}
-
-namespace {
-
-bool SchemeIs(CFStringRef scheme, CFStringRef name) {
-    return CFStringCompare(scheme, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-}
-
-// Declares the keywords optional parameters of the event.
-OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords) {
-    CAETempDesc list;
-    OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
-    for (AEKeyword keyword : keywords)
-        if (!err)
-            err = AEPutPtr(list.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
-    if (!err)
-        err = AEPutAttributeDesc(event, keyOptionalKeywordAttr, list.Ptr());
-    return err;
-}
-
-// "editor:<path>" as "file://localhost<path>" (+1), or null.
-CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
-    auto path = Adopt(CFURLCopyPath(url));
-    if (!path)
-        return nullptr;
-    auto text = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path.Get()));
-    if (!text)
-        return nullptr;
-    return CFURLCreateWithString(nullptr, text, nullptr);
-}
-
-}  // namespace
-
-OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32) {
-    if (!scheme || !url)
-        return paramErr;
-    if (SchemeIs(scheme, kWindowURLScheme) || SchemeIs(scheme, kDocumentURLScheme)) {
-        CWindow* window = nullptr;
-        CDocument* document = nullptr;
-        if (OSStatus err = ResolveWindowOrDocumentURL(url, &window, &document))
-            return err;
-        if (window)
-            window->Select();
-        return noErr;
-    }
-    if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
-        return noErr;
-    ObjectRef<CFURLRef> fileURL(url);
-    if (SchemeIs(scheme, CFSTR("editor")))
-        fileURL = Adopt(CreateFileURLFromEditorURL(url));
-    if (!fileURL.Get())
-        return memFullErr;
-    FSRef ref;
-    if (!CFURLGetFSRef(fileURL.Get(), &ref))
-        return fnfErr;
-    CFStringRef text = CFURLGetString(fileURL.Get());
-    std::string bytes = CFStringGetUTF8(text);
-    CAETempDesc fileDesc;
-    if (OSErr err = AECreateDesc(typeFileURL, bytes.data(), Size(bytes.size()), fileDesc.Ptr()))
-        return err;
-    CAETempDesc open;
-    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@", fileDesc.Ptr()))
-        return err;
-    const Boolean addToRecent = false;
-    if (OSErr err = AEPutParamPtr(open.Ptr(), 'Rcnt', typeBoolean, &addToRecent, sizeof addToRecent))
-        return err;
-    bool wait = false;
-    if (event) {
-        const AppleEvent& incoming = event->GetEvent();
-        for (AEKeyword key : {AEKeyword('SLln'), AEKeyword('DLln'), AEKeyword('SLco')}) {
-            CAETempDesc value;
-            if (AEGetParamDesc(&incoming, key, typeWildCard, value.Ptr()) == noErr)
-                AEPutParamDesc(open.Ptr(), key, value.Ptr());
-        }
-        wait = BooleanParam(incoming, 'Wait', false);
-    }
-    if (OSErr err = MarkOptional(open.Ptr(), {'Rcnt', 'SLln', 'DLln', 'SLco'}))
-        return err;
-    CAETempDesc reply;
-    if (!wait)
-        return AESend(open.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord, kAENormalPriority, kAEDefaultTimeout,
-                      nullptr, nullptr);
-    if (OSErr err = AESend(open.Ptr(), reply.Ptr(), kAEWaitReply | kAEDontRecord, kAENormalPriority,
-                           kAEDefaultTimeout, nullptr, nullptr))
-        return err;
-    CAETempDesc opened;
-    if (AEGetParamDesc(reply.Ptr(), keyDirectObject, typeObjectSpecifier, opened.Ptr()) == noErr) {
-        SmartPtr<AEValue> value = AEResolveToValue(*opened.Ptr(), kAEFlagQuiet);
-        if (auto* document = dynamic_cast<CDocument*>(value.Get()))
-            document->AddWaitingEvent(event);
-    }
-    return noErr;
 }
