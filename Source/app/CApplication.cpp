@@ -262,6 +262,7 @@ void BuildMenus() {
         return;
     CMenuManager::Get()->AppendHelpMenuItems();
     InstallScriptsMenu();
+    InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
     ShowMenuBarInDocumentWindows(true);
 }
@@ -612,6 +613,8 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     CompleteLaunchOnFirstEvent(event);
     if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
         return HandleGetURLEvent(event);
+    if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
+        return HandleServiceEvent(event);
     if (IsNewDocumentRequest(event, target)) {
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
@@ -648,6 +651,8 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     CompleteLaunchOnFirstEvent(event);
     if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
         return HandleGetURLEvent(event);
+    if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
+        return HandleServiceEvent(event);
     if (event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEReopenApplicationEvent) {
         HandleReopen();
         return kAEValueStatusDone;

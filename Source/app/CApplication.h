@@ -24,6 +24,7 @@
 #include "controls/XQDisplayListener.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Pasteboard.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -149,6 +150,13 @@ public:
     // texts) opened by OpenURL; a scheme not handled, or a URL refused,
     // raises with a message that says why (CApplicationURLs.cpp).
     int HandleGetURLEvent(TAEServerEvent& event);
+    // The services "openFile", "openSelection" and "appendToScratchpad" on
+    // the pasteboard (CApplicationServices.cpp); the status of the one that
+    // failed (also logged), 0 for another name.
+    OSStatus PerformService(PasteboardRef pasteboard, CFStringRef service);
+    // 'Q*lt'/'Srvc': PerformService with the direct object's service name on
+    // the pasteboard named by 'Pbrd' (the clipboard without it).
+    int HandleServiceEvent(TAEServerEvent& event);
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     int HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) override;
     // The quit.

@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "app/CApplication.h"
+#include "app/ScriptsMenu.h"
 #include "app/SupportFolders.h"
 #include "documents/TextFileReader.h"
 #include "foundation/ObjectRef.h"
@@ -13,6 +14,9 @@
 namespace {
 
 std::unique_ptr<StationeryHierFolderTree> gStationeryTree;
+std::unique_ptr<CHierFolderMenu> gStationeryMenu;
+
+constexpr MenuItemIndex kStationeryMenuFixedItems = 2;  // "Open Stationery Folder" and a separator
 
 OSErr SendOpenAsStationery(const std::string& path) {
     auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
@@ -50,7 +54,7 @@ bool StationeryHierFolderTree::ShouldIncludeFile(const std::string& path, const 
                                                              CFIndex(path.size()), false));
     return application && url &&
            CApplication::IsEditableDocumentClass(
-               application->GetDocumentClassForFile(url.Get(), CApplication::GetDefaultDocumentClass(), 2));
+               application->GetDocumentClassForFile(url.Get(), 0, 1 | 2));
 }
 
 StationeryHierFolderTree* GetStationeryTree() {
@@ -59,7 +63,27 @@ StationeryHierFolderTree* GetStationeryTree() {
     return gStationeryTree.get();
 }
 
-void DisposeStationery() { gStationeryTree.reset(); }
+void InstallStationeryMenu() {
+    gStationeryMenu.reset();  // a bar built again gets a menu of its own
+    if (MenuRef menu = GetMenuRef(kStationeryMenuID))
+        gStationeryMenu = std::make_unique<CHierFolderMenu>(GetStationeryTree(), menu, kStationeryMenuFixedItems);
+}
+
+bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers, OSStatus* status) {
+    CHierFolderTreeItem* item = gStationeryMenu ? gStationeryMenu->ItemAt(menu, index) : nullptr;
+    if (!item)
+        return false;
+    item->GetTree()->OpenItemWithModifiers(item, modifiers);
+    *status = noErr;  // shown already
+    return true;
+}
+
+void DisposeStationery() {
+    gStationeryMenu.reset();
+    if (gStationeryTree)
+        gStationeryTree->WaitForScan();
+    gStationeryTree.reset();
+}
 
 OSStatus OpenStationeryFile(const FSRef* file, TAEServerEvent* event) {
     TextFileReadInfo info;

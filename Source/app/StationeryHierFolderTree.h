@@ -7,9 +7,11 @@
 // stationery file itself for editing ('SAwr' = false). Only files the
 // application edits as text appear.
 //
-// GetStationeryTree makes the one tree on its first call; DisposeStationery
-// ends it. Main thread.
+// GetStationeryTree makes the one tree on its first call, InstallStationeryMenu
+// its menu ("New from Stationery" in the File menu); DisposeStationery ends
+// both. Main thread.
 
+#include "HIToolbox/Menus.h"
 #include "app/CHierFolderTree.h"
 
 class TAEServerEvent;
@@ -23,7 +25,17 @@ public:
     bool ShouldIncludeFile(const std::string& path, const std::string& name) override;
 };
 
+enum : SInt16 { kStationeryMenuID = 149 };
+enum : UInt32 { kCommandOpenStationeryFolder = 2751 };
+
 StationeryHierFolderTree* GetStationeryTree();
+// The menu of the tree after the Stationery menu's fixed items, once the menu
+// bar is built (again: the earlier one ends).
+void InstallStationeryMenu();
+// A Stationery menu item chosen: opened as the modifiers say (the failure
+// shown); false for an item of another menu.
+bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers, OSStatus* status);
+// Ends the menu, then the tree.
 void DisposeStationery();
 
 // Opens the file as stationery: a new untitled text document with its text
