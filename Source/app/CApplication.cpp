@@ -649,10 +649,6 @@ void CApplication::NewUntitledDocument(TAEServerEvent* event) {
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     CompleteLaunchOnFirstEvent(event);
-    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
-        return HandleGetURLEvent(event);
-    if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
-        return HandleServiceEvent(event);
     if (event.GetEventClass() == kCoreEventClass && event.GetEventID() == kAEReopenApplicationEvent) {
         HandleReopen();
         return kAEValueStatusDone;
@@ -665,6 +661,9 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
     BooleanParam(request, 'Rcnt', true);
+    BooleanParam(request, 'OSta', false);
+    BooleanParam(request, 'SAwr', true);
+    RequestedPlace::FromEvent(request);
     CAETempDesc documentType;
     AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
     return MAEApplication::HandleOpenEvent(event, target, print);

@@ -157,6 +157,10 @@ public:
     // 'Q*lt'/'Srvc': PerformService with the direct object's service name on
     // the pasteboard named by 'Pbrd' (the clipboard without it).
     int HandleServiceEvent(TAEServerEvent& event);
+    // A new untitled text document (made by 'core'/'crel', so that it is
+    // shown as new documents are) holding the text, unchanged; its specifier
+    // into *outDocument when given. The status of the request.
+    OSStatus NewUntitledDocumentWithText(CFStringRef text, AEDesc* outDocument);
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     int HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) override;
     // The quit.

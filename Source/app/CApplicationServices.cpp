@@ -10,15 +10,19 @@
 
 #include "app/CApplication.h"
 
+#include "AppKit/NSPasteboard.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/UTType.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/CTextDocument.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/PasteboardUtilities.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
+#include "scripting/AEValueAccess.h"
 #include "scripting/TAEServerEvent.h"
 
 #include <optional>
@@ -67,6 +71,23 @@ void LogFlavors(PasteboardRef pasteboard, PasteboardItemID item) {
                          held.Get());
 }
 
+// The item's own URL flavour (a URL, a file URL, the Cocoa URL type) as a
+// URL (+1); noTypeErr when it has none of them.
+CFURLRef CopyItemURL(PasteboardRef pasteboard, PasteboardItemID item, OSStatus* err) {
+    for (CFStringRef flavor : {kUTTypeURL, kUTTypeFileURL, static_cast<CFStringRef>(NSURLPboardType)}) {
+        CFDataRef bytes = nullptr;
+        if (PasteboardCopyItemFlavorData(pasteboard, item, flavor, &bytes) != noErr)
+            continue;
+        auto data = Adopt(bytes);
+        CFURLRef url = CFURLCreateWithBytes(nullptr, CFDataGetBytePtr(data.Get()), CFDataGetLength(data.Get()),
+                                            kCFStringEncodingUTF8, nullptr);
+        *err = url ? OSStatus(noErr) : OSStatus(coreFoundationUnknownErr);
+        return url;
+    }
+    *err = noTypeErr;
+    return nullptr;
+}
+
 struct PasteboardFiles {
     std::vector<ObjectRef<CFURLRef>> files;
     std::string unusable;  // the text of the first item that names no file
@@ -101,7 +122,7 @@ PasteboardFiles ReadPasteboardFiles(PasteboardRef pasteboard) {
             continue;
         }
         OSStatus err = noErr;
-        auto url = Adopt(PasteboardCopyItemURL(pasteboard, item, &err));
+        auto url = Adopt(CopyItemURL(pasteboard, item, &err));
         if (err == noTypeErr) {
             LogFlavors(pasteboard, item);
             continue;
@@ -197,17 +218,35 @@ OSStatus CApplication::PerformService(PasteboardRef pasteboard, CFStringRef serv
             if (CFEqual(service, CFSTR("appendToScratchpad")))
                 RaiseOSErrWithMessage(CODE_LOCATION, errAEEventNotHandled,
                                       CFSTR("This version of Quillet has no scratchpad to append the text to."));
-            CAETempDesc contents;
-            const std::string bytes = CFStringGetUTF8(text.Get());
-            RaiseOnError(AECreateDesc(typeUTF8Text, bytes.data(), Size(bytes.size()), contents.Ptr()));
-            RaiseOnError(AESendToSelf(kAECoreSuite, kAECreateElement, kAENoReply, nullptr,
-                                      "kocl:type(TxtD), prdt:{pcnt:@}", contents.Ptr()));
+            RaiseOnError(NewUntitledDocumentWithText(text.Get(), nullptr));
         }
     } catch (const Exception& e) {
         e.LogAlways();
         return e.GetError();
     }
     return noErr;
+}
+
+OSStatus CApplication::NewUntitledDocumentWithText(CFStringRef text, AEDesc* outDocument) {
+    CAETempDesc reply;
+    if (OSErr err = AESendToSelf(kAECoreSuite, kAECreateElement, kAEWaitReply | kAEDontRecord, reply.Ptr(),
+                                 "kocl:type(TxtD)"))
+        return err;
+    SInt32 replyError = 0;
+    if (AEGetParamPtr(reply.Ptr(), keyErrorNumber, typeSInt32, nullptr, &replyError, sizeof replyError, nullptr) ==
+            noErr &&
+        replyError)
+        return replyError;
+    CAETempDesc made;
+    if (OSErr err = AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, made.Ptr()))
+        return err;
+    SmartPtr<AEValue> value = AEResolveToValue(*made.Ptr(), kAEFlagQuiet);
+    auto* document = dynamic_cast<CTextDocument*>(value.Get());
+    if (!document)
+        return errAENoSuchObject;
+    if (OSErr err = document->ReloadText(text))
+        return err;
+    return outDocument ? AEDuplicateDesc(made.Ptr(), outDocument) : OSErr(noErr);
 }
 
 int CApplication::HandleServiceEvent(TAEServerEvent& event) {

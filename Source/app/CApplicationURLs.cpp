@@ -50,7 +50,7 @@ bool BooleanParameter(const AppleEvent& event, AEKeyword key) {
 [[noreturn]] void RefuseURL(CFURLRef url, const std::string& why) {
     const std::string text = CFStringGetUTF8(CFURLGetString(url));
     auto message = Adopt(CFStringCreateWithUTF8("The URL \u201C" + text + "\u201D was not opened: " + why + "."));
-    RaiseOSErrWithMessage(CODE_LOCATION, errAEEventNotHandled, message.Get());
+    RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message.Get());
 }
 
 // Declares the keywords optional parameters of the event.

@@ -95,7 +95,8 @@ bool LooksLikeURL(const std::string& argument) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return false;
     }
-    return true;
+    // "name:1" is more likely a file name than a URL: a scheme needs "//" or to be "editor".
+    return argument.compare(colon, 3, "://") == 0 || argument.compare(0, colon + 1, "editor:") == 0;
 }
 
 OSErr MakeURLList(const std::vector<std::string>& urls, AEDescList* list) {

@@ -26,8 +26,9 @@ CFStringRef GetArchiveNotOpenedExplanation();
 // absolute file URL descriptor ('furl'); the status of the first step that fails.
 OSErr AppendFileURLOfPath(const std::string& path, AEDescList* list);
 
-// Whether the argument is a URL ("scheme:..." with a scheme of two or more
-// letters, digits, "+", "-" or "." starting with a letter) rather than a path.
+// Whether the argument is a URL rather than a path: "scheme://..." with a
+// scheme of two or more letters, digits, "+", "-" or "." starting with a
+// letter, or "editor:...".
 bool LooksLikeURL(const std::string& argument);
 // A 'GURL' event's direct object: a list of the URLs as UTF-8 texts.
 OSErr MakeURLList(const std::vector<std::string>& urls, AEDescList* list);

@@ -9,12 +9,30 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/TAEServerEvent.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
-std::unique_ptr<StationeryHierFolderTree> gStationeryTree;
-std::unique_ptr<CHierFolderMenu> gStationeryMenu;
+// The tree and its menu, from the first use to DisposeStationery. The holder
+// lives for the process (never destroyed at exit, when the menu manager and
+// the folder watches the tree would unregister from are gone).
+struct StationeryState {
+    std::unique_ptr<StationeryHierFolderTree> tree;
+    std::unique_ptr<CHierFolderMenu> menu;
+};
+
+StationeryState& State() {
+    static StationeryState* state = [] {
+        // A program that ends while the first scan runs lets it finish first.
+        std::atexit([] {
+            if (State().tree)
+                State().tree->WaitForScan();
+        });
+        return new StationeryState;
+    }();
+    return *state;
+}
 
 constexpr MenuItemIndex kStationeryMenuFixedItems = 2;  // "Open Stationery Folder" and a separator
 
@@ -58,19 +76,19 @@ bool StationeryHierFolderTree::ShouldIncludeFile(const std::string& path, const 
 }
 
 StationeryHierFolderTree* GetStationeryTree() {
-    if (!gStationeryTree)
-        gStationeryTree = std::make_unique<StationeryHierFolderTree>();
-    return gStationeryTree.get();
+    if (!State().tree)
+        State().tree = std::make_unique<StationeryHierFolderTree>();
+    return State().tree.get();
 }
 
 void InstallStationeryMenu() {
-    gStationeryMenu.reset();  // a bar built again gets a menu of its own
+    State().menu.reset();  // a bar built again gets a menu of its own
     if (MenuRef menu = GetMenuRef(kStationeryMenuID))
-        gStationeryMenu = std::make_unique<CHierFolderMenu>(GetStationeryTree(), menu, kStationeryMenuFixedItems);
+        State().menu = std::make_unique<CHierFolderMenu>(GetStationeryTree(), menu, kStationeryMenuFixedItems);
 }
 
 bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers, OSStatus* status) {
-    CHierFolderTreeItem* item = gStationeryMenu ? gStationeryMenu->ItemAt(menu, index) : nullptr;
+    CHierFolderTreeItem* item = State().menu ? State().menu->ItemAt(menu, index) : nullptr;
     if (!item)
         return false;
     item->GetTree()->OpenItemWithModifiers(item, modifiers);
@@ -79,28 +97,27 @@ bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers,
 }
 
 void DisposeStationery() {
-    gStationeryMenu.reset();
-    if (gStationeryTree)
-        gStationeryTree->WaitForScan();
-    gStationeryTree.reset();
+    State().menu.reset();
+    if (State().tree)
+        State().tree->WaitForScan();
+    State().tree.reset();
 }
 
 OSStatus OpenStationeryFile(const FSRef* file, TAEServerEvent* event) {
     TextFileReadInfo info;
     info.skipOpenDocuments = true;
     OSStatus err = noErr;
-    std::unique_ptr<UniChar[]> text(ReadTextFileFromFSRefWithDefaults(file, &info, &err));
-    if (!text && err)
+    std::unique_ptr<UniChar[]> units(ReadTextFileFromFSRefWithDefaults(file, &info, &err));
+    if (!units && err)
         return err;
-    CAETempDesc contents;
-    if (OSErr made = AECreateDesc(typeUnicodeText, text.get(), Size(info.length * sizeof(UniChar)), contents.Ptr()))
-        return made;
-    CAETempDesc reply;
-    if (OSErr sent = AESendToSelf(kAECoreSuite, kAECreateElement, kAEWaitReply | kAEDontRecord, reply.Ptr(),
-                                  "kocl:type(TxtD), prdt:{pcnt:@}", contents.Ptr()))
-        return sent;
-    CAETempDesc created;
-    if (event && AEGetParamDesc(reply.Ptr(), keyDirectObject, typeWildCard, created.Ptr()) == noErr)
-        event->SetResultDesc(*created.Ptr(), false);
+    auto text = Adopt(CFStringCreateWithCharacters(nullptr, units.get(), CFIndex(info.length)));
+    CApplication* application = CApplication::Get();
+    if (!text || !application)
+        return coreFoundationUnknownErr;
+    CAETempDesc made;
+    if (OSStatus status = application->NewUntitledDocumentWithText(text.Get(), made.Ptr()))
+        return status;
+    if (event)
+        event->SetResultDesc(*made.Ptr(), false);
     return noErr;
 }

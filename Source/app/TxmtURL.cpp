@@ -137,7 +137,7 @@ OSStatus OpenTxmtURL(CFURLRef url) {
         return userCanceledErr;
     if (const std::string why = WhyOutsideFileURLIsRefused(request.url); !why.empty()) {
         auto message = Adopt(CFStringCreateWithUTF8("The URL \u201C" + request.url + "\u201D was not opened: " + why + "."));
-        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventNotHandled, message.Get());
+        RaiseOSErrWithMessage(CODE_LOCATION, errAEEventFailed, message.Get());
     }
     CAETempDesc event;
     if (OSErr err = AEBuildSelfEvent(event.Ptr(), 'GURL', 'GURL', nullptr))

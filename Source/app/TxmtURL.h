@@ -35,6 +35,6 @@ std::string WhyOutsideFileURLIsRefused(const std::string& text);
 
 // Parses, checks and sends the 'GURL' event. 0 also when there is nothing to
 // do (another host, no url); userCanceledErr for a txmt URL inside;
-// errAEEventNotHandled with a message for a refused url value; other statuses
+// errAEEventFailed with a message for a refused url value; other statuses
 // of the parse and the send.
 OSStatus OpenTxmtURL(CFURLRef url);

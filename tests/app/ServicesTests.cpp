@@ -11,6 +11,7 @@
 #include "app/SupportFolders.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
+#include "textengine/CTextStorage.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 
@@ -113,12 +114,9 @@ TEST_F(LaunchedApplication, OpenSelectionMakesADocumentOfTheText) {
     bool found = false;
     for (long i = 1; i <= Documents(); ++i) {
         SmartPtr<CDocument> document = MAEDocManager::Get()->GetNthDocument(i, 'docu');
-        CAETempDesc text;
-        if (document && document->GetPropertyData('pcnt', text, typeUTF8Text, 0, nullptr, nullptr)) {
-            std::string bytes(size_t(AEGetDescDataSize(text.Ptr())), '\0');
-            AEGetDescData(text.Ptr(), bytes.data(), Size(bytes.size()));
-            found = found || bytes == "selected text";
-        }
+        OSStatus err = noErr;
+        auto text = Adopt(document && document->GetTextStorage() ? document->GetTextStorage()->CopyText(&err) : nullptr);
+        found = found || (text && CFStringGetUTF8(text.Get()) == "selected text");
     }
     EXPECT_TRUE(found);
     // Only UTF-8 text counts; the scratchpad is not there to append to.
@@ -139,6 +137,7 @@ TEST_F(LaunchedApplication, StationeryListsTextFilesAndOpensThemAsNewDocuments) 
     InstallStationeryMenu();
     StationeryHierFolderTree* tree = GetStationeryTree();
     tree->WaitForScan();
+    ASSERT_TRUE(Eventually([&] { return tree->IsScanned(); }));
     std::vector<std::string> names;
     CHierFolderTreeItem* letter = nullptr;
     if (CHierFolderTreeItem* root = tree->GetRoot(kUserDomain))
@@ -154,6 +153,10 @@ TEST_F(LaunchedApplication, StationeryListsTextFilesAndOpensThemAsNewDocuments) 
     SmartPtr<CDocument> made = MAEDocManager::Get()->GetNthDocument(1, 'docu');
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->IsUntitled());
+    EXPECT_FALSE(made->IsDirty());
+    OSStatus err = noErr;
+    auto text = Adopt(made->GetTextStorage()->CopyText(&err));
+    EXPECT_EQ(text ? CFStringGetUTF8(text.Get()) : "", "Dear reader,\n");
     // With Option the stationery file itself opens.
     EXPECT_EQ(tree->OpenItemWithModifiers(letter, optionKey), noErr);
     ASSERT_TRUE(Eventually([&] { return Documents() == fStart + 2; }));

@@ -106,11 +106,12 @@ TEST(StartupItemsProgram, StationeryOpensAsANewUntitledDocument) {
     EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
     EXPECT_EQ(program.Count("TxtD"), before + 1);
     const std::string made = apptest::DocumentAt(1);
-    EXPECT_EQ(program.Get(Property("pcnt", made)), "Dear reader,\n\n");
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::WindowAt(1))), "Dear reader,\n\n");
     EXPECT_EQ(program.Get(Property("file", made)).rfind("errn", 0), 0u);  // untitled: no file
     EXPECT_NE(program.Get(Property("pnam", made)), "Letter.txt");
     // Typing into it leaves the stationery as it was.
-    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", made) + ", data:" + apptest::Quoted("changed"))
+    EXPECT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::WindowAt(1)) + ", data:" +
+                                               apptest::Quoted("changed"))
                   ->errorNumber,
               0);
     EXPECT_EQ(ReadAll(stationery / "Letter.txt"), "Dear reader,\n\n");

@@ -30,12 +30,15 @@ void WaitForDocuments(QuilletProgram& program, int count) {
         program.WaitForOutput("\x01", 100);
 }
 
-// Types a mark at the front window's insertion point and answers the line
-// it landed in, so that the place the URL chose is seen in the text.
+// Types a mark at the front window's insertion point (the window showing the
+// document) and answers the line it landed in, so that the place the URL
+// chose is seen in the text.
 std::string LineWithMark(QuilletProgram& program, const std::string& document, int line) {
+    EXPECT_EQ(program.Get(Property("pnam", apptest::Element("TxtD", "indx", "1", apptest::WindowAt(1)))),
+              program.Get(Property("pnam", document)));
     const std::string selection = Property("pcnt", Property("pusl", apptest::WindowAt(1)));
     EXPECT_EQ(program.Send('core', 'setd', "'----':" + selection + ", data:" + apptest::Quoted("X"))->errorNumber, 0);
-    const std::string text = program.Get(Property("pcnt", document));
+    const std::string text = program.Get(Property("pcnt", apptest::WindowAt(1)));
     size_t start = 0;
     for (int i = 1; i < line && start != std::string::npos; ++i)
         start = text.find('\n', start) + 1;

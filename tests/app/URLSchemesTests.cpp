@@ -1,9 +1,11 @@
 // The txmt URL's grammar, what a URL from outside may open, and the desktop
 // entry that registers the program for its schemes.
 
+#include "app/LaunchFiles.h"
 #include "app/TxmtURL.h"
 #include "app/URLSchemeDesktopEntry.h"
 
+#include "AppleEvents/AESend.h"
 #include "CoreFoundation/CFString.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
@@ -79,15 +81,30 @@ TEST(TxmtURL, ANestedTxmtURLIsRefusedAndARefusedOneSaysWhy) {
     EXPECT_EQ(OpenTxmtURL(URL("txmt://open?url=txmt://open%3Furl%3Dfile:///a").Get()), userCanceledErr);
     EXPECT_EQ(OpenTxmtURL(URL("txmt://open?line=3").Get()), noErr);  // no url: nothing happens
     EXPECT_EQ(OpenTxmtURL(URL("txmt://elsewhere?url=http://x").Get()), noErr);
+    // A pair with a second "=" is no pair at all, so nothing is opened.
+    EXPECT_EQ(OpenTxmtURL(URL("txmt://open?url=http://x/?a=b").Get()), noErr);
     try {
-        OpenTxmtURL(URL("txmt://open?url=ftp://example.com/-oProxyCommand=x").Get());
+        OpenTxmtURL(URL("txmt://open?url=ftp://example.com/-oProxyCommand%3Dx").Get());
         ADD_FAILURE() << "a remote URL inside was not refused";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.GetError(), errAEEventNotHandled);
+        EXPECT_EQ(e.GetError(), errAEEventFailed);
         auto message = Adopt(e.CopyErrorString());
         ASSERT_TRUE(message);
         EXPECT_NE(CFStringGetUTF8(message.Get()).find("only file URLs are opened"), std::string::npos);
     }
+}
+
+TEST(TxmtURL, TheCommandLineTellsURLsFromPaths) {
+    const struct {
+        const char* argument;
+        bool url;
+    } cases[] = {
+        {"txmt://open?url=file:///a", true}, {"x-quillet://update", true}, {"editor:/home/me/a.c", true},
+        {"notes.txt", false},                {"notes:12", false},          {"C://x", false},
+        {"/tmp/a:b", false},                 {"2x://y", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeURL(c.argument), c.url) << c.argument;
 }
 
 TEST(URLSchemeDesktopEntry, ClaimsTheSchemesAndQuotesTheProgramsPath) {
