@@ -1,12 +1,12 @@
 #include "app/CStartupItem.h"
 
 #include "CoreFoundation/CFURL.h"
+#include "app/ApplicationMain.h"
 #include "app/CApplication.h"
 #include "app/SupportFolders.h"
 #include "app/SupportPrograms.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ObjectRef.h"
-#include "scripting/AEUtilities.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,18 +33,6 @@ bool OpensAsDocument(const std::string& path, bool isFolder) {
 void LogItem(const std::string& path, const char* what, OSStatus status) {
     DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The support folder item %s %s (%d)\n"), path.c_str(), what,
                          int(status));
-}
-
-OSErr SendOpenDocumentsEventToSelf(const std::string& path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                             CFIndex(path.size()), false));
-    if (!url)
-        return coreFoundationUnknownErr;
-    const std::string text = CFStringGetUTF8(CFURLGetString(url.Get()));
-    CAETempDesc file;
-    if (OSErr err = AECreateDesc(typeFileURL, text.data(), Size(text.size()), file.Ptr()))
-        return err;
-    return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAENoReply, nullptr, "'----':[@]", file.Ptr());
 }
 
 }  // namespace
@@ -91,7 +79,7 @@ void CStartupItem::Run() {
     }
     OSStatus status = noErr;
     if (fOpenWithApplication)
-        status = SendOpenDocumentsEventToSelf(fPath);
+        status = SendLaunchEventToSelf({fPath});
     else if (!IsProgram(fPath))
         status = errAEEventNotHandled;
     else if (fQueued)

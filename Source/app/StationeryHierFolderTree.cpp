@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "app/CApplication.h"
+#include "app/LaunchFiles.h"
 #include "app/ScriptsMenu.h"
 #include "app/SupportFolders.h"
 #include "documents/TextFileReader.h"
@@ -37,17 +38,14 @@ StationeryState& State() {
 constexpr MenuItemIndex kStationeryMenuFixedItems = 2;  // "Open Stationery Folder" and a separator
 
 OSErr SendOpenAsStationery(const std::string& path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                             CFIndex(path.size()), false));
-    if (!url)
-        return coreFoundationUnknownErr;
-    const std::string text = CFStringGetUTF8(CFURLGetString(url.Get()));
-    CAETempDesc file;
-    if (OSErr err = AECreateDesc(typeFileURL, text.data(), Size(text.size()), file.Ptr()))
+    CAETempDesc files;
+    if (OSErr err = AECreateList(nullptr, 0, false, files.Ptr()))
+        return err;
+    if (OSErr err = AppendFileURLOfPath(path, files.Ptr()))
         return err;
     CAETempDesc reply;
     return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAEWaitReply | kAECanInteract, reply.Ptr(),
-                        "'----':[@], 'OSta':true()", file.Ptr());
+                        "'----':@, 'OSta':true()", files.Ptr());
 }
 
 }  // namespace
