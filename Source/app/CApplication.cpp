@@ -21,10 +21,13 @@
 #include "app/EncodingHints.h"
 #include "app/KeystrokeStorageManager.h"
 #include "app/ScriptsMenu.h"
+#include "app/StationeryHierFolderTree.h"
 #include "app/SupportPrograms.h"
 #include "foundation/FileContentRecognition.h"
 #include "app/MenuKeyTable.h"
+#include "app/InstallableItems.h"
 #include "app/LaunchFiles.h"
+#include "app/RequestedPlace.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -265,6 +268,7 @@ void BuildMenus() {
         return;
     CMenuManager::Get()->AppendHelpMenuItems();
     InstallScriptsMenu();
+    InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
     ShowMenuBarInDocumentWindows(true);
 }
@@ -434,6 +438,7 @@ void CApplication::StartEventServer() {
 void CApplication::Finalize() {
     stateTimer.reset();
     RemoveScriptsMenu();
+    DisposeStationery();
     KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();
     if (serving)
@@ -618,6 +623,10 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
+        return HandleGetURLEvent(event);
+    if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
+        return HandleServiceEvent(event);
     if (IsNewDocumentRequest(event, target)) {
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
@@ -664,6 +673,9 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
     BooleanParam(request, 'Rcnt', true);
+    BooleanParam(request, 'OSta', false);
+    BooleanParam(request, 'SAwr', true);
+    RequestedPlace::FromEvent(request);
     CAETempDesc documentType;
     AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
     return MAEApplication::HandleOpenEvent(event, target, print);
@@ -1003,6 +1015,8 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
+    if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
+        return InstallItem(ref, installable);
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
@@ -1027,11 +1041,17 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
             AskModalQuestion(question);
             RaiseOSErr(CODE_LOCATION, userCanceledErr);
         }
-        if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
+        if (fileType == 'XQTL' || fileType == 'XQXT')
+            return InstallItem(ref, fileType);
+        if (fileType == 'XQLM' || fileType == 'XQPK')
             return false;
     }
     if (print)
         return false;
+    if (event && BooleanParam(event->GetEvent(), 'OSta', false)) {
+        RaiseOnError(OpenStationeryFile(ref, event));
+        return true;
+    }
     UInt32 encoding = kDetectTextEncoding;
     if (event) {
         OSStatus err = noErr;
@@ -1043,110 +1063,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     StValueChanger<UInt32> reading(openingReadEncoding, encoding);
     CWindow* window = nullptr;
     windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
-    if (window)
+    if (window) {
+        if (event)
+            RequestedPlace::FromEvent(event->GetEvent()).ShowIn(window);
         TObjectRelease(window);
+    }
     return true;
-}
-
-// --- URLs -----------------------------------------------------------------------------------
-
-bool CApplication::HandlesURLScheme(CFStringRef scheme) {
-    if (!scheme)
-        return false;
-    for (CFStringRef handled : {CFSTR("file"), CFSTR("editor"), kWindowURLScheme, kDocumentURLScheme})
-        if (CFStringCompare(scheme, handled, kCFCompareCaseInsensitive) == kCFCompareEqualTo)
-            return true;
-    return false;
-}
-
-namespace {
-
-bool SchemeIs(CFStringRef scheme, CFStringRef name) {
-    return CFStringCompare(scheme, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-}
-
-// Declares the keywords optional parameters of the event.
-OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords) {
-    CAETempDesc list;
-    OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
-    for (AEKeyword keyword : keywords)
-        if (!err)
-            err = AEPutPtr(list.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
-    if (!err)
-        err = AEPutAttributeDesc(event, keyOptionalKeywordAttr, list.Ptr());
-    return err;
-}
-
-// "editor:<path>" as "file://localhost<path>" (+1), or null.
-CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
-    auto path = Adopt(CFURLCopyPath(url));
-    if (!path)
-        return nullptr;
-    auto text = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path.Get()));
-    if (!text)
-        return nullptr;
-    return CFURLCreateWithString(nullptr, text, nullptr);
-}
-
-}  // namespace
-
-OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32) {
-    if (!scheme || !url)
-        return paramErr;
-    if (SchemeIs(scheme, kWindowURLScheme) || SchemeIs(scheme, kDocumentURLScheme)) {
-        CWindow* window = nullptr;
-        CDocument* document = nullptr;
-        if (OSStatus err = ResolveWindowOrDocumentURL(url, &window, &document))
-            return err;
-        if (window)
-            window->Select();
-        return noErr;
-    }
-    if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
-        return noErr;
-    ObjectRef<CFURLRef> fileURL(url);
-    if (SchemeIs(scheme, CFSTR("editor")))
-        fileURL = Adopt(CreateFileURLFromEditorURL(url));
-    if (!fileURL.Get())
-        return memFullErr;
-    FSRef ref;
-    if (!CFURLGetFSRef(fileURL.Get(), &ref))
-        return fnfErr;
-    CFStringRef text = CFURLGetString(fileURL.Get());
-    std::string bytes = CFStringGetUTF8(text);
-    CAETempDesc fileDesc;
-    if (OSErr err = AECreateDesc(typeFileURL, bytes.data(), Size(bytes.size()), fileDesc.Ptr()))
-        return err;
-    CAETempDesc open;
-    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@", fileDesc.Ptr()))
-        return err;
-    const Boolean addToRecent = false;
-    if (OSErr err = AEPutParamPtr(open.Ptr(), 'Rcnt', typeBoolean, &addToRecent, sizeof addToRecent))
-        return err;
-    bool wait = false;
-    if (event) {
-        const AppleEvent& incoming = event->GetEvent();
-        for (AEKeyword key : {AEKeyword('SLln'), AEKeyword('DLln'), AEKeyword('SLco')}) {
-            CAETempDesc value;
-            if (AEGetParamDesc(&incoming, key, typeWildCard, value.Ptr()) == noErr)
-                AEPutParamDesc(open.Ptr(), key, value.Ptr());
-        }
-        wait = BooleanParam(incoming, 'Wait', false);
-    }
-    if (OSErr err = MarkOptional(open.Ptr(), {'Rcnt', 'SLln', 'DLln', 'SLco'}))
-        return err;
-    CAETempDesc reply;
-    if (!wait)
-        return AESend(open.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord, kAENormalPriority, kAEDefaultTimeout,
-                      nullptr, nullptr);
-    if (OSErr err = AESend(open.Ptr(), reply.Ptr(), kAEWaitReply | kAEDontRecord, kAENormalPriority,
-                           kAEDefaultTimeout, nullptr, nullptr))
-        return err;
-    CAETempDesc opened;
-    if (AEGetParamDesc(reply.Ptr(), keyDirectObject, typeObjectSpecifier, opened.Ptr()) == noErr) {
-        SmartPtr<AEValue> value = AEResolveToValue(*opened.Ptr(), kAEFlagQuiet);
-        if (auto* document = dynamic_cast<CDocument*>(value.Get()))
-            document->AddWaitingEvent(event);
-    }
-    return noErr;
 }

@@ -24,6 +24,7 @@
 #include "controls/XQDisplayListener.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Pasteboard.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -145,6 +146,21 @@ public:
     bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
     bool HandlesURLScheme(CFStringRef scheme) override;
     OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) override;
+    // 'GURL' events: each URL of the direct object (a text or a list of
+    // texts) opened by OpenURL; a scheme not handled, or a URL refused,
+    // raises with a message that says why (CApplicationURLs.cpp).
+    int HandleGetURLEvent(TAEServerEvent& event);
+    // The services "openFile", "openSelection" and "appendToScratchpad" on
+    // the pasteboard (CApplicationServices.cpp); the status of the one that
+    // failed (also logged), 0 for another name.
+    OSStatus PerformService(PasteboardRef pasteboard, CFStringRef service);
+    // 'Q*lt'/'Srvc': PerformService with the direct object's service name on
+    // the pasteboard named by 'Pbrd' (the clipboard without it).
+    int HandleServiceEvent(TAEServerEvent& event);
+    // A new untitled text document (made by 'core'/'crel', so that it is
+    // shown as new documents are) holding the text, unchanged; its specifier
+    // into *outDocument when given. The status of the request.
+    OSStatus NewUntitledDocumentWithText(CFStringRef text, AEDesc* outDocument);
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     int HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) override;
     // The quit.
@@ -193,13 +209,13 @@ public:
     // saving, leaving the windows as they are (closing them would delete the
     // recovery copies); the next launch brings it all back. Raises what stops it.
     void Sleep(TAEServerEvent* event);
-    // The programs of the support folder's "Shutdown Items" folder, each by
-    // its path, at most 10 s each, in name order; once per run.
+    // The items of the support folder's "Shutdown Items" folder, at once, in
+    // name order; once per run (CStartupItem.h).
     void RunShutdownItems();
     // Shift held when the application was made: no state is restored.
     bool IsBypassingRestoration() const { return bypassRestoration; }
-    // The programs of the support folder's "Startup Items" folder, each by its
-    // path, at most 10 s each, in name order.
+    // The items of the support folder's "Startup Items" folder, queued on the
+    // main event loop in name order; once per run (CStartupItem.h).
     void RunStartupItems();
     // "PropertyWindowsToReopen": the position keys of the open, visible
     // windows that have one, front first (nothing without a preference store).
@@ -229,6 +245,9 @@ private:
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
     // 'core'/'crel' of a document (or a text document) with no place given.
     static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
+    // A "file" or "editor" URL opened with 'aevt'/'odoc' (the event's line,
+    // column and 'Wait' passed on); fnfErr for a missing file.
+    OSStatus OpenFileURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url);
     void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
@@ -254,6 +273,7 @@ private:
     bool sleeping = false;
     UInt32 openingReadEncoding = 127;
     bool shutdownItemsRun = false;
+    bool startupItemsRun = false;
     bool keepRecoveryCopiesAtEnd = false;  // a sleep ended the run
     bool restoring = false;
     bool inBackground = false;

@@ -11,6 +11,7 @@
 #include "app/MenuBarResource.h"
 #include "app/MenuScripts.h"
 #include "app/ScriptsMenu.h"
+#include "app/StationeryHierFolderTree.h"
 #include "app/SupportFolders.h"
 #include "foundation/AppIdentity.h"
 #include "documents/MAEDocManager.h"
@@ -586,9 +587,14 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         if (CHierFolderTree* scripts = GetScriptMenuFolderTree())
             ShowErrorAlert(scripts->OpenFolder());
         return true;
+    case kCommandOpenStationeryFolder:
+        ShowErrorAlert(GetStationeryTree()->OpenFolder());
+        return true;
     case kCommandFolderMenuItem:
         return OpenFolderMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex,
-                                  GetCurrentKeyModifiers(), status);
+                                  GetCurrentKeyModifiers(), status) ||
+               OpenStationeryMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex,
+                                      GetCurrentKeyModifiers(), status);
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
@@ -849,6 +855,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandServiceAndSupport:
     case kCommandTutorial:
     case kCommandOpenScriptsFolder:
+    case kCommandOpenStationeryFolder:
     case kCommandFolderMenuItem:
         return answer(true);
     case kCommandCloseAllWindows:
