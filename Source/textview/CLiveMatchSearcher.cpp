@@ -4,13 +4,11 @@
 
 #include <cwctype>
 
-#include <algorithm>
 #include <thread>
-#include <vector>
 
 namespace {
 
-constexpr SInt32 kChunk = 1 << 16;
+constexpr size_t kCancelCheckInterval = 1 << 16;  // a power of two
 
 UniChar Fold(UniChar c) {
     if (c < 0x80)
@@ -41,10 +39,22 @@ void CLiveMatchSearcher::WaitForSearches() {
     fIdle.wait(lock, [this] { return fRunning == 0; });
 }
 
-void CLiveMatchSearcher::Start(const PERec* record, CFStringRef needle, bool wholeWords, UInt64 token,
+LiveMatchText CLiveMatchSearcher::CopyText(const PERec* record) {
+    if (!record)
+        return nullptr;
+    auto text = std::make_shared<std::u16string>(size_t(PEGetTextLength(record)), u'\0');
+    SInt32 got = 0;
+    if (PEGetText(record, 0, SInt32(text->size()), reinterpret_cast<UniChar*>(text->data()), SInt32(text->size()),
+                  &got) != noErr ||
+        got != SInt32(text->size()))
+        return nullptr;
+    return text;
+}
+
+void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool wholeWords, UInt64 token,
                                Completion completion) {
     CancelAll();
-    if (!record || !needle)
+    if (!text || !needle)
         return;
     std::u16string folded(size_t(CFStringGetLength(needle)), u'\0');
     CFStringGetCharacters(needle, CFRangeMake(0, CFIndex(folded.size())), reinterpret_cast<UniChar*>(folded.data()));
@@ -56,63 +66,46 @@ void CLiveMatchSearcher::Start(const PERec* record, CFStringRef needle, bool who
         std::lock_guard lock(fLock);
         ++fRunning;
     }
-    std::thread([this, record, folded = std::move(folded), wholeWords, token, cancel,
+    std::thread([this, text = std::move(text), folded = std::move(folded), wholeWords, token, cancel,
                  completion = std::move(completion)]() mutable {
-        std::unique_ptr<CRangeList> ranges = FindAll(record, folded, wholeWords, cancel.get());
+        std::unique_ptr<CRangeList> ranges = FindAll(*text, folded, wholeWords, cancel.get());
+        text.reset();
         const bool cancelled = cancel->load();
-        {
-            std::lock_guard lock(fLock);
-            --fRunning;
+        if (!cancelled && ranges) {
+            auto shared = std::make_shared<std::unique_ptr<CRangeList>>(std::move(ranges));
+            dispatch_async(dispatch_get_main_queue(), [shared, token, completion = std::move(completion)] {
+                completion(std::move(*shared), token);
+            });
         }
+        std::lock_guard lock(fLock);
+        --fRunning;
         fIdle.notify_all();
-        if (cancelled || !ranges)
-            return;
-        auto shared = std::make_shared<std::unique_ptr<CRangeList>>(std::move(ranges));
-        dispatch_async(dispatch_get_main_queue(), [shared, token, completion] {
-            completion(std::move(*shared), token);
-        });
     }).detach();
 }
 
-std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(const PERec* record, const std::u16string& needle,
+std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(const std::u16string& text, const std::u16string& needle,
                                                         bool wholeWords, const std::atomic<bool>* cancelled) {
     auto ranges = std::make_unique<CRangeList>();
-    const SInt32 n = SInt32(needle.size());
-    const SInt32 length = PEGetTextLength(record);
+    const size_t n = needle.size();
+    const size_t length = text.size();
     if (n == 0 || n > length)
         return ranges;
-    // Each chunk carries one unit before it and n units after it, so that
-    // matches across chunk ends and word boundaries are seen.
-    std::vector<UniChar> buffer(size_t(kChunk + n + 1));
     const UniChar first = UniChar(needle[0]);
-    for (SInt32 base = 0; base < length; base += kChunk) {
-        if (cancelled && cancelled->load(std::memory_order_relaxed))
+    for (size_t i = 0; i + n <= length; ++i) {
+        if ((i & (kCancelCheckInterval - 1)) == 0 && cancelled && cancelled->load(std::memory_order_relaxed))
             return nullptr;
-        const SInt32 from = std::max<SInt32>(base - 1, 0);
-        const SInt32 want = std::min<SInt32>(length - from, kChunk + n + 1);
-        SInt32 got = 0;
-        if (PEGetText(record, from, want, buffer.data(), SInt32(buffer.size()), &got) != noErr || got <= 0)
+        if (Fold(UniChar(text[i])) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && Fold(UniChar(text[i + k])) == UniChar(needle[k]))
+            ++k;
+        if (k < n)
+            continue;
+        if (wholeWords && ((i > 0 && IsWordUnit(UniChar(text[i - 1]))) ||
+                           (i + n < length && IsWordUnit(UniChar(text[i + n])))))
+            continue;
+        if (ranges->AddRange(SInt32(i), SInt32(i + n)) != noErr)
             return nullptr;
-        const SInt32 lead = base - from;
-        const SInt32 stop = std::min<SInt32>(kChunk, length - base);
-        for (SInt32 i = 0; i < stop; ++i) {
-            const SInt32 at = lead + i;
-            if (at + n > got || Fold(buffer[size_t(at)]) != first)
-                continue;
-            SInt32 k = 1;
-            while (k < n && Fold(buffer[size_t(at + k)]) == UniChar(needle[size_t(k)]))
-                ++k;
-            if (k < n)
-                continue;
-            if (wholeWords) {
-                const bool before = base + i > 0 && IsWordUnit(buffer[size_t(at - 1)]);
-                const bool after = at + n < got && IsWordUnit(buffer[size_t(at + n)]);
-                if (before || after)
-                    continue;
-            }
-            if (ranges->AddRange(base + i, base + i + n) != noErr)
-                return nullptr;
-        }
     }
     return ranges;
 }

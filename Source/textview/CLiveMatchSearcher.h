@@ -1,16 +1,17 @@
 #pragma once
 // CLiveMatchSearcher: the background searches of a text view's live match
-// highlight. Each search looks for one string in the whole text of a
-// record, case-insensitively and, when asked, as whole words, and hands its
-// ranges to a completion on the main queue together with the generation
-// token it was started with. Starting a search cancels the ones running;
-// nothing on the main thread waits for a search except WaitForSearches,
-// which the view calls before the text's buffer moves and when it goes.
+// highlight. Each search looks for one string in a snapshot of the text,
+// case-insensitively and, when asked, as whole words, and hands its ranges
+// to a completion on the main queue together with the generation token it
+// was started with. Starting a search cancels the ones running.
 //
-// Life: owned by its view. The record is read while the searches run, so the
-// owner waits (WaitForSearches) before the record's buffer is reallocated or
-// freed. Thread: start, cancel and wait on the main thread; completions run
-// there too.
+// The searches never read the text record: the view copies the text into a
+// LiveMatchText on the main thread and the search holds that copy, so edits
+// made while a search runs neither wait for it nor change what it reads.
+//
+// Life: owned by its view; the destructor cancels and waits for the searches
+// (they call back into the searcher). Thread: start, cancel and wait on the
+// main thread; completions run there too.
 
 #include "foundation/CRangeList.h"
 #include "foundation/ObjectRef.h"
@@ -21,6 +22,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+
+// An unchanging copy of a text, shared by the searches that read it.
+using LiveMatchText = std::shared_ptr<const std::u16string>;
 
 class CLiveMatchSearcher {
 public:
@@ -32,16 +37,19 @@ public:
     CLiveMatchSearcher(const CLiveMatchSearcher&) = delete;
     CLiveMatchSearcher& operator=(const CLiveMatchSearcher&) = delete;
 
-    // Cancels the running searches and starts one for needle in record.
-    void Start(const PERec* record, CFStringRef needle, bool wholeWords, UInt64 token, Completion completion);
+    // The whole text of record as one copy (null when it cannot be read).
+    static LiveMatchText CopyText(const PERec* record);
+
+    // Cancels the running searches and starts one for needle in text.
+    void Start(LiveMatchText text, CFStringRef needle, bool wholeWords, UInt64 token, Completion completion);
     void CancelAll();
-    // Cancels and waits until no search reads the record any more.
+    // Cancels and waits until no search runs any more.
     void WaitForSearches();
 
-    // The search itself (any thread): every match of needle in [0, length)
-    // of record, stopping early when *cancelled becomes true.
-    static std::unique_ptr<CRangeList> FindAll(const PERec* record, const std::u16string& needle, bool wholeWords,
-                                               const std::atomic<bool>* cancelled);
+    // The search itself (any thread): every match of needle (already folded
+    // to lower case) in text, or null when *cancelled becomes true.
+    static std::unique_ptr<CRangeList> FindAll(const std::u16string& text, const std::u16string& needle,
+                                               bool wholeWords, const std::atomic<bool>* cancelled);
 
 private:
     std::shared_ptr<std::atomic<bool>> fCancel;  // the newest search's flag

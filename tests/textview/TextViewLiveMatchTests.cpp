@@ -104,17 +104,59 @@ TEST(TextViewLiveMatch, NextAndPreviousOccurrenceWalkTheMatches) {
     EXPECT_EQ(w.Marked(), "tea and tea and [tea]");
 }
 
-TEST(LiveMatchSearcher, FindsAcrossChunksAndStopsWhenCancelled) {
-    std::u16string text(200000, u'x');
-    text.replace(65535, 3, u"Cat");  // across the first chunk's end
-    text.replace(199997, 3, u"cat");
+TEST(TextViewLiveMatch, TypingWhileSearchesRunNeverChangesWhatTheyRead) {
+    // A long text keeps each search busy while the main thread types and
+    // deletes in front of it (the gap moves over the text being searched).
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "word filler ";
+    TextViewWindow w("|" + text);
+    CRangeList word;
+    word.AddRange(0, 4);
+    for (int round = 0; round < 30; ++round) {
+        w.view->SetSelection(0, 4, -1, false, false);
+        w.view->StartInstanceHighlight(&word);
+        w.view->SetSelection(SInt32(text.size() / 2), SInt32(text.size() / 2), -1, false, true);
+        for (int k = 0; k < 20; ++k)
+            w.view->TypeCharacter(k % 2 ? 0x08 : 'q', 0);
+    }
+    w.view->SetSelection(0, 4, -1, false, false);
+    w.view->StartInstanceHighlight(&word);
+    testsupport::RunMainLoopUntil([&] { return w.view->GetLiveMatchRanges()->GetCount() > 0; },
+                                  std::chrono::milliseconds(3000));
+    EXPECT_EQ(w.view->GetLiveMatchRanges()->GetCount(), 40000);
+    EXPECT_EQ(w.storage->GetTextLength(), SInt32(text.size()));
+}
+
+TEST(LiveMatchSearcher, ASearchReadsTheCopyItStartedWith) {
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-    CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
-                                                      CFIndex(text.size()));
-    storage->SetText(string);
-    CFRelease(string);
-    auto found = CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, nullptr);
-    EXPECT_EQ(Ranges(found.get()), "65535-65538,199997-200000");
+    storage->SetText(CFSTR("cat dog cat"));
+    LiveMatchText copy = CLiveMatchSearcher::CopyText(storage->GetRecord());
+    storage->SetText(CFSTR("dog dog dog dog cat"));  // the record changes after the copy
+    CLiveMatchSearcher searcher;
+    std::string found = "(none)";
+    searcher.Start(copy, CFSTR("CAT"), true, 7, [&](std::unique_ptr<CRangeList> ranges, UInt64 token) {
+        found = Ranges(ranges.get()) + " #" + std::to_string(token);
+    });
+    testsupport::RunMainLoopUntil([&] { return found != "(none)"; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(found, "0-3,8-11 #7");
+}
+
+TEST(LiveMatchSearcher, FindsEveryMatchAndStopsWhenCancelled) {
+    struct Row {
+        const char16_t* text;
+        const char16_t* needle;
+        bool wholeWords;
+        const char* ranges;
+    };
+    const Row rows[] = {
+        {u"Cat concat cat", u"cat", false, "0-3,7-10,11-14"},
+        {u"Cat concat cat_ cat", u"cat", true, "0-3,16-19"},
+        {u"ca", u"cat", false, "none"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Ranges(CLiveMatchSearcher::FindAll(row.text, row.needle, row.wholeWords, nullptr).get()), row.ranges)
+            << std::string(row.ranges);
     std::atomic<bool> cancelled{true};
-    EXPECT_EQ(CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, &cancelled), nullptr);
+    EXPECT_EQ(CLiveMatchSearcher::FindAll(u"cat cat", u"cat", false, &cancelled), nullptr);
 }
