@@ -47,6 +47,8 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
         SmartPtr<AEValue> selection = GetSelection();
         return state.SetValue(selection ? selection.Get() : GetClipboard().Get(), 23);
     }
+    if (IsWindowProperty(prop) || prop == '!Qlt')
+        return ResolveWindowProperty(prop, state, flags);
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
 }
 

@@ -42,13 +42,15 @@ void CLiveMatchSearcher::WaitForSearches() {
 LiveMatchText CLiveMatchSearcher::CopyText(const PERec* record) {
     if (!record)
         return nullptr;
-    auto text = std::make_shared<std::u16string>(size_t(PEGetTextLength(record)), u'\0');
+    auto copy = std::make_shared<LiveMatchCopy>();
+    copy->length = size_t(PEGetTextLength(record));
+    copy->units = std::make_unique_for_overwrite<char16_t[]>(copy->length + 1);  // filled at once below
     SInt32 got = 0;
-    if (PEGetText(record, 0, SInt32(text->size()), reinterpret_cast<UniChar*>(text->data()), SInt32(text->size()),
-                  &got) != noErr ||
-        got != SInt32(text->size()))
+    if (PEGetText(record, 0, SInt32(copy->length), reinterpret_cast<UniChar*>(copy->units.get()),
+                  SInt32(copy->length), &got) != noErr ||
+        got != SInt32(copy->length))
         return nullptr;
-    return text;
+    return copy;
 }
 
 void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool wholeWords, UInt64 token,
@@ -68,7 +70,7 @@ void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool whol
     }
     std::thread([this, text = std::move(text), folded = std::move(folded), wholeWords, token, cancel,
                  completion = std::move(completion)]() mutable {
-        std::unique_ptr<CRangeList> ranges = FindAll(*text, folded, wholeWords, cancel.get());
+        std::unique_ptr<CRangeList> ranges = FindAll(text->View(), folded, wholeWords, cancel.get());
         text.reset();
         const bool cancelled = cancel->load();
         if (!cancelled && ranges) {
@@ -83,7 +85,7 @@ void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool whol
     }).detach();
 }
 
-std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(const std::u16string& text, const std::u16string& needle,
+std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(std::u16string_view text, const std::u16string& needle,
                                                         bool wholeWords, const std::atomic<bool>* cancelled) {
     auto ranges = std::make_unique<CRangeList>();
     const size_t n = needle.size();

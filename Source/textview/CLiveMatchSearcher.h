@@ -23,9 +23,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // An unchanging copy of a text, shared by the searches that read it.
-using LiveMatchText = std::shared_ptr<const std::u16string>;
+struct LiveMatchCopy {
+    std::unique_ptr<char16_t[]> units;
+    size_t length = 0;
+    std::u16string_view View() const { return {units.get(), length}; }
+};
+using LiveMatchText = std::shared_ptr<const LiveMatchCopy>;
 
 class CLiveMatchSearcher {
 public:
@@ -48,7 +54,7 @@ public:
 
     // The search itself (any thread): every match of needle (already folded
     // to lower case) in text, or null when *cancelled becomes true.
-    static std::unique_ptr<CRangeList> FindAll(const std::u16string& text, const std::u16string& needle,
+    static std::unique_ptr<CRangeList> FindAll(std::u16string_view text, const std::u16string& needle,
                                                bool wholeWords, const std::atomic<bool>* cancelled);
 
 private:
