@@ -158,8 +158,9 @@ void BM_LiveMatch100MB(benchmark::State& state) {
         highlight = bench::SecondsSince(start) * 1000;
         matches = window.View()->GetLiveMatchRanges()->GetCount();
 
-        // Keys at the end of the first line, each followed by a new search.
-        window.View()->SetSelection(wordLength, wordLength, -1, true, true);
+        // Keys inside the first word, each followed by a new search for the
+        // word as it now stands (a caret inside a word searches for it).
+        window.View()->SetSelection(wordLength - 1, wordLength - 1, -1, true, true);
         keys.clear();
         starts.clear();
         for (int i = 0; i < kKeys; ++i) {

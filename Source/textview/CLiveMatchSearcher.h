@@ -5,14 +5,20 @@
 // to a completion on the main queue together with the generation token it
 // was started with. Starting a search cancels the ones running.
 //
-// The searches never read the text record: the view copies the text into a
-// LiveMatchText on the main thread and the search holds that copy, so edits
-// made while a search runs neither wait for it nor change what it reads.
+// The searches never read the text record. The searcher keeps a copy of the
+// text in pieces that never change once made: the first snapshot copies the
+// text, and every edit after it (heard from the storage as
+// "TextStorageContentsChanged") replaces only the pieces it touched. A
+// snapshot is the list of the pieces, so taking one costs no copy of the
+// text, and edits made while a search runs neither wait for it nor change
+// what it reads.
 //
-// Life: owned by its view; the destructor cancels and waits for the searches
-// (they call back into the searcher). Thread: start, cancel and wait on the
+// Life: owned by its view, listening to the view's text storage, which must
+// outlive it; the destructor cancels and waits for the searches (they call
+// back into the searcher). Thread: everything but the search itself on the
 // main thread; completions run there too.
 
+#include "foundation/CListener.h"
 #include "foundation/CRangeList.h"
 #include "foundation/ObjectRef.h"
 #include "textengine/PERec.h"
@@ -24,26 +30,32 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// An unchanging copy of a text, shared by the searches that read it.
+class CTextStorage;
+
+// An unchanging copy of a text, as the pieces it was cut into, shared by the
+// searches that read it.
 struct LiveMatchCopy {
-    std::unique_ptr<char16_t[]> units;
-    size_t length = 0;
-    std::u16string_view View() const { return {units.get(), length}; }
+    std::vector<std::shared_ptr<const std::u16string>> pieces;
+    size_t Length() const;
 };
 using LiveMatchText = std::shared_ptr<const LiveMatchCopy>;
 
-class CLiveMatchSearcher {
+class CLiveMatchSearcher : public CListener {
 public:
     // The found ranges (owned by the completion) and the token of the search.
     using Completion = std::function<void(std::unique_ptr<CRangeList> ranges, UInt64 token)>;
 
-    CLiveMatchSearcher() = default;
-    ~CLiveMatchSearcher();
+    explicit CLiveMatchSearcher(CTextStorage* storage);
+    ~CLiveMatchSearcher() override;
     CLiveMatchSearcher(const CLiveMatchSearcher&) = delete;
     CLiveMatchSearcher& operator=(const CLiveMatchSearcher&) = delete;
 
-    // The whole text of record as one copy (null when it cannot be read).
+    // The text as it is now (null when it cannot be read): the kept copy,
+    // made on first use.
+    LiveMatchText Snapshot();
+    // The whole text of a record as a new copy (null when it cannot be read).
     static LiveMatchText CopyText(const PERec* record);
 
     // Cancels the running searches and starts one for needle in text.
@@ -54,10 +66,22 @@ public:
 
     // The search itself (any thread): every match of needle (already folded
     // to lower case) in text, or null when *cancelled becomes true.
+    static std::unique_ptr<CRangeList> FindAll(const LiveMatchCopy& text, const std::u16string& needle,
+                                               bool wholeWords, const std::atomic<bool>* cancelled);
     static std::unique_ptr<CRangeList> FindAll(std::u16string_view text, const std::u16string& needle,
                                                bool wholeWords, const std::atomic<bool>* cancelled);
 
+    // Edits of the storage update the kept copy; a replaced text drops it.
+    void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+
 private:
+    // The pieces covering [start, end) of old text replaced by the record's
+    // units there now ([start, end - removed + inserted)).
+    void FollowEdit(SInt32 offset, SInt32 removed, SInt32 inserted);
+
+    CTextStorage* fStorage;
+    std::vector<std::shared_ptr<const std::u16string>> fPieces;  // the kept copy (main thread)
+    bool fHasCopy = false;
     std::shared_ptr<std::atomic<bool>> fCancel;  // the newest search's flag
     std::mutex fLock;
     std::condition_variable fIdle;

@@ -3,8 +3,9 @@
 // thread and highlighted when the search ends; the string is kept for the
 // Next and Previous Occurrence commands. A result arrives with the token of
 // its search and is dropped unless that is still the view's token: a newer
-// selection or an edit of the text replaces the token. The searches read a
-// copy of the text taken on the main thread, so typing never waits for them.
+// selection or an edit of the text replaces the token. The searches read the
+// searcher's copy of the text (kept in step with edits piece by piece), so
+// typing never waits for them.
 
 #include "textview/CTextView.h"
 #include "windows/XQAquaStatusWindowController.h"
@@ -87,7 +88,7 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
     fLiveMatchWholeWords = wholeWords;
     const UInt64 token = ++fLiveMatchToken;
     if (!fLiveMatchSearcher)
-        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>();
+        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>(fTextStorage.Get());
     if (!fLiveMatchOwner)
         fLiveMatchOwner = std::make_shared<LiveMatchOwner>(LiveMatchOwner{this});
     std::weak_ptr<LiveMatchOwner> owner = fLiveMatchOwner;
@@ -106,11 +107,11 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
 }
 
 // The searches read a copy of the text: the one a running search still holds
-// while the text is unchanged, else a new one.
+// while the text is unchanged, else a new snapshot of the searcher's copy.
 LiveMatchText CTextView::LiveMatchSnapshot() {
     if (LiveMatchText kept = fLiveMatchText.lock())
         return kept;
-    LiveMatchText copy = CLiveMatchSearcher::CopyText(fTextStorage->GetRecord());
+    LiveMatchText copy = fLiveMatchSearcher->Snapshot();
     fLiveMatchText = copy;
     return copy;
 }
