@@ -158,7 +158,8 @@ void CZendrelTextView::ListenToMessage(CFStringRef message, TObject* object, voi
     };
     if (is(kMsgPrefChanged) || is(kMsgPrefRemoved)) {
         try {
-            DocumentPreferenceChanged(static_cast<CFStringRef>(param));
+            if (param)
+                DocumentPreferenceChanged(static_cast<const PrefChangeParam*>(param)->key);
         } catch (const Exception& exception) {
             LogErrorAtLocation(CODE_LOCATION, exception.GetError());
         }

@@ -104,8 +104,7 @@ TEST(ZendrelTextView, ThePrintJobIsNamedAfterTheDocument) {
 TEST(ZendrelTextView, PreferenceChangesAndTheFirstOpenDecideItsSettings) {
     TextViewWindow w("|abc", {{"EditorDefaultTabWidth", 4}, {"EditorCheckSpellingAsYouType", 1}}, {100, 100, 400, 500},
                      TextViewWindow::Kind::kZendrelTextView);
-    CPrefManager::Shared()->SetShort(CFSTR("EditorDefaultTabWidth"), 7);
-    w.view->ListenToMessage(kMsgPrefChanged, nullptr, const_cast<void*>(static_cast<const void*>(CFSTR("EditorDefaultTabWidth"))));
+    CPrefManager::Shared()->SetShort(CFSTR("EditorDefaultTabWidth"), 7);  // heard as "PrefChanged"
     EXPECT_EQ(w.view->GetTabWidth(), 7);
     CPrefManager::Shared()->SetShort(CFSTR("EditorDefaultTabWidth"), 4);
 
