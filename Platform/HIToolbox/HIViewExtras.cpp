@@ -8,6 +8,7 @@
 #include "HIToolbox/KeyTranslation.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -423,19 +424,14 @@ OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPo
     return noErr;
 }
 
-OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
-                             const std::string& text, UInt32 modifiers, bool* accepted) {
+namespace {
+
+// Enter, move and drop of the data at the point, as the toolkit sends them.
+OSStatus DeliverMimeDrop(WindowRef window, HIPoint contentPoint, const QMimeData& mime, UInt32 modifiers,
+                         bool* accepted) {
     QWidget* widget = WidgetOf(window);
     if (!widget)
         return paramErr;
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const std::string& path : filePaths)
-        urls << QUrl::fromLocalFile(QString::fromStdString(path));
-    if (!urls.isEmpty())
-        mime.setUrls(urls);
-    if (!text.empty())
-        mime.setText(QString::fromStdString(text));
     const QPointF local = WidgetPointOf(window, contentPoint);
     const Qt::KeyboardModifiers held = QtModifiersOf(modifiers);
     QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
@@ -447,6 +443,28 @@ OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::
     if (accepted)
         *accepted = drop.isAccepted();
     return noErr;
+}
+
+}  // namespace
+
+OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
+                             const std::string& text, UInt32 modifiers, bool* accepted) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : filePaths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!urls.isEmpty())
+        mime.setUrls(urls);
+    if (!text.empty())
+        mime.setText(QString::fromStdString(text));
+    return DeliverMimeDrop(window, contentPoint, mime, modifiers, accepted);
+}
+
+OSStatus PlatformDeliverColorDrop(WindowRef window, HIPoint contentPoint, CGFloat red, CGFloat green, CGFloat blue,
+                                  CGFloat alpha, bool* accepted) {
+    QMimeData mime;
+    mime.setColorData(QColor::fromRgbF(float(red), float(green), float(blue), float(alpha)));
+    return DeliverMimeDrop(window, contentPoint, mime, 0, accepted);
 }
 
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers) {

@@ -97,6 +97,9 @@ OSStatus PlatformQueryInputMethod(WindowRef window, PlatformInputMethodAnswers* 
 // *accepted tells whether the window took the drop (may be null).
 OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
                              const std::string& text, UInt32 modifiers, bool* accepted);
+// The same for a colour alone (the toolkit's colour data; components 0-1).
+OSStatus PlatformDeliverColorDrop(WindowRef window, HIPoint contentPoint, CGFloat red, CGFloat green, CGFloat blue,
+                                  CGFloat alpha, bool* accepted);
 // The window's content as the toolkit paints it now: width x height pixels,
 // 0xAARRGGBB, row by row from the top. paramErr for a window without one.
 OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);

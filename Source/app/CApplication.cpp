@@ -72,6 +72,7 @@
 #include "scripting/ProcessUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "find/CFindManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
@@ -367,6 +368,8 @@ void CApplication::Initialize() {
     clipboards = std::make_unique<CClipboardManager>();
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
+    if (!CFindManager::Shared())
+        findManager = std::make_unique<CFindManager>();
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
     DocumentApplicationHooks documentHooks;
@@ -631,6 +634,8 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
     }
+    if (const int status = HandleOwnCommandEvent(event); status >= 0)
+        return status;
     if (const int status = HandleEditCommandEvent(event, target, flags, location); status != kAEValueStatusNotHandled)
         return status;
     return MAEApplication::HandleEvent(event, target, flags, location);
@@ -650,9 +655,40 @@ bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveSt
     return created == kClassDocument || created == GetDefaultDocumentClass();
 }
 
+// The properties a new document is made with may name objects (its contents
+// the selection or a clipboard): they are taken now, before the new
+// document's window becomes the one whose selection a script would see.
+void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
+    CAERecord& parameters = CAERecord::Over(const_cast<AppleEvent&>(event.GetEvent()));
+    CAETempDesc properties;
+    if (!parameters.GetParamDesc(keyAEPropData, properties, typeAERecord, kAEFlagQuiet) ||
+        properties.GetType() != typeAERecord)
+        return;
+    CAERecord& record = CAERecord::Over(*properties.Ptr());
+    bool changed = false;
+    for (long i = 1, n = record.CountItems(); i <= n; ++i) {
+        AEKeyword key = 0;
+        CAETempDesc value;
+        record.GetNthDesc(i, value, typeWildCard, 0, &key);
+        if (value.GetType() != typeObjectSpecifier)
+            continue;
+        SmartPtr<AEValue> object = AEValueFromSpecifier(*value.Ptr());
+        if (!object)
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+        CAETempDesc data;
+        object->GetData(data, typeWildCard, 0, nullptr);
+        record.PutParamDesc(key, *data.Ptr(), 0);
+        changed = true;
+    }
+    if (changed)
+        parameters.PutParamDesc(keyAEPropData, *properties.Ptr(), 0);
+}
+
 void CApplication::NewUntitledDocument(TAEServerEvent* event) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    if (event)
+        ResolveRequestedProperties(*event);
     CWindow* window = nullptr;
     windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
     if (window)

@@ -37,6 +37,7 @@
 
 class AEAccessor;
 class CClipboardManager;
+class CFindManager;
 class CWindowManager;
 
 class CApplication : public MAEApplication,
@@ -129,6 +130,9 @@ public:
     // A new untitled text document in a window of its own placement, shown;
     // the event (may be null) is answered with it. Raises what stops it.
     void NewUntitledDocument(TAEServerEvent* event);
+    // The specifiers among the event's 'prdt' values replaced by the data of
+    // the objects they name (errAENoSuchObject for one that names none).
+    void ResolveRequestedProperties(TAEServerEvent& event);
     bool IsLaunchCompleted() const { return launchCompleted; }
     bool IsRestoring() const { return restoring; }
 
@@ -184,6 +188,15 @@ public:
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                              AETypeList* requested) override;
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    // 'CSSt' written: its 'SPst' (search) and 'SPrt' (replacement), each text
+    // or a specifier of an object whose data is the text (errAENoSuchObject
+    // when it names none), go to the find manager; a missing item keeps its string.
+    void SetSearcherStrings(const AEDesc& value);
+    // The window properties ('FNDW', the palettes and utility windows).
+    static bool IsWindowProperty(DescType prop);
+    // A window property resolved: the find window (made on first use); '!Qlt'
+    // raises userCanceledErr; 'Xlst' is not handled; others as the base resolves them.
+    int ResolveWindowProperty(DescType prop, AEResolveState& state, AEFlags flags);
     // Clipboards by index (1-6, else -1728) and every clipboard.
     int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
                         TAEServerEvent* event) override;
@@ -194,6 +207,20 @@ public:
     // focus window's text; kAEValueStatusNotHandled for other events.
     int HandleEditCommandEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                                AEResolveState* location);
+
+    // --- Application commands (CApplicationCommands.cpp).
+    // The commands served here: 'Q*lt'/'Repl' with 'RplS', 'Q*lt'/'Sudo',
+    // 'appr' (any) and '¶erl' (declined: kAEValueStatusNotHandled); -1 for
+    // any other event. Errors raise.
+    int HandleOwnCommandEvent(TAEServerEvent& event);
+    // The replacement within the string 'RplS' (13403 with 'FnIn' as well):
+    // '----' the search (a grep pattern when 'Opts' says 'SMod' 'Grep'),
+    // 'Repl' the replacement, both unescaped in literal mode; the reply's
+    // '----' is the result, or the subject unchanged when nothing matched.
+    void ReplaceInString(const AppleEvent& request, AppleEvent& reply);
+    // Asks for a password with the prompt '----'; the reply's '----' is what
+    // was entered (nothing when cancelled).
+    void PromptForPassword(TAEServerEvent& event);
 
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
@@ -259,6 +286,7 @@ private:
 
     std::unique_ptr<CWindowManager> windowManager;
     std::unique_ptr<CClipboardManager> clipboards;  // the six clipboards beside the system one
+    std::unique_ptr<CFindManager> findManager;      // the find settings, history and find pasteboard
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys

@@ -60,6 +60,8 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
             TObjectRelease(made);
         return state.SetValue(windows.Get(), 23);
     }
+    if (IsWindowProperty(prop) || prop == '!Qlt')
+        return ResolveWindowProperty(prop, state, flags);
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
 }
 

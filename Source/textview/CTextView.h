@@ -46,6 +46,8 @@ class CAERecord;
 struct TextPrintJob;
 class CAEText;
 class CLiveMatchSearcher;
+struct LiveMatchCopy;
+class CSpellChecker;
 class CustomHiliteRange;
 class TAEServerEvent;
 class MTextViewStatusBarItems;
@@ -449,6 +451,29 @@ public:
     bool CanModifyWithSingleSelection();
     // The window's title (+1), or null.
     CFStringRef CopyWindowTitle();
+    // Visibility changes show or hide the scroll bars with the view.
+    void VisibilityChanged() override;
+    void AncestorVisibilityChanged() override;
+    void UpdateScrollBarVisibility();
+    // A pane's vertical scroll bar (null for a missing pane).
+    ControlRef GetVerticalScrollBar(SInt16 paneIndex) const {
+        return paneIndex >= 0 && paneIndex < kMaxPanes ? fPEViewInfo[paneIndex].scrollBar : nullptr;
+    }
+
+    // --- Spelling as the user types (CTextViewState.cpp) -----------------------------
+    // Turning it off clears the active pane's misspelling marks.
+    void SetCheckSpellingAsYouType(bool on);
+    bool GetCheckSpellingAsYouType() const { return fCheckSpellingAsYouType; }
+    // Checks the word around offset: marks its misspelled part in the active
+    // pane, or removes the marks inside it when it is spelled right. Nothing
+    // for no word or a range the text's language keeps from spell checking.
+    void CheckSpellingOfWordAt(SInt32 offset);
+    // Replaces the active pane's misspelling marks with the misspelled words
+    // of [start, end) (end -1: to the end of the text); nothing when no
+    // spell checker can be made.
+    void CheckSpellingOfRange(SInt32 start, SInt32 end);
+    // The view's spell document (taken on first use, closed with the view).
+    NSInteger GetSpellDocumentTag();
 
     // --- Current-line highlight (CTextViewLineHighlight.cpp) ---------------------------
     // The engine's hook for the insertion point's line of a pane.
@@ -954,8 +979,13 @@ public:
     // A file's URL for a language that asks for URLs, else its path (+1).
     virtual CFStringRef CopyDroppedFileReference(const FSRef* file, OSStatus* err);
     void DisposePendingDropSpecs();
+    // Appends a spec to the drops waiting to be inserted; false when it
+    // could not be kept.
+    bool AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec);
+    bool IsDropRequestPending() const;
     size_t CountPendingDropSpecs() const;
     bool IsDragOver() const { return fDragStuff.dragging; }
+    // The offset the drop caret stands at (-1 when there is none).
     SInt32 GetDropCaretOffset() const { return fDragStuff.caretOffset; }
 
     // --- System services (CTextViewServices.cpp) ---------------------------------------
@@ -1062,7 +1092,7 @@ private:
     SInt32 GetTopLineOfPane(SInt16 paneIndex);
     struct LiveMatchOwner;
     void LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token);
-    void LiveMatchTextWillMove();
+    std::shared_ptr<const LiveMatchCopy> LiveMatchSnapshot();
     void LiveMatchTextChanged();
     void EndLiveMatch();
     struct FoldIndicatorState {
@@ -1148,6 +1178,15 @@ private:
     // line-number bar (or gutter) with the text.
     static CGRect ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane);
     Rect ScrollPane(const Rect& rect, CGFloat dx, CGFloat dy, SInt16 paneIndex);
+    // With syncing on, keeps the partner's pane 0 at the recorded offset
+    // from this (frontmost) view's pane 0.
+    void ScrollSyncPartner();
+    // Starts the follow-up that checks the word a caret at oldOffset left.
+    void ScheduleSpellingFollowUp(const CRangeList* oldRanges);
+    // A typed character that ends a word has the word checked.
+    void CheckSpellingAfterTyping(const TextStorageChange& change);
+    // The follow-up timer's firing; false for another timer.
+    bool SpellingFollowUpFired(CTimer* timer);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
@@ -1261,15 +1300,19 @@ private:
     ObjectRef<CFStringRef> fContextWord;
     SInt32 fContextWordStart = -1, fContextWordEnd = -1;
     std::vector<std::u16string> fSpellingGuesses;
-    NSInteger fContextSpellTag = 0;
+    NSInteger fSpellDocumentTag = 0;
     bool fInstanceHighlightAllowed = true;
     CTimer* fInstanceHighlightTimer = nullptr;
+    CTimer* fSpellingTimer = nullptr;  // checks the word the insertion point left
+    SInt32 fSpellingOffset = -1;       // where it was
+    std::unique_ptr<CSpellChecker> fSpellChecker;
     FoldIndicatorState fFoldIndicatorState;
     ObjectRef<CFStringRef> fLiveMatchString;
     bool fLiveMatchWholeWords = false;
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
+    std::weak_ptr<const LiveMatchCopy> fLiveMatchText;  // the copy the running search reads
     CAETempRecord fPrintSettings;
     bool fPrintSettingsFollowPreferences = true;
     std::unique_ptr<PEPrintGraphicsDelegate> fPrintDelegate;

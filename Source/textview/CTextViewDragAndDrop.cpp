@@ -403,9 +403,8 @@ OSErr CTextView::CollectDropSpecs(DragRef drag) {
             CFStringConvertLineBreaksToInternalForm(internal.Get(), true, nullptr, nullptr);
             spec->SetText(internal.Get(), column);
         }
-        if (!fPendingDropSpecs)
-            fPendingDropSpecs = std::make_unique<std::vector<std::unique_ptr<CPEDropSpec>>>();
-        fPendingDropSpecs->push_back(std::move(spec));
+        if (!AddPendingDropSpec(std::move(spec)))
+            return memFullErr;
     }
     return noErr;
 }
@@ -454,6 +453,19 @@ void CTextView::ProcessDropSpecs() {
 }
 
 void CTextView::DisposePendingDropSpecs() { fPendingDropSpecs.reset(); }
+
+bool CTextView::AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec) {
+    try {
+        if (!fPendingDropSpecs)
+            fPendingDropSpecs = std::make_unique<std::vector<std::unique_ptr<CPEDropSpec>>>();
+        fPendingDropSpecs->push_back(std::move(spec));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CTextView::IsDropRequestPending() const { return fDragStuff.dropRequestPending; }
 
 size_t CTextView::CountPendingDropSpecs() const { return fPendingDropSpecs ? fPendingDropSpecs->size() : 0; }
 

@@ -46,6 +46,7 @@ bool CTextView::IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stac
 
 void CTextView::SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
     RecordFarMove(pane, oldRanges, newRange);
+    ScheduleSpellingFollowUp(oldRanges);
     ScheduleInstanceHighlight();
 }
 

@@ -65,7 +65,16 @@ public:
         OSType (*guessForView)(CTextView* view) = nullptr;
     };
     static void SetLanguageServices(const LanguageServices& services);
+    // Preference changes of the font, tab width, line spacing and spelling
+    // (the plain key or its form for the text's language) re-apply them, then
+    // go on to CTextView; "DocumentSaved" and "DocumentOpenComplete" set
+    // spelling as you type from the language's preference until the
+    // document's saved state has chosen; "TextStorageTagsChanged" redraws.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // The print job's name: a server document's remote URL; a file's path
+    // (home as "~") with 'Ppth' on, else its name; else the document's name;
+    // without a document CTextView's.
+    CFStringRef CopyPrintTitle(const AERecord& options, bool windowTitleOnly) override;
     // CTextView's items, then the marker items (with "ContextMenuMarkers",
     // for a document that is not locked) and, for one selected range, the
     // text-searching items (with "ContextMenuTextSearching").
@@ -73,6 +82,13 @@ public:
     // The marker items (50001 asks for a name, 50002 takes the selection's).
     OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
     void ColorChanged(CColorPanel*) override {}
+
+    // Also a colour alone (no text), while no drop waits and the view may change.
+    bool CanAcceptDrag(DragRef drag) override;
+    // A colour dropped without text inserts its text for the language at the
+    // drop point (TextViewColorDrops.h): kColorDropNotAcceptedErr when it
+    // has none; then the drop goes on as CTextView's.
+    OSErr ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) override;
 
     // --- Document commands (CTextViewDocumentCommands.cpp) -----------------------
     // Sets the document's encoding by a 'core'/'setd' event to it; with
@@ -148,6 +164,11 @@ private:
     void AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName);
     void AskForFindAndMarkPatterns();
     void SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld);
+
+    bool IsPreferenceKey(CFStringRef changed, CFStringRef key);
+    void DocumentPreferenceChanged(CFStringRef key);
+    CFStringRef CopyRemoteURLOfWindow();
+    bool fSpellingDecided = false;
 
     // The code a 'SoLn' name asks for and whether it is explicit; false for an unknown name.
     bool LanguageForName(NSString* name, OSType* code, bool* explicitFlag);

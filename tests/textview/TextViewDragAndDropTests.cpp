@@ -162,6 +162,28 @@ TEST_F(TextViewDragTest, TextDroppedFromAnotherProgramHasItsLineBreaksMadeIntern
     EXPECT_EQ(w.Marked(), "ab[x\ny]cd");
 }
 
+// The text for each language is ColorDropTests'; here the drop itself: a
+// colour alone from another program, through the toolkit's drop events.
+TEST_F(TextViewDragTest, AColourDroppedOnTheApplicationsViewInsertsItsText) {
+    TextViewWindow w("ab|cd", {}, {100, 100, 400, 500}, TextViewWindow::Kind::kZendrelTextView);
+    bool accepted = false;
+    ASSERT_EQ(PlatformDeliverColorDrop(w.window.GetWindowRef(), PointOf(w, 2), 1, 0x66 / 255.0, 0, 1, &accepted),
+              noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(w.Marked(), "ab[hsla(0.07, 1.00, 1.00, 1.00)]cd");
+    ASSERT_EQ(w.view->Undo(), noErr);  // one step, as every drop
+    EXPECT_EQ(UTF8(w.Text()), "abcd");
+
+    // The plain text view takes no colours.
+    TextViewWindow plain("ab|cd");
+    accepted = true;
+    ASSERT_EQ(PlatformDeliverColorDrop(plain.window.GetWindowRef(), PointOf(plain, 2), 1, 0, 0, 1, &accepted), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(plain.Marked(), "ab|cd");
+}
+
 TEST(CPEDropSpec, TextAndFileSpecsAndTheFilesTheyOwn) {
     CPEDropSpec empty;
     empty.SetText(nullptr, false);

@@ -19,6 +19,7 @@
 #include "foundation/CPrefManager.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
@@ -137,7 +138,11 @@ inline std::string NumberedLines(int count) {
 class TextViewWindow {
 public:
     // text uses the marker form ("ab|c", "a[bc]").
-    explicit TextViewWindow(const std::string& marked, const Prefs& prefs = {}, QDRect content = {100, 100, 400, 500})
+    // Which view the window shows: the plain text view or the application's.
+    enum class Kind { kTextView, kZendrelTextView };
+
+    explicit TextViewWindow(const std::string& marked, const Prefs& prefs = {}, QDRect content = {100, 100, 400, 500},
+                            Kind kind = Kind::kTextView)
         : fPrefs(prefs) {
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
@@ -151,7 +156,8 @@ public:
         SInt32 start = 0, end = 0;
         const std::u16string text = Unmark(marked, &start, &end);
         SetStorageText(text);
-        view = new CTextView(&window, storage.Get(), nullptr, true, true);
+        view = kind == Kind::kZendrelTextView ? new CZendrelTextView(&window, storage.Get(), nullptr, true, true)
+                                              : new CTextView(&window, storage.Get(), nullptr, true, true);
         view->SetFrame(Rect(0, 0, float(content.bottom - content.top), float(content.right - content.left)));
         view->InitPEView();
         window.GetViewManager()->AddView(view, nullptr, nullptr, true);
