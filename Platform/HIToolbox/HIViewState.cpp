@@ -84,7 +84,11 @@ OSStatus HIViewSetHilite(HIViewRef view, HIViewPartCode part) {
     return noErr;
 }
 
-ControlPartCode GetControlHilite(ControlRef control) { return control ? control->hilite : ControlPartCode(kControlNoPart); }
+ControlPartCode GetControlHilite(ControlRef control) {
+    if (!control)
+        return kControlNoPart;
+    return IsControlActive(control) ? control->hilite : ControlPartCode(kControlInactivePart);
+}
 
 // ---------------------------------------------------------------------------
 // Drawing
