@@ -233,14 +233,8 @@ void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
         return;
     NSFont* font = drawingFont();
     painter->save();
-    // A point of type is a pixel here, as the font's metrics are measured.
-    QFont qfont = NSFontGetQFont(font);
-    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
-    painter->setFont(qfont);
-    CGFloat r = 0, g = 0, b = 0, a = 1;
-    if (fTextColor)
-        fTextColor->getRed(&r, &g, &b, &a);
-    QColor color = QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    painter->setFont(NSFontGetPaintingQFont(font));
+    QColor color = NSColorGetQColor(fTextColor);
     if (!fEnabled)
         color.setAlphaF(color.alphaF() * kDisabledFraction);
     painter->setPen(color);

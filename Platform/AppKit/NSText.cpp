@@ -134,13 +134,8 @@ void NSText::drawRect(NSRect) {
         fBackgroundColor->set();
         NSRectFill(bounds());
     }
-    QFont qfont = NSFontGetQFont(font);
-    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
-    painter->setFont(qfont);
-    CGFloat r = 0, g = 0, b = 0, a = 1;
-    if (fTextColor)
-        fTextColor->getRed(&r, &g, &b, &a);
-    const QColor ink = QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    painter->setFont(NSFontGetPaintingQFont(font));
+    const QColor ink = NSColorGetQColor(fTextColor);
     const CGFloat baseline = font->ascender();
     // The selected text on the selection colour, then the text, then the caret.
     auto widthTo = [&](NSUInteger end) {

@@ -1,4 +1,5 @@
 #include "HIToolbox/HITheme.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 
 #include "CoreFoundation/CFString.h"
 #include "AppKit/NSFontQt.h"

@@ -230,15 +230,3 @@ OSStatus HIThemeSetStroke(ThemeBrush brush, void* info, CGContextRef context, HI
 // themeBadTextColorErr for a colour not in the list.
 OSStatus GetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice, RGBColor* outColor);
 OSStatus HIThemeSetTextFill(ThemeTextColor color, void* info, CGContextRef context, HIThemeOrientation orientation);
-
-// The classic theme drawing state: the background brush and the text colour
-// a control's colour procedure sets up for it (StandardControls.h);
-// NormalizeThemeDrawingState clears both. Invalid brushes and colours give
-// their errors and leave the state. Main thread only.
-OSStatus SetThemeBackground(ThemeBrush brush, SInt16 depth, Boolean isColorDevice);
-OSStatus SetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice);
-OSStatus NormalizeThemeDrawingState();
-// Ours: the colours of the state; false for one not set since the last
-// normalisation.
-bool _ThemeDrawingBackground(RGBColor* outColor);
-bool _ThemeDrawingTextColor(RGBColor* outColor);

@@ -138,7 +138,6 @@ OSStatus DeactivateControl(ControlRef control);
 Boolean IsControlActive(ControlRef control);
 void HiliteControl(ControlRef control, ControlPartCode part);
 OSStatus HIViewSetHilite(HIViewRef view, HIViewPartCode part);
-// The hilited part; kControlInactivePart (255) for an inactive control.
 ControlPartCode GetControlHilite(ControlRef control);
 
 // Drawing: the view redraws in the next turn of the loop (the area only, for

@@ -1,4 +1,5 @@
 #include "HIToolbox/Menus.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 
 #include <algorithm>
 

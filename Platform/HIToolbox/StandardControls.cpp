@@ -3,6 +3,7 @@
 // draws the control and keeps it in step with the view record.
 
 #include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIObjectInternal.h"

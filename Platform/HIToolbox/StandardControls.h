@@ -132,37 +132,6 @@ using ControlActionUPP = void (*)(ControlRef control, ControlPartCode part);
 OSStatus SetControlAction(ControlRef control, ControlActionUPP action);
 ControlActionUPP GetControlAction(ControlRef control);
 
-// The classic click and key calls, for code that hands a control an event
-// itself. HandleControlClick: the part under the point (the window
-// content's coordinates) is hilited and released at once (there is no
-// holding the mouse here), the control does what a click on that part does
-// (a check box toggles, a radio button turns on, a pop-up button shows its
-// menu and takes the chosen item), the action procedure is called with the
-// part, and the part is the answer (kControlNoPart when the point misses the
-// control, the control is disabled or a pop-up's menu was dismissed). No
-// 'cntl' hit is sent: the caller acts on the part. HandleControlKey: an edit
-// text field takes the character as typed text (its key filter first) and
-// answers kControlEditTextPart; Space in a button, check box or radio button
-// clicks it and answers its part; other keys and controls answer
-// kControlNoPart.
-ControlPartCode HandleControlClick(ControlRef control, Point where, EventModifiers modifiers,
-                                   ControlActionUPP action);
-ControlPartCode HandleControlKey(ControlRef control, SInt16 keyCode, SInt16 charCode, EventModifiers modifiers);
-
-// A control's colour procedure: asked for the control's background (message
-// kControlMsgSetUpBackground) and text colour (kControlMsgApplyTextColor),
-// which it sets up with SetThemeBackground / SetThemeTextColor (HITheme.h).
-// The control asks it, from a normalised drawing state, whenever it brings
-// its widget up to date (on installing and after every change of value,
-// title, hilite or enabled state) and takes the colours it set; the answer
-// of the procedure is not looked at. Null removes it.
-enum : SInt16 {
-    kControlMsgSetUpBackground = 23,
-    kControlMsgApplyTextColor = 30,
-};
-using ControlColorUPP = OSStatus (*)(ControlRef control, SInt16 message, SInt16 drawDepth, Boolean isColorDevice);
-OSStatus SetControlColorProc(ControlRef control, ControlColorUPP proc);
-
 // The type a control's text is drawn in. Of the record, the font (one of
 // the system fonts below), size, face (bold 1, italic 2) and the colours are
 // used, each when its mask bit is set. errMessageNotSupported for a view

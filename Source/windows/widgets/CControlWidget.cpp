@@ -1,6 +1,6 @@
 #include "windows/widgets/CControlWidget.h"
 
-#include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"

@@ -1,7 +1,7 @@
 #include "windows/widgets/CPaneListWidget.h"
 
 #include "HIToolbox/KeyModifiers.h"
-#include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 #include "windows/CWindow.h"
 
 #include <cmath>

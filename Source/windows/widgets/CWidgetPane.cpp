@@ -1,6 +1,6 @@
 #include "windows/widgets/CWidgetPane.h"
 
-#include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 #include "windows/CWindow.h"
 #include "windows/widgets/CControlWidget.h"
 
