@@ -87,7 +87,8 @@ OSStatus HIViewSetHilite(HIViewRef view, HIViewPartCode part) {
 ControlPartCode GetControlHilite(ControlRef control) {
     if (!control)
         return kControlNoPart;
-    return IsControlActive(control) ? control->hilite : ControlPartCode(kControlInactivePart);
+    // A control deactivated itself answers the inactive part, as classic code expects.
+    return control->active ? control->hilite : ControlPartCode(kControlInactivePart);
 }
 
 // ---------------------------------------------------------------------------
