@@ -4,15 +4,6 @@
 
 #include <mutex>
 
-namespace {
-
-id BoolNumberOf(id value) {
-    auto* number = dynamic_cast<const NSNumber*>(static_cast<const NSObject*>(value));
-    return NSNumber::numberWithBool(number && number->boolValue());
-}
-
-}  // namespace
-
 void XQBoolFromNumberTransformer::initialize() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -24,8 +15,9 @@ void XQBoolFromNumberTransformer::initialize() {
 
 NSString* XQBoolFromNumberTransformer::transformerName() { return NSSTR("XQBoolFromNumberTransformer"); }
 
-CFTypeID XQBoolFromNumberTransformer::transformedValueClass() { return CFNumberGetTypeID(); }
+CFTypeID XQBoolFromNumberTransformer::transformedValueClass() { return NSNumber::TypeID(); }
 
-id XQBoolFromNumberTransformer::transformedValue(id value) const { return BoolNumberOf(value); }
-
-id XQBoolFromNumberTransformer::reverseTransformedValue(id value) const { return BoolNumberOf(value); }
+id XQBoolFromNumberTransformer::transformedValue(id value) const {
+    auto* number = dynamic_cast<const NSNumber*>(static_cast<const NSObject*>(value));
+    return NSNumber::numberWithBool(number && number->boolValue());
+}

@@ -1,8 +1,7 @@
 #pragma once
-// The value transformer that normalises numbers to booleans for bindings:
-// both ways it answers a number holding the input's boolean value (any
-// non-zero number is YES; nil and other objects are NO). One shared
-// instance is registered under its name on first use.
+// The value transformer that turns numbers into booleans for bindings, both
+// ways: any non-zero number is YES. Registered once per process under its
+// name, when the class is first used.
 
 #include "Foundation/NSValueTransformer.h"
 
@@ -10,15 +9,16 @@ class XQBoolFromNumberTransformer : public NSValueTransformer {
 public:
     XQBoolFromNumberTransformer() = default;
 
-    // Registers the shared instance, once per process.
+    // Registers the shared transformer under its name, once per process.
     static void initialize();
     // "XQBoolFromNumberTransformer".
     static NSString* transformerName();
     static CFTypeID transformedValueClass();  // NSNumber
     static bool allowsReverseTransformation() { return true; }
 
+    // A number holding the input's boolValue (NO for nil or a non-number).
     id transformedValue(id value) const override;
-    id reverseTransformedValue(id value) const override;
+    id reverseTransformedValue(id value) const override { return transformedValue(value); }
     bool classAllowsReverseTransformation() const override { return allowsReverseTransformation(); }
 
 protected:
