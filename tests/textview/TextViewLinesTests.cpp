@@ -17,6 +17,9 @@
 #include "textview/GoToLineController.h"
 #include "textview/TextViewCommands.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -402,6 +405,41 @@ TEST(TextViewLines, SpeechAnswersUnsupportedWithoutASynthesizer) {
         GTEST_SKIP() << "a speech synthesizer is installed";
     TextViewWindow w("say [this]");
     EXPECT_EQ(Obey(w, kCmdSpeak), unimpErr);
+}
+
+// A stand-in synthesizer on PATH: it notes its process id and what it was
+// given to say, then speaks on (sleeps) until it is stopped.
+TEST(TextViewLines, SpeechStopsOnTheCommandAndWhenTheViewCloses) {
+    Scratch scratch;
+    const std::string synthesizer = scratch.Write(
+        "espeak-ng", "#!/bin/sh\necho $$ > \"$0.pid\"\ncat > \"$0.heard\"\nexec sleep 30\n", true);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (scratch.path + ":" + oldPath).c_str(), 1);
+    const auto speakerPid = [&] {
+        testsupport::RunMainLoopUntil([&] { return Scratch::Read(synthesizer + ".heard").size() > 0; },
+                                      std::chrono::seconds(5));
+        const std::string pid = Scratch::Read(synthesizer + ".pid");
+        return pid.empty() ? pid_t(-1) : pid_t(std::stol(pid));
+    };
+    const auto gone = [](pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0; };
+    pid_t second = -1;
+    {
+        TextViewWindow w("say [this] and more");
+        ASSERT_TRUE(CTextView::CanSpeak());
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);
+        EXPECT_TRUE(w.view->IsSpeaking());
+        const pid_t pid = speakerPid();
+        EXPECT_EQ(Scratch::Read(synthesizer + ".heard"), "this");
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);  // the same command stops it
+        EXPECT_FALSE(w.view->IsSpeaking());
+        EXPECT_TRUE(gone(pid));
+        std::remove((synthesizer + ".heard").c_str());
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);
+        second = speakerPid();
+        EXPECT_TRUE(w.view->IsSpeaking());
+    }  // the window closes while it speaks
+    EXPECT_TRUE(gone(second));
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(TextViewLines, SaveSelectionOffersTheMarkedNameAndReplacesOnlyWhenConfirmed) {
