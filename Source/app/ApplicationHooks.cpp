@@ -18,6 +18,7 @@
 #include "editingwindow/NavigationBarItems.h"
 #include "editingwindow/StatusItemActions.h"
 #include "editingwindow/TextOptionsNavBarItem.h"
+#include "find/CFindManager.h"
 #include "find/CFindWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
@@ -39,6 +40,7 @@
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
+#include "textview/TextViewFindSettings.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -155,6 +157,19 @@ OSType LanguageCodeForName(NSString* name) {
     return code == 'null' ? 0 : code;
 }
 
+// Next and Previous Occurrence leave their string as the literal search string.
+void UseLiteralSearchFromTextView(CFStringRef text, bool wholeWords, bool caseSensitive) {
+    CFindManager* find = CFindManager::Shared();
+    if (!find || !text)
+        return;
+    find->SetBooleanOption('Wrds', wholeWords);
+    find->SetBooleanOption('Case', caseSensitive);
+    if (OSErr err = find->SetSearchStrings(text, nullptr, kSearchModeLiteral, true))
+        LogErrorAtLocation(CODE_LOCATION, err);
+    else
+        find->AddToSearchHistory(text, nullptr, kSearchModeLiteral);
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -182,6 +197,7 @@ void InstallApplicationHooks() {
     InstallModalSessionHooks();
     SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
+    SetTextViewFindSettings({UseLiteralSearchFromTextView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     // Help pages are shown by the desktop (xdg-open through Launch Services).
@@ -209,6 +225,7 @@ void RemoveApplicationHooks() {
     SetModalSessionHooks({});
     SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
+    SetTextViewFindSettings({});
     SetGoToLinePresenter(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
