@@ -51,7 +51,7 @@ bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
     case kCmdSynchronizedScrolling: ToggleSynchronizedScrollingWithPartner(); return true;
     case kCmdSetMarkerAsking: SetMarker(false); return true;
     case kCmdSetMarkerFromSelection: SetMarker(true); return true;
-    case kCmdClearMarkers:
+    case kCmdClearMarkers: *status = ShowClearMarkersDialog(); return true;
     case kCmdClearAllMarkers: ClearAllMarkers(); return true;
     case kCmdFindAndMark: FindAndMark(true); return true;
     case kCmdFindAndMarkAgain: FindAndMark(false); return true;

@@ -14,6 +14,7 @@
 #include "scripting/CAERecord.h"
 #include "CoreFoundation/CFCharacterSet.h"
 #include "HIToolbox/Menus.h"
+#include "textview/TextCommandController.h"
 #include "windows/XQStringEntryDialogController.h"
 
 namespace {
@@ -23,6 +24,8 @@ constexpr SInt32 kMarkerWordMode = 1;  // the word at or around the selection
 CFStringRef const kSearchForKey = CFSTR("FindAndMark_SearchFor");
 CFStringRef const kMarkWithKey = CFSTR("FindAndMark_MarkWith");
 CFStringRef const kClearOldMarkersKey = CFSTR("FindAndMark_ClearOldMarkers");
+CFStringRef const kClearNameContainsKey = CFSTR("ClearMarkers_NameContains");
+CFStringRef const kClearInSelectionKey = CFSTR("ClearMarkers_InSelection");
 
 bool IsEmpty(CFStringRef text) { return !text || CFStringGetLength(text) == 0; }
 
@@ -126,6 +129,48 @@ void CZendrelTextView::AskForMarkerName(SInt32 start, SInt32 end, CFStringRef de
     });
     if (status != noErr)
         RaiseOSErr(CODE_LOCATION, status);
+}
+
+OSStatus CZendrelTextView::ShowClearMarkersDialog() {
+    const std::vector<TextCommandController::Field> fields = {
+        {10, kClearNameContainsKey, false, false, CFSTR("")},
+        {11, kClearInSelectionKey, true, false, nullptr},
+    };
+    const OSStatus status = TextCommandController::Run(
+        CFSTR("ClearMarkers"), fields, CView::GetWindow(), [kept = SmartPtr<CTextStorage>(GetTextStorage())] {
+            if (auto* view = dynamic_cast<CZendrelTextView*>(FindLiveViewOfStorage(kept.Get())))
+                view->ClearMarkersAsSaved();
+        });
+    ShowErrorAlert(status);
+    return status;
+}
+
+// The markers whose names hold the saved text (any case; none saved: every
+// marker), only those inside the selection when that was asked for.
+void CZendrelTextView::ClearMarkersAsSaved() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    auto part = Adopt(prefs ? prefs->CopyString(kClearNameContainsKey, nullptr) : nullptr);
+    const bool inSelection = BooleanPreference(kClearInSelectionKey);
+    SInt32 selectionStart = 0, selectionEnd = 0;
+    GetSelection(&selectionStart, &selectionEnd);
+    CTextStorage* storage = GetTextStorage();
+    bool removed = false;
+    for (SInt32 index = storage->CountMarkers() - 1; index >= 0; --index) {
+        SInt32 start = 0, end = 0;
+        CFStringRef name = nullptr;
+        if (!storage->GetMarker(index, &start, &end, &name))
+            continue;
+        if (inSelection && (start < selectionStart || end > selectionEnd))
+            continue;
+        if (!IsEmpty(part.Get()) && (!name || CFStringFind(name, part.Get(), kCFCompareCaseInsensitive).location ==
+                                                  kCFNotFound))
+            continue;
+        removed = storage->RemoveMarker(index) == noErr || removed;
+    }
+    if (removed) {
+        storage->PurgeDeletedMarkers();
+        MarkDocumentDirty();
+    }
 }
 
 void CZendrelTextView::ClearAllMarkers() {
@@ -275,7 +320,7 @@ void CZendrelTextView::ChooseMarkerPopupItem(MenuItemIndex item) {
     case 0: return;
     case kPopupSetMarkerAsking: SetMarker(false); return;
     case kPopupSetMarkerFromSelection: SetMarker(true); return;
-    case kPopupClearMarkers:
+    case kPopupClearMarkers: ShowClearMarkersDialog(); return;
     case kPopupClearAllMarkers: ClearAllMarkers(); return;
     case kPopupFindAndMark: FindAndMark(true); return;
     case kPopupFindAndMarkAgain: FindAndMark(false); return;

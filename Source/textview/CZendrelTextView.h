@@ -96,6 +96,10 @@ public:
     // Failures are shown.
     void SetMarker(bool fromSelection);
     void ClearAllMarkers();
+    // The Clear Markers dialog: the markers whose names contain a text (all
+    // of them for none), or only those inside the selection; its status is
+    // shown and answered.
+    OSStatus ShowClearMarkersDialog();
     // Unless showDialog, Find & Mark with the saved search and mark-name
     // patterns ("FindAndMark_SearchFor", "FindAndMark_MarkWith"); otherwise
     // (or when one is empty) both are asked for in sheets, saved, and the
@@ -173,6 +177,7 @@ private:
     void MoveToEnclosingFunction(bool toEnd);
     void ToggleSynchronizedScrollingWithPartner();
     void AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName);
+    void ClearMarkersAsSaved();
     void AskForFindAndMarkPatterns();
     void SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld);
 

@@ -815,6 +815,47 @@ TEST_F(DocumentCommands, TheMarkerPopupListsNamedMarkersIndentedByTheirLeadingSp
     ReleaseMenu(menu);
 }
 
+// Clear Markers clears the markers whose names hold the text typed (any
+// case), only those within the selection when asked; Clear All all of them.
+TEST_F(DocumentCommands, ClearMarkersTakesTheMarkersItsDialogNames) {
+    struct Row {
+        const char* typed;
+        bool inSelection;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"set", false, {"other"}},
+        {"", true, {"Setup", "other"}},
+        {"", false, {}},
+    };
+    for (const Row& row : rows) {
+        CZendrelTextView* view = Open("clear.txt", "alpha beta gamma delta\n");
+        CTextStorage* storage = view->GetTextStorage();
+        storage->AddMarker(0, 5, CFSTR("Setup"), false);
+        storage->AddMarker(6, 10, CFSTR("other"), false);
+        storage->AddMarker(11, 16, CFSTR("reset"), false);
+        view->SetSelection(11, 22, -1, false, true);
+        StModalResponder responder([&](const ModalQuestion&) {
+            TypeIntoTextCommandField(10, row.typed);
+            if (row.inSelection)
+                ClickTextCommandControl(11);
+            return 0;
+        });
+        EXPECT_EQ(Obey(kCmdClearMarkers), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() < 3; }, std::chrono::seconds(2));
+        std::vector<std::string> left;
+        for (SInt32 i = 0; i < storage->CountMarkers(); ++i) {
+            SInt32 start = 0, end = 0;
+            CFStringRef name = nullptr;
+            if (storage->GetMarker(i, &start, &end, &name))
+                left.push_back(CFStringGetUTF8(name));
+        }
+        EXPECT_EQ(left, row.left) << row.typed << row.inSelection;
+        EXPECT_TRUE(FrontDocument().IsDirty());
+        CPrefManager::Shared()->RemovePref(CFSTR("ClearMarkers_NameContains"));
+        CPrefManager::Shared()->RemovePref(CFSTR("ClearMarkers_InSelection"));
+    }
+}
+
 TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
     ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
     CMenuManager::Get()->SetModalState(true, false);  // the launch completed
