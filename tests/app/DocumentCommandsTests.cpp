@@ -633,17 +633,10 @@ ControlRef TextCommandControl(SInt32 id) {
     return control;
 }
 
-// A click in the middle of the control, as the mouse gives it.
 void ClickTextCommandControl(SInt32 id) {
     ControlRef control = TextCommandControl(id);
     ASSERT_NE(control, nullptr) << id;
-    QDRect bounds = {};
-    GetControlBounds(control, &bounds);
-    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
-    WindowRef window = GetControlOwner(control);
-    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
-    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    textviewtest::ClickControl(control);
 }
 
 // Clicks into the field, selects what it holds and types the text over it.

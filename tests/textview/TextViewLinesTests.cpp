@@ -477,16 +477,6 @@ namespace {
 
 ControlRef EmacsControl(SInt32 id) { return FocusWindowControl(EmacsBlockController::kSignature, id); }
 
-// A click in the middle of the control, as the mouse gives it.
-void ClickControl(ControlRef control) {
-    QDRect bounds = {};
-    GetControlBounds(control, &bounds);
-    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
-    WindowRef window = GetControlOwner(control);
-    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
-    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
-}
 
 }  // namespace
 
