@@ -16,6 +16,7 @@
 #include "textview/EmacsBlockController.h"
 #include "textview/GoToLineController.h"
 #include "textview/TextViewCommands.h"
+#include "windows/WindowCommandStatus.h"
 
 #include <csignal>
 #include <cstdio>
@@ -407,8 +408,27 @@ TEST(TextViewLines, SpeechAnswersUnsupportedWithoutASynthesizer) {
     EXPECT_EQ(Obey(w, kCmdSpeak), unimpErr);
 }
 
+// Whether the window enables the command, as the menu manager would ask.
+struct SpeechItemStatus : WindowCommandStatus {
+    SpeechItemStatus() { SetWindowCommandStatus(this); }
+    ~SpeechItemStatus() { SetWindowCommandStatus(nullptr); }
+    void EnableCommand(const HICommand&, bool enable) override { enabled = enable; }
+    OSStatus SetCommandText(const HICommand&, CFStringRef) override { return noErr; }
+    void SetCommandMark(const HICommand&, UniChar) override {}
+    bool Ask(TextViewWindow& w) {
+        HICommandExtended command;
+        command.attributes = 0;
+        command.commandID = kCmdSpeak;
+        enabled = false;
+        w.window.GetCommandStatus(&command, 0);
+        return enabled;
+    }
+    bool enabled = false;
+};
+
 // A stand-in synthesizer on PATH: it notes its process id and what it was
-// given to say, then speaks on (sleeps) until it is stopped.
+// given to say, then speaks on (sleeps) until it is stopped. While it
+// speaks the command stays enabled, so that it can stop the speech.
 TEST(TextViewLines, SpeechStopsOnTheCommandAndWhenTheViewCloses) {
     Scratch scratch;
     const std::string synthesizer = scratch.Write(
@@ -429,6 +449,8 @@ TEST(TextViewLines, SpeechStopsOnTheCommandAndWhenTheViewCloses) {
         EXPECT_EQ(Obey(w, kCmdSpeak), noErr);
         EXPECT_TRUE(w.view->IsSpeaking());
         const pid_t pid = speakerPid();
+        SpeechItemStatus status;
+        EXPECT_TRUE(status.Ask(w));
         EXPECT_EQ(Scratch::Read(synthesizer + ".heard"), "this");
         EXPECT_EQ(Obey(w, kCmdSpeak), noErr);  // the same command stops it
         EXPECT_FALSE(w.view->IsSpeaking());
