@@ -21,6 +21,7 @@
 #include "editingwindow/TextOptionsNavBarItem.h"
 #include "editingwindow/TextOptionsPanelController.h"
 #include "editingwindow/ZendrelTextOptionsSheetController.h"
+#include "find/CFindManager.h"
 #include "find/CFindWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
@@ -42,6 +43,7 @@
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
+#include "textview/TextViewFindSettings.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -168,6 +170,19 @@ OSType LanguageCodeForName(NSString* name) {
     return code == 'null' ? 0 : code;
 }
 
+// Next and Previous Occurrence leave their string as the literal search string.
+void UseLiteralSearchFromTextView(CFStringRef text, bool wholeWords, bool caseSensitive) {
+    CFindManager* find = CFindManager::Shared();
+    if (!find || !text)
+        return;
+    find->SetBooleanOption('Wrds', wholeWords);
+    find->SetBooleanOption('Case', caseSensitive);
+    if (OSErr err = find->SetSearchStrings(text, nullptr, kSearchModeLiteral, true))
+        LogErrorAtLocation(CODE_LOCATION, err);
+    else
+        find->AddToSearchHistory(text, nullptr, kSearchModeLiteral);
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -195,6 +210,7 @@ void InstallApplicationHooks() {
     InstallModalSessionHooks();
     SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
+    SetTextViewFindSettings({UseLiteralSearchFromTextView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
@@ -223,6 +239,7 @@ void RemoveApplicationHooks() {
     SetModalSessionHooks({});
     SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
+    SetTextViewFindSettings({});
     SetGoToLinePresenter(nullptr);
     CTextView::SetTextOptionsSheetPresenter(nullptr);
     SetHelpPageOpener(nullptr);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <set>
+#include <utility>
 
 const char* const kDefaultTerminalCommand = "x-terminal-emulator";
 
@@ -232,7 +233,7 @@ OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outE
     return err;
 }
 
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line, SInt32 column) {
     std::vector<ObjectRef<CFURLRef>> urls;
     const NSUInteger count = fileURLs ? fileURLs->count() : 0;
     for (NSUInteger i = 0; i < count; ++i) {
@@ -249,6 +250,9 @@ OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
         const Boolean yes = true;
         err = AEPutParamPtr(&event, FourCharCodeFromText("Rcnt"), typeBoolean, &yes, sizeof yes);
     }
+    for (const auto& [key, value] : {std::pair<AEKeyword, SInt32>{'SLln', line}, {'SLco', column}})
+        if (err == noErr && value != 0)
+            err = AEPutParamPtr(&event, key, typeSInt32, &value, sizeof value);
     if (err == noErr) {
         AppleEvent reply = {typeNull, nullptr};
         err = AESend(&event, &reply, kAEWaitReply | kAECanInteract, kAENormalPriority, kNoTimeOut, nullptr, nullptr);

@@ -83,8 +83,9 @@ pid_t GetPIDForBundleIdentifier(CFStringRef bundleID);
 // 'furl' descriptors, one per reference in order. The caller owns the event.
 OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outEvent);
 // The same event from URLs ('furl' for file URLs, 'url ' for others), with
-// 'Rcnt' true when addToRecents is set, sent and waited for; the send's status.
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents);
+// 'Rcnt' true when addToRecents is set, and 'SLln' and 'SLco' (the line and
+// column to select) when they are not 0, sent and waited for; the send's status.
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line = 0, SInt32 column = 0);
 
 // ---------------------------------------------------------------------------
 // Starting programs.

@@ -92,6 +92,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 }
 
 CTextView::~CTextView() {
+    WaitForSpeechToStop();
     EndLiveMatch();
     RegisterLiveView(false);
     for (NSObject** observer : {&fColorSettingsObserver, &fColorSchemeObserver}) {

@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+class ChildStopHandle;
 class CAERecord;
 struct TextPrintJob;
 class CAEText;
@@ -620,10 +621,15 @@ public:
     OSStatus ApplyFilterFile(CFURLRef file);
     CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
     // Speech through a synthesizer program (spd-say or espeak-ng) when one
-    // is installed: unimpErr without one.
+    // is installed: unimpErr without one. The text goes to it on standard
+    // input; the view is speaking until the program ends.
     static bool CanSpeak();
     OSStatus SpeakText();
     bool IsSpeaking() const { return fSpeaking && fSpeaking->load(); }
+    // Stops the synthesizer at once and waits (two seconds at most) until it
+    // has ended; nothing while the view is not speaking. The view's
+    // destructor does it too.
+    void WaitForSpeechToStop();
     // Keys of the numeric keypad (key codes 65-92): cursor movement while
     // the keypad moves the cursor, else typing; Option-Clear toggles it.
     virtual OSErr HandleNumericKeypad(EventRef event, UniChar character, UInt32 keyCode, UInt32 modifiers);
@@ -1040,6 +1046,8 @@ public:
                                     UInt32 modifiers, PERec* record);
 
 private:
+    // The misspellings marked in other's active pane, marked in this view's.
+    void CopySpellingHighlightsFrom(CTextView* other);
     // The drop state while a drag is over the view and until its drop is processed.
     struct DragStuff {
         SInt32 dropOffset = 0;
@@ -1060,6 +1068,8 @@ private:
     };
     SInt32 DropOffsetUnderMouse(DragRef drag, HIPoint where, bool* leadingEdge);
     void AutoScrollDuringDrag(HIPoint where);
+    void SetDragCursor(DragRef drag, SInt32 offset);
+    OSStatus MoveDroppedColumn(CFStringRef text, SInt32 drop);
     OSErr CollectDropSpecs(DragRef drag);
     OSErr ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file);
     void ProcessDropSpecs();
@@ -1318,6 +1328,7 @@ private:
     std::unique_ptr<PEPrintGraphicsDelegate> fPrintDelegate;
     ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
     std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
+    std::shared_ptr<ChildStopHandle> fSpeechStop;  // ends the synthesizer of the speech in progress
     static bool sNumericKeypadMovesCursor;
     DragStuff fDragStuff;
     std::unique_ptr<std::vector<std::unique_ptr<CPEDropSpec>>> fPendingDropSpecs;

@@ -14,6 +14,7 @@
 #include "foundation/CPrefManager.h"
 #include "textengine/CustomHiliteRange.h"
 #include "textview/CLiveMatchSearcher.h"
+#include "textview/TextViewFindSettings.h"
 
 #include <cwctype>
 
@@ -22,6 +23,7 @@ namespace {
 constexpr SInt16 kLeastLiveMatchLength = 2;
 constexpr CFIndex kMenuStringLength = 40;
 constexpr UInt32 kInstanceHighlightMessage = 'IHlt';
+constexpr bool kLiveMatchIsCaseSensitive = false;  // the searcher ignores case
 
 bool IsWordChar(UniChar c) { return c == '_' || std::iswalnum(wint_t(c)); }
 bool IsBlank(UniChar c) { return std::iswspace(wint_t(c)) != 0; }
@@ -179,6 +181,9 @@ void CTextView::SelectNextOccurrence(bool forward) {
     SInt32 s = 0, e = 0;
     ranges.GetRange(chosen, &s, &e);
     SetSelection(s, e, -1, true, false);
+    // Find Again goes on from here with the same string and options.
+    if (const TextViewFindSettings& find = GetTextViewFindSettings(); find.useLiteralSearch && fLiveMatchString)
+        find.useLiteralSearch(fLiveMatchString.Get(), fLiveMatchWholeWords, kLiveMatchIsCaseSensitive);
 }
 
 void CTextView::LiveMatchTextChanged() {

@@ -13,6 +13,7 @@
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
+#include "HIToolbox/HIView.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/Menus.h"
@@ -310,6 +311,17 @@ inline void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt3
 }
 
 inline void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
+
+// A click in the middle of a dialog's control, as the mouse gives it.
+inline void ClickControl(ControlRef control) {
+    QDRect bounds = {};
+    GetControlBounds(control, &bounds);
+    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
+    WindowRef window = GetControlOwner(control);
+    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
+    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+}
 
 // The titles of the contextual menu a right click on the view's selection
 // start opens ("-" a separator); the item titled `choose`, when there is
