@@ -31,6 +31,7 @@
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/MAEApplication.h"
+#include "windows/CEmacsKeys.h"
 
 #include <memory>
 
@@ -179,6 +180,34 @@ public:
     int HandleEditCommandEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                                AEResolveState* location);
 
+    // --- Keys (CApplicationKeys.cpp). With "EmulateEmacsKeyBindings" on,
+    // raw keys without Command or Option go to the Emacs key interpreter:
+    // prefix keys (Control-X, Escape), a numeric argument (Control-U and
+    // digits) and the bound commands, carried out through the menu manager
+    // (an unbound key at the top level types normally). Every change of the
+    // state is broadcast as "ApplicationDidChangeEmacsState" (transient
+    // data: the EmacsState).
+    struct EmacsState {
+        UInt16 prefixKey = CEmacsKeys::kRootMap;  // the table the next key is looked up in
+        UInt16 repeatCount = 0;                   // the numeric argument; 0 none
+        UInt16 lastKey = 0;                       // the command last run; 0 after a prefix
+        bool numericArgumentGiven = false;        // digits extend the argument
+    };
+    const EmacsState& GetEmacsState() const { return emacsState; }
+    CEmacsKeys& GetEmacsKeys() { return emacsKeys; }
+    void ResetEmacsState();
+    // The raw key-down handler's decision: 0 when the Emacs interpreter took
+    // the key, otherwise eventNotHandledErr.
+    OSStatus HandleRawKey(EventRef event);
+    bool HandleEmacsKey(EventRef event, UInt32 keyCode);
+    // At each activation: the text engine's smoothing thresholds follow the
+    // preferences "FixedWidthFontSmoothingThreshold" and
+    // "FontSmoothingThreshold" (read again from disk); a change is broadcast
+    // as "PEAntiAliasingChanged".
+    void CheckFontSmoothingThresholds();
+    // The key modifiers held now (hardware), or those of the event being handled.
+    static UInt32 GetKeyModifiers(bool hardware);
+
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
@@ -264,6 +293,10 @@ private:
     bool noStartupItems = false;   // Option held when the application was made
     bool discardRecovery = false;  // Shift, Control and Command held then (and confirmed)
     std::unique_ptr<CTimer> stateTimer;
+    void BroadcastEmacsState();
+    OSStatus RunEmacsCommand(UInt16 index, bool* stop);
+    EmacsState emacsState;
+    CEmacsKeys emacsKeys;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;
