@@ -20,6 +20,7 @@
 #include "app/EncodingHints.h"
 #include "app/KeystrokeStorageManager.h"
 #include "app/HiddenMenuItems.h"
+#include "app/QuickSearchHelpTag.h"
 #include "app/ScriptsMenu.h"
 #include "app/SupportPrograms.h"
 #include "foundation/FileContentRecognition.h"
@@ -263,6 +264,7 @@ void BuildMenus() {
     UpdateKeyBindingsFromDefaults();
     ApplyHiddenCommands();
     ApplyHiddenMenus();
+    InstallQuickSearchHelpTag();
     ShowMenuBarInDocumentWindows(true);
 }
 

@@ -303,6 +303,10 @@ private:
     int terminatingSignal = 0;
 };
 
+// Whether the main event queue holds a raw key-down or key-repeat event
+// other than the one given (which may be null).
+bool IsKeyDownPending(EventRef ignore);
+
 // Moves every auto-save recovery file, then the recovery "Data" folder, to
 // the Trash (deleting what cannot be moved).
 void DiscardAutoSaveRecoveryFiles();

@@ -4,6 +4,7 @@
 
 #include "app/CApplication.h"
 
+#include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
@@ -47,7 +48,17 @@ SInt16 ThresholdPreference(CPrefManager* preferences, CFStringRef key) {
     return preferences && preferences->HasPref(key) ? preferences->GetShort(key) : SInt16(-1);
 }
 
+Boolean IsOtherKeyDown(EventRef event, void* ignore) {
+    const UInt32 kind = GetEventKind(event);
+    return event != ignore && GetEventClass(event) == kEventClassKeyboard &&
+           (kind == kEventRawKeyDown || kind == kEventRawKeyRepeat);
+}
+
 }  // namespace
+
+bool IsKeyDownPending(EventRef ignore) {
+    return FindSpecificEventInQueue(GetMainEventQueue(), IsOtherKeyDown, ignore) != nullptr;
+}
 
 void CApplication::BroadcastEmacsState() {
     BroadcastMessageWithTransientData(kMsgApplicationDidChangeEmacsState, this, &emacsState);

@@ -3,12 +3,15 @@
 // repeats a command, a prefix followed by an unbound key sounds and types
 // nothing, an unbound key at the top level types normally, and every step
 // is broadcast. Also the font-smoothing thresholds following preferences
-// changed on disk at the next activation.
+// changed on disk at the next activation, a key-down waiting in the queue,
+// and the Quick Find item's help tag.
 
+#include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/KeyPressSimulation.h"
 #include "app/CApplication.h"
 #include "app/CMenuManager.h"
+#include "app/QuickSearchHelpTag.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
@@ -149,6 +152,43 @@ TEST_F(EmacsKeys, SmoothingThresholdsFollowThePreferencesAtTheNextActivation) {
     fApplication->CheckFontSmoothingThresholds();
     PEGetTextEngineSettings(&settings);
     EXPECT_EQ(settings.proportionalSmoothingThreshold, -1);
+}
+
+TEST_F(EmacsKeys, AKeyDownWaitingInTheQueueIsSeenUnlessItIsTheOneAsked) {
+    EXPECT_FALSE(IsKeyDownPending(nullptr));
+    EventRef key = nullptr;
+    ASSERT_EQ(CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyRepeat, 0, 0, &key), noErr);
+    ASSERT_EQ(PostEventToQueue(GetMainEventQueue(), key, kEventPriorityStandard), noErr);
+    EXPECT_TRUE(IsKeyDownPending(nullptr));
+    EXPECT_FALSE(IsKeyDownPending(key));
+    RemoveEventFromQueue(GetMainEventQueue(), key);
+    ReleaseEvent(key);
+    EXPECT_FALSE(IsKeyDownPending(nullptr));
+}
+
+TEST_F(EmacsKeys, TheQuickFindItemsHelpTagTellsOfTheEmacsKeys) {
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(kQuickSearchMenuID, 0, &menu), noErr);
+    AppendMenuItemTextWithCFString(menu, CFSTR("Quick Find"), 0, kQuickSearchCommand, nullptr);
+    AppendMenuItemTextWithCFString(menu, CFSTR("Other"), 0, 510, nullptr);
+    ASSERT_EQ(HMInstallMenuItemContentCallback(menu, QuickSearchHelpTagCallback), noErr);
+    const QDRect place = {10, 20, 30, 200};
+    for (MenuItemIndex item : {MenuItemIndex(1), MenuItemIndex(2)}) {
+        HMContentProvidedType provided = kHMContentNotProvided;
+        HMHelpContentRec content;
+        ASSERT_EQ(HMRequestMenuItemHelpContent(menu, item, place, &provided, &content), noErr);
+        EXPECT_EQ(provided == kHMContentProvided, item == 1);
+        if (provided != kHMContentProvided)
+            continue;
+        EXPECT_EQ(content.version, kMacHelpVersion);
+        EXPECT_EQ(content.absHotRect.left, 20);
+        EXPECT_EQ(content.tagSide, 4);
+        EXPECT_EQ(content.content[1].contentType, kHMNoContent);
+        EXPECT_NE(UTF8(Adopt(HMCopyTagText(content)).Get()).find("Control-S"), std::string::npos);
+        HMDisposeMenuItemHelpContent(menu, item, &content);
+        EXPECT_EQ(content.content[0].tagCFString, nullptr);
+    }
+    ReleaseMenu(menu);
 }
 
 }  // namespace

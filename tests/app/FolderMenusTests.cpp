@@ -42,37 +42,10 @@ std::string UserScripts() {
 // ("-" a separator; hidden items left out).
 std::vector<std::string> Opened(MenuRef menu) {
     UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
-    std::vector<std::string> texts;
-    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-        MenuItemAttributes attributes = 0;
-        GetMenuItemAttributes(menu, i, &attributes);
-        if (attributes & kMenuItemAttrHidden)
-            continue;
-        if (IsMenuItemSeparator(menu, i)) {
-            texts.push_back("-");
-            continue;
-        }
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(menu, i, &text);
-        texts.push_back(UTF8(text));
-        if (text)
-            CFRelease(text);
-    }
-    return texts;
+    return apptest::ItemTexts(menu, 1, true);
 }
 
-MenuItemIndex IndexOf(MenuRef menu, const std::string& wanted) {
-    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(menu, i, &text);
-        const bool same = UTF8(text) == wanted;
-        if (text)
-            CFRelease(text);
-        if (same)
-            return i;
-    }
-    return 0;
-}
+MenuItemIndex IndexOf(MenuRef menu, const std::string& text) { return apptest::IndexOfText(menu, text); }
 
 class FolderMenus : public ::testing::Test {
 protected:

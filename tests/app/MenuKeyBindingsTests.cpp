@@ -64,15 +64,6 @@ void SetNumbers(CFStringRef key, std::vector<SInt32> numbers) {
     CPrefManager::Shared()->SetArray(key, array);
 }
 
-MenuItemAttributes ItemAttributes(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    MenuItemAttributes attributes = 0;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
-        GetMenuItemAttributes(menu, item, &attributes);
-    return attributes;
-}
-
 class MenuKeyBindings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,8 +128,8 @@ TEST_F(MenuKeyBindings, AnOlderUserTableIsMergedAppliedAsRealKeysHiddenAndRestor
     ASSERT_TRUE(CClipboardManager::PutTextOnShared(CFSTR("from the clipboard")));
     EXPECT_TRUE(KeyMakesDocument(u'N', cmdKey));
     SetNumbers(CFSTR("HiddenCommands"), {SInt32(kNewWithClipboard), SInt32(kCommandNewDocument)});
-    EXPECT_TRUE(ItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
-    EXPECT_FALSE(ItemAttributes(kCommandNewDocument) & kMenuItemAttrHidden);
+    EXPECT_TRUE(apptest::CommandItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
+    EXPECT_FALSE(apptest::CommandItemAttributes(kCommandNewDocument) & kMenuItemAttrHidden);
     EXPECT_FALSE(KeyMakesDocument(u'N', cmdKey));
     // Hidden menus leave the bar, except those that never go.
     SetNumbers(CFSTR("HiddenMenus"), {1137, kFileMenuID});
@@ -146,7 +137,7 @@ TEST_F(MenuKeyBindings, AnOlderUserTableIsMergedAppliedAsRealKeysHiddenAndRestor
     EXPECT_FALSE(GetMenuAttributes(GetMenuRef(kFileMenuID)) & kMenuAttrHidden);
     // Showing everything again.
     ShowAllMenusAndCommands();
-    EXPECT_FALSE(ItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
+    EXPECT_FALSE(apptest::CommandItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
     EXPECT_FALSE(GetMenuAttributes(GetMenuRef(1137)) & kMenuAttrHidden);
     EXPECT_TRUE(KeyMakesDocument(u'N', cmdKey));
 
@@ -224,8 +215,8 @@ TEST_F(MenuKeyBindings, ThePreferencesTreeShowsEntriesAndStoresTheirHiddenStates
     SaveHiddenMenusAndCommands(menus);
     EXPECT_EQ(CreateCommandSetFromPreference(CFSTR("HiddenCommands")), std::set<UInt32>{kCommandNewDocument});
     EXPECT_TRUE(CreateCommandSetFromPreference(CFSTR("HiddenMenus")).empty());
-    EXPECT_FALSE(ItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
-    EXPECT_FALSE(ItemAttributes(kCommandNewDocument) & kMenuItemAttrHidden);
+    EXPECT_FALSE(apptest::CommandItemAttributes(kNewWithClipboard) & kMenuItemAttrHidden);
+    EXPECT_FALSE(apptest::CommandItemAttributes(kCommandNewDocument) & kMenuItemAttrHidden);
     EXPECT_FALSE(GetMenuAttributes(GetMenuRef(1137)) & kMenuAttrHidden);
 }
 

@@ -41,37 +41,14 @@ using namespace testsupport;
 
 namespace {
 
+using apptest::IndexOfText;
 using apptest::ItemKeystroke;
+using apptest::ItemTexts;
 using apptest::Keystroke;
 using apptest::OpenedURLs;
 using apptest::RecordURL;
 using apptest::UTF8;
 
-
-// The texts of a menu's items ("-" for a separator) from the index on.
-std::vector<std::string> ItemTexts(MenuRef menu, MenuItemIndex from = 1) {
-    std::vector<std::string> texts;
-    for (MenuItemIndex i = from; menu && i <= CountMenuItems(menu); ++i) {
-        if (IsMenuItemSeparator(menu, i)) {
-            texts.push_back("-");
-            continue;
-        }
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(menu, i, &text);
-        texts.push_back(UTF8(text));
-        if (text)
-            CFRelease(text);
-    }
-    return texts;
-}
-
-MenuItemIndex IndexOfText(MenuRef menu, const std::string& text) {
-    const std::vector<std::string> texts = ItemTexts(menu);
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (texts[i] == text)
-            return MenuItemIndex(i + 1);
-    return 0;
-}
 
 long DocumentCount() { return MAEDocManager::Get() ? MAEDocManager::Get()->CountDocuments('TxtD') : -1; }
 
