@@ -1,9 +1,13 @@
 #include "CommonCrypto/CommonDigest.h"
 
 #include <QCryptographicHash>
-#include <openssl/evp.h>
+// The plain digest calls are marked deprecated in favour of the digest
+// objects; see CC_SHA1_Init.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -66,33 +70,29 @@ unsigned char* CC_MD5(const void* data, CC_LONG len, unsigned char* md) {
 }
 
 // SHA-1 is taken of every file the program opens, so it goes through
-// libcrypto, which uses the processor's SHA instructions; the slot holds an
-// EVP_MD_CTX.
+// libcrypto, which uses the processor's SHA instructions. Its digest-object
+// layer is not used: setting it up at the first file reads two megabytes of
+// the library that the plain SHA-1 calls never touch. The slot holds a SHA_CTX.
 int CC_SHA1_Init(CC_SHA1_CTX* c) {
     if (!c)
         return 0;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (context && EVP_DigestInit_ex(context, EVP_sha1(), nullptr) != 1) {
-        EVP_MD_CTX_free(context);
-        context = nullptr;
-    }
-    c->_digest = context;
-    return context ? 1 : 0;
+    auto context = std::make_unique<SHA_CTX>();
+    const bool started = SHA1_Init(context.get()) == 1;
+    c->_digest = started ? context.release() : nullptr;
+    return started ? 1 : 0;
 }
 int CC_SHA1_Update(CC_SHA1_CTX* c, const void* data, CC_LONG len) {
     if (!c || !c->_digest || (!data && len))
         return 0;
-    return len == 0 || EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(c->_digest), data, len) == 1 ? 1 : 0;
+    return len == 0 || SHA1_Update(static_cast<SHA_CTX*>(c->_digest), data, len) == 1 ? 1 : 0;
 }
 int CC_SHA1_Final(unsigned char* md, CC_SHA1_CTX* c) {
     if (!c || !c->_digest)
         return 0;
-    auto* context = static_cast<EVP_MD_CTX*>(c->_digest);
+    std::unique_ptr<SHA_CTX> context(static_cast<SHA_CTX*>(c->_digest));
     c->_digest = nullptr;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    const bool done = EVP_DigestFinal_ex(context, digest, &length) == 1 && length == CC_SHA1_DIGEST_LENGTH;
-    EVP_MD_CTX_free(context);
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    const bool done = SHA1_Final(digest, context.get()) == 1;
     if (done && md)
         memcpy(md, digest, CC_SHA1_DIGEST_LENGTH);
     return done && md ? 1 : 0;
@@ -100,6 +100,5 @@ int CC_SHA1_Final(unsigned char* md, CC_SHA1_CTX* c) {
 unsigned char* CC_SHA1(const void* data, CC_LONG len, unsigned char* md) {
     if (!md || (!data && len))
         return nullptr;
-    unsigned length = 0;
-    return EVP_Digest(data, len, md, &length, EVP_sha1(), nullptr) == 1 ? md : nullptr;
+    return SHA1(static_cast<const unsigned char*>(data), len, md) ? md : nullptr;
 }

@@ -136,13 +136,22 @@ ConverterPtr OpenConverter(const char* name) {
     return U_SUCCESS(status) ? std::move(owned) : nullptr;
 }
 
+// Whether ICU's alias table names the converter. Opening one to see that it
+// is there would read its table: the encodings list asks about every encoding
+// at launch, and the eastern tables hold megabytes. A table missing from a
+// trimmed data build shows as a failed conversion.
+bool ICUConverterKnown(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    return ucnv_countAliases(name, &status) > 0 && U_SUCCESS(status);
+}
+
 bool ICUConverterExists(const char* name) {
     static std::mutex m;
     static std::unordered_map<std::string, bool> known;
     std::lock_guard lock(m);
     auto [it, inserted] = known.try_emplace(name, false);
     if (inserted)
-        it->second = OpenConverter(name) != nullptr;
+        it->second = ICUConverterKnown(name);
     return it->second;
 }
 

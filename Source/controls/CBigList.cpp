@@ -286,8 +286,8 @@ float CBigList::ComputeRowHeight() {
 void CBigList::ListenToMessage(CFStringRef message, TObject*, void* param) {
     if (!fFollowsListFont || CFStringCompare(message, kMsgPrefChanged, 0) != kCFCompareEqualTo)
         return;
-    CFStringRef key = static_cast<CFStringRef>(param);
-    if (!key || CFStringCompare(key, kListDisplayFontKey, 0) != kCFCompareEqualTo)
+    const auto* change = static_cast<const PrefChangeParam*>(param);
+    if (!change || !change->key || CFStringCompare(change->key, kListDisplayFontKey, 0) != kCFCompareEqualTo)
         return;
     fRowHeightValid = false;
     fRowHeight = ComputeRowHeight();

@@ -4,6 +4,7 @@
 #include "AppKit/NSFont.h"
 #include "HIToolbox/Dialogs.h"
 #include "HIToolbox/KeyModifiers.h"
+#include "controls/DragUtilities.h"
 #include "controls/NSFont-XQExtensions.h"
 #include "find/CResultsListItem.h"
 #include "find/CResultsWindow.h"
@@ -11,6 +12,8 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/TextHookBroadcaster.h"
+#include "textview/TextEditAnnouncement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,11 +133,14 @@ float CResultsList::RowHeight(bool oneLineRows) {
 }
 
 CResultsList::CResultsList(Rect bounds, BigListGraphicsDelegate* delegate, int flags)
-    : CHierList(bounds, delegate, true, RowHeight(flags & kResultsOneLineRows), false, false, 0),
+    : CHierList(bounds, delegate, true, RowHeight(flags & kResultsOneLineRows), false, true, 0),
       fFlags(flags),
-      fMode(flags & kResultsFlat ? 'Flat' : flags & kResultsGrouped ? 'Hier' : 0) {}
+      fMode(flags & kResultsFlat ? 'Flat' : flags & kResultsGrouped ? 'Hier' : 0) {
+    AddTextHookListener(this);
+}
 
 CResultsList::~CResultsList() {
+    RemoveTextHookListener(this);
     fTearingDown = true;
     StBigListUpdate batch(fRecord);
     if (fRoot)
@@ -394,6 +400,47 @@ OSErr CResultsList::AppendEntriesText(CFMutableStringRef text, bool selectedOnly
     return noErr;
 }
 
+OSErr CResultsList::AddDragFlavors(DragRef drag) {
+    if (OSErr err = CHierList::AddDragFlavors(drag))
+        return err;
+    auto text = Adopt(CFStringCreateMutable(nullptr, 0));
+    if (!text)
+        return -4960;
+    if (OSErr err = AppendEntriesText(text, true, '\n'))
+        return err;
+    const CFIndex length = CFStringGetLength(text);
+    std::u16string units(size_t(length), u'\0');
+    CFStringGetCharacters(text, CFRangeMake(0, length), reinterpret_cast<UniChar*>(units.data()));
+    CFIndex bytes = 0;
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &bytes);
+    std::string utf8(size_t(bytes), '\0');
+    if (CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
+                         reinterpret_cast<UInt8*>(utf8.data()), bytes, nullptr) != length)
+        return -108;
+    if (OSErr err = AddDragItemFlavor(drag, kDragTextItem, 'utf8', utf8.data(), Size(utf8.size()), 0))
+        return err;
+    if (OSErr err = AddDragItemFlavor(drag, kDragTextItem, 'utxt', units.data(), Size(units.size() * 2), 0))
+        return err;
+    if (OSErr err = AddDragURLs(drag))
+        return err;
+    return OSErr(SetDragAllowableActions(drag, kDragActionCopy | kDragActionAlias, false));
+}
+
+OSErr CResultsList::AddDragURLs(DragRef drag) {
+    CFURLRef last = nullptr;
+    DragItemRef item = kDragTextItem;
+    for (int row : SelectedRows()) {
+        CResultsNode* node = GetResultsNode(row);
+        CFURLRef locator = node && node->Entry() ? node->Entry()->locatorAsCFURL() : nullptr;
+        if (!locator || (last && CFEqual(locator, last)))
+            continue;
+        last = locator;
+        if (OSErr err = OSErr(AddURLFlavorsToDragItem(drag, item++, locator)))
+            return err;
+    }
+    return noErr;
+}
+
 std::vector<ObjectRef<CFURLRef>> CResultsList::CopyResultLocators() const {
     std::vector<ObjectRef<CFURLRef>> locators;
     if (!fRoot)
@@ -456,11 +503,24 @@ bool CResultsList::HandleKeyDown(UInt16 charCode, UInt16 keyCode, UInt32 modifie
 
 void CResultsList::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     CHierList::ListenToMessage(message, object, param);
-    if (CFStringCompare(message, kMsgPrefChanged, 0) != kCFCompareEqualTo || !param ||
-        CFStringCompare(static_cast<CFStringRef>(param), CFSTR("ListDisplayFont"), 0) != kCFCompareEqualTo || !fRecord)
+    if (CFEqual(message, kMsgTextHook) && param) {
+        FollowAnnouncedEdit(*static_cast<const TextEditAnnouncement*>(param));
+        return;
+    }
+    const auto* change = static_cast<const PrefChangeParam*>(param);
+    if (!CFEqual(message, kMsgPrefChanged) || !change || !change->key ||
+        !CFEqual(change->key, CFSTR("ListDisplayFont")) || !fRecord)
         return;
     int height = int(std::ceil(RowHeight(HasOneLineRows())));
     height += height & 1;
     BigListSetRowHeight(fRecord, float(height));
     InvalidateAll();
+}
+
+void CResultsList::FollowAnnouncedEdit(const TextEditAnnouncement& edit) {
+    // Every view of the edited text announces the edit.
+    if (edit.stamp <= fLastEditStamp || !edit.document)
+        return;
+    fLastEditStamp = edit.stamp;
+    FollowEdit(edit.document, edit.position, edit.changeLine, edit.deleted, edit.inserted, edit.lineDelta);
 }

@@ -23,6 +23,8 @@
 
 #include <vector>
 
+struct TextEditAnnouncement;
+
 class CResultsList;
 
 extern const CFStringRef kMsgResultsListChanged;
@@ -114,6 +116,16 @@ public:
     // the changed rows are redrawn.
     void FollowEdit(CFURLRef document, SInt32 position, long changeLine, SInt32 deleted, SInt32 inserted,
                     long lineDelta);
+    // The same for an edit a text view announced on the text-hook
+    // broadcaster (each edit once, however many views announce it).
+    void FollowAnnouncedEdit(const TextEditAnnouncement& edit);
+
+    // A drag of the selected rows: their text ('utf8' and 'utxt') on the
+    // first item, then the distinct files as URLs, the first on the text's
+    // item; copy and alias allowed. -4960 when the text cannot be made, -108
+    // when it cannot be converted.
+    OSErr AddDragFlavors(DragRef drag) override;
+    OSErr AddDragURLs(DragRef drag);
 
     OSStatus TrackTwistClick(FloatPoint point, UInt32 modifiers, double time, bool* doubleClick,
                              int* toggledRow) override;
@@ -132,6 +144,8 @@ private:
 
     int fFlags;
     OSType fMode;
+    UInt64 fLastEditStamp = 0;
+    static constexpr DragItemRef kDragTextItem = 1;
     bool fShowErrors = true, fShowWarnings = true, fShowNotes = true;
     long fFileCount = 0, fErrorCount = 0, fWarningCount = 0, fNoteCount = 0;
     bool fTearingDown = false;

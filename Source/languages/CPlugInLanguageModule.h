@@ -142,6 +142,9 @@ public:
     // NSNull: the application-wide colour of the kind).
     void SetRunColor(NSString* runKind, NSObject* text);
     bool UsesLanguageColorScheme() const { return fUsesLanguageScheme; }
+    void SetUsesLanguageColorScheme(bool uses) { fUsesLanguageScheme = uses; }
+    // "_" and the display name: what the language's own preference keys end in.
+    NSString* GetPreferenceSuffix() const { return fPreferenceSuffix.Get(); }
 
     // --- Colouring in slices (see CSlicedColouring) -------------------------------
     // A text is coloured at once up to the end of what its panes show, and

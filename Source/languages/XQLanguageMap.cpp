@@ -1,4 +1,5 @@
 #include "languages/XQLanguageMap.h"
+#include "languages/XQLanguageColorObserver.h"
 
 #include "CoreFoundation/CFDateFormatter.h"
 #include "CoreFoundation/CFLocale.h"

@@ -33,6 +33,7 @@ class CPlugInLanguageModule;
 class NSMenu;
 class NSMenuItem;
 class NSSet;
+class XQLanguageColorObserver;
 struct OpaqueMenuRef;
 using MenuRef = OpaqueMenuRef*;
 class CTextStorage;
@@ -168,6 +169,13 @@ public:
     static NSArray* allLanguageColors();
     static NSDictionary* defaultLanguageColorPrefs();
     static NSSet* allColorPrefKeys();
+    // The last step of loading (main thread, once): every module's colours
+    // follow the colour preferences from now on (XQLanguageColorObserver).
+    void startObservingColorPreferences();
+    // The keys watched since then; nil before.
+    NSSet* observedColorKeys() const;
+    // The modules in registration order.
+    std::vector<CPlugInLanguageModule*> loadedModules() const { return modulesInOrder(); }
 
     NSUInteger count() const;
     // The record of the code (autoreleased), or nil.
@@ -206,4 +214,5 @@ private:
     ObjectRef<NSMutableDictionary*> fMappingCache;  // extension (or name) -> code string
     std::once_flag fLoadOnce;
     dispatch_group_t fLoadGroup = nullptr;
+    std::unique_ptr<XQLanguageColorObserver> fColorObserver;
 };

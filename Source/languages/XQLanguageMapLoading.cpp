@@ -13,6 +13,7 @@
 #include "languages/ColorSchemes.h"
 #include "languages/LanguageRecognizers.h"
 #include "languages/XQLanguageMap.h"
+#include "languages/XQLanguageColorObserver.h"
 
 #include <atomic>
 #include <fstream>
@@ -203,6 +204,7 @@ void XQLanguageMap::loadXQLMs(NSArray* arguments) {
             processPlugInArray(modulesFromArguments(kept.Get()), NSDate::distantFuture());
             loadUserKeywordFiles(CPrefManager::SupportItemURL(S("Custom Keywords"), false));
             registerColorSchemes();
+            dispatch_async(dispatch_get_main_queue(), [this] { startObservingColorPreferences(); });
         });
     });
 }
@@ -268,6 +270,13 @@ void XQLanguageMap::registerColorSchemes() {
         module->InitializeRunColors();  // registers the language's own scheme too
     RegisterGlobalColorSchemeDefaults(true);
 }
+
+void XQLanguageMap::startObservingColorPreferences() {
+    fColorObserver.reset();
+    fColorObserver = std::make_unique<XQLanguageColorObserver>(this);
+}
+
+NSSet* XQLanguageMap::observedColorKeys() const { return fColorObserver ? fColorObserver->ObservedKeys() : nullptr; }
 
 void XQLanguageMap::waitForLoad() const {
     if (fLoadGroup)

@@ -9,6 +9,7 @@
 #include "textengine/PEView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -106,7 +107,8 @@ void CTextStorage::TextChanged(SInt32 start, SInt32 removed, SInt32 inserted, SI
         fRecord->views.recolouredEnd = redrawEnd;
     fFunctionsStale = true;
     FollowLongestLine(start, removed, inserted);
-    TextStorageChange change{start, lineDelta, lineDelta, inserted, removed, fEditKind, nullptr};
+    static std::atomic<UInt64> lastStamp{0};
+    TextStorageChange change{start, lineDelta, lineDelta, inserted, removed, fEditKind, nullptr, ++lastStamp};
     BroadcastMessageWithTransientData(kMsgTextStorageContentsChanged, this, &change);
 }
 

@@ -67,6 +67,7 @@ struct TextStorageChange {
     SInt32 removedCount;      // units replaced
     CFStringRef undoKind;     // the undo kind of the edit, or null
     PEView* view;             // set for a moment by the text view
+    UInt64 stamp;             // grows with every edit of any storage in the process
 };
 
 // The parameter of "TextStorageLanguageChanged": the explicit flag and the

@@ -1112,8 +1112,11 @@ private:
     // Tells a script recorder the split position (sent to this program, not executed).
     void RecordSplitPosition();
     // Redraws the line-number bars and gutters whose numbers an edit moved,
-    // and keeps the panes other than the active one on the text they showed.
+    // and keeps the panes other than the active one on the text they showed;
+    // then announces the edit (AnnounceTextEdit).
     void FollowTextChange(const TextStorageChange& change);
+    // A TextEditAnnouncement on the text-hook broadcaster, when it has listeners.
+    void AnnounceTextEdit(const TextStorageChange& change);
     void FollowLineCount(SInt32 before, SInt32 after);
     bool MayRestoreWindowShape();
     void ForgetStoredState();

@@ -6,8 +6,11 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "HIToolbox/HIView.h"
+#include "documents/CTextDocument.h"
 #include "foundation/BroadcastMessages.h"
+#include "foundation/TextHookBroadcaster.h"
 #include "scripting/AEUtilities.h"
+#include "textview/TextEditAnnouncement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,18 +143,32 @@ void CTextView::FollowLineCount(SInt32 before, SInt32 after) {
 // again: the storage's line count is new, the panes' display lines are not
 // (AdjustScrollBars follows those after the edit).
 void CTextView::FollowTextChange(const TextStorageChange& change) {
-    if (change.hardLineDelta == 0)
-        return;
-    const SInt32 lines = fTextStorage->GetLineBreakCount();
-    FollowLineCount(lines - change.hardLineDelta, lines);
-    ForEachPane([&](SInt16 index, PEView* pane, bool*) {
-        if (index == fActivePEView)
-            return;
+    if (change.hardLineDelta != 0) {
+        const SInt32 lines = fTextStorage->GetLineBreakCount();
+        FollowLineCount(lines - change.hardLineDelta, lines);
         const SInt32 changedLine = PEGetHardLineOfOffset(fTextStorage->GetRecord(), change.offset);
-        (void)pane;
-        if (fPEViewInfo[index].topLine > changedLine)
-            ScrollToLine(std::max<SInt32>(fPEViewInfo[index].topLine + change.hardLineDelta, 0), index);
-    });
+        ForEachPane([&](SInt16 index, PEView*, bool*) {
+            if (index != fActivePEView && fPEViewInfo[index].topLine > changedLine)
+                ScrollToLine(std::max<SInt32>(fPEViewInfo[index].topLine + change.hardLineDelta, 0), index);
+        });
+    }
+    AnnounceTextEdit(change);
+}
+
+void CTextView::AnnounceTextEdit(const TextStorageChange& change) {
+    if (!TextHookHasListeners())
+        return;
+    CTextDocument* document = fTextStorage->GetDocument();
+    NSURL* file = document ? document->GetFileURL() : nullptr;
+    TextEditAnnouncement announcement{change.stamp,
+                                      file,
+                                      change.offset,
+                                      change.removedCount,
+                                      change.insertedCount,
+                                      change.hardLineDelta,
+                                      PEGetHardLineOfOffset(fTextStorage->GetRecord(), change.offset),
+                                      fTextStorage.Get()};
+    BroadcastTextHookChange(&announcement);
 }
 
 CGRect CTextView::ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane) {

@@ -6,7 +6,11 @@
 #include "controls/CBigListHIView.h"
 #include "controls/CCheckboxHierList.h"
 #include "controls/CFlatList.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/DrawingUtilities.h"
+
+#include "AppKit/NSFont.h"
+#include "Foundation/NSUserDefaults.h"
 
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -94,6 +98,27 @@ protected:
     HIViewRef view = nullptr;
     CBigListHIView* host = nullptr;
 };
+
+TEST_F(ListWindowTest, AListThatFollowsTheListFontTakesItsHeightFromTheNewFont) {
+    setenv("QUILLET_CONFIG_DIR", testsupport::MakeTemporaryFolder("listfont").c_str(), 1);
+    NSUserDefaults::resetStandardUserDefaults();
+    CPrefManager::DisposeShared();
+    ASSERT_EQ(CPrefManager::MakeShared(), noErr);
+    auto* list = new CFlatList(view, host, true, kRowHeight, true, false, 0);
+    ASSERT_EQ(list->Create(true), noErr);
+    host->SetList(list);
+    const float before = list->GetRowHeight();
+    // Another preference changes nothing (and its change record is no key).
+    CPrefManager::Shared()->SetValue(CFSTR("SomeOtherPreference"), CFSTR("x"));
+    EXPECT_EQ(list->GetRowHeight(), before);
+    NSFont* large = NSFont::fontWithName(NSSTR("DejaVu Sans"), 3 * before);
+    ASSERT_NE(large, nullptr);
+    CPrefManager::Shared()->SetValue(CFSTR("ListDisplayFont"), large->fontDescriptor()->archivedDictionary());
+    EXPECT_GT(list->GetRowHeight(), 2 * before);
+    host->SetList(nullptr);
+    CPrefManager::DisposeShared();
+    unsetenv("QUILLET_CONFIG_DIR");
+}
 
 }  // namespace
 

@@ -456,6 +456,82 @@ TEST_F(ResultsWindow, CheckerWindowsOfFarApartPlacesAreNeverShared) {
     EXPECT_EQ(windowsOfResults, 2);
 }
 
+TEST_F(ResultsWindow, EntriesFollowWhatIsTypedInTheirDocument) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    CResultsList* list = results->List();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
+    // A line typed at the top of b.c, in its window.
+    target->Show();
+    SelectWindow(target->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return target->IsActive(); });
+    for (UniChar key : std::u16string(u"new\r"))
+        PlatformDeliverKey(target->GetWindowRef(), key, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 4 F c.c   1   2   3 ") << "b.c's match is a line further down";
+    // Typing within a line moves nothing.
+    for (UniChar key : std::u16string(u"er"))
+        PlatformDeliverKey(target->GetWindowRef(), key, 0, true);
+    Settle();
+    EXPECT_EQ(Rows(list), "F a.c   1   3 4 F c.c   1   2   3 ");
+    view->SetSelection(0, 0, -1, false, true);
+    Activate(results);
+    ClickRow(results, 3, 2);
+    EXPECT_EQ(Selection(), "14,25") << "\"three alpha\" after \"newer\\n\"";
+}
+
+TEST_F(ResultsWindow, DraggedRowsCarryTheirTextAndEachFileOnce) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    // Rows: F a.c, 1, 3, 3 (b.c), F c.c, ... : a.c's two entries and b.c's one.
+    results->List()->SetAllSelected(false);
+    results->List()->SetRowsSelected(1, 1, true);
+    results->List()->SetRowsSelected(3, 3, true);
+    Settle();
+    WindowRef window = results->GetWindowRef();
+    const Rect frame = RowFrame(results, 1);
+    const HIPoint from = {frame.left + 60, (frame.top + frame.bottom) / 2};
+    std::string utf8, files;
+    std::u16string utf16;
+    DragActions allowed = 0;
+    SetDragTrackingDriver([&](DragRef drag) {
+        UInt16 items = 0;
+        CountDragItems(drag, &items);
+        for (UInt16 index = 1; index <= items; ++index) {
+            DragItemRef item = 0;
+            GetDragItemReferenceNumber(drag, index, &item);
+            auto flavor = [&](FlavorType type) {
+                Size size = 0;
+                if (GetFlavorDataSize(drag, item, type, &size) != noErr)
+                    return std::string();
+                std::string bytes(size_t(size), '\0');
+                GetFlavorData(drag, item, type, bytes.data(), &size, 0);
+                return bytes;
+            };
+            if (index == 1) {
+                utf8 = flavor('utf8');
+                const std::string units = flavor('utxt');
+                utf16.assign(reinterpret_cast<const char16_t*>(units.data()), units.size() / 2);
+            }
+            files += flavor('furl') + " ";
+        }
+        GetDragAllowableActions(drag, &allowed);
+        return DragDriverCancel(drag);
+    });
+    testsupport::Later(0.02, [&] { PlatformDeliverMouse(window, kPlatformMouseDrag, {from.x, from.y + 40}, 1, 0); });
+    testsupport::Later(0.06, [&] { PlatformDeliverMouse(window, kPlatformMouseRelease, from, 1, 0); });
+    PlatformDeliverMouse(window, kPlatformMousePress, from, 1, 0);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
+    SetDragTrackingDriver({});
+    EXPECT_NE(utf8.find("alpha"), std::string::npos) << utf8;
+    EXPECT_EQ(std::count(utf8.begin(), utf8.end(), '\n'), 2) << utf8;
+    EXPECT_EQ(utf16, std::u16string(utf8.begin(), utf8.end()));
+    auto url = [&](const char* name) { return UTF8(CFURLGetString(testsupport::FileURL(folder / name))); };
+    EXPECT_EQ(files, url("a.c") + " " + url("b.c") + " ") << "one URL per file";
+    EXPECT_EQ(allowed, DragActions(kDragActionCopy | kDragActionAlias));
+}
+
 TEST(ResultEntries, FollowEditsWithoutEverGoingNegative) {
     const struct {
         SInt32 location, length;  // the entry's range

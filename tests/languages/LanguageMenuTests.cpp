@@ -8,6 +8,9 @@
 #include "HIToolbox/Menus.h"
 #include "TestSupport.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/NSColor-XQTextForms.h"
+#include "Foundation/NSNotification.h"
+#include "languages/CPlugInLanguageModule.h"
 #include "languages/ColorSchemes.h"
 #include "languages/RunKinds.h"
 #include "languages/XQLanguageMap.h"
@@ -198,6 +201,124 @@ TEST_F(LanguageMenus, ColorTablesListNamedRunsAndLeaveAliasesOut) {
     NSSet* keys = XQLanguageMap::allColorPrefKeys();
     EXPECT_TRUE(keys->containsObject(zebraKey->stringByAppendingString(S("_Menu Language"))));
     EXPECT_TRUE(keys->containsObject(zebraKey));
+}
+
+// What the colour notifications carried, in order.
+struct PostedColorChanges {
+    PostedColorChanges() {
+        NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+        settings = center->addObserverForName(S("com.orvane.zendrel.DidChangeLanguageColorSettings"), nullptr,
+                                              [this](NSNotification* posted) {
+                                                  NSDictionary* info = posted->userInfo();
+                                                  kinds.push_back(U(static_cast<NSString*>(info->objectForKey(S("runKind")))));
+                                                  colored.push_back(dynamic_cast<NSColor*>(info->objectForKey(S("runColor"))) != nullptr);
+                                              });
+        scheme = center->addObserverForName(S("com.orvane.zendrel.DidChangeLanguageColorScheme"), nullptr,
+                                            [this](NSNotification* posted) {
+                                                NSDictionary* info = posted->userInfo();
+                                                suffixes.push_back(U(static_cast<NSString*>(info->objectForKey(S("keySuffix")))));
+                                                withScheme.push_back(dynamic_cast<NSDictionary*>(info->objectForKey(S("schemeSettings"))) != nullptr);
+                                            });
+    }
+    ~PostedColorChanges() {
+        NSNotificationCenter::defaultCenter()->removeObserver(settings);
+        NSNotificationCenter::defaultCenter()->removeObserver(scheme);
+    }
+    NSObject* settings;
+    NSObject* scheme;
+    std::vector<std::string> kinds;
+    std::vector<bool> colored;
+    std::vector<std::string> suffixes;
+    std::vector<bool> withScheme;
+};
+
+std::string RGBA(NSColor* color) { return color ? U(NSColorXQExtensions::RGBAString(color)) : "(nil)"; }
+std::string RGBA(const char* text) {
+    return RGBA(NSColorXQExtensions::colorWithExternalRepresentation(S(text), 256));
+}
+
+TEST_F(LanguageMenus, AChangedColourPreferenceRecoloursTheLanguagesItAppliesTo) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->startObservingColorPreferences();
+    CPlugInLanguageModule* module = map->moduleForCode('Lmn1');
+    ASSERT_NE(module, nullptr);
+    NSString* zebra = S("com.orvane.xqlm.Lmn1.zebra");
+    NSString* zebraKey = RunKindColorKey(zebra);
+    ASSERT_TRUE(map->observedColorKeys()->containsObject(zebraKey));
+    ASSERT_TRUE(map->observedColorKeys()->containsObject(S("SelectedColorScheme_Menu Language")));
+    PostedColorChanges posted;
+    CPrefManager* prefs = CPrefManager::Shared();
+
+    // A plain key recolours a language that has no scheme of its own ...
+    prefs->SetValue(reinterpret_cast<CFStringRef>(zebraKey), S("#123456"));
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(zebra)), RGBA("#123456"));
+    // ... and a language-suffixed one does not.
+    NSString* suffixed = zebraKey->stringByAppendingString(S("_Menu Language"));
+    prefs->SetValue(reinterpret_cast<CFStringRef>(suffixed), S("#654321"));
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(zebra)), RGBA("#123456"));
+
+    // With a scheme of its own only the suffixed key applies.
+    module->SetUsesLanguageColorScheme(true);
+    prefs->SetValue(reinterpret_cast<CFStringRef>(zebraKey), S("#111111"));
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(zebra)), RGBA("#123456"));
+    prefs->SetValue(reinterpret_cast<CFStringRef>(suffixed), S("#222222"));
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(zebra)), RGBA("#222222"));
+    module->SetUsesLanguageColorScheme(false);
+
+    // A removed colour is announced without one.
+    prefs->RemovePref(reinterpret_cast<CFStringRef>(suffixed));
+    const std::vector<std::string> kinds = {U(zebra), U(zebra) + "_Menu Language", U(zebra),
+                                            U(zebra) + "_Menu Language", U(zebra) + "_Menu Language"};
+    EXPECT_EQ(posted.kinds, kinds);
+    EXPECT_EQ(posted.colored, (std::vector<bool>{true, true, true, true, false}));
+    prefs->RemovePref(reinterpret_cast<CFStringRef>(zebraKey));
+}
+
+TEST_F(LanguageMenus, ALanguagesOwnSchemeIsAppliedAndUndone) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->startObservingColorPreferences();
+    CPlugInLanguageModule* module = map->moduleForCode('Lmn1');
+    ASSERT_NE(module, nullptr);
+    NSString* keyword = S("com.orvane.xqlm.keyword");
+    // The module follows the colours it has: here one the user chose.
+    NSUserDefaults::standardUserDefaults()->setObject(S("#0A0B0C"), RunKindColorKey(keyword));
+    const std::string before = RGBA(module->GetColorForRunKind(keyword));
+    PostedColorChanges posted;
+    NSMutableDictionary* reference = NSMutableDictionary::dictionary();
+    reference->setObject(S("Zendrel Dark"), S("name"));
+    reference->setObject(S((std::string(QL_SOURCE_RESOURCES) + "/Color Schemes/Zendrel Dark.xqColorScheme").c_str()),
+                         S("path"));
+    CFStringRef key = CFSTR("SelectedColorScheme_Menu Language");
+    CPrefManager::Shared()->SetValue(key, reference);
+    EXPECT_TRUE(module->UsesLanguageColorScheme());
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(keyword)), RGBA("hsla(0.58, 0.80, 0.72, 1.00)"));
+
+    CPrefManager::Shared()->RemovePref(key);
+    EXPECT_FALSE(module->UsesLanguageColorScheme());
+    EXPECT_EQ(RGBA(module->GetColorForRunKind(keyword)), before);
+    EXPECT_EQ(before, RGBA("#0A0B0C"));
+    EXPECT_EQ(posted.suffixes, (std::vector<std::string>{"_Menu Language", "_Menu Language"}));
+    EXPECT_EQ(posted.withScheme, (std::vector<bool>{true, false}));
+}
+
+TEST_F(LanguageMenus, ChangedSuffixOverridesAreSeenAtOnce) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    map->startObservingColorPreferences();
+    auto overrideTo = [](const char* code) {
+        NSMutableDictionary* language = NSMutableDictionary::dictionary();
+        language->setObject(S(code), S("languageCode"));
+        NSMutableDictionary* entry = NSMutableDictionary::dictionary();
+        entry->setObject(S(".mnlq"), S("fileExtension"));
+        entry->setObject(language, S("languageName"));
+        NSMutableArray* overrides = NSMutableArray::array();
+        overrides->addObject(entry);
+        CPrefManager::Shared()->SetValue(CFSTR("XQSuffixMapOverrides"), overrides);
+    };
+    overrideTo("Lmn1");
+    EXPECT_EQ(map->languageCodeForFileName(S("a.mnlq")), OSType('Lmn1'));
+    overrideTo("null");
+    EXPECT_NE(map->languageCodeForFileName(S("a.mnlq")), OSType('Lmn1'));
+    CPrefManager::Shared()->RemovePref(CFSTR("XQSuffixMapOverrides"));
 }
 
 }  // namespace
