@@ -41,7 +41,9 @@ void PostToDesktop(const NSUserNotification* notification) {
         return;
     std::vector<std::string> command{"gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
                                      "--object-path", "/org/freedesktop/Notifications", "--method",
-                                     "org.freedesktop.Notifications.Notify", QuotedForBus(ProgramName()), "0",
+                                     "org.freedesktop.Notifications.Notify",
+                                     // The arguments follow; the last, -1, is no option.
+                                     "--", QuotedForBus(ProgramName()), "0",
                                      QuotedForBus(std::string()), QuotedForBus(notification->title()),
                                      QuotedForBus(notification->informativeText())};
     command.push_back(notification->hasActionButton()

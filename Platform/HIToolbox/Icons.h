@@ -3,6 +3,7 @@
 // image; references are counted (AcquireIconRef / ReleaseIconRef).
 
 #include "CoreFoundation/CFString.h"
+#include "CoreServices/Files.h"  // kOnSystemDisk
 #include "Graphics/CGImage.h"
 #include "HIToolbox/QuickDrawColor.h"
 
@@ -57,7 +58,6 @@ enum : OSType {
     kGenericDocumentIcon = 'docu',
     kAliasBadgeIcon = 'abdg',
 };
-enum : SInt16 { kOnSystemDisk = -32768 };
 using IconServicesUsageFlags = UInt32;
 enum : IconServicesUsageFlags { kIconServicesNormalUsageFlag = 0 };
 

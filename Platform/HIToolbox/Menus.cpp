@@ -36,15 +36,30 @@ CFStringRef FromQString(const QString& text) {
 }
 
 // A mark character drawn as the item's icon.
-QIcon MarkIcon(CharParameter markChar) {
+// A mark other than the check mark, drawn as the item's icon; over the
+// item's own icon, in its lower left corner.
+QIcon MarkIcon(CharParameter markChar, const QIcon& own) {
     if (!qGuiApp)
         return QIcon();
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(static_cast<char16_t>(markChar))));
+    const QString mark(QChar(static_cast<char16_t>(markChar)));
+    if (own.isNull()) {
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
+    } else {
+        own.paint(&painter, pixmap.rect());
+        painter.drawText(pixmap.rect(), Qt::AlignLeft | Qt::AlignBottom, mark);
+    }
     painter.end();
     return QIcon(pixmap);
+}
+
+// The item's icon as shown: its own, with its mark unless that is none or
+// the check mark (shown by the action's check).
+void ShowItemIcon(OpaqueMenuRef::Item& item) {
+    const bool plain = item.mark == checkMark || item.mark == noMark;
+    item.action->setIcon(plain ? item.icon : MarkIcon(item.mark, item.icon));
 }
 
 // Shows the help tag of the item under the mouse when the toolkit asks for a
@@ -198,20 +213,21 @@ void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {
     const bool check = markChar == checkMark;
     record->action->setCheckable(check);
     record->action->setChecked(check);
-    record->action->setIcon(check || markChar == noMark ? QIcon() : MarkIcon(markChar));
+    ShowItemIcon(*record);
 }
 
 OSStatus SetMenuItemIconImage(MenuRef menu, MenuItemIndex item, CGImageRef image) {
     auto* record = menu ? menu->itemAt(item) : nullptr;
     if (!record)
         return menuItemNotFoundErr;
-    record->action->setIcon(image ? QIcon(QPixmap::fromImage(image->Image())) : QIcon());
+    record->icon = image ? QIcon(QPixmap::fromImage(image->Image())) : QIcon();
+    ShowItemIcon(*record);
     return noErr;
 }
 
 Boolean MenuItemHasIcon(MenuRef menu, MenuItemIndex item) {
     auto* record = menu ? menu->itemAt(item) : nullptr;
-    return record && !record->action->icon().isNull();
+    return record && !record->icon.isNull();
 }
 
 bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item) {

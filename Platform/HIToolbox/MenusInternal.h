@@ -4,6 +4,7 @@
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/Menus.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QString>
 
@@ -26,6 +27,7 @@ struct OpaqueMenuRef {
         QString text;             // as the program set it (the action's carries the shortcut too)
         UInt16 commandKey = 0;    // the key equivalent's character; 0: none
         SInt16 glyph = 0;         // the key equivalent's glyph (kMenu...Glyph); 0: none
+        QIcon icon;               // the item's own (SetMenuItemIconImage); its mark is drawn over it
     };
 
     MenuID menuID = 0;

@@ -493,6 +493,20 @@ CFStringRef CDocument::CopyDisplayPath(int style, bool* shortened) {
 
 NSURL* CDocument::GetFileURL() { return fHasFile ? fFile.GetURL() : nullptr; }
 
+IconRef CDocument::GetIcon() {
+    NSURL* file = GetFileURL();
+    NSString* extension = file ? file->pathExtension() : nullptr;
+    const std::string wanted = extension ? CFStringGetUTF8(extension) : std::string();
+    if (fIcon && wanted == fIconExtension)
+        return fIcon.get();
+    IconRef icon = nullptr;
+    if (wanted.empty() || GetIconRefFromTypeInfo(0, 0, extension, nullptr, 0, &icon) != noErr)
+        GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericDocumentIcon, &icon);
+    fIcon.reset(icon);
+    fIconExtension = wanted;
+    return icon;
+}
+
 CFStringRef CDocument::CopyTitle() { return CopyDisplayName(); }
 
 bool CDocument::HasUniqueName() {

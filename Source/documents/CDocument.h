@@ -19,6 +19,7 @@
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/Icons.h"
 #include "documents/AutoSaveRecovery.h"
 #include "documents/FileContentsReader.h"
 #include "foundation/CBroadcaster.h"
@@ -94,6 +95,10 @@ public:
     CFStringRef CopyDisplayPath(int style, bool* shortened);
     // The file's URL (autoreleased), nil without one.
     virtual NSURL* GetFileURL();
+    // The icon of the document's kind of file (from its name's extension;
+    // the generic document icon without a file or a known kind). Not counted
+    // for the caller: the document keeps it until its file changes.
+    IconRef GetIcon();
     // The title windows and lists show (+1): the display name.
     CFStringRef CopyTitle();
     // No other registered document has the same display name, case aside (false for an empty name).
@@ -266,6 +271,11 @@ private:
     bool fCheckingFileOnDisk = false;
     NSObject* fActivationObserver = nullptr;
     ObjectRef<CFStringRef> fDisplayPath;
+    struct IconReleaser {
+        void operator()(OpaqueIconRef* icon) const { ReleaseIconRef(icon); }
+    };
+    std::unique_ptr<OpaqueIconRef, IconReleaser> fIcon;
+    std::string fIconExtension;  // the extension fIcon was made for
     std::vector<std::unique_ptr<CEditNotifier>> fEditNotifiers;
     std::vector<SmartPtr<TAEServerEvent>> fWaitingEvents;
     void AnswerWaitingEvents();

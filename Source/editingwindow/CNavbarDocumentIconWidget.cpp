@@ -51,8 +51,8 @@ DeferredDragErrorReport& DragErrorReport() {
 }
 
 // The document's icon as the drag's image, its middle under the mouse.
-void SetDocumentDragImage(DragRef drag) {
-    if (CGImageRef image = CreateDocumentIconImage()) {
+void SetDocumentDragImage(DragRef drag, CDocument* document) {
+    if (CGImageRef image = CreateIconImage(document->GetIcon())) {
         const HIPoint offset = {-kDocumentImageWidth / 2, -kDocumentImageWidth / 2};
         SetDragImageWithCGImage(drag, image, &offset, 0);
         CGImageRelease(image);
@@ -71,7 +71,7 @@ OSStatus DragDocumentURL(CTextDocument* document) {
         return made;
     OSStatus status = AddURLFlavorsToDragItem(drag, 1, url);
     if (status == noErr) {
-        SetDocumentDragImage(drag);
+        SetDocumentDragImage(drag, document);
         EventRecord event{};
         status = TrackDrag(drag, &event, nullptr);
     }

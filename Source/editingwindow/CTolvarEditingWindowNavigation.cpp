@@ -2,6 +2,7 @@
 
 #include "editingwindow/CTolvarEditingWindow.h"
 
+#include "editingwindow/StatusItemDrawing.h"
 #include "CoreFoundation/CFArray.h"
 #include "documents/CDocument.h"
 #include "foundation/CFStringUtilities.h"
@@ -88,6 +89,10 @@ MenuRef CTolvarEditingWindow::CopyDocumentsMenu() {
                 SetMenuItemDocument(fDocumentsMenu.get(), item, document) != noErr ||
                 SetMenuItemShowsLocationTip(fDocumentsMenu.get(), item, locationTip) != noErr)
                 break;
+            if (CGImageRef icon = CreateIconImage(document->GetIcon())) {
+                SetMenuItemIconImage(fDocumentsMenu.get(), item, icon);
+                CGImageRelease(icon);
+            }
         }
         fMenuMarksStale = true;
     }

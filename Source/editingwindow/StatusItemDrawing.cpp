@@ -1,5 +1,7 @@
 #include "editingwindow/StatusItemDrawing.h"
 
+#include "foundation/ImageUtilities.h"
+#include "foundation/CGContextUtilities.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Graphics/CGContext.h"
 #include "Graphics/CGImage.h"
@@ -141,6 +143,15 @@ void DrawTextOptionsImage(float left, float top, StatusImageState state, float f
 
 OSStatus AppendStatusMenuItem(MenuRef menu, CFStringRef text, MenuCommand command, MenuItemIndex* outItem) {
     return AppendMenuItemTextWithCFString(menu, text, 0, command, outItem);
+}
+
+CGImageRef CreateIconImage(IconRef icon) {
+    if (!icon)
+        return nullptr;
+    return CreateImageByDrawing(16, 16, true, [icon](CGContextRef context, size_t width, size_t height) {
+        PlotIconRefFlipped({context, CGRectMake(0, 0, CGFloat(width), CGFloat(height)), kAlignNone, kTransformNone,
+                            RGBColor{}, icon});
+    });
 }
 
 CGImageRef CreateDocumentIconImage() {

@@ -7,6 +7,7 @@
 // Everything here runs on the main thread. Texts come back +1 (never null:
 // a missing key gives the key itself).
 
+#include "HIToolbox/Icons.h"
 #include "Graphics/CGContext.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/Rect.h"
@@ -43,6 +44,8 @@ void DrawPadlockImage(float left, float top, bool closed, StatusImageState state
 // The plain document drawing as a 16 x 16 image (+1), or null: the drag
 // image of a document and the icon of a file's menu item.
 CGImageRef CreateDocumentIconImage();
+// The icon drawn as a 16 x 16 image (+1), or null without one.
+CGImageRef CreateIconImage(IconRef icon);
 // 12 x 12 drawings.
 void DrawMarkerImage(float left, float top, StatusImageState state, CGContextRef context);
 void DrawCounterpartImage(float left, float top, StatusImageState state, CGContextRef context);

@@ -133,6 +133,11 @@ TEST_F(EditingWindowNavigation, TheDocumentsMenuMarksTheCurrentAndChangedDocumen
     EXPECT_NE(text.find("v unique.txt"), std::string::npos) << text;
     MenuRef menu = fWindow->CopyDocumentsMenu();
     EXPECT_EQ(fWindow->GetDocumentOfMenuItem(menu, fWindow->GetCurrentDocumentMenuItem()), unique.Get());
+    // Each item shows its document's icon, which the document keeps.
+    for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item)
+        EXPECT_TRUE(MenuItemHasIcon(menu, item)) << item;
+    EXPECT_NE(unique->GetIcon(), nullptr);
+    EXPECT_EQ(unique->GetIcon(), unique->GetIcon());
 }
 
 TEST_F(EditingWindowNavigation, MenuItemsNameTheirDocumentsByIDAndNameNothingOnceTheyClose) {
