@@ -137,24 +137,40 @@ NSInteger NSTableView::selectedRow() const { return fSelection->count() ? NSInte
 
 bool NSTableView::isRowSelected(NSInteger row) const { return row >= 0 && fSelection->containsIndex(NSUInteger(row)); }
 
+void NSTableView::SelectionMayHaveChanged(NSIndexSet* before) {
+    const bool changed = !before->isEqualToIndexSet(fSelection);
+    before->release();
+    if (!changed)
+        return;
+    setNeedsDisplay(true);
+    if (auto* delegate = dynamic_cast<NSTableViewSelectionDelegate*>(fDelegate))
+        delegate->tableViewSelectionDidChange(this);
+}
+
 void NSTableView::selectRowIndexes(NSIndexSet* indexes, bool extend) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     if (!extend)
         fSelection->removeAllIndexes();
     if (indexes)
         fSelection->addIndexes(indexes);
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
 void NSTableView::deselectAll(id) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     fSelection->removeAllIndexes();
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
 void NSTableView::selectAll(id) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     fSelection->removeAllIndexes();
     if (numberOfRows() > 0)
         fSelection->addIndexesInRange(NSMakeRange(0, NSUInteger(numberOfRows())));
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
 void NSTableView::editColumn(NSInteger column, NSInteger row, NSEvent*, bool) {
@@ -239,11 +255,12 @@ void NSTableView::mouseDown(NSEvent* event) {
     if (fClickedRow < 0) {
         deselectAll(nullptr);
     } else if (event->modifierFlags() & cmdKey) {
+        auto* before = static_cast<NSIndexSet*>(fSelection->copy());
         if (isRowSelected(fClickedRow))
             fSelection->removeIndex(NSUInteger(fClickedRow));
         else
             fSelection->addIndex(NSUInteger(fClickedRow));
-        setNeedsDisplay(true);
+        SelectionMayHaveChanged(before);
     } else if ((event->modifierFlags() & shiftKey) && fSelection->count()) {
         const NSUInteger from = std::min<NSUInteger>(fSelection->firstIndex(), NSUInteger(fClickedRow));
         const NSUInteger to = std::max<NSUInteger>(fSelection->lastIndex(), NSUInteger(fClickedRow));

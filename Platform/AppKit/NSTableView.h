@@ -69,6 +69,16 @@ protected:
     ~NSTableViewWillDisplayCell() = default;
 };
 
+// The delegate's tableViewSelectionDidChange:, told after every change of
+// the selected rows (by the user or by the program).
+class NSTableViewSelectionDelegate {
+public:
+    virtual void tableViewSelectionDidChange(NSTableView* table) = 0;
+
+protected:
+    ~NSTableViewSelectionDelegate() = default;
+};
+
 // The outline's data source (item nil is the root).
 class NSOutlineViewDataSource {
 public:
@@ -177,6 +187,8 @@ protected:
     // The indentation of the row's first column (an outline's level).
     virtual CGFloat indentationOfRow(NSInteger) const { return 0; }
     void SendAction(SEL action);
+    // Tells the delegate when the selection differs from before (a copy, released here).
+    void SelectionMayHaveChanged(NSIndexSet* before);
 
 private:
     std::vector<NSTableColumn*> fColumns;

@@ -438,13 +438,16 @@ OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outC
     case kThemeTextColorBlack:
     case kThemeTextColorDialogActive:
     case kThemeTextColorPlacardActive:
+    case kThemeTextColorMenuItemActive:
         *outColor = {0, 0, 0};
         return noErr;
     case kThemeTextColorWhite:
+    case kThemeTextColorMenuItemSelected:
         *outColor = {0xFFFF, 0xFFFF, 0xFFFF};
         return noErr;
     case kThemeTextColorDialogInactive:
     case kThemeTextColorPlacardInactive:
+    case kThemeTextColorMenuItemDisabled:
         *outColor = {0x7FFF, 0x7FFF, 0x7FFF};
         return noErr;
     default:

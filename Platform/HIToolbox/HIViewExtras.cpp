@@ -1,4 +1,5 @@
 #include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/MenusInternal.h"
 
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HIViewInternal.h"
@@ -352,6 +353,16 @@ OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels,
     const QRect content(0, menuBarHeight, widget->width(), widget->height() - menuBarHeight);
     const QImage image = widget->grab(content).toImage().convertToFormat(QImage::Format_ARGB32);
     CopyImagePixels(image, pixels, width, height);
+    return noErr;
+}
+
+OSStatus PlatformCopyMenuPixels(MenuRef menu, std::vector<UInt32>* pixels, int* width, int* height) {
+    if (!menu || !pixels || !width || !height)
+        return paramErr;
+    QMenu* shown = menu->menu.get();
+    shown->ensurePolished();
+    shown->adjustSize();
+    CopyImagePixels(shown->grab().toImage().convertToFormat(QImage::Format_ARGB32), pixels, width, height);
     return noErr;
 }
 

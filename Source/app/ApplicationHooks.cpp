@@ -15,9 +15,12 @@
 #include "documents/TextFileReader.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/FileInfoPanelController.h"
 #include "editingwindow/NavigationBarItems.h"
 #include "editingwindow/StatusItemActions.h"
 #include "editingwindow/TextOptionsNavBarItem.h"
+#include "editingwindow/TextOptionsPanelController.h"
+#include "editingwindow/ZendrelTextOptionsSheetController.h"
 #include "find/CFindWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
@@ -134,10 +137,20 @@ void RevealDocumentFile(CTextView*, const char* path, HIPoint) {
 
 void InstallEditingWindowPresenters() {
     SetDocumentFileRevealer(RevealDocumentFile);
-    SetDocumentInfoPresenter([](CTextView*, const char*, HIPoint) {
-        ShowCommandNotAvailable(CFSTR("The file information panel"));
+    SetDocumentInfoPresenter([](CTextView* view, const char* path, HIPoint where, UInt32 tabPreference) {
+        ObjectRef<CFURLRef> url;
+        if (path && *path)
+            url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                                CFIndex(strlen(path)), false));
+        auto* controller = new FileInfoPanelController;
+        controller->showPanelForFile(url.Get(), where, view, tabPreference);
+        controller->release();
     });
-    SetTextOptionsPresenter([](CTextView*, HIPoint) { ShowCommandNotAvailable(CFSTR("The text options panel")); });
+    SetTextOptionsPresenter([](CTextView* view, HIPoint where) {
+        auto* controller = new TextOptionsPanelController;
+        controller->showPanelForTextView(view, where);
+        controller->release();
+    });
 }
 
 void RemoveEditingWindowPresenters() {
@@ -184,6 +197,7 @@ void InstallApplicationHooks() {
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
+    CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -210,6 +224,7 @@ void RemoveApplicationHooks() {
     SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
     SetGoToLinePresenter(nullptr);
+    CTextView::SetTextOptionsSheetPresenter(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
 }

@@ -1,4 +1,5 @@
 #include "app/CApplication.h"
+#include "app/XQEmacsStatePanelController.h"
 
 #include "AppKit/ProgressPanel.h"
 #include "AppleEvents/AETransport.h"
@@ -58,6 +59,7 @@
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/NavigationPalettes.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
@@ -416,6 +418,9 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
+    windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
+    // The navigation panels and the character inspector.
+    RegisterPaletteWindowFactories(windowManager.get());
 }
 
 void CApplication::StartEventServer() {

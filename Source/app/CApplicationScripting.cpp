@@ -6,6 +6,7 @@
 
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
+#include "editingwindow/NavigationPalettes.h"
 #include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEServerEvent.h"
@@ -47,6 +48,9 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
         SmartPtr<AEValue> selection = GetSelection();
         return state.SetValue(selection ? selection.Get() : GetClipboard().Get(), 23);
     }
+    // The navigation palettes and the character inspector, made on first use.
+    if (SmartPtr<CWindow> palette = GetPaletteFloater(prop))
+        return state.SetValue(palette.Get(), 23);
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
 }
 

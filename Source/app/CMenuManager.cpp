@@ -1,4 +1,5 @@
 #include "app/CMenuManager.h"
+#include "app/XQAboutWindowController.h"
 
 #include "AppKit/OpenPanel.h"
 #include "CoreFoundation/CFArray.h"
@@ -578,6 +579,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         }
     }
     switch (command) {
+    case kCommandAboutBox:
+        XQAboutWindowController::showAboutBox();
+        return true;
     case kHICommandQuit:
         *status = AESendToSelf(kCoreEventClass, kAEQuitApplication, kAENoReply, nullptr, "savo:enum('ask ')");
         return true;

@@ -342,14 +342,22 @@ OSStatus OpenFolderInTerminal(NSURL* folder) {
     const std::string path = FilePathOfURL(folder);
     if (!IsExistingItem(path))
         return fnfErr;
-    const std::string workingDirectory = IsFolder(path) ? path : ParentFolderOf(path);
+    return OpenTerminalWithArguments({}, IsFolder(path) ? path : ParentFolderOf(path));
+}
+
+OSStatus OpenTerminalWithArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
     const ProcessSpawner spawner = CurrentSpawner();
     const std::string preferred = PreferredTerminalCommand();
-    OSStatus err = spawner({preferred}, workingDirectory);
+    auto command = [&](const std::string& terminal) {
+        std::vector<std::string> argv{terminal};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    };
+    OSStatus err = spawner(command(preferred), workingDirectory);
     if (err == kLSApplicationNotFoundErr && preferred != kDefaultTerminalCommand) {
         NSLog(NSSTR("Could not find terminal application for %@, trying \"%@\"."),
               CFAutorelease(CFStringCreateWithUTF8(preferred)), CFAutorelease(CFStringCreateWithUTF8(kDefaultTerminalCommand)));
-        err = spawner({kDefaultTerminalCommand}, workingDirectory);
+        err = spawner(command(kDefaultTerminalCommand), workingDirectory);
     }
     return err;
 }

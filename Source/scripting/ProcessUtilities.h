@@ -130,6 +130,10 @@ OSStatus OpenTerminalAtItem(NSURL* item);
 // kLSApplicationNotFoundErr when neither the preferred nor the default
 // terminal exists; userCanceledErr when it could not be started.
 OSStatus OpenFolderInTerminal(NSURL* folder);
+// Starts the terminal command (the preferred one, else the default) with the
+// arguments, each one element, in the working directory; the statuses of
+// OpenFolderInTerminal's start.
+OSStatus OpenTerminalWithArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory);
 
 // ---------------------------------------------------------------------------
 // Password prompt.

@@ -324,6 +324,10 @@ public:
     // Without it the view cuts through the registered clipboard manager.
     using CommandPerformer = bool (*)(UInt32 command, OSStatus* status, CWindow* target);
     static void SetCommandPerformer(CommandPerformer performer);
+    // Opens the text options sheet for the view (command 213); installed
+    // by the application, without it the command does nothing.
+    using TextOptionsSheetPresenter = void (*)(CTextView* view);
+    static void SetTextOptionsSheetPresenter(TextOptionsSheetPresenter presenter);
     bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
@@ -419,6 +423,8 @@ public:
     OSErr JumpBack() { return JumpAlongStack(fJumpBackStack, fJumpForwardStack); }
     OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
     const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
+    // Selects the range (scrolled into view) without recording a jump point.
+    void JumpToRange(SInt32 start, SInt32 end);
     const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
 
     // --- View state and synchronised scrolling (CTextViewState.cpp) -------------------
@@ -1237,6 +1243,7 @@ private:
     bool fAutoHideHorizontalScrollBar = true;
 
     static CommandPerformer sCommandPerformer;
+    static TextOptionsSheetPresenter sTextOptionsSheetPresenter;
     static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
     static SInt32 sExtraSpaceMode;

@@ -80,6 +80,11 @@ void CTextView::RecordFarMove(PEView* pane, const CRangeList* oldRanges, const R
     PostJumpStackChanged(this);
 }
 
+void CTextView::JumpToRange(SInt32 start, SInt32 end) {
+    StFlag jumping(fJumping);
+    SetSelection(start, end, -1, true, false);
+}
+
 OSErr CTextView::JumpAlongStack(JumpStack& from, JumpStack& to) {
     if (from.empty())
         return paramErr;

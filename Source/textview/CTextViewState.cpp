@@ -48,7 +48,7 @@ void CTextView::LiveResizeCompleted() {
 void CTextView::RemovingFromViewManager() {
     CView::RemovingFromViewManager();
     fTextStorage->ConfirmInlineInput();
-    BroadcastMessage(CFSTR("TextViewGoingAway"), nullptr, this, 0, nullptr);
+    BroadcastMessage(CFSTR("TextViewGoingAway"), nullptr, this, kBroadcastParamPointer, nullptr);
 }
 
 bool CTextView::GetSynchronizedScrolling() { return sSynchronizedScrolling; }
