@@ -31,6 +31,7 @@
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/MAEApplication.h"
+#include "app/XQEmacsStatePanelController.h"
 #include "windows/CEmacsKeys.h"
 
 #include <memory>
@@ -187,12 +188,7 @@ public:
     // (an unbound key at the top level types normally). Every change of the
     // state is broadcast as "ApplicationDidChangeEmacsState" (transient
     // data: the EmacsState).
-    struct EmacsState {
-        UInt16 prefixKey = CEmacsKeys::kRootMap;  // the table the next key is looked up in
-        UInt16 repeatCount = 0;                   // the numeric argument; 0 none
-        UInt16 lastKey = 0;                       // the command last run; 0 after a prefix
-        bool numericArgumentGiven = false;        // digits extend the argument
-    };
+    using EmacsState = EmacsKeyState;  // XQEmacsStatePanelController.h
     const EmacsState& GetEmacsState() const { return emacsState; }
     CEmacsKeys& GetEmacsKeys() { return emacsKeys; }
     void ResetEmacsState();

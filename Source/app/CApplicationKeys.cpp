@@ -61,6 +61,7 @@ bool IsKeyDownPending(EventRef ignore) {
 }
 
 void CApplication::BroadcastEmacsState() {
+    XQEmacsStatePanelController::SetCurrentEmacsKeyState(emacsState);
     BroadcastMessageWithTransientData(kMsgApplicationDidChangeEmacsState, this, &emacsState);
 }
 
@@ -116,7 +117,7 @@ OSStatus CApplication::RunEmacsCommand(UInt16 index, bool* stop) {
         }
     }
     if (index == kNumericArgumentCommand && (kind & kEmacsCommandStartsRepeatCount))
-        emacsState.numericArgumentGiven = true;
+        emacsState.typingArgument = true;
     if (kind & kEmacsCommandBeeps)
         PlayAlertSound();
     if (kind & kEmacsCommandRunsOnce)
@@ -129,14 +130,14 @@ bool CApplication::HandleEmacsKey(EventRef event, UInt32 keyCode) {
     UInt8 controlCode = 0;
     const bool controlKey = ReadEmacsKeyEvent(event, &character, &controlCode);
     const bool special = keyCode == kDeleteKeyCode || keyCode == kEscapeKeyCode;
-    if (emacsState.numericArgumentGiven) {
+    if (emacsState.typingArgument) {
         if (!controlKey && character >= '0' && character <= '9') {
-            emacsState.repeatCount = UInt16(emacsState.repeatCount * 10 + (character - '0'));
+            emacsState.count = UInt16(emacsState.count * 10 + (character - '0'));
             BroadcastEmacsState();
             return true;
         }
         if (controlKey || special)
-            emacsState.numericArgumentGiven = false;
+            emacsState.typingArgument = false;
     }
     const UniChar key = controlKey ? controlCode : character;
     if (!controlKey && key < 32 && !special) {
@@ -147,20 +148,20 @@ bool CApplication::HandleEmacsKey(EventRef event, UInt32 keyCode) {
         BroadcastEmacsState();
         return false;
     }
-    const UInt16 entry = emacsKeys.Lookup(emacsState.prefixKey, UInt8(key));
+    const UInt16 entry = emacsKeys.Lookup(emacsState.table, UInt8(key));
     if (entry & CEmacsKeys::kMapFlag) {
         if (UInt16(entry - CEmacsKeys::kMapFlag) >= emacsKeys.CountMaps()) {
             ResetEmacsState();
             PlayAlertSound();
             return true;
         }
-        emacsState.prefixKey = entry;
-        emacsState.lastKey = 0;
+        emacsState.table = entry;
+        emacsState.lastCommand = 0;
         BroadcastEmacsState();
         return true;
     }
     if (!entry) {
-        if (emacsState.prefixKey == CEmacsKeys::kRootMap) {
+        if (emacsState.table == CEmacsKeys::kRootMap) {
             BroadcastEmacsState();
             return false;
         }
@@ -168,15 +169,18 @@ bool CApplication::HandleEmacsKey(EventRef event, UInt32 keyCode) {
         PlayAlertSound();
         return true;
     }
-    emacsState.prefixKey = CEmacsKeys::kRootMap;
-    const UInt16 count = emacsState.repeatCount ? emacsState.repeatCount : 1;
+    emacsState.table = CEmacsKeys::kRootMap;
+    const UInt16 count = emacsState.count ? emacsState.count : 1;
     OSStatus status = noErr;
     bool stop = false;
     for (UInt16 run = 0; run < count && !stop && !status; ++run)
         status = RunEmacsCommand(entry, &stop);
-    emacsState.repeatCount = 0;
-    emacsState.lastKey = entry;
+    emacsState.count = 0;
+    emacsState.lastCommand = entry;
     BroadcastEmacsState();
+    if (PreferenceIsOn(CFSTR("DisplayEmacsStatusWindow")))
+        if (SmartPtr<CWindow> floater = GetEmacsStateFloater())
+            floater->Show();
     if (status)
         ShowErrorAlert(status);
     return true;

@@ -94,39 +94,39 @@ protected:
 TEST_F(EmacsKeys, ANumericArgumentRepeatsTheNextCommand) {
     Press(u"e", controlKey);  // to the end of the line
     EXPECT_EQ(Caret(), 26);
-    EXPECT_EQ(fApplication->GetEmacsState().lastKey, 6);
+    EXPECT_EQ(fApplication->GetEmacsState().lastCommand, 6);
     Press(u"a", controlKey);  // to its start
     EXPECT_EQ(Caret(), 0);
     Press(u"u", controlKey);  // the numeric argument
-    EXPECT_TRUE(fApplication->GetEmacsState().numericArgumentGiven);
+    EXPECT_TRUE(fApplication->GetEmacsState().typingArgument);
     Press(u"12", 0);
-    EXPECT_EQ(fApplication->GetEmacsState().repeatCount, 12);
+    EXPECT_EQ(fApplication->GetEmacsState().count, 12);
     EXPECT_EQ(Text().substr(0, 3), "abc") << "digits of the argument are not typed";
     Press(u"o", controlKey);  // opens a line, twelve times
     EXPECT_EQ(Text().substr(0, 13), std::string(12, '\n') + "a");
     EXPECT_EQ(Caret(), 0);
-    EXPECT_EQ(fApplication->GetEmacsState().repeatCount, 0);
-    EXPECT_EQ(fApplication->GetEmacsState().lastKey, 14);
+    EXPECT_EQ(fApplication->GetEmacsState().count, 0);
+    EXPECT_EQ(fApplication->GetEmacsState().lastCommand, 14);
     ASSERT_FALSE(fHeard.states.empty());
-    EXPECT_EQ(fHeard.states.back().prefixKey, CEmacsKeys::kRootMap);
-    EXPECT_EQ(fHeard.states.back().lastKey, 14);
+    EXPECT_EQ(fHeard.states.back().table, CEmacsKeys::kRootMap);
+    EXPECT_EQ(fHeard.states.back().lastCommand, 14);
 }
 
 TEST_F(EmacsKeys, APrefixWithAnUnboundKeyTypesNothingAndAnUnboundKeyTypesNormally) {
     Press(u"x", controlKey);
-    EXPECT_EQ(fApplication->GetEmacsState().prefixKey, CEmacsKeys::kRootMap + 1);
-    EXPECT_EQ(fHeard.states.back().prefixKey, CEmacsKeys::kRootMap + 1);
+    EXPECT_EQ(fApplication->GetEmacsState().table, CEmacsKeys::kRootMap + 1);
+    EXPECT_EQ(fHeard.states.back().table, CEmacsKeys::kRootMap + 1);
     Press(u"q", 0);  // not bound after Control-X: the sound, back to the top
-    EXPECT_EQ(fApplication->GetEmacsState().prefixKey, CEmacsKeys::kRootMap);
+    EXPECT_EQ(fApplication->GetEmacsState().table, CEmacsKeys::kRootMap);
     EXPECT_EQ(Text().substr(0, 2), "ab");
     Press(u"q", 0);  // not bound at the top: typed
     EXPECT_EQ(Text().substr(0, 2), "qa");
     Press(u"e", controlKey);
-    EXPECT_EQ(fApplication->GetEmacsState().lastKey, 6);
+    EXPECT_EQ(fApplication->GetEmacsState().lastCommand, 6);
     // Off, the interpreter leaves every key alone.
     CPrefManager::Shared()->SetBoolean(CFSTR("EmulateEmacsKeyBindings"), false);
     Press(u"o", controlKey);
-    EXPECT_EQ(fApplication->GetEmacsState().lastKey, 6);
+    EXPECT_EQ(fApplication->GetEmacsState().lastCommand, 6);
     const std::string text = Text();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "no line was opened";
 }
