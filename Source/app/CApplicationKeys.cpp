@@ -4,6 +4,7 @@
 
 #include "app/CApplication.h"
 
+#include "AppKit/NSWindow.h"
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyModifiers.h"
@@ -19,8 +20,7 @@
 
 namespace {
 
-constexpr UInt32 kDeleteKeyCode = 51;
-constexpr UInt32 kEscapeKeyCode = 53;
+constexpr UInt32 kDeleteKeyCode = 51;  // Escape is kEscapeKeyCode (AppKit/NSWindow.h)
 constexpr UInt16 kNumericArgumentCommand = 19;
 constexpr UInt32 kEditingKeyCommandFirst = 2600, kEditingKeyCommandLast = 2699;
 constexpr UInt32 kPageUpCommand = 437, kPageDownCommand = 436;
