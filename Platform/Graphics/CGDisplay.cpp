@@ -1,6 +1,7 @@
 #include "Graphics/CGDisplay.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
@@ -58,16 +59,29 @@ public:
             return;
         for (const Change& change : changes)
             deliver(change.display, kCGDisplayBeginConfigurationFlag);
+        bool shapeChanged = false;
         {
             std::lock_guard lock(fMutex);
+            shapeChanged = DesktopShape(fArrangement) != DesktopShape(next);
             fArrangement = std::move(next);
         }
+        const CGDisplayChangeSummaryFlags shape = shapeChanged ? kCGDisplayDesktopShapeChangedFlag : 0;
         for (const Change& change : changes)
-            deliver(change.display, change.endFlags | kCGDisplayDesktopShapeChangedFlag);
+            deliver(change.display, change.endFlags | shape);
     }
 
 private:
     DisplayRegistry() = default;
+
+    // The union of the displays' bounds: what the desktop covers, whichever display is where.
+    static QRegion DesktopShape(const std::vector<CGDisplayArrangementEntry>& arrangement) {
+        QRegion shape;
+        for (const auto& entry : arrangement)
+            shape += QRectF(entry.bounds.origin.x, entry.bounds.origin.y, entry.bounds.size.width,
+                            entry.bounds.size.height)
+                         .toAlignedRect();
+        return shape;
+    }
 
     std::vector<Change> changesTo(const std::vector<CGDisplayArrangementEntry>& next) {
         std::lock_guard lock(fMutex);

@@ -147,6 +147,17 @@ ItemCount GetNumEventsInQueue(EventQueueRef queue) {
     return queue->byPriority[0].size() + queue->byPriority[1].size() + queue->byPriority[2].size();
 }
 
+EventRef FindSpecificEventInQueue(EventQueueRef queue, EventComparatorUPP comparator, void* data) {
+    if (!queue || !comparator)
+        return nullptr;
+    std::lock_guard lock(queue->mutex);
+    for (int priority = kEventPriorityHigh; priority >= kEventPriorityLow; --priority)
+        for (EventRef event : queue->byPriority[priority])
+            if (comparator(event, data))
+                return event;
+    return nullptr;
+}
+
 OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, ItemCount numTypes, const EventTypeSpec* list) {
     if (!queue || (numTypes > 0 && !list))
         return paramErr;

@@ -32,6 +32,11 @@ OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority pri
 OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
 Boolean IsEventInQueue(EventQueueRef queue, EventRef event);
 ItemCount GetNumEventsInQueue(EventQueueRef queue);
+// The first queued event (highest priority first) the comparator accepts,
+// not retained; null when none. The comparator must not touch the queue.
+using EventComparatorProcPtr = Boolean (*)(EventRef event, void* data);
+using EventComparatorUPP = EventComparatorProcPtr;
+EventRef FindSpecificEventInQueue(EventQueueRef queue, EventComparatorUPP comparator, void* data);
 // Removes every queued event of one of the types (all with a count of 0).
 OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, ItemCount numTypes, const EventTypeSpec* list);
 

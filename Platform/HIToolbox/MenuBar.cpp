@@ -166,7 +166,7 @@ bool FindKeyEquivalent(MenuRef menu, UniChar character, UInt16 keyCode, UInt32 m
                        MenuItemIndex* outItem);
 
 bool MatchesKey(const OpaqueMenuRef::Item& item, UniChar character, UInt16 keyCode, UInt32 modifiers) {
-    if (!item.commandKey && !item.glyph)
+    if ((!item.commandKey && !item.glyph) || (item.attributes & kMenuItemAttrHidden))
         return false;
     UInt32 wanted = item.modifiers & kMenuNoCommandModifier ? 0 : cmdKey;
     if (item.modifiers & kMenuShiftModifier)
@@ -215,6 +215,31 @@ bool FindCommand(MenuRef menu, MenuCommand command, UInt32* remaining, MenuRef* 
             return true;
     }
     return false;
+}
+
+// The menu and its submenus, depth first, each retained by the list.
+void CollectMenus(MenuRef menu, std::vector<MenuRef>* menus) {
+    RetainMenu(menu);
+    menus->push_back(menu);
+    for (const OpaqueMenuRef::Item& item : menu->items)
+        if (item.submenu)
+            CollectMenus(item.submenu.get(), menus);
+}
+
+// Each menu that will be searched hears kEventMenuMatchKey first, so that
+// menus filled late have their items (and keys) before the search.
+void SendMatchKeyEvents(MenuRef start, EventRef keyEvent) {
+    std::vector<MenuRef> menus;
+    CollectMenus(start, &menus);
+    for (MenuRef menu : menus) {
+        StEventRef event(kEventClassMenu, kEventMenuMatchKey);
+        SetEventParameter(event, kEventParamDirectObject, typeMenuRef, sizeof menu, &menu);
+        SetEventParameter(event, kEventParamEventRef, typeEventRef, sizeof keyEvent, &keyEvent);
+        SetEventParameterValue(event, kEventParamMenuContext, typeUInt32, UInt32(kMenuContextKeyMatching));
+        SendEventToEventTarget(event, &menu->target);
+    }
+    for (MenuRef menu : menus)
+        ReleaseMenu(menu);
 }
 
 // Every item carrying the command, in the menu and its submenus.
@@ -374,6 +399,7 @@ OSStatus ChangeMenuAttributes(MenuRef menu, MenuAttributes setTheseAttributes, M
     if (!menu)
         return paramErr;
     menu->attributes = (menu->attributes | setTheseAttributes) & ~clearTheseAttributes;
+    menu->menu->setSeparatorsCollapsible((menu->attributes & kMenuAttrCondenseSeparators) != 0);
     RebuildBars();
     return noErr;
 }
@@ -509,6 +535,7 @@ Boolean IsMenuKeyEvent(MenuRef startMenu, EventRef event, MenuEventOptions optio
     if (GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, sizeof typed, &size, typed) !=
         noErr)
         typed[0] = 0;
+    SendMatchKeyEvents(startMenu ? startMenu : Root(), event);
     MenuRef menu = nullptr;
     MenuItemIndex item = 0;
     if (!FindKeyEquivalent(startMenu ? startMenu : Root(), typed[0], UInt16(keyCode), modifiers, &menu, &item))

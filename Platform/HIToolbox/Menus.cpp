@@ -116,12 +116,23 @@ private:
 
 }  // namespace
 
+// A section header is never chosen; other items as their disabled bit says.
+void ShowItemEnabled(OpaqueMenuRef::Item& entry) {
+    entry.action->setEnabled(!(entry.attributes & (kMenuItemAttrDisabled | kMenuItemAttrSectionHeader)));
+}
+
+void ShowItemState(OpaqueMenuRef::Item& entry) {
+    ShowItemEnabled(entry);
+    entry.action->setVisible(!(entry.attributes & kMenuItemAttrHidden));
+}
+
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu) {
     if (!outMenu)
         return paramErr;
     auto* menu = new OpaqueMenuRef;
     menu->menuID = menuID;
     menu->attributes = attributes;
+    menu->menu->setSeparatorsCollapsible((attributes & kMenuAttrCondenseSeparators) != 0);
     menu->menu->installEventFilter(new MenuHelpTagFilter(menu, menu->menu.get()));
     ConnectMenu(menu);
     *outMenu = menu;
@@ -171,8 +182,8 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     // Qt reads "&" as a mnemonic marker; the item shows the text literally.
     QAction* action = menu->menu->addAction(QString());
     action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
-    action->setEnabled(!(attributes & kMenuItemAttrDisabled));
     menu->items.push_back({action, attributes, command, noMark, kMenuNoModifiers, nullptr, 0, {}, ToQString(text)});
+    ShowItemState(menu->items.back());
     ShowMenuItem(menu->items.back());
     if (outNewItem)
         *outNewItem = static_cast<MenuItemIndex>(menu->items.size());
@@ -499,7 +510,7 @@ void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
     }
     if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
         entry->attributes &= ~kMenuItemAttrDisabled;
-        entry->action->setEnabled(true);
+        ShowItemEnabled(*entry);
     }
 }
 
@@ -510,7 +521,7 @@ void DisableMenuItem(MenuRef menu, MenuItemIndex item) {
     }
     if (OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr) {
         entry->attributes |= kMenuItemAttrDisabled;
-        entry->action->setEnabled(false);
+        ShowItemEnabled(*entry);
     }
 }
 
@@ -520,7 +531,6 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttr
     if (!entry)
         return menuItemNotFoundErr;
     entry->attributes = (entry->attributes | setTheseAttributes) & ~clearTheseAttributes;
-    entry->action->setEnabled(!(entry->attributes & kMenuItemAttrDisabled));
-    entry->action->setVisible(!(entry->attributes & kMenuItemAttrHidden));
+    ShowItemState(*entry);
     return noErr;
 }

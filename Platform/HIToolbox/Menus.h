@@ -209,7 +209,8 @@ enum : MenuAttributes { kMenuAttrHidden = 1u << 4 };
 enum : MenuItemAttributes {
     kMenuItemAttrDynamic = 1u << 3,                // one of a run of alternates shown by the keys held
     kMenuItemAttrNotPreviousAlternate = 1u << 4,   // starts a new run of alternates
-    kMenuItemAttrHidden = 1u << 5,
+    kMenuItemAttrHidden = 1u << 5,                 // not shown, and matches no key
+    kMenuItemAttrSectionHeader = 1u << 7,          // a heading over the items below it, never chosen
     kMenuItemAttrFormatMark = 1u << 11,
     // The menu's handlers measure the item (kEventMenuMeasureItemWidth and
     // Height) and draw its content (kEventMenuDrawItemContent).
@@ -221,6 +222,7 @@ enum : MenuEventOptions { kMenuEventQueryOnly = 1u << 0 };
 enum : UInt32 {
     kEventMenuBeginTracking = 1,
     kEventMenuEndTracking = 2,
+    kEventMenuMatchKey = 7,  // before a key is matched against the menu's items (kEventParamEventRef: the key)
     kEventMenuEnableItems = 8,
     kEventMenuPopulate = 9,
     // A custom-drawn item: kEventParamMenuItemIndex; the handler answers
@@ -246,6 +248,7 @@ enum : UInt32 {
     kMenuContextMenuBar = 1u << 0,
     kMenuContextPullDown = 1u << 8,
     kMenuContextKeyMatching = 1u << 18,
+    kMenuContextCommandIDSearch = 1u << 20,
 };
 
 // Key glyphs of items (the key equivalents that are not characters).

@@ -76,6 +76,9 @@ template <class Change> OSStatus ChangeShownItem(MenuRef menu, MenuItemIndex ite
 
 // Shows the item's text and key equivalent on its action (Menus.cpp).
 void ShowMenuItem(OpaqueMenuRef::Item& item);
+// Shows the item enabled or not (and visible or not) as its attributes say (Menus.cpp).
+void ShowItemEnabled(OpaqueMenuRef::Item& item);
+void ShowItemState(OpaqueMenuRef::Item& item);
 // A menu was made: its actions report choices and its opening asks for the
 // items' status (MenuBar.cpp).
 void ConnectMenu(MenuRef menu);

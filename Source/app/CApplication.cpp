@@ -20,6 +20,8 @@
 #include "app/CMenuManager.h"
 #include "app/EncodingHints.h"
 #include "app/KeystrokeStorageManager.h"
+#include "app/HiddenMenuItems.h"
+#include "app/QuickSearchHelpTag.h"
 #include "app/ScriptsMenu.h"
 #include "app/StationeryHierFolderTree.h"
 #include "app/SupportPrograms.h"
@@ -262,8 +264,8 @@ CFStringRef CopyUntitledNameForDocumentManager(OSType docClass) {
     return application ? application->CopyUntitledDocumentName(docClass) : nullptr;
 }
 
-// The menu bar, its shortcuts as the user set them, shown on every document
-// window; it stays off until the launch completes.
+// The menu bar, its shortcuts and hidden items as the user set them, shown
+// on every document window; it stays off until the launch completes.
 void BuildMenus() {
     if (!CMenuManager::Get()->BuildMenuBar())
         return;
@@ -271,6 +273,9 @@ void BuildMenus() {
     InstallScriptsMenu();
     InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
+    ApplyHiddenCommands();
+    ApplyHiddenMenus();
+    InstallQuickSearchHelpTag();
     ShowMenuBarInDocumentWindows(true);
 }
 
@@ -311,9 +316,12 @@ CApplication::CApplication() {
     CWindow::SetDisplayChangeBroadcaster(this);
     untitledCounters = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                        &kCFTypeDictionaryValueCallBacks));
+    emacsKeys.SetStatus(emacsKeys.LoadDefaultBindings());
     const EventTypeSpec types[] = {{kEventClassApplication, kEventAppActivated},
-                                   {kEventClassApplication, kEventAppDeactivated}};
-    InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), 2, types, this,
+                                   {kEventClassApplication, kEventAppDeactivated},
+                                   {kEventClassKeyboard, kEventRawKeyDown},
+                                   {kEventClassKeyboard, kEventRawKeyRepeat}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), GetEventTypeCount(types), types, this,
                                    &applicationEventHandler);
     const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
     InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys, nullptr,
@@ -556,6 +564,8 @@ OSErr CApplication::InteractWithUser(SInt32 timeout, bool askActiveNow) {
 OSStatus CApplication::ApplicationEventHandler(EventHandlerCallRef, EventRef event, void* application) {
     auto* self = static_cast<CApplication*>(application);
     const UInt32 kind = GetEventKind(event);
+    if (self && GetEventClass(event) == kEventClassKeyboard)
+        return self->HandleRawKey(event);
     if (self && GetEventClass(event) == kEventClassApplication &&
         (kind == kEventAppActivated || kind == kEventAppDeactivated))
         self->ActivationChanged(GetEventTime(event), kind == kEventAppActivated);
@@ -563,6 +573,7 @@ OSStatus CApplication::ApplicationEventHandler(EventHandlerCallRef, EventRef eve
 }
 
 void CApplication::ActivationChanged(double eventTime, bool activated) {
+    ResetEmacsState();
     if (activated) {
         if (eventTime > lastActivationTime) {
             // Documents watching their files check them now.
@@ -572,6 +583,7 @@ void CApplication::ActivationChanged(double eventTime, bool activated) {
         }
         if (CPrefManager* store = CPrefManager::Shared())
             store->Synchronize();
+        CheckFontSmoothingThresholds();
     } else {
         BroadcastMessageWithObject(kMsgApplicationDidDeactivate, this);
         lastActivationTime = 0;

@@ -32,6 +32,8 @@
 #include "foundation/SmartPtr.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/MAEApplication.h"
+#include "app/XQEmacsStatePanelController.h"
+#include "windows/CEmacsKeys.h"
 
 #include <memory>
 
@@ -222,6 +224,29 @@ public:
     // was entered (nothing when cancelled).
     void PromptForPassword(TAEServerEvent& event);
 
+    // --- Keys (CApplicationKeys.cpp). With "EmulateEmacsKeyBindings" on,
+    // raw keys without Command or Option go to the Emacs key interpreter:
+    // prefix keys (Control-X, Escape), a numeric argument (Control-U and
+    // digits) and the bound commands, carried out through the menu manager
+    // (an unbound key at the top level types normally). Every change of the
+    // state is broadcast as "ApplicationDidChangeEmacsState" (transient
+    // data: the EmacsState).
+    using EmacsState = EmacsKeyState;  // XQEmacsStatePanelController.h
+    const EmacsState& GetEmacsState() const { return emacsState; }
+    CEmacsKeys& GetEmacsKeys() { return emacsKeys; }
+    void ResetEmacsState();
+    // The raw key-down handler's decision: 0 when the Emacs interpreter took
+    // the key, otherwise eventNotHandledErr.
+    OSStatus HandleRawKey(EventRef event);
+    bool HandleEmacsKey(EventRef event, UInt32 keyCode);
+    // At each activation: the text engine's smoothing thresholds follow the
+    // preferences "FixedWidthFontSmoothingThreshold" and
+    // "FontSmoothingThreshold" (read again from disk); a change is broadcast
+    // as "PEAntiAliasingChanged".
+    void CheckFontSmoothingThresholds();
+    // The key modifiers held now (hardware), or those of the event being handled.
+    static UInt32 GetKeyModifiers(bool hardware);
+
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
@@ -312,11 +337,19 @@ private:
     bool noStartupItems = false;   // Option held when the application was made
     bool discardRecovery = false;  // Shift, Control and Command held then (and confirmed)
     std::unique_ptr<CTimer> stateTimer;
+    void BroadcastEmacsState();
+    OSStatus RunEmacsCommand(UInt16 index, bool* stop);
+    EmacsState emacsState;
+    CEmacsKeys emacsKeys;
     bool launchCompleted = false;
     bool quitLoop = false;
     bool serving = false;
     int terminatingSignal = 0;
 };
+
+// Whether the main event queue holds a raw key-down or key-repeat event
+// other than the one given (which may be null).
+bool IsKeyDownPending(EventRef ignore);
 
 // Moves every auto-save recovery file, then the recovery "Data" folder, to
 // the Trash (deleting what cannot be moved).

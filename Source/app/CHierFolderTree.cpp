@@ -146,15 +146,27 @@ CHierFolderTree::CHierFolderTree(SInt16 folderNameList, SInt16 folderNameIndex, 
     dispatch_group_async(fScanGroup, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, life] {
         Scan();
         dispatch_async(dispatch_get_main_queue(), [this, life] {
-            if (life.expired())
-                return;
-            // Watched before it answers queries: a change made once the menu
-            // shows the tree is never missed.
-            WatchFolders(fPendingWatch);
-            fFirstScanDone = true;
-            BroadcastMessageWithPointer(kMsgCHierFolderTree_TreeChanged, this);
+            if (!life.expired())
+                FinishFirstScan();
         });
     });
+}
+
+void CHierFolderTree::FinishFirstScan() {
+    if (fFirstScanDone)
+        return;
+    // Watched before it answers queries: a change made once the menu shows
+    // the tree is never missed.
+    WatchFolders(fPendingWatch);
+    fFirstScanDone = true;
+    BroadcastMessageWithPointer(kMsgCHierFolderTree_TreeChanged, this);
+}
+
+bool CHierFolderTree::WaitForScan(double seconds) {
+    if (dispatch_group_wait(fScanGroup, dispatch_time(DISPATCH_TIME_NOW, int64_t(seconds * 1e9))) != 0)
+        return false;
+    FinishFirstScan();
+    return true;
 }
 
 CHierFolderTree::~CHierFolderTree() {

@@ -110,6 +110,9 @@ public:
     // Whether the first scan is done (tests wait for it), and waiting for it.
     bool IsScanned() const { return fFirstScanDone; }
     void WaitForScan() { dispatch_group_wait(fScanGroup, DISPATCH_TIME_FOREVER); }
+    // At most that long (main thread); when the scan is done in time the
+    // tree answers queries at once (its change is broadcast first). Whether it is.
+    bool WaitForScan(double seconds);
 
     CFStringRef GetName() const { return fName; }
     bool GetConflictStringID(SInt16* list, SInt16* index) const;
@@ -147,6 +150,8 @@ public:
 
 private:
     bool ReadyForQueries();
+    // The first scan's end on the main thread (once): watching, then the broadcast.
+    void FinishFirstScan();
     void Scan();
     OSStatus ProcessFolder(const std::string& folder, CHierFolderTreeItem* parent,
                            std::vector<std::string>& scanning, std::vector<std::string>& watched);

@@ -264,7 +264,7 @@ bool CMenuManager::BuildMenuBar() {
     const MenuBarDefinition& bar = GetMenuBarDefinition();
     if (bar.order.empty())
         return false;
-    fHiddenCommands = CreateCommandSetFromPreference(CFSTR("HiddenCommands"));
+    ReadHiddenCommands();
     if (!gApplicationHandler) {
         static const EventTypeSpec kTypes[] = {{kEventClassCommand, kEventCommandProcess},
                                                {kEventClassCommand, kEventCommandUpdateStatus},
@@ -313,6 +313,15 @@ bool CMenuManager::IsDynamicMenu(SInt16 id) const {
 
 bool CMenuManager::IsCommandHidden(UInt32 command) const {
     return command && !IsNeverHidden(command) && fHiddenCommands.count(command) != 0;
+}
+
+bool CMenuManager::IsCommandHideable(UInt32 command) { return command && !IsNeverHidden(command); }
+
+void CMenuManager::ReadHiddenCommands() { fHiddenCommands = CreateCommandSetFromPreference(CFSTR("HiddenCommands")); }
+
+bool CMenuManager::IsMenuNeverHidden(SInt16 menuID) {
+    return menuID == kApplicationMenuID || menuID == kFileMenuID || menuID == kNeverHiddenMenuID ||
+           menuID == kWindowMenuID || menuID == kHMHelpMenuID || menuID == kKeyEquivalentsMenuID;
 }
 
 void CMenuManager::InstallMenu(MenuRef menu, SInt16 id) {

@@ -101,9 +101,18 @@ public:
     // Whether the user's "HiddenCommands" leave the command out of the menus
     // (never for the commands that can never be hidden, such as 'quit').
     bool IsCommandHidden(UInt32 command) const;
-    // Whether the command's items are built hidden: here the user's hidden
-    // commands; a subclass adds its own.
-    virtual bool IsCommandSuppressed(UInt32 command) const { return IsCommandHidden(command); }
+    // Whether the user may hide the command at all.
+    static bool IsCommandHideable(UInt32 command);
+    // Reads "HiddenCommands" again (HiddenMenuItems.h applies it).
+    void ReadHiddenCommands();
+    // The commands the program leaves out of the menus whatever the user
+    // says (none here; a subclass names its own).
+    virtual bool IsCommandWithheld(UInt32) const { return false; }
+    // Whether the command's items are built hidden: withheld or hidden by the user.
+    bool IsCommandSuppressed(UInt32 command) const { return IsCommandWithheld(command) || IsCommandHidden(command); }
+    // The menus whose hidden state never changes (application, File, Edit,
+    // Window, Help and the hidden key-equivalents menu).
+    static bool IsMenuNeverHidden(SInt16 menuID);
     // Whether the menu is filled anew each time it opens (MenuWillOpen hears it).
     virtual bool IsDynamicMenu(SInt16 menuID) const;
     // The menus built, the bar's and the submenus, in build order.

@@ -1,5 +1,7 @@
 #include "app/CTolvarMenuManager.h"
 
+#include "app/HiddenMenuItems.h"
+
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
 #include "app/ApplicationMain.h"
@@ -169,15 +171,17 @@ void CTolvarMenuManager::ListenToMessage(CFStringRef message, TObject*, void* pa
     const auto* change = static_cast<const PrefChangeParam*>(param);
     if (change->key && CFEqual(change->key, CFSTR("EnabledTextEncodings")))
         fRebuildEncodingsMenu = fRebuildSecondEncodingsMenu = true;
+    else if (change->key && CFEqual(change->key, CFSTR("HiddenCommands")))
+        ApplyHiddenCommands();
+    else if (change->key && CFEqual(change->key, CFSTR("HiddenMenus")))
+        ApplyHiddenMenus();
 }
 
-bool CTolvarMenuManager::IsCommandSuppressed(UInt32 command) const {
+bool CTolvarMenuManager::IsCommandWithheld(UInt32 command) const {
     const bool serverCommand =
         (command >= kOpenFromServerCommand && command <= kServerCommandLast) || command == kSaveToServerCommand;
     CPrefManager* preferences = CPrefManager::Shared();
-    if (serverCommand && preferences && preferences->GetBoolean(CFSTR("HideFTPMenuCommands")))
-        return true;
-    return CMenuManager::IsCommandSuppressed(command);
+    return serverCommand && preferences && preferences->GetBoolean(CFSTR("HideFTPMenuCommands"));
 }
 
 bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* target) {
@@ -329,6 +333,8 @@ OSStatus CTolvarMenuManager::MenuWillOpen(MenuRef menu, UInt32 menuContext) {
 }
 
 void CTolvarMenuManager::AppendBuiltInMenuRecords() {
+    // A bar being built: from now on the hidden items follow their preferences.
+    StartListeningToPreferences();
     CMenuManager::AppendBuiltInMenuRecords();
     AppendBuiltInMenuRecord({10502, 'Asci', true});
     AppendBuiltInMenuRecord({22003, kPilcrowKey | 'Ftr', false});

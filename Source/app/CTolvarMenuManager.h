@@ -29,7 +29,7 @@ public:
     static void Install(bool install);
 
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
-    bool IsCommandSuppressed(UInt32 command) const override;
+    bool IsCommandWithheld(UInt32 command) const override;
     bool HandleCommand(UInt32 command, OSStatus* status, CWindow* target) override;
     OSStatus UpdateCommandStatus(const HICommand& command, UInt32 menuContext) override;
     bool HandleDocumentCommand(const CommandEventEntry& entry, OSStatus* status, AppleEvent* event) override;

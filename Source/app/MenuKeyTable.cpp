@@ -9,9 +9,11 @@
 #include "app/MenuBarResource.h"
 #include "app/SupportFolders.h"
 #include "foundation/CFStringUtilities.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/KeyEventCharCode.h"
 #include "foundation/ObjectRef.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,8 @@ constexpr size_t kTitleSize = 32;  // a length byte and 31 characters
 // The built-in table's version: a user's table of a lower one is merged with it.
 constexpr UInt16 kBuiltInVersion = 1;
 const char* const kFileName = "Menu Shortcuts.plist";
+// Where an earlier version kept the user's table: 'KBnd' and 129 as "%@:%d".
+const CFStringRef kOlderDefaultsKey = CFSTR("KBnd:129");
 
 void PutBig(std::vector<UInt8>& out, size_t at, UInt32 value, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i)
@@ -91,6 +95,11 @@ MenuKeyTable Merged(const MenuKeyTable& user, MenuKeyTable builtIn) {
             entry.SetKeystroke(mine->Keystroke());
     }
     return builtIn;
+}
+
+// The application menu's system items: their shortcuts are set wherever they are.
+bool IsSystemApplicationCommand(UInt32 command) {
+    return command == 'hide' || command == 'hido' || command == 'quit';
 }
 
 }  // namespace
@@ -192,22 +201,43 @@ MenuKeyTable BuiltInMenuKeyTable() {
     return table;
 }
 
-MenuKeyTable LoadKeyBindings() {
-    const std::string path = ShortcutsPath();
+namespace {
+
+std::vector<UInt8> BytesOf(CFDataRef data) {
+    return std::vector<UInt8>(CFDataGetBytePtr(data), CFDataGetBytePtr(data) + CFDataGetLength(data));
+}
+
+bool ReadStoredTable(const std::string& path, MenuKeyTable* table) {
     std::ifstream file(path, std::ios::binary);
-    if (!path.empty() && file) {
-        const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        auto data = Adopt(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
-        auto list = Adopt(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr));
-        auto dictionary = static_cast<CFDictionaryRef>(list.Get());
-        auto blob = dictionary && CFGetTypeID(dictionary) == CFDictionaryGetTypeID()
-                        ? static_cast<CFDataRef>(CFDictionaryGetValue(dictionary, CFSTR("KeyBindingsDataBlob")))
-                        : nullptr;
-        MenuKeyTable table;
-        if (blob && CFGetTypeID(blob) == CFDataGetTypeID() &&
-            DecodeMenuKeyTable(std::vector<UInt8>(CFDataGetBytePtr(blob), CFDataGetBytePtr(blob) + CFDataGetLength(blob)),
-                               &table))
-            return table;
+    if (path.empty() || !file)
+        return false;
+    const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto data = Adopt(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
+    auto list = Adopt(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr));
+    auto dictionary = static_cast<CFDictionaryRef>(list.Get());
+    auto blob = dictionary && CFGetTypeID(dictionary) == CFDictionaryGetTypeID()
+                    ? static_cast<CFDataRef>(CFDictionaryGetValue(dictionary, CFSTR("KeyBindingsDataBlob")))
+                    : nullptr;
+    return blob && CFGetTypeID(blob) == CFDataGetTypeID() && DecodeMenuKeyTable(BytesOf(blob), table);
+}
+
+// The table an earlier version kept in the user defaults.
+bool ReadTableFromDefaults(MenuKeyTable* table) {
+    CPrefManager* preferences = CPrefManager::Shared();
+    OSErr err = noErr;
+    auto blob = Adopt(preferences ? preferences->CopyData(kOlderDefaultsKey, &err) : nullptr);
+    return blob && DecodeMenuKeyTable(BytesOf(blob), table);
+}
+
+}  // namespace
+
+MenuKeyTable LoadKeyBindings() {
+    MenuKeyTable table;
+    if (ReadStoredTable(ShortcutsPath(), &table))
+        return table;
+    if (ReadTableFromDefaults(&table)) {
+        SaveKeyBindings(table);
+        return table;
     }
     return BuiltInMenuKeyTable();
 }
@@ -251,21 +281,88 @@ void UpdateKeyBindingsFromDefaults() {
 void ApplyKeyBindings(const MenuKeyTable& table) {
     CMenuManager* manager = CMenuManager::Get();
     manager->BeginKeyTableUpdate();
+    std::vector<MenuItemEntry> items;
+    if (MenuRef root = AcquireRootMenu()) {
+        CollectMenuItemList(root, &items, nullptr);
+        ReleaseMenu(root);
+    }
     for (const MenuKeyEntry& entry : table.entries) {
         if (entry.kind != kMenuKeyCommandEntry || !entry.command)
             continue;
         KeystrokeRecord keystroke = entry.Keystroke();
+        if (IsSystemApplicationCommand(entry.command)) {
+            manager->SetCommandKeystroke(entry.command, keystroke, true);
+            continue;
+        }
         if (!keystroke.IsEmpty() && !CMenuManager::IsUsableMenuKeystroke(keystroke))
             keystroke = KeystrokeRecord();
-        for (UInt32 index = 1;; ++index) {
-            MenuRef menu = nullptr;
-            MenuItemIndex item = 0;
-            if (GetIndMenuItemWithCommandID(nullptr, entry.command, index, &menu, &item) != noErr)
-                break;
-            CMenuManager::ApplyKeystrokeToMenuItem(menu, item, keystroke, false);
-        }
+        auto [first, last] = std::equal_range(items.begin(), items.end(), MenuItemEntry{nullptr, 0, entry.command},
+                                              [](const MenuItemEntry& a, const MenuItemEntry& b) {
+                                                  return a.command < b.command;
+                                              });
+        for (auto item = first; item != last; ++item)
+            CMenuManager::ApplyKeystrokeToMenuItem(item->menu, item->index, keystroke, false);
     }
     manager->EndKeyTableUpdate();
+}
+
+void RestoreDefaultKeyBindings() {
+    const MenuKeyTable builtIn = BuiltInMenuKeyTable();
+    if (builtIn.entries.empty())
+        return;
+    ApplyKeyBindings(builtIn);
+    SaveKeyBindings(builtIn);
+}
+
+const std::set<UInt32>& BuiltInCommandSet() {
+    static const std::set<UInt32> commands = [] {
+        std::set<UInt32> set;
+        for (const MenuKeyEntry& entry : BuiltInMenuKeyTable().entries)
+            if (entry.kind == kMenuKeyCommandEntry && entry.command)
+                set.insert(entry.command);
+        return set;
+    }();
+    return commands;
+}
+
+namespace {
+
+OSStatus CollectItems(MenuRef menu, std::vector<MenuItemEntry>* list, MenuItemAttributeRecord* record) {
+    const std::set<UInt32>& builtIn = BuiltInCommandSet();
+    for (MenuItemIndex index = 1; index <= CountMenuItems(menu); ++index) {
+        MenuCommand command = 0;
+        if (GetMenuItemCommandID(menu, index, &command) != noErr)
+            command = 0;
+        MenuRef submenu = nullptr;
+        if (GetMenuItemHierarchicalMenu(menu, index, &submenu) != noErr)
+            submenu = nullptr;
+        if (!builtIn.count(command) && !submenu)
+            continue;
+        if (command) {
+            list->push_back({menu, index, command});
+            MenuItemAttributes attributes = 0;
+            if (record && GetMenuItemAttributes(menu, index, &attributes) == noErr) {
+                if (attributes & kMenuItemAttrDynamic)
+                    record->dynamic.insert(command);
+                if (attributes & kMenuItemAttrNotPreviousAlternate)
+                    record->notPreviousAlternate.insert(command);
+            }
+        }
+        if (submenu)
+            if (OSStatus status = CollectItems(submenu, list, record))
+                return status;
+    }
+    return noErr;
+}
+
+}  // namespace
+
+OSStatus CollectMenuItemList(MenuRef root, std::vector<MenuItemEntry>* list, MenuItemAttributeRecord* record) {
+    list->clear();
+    const OSStatus status = CollectItems(root, list, record);
+    std::stable_sort(list->begin(), list->end(),
+                     [](const MenuItemEntry& a, const MenuItemEntry& b) { return a.command < b.command; });
+    return status;
 }
 
 CFStringRef CopyMenuKeyEntryName(const MenuKeyEntry& entry) {

@@ -122,8 +122,11 @@ TEST_F(ApplicationObject, ActivationBroadcastsOnceForEachNewActivation) {
     send(kEventAppDeactivated, 11);
     EXPECT_TRUE(fApplication->IsInBackground());
     send(kEventAppActivated, 10.5);  // after a deactivation any activation is new
-    const std::vector<std::string> expected{"ApplicationDidActivate", "ApplicationDidDeactivate",
-                                            "ApplicationDidActivate"};
+    // Every change first resets the Emacs key state.
+    const std::vector<std::string> expected{
+        "ApplicationDidChangeEmacsState", "ApplicationDidActivate",   "ApplicationDidChangeEmacsState",
+        "ApplicationDidChangeEmacsState", "ApplicationDidDeactivate", "ApplicationDidChangeEmacsState",
+        "ApplicationDidActivate"};
     EXPECT_EQ(recorder.messages, expected);
     fApplication->RemoveListener(&recorder);
 }

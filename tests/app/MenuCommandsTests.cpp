@@ -330,14 +330,7 @@ TEST_F(MenuCommands, HiddenCommandsLeaveTheMenusButNeverHiddenOnesStay) {
     CPrefManager::Shared()->SetArray(CFSTR("HiddenCommands"), hidden);
     EXPECT_EQ((std::set<UInt32>{'quit', 124}), CreateCommandSetFromPreference(CFSTR("HiddenCommands")));
     ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
-    const auto attributesOf = [](UInt32 command) {
-        MenuRef menu = nullptr;
-        MenuItemIndex item = 0;
-        MenuItemAttributes attributes = 0;
-        if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
-            GetMenuItemAttributes(menu, item, &attributes);
-        return attributes;
-    };
+    const auto attributesOf = apptest::CommandItemAttributes;
     EXPECT_TRUE(attributesOf(124) & kMenuItemAttrHidden);
     EXPECT_FALSE(attributesOf(kHICommandQuit) & kMenuItemAttrHidden);
     EXPECT_FALSE(attributesOf(kCommandSave) & kMenuItemAttrHidden);

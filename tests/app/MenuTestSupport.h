@@ -49,6 +49,48 @@ inline KeystrokeRecord ItemKeystroke(UInt32 command) {
     return keystroke;
 }
 
+// The item's text, "-" for a separator.
+inline std::string ItemText(MenuRef menu, MenuItemIndex item) {
+    if (IsMenuItemSeparator(menu, item))
+        return "-";
+    CFStringRef text = nullptr;
+    CopyMenuItemTextAsCFString(menu, item, &text);
+    const std::string utf8 = UTF8(text);
+    if (text)
+        CFRelease(text);
+    return utf8;
+}
+
+// The texts of a menu's items from the index on; with shownOnly, hidden items left out.
+inline std::vector<std::string> ItemTexts(MenuRef menu, MenuItemIndex from = 1, bool shownOnly = false) {
+    std::vector<std::string> texts;
+    for (MenuItemIndex i = from; menu && i <= CountMenuItems(menu); ++i) {
+        MenuItemAttributes attributes = 0;
+        GetMenuItemAttributes(menu, i, &attributes);
+        if (!shownOnly || !(attributes & kMenuItemAttrHidden))
+            texts.push_back(ItemText(menu, i));
+    }
+    return texts;
+}
+
+// The index of the first item with the text; 0 when none.
+inline MenuItemIndex IndexOfText(MenuRef menu, const std::string& text) {
+    for (MenuItemIndex i = 1; menu && i <= CountMenuItems(menu); ++i)
+        if (ItemText(menu, i) == text)
+            return i;
+    return 0;
+}
+
+// The attributes of the first item carrying the command (none: 0).
+inline MenuItemAttributes CommandItemAttributes(UInt32 command) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    MenuItemAttributes attributes = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) == noErr)
+        GetMenuItemAttributes(menu, item, &attributes);
+    return attributes;
+}
+
 // The real application object in this process, served under a name of the
 // test's own, its launch completed, the desktop's URL opener recorded.
 inline void StartTestApplication(SmartPtr<CApplication>& application, const std::string& name) {

@@ -41,37 +41,14 @@ using namespace testsupport;
 
 namespace {
 
+using apptest::IndexOfText;
 using apptest::ItemKeystroke;
+using apptest::ItemTexts;
 using apptest::Keystroke;
 using apptest::OpenedURLs;
 using apptest::RecordURL;
 using apptest::UTF8;
 
-
-// The texts of a menu's items ("-" for a separator) from the index on.
-std::vector<std::string> ItemTexts(MenuRef menu, MenuItemIndex from = 1) {
-    std::vector<std::string> texts;
-    for (MenuItemIndex i = from; menu && i <= CountMenuItems(menu); ++i) {
-        if (IsMenuItemSeparator(menu, i)) {
-            texts.push_back("-");
-            continue;
-        }
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(menu, i, &text);
-        texts.push_back(UTF8(text));
-        if (text)
-            CFRelease(text);
-    }
-    return texts;
-}
-
-MenuItemIndex IndexOfText(MenuRef menu, const std::string& text) {
-    const std::vector<std::string> texts = ItemTexts(menu);
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (texts[i] == text)
-            return MenuItemIndex(i + 1);
-    return 0;
-}
 
 long DocumentCount() { return MAEDocManager::Get() ? MAEDocManager::Get()->CountDocuments('TxtD') : -1; }
 
@@ -315,8 +292,19 @@ TEST_F(ShellMenus, TheQuitItemsScriptIsNamedAfterTheProductAndTheQuitWord) {
     EXPECT_TRUE(runner.calls.empty());
 }
 
-// The Scripts menu's items after its two own ones.
-std::vector<std::string> ScriptsMenuItems() { return ItemTexts(GetMenuRef(kScriptsMenuID), 3); }
+// The Scripts menu's items, opened as a person opens it, after "Open
+// Scripts Folder" and the user domain's separator.
+std::vector<std::string> ScriptsMenuItems() {
+    MenuRef menu = GetMenuRef(kScriptsMenuID);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    return ItemTexts(menu, 3);
+}
+
+// The index of the item in the opened Scripts menu; 0 when none.
+MenuItemIndex OpenedScriptsItem(const std::string& text) {
+    ScriptsMenuItems();
+    return IndexOfText(GetMenuRef(kScriptsMenuID), text);
+}
 
 TEST_F(ShellMenus, TheScriptsMenuFollowsItsFolderAndRunsItsPrograms) {
     const std::string scripts = SupportFolder() + "/Scripts";
@@ -347,14 +335,14 @@ TEST_F(ShellMenus, TheScriptsMenuFollowsItsFolderAndRunsItsPrograms) {
     EXPECT_EQ(ItemTexts(tools), (std::vector<std::string>{"Lint"}));
     // A file added on disk appears, one removed goes.
     WriteFile(scripts + "/Zap.sh", "#!/bin/sh\n");
-    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "Zap") != 0; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return OpenedScriptsItem("Zap") != 0; }, std::chrono::seconds(20)));
     std::filesystem::remove(scripts + "/ab)cd");
-    EXPECT_TRUE(RunMainLoopUntil([&] { return IndexOfText(menu, "cd") == 0; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return OpenedScriptsItem("cd") == 0; }, std::chrono::seconds(20)));
     // Choosing an item runs the program by its path.
-    ASSERT_TRUE(ChooseMenuItem(menu, IndexOfText(menu, "Deploy")));
+    ASSERT_TRUE(ChooseMenuItem(menu, OpenedScriptsItem("Deploy")));
     EXPECT_TRUE(RunMainLoopUntil([&] { return ReadFile(marker) == scripts + "/01)Deploy.sh\n"; },
                                  std::chrono::seconds(20)));
-    CHierFolderTreeItem* deploy = GetScriptsMenu()->ItemAt(menu, IndexOfText(menu, "Deploy"));
+    CHierFolderTreeItem* deploy = GetMenuItemTreeItem(menu, OpenedScriptsItem("Deploy"));
     ASSERT_TRUE(deploy);
     // Shift shows its folder, and nothing runs.
     OpenedURLs().clear();
@@ -372,13 +360,12 @@ TEST_F(ShellMenus, AFolderItemsShortcutIsStoredShownAndFound) {
     CHierFolderTree* tree = GetScriptMenuFolderTree();
     ASSERT_TRUE(RunMainLoopUntil([&] { return tree->IsScanned() && !ScriptsMenuItems().empty(); }));
     MenuRef menu = GetMenuRef(kScriptsMenuID);
-    const MenuItemIndex index = IndexOfText(menu, "Build");
-    CHierFolderTreeItem* build = GetScriptsMenu()->ItemAt(menu, index);
+    CHierFolderTreeItem* build = GetMenuItemTreeItem(menu, OpenedScriptsItem("Build"));
     ASSERT_TRUE(build);
     const KeystrokeRecord shortcut = Keystroke(cmdKey | optionKey, 'B');
     ASSERT_TRUE(build->SetShortcut(shortcut));
     KeystrokeRecord shown;
-    CMenuManager::GetItemKeystroke(menu, index, &shown);
+    CMenuManager::GetItemKeystroke(menu, OpenedScriptsItem("Build"), &shown);
     EXPECT_EQ(shown, shortcut);
     CFStringRef name = nullptr;
     EXPECT_TRUE(tree->FindItemWithKeystroke(Keystroke(cmdKey | optionKey, 'b'), &name));
@@ -393,7 +380,7 @@ TEST_F(ShellMenus, AFolderItemsShortcutIsStoredShownAndFound) {
     InstallScriptsMenu();
     tree = GetScriptMenuFolderTree();
     ASSERT_TRUE(RunMainLoopUntil([&] { return tree->IsScanned() && !ScriptsMenuItems().empty(); }));
-    CMenuManager::GetItemKeystroke(menu, IndexOfText(menu, "Build"), &shown);
+    CMenuManager::GetItemKeystroke(menu, OpenedScriptsItem("Build"), &shown);
     EXPECT_EQ(shown, shortcut);
     FSRef root, item;
     ASSERT_EQ(_FSPathMakeRef(scripts, kFSPathMakeRefDefaultOptions, &root, nullptr), noErr);
