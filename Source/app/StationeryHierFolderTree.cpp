@@ -35,7 +35,6 @@ StationeryState& State() {
     return *state;
 }
 
-constexpr MenuItemIndex kStationeryMenuFixedItems = 2;  // "Open Stationery Folder" and a separator
 
 OSErr SendOpenAsStationery(const std::string& path) {
     CAETempDesc files;
@@ -82,11 +81,12 @@ StationeryHierFolderTree* GetStationeryTree() {
 void InstallStationeryMenu() {
     State().menu.reset();  // a bar built again gets a menu of its own
     if (MenuRef menu = GetMenuRef(kStationeryMenuID))
-        State().menu = std::make_unique<CHierFolderMenu>(GetStationeryTree(), menu, kStationeryMenuFixedItems);
+        State().menu = std::make_unique<CHierFolderMenu>(GetStationeryTree(), menu, CFSTR("Stationery"),
+                                                         kCommandFolderMenuItem, 0, 0);
 }
 
 bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers, OSStatus* status) {
-    CHierFolderTreeItem* item = State().menu ? State().menu->ItemAt(menu, index) : nullptr;
+    CHierFolderTreeItem* item = State().menu && menu ? GetMenuItemTreeItem(menu, index) : nullptr;
     if (!item)
         return false;
     item->GetTree()->OpenItemWithModifiers(item, modifiers);
