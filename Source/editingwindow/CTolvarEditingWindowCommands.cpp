@@ -135,6 +135,12 @@ OSStatus CTolvarEditingWindow::GetCommandStatus(const HICommandExtended* command
     case kHexDumpCommand:
     case kHexDumpWithLastSettingsCommand:
         return enable(true);
+    // The functions, jump points and markers palettes show the front
+    // editing window's document.
+    case 11606:
+    case 11607:
+    case 11608:
+        return enable(bool(current));
     case kToggleNavigationBarCommand: {
         EnableWindowCommand(PlainCommand(*command), true);
         if (!(modifiers & kMenuContextKeyMatching)) {
