@@ -4,7 +4,7 @@
 // when it opens and unregisters when it goes; while any is registered the
 // two commands are enabled. The count is a plain integer: main thread only.
 
-#include "MacTypes.h"
+#include "CoreFoundation/CFBase.h"
 
 class CBrowserSurfer {
 public:

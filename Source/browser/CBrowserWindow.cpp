@@ -1,6 +1,8 @@
 #include "browser/CBrowserWindow.h"
 
 #include "browser/CBrowserWindowPlaceholderView.h"
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
 #include "documents/CTextDocument.h"
 #include "documents/DocumentTextView.h"
 #include "documents/MAEDocManager.h"
@@ -22,7 +24,8 @@
 
 namespace {
 
-constexpr CFStringRef kSavedSplitPositionPrefix = CFSTR("BrowserWindowSavedSplitPosition");
+const CFStringRef kSavedSplitPositionPrefix = CFSTR("BrowserWindowSavedSplitPosition");
+constexpr OSType kAnyClass = '****';
 constexpr SInt16 kLeastEditorWidth = 320;
 
 bool IsMessage(CFStringRef message, CFStringRef expected) {
@@ -117,7 +120,7 @@ SInt16 CBrowserWindow::SplitPositionToPercent(SInt16 position) {
     if (!(extent > 0))
         return fSideBySide ? 20 : 33;
     const float thickness =
-        CViewResizer::ThicknessForStyle(SplitterStyle(), fSideBySide ? 0 : CViewResizer::kThickKnobBar);
+        CViewResizer::ThicknessForStyle(SplitterStyle(), fSideBySide ? 0u : UInt32(CViewResizer::kThickKnobBar));
     return SInt16(std::lround((position + thickness) * 100 / extent));
 }
 
@@ -204,7 +207,7 @@ void CBrowserWindow::FinishCreate() {
 
     fSplitter = new CViewResizer(this);
     fSplitter->SetStyle(SplitterStyle());
-    fSplitter->SetFlags(fSideBySide ? 0 : CViewResizer::kThickKnobBar);
+    fSplitter->SetFlags(fSideBySide ? 0u : UInt32(CViewResizer::kThickKnobBar));
     fSplitter->SetCollapseFlags(CViewResizer::kCollapseOnDoubleClick | CViewResizer::kCollapseOnToggle);
     fSplitter->SetFrame(splitterFrame);
     views->AddView(fSplitter, nullptr, nullptr, false);

@@ -22,6 +22,7 @@
 #include "textview/CTextView.h"
 #include "windows/CBigListView.h"
 #include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,7 +129,7 @@ CResultsWindow::CResultsWindow(CFStringRef title, CFStringRef identifier, int fl
       fTitle(title ? title : CFSTR("Results")),
       fIdentifier(identifier),
       fFlags(flags) {
-    const QDRect bounds = {120, 160, 720, 800};
+    const QDRect bounds = {80, 160, 800, 800};
     if (Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
         return;
     SetWindowTitleWithCFString(GetWindowRef(), fTitle.Get());
