@@ -140,7 +140,8 @@ SInt16 CBrowserWindow::GetInitialSplitPosition() {
 
 void CBrowserWindow::SaveSplitPosition() {
     auto key = Adopt(CopyKindKey(kSavedSplitPositionPrefix));
-    if (!key || !fSplitter)
+    // A collapsed editor side has no split worth keeping.
+    if (!key || !fSplitter || fSplitter->IsCollapsed())
         return;
     if (!CPrefManager::Shared())
         CPrefManager::MakeShared();
@@ -196,7 +197,9 @@ void CBrowserWindow::FinishCreate() {
     const float t = NominalThickness();
     if (fSplitPosition == 0)
         fSplitPosition = GetInitialSplitPosition();
-    const float p = fSplitPosition;
+    // The editor side keeps at least its placeholder's minimum.
+    const float editorMinimum = fSideBySide ? 320 : 170;
+    const float p = std::max(0.0f, std::min(float(fSplitPosition), Extent() - editorMinimum - t));
     const Rect splitterFrame = fSideBySide ? Rect(area.top, p, area.bottom, p + t) : Rect(p, area.left, p + t, area.right);
     Rect listFrame = fSideBySide ? Rect(area.top, 0, area.bottom, p) : Rect(0, area.left, p, area.right);
     if (!std::isfinite(listFrame.top) || !std::isfinite(listFrame.left) || !std::isfinite(listFrame.bottom) ||
@@ -466,8 +469,11 @@ void CBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void*
             ReleaseEditorDocument();
         else
             ShowSelectionInEditor();
-    } else if (IsMessage(message, kMsgViewResizerDidChangeBounds)) {
+    } else if (IsMessage(message, kMsgViewResizerDidChangeBounds) && !fFollowingSplitter) {
+        // Both sides follow the splitter (which places itself again on the way).
+        fFollowingSplitter = true;
         LayoutViews();
+        fFollowingSplitter = false;
     }
 }
 

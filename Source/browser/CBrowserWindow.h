@@ -130,4 +130,5 @@ private:
     bool fEditorPresent = true;
     bool fShowLineNumbers = true;
     bool fShowGutter = true;
+    bool fFollowingSplitter = false;  // laying out the sides after a splitter move
 };

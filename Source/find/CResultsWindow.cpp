@@ -146,12 +146,13 @@ CResultsWindow::~CResultsWindow() {
 void CResultsWindow::FinishCreate() {
     if (!GetWindowRef() || fListView)
         return CWindow::FinishCreate();
+    // The bounds first: the split is placed in them.
+    RestoreCustomPosition();
     CBrowserWindow::FinishCreate();
     GetViewManager()->SetFocus(fListView, false);
     if (fList)
         fList->SetEntries(fPendingEntries, fFlags);
     fPendingEntries.clear();
-    RestoreCustomPosition();
     LayoutViews();
 }
 
