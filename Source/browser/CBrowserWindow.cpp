@@ -119,9 +119,9 @@ SInt16 CBrowserWindow::SplitPositionToPercent(SInt16 position) {
     const float extent = Extent();
     if (!(extent > 0))
         return fSideBySide ? 20 : 33;
-    const float thickness =
-        CViewResizer::ThicknessForStyle(SplitterStyle(), fSideBySide ? 0u : UInt32(CViewResizer::kThickKnobBar));
-    return SInt16(std::lround((position + thickness) * 100 / extent));
+    // The same thickness as PercentToSplitPosition takes off, so that saving
+    // and restoring leave the divider where it was (to a whole percent).
+    return SInt16(std::lround((position + NominalThickness()) * 100 / extent));
 }
 
 CFStringRef CBrowserWindow::CopyKindKey(CFStringRef prefix) const {

@@ -68,6 +68,8 @@ class ResultsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::MakeObjectAccessorAndPreferences();
+        // Each test starts from the kind's first split.
+        CPrefManager::Shared()->RemovePref(CFSTR("BrowserWindowSavedSplitPosition:ResultsWindow"));
         previousApplication = AEValue::GetApplication();
         application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
         AEValue::SetApplication(application.Get());
@@ -641,7 +643,7 @@ TEST_F(ResultsWindow, NoneOrSeveralSelectedShowThePlaceholder) {
     // A file that went away shows why.
     ClickRow(results, 1);
     std::filesystem::remove(folder / "c.c");
-    ClickRow(results, results->List()->CountRows() - 1);
+    ClickRow(results, 5);  // c.c, line 1
     EXPECT_FALSE(results->GetEditorTextView());
     EXPECT_EQ(UTF8(results->GetPlaceholder()->GetMessage()), "The file could not be found");
 }
@@ -679,21 +681,23 @@ TEST_F(ResultsWindow, TheSplitPositionIsRememberedAcrossWindows) {
     EXPECT_NEAR(after.top, before.top + 80, 1) << "dragged down";
     ClickRow(results, 1);
     EXPECT_GE(results->GetEditorTextView()->GetFrame().top, after.bottom) << "the editor follows the splitter";
+    const SInt16 percent = results->SplitPositionToPercent(SInt16(after.top));
     results->Close(kAESaveOptionDontSave, nullptr);
     Settle();
+    EXPECT_EQ(CPrefManager::Shared()->GetShort(CFSTR("BrowserWindowSavedSplitPosition:ResultsWindow")), percent);
 
     CResultsWindow* again = GrepResults("beta");
     ASSERT_TRUE(again);
-    // Kept as a whole percentage of the window's height: within a few points.
-    EXPECT_NEAR(again->GetSplitterFrame().top, after.top + 5, 4) << "the divider's knob counted in";
+    // Kept as a whole percentage of the height the window is made with (720).
+    EXPECT_NEAR(again->GetSplitterFrame().top, percent * 7.2 - 9, 2);
     CFDictionaryRef settings = nullptr;
     ASSERT_EQ(again->CopyKindSettings(&settings), noErr);
     auto held = Adopt(settings);
     EXPECT_EQ(CFDictionaryGetValue(settings, CFSTR("EditorVisible")), kCFBooleanTrue);
-    SInt16 percent = 0;
+    SInt16 kept = 0;
     CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(settings, CFSTR("SplitterPosition"))),
-                     kCFNumberSInt16Type, &percent);
-    EXPECT_NEAR(again->PercentToSplitPosition(percent), again->GetSplitterFrame().top + 5, 4);
+                     kCFNumberSInt16Type, &kept);
+    EXPECT_EQ(kept, again->SplitPositionToPercent(SInt16(again->GetSplitterFrame().top)));
 }
 
 TEST_F(ResultsWindow, HidingTheEditorLetsTheDocumentGoAndShowingItShowsTheSelection) {
