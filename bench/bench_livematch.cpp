@@ -5,7 +5,8 @@
 // random words) until its other places are highlighted (highlight_ms), and
 // keys typed while searches run: after each key the selection settles again
 // and a new search starts, so every key but the first is typed while one
-// runs (worst_key_ms, median_key_ms). The peer, in the same run on the same
+// runs (worst_key_ms, median_key_ms); starting a search after a key takes
+// the main thread as long as copying the text for it (worst_start_ms). The peer, in the same run on the same
 // file: `grep -c -F -i -w` for the word (grep_ms), and the view's own count
 // of matches beside grep's count of lines holding them (matches, grep_lines).
 //
@@ -145,7 +146,7 @@ void BM_LiveMatch100MB(benchmark::State& state) {
     ViewWindow window(file);
     const SInt32 wordLength = SInt32(std::char_traits<char>::length(kWord));
     double highlight = 0, grep = 0, matches = 0;
-    std::vector<double> keys;
+    std::vector<double> keys, starts;
     std::string grepLines;
     for (auto _ : state) {
         window.View()->SetSelection(0, wordLength, -1, true, false);
@@ -157,11 +158,15 @@ void BM_LiveMatch100MB(benchmark::State& state) {
         highlight = bench::SecondsSince(start) * 1000;
         matches = window.View()->GetLiveMatchRanges()->GetCount();
 
-        // Keys at the end of the first line, each followed by a new search.
-        window.View()->SetSelection(wordLength, wordLength, -1, true, true);
+        // Keys inside the first word, each followed by a new search for the
+        // word as it now stands (a caret inside a word searches for it).
+        window.View()->SetSelection(wordLength - 1, wordLength - 1, -1, true, true);
         keys.clear();
+        starts.clear();
         for (int i = 0; i < kKeys; ++i) {
+            const bench::Clock::time_point begin = bench::Clock::now();
             window.HighlightSelection();
+            starts.push_back(bench::SecondsSince(begin) * 1000);
             const bench::Clock::time_point key = bench::Clock::now();
             window.Type(UniChar('a' + i % 26));
             RunCurrentEventLoop(0);
@@ -173,6 +178,8 @@ void BM_LiveMatch100MB(benchmark::State& state) {
     state.counters["highlight_ms"] = highlight;
     state.counters["median_key_ms"] = keys[keys.size() / 2];
     state.counters["worst_key_ms"] = keys.back();
+    std::sort(starts.begin(), starts.end());
+    state.counters["worst_start_ms"] = starts.back();  // the main thread's share: the copy of the text
     state.counters["matches"] = matches;
     state.counters["grep_ms"] = grep;
     state.counters["grep_lines"] = std::atof(grepLines.c_str());

@@ -1,6 +1,8 @@
 #include "AppKit/NSCell.h"
 
 #include "AppKit/NSRetainedSlot.h"
+#include "AppKit/NSText.h"
+#include "AppKit/NSWindow.h"
 
 #include "AppKit/NSFontQt.h"
 #include "AppKit/NSGraphicsContextQt.h"
@@ -164,20 +166,75 @@ NSSize NSCell::cellSize() const {
 
 NSColor* NSCell::highlightColorWithFrame(NSRect, NSView*) const { return NSColor::selectedTextBackgroundColor(); }
 
+NSUInteger NSCell::hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView) {
+    if (!event || !controlView)
+        return NSCellHitNone;
+    const NSPoint point = controlView->convertPointFromView(event->locationInWindow(), nullptr);
+    if (!NSPointInRect(point, cellFrame))
+        return NSCellHitNone;
+    NSUInteger hit = NSCellHitContentArea;
+    if (fEditable && NSPointInRect(point, titleRectForBounds(cellFrame)))
+        hit |= NSCellHitEditableTextArea;
+    return hit;
+}
+
+NSRect NSCell::expansionFrameWithFrame(NSRect cellFrame, NSView*) {
+    const NSSize needed = cellSize();
+    if (!fTitle || needed.width <= cellFrame.size.width)
+        return NSZeroRect;
+    return NSMakeRect(cellFrame.origin.x, cellFrame.origin.y, needed.width, cellFrame.size.height);
+}
+
+void NSCell::editWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSEvent*) {
+    const NSInteger length = fTitle ? NSInteger(CFStringGetLength(fTitle)) : 0;
+    selectWithFrame(rect, controlView, editor, delegate, length, 0);
+}
+
+void NSCell::selectWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSInteger start,
+                             NSInteger length) {
+    if (!editor || !controlView)
+        return;
+    editor->setFrame(rect);
+    editor->setString(fTitle);
+    setUpFieldEditorAttributes(editor);
+    editor->setDelegate(delegate);
+    editor->setSelectedRange(NSMakeRange(NSUInteger(std::max<NSInteger>(0, start)),
+                                         NSUInteger(std::max<NSInteger>(0, length))));
+    controlView->addSubview(editor);
+    if (NSWindow* window = controlView->window())
+        window->makeFirstResponder(editor);
+    controlView->setNeedsDisplay(true);
+}
+
+NSText* NSCell::setUpFieldEditorAttributes(NSText* editor) {
+    if (!editor)
+        return nullptr;
+    editor->setFont(drawingFont());
+    editor->setTextColor(fTextColor ? fTextColor : NSColor::blackColor());
+    editor->setDrawsBackground(fDrawsBackground);
+    if (fBackgroundColor)
+        editor->setBackgroundColor(fBackgroundColor);
+    return editor;
+}
+
+void NSCell::endEditing(NSText* editor) {
+    if (!editor)
+        return;
+    setTitle(editor->string());
+    editor->setDelegate(nullptr);
+    if (NSView* view = editor->superview())
+        view->setNeedsDisplay(true);
+    editor->removeFromSuperview();
+}
+
 void NSCell::drawTitleInRect(NSString* title, NSRect rect) const {
     QPainter* painter = CurrentPainter();
     if (!painter || !title)
         return;
     NSFont* font = drawingFont();
     painter->save();
-    // A point of type is a pixel here, as the font's metrics are measured.
-    QFont qfont = NSFontGetQFont(font);
-    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
-    painter->setFont(qfont);
-    CGFloat r = 0, g = 0, b = 0, a = 1;
-    if (fTextColor)
-        fTextColor->getRed(&r, &g, &b, &a);
-    QColor color = QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    painter->setFont(NSFontGetPaintingQFont(font));
+    QColor color = NSColorGetQColor(fTextColor);
     if (!fEnabled)
         color.setAlphaF(color.alphaF() * kDisabledFraction);
     painter->setPen(color);

@@ -18,6 +18,7 @@
 
 class NSCell;
 class NSDictionary;
+class NSText;
 class NSMutableDictionary;
 
 // A selector, named as the target understands it.
@@ -54,6 +55,14 @@ enum NSLineBreakMode : NSUInteger {
     NSLineBreakByTruncatingHead = 3,
     NSLineBreakByTruncatingTail = 4,
     NSLineBreakByTruncatingMiddle = 5,
+};
+
+// The parts of a cell that a point hits (hitTestForEvent), as bits.
+enum : NSUInteger {
+    NSCellHitNone = 0,
+    NSCellHitContentArea = 1,
+    NSCellHitEditableTextArea = 2,
+    NSCellHitTrackableArea = 4,
 };
 
 // Makes a new cell of the class (what NSCellClass::make holds).
@@ -134,6 +143,31 @@ public:
     virtual NSSize cellSize() const;
     // The colour a highlighted cell is filled with; nil draws none.
     virtual NSColor* highlightColorWithFrame(NSRect frame, NSView* controlView) const;
+    // What the event's point (window coordinates) hits of the cell drawn in
+    // the frame of the view: nothing outside the frame; the content area
+    // inside, and the editable text area too on an editable cell's title.
+    virtual NSUInteger hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView);
+    // Where an expansion tool tip shows the whole title: the zero rectangle
+    // when the title fits the frame's title rectangle; else the frame at its
+    // origin, as wide as the cell needs.
+    virtual NSRect expansionFrameWithFrame(NSRect cellFrame, NSView* controlView);
+
+    // Editing. The editor (the window's field editor) is put over the
+    // rectangle in the view, holding the title, set up by
+    // setUpFieldEditorAttributes, given the delegate (not retained) and made
+    // the window's first responder. Edit puts the caret at the end; select
+    // selects the range (clamped to the title). Nothing without an editor
+    // or a view.
+    virtual void editWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSEvent* event);
+    virtual void selectWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSInteger start,
+                                 NSInteger length);
+    // The editor with the cell's font and colours (its background drawn when
+    // the cell draws one); answers the editor.
+    virtual NSText* setUpFieldEditorAttributes(NSText* editor);
+    // The editor's text becomes the title; the editor leaves its view and
+    // loses its delegate.
+    void endEditing(NSText* editor);
+
     // Draws the title in the rectangle in the cell's font and text colour.
     void drawTitleInRect(NSString* title, NSRect rect) const;
     // The font to draw in: the cell's, else the system font.

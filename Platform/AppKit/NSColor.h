@@ -40,6 +40,8 @@ public:
     // control, read from the application palette at every call (autoreleased).
     static NSColor* selectedTextBackgroundColor();
     static NSColor* secondarySelectedControlColor();
+    // The colour of keyboard focus rings (the palette's highlight).
+    static NSColor* keyboardFocusIndicatorColor();
 
     // Every model here is calibrated RGB underneath, so the RGB spaces give
     // the colour in the RGB model (nil for a space this class does not know).

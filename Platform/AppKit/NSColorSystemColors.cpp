@@ -19,3 +19,5 @@ NSColor* NSColor::selectedTextBackgroundColor() { return ColorOfPalette(QPalette
 NSColor* NSColor::secondarySelectedControlColor() {
     return ColorOfPalette(QPalette::Inactive, QPalette::Highlight);
 }
+
+NSColor* NSColor::keyboardFocusIndicatorColor() { return ColorOfPalette(QPalette::Active, QPalette::Highlight); }

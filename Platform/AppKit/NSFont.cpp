@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -254,6 +256,19 @@ QFont NSFontGetQFont(const NSFont* font) {
         return QFont();
     return MakeQFont(CFStringGetUTF8(font->familyName()), CFStringGetUTF8(font->faceName()), font->pointSize(),
                      font->isFixedPitch());
+}
+
+QFont NSFontGetPaintingQFont(const NSFont* font) {
+    QFont qfont = NSFontGetQFont(font);
+    qfont.setPixelSize(std::max(1, int(std::lround(font->pointSize()))));
+    return qfont;
+}
+
+QColor NSColorGetQColor(const NSColor* color) {
+    CGFloat r = 0, g = 0, b = 0, a = 1;
+    if (color)
+        color->getRed(&r, &g, &b, &a);
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
 QPaintDevice* NSFontReferenceDevice() {

@@ -2,6 +2,8 @@
 
 #include "AppKit/NSSpellingPanel.h"
 
+#include "AppKit/NSStringQt.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,18 +15,6 @@
 namespace {
 
 NSSpellingPanel* gPanel = nullptr;  // made once, kept for the process
-
-QString QStringOf(const NSString* string) {
-    return string ? QString::fromUtf16(reinterpret_cast<const char16_t*>(string->units()),
-                                       static_cast<qsizetype>(string->length()))
-                  : QString();
-}
-
-NSString* Autoreleased(const QString& text) {
-    CFStringRef string =
-        CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.utf16()), text.size());
-    return static_cast<NSString*>(const_cast<NSObject*>(string->autorelease()));
-}
 
 }  // namespace
 
@@ -96,7 +86,7 @@ void NSSpellingPanel::orderOut() { fWidgets->window.hide(); }
 void NSSpellingPanel::updateWithMisspelledWord(CFStringRef word, const std::vector<std::u16string>& guesses) {
     Widgets& w = *fWidgets;
     w.showing = true;
-    w.word->setText(QStringOf(word));
+    w.word->setText(NSStringGetQString(word));
     w.guesses->clear();
     for (const std::u16string& guess : guesses)
         w.guesses->addItem(QString::fromStdU16String(guess));
@@ -104,7 +94,7 @@ void NSSpellingPanel::updateWithMisspelledWord(CFStringRef word, const std::vect
     w.showing = false;
 }
 
-NSString* NSSpellingPanel::wordFieldValue() const { return Autoreleased(fWidgets->word->text()); }
+NSString* NSSpellingPanel::wordFieldValue() const { return NSStringCreateAutoreleased(fWidgets->word->text()); }
 bool NSSpellingPanel::userEditedWord() const { return fWidgets->edited; }
 
 std::vector<std::u16string> NSSpellingPanel::guesses() const {
@@ -119,7 +109,7 @@ void NSSpellingPanel::setActionHandler(std::function<void(Action)> handler) { fW
 void NSSpellingPanel::setAccessoryCheckBox(CFStringRef title, bool checked, std::function<void(bool)> action) {
     Widgets& w = *fWidgets;
     w.accessoryAction = nullptr;
-    w.accessory->setText(QStringOf(title));
+    w.accessory->setText(NSStringGetQString(title));
     w.accessory->setChecked(checked);
     w.accessory->show();
     w.accessoryAction = std::move(action);
@@ -131,7 +121,7 @@ bool NSSpellingPanel::hasAccessory() const { return fWidgets->accessory->isVisib
 void NSSpellingPanel::press(Action action) { fWidgets->buttons[static_cast<int>(action)]->click(); }
 
 void NSSpellingPanel::typeWord(CFStringRef word) {
-    fWidgets->word->setText(QStringOf(word));
+    fWidgets->word->setText(NSStringGetQString(word));
     fWidgets->edited = true;
 }
 

@@ -2,9 +2,11 @@
 
 #include "AppKit/NSRetainedSlot.h"
 
+#include "AppKit/NSArrayController.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSWindow.h"
+#include "Foundation/NSNotification.h"
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/Events.h"
 
@@ -50,6 +52,11 @@ NSTableView::NSTableView(NSRect frame)
     : NSControl(frame), fSelection(static_cast<NSMutableIndexSet*>(NSMutableIndexSet::indexSet()->retain())) {}
 
 NSTableView::~NSTableView() {
+    bindContent(nullptr);
+    if (fEditingCell) {
+        fEditingCell->endEditing(fEditor);
+        fEditingCell->release();
+    }
     for (NSTableColumn* column : fColumns)
         column->release();
     fSelection->release();
@@ -70,6 +77,29 @@ NSInteger NSTableView::columnWithIdentifier(NSString* identifier) const {
     return -1;
 }
 
+void NSTableView::bindContent(NSArrayController* controller) {
+    if (fContentController)
+        fContentController->setSelectionObserver(nullptr);
+    NSReplaceRetained(fContentController, controller);
+    if (!controller)
+        return;
+    controller->setSelectionObserver([this](NSArrayController*) { ControllerSelectionDidChange(); });
+    ControllerSelectionDidChange();
+}
+
+void NSTableView::SelectionDidChange() {
+    if (fContentController && !fTakingControllerSelection)
+        fContentController->setSelectionIndexes(fSelection);
+}
+
+void NSTableView::ControllerSelectionDidChange() {
+    fTakingControllerSelection = true;
+    fSelection->removeAllIndexes();
+    fSelection->addIndexes(fContentController->selectionIndexes());
+    fTakingControllerSelection = false;
+    setNeedsDisplay(true);
+}
+
 void NSTableView::setMenu(NSMenu* menu) { NSReplaceRetained(fMenu, menu); }
 
 void NSTableView::setRowHeight(CGFloat height) {
@@ -83,6 +113,8 @@ void NSTableView::setFont(NSFont* font) {
 }
 
 NSInteger NSTableView::numberOfRows() const {
+    if (fContentController)
+        return NSInteger(fContentController->arrangedObjects()->count());
     auto* source = dynamic_cast<NSTableViewDataSource*>(fDataSource);
     return source ? std::max<NSInteger>(0, source->numberOfRowsInTableView(const_cast<NSTableView*>(this))) : 0;
 }
@@ -91,6 +123,7 @@ void NSTableView::reloadData() {
     const NSInteger rows = numberOfRows();
     if (fSelection->count() && NSInteger(fSelection->lastIndex()) >= rows)
         fSelection->removeIndexesInRange(NSMakeRange(NSUInteger(rows), fSelection->lastIndex() + 1 - NSUInteger(rows)));
+    SelectionDidChange();
     setNeedsDisplay(true);
 }
 
@@ -137,35 +170,88 @@ NSInteger NSTableView::selectedRow() const { return fSelection->count() ? NSInte
 
 bool NSTableView::isRowSelected(NSInteger row) const { return row >= 0 && fSelection->containsIndex(NSUInteger(row)); }
 
+void NSTableView::SelectionMayHaveChanged(NSIndexSet* before) {
+    const bool changed = !before->isEqualToIndexSet(fSelection);
+    before->release();
+    if (!changed)
+        return;
+    setNeedsDisplay(true);
+    if (auto* delegate = dynamic_cast<NSTableViewSelectionDelegate*>(fDelegate))
+        delegate->tableViewSelectionDidChange(this);
+}
+
 void NSTableView::selectRowIndexes(NSIndexSet* indexes, bool extend) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     if (!extend)
         fSelection->removeAllIndexes();
     if (indexes)
         fSelection->addIndexes(indexes);
+    SelectionDidChange();
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
 void NSTableView::deselectAll(id) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     fSelection->removeAllIndexes();
+    SelectionDidChange();
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
 void NSTableView::selectAll(id) {
+    auto* before = static_cast<NSIndexSet*>(fSelection->copy());
     fSelection->removeAllIndexes();
     if (numberOfRows() > 0)
         fSelection->addIndexesInRange(NSMakeRange(0, NSUInteger(numberOfRows())));
+    SelectionDidChange();
     setNeedsDisplay(true);
+    SelectionMayHaveChanged(before);
 }
 
-void NSTableView::editColumn(NSInteger column, NSInteger row, NSEvent*, bool) {
+void NSTableView::editColumn(NSInteger column, NSInteger row, NSEvent* event, bool select) {
     if (column < 0 || row < 0 || column >= NSInteger(fColumns.size()) || row >= numberOfRows())
         return;
+    if (fEditingCell)
+        textDidEndEditing(nullptr);
     fEditedColumn = column;
     fEditedRow = row;
+    NSTableColumn* each = fColumns[size_t(column)];
+    fEditingCell = static_cast<NSCell*>(each->dataCell()->copy());
+    fEditingCell->setTitle(_NSTableCellTextOfValue(objectValueAt(each, row)));
+    fEditingCell->setHighlighted(false);
+    if (font())
+        fEditingCell->setFont(font());
+    willDisplayCell(fEditingCell, each, row);
+    NSWindow* window = this->window();
+    fEditor = window ? window->fieldEditor(true, this) : nullptr;
+    const NSRect frame = frameOfCellAtColumnRow(column, row);
+    if (select) {
+        NSString* title = fEditingCell->title();
+        fEditingCell->selectWithFrame(frame, this, fEditor, this, 0, title ? CFStringGetLength(title) : 0);
+    } else {
+        fEditingCell->editWithFrame(frame, this, fEditor, this, event);
+    }
     setNeedsDisplay(true);
 }
 
-void NSTableView::textDidEndEditing(NSNotification*) {
+void NSTableView::textDidEndEditing(NSNotification* notification) {
+    if (fEditingCell) {
+        NSInteger movement = NSTextMovementOther;
+        if (auto* number = notification && notification->userInfo()
+                               ? dynamic_cast<NSNumber*>(notification->userInfo()->objectForKey(NSTextMovementUserInfoKey()))
+                               : nullptr)
+            movement = number->longValue();
+        NSCell* cell = fEditingCell;
+        fEditingCell = nullptr;
+        cell->endEditing(fEditor);
+        auto* setter = dynamic_cast<NSTableViewSetObjectValue*>(fDataSource);
+        if (setter && movement != NSTextMovementCancel && fEditedRow < numberOfRows())
+            setter->tableViewSetObjectValue(this, cell->title(), fColumns[size_t(fEditedColumn)], fEditedRow);
+        cell->release();
+        if (NSWindow* window = this->window())
+            window->makeFirstResponder(this);
+    }
     fEditedColumn = -1;
     fEditedRow = -1;
     setNeedsDisplay(true);
@@ -184,8 +270,11 @@ NSImage* NSTableView::dragImageForRowsWithIndexes(NSIndexSet* rows, NSEvent*, NS
 }
 
 NSObject* NSTableView::objectValueAt(NSTableColumn* column, NSInteger row) {
-    auto* source = dynamic_cast<NSTableViewDataSource*>(fDataSource);
-    return source ? source->tableViewObjectValue(this, column, row) : nullptr;
+    if (auto* source = dynamic_cast<NSTableViewDataSource*>(fDataSource))
+        return source->tableViewObjectValue(this, column, row);
+    if (fContentController && row >= 0 && row < numberOfRows())
+        return static_cast<NSObject*>(fContentController->arrangedObjects()->objectAtIndex(NSUInteger(row)));
+    return nullptr;
 }
 
 void NSTableView::willDisplayCell(NSCell* cell, NSTableColumn* column, NSInteger row) {
@@ -239,11 +328,14 @@ void NSTableView::mouseDown(NSEvent* event) {
     if (fClickedRow < 0) {
         deselectAll(nullptr);
     } else if (event->modifierFlags() & cmdKey) {
+        auto* before = static_cast<NSIndexSet*>(fSelection->copy());
         if (isRowSelected(fClickedRow))
             fSelection->removeIndex(NSUInteger(fClickedRow));
         else
             fSelection->addIndex(NSUInteger(fClickedRow));
+        SelectionDidChange();
         setNeedsDisplay(true);
+        SelectionMayHaveChanged(before);
     } else if ((event->modifierFlags() & shiftKey) && fSelection->count()) {
         const NSUInteger from = std::min<NSUInteger>(fSelection->firstIndex(), NSUInteger(fClickedRow));
         const NSUInteger to = std::max<NSUInteger>(fSelection->lastIndex(), NSUInteger(fClickedRow));

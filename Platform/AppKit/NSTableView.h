@@ -5,21 +5,31 @@
 // is "answered" when the object implements its protocol (the responds-to
 // test). The outline's rows are its expanded items, depth first.
 //
+// Editing (editColumn) puts the window's field editor (NSText.h) over the
+// cell, through a copy of the column's data cell filled with the row's
+// value; the table is the editor's delegate. When the edit ends
+// (textDidEndEditing) a data source that sets values gets the edited text.
+//
+// Content binding (wired by hand): a table bound to an array controller
+// shows its arranged objects (the rows, and the values unless a data source
+// gives them) and keeps its selection and the controller's the same.
+//
 // Mouse: a click selects its row (shift extends, command toggles); a
 // double-click sends the double action, or, without one, edits an editable
 // cell; a click on an outline row's disclosure triangle expands or
 // collapses it. A right press selects nothing itself: the view's menu
 // (setMenu) shows through menuForEvent, with clickedRow set. Keys: the
-// arrows move the selection. Editing records the edited row and column; the
-// field editor is the cell (the table ends the edit with textDidEndEditing).
+// arrows move the selection.
 // Main thread only.
 
 #include "AppKit/NSCell.h"
 #include "AppKit/NSMenu.h"
+#include "AppKit/NSText.h"
 #include "Foundation/NSIndexSet.h"
 
 #include <vector>
 
+class NSArrayController;
 class NSTableView;
 class NSOutlineView;
 class NSNotification;
@@ -60,6 +70,16 @@ protected:
     ~NSTableViewDataSource() = default;
 };
 
+// The data source's tableView:setObjectValue:forTableColumn:row: (an edited value).
+class NSTableViewSetObjectValue {
+public:
+    virtual void tableViewSetObjectValue(NSTableView* table, NSObject* value, NSTableColumn* column,
+                                         NSInteger row) = 0;
+
+protected:
+    ~NSTableViewSetObjectValue() = default;
+};
+
 // The delegate's tableView:willDisplayCell:forTableColumn:row:.
 class NSTableViewWillDisplayCell {
 public:
@@ -67,6 +87,16 @@ public:
 
 protected:
     ~NSTableViewWillDisplayCell() = default;
+};
+
+// The delegate's tableViewSelectionDidChange:, told after every change of
+// the selected rows (by the user or by the program).
+class NSTableViewSelectionDelegate {
+public:
+    virtual void tableViewSelectionDidChange(NSTableView* table) = 0;
+
+protected:
+    ~NSTableViewSelectionDelegate() = default;
 };
 
 // The outline's data source (item nil is the root).
@@ -91,7 +121,7 @@ protected:
     ~NSOutlineViewWillDisplayCell() = default;
 };
 
-class NSTableView : public NSControl {
+class NSTableView : public NSControl, public NSTextDelegate {
 public:
     // initWithFrame: (+1): rows 17 points high, spacing (3, 2).
     explicit NSTableView(NSRect frame);
@@ -105,6 +135,9 @@ public:
     virtual void setDataSource(NSObject* source) { fDataSource = source; }
     NSObject* delegate() const { return fDelegate; }
     virtual void setDelegate(NSObject* delegate) { fDelegate = delegate; }
+    // The controller bound to the table's content (retained), nil for none.
+    NSArrayController* contentController() const { return fContentController; }
+    void bindContent(NSArrayController* controller);
 
     // Targets and actions (the target is not retained).
     NSObject* target() const { return fTarget; }
@@ -144,12 +177,16 @@ public:
     NSInteger clickedRow() const { return fClickedRow; }
     NSInteger clickedColumn() const { return fClickedColumn; }
 
-    // Editing: the edited row and column (-1 when none).
+    // Editing: the edited row and column (-1 when none). select selects the
+    // cell's whole text, else the caret goes to its end.
     virtual void editColumn(NSInteger column, NSInteger row, NSEvent* event, bool select);
     NSInteger editedRow() const { return fEditedRow; }
     NSInteger editedColumn() const { return fEditedColumn; }
-    // Ends the edit.
-    virtual void textDidEndEditing(NSNotification* notification);
+    // The field editor while an edit runs, else nil.
+    NSText* currentEditor() const { return fEditingCell ? fEditor : nullptr; }
+    // Ends the edit: the text goes to the data source (not after Escape),
+    // the editor leaves and the table becomes first responder again.
+    void textDidEndEditing(NSNotification* notification) override;
     void scrollRowToVisible(NSInteger row) { fLastScrolledRow = row; }
     NSInteger lastScrolledRow() const { return fLastScrolledRow; }
 
@@ -177,11 +214,18 @@ protected:
     // The indentation of the row's first column (an outline's level).
     virtual CGFloat indentationOfRow(NSInteger) const { return 0; }
     void SendAction(SEL action);
+    // Tells the delegate when the selection differs from before (a copy, released here).
+    void SelectionMayHaveChanged(NSIndexSet* before);
 
 private:
+    // Tells a bound controller of a change of the table's selection.
+    void SelectionDidChange();
+    void ControllerSelectionDidChange();
     std::vector<NSTableColumn*> fColumns;
     NSObject* fDataSource = nullptr;
     NSObject* fDelegate = nullptr;
+    NSArrayController* fContentController = nullptr;
+    bool fTakingControllerSelection = false;
     NSObject* fTarget = nullptr;
     SEL fAction = nullptr;
     SEL fDoubleAction = nullptr;
@@ -194,6 +238,8 @@ private:
     NSInteger fEditedRow = -1;
     NSInteger fEditedColumn = -1;
     NSInteger fLastScrolledRow = -1;
+    NSCell* fEditingCell = nullptr;  // retained while an edit runs
+    NSText* fEditor = nullptr;       // the window's
 };
 
 class NSOutlineView : public NSTableView {

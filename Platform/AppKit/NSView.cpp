@@ -34,6 +34,15 @@ void NSView::addSubview(NSView* view) {
     view->removeFromSuperview();
     view->fSuperview = this;
     fSubviews.push_back(view);
+    // A view that arrives in a window places its tracking areas there.
+    if (window())
+        view->updateTrackingAreasOfTree();
+}
+
+void NSView::updateTrackingAreasOfTree() {
+    updateTrackingAreas();
+    for (NSView* subview : std::vector<NSView*>(fSubviews))
+        subview->updateTrackingAreasOfTree();
 }
 
 void NSView::removeFromSuperview() {

@@ -122,7 +122,8 @@ public:
     virtual bool acceptsFirstResponder() const { return false; }
 
     // Tracking areas: the view keeps them (retained). updateTrackingAreas
-    // is called when the frame or the window changes; the base does nothing.
+    // is called when the frame changes and when the view (with its
+    // subviews) is added to a view in a window; the base does nothing.
     const std::vector<NSTrackingArea*>& trackingAreas() const { return fTrackingAreas; }
     void addTrackingArea(NSTrackingArea* area);
     void removeTrackingArea(NSTrackingArea* area);
@@ -133,6 +134,7 @@ protected:
 
 private:
     friend class NSWindow;
+    void updateTrackingAreasOfTree();
     NSRect fFrame;
     NSString* fIdentifier = nullptr;
     std::vector<NSView*> fSubviews;

@@ -1,5 +1,7 @@
 #include "AppKit/NSWindow.h"
 
+#include "AppKit/NSText.h"
+
 #include "AppKit/NSGeometryStrings.h"
 #include "AppKit/NSScreen.h"
 #include "Foundation/NSUserDefaults.h"
@@ -55,7 +57,15 @@ NSWindow::~NSWindow() {
     if (fAutosaveName)
         fAutosaveName->release();
     setContentView(nullptr);
+    if (fFieldEditor)
+        fFieldEditor->release();
     ReleaseWindow(fWindow);
+}
+
+NSText* NSWindow::fieldEditor(bool createFlag, NSObject*) {
+    if (!fFieldEditor && createFlag)
+        fFieldEditor = new NSText(NSZeroRect);
+    return fFieldEditor;
 }
 
 NSView* NSWindow::contentView() {

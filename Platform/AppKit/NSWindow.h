@@ -36,6 +36,7 @@ enum : NSWindowStyleMask {
 
 constexpr unsigned short kEscapeKeyCode = 53;
 
+class NSText;
 class NSView;
 class NSWindowController;
 
@@ -103,6 +104,10 @@ public:
     NSView* firstResponder() const;
     bool makeFirstResponder(NSView* view);
 
+    // The window's one field editor (NSText.h), made on the first call with
+    // createFlag; nil before that without it. The object asking is not used.
+    NSText* fieldEditor(bool createFlag, NSObject* object);
+
     // Marks a rectangle of the content (its coordinates) to be drawn again.
     void setNeedsDisplayInContentRect(NSRect rect);
 
@@ -139,6 +144,7 @@ private:
     HIViewRef fHostView = nullptr;  // the tree owns it
     NSView* fMouseView = nullptr;   // the view pressed in, until the release (retained)
     NSView* fFirstResponder = nullptr;
+    NSText* fFieldEditor = nullptr;  // owned
     NSString* fAutosaveName = nullptr;
     NSSize fMinSize = {0, 0};
     NSView* fContentView = nullptr;

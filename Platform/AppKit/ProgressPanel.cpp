@@ -62,6 +62,7 @@ struct ProgressPanel::Impl {
     PanelWindow window;
     QLabel* title = nullptr;
     QLabel* subtitle = nullptr;
+    QLabel* results = nullptr;  // hidden until a results line is set
     QProgressBar* bar = nullptr;
     QPushButton* cancel = nullptr;
     std::function<void()> cancelAction;
@@ -90,7 +91,11 @@ struct ProgressPanel::Impl {
         buttons->addWidget(cancel);
         layout->addWidget(title);
         layout->addWidget(subtitle);
+        results = new QLabel(&window);
+        results->setTextFormat(Qt::PlainText);
+        results->hide();
         layout->addWidget(bar);
+        layout->addWidget(results);
         layout->addLayout(buttons);
         QObject::connect(cancel, &QPushButton::clicked, [this] {
             if (cancelAction)
@@ -134,6 +139,11 @@ void ProgressPanel::SetWindowTitle(CFStringRef title) { fImpl->window.setWindowT
 void ProgressPanel::SetTaskTitle(CFStringRef title) { fImpl->title->setText(ToQString(title)); }
 void ProgressPanel::SetSubtitle(CFStringRef subtitle) { fImpl->subtitle->setText(ToQString(subtitle)); }
 
+void ProgressPanel::SetResultsLine(CFStringRef line) {
+    fImpl->results->setText(ToQString(line));
+    fImpl->results->setVisible(line != nullptr);
+}
+
 void ProgressPanel::SetIndeterminate(bool indeterminate) {
     fImpl->indeterminate = indeterminate;
     fImpl->updateBar();
@@ -170,6 +180,7 @@ void ProgressPanel::Close() {
 bool ProgressPanel::IsVisible() const { return fImpl->window.isVisible(); }
 std::string ProgressPanel::TaskTitle() const { return fImpl->title->text().toStdString(); }
 std::string ProgressPanel::Subtitle() const { return fImpl->subtitle->text().toStdString(); }
+std::string ProgressPanel::ResultsLine() const { return fImpl->results->text().toStdString(); }
 std::string ProgressPanel::WindowTitle() const { return fImpl->window.windowTitle().toStdString(); }
 std::string ProgressPanel::CancelTitle() const { return fImpl->cancel->text().toStdString(); }
 bool ProgressPanel::CancelEnabled() const { return fImpl->cancel->isEnabled(); }

@@ -26,6 +26,8 @@ public:
     void SetWindowTitle(CFStringRef title);
     void SetTaskTitle(CFStringRef title);
     void SetSubtitle(CFStringRef subtitle);
+    // A line under the bar (the counts of a results progress); nil hides it.
+    void SetResultsLine(CFStringRef line);
     // An indeterminate bar animates while the window is shown.
     void SetIndeterminate(bool indeterminate);
     void SetMaximum(double maximum);
@@ -44,6 +46,7 @@ public:
     // What the window shows.
     std::string TaskTitle() const;
     std::string Subtitle() const;
+    std::string ResultsLine() const;
     std::string WindowTitle() const;
     std::string CancelTitle() const;
     bool CancelEnabled() const;

@@ -8,15 +8,21 @@
 // A drop from elsewhere becomes a drag of the items in our own form, or else
 // one item per URL ('furl' for file URLs, 'url ' otherwise) and one of the
 // plain text ('utf8' and 'utxt'), unless every URL is a file's (the text
-// then only names them). Sender-only flavours never leave the
-// process: a drop from elsewhere has none, whatever its types.
+// then only names them). A drop of a colour alone (the toolkit's colour
+// data, no other data) is a drag without items whose pasteboard holds the
+// colour. Sender-only flavours never leave the process: a drop from
+// elsewhere has none, whatever its types.
 
 #include "HIToolbox/DragInternal.h"
+#include "HIToolbox/Pasteboard.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindowInternal.h"
 
+#include "AppKit/NSColor.h"
+#include "AppKit/NSPasteboard.h"
 #include "Graphics/CGImageQt.h"
 
+#include <QColor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -159,6 +165,19 @@ CFDataRef CreateData(const QByteArray& bytes) {
     return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
 }
 
+// The colour on the drag's pasteboard, in the form colour readers take.
+void PutColorOnPasteboard(DragRef drag, const QColor& color) {
+    PasteboardRef pasteboard = nullptr;
+    CFStringRef name = nullptr;
+    if (!color.isValid() || GetDragPasteboard(drag, &pasteboard) != noErr ||
+        PasteboardCopyName(pasteboard, &name) != noErr)
+        return;
+    const QColor rgb = color.toRgb();
+    NSColor::colorWithCalibratedRed(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF())
+        ->writeToPasteboard(NSPasteboard::pasteboardWithName(const_cast<NSString*>(name)));
+    CFRelease(name);
+}
+
 // A drag of the data of another process (or of the toolkit), +1.
 DragRef NewDragFromMimeData(const QMimeData* mime) {
     std::vector<std::vector<ForeignDragFlavor>> items;
@@ -200,6 +219,8 @@ DragRef NewDragFromMimeData(const QMimeData* mime) {
     NewForeignDrag(items, &drag);
     for (CFDataRef data : made)
         CFRelease(data);
+    if (drag && items.empty() && mime->hasColor())
+        PutColorOnPasteboard(drag, qvariant_cast<QColor>(mime->colorData()));
     return drag;
 }
 

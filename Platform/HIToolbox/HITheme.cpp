@@ -1,4 +1,5 @@
 #include "HIToolbox/HITheme.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 
 #include "CoreFoundation/CFString.h"
 #include "AppKit/NSFontQt.h"
@@ -438,13 +439,16 @@ OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outC
     case kThemeTextColorBlack:
     case kThemeTextColorDialogActive:
     case kThemeTextColorPlacardActive:
+    case kThemeTextColorMenuItemActive:
         *outColor = {0, 0, 0};
         return noErr;
     case kThemeTextColorWhite:
+    case kThemeTextColorMenuItemSelected:
         *outColor = {0xFFFF, 0xFFFF, 0xFFFF};
         return noErr;
     case kThemeTextColorDialogInactive:
     case kThemeTextColorPlacardInactive:
+    case kThemeTextColorMenuItemDisabled:
         *outColor = {0x7FFF, 0x7FFF, 0x7FFF};
         return noErr;
     default:
@@ -460,4 +464,56 @@ OSStatus HIThemeSetTextFill(ThemeTextColor color, void*, CGContextRef context, H
         return status;
     CGContextSetRGBFillColor(context, rgb.red / 65535.0, rgb.green / 65535.0, rgb.blue / 65535.0, 1);
     return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// The classic drawing state
+
+namespace {
+
+struct ThemeDrawingState {
+    bool hasBackground = false, hasText = false;
+    RGBColor background = {0, 0, 0}, text = {0, 0, 0};
+};
+
+ThemeDrawingState& DrawingState() {
+    static ThemeDrawingState state;
+    return state;
+}
+
+}  // namespace
+
+OSStatus SetThemeBackground(ThemeBrush brush, SInt16, Boolean) {
+    QColor color;
+    if (!BrushColor(brush, &color))
+        return themeInvalidBrushErr;
+    DrawingState().background = {UInt16(color.red() * 257), UInt16(color.green() * 257), UInt16(color.blue() * 257)};
+    DrawingState().hasBackground = true;
+    return noErr;
+}
+
+OSStatus SetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice) {
+    RGBColor rgb;
+    if (const OSStatus status = GetThemeTextColor(color, depth, isColorDevice, &rgb); status != noErr)
+        return status;
+    DrawingState().text = rgb;
+    DrawingState().hasText = true;
+    return noErr;
+}
+
+OSStatus NormalizeThemeDrawingState() {
+    DrawingState() = ThemeDrawingState();
+    return noErr;
+}
+
+bool _ThemeDrawingBackground(RGBColor* outColor) {
+    if (DrawingState().hasBackground && outColor)
+        *outColor = DrawingState().background;
+    return DrawingState().hasBackground;
+}
+
+bool _ThemeDrawingTextColor(RGBColor* outColor) {
+    if (DrawingState().hasText && outColor)
+        *outColor = DrawingState().text;
+    return DrawingState().hasText;
 }

@@ -219,6 +219,9 @@ enum : ThemeTextColor {
     kThemeTextColorDialogInactive = 2,
     kThemeTextColorPlacardActive = 9,
     kThemeTextColorPlacardInactive = 10,
+    kThemeTextColorMenuItemActive = 17,
+    kThemeTextColorMenuItemSelected = 18,  // on the highlight of the item under the mouse
+    kThemeTextColorMenuItemDisabled = 19,
 };
 
 

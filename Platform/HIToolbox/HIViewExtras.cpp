@@ -1,4 +1,5 @@
 #include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/MenusInternal.h"
 
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HIViewInternal.h"
@@ -7,6 +8,7 @@
 #include "HIToolbox/KeyTranslation.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -355,6 +357,16 @@ OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels,
     return noErr;
 }
 
+OSStatus PlatformCopyMenuPixels(MenuRef menu, std::vector<UInt32>* pixels, int* width, int* height) {
+    if (!menu || !pixels || !width || !height)
+        return paramErr;
+    QMenu* shown = menu->menu.get();
+    shown->ensurePolished();
+    shown->adjustSize();
+    CopyImagePixels(shown->grab().toImage().convertToFormat(QImage::Format_ARGB32), pixels, width, height);
+    return noErr;
+}
+
 OSStatus PlatformCopyWindowImage(WindowRef window, CGRect contentRect, std::vector<UInt32>* pixels, int* width,
                                  int* height) {
     QWidget* widget = WidgetOf(window);
@@ -412,19 +424,14 @@ OSStatus PlatformDeliverGesture(WindowRef window, UInt32 kind, HIPoint contentPo
     return noErr;
 }
 
-OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
-                             const std::string& text, UInt32 modifiers, bool* accepted) {
+namespace {
+
+// Enter, move and drop of the data at the point, as the toolkit sends them.
+OSStatus DeliverMimeDrop(WindowRef window, HIPoint contentPoint, const QMimeData& mime, UInt32 modifiers,
+                         bool* accepted) {
     QWidget* widget = WidgetOf(window);
     if (!widget)
         return paramErr;
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const std::string& path : filePaths)
-        urls << QUrl::fromLocalFile(QString::fromStdString(path));
-    if (!urls.isEmpty())
-        mime.setUrls(urls);
-    if (!text.empty())
-        mime.setText(QString::fromStdString(text));
     const QPointF local = WidgetPointOf(window, contentPoint);
     const Qt::KeyboardModifiers held = QtModifiersOf(modifiers);
     QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, held);
@@ -436,6 +443,28 @@ OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::
     if (accepted)
         *accepted = drop.isAccepted();
     return noErr;
+}
+
+}  // namespace
+
+OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
+                             const std::string& text, UInt32 modifiers, bool* accepted) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : filePaths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!urls.isEmpty())
+        mime.setUrls(urls);
+    if (!text.empty())
+        mime.setText(QString::fromStdString(text));
+    return DeliverMimeDrop(window, contentPoint, mime, modifiers, accepted);
+}
+
+OSStatus PlatformDeliverColorDrop(WindowRef window, HIPoint contentPoint, CGFloat red, CGFloat green, CGFloat blue,
+                                  CGFloat alpha, bool* accepted) {
+    QMimeData mime;
+    mime.setColorData(QColor::fromRgbF(float(red), float(green), float(blue), float(alpha)));
+    return DeliverMimeDrop(window, contentPoint, mime, 0, accepted);
 }
 
 OSStatus PlatformDeliverWheel(WindowRef window, HIPoint contentPoint, SInt32 lines, UInt32 modifiers) {

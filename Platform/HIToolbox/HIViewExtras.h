@@ -10,6 +10,7 @@
 
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HIView.h"
+#include "HIToolbox/Menus.h"
 
 // Draws what is pending in the window now (clean areas are left alone).
 OSStatus HIWindowFlush(WindowRef window);
@@ -96,9 +97,16 @@ OSStatus PlatformQueryInputMethod(WindowRef window, PlatformInputMethodAnswers* 
 // *accepted tells whether the window took the drop (may be null).
 OSStatus PlatformDeliverDrop(WindowRef window, HIPoint contentPoint, const std::vector<std::string>& filePaths,
                              const std::string& text, UInt32 modifiers, bool* accepted);
+// The same for a colour alone (the toolkit's colour data; components 0-1).
+OSStatus PlatformDeliverColorDrop(WindowRef window, HIPoint contentPoint, CGFloat red, CGFloat green, CGFloat blue,
+                                  CGFloat alpha, bool* accepted);
 // The window's content as the toolkit paints it now: width x height pixels,
 // 0xAARRGGBB, row by row from the top. paramErr for a window without one.
 OSStatus PlatformCopyWindowPixels(WindowRef window, std::vector<UInt32>* pixels, int* width, int* height);
+// The menu as it would show, drawn off the screen (its items' sizes as laid
+// out, custom-drawn items by their handlers): for looking at a pop-up on a
+// platform that shows none.
+OSStatus PlatformCopyMenuPixels(MenuRef menu, std::vector<UInt32>* pixels, int* width, int* height);
 // The pixels of a rectangle of the window's content as last put on the
 // screen (the window's image, as the window server holds it): nothing is
 // painted for the copy, so what is still marked as needing display shows as

@@ -84,7 +84,12 @@ OSStatus HIViewSetHilite(HIViewRef view, HIViewPartCode part) {
     return noErr;
 }
 
-ControlPartCode GetControlHilite(ControlRef control) { return control ? control->hilite : ControlPartCode(kControlNoPart); }
+ControlPartCode GetControlHilite(ControlRef control) {
+    if (!control)
+        return kControlNoPart;
+    // A control deactivated itself answers the inactive part, as classic code expects.
+    return control->active ? control->hilite : ControlPartCode(kControlInactivePart);
+}
 
 // ---------------------------------------------------------------------------
 // Drawing

@@ -89,6 +89,9 @@ struct MenuTrackingData {
     SInt32 virtualMenuTop = 0;
     SInt32 virtualMenuBottom = 0;
 };
+// The item under the mouse of an open menu (itemRect not set);
+// menuNotFoundErr while it is not open.
+OSStatus GetMenuTrackingData(MenuRef menu, MenuTrackingData* outData);
 
 using HMMenuItemContentProcPtr = OSStatus (*)(const MenuTrackingData* inTrackingData, HMContentRequest request,
                                               HMContentProvidedType* outContentProvided,

@@ -1,4 +1,7 @@
 #include "HIToolbox/Menus.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
+
+#include <algorithm>
 
 #include "Graphics/CGImageQt.h"
 
@@ -173,6 +176,24 @@ OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
     ShowMenuItem(menu->items.back());
     if (outNewItem)
         *outNewItem = static_cast<MenuItemIndex>(menu->items.size());
+    return noErr;
+}
+
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes attributes, MenuCommand command) {
+    if (!menu)
+        return paramErr;
+    const size_t index = std::min<size_t>(afterItem, menu->items.size());
+    if (index == menu->items.size())
+        return AppendMenuItemTextWithCFString(menu, text, attributes, command, nullptr);
+    auto* action = new QAction(menu->menu.get());
+    menu->menu->insertAction(menu->items[index].action, action);
+    action->setSeparator((attributes & kMenuItemAttrSeparator) != 0);
+    action->setEnabled(!(attributes & kMenuItemAttrDisabled));
+    menu->items.insert(menu->items.begin() + long(index),
+                       OpaqueMenuRef::Item{action, attributes, command, noMark, kMenuNoModifiers, nullptr, 0, {},
+                                           ToQString(text)});
+    ShowMenuItem(menu->items[index]);
     return noErr;
 }
 

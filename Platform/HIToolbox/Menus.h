@@ -28,6 +28,7 @@ enum : CharParameter {
 };
 
 enum : OSStatus {
+    menuNotFoundErr = -5623,
     menuItemNotFoundErr = -5620,
 };
 
@@ -210,6 +211,9 @@ enum : MenuItemAttributes {
     kMenuItemAttrNotPreviousAlternate = 1u << 4,   // starts a new run of alternates
     kMenuItemAttrHidden = 1u << 5,
     kMenuItemAttrFormatMark = 1u << 11,
+    // The menu's handlers measure the item (kEventMenuMeasureItemWidth and
+    // Height) and draw its content (kEventMenuDrawItemContent).
+    kMenuItemAttrCustomDraw = 1u << 15,
 };
 enum : MenuEventOptions { kMenuEventQueryOnly = 1u << 0 };
 
@@ -219,9 +223,24 @@ enum : UInt32 {
     kEventMenuEndTracking = 2,
     kEventMenuEnableItems = 8,
     kEventMenuPopulate = 9,
+    // A custom-drawn item: kEventParamMenuItemIndex; the handler answers
+    // kEventParamMenuItemWidth or Height (typeSInt16) on the event.
+    kEventMenuMeasureItemWidth = 100,
+    kEventMenuMeasureItemHeight = 101,
+    // A custom-drawn item's content: kEventParamMenuItemIndex, the context
+    // (kEventParamCGContextRef; y up from the item's bottom edge) and the
+    // item's bounds in it (kEventParamMenuItemBounds, typeQDRectangle, top 0).
+    // The item under the mouse is the menu's tracking data's selected item.
+    kEventMenuDrawItemContent = 103,
+    kEventMenuDispose = 1001,
 };
 enum : UInt32 {
     kEventParamMenuContext = 'mctx',
+    kEventParamMenuItemIndex = 'item',
+    kEventParamMenuItemWidth = 'mitw',
+    kEventParamMenuItemHeight = 'mith',
+    kEventParamMenuItemBounds = 'mitb',
+    typeMenuItemIndex = 'midx',
 };
 enum : UInt32 {
     kMenuContextMenuBar = 1u << 0,

@@ -14,6 +14,11 @@
 
 class QAction;
 
+struct OpaqueMenuRef;
+// The toolkit menu of a menu record: it has custom-drawn items measured and
+// drawn by the record's handlers (MenuItemDrawing.cpp).
+std::unique_ptr<QMenu> NewMenuWidget(OpaqueMenuRef* owner);
+
 struct OpaqueMenuRef {
     struct Item {
         QAction* action;  // owned by the menu
@@ -33,7 +38,7 @@ struct OpaqueMenuRef {
     MenuID menuID = 0;
     MenuAttributes attributes = 0;
     int references = 1;
-    std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = NewMenuWidget(this);
     std::vector<Item> items;
     // The properties of the menu itself (item 0).
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;

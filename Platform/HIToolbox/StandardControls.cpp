@@ -3,6 +3,7 @@
 // draws the control and keeps it in step with the view record.
 
 #include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ClassicToolboxCalls.h"
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIObjectInternal.h"
@@ -147,6 +148,7 @@ public:
     StandardControl& operator=(const StandardControl&) = delete;
 
     OSType Kind() const { return fKind; }
+    QWidget* Widget() const { return fWidget.data(); }
 
     void Initialize(QWidget* adopted) {
         if (fKind != kControlKindRadioGroup) {
@@ -621,7 +623,31 @@ public:
             box->setTitle(title);
         }
         ApplySize();
+        ApplyColorProc();
         fWidget->update();
+    }
+
+    // The colours the colour procedure sets up, over the widget's palette.
+    void ApplyColorProc() {
+        if (!fColorProc || !fWidget)
+            return;
+        auto colorOf = [](const RGBColor& c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 8); };
+        QPalette palette = fWidget->palette();
+        RGBColor color;
+        NormalizeThemeDrawingState();
+        fColorProc(fView, kControlMsgSetUpBackground, 32, true);
+        const bool background = _ThemeDrawingBackground(&color);
+        if (background)
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                palette.setColor(role, colorOf(color));
+        fWidget->setAutoFillBackground(background);
+        NormalizeThemeDrawingState();
+        fColorProc(fView, kControlMsgApplyTextColor, 32, true);
+        if (_ThemeDrawingTextColor(&color))
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, colorOf(color));
+        NormalizeThemeDrawingState();
+        fWidget->setPalette(palette);
     }
 
 private:
@@ -1013,6 +1039,23 @@ private:
 
 public:
     bool fSimulating = false;
+    ControlColorUPP fColorProc = nullptr;
+    std::unique_ptr<QObject> fColorProcPainter;  // asks the procedure before each paint
+};
+
+// Asks a control's colour procedure before its widget paints, so colours
+// that depend on the moment (a selected row behind it) are current.
+class ColorProcPainter : public QObject {
+public:
+    explicit ColorProcPainter(StandardControl* control) : fControl(control) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            fControl->ApplyColorProc();
+        return false;
+    }
+
+private:
+    StandardControl* fControl;
 };
 
 StandardControl* StandardControlOf(ControlRef control) {
@@ -1255,5 +1298,88 @@ OSStatus HIViewSimulateClick(HIViewRef view, HIViewPartCode partToClick, UInt32 
     view->release();
     if (outPartClicked)
         *outPartClicked = partToClick;
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// The classic click and key calls, and colour procedures
+
+ControlPartCode HandleControlClick(ControlRef control, Point where, EventModifiers modifiers,
+                                   ControlActionUPP action) {
+    if (!control || !EffectivelyEnabled(control))
+        return kControlNoPart;
+    HIPoint local = {CGFloat(where.h), CGFloat(where.v)};
+    if (WindowRef window = HIViewGetWindow(control)) {
+        HIViewRef content = nullptr;
+        if (HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content) == noErr && content)
+            HIViewConvertPoint(&local, content, control);
+    }
+    HIViewPartCode part = kControlNoPart;
+    HIViewGetPartHit(control, &local, &part);
+    if (part == kControlNoPart)
+        return part;
+    control->retain();
+    StandardControl* standard = StandardControlOf(control);
+    if (standard && standard->Kind() == kControlKindPopupButton) {
+        StEventRef track(kEventClassControl, kEventControlTrack);
+        standard->Track(track);
+        part = kControlNoPart;
+        GetEventParameterValue(track, kEventParamControlPart, typeControlPartCode, &part);
+    } else {
+        HiliteControl(control, part);
+        HiliteControl(control, kControlNoPart);
+        if (standard)
+            standard->WillHit(part);
+    }
+    (void)modifiers;
+    if (action && part != kControlNoPart && !control->destroying)
+        action(control, part);
+    control->release();
+    return part;
+}
+
+ControlPartCode HandleControlKey(ControlRef control, SInt16 keyCode, SInt16 charCode, EventModifiers modifiers) {
+    StandardControl* standard = StandardControlOf(control);
+    if (!standard || !EffectivelyEnabled(control))
+        return kControlNoPart;
+    switch (standard->Kind()) {
+    case kControlKindEditUnicodeText: {
+        const UniChar character = UniChar(UInt8(charCode));
+        StEventRef raw(kEventClassKeyboard, kEventRawKeyDown);
+        SetEventParameterValue(raw, kEventParamKeyCode, typeUInt32, UInt32(UInt16(keyCode)));
+        SetEventParameterValue(raw, kEventParamKeyModifiers, typeUInt32, UInt32(modifiers));
+        SetEventParameter(raw, kEventParamKeyUnicodes, typeUnicodeText, sizeof character, &character);
+        StEventRef input(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
+        EventRef rawRef = raw;
+        SetEventParameter(input, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof rawRef, &rawRef);
+        return standard->TextInput(input) == noErr ? ControlPartCode(kControlEditTextPart)
+                                                    : ControlPartCode(kControlNoPart);
+    }
+    case kControlKindPushButton:
+    case kControlKindCheckBox:
+    case kControlKindRadioButton: {
+        if (charCode != ' ')
+            return kControlNoPart;
+        const ControlPartCode part =
+            standard->Kind() == kControlKindPushButton ? ControlPartCode(kControlButtonPart) : ControlPartCode(kControlCheckBoxPart);
+        standard->WillHit(part);
+        return part;
+    }
+    default:
+        return kControlNoPart;
+    }
+}
+
+OSStatus SetControlColorProc(ControlRef control, ControlColorUPP proc) {
+    StandardControl* standard = StandardControlOf(control);
+    if (!standard)
+        return errMessageNotSupported;
+    standard->fColorProc = proc;
+    QWidget* widget = standard->Widget();
+    if (proc && widget && !standard->fColorProcPainter) {
+        standard->fColorProcPainter = std::make_unique<ColorProcPainter>(standard);
+        widget->installEventFilter(standard->fColorProcPainter.get());
+    }
+    standard->Push();
     return noErr;
 }

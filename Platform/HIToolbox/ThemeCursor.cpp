@@ -12,6 +12,9 @@ bool ShapeOf(ThemeCursor cursor, Qt::CursorShape* shape) {
     case kThemeArrowCursor:
         *shape = Qt::ArrowCursor;
         return true;
+    case kThemeCopyArrowCursor:
+        *shape = Qt::DragCopyCursor;
+        return true;
     case kThemeIBeamCursor:
         *shape = Qt::IBeamCursor;
         return true;

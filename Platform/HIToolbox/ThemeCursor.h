@@ -7,6 +7,7 @@
 using ThemeCursor = UInt32;
 enum : ThemeCursor {
     kThemeArrowCursor = 0,
+    kThemeCopyArrowCursor = 1,
     kThemeIBeamCursor = 4,
     kThemeResizeLeftRightCursor = 22,
     kThemeResizeUpDownCursor = 23,

@@ -21,6 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a run with a stop handle looks at it.
+constexpr long long kStopCheckMilliseconds = 50;
+
 // SIGPIPE blocked on this thread for the scope: a child that stops reading
 // makes our writes fail with EPIPE instead of ending the process. A SIGPIPE
 // that arrived meanwhile is taken back before the mask is restored.
@@ -180,7 +183,8 @@ void AddOutput(StSpawnActions& actions, ChildStream stream, const StPipe& pipe, 
 // refused). kExited once there; else kTimedOut, kOutputTooLarge, or kFailed
 // with *error.
 ChildEnding Exchange(StFileDescriptor& toChild, const std::string& input, StFileDescriptor* fromChild[2],
-                     std::string* into[2], size_t outputLimit, Clock::time_point deadline, int* error) {
+                     std::string* into[2], size_t outputLimit, Clock::time_point deadline,
+                     const ChildStopHandle* stop, int* error) {
     size_t written = 0;
     size_t captured = 0;
     if (input.empty())
@@ -191,9 +195,13 @@ ChildEnding Exchange(StFileDescriptor& toChild, const std::string& input, StFile
         const bool outputOpen = fromChild[0]->IsOpen() || fromChild[1]->IsOpen();
         if (capturing ? !outputOpen : !toChild.IsOpen())
             return ChildEnding::kExited;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (stop && stop->IsStopped())
+            return ChildEnding::kStopped;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return ChildEnding::kTimedOut;
+        if (stop)
+            left = std::min<long long>(left, kStopCheckMilliseconds);
         pollfd fds[3] = {{fromChild[0]->Get(), POLLIN, 0},
                          {fromChild[1]->Get(), POLLIN, 0},
                          {toChild.Get(), POLLOUT, 0}};
@@ -233,12 +241,13 @@ ChildEnding Exchange(StFileDescriptor& toChild, const std::string& input, StFile
     }
 }
 
-// Waits for the child until the deadline, then kills its process group;
-// kills it at once when asked. The wait status, and whether it ended on its own.
-int Reap(pid_t child, bool killNow, Clock::time_point deadline, bool* endedOnItsOwn) {
+// Waits for the child until the deadline or a stop, then kills its process
+// group; kills it at once when asked. The wait status, and whether it ended
+// on its own.
+int Reap(pid_t child, bool killNow, Clock::time_point deadline, const ChildStopHandle* stop, bool* endedOnItsOwn) {
     int status = 0;
     *endedOnItsOwn = false;
-    while (!killNow) {
+    while (!killNow && !(stop && stop->IsStopped())) {
         const pid_t reaped = ::waitpid(child, &status, WNOHANG);
         if (reaped == child) {
             *endedOnItsOwn = true;
@@ -300,6 +309,11 @@ ChildProcess& ChildProcess::SetOutputLimit(size_t bytes) {
     return *this;
 }
 
+ChildProcess& ChildProcess::SetStopHandle(std::shared_ptr<ChildStopHandle> handle) {
+    fStopHandle = std::move(handle);
+    return *this;
+}
+
 namespace {
 
 // Starts the program with the actions and attributes; 0 or the errno value.
@@ -356,12 +370,13 @@ ChildProcessResult ChildProcess::Run() const {
     StFileDescriptor* fromChild[2] = {&output.readEnd, &error.readEnd};
     std::string* into[2] = {&result.standardOutput, &result.standardError};
     int failure = 0;
-    ChildEnding ending = Exchange(input.writeEnd, fInput, fromChild, into, fOutputLimit, deadline, &failure);
+    const ChildStopHandle* stop = fStopHandle.get();
+    ChildEnding ending = Exchange(input.writeEnd, fInput, fromChild, into, fOutputLimit, deadline, stop, &failure);
     input.writeEnd.Reset();
     bool endedOnItsOwn = false;
-    const int status = Reap(child, ending != ChildEnding::kExited, deadline, &endedOnItsOwn);
+    const int status = Reap(child, ending != ChildEnding::kExited, deadline, stop, &endedOnItsOwn);
     if (ending == ChildEnding::kExited && !endedOnItsOwn)
-        ending = ChildEnding::kTimedOut;
+        ending = stop && stop->IsStopped() ? ChildEnding::kStopped : ChildEnding::kTimedOut;
     if (ending == ChildEnding::kExited) {
         NoteEnding(status, result);
         return result;

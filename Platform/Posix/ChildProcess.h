@@ -21,10 +21,16 @@
 // killed (SIGKILL) and reaped. A child that stops reading its input gets no
 // more of it; that is not a failure, and SIGPIPE cannot end this process.
 //
+// Stopping: a run that carries a ChildStopHandle kills the child's process
+// group and reaps it soon after (within some 50 ms) another thread calls
+// Stop, or at once when Stop came before the start.
+//
 // Failures: nothing raises; the result says how the run ended.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +49,18 @@ enum class ChildEnding {
     kTimedOut,        // it ran past the time limit and was killed
     kOutputTooLarge,  // its output passed the limit and it was killed
     kFailed,          // the exchange with it failed (error) and it was killed
+    kStopped,         // its stop handle was told to stop, and it was killed
+};
+
+// Tells a Run in progress on another thread to end its child. Shared by the
+// thread that runs and those that stop it; any thread may call either.
+class ChildStopHandle {
+public:
+    void Stop() { fStopped.store(true); }
+    bool IsStopped() const { return fStopped.load(); }
+
+private:
+    std::atomic<bool> fStopped{false};
 };
 
 struct ChildProcessResult {
@@ -77,6 +95,8 @@ public:
     ChildProcess& SetTimeLimit(std::chrono::milliseconds limit);
     // The most bytes Run captures, both streams together.
     ChildProcess& SetOutputLimit(size_t bytes);
+    // The handle through which another thread ends the run (none by default).
+    ChildProcess& SetStopHandle(std::shared_ptr<ChildStopHandle> handle);
 
     // Runs the child to its end within the bounds.
     ChildProcessResult Run() const;
@@ -95,4 +115,5 @@ private:
     ChildStream fError = ChildStream::kCapture;
     std::chrono::milliseconds fTimeLimit = kDefaultTimeLimit;
     size_t fOutputLimit = kDefaultOutputLimit;
+    std::shared_ptr<ChildStopHandle> fStopHandle;
 };

@@ -15,9 +15,13 @@
 #include "documents/TextFileReader.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/FileInfoPanelController.h"
 #include "editingwindow/NavigationBarItems.h"
 #include "editingwindow/StatusItemActions.h"
 #include "editingwindow/TextOptionsNavBarItem.h"
+#include "editingwindow/TextOptionsPanelController.h"
+#include "editingwindow/ZendrelTextOptionsSheetController.h"
+#include "find/CFindManager.h"
 #include "find/CFindWindow.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
@@ -39,6 +43,7 @@
 #include "textview/CTextView.h"
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
+#include "textview/TextViewFindSettings.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -134,10 +139,20 @@ void RevealDocumentFile(CTextView*, const char* path, HIPoint) {
 
 void InstallEditingWindowPresenters() {
     SetDocumentFileRevealer(RevealDocumentFile);
-    SetDocumentInfoPresenter([](CTextView*, const char*, HIPoint) {
-        ShowCommandNotAvailable(CFSTR("The file information panel"));
+    SetDocumentInfoPresenter([](CTextView* view, const char* path, HIPoint where, UInt32 tabPreference) {
+        ObjectRef<CFURLRef> url;
+        if (path && *path)
+            url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                                CFIndex(strlen(path)), false));
+        auto* controller = new FileInfoPanelController;
+        controller->showPanelForFile(url.Get(), where, view, tabPreference);
+        controller->release();
     });
-    SetTextOptionsPresenter([](CTextView*, HIPoint) { ShowCommandNotAvailable(CFSTR("The text options panel")); });
+    SetTextOptionsPresenter([](CTextView* view, HIPoint where) {
+        auto* controller = new TextOptionsPanelController;
+        controller->showPanelForTextView(view, where);
+        controller->release();
+    });
 }
 
 void RemoveEditingWindowPresenters() {
@@ -153,6 +168,19 @@ OSType LanguageCodeForName(NSString* name) {
         return code;
     const OSType code = map->languageCodeForEmacsModeName(name);
     return code == 'null' ? 0 : code;
+}
+
+// Next and Previous Occurrence leave their string as the literal search string.
+void UseLiteralSearchFromTextView(CFStringRef text, bool wholeWords, bool caseSensitive) {
+    CFindManager* find = CFindManager::Shared();
+    if (!find || !text)
+        return;
+    find->SetBooleanOption('Wrds', wholeWords);
+    find->SetBooleanOption('Case', caseSensitive);
+    if (OSErr err = find->SetSearchStrings(text, nullptr, kSearchModeLiteral, true))
+        LogErrorAtLocation(CODE_LOCATION, err);
+    else
+        find->AddToSearchHistory(text, nullptr, kSearchModeLiteral);
 }
 
 }  // namespace
@@ -182,8 +210,10 @@ void InstallApplicationHooks() {
     InstallModalSessionHooks();
     SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
+    SetTextViewFindSettings({UseLiteralSearchFromTextView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
+    CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -209,7 +239,9 @@ void RemoveApplicationHooks() {
     SetModalSessionHooks({});
     SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
+    SetTextViewFindSettings({});
     SetGoToLinePresenter(nullptr);
+    CTextView::SetTextOptionsSheetPresenter(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
 }

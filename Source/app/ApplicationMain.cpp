@@ -6,6 +6,7 @@
 #include "Runtime/PlatformRuntime.h"
 #include "app/CApplication.h"
 #include "app/LaunchFiles.h"
+#include "app/URLSchemeDesktopEntry.h"
 #include "find/GrepPattern.h"
 #include "languages/XQLanguageMap.h"
 #include "CoreFoundation/CFBundle.h"
@@ -105,7 +106,16 @@ std::vector<std::string> PathsFromCommandLine(int argc, char** argv) {
     return paths;
 }
 
-OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths) {
+OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls) {
+    if (!urls.empty()) {
+        CAETempDesc list;
+        if (OSErr err = MakeURLList(urls, list.Ptr()))
+            return err;
+        if (OSErr err = AESendToSelf('GURL', 'GURL', kAEDontRecord, nullptr, "'----':@", list.Ptr()))
+            return err;
+        if (paths.empty())
+            return noErr;
+    }
     if (paths.empty())
         return AESendToSelf(kCoreEventClass, kAEOpenApplication, kAEDontRecord, nullptr, nullptr);
     CAETempDesc list;
@@ -128,7 +138,7 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
     CFStringRef identifier =
         options.serverIdentifier ? options.serverIdentifier : CFBundleGetIdentifier(CFBundleGetMainBundle());
     // A second start hands its files to the instance that runs and ends.
-    if (std::optional<int> handed = HandFilesToRunningInstance(identifier, files.toOpen))
+    if (std::optional<int> handed = HandFilesToRunningInstance(identifier, files.toOpen, files.urls))
         return files.problems.empty() ? *handed : 1;
     InitTickConversion();
     InitMacRomanTables();
@@ -146,6 +156,8 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         return e.GetError() == noErr || e.GetError() == userCanceledErr ? 0 : 1;
     }
     gStartupInProgress = false;
+    if (int err = WriteURLSchemeDesktopEntry())
+        NSLog(NSSTR("The desktop entry for Quillet's URL schemes could not be written: %s"), std::strerror(err));
     // Both run in the background; what needs them waits for them.
     XQLanguageMap::sharedLanguageMap()->loadXQLMs(nullptr);
     StartPCREInitialization();
@@ -156,7 +168,7 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         return 0;
     }
     QueueLaunchProblemsAlert(files);
-    if (OSErr err = SendLaunchEventToSelf(files.toOpen))
+    if (OSErr err = SendLaunchEventToSelf(files.toOpen, files.urls))
         std::fprintf(stderr, "quillet: the files given could not be opened (error %d).\n", int(err));
     if (options.started)
         options.started();

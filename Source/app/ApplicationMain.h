@@ -23,10 +23,11 @@ struct ApplicationMainOptions {
 // first "--" is skipped, so that a file name may start with "-").
 std::vector<std::string> PathsFromCommandLine(int argc, char** argv);
 
-// Sends the application itself 'aevt'/'odoc' with the files as a list of file
-// URLs (relative paths against the working folder), or 'aevt'/'oapp' without
-// files; the status of the build or the send.
-OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths);
+// Sends the application itself 'GURL'/'GURL' with the URLs when there are
+// any, then 'aevt'/'odoc' with the files as a list of file URLs (relative
+// paths against the working folder), or 'aevt'/'oapp' without either; the
+// status of the first build or send that fails.
+OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls = {});
 
 // Runs the program with the files that argv names once the toolkit has taken
 // its own options; answers the exit status (1 when the start-up failed,

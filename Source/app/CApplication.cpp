@@ -1,4 +1,5 @@
 #include "app/CApplication.h"
+#include "app/XQEmacsStatePanelController.h"
 
 #include "AppKit/ProgressPanel.h"
 #include "AppleEvents/AETransport.h"
@@ -20,10 +21,13 @@
 #include "app/EncodingHints.h"
 #include "app/KeystrokeStorageManager.h"
 #include "app/ScriptsMenu.h"
+#include "app/StationeryHierFolderTree.h"
 #include "app/SupportPrograms.h"
 #include "foundation/FileContentRecognition.h"
 #include "app/MenuKeyTable.h"
+#include "app/InstallableItems.h"
 #include "app/LaunchFiles.h"
+#include "app/RequestedPlace.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -56,6 +60,8 @@
 #include "pipeline/AttachmentScripts.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "languages/ColorSchemes.h"
+#include "editingwindow/NavigationPalettes.h"
 #include "projects/CProjectWindow.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEObjectModelCodes.h"
@@ -66,11 +72,15 @@
 #include "scripting/ProcessUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "find/CFindManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
+#include "windows/CWindowListFloater.h"
 #include "windows/CWindowManager.h"
 #include "windows/WindowClassNames.h"
+#include "windows/XQBoolFromNumberTransformer.h"
+#include "windows/XQSaveColorSetController.h"
 
 #include <csignal>
 #include <string>
@@ -259,6 +269,7 @@ void BuildMenus() {
         return;
     CMenuManager::Get()->AppendHelpMenuItems();
     InstallScriptsMenu();
+    InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
     ShowMenuBarInDocumentWindows(true);
 }
@@ -357,6 +368,8 @@ void CApplication::Initialize() {
     clipboards = std::make_unique<CClipboardManager>();
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
+    if (!CFindManager::Shared())
+        findManager = std::make_unique<CFindManager>();
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
     DocumentApplicationHooks documentHooks;
@@ -408,6 +421,12 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
+    windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
+    // The navigation panels and the character inspector.
+    RegisterPaletteWindowFactories(windowManager.get());
+    windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
+    SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
+    XQBoolFromNumberTransformer::initialize();
 }
 
 void CApplication::StartEventServer() {
@@ -422,6 +441,7 @@ void CApplication::StartEventServer() {
 void CApplication::Finalize() {
     stateTimer.reset();
     RemoveScriptsMenu();
+    DisposeStationery();
     KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();
     if (serving)
@@ -606,10 +626,16 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
+    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
+        return HandleGetURLEvent(event);
+    if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
+        return HandleServiceEvent(event);
     if (IsNewDocumentRequest(event, target)) {
         NewUntitledDocument(&event);
         return kAEValueStatusDone;
     }
+    if (const int status = HandleOwnCommandEvent(event); status >= 0)
+        return status;
     if (const int status = HandleEditCommandEvent(event, target, flags, location); status != kAEValueStatusNotHandled)
         return status;
     return MAEApplication::HandleEvent(event, target, flags, location);
@@ -629,9 +655,40 @@ bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveSt
     return created == kClassDocument || created == GetDefaultDocumentClass();
 }
 
+// The properties a new document is made with may name objects (its contents
+// the selection or a clipboard): they are taken now, before the new
+// document's window becomes the one whose selection a script would see.
+void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
+    CAERecord& parameters = CAERecord::Over(const_cast<AppleEvent&>(event.GetEvent()));
+    CAETempDesc properties;
+    if (!parameters.GetParamDesc(keyAEPropData, properties, typeAERecord, kAEFlagQuiet) ||
+        properties.GetType() != typeAERecord)
+        return;
+    CAERecord& record = CAERecord::Over(*properties.Ptr());
+    bool changed = false;
+    for (long i = 1, n = record.CountItems(); i <= n; ++i) {
+        AEKeyword key = 0;
+        CAETempDesc value;
+        record.GetNthDesc(i, value, typeWildCard, 0, &key);
+        if (value.GetType() != typeObjectSpecifier)
+            continue;
+        SmartPtr<AEValue> object = AEValueFromSpecifier(*value.Ptr());
+        if (!object)
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+        CAETempDesc data;
+        object->GetData(data, typeWildCard, 0, nullptr);
+        record.PutParamDesc(key, *data.Ptr(), 0);
+        changed = true;
+    }
+    if (changed)
+        parameters.PutParamDesc(keyAEPropData, *properties.Ptr(), 0);
+}
+
 void CApplication::NewUntitledDocument(TAEServerEvent* event) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    if (event)
+        ResolveRequestedProperties(*event);
     CWindow* window = nullptr;
     windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
     if (window)
@@ -652,6 +709,9 @@ int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target,
     // are taken apart, which checks that no parameter went unread.
     const AppleEvent& request = event.GetEvent();
     BooleanParam(request, 'Rcnt', true);
+    BooleanParam(request, 'OSta', false);
+    BooleanParam(request, 'SAwr', true);
+    RequestedPlace::FromEvent(request);
     CAETempDesc documentType;
     AEGetParamDesc(&request, 'Dcls', typeWildCard, documentType.Ptr());
     return MAEApplication::HandleOpenEvent(event, target, print);
@@ -991,6 +1051,8 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         RaiseOSErr(CODE_LOCATION, fnfErr);
     FSCatalogInfo info{};
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
+    if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
+        return InstallItem(ref, installable);
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
@@ -1015,11 +1077,17 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
             AskModalQuestion(question);
             RaiseOSErr(CODE_LOCATION, userCanceledErr);
         }
-        if (fileType == 'XQLM' || fileType == 'XQPK' || fileType == 'XQTL' || fileType == 'XQXT')
+        if (fileType == 'XQTL' || fileType == 'XQXT')
+            return InstallItem(ref, fileType);
+        if (fileType == 'XQLM' || fileType == 'XQPK')
             return false;
     }
     if (print)
         return false;
+    if (event && BooleanParam(event->GetEvent(), 'OSta', false)) {
+        RaiseOnError(OpenStationeryFile(ref, event));
+        return true;
+    }
     UInt32 encoding = kDetectTextEncoding;
     if (event) {
         OSStatus err = noErr;
@@ -1031,110 +1099,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     StValueChanger<UInt32> reading(openingReadEncoding, encoding);
     CWindow* window = nullptr;
     windowManager->OpenDocument('TxtD', &file, nullptr, event, nullptr, &window, true);
-    if (window)
+    if (window) {
+        if (event)
+            RequestedPlace::FromEvent(event->GetEvent()).ShowIn(window);
         TObjectRelease(window);
+    }
     return true;
-}
-
-// --- URLs -----------------------------------------------------------------------------------
-
-bool CApplication::HandlesURLScheme(CFStringRef scheme) {
-    if (!scheme)
-        return false;
-    for (CFStringRef handled : {CFSTR("file"), CFSTR("editor"), kWindowURLScheme, kDocumentURLScheme})
-        if (CFStringCompare(scheme, handled, kCFCompareCaseInsensitive) == kCFCompareEqualTo)
-            return true;
-    return false;
-}
-
-namespace {
-
-bool SchemeIs(CFStringRef scheme, CFStringRef name) {
-    return CFStringCompare(scheme, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-}
-
-// Declares the keywords optional parameters of the event.
-OSErr MarkOptional(AppleEvent* event, std::initializer_list<AEKeyword> keywords) {
-    CAETempDesc list;
-    OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
-    for (AEKeyword keyword : keywords)
-        if (!err)
-            err = AEPutPtr(list.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
-    if (!err)
-        err = AEPutAttributeDesc(event, keyOptionalKeywordAttr, list.Ptr());
-    return err;
-}
-
-// "editor:<path>" as "file://localhost<path>" (+1), or null.
-CFURLRef CreateFileURLFromEditorURL(CFURLRef url) {
-    auto path = Adopt(CFURLCopyPath(url));
-    if (!path)
-        return nullptr;
-    auto text = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file://localhost%@"), path.Get()));
-    if (!text)
-        return nullptr;
-    return CFURLCreateWithString(nullptr, text, nullptr);
-}
-
-}  // namespace
-
-OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32) {
-    if (!scheme || !url)
-        return paramErr;
-    if (SchemeIs(scheme, kWindowURLScheme) || SchemeIs(scheme, kDocumentURLScheme)) {
-        CWindow* window = nullptr;
-        CDocument* document = nullptr;
-        if (OSStatus err = ResolveWindowOrDocumentURL(url, &window, &document))
-            return err;
-        if (window)
-            window->Select();
-        return noErr;
-    }
-    if (!SchemeIs(scheme, CFSTR("file")) && !SchemeIs(scheme, CFSTR("editor")))
-        return noErr;
-    ObjectRef<CFURLRef> fileURL(url);
-    if (SchemeIs(scheme, CFSTR("editor")))
-        fileURL = Adopt(CreateFileURLFromEditorURL(url));
-    if (!fileURL.Get())
-        return memFullErr;
-    FSRef ref;
-    if (!CFURLGetFSRef(fileURL.Get(), &ref))
-        return fnfErr;
-    CFStringRef text = CFURLGetString(fileURL.Get());
-    std::string bytes = CFStringGetUTF8(text);
-    CAETempDesc fileDesc;
-    if (OSErr err = AECreateDesc(typeFileURL, bytes.data(), Size(bytes.size()), fileDesc.Ptr()))
-        return err;
-    CAETempDesc open;
-    if (OSErr err = AEBuildSelfEvent(open.Ptr(), kCoreEventClass, kAEOpenDocuments, "'----':@", fileDesc.Ptr()))
-        return err;
-    const Boolean addToRecent = false;
-    if (OSErr err = AEPutParamPtr(open.Ptr(), 'Rcnt', typeBoolean, &addToRecent, sizeof addToRecent))
-        return err;
-    bool wait = false;
-    if (event) {
-        const AppleEvent& incoming = event->GetEvent();
-        for (AEKeyword key : {AEKeyword('SLln'), AEKeyword('DLln'), AEKeyword('SLco')}) {
-            CAETempDesc value;
-            if (AEGetParamDesc(&incoming, key, typeWildCard, value.Ptr()) == noErr)
-                AEPutParamDesc(open.Ptr(), key, value.Ptr());
-        }
-        wait = BooleanParam(incoming, 'Wait', false);
-    }
-    if (OSErr err = MarkOptional(open.Ptr(), {'Rcnt', 'SLln', 'DLln', 'SLco'}))
-        return err;
-    CAETempDesc reply;
-    if (!wait)
-        return AESend(open.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord, kAENormalPriority, kAEDefaultTimeout,
-                      nullptr, nullptr);
-    if (OSErr err = AESend(open.Ptr(), reply.Ptr(), kAEWaitReply | kAEDontRecord, kAENormalPriority,
-                           kAEDefaultTimeout, nullptr, nullptr))
-        return err;
-    CAETempDesc opened;
-    if (AEGetParamDesc(reply.Ptr(), keyDirectObject, typeObjectSpecifier, opened.Ptr()) == noErr) {
-        SmartPtr<AEValue> value = AEResolveToValue(*opened.Ptr(), kAEFlagQuiet);
-        if (auto* document = dynamic_cast<CDocument*>(value.Get()))
-            document->AddWaitingEvent(event);
-    }
-    return noErr;
 }

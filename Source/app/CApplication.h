@@ -24,6 +24,7 @@
 #include "controls/XQDisplayListener.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Pasteboard.h"
 #include "foundation/CBroadcaster.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -36,6 +37,7 @@
 
 class AEAccessor;
 class CClipboardManager;
+class CFindManager;
 class CWindowManager;
 
 class CApplication : public MAEApplication,
@@ -128,6 +130,9 @@ public:
     // A new untitled text document in a window of its own placement, shown;
     // the event (may be null) is answered with it. Raises what stops it.
     void NewUntitledDocument(TAEServerEvent* event);
+    // The specifiers among the event's 'prdt' values replaced by the data of
+    // the objects they name (errAENoSuchObject for one that names none).
+    void ResolveRequestedProperties(TAEServerEvent& event);
     bool IsLaunchCompleted() const { return launchCompleted; }
     bool IsRestoring() const { return restoring; }
 
@@ -145,6 +150,21 @@ public:
     bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
     bool HandlesURLScheme(CFStringRef scheme) override;
     OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) override;
+    // 'GURL' events: each URL of the direct object (a text or a list of
+    // texts) opened by OpenURL; a scheme not handled, or a URL refused,
+    // raises with a message that says why (CApplicationURLs.cpp).
+    int HandleGetURLEvent(TAEServerEvent& event);
+    // The services "openFile", "openSelection" and "appendToScratchpad" on
+    // the pasteboard (CApplicationServices.cpp); the status of the one that
+    // failed (also logged), 0 for another name.
+    OSStatus PerformService(PasteboardRef pasteboard, CFStringRef service);
+    // 'Q*lt'/'Srvc': PerformService with the direct object's service name on
+    // the pasteboard named by 'Pbrd' (the clipboard without it).
+    int HandleServiceEvent(TAEServerEvent& event);
+    // A new untitled text document (made by 'core'/'crel', so that it is
+    // shown as new documents are) holding the text, unchanged; its specifier
+    // into *outDocument when given. The status of the request.
+    OSStatus NewUntitledDocumentWithText(CFStringRef text, AEDesc* outDocument);
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
     int HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) override;
     // The quit.
@@ -168,6 +188,15 @@ public:
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                              AETypeList* requested) override;
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    // 'CSSt' written: its 'SPst' (search) and 'SPrt' (replacement), each text
+    // or a specifier of an object whose data is the text (errAENoSuchObject
+    // when it names none), go to the find manager; a missing item keeps its string.
+    void SetSearcherStrings(const AEDesc& value);
+    // The window properties ('FNDW', the palettes and utility windows).
+    static bool IsWindowProperty(DescType prop);
+    // A window property resolved: the find window (made on first use); '!Qlt'
+    // raises userCanceledErr; 'Xlst' is not handled; others as the base resolves them.
+    int ResolveWindowProperty(DescType prop, AEResolveState& state, AEFlags flags);
     // Clipboards by index (1-6, else -1728) and every clipboard.
     int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
                         TAEServerEvent* event) override;
@@ -178,6 +207,20 @@ public:
     // focus window's text; kAEValueStatusNotHandled for other events.
     int HandleEditCommandEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                                AEResolveState* location);
+
+    // --- Application commands (CApplicationCommands.cpp).
+    // The commands served here: 'Q*lt'/'Repl' with 'RplS', 'Q*lt'/'Sudo',
+    // 'appr' (any) and '¶erl' (declined: kAEValueStatusNotHandled); -1 for
+    // any other event. Errors raise.
+    int HandleOwnCommandEvent(TAEServerEvent& event);
+    // The replacement within the string 'RplS' (13403 with 'FnIn' as well):
+    // '----' the search (a grep pattern when 'Opts' says 'SMod' 'Grep'),
+    // 'Repl' the replacement, both unescaped in literal mode; the reply's
+    // '----' is the result, or the subject unchanged when nothing matched.
+    void ReplaceInString(const AppleEvent& request, AppleEvent& reply);
+    // Asks for a password with the prompt '----'; the reply's '----' is what
+    // was entered (nothing when cancelled).
+    void PromptForPassword(TAEServerEvent& event);
 
     // --- CListener.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
@@ -193,13 +236,13 @@ public:
     // saving, leaving the windows as they are (closing them would delete the
     // recovery copies); the next launch brings it all back. Raises what stops it.
     void Sleep(TAEServerEvent* event);
-    // The programs of the support folder's "Shutdown Items" folder, each by
-    // its path, at most 10 s each, in name order; once per run.
+    // The items of the support folder's "Shutdown Items" folder, at once, in
+    // name order; once per run (CStartupItem.h).
     void RunShutdownItems();
     // Shift held when the application was made: no state is restored.
     bool IsBypassingRestoration() const { return bypassRestoration; }
-    // The programs of the support folder's "Startup Items" folder, each by its
-    // path, at most 10 s each, in name order.
+    // The items of the support folder's "Startup Items" folder, queued on the
+    // main event loop in name order; once per run (CStartupItem.h).
     void RunStartupItems();
     // "PropertyWindowsToReopen": the position keys of the open, visible
     // windows that have one, front first (nothing without a preference store).
@@ -229,6 +272,9 @@ private:
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
     // 'core'/'crel' of a document (or a text document) with no place given.
     static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
+    // A "file" or "editor" URL opened with 'aevt'/'odoc' (the event's line,
+    // column and 'Wait' passed on); fnfErr for a missing file.
+    OSStatus OpenFileURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url);
     void TerminateOnSignal(int signalNumber);
     void CheckDocumentsOnDisk();
     bool Quit(int savingOption, TAEServerEvent* event);
@@ -240,6 +286,7 @@ private:
 
     std::unique_ptr<CWindowManager> windowManager;
     std::unique_ptr<CClipboardManager> clipboards;  // the six clipboards beside the system one
+    std::unique_ptr<CFindManager> findManager;      // the find settings, history and find pasteboard
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
     EventHandlerRef keyEquivalentHandler = nullptr;  // the menu bar's keys
@@ -254,6 +301,7 @@ private:
     bool sleeping = false;
     UInt32 openingReadEncoding = 127;
     bool shutdownItemsRun = false;
+    bool startupItemsRun = false;
     bool keepRecoveryCopiesAtEnd = false;  // a sleep ended the run
     bool restoring = false;
     bool inBackground = false;

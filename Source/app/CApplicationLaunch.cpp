@@ -10,8 +10,8 @@
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/CMenuManager.h"
+#include "app/CStartupItem.h"
 #include "app/SupportFolders.h"
-#include "app/SupportPrograms.h"
 #include "app/ZendrelApplicationController.h"
 #include "documents/AutoSaveRecovery.h"
 #include "foundation/CFStringUtilities.h"
@@ -51,16 +51,6 @@ void TrashOrDelete(CFURLRef item) {
         if (OSStatus deleted = FSRefDelete(&ref); deleted != noErr)
             DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("A recovery file could not be discarded (%d, %d)\n"),
                                  int(status), int(deleted));
-}
-
-void RunSupportFolderPrograms(NSString* folderName, const char* what) {
-    FSRef folder;
-    if (FindSupportSubfolderNamed(kUserDomain, folderName, false, &folder) != noErr)
-        return;
-    for (const std::string& program : ListSupportPrograms(_FSRefGetPath(&folder)))
-        if (OSStatus status = RunSupportProgram(program, std::chrono::seconds(10)))
-            DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("The %s %s did not run (%d)\n"), what, program.c_str(),
-                                 int(status));
 }
 
 }  // namespace
@@ -119,14 +109,9 @@ void CApplication::AskToDiscardRecoveryFiles() {
         discardRecovery = false;
 }
 
-void CApplication::RunStartupItems() { RunSupportFolderPrograms(NSSTR("Startup Items"), "start-up item"); }
+void CApplication::RunStartupItems() { RunSupportFolderItems("Startup Items", &startupItemsRun, true, false); }
 
-void CApplication::RunShutdownItems() {
-    if (shutdownItemsRun)
-        return;
-    shutdownItemsRun = true;
-    RunSupportFolderPrograms(NSSTR("Shutdown Items"), "shut-down item");
-}
+void CApplication::RunShutdownItems() { RunSupportFolderItems("Shutdown Items", &shutdownItemsRun, false, true); }
 
 void CApplication::SavePropertyWindowsToReopen() {
     CPrefManager* prefs = CPrefManager::Shared();

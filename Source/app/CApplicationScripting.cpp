@@ -6,6 +6,8 @@
 
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
+#include "editingwindow/NavigationPalettes.h"
+#include "windows/CWindowListFloater.h"
 #include "foundation/Exception.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEServerEvent.h"
@@ -47,6 +49,19 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
         SmartPtr<AEValue> selection = GetSelection();
         return state.SetValue(selection ? selection.Get() : GetClipboard().Get(), 23);
     }
+    // The navigation palettes and the character inspector, made on first use.
+    if (SmartPtr<CWindow> palette = GetPaletteFloater(prop))
+        return state.SetValue(palette.Get(), 23);
+    if (prop == 'Wlst') {
+        // The windows palette, made on first use (+1 from the maker).
+        CWindowListFloater* made = GetWindowListFloater();
+        SmartPtr<CWindow> windows(made);
+        if (made)
+            TObjectRelease(made);
+        return state.SetValue(windows.Get(), 23);
+    }
+    if (IsWindowProperty(prop) || prop == '!Qlt')
+        return ResolveWindowProperty(prop, state, flags);
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
 }
 

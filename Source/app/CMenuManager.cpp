@@ -1,4 +1,5 @@
 #include "app/CMenuManager.h"
+#include "app/XQAboutWindowController.h"
 
 #include "AppKit/OpenPanel.h"
 #include "CoreFoundation/CFArray.h"
@@ -10,6 +11,7 @@
 #include "app/MenuBarResource.h"
 #include "app/MenuScripts.h"
 #include "app/ScriptsMenu.h"
+#include "app/StationeryHierFolderTree.h"
 #include "app/SupportFolders.h"
 #include "foundation/AppIdentity.h"
 #include "documents/MAEDocManager.h"
@@ -569,6 +571,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         }
     }
     switch (command) {
+    case kCommandAboutBox:
+        XQAboutWindowController::showAboutBox();
+        return true;
     case kHICommandQuit:
         *status = AESendToSelf(kCoreEventClass, kAEQuitApplication, kAENoReply, nullptr, "savo:enum('ask ')");
         return true;
@@ -582,9 +587,14 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         if (CHierFolderTree* scripts = GetScriptMenuFolderTree())
             ShowErrorAlert(scripts->OpenFolder());
         return true;
+    case kCommandOpenStationeryFolder:
+        ShowErrorAlert(GetStationeryTree()->OpenFolder());
+        return true;
     case kCommandFolderMenuItem:
         return OpenFolderMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex,
-                                  GetCurrentKeyModifiers(), status);
+                                  GetCurrentKeyModifiers(), status) ||
+               OpenStationeryMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex,
+                                      GetCurrentKeyModifiers(), status);
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
@@ -845,6 +855,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandServiceAndSupport:
     case kCommandTutorial:
     case kCommandOpenScriptsFolder:
+    case kCommandOpenStationeryFolder:
     case kCommandFolderMenuItem:
         return answer(true);
     case kCommandCloseAllWindows:

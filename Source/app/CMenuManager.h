@@ -49,6 +49,7 @@ enum : UInt32 {
     kCommandFind = 401,  // shows the find window
     kCommandCloseAllWindows = 105,
     kCommandCloseAllDocuments = 122,
+    kCommandAboutBox = 1,
     kCommandHelpPage = 4,  // the help book's front page; 22 to 38 are its other pages
     kCommandUserManual = 40,
     kCommandServiceAndSupport = 41,

@@ -3,12 +3,14 @@
 #include "AppleEvents/AEClient.h"
 #include "AppleEvents/AESend.h"
 #include "CoreFoundation/CFURL.h"
+#include "app/InstallableItems.h"
 #include "Dispatch/Dispatch.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/CAEDesc.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,12 @@
 namespace {
 
 constexpr const char* kProgramName = "quillet";
+
+bool IsInstallableFolder(const std::string& path) {
+    FSRef ref;
+    OSType type = 0;
+    return _FSPathMakeRef(path, 0, &ref, nullptr) == noErr && IsInstallableItem(&ref, &type);
+}
 
 std::string Quoted(const std::string& path) { return "\u201C" + path + "\u201D"; }
 
@@ -31,6 +39,10 @@ std::string DescribeFailure(const AEReplyContents& answer, OSStatus sendStatus) 
         return answer.errorString;
     return "the running Quillet reported error " + std::to_string(answer.errorNumber);
 }
+
+// Hands the files (or, asURLs, the URLs) over as in HandFilesToRunningInstance.
+std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std::vector<std::string>& items,
+                                              bool asURLs);
 
 }  // namespace
 
@@ -57,6 +69,8 @@ std::string ReasonPathCannotBeOpened(const std::string& path) {
             return "there is no such file or folder";
         return std::strerror(errno);
     }
+    if (S_ISDIR(info.st_mode) && IsInstallableFolder(path))
+        return {};
     if (S_ISDIR(info.st_mode))
         return "it is a folder, and " + CFStringGetUTF8(GetFolderNotOpenedExplanation());
     if (!S_ISREG(info.st_mode))
@@ -72,11 +86,35 @@ CFStringRef GetArchiveNotOpenedExplanation() {
     return CFSTR("archives open in a disk browser, which this version of Quillet does not have");
 }
 
+bool LooksLikeURL(const std::string& argument) {
+    const size_t colon = argument.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(argument[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const char c = argument[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    // "name:1" is more likely a file name than a URL: a scheme needs "//" or to be "editor".
+    return argument.compare(colon, 3, "://") == 0 || argument.compare(0, colon + 1, "editor:") == 0;
+}
+
+OSErr MakeURLList(const std::vector<std::string>& urls, AEDescList* list) {
+    OSErr err = AECreateList(nullptr, 0, false, list);
+    for (const std::string& url : urls)
+        if (!err)
+            err = AEPutPtr(list, 0, typeUTF8Text, url.data(), Size(url.size()));
+    return err;
+}
+
 LaunchFiles SortLaunchFiles(const std::vector<std::string>& paths) {
     LaunchFiles files;
     for (const std::string& path : paths) {
         const std::string reason = ReasonPathCannotBeOpened(path);
-        if (reason.empty())
+        struct stat info {};
+        if (!reason.empty() && stat(path.c_str(), &info) != 0 && LooksLikeURL(path))
+            files.urls.push_back(path);
+        else if (reason.empty())
             files.toOpen.push_back(path);
         else
             files.problems.push_back(Quoted(path) + " could not be opened: " + reason + ".");
@@ -102,13 +140,33 @@ void QueueLaunchProblemsAlert(const LaunchFiles& files) {
     });
 }
 
-std::optional<int> HandFilesToRunningInstance(CFStringRef identifier, const std::vector<std::string>& paths) {
+std::optional<int> HandFilesToRunningInstance(CFStringRef identifier, const std::vector<std::string>& paths,
+                                              const std::vector<std::string>& urls) {
     if (!identifier)
         return std::nullopt;
+    if (!paths.empty() || urls.empty()) {
+        std::optional<int> handed = HandEventToRunningInstance(identifier, paths, false);
+        if (!handed || *handed != 0 || urls.empty())
+            return handed;
+    }
+    return HandEventToRunningInstance(identifier, urls, true);
+}
+
+namespace {
+
+std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std::vector<std::string>& items,
+                                              bool asURLs) {
+    const std::vector<std::string>& paths = items;
     const std::string bundle = CFStringGetUTF8(identifier);
     AppleEvent reply{typeNull, nullptr};
     OSStatus status = noErr;
-    if (paths.empty()) {
+    if (asURLs) {
+        CAETempDesc list;
+        status = MakeURLList(items, list.Ptr());
+        if (!status)
+            status = AESendEventToApplication(bundle.c_str(), 'GURL', 'GURL', &reply, kAEWaitReply, kAEDefaultTimeout,
+                                              "'----':@", list.Ptr());
+    } else if (paths.empty()) {
         status = AESendEventToApplication(bundle.c_str(), kCoreEventClass, 'rapp', &reply, kAEWaitReply,
                                           kAEDefaultTimeout, nullptr);
     } else {
@@ -135,3 +193,5 @@ std::optional<int> HandFilesToRunningInstance(CFStringRef identifier, const std:
     std::fprintf(stderr, "%s: %s.\n", kProgramName, DescribeFailure(answer, status).c_str());
     return 1;
 }
+
+}  // namespace

@@ -26,8 +26,17 @@ CFStringRef GetArchiveNotOpenedExplanation();
 // absolute file URL descriptor ('furl'); the status of the first step that fails.
 OSErr AppendFileURLOfPath(const std::string& path, AEDescList* list);
 
+// Whether the argument is a URL rather than a path: "scheme://..." with a
+// scheme of two or more letters, digits, "+", "-" or "." starting with a
+// letter, or "editor:...".
+bool LooksLikeURL(const std::string& argument);
+// A 'GURL' event's direct object: a list of the URLs as UTF-8 texts.
+OSErr MakeURLList(const std::vector<std::string>& urls, AEDescList* list);
+
 struct LaunchFiles {
     std::vector<std::string> toOpen;
+    // Arguments that are URLs and name nothing on disk, handed over with 'GURL'.
+    std::vector<std::string> urls;
     // One sentence per file left out: “<path>” could not be opened: <reason>.
     std::vector<std::string> problems;
 };
@@ -39,8 +48,9 @@ void PrintLaunchProblems(const LaunchFiles& files);
 void QueueLaunchProblemsAlert(const LaunchFiles& files);
 
 // When another process of ours serves the identifier: sends it 'aevt'/'odoc'
-// with the files (as absolute file URLs), or 'aevt'/'rapp' without any, waits
-// for its answer and answers this process's exit status (0 done, 1 when the
+// with the files (as absolute file URLs), then 'GURL'/'GURL' with the URLs,
+// or 'aevt'/'rapp' without either, waits for each answer and answers this process's exit status (0 done, 1 when the
 // other instance reported a failure, which is written on standard error in
 // words). Nothing (no value) when no other instance serves it.
-std::optional<int> HandFilesToRunningInstance(CFStringRef identifier, const std::vector<std::string>& paths);
+std::optional<int> HandFilesToRunningInstance(CFStringRef identifier, const std::vector<std::string>& paths,
+                                              const std::vector<std::string>& urls = {});

@@ -31,6 +31,7 @@ enum : SInt16 {
     kScriptsFolderName = 2,
     kTextFiltersFolderName = 3,
     kMenuScriptsFolderName = 4,
+    kStationeryFolderName = 5,
 };
 
 // The domain's support folder ("Quillet" in its Application Support

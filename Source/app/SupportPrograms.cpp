@@ -5,7 +5,6 @@
 #include "Posix/ChildProcess.h"
 #include "app/MenuScripts.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -44,16 +43,4 @@ OSStatus RunSupportProgram(const std::string& path, std::chrono::milliseconds li
         return noErr;
     NSLog(NSSTR("%s ended with status %d (signal %d)"), path.c_str(), result.exitStatus, result.signal);
     return errAEEventFailed;
-}
-
-std::vector<std::string> ListSupportPrograms(const std::string& folder) {
-    std::vector<std::string> programs;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name[0] != '.' && entry.is_regular_file(error))
-            programs.push_back(entry.path().string());
-    }
-    std::sort(programs.begin(), programs.end());
-    return programs;
 }

@@ -10,12 +10,9 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 // Starts the program and lets it go; its start's failure.
 OSStatus LaunchSupportProgram(const std::string& path);
 // Runs the program to its end, at most the time given; 0 when it exited
 // with status 0, errAEEventFailed otherwise (a line in the log says how it ended).
 OSStatus RunSupportProgram(const std::string& path, std::chrono::milliseconds limit);
-// The programs of a folder in name order: regular files not starting with ".".
-std::vector<std::string> ListSupportPrograms(const std::string& folder);

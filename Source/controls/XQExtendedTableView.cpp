@@ -1,5 +1,6 @@
 #include "controls/XQExtendedTableView.h"
 
+#include "AppKit/NSArrayController.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSLog.h"
 #include "controls/NSFont-XQExtensions.h"
@@ -199,11 +200,21 @@ bool XQExtendedTableView::handleDeleteKeyEvent(NSEvent* event) {
                 return true;
         const NSInteger first = NSInteger(rows->firstIndex());
         const NSInteger next = first == 0 ? 0 : first - 1;
+        // A bound table reselects the object noted before deleting.
+        NSArrayController* controller = contentController();
+        ObjectRef<NSArrayController*> keepController(controller);
+        ObjectRef<NSObject*> noted;
+        if (controller && next < NSInteger(controller->arrangedObjects()->count()))
+            noted = static_cast<NSObject*>(controller->arrangedObjects()->objectAtIndex(NSUInteger(next)));
         deleter->tableViewDeleteRows(this, rows.Get());
         reloadData();
         if (!_selectsNextItemAfterDeleting)
             deselectAll(nullptr);
+        else if (noted && controller->arrangedObjects()->indexOfObjectIdenticalTo(noted.Get()) != NSNotFound)
+            controller->setSelectedObjects(NSArray::arrayWithObject(noted.Get()));
         else if (next < numberOfRows())
+            // Unbound, or the noted object was itself deleted (the first row was
+            // selected): the row that moved into place at the top.
             selectRowIndexes(NSIndexSet::indexSetWithIndex(NSUInteger(next)), false);
         else
             deselectAll(nullptr);

@@ -8,6 +8,11 @@
 // it has a double action, selects the clicked row before a contextual menu,
 // keeps a minimum row height and says when it draws a drag image.
 //
+// A table bound to an array controller (NSTableView::bindContent) reselects
+// after a Delete through the controller: the object above the deleted block,
+// or, when that object was itself deleted, the row that moved into place at
+// the top.
+//
 // The delegate's and data source's methods are the optional protocols below,
 // asked when the object implements one. None of the added settings is
 // archived: a table from a nib starts with the defaults. Main thread only.

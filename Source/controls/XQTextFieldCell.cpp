@@ -2,6 +2,7 @@
 
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSImage.h"
+#include "AppKit/NSText.h"
 #include "controls/NSFont-XQExtensions.h"
 
 #include <algorithm>
@@ -73,6 +74,35 @@ NSRect XQTextFieldCell::titleRectForBounds(NSRect bounds) const {
     rect.origin.y += (bounds.size.height - _textCellHeight) * 0.5;
     rect.size.height = _textCellHeight;
     return rect;
+}
+
+NSRect XQTextFieldCell::expansionFrameWithFrame(NSRect cellFrame, NSView* controlView) {
+    NSRect expansion = NSTextFieldCell::expansionFrameWithFrame(cellFrame, controlView);
+    expansion.origin = titleRectForBounds(cellFrame).origin;
+    return expansion;
+}
+
+NSUInteger XQTextFieldCell::hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView) {
+    return NSTextFieldCell::hitTestForEvent(event, titleRectForBounds(cellFrame), controlView);
+}
+
+void XQTextFieldCell::editWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSEvent* event) {
+    NSTextFieldCell::editWithFrame(titleRectForBounds(rect), controlView, editor, delegate, event);
+}
+
+void XQTextFieldCell::selectWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSInteger start,
+                                      NSInteger length) {
+    NSTextFieldCell::selectWithFrame(titleRectForBounds(rect), controlView, editor, delegate, start, length);
+}
+
+NSText* XQTextFieldCell::setUpFieldEditorAttributes(NSText* editor) {
+    NSText* text = NSTextFieldCell::setUpFieldEditorAttributes(editor);
+    if (text) {
+        text->setDrawsBackground(true);
+        text->setBackgroundColor(NSColor::whiteColor());
+        text->setTextColor(NSColor::blackColor());
+    }
+    return text;
 }
 
 NSFont* XQTextFieldCell::boldFont() const {
@@ -151,8 +181,16 @@ NSRect XQImageAndTextCell::titleRectForBounds(NSRect bounds) const {
     return rect;
 }
 
-NSUInteger XQImageAndTextCell::hitTestForPoint(NSPoint point, NSRect frame) const {
-    return _image && NSPointInRect(point, imageRectForBounds(frame)) ? NSCellHitContentArea : 0;
+NSUInteger XQImageAndTextCell::hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView) {
+    if (_image && event && controlView) {
+        // Views here are flipped (y down); an unflipped view counts from its bottom.
+        NSPoint point = controlView->convertPointFromView(event->locationInWindow(), nullptr);
+        if (!controlView->isFlipped())
+            point.y = controlView->bounds().size.height - point.y;
+        if (NSPointInRect(point, imageRectForBounds(cellFrame)))
+            return NSCellHitContentArea;
+    }
+    return XQTextFieldCell::hitTestForEvent(event, cellFrame, controlView);
 }
 
 NSSize XQImageAndTextCell::cellSize() const {

@@ -23,9 +23,6 @@ protected:
     ~XQCustomSelectionHighlighting() = default;
 };
 
-// The hit-test answer of a cell's content area.
-constexpr NSUInteger NSCellHitContentArea = 1;
-
 
 class XQTextFieldCell : public NSTextFieldCell {
 public:
@@ -47,6 +44,17 @@ public:
     NSObject* copy() const override;
 
     NSRect titleRectForBounds(NSRect bounds) const override;
+    // The base's expansion size at the title rectangle's origin, so a tool
+    // tip lines up with the centred line.
+    NSRect expansionFrameWithFrame(NSRect cellFrame, NSView* controlView) override;
+    // Hits and the field editor use the title rectangle of the frame, the
+    // same centred line the text is drawn on.
+    NSUInteger hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView) override;
+    void editWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSEvent* event) override;
+    void selectWithFrame(NSRect rect, NSView* controlView, NSText* editor, id delegate, NSInteger start,
+                         NSInteger length) override;
+    // Editing always shows black text on white, whatever the cell's colours.
+    NSText* setUpFieldEditorAttributes(NSText* editor) override;
     // The shadow and bold face while drawing, the text in the title rectangle.
     void drawWithFrame(NSRect frame, NSView* controlView) override;
     NSColor* highlightColorWithFrame(NSRect frame, NSView* controlView) const override;
@@ -81,9 +89,9 @@ public:
 
     NSRect imageRectForBounds(NSRect bounds) const override;
     NSRect titleRectForBounds(NSRect bounds) const override;
-    // NSCellHitContentArea for a point (the view's coordinates) on the image,
-    // else 0 (the text's hits are the base's).
-    NSUInteger hitTestForPoint(NSPoint point, NSRect frame) const;
+    // The content area for a point on the image (honouring the view's
+    // flippedness), else the base's answer for the text.
+    NSUInteger hitTestForEvent(NSEvent* event, NSRect cellFrame, NSView* controlView) override;
     NSSize cellSize() const override;
     void drawWithFrame(NSRect frame, NSView* controlView) override;
 

@@ -1,5 +1,6 @@
 #include "documents/CTextDocument.h"
 
+#include "documents/CAEText.h"
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
 #include "documents/EditorConfigDisplaySettings.h"
@@ -128,6 +129,7 @@ namespace {
 
 constexpr DescType kPropTextEncoding = 'ptxe';
 constexpr DescType kPropLineBreaks = 'LinB';
+constexpr DescType kPropContents = 'pcnt';
 
 OSType LineBreakEnumFor(int style) {
     switch (style) {
@@ -195,6 +197,12 @@ DescType CTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType de
         return out.SetFourCharCode(value, typeEnumerated);
     }
     return CDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+}
+
+SmartPtr<AEValue> CTextDocument::GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) {
+    if (prop == kPropContents && GetTextStorage())
+        return SmartPtr<AEValue>(CAEText::Create(GetTextStorage(), GetActiveView(), kAETextClassText, 1).Get());
+    return CDocument::GetProperty(prop, flags, context, requested);
 }
 
 bool CTextDocument::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {

@@ -107,6 +107,9 @@ public:
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                              AETypeList* requested) override;
     bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
+    // 'pcnt': the document's whole text, read and written as the text of its
+    // window is (a new document made with contents takes them this way).
+    SmartPtr<AEValue> GetProperty(DescType prop, AEFlags flags, void* context, AETypeList* requested) override;
 
     bool IsKindOfClass(DescType cls) override;
     DescType GetClass() override;

@@ -4,7 +4,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
-#include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/MStatusBarItemManager.h"
 
 namespace {
@@ -76,5 +76,7 @@ OSStatus CMarkerMenuStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, Menu
     *popupItem = kBelowTheItem;
     if (OSStatus err = AppendMarkerCommands(menu))
         return err;
+    if (auto* documentView = dynamic_cast<CZendrelTextView*>(view))
+        return documentView->UpdateMarkerPopup(menu);
     return AppendMarkers(menu, view->GetTextStorage());
 }

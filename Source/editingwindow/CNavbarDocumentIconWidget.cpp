@@ -154,6 +154,6 @@ OSStatus CNavbarDocumentIconWidget::PerformAction() {
         return noErr;
     }
     if (DocumentInfoPresenter())
-        DocumentInfoPresenter()(fView, path.c_str(), bottomMiddle);
+        DocumentInfoPresenter()(fView, path.c_str(), bottomMiddle, 2);
     return noErr;
 }

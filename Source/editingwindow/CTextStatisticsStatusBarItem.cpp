@@ -173,7 +173,7 @@ OSStatus CTextStatisticsStatusBarItem::PerformAction() {
     const Rect rect = GetManager()->GetItemRect(this);
     if (rect.right > rect.left && fView && DocumentInfoPresenter())
         DocumentInfoPresenter()(fView, DocumentFilePath(fView).c_str(),
-                                CGPointMake((rect.left + rect.right) / 2, rect.top));
+                                CGPointMake((rect.left + rect.right) / 2, rect.top), 1);
     return noErr;
 }
 

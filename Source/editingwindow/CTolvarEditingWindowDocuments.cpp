@@ -142,7 +142,7 @@ void CTolvarEditingWindow::BroadcastDocumentMessage(CDocument* document) {
 }
 
 void CTolvarEditingWindow::BroadcastDocumentListMessage(CDocument* document) {
-    BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, document, 0);
+    BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, document, kBroadcastParamPointer);
     fMenuMarksStale = true;
     LayoutNavigationBarItems();
 }

@@ -123,6 +123,8 @@ void NavigationBarChoices::ListenToMessage(CFStringRef message, TObject*, void* 
             documentView->SelectFunctionFromPopup(SInt16(choice.entry));
         else if (Same(message, kMsgTextStatusBarFunctionPopupMsg))
             GoToFunction(view, choice.entry);
+        else if (documentView && Same(message, kMsgTextStatusBarMarkerPopupMsg))
+            documentView->ChooseMarkerPopupItem(MenuItemIndex(choice.entry));
         else if (Same(message, kMsgTextStatusBarMarkerPopupMsg))
             ChooseMarkerEntry(view, choice);
         else if (documentView && Same(message, kMsgTextStatusBarIncludePopupMsg))

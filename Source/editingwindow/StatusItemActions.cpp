@@ -8,17 +8,17 @@
 
 namespace {
 
-DocumentFileAction gInfoPresenter;
+DocumentInfoPresenterAction gInfoPresenter;
 DocumentFileAction gRevealer;
 GoToLinePresenter gGoToLine;
 
 }  // namespace
 
-void SetDocumentInfoPresenter(DocumentFileAction presenter) { gInfoPresenter = std::move(presenter); }
+void SetDocumentInfoPresenter(DocumentInfoPresenterAction presenter) { gInfoPresenter = std::move(presenter); }
 void SetDocumentFileRevealer(DocumentFileAction revealer) { gRevealer = std::move(revealer); }
 void SetGoToLinePresenter(GoToLinePresenter presenter) { gGoToLine = std::move(presenter); }
 
-const DocumentFileAction& DocumentInfoPresenter() { return gInfoPresenter; }
+const DocumentInfoPresenterAction& DocumentInfoPresenter() { return gInfoPresenter; }
 const DocumentFileAction& DocumentFileRevealer() { return gRevealer; }
 const GoToLinePresenter& GoToLinePanelPresenter() { return gGoToLine; }
 

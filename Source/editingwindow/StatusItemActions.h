@@ -17,12 +17,16 @@ class CTextView;
 // "" without one); where: the point of the view the panel points at.
 using DocumentFileAction = std::function<void(CTextView* view, const char* path, HIPoint where)>;
 using GoToLinePresenter = std::function<void(CTextView* view, HIPoint where)>;
+// The info panel also hears which page the opener prefers (the file info
+// popover's tab preference: 1 the text statistics, 2 the file's info).
+using DocumentInfoPresenterAction =
+    std::function<void(CTextView* view, const char* path, HIPoint where, UInt32 tabPreference)>;
 
-void SetDocumentInfoPresenter(DocumentFileAction presenter);
+void SetDocumentInfoPresenter(DocumentInfoPresenterAction presenter);
 void SetDocumentFileRevealer(DocumentFileAction revealer);
 void SetGoToLinePresenter(GoToLinePresenter presenter);
 
-const DocumentFileAction& DocumentInfoPresenter();
+const DocumentInfoPresenterAction& DocumentInfoPresenter();
 const DocumentFileAction& DocumentFileRevealer();
 const GoToLinePresenter& GoToLinePanelPresenter();
 

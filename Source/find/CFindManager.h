@@ -12,6 +12,7 @@
 // and swallowed unless an operation answers a status.
 
 #include "find/FindPasteboard.h"
+#include "HIToolbox/Menus.h"
 #include "find/SearchHistory.h"
 #include "foundation/CBroadcaster.h"
 #include "scripting/CAERecord.h"
@@ -90,6 +91,16 @@ public:
     // The history with the current options ('****': the current mode).
     OSErr AddToSearchHistory(CFStringRef search, CFStringRef replacement, OSType mode);
     const SearchHistory& History() const { return history_; }
+    // The recent-searches pop-up (SearchHistoryMenu.cpp): the handler fills
+    // the menu as it opens, one custom-drawn item per entry, newest first
+    // (search over replacement, with their labels), or "No History".
+    static OSStatus InstallHistoryMenuHandler(MenuRef menu);
+    // The chosen item's search and replacement (+1; the replacement empty
+    // when the entry has none) and mode ('Grep' or 'Ltrl'); with a record,
+    // the entry's 'Wrap', 'Case' and 'Wrds' in it. -4960 without the
+    // search, menuItemPropertyNotFoundErr for an item of no entry.
+    OSStatus GetHistoryMenuItem(MenuRef menu, MenuItemIndex item, CFStringRef* search, CFStringRef* replacement,
+                                OSType* mode, AERecord* record) const;
 
     // --- Commands: each sends the program the event a script would send
     // ('Q*lt'/'Find', 'Repl', 'GSub'), so that every find is scriptable; a

@@ -183,19 +183,17 @@ OSType ModeOf(bool grep) { return grep ? kSearchModeGrep : kSearchModeLiteral; }
 
 FindKeystrokeProvider gKeystrokeProvider = nullptr;
 
-// One string of a history item: shortened in the middle to 64 characters,
-// control characters as escapes, the empty string as "(empty)".
-ObjectRef<CFStringRef> HistoryItemText(const std::u16string& units) {
+}  // namespace
+
+CFStringRef CopyHistoryItemText(const std::u16string& units) {
     if (units.empty())
-        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), CFSTR("(empty)"), CFSTR("(empty)"),
-                                                 CFSTR("SearchWindow")));
+        return CFBundleCopyLocalizedString(CFBundleGetMainBundle(), CFSTR("(empty)"), CFSTR("(empty)"),
+                                           CFSTR("SearchWindow"));
     auto text = Adopt(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
     bool truncated = false;
     auto shortened = Adopt(CFStringCopyTruncated(nullptr, text, 64, &truncated));
-    return Adopt(CFStringCreateByEscaping(nullptr, shortened, true));
+    return CFStringCreateByEscaping(nullptr, shortened, true);
 }
-
-}  // namespace
 
 CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry) {
     auto label = [](CFStringRef key) {
@@ -203,11 +201,11 @@ CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry) {
     };
     auto search = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %@"),
                                                  label(entry.grep ? CFSTR("Grep:") : CFSTR("Find:")).Get(),
-                                                 HistoryItemText(entry.search).Get()));
+                                                 Adopt(CopyHistoryItemText(entry.search)).Get()));
     if (!entry.replacement)
         return search.Detach();
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@    %@ %@"), search.Get(),
-                                    label(CFSTR("Replace:")).Get(), HistoryItemText(*entry.replacement).Get());
+                                    label(CFSTR("Replace:")).Get(), Adopt(CopyHistoryItemText(*entry.replacement)).Get());
 }
 
 namespace {
@@ -640,30 +638,25 @@ void CFindView::ChooseRecentSearch() {
     MenuRef menu = nullptr;
     if (CreateNewMenu(0, 0, &menu) != noErr)
         return;
-    std::vector<const SearchHistoryEntry*> entries;
-    manager->History().Enumerate([&](const SearchHistoryEntry& entry) {
-        entries.push_back(&entry);
-        return true;
-    });
-    if (entries.empty())
-        AppendMenuItemTextWithCFString(menu, CFSTR("No History"), kMenuItemAttrDisabled, 0, nullptr);
-    for (const SearchHistoryEntry* entry : entries)
-        AppendMenuItemTextWithCFString(menu, Adopt(CopyHistoryItemTitle(*entry)), kMenuItemAttrIgnoreMeta, 5751,
-                                       nullptr);
+    CFindManager::InstallHistoryMenuHandler(menu);
+    // Filled now: a pop-up chosen from without being shown is not opened.
+    UpdateMenuItemsStatus(menu, kMenuContextPullDown);
     const MenuItemIndex item = PopUpBelow(Control(kRecentPopUp), menu);
+    CFStringRef search = nullptr, replacement = nullptr;
+    OSType mode = 0;
+    CAERecord options;
+    AECreateList(nullptr, 0, true, options.Ptr());
+    const OSStatus chosen =
+        item ? manager->GetHistoryMenuItem(menu, item, &search, &replacement, &mode, options.Ptr()) : userCanceledErr;
     ReleaseMenu(menu);
-    if (item == 0 || item > entries.size())
+    if (chosen != noErr)
         return;
-    auto text = [](const std::u16string& units) {
-        return Adopt(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
-    };
-    const SearchHistoryEntry& entry = *entries[item - 1];
-    SetFieldText(fSearchField, text(entry.search));
-    if (entry.replacement)
-        SetFieldText(fReplaceField, text(*entry.replacement));
-    SetOption(kGrepCommand, entry.grep);
-    SetOption(kCaseCommand, entry.caseSensitive);
-    SetOption(kEntireWordCommand, entry.entireWord);
+    const ObjectRef<CFStringRef> searchText = Adopt(search), replacementText = Adopt(replacement);
+    SetFieldText(fSearchField, searchText);
+    SetFieldText(fReplaceField, replacementText);
+    SetOption(kGrepCommand, mode == 'Grep');
+    SetOption(kCaseCommand, options.GetBoolean('Case', false, kAEFlagQuiet));
+    SetOption(kEntireWordCommand, options.GetBoolean('Wrds', false, kAEFlagQuiet));
     UpdateButtonStates();
 }
 

@@ -41,6 +41,9 @@ void SetFindKeystrokeProvider(FindKeystrokeProvider provider);
 // characters as escapes, so that every item stays one line.
 struct SearchHistoryEntry;
 CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry);
+// One string of a history item (+1): shortened in the middle to 64
+// characters, control characters as escapes, the empty string as "(empty)".
+CFStringRef CopyHistoryItemText(const std::u16string& units);
 
 // The find flags of PerformFindCommand.
 enum : UInt32 {

@@ -274,6 +274,9 @@ OSErr HandleSearchEvent(const AppleEvent* event, AppleEvent* reply, SRefCon refc
             ServeExpansion(*event, *reply);
             return noErr;
         }
+        // A replacement within a given string ('RplS') is the application's.
+        if (id == 'Repl' && CAERecord::Over(*event).HasKey('RplS'))
+            return PassOn(event, reply);
         SmartPtr<CAEText> target = ResolveTextTarget(*event);
         if (!target)
             return PassOn(event, reply);

@@ -36,6 +36,8 @@ public:
     OSType GetLanguageCode() const override { return fLanguage; }
     UInt32 GetFeatures() const override { return fFeatures; }
     NSDictionary* GetPropertyList() const { return fPropertyList.Get(); }
+    // The module's bundle (not retained), or null for a codeless module.
+    CFBundleRef GetBundle() const { return fBundle.Get(); }
 
     // Calls the entry with the block, the host callbacks and null; paramErr
     // without an entry, the layout status for a block of another layout.

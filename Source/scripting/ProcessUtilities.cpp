@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <set>
+#include <utility>
 
 const char* const kDefaultTerminalCommand = "x-terminal-emulator";
 
@@ -232,7 +233,7 @@ OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outE
     return err;
 }
 
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line, SInt32 column) {
     std::vector<ObjectRef<CFURLRef>> urls;
     const NSUInteger count = fileURLs ? fileURLs->count() : 0;
     for (NSUInteger i = 0; i < count; ++i) {
@@ -249,6 +250,9 @@ OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents) {
         const Boolean yes = true;
         err = AEPutParamPtr(&event, FourCharCodeFromText("Rcnt"), typeBoolean, &yes, sizeof yes);
     }
+    for (const auto& [key, value] : {std::pair<AEKeyword, SInt32>{'SLln', line}, {'SLco', column}})
+        if (err == noErr && value != 0)
+            err = AEPutParamPtr(&event, key, typeSInt32, &value, sizeof value);
     if (err == noErr) {
         AppleEvent reply = {typeNull, nullptr};
         err = AESend(&event, &reply, kAEWaitReply | kAECanInteract, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
@@ -342,14 +346,22 @@ OSStatus OpenFolderInTerminal(NSURL* folder) {
     const std::string path = FilePathOfURL(folder);
     if (!IsExistingItem(path))
         return fnfErr;
-    const std::string workingDirectory = IsFolder(path) ? path : ParentFolderOf(path);
+    return OpenTerminalWithArguments({}, IsFolder(path) ? path : ParentFolderOf(path));
+}
+
+OSStatus OpenTerminalWithArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
     const ProcessSpawner spawner = CurrentSpawner();
     const std::string preferred = PreferredTerminalCommand();
-    OSStatus err = spawner({preferred}, workingDirectory);
+    auto command = [&](const std::string& terminal) {
+        std::vector<std::string> argv{terminal};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    };
+    OSStatus err = spawner(command(preferred), workingDirectory);
     if (err == kLSApplicationNotFoundErr && preferred != kDefaultTerminalCommand) {
         NSLog(NSSTR("Could not find terminal application for %@, trying \"%@\"."),
               CFAutorelease(CFStringCreateWithUTF8(preferred)), CFAutorelease(CFStringCreateWithUTF8(kDefaultTerminalCommand)));
-        err = spawner({kDefaultTerminalCommand}, workingDirectory);
+        err = spawner(command(kDefaultTerminalCommand), workingDirectory);
     }
     return err;
 }

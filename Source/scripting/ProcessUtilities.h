@@ -83,8 +83,9 @@ pid_t GetPIDForBundleIdentifier(CFStringRef bundleID);
 // 'furl' descriptors, one per reference in order. The caller owns the event.
 OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outEvent);
 // The same event from URLs ('furl' for file URLs, 'url ' for others), with
-// 'Rcnt' true when addToRecents is set, sent and waited for; the send's status.
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents);
+// 'Rcnt' true when addToRecents is set, and 'SLln' and 'SLco' (the line and
+// column to select) when they are not 0, sent and waited for; the send's status.
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line = 0, SInt32 column = 0);
 
 // ---------------------------------------------------------------------------
 // Starting programs.
@@ -130,6 +131,10 @@ OSStatus OpenTerminalAtItem(NSURL* item);
 // kLSApplicationNotFoundErr when neither the preferred nor the default
 // terminal exists; userCanceledErr when it could not be started.
 OSStatus OpenFolderInTerminal(NSURL* folder);
+// Starts the terminal command (the preferred one, else the default) with the
+// arguments, each one element, in the working directory; the statuses of
+// OpenFolderInTerminal's start.
+OSStatus OpenTerminalWithArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory);
 
 // ---------------------------------------------------------------------------
 // Password prompt.

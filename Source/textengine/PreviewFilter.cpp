@@ -31,6 +31,7 @@ OSStatus RunPreviewFilter(const std::string& path, const std::string& input, std
     case ChildEnding::kFailed:
         return OSStatusFromErrno(run.error);
     case ChildEnding::kSignalled:
+    case ChildEnding::kStopped:
         return ioErr;
     case ChildEnding::kExited:
         break;

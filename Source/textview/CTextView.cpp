@@ -7,6 +7,8 @@
 #include "textview/CPEDropSpec.h"
 
 #include "AppKit/NSColor.h"
+#include "AppKit/NSSpellChecker.h"
+#include "textengine/CSpellChecker.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIView.h"
@@ -90,6 +92,7 @@ CTextView::CTextView(CWindow* window, CTextStorage* storage, CTextDocument* docu
 }
 
 CTextView::~CTextView() {
+    WaitForSpeechToStop();
     EndLiveMatch();
     RegisterLiveView(false);
     for (NSObject** observer : {&fColorSettingsObserver, &fColorSchemeObserver}) {
@@ -103,6 +106,11 @@ CTextView::~CTextView() {
     fScrollBarTimer = nullptr;
     delete fCaretTimer;
     delete fURLCheckTimer;
+    delete fSpellingTimer;
+    fSpellingTimer = nullptr;
+    fSpellChecker.reset();
+    if (fSpellDocumentTag)
+        NSSpellChecker::sharedSpellChecker()->closeSpellDocumentWithTag(fSpellDocumentTag);
     fCaretTimer = nullptr;
     DisposeSecondPane();
     for (ControlRef* bar : {&fHorizontalScrollBar, &fPEViewInfo[0].scrollBar, &fPEViewInfo[1].scrollBar}) {

@@ -42,10 +42,13 @@
 #include <utility>
 #include <vector>
 
+class ChildStopHandle;
 class CAERecord;
 struct TextPrintJob;
 class CAEText;
 class CLiveMatchSearcher;
+struct LiveMatchCopy;
+class CSpellChecker;
 class CustomHiliteRange;
 class TAEServerEvent;
 class MTextViewStatusBarItems;
@@ -324,6 +327,10 @@ public:
     // Without it the view cuts through the registered clipboard manager.
     using CommandPerformer = bool (*)(UInt32 command, OSStatus* status, CWindow* target);
     static void SetCommandPerformer(CommandPerformer performer);
+    // Opens the text options sheet for the view (command 213); installed
+    // by the application, without it the command does nothing.
+    using TextOptionsSheetPresenter = void (*)(CTextView* view);
+    static void SetTextOptionsSheetPresenter(TextOptionsSheetPresenter presenter);
     bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
@@ -419,6 +426,8 @@ public:
     OSErr JumpBack() { return JumpAlongStack(fJumpBackStack, fJumpForwardStack); }
     OSErr JumpForward() { return JumpAlongStack(fJumpForwardStack, fJumpBackStack); }
     const JumpStack& GetJumpBackStack() const { return fJumpBackStack; }
+    // Selects the range (scrolled into view) without recording a jump point.
+    void JumpToRange(SInt32 start, SInt32 end);
     const JumpStack& GetJumpForwardStack() const { return fJumpForwardStack; }
 
     // --- View state and synchronised scrolling (CTextViewState.cpp) -------------------
@@ -443,6 +452,29 @@ public:
     bool CanModifyWithSingleSelection();
     // The window's title (+1), or null.
     CFStringRef CopyWindowTitle();
+    // Visibility changes show or hide the scroll bars with the view.
+    void VisibilityChanged() override;
+    void AncestorVisibilityChanged() override;
+    void UpdateScrollBarVisibility();
+    // A pane's vertical scroll bar (null for a missing pane).
+    ControlRef GetVerticalScrollBar(SInt16 paneIndex) const {
+        return paneIndex >= 0 && paneIndex < kMaxPanes ? fPEViewInfo[paneIndex].scrollBar : nullptr;
+    }
+
+    // --- Spelling as the user types (CTextViewState.cpp) -----------------------------
+    // Turning it off clears the active pane's misspelling marks.
+    void SetCheckSpellingAsYouType(bool on);
+    bool GetCheckSpellingAsYouType() const { return fCheckSpellingAsYouType; }
+    // Checks the word around offset: marks its misspelled part in the active
+    // pane, or removes the marks inside it when it is spelled right. Nothing
+    // for no word or a range the text's language keeps from spell checking.
+    void CheckSpellingOfWordAt(SInt32 offset);
+    // Replaces the active pane's misspelling marks with the misspelled words
+    // of [start, end) (end -1: to the end of the text); nothing when no
+    // spell checker can be made.
+    void CheckSpellingOfRange(SInt32 start, SInt32 end);
+    // The view's spell document (taken on first use, closed with the view).
+    NSInteger GetSpellDocumentTag();
 
     // --- Current-line highlight (CTextViewLineHighlight.cpp) ---------------------------
     // The engine's hook for the insertion point's line of a pane.
@@ -589,10 +621,15 @@ public:
     OSStatus ApplyFilterFile(CFURLRef file);
     CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
     // Speech through a synthesizer program (spd-say or espeak-ng) when one
-    // is installed: unimpErr without one.
+    // is installed: unimpErr without one. The text goes to it on standard
+    // input; the view is speaking until the program ends.
     static bool CanSpeak();
     OSStatus SpeakText();
     bool IsSpeaking() const { return fSpeaking && fSpeaking->load(); }
+    // Stops the synthesizer at once and waits (two seconds at most) until it
+    // has ended; nothing while the view is not speaking. The view's
+    // destructor does it too.
+    void WaitForSpeechToStop();
     // Keys of the numeric keypad (key codes 65-92): cursor movement while
     // the keypad moves the cursor, else typing; Option-Clear toggles it.
     virtual OSErr HandleNumericKeypad(EventRef event, UniChar character, UInt32 keyCode, UInt32 modifiers);
@@ -948,8 +985,13 @@ public:
     // A file's URL for a language that asks for URLs, else its path (+1).
     virtual CFStringRef CopyDroppedFileReference(const FSRef* file, OSStatus* err);
     void DisposePendingDropSpecs();
+    // Appends a spec to the drops waiting to be inserted; false when it
+    // could not be kept.
+    bool AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec);
+    bool IsDropRequestPending() const;
     size_t CountPendingDropSpecs() const;
     bool IsDragOver() const { return fDragStuff.dragging; }
+    // The offset the drop caret stands at (-1 when there is none).
     SInt32 GetDropCaretOffset() const { return fDragStuff.caretOffset; }
 
     // --- System services (CTextViewServices.cpp) ---------------------------------------
@@ -1004,6 +1046,8 @@ public:
                                     UInt32 modifiers, PERec* record);
 
 private:
+    // The misspellings marked in other's active pane, marked in this view's.
+    void CopySpellingHighlightsFrom(CTextView* other);
     // The drop state while a drag is over the view and until its drop is processed.
     struct DragStuff {
         SInt32 dropOffset = 0;
@@ -1024,6 +1068,8 @@ private:
     };
     SInt32 DropOffsetUnderMouse(DragRef drag, HIPoint where, bool* leadingEdge);
     void AutoScrollDuringDrag(HIPoint where);
+    void SetDragCursor(DragRef drag, SInt32 offset);
+    OSStatus MoveDroppedColumn(CFStringRef text, SInt32 drop);
     OSErr CollectDropSpecs(DragRef drag);
     OSErr ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file);
     void ProcessDropSpecs();
@@ -1056,7 +1102,7 @@ private:
     SInt32 GetTopLineOfPane(SInt16 paneIndex);
     struct LiveMatchOwner;
     void LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token);
-    void LiveMatchTextWillMove();
+    std::shared_ptr<const LiveMatchCopy> LiveMatchSnapshot();
     void LiveMatchTextChanged();
     void EndLiveMatch();
     struct FoldIndicatorState {
@@ -1142,6 +1188,15 @@ private:
     // line-number bar (or gutter) with the text.
     static CGRect ScrollPaneHook(const CGRect* rect, CGFloat dx, CGFloat dy, PEView* pane);
     Rect ScrollPane(const Rect& rect, CGFloat dx, CGFloat dy, SInt16 paneIndex);
+    // With syncing on, keeps the partner's pane 0 at the recorded offset
+    // from this (frontmost) view's pane 0.
+    void ScrollSyncPartner();
+    // Starts the follow-up that checks the word a caret at oldOffset left.
+    void ScheduleSpellingFollowUp(const CRangeList* oldRanges);
+    // A typed character that ends a word has the word checked.
+    void CheckSpellingAfterTyping(const TextStorageChange& change);
+    // The follow-up timer's firing; false for another timer.
+    bool SpellingFollowUpFired(CTimer* timer);
     static CTextView* ViewOfPane(const PEView* pane);
     void RegisterLiveView(bool live);
     // Selects the opener at `opener` for a moment, then puts the caret back
@@ -1237,6 +1292,7 @@ private:
     bool fAutoHideHorizontalScrollBar = true;
 
     static CommandPerformer sCommandPerformer;
+    static TextOptionsSheetPresenter sTextOptionsSheetPresenter;
     static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
     static SInt32 sExtraSpaceMode;
@@ -1254,20 +1310,25 @@ private:
     ObjectRef<CFStringRef> fContextWord;
     SInt32 fContextWordStart = -1, fContextWordEnd = -1;
     std::vector<std::u16string> fSpellingGuesses;
-    NSInteger fContextSpellTag = 0;
+    NSInteger fSpellDocumentTag = 0;
     bool fInstanceHighlightAllowed = true;
     CTimer* fInstanceHighlightTimer = nullptr;
+    CTimer* fSpellingTimer = nullptr;  // checks the word the insertion point left
+    SInt32 fSpellingOffset = -1;       // where it was
+    std::unique_ptr<CSpellChecker> fSpellChecker;
     FoldIndicatorState fFoldIndicatorState;
     ObjectRef<CFStringRef> fLiveMatchString;
     bool fLiveMatchWholeWords = false;
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
+    std::weak_ptr<const LiveMatchCopy> fLiveMatchText;  // the copy the running search reads
     CAETempRecord fPrintSettings;
     bool fPrintSettingsFollowPreferences = true;
     std::unique_ptr<PEPrintGraphicsDelegate> fPrintDelegate;
     ObjectRef<CFURLRef> fLastAppliedFileURL;  // the file last applied as a filter
     std::shared_ptr<std::atomic<bool>> fSpeaking;  // set while a synthesizer speaks for the view
+    std::shared_ptr<ChildStopHandle> fSpeechStop;  // ends the synthesizer of the speech in progress
     static bool sNumericKeypadMovesCursor;
     DragStuff fDragStuff;
     std::unique_ptr<std::vector<std::unique_ptr<CPEDropSpec>>> fPendingDropSpecs;

@@ -126,7 +126,7 @@ int CTextView::CommandEnabling(UInt32 command, const CommandFacts& f) {
         return command == kCmdAddLineAbove ? GetHardLineIndex(f.selectionStart) > 0
                               : GetHardLineIndex(f.selectionEnd) < GetHardLineCount() - 1;
     }
-    case kCmdSpeak: return f.focused && f.hasText && CanSpeak() && !IsSpeaking();
+    case kCmdSpeak: return IsSpeaking() || (f.focused && f.hasText && CanSpeak());
     case kCmdBalance:
     case 320:
     case 330:

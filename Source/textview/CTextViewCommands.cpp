@@ -97,6 +97,12 @@ CFStringRef CopyPathWithHomeAsTilde(CDocument* document) {
 
 }  // namespace
 
+CTextView::TextOptionsSheetPresenter CTextView::sTextOptionsSheetPresenter = nullptr;
+
+void CTextView::SetTextOptionsSheetPresenter(TextOptionsSheetPresenter presenter) {
+    sTextOptionsSheetPresenter = presenter;
+}
+
 void CTextView::InstallEditCommandHandler() { CAEText::SetEditCommandHandler(&CTextView::HandleTextEditEvent); }
 
 // The view an edit event for the text is meant for: the focused view of the
@@ -217,6 +223,10 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
         ObeySplitCommand();
         return noErr;
     case kCmdNothing: return noErr;
+    case kCmdTextOptions:
+        if (sTextOptionsSheetPresenter)
+            sTextOptionsSheetPresenter(this);
+        return noErr;
     case kCmdInsertFileContents:
     case kCmdInsertFolderListing:
     case kCmdInsertFilePaths: return RunInsertPanel(command);

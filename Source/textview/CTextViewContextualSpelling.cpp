@@ -43,10 +43,8 @@ OSStatus CTextView::AddSpellingContextMenuItems(MenuRef menu) {
         return noErr;
     }
     NSSpellChecker* checker = NSSpellChecker::sharedSpellChecker();
-    if (!fContextSpellTag)
-        fContextSpellTag = checker->uniqueSpellDocumentTag();
     NSString* word = const_cast<NSString*>(fContextWord.Get());
-    const NSRange misspelled = checker->checkSpellingOfString(word, 0, nullptr, false, fContextSpellTag, nullptr);
+    const NSRange misspelled = checker->checkSpellingOfString(word, 0, nullptr, false, GetSpellDocumentTag(), nullptr);
     OSStatus status = noErr;
     auto add = [&](CFStringRef key, MenuItemAttributes attributes, UInt32 command) {
         if (status == noErr)
@@ -101,7 +99,7 @@ OSStatus CTextView::HandleContextualMenuCommand(const AEDesc* selection, UInt32 
     }
     if ((command == kIgnoreSpellingCommand || command == kLearnSpellingCommand) && word) {
         if (command == kIgnoreSpellingCommand)
-            checker->ignoreWord(word, fContextSpellTag);
+            checker->ignoreWord(word, GetSpellDocumentTag());
         else
             checker->learnWord(word);
         ActiveGroup()->misspellings.RemoveRange(fContextWordStart, fContextWordEnd);

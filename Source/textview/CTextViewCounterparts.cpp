@@ -93,6 +93,24 @@ OSStatus OpenFileByNameWindow(CFStringRef searchText) {
                         text.Ptr());
 }
 
+// Takes a trailing ":line" or ":line:column" (decimal digits) off the name.
+void SplitLineReference(std::string* name, SInt32* line, SInt32* column) {
+    SInt32 numbers[2] = {0, 0};
+    int found = 0;
+    while (found < 2) {
+        const size_t colon = name->rfind(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == name->size() || colon + 10 < name->size())
+            break;
+        const std::string digits = name->substr(colon + 1);
+        if (digits.find_first_not_of("0123456789") != std::string::npos)
+            break;
+        numbers[found++] = SInt32(std::stol(digits));
+        name->erase(colon);
+    }
+    *line = found == 2 ? numbers[1] : numbers[0];
+    *column = found == 2 ? numbers[0] : 0;
+}
+
 // A name taken relative to a folder: "./" or "../" first, or a first
 // component that is not empty or white space.
 bool IsRelativePathName(const std::string& name) {
@@ -128,13 +146,18 @@ bool FindIncludeOfPopupItem(CTextStorage* storage, SInt16 item, SInt32* index) {
 
 OSStatus CZendrelTextView::OpenSelection() {
     OSErr err = noErr;
-    auto selected = Adopt(CopySelectedText(&err));
+    // A name followed by ":line" or ":line:column" takes them in.
+    auto selected = Adopt(ExtendSelectionOverLineReference(&err));
+    if (!selected)
+        selected = Adopt(CopySelectedText(&err));
     auto text = Adopt(selected ? CFStringCreateMutableCopy(nullptr, 0, selected.Get()) : nullptr);
     if (text)
         CFStringTrimWhitespace(text.Get());
     if (!text || CFStringGetLength(text.Get()) == 0)
         return OpenFileByNameWindow(nullptr);
-    const std::string name = CFStringGetUTF8(text.Get());
+    std::string name = CFStringGetUTF8(text.Get());
+    SInt32 line = 0, column = 0;
+    SplitLineReference(&name, &line, &column);
     const std::string documentPath = DocumentPath(GetDocument());
     fs::path target;
     if (const std::string absolute = AbsoluteOrHomePath(name); !absolute.empty()) {
@@ -149,7 +172,8 @@ OSStatus CZendrelTextView::OpenSelection() {
             return noErr;
     }
     if (!target.empty() && IsRegularFile(target))
-        if (auto url = Adopt(CreateFileURL(target.string())); url && OpenFileAsDocument(url.Get()) == noErr)
+        if (auto url = Adopt(CreateFileURL(target.string()));
+            url && OpenFileAsDocument(url.Get(), line, column) == noErr)
             return noErr;
     return OpenFileByNameWindow(text.Get());
 }
@@ -229,11 +253,11 @@ void CZendrelTextView::GoToCounterpart() {
     ShowErrorAlert(status);
 }
 
-OSStatus OpenFileAsDocument(CFURLRef url) {
+OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line, SInt32 column) {
     const void* item = url;
     auto list = Adopt(CFArrayCreate(nullptr, &item, 1, &kCFTypeArrayCallBacks));
     return SendOpenDocumentsEventToSelf(reinterpret_cast<NSArray*>(const_cast<void*>(static_cast<const void*>(list.Get()))),
-                                        true);
+                                        true, line, column);
 }
 
 void CZendrelTextView::OpenIncludedFile(SInt16 item) {

@@ -51,7 +51,7 @@ bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
     case kCmdSynchronizedScrolling: ToggleSynchronizedScrollingWithPartner(); return true;
     case kCmdSetMarkerAsking: SetMarker(false); return true;
     case kCmdSetMarkerFromSelection: SetMarker(true); return true;
-    case kCmdClearMarkers:
+    case kCmdClearMarkers: *status = ShowClearMarkersDialog(); return true;
     case kCmdClearAllMarkers: ClearAllMarkers(); return true;
     case kCmdFindAndMark: FindAndMark(true); return true;
     case kCmdFindAndMarkAgain: FindAndMark(false); return true;
@@ -66,7 +66,11 @@ bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
         SelectAdjacentFunction(start, command == kCmdNextFunction ? 1 : -1);
         return true;
     }
-    default: return false;
+    default:
+        if (!IsTextCommand(command))
+            return false;
+        *status = ObeyTextCommand(command);
+        return true;
     }
 }
 
@@ -89,7 +93,9 @@ int CZendrelTextView::DocumentCommandEnabling(UInt32 command, bool focused) {
     case kCmdEnclosingFunctionEnd:
     case kCmdPreviousFunction:
     case kCmdNextFunction: return focused && hasText;
-    default: return -1;
+    case kCmdCommentLines:
+    case kCmdUncommentLines: return editable && hasText && CountSelectedRanges() <= 1;
+    default: return IsTextCommand(command) ? editable && hasText : -1;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/CarbonEventQueue.h"
+#include "HIToolbox/StandardControls.h"
+#include "HIToolbox/ThemeCursor.h"
 #include "documents/TextFileReader.h"
 #include "foundation/CRangeList.h"
 #include "foundation/CPrefManager.h"
@@ -30,6 +32,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +51,8 @@ constexpr FlavorFlags kPrivateFlavorFlags = flavorSenderOnly | flavorNotSaved;
 constexpr UInt32 kLanguageWantsFileURLs = 0x200;
 constexpr UInt64 kNever = UInt64(LLONG_MAX);
 constexpr UInt64 kOutsideGraceMilliseconds = 200;
+const CFStringRef kDragColumnUndo = CFSTR("Drag Column");
+constexpr float kLeftmostHorizontalOffset = -5;  // the text's left margin at the pane's left edge
 
 UInt64 NowMilliseconds() {
     using namespace std::chrono;
@@ -260,6 +265,7 @@ void CTextView::DragLeave(DragRef) {
     fDragStuff.wasInside = false;
     fDragStuff.dragging = false;
     fDragStuff.outsideSince = kNever;
+    SetThemeCursor(kThemeArrowCursor);
 }
 
 void CTextView::ClearDropCaret() {
@@ -302,6 +308,7 @@ void CTextView::DragWithin(DragRef drag) {
     }
     bool leadingEdge = true;
     const SInt32 offset = DropOffsetUnderMouse(drag, where, &leadingEdge);
+    SetDragCursor(drag, offset);
     AutoScrollDuringDrag(where);
     if (offset != fDragStuff.caretOffset) {
         ClearDropCaret();
@@ -317,8 +324,20 @@ void CTextView::DragWithin(DragRef drag) {
     fDragStuff.lastBlinkTime = now;
 }
 
-// Near the pane's edges the text scrolls towards the mouse, once it has
-// been outside the pane for a moment.
+// The copy cursor, except inside the drag's own window where a drag moves
+// unless the option key is held, and where nothing drops into the dragged text.
+void CTextView::SetDragCursor(DragRef drag, SInt32 offset) {
+    DragAttributes attributes = 0;
+    GetDragAttributes(drag, &attributes);
+    SInt16 modifiers = 0;
+    GetDragModifiers(drag, &modifiers, nullptr, nullptr);
+    const bool inSourceWindow = attributes & kDragInsideSenderWindow;
+    const bool moves = inSourceWindow && (offset < 0 || !(modifiers & optionKey));
+    SetThemeCursor(moves ? kThemeArrowCursor : kThemeCopyArrowCursor);
+}
+
+// Near the pane's edges the text scrolls towards the mouse, a line or a
+// few characters a step, once it has been outside the pane for a moment.
 void CTextView::AutoScrollDuringDrag(HIPoint where) {
     const Rect& frame = ActivePane()->frame;
     const bool inside = frame.left <= where.x && where.x < frame.right && frame.top <= where.y && where.y < frame.bottom;
@@ -328,10 +347,17 @@ void CTextView::AutoScrollDuringDrag(HIPoint where) {
     fDragStuff.wasInside = inside;
     if (inside || fDragStuff.outsideSince == kNever || now - fDragStuff.outsideSince <= kOutsideGraceMilliseconds)
         return;
+    const bool plain = std::exchange(fPlainArrowScrolling, true);
     if (where.y < frame.top || where.y >= frame.bottom) {
         ClearDropCaret();
-        ScrollBarAction(fActivePEView, where.y < frame.top ? ControlPartCode(20) : ControlPartCode(21));
+        ScrollBarAction(fActivePEView, where.y < frame.top ? kControlUpButtonPart : kControlDownButtonPart);
     }
+    const bool left = where.x < frame.left && fHorizontalOffset > kLeftmostHorizontalOffset;
+    if (left || where.x >= frame.right) {
+        ClearDropCaret();
+        HorizontalScrollBarAction(left ? kControlUpButtonPart : kControlDownButtonPart);
+    }
+    fPlainArrowScrolling = plain;
 }
 
 OSErr CTextView::ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) {
@@ -403,9 +429,8 @@ OSErr CTextView::CollectDropSpecs(DragRef drag) {
             CFStringConvertLineBreaksToInternalForm(internal.Get(), true, nullptr, nullptr);
             spec->SetText(internal.Get(), column);
         }
-        if (!fPendingDropSpecs)
-            fPendingDropSpecs = std::make_unique<std::vector<std::unique_ptr<CPEDropSpec>>>();
-        fPendingDropSpecs->push_back(std::move(spec));
+        if (!AddPendingDropSpec(std::move(spec)))
+            return memFullErr;
     }
     return noErr;
 }
@@ -455,6 +480,19 @@ void CTextView::ProcessDropSpecs() {
 
 void CTextView::DisposePendingDropSpecs() { fPendingDropSpecs.reset(); }
 
+bool CTextView::AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec) {
+    try {
+        if (!fPendingDropSpecs)
+            fPendingDropSpecs = std::make_unique<std::vector<std::unique_ptr<CPEDropSpec>>>();
+        fPendingDropSpecs->push_back(std::move(spec));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CTextView::IsDropRequestPending() const { return fDragStuff.dropRequestPending; }
+
 size_t CTextView::CountPendingDropSpecs() const { return fPendingDropSpecs ? fPendingDropSpecs->size() : 0; }
 
 OSStatus CTextView::InsertPendingDropSpecs() {
@@ -487,9 +525,41 @@ OSStatus CTextView::InsertPendingDropSpecs() {
 }
 
 OSStatus CTextView::InsertDroppedColumn(CFStringRef text) {
-    const SInt32 drop = std::min(fDragStuff.dropOffset, TextLength());
+    SInt32 drop = std::min(fDragStuff.dropOffset, TextLength());
+    const bool move = fDragStuff.droppedOnSource && !fDragStuff.copyRequested;
+    if (!move) {
+        SetSelection(drop, drop, -1, false, fDragStuff.caretLeadingEdge);
+        const OSStatus status = InsertTextAsColumn(text, kDragColumnUndo, true);
+        AdjustScrollBars(false);
+        TakeDropFocus();
+        return status;
+    }
+    return MoveDroppedColumn(text, drop);
+}
+
+// A column moved within its view: the dragged ranges go, the column goes in
+// at the drop point, as one step. The column's lines reach below the drop
+// point by as many lines as it has, so the step keeps everything from the
+// first changed offset to the end of the text.
+OSStatus CTextView::MoveDroppedColumn(CFStringRef text, SInt32 drop) {
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> ranges(CopySelectionRanges(&err));
+    if (!ranges)
+        return err;
+    SInt32 s = 0, e = 0;
+    GetSelection(&s, &e);
+    if (!PrepareUndo(kDragColumnUndo, std::min(s, drop), TextLength(), s, e)) {
+        TakeDropFocus();
+        return noErr;
+    }
+    if (OSErr deleted = DeleteDraggedText(ranges.get(), s, e, &drop)) {
+        ExtendUndoRange(TextLength());
+        return deleted;
+    }
+    drop = std::min(drop, TextLength());
     SetSelection(drop, drop, -1, false, fDragStuff.caretLeadingEdge);
-    const OSStatus status = InsertTextAsColumn(text, CFSTR("Drag Column"), true);
+    const OSStatus status = InsertTextAsColumn(text, nullptr, true);  // inside this step
+    ExtendUndoRange(TextLength());
     AdjustScrollBars(false);
     TakeDropFocus();
     return status;

@@ -38,6 +38,7 @@ const CFStringRef kScriptingUndo = CFSTR("Scripting");
 const CFStringRef kEmacsBlockUndo = CFSTR("Insert Emacs Local Variables");
 constexpr std::chrono::milliseconds kFilterTimeLimit{30000};
 constexpr size_t kFilterOutputLimit = size_t(64) << 20;
+constexpr std::chrono::seconds kSpeechStopLimit{2};
 
 std::string UTF8Of(CFStringRef text) {
     const CFIndex length = CFStringGetLength(text);
@@ -134,7 +135,8 @@ OSStatus StatusOfRun(const ChildProcessResult& run) {
     case ChildEnding::kTimedOut: return errAETimeout;
     case ChildEnding::kOutputTooLarge: return memFullErr;
     case ChildEnding::kFailed:
-    case ChildEnding::kSignalled: return ioErr;
+    case ChildEnding::kSignalled:
+    case ChildEnding::kStopped: return ioErr;
     case ChildEnding::kExited: return run.exitStatus == 0 ? OSStatus(noErr) : OSStatus(ioErr);
     }
     return ioErr;
@@ -245,16 +247,28 @@ OSStatus CTextView::SpeakText() {
     else
         arguments.push_back("--stdin");
     fSpeaking = std::make_shared<std::atomic<bool>>(true);
-    std::thread([flag = fSpeaking, arguments, input = UTF8Of(text.Get())] {
+    fSpeechStop = std::make_shared<ChildStopHandle>();
+    // The thread owns what it uses, so it may outlive the view.
+    std::thread([flag = fSpeaking, stop = fSpeechStop, arguments, input = UTF8Of(text.Get())] {
         ChildProcess(arguments)
             .SetStandardInput(input)
             .SetStandardOutput(ChildStream::kDiscard)
             .SetStandardError(ChildStream::kDiscard)
             .SetTimeLimit(std::chrono::minutes(30))
+            .SetStopHandle(stop)
             .Run();
         flag->store(false);
     }).detach();
     return noErr;
+}
+
+void CTextView::WaitForSpeechToStop() {
+    if (!IsSpeaking())
+        return;
+    fSpeechStop->Stop();
+    const auto giveUp = std::chrono::steady_clock::now() + kSpeechStopLimit;
+    while (fSpeaking->load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ bool CTextView::IsTopOfJumpStack(const CRangeList* ranges, const JumpStack& stac
 
 void CTextView::SelectionWillChange(PEView* pane, const CRangeList* oldRanges, const Range& newRange) {
     RecordFarMove(pane, oldRanges, newRange);
+    ScheduleSpellingFollowUp(oldRanges);
     ScheduleInstanceHighlight();
 }
 
@@ -78,6 +79,11 @@ void CTextView::RecordFarMove(PEView* pane, const CRangeList* oldRanges, const R
     fJumpBackStack.push_back({std::move(copy), PEGetLineOffset(pane, pane->topLine)});
     fJumpForwardStack.clear();
     PostJumpStackChanged(this);
+}
+
+void CTextView::JumpToRange(SInt32 start, SInt32 end) {
+    StFlag jumping(fJumping);
+    SetSelection(start, end, -1, true, false);
 }
 
 OSErr CTextView::JumpAlongStack(JumpStack& from, JumpStack& to) {

@@ -141,12 +141,24 @@ OSStatus CTextView::CopyStateFrom(CTextView* other, bool copySplit) {
     } else if (std::unique_ptr<CRangeList> ranges{other->CopySelectionRanges(&err)}) {
         SetSelectionRanges(ranges.get());
     }
+    CopySpellingHighlightsFrom(other);
     if (std::unique_ptr<CFoldList> folds{other->CopyCollapsedFolds(&err)})
         SetCollapsedFolds(folds.get());
     if (copySplit && other->CountPanes() == 2)
         SetSplitPosition(other->GetSplitPosition(), false, false);
     Layout();
     return noErr;
+}
+
+// The other view's misspellings are marked here too, without checking again.
+void CTextView::CopySpellingHighlightsFrom(CTextView* other) {
+    PEView* pane = GetActivePEView();
+    PEView* otherPane = other->GetActivePEView();
+    if (!pane || !otherPane || pane->group == otherPane->group)
+        return;
+    CustomHiliteRange& misspellings = pane->group->misspellings;
+    misspellings.Clear();
+    misspellings.SetRanges(otherPane->group->misspellings);
 }
 
 OSStatus CTextView::SetFontTabWidthAndMagnification(NSFont* font, SInt16 tabWidth, float magnification,

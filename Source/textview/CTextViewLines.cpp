@@ -510,7 +510,12 @@ int CTextView::LineCommandStatus(UInt32 command) {
         if (!SelectPlaceholder(command == kCmdPreviousPlaceholder, true))
             PlayAlertSound();
         return noErr;
-    case kCmdSpeak: return SpeakText();
+    case kCmdSpeak:
+        if (IsSpeaking()) {
+            WaitForSpeechToStop();
+            return noErr;
+        }
+        return SpeakText();
     case kCmdSaveSelection: return SaveSelectionToNewFile();
     case kCmdResetDisplaySettings: return ConfirmResetDisplaySettings();
     case kCmdInsertEmacsBlock: return InsertEmacsBlock();

@@ -3,7 +3,9 @@
 // thread and highlighted when the search ends; the string is kept for the
 // Next and Previous Occurrence commands. A result arrives with the token of
 // its search and is dropped unless that is still the view's token: a newer
-// selection or an edit of the text replaces the token.
+// selection or an edit of the text replaces the token. The searches read the
+// searcher's copy of the text (kept in step with edits piece by piece), so
+// typing never waits for them.
 
 #include "textview/CTextView.h"
 #include "windows/XQAquaStatusWindowController.h"
@@ -12,6 +14,7 @@
 #include "foundation/CPrefManager.h"
 #include "textengine/CustomHiliteRange.h"
 #include "textview/CLiveMatchSearcher.h"
+#include "textview/TextViewFindSettings.h"
 
 #include <cwctype>
 
@@ -20,6 +23,7 @@ namespace {
 constexpr SInt16 kLeastLiveMatchLength = 2;
 constexpr CFIndex kMenuStringLength = 40;
 constexpr UInt32 kInstanceHighlightMessage = 'IHlt';
+constexpr bool kLiveMatchIsCaseSensitive = false;  // the searcher ignores case
 
 bool IsWordChar(UniChar c) { return c == '_' || std::iswalnum(wint_t(c)); }
 bool IsBlank(UniChar c) { return std::iswspace(wint_t(c)) != 0; }
@@ -86,11 +90,11 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
     fLiveMatchWholeWords = wholeWords;
     const UInt64 token = ++fLiveMatchToken;
     if (!fLiveMatchSearcher)
-        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>();
+        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>(fTextStorage.Get());
     if (!fLiveMatchOwner)
         fLiveMatchOwner = std::make_shared<LiveMatchOwner>(LiveMatchOwner{this});
     std::weak_ptr<LiveMatchOwner> owner = fLiveMatchOwner;
-    fLiveMatchSearcher->Start(fTextStorage->GetRecord(), text.Get(), wholeWords, token,
+    fLiveMatchSearcher->Start(LiveMatchSnapshot(), text.Get(), wholeWords, token,
                               [owner](std::unique_ptr<CRangeList> ranges, UInt64 found) {
                                   if (auto alive = owner.lock(); alive && alive->view)
                                       alive->view->LiveMatchFound(std::move(ranges), found);
@@ -102,6 +106,16 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
     } else {
         fLiveMatchString = text;
     }
+}
+
+// The searches read a copy of the text: the one a running search still holds
+// while the text is unchanged, else a new snapshot of the searcher's copy.
+LiveMatchText CTextView::LiveMatchSnapshot() {
+    if (LiveMatchText kept = fLiveMatchText.lock())
+        return kept;
+    LiveMatchText copy = fLiveMatchSearcher->Snapshot();
+    fLiveMatchText = copy;
+    return copy;
 }
 
 void CTextView::LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token) {
@@ -167,14 +181,13 @@ void CTextView::SelectNextOccurrence(bool forward) {
     SInt32 s = 0, e = 0;
     ranges.GetRange(chosen, &s, &e);
     SetSelection(s, e, -1, true, false);
-}
-
-void CTextView::LiveMatchTextWillMove() {
-    if (fLiveMatchSearcher)
-        fLiveMatchSearcher->WaitForSearches();
+    // Find Again goes on from here with the same string and options.
+    if (const TextViewFindSettings& find = GetTextViewFindSettings(); find.useLiteralSearch && fLiveMatchString)
+        find.useLiteralSearch(fLiveMatchString.Get(), fLiveMatchWholeWords, kLiveMatchIsCaseSensitive);
 }
 
 void CTextView::LiveMatchTextChanged() {
+    fLiveMatchText.reset();
     if (fLiveMatchSearcher) {
         ++fLiveMatchToken;
         fLiveMatchSearcher->CancelAll();

@@ -12,7 +12,9 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "CoreFoundation/CFCharacterSet.h"
 #include "HIToolbox/Menus.h"
+#include "textview/TextCommandController.h"
 #include "windows/XQStringEntryDialogController.h"
 
 namespace {
@@ -22,6 +24,8 @@ constexpr SInt32 kMarkerWordMode = 1;  // the word at or around the selection
 CFStringRef const kSearchForKey = CFSTR("FindAndMark_SearchFor");
 CFStringRef const kMarkWithKey = CFSTR("FindAndMark_MarkWith");
 CFStringRef const kClearOldMarkersKey = CFSTR("FindAndMark_ClearOldMarkers");
+CFStringRef const kClearNameContainsKey = CFSTR("ClearMarkers_NameContains");
+CFStringRef const kClearInSelectionKey = CFSTR("ClearMarkers_InSelection");
 
 bool IsEmpty(CFStringRef text) { return !text || CFStringGetLength(text) == 0; }
 
@@ -127,6 +131,48 @@ void CZendrelTextView::AskForMarkerName(SInt32 start, SInt32 end, CFStringRef de
         RaiseOSErr(CODE_LOCATION, status);
 }
 
+OSStatus CZendrelTextView::ShowClearMarkersDialog() {
+    const std::vector<TextCommandController::Field> fields = {
+        {10, kClearNameContainsKey, false, false, CFSTR("")},
+        {11, kClearInSelectionKey, true, false, nullptr},
+    };
+    const OSStatus status = TextCommandController::Run(
+        CFSTR("ClearMarkers"), fields, CView::GetWindow(), [kept = SmartPtr<CTextStorage>(GetTextStorage())] {
+            if (auto* view = dynamic_cast<CZendrelTextView*>(FindLiveViewOfStorage(kept.Get())))
+                view->ClearMarkersAsSaved();
+        });
+    ShowErrorAlert(status);
+    return status;
+}
+
+// The markers whose names hold the saved text (any case; none saved: every
+// marker), only those inside the selection when that was asked for.
+void CZendrelTextView::ClearMarkersAsSaved() {
+    CPrefManager* prefs = CPrefManager::Shared();
+    auto part = Adopt(prefs ? prefs->CopyString(kClearNameContainsKey, nullptr) : nullptr);
+    const bool inSelection = BooleanPreference(kClearInSelectionKey);
+    SInt32 selectionStart = 0, selectionEnd = 0;
+    GetSelection(&selectionStart, &selectionEnd);
+    CTextStorage* storage = GetTextStorage();
+    bool removed = false;
+    for (SInt32 index = storage->CountMarkers() - 1; index >= 0; --index) {
+        SInt32 start = 0, end = 0;
+        CFStringRef name = nullptr;
+        if (!storage->GetMarker(index, &start, &end, &name))
+            continue;
+        if (inSelection && (start < selectionStart || end > selectionEnd))
+            continue;
+        if (!IsEmpty(part.Get()) && (!name || CFStringFind(name, part.Get(), kCFCompareCaseInsensitive).location ==
+                                                  kCFNotFound))
+            continue;
+        removed = storage->RemoveMarker(index) == noErr || removed;
+    }
+    if (removed) {
+        storage->PurgeDeletedMarkers();
+        MarkDocumentDirty();
+    }
+}
+
 void CZendrelTextView::ClearAllMarkers() {
     CTextStorage* storage = GetTextStorage();
     if (storage->CountMarkers() > 0 && storage->ClearMarkers() == noErr)
@@ -199,4 +245,92 @@ void CZendrelTextView::GoToMarker(SInt32 index) {
     CFStringRef name = nullptr;
     if (GetTextStorage()->GetMarker(index, &start, &end, &name))
         SetSelection(start, end, -1, true, true);
+}
+
+// --- The navigation bar's marker pop-up -------------------------------------------------
+
+namespace {
+
+enum : MenuItemIndex {
+    kPopupSetMarkerAsking = 1,
+    kPopupSetMarkerFromSelection,
+    kPopupClearMarkers,
+    kPopupClearAllMarkers,
+    kPopupFindAndMark,
+    kPopupFindAndMarkAgain,
+};
+
+void EnableItem(MenuRef menu, MenuItemIndex item, bool enabled) {
+    enabled ? EnableMenuItem(menu, item) : DisableMenuItem(menu, item);
+}
+
+// The name without its leading white space, and how much of it there was.
+CFStringRef CopyUnindentedName(CFStringRef name, UInt32* indent) {
+    CFCharacterSetRef space = CFCharacterSetGetPredefined(kCFCharacterSetWhitespace);
+    const CFIndex length = CFStringGetLength(name);
+    CFIndex skipped = 0;
+    while (skipped < length && CFCharacterSetIsCharacterMember(space, CFStringGetCharacterAtIndex(name, skipped)))
+        ++skipped;
+    *indent = UInt32(skipped);
+    return CFStringCreateWithSubstring(nullptr, name, CFRangeMake(skipped, length - skipped));
+}
+
+}  // namespace
+
+OSStatus CZendrelTextView::UpdateMarkerPopup(MenuRef menu) {
+    CTextStorage* storage = GetTextStorage();
+    const bool modifiable = CanModifyText();
+    EnableItem(menu, kPopupSetMarkerAsking, modifiable);
+    EnableItem(menu, kPopupSetMarkerFromSelection, modifiable);
+    EnableItem(menu, kPopupClearMarkers, modifiable && storage->CountMarkers() > 0);
+    EnableItem(menu, kPopupClearAllMarkers, modifiable && storage->CountMarkers() > 0);
+    EnableItem(menu, kPopupFindAndMark, modifiable && storage->GetTextLength() > 0);
+    fFirstMarkerItem = 0;
+    fMarkerPopupIndexes.clear();
+    storage->PurgeDeletedMarkers();
+    if (storage->CountMarkers() == 0)
+        return noErr;
+    const UInt16 fixedItems = CountMenuItems(menu);
+    if (fixedItems > 0) {
+        AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
+        fFirstMarkerItem = MenuItemIndex(fixedItems + 2);
+    } else {
+        fFirstMarkerItem = 1;
+    }
+    for (SInt32 index = 0; index < storage->CountMarkers(); ++index) {
+        SInt32 start = 0, end = 0;
+        CFStringRef name = nullptr;
+        if (!storage->GetMarker(index, &start, &end, &name) || !name || CFStringGetLength(name) == 0)
+            continue;
+        UInt32 indent = 0;
+        auto title = Adopt(CopyUnindentedName(name, &indent));
+        MenuItemIndex item = 0;
+        if (!title || AppendMenuItemTextWithCFString(menu, title.Get(), 0, 0, &item) != noErr)
+            continue;
+        // A name such as "-" is a name, never a separator line.
+        ChangeMenuItemAttributes(menu, item, 0, kMenuItemAttrSeparator);
+        SetMenuItemIndent(menu, item, indent);
+        fMarkerPopupIndexes.push_back(index);
+    }
+    return noErr;
+}
+
+void CZendrelTextView::ChooseMarkerPopupItem(MenuItemIndex item) {
+    switch (item) {
+    case 0: return;
+    case kPopupSetMarkerAsking: SetMarker(false); return;
+    case kPopupSetMarkerFromSelection: SetMarker(true); return;
+    case kPopupClearMarkers: ShowClearMarkersDialog(); return;
+    case kPopupClearAllMarkers: ClearAllMarkers(); return;
+    case kPopupFindAndMark: FindAndMark(true); return;
+    case kPopupFindAndMarkAgain: FindAndMark(false); return;
+    default: break;
+    }
+    // Markers without a name have no item: the item's own marker is taken,
+    // not the one at its position among all markers.
+    if (fFirstMarkerItem == 0 || item < fFirstMarkerItem)
+        return;
+    const size_t position = size_t(item - fFirstMarkerItem);
+    if (position < fMarkerPopupIndexes.size())
+        GoToMarker(fMarkerPopupIndexes[position]);
 }

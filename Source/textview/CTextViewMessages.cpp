@@ -44,11 +44,8 @@ void CTextView::RestartLayoutTimer() {
 
 void CTextView::ListenToMessage(CFStringRef message, TObject*, void* param) {
     try {
-        if (Same(message, kMsgTextStorageContentsWillRealloc)) {
-            LiveMatchTextWillMove();
-        } else if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageContentsReplaced)) {
+        if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageContentsReplaced))
             LiveMatchTextChanged();
-        }
         if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageLongestLineChanged)) {
             if (param && Same(message, kMsgTextStorageContentsChanged) && fActivePEView != kNoViewIndex)
                 FollowTextChange(*static_cast<const TextStorageChange*>(param));

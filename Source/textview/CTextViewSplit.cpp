@@ -143,6 +143,7 @@ void CTextView::FollowLineCount(SInt32 before, SInt32 after) {
 // again: the storage's line count is new, the panes' display lines are not
 // (AdjustScrollBars follows those after the edit).
 void CTextView::FollowTextChange(const TextStorageChange& change) {
+    CheckSpellingAfterTyping(change);
     if (change.hardLineDelta != 0) {
         const SInt32 lines = fTextStorage->GetLineBreakCount();
         FollowLineCount(lines - change.hardLineDelta, lines);
@@ -189,6 +190,8 @@ Rect CTextView::ScrollPane(const Rect& rect, CGFloat, CGFloat dy, SInt16 paneInd
         scrolled.left = std::min(scrolled.left, fLineNumberBarRect.left);
     else if (ComputeGutterRect(paneIndex))
         scrolled.left = std::min(scrolled.left, fGutterRect.left);
+    if (paneIndex == 0)
+        ScrollSyncPartner();
     return scrolled;
 }
 

@@ -89,7 +89,8 @@ void CTextView::OpenURLAtSelection(bool inBackground) {
 
 void CTextView::TimerFired(CTimer* timer, UInt32 message, void* data) {
     try {
-        if (timer == fCaretTimer) {
+        if (SpellingFollowUpFired(timer)) {
+        } else if (timer == fCaretTimer) {
             if (IsActive() && fActivePEView != kNoViewIndex && fPEView[fActivePEView])
                 PEBlinkCaret(fPEView[fActivePEView]);
         } else if (timer == fScrollBarTimer) {

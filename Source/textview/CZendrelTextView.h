@@ -25,8 +25,9 @@ class CAEObjectSpecifier;
 class NSArray;
 
 // Opens the file as a document by an 'aevt'/'odoc' event to this program
-// (added to the recent items); the event's status.
-OSStatus OpenFileAsDocument(CFURLRef url);
+// (added to the recent items), at the line and column when they are not 0;
+// the event's status.
+OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line = 0, SInt32 column = 0);
 
 class CZendrelTextView : public CTextView, public CColorPanelTarget {
 public:
@@ -65,7 +66,16 @@ public:
         OSType (*guessForView)(CTextView* view) = nullptr;
     };
     static void SetLanguageServices(const LanguageServices& services);
+    // Preference changes of the font, tab width, line spacing and spelling
+    // (the plain key or its form for the text's language) re-apply them, then
+    // go on to CTextView; "DocumentSaved" and "DocumentOpenComplete" set
+    // spelling as you type from the language's preference until the
+    // document's saved state has chosen; "TextStorageTagsChanged" redraws.
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // The print job's name: a server document's remote URL; a file's path
+    // (home as "~") with 'Ppth' on, else its name; else the document's name;
+    // without a document CTextView's.
+    CFStringRef CopyPrintTitle(const AERecord& options, bool windowTitleOnly) override;
     // CTextView's items, then the marker items (with "ContextMenuMarkers",
     // for a document that is not locked) and, for one selected range, the
     // text-searching items (with "ContextMenuTextSearching").
@@ -73,6 +83,13 @@ public:
     // The marker items (50001 asks for a name, 50002 takes the selection's).
     OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
     void ColorChanged(CColorPanel*) override {}
+
+    // Also a colour alone (no text), while no drop waits and the view may change.
+    bool CanAcceptDrag(DragRef drag) override;
+    // A colour dropped without text inserts its text for the language at the
+    // drop point (TextViewColorDrops.h): kColorDropNotAcceptedErr when it
+    // has none; then the drop goes on as CTextView's.
+    OSErr ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) override;
 
     // --- Document commands (CTextViewDocumentCommands.cpp) -----------------------
     // Sets the document's encoding by a 'core'/'setd' event to it; with
@@ -95,12 +112,35 @@ public:
     // Failures are shown.
     void SetMarker(bool fromSelection);
     void ClearAllMarkers();
+    // The Clear Markers dialog: the markers whose names contain a text (all
+    // of them for none), or only those inside the selection; its status is
+    // shown and answered.
+    OSStatus ShowClearMarkersDialog();
     // Unless showDialog, Find & Mark with the saved search and mark-name
     // patterns ("FindAndMark_SearchFor", "FindAndMark_MarkWith"); otherwise
     // (or when one is empty) both are asked for in sheets, saved, and the
     // search runs. Errors are logged; answers 0.
     OSStatus FindAndMark(bool showDialog);
     void GoToMarker(SInt32 index);
+    // Brings the navigation bar's marker pop-up up to date before it opens:
+    // its first six items (set marker asking, from the selection, clear
+    // markers, clear all, Find & Mark, again) enabled by whether the view may
+    // change its text, has markers, has text; then, after a separator, one
+    // item for each named marker in storage order, its name's leading white
+    // space turned into the item's indent. Deleted markers are dropped first.
+    OSStatus UpdateMarkerPopup(MenuRef menu);
+    // The pop-up's choice (1-based item of the menu UpdateMarkerPopup made).
+    void ChooseMarkerPopupItem(MenuItemIndex item);
+
+    // --- Line and quote commands (CTextViewTextCommands.cpp) ---------------------
+    // The line commands' dialogs (23300, 23305-23308) and their "again" forms
+    // (23310, 23313-23316), educate (23304) and straighten (23312) quotes.
+    static bool IsTextCommand(UInt32 command);
+    // Opens the command's dialog (its status is shown and answered), or runs
+    // it with the saved settings: one undo step named after the command.
+    OSStatus ObeyTextCommand(UInt32 command);
+    // The line command of that dialog applied with the saved settings.
+    OSStatus TransformLines(UInt32 dialogCommand, CFStringRef undoName);
 
     // --- Counterparts and included files (CTextViewCounterparts.cpp) -------------
     // The document's counterparts (file URLs, autoreleased), or null: an
@@ -135,7 +175,14 @@ public:
                                                             int* index);
 
 private:
+    MenuItemIndex fFirstMarkerItem = 0;       // the marker pop-up's first marker item; 0 none
+    std::vector<SInt32> fMarkerPopupIndexes;  // the marker of each of those items
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
+    void GetLinesOfSelection(SInt32* start, SInt32* end);
+    OSStatus ChangeQuotes(bool educate);
+    // The range replaced by what change makes of it (nothing when that is the same).
+    OSStatus ReplaceWithTransformed(SInt32 start, SInt32 end, CFStringRef undoName,
+                                    const std::function<std::u16string(const std::u16string&)>& change);
     // The document's specifier for the events sent to it (raises
     // errAENoSuchObject without a document).
     void MakeDocumentSpecifier(CAEObjectSpecifier& out);
@@ -146,8 +193,14 @@ private:
     void MoveToEnclosingFunction(bool toEnd);
     void ToggleSynchronizedScrollingWithPartner();
     void AskForMarkerName(SInt32 start, SInt32 end, CFStringRef defaultName);
+    void ClearMarkersAsSaved();
     void AskForFindAndMarkPatterns();
     void SendFindAndMarkEvent(CFStringRef search, CFStringRef markWith, bool clearOld);
+
+    bool IsPreferenceKey(CFStringRef changed, CFStringRef key);
+    void DocumentPreferenceChanged(CFStringRef key);
+    CFStringRef CopyRemoteURLOfWindow();
+    bool fSpellingDecided = false;
 
     // The code a 'SoLn' name asks for and whether it is explicit; false for an unknown name.
     bool LanguageForName(NSString* name, OSType* code, bool* explicitFlag);

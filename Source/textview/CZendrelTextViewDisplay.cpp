@@ -93,5 +93,7 @@ OSErr CZendrelTextView::SetDisplayProperties(const CAERecord* record) {
             }
         }
     }
+    if (record->HasKey(kDisplaySpelling))
+        fSpellingDecided = true;  // the document's state chose; opening and saving no longer do
     return CTextView::SetDisplayProperties(record);
 }

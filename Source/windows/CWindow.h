@@ -243,6 +243,9 @@ public:
     OSStatus Miniaturize();
     // Brings the window forward, telling a script recorder through 'misc'/'slct'.
     void SelectViaAppleEvent();
+    // Closes as the close box does: the current document asks whether to
+    // save first (a sheet already up only beeps; other failures are shown).
+    void CloseWithQuestion();
     // Whether the URL names a file that exists and may be dropped.
     bool IsValidDropURL(CFURLRef url);
     // Runs the block with the Cocoa window over this window (nil without one).
@@ -316,6 +319,7 @@ protected:
     void SetSuspendedEvent(TAEServerEvent* event) { fSuspendedEvent = event; }
     void SetModelessSpaceHandling(bool on) { fModelessSpaceHandling = on; }
     void SetSharedWindow(bool shared) { fSharedWindow = shared; }
+    void SetListsDocumentsAsMenuChildren(bool lists) { fDocumentsAsMenuChildren = lists; }
 
 private:
     // 'pALL': the font settings first, then the rest of the record.
@@ -405,7 +409,6 @@ private:
     void RememberUserState(EventRef event);
     void RecordBoundsChange();
     OSStatus HandleCursorChange(EventHandlerCallRef call, EventRef event);
-    void CloseWithQuestion();
     static void CloseQuestionAnswered(int answer, MAEOpenableObject* context);
     void CloseAllLater();
     OSStatus HandlePathSelect(EventRef event);

@@ -17,10 +17,6 @@ constexpr CFTimeInterval kValueUpdateInterval = 0.1;
 
 std::atomic<CFTimeInterval> gDisplayDelay{2.0};
 
-bool IsKnownNib(NSString* nibName) {
-    return !nibName || CFEqual(nibName, CFSTR("ProgressDialog")) || CFEqual(nibName, CFSTR("ProgressDialogWithResults"));
-}
-
 ObjectRef<NSTimer*> Schedule(CFTimeInterval interval, bool repeats, std::function<void()> action) {
     return NSTimer::scheduledTimerWithTimeInterval(interval, repeats,
                                                    [action = std::move(action)](NSTimer*) { action(); });
@@ -34,11 +30,16 @@ void Invalidate(ObjectRef<NSTimer*>& timer) {
 
 }  // namespace
 
+bool XQProgressController::IsKnownProgressNib(NSString* nibName) {
+    if (!nibName || CFEqual(nibName, CFSTR("ProgressDialog")) || CFEqual(nibName, CFSTR("ProgressDialogWithResults")))
+        return true;
+    NSLog(NSSTR("No progress window named %@"), nibName);
+    return false;
+}
+
 XQProgressController* XQProgressController::createProgressControllerFromNib(NSString* nibName, long count) {
-    if (!IsKnownNib(nibName)) {
-        NSLog(NSSTR("No progress window named %@"), nibName);
+    if (!IsKnownProgressNib(nibName))
         return nullptr;
-    }
     return new XQProgressController(nibName, count);
 }
 

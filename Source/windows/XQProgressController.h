@@ -66,6 +66,8 @@ public:
 
 protected:
     XQProgressController(NSString* nibName, long count);
+    // Whether the nib names a progress window (one that does not is logged).
+    static bool IsKnownProgressNib(NSString* nibName);
     ~XQProgressController() override;
 
 private:

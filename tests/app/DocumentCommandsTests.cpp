@@ -12,6 +12,7 @@
 #include "app/ApplicationHooks.h"
 #include "app/CMenuManager.h"
 #include "documents/CZendrelTextDocument.h"
+#include "find/CFindManager.h"
 #include "foundation/CPrefManager.h"
 #include "languages/XQLanguageMap.h"
 #include "Foundation/NSArray.h"
@@ -20,10 +21,14 @@
 #include "scripting/AEFileRecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/HIView.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/Menus.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextWindow.h"
 #include "textview/CZendrelTextView.h"
+#include "textview/TextCommandController.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindowManager.h"
 #include "ObjectModelSupport.h"
@@ -31,6 +36,7 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -48,7 +54,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 namespace {
 
-// The files the open events sent to this process name, in order.
+// The files the open events sent to this process name, in order; a line
+// and column to select follow as ":line:column".
 std::vector<std::string>& OpenedFiles() {
     static std::vector<std::string> opened;
     return opened;
@@ -76,6 +83,14 @@ OSErr RecordOpenEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
         OpenedFiles().push_back(path ? CFStringGetUTF8(path.Get()) : bytes);
     }
     AEDisposeDesc(&list);
+    SInt32 line = 0, column = 0;
+    DescType type = 0;
+    Size size = 0;
+    if (AEGetParamPtr(event, 'SLln', typeSInt32, &type, &line, sizeof line, &size) == noErr && !OpenedFiles().empty())
+        OpenedFiles().back() += ":" + std::to_string(line);
+    if (AEGetParamPtr(event, 'SLco', typeSInt32, &type, &column, sizeof column, &size) == noErr &&
+        !OpenedFiles().empty())
+        OpenedFiles().back() += ":" + std::to_string(column);
     return noErr;
 }
 
@@ -550,6 +565,290 @@ TEST_F(DocumentCommands, OpenSelectionOpensAPathRelativeToTheDocumentsFolder) {
     }
 }
 
+// A selected name followed by a line reference opens the file at that line
+// (and column); the selection grows over the reference.
+TEST_F(DocumentCommands, OpenSelectionTakesTheLineReferenceAfterTheName) {
+    const std::string header = (folder / "src" / "lines.h").string();
+    WriteFile(header, "one\ntwo\nthree\n");
+    struct Case {
+        const char* text;
+        const char* opened;
+        const char* selected;
+    } cases[] = {
+        {"see lines.h:2 here", ":2", "lines.h:2"},
+        {"see lines.h:12:3 here", ":12:3", "lines.h:12:3"},
+        {"see lines.h here", "", "lines.h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CZendrelTextView* view = Open("src/refs.c", c.text);
+        view->SetSelection(4, 9, -1, false, true);  // "lines"
+        Obey(kCmdOpenSelection);
+        EXPECT_EQ(Opened(), std::vector<std::string>{header + c.opened});
+        OSErr err = noErr;
+        auto selected = Adopt(view->CopySelectedText(&err));
+        EXPECT_EQ(selected ? CFStringGetUTF8(selected.Get()) : std::string(), c.selected);
+    }
+}
+
+// Stepping to the next occurrence of a live match makes its string the
+// literal search string, whole words as the match was, so Find Again goes on.
+TEST_F(DocumentCommands, NextOccurrenceLeavesItsStringAsTheSearchString) {
+    CFindManager find;
+    find.SetSearchStrings(CFSTR("old"), nullptr, kSearchModeGrep, false);
+    find.SetBooleanOption('Case', true);
+    CZendrelTextView* view = Open("tea.txt", "tea and tea and tea\n");
+    view->SetSelection(0, 3, -1, false, true);
+    OSErr err = noErr;
+    std::unique_ptr<CRangeList> selection(view->CopySelectionRanges(&err));
+    view->StartInstanceHighlight(selection.get());
+    testsupport::RunMainLoopUntil([&] { return view->GetLiveMatchRanges()->GetCount() == 3; },
+                                  std::chrono::seconds(2));
+    ASSERT_EQ(view->GetLiveMatchRanges()->GetCount(), 3);
+    Obey(kCmdNextOccurrence);
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 8);
+    CFStringRef search = nullptr, replacement = nullptr;
+    OSType mode = 0;
+    ASSERT_EQ(find.CopySearchStrings(&search, &replacement, &mode), noErr);
+    auto kept = Adopt(search), keptReplacement = Adopt(replacement);
+    EXPECT_EQ(CFStringGetUTF8(search), "tea");
+    EXPECT_EQ(mode, OSType(kSearchModeLiteral));
+    EXPECT_TRUE(find.GetBooleanOption('Wrds'));
+    EXPECT_FALSE(find.GetBooleanOption('Case'));
+    const auto& entries = find.History().Entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const SearchHistoryEntry& entry) {
+        return entry.search == u"tea" && !entry.grep && entry.entireWord;
+    }));
+}
+
+namespace {
+
+// A control of the dialog in front (the one with the keyboard focus).
+ControlRef TextCommandControl(SInt32 id) {
+    const ControlID controlID = {TextCommandController::kSignature, id};
+    ControlRef control = nullptr;
+    GetControlByID(GetUserFocusWindow(), &controlID, &control);
+    return control;
+}
+
+void ClickTextCommandControl(SInt32 id) {
+    ControlRef control = TextCommandControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    textviewtest::ClickControl(control);
+}
+
+// Clicks into the field, selects what it holds and types the text over it.
+void TypeIntoTextCommandField(SInt32 id, const std::string& text) {
+    ClickTextCommandControl(id);
+    WindowRef window = GetUserFocusWindow();
+    PlatformDeliverKey(window, 'a', cmdKey, true);
+    PlatformDeliverKeyCode(window, kVK_Delete, 0, 0);
+    for (char c : text)
+        PlatformDeliverKey(window, UniChar(c), 0, true);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+}
+
+struct DialogStep {
+    bool type;  // type the text into the field, else click the check box
+    SInt32 id;
+    const char* text;
+};
+
+const char* const kTextCommandPrefs[] = {
+    "SortLines_Reverse", "SortLines_CaseSensitive", "SortLines_Numeric", "NumberLines_StartingValue",
+    "NumberLines_IncrementBy", "PrefixLines_PrefixString", "PrefixLines_SuffixString",
+    "ProcessDuplicates_CaseSensitive", "ProcessDuplicates_RemoveAllCopies", "ProcessLinesContaining_Text",
+    "ProcessLinesContaining_CaseSensitive", "ProcessLinesContaining_KeepMatches"};
+
+void ForgetTextCommandSettings() {
+    for (const char* key : kTextCommandPrefs) {
+        auto name = Adopt(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+        CPrefManager::Shared()->RemovePref(name.Get());
+    }
+}
+
+}  // namespace
+
+// Each line command's dialog, filled in with real clicks and keys: OK
+// changes the selected lines as one undo step and keeps the choices, so the
+// "again" command repeats it without asking; Cancel changes nothing.
+TEST_F(DocumentCommands, TheLineCommandDialogsChangeTheSelectedLinesInOneStep) {
+    ForgetTextCommandSettings();
+    struct Row {
+        UInt32 command, again;
+        const char* before;
+        std::vector<DialogStep> steps;
+        const char* after;
+        const char* afterAgain;  // null: not tried
+    } rows[] = {
+        {kCmdSortLines, 0, "pear\nApple\nfig\n", {{false, 10, ""}}, "pear\nfig\nApple\n", nullptr},
+        {kCmdNumberLines, 0, "a\nb\n", {{true, 10, "10"}, {true, 11, "5"}}, "10 a\n15 b\n", nullptr},
+        {kCmdPrefixSuffixLines, kCmdPrefixSuffixLinesAgain, "a\nb", {{true, 10, "> "}, {true, 11, ";"}},
+         "> a;\n> b;", "> > a;;\n> > b;;"},
+        {kCmdProcessDuplicateLines, 0, "a\nb\na\nc\n", {{false, 11, ""}}, "b\nc\n", nullptr},
+        {kCmdProcessLinesContaining, 0, "ax\nb\ncX\n", {{true, 10, "x"}, {false, 12, ""}}, "ax\ncX\n", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.before);
+        CZendrelTextView* view = Open("lines.txt", row.before);
+        view->SetSelection(0, SInt32(std::strlen(row.before)), -1, false, true);
+        int asked = 0;
+        {
+            StModalResponder responder([&](const ModalQuestion&) {
+                ++asked;
+                for (const DialogStep& step : row.steps)
+                    step.type ? TypeIntoTextCommandField(step.id, step.text) : ClickTextCommandControl(step.id);
+                return 0;
+            });
+            EXPECT_EQ(Obey(row.command), noErr);
+            testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()) != row.before; },
+                                          std::chrono::seconds(2));
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(Text(view->GetTextStorage()), row.after);
+        if (row.afterAgain) {
+            StModalResponder refuse([&](const ModalQuestion&) {
+                ++asked;
+                return 1;
+            });
+            view->SetSelection(0, view->GetTextStorage()->GetTextLength(), -1, false, true);
+            EXPECT_EQ(Obey(row.again), noErr);
+            EXPECT_EQ(asked, 1);  // no dialog this time
+            EXPECT_EQ(Text(view->GetTextStorage()), row.afterAgain);
+            EXPECT_EQ(view->Undo(), noErr);
+        }
+        EXPECT_EQ(view->Undo(), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), row.before);
+    }
+    // Cancel: nothing changes, not even the saved choices.
+    CZendrelTextView* view = Open("cancel.txt", "b\na\n");
+    view->SetSelection(0, 4, -1, false, true);
+    StModalResponder cancel([&](const ModalQuestion&) {
+        ClickTextCommandControl(11);
+        return 1;
+    });
+    EXPECT_EQ(Obey(kCmdSortLines), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Text(view->GetTextStorage()), "b\na\n");
+    EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(CFSTR("SortLines_Reverse")));  // kept from the first row
+    EXPECT_FALSE(CPrefManager::Shared()->GetBoolean(CFSTR("SortLines_CaseSensitive")));
+    ForgetTextCommandSettings();
+}
+
+// Only the selected lines change, whole; without a selection the whole
+// text; the quote commands change the selection as it is.
+TEST_F(DocumentCommands, TextCommandsWorkOnTheSelectedLinesOrTheWholeText) {
+    ForgetTextCommandSettings();
+    CPrefManager::Shared()->SetCFString(CFSTR("PrefixLines_PrefixString"), CFSTR("# "));
+    struct Row {
+        UInt32 command;
+        const char* text;
+        SInt32 start, end;
+        const char* after;
+    } rows[] = {
+        {kCmdPrefixSuffixLinesAgain, "one\ntwo\nthree\n", 5, 6, "one\n# two\nthree\n"},
+        {kCmdPrefixSuffixLinesAgain, "one\ntwo", 0, 0, "# one\n# two"},
+        {kCmdEducateQuotes, "say \"hi\" it's 'so'", 0, 0, "say \u201Chi\u201D it\u2019s \u2018so\u2019"},
+        {kCmdStraightenQuotes, "\u201Chi\u201D \u2018x\u2019", 0, 0, "\"hi\" 'x'"},
+        {kCmdEducateQuotes, "\"a\" \"b\"", 4, 7, "\"a\" \u201Cb\u201D"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        CZendrelTextView* view = Open("text.txt", row.text);
+        view->SetSelection(row.start, row.end, -1, false, true);
+        EXPECT_EQ(Obey(row.command), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), row.after);
+        EXPECT_EQ(view->Undo(), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), row.text);
+    }
+    ForgetTextCommandSettings();
+}
+
+// The marker pop-up after the bar's six fixed items: a separator, then the
+// named markers in storage order, leading white space turned into the
+// indent; a name such as "-" is an item, not a separator. Choosing an item
+// selects its marker, even with a nameless marker before it.
+TEST_F(DocumentCommands, TheMarkerPopupListsNamedMarkersIndentedByTheirLeadingSpace) {
+    CZendrelTextView* view = Open("markers.txt", "alpha beta gamma delta\n");
+    CTextStorage* storage = view->GetTextStorage();
+    storage->AddMarker(0, 5, CFSTR("Setup"), false);
+    storage->AddMarker(6, 10, CFSTR(""), false);  // no name: no item
+    storage->AddMarker(11, 16, CFSTR("  Setup"), false);
+    storage->AddMarker(17, 22, CFSTR("-"), false);
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(300, 0, &menu), noErr);
+    for (int i = 0; i < 6; ++i)
+        AppendMenuItemTextWithCFString(menu, CFSTR("fixed"), 0, 0, nullptr);
+    ASSERT_EQ(view->UpdateMarkerPopup(menu), noErr);
+    ASSERT_EQ(CountMenuItems(menu), 10);
+    MenuItemAttributes attributes = 0;
+    GetMenuItemAttributes(menu, 7, &attributes);
+    EXPECT_TRUE(attributes & kMenuItemAttrSeparator);
+    const std::pair<const char*, UInt32> expected[] = {{"Setup", 0}, {"Setup", 2}, {"-", 0}};
+    for (MenuItemIndex item = 8; item <= 10; ++item) {
+        CFStringRef title = nullptr;
+        CopyMenuItemTextAsCFString(menu, item, &title);
+        auto kept = Adopt(title);
+        UInt32 indent = 99;
+        GetMenuItemIndent(menu, item, &indent);
+        GetMenuItemAttributes(menu, item, &attributes);
+        EXPECT_EQ(CFStringGetUTF8(title), expected[item - 8].first);
+        EXPECT_EQ(indent, expected[item - 8].second);
+        EXPECT_FALSE(attributes & kMenuItemAttrSeparator);
+    }
+    for (MenuItemIndex item = 1; item <= 5; ++item)
+        EXPECT_TRUE(IsMenuItemEnabled(menu, item)) << item;
+    view->ChooseMarkerPopupItem(9);
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(end, 16);
+    ReleaseMenu(menu);
+}
+
+// Clear Markers clears the markers whose names hold the text typed (any
+// case), only those within the selection when asked; Clear All all of them.
+TEST_F(DocumentCommands, ClearMarkersTakesTheMarkersItsDialogNames) {
+    struct Row {
+        const char* typed;
+        bool inSelection;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"set", false, {"other"}},
+        {"", true, {"Setup", "other"}},
+        {"", false, {}},
+    };
+    for (const Row& row : rows) {
+        CZendrelTextView* view = Open("clear.txt", "alpha beta gamma delta\n");
+        CTextStorage* storage = view->GetTextStorage();
+        storage->AddMarker(0, 5, CFSTR("Setup"), false);
+        storage->AddMarker(6, 10, CFSTR("other"), false);
+        storage->AddMarker(11, 16, CFSTR("reset"), false);
+        view->SetSelection(11, 22, -1, false, true);
+        StModalResponder responder([&](const ModalQuestion&) {
+            TypeIntoTextCommandField(10, row.typed);
+            if (row.inSelection)
+                ClickTextCommandControl(11);
+            return 0;
+        });
+        EXPECT_EQ(Obey(kCmdClearMarkers), noErr);
+        testsupport::RunMainLoopUntil([&] { return storage->CountMarkers() < 3; }, std::chrono::seconds(2));
+        std::vector<std::string> left;
+        for (SInt32 i = 0; i < storage->CountMarkers(); ++i) {
+            SInt32 start = 0, end = 0;
+            CFStringRef name = nullptr;
+            if (storage->GetMarker(i, &start, &end, &name))
+                left.push_back(CFStringGetUTF8(name));
+        }
+        EXPECT_EQ(left, row.left) << row.typed << row.inSelection;
+        EXPECT_TRUE(FrontDocument().IsDirty());
+        CPrefManager::Shared()->RemovePref(CFSTR("ClearMarkers_NameContains"));
+        CPrefManager::Shared()->RemovePref(CFSTR("ClearMarkers_InSelection"));
+    }
+}
+
 TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
     ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
     CMenuManager::Get()->SetModalState(true, false);  // the launch completed
@@ -560,7 +859,10 @@ TEST_F(DocumentCommands, TheMenusOfferTheCommandsAndChoosingOneReachesTheView) {
                                kCmdInsertFileContents,   kCmdInsertFilePaths,        kCmdInsertFolderListing,
                                kCmdSetMarkerAsking,      kCmdSetMarkerFromSelection, kCmdFindAndMark,
                                kCmdFindAndMarkAgain,     kCmdGoToCounterpart,        kCmdNextFunction,
-                               kCmdPreviousFunction,     kCmdEnclosingFunctionStart, kCmdEnclosingFunctionEnd};
+                               kCmdPreviousFunction,     kCmdEnclosingFunctionStart, kCmdEnclosingFunctionEnd,
+                               kCmdEducateQuotes,        kCmdStraightenQuotes,       kCmdSortLines,
+                               kCmdNumberLines,          kCmdPrefixSuffixLines,      kCmdProcessDuplicateLines,
+                               kCmdProcessLinesContaining};
     for (UInt32 command : commands) {
         MenuRef menu = nullptr;
         MenuItemIndex item = 0;

@@ -4,6 +4,7 @@
 // notices.
 
 #include "Foundation/NSUserNotification.h"
+#include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "Runtime/ModalAnswers.h"
@@ -71,7 +72,13 @@ protected:
         fApplication->FinishLaunching();
     }
 
-    bool StartupItemRan() const { return fs::exists(fMarker); }
+    // Start-up items run from the event loop and programs are let go: the
+    // loop runs until the item's mark appears or the time is up.
+    bool StartupItemRan(double seconds) const {
+        for (int i = 0; i < seconds * 20 && !fs::exists(fMarker); ++i)
+            RunCurrentEventLoop(0.05);
+        return fs::exists(fMarker);
+    }
 
     std::vector<std::string> NoticeTitles() const {
         std::vector<std::string> titles;
@@ -104,7 +111,7 @@ TEST_F(LaunchCompletion, TheKeysHeldAtLaunchDecideTheStartUpItemsAndTheNotice) {
         NSUserNotificationCenter::defaultUserNotificationCenter()->removeAllDeliveredNotifications();
         fs::remove(fMarker);
         LaunchHolding(c.modifiers);
-        EXPECT_EQ(StartupItemRan(), c.itemsRun);
+        EXPECT_EQ(StartupItemRan(c.itemsRun ? 10 : 0.5), c.itemsRun);
         if (c.notice) {
             ASSERT_EQ(NoticeTitles(), std::vector<std::string>{c.notice});
             NSUserNotification* notice =

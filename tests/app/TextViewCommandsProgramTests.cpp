@@ -111,6 +111,38 @@ TEST(TextViewCommandsProgram, TheBuildNumberAndVersionAreReadOnly) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// A new document made with the selection's or a clipboard's contents, as a
+// script asks for it: the new document holds the text.
+TEST(TextViewCommandsProgram, ANewDocumentTakesTheContentsOfTheSelectionOrAClipboard) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string window = apptest::WindowAt(1);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", window) + ", data:" + Quoted("one two"))
+                  ->errorNumber,
+              0);
+    ASSERT_EQ(program.Send('misc', 'slct', "'----':" + Element("cwor", "indx", "2", window))->errorNumber, 0);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", Clipboard(2)) + ", data:" + Quoted("clipped"))
+                  ->errorNumber,
+              0);
+    struct Case {
+        const char* name;
+        std::string contents;  // the value of 'pcnt' in the new document's properties
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the selection", Property("pcnt", Property("sele", kApplication)), "two"},
+        {"a clipboard", Property("pcnt", Clipboard(2)), "clipped"},
+        {"plain text", Quoted("typed"), "typed"},
+    };
+    for (const Case& c : cases) {
+        auto reply = program.Send('core', 'crel', "kocl:type(docu), prdt:{pcnt:" + c.contents + "}");
+        EXPECT_EQ(reply->errorNumber, 0) << c.name;
+        EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentAt(1))), c.expected) << c.name;
+    }
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 // Keys as a person presses them (Control is the command key here), read back
 // from the file the program saves.
 TEST(TextViewCommandsProgram, ClipboardAndSelectionShortcutsOnAVirtualDisplay) {

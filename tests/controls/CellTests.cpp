@@ -6,6 +6,8 @@
 #include "controls/NSFont-XQExtensions.h"
 #include "controls/XQTextFieldCell.h"
 
+#include "AppKit/NSText.h"
+
 #include "CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,8 +133,12 @@ TEST(CellTest, AnImageAndTextCellShowsItsIconUprightAndItsTextOnlyWhenThereIsRoo
         EXPECT_EQ(w.At(10 + 3 + 8, 10 + 2 + 1), (Rgb{255, 0, 0}));
         EXPECT_EQ(w.At(10 + 3 + 8, 10 + 2 + 12), (Rgb{0, 0, 255}));
         EXPECT_EQ(AnyInk(w, NSMakeRect(10 + 22, 10, c.width - 22, 20)), c.text);
-        EXPECT_EQ(cell->hitTestForPoint({10, 10}, NSMakeRect(0, 0, c.width, 20)), NSCellHitContentArea);
-        EXPECT_EQ(cell->hitTestForPoint({2, 10}, NSMakeRect(0, 0, c.width, 20)), 0u);
+        // Hits: on the icon the content area; left of it (before the title) nothing.
+        auto press = [&](CGFloat x, CGFloat y) {
+            return NSEvent::mouseEvent(NSEventTypeLeftMouseDown, {10 + x, 10 + y}, 1, 0, w.window);
+        };
+        EXPECT_EQ(cell->hitTestForEvent(press(10, 10), view->bounds(), view), NSCellHitContentArea);
+        EXPECT_EQ(cell->hitTestForEvent(press(2, 10), view->bounds(), view), NSCellHitNone);
         view->removeFromSuperview();
     }
     // Without an image the text starts at the left but the cell asks for 6 points more.
@@ -208,4 +214,70 @@ TEST(CellTest, BackgroundStylesAndFontRules) {
     ASSERT_NE(italic, nullptr);
     EXPECT_EQ(italic->pointSize(), 12);
     EXPECT_TRUE(CFEqual(italic->familyName(), twelve->familyName()));
+}
+
+TEST(CellTest, HitsTipsAndTheFieldEditorUseTheCentredLine) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(300, 80);
+    auto* cell = new XQTextFieldCell;
+    Released holdCell{cell};
+    cell->setFontAndHeight(NSFont::systemFontOfSize(12));
+    cell->setLineBreakMode(NSLineBreakByTruncatingTail);
+    cell->setEditable(true);
+    cell->setTitle(NSSTR("A title much too long for its narrow column"));
+    // Yellow text on dark blue in the cell; the editor still shows black on white.
+    cell->setTextColor(NSColor::colorWithCalibratedRed(1, 1, 0, 1));
+    cell->setBackgroundColor(NSColor::colorWithCalibratedRed(0, 0, 0.4, 1));
+    cell->setDrawsBackground(true);
+    auto* view = new CellView(NSMakeRect(10, 10, 80, 40), cell);
+    Released holdView{view};
+    w.Add(view);
+    const NSRect line = cell->titleRectForBounds(view->bounds());
+    ASSERT_GT(line.origin.y, 5);
+
+    auto press = [&](CGFloat y) { return NSEvent::mouseEvent(NSEventTypeLeftMouseDown, {10 + 40, 10 + y}, 1, 0, w.window); };
+    struct Hit {
+        CGFloat y;
+        NSUInteger expected;
+    } hits[] = {
+        {line.origin.y + line.size.height / 2, NSCellHitContentArea | NSCellHitEditableTextArea},
+        {2, NSCellHitNone},   // inside the frame but above the line
+        {38, NSCellHitNone},  // below it
+    };
+    for (const Hit& h : hits)
+        EXPECT_EQ(cell->hitTestForEvent(press(h.y), view->bounds(), view), h.expected) << h.y;
+
+    // The expansion tip is as wide as the title needs and starts on the line.
+    const NSRect tip = cell->expansionFrameWithFrame(view->bounds(), view);
+    EXPECT_GT(tip.size.width, 80);
+    EXPECT_EQ(tip.origin.x, line.origin.x);
+    EXPECT_EQ(tip.origin.y, line.origin.y);
+
+    // The field editor lies on the centred line with the range selected, black on white
+    // over a dark view.
+    auto* dark = new cocoatest::FilledView(NSMakeRect(10, 50, 80, 40), 0, 0, 0.4);
+    Released holdDark{dark};
+    w.Add(dark);
+    NSText* editor = w.window->fieldEditor(true, cell);
+    cell->selectWithFrame(dark->bounds(), dark, editor, nullptr, 0, 5);
+    EXPECT_EQ(editor->superview(), dark);
+    EXPECT_EQ(editor->frame().origin.y, line.origin.y);
+    EXPECT_EQ(editor->frame().size.height, line.size.height);
+    EXPECT_EQ(editor->selectedRange().length, 5u);
+    EXPECT_EQ(w.window->firstResponder(), static_cast<NSView*>(editor));
+    w.Grab();
+    const int middle = 50 + int(line.origin.y + line.size.height / 2);
+    EXPECT_EQ(w.At(10 + 78, middle), (Rgb{255, 255, 255}));
+    EXPECT_EQ(w.At(10 + 40, 50 + 2), (Rgb{0, 0, 102}));  // the view above the line
+    bool black = false;
+    for (int x = 10 + 40; x < 10 + 80; ++x)
+        for (int y = 50 + int(line.origin.y); y < 50 + int(line.origin.y + line.size.height); ++y)
+            black = black || w.At(x, y) == Rgb{0, 0, 0};
+    EXPECT_TRUE(black) << "black text past the selection";
+    cell->endEditing(editor);
+    EXPECT_EQ(editor->superview(), nullptr);
+
+    // A title that fits needs no tip.
+    cell->setTitle(NSSTR("ok"));
+    EXPECT_EQ(cell->expansionFrameWithFrame(view->bounds(), view).size.width, 0);
 }

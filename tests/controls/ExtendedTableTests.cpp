@@ -6,6 +6,8 @@
 
 #include "controls/XQExtendedTableView.h"
 
+#include "AppKit/NSArrayController.h"
+
 #include "CocoaTestSupport.h"
 #include "HIToolbox/Menus.h"
 
@@ -386,4 +388,132 @@ TEST(ExtendedTableTest, TheOutlineExpandsOnItsTriangleAndTracksTheHoveredRow) {
     EXPECT_TRUE(outline->trackingAreas()[0]->options() & NSTrackingActiveInActiveApp);
     w.Click({8, 9});
     EXPECT_EQ(outline->numberOfRows(), 2);
+}
+
+namespace {
+
+// Deletes rows of a bound table from its controller, as a bound table's data source does.
+class ControllerDeleter : public NSObject, public XQTableViewDeleteRows {
+public:
+    void tableViewDeleteRows(XQExtendedTableView* table, NSIndexSet* rows) override {
+        table->contentController()->removeObjectsAtArrangedObjectIndexes(rows);
+    }
+};
+
+// Takes edited values into its names.
+class EditableNames : public Names, public NSTableViewSetObjectValue {
+public:
+    using Names::Names;
+    void tableViewSetObjectValue(NSTableView*, NSObject* value, NSTableColumn*, NSInteger row) override {
+        auto* text = dynamic_cast<NSString*>(value);
+        names[size_t(row)] = text ? text->UTF8String() : "";
+        ++edits;
+    }
+    int edits = 0;
+};
+
+}  // namespace
+
+TEST(ExtendedTableTest, DeleteInABoundTableReselectsThroughTheController) {
+    NSAutoreleasePool pool;
+    struct Case {
+        const char* name;
+        NSUInteger first, count;
+        std::vector<std::string> left;
+        std::vector<std::string> selected;
+    } cases[] = {
+        {"a block inside", 2, 2, {"a", "b", "e"}, {"b"}},
+        {"the first rows", 0, 2, {"c", "d", "e"}, {"c"}},  // the noted object went: the new top row
+        {"everything", 0, 5, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CocoaWindow w(320, 200);
+        auto* table = new XQExtendedTableView(NSMakeRect(0, 0, 320, 200));
+        Released holdTable{table};
+        auto* column = new NSTableColumn(NSSTR("name"));
+        table->addTableColumn(column);
+        column->release();
+        auto* controller = new NSArrayController;
+        Released holdController{controller};
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            controller->addObject(NSString::stringWithUTF8String(name));
+        auto* deleter = new ControllerDeleter;
+        Released holdDeleter{deleter};
+        table->bindContent(controller);
+        table->setDataSource(deleter);
+        w.Add(table);
+        ASSERT_TRUE(w.window->makeFirstResponder(table));
+        // Selecting in the table selects in the controller.
+        table->selectRowIndexes(NSIndexSet::indexSetWithIndexesInRange(NSMakeRange(c.first, c.count)), false);
+        EXPECT_EQ(controller->selectionIndexes()->count(), c.count);
+        PlatformDeliverKey(w.window->windowRef(), 0x08, 0, true);
+        w.Settle();
+        auto strings = [](NSArray* array) {
+            std::vector<std::string> out;
+            for (NSUInteger i = 0; i < array->count(); ++i)
+                out.push_back(static_cast<NSString*>(array->objectAtIndex(i))->UTF8String());
+            return out;
+        };
+        EXPECT_EQ(strings(controller->arrangedObjects()), c.left);
+        EXPECT_EQ(strings(controller->selectedObjects()), c.selected);
+        EXPECT_EQ(table->numberOfSelectedRows(), NSInteger(c.selected.size()));
+        EXPECT_EQ(table->numberOfRows(), NSInteger(c.left.size()));
+        table->removeFromSuperview();
+    }
+}
+
+TEST(ExtendedTableTest, ReturnOpensTheFieldEditorAndTypingThenReturnSetsTheValue) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(320, 240);
+    auto* table = new XQExtendedTableView(NSMakeRect(0, 0, 320, 240));
+    Released holdTable{table};
+    auto* column = new NSTableColumn(NSSTR("name"));
+    column->setWidth(200);
+    auto* cell = new XQTextFieldCell;
+    cell->setFontAndHeight(NSFont::systemFontOfSize(12));
+    cell->setLineBreakMode(NSLineBreakByTruncatingTail);
+    column->setDataCell(cell);
+    cell->release();
+    table->addTableColumn(column);
+    column->release();
+    auto* names = new EditableNames(4);
+    Released holdNames{names};
+    table->setDataSource(names);
+    w.Add(table);
+    ASSERT_TRUE(w.window->makeFirstResponder(table));
+    table->selectRowIndexes(NSIndexSet::indexSetWithIndex(2), false);
+    auto key = [&](UniChar c) {
+        PlatformDeliverKey(w.window->windowRef(), c, 0, true);
+        w.Settle();
+    };
+
+    struct Case {
+        const char* name;
+        UniChar end;
+        std::string value;
+        int edits;
+    } cases[] = {
+        {"Return commits", 0x0D, "ok", 1},
+        {"Escape cancels", 0x1B, "ok", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key(0x0D);  // Return starts the edit, the whole text selected
+        NSText* editor = table->currentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(w.window->firstResponder(), static_cast<NSView*>(editor));
+        EXPECT_EQ(editor->selectedRange().length, names->names[2].size());
+        // On the cell's centred line of row 2.
+        EXPECT_GT(editor->frame().origin.y, table->rectOfRow(2).origin.y);
+        key('o');
+        key('k');
+        key(c.end);
+        EXPECT_EQ(table->currentEditor(), nullptr);
+        EXPECT_EQ(w.window->firstResponder(), static_cast<NSView*>(table));
+        EXPECT_EQ(names->names[2], c.value);
+        EXPECT_EQ(names->edits, c.edits);
+        EXPECT_EQ(table->lastScrolledRow(), 2);
+    }
+    table->removeFromSuperview();
 }

@@ -20,6 +20,8 @@
 #include "textview/CTextWindow.h"
 #include "windows/CStatusBarItem.h"
 
+#include "CodelessCModule.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -43,26 +45,10 @@ inline void RemovePreference(const char* key) {
     CFPreferencesSetAppValue(name, nullptr, kCFPreferencesCurrentApplication);
 }
 
-// C as a codeless module that lists functions (C-like delimiters, ".c"
-// and ".h" files): it stands in for the built-in C of the application.
+// The codeless C module in a file of its own.
 inline std::filesystem::path WriteCodelessC() {
     const std::filesystem::path file = testsupport::MakeTemporaryFolder("codeless") / "C.plist";
-    testsupport::WriteFile(file, R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>XQLMLanguageCode</key><string>C   </string><key>XQLMLanguageDisplayName</key><string>C</string>
-<key>XQLMSuffixMap</key><array><dict><key>XQLMLanguageSuffix</key><string>.c</string></dict>
-<dict><key>XQLMLanguageSuffix</key><string>.h</string></dict></array>
-<key>XQLMColorsSyntax</key><true/><key>XQLMScansFunctions</key><true/>
-<key>XQLMKeywordList</key><array><string>int</string><string>return</string></array>
-<key>Language Features</key><dict>
-<key>Identifier and Keyword Characters</key><string>abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_</string>
-<key>Open Line Comments</key><string>//</string><key>Open Block Comments</key><string>/*</string>
-<key>Close Block Comments</key><string>*/</string><key>Open Strings 1</key><string>"</string>
-<key>Close Strings 1</key><string>"</string><key>Open Parameter Lists</key><string>(</string>
-<key>Close Parameter Lists</key><string>)</string><key>Open Statement Blocks</key><string>{</string>
-<key>Close Statement Blocks</key><string>}</string><key>Terminator for Prototypes 1</key><string>;</string>
-</dict></dict></plist>
-)");
+    testsupport::WriteFile(file, kCodelessCModule);
     return file;
 }
 
@@ -74,8 +60,14 @@ inline void LoadLanguages() {
             CPrefManager::MakeShared();
         auto flag = Adopt(CFStringCreateWithUTF8("--debugLanguageModule"));
         auto path = Adopt(CFStringCreateWithUTF8(WriteCodelessC().string()));
-        const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(path.Get())};
-        XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 2));
+#ifdef QL_PYTHON_MODULE_BUNDLE
+        auto python = Adopt(CFStringCreateWithUTF8(QL_PYTHON_MODULE_BUNDLE));
+#else
+        auto python = path;
+#endif
+        const id arguments[] = {const_cast<NSString*>(flag.Get()), const_cast<NSString*>(path.Get()),
+                                const_cast<NSString*>(flag.Get()), const_cast<NSString*>(python.Get())};
+        XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 4));
         XQLanguageMap::sharedLanguageMap()->waitForLoad();
         return true;
     }();

@@ -373,13 +373,15 @@ TEST_F(NavigationBarTest, TheIconsClicksGoToTheirPresentersAndTheMarkerMenuHasIt
     window.Add(source.document.Get());
     std::vector<std::string> journal;
     SetDocumentInfoPresenter(
-        [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("info ") + path); });
+        [&](CTextView*, const char* path, HIPoint, UInt32 tabs) {
+            journal.push_back(std::string("info ") + path + " tab " + std::to_string(tabs));
+        });
     SetDocumentFileRevealer(
         [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("reveal ") + path); });
     auto* icon = FindItem<CNavbarDocumentIconWidget>(window.bar);
     ClickItem(window, icon);
     ClickItem(window, icon, cmdKey);
-    EXPECT_EQ(journal, (std::vector<std::string>{"info " + source.path.string(), "reveal " + source.path.string()}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"info " + source.path.string() + " tab 2", "reveal " + source.path.string()}));
     SetDocumentInfoPresenter(nullptr);
     SetDocumentFileRevealer(nullptr);
 

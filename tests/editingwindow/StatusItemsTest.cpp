@@ -286,10 +286,12 @@ TEST(StatusItems, ClicksOnThePositionAndTheStatisticsOpenTheirPanels) {
     std::vector<std::string> journal;
     SetGoToLinePresenter([&](CTextView* view, HIPoint) { journal.push_back(view == w.view ? "go to line" : "?"); });
     SetDocumentInfoPresenter(
-        [&](CTextView*, const char* path, HIPoint) { journal.push_back(std::string("info ") + path); });
+        [&](CTextView*, const char* path, HIPoint, UInt32 tabs) {
+            journal.push_back(std::string("info ") + path + " tab " + std::to_string(tabs));
+        });
     w.Click(w.Find<CCursorPositionStatusBarItem>());
     w.Click(w.Find<CTextStatisticsStatusBarItem>());
-    EXPECT_EQ(journal, (std::vector<std::string>{"go to line", "info " + w.path.string()}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"go to line", "info " + w.path.string() + " tab 1"}));
     SetGoToLinePresenter(nullptr);
     SetDocumentInfoPresenter(nullptr);
 }

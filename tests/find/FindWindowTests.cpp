@@ -266,11 +266,42 @@ TEST_F(FindWindow, ARecentSearchComesBackFromTheHistoryPopUp) {
     View()->SetFieldText(View()->SearchField(), CFSTR("three"));
     Click(1);
     EXPECT_EQ(Selection(), "12,17");
-    ContextualMenuChooser previous = SetContextualMenuChooser(
-        [](MenuRef, Point, MenuID*, MenuItemIndex* item) { return *item = 2, true; });
+    // The pop-up as it would show: one custom-drawn item per search, newest
+    // first, each of two lines (its search, and its replacement under it).
+    UInt16 items = 0;
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    std::vector<MenuItemAttributes> attributes;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex* item) {
+        items = CountMenuItems(menu);
+        for (MenuItemIndex each = 1; each <= items; ++each) {
+            MenuItemAttributes attributesOfItem = 0;
+            GetMenuItemAttributes(menu, each, &attributesOfItem);
+            attributes.push_back(attributesOfItem);
+        }
+        PlatformCopyMenuPixels(menu, &pixels, &width, &height);
+        return *item = 2, true;
+    });
     Click(21);
     SetContextualMenuChooser(previous);
     EXPECT_EQ(Field(View()->SearchField()), "two");
+    ASSERT_GE(items, 2);
+    for (MenuItemAttributes each : attributes)
+        EXPECT_TRUE(each & kMenuItemAttrCustomDraw);
+    // Rows holding dark text pixels, in runs: two lines for each item.
+    int runs = 0;
+    bool inRun = false;
+    for (int y = 0; y < height; ++y) {
+        bool dark = false;
+        for (int x = 0; x < width && !dark; ++x) {
+            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            dark = ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90;
+        }
+        runs += dark && !inRun;
+        inRun = dark;
+    }
+    EXPECT_EQ(runs, 2 * items) << "a line for the search and one for the replacement, per item";
+    EXPECT_GE(height, items * 2 * 12) << "two lines of small text per item";
 }
 
 TEST_F(FindWindow, FindAllListsTheMatchesAndAResultOpensAtItsRange) {

@@ -135,6 +135,29 @@ TEST(ChildProcessTest, AChildPastTheTimeLimitIsKilledWithItsGroup) {
     EXPECT_EQ(Shell("exec >&- 2>&-; exec sleep 30").SetTimeLimit(300ms).Run().ending, ChildEnding::kTimedOut);
 }
 
+// Stopped from another thread, while its output is read and while only its
+// end is waited for; a handle stopped before the start ends it at once.
+TEST(ChildProcessTest, AStopHandleEndsTheRunFromAnotherThread) {
+    for (ChildStream output : {ChildStream::kCapture, ChildStream::kDiscard}) {
+        auto stop = std::make_shared<ChildStopHandle>();
+        std::thread stopper([stop] {
+            std::this_thread::sleep_for(200ms);
+            stop->Stop();
+        });
+        const auto began = std::chrono::steady_clock::now();
+        const ChildProcessResult result =
+            Shell("sleep 30").SetStandardOutput(output).SetTimeLimit(20s).SetStopHandle(stop).Run();
+        stopper.join();
+        EXPECT_EQ(result.ending, ChildEnding::kStopped);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+    }
+    auto early = std::make_shared<ChildStopHandle>();
+    early->Stop();
+    EXPECT_EQ(Shell("sleep 30").SetStopHandle(early).Run().ending, ChildEnding::kStopped);
+    // An unused handle changes nothing.
+    EXPECT_TRUE(Shell("exit 0").SetStopHandle(std::make_shared<ChildStopHandle>()).Run().ExitedWithStatusZero());
+}
+
 TEST(ChildProcessTest, OutputPastTheLimitEndsTheRun) {
     const ChildProcessResult result = ChildProcess({"/usr/bin/yes"}).SetOutputLimit(1 << 20).Run();
     EXPECT_EQ(result.ending, ChildEnding::kOutputTooLarge);

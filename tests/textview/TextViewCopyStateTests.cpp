@@ -42,3 +42,23 @@ TEST(TextViewCopyState, TheFontSetterRedrawsAndAnswersTheFontsStatus) {
     EXPECT_EQ(w.view->SetFontTabWidthAndMagnification(nullptr, 7, 0, true), noErr);
     EXPECT_EQ(w.view->GetTabWidth(), 7);
 }
+
+TEST(TextViewCopyState, TheNewViewShowsTheSameMisspellingsAndNoneOfItsOwn) {
+    const std::string text = "teh quick borwn fox\n";
+    TextViewWindow source(text);
+    TextViewWindow copy(text);
+    source.view->GetActivePEView()->group->misspellings.AddRange(0, 3);
+    source.view->GetActivePEView()->group->misspellings.AddRange(10, 15);
+    copy.view->GetActivePEView()->group->misspellings.AddRange(16, 19);  // gone after the copy
+
+    ASSERT_EQ(copy.view->CopyStateFrom(source.view, false), noErr);
+    const CustomHiliteRange& copied = copy.view->GetActivePEView()->group->misspellings;
+    ASSERT_EQ(copied.GetCount(), 2);
+    const std::pair<SInt32, SInt32> expected[] = {{0, 3}, {10, 15}};
+    for (SInt32 i = 0; i < 2; ++i) {
+        SInt32 start = 0, end = 0;
+        copied.GetRange(i, &start, &end);
+        EXPECT_EQ(start, expected[i].first);
+        EXPECT_EQ(end, expected[i].second);
+    }
+}

@@ -7,6 +7,7 @@
 #include "TextViewTestSupport.h"
 
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/ThemeCursor.h"
 #include "foundation/DrawingUtilities.h"
 #include "textview/CPEDropSpec.h"
 #include "foundation/CRangeList.h"
@@ -98,6 +99,67 @@ TEST_F(TextViewDragTest, AColumnDraggedToAnotherViewIsInsertedAsAColumn) {
     EXPECT_EQ(UTF8(source.Text()), "ab\ncd");
 }
 
+// Within its own view a column moves: the dragged ranges go, and the column
+// goes in at the drop point (moved back by what went before it), as one step.
+TEST_F(TextViewDragTest, AColumnMovedWithinItsViewLeavesItsPlace) {
+    TextViewWindow w("ab12\ncd34\nef56");
+    CRangeList column;
+    column.AddRange(0, 1);
+    column.AddRange(5, 6);
+    ASSERT_EQ(w.view->SetSelectionRanges(&column), noErr);
+    DragSelection(w, PointOf(w, 3));
+    EXPECT_EQ(UTF8(w.Text()), "b1a2\nd3c4\nef56");
+    EXPECT_EQ(w.storage->CountUndoSteps(), 1);
+    ASSERT_EQ(w.view->Undo(), noErr);
+    EXPECT_EQ(UTF8(w.Text()), "ab12\ncd34\nef56");
+}
+
+// The cursor while the drag is over a view: within the dragged text's own
+// window the arrow (a move) unless the option key is held, elsewhere the
+// copy cursor; the arrow again once the drag has gone.
+TEST_F(TextViewDragTest, TheCursorTellsAMoveFromACopy) {
+    struct Row {
+        bool otherWindow;
+        UInt32 modifiers;
+        ThemeCursor during;
+    } rows[] = {{false, 0, kThemeArrowCursor}, {false, optionKey, kThemeCopyArrowCursor},
+                {true, 0, kThemeCopyArrowCursor}};
+    for (const Row& row : rows) {
+        TextViewWindow source("[ab]cdef");
+        TextViewWindow target("xyz", {}, {100, 520, 400, 920});
+        // The keys are held from the press to the release, as a person holds them.
+        WindowRef window = source.window.GetWindowRef();
+        const HIPoint press = PointOf(source, 0);
+        const HIPoint to = row.otherWindow ? PointIn(source, target, 1) : PointOf(source, 5);
+        const HIPoint moves[] = {{press.x, press.y + 12}, to, to};
+        for (size_t i = 0; i < std::size(moves); ++i)
+            testsupport::Later(0.02 * double(i + 1), [window, p = moves[i], &row] {
+                PlatformDeliverMouse(window, kPlatformMouseDrag, p, 1, row.modifiers);
+            });
+        ThemeCursor seen = 99;
+        testsupport::Later(0.07, [&] { seen = GetCurrentThemeCursor(); });
+        testsupport::Later(0.08, [window, to, &row] {
+            PlatformDeliverMouse(window, kPlatformMouseRelease, to, 1, row.modifiers);
+        });
+        PlatformDeliverMouse(window, kPlatformMousePress, press, 1, row.modifiers);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(seen, row.during) << row.otherWindow << " " << row.modifiers;
+    }
+}
+
+// Held just right of the pane, the drag scrolls the long line sideways.
+TEST_F(TextViewDragTest, HeldRightOfThePaneTheDragScrollsSideways) {
+    TextViewWindow w("[ab] " + std::string(400, 'x'), {}, {100, 100, 300, 300});
+    const float before = w.view->GetHorizontalOffset();
+    const Rect frame = w.view->GetActivePEView()->frame;
+    const HIPoint press = PointOf(w, 0);
+    const HIPoint outside = {CGFloat(frame.right + 4), press.y};
+    std::vector<HIPoint> points = {press, {press.x, press.y + 12}};
+    points.insert(points.end(), 30, outside);  // some 600 ms outside
+    Gesture(w, points);
+    EXPECT_GT(w.view->GetHorizontalOffset(), before);
+}
+
 struct TempFolder {
     TempFolder() {
         path = std::filesystem::temp_directory_path() / ("quillet-drop-" + std::to_string(::getpid()));
@@ -160,6 +222,28 @@ TEST_F(TextViewDragTest, TextDroppedFromAnotherProgramHasItsLineBreaksMadeIntern
     ASSERT_EQ(PlatformDeliverDrop(w.window.GetWindowRef(), PointOf(w, 2), {}, "x\r\ny", 0, nullptr), noErr);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
     EXPECT_EQ(w.Marked(), "ab[x\ny]cd");
+}
+
+// The text for each language is ColorDropTests'; here the drop itself: a
+// colour alone from another program, through the toolkit's drop events.
+TEST_F(TextViewDragTest, AColourDroppedOnTheApplicationsViewInsertsItsText) {
+    TextViewWindow w("ab|cd", {}, {100, 100, 400, 500}, TextViewWindow::Kind::kZendrelTextView);
+    bool accepted = false;
+    ASSERT_EQ(PlatformDeliverColorDrop(w.window.GetWindowRef(), PointOf(w, 2), 1, 0x66 / 255.0, 0, 1, &accepted),
+              noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(w.Marked(), "ab[hsla(0.07, 1.00, 1.00, 1.00)]cd");
+    ASSERT_EQ(w.view->Undo(), noErr);  // one step, as every drop
+    EXPECT_EQ(UTF8(w.Text()), "abcd");
+
+    // The plain text view takes no colours.
+    TextViewWindow plain("ab|cd");
+    accepted = true;
+    ASSERT_EQ(PlatformDeliverColorDrop(plain.window.GetWindowRef(), PointOf(plain, 2), 1, 0, 0, 1, &accepted), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(plain.Marked(), "ab|cd");
 }
 
 TEST(CPEDropSpec, TextAndFileSpecsAndTheFilesTheyOwn) {

@@ -16,7 +16,11 @@
 #include "textview/EmacsBlockController.h"
 #include "textview/GoToLineController.h"
 #include "textview/TextViewCommands.h"
+#include "windows/WindowCommandStatus.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -404,6 +408,62 @@ TEST(TextViewLines, SpeechAnswersUnsupportedWithoutASynthesizer) {
     EXPECT_EQ(Obey(w, kCmdSpeak), unimpErr);
 }
 
+// Whether the window enables the command, as the menu manager would ask.
+struct SpeechItemStatus : WindowCommandStatus {
+    SpeechItemStatus() { SetWindowCommandStatus(this); }
+    ~SpeechItemStatus() { SetWindowCommandStatus(nullptr); }
+    void EnableCommand(const HICommand&, bool enable) override { enabled = enable; }
+    OSStatus SetCommandText(const HICommand&, CFStringRef) override { return noErr; }
+    void SetCommandMark(const HICommand&, UniChar) override {}
+    bool Ask(TextViewWindow& w) {
+        HICommandExtended command;
+        command.attributes = 0;
+        command.commandID = kCmdSpeak;
+        enabled = false;
+        w.window.GetCommandStatus(&command, 0);
+        return enabled;
+    }
+    bool enabled = false;
+};
+
+// A stand-in synthesizer on PATH: it notes its process id and what it was
+// given to say, then speaks on (sleeps) until it is stopped. While it
+// speaks the command stays enabled, so that it can stop the speech.
+TEST(TextViewLines, SpeechStopsOnTheCommandAndWhenTheViewCloses) {
+    Scratch scratch;
+    const std::string synthesizer = scratch.Write(
+        "espeak-ng", "#!/bin/sh\necho $$ > \"$0.pid\"\ncat > \"$0.heard\"\nexec sleep 30\n", true);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (scratch.path + ":" + oldPath).c_str(), 1);
+    const auto speakerPid = [&] {
+        testsupport::RunMainLoopUntil([&] { return Scratch::Read(synthesizer + ".heard").size() > 0; },
+                                      std::chrono::seconds(5));
+        const std::string pid = Scratch::Read(synthesizer + ".pid");
+        return pid.empty() ? pid_t(-1) : pid_t(std::stol(pid));
+    };
+    const auto gone = [](pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0; };
+    pid_t second = -1;
+    {
+        TextViewWindow w("say [this] and more");
+        ASSERT_TRUE(CTextView::CanSpeak());
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);
+        EXPECT_TRUE(w.view->IsSpeaking());
+        const pid_t pid = speakerPid();
+        SpeechItemStatus status;
+        EXPECT_TRUE(status.Ask(w));
+        EXPECT_EQ(Scratch::Read(synthesizer + ".heard"), "this");
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);  // the same command stops it
+        EXPECT_FALSE(w.view->IsSpeaking());
+        EXPECT_TRUE(gone(pid));
+        std::remove((synthesizer + ".heard").c_str());
+        EXPECT_EQ(Obey(w, kCmdSpeak), noErr);
+        second = speakerPid();
+        EXPECT_TRUE(w.view->IsSpeaking());
+    }  // the window closes while it speaks
+    EXPECT_TRUE(gone(second));
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(TextViewLines, SaveSelectionOffersTheMarkedNameAndReplacesOnlyWhenConfirmed) {
     Scratch scratch;
     const std::string existing = scratch.Write("taken.txt", "precious");
@@ -439,16 +499,6 @@ namespace {
 
 ControlRef EmacsControl(SInt32 id) { return FocusWindowControl(EmacsBlockController::kSignature, id); }
 
-// A click in the middle of the control, as the mouse gives it.
-void ClickControl(ControlRef control) {
-    QDRect bounds = {};
-    GetControlBounds(control, &bounds);
-    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
-    WindowRef window = GetControlOwner(control);
-    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
-    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
-}
 
 }  // namespace
 

@@ -104,17 +104,107 @@ TEST(TextViewLiveMatch, NextAndPreviousOccurrenceWalkTheMatches) {
     EXPECT_EQ(w.Marked(), "tea and tea and [tea]");
 }
 
-TEST(LiveMatchSearcher, FindsAcrossChunksAndStopsWhenCancelled) {
-    std::u16string text(200000, u'x');
-    text.replace(65535, 3, u"Cat");  // across the first chunk's end
-    text.replace(199997, 3, u"cat");
+TEST(TextViewLiveMatch, TypingWhileSearchesRunNeverChangesWhatTheyRead) {
+    // A long text keeps each search busy while the main thread types and
+    // deletes in front of it (the gap moves over the text being searched).
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "word filler ";
+    TextViewWindow w("|" + text);
+    CRangeList word;
+    word.AddRange(0, 4);
+    for (int round = 0; round < 30; ++round) {
+        w.view->SetSelection(0, 4, -1, false, false);
+        w.view->StartInstanceHighlight(&word);
+        w.view->SetSelection(SInt32(text.size() / 2), SInt32(text.size() / 2), -1, false, true);
+        for (int k = 0; k < 20; ++k)
+            w.view->TypeCharacter(k % 2 ? 0x08 : 'q', 0);
+    }
+    w.view->SetSelection(0, 4, -1, false, false);
+    w.view->StartInstanceHighlight(&word);
+    testsupport::RunMainLoopUntil([&] { return w.view->GetLiveMatchRanges()->GetCount() > 0; },
+                                  std::chrono::milliseconds(3000));
+    EXPECT_EQ(w.view->GetLiveMatchRanges()->GetCount(), 40000);
+    EXPECT_EQ(w.storage->GetTextLength(), SInt32(text.size()));
+}
+
+TEST(LiveMatchSearcher, ASearchReadsTheCopyItStartedWith) {
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-    CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
-                                                      CFIndex(text.size()));
-    storage->SetText(string);
-    CFRelease(string);
-    auto found = CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, nullptr);
-    EXPECT_EQ(Ranges(found.get()), "65535-65538,199997-200000");
+    storage->SetText(CFSTR("cat dog cat"));
+    LiveMatchText copy = CLiveMatchSearcher::CopyText(storage->GetRecord());
+    storage->SetText(CFSTR("dog dog dog dog cat"));  // the record changes after the copy
+    CLiveMatchSearcher searcher(nullptr);
+    std::string found = "(none)";
+    searcher.Start(copy, CFSTR("CAT"), true, 7, [&](std::unique_ptr<CRangeList> ranges, UInt64 token) {
+        found = Ranges(ranges.get()) + " #" + std::to_string(token);
+    });
+    testsupport::RunMainLoopUntil([&] { return found != "(none)"; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(found, "0-3,8-11 #7");
+}
+
+// The searcher's copy follows every edit piece by piece: after each, a
+// snapshot holds the text as it now is, and a match across two pieces is found.
+TEST(LiveMatchSearcher, TheKeptCopyFollowsEdits) {
+    constexpr SInt32 kPiece = 1 << 16;
+    const std::string text(size_t(3 * kPiece + 10), 'x');
+    TextViewWindow w("|" + text);
+    CTextStorage* storage = w.storage.Get();
+    auto setText = [&](const std::u16string& units) { w.SetStorageText(units); };
+    CLiveMatchSearcher searcher(storage);
+    ASSERT_NE(searcher.Snapshot(), nullptr);
+    auto flatten = [](const LiveMatchText& copy) {
+        std::u16string all;
+        for (const auto& piece : copy->pieces)
+            all += *piece;
+        return all;
+    };
+    struct Edit {
+        SInt32 start, end;
+        const char16_t* with;
+    };
+    const Edit edits[] = {
+        {0, 0, u"ab"},                          // at the start
+        {kPiece, kPiece, u"cat"},               // at a piece's end
+        {kPiece - 5, kPiece + 5, u""},          // across two pieces
+        {10, 2 * kPiece + 100, u"dog"},         // over whole pieces
+        {SInt32(text.size()) - 4000, SInt32(text.size()) - 4000, u"end"},
+    };
+    for (const Edit& edit : edits) {
+        const SInt32 length = storage->GetTextLength();
+        const SInt32 start = std::min(edit.start, length), end = std::min(edit.end, length);
+        CFStringRef with = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(edit.with),
+                                                        CFIndex(std::char_traits<char16_t>::length(edit.with)));
+        ASSERT_EQ(storage->ReplaceText(with, start, end, nullptr, w.view->GetActivePEView()), noErr);
+        CFRelease(with);
+        std::u16string expected(size_t(storage->GetTextLength()), u'\0');
+        SInt32 got = 0;
+        PEGetText(storage->GetRecord(), 0, SInt32(expected.size()), reinterpret_cast<UniChar*>(expected.data()),
+                  SInt32(expected.size()), &got);
+        EXPECT_EQ(flatten(searcher.Snapshot()) == expected, true) << edit.start;
+    }
+    // A match across the end of the first piece.
+    setText(std::u16string(size_t(kPiece - 2), u' ') + u"word " + std::u16string(size_t(kPiece), u' '));
+    LiveMatchText copy = CLiveMatchSearcher::CopyText(storage->GetRecord());
+    ASSERT_GE(copy->pieces.size(), 2u);
+    EXPECT_EQ(Ranges(CLiveMatchSearcher::FindAll(*copy, u"word", true, nullptr).get()),
+              std::to_string(kPiece - 2) + "-" + std::to_string(kPiece + 2));
+}
+
+TEST(LiveMatchSearcher, FindsEveryMatchAndStopsWhenCancelled) {
+    struct Row {
+        const char16_t* text;
+        const char16_t* needle;
+        bool wholeWords;
+        const char* ranges;
+    };
+    const Row rows[] = {
+        {u"Cat concat cat", u"cat", false, "0-3,7-10,11-14"},
+        {u"Cat concat cat_ cat", u"cat", true, "0-3,16-19"},
+        {u"ca", u"cat", false, "none"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Ranges(CLiveMatchSearcher::FindAll(row.text, row.needle, row.wholeWords, nullptr).get()), row.ranges)
+            << std::string(row.ranges);
     std::atomic<bool> cancelled{true};
-    EXPECT_EQ(CLiveMatchSearcher::FindAll(storage->GetRecord(), u"cat", false, &cancelled), nullptr);
+    EXPECT_EQ(CLiveMatchSearcher::FindAll(u"cat cat", u"cat", false, &cancelled), nullptr);
 }

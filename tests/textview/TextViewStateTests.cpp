@@ -4,7 +4,9 @@
 #include "TextViewTestSupport.h"
 
 #include "Foundation/NSDictionary.h"
+#include "AppKit/NSSpellChecker.h"
 #include "Foundation/NSNotification.h"
+#include "HIToolbox/HIView.h"
 
 using namespace textviewtest;
 
@@ -51,6 +53,68 @@ TEST(TextViewState, SynchronisedScrollingRecordsThePartnersOffset) {
     EXPECT_FALSE(CTextView::GetSynchronizedScrolling());
     EXPECT_FALSE(front.view->RecordSyncScrollOffset(behind.view));
     EXPECT_EQ(front.view->GetSyncScrollOffset(), 0);
+}
+
+TEST(TextViewState, ScrollingTheFrontViewKeepsThePartnerBehindAtTheRecordedOffset) {
+    const std::string text = NumberedLines(300);
+    TextViewWindow behind("|" + text), front("|" + text);
+    behind.view->ScrollToLine(30, 0);
+    CTextView::SetSynchronizedScrolling(true);
+    front.view->RecordSyncScrollOffset(behind.view);
+    const Rect area = front.view->GetTextAreaRect(0);
+    PlatformDeliverWheel(front.window.GetWindowRef(), {area.left + 40, area.top + 20}, -5, 0);
+    front.Settle();
+    EXPECT_EQ(front.view->GetPEViewPtr(0)->topLine, 5);
+    EXPECT_EQ(behind.view->GetPEViewPtr(0)->topLine, 35);
+    CTextView::SetSynchronizedScrolling(false);
+    PlatformDeliverWheel(front.window.GetWindowRef(), {area.left + 40, area.top + 20}, -5, 0);
+    front.Settle();
+    EXPECT_EQ(front.view->GetPEViewPtr(0)->topLine, 10);
+    EXPECT_EQ(behind.view->GetPEViewPtr(0)->topLine, 35);  // syncing off: the partner stays
+}
+
+TEST(TextViewState, HidingTheViewHidesItsScrollBar) {
+    TextViewWindow w("|" + NumberedLines(200));
+    ControlRef bar = w.view->GetVerticalScrollBar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(HIViewIsVisible(bar));
+    w.view->SetVisible(false);
+    EXPECT_FALSE(HIViewIsVisible(bar));
+    w.view->SetVisible(true);
+    EXPECT_TRUE(HIViewIsVisible(bar));
+}
+
+// The misspelling marks of the active pane.
+std::string Misspellings(TextViewWindow& w) {
+    std::string out;
+    const CRangeList& marks = w.view->GetPEViewPtr(0)->group->misspellings;
+    for (SInt32 i = 0; i < marks.GetCount(); ++i) {
+        SInt32 s = 0, e = 0;
+        marks.GetRange(i, &s, &e);
+        out += (out.empty() ? "" : ",") + std::to_string(s) + "-" + std::to_string(e);
+    }
+    return out.empty() ? "none" : out;
+}
+
+TEST(TextViewState, SpellingAsTheUserTypesMarksTheWordsTheyFinish) {
+    if (!NSSpellChecker::sharedSpellChecker()->hasDictionaryForLanguage(CFSTR("en_US")))
+        GTEST_SKIP() << "no en_US dictionary";
+    TextViewWindow w("|");
+    w.view->SetCheckSpellingAsYouType(true);
+    w.Keys("wrod");
+    EXPECT_EQ(Misspellings(w), "none");  // still being typed
+    w.Keys("SPACE good SPACE");
+    EXPECT_EQ(Misspellings(w), "0-4");  // the space ended it; "good" is right
+    w.Keys("teh");
+    w.view->SetSelection(0, 0, -1, false, true);  // the insertion point leaves the word
+    w.Settle();
+    EXPECT_EQ(Misspellings(w), "0-4,10-13");
+    w.view->SetCheckSpellingAsYouType(false);
+    EXPECT_EQ(Misspellings(w), "none");
+    w.view->CheckSpellingOfRange(0, -1);  // the whole text at once
+    EXPECT_EQ(Misspellings(w), "0-4,10-13");
+    w.view->CheckSpellingOfRange(5, -1);
+    EXPECT_EQ(Misspellings(w), "10-13");
 }
 
 }  // namespace

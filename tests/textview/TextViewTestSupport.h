@@ -13,12 +13,14 @@
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
+#include "HIToolbox/HIView.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/CPrefManager.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CWindow.h"
 
@@ -137,7 +139,11 @@ inline std::string NumberedLines(int count) {
 class TextViewWindow {
 public:
     // text uses the marker form ("ab|c", "a[bc]").
-    explicit TextViewWindow(const std::string& marked, const Prefs& prefs = {}, QDRect content = {100, 100, 400, 500})
+    // Which view the window shows: the plain text view or the application's.
+    enum class Kind { kTextView, kZendrelTextView };
+
+    explicit TextViewWindow(const std::string& marked, const Prefs& prefs = {}, QDRect content = {100, 100, 400, 500},
+                            Kind kind = Kind::kTextView)
         : fPrefs(prefs) {
         if (!CPrefManager::Shared())
             CPrefManager::MakeShared();
@@ -151,7 +157,8 @@ public:
         SInt32 start = 0, end = 0;
         const std::u16string text = Unmark(marked, &start, &end);
         SetStorageText(text);
-        view = new CTextView(&window, storage.Get(), nullptr, true, true);
+        view = kind == Kind::kZendrelTextView ? new CZendrelTextView(&window, storage.Get(), nullptr, true, true)
+                                              : new CTextView(&window, storage.Get(), nullptr, true, true);
         view->SetFrame(Rect(0, 0, float(content.bottom - content.top), float(content.right - content.left)));
         view->InitPEView();
         window.GetViewManager()->AddView(view, nullptr, nullptr, true);
@@ -304,6 +311,17 @@ inline void Gesture(TextViewWindow& w, const std::vector<HIPoint>& points, UInt3
 }
 
 inline void Click(TextViewWindow& w, HIPoint point, UInt32 modifiers = 0) { Gesture(w, {point}, modifiers); }
+
+// A click in the middle of a dialog's control, as the mouse gives it.
+inline void ClickControl(ControlRef control) {
+    QDRect bounds = {};
+    GetControlBounds(control, &bounds);
+    const HIPoint middle = {CGFloat(bounds.left + bounds.right) / 2, CGFloat(bounds.top + bounds.bottom) / 2};
+    WindowRef window = GetControlOwner(control);
+    PlatformDeliverMouse(window, kPlatformMousePress, middle, 1, 0);
+    PlatformDeliverMouse(window, kPlatformMouseRelease, middle, 1, 0);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+}
 
 // The titles of the contextual menu a right click on the view's selection
 // start opens ("-" a separator); the item titled `choose`, when there is

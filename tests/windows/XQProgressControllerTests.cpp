@@ -1,6 +1,7 @@
 #include "AppKit/ProgressPanel.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/XQProgressController.h"
+#include "windows/XQResultsProgressController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -132,6 +133,24 @@ TEST(ProgressControllerNibs, UnknownNibsMakeNoController) {
     ASSERT_NE(results, nullptr);
     results->endProgress();
     results->release();
+    EXPECT_EQ(XQResultsProgressController::createProgressControllerFromNib(NSSTR("NoSuchWindow"), 1), nullptr);
+}
+
+TEST_F(ProgressTest, AResultsProgressShowsItsErrorAndWarningCountsUnderTheBar) {
+    XQResultsProgressController* results = XQResultsProgressController::createProgressControllerFromNib(nullptr, 10);
+    ASSERT_NE(results, nullptr);
+    fController = results;
+    ProgressPanel& panel = results->progressPanel();
+    EXPECT_EQ(panel.ResultsLine(), "") << "no line before a count is set";
+    results->setErrorCount(NSNumber::numberWithLong(3));
+    EXPECT_EQ(panel.ResultsLine(), "Errors: 3    Warnings: 0");
+    NSNumber* warnings = NSNumber::numberWithLong(12);
+    results->setWarningCount(warnings);
+    EXPECT_EQ(panel.ResultsLine(), "Errors: 3    Warnings: 12");
+    EXPECT_NE(results->warningCount(), nullptr);
+    EXPECT_EQ(results->warningCount()->longValue(), 12);
+    ASSERT_TRUE(ProgressUntilVisible());
+    EXPECT_TRUE(panel.IsVisible());
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "windows/CWindowListFloater.h"
+
+#include "windows/XQWindowListPanelController.h"
+
+namespace {
+
+CWindowListFloater* gFloater = nullptr;
+
+}  // namespace
+
+CWindowListFloater::CWindowListFloater(NSObject* controller) {
+    windowController = controller;
+    gFloater = this;
+}
+
+CWindowListFloater::~CWindowListFloater() {
+    if (gFloater == this)
+        gFloater = nullptr;
+}
+
+CWindowListFloater* CWindowListFloater::Current() { return gFloater; }
+
+XQWindowListPanelController* CWindowListFloater::controller() const {
+    return dynamic_cast<XQWindowListPanelController*>(windowController.Get());
+}
+
+void CWindowListFloater::Show() {
+    if (XQWindowListPanelController* palette = controller())
+        palette->showWindow(nullptr);
+}
+
+CWindowListFloater* GetWindowListFloater() {
+    if (!gFloater) {
+        auto* controller = new XQWindowListPanelController();
+        controller->autorelease();
+        controller->window();
+    }
+    if (gFloater)
+        gFloater->Retain();
+    return gFloater;
+}
+
+SmartPtr<CWindow> CreateWindowListFloater(NSObject* controller) {
+    return SmartPtr<CWindow>(new CWindowListFloater(controller));
+}
