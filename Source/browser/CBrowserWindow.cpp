@@ -34,8 +34,9 @@ bool IsMessage(CFStringRef message, CFStringRef expected) {
 
 ObjectRef<CFStringRef> LocalizedMessage(CFStringRef key) { return Adopt(CFCopyLocalizedString(key, nullptr)); }
 
-// The offsets [start, end) of the 1-based hard line, its line feed included.
-std::pair<SInt32, SInt32> LineWithBreak(CTextStorage* storage, long line) {
+}  // namespace
+
+std::pair<SInt32, SInt32> HardLineRange(CTextStorage* storage, long line, bool withBreak) {
     StTextCharacters characters(storage);
     OSErr err = noErr;
     const UniChar* text = characters.GetCharacters(&err);
@@ -47,10 +48,8 @@ std::pair<SInt32, SInt32> LineWithBreak(CTextStorage* storage, long line) {
     SInt32 end = start;
     while (end < length && text[end] != '\n')
         ++end;
-    return {start, end < length ? end + 1 : end};
+    return {start, withBreak && end < length ? end + 1 : end};
 }
-
-}  // namespace
 
 // The embedded editor: fills the editor side and is the view the document
 // and its scripting objects see.
@@ -365,7 +364,7 @@ void CBrowserWindow::ApplySelection(const BrowserSelection* selection) {
         start = selection->start;
         end = selection->start + selection->length;
     } else if (selection && selection->line > 0 && storage) {
-        const auto line = LineWithBreak(storage, selection->line);
+        const auto line = HardLineRange(storage, selection->line, true);
         start = line.first;
         end = line.second;
         if (selection->column > 0)

@@ -27,7 +27,10 @@
 #include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
 
+#include <utility>
+
 class CBrowserWindowPlaceholderView;
+class CTextStorage;
 class CTextContainerView;
 class CTextView;
 class CViewResizer;
@@ -42,6 +45,10 @@ struct BrowserSelection {
     long line = 0;
     long column = 0;
 };
+
+// The offsets [start, end) of the 1-based hard line of the text (the last
+// line for one beyond it), with its line feed when withBreak.
+std::pair<SInt32, SInt32> HardLineRange(CTextStorage* storage, long line, bool withBreak);
 
 class CBrowserWindow : public CWindow {
 public:

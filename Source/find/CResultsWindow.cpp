@@ -42,22 +42,6 @@ CDocument* DocumentWithFile(CFURLRef file) {
     return document;
 }
 
-// The offsets of the 1-based line of the text.
-std::pair<SInt32, SInt32> LineRange(CTextStorage* storage, long line) {
-    StTextCharacters characters(storage);
-    OSErr err = noErr;
-    const UniChar* text = characters.GetCharacters(&err);
-    const SInt32 length = characters.GetLength();
-    SInt32 start = 0;
-    for (long current = 1; current < line && start < length; ++start)
-        if (text[start] == '\n')
-            ++current;
-    SInt32 end = start;
-    while (end < length && text[end] != '\n')
-        ++end;
-    return {start, end};
-}
-
 }  // namespace
 
 void ShowResultsNote(CFStringRef text) {
@@ -90,7 +74,7 @@ OSErr OpenResultEntry(XQResultEntry* entry) {
     const ResultRange range = entry->selectionRange();
     std::pair<SInt32, SInt32> selection =
         range.location >= 0 ? std::pair<SInt32, SInt32>{range.location, range.location + range.length}
-                            : LineRange(storage, std::max(1L, entry->lineNumber()));
+                            : HardLineRange(storage, std::max(1L, entry->lineNumber()), false);
     const SInt32 length = storage->GetTextLength();
     selection.first = std::clamp(selection.first, SInt32(0), length);
     selection.second = std::clamp(selection.second, selection.first, length);
