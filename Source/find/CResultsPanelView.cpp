@@ -1,5 +1,7 @@
 #include "find/CResultsPanelView.h"
 
+#include "browser/CBrowserWindow.h"
+
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/Menus.h"
 #include "controls/CBigList.h"
@@ -130,7 +132,9 @@ void CResultsPanelView::Layout() {
     CWindow* window = GetWindow();
     if (!window)
         return;
-    const Rect content = window->GetContentBounds();
+    // Above the browser's splitter, or the whole content.
+    auto* browser = dynamic_cast<CBrowserWindow*>(window);
+    const Rect content = browser ? browser->GetListAreaBounds() : window->GetContentBounds();
     const Rect frame(0, 0, content.bottom - content.top, content.right - content.left);
     if (!(frame == GetFrame()))
         SetFrame(frame);

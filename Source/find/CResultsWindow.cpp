@@ -22,6 +22,7 @@
 #include "textview/CTextView.h"
 #include "windows/CBigListView.h"
 #include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,22 +40,6 @@ CDocument* DocumentWithFile(CFURLRef file) {
     auto* document = dynamic_cast<CDocument*>(found);
     TObjectRelease(found);  // the registry keeps the open document
     return document;
-}
-
-// The offsets of the 1-based line of the text.
-std::pair<SInt32, SInt32> LineRange(CTextStorage* storage, long line) {
-    StTextCharacters characters(storage);
-    OSErr err = noErr;
-    const UniChar* text = characters.GetCharacters(&err);
-    const SInt32 length = characters.GetLength();
-    SInt32 start = 0;
-    for (long current = 1; current < line && start < length; ++start)
-        if (text[start] == '\n')
-            ++current;
-    SInt32 end = start;
-    while (end < length && text[end] != '\n')
-        ++end;
-    return {start, end};
 }
 
 }  // namespace
@@ -89,7 +74,7 @@ OSErr OpenResultEntry(XQResultEntry* entry) {
     const ResultRange range = entry->selectionRange();
     std::pair<SInt32, SInt32> selection =
         range.location >= 0 ? std::pair<SInt32, SInt32>{range.location, range.location + range.length}
-                            : LineRange(storage, std::max(1L, entry->lineNumber()));
+                            : HardLineRange(storage, std::max(1L, entry->lineNumber()), false);
     const SInt32 length = storage->GetTextLength();
     selection.first = std::clamp(selection.first, SInt32(0), length);
     selection.second = std::clamp(selection.second, selection.first, length);
@@ -124,22 +109,38 @@ CResultsWindow* CResultsWindow::FindByIdentifier(CFStringRef identifier) {
 }
 
 CResultsWindow::CResultsWindow(CFStringRef title, CFStringRef identifier, int flags)
-    : fTitle(title ? title : CFSTR("Results")), fIdentifier(identifier), fFlags(flags) {
-    const QDRect bounds = {120, 160, 460, 760};
+    : CBrowserWindow(0, CFSTR("ResultsWindow")),
+      fTitle(title ? title : CFSTR("Results")),
+      fIdentifier(identifier),
+      fFlags(flags) {
+    const QDRect bounds = {80, 160, 800, 800};
     if (Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
         return;
     SetWindowTitleWithCFString(GetWindowRef(), fTitle.Get());
     gOpenWindows.push_back(this);
+    RegisterSurfer();
 }
 
 CResultsWindow::~CResultsWindow() {
+    if (std::find(gOpenWindows.begin(), gOpenWindows.end(), this) != gOpenWindows.end())
+        UnregisterSurfer();
     gOpenWindows.erase(std::remove(gOpenWindows.begin(), gOpenWindows.end(), this), gOpenWindows.end());
 }
 
 void CResultsWindow::FinishCreate() {
-    CWindow::FinishCreate();
     if (!GetWindowRef() || fListView)
-        return;
+        return CWindow::FinishCreate();
+    // The bounds first: the split is placed in them.
+    RestoreCustomPosition();
+    CBrowserWindow::FinishCreate();
+    GetViewManager()->SetFocus(fListView, false);
+    if (fList)
+        fList->SetEntries(fPendingEntries, fFlags);
+    fPendingEntries.clear();
+    LayoutViews();
+}
+
+CView* CResultsWindow::CreateListView(const Rect&, CViewResizer* splitter, OSStatus* err) {
     fPanel = new CResultsPanelView(this, fFlags);
     GetViewManager()->AddView(fPanel, nullptr, nullptr, false);
     fPanel->Layout();
@@ -152,19 +153,45 @@ void CResultsWindow::FinishCreate() {
         fList = list;
         fList->AddListener(this);
         fPanel->AttachListView(fListView);
+    } else {
+        *err = memFullErr;
+        return nullptr;
     }
     fListView->Layout();
-    GetViewManager()->SetFocus(fListView, false);
+    splitter->AddFirstSideView(fPanel);
+    return fPanel;
+}
+
+OSStatus CResultsWindow::ShowSelectionInEditor() {
     if (fList)
-        fList->SetEntries(fPendingEntries, fFlags);
-    fPendingEntries.clear();
-    RestoreCustomPosition();
+        fList->ShowSelectionInEditor();
+    return noErr;
+}
+
+OSStatus CResultsWindow::ShowEntryInEditor(XQResultEntry* entry) {
+    CFURLRef locator = entry ? entry->locatorAsCFURL() : nullptr;
+    auto scheme = locator ? Adopt(CFURLCopyScheme(locator)) : ObjectRef<CFStringRef>();
+    if (!scheme || CFStringCompare(scheme, CFSTR("file"), kCFCompareCaseInsensitive) != kCFCompareEqualTo) {
+        ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+        return noErr;
+    }
+    BrowserSelection selection;
+    if (const ResultRange range = entry->selectionRange(); range.location >= 0) {
+        selection.start = SInt32(range.location);
+        selection.length = SInt32(range.length);
+    } else {
+        selection.line = entry->lineNumber();
+        selection.column = entry->columnNumber();
+    }
+    return ShowURLInEditor(locator, &selection);
 }
 
 void CResultsWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     if (fList && CFStringCompare(message, kMsgBigListDidChangeSelectedItems, 0) == kCFCompareEqualTo)
         fList->ShowSelectionInEditor();
-    CWindow::ListenToMessage(message, object, param);
+    else if (CFStringCompare(message, kMsgResultsShowEntry, 0) == kCFCompareEqualTo)
+        ShowEntryInEditor(static_cast<XQResultEntry*>(param));
+    CBrowserWindow::ListenToMessage(message, object, param);
 }
 
 namespace {
@@ -200,8 +227,10 @@ bool CResultsWindow::RestoreCustomPosition() {
 
 bool CResultsWindow::Close(int savingOption, TAEServerEvent* event) {
     SmartPtr<CResultsWindow> hold(this);
-    if (!CWindow::Close(savingOption, event))
+    if (!CBrowserWindow::Close(savingOption, event))
         return false;
+    if (std::find(gOpenWindows.begin(), gOpenWindows.end(), this) != gOpenWindows.end())
+        UnregisterSurfer();
     gOpenWindows.erase(std::remove(gOpenWindows.begin(), gOpenWindows.end(), this), gOpenWindows.end());
     return true;
 }
@@ -253,8 +282,10 @@ OSErr CResultsWindow::SelectAndShow(int row) {
     fList->SelectOnlyRow(row);
     BigListScrollToRow(fList->GetRecord(), row, kBigListScrollToTop, kBigListScrollToBottom);
     fList->ShowSelectionInEditor();
-    // The window has no editor of its own: the entry is shown in its
-    // document. A file that cannot be opened leaves the row selected.
+    // With the editor side hidden the entry is opened in its document; a
+    // file that cannot be opened leaves the row selected.
+    if (IsEditorVisible())
+        return noErr;
     if (OSErr err = fList->OpenSelection(false))
         NSLog(NSSTR("The result could not be shown (%d)."), int(err));
     return noErr;
@@ -331,7 +362,7 @@ OSErr CResultsWindow::ExportToFile(CFURLRef file) {
 int CResultsWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                                 AEResolveState* location) {
     if (event.GetEventClass() != 'Q*lt' || event.GetEventID() != 'EXPT' || !target.IsSelfTarget(this))
-        return CWindow::HandleEvent(event, target, flags, location);
+        return CBrowserWindow::HandleEvent(event, target, flags, location);
     AEFileRecord file;
     AEGetFileParameter(event.GetEvent(), file);
     event.CheckForMissedParams();

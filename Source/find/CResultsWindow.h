@@ -1,8 +1,12 @@
 #pragma once
-// CResultsWindow ('RslW'): a window listing result entries (checker
+// CResultsWindow ('RslW'): a browser window listing result entries (checker
 // messages, search matches): the kind filters and the Open button at the
-// top, the results list below (grouped by file, flat, or a file row for each
-// run of two or more entries). A double click, Return or Open opens the
+// top, the results list below them (grouped by file, flat, or a file row for
+// each run of two or more entries) and the embedded editor under the list.
+// Selecting one row shows its file in the editor with the entry's range (or
+// line) selected; no row or several show the placeholder. The editor edits
+// the document itself, so the rows follow what is typed there as they do in
+// any window of the document. A double click, Return or Open opens the
 // selected entries' files in the editor at their ranges or lines; next and
 // previous result walk the entries. A window made with an identifier is
 // reused for the same identifier (exact comparison), its rows replaced, and
@@ -15,8 +19,9 @@
 // is open. Its entries wait until the window is built, then go to the list
 // (owned by its list view). Main thread.
 
+#include "browser/CBrowserSurfer.h"
+#include "browser/CBrowserWindow.h"
 #include "find/XTResultsList.h"
-#include "windows/CWindow.h"
 
 class CResultsList;
 class CResultsListView;
@@ -29,7 +34,7 @@ void ShowResultsNote(CFStringRef text);
 // fnfErr for a locator that is not a file.
 OSErr OpenResultEntry(XQResultEntry* entry);
 
-class CResultsWindow : public CWindow {
+class CResultsWindow : public CBrowserWindow, public CBrowserSurfer {
 public:
     static SmartPtr<CResultsWindow> FindOrCreate(const std::vector<ObjectRef<XQResultEntry*>>& entries,
                                                  CFStringRef title, CFStringRef identifier, int flags);
@@ -54,6 +59,13 @@ public:
     // the way expanded; userCanceledErr (and the alert sound) past the ends.
     OSErr SelectNextResult();
     OSErr SelectPreviousResult();
+    // The entry shown in the editor: its file with its range or line
+    // selected; the placeholder for null or a locator that is not a file.
+    OSStatus ShowEntryInEditor(XQResultEntry* entry);
+
+    // CBrowserSurfer: next and previous result.
+    OSStatus SurfNext() override { return SelectNextResult(); }
+    OSStatus SurfPrevious() override { return SelectPreviousResult(); }
 
     // The rows' texts ("path:line: message"), one a line, written to the file
     // as UTF-8: a new file put in place of the old one in one step, so a
@@ -63,7 +75,7 @@ public:
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
 
     DescType GetClass() override { return 'RslW'; }
-    bool IsKindOfClass(DescType cls) override { return cls == 'RslW' || CWindow::IsKindOfClass(cls); }
+    bool IsKindOfClass(DescType cls) override { return cls == 'RslW' || CBrowserWindow::IsKindOfClass(cls); }
     void GetMinimumSize(short* width, short* height) override;
     void FinishCreate() override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
@@ -77,6 +89,9 @@ public:
 protected:
     CResultsWindow(CFStringRef title, CFStringRef identifier, int flags);
     ~CResultsWindow() override;
+
+    CView* CreateListView(const Rect& listFrame, CViewResizer* splitter, OSStatus* err) override;
+    OSStatus ShowSelectionInEditor() override;
 
 private:
     OSErr SelectAndShow(int row);

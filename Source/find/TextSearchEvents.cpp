@@ -1,5 +1,7 @@
 #include "find/TextSearchEvents.h"
 
+#include "browser/CBrowserWindow.h"
+
 #include "AppleEvents/AEEventHandlers.h"
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
@@ -304,7 +306,8 @@ CTextView* FindTextViewShowing(CTextStorage* storage) {
     const long count = manager->CountWindows('cwin');
     for (long index = 1; index <= count && !found; ++index) {
         SmartPtr<CWindow> window = manager->GetNthWindow(index, 'cwin');
-        if (!window)
+        // A browser's embedded editor is a preview, not the document's window.
+        if (!window || dynamic_cast<CBrowserWindow*>(window.Get()))
             continue;
         auto* focus = dynamic_cast<CTextView*>(window->GetViewManager()->GetFocusView());
         if (focus && focus->GetTextStorage() == storage)

@@ -4,6 +4,9 @@
 // the kind filters switched and a match opened by clicks and keys through
 // the toolkit's event translation; the rows' pixels read back.
 #include "../scripting/InertApplication.h"
+#include "browser/CBrowserWindowPlaceholderView.h"
+#include "CoreFoundation/CFNumber.h"
+#include "windows/CViewResizer.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
 #include "Posix/ChildProcess.h"
@@ -16,6 +19,7 @@
 #include "find/CResultsList.h"
 #include "find/CResultsPanelView.h"
 #include "find/CResultsWindow.h"
+#include "browser/CBrowserSurfer.h"
 #include "find/CheckerOutput.h"
 #include "find/GrepPattern.h"
 #include "find/TextSearchEvents.h"
@@ -64,6 +68,8 @@ class ResultsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::MakeObjectAccessorAndPreferences();
+        // Each test starts from the kind's first split.
+        CPrefManager::Shared()->RemovePref(CFSTR("BrowserWindowSavedSplitPosition:ResultsWindow"));
         previousApplication = AEValue::GetApplication();
         application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
         AEValue::SetApplication(application.Get());
@@ -77,7 +83,10 @@ protected:
         testsupport::WriteFile(folder / "c.c", "alpha\nalpha\nalpha\n");
         // b.c is open in a window of its own, so results open in it.
         document = CTextDocument::New();
-        documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+        // Files the results window shows open as text documents of their own.
+        documents->RegisterDocumentType(document->GetClass(), 'cwin', true, [] {
+            return SmartPtr<CDocument>(CTextDocument::New().Get());
+        });
         target = SmartPtr<DocumentWindow>(new DocumentWindow);
         view = ShowFileInWindow(document.Get(), *documents, folder / "b.c", target.Get());
         view->SetSelection(0, 0, -1, false, true);
@@ -96,6 +105,17 @@ protected:
     }
 
     void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(80)); }
+
+    // A press, moves with the button held and the release, through the window's event translation.
+    void DragFrom(CResultsWindow* results, HIPoint from, HIPoint to) {
+        WindowRef window = results->GetWindowRef();
+        testsupport::Later(0.02, [=] { PlatformDeliverMouse(window, kPlatformMouseDrag, {from.x, (from.y + to.y) / 2}, 1, 0); });
+        testsupport::Later(0.04, [=] { PlatformDeliverMouse(window, kPlatformMouseDrag, to, 1, 0); });
+        testsupport::Later(0.06, [=] { PlatformDeliverMouse(window, kPlatformMouseRelease, to, 1, 0); });
+        PlatformDeliverMouse(window, kPlatformMousePress, from, 1, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(120));
+        Settle();
+    }
 
     // grep over the three files, its output ("file:line:text") shown as
     // results through a pattern of our own.
@@ -530,6 +550,177 @@ TEST_F(ResultsWindow, DraggedRowsCarryTheirTextAndEachFileOnce) {
     auto url = [&](const char* name) { return UTF8(CFURLGetString(testsupport::FileURL(folder / name))); };
     EXPECT_EQ(files, url("a.c") + " " + url("b.c") + " ") << "one URL per file";
     EXPECT_EQ(allowed, DragActions(kDragActionCopy | kDragActionAlias));
+}
+
+std::string EditorSelection(CResultsWindow* results) {
+    CTextView* editor = results->GetEditorTextView();
+    if (!editor)
+        return "no editor";
+    SInt32 start = 0, end = 0;
+    editor->GetSelection(&start, &end);
+    return std::to_string(start) + "," + std::to_string(end);
+}
+
+std::string EditorText(CResultsWindow* results) {
+    CTextView* editor = results->GetEditorTextView();
+    if (!editor)
+        return "no editor";
+    StTextCharacters characters(editor->GetTextStorage());
+    OSErr err = noErr;
+    const UniChar* text = characters.GetCharacters(&err);
+    return UTF8(Adopt(CFStringCreateWithCharacters(nullptr, text, characters.GetLength())));
+}
+
+// Pixels of the frame darker than mid grey: drawn text.
+int DarkPixels(CResultsWindow* results, const Rect& frame) {
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
+    int count = 0;
+    for (int y = std::max(0, int(frame.top)); y < int(frame.bottom) && y < height; ++y)
+        for (int x = std::max(0, int(frame.left)); x < int(frame.right) && x < width; ++x) {
+            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            count += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
+        }
+    return count;
+}
+
+TEST_F(ResultsWindow, ClickingAnEntryShowsItsFileInTheEmbeddedEditorWithTheMatchSelected) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    CBrowserWindowPlaceholderView* placeholder = results->GetPlaceholder();
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->IsVisible()) << "nothing selected yet";
+    const Rect editorSide = results->GetDocumentAreaBounds();
+    EXPECT_GT(editorSide.top, results->ListView()->GetFrame().bottom) << "the editor is below the list";
+    const int placeholderInk = DarkPixels(results, editorSide);
+    EXPECT_GT(placeholderInk, 0) << "the placeholder's message";
+
+    ClickRow(results, 1);  // a.c, line 1
+    ASSERT_TRUE(results->GetEditorTextView());
+    EXPECT_FALSE(placeholder->IsVisible());
+    EXPECT_EQ(EditorText(results), "alpha\nbeta\nalpha beta\n");
+    EXPECT_EQ(EditorSelection(results), "0,6") << "the whole line with its line feed";
+    SaveScreenshot(results->GetWindowRef(), "results-embedded-editor.ppm");
+    EXPECT_GT(DarkPixels(results, editorSide), 0) << "the text drawn";
+    testsupport::FileURL a(folder / "a.c");
+    EXPECT_TRUE(documents->LookUpDocumentForURL(a, 'docu'));
+
+    // b.c is open in its own window too: the editor shows that same document.
+    ClickRow(results, 3);
+    EXPECT_EQ(results->GetEditorTextView()->GetTextStorage(), document->GetTextStorage());
+    EXPECT_EQ(EditorSelection(results), "8,20") << "\"three alpha\\n\"";
+    EXPECT_FALSE(documents->LookUpDocumentForURL(a, 'docu')) << "a.c, shown only here, was closed";
+    ClickRow(results, 1);
+    EXPECT_EQ(target->HasDocumentOfClass('****'), 1) << "b.c stays open in its window";
+}
+
+TEST_F(ResultsWindow, NoneOrSeveralSelectedShowThePlaceholder) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    ClickRow(results, 1);
+    ASSERT_TRUE(results->GetEditorTextView());
+    // Shift-click adds a second row.
+    const Rect second = RowFrame(results, 2);
+    WindowRef window = results->GetWindowRef();
+    const HIPoint where = {second.left + 60, (second.top + second.bottom) / 2};
+    testsupport::Later(0.02, [=] { PlatformDeliverMouse(window, kPlatformMouseRelease, where, 1, shiftKey); });
+    PlatformDeliverMouse(window, kPlatformMousePress, where, 1, shiftKey);
+    Settle();
+    ASSERT_EQ(BigListGetFirstSelectedRow(results->List()->GetRecord()), 1);
+    ASSERT_EQ(BigListNextSelectedRow(results->List()->GetRecord(), 2), 2);
+    EXPECT_FALSE(results->GetEditorTextView());
+    EXPECT_TRUE(results->GetPlaceholder()->IsVisible());
+    EXPECT_EQ(UTF8(results->GetPlaceholder()->GetMessage()), "No document selected");
+    ClickRow(results, 3);
+    EXPECT_TRUE(results->GetEditorTextView());
+    results->List()->SetAllSelected(false);
+    Settle();
+    EXPECT_FALSE(results->GetEditorTextView());
+    EXPECT_TRUE(results->GetPlaceholder()->IsVisible());
+    // A file that went away shows why.
+    ClickRow(results, 1);
+    std::filesystem::remove(folder / "c.c");
+    ClickRow(results, 5);  // c.c, line 1
+    EXPECT_FALSE(results->GetEditorTextView());
+    EXPECT_EQ(UTF8(results->GetPlaceholder()->GetMessage()), "The file could not be found");
+}
+
+TEST_F(ResultsWindow, TypingInTheEmbeddedEditorEditsTheDocumentAndTheRowsFollow) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    ClickRow(results, 3);  // b.c, also open in its window
+    CTextView* editor = results->GetEditorTextView();
+    ASSERT_TRUE(editor);
+    // A click at the start of the editor's first line, then typing.
+    const Rect frame = editor->GetFrame();
+    ClickAt(results, {frame.left + editor->GetLineNumberBarWidth() + editor->GetGutterWidth() + 6, frame.top + 6});
+    editor->SetSelection(0, 0, -1, false, true);
+    for (UniChar key : std::u16string(u"new\r"))
+        PlatformDeliverKey(results->GetWindowRef(), key, 0, true);
+    Settle();
+    EXPECT_EQ(EditorText(results), "new\none\ntwo\nthree alpha\nfour\n");
+    EXPECT_TRUE(document->IsDirty()) << "the document itself changed";
+    EXPECT_EQ(Rows(results->List()), "F a.c   1   3 4 F c.c   1   2   3 ") << "b.c's match is a line further down";
+    ClickRow(results, 1);
+    ClickRow(results, 3);
+    EXPECT_EQ(EditorSelection(results), "12,24") << "the match where it moved";
+}
+
+TEST_F(ResultsWindow, TheSplitPositionIsRememberedAcrossWindows) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    const Rect before = results->GetSplitterFrame();
+    const float middle = (before.left + before.right) / 2;
+    DragFrom(results, {middle, before.top + 4}, {middle, before.top + 84});
+    const Rect after = results->GetSplitterFrame();
+    EXPECT_NEAR(after.top, before.top + 80, 1) << "dragged down";
+    ClickRow(results, 1);
+    EXPECT_GE(results->GetEditorTextView()->GetFrame().top, after.bottom) << "the editor follows the splitter";
+    const SInt16 percent = results->SplitPositionToPercent(SInt16(after.top));
+    results->Close(kAESaveOptionDontSave, nullptr);
+    Settle();
+    EXPECT_EQ(CPrefManager::Shared()->GetShort(CFSTR("BrowserWindowSavedSplitPosition:ResultsWindow")), percent);
+
+    CResultsWindow* again = GrepResults("beta");
+    ASSERT_TRUE(again);
+    // Kept as a whole percentage of the height the window is made with (720).
+    EXPECT_NEAR(again->GetSplitterFrame().top, percent * 7.2 - 9, 2);
+    CFDictionaryRef settings = nullptr;
+    ASSERT_EQ(again->CopyKindSettings(&settings), noErr);
+    auto held = Adopt(settings);
+    EXPECT_EQ(CFDictionaryGetValue(settings, CFSTR("EditorVisible")), kCFBooleanTrue);
+    SInt16 kept = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(settings, CFSTR("SplitterPosition"))),
+                     kCFNumberSInt16Type, &kept);
+    EXPECT_EQ(kept, again->SplitPositionToPercent(SInt16(again->GetSplitterFrame().top)));
+}
+
+TEST_F(ResultsWindow, HidingTheEditorLetsTheDocumentGoAndShowingItShowsTheSelection) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Activate(results);
+    ClickRow(results, 1);
+    ASSERT_TRUE(results->GetEditorTextView());
+    EXPECT_EQ(results->ToggleEmbeddedEditor(), noErr);
+    EXPECT_FALSE(results->IsEditorVisible());
+    EXPECT_FALSE(results->GetEditorTextView());
+    EXPECT_FALSE(results->GetPlaceholder()->IsVisible());
+    testsupport::FileURL a(folder / "a.c");
+    EXPECT_EQ(results->ShowURLInEditor(a, nullptr), noErr);
+    EXPECT_FALSE(results->GetEditorTextView()) << "nothing is shown while the side is hidden";
+    EXPECT_EQ(results->ToggleEmbeddedEditor(), noErr);
+    EXPECT_TRUE(results->IsEditorVisible());
+    EXPECT_EQ(EditorSelection(results), "0,6");
+    // Next and previous result go through the front surfer window.
+    EXPECT_EQ(SurfNextInFrontBrowser(), noErr);
+    EXPECT_EQ(EditorSelection(results), "11,22") << "a.c, line 3";
+    EXPECT_EQ(SurfPreviousInFrontBrowser(), noErr);
+    EXPECT_EQ(EditorSelection(results), "0,6");
 }
 
 TEST(ResultEntries, FollowEditsWithoutEverGoingNegative) {

@@ -1,0 +1,533 @@
+#include "browser/CBrowserWindow.h"
+
+#include "browser/CBrowserWindowPlaceholderView.h"
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFNumber.h"
+#include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
+#include "documents/MAEDocManager.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CFURLUtilities.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "scripting/AEFileRecord.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CZendrelTextView.h"
+#include "windows/CTextContainerView.h"
+#include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const CFStringRef kSavedSplitPositionPrefix = CFSTR("BrowserWindowSavedSplitPosition");
+constexpr OSType kAnyClass = '****';
+constexpr SInt16 kLeastEditorWidth = 320;
+
+bool IsMessage(CFStringRef message, CFStringRef expected) {
+    return message && CFStringCompare(message, expected, 0) == kCFCompareEqualTo;
+}
+
+ObjectRef<CFStringRef> LocalizedMessage(CFStringRef key) { return Adopt(CFCopyLocalizedString(key, nullptr)); }
+
+}  // namespace
+
+std::pair<SInt32, SInt32> HardLineRange(CTextStorage* storage, long line, bool withBreak) {
+    StTextCharacters characters(storage);
+    OSErr err = noErr;
+    const UniChar* text = characters.GetCharacters(&err);
+    const SInt32 length = characters.GetLength();
+    SInt32 start = 0;
+    for (long current = 1; current < line && start < length; ++start)
+        if (text[start] == '\n')
+            ++current;
+    SInt32 end = start;
+    while (end < length && text[end] != '\n')
+        ++end;
+    return {start, withBreak && end < length ? end + 1 : end};
+}
+
+// The embedded editor: fills the editor side and is the view the document
+// and its scripting objects see.
+class CBrowserWindow::Editor : public CZendrelTextView, public DocumentTextView {
+public:
+    Editor(CBrowserWindow* window, CTextDocument* document)
+        : CZendrelTextView(window, document->GetTextStorage(), document, true, true), fBrowser(window) {}
+
+    void Layout() override {
+        const Rect area = fBrowser->GetDocumentContentRect();
+        if (!(area == GetFrame()))
+            SetFrame(area);
+        CTextView::Layout();
+    }
+    bool CanModifyText() override { return CTextView::CanModifyText(); }
+    CTextStorage* GetTextStorage() override { return CTextView::GetTextStorage(); }
+    OSErr CopySelectionRanges(CRangeList& out) override {
+        SInt32 start = 0, end = 0;
+        GetSelection(&start, &end);
+        out.AddRange(start, end);
+        return noErr;
+    }
+    void ApplyDocumentState(CFDictionaryRef, const AERecord*, CFArrayRef, CFArrayRef) override {}
+    CFDictionaryRef CopyDocumentState() override { return CTextView::CopyDocumentState(false, nullptr); }
+
+private:
+    CBrowserWindow* fBrowser;
+};
+
+CBrowserWindow::CBrowserWindow(UInt32 sideBySide, CFStringRef kindName) : fSideBySide(sideBySide ? 1 : 0) {
+    if (kindName && CFStringGetLength(kindName) > 0)
+        fKindName = Adopt(CFStringCreateCopy(nullptr, kindName));
+    // The window stays open when the shown document closes.
+    SetClosesWithLastDocument(false);
+    if (CPrefManager* prefs = CPrefManager::Shared()) {
+        fShowLineNumbers = prefs->GetBooleanWithDefault(CFSTR("EditingWindowShowLineNumbers"), true);
+        fShowGutter = prefs->GetBooleanWithDefault(CFSTR("EditingWindowShowGutter"), true);
+    }
+}
+
+CBrowserWindow::~CBrowserWindow() = default;
+
+CTextView* CBrowserWindow::GetEditorTextView() const { return fEditor; }
+
+float CBrowserWindow::NominalThickness() const { return CViewResizer::ThicknessForStyle(SplitterStyle(), 0); }
+
+float CBrowserWindow::Extent() {
+    const Rect bounds = GetContentBounds();
+    return fSideBySide ? bounds.right - bounds.left : bounds.bottom - bounds.top;
+}
+
+SInt16 CBrowserWindow::PercentToSplitPosition(SInt16 percent) {
+    const float extent = Extent();
+    if (!(extent > 0))
+        return 100;
+    const float fallback = fSideBySide ? 0.2f : 0.333f;
+    if (percent < 1 || percent > 100)
+        percent = fSideBySide ? 20 : 33;
+    float position = percent / 100.0f * extent - NominalThickness();
+    if (position < 0 || position > extent)
+        position = extent * fallback;
+    return SInt16(std::lround(position));
+}
+
+SInt16 CBrowserWindow::SplitPositionToPercent(SInt16 position) {
+    const float extent = Extent();
+    if (!(extent > 0))
+        return fSideBySide ? 20 : 33;
+    // The same thickness as PercentToSplitPosition takes off, so that saving
+    // and restoring leave the divider where it was (to a whole percent).
+    return SInt16(std::lround((position + NominalThickness()) * 100 / extent));
+}
+
+CFStringRef CBrowserWindow::CopyKindKey(CFStringRef prefix) const {
+    if (!fKindName)
+        return nullptr;
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@"), prefix, fKindName.Get());
+}
+
+SInt16 CBrowserWindow::GetInitialSplitPosition() {
+    SInt16 percent = fSideBySide ? 25 : 33;
+    auto key = Adopt(CopyKindKey(kSavedSplitPositionPrefix));
+    if (CPrefManager* prefs = CPrefManager::Shared(); prefs && key && prefs->HasPref(key))
+        percent = prefs->GetShort(key);
+    return PercentToSplitPosition(percent);
+}
+
+void CBrowserWindow::SaveSplitPosition() {
+    auto key = Adopt(CopyKindKey(kSavedSplitPositionPrefix));
+    // A collapsed editor side has no split worth keeping.
+    if (!key || !fSplitter || fSplitter->IsCollapsed())
+        return;
+    if (!CPrefManager::Shared())
+        CPrefManager::MakeShared();
+    const Rect frame = fSplitter->GetFrame();
+    CPrefManager::Shared()->SetShort(key, SplitPositionToPercent(SInt16(fSideBySide ? frame.left : frame.top)));
+}
+
+Rect CBrowserWindow::GetSplitterFrame() const { return fSplitter ? fSplitter->GetFrame() : Rect(); }
+
+bool CBrowserWindow::IsEditorVisible() const { return fSplitter && !fSplitter->IsCollapsed(); }
+
+Rect CBrowserWindow::GetDocumentAreaBounds() {
+    Rect area = GetContentBounds();
+    area.left = std::max(area.left, 0.0f);
+    const float t = NominalThickness();
+    if (fSideBySide) {
+        area.left = fSplitter ? std::max(fSplitter->GetFrame().right, 0.0f)
+                              : area.left + t + (area.right - area.left) / 3 + 1;
+        return area;
+    }
+    if (!fSplitter) {
+        area.top += t + (area.bottom - area.top) / 3 + 1;
+        return area;
+    }
+    const float splitterBottom = fSplitter->GetFrame().bottom;
+    if (area.bottom < splitterBottom) {
+        area.top = area.bottom;
+        return area;
+    }
+    area.top = splitterBottom + 1;
+    area.bottom = std::max(area.top, area.bottom);
+    return area;
+}
+
+Rect CBrowserWindow::GetListAreaBounds() {
+    Rect area = GetContentBounds();
+    const Rect splitter = GetSplitterFrame();
+    if (!fSplitter)
+        return area;
+    if (fSideBySide)
+        area.right = splitter.left;
+    else
+        area.bottom = fSplitter->IsCollapsed() ? area.bottom : splitter.top;
+    return area;
+}
+
+void CBrowserWindow::FinishCreate() {
+    CWindow::FinishCreate();
+    if (!GetWindowRef() || fSplitter)
+        return;
+    CViewManager* views = GetViewManager();
+    const Rect area = GetContentBounds();
+    const float t = NominalThickness();
+    if (fSplitPosition == 0)
+        fSplitPosition = GetInitialSplitPosition();
+    // The editor side keeps at least its placeholder's minimum.
+    const float editorMinimum = fSideBySide ? 320 : 170;
+    const float p = std::max(0.0f, std::min(float(fSplitPosition), Extent() - editorMinimum - t));
+    const Rect splitterFrame = fSideBySide ? Rect(area.top, p, area.bottom, p + t) : Rect(p, area.left, p + t, area.right);
+    Rect listFrame = fSideBySide ? Rect(area.top, 0, area.bottom, p) : Rect(0, area.left, p, area.right);
+    if (!std::isfinite(listFrame.top) || !std::isfinite(listFrame.left) || !std::isfinite(listFrame.bottom) ||
+        !std::isfinite(listFrame.right))
+        listFrame = Rect();
+    listFrame = Rect(std::floor(listFrame.top), std::floor(listFrame.left), std::ceil(listFrame.bottom),
+                     std::ceil(listFrame.right));
+
+    fSplitter = new CViewResizer(this);
+    fSplitter->SetStyle(SplitterStyle());
+    fSplitter->SetFlags(fSideBySide ? 0u : UInt32(CViewResizer::kThickKnobBar));
+    fSplitter->SetCollapseFlags(CViewResizer::kCollapseOnDoubleClick | CViewResizer::kCollapseOnToggle);
+    fSplitter->SetFrame(splitterFrame);
+    views->AddView(fSplitter, nullptr, nullptr, false);
+    fSplitter->AddListener(this);
+
+    fEditorContainer = new CTextContainerView(this);
+    views->AddView(fEditorContainer, nullptr, nullptr, false);
+    fSplitter->AddSecondSideView(fEditorContainer);
+
+    fPlaceholder = new CBrowserWindowPlaceholderView(this);
+    views->AddView(fPlaceholder, nullptr, nullptr, false);
+    fSplitter->AddSecondSideView(fPlaceholder);
+
+    OSStatus err = noErr;
+    CView* list = CreateListView(listFrame, fSplitter, &err);
+    if (!list)
+        RaiseOSErr(CODE_LOCATION, err ? err : OSStatus(memFullErr));
+    fSplitter->SetResizeMode(CViewResizerHelper::kFixedFirst);
+    fSplitter->SetFrameAndLayout(splitterFrame, true);
+    ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+}
+
+void CBrowserWindow::SetEditorPresent(bool present) {
+    if (present == fEditorPresent)
+        return;
+    fEditorPresent = present;
+    if (fPlaceholder)
+        fPlaceholder->SetVisible(!present);
+}
+
+void CBrowserWindow::ShowPlaceholder(CFStringRef messageKey) {
+    if (ReleaseEditorDocument() != noErr)
+        return;
+    if (fPlaceholder) {
+        fPlaceholder->SetMessage(LocalizedMessage(messageKey));
+        fPlaceholder->Layout();
+    }
+    SetEditorPresent(false);
+    fShownURL.Reset();
+}
+
+OSStatus CBrowserWindow::ReleaseEditorDocument() {
+    SmartPtr<CDocument> document;
+    {
+        CDocument* current = GetCurrentDocument();  // +1
+        document = current;
+        TObjectRelease(current);
+    }
+    if (!document)
+        return noErr;
+    try {
+        if (document->CountWindows(kAnyClass) >= 2) {
+            DocumentClosed(document.Get());
+            return noErr;
+        }
+        const int answer = document->ConfirmClose(kAESaveOptionAsk, nullptr, nullptr);
+        if (answer == kAEAnswerCancel)
+            return userCanceledErr;
+        const int option = answer == kAEAnswerSave ? kAESaveOptionSave : kAESaveOptionDontSave;
+        MAEDocManager* manager = MAEDocManager::Get();
+        const bool closed = manager ? manager->CloseDocument(document.Get(), option, nullptr)
+                                    : document->Close(option, nullptr);
+        if (!closed)
+            return userCanceledErr;
+        // A document closed without telling its windows is let go here.
+        if (CDocument* still = GetCurrentDocument()) {
+            TObjectRelease(still);
+            DocumentClosed(document.Get());
+        }
+    } catch (const Exception& e) {
+        return OSStatus(e.GetError());
+    }
+    return noErr;
+}
+
+OSStatus CBrowserWindow::OpenInEditor(CFURLRef url) {
+    char path[PATH_MAX] = {};
+    struct stat info = {};
+    if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return fnfErr;
+    if (stat(path, &info) != 0) {
+        // A missing file in a folder that is there, or a missing folder.
+        std::string folder(path);
+        folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
+        struct stat folderInfo = {};
+        return folder.empty() || (stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode)) ? fnfErr
+                                                                                                       : dirNFErr;
+    }
+    if (S_ISDIR(info.st_mode))
+        return errAEWrongDataType;
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return paramErr;
+    SmartPtr<CDocument> document = manager->LookUpDocumentForURL(url, 'docu');
+    if (!document) {
+        AEFileRecord file((NSURL*)url);
+        document = manager->OpenDocument('TxtD', &file, this, nullptr, nullptr, nullptr, false);
+    }
+    if (!document)
+        return fnfErr;
+    // Without a placement that took this window, the document comes here.
+    if (CDocument* current = GetCurrentDocument(); current != document.Get()) {
+        TObjectRelease(current);
+        SetDocument(document.Get());
+    } else {
+        TObjectRelease(current);
+    }
+    return fEditor ? noErr : OSStatus(errAEWrongDataType);
+}
+
+OSStatus CBrowserWindow::ShowURLInEditor(CFURLRef url, const BrowserSelection* selection) {
+    if (!IsEditorVisible())
+        return noErr;
+    OSStatus status = noErr;
+    try {
+        if (!fShownURL || !url || !CFURLsReferToSameItem(fShownURL.Get(), url)) {
+            if (!url)
+                RaiseOSErr(CODE_LOCATION, fnfErr);
+            if (OSStatus err = ReleaseEditorDocument())
+                RaiseOSErr(CODE_LOCATION, err);
+            if (OSStatus err = OpenInEditor(url))
+                RaiseOSErr(CODE_LOCATION, err);
+            fShownURL = Adopt(CFURLCopyAbsoluteURL(url));
+        }
+        ApplySelection(selection);
+    } catch (const Exception& e) {
+        status = OSStatus(e.GetError());
+    }
+    switch (status) {
+        case noErr:
+        case userCanceledErr:
+            return status;
+        case fnfErr:
+            ShowPlaceholder(CFSTR("BROWSER_FILE_NOTFOUND"));
+            return noErr;
+        case dirNFErr:
+            ShowPlaceholder(CFSTR("BROWSER_FOLDER_NOTFOUND"));
+            return noErr;
+        default:
+            ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+            return noErr;
+    }
+}
+
+void CBrowserWindow::ApplySelection(const BrowserSelection* selection) {
+    if (!fEditor)
+        return;
+    CTextStorage* storage = fEditor->CTextView::GetTextStorage();
+    const SInt32 length = storage ? storage->GetTextLength() : 0;
+    SInt32 start = 0, end = 0;
+    if (selection && selection->start >= 0) {
+        start = selection->start;
+        end = selection->start + selection->length;
+    } else if (selection && selection->line > 0 && storage) {
+        const auto line = HardLineRange(storage, selection->line, true);
+        start = line.first;
+        end = line.second;
+        if (selection->column > 0)
+            start = end = std::min(line.first + SInt32(selection->column) - 1, line.second);
+    }
+    start = std::clamp(start, SInt32(0), length);
+    end = std::clamp(end, start, length);
+    fEditor->SetSelection(start, end, -1, true, false);
+}
+
+bool CBrowserWindow::CanShowURLInEditor(CFURLRef url) {
+    char path[PATH_MAX] = {};
+    struct stat info = {};
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return false;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void CBrowserWindow::SetDocument(CDocument* document) {
+    CWindow::ShowDocument(document, false);
+    if (fEditor)
+        return;
+    try {
+        auto* text = dynamic_cast<CTextDocument*>(document);
+        if (!text || !text->GetTextStorage())
+            RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
+        const bool shownElsewhere = document->CountWindows(kAnyClass) >= 2;
+        auto editor = std::make_unique<Editor>(this, text);
+        editor->SetFrame(GetDocumentContentRect());
+        editor->InitPEView();
+        editor->SetShowLineNumbers(fShowLineNumbers);
+        text->AddListener(editor.get());
+        editor->AddListener(text);
+        editor->AddListener(this);
+        fEditor = editor.release();
+        GetViewManager()->AddView(fEditor, fEditorContainer, nullptr, true);
+        fEditor->SetModifiable(text->IsUnlocked());
+        (void)shownElsewhere;
+        fEditor->Layout();
+        SetEditorPresent(true);
+    } catch (const Exception& e) {
+        e.Log(false);
+    }
+}
+
+void CBrowserWindow::DocumentClosed(CDocument* document) {
+    CDocument* current = GetCurrentDocument();
+    TObjectRelease(current);
+    if (document && document == current) {
+        if (fEditor) {
+            fShowLineNumbers = fEditor->ShowsLineNumbers();
+            Editor* editor = fEditor;
+            fEditor = nullptr;
+            if (auto* text = dynamic_cast<CTextDocument*>(document))
+                text->RemoveListener(editor);
+            GetViewManager()->DeleteView(editor);
+        }
+        if (fPlaceholder)
+            fPlaceholder->SetMessage(LocalizedMessage(CFSTR("BROWSER_NO_EDITOR")));
+        SetEditorPresent(false);
+        fShownURL.Reset();
+    }
+    CWindow::DocumentClosed(document);
+}
+
+DocumentTextView* CBrowserWindow::GetFocusTextView() { return fEditor; }
+
+DocumentTextView* CBrowserWindow::GetTextViewForDocument(CDocument* document) {
+    CDocument* current = GetCurrentDocument();
+    TObjectRelease(current);
+    return document && document == current ? fEditor : nullptr;
+}
+
+OSStatus CBrowserWindow::FlipEditorSide() {
+    if (!fSplitter || !fSplitter->GetStrategy())
+        return noErr;
+    fSplitter->GetStrategy()->MoveToEdge(fSplitter, CViewResizerHelper::kTriggerToggle);
+    LayoutViews();
+    return IsEditorVisible() ? ShowSelectionInEditor() : noErr;
+}
+
+OSStatus CBrowserWindow::ToggleEmbeddedEditor() {
+    if (!fSplitter)
+        return noErr;
+    if (IsEditorVisible()) {
+        if (OSStatus err = ReleaseEditorDocument())
+            return err;
+        fShownURL.Reset();
+    }
+    return FlipEditorSide();
+}
+
+void CBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    CWindow::ListenToMessage(message, object, param);
+    if (IsMessage(message, kMsgViewResizerWillToggleCollapseState) && IsEditorVisible() && fEditorContainer) {
+        const Rect frame = fEditorContainer->GetFrame();
+        fRememberedEditorWidth = SInt16(std::ceil(frame.right) - std::floor(frame.left));
+    } else if (IsMessage(message, kMsgViewResizerDidHandleDoubleClick) && fSplitter && !fSplitter->IsVertical()) {
+        // The double click collapsed or restored the editor side.
+        if (fSplitter->IsCollapsed())
+            ReleaseEditorDocument();
+        else
+            ShowSelectionInEditor();
+    } else if (IsMessage(message, kMsgViewResizerDidChangeBounds) && !fFollowingSplitter) {
+        // Both sides follow the splitter (which places itself again on the way).
+        fFollowingSplitter = true;
+        LayoutViews();
+        fFollowingSplitter = false;
+    }
+}
+
+OSStatus CBrowserWindow::CopyKindSettings(CFDictionaryRef* out) {
+    *out = nullptr;
+    if (!fSplitter)
+        return noErr;
+    const Rect splitter = fSplitter->GetFrame();
+    const SInt16 percent = SplitPositionToPercent(SInt16(std::floor(fSideBySide ? splitter.left : splitter.top)));
+    SInt16 width = fRememberedEditorWidth;
+    if (!fSplitter->IsCollapsed() && fEditorContainer) {
+        const Rect frame = fEditorContainer->GetFrame();
+        width = SInt16(std::ceil(frame.right) - std::floor(frame.left));
+    }
+    auto position = Adopt(CFNumberCreate(nullptr, kCFNumberSInt16Type, &percent));
+    auto expanded = Adopt(CFNumberCreate(nullptr, kCFNumberSInt16Type, &width));
+    auto settings = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                    &kCFTypeDictionaryValueCallBacks));
+    if (!position || !expanded || !settings)
+        return -4960;
+    CFDictionarySetValue(settings, CFSTR("SplitterPosition"), position.Get());
+    CFDictionarySetValue(settings, CFSTR("ExpandedEditorWidth"), expanded.Get());
+    CFDictionarySetValue(settings, CFSTR("EditorVisible"), fSplitter->IsCollapsed() ? kCFBooleanFalse : kCFBooleanTrue);
+    *out = settings.Detach();
+    return noErr;
+}
+
+OSStatus CBrowserWindow::ApplyKindSettings(CFDictionaryRef settings) {
+    if (!settings)
+        return noErr;
+    SInt16 value = 0;
+    if (auto number = static_cast<CFNumberRef>(CFDictionaryGetValue(settings, CFSTR("SplitterPosition")));
+        number && CFGetTypeID(number) == CFNumberGetTypeID() && CFNumberGetValue(number, kCFNumberSInt16Type, &value) &&
+        value != 0) {
+        fSplitPosition = PercentToSplitPosition(value);
+        if (fSplitter) {
+            Rect frame = fSplitter->GetFrame();
+            fSplitter->SetSpan(&frame, fSplitPosition, fSplitPosition + fSplitter->GetThickness());
+            fSplitter->SetFrameAndLayout(frame, true);
+            fSplitter->SetResizeMode(CViewResizerHelper::kFixedFirst);
+        }
+    }
+    if (auto number = static_cast<CFNumberRef>(CFDictionaryGetValue(settings, CFSTR("ExpandedEditorWidth")));
+        number && CFGetTypeID(number) == CFNumberGetTypeID() && CFNumberGetValue(number, kCFNumberSInt16Type, &value) &&
+        value >= kLeastEditorWidth && fSplitPosition >= 100 && fSideBySide)
+        fRememberedEditorWidth = value;
+    auto visible = static_cast<CFBooleanRef>(CFDictionaryGetValue(settings, CFSTR("EditorVisible")));
+    const bool wantsVisible = !visible || CFGetTypeID(visible) != CFBooleanGetTypeID() || CFBooleanGetValue(visible);
+    if (fSplitter && wantsVisible != IsEditorVisible())
+        ToggleEmbeddedEditor();
+    return noErr;
+}
+
+bool CBrowserWindow::Close(int savingOption, TAEServerEvent* event) {
+    SmartPtr<CWindow> hold(this);
+    SaveSplitPosition();
+    return CWindow::Close(savingOption, event);
+}
