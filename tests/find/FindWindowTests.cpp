@@ -315,7 +315,12 @@ TEST_F(FindWindow, FindAllListsTheMatchesAndAResultOpensAtItsRange) {
     EXPECT_EQ(results->Entries()[2]->lineNumber(), 2);
     EXPECT_EQ(results->SelectNextResult(), noErr);
     EXPECT_EQ(results->SelectNextResult(), noErr);
-    EXPECT_EQ(Selection(), "8,11");
+    // The results window shows the result in its own editor.
+    CTextView* shown = results->GetEditorTextView();
+    ASSERT_TRUE(shown);
+    SInt32 start = 0, end = 0;
+    shown->GetSelection(&start, &end);
+    EXPECT_EQ(std::to_string(start) + "," + std::to_string(end), "8,11");
     EXPECT_EQ(results->SelectNextResult(), noErr);
     EXPECT_EQ(results->SelectNextResult(), userCanceledErr) << "past the last result";
     // Exported: one line a result; the old file is replaced in one step.
