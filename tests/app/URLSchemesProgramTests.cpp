@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -128,8 +130,14 @@ TEST(URLSchemesProgram, TheProgramRegistersItsSchemesThroughADesktopEntry) {
     std::filesystem::remove(entry);
     QuilletProgram program;
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
-    std::ifstream in(entry);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The entry is written during the launch, which may end after serving began.
+    std::string text;
+    for (int attempt = 0; attempt < 100 && text.find("Exec=") == std::string::npos; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(entry);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     EXPECT_NE(text.find("MimeType=x-scheme-handler/txmt;x-scheme-handler/editor;"), std::string::npos) << text;
     const std::string program_path = std::filesystem::canonical(QL_QUILLET_PROGRAM).string();
     EXPECT_NE(text.find("Exec=\"" + program_path + "\" %u"), std::string::npos) << text;
