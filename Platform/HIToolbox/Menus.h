@@ -234,7 +234,6 @@ enum : UInt32 {
     // item's bounds in it (kEventParamMenuItemBounds, typeQDRectangle, top 0).
     // The item under the mouse is the menu's tracking data's selected item.
     kEventMenuDrawItemContent = 103,
-    kEventMenuDispose = 1001,
 };
 enum : UInt32 {
     kEventParamMenuContext = 'mctx',

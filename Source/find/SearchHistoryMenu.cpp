@@ -23,13 +23,17 @@ constexpr PropertyTag kHistoryItemTag = 'Hist';
 constexpr MenuCommand kShowsReplacementCommand = 5751;
 constexpr float kIndentStep = 16;
 
-// The history entry an item stands for (its index in the history, set when
-// the menu was filled), or null.
+// The index in the history of the entry an item stands for, set when the
+// menu was filled.
+OSStatus GetItemHistoryIndex(MenuRef menu, MenuItemIndex item, UInt32* index) {
+    return GetMenuItemProperty(menu, item, kHistoryItemCreator, kHistoryItemTag, sizeof *index, nullptr, index);
+}
+
+// The history entry an item stands for, or null.
 const SearchHistoryEntry* EntryOfItem(MenuRef menu, MenuItemIndex item) {
     UInt32 index = 0;
     CFindManager* manager = CFindManager::Shared();
-    if (!manager || GetMenuItemProperty(menu, item, kHistoryItemCreator, kHistoryItemTag, sizeof index, nullptr,
-                                        &index) != noErr)
+    if (!manager || GetItemHistoryIndex(menu, item, &index) != noErr)
         return nullptr;
     const std::vector<SearchHistoryEntry>& entries = manager->History().Entries();
     return index < entries.size() ? &entries[index] : nullptr;
@@ -219,8 +223,7 @@ OSStatus CFindManager::InstallHistoryMenuHandler(MenuRef menu) {
 OSStatus CFindManager::GetHistoryMenuItem(MenuRef menu, MenuItemIndex item, CFStringRef* search,
                                           CFStringRef* replacement, OSType* mode, AERecord* record) const {
     UInt32 index = 0;
-    if (OSStatus err = GetMenuItemProperty(menu, item, kHistoryItemCreator, kHistoryItemTag, sizeof index, nullptr,
-                                           &index))
+    if (OSStatus err = GetItemHistoryIndex(menu, item, &index))
         return err;
     const std::vector<SearchHistoryEntry>& entries = history_.Entries();
     if (index >= entries.size())
