@@ -142,6 +142,9 @@ CHierFolderTree::CHierFolderTree(SInt16 folderNameList, SInt16 folderNameIndex, 
         fHideLocalDomain = prefs->GetBooleanWithDefault(fHideLocalDomainKey, false);
     CMenuManager::Get()->AddFolderTree(this);
     fScanGroup = dispatch_group_create();
+}
+
+void CHierFolderTree::StartFirstScan() {
     std::weak_ptr<int> life = fLife;
     dispatch_group_async(fScanGroup, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [this, life] {
         Scan();

@@ -93,11 +93,19 @@ private:
 class CHierFolderTree : public CBroadcaster, public CListener, public CTimerTarget {
 public:
     // The tree of the support folders' subfolder named by the string list
-    // item; name is the tree's own name (also in its shortcuts' keys). The
-    // first scan starts at once in the background.
+    // item; name is the tree's own name (also in its shortcuts' keys). Trees
+    // are made with Make, which starts the first scan in the background once
+    // the whole object (and so its overrides) exists.
     CHierFolderTree(SInt16 folderNameList, SInt16 folderNameIndex, SInt16 conflictList, SInt16 conflictIndex,
                     CFStringRef name, bool stripExtensions, bool includePackages, bool keepEmptyFolders);
     ~CHierFolderTree() override;
+
+    template <class Tree, class... Arguments>
+    static std::unique_ptr<Tree> Make(Arguments&&... arguments) {
+        auto tree = std::make_unique<Tree>(std::forward<Arguments>(arguments)...);
+        tree->StartFirstScan();
+        return tree;
+    }
 
     // Roots: slot 0 the local domain's (null when that folder is missing),
     // slot 1 the user's. GetRoot takes kUserDomain, kLocalDomain or a slot.
@@ -149,6 +157,7 @@ public:
     static std::string MenuItemNameFromFileName(const std::string& fileName, bool isFolder);
 
 private:
+    void StartFirstScan();
     bool ReadyForQueries();
     // The first scan's end on the main thread (once): watching, then the broadcast.
     void FinishFirstScan();

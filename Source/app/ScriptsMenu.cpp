@@ -42,7 +42,7 @@ void InstallScriptsMenu() {
     RemoveScriptsMenu();  // a bar built again gets a menu of its own
     if (!menu)
         return;
-    State().tree = std::make_unique<CScriptsFolderTree>();
+    State().tree = CHierFolderTree::Make<CScriptsFolderTree>();
     // The resource's "Open Scripts Folder" is the menu manager's (its shortcut is in the key table).
     State().menu = std::make_unique<CHierFolderMenu>(State().tree.get(), menu, CFSTR("Scripts"),
                                                      kCommandFolderMenuItem, 0, kCommandToggleLocalScripts);

@@ -74,7 +74,7 @@ bool StationeryHierFolderTree::ShouldIncludeFile(const std::string& path, const 
 
 StationeryHierFolderTree* GetStationeryTree() {
     if (!State().tree)
-        State().tree = std::make_unique<StationeryHierFolderTree>();
+        State().tree = CHierFolderTree::Make<StationeryHierFolderTree>();
     return State().tree.get();
 }
 

@@ -64,7 +64,7 @@ protected:
         WriteFile(UserScripts() + "/Sub/Deep.sh", "#!/bin/sh\n");
         apptest::StartTestApplication(fApplication, "foldermenus");
         ASSERT_TRUE(fApplication);
-        fTree = std::make_unique<CScriptsFolderTree>();
+        fTree = CHierFolderTree::Make<CScriptsFolderTree>();
         ASSERT_EQ(CreateNewMenu(4242, 0, &fMenu), noErr);
         AppendMenuItemTextWithCFString(fMenu, CFSTR("Fixed"), 0, 0, nullptr);
         fFolderMenu = std::make_unique<CHierFolderMenu>(fTree.get(), fMenu, CFSTR("Scripts"), kItemCommand,
