@@ -36,6 +36,30 @@ NSTextMovement MovementOfKey(UniChar key, NSUInteger modifiers) {
     }
 }
 
+bool IsHighSurrogate(UniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(UniChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The start of the character before the offset (a surrogate pair is one).
+NSUInteger PreviousCharacterStart(NSString* text, NSUInteger offset) {
+    if (offset == 0)
+        return 0;
+    if (offset >= 2 && IsLowSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset - 1))) &&
+        IsHighSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset - 2))))
+        return offset - 2;
+    return offset - 1;
+}
+
+// The end of the character at the offset.
+NSUInteger NextCharacterEnd(NSString* text, NSUInteger offset) {
+    const NSUInteger length = NSUInteger(CFStringGetLength(text));
+    if (offset >= length)
+        return length;
+    if (offset + 1 < length && IsHighSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset))) &&
+        IsLowSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset + 1))))
+        return offset + 2;
+    return offset + 1;
+}
+
 }  // namespace
 
 NSString* NSTextDidEndEditingNotificationName() { return NSSTR("NSTextDidEndEditingNotification"); }
@@ -97,7 +121,6 @@ void NSText::keyDown(NSEvent* event) {
     if (!characters || CFStringGetLength(characters) == 0)
         return;
     const UniChar key = CFStringGetCharacterAtIndex(characters, 0);
-    const NSUInteger length = NSUInteger(CFStringGetLength(fString));
     if (const NSTextMovement movement = MovementOfKey(key, event->modifierFlags()); movement != NSTextMovementOther) {
         if (fFieldEditor)
             EndEditing(movement);
@@ -106,16 +129,18 @@ void NSText::keyDown(NSEvent* event) {
     if (key == kBackspace || key == kDelete || key == NSDeleteFunctionKey) {
         NSRange range = fSelection;
         if (range.length == 0 && key == NSDeleteFunctionKey)
-            range = NSMakeRange(range.location, range.location < length ? 1 : 0);
-        else if (range.length == 0)
-            range = range.location > 0 ? NSMakeRange(range.location - 1, 1) : range;
+            range = NSMakeRange(range.location, NextCharacterEnd(fString, range.location) - range.location);
+        else if (range.length == 0) {
+            const NSUInteger start = PreviousCharacterStart(fString, range.location);
+            range = NSMakeRange(start, range.location - start);
+        }
         Replace(range, EmptyString());
         return;
     }
     if (key == kLeftArrow || key == kRightArrow) {
         NSUInteger caret = key == kLeftArrow ? fSelection.location : NSMaxRange(fSelection);
         if (fSelection.length == 0)
-            caret = key == kLeftArrow ? (caret > 0 ? caret - 1 : 0) : std::min(caret + 1, length);
+            caret = key == kLeftArrow ? PreviousCharacterStart(fString, caret) : NextCharacterEnd(fString, caret);
         setSelectedRange(NSMakeRange(caret, 0));
         return;
     }

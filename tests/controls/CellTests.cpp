@@ -7,12 +7,14 @@
 #include "controls/XQTextFieldCell.h"
 
 #include "AppKit/NSText.h"
+#include "HIToolbox/HIViewExtras.h"
 
 #include "CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using cocoatest::CocoaWindow;
 using cocoatest::Released;
@@ -280,4 +282,34 @@ TEST(CellTest, HitsTipsAndTheFieldEditorUseTheCentredLine) {
     // A title that fits needs no tip.
     cell->setTitle(NSSTR("ok"));
     EXPECT_EQ(cell->expansionFrameWithFrame(view->bounds(), view).size.width, 0);
+}
+
+TEST(CellTest, TheFieldEditorStepsAndDeletesWholeCharacters) {
+    NSAutoreleasePool pool;
+    CocoaWindow w(300, 80);
+    auto* cell = new XQTextFieldCell;
+    Released holdCell{cell};
+    cell->setEditable(true);
+    auto* view = new cocoatest::FilledView(NSMakeRect(10, 10, 200, 30), 1, 1, 1);
+    Released holdView{view};
+    w.Add(view);
+    NSText* editor = w.window->fieldEditor(true, cell);
+    cell->selectWithFrame(view->bounds(), view, editor, nullptr, 0, 0);
+    ASSERT_EQ(w.window->firstResponder(), static_cast<NSView*>(editor));
+    auto text = [&] { return std::string(editor->string()->UTF8String()); };
+    const UInt16 kLeft = 0x7B, kRight = 0x7C, kForwardDelete = 0x75;
+    editor->setString(NSString::stringWithUTF8String("a\xF0\x9F\x98\x80" "b"));  // a, an astral smile, b
+    PlatformDeliverKeyCode(w.window->windowRef(), kLeft, 0, 0);
+    EXPECT_EQ(editor->selectedRange().location, 3u);
+    PlatformDeliverKeyCode(w.window->windowRef(), kLeft, 0, 0);
+    EXPECT_EQ(editor->selectedRange().location, 1u) << "over the pair, not into it";
+    PlatformDeliverKeyCode(w.window->windowRef(), kRight, 0, 0);
+    EXPECT_EQ(editor->selectedRange().location, 3u);
+    PlatformDeliverKey(w.window->windowRef(), 0x08, 0, true);  // Backspace
+    EXPECT_EQ(text(), "ab");
+    editor->setString(NSString::stringWithUTF8String("\xF0\x9F\x98\x80" "z"));
+    editor->setSelectedRange(NSMakeRange(0, 0));
+    PlatformDeliverKeyCode(w.window->windowRef(), kForwardDelete, 0, 0);
+    EXPECT_EQ(text(), "z");
+    cell->endEditing(editor);
 }
