@@ -56,8 +56,8 @@ constexpr SInt32 kRebuildPiece = SInt32(1) << 20;
 
 constexpr int kPageBits = 16;
 
-// The first page of a piece's breaks at each position where the page
-// changes, and that position.
+// Where a piece's line starts enter a new page: the page, and the position
+// of its first start.
 struct PageChange {
     SInt32 page;
     SInt32 position;
