@@ -93,19 +93,8 @@ TEST_F(EditingWindowScripting, EditEventsOnATextNoViewShowsRunInASyntheticWindow
     const auto serve = [&](AEEventID eventID, DescType kind, long index) -> OSStatus {
         SmartPtr<CAEText> text = CAEText::Create(storage, nullptr, kind, index);
         EXPECT_TRUE(text);
-        AEDisposeDesc(&fEvent);
-        EXPECT_EQ(noErr, AEBuildSelfEvent(&fEvent, 'misc', eventID, ""));
-        AppleEvent noReply{typeNull, nullptr};
-        SmartPtr<TAEServerEvent> server = TAEServerEvent::New(fEvent, noReply, &fDispatcher);
-        AEResolveState target;
-        target.resolved = text.Get();
-        target.status = kAEValueStatusDeliver;
-        try {
-            const int status = text->HandleEvent(*server, target, 0, nullptr);
-            return status == kAEValueStatusDone ? OSStatus(noErr) : OSStatus(status);
-        } catch (const Exception& e) {
-            return e.GetError();
-        }
+        const OSStatus status = ServeTo(text.Get(), 'misc', eventID, "");
+        return status == kAEValueStatusDone ? OSStatus(noErr) : status;
     };
     EXPECT_EQ(serve('copy', 'cwor', 3), noErr);
     EXPECT_EQ(UTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "gamma");
