@@ -1,5 +1,6 @@
 #include "AppKit/NSText.h"
 
+#include "AppKit/CharacterSteps.h"
 #include "AppKit/NSFontQt.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSGraphicsContextQt.h"
@@ -34,30 +35,6 @@ NSTextMovement MovementOfKey(UniChar key, NSUInteger modifiers) {
     default:
         return NSTextMovementOther;
     }
-}
-
-bool IsHighSurrogate(UniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(UniChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The start of the character before the offset (a surrogate pair is one).
-NSUInteger PreviousCharacterStart(NSString* text, NSUInteger offset) {
-    if (offset == 0)
-        return 0;
-    if (offset >= 2 && IsLowSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset - 1))) &&
-        IsHighSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset - 2))))
-        return offset - 2;
-    return offset - 1;
-}
-
-// The end of the character at the offset.
-NSUInteger NextCharacterEnd(NSString* text, NSUInteger offset) {
-    const NSUInteger length = NSUInteger(CFStringGetLength(text));
-    if (offset >= length)
-        return length;
-    if (offset + 1 < length && IsHighSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset))) &&
-        IsLowSurrogate(CFStringGetCharacterAtIndex(text, CFIndex(offset + 1))))
-        return offset + 2;
-    return offset + 1;
 }
 
 }  // namespace
@@ -129,9 +106,10 @@ void NSText::keyDown(NSEvent* event) {
     if (key == kBackspace || key == kDelete || key == NSDeleteFunctionKey) {
         NSRange range = fSelection;
         if (range.length == 0 && key == NSDeleteFunctionKey)
-            range = NSMakeRange(range.location, NextCharacterEnd(fString, range.location) - range.location);
+            range = NSMakeRange(range.location,
+                                NSUInteger(NextCharacterEnd(fString, CFIndex(range.location))) - range.location);
         else if (range.length == 0) {
-            const NSUInteger start = PreviousCharacterStart(fString, range.location);
+            const auto start = NSUInteger(PreviousCharacterStart(fString, CFIndex(range.location)));
             range = NSMakeRange(start, range.location - start);
         }
         Replace(range, EmptyString());
@@ -140,7 +118,8 @@ void NSText::keyDown(NSEvent* event) {
     if (key == kLeftArrow || key == kRightArrow) {
         NSUInteger caret = key == kLeftArrow ? fSelection.location : NSMaxRange(fSelection);
         if (fSelection.length == 0)
-            caret = key == kLeftArrow ? PreviousCharacterStart(fString, caret) : NextCharacterEnd(fString, caret);
+            caret = NSUInteger(key == kLeftArrow ? PreviousCharacterStart(fString, CFIndex(caret))
+                                                : NextCharacterEnd(fString, CFIndex(caret)));
         setSelectedRange(NSMakeRange(caret, 0));
         return;
     }

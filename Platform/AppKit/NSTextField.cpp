@@ -1,5 +1,6 @@
 #include "AppKit/NSTextField.h"
 
+#include "AppKit/CharacterSteps.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSWindow.h"
@@ -69,7 +70,7 @@ void NSTextField::keyDown(NSEvent* event) {
     if (first == kBackspace || first == kDelete || first == NSDeleteFunctionKey) {
         if (length == 0)
             return;
-        cell()->setTitle(text->substringToIndex(NSUInteger(length - 1)));
+        cell()->setTitle(text->substringToIndex(NSUInteger(PreviousCharacterStart(text, length))));
     } else if (IsTyped(first)) {
         cell()->setTitle(text->stringByAppendingString(characters));
     } else {

@@ -11,6 +11,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/Drag.h"
+#include "HIToolbox/HIViewExtras.h"
 #include "windows/XQBoolFromNumberTransformer.h"
 #include "windows/XQDroppableFileView.h"
 #include "windows/XQMarkupBuilderPanel.h"
@@ -215,6 +216,22 @@ TEST_F(SmallViewTest, AFocusedTextFieldInTheKeyWindowShowsExactlyOneRing) {
         EXPECT_FALSE(field->isBeingEdited());
         EXPECT_EQ(0, field->focusRingsDrawn());
     }
+    field->removeFromSuperview();
+    field->release();
+}
+
+TEST_F(SmallViewTest, BackspaceInATextFieldTakesAWholeCharacter) {
+    NSAutoreleasePool pool;
+    CocoaWindow w{240, 120};
+    auto* field = new NSTextField(NSMakeRect(20, 40, 200, 24));
+    w.Add(field);
+    field->setStringValue(NSString::stringWithUTF8String("a\xF0\x9F\x98\x80"));  // a and an astral smile
+    w.Click({60, 52});
+    ASSERT_TRUE(field->isBeingEdited());
+    PlatformDeliverKey(w.window->windowRef(), 0x08, 0, true);
+    EXPECT_STREQ(field->stringValue()->UTF8String(), "a");
+    PlatformDeliverKey(w.window->windowRef(), 0x08, 0, true);
+    EXPECT_STREQ(field->stringValue()->UTF8String(), "");
     field->removeFromSuperview();
     field->release();
 }
