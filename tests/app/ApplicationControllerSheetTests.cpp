@@ -33,6 +33,7 @@ SmartPtr<CWindow> MakeOpenWindow() {
 class PressCounter : public CView {
 public:
     explicit PressCounter(CWindow* window) : CView(window) { SetFrame(Rect(0, 0, 400, 600)); }
+    void Draw(CGContextRef) override {}
     bool MouseDown(const FloatPoint*, UInt32, double) override {
         ++presses;
         return true;
@@ -88,8 +89,10 @@ TEST(ApplicationControllerSheets, ABlockSheetIsModalToItsWindowAndEndsOnce) {
     EXPECT_EQ(codes, std::vector<NSInteger>{5});
     EXPECT_FALSE(sheet->isVisible()) << "ordered out before the block ran";
     EXPECT_FALSE(window->IsDocumentModalTarget());
-    EXPECT_TRUE(RunMainLoopUntil([&] { return window->GetRetainCount() == references; }, std::chrono::seconds(2)));
-    EXPECT_EQ(NSWindow::windowForWindowRef(window->GetWindowRef()), nullptr) << "the proxy let its window go";
+    EXPECT_TRUE(RunMainLoopUntil([&] { return NSWindow::windowForWindowRef(window->GetWindowRef()) == nullptr; },
+                                 std::chrono::seconds(2)))
+        << "the proxy lets the window standing for the program window go";
+    EXPECT_EQ(window->GetRetainCount(), references);
     window->Select();
     RunMainLoopFor(std::chrono::milliseconds(30));
     Click(window.Get(), HIPoint{20, 300});
