@@ -92,7 +92,10 @@ TEST(NSWindowSheetTest, ASheetIsModalToItsWindowOnlyAndEndsOnce) {
     EXPECT_EQ(parentView->presses, 0);
     EXPECT_TRUE(sheet->isKeyWindow()) << "a press on the window brings its sheet forward";
     Type(parent, "k");
-    EXPECT_EQ(sheetView->keys, "k");
+    SelectWindow(other->windowRef());
+    SelectWindow(parent->windowRef());  // selected by the program: its sheet still has the keys
+    Type(parent, "l");
+    EXPECT_EQ(sheetView->keys, "kl");
     EXPECT_EQ(parentView->keys, "");
     EXPECT_TRUE(ended.empty());
 
