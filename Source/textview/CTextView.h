@@ -702,6 +702,10 @@ public:
     static CTextView* FindLiveViewOfStorage(const CTextStorage* storage);
     // Editing-key command 2600 + n; false for an n not handled.
     bool PerformEditingKeyCommand(SInt32 n, int* result);
+    // The editing-key commands that act as a key (an arrow, a delete key):
+    // the key with the command's modifiers, and Shift when the key event
+    // being handled holds it; false for another n.
+    bool PerformEditingKeyAsKey(SInt32 n, int* result);
     // Set Jump Mark: the selection onto the back stack unless it is its top.
     OSErr SetJumpMark();
     // The level command 11398 collapses (kept from the fold-level menu's chosen item).

@@ -424,6 +424,6 @@ bool CTextView::PerformEditingKeyCommand(SInt32 n, int* result) {
             return false;
         *result = PastePreviousClipboard(CClipboardManager::Shared());
         return true;
-    default: return false;
+    default: return PerformEditingKeyAsKey(n, result);
     }
 }
