@@ -642,7 +642,7 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
         return HandleServiceEvent(event);
     if (const DescType created = NewTextObjectRequested(event, target)) {
         AEResolveState place;
-        if (SmartPtr<AEValue> made = MakeTextDocument(created, &event, target, place, flags)) {
+        if (SmartPtr<AEValue> made = MakeScriptedTextDocument(created, &event, target, place, flags)) {
             event.SetResultValue(made.Get(), kAEKindObject | kAEKindSingle);
             event.SetReplyType(typeObjectSpecifier, 0);
             return kAEValueStatusDone;
@@ -702,7 +702,7 @@ void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
 
 void CApplication::NewUntitledDocument(TAEServerEvent* event) {
     AEResolveState target, place;
-    MakeTextDocument(GetDefaultDocumentClass(), event, target, place, 0);
+    MakeScriptedTextDocument(GetDefaultDocumentClass(), event, target, place, 0);
 }
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {

@@ -202,11 +202,11 @@ public:
     // A window property resolved: the find window (made on first use); '!Qlt'
     // raises userCanceledErr; 'Xlst' is not handled; others as the base resolves them.
     int ResolveWindowProperty(DescType prop, AEResolveState& state, AEFlags flags);
-    // A data key that is a list of specifiers of text ranges of one document
-    // is one selection over those ranges (13203 when there are several and
-    // the document's view wraps its lines); other keys as the base resolves them.
-    int ResolveKeyForm(AEResolveState& state, AEFlags flags, AEResolveState* location,
-                       TAEServerEvent* event) override;
+    // --- AEDispatcher. A direct object that is a list of specifiers of text
+    // ranges of one document is one selection over those ranges (13203 when
+    // there are several and the document's view wraps its lines); any other
+    // direct object as the base finds it (a list: each item on its own).
+    DescType FindTarget(TAEServerEvent& event, AEResolveState& target, AEFlags flags) override;
     // Deleting a text or a selection aimed at the application: the text
     // deletes itself; anything else as the base deletes it.
     int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
@@ -257,7 +257,7 @@ public:
     // direct object: the reply's '----' is the new text (the text as it was
     // when nothing changed), which replaces a target's text as one undoable
     // step ('EduQ' and 'DumQ' only with 'RSel'). The commands a script
-    // cannot run in this version fail with errAEEventNotHandled and a
+    // cannot run in this version fail with errAEEventFailed and a
     // message; kAEValueStatusNotHandled for other events.
     int HandleTextCommandEvent(CAEText* given, TAEServerEvent& event);
 
@@ -349,7 +349,7 @@ private:
     // A new text document for the request, made in the shared window it asks
     // for or in a window of its own: the window for a window class, else the
     // document; empty when the shared window declines. Raises what stops it.
-    SmartPtr<AEValue> MakeTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
+    SmartPtr<AEValue> MakeScriptedTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
                                        AEResolveState& location, AEFlags flags);
     // The class of a 'core'/'crel' of a text document or text window with no
     // place given; 0 for any other request.

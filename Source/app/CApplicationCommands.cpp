@@ -170,7 +170,7 @@ int CApplication::HandleTextCommandEvent(CAEText* given, TAEServerEvent& event) 
     if (!command)
         return kAEValueStatusNotHandled;
     if (!command->transform)
-        RaiseUnavailable(errAEEventNotHandled, std::string("cannot run \u201C") + command->name + "\u201D from a script");
+        RaiseUnavailable(errAEEventFailed, std::string("cannot run \u201C") + command->name + "\u201D from a script");
     const CAERecord& parameters = CAERecord::Over(event.GetEvent());
     SmartPtr<CAEText> target = given ? SmartPtr<CAEText>(given) : TargetTextObject(parameters);
     OSErr err = noErr;
@@ -202,7 +202,11 @@ void CApplication::ShowResultsFromText(TAEServerEvent& event) {
     if (parameters.GetBoolean('0Del', false, kAEFlagQuiet))
         std::replace(bytes.begin(), bytes.end(), '\0', '\n');
     const ObjectRef<CFStringRef> pattern = Adopt(parameters.CopyCFString('Npat', kAEFlagQuiet));
-    ObjectRef<CFURLRef> folder = Adopt(parameters.CopyCFURL('CWD ', kAEFlagQuiet));
+    // The folder as a file URL or as a path.
+    ObjectRef<CFURLRef> folder = Adopt(parameters.CopyCFURL('CWD ', kAEFlagQuiet | kAEFlagCoercionQuiet));
+    if (!folder)
+        if (auto path = Adopt(parameters.CopyCFString('CWD ', kAEFlagQuiet | kAEFlagCoercionQuiet)))
+            folder = Adopt(CFURLCreateWithFileSystemPath(nullptr, path.Get(), kCFURLPOSIXPathStyle, true));
     if (!folder) {
         const char* home = std::getenv("HOME");
         folder = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(home ? home : "/"),
@@ -238,7 +242,7 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
     if (suite == kOwnSuite && id == kInstallToolsEvent)
         RaiseUnavailable(userCanceledErr, "has no command-line tools to install");
     if (suite == kCoreEventClass && id == kPreferencesEvent)
-        RaiseUnavailable(errAEEventNotHandled, "has no preferences window");
+        RaiseUnavailable(errAEEventFailed, "has no preferences window");
     if (suite == kOwnSuite && IsTextCommand(id))
         return HandleTextCommandEvent(nullptr, event);
     if (suite == kURLSuite || suite == kArchiveURLSuite)

@@ -65,7 +65,7 @@ CWindow* SharedWindowForRequest(CWindowManager& manager, const TAEServerEvent* e
 
 }  // namespace
 
-SmartPtr<AEValue> CApplication::MakeTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
+SmartPtr<AEValue> CApplication::MakeScriptedTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
                                                  AEResolveState& location, AEFlags flags) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
@@ -102,7 +102,7 @@ int CApplication::InsertAtLocation(AEResolveState& target, AEResolveState& locat
         window->Show();
         made = SmartPtr<AEValue>(window.Get());
     } else if (IsTextClass(cls)) {
-        made = MakeTextDocument(cls, event, target, location, flags);
+        made = MakeScriptedTextDocument(cls, event, target, location, flags);
     }
     if (!made)
         return MAEApplication::InsertAtLocation(target, location, flags, event);

@@ -6,6 +6,7 @@
 
 #include "app/CApplication.h"
 
+#include "AppleEvents/AESend.h"
 #include "Posix/ChildProcess.h"
 #include "app/CMenuManager.h"
 #include "app/MenuScripts.h"

@@ -14,6 +14,8 @@
 #include "scripting/AEResolveState.h"
 #include "scripting/TAEServerEvent.h"
 #include "documents/CAEText.h"
+#include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
 #include "documents/MAEDocManager.h"
 #include "scripting/CAEList.h"
 #include "scripting/CAERecord.h"
@@ -87,11 +89,16 @@ SmartPtr<AEValue> MakeSelectionOfRanges(const AEDesc& items) {
         if (OSErr err = ranges.AddRange(SInt32(start), SInt32(end)))
             RaiseOSErr(CODE_LOCATION, err);
     }
-    if (!first)
+    // The view the texts were found through, else the one showing the document.
+    auto* textDocument = dynamic_cast<CTextDocument*>(document.Get());
+    DocumentTextView* view = first ? first->GetView() : nullptr;
+    if (!view && textDocument)
+        view = textDocument->GetActiveView();
+    if (!view)
         return {};
-    if (count > 1 && !AcceptsSeveralRanges(first->GetView()))
+    if (count > 1 && !AcceptsSeveralRanges(view))
         RaiseOSErr(CODE_LOCATION, kSeveralRangesRefusedErr);
-    return SmartPtr<AEValue>(new TAETextSelectionRange(1, first->GetView(), &ranges, document.Get()));
+    return SmartPtr<AEValue>(new TAETextSelectionRange(1, view, &ranges, document.Get()));
 }
 
 bool IsEditCommand(const TAEServerEvent& event) {
@@ -139,12 +146,18 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
 }
 
-int CApplication::ResolveKeyForm(AEResolveState& state, AEFlags flags, AEResolveState* location,
-                                 TAEServerEvent* event) {
-    if (state.GetDataKeyType() == typeAEList)
-        if (SmartPtr<AEValue> selection = MakeSelectionOfRanges(state.key.keyData))
-            return state.SetValue(selection.Get(), kAEKindObject | kAEKindList);
-    return MAEApplication::ResolveKeyForm(state, flags, location, event);
+DescType CApplication::FindTarget(TAEServerEvent& event, AEResolveState& target, AEFlags flags) {
+    const DescType keyword = AEDispatcher::FindTarget(event, target, flags);
+    if (keyword != keyDirectObject || target.GetDataKeyType() != typeAEList || target.container.Get() != this)
+        return keyword;
+    SmartPtr<AEValue> selection = MakeSelectionOfRanges(target.key.keyData);
+    if (!selection)
+        return keyword;  // each item on its own
+    // The selection is the target, as an object named by a specifier would be.
+    target.Reset();
+    target.container = selection;
+    target.key.SetSelfForm();
+    return keyword;
 }
 
 int CApplication::Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) {
