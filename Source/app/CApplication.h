@@ -350,7 +350,7 @@ private:
     // for or in a window of its own: the window for a window class, else the
     // document; empty when the shared window declines. Raises what stops it.
     SmartPtr<AEValue> MakeScriptedTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
-                                       AEResolveState& location, AEFlags flags);
+                                               AEResolveState& location, AEFlags flags);
     // The class of a 'core'/'crel' of a text document or text window with no
     // place given; 0 for any other request.
     static DescType NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target);

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -209,15 +208,17 @@ void CApplication::ShowResultsFromText(TAEServerEvent& event) {
             folder = Adopt(CFURLCreateWithFileSystemPath(nullptr, path.Get(), kCFURLPOSIXPathStyle, true));
     if (!folder) {
         const char* home = std::getenv("HOME");
-        folder = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(home ? home : "/"),
-                                                               CFIndex(strlen(home ? home : "/")), true));
+        const std::string path = home && *home ? home : "/";
+        folder = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                               CFIndex(path.size()), true));
     }
     const unsigned options = parameters.GetBoolean('dErr', false, kAEFlagQuiet)   ? kCheckerDefaultsToErrors
                              : parameters.GetBoolean('dWrn', false, kAEFlagQuiet) ? kCheckerDefaultsToWarnings
                                                                                   : 0u;
     auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
     CFStringRef unmatched = nullptr;
-    const OSErr err = ShowResultsFromCheckerOutput(data.Get(), folder.Get(), pattern.Get(), nullptr, options, &unmatched);
+    const OSErr err =
+        ShowResultsFromCheckerOutput(data.Get(), folder.Get(), pattern.Get(), nullptr, options, &unmatched);
     if (unmatched)
         CFRelease(unmatched);
     RaiseIf(err);

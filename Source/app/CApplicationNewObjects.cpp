@@ -65,8 +65,9 @@ CWindow* SharedWindowForRequest(CWindowManager& manager, const TAEServerEvent* e
 
 }  // namespace
 
-SmartPtr<AEValue> CApplication::MakeScriptedTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
-                                                 AEResolveState& location, AEFlags flags) {
+SmartPtr<AEValue> CApplication::MakeScriptedTextDocument(DescType cls, TAEServerEvent* event,
+                                                         AEResolveState& target, AEResolveState& location,
+                                                         AEFlags flags) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     if (event)

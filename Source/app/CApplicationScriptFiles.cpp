@@ -72,7 +72,8 @@ ScriptOutcome OutcomeOf(const std::string& path, const ChildProcessResult& resul
 
 // Runs the program: its path, then the handler's name and the parameters when
 // a handler is named. A file that cannot run here says why without running.
-ScriptOutcome RunScriptProgram(const std::string& path, const char* handler, const std::vector<std::string>& parameters) {
+ScriptOutcome RunScriptProgram(const std::string& path, const char* handler,
+                               const std::vector<std::string>& parameters) {
     if (FSRefIsAppleScriptFile(path))
         return {unimpErr, Named(path) + " is a compiled AppleScript, which cannot run on this system.", {}};
     std::error_code error;
@@ -137,4 +138,6 @@ OSStatus CApplication::RunScriptFile(const std::string& file, const char* handle
     return status;
 }
 
-OSStatus CApplication::RunScriptFileDefault(const std::string& file) { return RunScriptFile(file, nullptr, {}, nullptr); }
+OSStatus CApplication::RunScriptFileDefault(const std::string& file) {
+    return RunScriptFile(file, nullptr, {}, nullptr);
+}

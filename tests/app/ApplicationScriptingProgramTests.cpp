@@ -103,7 +103,9 @@ TEST_F(ApplicationScriptingProgram, APasswordPromptWithNobodyToAnswerGivesNothin
     EXPECT_EQ(program.Send('appr', 'thme', "")->errorNumber, 0);
 }
 
-std::string Word(int index, const std::string& of) { return apptest::Element("cwor", "indx", std::to_string(index), of); }
+std::string Word(int index, const std::string& of) {
+    return apptest::Element("cwor", "indx", std::to_string(index), of);
+}
 std::string Failure(const AEReplyContents& reply) {
     return reply.errorNumber ? "errn " + std::to_string(reply.errorNumber) : "ok";
 }
@@ -198,8 +200,8 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
               0);
     EXPECT_EQ(Failure(*program.Send('Q*lt', 'EduQ', "'----':" + front)), "ok");
     EXPECT_EQ(program.Get(Property("pcnt", front)), "\"q\" end");
-    EXPECT_EQ(Failure(*program.Send('Q*lt', 'EduQ', "'----':" + apptest::Element("ctxt", "indx", "1", apptest::WindowAt(1)) + ", RSel:true()")),
-              "ok");
+    const std::string wholeText = apptest::Element("ctxt", "indx", "1", apptest::WindowAt(1));
+    EXPECT_EQ(Failure(*program.Send('Q*lt', 'EduQ', "'----':" + wholeText + ", RSel:true()")), "ok");
     EXPECT_EQ(program.Get(Property("pcnt", front)), "\xE2\x80\x9Cq\xE2\x80\x9D end");
 }
 
