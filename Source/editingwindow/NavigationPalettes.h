@@ -86,7 +86,8 @@ private:
 };
 
 // The palette window of a panel: scripting class 'FWin', shown through its
-// controller, zoomed to the panel's minimum size, positioned by its code.
+// controller, zoomed by its delegate's frame or to the panel's minimum size
+// (maximum size when zooming to the maximum), positioned by its code.
 class CPaletteFloater : public CWindow {
 public:
     CPaletteFloater(NSObject* controller, OSType code, CPaletteFloater** slot);
@@ -103,7 +104,6 @@ public:
     OSType GetPositionKey() override { return fCode; }
 
 private:
-    NSSize PanelSize() const;
     OSType fCode;
     CPaletteFloater** fSlot;  // the get function's remembered window
 };

@@ -318,7 +318,7 @@ CGFloat XQDocumentNavigationWindowController::widthNeededForWidestString(NSStrin
     return widest;
 }
 
-NSRect XQDocumentNavigationWindowController::windowWillUseStandardFrame(NSRect defaultFrame) {
+NSRect XQDocumentNavigationWindowController::windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) {
     NSWindow* window = windowIfLoaded();
     if (!window || !fTableView)
         return defaultFrame;

@@ -53,7 +53,7 @@ public:
     bool controlTextViewDoCommandBySelector(SEL selector);
 
     CGFloat widthNeededForWidestString(NSString* columnIdentifier);
-    NSRect windowWillUseStandardFrame(NSRect defaultFrame);
+    NSRect windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) override;
     void windowDidResize(NSNotification* notification) override;
     void windowWillClose(NSNotification* notification) override;
 

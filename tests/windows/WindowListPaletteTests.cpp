@@ -399,7 +399,7 @@ TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) 
     ShowPalette();
     NSWindow* window = palette->window();
     const NSRect before = window->frame();
-    const NSRect zoomed = palette->windowWillUseStandardFrame(NSMakeRect(0, 0, 1000, 800));
+    const NSRect zoomed = palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 800));
     const NSFont* font = NSFont::systemFontOfSize(NSFont::smallSystemFontSize());
     const CGFloat title = font->widthOfString(NSSTR("\u2003\ta document with a rather long name indeed"));
     EXPECT_GE(zoomed.size.width, title + NSOutlineView::kIndentation + 18);
@@ -408,7 +408,7 @@ TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) 
     EXPECT_EQ(2 * (outline->rowHeight() + outline->intercellSpacing().height) + titleBar, zoomed.size.height);
     EXPECT_EQ(before.origin.y + before.size.height, zoomed.origin.y + zoomed.size.height);
     // Never taller than the default frame.
-    EXPECT_EQ(20, palette->windowWillUseStandardFrame(NSMakeRect(0, 0, 1000, 20)).size.height);
+    EXPECT_EQ(20, palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 20)).size.height);
 }
 
 }  // namespace
