@@ -8,6 +8,7 @@
 #include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/MacWindowInternal.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -380,4 +381,13 @@ void WindowSystemAskedToZoom(MacWindow* window) {
     if (SendEventToEventTarget(zoom, &window->target) == eventNotHandledErr && MacWindowOf(ref))
         ZoomWindowToStandardState(ref);
     ReleaseWindow(ref);
+}
+
+OSStatus PlatformDeliverMaximize(WindowRef window) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w || !w->widget)
+        return errInvalidWindowRef;
+    w->widget->setWindowState(w->widget->windowState() | Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    return noErr;
 }

@@ -26,3 +26,8 @@ OSStatus GetWindowResizeLimits(WindowRef window, HISize* outMinLimits, HISize* o
 // content), stores an answer as the standard state, then zooms out to it,
 // or back in to the user state when the window is in it already.
 OSStatus ZoomWindowToStandardState(WindowRef window);
+
+// The window system's maximize of the toolkit window, delivered as the window
+// manager's zoom button does (for tests and demonstrations);
+// errInvalidWindowRef for a window that is not live.
+OSStatus PlatformDeliverMaximize(WindowRef window);

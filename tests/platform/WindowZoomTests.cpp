@@ -18,12 +18,7 @@
 namespace {
 using hitest::StWindow;
 
-// What the window manager's zoom button does to the toolkit window.
-void MaximizeAsTheWindowSystem(WindowRef window) {
-    QWidget* widget = MacWindowOf(window)->widget;
-    widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
-    QApplication::processEvents();
-}
+void MaximizeAsTheWindowSystem(WindowRef window) { ASSERT_EQ(noErr, PlatformDeliverMaximize(window)); }
 
 QDRect ContentOf(WindowRef window) {
     QDRect bounds{};

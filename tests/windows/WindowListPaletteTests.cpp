@@ -10,6 +10,7 @@
 #include "AppleEvents/AEEventHandlers.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowZoom.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
@@ -409,6 +410,41 @@ TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) 
     EXPECT_EQ(before.origin.y + before.size.height, zoomed.origin.y + zoomed.size.height);
     // Never taller than the default frame.
     EXPECT_EQ(20, palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 20)).size.height);
+}
+
+// The zoom box (the window system's maximize) and the Zoom command both
+// take the palette to the frame its controller computes, and back; the
+// floater's own zoomed size is the panel's minimum, its maximum while
+// zooming to the maximum.
+TEST_F(WindowListPaletteTest, TheZoomBoxAndTheZoomCommandUseThePalettesFrame) {
+    NSAutoreleasePool pool;
+    Open("Alpha", {"a document with a rather long name indeed"});
+    Open("Beta", {"b"});
+    ShowPalette();
+    NSWindow* window = palette->window();
+    const NSRect before = window->frame();
+    ASSERT_EQ(noErr, PlatformDeliverMaximize(panel));
+    Settle();
+    const NSRect expected = palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 800));
+    NSRect zoomed = window->frame();
+    EXPECT_EQ(zoomed.size.width, expected.size.width);
+    EXPECT_EQ(zoomed.size.height, expected.size.height);
+    EXPECT_EQ(zoomed.origin.y + zoomed.size.height, before.origin.y + before.size.height);
+    EXPECT_TRUE(floater->IsZoomed());
+
+    floater->SetZoomed(false);
+    EXPECT_EQ(window->frame().size.width, before.size.width);
+    EXPECT_EQ(window->frame().size.height, before.size.height);
+    EXPECT_FALSE(floater->IsZoomed());
+    floater->SetZoomed(true);
+    EXPECT_EQ(window->frame().size.width, expected.size.width);
+
+    window->setMaxSize(NSMakeSize(500, 640));
+    EXPECT_EQ(floater->GetZoomedWidth(), 120) << "the panel's minimum width";
+    floater->SetZoomToMaximum(true);
+    EXPECT_EQ(floater->GetZoomedWidth(), 500);
+    EXPECT_EQ(floater->GetZoomedHeight(), 640);
+    floater->SetZoomToMaximum(false);
 }
 
 }  // namespace
