@@ -64,6 +64,13 @@ NSWindow* JumpPointsFloaterWindowController::loadWindow() {
     return window;
 }
 
+NSRect JumpPointsFloaterWindowController::windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) {
+    NSRect frame = XQDocumentNavigationWindowController::windowWillUseStandardFrame(window, defaultFrame);
+    if (window)
+        frame.size.width = window->frame().size.width;
+    return frame;
+}
+
 void JumpPointsFloaterWindowController::windowDidLoad() {
     if (NSTableView* table = tableView()) {
         table->setRowHeight(kJumpPointsRowHeight);

@@ -41,6 +41,8 @@ public:
     void performAction(SEL action, NSObject* sender) override;
     // The row's cell draws the row's place.
     void tableViewWillDisplayCell(NSTableView* table, NSCell* cell, NSTableColumn* column, NSInteger row) override;
+    // Zooming fits the rows as the other panels do, keeping the current width.
+    NSRect windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) override;
 
 protected:
     NSWindow* loadWindow() override;
