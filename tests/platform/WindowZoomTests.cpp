@@ -26,10 +26,6 @@ QDRect ContentOf(WindowRef window) {
     return bounds;
 }
 
-bool operator==(const QDRect& a, const QDRect& b) {
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
-
 TEST(WindowZoom, TheWindowSystemsMaximizeZoomsToTheAnsweredStandardStateAndBack) {
     StWindow window({100, 100, 300, 400});
     ShowWindow(window);
