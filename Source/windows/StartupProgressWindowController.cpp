@@ -42,8 +42,8 @@ void StartupProgressWindowController::windowDidLoad() {
 
 void StartupProgressWindowController::showWindow() { fPanel->Show(); }
 
-void StartupProgressWindowController::tickle(NSString* documentName) {
-    NSString* name = documentName ? documentName : NSSTR("");
+void StartupProgressWindowController::tickle(CFStringRef documentName) {
+    CFStringRef name = documentName ? documentName : CFSTR("");
     if (CFEqual(name, fCurrentDocumentName.Get()))
         return;
     auto copy = Adopt(CFStringCreateCopy(nullptr, name));

@@ -12,7 +12,7 @@
 
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSObject.h"
+#include "CoreFoundation/CFBase.h"
 #include "foundation/ObjectRef.h"
 
 #include <memory>
@@ -32,7 +32,7 @@ public:
     // then, when a third of a second has passed since the display was last
     // let through, the main run loop runs once and the event loop for 0.01
     // seconds. The same name again does nothing.
-    void tickle(NSString* documentName);
+    void tickle(CFStringRef documentName);
     void close();
 
     NSString* currentDocumentName() const { return fCurrentDocumentName; }

@@ -54,7 +54,7 @@ TEST(StartupProgressWindow, RepeatedNamesAreIgnoredAndTheDisplayIsLetThroughAbou
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
         auto name = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("file %d"), i));
-        controller->tickle(const_cast<NSString*>(name.Get()));
+        controller->tickle(name.Get());
     }
     EXPECT_GE(controller->displayTurns(), 3);
     EXPECT_LE(controller->displayTurns(), 5);

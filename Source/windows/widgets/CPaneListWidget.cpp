@@ -46,10 +46,10 @@ bool CPaneListPane::SetFrame(float top, float left, float bottom, float right) {
         return false;
     const Rect old = frame;
     frame = RoundPaneFrame(top, left, bottom, right);
-    // The widgets move with the pane (a frame that is not finite, all zero,
-    // leaves them where they are).
+    // The widgets move with the pane (to or from a frame that was not
+    // finite, all zero, they stay where they are).
     const float dv = frame.top - old.top, dh = frame.left - old.left;
-    if ((dv != 0 || dh != 0) && frame != Rect())
+    if ((dv != 0 || dh != 0) && !(frame == Rect()) && !(old == Rect()))
         for (CWidget* widget = widgets.GetFirstWidget(); widget; widget = widgets.GetWidgetAfter(widget)) {
             const Rect& at = widget->GetFrameRect();
             widget->MoveTo(at.left + dh, at.top + dv);
