@@ -387,7 +387,9 @@ OSStatus PlatformDeliverMaximize(WindowRef window) {
     MacWindow* w = MacWindowOf(window);
     if (!w || !w->widget)
         return errInvalidWindowRef;
-    w->widget->setWindowState(w->widget->windowState() | Qt::WindowMaximized);
+    // What the window system's notice of a maximize does to the toolkit
+    // window: its state changes, nothing is asked of the platform.
+    w->widget->overrideWindowState(w->widget->windowState() | Qt::WindowMaximized);
     QCoreApplication::processEvents();
     return noErr;
 }

@@ -94,7 +94,9 @@ public:
         ++asked;
         defaultGiven = defaultFrame;
         NSRect frame = window->frame();
+        const CGFloat top = frame.origin.y + frame.size.height;
         frame.size = NSMakeSize(260, 900);  // taller than the maximum below
+        frame.origin.y = top - frame.size.height;
         return frame;
     }
     int asked = 0;
