@@ -230,18 +230,22 @@ TEST_F(PaneListTest, ControlsFollowTheirRowsWhenTheListScrolls) {
         const Rect frame = BigListGetRowFrame(record, row);
         return box->GetFrameRect().top == std::floor(frame.top) + 2;
     };
-    auto sample = [&](int row) {  // inside the box's place on the row, and beside it
+    // Whether the box's place on the row shows anything but the row's background.
+    auto boxShows = [&](int row) {
         Redraw();
         const Pixels p(window.GetWindowRef());
         const Rect frame = BigListGetRowFrame(record, row);
-        const int y = int(frame.top) + 10;
-        return std::pair{p.At(158, y), p.At(110, y)};
+        const Rgb background = p.At(110, int(frame.top) + 10);
+        for (int y = int(frame.top) + 2; y < int(frame.top) + 18; ++y)
+            for (int x = 150; x < 166; ++x)
+                if (!(p.At(x, y) == background))
+                    return true;
+        return false;
     };
     EXPECT_TRUE(boxAt(top, 0));
     EXPECT_FALSE(top->IsClipped());
     EXPECT_TRUE(far->IsClipped()) << "row 7 lies below the list";
-    auto [boxOnRow0, besideRow0] = sample(0);
-    EXPECT_NE(boxOnRow0, besideRow0) << "the box shows on row 0";
+    EXPECT_TRUE(boxShows(0));
 
     ASSERT_TRUE(list->FocusFirstPane());
     Key(12);  // Page Down
@@ -250,9 +254,11 @@ TEST_F(PaneListTest, ControlsFollowTheirRowsWhenTheListScrolls) {
     EXPECT_TRUE(top->IsClipped()) << "row 0 scrolled out";
     EXPECT_FALSE(far->IsClipped());
     EXPECT_TRUE(boxAt(far, 7)) << "the box came with its row";
-    auto [boxOnRow7, besideRow7] = sample(7);
-    EXPECT_NE(boxOnRow7, besideRow7) << "the box shows on row 7";
-    EXPECT_EQ(boxOnRow7, boxOnRow0);
+    EXPECT_TRUE(boxShows(7)) << "the box shows on row 7, where it scrolled to";
+    int first = 0, last = -1;
+    BigListGetVisibleRange(record, &first, &last);
+    ASSERT_NE(first, 7);
+    EXPECT_FALSE(boxShows(first)) << "row 0's box left the place with its row";
 
     Key(1);  // Home
     EXPECT_TRUE(boxAt(top, 0));
@@ -262,8 +268,8 @@ TEST_F(PaneListTest, ControlsFollowTheirRowsWhenTheListScrolls) {
     const Rect bounds = BigListGetBounds(record);
     PlatformDeliverWheel(window.GetWindowRef(), CGPointMake((bounds.left + bounds.right) / 2, bounds.top + 30), -3, 0);
     Settle();
-    if (!BigListIsRowOnPage(record, 0))
-        EXPECT_TRUE(top->IsClipped()) << "the wheel's scroll moves the panes too";
+    ASSERT_FALSE(BigListIsRowOnPage(record, 0)) << "the wheel scrolled the list";
+    EXPECT_TRUE(top->IsClipped()) << "the wheel's scroll moves the panes too";
 }
 
 }  // namespace

@@ -427,8 +427,8 @@ TEST_F(WindowListPaletteTest, TheZoomBoxAndTheZoomCommandUseThePalettesFrame) {
     Settle();
     const NSRect expected = palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 800));
     NSRect zoomed = window->frame();
-    EXPECT_EQ(zoomed.size.width, expected.size.width);
-    EXPECT_EQ(zoomed.size.height, expected.size.height);
+    EXPECT_EQ(zoomed.size.width, std::max(expected.size.width, window->minSize().width));
+    EXPECT_EQ(zoomed.size.height, std::max(expected.size.height, window->minSize().height)) << "within the minimum";
     EXPECT_EQ(zoomed.origin.y + zoomed.size.height, before.origin.y + before.size.height);
     EXPECT_TRUE(floater->IsZoomed());
 
@@ -437,7 +437,7 @@ TEST_F(WindowListPaletteTest, TheZoomBoxAndTheZoomCommandUseThePalettesFrame) {
     EXPECT_EQ(window->frame().size.height, before.size.height);
     EXPECT_FALSE(floater->IsZoomed());
     floater->SetZoomed(true);
-    EXPECT_EQ(window->frame().size.width, expected.size.width);
+    EXPECT_EQ(window->frame().size.width, zoomed.size.width);
 
     window->setMaxSize(NSMakeSize(500, 640));
     EXPECT_EQ(floater->GetZoomedWidth(), 120) << "the panel's minimum width";
