@@ -239,6 +239,8 @@ TEST_F(EditingWindowDocuments, TheViewOfTheFrontWindowIsTheDocumentsActiveView) 
 
     SelectWindow(fWindow->GetWindowRef());
     testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
+    EXPECT_EQ(ActiveViewOf(a.Get()), otherView) << "this window shows B; A shows in the other one";
+    fWindow->SetSelectedDocument(a.Get());
     EXPECT_EQ(ActiveViewOf(a.Get()), fWindow->GetTextViewForDocument(a.Get()));
 
     fWindow->DocumentClosed(a.Get());

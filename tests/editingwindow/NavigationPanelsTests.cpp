@@ -178,8 +178,9 @@ TEST_F(NavigationPanelsTest, ZoomingThePanelFitsItsRowsAndTheFilterKeepingTheTop
     const NSRect zoomed = window->frame();
     NSTableView* table = panel->tableView();
     const CGFloat rows = 2 * (table->rowHeight() + table->intercellSpacing().height);
-    const CGFloat chrome = before.size.height - table->frame().size.height;
-    EXPECT_GE(zoomed.size.height, std::max<CGFloat>(rows + chrome, window->minSize().height));
+    const CGFloat titleBar = before.size.height - window->contentRectForFrameRect(before).size.height;
+    const CGFloat field = table->frame().origin.y;  // the search field's band above the table
+    EXPECT_GE(zoomed.size.height, std::max<CGFloat>(rows + titleBar + field, window->minSize().height));
     EXPECT_LT(zoomed.size.height, before.size.height);
     EXPECT_EQ(zoomed.origin.y + zoomed.size.height, before.origin.y + before.size.height);
     ASSERT_EQ(noErr, PlatformDeliverMaximize(window->windowRef()));
