@@ -393,7 +393,7 @@ TEST_F(WindowListPaletteTest, SavingAnUntitledDocumentOnCloseAsksForAFileThenClo
     EXPECT_EQ((std::vector<std::string>{"TxtD:ID  :no  "}), gCloseEvents);
 }
 
-TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) {
+TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTopFromTheBoxAndTheCommand) {
     NSAutoreleasePool pool;
     Open("Alpha", {"a document with a rather long name indeed"});
     Open("Beta", {"b"});
@@ -410,26 +410,17 @@ TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) 
     EXPECT_EQ(before.origin.y + before.size.height, zoomed.origin.y + zoomed.size.height);
     // Never taller than the default frame.
     EXPECT_EQ(20, palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 20)).size.height);
-}
 
-// The zoom box (the window system's maximize) and the Zoom command both
-// take the palette to the frame its controller computes, and back; the
-// floater's own zoomed size is the panel's minimum, its maximum while
-// zooming to the maximum.
-TEST_F(WindowListPaletteTest, TheZoomBoxAndTheZoomCommandUseThePalettesFrame) {
-    NSAutoreleasePool pool;
-    Open("Alpha", {"a document with a rather long name indeed"});
-    Open("Beta", {"b"});
-    ShowPalette();
-    NSWindow* window = palette->window();
-    const NSRect before = window->frame();
+    // The zoom box (the window system's maximize) and the Zoom command both
+    // take the palette there, within its minimum size, and back; the
+    // floater's own zoomed size is the panel's minimum, its maximum while
+    // zooming to the maximum.
     ASSERT_EQ(noErr, PlatformDeliverMaximize(panel));
     Settle();
-    const NSRect expected = palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 800));
-    NSRect zoomed = window->frame();
-    EXPECT_EQ(zoomed.size.width, std::max(expected.size.width, window->minSize().width));
-    EXPECT_EQ(zoomed.size.height, std::max(expected.size.height, window->minSize().height)) << "within the minimum";
-    EXPECT_EQ(zoomed.origin.y + zoomed.size.height, before.origin.y + before.size.height);
+    const NSRect shown = window->frame();
+    EXPECT_EQ(shown.size.width, std::max(zoomed.size.width, window->minSize().width));
+    EXPECT_EQ(shown.size.height, std::max(zoomed.size.height, window->minSize().height)) << "within the minimum";
+    EXPECT_EQ(shown.origin.y + shown.size.height, before.origin.y + before.size.height);
     EXPECT_TRUE(floater->IsZoomed());
 
     floater->SetZoomed(false);
@@ -437,7 +428,7 @@ TEST_F(WindowListPaletteTest, TheZoomBoxAndTheZoomCommandUseThePalettesFrame) {
     EXPECT_EQ(window->frame().size.height, before.size.height);
     EXPECT_FALSE(floater->IsZoomed());
     floater->SetZoomed(true);
-    EXPECT_EQ(window->frame().size.width, zoomed.size.width);
+    EXPECT_EQ(window->frame().size.width, shown.size.width);
 
     window->setMaxSize(NSMakeSize(500, 640));
     EXPECT_EQ(floater->GetZoomedWidth(), 120) << "the panel's minimum width";
