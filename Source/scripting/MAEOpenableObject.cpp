@@ -1,5 +1,6 @@
 #include "scripting/MAEOpenableObject.h"
 
+#include "AppKit/SavePanel.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
@@ -18,6 +19,7 @@
 #include "scripting/StSaveQuestion.h"
 #include "scripting/TAEServerEvent.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -345,6 +347,38 @@ bool HasPrefix(CFStringRef text, CFStringRef prefix) {
     return head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
 }
 
+std::string FolderPathOf(CFURLRef url) {
+    char path[4096];
+    return url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)
+               ? std::string(path)
+               : std::string();
+}
+
+// The chosen file becomes the panel's folder and name.
+bool ChoosePanelPath(AESavePanel& panel, const std::string& path) {
+    const std::filesystem::path chosen(path);
+    if (!chosen.is_absolute() || !chosen.has_filename())
+        return false;
+    const std::string folder = chosen.parent_path().string();
+    panel.directoryURL = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(folder.data()), CFIndex(folder.size()), true));
+    panel.nameFieldStringValue = Adopt(CFStringCreateWithUTF8(chosen.filename().string()));
+    return panel.directoryURL && panel.nameFieldStringValue;
+}
+
+// A person chooses the file in the desktop's save dialog; a test's responder,
+// or a platform nobody can answer on, answers the panel's question instead.
+// The index of the button the answer stands for.
+int AskSavePanel(AESavePanel& panel) {
+    if (ModalResponderInstalled() || !DisplayCanAnswerModalQuestions())
+        return AskModalQuestion(panel.question);
+    SavePanelChoice choice;
+    if (!RunFileSavePanel(FolderPathOf(panel.directoryURL), UTF8(panel.nameFieldStringValue), &choice, "Save As") ||
+        !ChoosePanelPath(panel, choice.path))
+        return panel.question.cancelButton;
+    return panel.question.defaultButton;
+}
+
 }  // namespace
 
 CFURLRef AESavePanel::CopyURL() const {
@@ -386,6 +420,8 @@ AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
     panel.question.buttons = {"Save", "Cancel"};
     panel.question.defaultButton = 0;
     panel.question.cancelButton = 1;
+    panel.question.directory = FolderPathOf(panel.directoryURL);
+    panel.question.choosePath = [&panel](const std::string& path) { return ChoosePanelPath(panel, path); };
     savePanel = &panel;
     return delegate;
 }
@@ -415,7 +451,7 @@ int MAEOpenableObject::RunModalSavePanel(TAEServerEvent* event, AEFileRecord& fi
     int answer = kAEAnswerCancel;
     try {
         PrepareSavePanel(panel);
-        if (AskModalQuestion(panel.question) == 0) {
+        if (AskSavePanel(panel) == 0) {
             CAETempRecord options;
             ReadChosenFile(panel, file, options);
             if (file.IsSet()) {
@@ -447,7 +483,7 @@ OSStatus MAEOpenableObject::RunSavePanel(AESavePanelCompletion completion, void*
     bool chosen = false;
     try {
         PrepareSavePanel(panel);
-        if (AskModalQuestion(panel.question) == 0) {
+        if (AskSavePanel(panel) == 0) {
             ReadChosenFile(panel, *file, *options);
             chosen = file->IsSet();
         }
