@@ -14,6 +14,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/CTempAppleEvent.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/StSaveQuestion.h"
@@ -366,20 +367,19 @@ bool ChoosePanelPath(AESavePanel& panel, const std::string& path) {
     return panel.directoryURL && panel.nameFieldStringValue;
 }
 
-// A person chooses the file in the desktop's save dialog; a test's responder,
-// or a platform nobody can answer on, answers the panel's question instead.
-// The index of the button the answer stands for.
-int AskSavePanel(AESavePanel& panel) {
+}  // namespace
+
+int AskSavePanel(AESavePanel& panel, const std::string& title) {
+    panel.question.directory = FolderPathOf(panel.directoryURL);
+    panel.question.choosePath = [&panel](const std::string& path) { return ChoosePanelPath(panel, path); };
     if (ModalResponderInstalled() || !DisplayCanAnswerModalQuestions())
         return AskModalQuestion(panel.question);
     SavePanelChoice choice;
-    if (!RunFileSavePanel(FolderPathOf(panel.directoryURL), UTF8(panel.nameFieldStringValue), &choice, "Save As") ||
+    if (!RunFileSavePanel(panel.question.directory, UTF8(panel.nameFieldStringValue), &choice, title) ||
         !ChoosePanelPath(panel, choice.path))
         return panel.question.cancelButton;
     return panel.question.defaultButton;
 }
-
-}  // namespace
 
 CFURLRef AESavePanel::CopyURL() const {
     if (!directoryURL || !nameFieldStringValue || CFStringGetLength(nameFieldStringValue) == 0)
@@ -420,8 +420,6 @@ AESavePanelDelegate* MAEOpenableObject::PrepareSavePanel(AESavePanel& panel) {
     panel.question.buttons = {"Save", "Cancel"};
     panel.question.defaultButton = 0;
     panel.question.cancelButton = 1;
-    panel.question.directory = FolderPathOf(panel.directoryURL);
-    panel.question.choosePath = [&panel](const std::string& path) { return ChoosePanelPath(panel, path); };
     savePanel = &panel;
     return delegate;
 }
@@ -451,7 +449,7 @@ int MAEOpenableObject::RunModalSavePanel(TAEServerEvent* event, AEFileRecord& fi
     int answer = kAEAnswerCancel;
     try {
         PrepareSavePanel(panel);
-        if (AskSavePanel(panel) == 0) {
+        if (AskSavePanel(panel, "Save As") == 0) {
             CAETempRecord options;
             ReadChosenFile(panel, file, options);
             if (file.IsSet()) {
@@ -483,7 +481,7 @@ OSStatus MAEOpenableObject::RunSavePanel(AESavePanelCompletion completion, void*
     bool chosen = false;
     try {
         PrepareSavePanel(panel);
-        if (AskSavePanel(panel) == 0) {
+        if (AskSavePanel(panel, "Save As") == 0) {
             ReadChosenFile(panel, *file, *options);
             chosen = file->IsSet();
         }
@@ -584,6 +582,26 @@ void MAEOpenableObject::SendCloseEvent(int choice) {
     } catch (Exception& e) {
         e.Display();
     }
+}
+
+void MAEOpenableObject::SendSaveEvent(const AEFileRecord& file, const AERecord* options) {
+    CAEObjectSpecifier specifier;
+    MakeContainerSpecifier(specifier, 0, nullptr, nullptr);
+    MakeUniqueIDSpecifier(specifier);
+    OSErr err = noErr;
+    CTempAppleEvent save('core', 'save', &err);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    save.BuildParameters("'----':@", specifier.Ptr());
+    if (OSErr put = file.PutAsFileURLParam(save.Ptr(), 'kfil'))
+        RaiseOSErr(CODE_LOCATION, put);
+    Boolean stationery = false;
+    DescType type = 0;
+    Size size = 0;
+    if (options)
+        AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
+    AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
+    save.SendDiscardingReply(kAENoReply);
 }
 
 // --- AEValue ---------------------------------------------------------------------------
