@@ -15,6 +15,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "projects/NewProjectCommand.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 #include "textview/CClipboardManager.h"
@@ -36,6 +37,7 @@ enum : UInt32 {
     kNewWithSelectionCommand = 10107,
     kNewWithClipboardCommand = 10108,
     kFindDifferencesCommand = 10113,
+    kNewProjectCommand = 10110,
     kFindSymbolCommand = 10116,
     kPreviousErrorCommand = 10118,
     kNextErrorCommand = 10119,
@@ -239,7 +241,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kCommandFind:
     case 600:
     case kOpenFromServerCommand:
-    case 10110:
+    case kNewProjectCommand:
     case 10111:
     case kFindDifferencesCommand:
     case 10126:
@@ -301,6 +303,9 @@ bool CTolvarMenuManager::HandleDocumentCommand(const CommandEventEntry& entry, O
         case 11626:
         case kCommandNewDocument:
             return true;
+        case kNewProjectCommand:
+            *status = PrepareNewProjectEvent(event);
+            return *status == noErr;
         default:
             return CMenuManager::HandleDocumentCommand(entry, status, event);
         }
