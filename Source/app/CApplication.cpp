@@ -60,6 +60,7 @@
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
 #include "pipeline/AttachmentScripts.h"
+#include "foundation/NSURL-Extensions.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "languages/ColorSchemes.h"
@@ -642,8 +643,8 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
         return HandleGetURLEvent(event);
     if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
         return HandleServiceEvent(event);
-    if (IsNewDocumentRequest(event, target)) {
-        NewUntitledDocument(&event);
+    if (const OSType made = ClassOfNewDocumentRequest(event, target)) {
+        NewUntitledDocument(&event, made);
         return kAEValueStatusDone;
     }
     if (const int status = HandleOwnCommandEvent(event); status >= 0)
@@ -653,18 +654,20 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 
-bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
+OSType CApplication::ClassOfNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
     if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
         target.key.keyForm == formData)
-        return false;
+        return 0;
     const AppleEvent& request = event.GetEvent();
     DescType created = 0;
     if (AEGetParamPtr(&request, keyAEObjectClass, typeType, nullptr, &created, sizeof created, nullptr) != noErr)
-        return false;
+        return 0;
     CAETempDesc location;
     if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
-        return false;  // a document made inside something else is its container's business
-    return created == kClassDocument || created == GetDefaultDocumentClass();
+        return 0;  // a document made inside something else is its container's business
+    if (created == kClassDocument || created == GetDefaultDocumentClass())
+        return GetDefaultDocumentClass();
+    return created == kClassProjectDocument ? created : 0;
 }
 
 // The properties a new document is made with may name objects (its contents
@@ -696,13 +699,13 @@ void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
         parameters.PutParamDesc(keyAEPropData, *properties.Ptr(), 0);
 }
 
-void CApplication::NewUntitledDocument(TAEServerEvent* event) {
+void CApplication::NewUntitledDocument(TAEServerEvent* event, OSType docClass) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     if (event)
         ResolveRequestedProperties(*event);
     CWindow* window = nullptr;
-    windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
+    windowManager->OpenDocument(docClass, nullptr, nullptr, event, nullptr, &window, true);
     if (window)
         TObjectRelease(window);
 }
@@ -1057,6 +1060,16 @@ OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, 
     return defaultClass;
 }
 
+bool CApplication::OpenProjectPackage(AEFileRecord& file, TAEServerEvent* event) {
+    if (!windowManager)
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    CWindow* window = nullptr;
+    windowManager->OpenDocument(kClassProjectDocument, &file, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
+    return true;
+}
+
 bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
     const FSRef* ref = file.GetFSRef();
     if (!ref)
@@ -1065,6 +1078,8 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
         return InstallItem(ref, installable);
+    if ((info.nodeFlags & kFSNodeIsDirectoryMask) && NSURLExtensions::isProjectFile(file.GetURL()))
+        return OpenProjectPackage(file, event);
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());

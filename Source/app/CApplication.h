@@ -131,7 +131,8 @@ public:
     void HandleReopen();
     // A new untitled text document in a window of its own placement, shown;
     // the event (may be null) is answered with it. Raises what stops it.
-    void NewUntitledDocument(TAEServerEvent* event);
+    // A project ('GrpD') is made at the event's file ('kfil') when it names one.
+    void NewUntitledDocument(TAEServerEvent* event, OSType docClass = GetDefaultDocumentClass());
     // The specifiers among the event's 'prdt' values replaced by the data of
     // the objects they name (errAENoSuchObject for one that names none).
     void ResolveRequestedProperties(TAEServerEvent& event);
@@ -150,6 +151,8 @@ public:
 
     // --- MAEApplication.
     bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
+    // A project package opens as a project in its window. Raises what stops it.
+    bool OpenProjectPackage(AEFileRecord& file, TAEServerEvent* event);
     bool HandlesURLScheme(CFStringRef scheme) override;
     OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) override;
     // 'GURL' events: each URL of the direct object (a text or a list of
@@ -295,8 +298,9 @@ private:
     // More files than "LotsOfFilesThreshold" (0: no limit) in one open
     // request ask first; raises userCanceledErr unless the user goes on.
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
-    // 'core'/'crel' of a document (or a text document) with no place given.
-    static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
+    // 'core'/'crel' of a document (or a text document, or a project) with no
+    // place given: the class to make ('TxtD' for a document), else 0.
+    static OSType ClassOfNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
     // A "file" or "editor" URL opened with 'aevt'/'odoc' (the event's line,
     // column and 'Wait' passed on); fnfErr for a missing file.
     OSStatus OpenFileURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url);

@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "foundation/Exception.h"
 #include "projects/CProjectDocument.h"
+#include "projects/CProjectRowsView.h"
+#include "projects/CProjectWindow.h"
 #include "projects/NewProjectCommand.h"
 #include "projects/ProjectPackage.h"
 #include "scripting/AEDispatcher.h"
@@ -284,4 +286,28 @@ TEST_F(NewProjectPlace, AReplaceConfirmedInThePanelIsNotAskedAgainAndALinkGoesAl
     EXPECT_EQ(0, questions);
     EXPECT_FALSE(fs::exists(fs::symlink_status(fFolder / "Linked.xqprojectd")));
     EXPECT_EQ("pointed at", ReadFile(elsewhere / "target.txt")) << "what the link named is untouched";
+}
+
+// --- The window of a saved project ---------------------------------------------------------
+
+TEST(ProjectWindow, ASavedProjectsWindowIsNamedAfterItAndListsItsItems) {
+    const fs::path package = MakeTemporaryFolder() / "Listed.xqprojectd";
+    WriteDataWithVersion(package, 5);
+    SmartPtr<CProjectDocument> project = OpenProject(package);
+    SmartPtr<CWindow> window = CProjectWindow::New(nullptr);
+    auto* projectWindow = dynamic_cast<CProjectWindow*>(window.Get());
+    ASSERT_TRUE(projectWindow);
+    EXPECT_FALSE(projectWindow->GetProjectRows());
+    projectWindow->SetDocument(project.Get());
+    ASSERT_TRUE(projectWindow->GetProjectRows());
+    std::vector<std::string> texts;
+    for (const CProjectRowsView::Row& row : projectWindow->GetProjectRows()->GetRows())
+        texts.push_back((row.heading ? "# " : "") + row.text);
+    EXPECT_EQ((std::vector<std::string>{"# Project Items", "main.c", "# Worksheet & Scratchpad", "Unix Worksheet",
+                                        "Scratchpad"}),
+              texts);
+    ObjectRef<CFStringRef> title = Adopt(window->CopyDisplayName());
+    EXPECT_TRUE(title && CFEqual(title, CFSTR("Listed.xqprojectd")));
+    projectWindow->DocumentClosed(project.Get());
+    EXPECT_FALSE(projectWindow->GetProjectRows()) << "the rows leave with the project";
 }
