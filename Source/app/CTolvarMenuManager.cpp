@@ -5,9 +5,12 @@
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
 #include "app/ApplicationMain.h"
+#include "app/CApplication.h"
+#include "app/DocumentWindows.h"
 #include "app/MenuBarResource.h"
 #include "app/SupportFolders.h"
 #include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "find/XQGrepPatternManager.h"
 #include "foundation/BroadcastMessages.h"
@@ -18,6 +21,7 @@
 #include "projects/NewProjectCommand.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
@@ -147,6 +151,19 @@ OSStatus OpenGrepPatternsForEditing() {
         if (OSStatus status = patterns.SavePatterns())
             return status;
     return SendLaunchEventToSelf({patterns.File().string()});
+}
+
+// The editing window that takes new text documents, when there is one,
+// becomes the place the new document is made at ('insh'): the window's own
+// insertion makes it there, current and with its text view focused. Other
+// windows are left to the document placement.
+OSStatus PutNewDocumentsWindowAsLocation(AppleEvent* event) {
+    MAEDocManager* documents = MAEDocManager::Get();
+    CWindow* shared = documents ? FindSharedWindow(*documents, CApplication::GetDefaultDocumentClass(), false) : nullptr;
+    CAEObjectSpecifier window;
+    if (!dynamic_cast<CTolvarEditingWindow*>(shared) || !shared->MakeKeySpecifier(window, nullptr, 0, nullptr, nullptr))
+        return noErr;
+    return AEPutParamDesc(event, keyAEInsertHere, window.Ptr());
 }
 
 }  // namespace
@@ -302,7 +319,8 @@ bool CTolvarMenuManager::HandleDocumentCommand(const CommandEventEntry& entry, O
         case 600:
         case 11626:
         case kCommandNewDocument:
-            return true;
+            *status = PutNewDocumentsWindowAsLocation(event);
+            return *status == noErr;
         case kNewProjectCommand:
             *status = PrepareNewProjectEvent(event);
             return *status == noErr;

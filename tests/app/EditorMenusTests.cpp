@@ -17,6 +17,7 @@
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextEncodingMenus.h"
+#include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/StatusItemActions.h"
 #include "app/MenuKeystrokes.h"
@@ -28,6 +29,7 @@
 #include "textengine/CTextStorage.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
+#include "windows/CViewManager.h"
 #include "windows/CWindowManager.h"
 
 #include "MenuTestSupport.h"
@@ -184,6 +186,31 @@ TEST_F(EditorMenus, NewWithSelectionAndNewWithClipboardFromTheirKeys) {
     ASSERT_TRUE(PressKey('N', cmdKey, before + 2)) << DocumentCount();
     RunMainLoopUntil([] { return FrontText() == "from the clipboard"; });
     EXPECT_EQ(FrontText(), "from the clipboard");
+}
+
+// With new documents going to a shared window, New (Ctrl-N) makes its
+// document at that window: it joins the window in front, becomes its current
+// document and its text view takes the keys. Without the preference the new
+// document has a window of its own.
+TEST_F(EditorMenus, NewMakesItsDocumentAtTheWindowThatTakesNewDocuments) {
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
+    CTolvarEditingWindow* window = Open("first.c", "int a;\n");
+    ASSERT_TRUE(window);
+    window->Select();
+    const long before = DocumentCount();
+    ASSERT_TRUE(PressKey('n', cmdKey, before + 1)) << DocumentCount();
+    EXPECT_EQ(FrontEditingWindow(), window);
+    SmartPtr<CDocument> current = window->GetCurrentDocumentRef();
+    ASSERT_TRUE(current);
+    EXPECT_FALSE(current->HasFile()) << "the new untitled document is the window's current one";
+    EXPECT_EQ(window->GetViewManager()->GetFocusView(), static_cast<CView*>(window->GetEditingTextView(current.Get())));
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), 'z', 0), noErr);
+    RunMainLoopUntil([] { return FrontText() == "z"; });
+    EXPECT_EQ(FrontText(), "z");
+
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanFalse);
+    ASSERT_TRUE(PressKey('n', cmdKey, before + 2)) << DocumentCount();
+    EXPECT_NE(FrontEditingWindow(), window) << "a window of its own";
 }
 
 // The encodings menu is filled when it opens, each item reopening the file
