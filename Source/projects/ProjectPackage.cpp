@@ -8,6 +8,7 @@
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/StFileDescriptor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,14 @@ const CFStringRef kProjectItemsKey = CFSTR("ProjectItems");
 const CFStringRef kHierarchyDataKey = CFSTR("HierarchyData");
 
 OSStatus StatusOfErrno(int error) { return kPOSIXErrorStatusBase + error; }
+
+// A package is named with the extension "xqprojectd", in any case.
+bool HasPackageName(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "." + CFStringGetUTF8(kProjectPackageExtension);
+}
 
 std::string Member(const std::string& package, const std::string& name) { return package + "/" + name; }
 
@@ -156,6 +165,8 @@ CFDictionaryRef CreateEmptyProjectData() {
 }
 
 OSStatus CreateProjectPackage(const std::string& path) {
+    if (!HasPackageName(path))
+        return kNotAProjectFileErr;
     struct stat existing;
     if (lstat(path.c_str(), &existing) == 0)
         return dupFNErr;
@@ -175,7 +186,7 @@ OSStatus ReadProjectPackage(const std::string& path, ProjectPackageContents* out
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return StatusOfErrno(errno);
-    if (!S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info.st_mode) || !HasPackageName(path))
         return kNotAProjectFileErr;
     ProjectPackageContents contents;
     const std::string dataPath = Member(path, kProjectDataMemberName);

@@ -49,13 +49,14 @@ struct ProjectPackageContents {
 CFDictionaryRef CreateEmptyProjectData();
 
 // Makes a new package at path: the empty project data, an empty scratchpad
-// and worksheet. dupFNErr when anything is at path; nothing is left behind on failure.
+// and worksheet. dupFNErr when anything is at path, kNotAProjectFileErr for a
+// name without the package extension; nothing is left behind on failure.
 OSStatus CreateProjectPackage(const std::string& path);
 
 // Reads the package at path. A folder without a data member is an empty
 // project; a data member that is not a property-list dictionary answers
 // kDamagedProjectDataErr; a version of 6 or more kNewerProjectFormatErr;
-// anything but a folder kNotAProjectFileErr. Settings that cannot be read are
+// anything but a folder named with the package extension kNotAProjectFileErr. Settings that cannot be read are
 // left out. out is unchanged on failure.
 OSStatus ReadProjectPackage(const std::string& path, ProjectPackageContents* out);
 

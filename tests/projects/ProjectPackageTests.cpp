@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreServices/FileErrors.h"
 #include "Runtime/ModalAnswers.h"
+#include "../documents/DocumentsTestSupport.h"
 #include "TestSupport.h"
 #include "foundation/Exception.h"
 #include "projects/CProjectDocument.h"
@@ -25,7 +26,6 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using testsupport::FileURL;
 using testsupport::MakeTemporaryFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -52,13 +52,7 @@ SInt32 VersionIn(CFDictionaryRef data) {
     return version;
 }
 
-SmartPtr<CProjectDocument> OpenProject(const fs::path& path) {
-    SmartPtr<CProjectDocument> project = CProjectDocument::New();
-    FileURL url(path);
-    AEFileRecord file((NSURL*)(CFURLRef)url);
-    project->OpenFromFile(file, nullptr);
-    return project;
-}
+SmartPtr<CProjectDocument> OpenProject(const fs::path& path) { return doctest::OpenDocumentAt<CProjectDocument>(path); }
 
 OSStatus StatusOfOpening(const fs::path& path) {
     try {
@@ -111,6 +105,7 @@ TEST(ProjectPackage, ATakenPlaceIsNeverReplaced) {
     WriteFile(folder / "busy.xqprojectd" / "notes.txt", "keep");
     EXPECT_EQ(dupFNErr, CreateProjectPackage((folder / "taken.xqprojectd").string()));
     EXPECT_EQ(dupFNErr, CreateProjectPackage((folder / "busy.xqprojectd").string()));
+    EXPECT_EQ(kNotAProjectFileErr, CreateProjectPackage((folder / "no extension").string()));
     EXPECT_EQ("someone's file", ReadFile(folder / "taken.xqprojectd"));
     EXPECT_EQ((std::set<std::string>{"notes.txt"}), MembersOf(folder / "busy.xqprojectd"));
     EXPECT_EQ((std::set<std::string>{"taken.xqprojectd", "busy.xqprojectd"}), MembersOf(folder));
@@ -123,6 +118,7 @@ TEST(ProjectPackage, ReadingTellsTheFormatsApart) {
     WriteDataWithVersion(folder / "four.xqprojectd", 4);
     fs::create_directory(folder / "empty.xqprojectd");
     WriteFile(folder / "plain.xqprojectd", "not a package");
+    fs::create_directory(folder / "just a folder");
     fs::create_directory(folder / "damaged.xqprojectd");
     WriteFile(folder / "damaged.xqprojectd" / kProjectDataMemberName, "no list here");
     struct Case {
@@ -136,6 +132,7 @@ TEST(ProjectPackage, ReadingTellsTheFormatsApart) {
         {"four.xqprojectd", noErr, true, true},
         {"empty.xqprojectd", noErr, false, false},
         {"plain.xqprojectd", kNotAProjectFileErr, false, false},
+        {"just a folder", kNotAProjectFileErr, false, false},
         {"damaged.xqprojectd", kDamagedProjectDataErr, false, false},
     };
     for (const Case& c : cases) {
