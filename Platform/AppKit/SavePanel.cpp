@@ -62,3 +62,10 @@ bool RunFileSavePanel(const std::string& startFolder, const std::string& suggest
     choice->replace = QFileInfo::exists(chosen);
     return true;
 }
+
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const std::string& title) {
+    SavePanelLabels labels;
+    labels.title = title;
+    return RunFileSavePanel(startFolder, suggestedName, choice, labels);
+}

@@ -22,11 +22,14 @@ SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser);
 // What the panel shows besides the place: its title, the label of its
 // accepting button, and the one extension chosen names get (empty: any name).
 struct SavePanelLabels {
-    std::string title = "Save Selection";
+    std::string title;
     std::string prompt = "Save";
     std::string requiredExtension;
 };
 
 // Shows the panel at the folder (empty: where it was last) with the name.
 bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
-                      const SavePanelLabels& labels = SavePanelLabels());
+                      const SavePanelLabels& labels);
+// The same, titled, with the other labels as they come.
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const std::string& title);
