@@ -639,13 +639,19 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
-    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
-        return HandleGetURLEvent(event);
     if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
         return HandleServiceEvent(event);
-    if (const OSType made = ClassOfNewDocumentRequest(event, target)) {
-        NewUntitledDocument(&event, made);
+    if (ClassMadeWithoutPlace(event, target) == kClassProjectDocument) {
+        OpenProjectDocument(nullptr, &event);
         return kAEValueStatusDone;
+    }
+    if (const DescType created = NewTextObjectRequested(event, target)) {
+        AEResolveState place;
+        if (SmartPtr<AEValue> made = MakeScriptedTextDocument(created, &event, target, place, flags)) {
+            event.SetResultValue(made.Get(), kAEKindObject | kAEKindSingle);
+            event.SetReplyType(typeObjectSpecifier, 0);
+            return kAEValueStatusDone;
+        }
     }
     if (const int status = HandleOwnCommandEvent(event); status >= 0)
         return status;
@@ -654,7 +660,7 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 
-OSType CApplication::ClassOfNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
+DescType CApplication::ClassMadeWithoutPlace(TAEServerEvent& event, const AEResolveState& target) {
     if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
         target.key.keyForm == formData)
         return 0;
@@ -665,9 +671,14 @@ OSType CApplication::ClassOfNewDocumentRequest(TAEServerEvent& event, const AERe
     CAETempDesc location;
     if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
         return 0;  // a document made inside something else is its container's business
-    if (created == kClassDocument || created == GetDefaultDocumentClass())
-        return GetDefaultDocumentClass();
-    return created == kClassProjectDocument ? created : 0;
+    return created;
+}
+
+DescType CApplication::NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target) {
+    const DescType created = ClassMadeWithoutPlace(event, target);
+    const bool text = created == kClassDocument || created == GetDefaultDocumentClass() || created == 'TxtW' ||
+                      created == 'cwin';
+    return text ? created : 0;
 }
 
 // The properties a new document is made with may name objects (its contents
@@ -699,15 +710,9 @@ void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
         parameters.PutParamDesc(keyAEPropData, *properties.Ptr(), 0);
 }
 
-void CApplication::NewUntitledDocument(TAEServerEvent* event, OSType docClass) {
-    if (!windowManager)
-        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
-    if (event)
-        ResolveRequestedProperties(*event);
-    CWindow* window = nullptr;
-    windowManager->OpenDocument(docClass, nullptr, nullptr, event, nullptr, &window, true);
-    if (window)
-        TObjectRelease(window);
+void CApplication::NewUntitledDocument(TAEServerEvent* event) {
+    AEResolveState target, place;
+    MakeScriptedTextDocument(GetDefaultDocumentClass(), event, target, place, 0);
 }
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
@@ -1060,14 +1065,13 @@ OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, 
     return defaultClass;
 }
 
-bool CApplication::OpenProjectPackage(AEFileRecord& file, TAEServerEvent* event) {
+void CApplication::OpenProjectDocument(AEFileRecord* file, TAEServerEvent* event) {
     if (!windowManager)
         RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
     CWindow* window = nullptr;
-    windowManager->OpenDocument(kClassProjectDocument, &file, nullptr, event, nullptr, &window, true);
+    windowManager->OpenDocument(kClassProjectDocument, file, nullptr, event, nullptr, &window, true);
     if (window)
         TObjectRelease(window);
-    return true;
 }
 
 bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
@@ -1078,8 +1082,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
         return InstallItem(ref, installable);
-    if ((info.nodeFlags & kFSNodeIsDirectoryMask) && NSURLExtensions::isProjectFile(file.GetURL()))
-        return OpenProjectPackage(file, event);
+    if ((info.nodeFlags & kFSNodeIsDirectoryMask) && NSURLExtensions::isProjectFile(file.GetURL())) {
+        OpenProjectDocument(&file, event);
+        return true;
+    }
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());

@@ -12,6 +12,7 @@
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/FrontDocumentScriptCommands.h"
 #include "find/XQGrepPatternManager.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -204,6 +205,10 @@ bool CTolvarMenuManager::IsCommandWithheld(UInt32 command) const {
 }
 
 bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (IsFrontDocumentScriptCommand(command)) {
+        *status = HandleScriptCommand(TargetTextView(), command);
+        return true;
+    }
     if (command >= kMarkupFirst && command <= kMarkupLast && command != kMarkupPaletteCommand) {
         ShowCommandNotAvailable(CFSTR("Markup commands"));
         *status = noErr;
@@ -254,6 +259,8 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
         return OSStatus(noErr);
     };
     const UInt32 c = command.commandID;
+    if (bool enabled = false; UpdateScriptCommandStatus(c, TargetTextView(), &enabled) == noErr)
+        return answer(enabled);
     switch (c) {
     case kCommandFind:
     case 600:
