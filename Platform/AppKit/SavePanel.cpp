@@ -14,6 +14,18 @@ SavePanelChooser& Chooser() {
     return chooser;
 }
 
+// A name without the extension the panel requires gets it; what was
+// confirmed about the name as given says nothing about the new one.
+void AddRequiredExtension(SavePanelChoice* choice, const SavePanelLabels& labels) {
+    if (labels.requiredExtension.empty())
+        return;
+    const QString suffix = QStringLiteral(".") + QString::fromStdString(labels.requiredExtension);
+    if (QString::fromStdString(choice->path).endsWith(suffix, Qt::CaseInsensitive))
+        return;
+    choice->path += suffix.toStdString();
+    choice->replace = false;
+}
+
 }  // namespace
 
 SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser) {
@@ -23,18 +35,37 @@ SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser) {
 }
 
 bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
-                      const std::string& title) {
+                      const SavePanelLabels& labels) {
     *choice = SavePanelChoice();
-    if (Chooser())
-        return Chooser()(startFolder, suggestedName, choice) && !choice->path.empty();
+    if (Chooser()) {
+        if (!Chooser()(startFolder, suggestedName, choice) || choice->path.empty())
+            return false;
+        AddRequiredExtension(choice, labels);
+        return true;
+    }
     if (!qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return false;  // nobody could choose: as if cancelled
     const QString start = QDir(QString::fromStdString(startFolder)).filePath(QString::fromStdString(suggestedName));
     // The dialog itself asks before an existing file is chosen.
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title), start);
-    if (chosen.isEmpty())
+    QFileDialog dialog(nullptr, QString::fromStdString(labels.title), start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(labels.prompt));
+    if (!labels.requiredExtension.empty()) {
+        dialog.setDefaultSuffix(QString::fromStdString(labels.requiredExtension));
+        dialog.setNameFilter(QStringLiteral("*.") + QString::fromStdString(labels.requiredExtension));
+    }
+    dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
     choice->path = chosen.toStdString();
     choice->replace = QFileInfo::exists(chosen);
     return true;
+}
+
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const std::string& title) {
+    SavePanelLabels labels;
+    labels.title = title;
+    return RunFileSavePanel(startFolder, suggestedName, choice, labels);
 }

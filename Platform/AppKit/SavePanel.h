@@ -19,6 +19,17 @@ using SavePanelChooser =
 // Installs the chooser (an empty one removes it); answers the previous one.
 SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser);
 
-// Shows the panel, titled, at the folder (empty: where it was last) with the name.
+// What the panel shows besides the place: its title, the label of its
+// accepting button, and the one extension chosen names get (empty: any name).
+struct SavePanelLabels {
+    std::string title;
+    std::string prompt = "Save";
+    std::string requiredExtension;
+};
+
+// Shows the panel at the folder (empty: where it was last) with the name.
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const SavePanelLabels& labels);
+// The same, titled, with the other labels as they come.
 bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
                       const std::string& title);

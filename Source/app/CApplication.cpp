@@ -60,6 +60,7 @@
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
 #include "pipeline/AttachmentScripts.h"
+#include "foundation/NSURL-Extensions.h"
 #include "projects/CProjectDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "languages/ColorSchemes.h"
@@ -640,6 +641,10 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     CompleteLaunchOnFirstEvent(event);
     if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
         return HandleServiceEvent(event);
+    if (ClassMadeWithoutPlace(event, target) == kClassProjectDocument) {
+        OpenProjectDocument(nullptr, &event);
+        return kAEValueStatusDone;
+    }
     if (const DescType created = NewTextObjectRequested(event, target)) {
         AEResolveState place;
         if (SmartPtr<AEValue> made = MakeScriptedTextDocument(created, &event, target, place, flags)) {
@@ -655,7 +660,7 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 
-DescType CApplication::NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target) {
+DescType CApplication::ClassMadeWithoutPlace(TAEServerEvent& event, const AEResolveState& target) {
     if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
         target.key.keyForm == formData)
         return 0;
@@ -666,6 +671,11 @@ DescType CApplication::NewTextObjectRequested(TAEServerEvent& event, const AERes
     CAETempDesc location;
     if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
         return 0;  // a document made inside something else is its container's business
+    return created;
+}
+
+DescType CApplication::NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target) {
+    const DescType created = ClassMadeWithoutPlace(event, target);
     const bool text = created == kClassDocument || created == GetDefaultDocumentClass() || created == 'TxtW' ||
                       created == 'cwin';
     return text ? created : 0;
@@ -1055,6 +1065,15 @@ OSType CApplication::GetDocumentClassForFile(CFURLRef url, OSType defaultClass, 
     return defaultClass;
 }
 
+void CApplication::OpenProjectDocument(AEFileRecord* file, TAEServerEvent* event) {
+    if (!windowManager)
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    CWindow* window = nullptr;
+    windowManager->OpenDocument(kClassProjectDocument, file, nullptr, event, nullptr, &window, true);
+    if (window)
+        TObjectRelease(window);
+}
+
 bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) {
     const FSRef* ref = file.GetFSRef();
     if (!ref)
@@ -1063,6 +1082,10 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     RaiseOnError(FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr));
     if (OSType installable = 0; !print && IsInstallableItem(ref, &installable))
         return InstallItem(ref, installable);
+    if ((info.nodeFlags & kFSNodeIsDirectoryMask) && NSURLExtensions::isProjectFile(file.GetURL())) {
+        OpenProjectDocument(&file, event);
+        return true;
+    }
     // Folders and archives open in the disk browser, which this program does not have yet.
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());

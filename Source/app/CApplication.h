@@ -153,6 +153,9 @@ public:
 
     // --- MAEApplication.
     bool OpenFile(AEFileRecord& file, TAEServerEvent* event, bool print) override;
+    // The project at the file (null: the event's 'kfil'; a place where
+    // nothing is yet gets a new package), shown in its window. Raises what stops it.
+    void OpenProjectDocument(AEFileRecord* file, TAEServerEvent* event);
     bool HandlesURLScheme(CFStringRef scheme) override;
     OSStatus OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url, UInt32 flags) override;
     // 'GURL' events: each URL of the direct object (a text or a list of
@@ -346,6 +349,8 @@ private:
     // More files than "LotsOfFilesThreshold" (0: no limit) in one open
     // request ask first; raises userCanceledErr unless the user goes on.
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
+    // The class a 'core'/'crel' with no place given makes; 0 for any other request.
+    static DescType ClassMadeWithoutPlace(TAEServerEvent& event, const AEResolveState& target);
     // A new text document for the request, made in the shared window it asks
     // for or in a window of its own: the window for a window class, else the
     // document; empty when the shared window declines. Raises what stops it.

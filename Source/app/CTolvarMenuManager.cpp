@@ -5,9 +5,12 @@
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
 #include "app/ApplicationMain.h"
+#include "app/CApplication.h"
+#include "app/DocumentWindows.h"
 #include "app/MenuBarResource.h"
 #include "app/SupportFolders.h"
 #include "documents/CTextDocument.h"
+#include "documents/MAEDocManager.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/FrontDocumentScriptCommands.h"
 #include "find/XQGrepPatternManager.h"
@@ -16,8 +19,10 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "projects/NewProjectCommand.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
@@ -37,6 +42,7 @@ enum : UInt32 {
     kNewWithSelectionCommand = 10107,
     kNewWithClipboardCommand = 10108,
     kFindDifferencesCommand = 10113,
+    kNewProjectCommand = 10110,
     kFindSymbolCommand = 10116,
     kPreviousErrorCommand = 10118,
     kNextErrorCommand = 10119,
@@ -148,6 +154,19 @@ OSStatus OpenGrepPatternsForEditing() {
     return SendLaunchEventToSelf({patterns.File().string()});
 }
 
+// The editing window that takes new text documents, when there is one,
+// becomes the place the new document is made at ('insh'): the window's own
+// insertion makes it there, current and with its text view focused. Other
+// windows are left to the document placement.
+OSStatus PutNewDocumentsWindowAsLocation(AppleEvent* event) {
+    MAEDocManager* documents = MAEDocManager::Get();
+    CWindow* shared = documents ? FindSharedWindow(*documents, CApplication::GetDefaultDocumentClass(), false) : nullptr;
+    CAEObjectSpecifier window;
+    if (!dynamic_cast<CTolvarEditingWindow*>(shared) || !shared->MakeKeySpecifier(window, nullptr, 0, nullptr, nullptr))
+        return noErr;
+    return AEPutParamDesc(event, keyAEInsertHere, window.Ptr());
+}
+
 }  // namespace
 
 CTolvarMenuManager::CTolvarMenuManager() { StartListeningToPreferences(); }
@@ -246,7 +265,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kCommandFind:
     case 600:
     case kOpenFromServerCommand:
-    case 10110:
+    case kNewProjectCommand:
     case 10111:
     case kFindDifferencesCommand:
     case 10126:
@@ -307,7 +326,11 @@ bool CTolvarMenuManager::HandleDocumentCommand(const CommandEventEntry& entry, O
         case 600:
         case 11626:
         case kCommandNewDocument:
-            return true;
+            *status = PutNewDocumentsWindowAsLocation(event);
+            return *status == noErr;
+        case kNewProjectCommand:
+            *status = PrepareNewProjectEvent(event);
+            return *status == noErr;
         default:
             return CMenuManager::HandleDocumentCommand(entry, status, event);
         }

@@ -7,6 +7,7 @@
 #include "Dispatch/Dispatch.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ErrorAlerts.h"
+#include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/CAEDesc.h"
 
@@ -25,6 +26,12 @@ bool IsInstallableFolder(const std::string& path) {
     FSRef ref;
     OSType type = 0;
     return _FSPathMakeRef(path, 0, &ref, nullptr) == noErr && IsInstallableItem(&ref, &type);
+}
+
+bool IsProjectPackage(const std::string& path) {
+    ObjectRef<CFURLRef> url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true));
+    return url && NSURLExtensions::isProjectFile((NSURL*)url.Get());
 }
 
 std::string Quoted(const std::string& path) { return "\u201C" + path + "\u201D"; }
@@ -69,7 +76,7 @@ std::string ReasonPathCannotBeOpened(const std::string& path) {
             return "there is no such file or folder";
         return std::strerror(errno);
     }
-    if (S_ISDIR(info.st_mode) && IsInstallableFolder(path))
+    if (S_ISDIR(info.st_mode) && (IsInstallableFolder(path) || IsProjectPackage(path)))
         return {};
     if (S_ISDIR(info.st_mode))
         return "it is a folder, and " + CFStringGetUTF8(GetFolderNotOpenedExplanation());

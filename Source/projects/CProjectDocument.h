@@ -8,11 +8,19 @@
 // A project made for a text document's window has the user's home folder as
 // its root, not in folder mode and without items: it is the scratch project
 // of a shared window.
+//
+// A saved project lives in a package (projects/ProjectPackage.h). Opening a
+// place where nothing is yet makes a new, empty package there (whole or not at
+// all); opening a package reads its project data and this user's settings;
+// saving writes them back, each member replaced in one step. Projects of an
+// older format are refused (errAEEventNotHandled): converting them is not done
+// here. Failures raise their status.
 
 #include "CoreFoundation/CFURL.h"
 #include "documents/CDocument.h"
 #include "foundation/ObjectRef.h"
 
+#include <string>
 #include <vector>
 
 class CProjectWindow;
@@ -37,6 +45,20 @@ public:
     // Whether the URL is one of the project's files, or lies directly inside
     // one of its folders. A null URL answers false with paramErr in err.
     bool ProjectContainsURL(CFURLRef url, OSErr* err) const;
+
+    // The project data read or last saved (not retained), or null.
+    CFDictionaryRef GetProjectData() const { return fProjectData; }
+    // The names of the built-in members and of the top-level items the
+    // project data lists, in order, as the project's window shows them.
+    std::vector<std::string> CopyListedItemNames() const;
+
+    // --- Files.
+    void OpenFromFile(AEFileRecord& file, TAEServerEvent* event) override;
+    void ReadFileContents(const AEFileRecord& file) override;
+    OSStatus WriteDataFork(AEFileRecord& file) override;
+    OSStatus AfterWrite(AEFileRecord& file) override;
+    // A package is never copied aside before a save.
+    bool ShouldMakeBackup() override { return false; }
 
     // The window showing the project (not retained; it tells the project when
     // it attaches and detaches).
@@ -65,6 +87,8 @@ private:
     bool fFolderMode = false;
     std::vector<Item> fItems;
     CProjectWindow* fProjectWindow = nullptr;
+    ObjectRef<CFDictionaryRef> fProjectData;
+    ObjectRef<CFDictionaryRef> fSettings;
 };
 
 // The document factory of the class 'GrpD'.

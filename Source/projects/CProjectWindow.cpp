@@ -4,6 +4,9 @@
 
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "projects/CProjectRowsView.h"
+#include "windows/CViewManager.h"
 
 #include <algorithm>
 
@@ -15,6 +18,17 @@ constexpr OSType kClassWorksheet = 'ShlD';
 
 bool MatchesClass(CDocument* document, OSType docClass) {
     return docClass == kAnyClass || document->IsKindOfClass(docClass);
+}
+
+// What a saved project's window lists: a heading, then its rows, per section.
+std::vector<CProjectRowsView::Row> RowsOf(const CProjectDocument& project) {
+    std::vector<CProjectRowsView::Row> rows{{"Project Items", true}};
+    for (std::string& name : project.CopyListedItemNames())
+        rows.push_back({std::move(name), false});
+    rows.push_back({"Worksheet & Scratchpad", true});
+    rows.push_back({"Unix Worksheet", false});
+    rows.push_back({"Scratchpad", false});
+    return rows;
 }
 
 }  // namespace
@@ -108,6 +122,7 @@ void CProjectWindow::SetProjectDocument(CProjectDocument* project) {
         if (fProjectDocument->GetProjectWindow() == this)
             fProjectDocument->SetProjectWindow(nullptr);
         fProjectDocument = nullptr;
+        ShowProjectRows();  // none without a project
     }
     if (!project)
         return;
@@ -116,6 +131,20 @@ void CProjectWindow::SetProjectDocument(CProjectDocument* project) {
     project->AddListener(this);
     // A saved or folder project stays open when its last document leaves.
     SetClosesWithLastDocument(!project->IsFolderProject() && !project->HasFile());
+    ShowProjectRows();
+}
+
+void CProjectWindow::ShowProjectRows() {
+    if (fProjectRows)
+        GetViewManager()->DeleteView(fProjectRows);
+    fProjectRows = nullptr;
+    if (!fProjectDocument || !fProjectDocument->HasFile() || !GetWindowRef())
+        return;
+    if (auto name = Adopt(fProjectDocument->CopyDisplayName()))
+        SetName(name);
+    fProjectRows = new CProjectRowsView(this, RowsOf(*fProjectDocument));
+    fProjectRows->SetFrame(GetContentBounds());
+    GetViewManager()->AddView(fProjectRows, nullptr, nullptr, false);
 }
 
 void CProjectWindow::SetDocument(CDocument* document) {

@@ -12,10 +12,15 @@
 //
 // The project document is the last of the window's documents; it is attached
 // by SetDocument like any other and detached when it closes.
+//
+// A saved project's window is titled with the project's name and lists, one
+// row each, the top-level items of the project and its scratchpad and
+// worksheet (CProjectRowsView).
 
 #include "projects/CProjectDocument.h"
 #include "windows/CWindow.h"
 
+class CProjectRowsView;
 class CDocumentTextView;
 
 #include <vector>
@@ -30,6 +35,8 @@ public:
     static SmartPtr<CWindow> New(NSObject* controller);
     CProjectWindow();
 
+    // What the window lists for a saved project, or null.
+    const CProjectRowsView* GetProjectRows() const { return fProjectRows; }
     // The project shown, or empty.
     SmartPtr<CProjectDocument> GetProjectDocument() const { return fProjectDocument; }
     // Text documents and worksheets, when the window shows a project or has
@@ -73,10 +80,13 @@ private:
     // null or another kind of document).
     void ShowTextOf(CDocument* document);
     std::vector<CDocument*> DocumentsOfClass(OSType docClass);
+    // The rows of a saved project (none for another), replacing those shown.
+    void ShowProjectRows();
 
     SmartPtr<CProjectDocument> fProjectDocument;
     std::vector<SmartPtr<CDocument>> fDocuments;  // text documents, in the order added
     bool fLeavingWithoutProject = false;          // counting while the last text document leaves
     CDocumentTextView* fTextView = nullptr;       // owned by the view manager
     CDocument* fShownDocument = nullptr;          // the document fTextView shows
+    CProjectRowsView* fProjectRows = nullptr;     // owned by the view manager
 };

@@ -47,6 +47,16 @@ void MakeQDRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, AEDesc* ou
     ASSERT_EQ(AECreateDesc(DescType('qdrt'), edges, sizeof edges, out), noErr);
 }
 
+std::string FileURLText(const std::string& path) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : "file://" + path) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return "furl(\u00AB" + hex + "\u00BB)";
+}
+
 void MakeFileURL(const std::string& path, AEDesc* out) {
     std::string url = "file://" + path;
     ASSERT_EQ(AECreateDesc(typeFileURL, url.data(), Size(url.size()), out), noErr);

@@ -28,6 +28,8 @@ void MakeQDRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right, AEDesc* ou
 
 // A file URL descriptor for the path.
 void MakeFileURL(const std::string& path, AEDesc* out);
+// The same descriptor in the build language's text: furl(«hex of the URL»).
+std::string FileURLText(const std::string& path);
 
 // A temporary folder with files, removed at scope end.
 class Folder {

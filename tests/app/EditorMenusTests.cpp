@@ -6,10 +6,12 @@
 // the preference leaves out, and what the bars' buttons and the find
 // window's help tags reach through the hooks the application installs.
 
+#include "AppKit/SavePanel.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreServices/LaunchServicesOpen.h"
 #include "HIToolbox/KeyPressSimulation.h"
 #include "HIToolbox/Menus.h"
+#include "Runtime/ModalAnswers.h"
 #include "app/ApplicationMain.h"
 #include "app/CApplication.h"
 #include "app/CTolvarMenuManager.h"
@@ -17,6 +19,7 @@
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextEncodingMenus.h"
+#include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/StatusItemActions.h"
 #include "app/MenuKeystrokes.h"
@@ -27,7 +30,9 @@
 #include "foundation/ObjectRef.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CClipboardManager.h"
+#include "scripting/AEUtilities.h"
 #include "textview/CTextView.h"
+#include "windows/CViewManager.h"
 #include "windows/CWindowManager.h"
 
 #include "MenuTestSupport.h"
@@ -200,6 +205,81 @@ TEST_F(EditorMenus, NewWithSelectionAndNewWithClipboardFromTheirKeys) {
     ASSERT_TRUE(PressKey('N', cmdKey, before + 2)) << DocumentCount();
     RunMainLoopUntil([] { return FrontText() == "from the clipboard"; });
     EXPECT_EQ(FrontText(), "from the clipboard");
+}
+
+// With new documents going to a shared window, New (Ctrl-N) makes its
+// document at that window: it joins the window in front, becomes its current
+// document and its text view takes the keys. Without the preference the new
+// document has a window of its own.
+TEST_F(EditorMenus, NewMakesItsDocumentAtTheWindowThatTakesNewDocuments) {
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
+    CTolvarEditingWindow* window = Open("first.c", "int a;\n");
+    ASSERT_TRUE(window);
+    window->Select();
+    const long before = DocumentCount();
+    ASSERT_TRUE(PressKey('n', cmdKey, before + 1)) << DocumentCount();
+    EXPECT_EQ(FrontEditingWindow(), window);
+    SmartPtr<CDocument> current = window->GetCurrentDocumentRef();
+    ASSERT_TRUE(current);
+    EXPECT_FALSE(current->HasFile()) << "the new untitled document is the window's current one";
+    EXPECT_EQ(window->GetViewManager()->GetFocusView(), static_cast<CView*>(window->GetEditingTextView(current.Get())));
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), 'z', 0), noErr);
+    RunMainLoopUntil([] { return FrontText() == "z"; });
+    EXPECT_EQ(FrontText(), "z");
+
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanFalse);
+    ASSERT_TRUE(PressKey('n', cmdKey, before + 2)) << DocumentCount();
+    EXPECT_NE(FrontEditingWindow(), window) << "a window of its own";
+}
+
+// New Project from the File menu: the place chosen in the panel becomes a
+// package shown in a project window; a second project at the same place asks
+// first, and Replace sends the first one to the Trash before the new one is made.
+TEST_F(EditorMenus, NewProjectMakesThePackageAtThePlaceChosenAndAsksBeforeReplacing) {
+    const std::filesystem::path place = folder / "Made.xqprojectd";
+    SavePanelChooser previous = SetSavePanelChooser([&](const std::string&, const std::string& suggested,
+                                                         SavePanelChoice* choice) {
+        EXPECT_EQ(suggested, "untitled.xqprojectd");
+        choice->path = (folder / "Made").string();
+        return true;
+    });
+    const auto projects = [] { return MAEDocManager::Get()->CountDocuments('GrpD'); };
+    MenuRef menu = nullptr;
+    EXPECT_EQ(GetIndMenuItemWithCommandID(GetMenuRef(kFileMenuID), 10110, 1, &menu, nullptr), noErr);
+    EXPECT_TRUE(OpenedStates(kFileMenuID).at(10110));
+    OSStatus status = 1;
+    ASSERT_TRUE(CMenuManager::Get()->ExecuteCommand(10110, &status, nullptr));
+    EXPECT_EQ(status, noErr);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return projects() == 1; }));
+    EXPECT_TRUE(std::filesystem::exists(place / "project.xqprojectdata"));
+    ObjectRef<CFStringRef> title = Adopt(GetFrontCommandWindow()->CopyDisplayName());
+    EXPECT_TRUE(title && CFEqual(title, CFSTR("Made.xqprojectd")));
+    ASSERT_EQ(AESendToSelf('core', 'clos', kAEWaitReply, nullptr,
+                           "'----':obj {form:indx, want:type(GrpD), seld:1, from:'null'()}, savo:'no  '"),
+              noErr);
+    WriteFile(place / "Scratchpad.txt", "first project's notes");
+
+    int asked = 0;
+    {
+        StModalResponder cancel([&](const ModalQuestion& question) {
+            ++asked;
+            return question.cancelButton;
+        });
+        EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(10110, &status, nullptr));
+        EXPECT_EQ(status, userCanceledErr);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile(place / "Scratchpad.txt"), "first project's notes");
+    {
+        StModalResponder replace([&](const ModalQuestion&) { return 0; });
+        EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(10110, &status, nullptr));
+        EXPECT_EQ(status, noErr);
+    }
+    ASSERT_TRUE(RunMainLoopUntil([&] { return projects() == 1; }));
+    EXPECT_EQ(ReadFile(place / "Scratchpad.txt"), "") << "a new, empty project";
+    EXPECT_EQ(ReadFile(TemporaryHome() / ".local/share/Trash/files/Made.xqprojectd/Scratchpad.txt"),
+              "first project's notes");
+    SetSavePanelChooser(previous);
 }
 
 // The encodings menu is filled when it opens, each item reopening the file

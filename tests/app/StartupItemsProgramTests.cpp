@@ -36,16 +36,7 @@ void WriteProgram(const fs::path& path, const std::string& body, fs::perms perms
     fs::permissions(path, perms);
 }
 
-// AEBuild text of a file URL descriptor of the path.
-std::string FileURLOf(const fs::path& path) {
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : "file://" + path.string()) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return "furl(\u00AB" + hex + "\u00BB)";
-}
+std::string FileURLOf(const fs::path& path) { return apptest::FileURLText(path.string()); }
 
 bool WaitFor(QuilletProgram& program, const std::function<bool()>& done) {
     for (int i = 0; i < 100 && !done(); ++i)

@@ -3,6 +3,8 @@
 
 #include "CoreFoundation/CFURL.h"
 #include "TestSupport.h"
+#include "foundation/SmartPtr.h"
+#include "scripting/AEFileRecord.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -39,6 +41,17 @@ public:
 private:
     CFURLRef fURL;
 };
+
+// A new document of the class (made by its New) opened from the file at the
+// path, as the document manager would open it; raises what the opening raises.
+template <class Document>
+SmartPtr<Document> OpenDocumentAt(const std::filesystem::path& path) {
+    SmartPtr<Document> document = Document::New();
+    URL url(path);
+    AEFileRecord file((NSURL*)(CFURLRef)url);
+    document->OpenFromFile(file, nullptr);
+    return document;
+}
 
 // A helper process with its standard output on a pipe; killed when dropped.
 class ChildProcess {

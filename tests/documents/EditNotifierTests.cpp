@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using doctest::OpenDocumentAt;
 using doctest::URL;
 using doctest::WriteFile;
 
@@ -73,13 +74,7 @@ protected:
     static bool WaitForNotices(size_t count) {
         return testsupport::RunMainLoopUntil([count] { return gNotices.size() >= count; });
     }
-    SmartPtr<CZendrelTextDocument> Open(const fs::path& path) {
-        SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-        URL url(path);
-        AEFileRecord file((NSURL*)(CFURLRef)url);
-        document->OpenFromFile(file, nullptr);
-        return document;
-    }
+    SmartPtr<CZendrelTextDocument> Open(const fs::path& path) { return OpenDocumentAt<CZendrelTextDocument>(path); }
     static void Edit(CTextDocument* document) {
         const UniChar x = 'x';
         ASSERT_EQ(noErr, document->GetTextStorage()->ReplaceRange(0, 0, &x, 1));

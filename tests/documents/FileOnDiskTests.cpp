@@ -19,17 +19,13 @@
 
 namespace fs = std::filesystem;
 using doctest::ReadFile;
-using doctest::URL;
+using doctest::OpenDocumentAt;
 using doctest::WriteFile;
 
 namespace {
 
 SmartPtr<CZendrelTextDocument> OpenDocument(const fs::path& path) {
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    URL url(path);
-    AEFileRecord file((NSURL*)(CFURLRef)url);
-    document->OpenFromFile(file, nullptr);
-    return document;
+    return OpenDocumentAt<CZendrelTextDocument>(path);
 }
 
 std::string TextOf(CTextDocument* document) {
