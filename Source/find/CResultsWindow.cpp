@@ -116,7 +116,7 @@ CResultsWindow::CResultsWindow(CFStringRef title, CFStringRef identifier, int fl
     const QDRect bounds = {80, 160, 800, 800};
     if (Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
         return;
-    SetWindowTitleWithCFString(GetWindowRef(), fTitle.Get());
+    SetBaseTitle(fTitle.Get());
     gOpenWindows.push_back(this);
     RegisterSurfer();
 }
@@ -263,8 +263,9 @@ std::vector<ObjectRef<CFURLRef>> CResultsWindow::CopyResultFiles(OSErr* err) con
 }
 
 void CResultsWindow::GetMinimumSize(short* width, short* height) {
-    *width = 450;
-    *height = 300;
+    CBrowserWindow::GetMinimumSize(width, height);
+    *width = std::max<short>(*width, 450);
+    *height = std::max<short>(*height, 300);
 }
 
 OSErr CResultsWindow::OpenSelection() { return fList ? fList->OpenSelection(false) : OSErr(paramErr); }
