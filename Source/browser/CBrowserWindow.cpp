@@ -435,6 +435,23 @@ bool CBrowserWindow::CanShowURLInEditor(CFURLRef url) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The text view of another window that shows the document, or null.
+CTextView* CBrowserWindow::ViewShowingElsewhere(CDocument* document) {
+    if (auto* text = dynamic_cast<CTextDocument*>(document))
+        if (auto* active = dynamic_cast<CTextView*>(text->GetActiveView()); active && active->CView::GetWindow() != this)
+            return active;
+    const long count = document->CountWindows(kAnyClass);
+    for (long n = 1; n <= count; ++n) {
+        SmartPtr<AEValue> shown = document->GetNthWindow(kAnyClass, n);
+        auto* window = dynamic_cast<CWindow*>(shown.Get());
+        if (!window || window == this)
+            continue;
+        if (auto* view = dynamic_cast<CTextView*>(window->GetTextViewForDocument(document)))
+            return view;
+    }
+    return nullptr;
+}
+
 void CBrowserWindow::SetDocument(CDocument* document) {
     CWindow::ShowDocument(document, false);
     if (fEditor)
@@ -443,10 +460,18 @@ void CBrowserWindow::SetDocument(CDocument* document) {
         auto* text = dynamic_cast<CTextDocument*>(document);
         if (!text || !text->GetTextStorage())
             RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-        const bool shownElsewhere = document->CountWindows(kAnyClass) >= 2;
+        CTextView* elsewhere = ViewShowingElsewhere(text);
         auto editor = std::make_unique<Editor>(this, text);
         editor->SetFrame(GetDocumentContentRect());
         editor->InitPEView();
+        const OSType language = text->GetTextStorage()->GetLanguageCode();
+        editor->ApplyLanguagePreferences(language, elsewhere == nullptr, false);
+        if (elsewhere) {
+            editor->CopyStateFrom(elsewhere, false);
+            editor->SetModifiable(elsewhere->IsModifiable());
+        } else {
+            editor->SetModifiable(text->IsUnlocked());
+        }
         editor->SetShowLineNumbers(fShowLineNumbers);
         editor->SetShowGutter(fShowGutter);
         text->AddListener(editor.get());
@@ -454,8 +479,6 @@ void CBrowserWindow::SetDocument(CDocument* document) {
         editor->AddListener(this);
         fEditor = editor.release();
         GetViewManager()->AddView(fEditor, fEditorContainer, nullptr, true);
-        fEditor->SetModifiable(text->IsUnlocked());
-        (void)shownElsewhere;
         if (fBars)
             fBars->AddStatusBarItems(fEditor);
         UpdateNavigationBarInset();

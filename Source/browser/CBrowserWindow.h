@@ -175,6 +175,7 @@ private:
     OSStatus OpenInEditor(CFURLRef url);
     OSStatus FlipEditorSide();
     void OpenDocumentInTextWindow(CDocument* document);
+    CTextView* ViewShowingElsewhere(CDocument* document);
     void FollowPreference(CFStringRef key);
     bool SetDisplayProperty(DescType prop, const AEDesc& value);
 

@@ -17,6 +17,7 @@
 #include "browser/MBrowserEditorBars.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CBrowserEditorBars.h"
+#include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/QuickFindView.h"
 #include "find/CResultsList.h"
 #include "find/CResultsWindow.h"
@@ -280,6 +281,41 @@ TEST_F(BrowserWindowBars, OpeningTheShownDocumentInAnEditingWindow) {
     ASSERT_TRUE(Obey(kBrowserOpenInTextWindowCommand));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0]->GetTextStorage(), results->GetEditorTextView()->GetTextStorage());
+}
+
+TEST_F(BrowserWindowBars, ADocumentOfAnEditingWindowKeepsThatViewsStateAndComesToTheFrontThere) {
+    SmartPtr<CWindow> made = CTolvarEditingWindow::New(nullptr);
+    auto* editing = dynamic_cast<CTolvarEditingWindow*>(made.Get());
+    ASSERT_TRUE(editing);
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    {
+        testsupport::FileURL b(folder / "b.c");
+        AEFileRecord file((NSURL*)(CFURLRef)b);
+        document->OpenFromFile(file, nullptr);
+    }
+    documents->RegisterDocument(document.Get());
+    editing->SetDocument(document.Get());
+    editing->Show();
+    editing->GetTextView()->SetModifiable(false);
+    static int opened = 0;
+    opened = 0;
+    SetBrowserDocumentWindowOpener([](CDocument*) -> CWindow* {
+        ++opened;
+        return nullptr;
+    });
+
+    ASSERT_TRUE(Show());
+    ClickRow(3);  // b.c
+    CTextView* editor = results->GetEditorTextView();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetTextStorage(), document->GetTextStorage());
+    EXPECT_FALSE(editor->IsModifiable()) << "as in the editing window";
+    ASSERT_TRUE(Obey(kBrowserOpenInTextWindowCommand));
+    EXPECT_EQ(opened, 0) << "its editing window shows it already";
+    EXPECT_EQ(FrontNonFloatingWindow(), editing->GetWindowRef());
+    ClickRow(1);
+    EXPECT_EQ(editing->HasDocumentOfClass('****'), 1) << "b.c stays open in its window";
+    editing->Close(kAESaveOptionDontSave, nullptr);
 }
 
 TEST_F(BrowserWindowBars, ClosingAsksFirstOnlyAfterRowsWereRemoved) {
