@@ -14,6 +14,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
+#include "textview/StatusItemPreferences.h"
 #include "windows/WindowCommandStatus.h"
 
 namespace {
@@ -34,23 +35,6 @@ enum : UInt32 {
     kQuickFindCommand = 509,
 };
 constexpr OSType kEditingWindowClass = 'TxtW';
-
-// The preferences that switch the editor's bar and status items, with the
-// window property each one sets.
-struct PreferenceProperty {
-    CFStringRef key;
-    DescType property;
-};
-const PreferenceProperty kPreferenceProperties[] = {
-    {CFSTR("NavbarShowDocumentNavigation"), 'DNav'},        {CFSTR("ToolbarShowTextOptionsMenu"), 'TxOp'},
-    {CFSTR("NavbarShowFunctionMenu"), 'FcnP'},              {CFSTR("NavbarShowMarkerMenu"), 'MrkP'},
-    {CFSTR("NavbarShowCounterpartButton"), 'CntP'},         {CFSTR("NavbarShowIncludedFilesMenu"), 'IncP'},
-    {CFSTR("NavbarShowDocumentIcon"), 'DSta'},              {CFSTR("TextStatusBarShowCursorPosition"), 'Curs'},
-    {CFSTR("TextStatusBarShowLanguageMenu"), 'ShLn'},       {CFSTR("TextStatusBarShowTextEncodingMenu"), 'TxtE'},
-    {CFSTR("TextStatusBarShowLineBreakMenu"), 'SLBT'},      {CFSTR("TextStatusBarShowDocumentStatistics"), 'STXS'},
-    {CFSTR("TextStatusBarShowDocumentDate"), 'DDat'},       {CFSTR("TextStatusBarShowDocumentLockState"), 'DLck'},
-    {CFSTR("TextStatusBarShowMagnification"), 'Mgni'},
-};
 
 BrowserDocumentWindowOpener gDocumentWindowOpener = nullptr;
 
@@ -258,7 +242,7 @@ void CBrowserWindow::FollowPreference(CFStringRef key) {
     if (fEditor) {
         CTextStorage* storage = GetEditorTextView()->GetTextStorage();
         const OSType language = storage ? storage->GetLanguageCode() : 0;
-        for (const PreferenceProperty& row : kPreferenceProperties)
+        for (const StatusItemPreference& row : StatusItemPreferences())
             if (CFEqual(row.key, key)) {
                 SetBooleanProperty(row.property, prefs->GetBooleanForLanguage(language, row.key));
                 break;
@@ -267,7 +251,7 @@ void CBrowserWindow::FollowPreference(CFStringRef key) {
     if (!HasPrefix(key, CFSTR("NavbarShow")) || !fBars)
         return;
     bool wanted = false;
-    for (const PreferenceProperty& row : kPreferenceProperties)
+    for (const StatusItemPreference& row : StatusItemPreferences())
         wanted = wanted || (HasPrefix(row.key, CFSTR("NavbarShow")) && prefs->GetBooleanWithDefault(row.key, false));
     if (wanted != fBars->IsNavigationBarVisible())
         fBars->SetNavigationBarVisible(wanted);

@@ -7,6 +7,7 @@
 // through the toolkit's event translation.
 
 #include "../find/FindTestSupport.h"
+#include "../find/WindowScreenshot.h"
 #include "ObjectModelSupport.h"
 
 #include "HIToolbox/KeyTranslation.h"
@@ -108,18 +109,7 @@ protected:
         auto held = Adopt(title);
         return UTF8(title);
     }
-    int Ink(const Rect& frame) {
-        std::vector<UInt32> pixels;
-        int width = 0, height = 0;
-        PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
-        int count = 0;
-        for (int y = std::max(0, int(frame.top)); y < int(frame.bottom) && y < height; ++y)
-            for (int x = std::max(0, int(frame.left)); x < int(frame.right) && x < width; ++x) {
-                const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
-                count += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 120;
-            }
-        return count;
-    }
+    int Ink(const Rect& frame) { return DarkPixelsOf(results->GetWindowRef(), frame, 120); }
     bool BooleanProperty(DescType prop) {
         CAETempDesc value;
         results->GetPropertyData(prop, value, typeBoolean, 0, nullptr, nullptr);

@@ -575,18 +575,7 @@ std::string EditorText(CResultsWindow* results) {
 }
 
 // Pixels of the frame darker than mid grey: drawn text.
-int DarkPixels(CResultsWindow* results, const Rect& frame) {
-    std::vector<UInt32> pixels;
-    int width = 0, height = 0;
-    PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
-    int count = 0;
-    for (int y = std::max(0, int(frame.top)); y < int(frame.bottom) && y < height; ++y)
-        for (int x = std::max(0, int(frame.left)); x < int(frame.right) && x < width; ++x) {
-            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
-            count += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
-        }
-    return count;
-}
+int DarkPixels(CResultsWindow* results, const Rect& frame) { return DarkPixelsOf(results->GetWindowRef(), frame); }
 
 TEST_F(ResultsWindow, ClickingAnEntryShowsItsFileInTheEmbeddedEditorWithTheMatchSelected) {
     CResultsWindow* results = GrepResults("alpha");
