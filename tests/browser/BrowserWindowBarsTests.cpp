@@ -18,6 +18,7 @@
 #include "browser/MBrowserEditorBars.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CBrowserEditorBars.h"
+#include "editingwindow/CNavbarView.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/QuickFindView.h"
 #include "find/CResultsList.h"
@@ -240,14 +241,17 @@ TEST_F(BrowserWindowBars, ScriptsReachTheEditorsDisplaySettings) {
             EXPECT_EQ(BooleanProperty(flag.prop), on) << flag.prop;
         }
     }
-    // The line numbers taken off, the navigation bar starts further left.
+    // The navigation bar's items start clear of the line numbers and the gutter.
+    CNavbarView* bar = static_cast<CBrowserEditorBars*>(results->GetEditorBars())->GetNavigationBarView();
+    ASSERT_TRUE(bar);
     SetBoolean('Lin#', true);
-    const Rect bar = results->GetDocumentAreaBounds();
-    const int inkWithNumbers = Ink(Rect(bar.top, bar.left, bar.top + 16, bar.left + 30));
+    SetBoolean('Gttr', true);
+    EXPECT_EQ(bar->GetLeadingInset(), editor->GetLineNumberBarWidth() + editor->GetGutterWidth());
+    EXPECT_GT(bar->GetLeadingInset(), 0);
     SetBoolean('Lin#', false);
+    EXPECT_EQ(bar->GetLeadingInset(), editor->GetGutterWidth());
     SetBoolean('Gttr', false);
-    Settle();
-    EXPECT_NE(Ink(Rect(bar.top, bar.left, bar.top + 16, bar.left + 30)), inkWithNumbers);
+    EXPECT_EQ(bar->GetLeadingInset(), 0);
     // A status item switched through the window hears of it.
     EXPECT_TRUE(SetBoolean('Curs', false));
     EXPECT_TRUE(SetBoolean('ShLn', false));
@@ -313,16 +317,17 @@ TEST_F(BrowserWindowBars, ClosingAsksFirstOnlyAfterRowsWereRemoved) {
     static int answers = 0;
     answers = 0;
     const auto completion = [](int, MAEOpenableObject*) { ++answers; };
-    EXPECT_EQ(results->ConfirmCloseAsync(kAESaveOptionAsk, completion, nullptr), noErr)
-        << "nothing removed: the window's own answer";
-    results->SetItemsRemoved(true);
-    EXPECT_EQ(results->ConfirmCloseAsync(kAESaveOptionAsk, completion, nullptr), paramErr) << "no context";
-    const int before = answers;
     std::vector<ModalQuestion> asked;
     StModalResponder responder([&](const ModalQuestion& question) {
         asked.push_back(question);
         return question.defaultButton;
     });
+    results->ConfirmCloseAsync(kAESaveOptionAsk, completion, results.Get());
+    Settle();
+    EXPECT_TRUE(asked.empty()) << "nothing removed: no question";
+    results->SetItemsRemoved(true);
+    EXPECT_EQ(results->ConfirmCloseAsync(kAESaveOptionAsk, completion, nullptr), paramErr) << "no context";
+    const int before = answers;
     EXPECT_EQ(results->ConfirmCloseAsync(kAESaveOptionAsk, completion, results.Get()), noErr);
     testsupport::RunMainLoopUntil([&] { return answers > before; });
     EXPECT_EQ(answers, before + 1) << "the sheet answered once";
