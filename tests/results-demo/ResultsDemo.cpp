@@ -74,7 +74,12 @@ int main(int argc, char** argv) {
     const double seconds = argc > 3 ? std::atof(argv[3]) : 60;
     StPlatformRuntime runtime(argc, argv);
     testsupport::MakeObjectAccessorAndPreferences();
-    CPrefManager::Shared()->SetBoolean(CFSTR("NavbarShowDocumentNavigation"), true);
+    // The bars' switches as a fresh installation has them.
+    for (CFStringRef key : {CFSTR("NavbarShowDocumentNavigation"), CFSTR("NavbarShowFunctionMenu"),
+                            CFSTR("NavbarShowDocumentIcon"), CFSTR("TextStatusBarShowCursorPosition"),
+                            CFSTR("TextStatusBarShowLanguageMenu"), CFSTR("TextStatusBarShowTextEncodingMenu"),
+                            CFSTR("TextStatusBarShowLineBreakMenu")})
+        CPrefManager::Shared()->SetBoolean(key, true);
     SmartPtr<DemoApplication> application(new DemoApplication);
     AEValue::SetApplication(application.Get());
     application->InstallHandler(typeWildCard, typeWildCard, 0);
