@@ -18,6 +18,7 @@
 #include "browser/MBrowserEditorBars.h"
 #include "editingwindow/CBrowserEditorBars.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
+#include "editingwindow/CSyntheticTextWindow.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/FileInfoPanelController.h"
 #include "editingwindow/NavigationBarItems.h"
@@ -62,13 +63,6 @@ namespace {
 
 EventHandlerRef gWindowCommandHandler = nullptr;
 
-// A file the navigation bar names (an included file, a counterpart) opens
-// as a document, added to the recent items.
-OSStatus OpenNavigationBarFile(const char* path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
-                                                             CFIndex(std::strlen(path)), false));
-    return url ? OpenFileAsDocument(url.Get()) : OSStatus(fnfErr);
-}
 
 void InstallWindowCommands() {
     SetWindowCommandStatus(CMenuManager::Get());
@@ -227,12 +221,12 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
-    SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     SetTextViewFindSettings({UseLiteralSearchFromTextView});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
+    CTextView::SetSyntheticTextWindowMaker(CSyntheticTextWindow::Make);
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -258,11 +252,11 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
-    SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
     SetTextViewFindSettings({});
     SetGoToLinePresenter(nullptr);
     CTextView::SetTextOptionsSheetPresenter(nullptr);
+    CTextView::SetSyntheticTextWindowMaker(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
 }

@@ -66,6 +66,12 @@ public:
         OSType (*guessForView)(CTextView* view) = nullptr;
     };
     static void SetLanguageServices(const LanguageServices& services);
+    // The language a view's document would be given ('null' without the services).
+    static OSType GuessedLanguageOf(CTextView* view);
+    // The bars' pop-ups as a document's view answers them: the function,
+    // marker and include entries by this view's commands, a language by its
+    // name (the 'SoLn' display property); the others as CTextView's.
+    bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice) override;
     // Preference changes of the font, tab width, line spacing and spelling
     // (the plain key or its form for the text's language) re-apply them, then
     // go on to CTextView; "DocumentSaved" and "DocumentOpenComplete" set
@@ -178,6 +184,7 @@ private:
     MenuItemIndex fFirstMarkerItem = 0;       // the marker pop-up's first marker item; 0 none
     std::vector<SInt32> fMarkerPopupIndexes;  // the marker of each of those items
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
+    void ChooseLanguageByName(const StatusBarPopupChoice& choice);
     void GetLinesOfSelection(SInt32* start, SInt32* end);
     OSStatus ChangeQuotes(bool educate);
     // The range replaced by what change makes of it (nothing when that is the same).
