@@ -5,6 +5,8 @@
 
 #include "AppleEvents/AESend.h"
 #include "app/CApplication.h"
+#include "documents/CAEText.h"
+#include "scripting/TAEServerEvent.h"
 #include "app/CMenuManager.h"
 #include "app/CTolvarMenuManager.h"
 #include "app/MenuKeystrokes.h"
@@ -197,6 +199,11 @@ void UseLiteralSearchFromTextView(CFStringRef text, bool wholeWords, bool caseSe
 }  // namespace
 
 void InstallApplicationHooks() {
+    CAEText::SetTextCommandHandler([](CAEText* text, TAEServerEvent& event) {
+        CApplication* application = CApplication::Get();
+        return application && event.GetEventClass() == 'Q*lt' ? application->HandleTextCommandEvent(text, event)
+                                                               : int(kAEValueStatusNotHandled);
+    });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);

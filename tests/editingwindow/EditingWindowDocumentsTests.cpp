@@ -10,6 +10,7 @@
 #include "editingwindow/CNavbarView.h"
 #include "windows/CStatusBarItem.h"
 #include "foundation/BroadcastMessages.h"
+#include "scripting/CAERecord.h"
 
 using namespace ewtest;
 
@@ -241,6 +242,21 @@ TEST_F(EditingWindowDocuments, SavingAnUntitledDocumentRetitlesTheBarAndTheWindo
     EXPECT_FALSE(IsWindowModified(fWindow->GetWindowRef()));
     const Rect after = bar->GetItemRect(title);
     EXPECT_GT(after.right - after.left, before.right - before.left + 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Each document's view is the application's text view: it answers the
+// document window's own display properties (the navigation bar, the
+// language by name, colouring) besides the plain view's.
+TEST_F(EditingWindowDocuments, EachDocumentsViewIsTheApplicationsTextView) {
+    auto a = Add("A.c", "int x;\n");
+    CAETempRecord properties;
+    fWindow->GetEditingTextView(a.Get())->GetDisplayProperties(&properties);
+    EXPECT_TRUE(properties.HasKey('NavB'));
+    EXPECT_TRUE(properties.GetBoolean('Colr', false, kAEFlagQuiet));
 }
 
 }  // namespace
