@@ -12,9 +12,13 @@
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
+#include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
+#include "browser/CBrowserWindow.h"
+#include "browser/MBrowserEditorBars.h"
+#include "editingwindow/CBrowserEditorBars.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CSyntheticTextWindow.h"
 #include "editingwindow/CTolvarEditingWindow.h"
@@ -110,6 +114,19 @@ CWindow* MakeDocumentWindow(CDocument* document) {
     }
 }
 
+// A browser's document in the shared editing window (when new documents
+// prefer it) or in a new one.
+CWindow* OpenBrowserDocumentInTextWindow(CDocument* document) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return nullptr;
+    if (CWindow* shared = FindSharedWindow(*manager, document->GetClass(), false)) {
+        shared->SetDocument(document);
+        return shared;
+    }
+    return MakeDocumentWindow(document);
+}
+
 // The shortcut the menus show for the command (+1), or null without one.
 CFStringRef CopyCommandKeystrokeText(UInt32 command) {
     MenuRef menu = nullptr;
@@ -196,6 +213,8 @@ void InstallApplicationHooks() {
     InstallTextStorageFileReader();
     InstallDocumentWindowPlacement();
     SetDocumentWindowMaker(MakeDocumentWindow);
+    InstallBrowserEditorBars();
+    SetBrowserDocumentWindowOpener(OpenBrowserDocumentInTextWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
     // Input methods reach the text records through the event dispatcher, once for the process.
@@ -229,6 +248,8 @@ void RemoveApplicationHooks() {
     SetTextStorageFileReader(nullptr);
     SetDocumentWindowPlacement({});
     SetDocumentWindowMaker(nullptr);
+    SetBrowserEditorBarsMaker(nullptr);
+    SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);

@@ -1,6 +1,7 @@
 #include "browser/CBrowserWindow.h"
 
 #include "browser/CBrowserWindowPlaceholderView.h"
+#include "browser/MBrowserEditorBars.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "documents/CTextDocument.h"
@@ -218,6 +219,8 @@ void CBrowserWindow::FinishCreate() {
     fEditorContainer = new CTextContainerView(this);
     views->AddView(fEditorContainer, nullptr, nullptr, false);
     fSplitter->AddSecondSideView(fEditorContainer);
+    if (BrowserEditorBarsMaker makeBars = GetBrowserEditorBarsMaker())
+        fBars = makeBars(this, fEditorContainer);
 
     fPlaceholder = new CBrowserWindowPlaceholderView(this);
     views->AddView(fPlaceholder, nullptr, nullptr, false);
@@ -229,7 +232,55 @@ void CBrowserWindow::FinishCreate() {
         RaiseOSErr(CODE_LOCATION, err ? err : OSStatus(memFullErr));
     fSplitter->SetResizeMode(CViewResizerHelper::kFixedFirst);
     fSplitter->SetFrameAndLayout(splitterFrame, true);
+    if (CPrefManager* prefs = CPrefManager::Shared())
+        prefs->AddListener(this);
+    UpdateNavigationBarInset();
     ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+    LayoutViews();
+}
+
+void CBrowserWindow::Finalize() {
+    if (CPrefManager* prefs = CPrefManager::Shared())
+        prefs->RemoveListener(this);
+    // The bars let go of their views before the view tree goes.
+    fBars.reset();
+    CWindow::Finalize();
+}
+
+Rect CBrowserWindow::GetDocumentContentRect() {
+    Rect area = GetDocumentAreaBounds();
+    if (fBars) {
+        if (fBars->IsNavigationBarVisible())
+            area.top += fBars->GetNavigationBarHeight() + 1;
+        if (fBars->IsQuickFindVisible())
+            area.top += fBars->GetQuickFindHeight() + 1;
+        area.top = std::min(area.top, area.bottom);
+    }
+    return area;
+}
+
+void CBrowserWindow::LayoutViews() {
+    CWindow::LayoutViews();
+    if (fBars)
+        fBars->PlaceBars(GetDocumentAreaBounds());
+    if (fEditor)
+        fEditor->Layout();
+}
+
+bool CBrowserWindow::IsNavigationBarVisible() const { return fBars && fBars->IsNavigationBarVisible(); }
+
+void CBrowserWindow::UpdateNavigationBarInset() {
+    if (!fBars || !fEditor)
+        return;
+    const int width = (fEditor->ShowsLineNumbers() ? fEditor->GetLineNumberBarWidth() : 0) +
+                      (fEditor->ShowsGutter() ? fEditor->GetGutterWidth() : 0);
+    fBars->SetNavigationBarInset(UInt16(std::max(width, 0)));
+}
+
+void CBrowserWindow::GetMinimumSize(short* width, short* height) {
+    CWindow::GetMinimumSize(width, height);
+    if (width && fBars && fBars->IsQuickFindVisible())
+        *width = std::max<short>(*width, 460);
 }
 
 void CBrowserWindow::SetEditorPresent(bool present) {
@@ -238,6 +289,7 @@ void CBrowserWindow::SetEditorPresent(bool present) {
     fEditorPresent = present;
     if (fPlaceholder)
         fPlaceholder->SetVisible(!present);
+    UpdateNavigationBarInset();
 }
 
 void CBrowserWindow::ShowPlaceholder(CFStringRef messageKey) {
@@ -383,6 +435,23 @@ bool CBrowserWindow::CanShowURLInEditor(CFURLRef url) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The text view of another window that shows the document, or null.
+CTextView* CBrowserWindow::ViewShowingElsewhere(CDocument* document) {
+    if (auto* text = dynamic_cast<CTextDocument*>(document))
+        if (auto* active = dynamic_cast<CTextView*>(text->GetActiveView()); active && active->CView::GetWindow() != this)
+            return active;
+    const long count = document->CountWindows(kAnyClass);
+    for (long n = 1; n <= count; ++n) {
+        SmartPtr<AEValue> shown = document->GetNthWindow(kAnyClass, n);
+        auto* window = dynamic_cast<CWindow*>(shown.Get());
+        if (!window || window == this)
+            continue;
+        if (auto* view = dynamic_cast<CTextView*>(window->GetTextViewForDocument(document)))
+            return view;
+    }
+    return nullptr;
+}
+
 void CBrowserWindow::SetDocument(CDocument* document) {
     CWindow::ShowDocument(document, false);
     if (fEditor)
@@ -391,22 +460,34 @@ void CBrowserWindow::SetDocument(CDocument* document) {
         auto* text = dynamic_cast<CTextDocument*>(document);
         if (!text || !text->GetTextStorage())
             RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
-        const bool shownElsewhere = document->CountWindows(kAnyClass) >= 2;
+        CTextView* elsewhere = ViewShowingElsewhere(text);
         auto editor = std::make_unique<Editor>(this, text);
         editor->SetFrame(GetDocumentContentRect());
         editor->InitPEView();
+        const OSType language = text->GetTextStorage()->GetLanguageCode();
+        editor->ApplyLanguagePreferences(language, elsewhere == nullptr, false);
+        if (elsewhere) {
+            editor->CopyStateFrom(elsewhere, false);
+            editor->SetModifiable(elsewhere->IsModifiable());
+        } else {
+            editor->SetModifiable(text->IsUnlocked());
+        }
         editor->SetShowLineNumbers(fShowLineNumbers);
+        editor->SetShowGutter(fShowGutter);
         text->AddListener(editor.get());
         editor->AddListener(text);
         editor->AddListener(this);
         fEditor = editor.release();
         GetViewManager()->AddView(fEditor, fEditorContainer, nullptr, true);
-        fEditor->SetModifiable(text->IsUnlocked());
-        (void)shownElsewhere;
+        if (fBars)
+            fBars->AddStatusBarItems(fEditor);
+        UpdateNavigationBarInset();
         fEditor->Layout();
         SetEditorPresent(true);
-    } catch (const Exception& e) {
-        e.Log(false);
+        UpdateTitleForDocument(document);
+        BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, document, kBroadcastParamPointer);
+    } catch (Exception& e) {
+        e.Display();
     }
 }
 
@@ -416,6 +497,9 @@ void CBrowserWindow::DocumentClosed(CDocument* document) {
     if (document && document == current) {
         if (fEditor) {
             fShowLineNumbers = fEditor->ShowsLineNumbers();
+            fShowGutter = fEditor->ShowsGutter();
+            if (fBars)
+                fBars->RemoveStatusBarItems();
             Editor* editor = fEditor;
             fEditor = nullptr;
             if (auto* text = dynamic_cast<CTextDocument*>(document))
@@ -428,6 +512,10 @@ void CBrowserWindow::DocumentClosed(CDocument* document) {
         fShownURL.Reset();
     }
     CWindow::DocumentClosed(document);
+    if (document && document == current) {
+        UpdateTitleForDocument(nullptr);
+        BroadcastMessage(kMsgTolvarEditingWindowDidSelectDocument, this, nullptr, kBroadcastParamPointer);
+    }
 }
 
 DocumentTextView* CBrowserWindow::GetFocusTextView() { return fEditor; }
@@ -468,6 +556,11 @@ void CBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void*
             ReleaseEditorDocument();
         else
             ShowSelectionInEditor();
+    } else if (IsMessage(message, kMsgTextStatusBarTextViewLineBarChanged)) {
+        UpdateNavigationBarInset();
+    } else if (IsMessage(message, kMsgPrefChanged) || IsMessage(message, kMsgPrefRemoved)) {
+        if (const auto* change = static_cast<const PrefChangeParam*>(param))
+            FollowPreference(change->key);
     } else if (IsMessage(message, kMsgViewResizerDidChangeBounds) && !fFollowingSplitter) {
         // Both sides follow the splitter (which places itself again on the way).
         fFollowingSplitter = true;

@@ -27,9 +27,11 @@
 #include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
 
+#include <memory>
 #include <utility>
 
 class CBrowserWindowPlaceholderView;
+class MBrowserEditorBars;
 class CTextStorage;
 class CTextContainerView;
 class CTextView;
@@ -49,6 +51,20 @@ struct BrowserSelection {
 // The offsets [start, end) of the 1-based hard line of the text (the last
 // line for one beyond it), with its line feed when withBreak.
 std::pair<SInt32, SInt32> HardLineRange(CTextStorage* storage, long line, bool withBreak);
+
+// Who shows a browser's document in an editing window when none shows it
+// yet (the application installs it): the shared editing window, when new
+// documents prefer it, or a new window; the window or null. Without one,
+// command 526 is disabled.
+using BrowserDocumentWindowOpener = CWindow* (*)(CDocument* document);
+void SetBrowserDocumentWindowOpener(BrowserDocumentWindowOpener opener);
+
+// Commands of the editor side.
+enum : UInt32 {
+    kBrowserOpenInTextWindowCommand = 526,
+    kBrowserToggleNavigationBarCommand = 903,
+    kBrowserToggleEditorCommand = 909,
+};
 
 class CBrowserWindow : public CWindow {
 public:
@@ -90,10 +106,41 @@ public:
     // Stores the split position under the kind's key.
     void SaveSplitPosition();
 
+    // The title without a document, and with one after the document's name
+    // ("name \u2014 base"); null for none.
+    void SetBaseTitle(CFStringRef title);
+    CFStringRef CopyBaseTitle() const;  // +1 or null
+    // The bars over the editor (null when the editing window's layer
+    // installed no maker).
+    MBrowserEditorBars* GetEditorBars() const { return fBars.get(); }
+    bool IsNavigationBarVisible() const;
+    // The navigation bar's left end kept clear of the editor's line-number
+    // bar and gutter.
+    void UpdateNavigationBarInset();
+    // Set by a subclass when the user removed items from its list: closing
+    // then asks first.
+    void SetItemsRemoved(bool removed) { fItemsRemoved = removed; }
+
     // CWindow.
     void FinishCreate() override;
+    void Finalize() override;
     bool HasDocument() override { return false; }
     Rect GetDocumentAreaBounds() override;
+    // The area less the quick-find and navigation bars (and a point each) while they show.
+    Rect GetDocumentContentRect() override;
+    void LayoutViews() override;
+    void GetMinimumSize(short* width, short* height) override;
+    using CWindow::GetMinimumSize;
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
+    bool ObeyCommand(UInt32 command, int* result) override;
+    bool UpdateTitleForDocument(CDocument* document) override;
+    CFStringRef CopyMenuTitle() override;
+    OSStatus ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) override;
+    AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
+                                void* context) override;
+    DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
+                             AETypeList* requested) override;
+    bool SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) override;
     void SetDocument(CDocument* document) override;
     void DocumentClosed(CDocument* document) override;
     DocumentTextView* GetFocusTextView() override;
@@ -112,6 +159,9 @@ protected:
     virtual CView* CreateListView(const Rect& listFrame, CViewResizer* splitter, OSStatus* err) = 0;
     // Shows the list's selected item through ShowURLInEditor, or a placeholder.
     virtual OSStatus ShowSelectionInEditor() = 0;
+    // The list's selection for scripts ('sele' while the list has the focus);
+    // errAENoSuchObject here.
+    virtual void GetListSelectionDesc(CAEDesc& out);
 
 private:
     class Editor;
@@ -124,6 +174,10 @@ private:
     void ApplySelection(const BrowserSelection* selection);
     OSStatus OpenInEditor(CFURLRef url);
     OSStatus FlipEditorSide();
+    void OpenDocumentInTextWindow(CDocument* document);
+    CTextView* ViewShowingElsewhere(CDocument* document);
+    void FollowPreference(CFStringRef key);
+    bool SetDisplayProperty(DescType prop, const AEDesc& value);
 
     UInt32 fSideBySide;
     ObjectRef<CFStringRef> fKindName;
@@ -138,4 +192,7 @@ private:
     bool fShowLineNumbers = true;
     bool fShowGutter = true;
     bool fFollowingSplitter = false;  // laying out the sides after a splitter move
+    bool fItemsRemoved = false;
+    ObjectRef<CFStringRef> fBaseTitle;
+    std::unique_ptr<MBrowserEditorBars> fBars;
 };

@@ -15,6 +15,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEServerEvent.h"
+#include "textview/StatusItemPreferences.h"
 #include "windows/WindowCommandStatus.h"
 
 namespace {
@@ -37,22 +38,11 @@ constexpr SInt16 kWindowCommandStrings = 205;
 constexpr SInt16 kShowNavigationBarItem = 52;
 constexpr SInt16 kHideNavigationBarItem = 53;
 
-// The preferences that are display properties of the window, in lookup order.
-struct PreferenceProperty {
-    CFStringRef key;
-    DescType property;
-};
-const PreferenceProperty kPreferenceProperties[] = {
-    {CFSTR("NavbarShowDocumentNavigation"), 'DNav'},     {CFSTR("ToolbarShowTextOptionsMenu"), 'TxOp'},
-    {CFSTR("NavbarShowFunctionMenu"), 'FcnP'},           {CFSTR("NavbarShowMarkerMenu"), 'MrkP'},
-    {CFSTR("NavbarShowCounterpartButton"), 'CntP'},      {CFSTR("NavbarShowIncludedFilesMenu"), 'IncP'},
-    {CFSTR("NavbarShowDocumentIcon"), 'DSta'},           {CFSTR("TextStatusBarShowCursorPosition"), 'Curs'},
-    {CFSTR("TextStatusBarShowLanguageMenu"), 'ShLn'},    {CFSTR("TextStatusBarShowTextEncodingMenu"), 'TxtE'},
-    {CFSTR("TextStatusBarShowLineBreakMenu"), 'SLBT'},   {CFSTR("TextStatusBarShowDocumentStatistics"), 'STXS'},
-    {CFSTR("TextStatusBarShowDocumentLockState"), 'DLck'}, {CFSTR("TextStatusBarShowDocumentDate"), 'DDat'},
-    {CFSTR("TextStatusBarShowMagnification"), 'Mgni'},   {CFSTR("EditingWindowShowTabStops"), 'TabS'},
-    {CFSTR("EditingWindowShowLineNumbers"), 'Lin#'},     {CFSTR("EditingWindowShowGutter"), 'Gttr'},
-    {CFSTR("EditingWindowShowPageGuide"), 'PhBr'},
+// The preferences of the text view's own display flags that are properties
+// of the window (after those of the bars' items).
+const StatusItemPreference kDisplayPreferences[] = {
+    {CFSTR("EditingWindowShowTabStops"), 'TabS'},     {CFSTR("EditingWindowShowLineNumbers"), 'Lin#'},
+    {CFSTR("EditingWindowShowGutter"), 'Gttr'},       {CFSTR("EditingWindowShowPageGuide"), 'PhBr'},
 };
 
 bool Same(CFStringRef a, CFStringRef b) { return a && b && CFEqual(a, b); }
@@ -275,13 +265,14 @@ void CTolvarEditingWindow::ListenToMessage(CFStringRef message, TObject* object,
         if (CTextView* view = GetTextView(); view && key) {
             CPrefManager* preferences = CPrefManager::Shared();
             const OSType language = view->GetTextStorage() ? view->GetTextStorage()->GetLanguageCode() : 0;
-            for (const PreferenceProperty& row : kPreferenceProperties)
-                if (Same(row.key, key)) {
-                    found = true;
-                    if (preferences)
-                        SetBooleanProperty(row.property, preferences->GetBooleanForLanguage(language, row.key));
-                    break;
-                }
+            for (std::span<const StatusItemPreference> table : {StatusItemPreferences(),
+                                                                 std::span<const StatusItemPreference>(kDisplayPreferences)})
+                for (const StatusItemPreference& row : table)
+                    if (!found && Same(row.key, key)) {
+                        found = true;
+                        if (preferences)
+                            SetBooleanProperty(row.property, preferences->GetBooleanForLanguage(language, row.key));
+                    }
         }
         if (!found && Same(key, CFSTR("Display_FullPathInWindowMenu")))
             ReleaseDocumentsMenu();

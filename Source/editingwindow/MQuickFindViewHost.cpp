@@ -23,7 +23,7 @@ void MQuickFindViewHost::ShowQuickFind(bool show) {
     if (!fQuickFindView)
         return;
     fQuickFindView->SetVisible(show);
-    auto* window = dynamic_cast<CWindow*>(this);
+    CWindow* window = fQuickFindView->GetWindow();
     if (!window)
         return;
     window->LayoutViews();

@@ -9,7 +9,7 @@
 // GetQuickFindHeight at the top of its document area.
 //
 // Life: the bar is owned by the window's view tree; fQuickFindView is not
-// owned and is null until attached. The host must be a CWindow.
+// owned and is null until attached; the bar lays out its own window.
 // Main thread only.
 
 class CTextView;

@@ -265,7 +265,8 @@ bool CFindManager::FindAllInView(CTextView* target, bool selectionOnly) {
         return false;
     }
     auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Search results for “%@”"), search.Get()));
-    if (OSErr status = list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title, nullptr))
+    if (OSErr status = list.ShowSearchResultsWindow(kResultsFlat | kResultsOneLineRows | kResultsSummaryLine, title,
+                                                    nullptr, Settings(), false))
         RaiseOSErr(CODE_LOCATION, status);
     return true;
 }

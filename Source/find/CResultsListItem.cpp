@@ -11,6 +11,14 @@
 namespace {
 
 constexpr SInt16 kResultStrings = 2004;
+constexpr SInt16 kSearchResultStrings = 2005;
+constexpr CFIndex kLongestSearchMessage = 256;
+enum : SInt16 {
+    kOneMatch = 3,
+    kMatches = 4,
+    kWarningsOnly = 5,
+    kMatchesAndWarnings = 6,
+};
 enum : SInt16 {
     kHeadingWithLine = 6,
     kHeadingWithoutLine = 8,
@@ -40,6 +48,18 @@ ObjectRef<CFStringRef> OneLine(CFStringRef text) {
     for (CFStringRef lineBreak : {CFSTR("\r\n"), CFSTR("\r"), CFSTR("\n")})
         CFStringFindAndReplace(copy, lineBreak, CFSTR(" "), CFRangeMake(0, CFStringGetLength(copy)), 0);
     return ObjectRef<CFStringRef>(copy.Get());
+}
+
+// The heading of an entry with a file name: "name, line n:" or "name:"; null without a name.
+ObjectRef<CFStringRef> CopyHeading(XQResultEntry* entry) {
+    auto name = Adopt(entry->copyFileNameForDisplay());
+    if (!name || CFStringGetLength(name) == 0)
+        return {};
+    const long line = entry->lineNumber();
+    return Adopt(line > 0 ? CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kResultStrings,
+                                                                           kHeadingWithLine, name.Get(), line)
+                          : CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kResultStrings,
+                                                                           kHeadingWithoutLine, name.Get()));
 }
 
 // Draws the text with its baseline at `baseline` from `left`, cut at `right`;
@@ -169,15 +189,8 @@ void CResultsListItem::DrawEntry(const Rect& text, CGContextRef context, bool se
     if (CFStringGetLength(label) > 0)
         x += 4;
     SetTextColour(context, selected, node->IsEnabled(), nullptr);
-    auto name = Adopt(entry->copyFileNameForDisplay());
-    if (name && CFStringGetLength(name) > 0) {
-        const long line = entry->lineNumber();
-        auto heading = Adopt(line > 0 ? CFStringCreateWithFormatFromStringListResource(
-                                            nullptr, nullptr, kResultStrings, kHeadingWithLine, name.Get(), line)
-                                      : CFStringCreateWithFormatFromStringListResource(
-                                            nullptr, nullptr, kResultStrings, kHeadingWithoutLine, name.Get()));
+    if (auto heading = CopyHeading(entry))
         x = DrawPiece(heading, font, x, text.right - 5, first, context) + 4;
-    }
     auto message = OneLine(entry->messageString());
     if (oneLine)
         DrawPiece(message, font, x, text.right - 5, first, context);
@@ -205,4 +218,69 @@ void CResultsListItem::DrawFile(const Rect& text, CGContextRef context, bool sel
     } else {
         DrawPiece(counts, font, text.left, text.right - 5, lines.second, context);
     }
+}
+
+// --- Search results rows ------------------------------------------------------------------------
+
+ObjectRef<CFStringRef> CopySearchResultMessage(CFStringRef message) {
+    if (!message)
+        return Adopt(CFStringCreateCopy(nullptr, CFSTR("")));
+    const CFIndex length = std::min(CFStringGetLength(message), kLongestSearchMessage);
+    auto cut = Adopt(CFStringCreateMutable(nullptr, 0));
+    for (CFIndex index = 0; index < length; ++index) {
+        UniChar unit = CFStringGetCharacterAtIndex(message, index);
+        if (unit == '\r' || unit == '\n' || unit == '\t')
+            unit = 0x00A0;
+        CFStringAppendCharacters(cut, &unit, 1);
+    }
+    return ObjectRef<CFStringRef>(cut.Get());
+}
+
+ObjectRef<CFStringRef> CopySearchResultFileCounts(long warnings, long others, bool filesOnly) {
+    auto format = [](SInt16 item, auto... counts) {
+        return Adopt(CFStringCreateWithFormatFromStringListResource(nullptr, nullptr, kSearchResultStrings, item,
+                                                                    counts...));
+    };
+    if (warnings > 0)
+        return filesOnly || others == 0 ? format(kWarningsOnly, warnings)
+                                        : format(kMatchesAndWarnings, others, warnings);
+    if (filesOnly)
+        return Adopt(CFStringCreateCopy(nullptr, CFSTR("")));
+    return others < 2 ? Adopt(CFStringCreateFromStringListResource(nullptr, kSearchResultStrings, kOneMatch))
+                      : format(kMatches, others);
+}
+
+CSearchResultsListItem::CSearchResultsListItem(CResultsList* list, CResultsNode* node, bool filesOnly)
+    : CResultsListItem(list, node), fFilesOnly(filesOnly) {}
+
+void CSearchResultsListItem::DrawEntry(const Rect& text, CGContextRef context, bool selected) {
+    auto* node = static_cast<CResultsNode*>(GetNode());
+    XQResultEntry* entry = node->Entry();
+    const RowLines lines(text, true);
+    const long kind = entry->resultKind();
+    float x = text.left;
+    if (kind != kResultNote) {
+        const ResultKindColour colour = ResultKindColourOf(kind);
+        SetTextColour(context, selected, node->IsEnabled(), &colour);
+        auto label = ResultString(SInt16(kind >= 0 && kind <= 4 ? kind + 1 : 1));
+        x = DrawPiece(label, lines.bold, x, text.right - 5, lines.first, context) + 4;
+    }
+    SetTextColour(context, selected, node->IsEnabled(), nullptr);
+    if (auto heading = CopyHeading(entry))
+        x = DrawPiece(heading, lines.font, x, text.right - 5, lines.first, context) + 4;
+    DrawPiece(CopySearchResultMessage(entry->messageString()), lines.font, x, text.right - 5, lines.first, context);
+}
+
+void CSearchResultsListItem::DrawFile(const Rect& text, CGContextRef context, bool selected) {
+    auto* node = static_cast<CResultsNode*>(GetNode());
+    XQResultEntry* entry = node->Entry();
+    const RowLines lines(text, true);
+    const ResultKindColour red = ResultKindColourOf(kResultError);
+    SetTextColour(context, selected, node->IsEnabled(), entry->resultKind() == kResultError ? &red : nullptr);
+    auto name = Adopt(Results()->ShowsFullPaths() ? entry->copyPathStringForExport() : entry->copyFileNameForDisplay());
+    auto named = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ "), name ? name.Get() : CFSTR("")));
+    float x = DrawPiece(named, lines.bold, text.left, text.right - 5, lines.first, context);
+    SetTextColour(context, selected, node->IsEnabled(), nullptr);
+    auto counts = CopySearchResultFileCounts(node->warnings, node->errors + node->others, fFilesOnly);
+    DrawPiece(counts, lines.font, x, text.right - 5, lines.first, context);
 }

@@ -2,6 +2,7 @@
 
 #include "browser/CBrowserWindow.h"
 
+#include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/Menus.h"
 #include "controls/CBigList.h"
@@ -97,7 +98,7 @@ OSErr CResultsListView::CopySelection(bool append) {
 }
 
 OSStatus CResultsListView::AddContextualMenuItems(MenuRef menu) {
-    auto title = Adopt(CFStringCreateCopy(nullptr, CFSTR("Copy")));
+    auto title = Adopt(CFCopyLocalizedString(CFSTR("COPY"), nullptr));
     return AppendMenuItemTextWithCFString(menu, title, 0, kCommandCopy, nullptr);
 }
 
@@ -149,6 +150,8 @@ void CResultsPanelView::Draw(CGContextRef context) {
         return;
     CGContextSetGrayFillColor(context, 0.93, 1);
     CGContextFillRect(context, GetFrame().ToCGRect());
+    if ((fFlags & kResultsSummaryLine) && fListView)
+        DrawSummary(context);
 }
 
 void CResultsPanelView::AttachListView(CResultsListView* listView) {

@@ -64,6 +64,9 @@ public:
     float HeaderHeight() const;
 
     void Draw(CGContextRef context) override;
+    // The line above the list with display flag 0x04; none here.
+    virtual void DrawSummary(CGContextRef) {}
+    CResultsListView* GetListView() const { return fListView; }
     void Layout() override;
     void GetHeightLimits(short* outMin, short* outMax) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;

@@ -116,7 +116,7 @@ CResultsWindow::CResultsWindow(CFStringRef title, CFStringRef identifier, int fl
     const QDRect bounds = {80, 160, 800, 800};
     if (Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
         return;
-    SetWindowTitleWithCFString(GetWindowRef(), fTitle.Get());
+    SetBaseTitle(fTitle.Get());
     gOpenWindows.push_back(this);
     RegisterSurfer();
 }
@@ -140,15 +140,22 @@ void CResultsWindow::FinishCreate() {
     LayoutViews();
 }
 
+CResultsPanelView* CResultsWindow::NewPanel() { return new CResultsPanelView(this, fFlags); }
+
+CResultsList* CResultsWindow::NewList(const Rect& bounds, BigListGraphicsDelegate* delegate) {
+    return new CResultsList(bounds, delegate, fFlags);
+}
+
 CView* CResultsWindow::CreateListView(const Rect&, CViewResizer* splitter, OSStatus* err) {
-    fPanel = new CResultsPanelView(this, fFlags);
+    fPanel = NewPanel();
     GetViewManager()->AddView(fPanel, nullptr, nullptr, false);
     fPanel->Layout();
     fListView = new CResultsListView(this, fPanel);
     GetViewManager()->AddView(fListView, fPanel, nullptr, true);
     fListView->Layout();
     const Rect frame = fListView->GetFrame();
-    auto* list = new CResultsList(Rect(frame.top + 1, frame.left + 1, frame.bottom - 1, frame.right - 1), fListView->GetGraphicsDelegate(), fFlags);
+    CResultsList* list =
+        NewList(Rect(frame.top + 1, frame.left + 1, frame.bottom - 1, frame.right - 1), fListView->GetGraphicsDelegate());
     if (fListView->SetList(list, false) == noErr) {
         fList = list;
         fList->AddListener(this);
@@ -263,8 +270,9 @@ std::vector<ObjectRef<CFURLRef>> CResultsWindow::CopyResultFiles(OSErr* err) con
 }
 
 void CResultsWindow::GetMinimumSize(short* width, short* height) {
-    *width = 450;
-    *height = 300;
+    CBrowserWindow::GetMinimumSize(width, height);
+    *width = std::max<short>(*width, 450);
+    *height = std::max<short>(*height, 300);
 }
 
 OSErr CResultsWindow::OpenSelection() { return fList ? fList->OpenSelection(false) : OSErr(paramErr); }
@@ -376,13 +384,21 @@ int CResultsWindow::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
 
 // --- XTResultsList -----------------------------------------------------------------------------
 
+int XTResultsList::DisplayFlags(int flags) const {
+    if (!(flags & (kResultsFlat | kResultsGrouped)) && GetDisplayMode() == kResultsDisplayFlat)
+        flags |= kResultsFlat;
+    return flags;
+}
+
 OSErr XTResultsList::ShowResultsWindow(int flags, CFStringRef title, CFStringRef identifier) {
     if (entries_.empty())
         return noErr;
-    if (!(flags & (kResultsFlat | kResultsGrouped)) && GetDisplayMode() == kResultsDisplayFlat)
-        flags |= kResultsFlat;
+    return PresentResultsWindow([&] { return CResultsWindow::FindOrCreate(entries_, title, identifier, DisplayFlags(flags)); });
+}
+
+OSErr PresentResultsWindow(const std::function<SmartPtr<CResultsWindow>()>& make) {
     try {
-        SmartPtr<CResultsWindow> window = CResultsWindow::FindOrCreate(entries_, title, identifier, flags);
+        SmartPtr<CResultsWindow> window = make();
         if (!window)
             return memFullErr;
         window->Open(nullptr);

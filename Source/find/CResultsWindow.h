@@ -23,6 +23,9 @@
 #include "browser/CBrowserWindow.h"
 #include "find/XTResultsList.h"
 
+#include <functional>
+
+class BigListGraphicsDelegate;
 class CResultsList;
 class CResultsListView;
 class CResultsPanelView;
@@ -33,6 +36,11 @@ void ShowResultsNote(CFStringRef text);
 // Opens the entry's file in the editor and selects its range, or its line;
 // fnfErr for a locator that is not a file.
 OSErr OpenResultEntry(XQResultEntry* entry);
+
+class CResultsWindow;
+// Opens the window make answers, brings it to the front and selects it;
+// memFullErr when it made none, the status of what it raised.
+OSErr PresentResultsWindow(const std::function<SmartPtr<CResultsWindow>()>& make);
 
 class CResultsWindow : public CBrowserWindow, public CBrowserSurfer {
 public:
@@ -92,6 +100,10 @@ protected:
 
     CView* CreateListView(const Rect& listFrame, CViewResizer* splitter, OSStatus* err) override;
     OSStatus ShowSelectionInEditor() override;
+    // The panel and the list of the window's kind (not yet in the view tree).
+    virtual CResultsPanelView* NewPanel();
+    virtual CResultsList* NewList(const Rect& bounds, BigListGraphicsDelegate* delegate);
+    int GetFlags() const { return fFlags; }
 
 private:
     OSErr SelectAndShow(int row);

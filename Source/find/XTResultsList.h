@@ -62,6 +62,12 @@ public:
     // a new one titled so); nothing without entries; memFullErr when no
     // window can be made. Main thread.
     OSErr ShowResultsWindow(int flags, CFStringRef title, CFStringRef identifier);
+    // The same as a search results window ('SRsl') of the search the find
+    // settings record describes; filesOnly lists the files without their matches.
+    OSErr ShowSearchResultsWindow(int flags, CFStringRef title, CFStringRef identifier, const AEDesc& settings,
+                                  bool filesOnly);
+    // The flags with the flat mode added when the entries' display mode is flat.
+    int DisplayFlags(int flags) const;
     // A fresh AE list of the entries' records into out, only on success.
     OSErr CopyAEResultList(AEDesc* out) const;
 

@@ -60,6 +60,7 @@ public:
     bool ObeyCommand(UInt32 command, OSStatus* status);
     // Room kept free at the bar's left end (a line-number bar's width).
     void SetLeadingInset(UInt16 inset) { fLeadingInset = inset; }
+    UInt16 GetLeadingInset() const { return fLeadingInset; }
     size_t CountItems() const { return fItems.size(); }
     // The item at index (in the order the items joined), or null.
     CStatusBarItem* GetItem(size_t index) const { return index < fItems.size() ? fItems[index].item : nullptr; }

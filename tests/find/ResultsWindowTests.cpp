@@ -19,6 +19,9 @@
 #include "find/CResultsList.h"
 #include "find/CResultsPanelView.h"
 #include "find/CResultsWindow.h"
+#include "find/CResultsListItem.h"
+#include "find/CSearchResultsPanelView.h"
+#include "scripting/CAERecord.h"
 #include "browser/CBrowserSurfer.h"
 #include "find/CheckerOutput.h"
 #include "find/GrepPattern.h"
@@ -572,18 +575,7 @@ std::string EditorText(CResultsWindow* results) {
 }
 
 // Pixels of the frame darker than mid grey: drawn text.
-int DarkPixels(CResultsWindow* results, const Rect& frame) {
-    std::vector<UInt32> pixels;
-    int width = 0, height = 0;
-    PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
-    int count = 0;
-    for (int y = std::max(0, int(frame.top)); y < int(frame.bottom) && y < height; ++y)
-        for (int x = std::max(0, int(frame.left)); x < int(frame.right) && x < width; ++x) {
-            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
-            count += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
-        }
-    return count;
-}
+int DarkPixels(CResultsWindow* results, const Rect& frame) { return DarkPixelsOf(results->GetWindowRef(), frame); }
 
 TEST_F(ResultsWindow, ClickingAnEntryShowsItsFileInTheEmbeddedEditorWithTheMatchSelected) {
     CResultsWindow* results = GrepResults("alpha");
@@ -754,3 +746,128 @@ TEST(ResultEntries, FollowEditsWithoutEverGoingNegative) {
 }
 
 }  // namespace
+
+// --- Search results rows and the summary line --------------------------------------------------
+
+TEST(SearchResultRows, MessagesAreCutAndKeptOnOneLine) {
+    const std::string longest(256, 'a');
+    const struct {
+        CFStringRef message;
+        std::string shown;
+    } cases[] = {
+        {CFSTR("first\nsecond\tthird"), "first\u00A0second\u00A0third"},
+        {CFSTR("a\r\nb"), "a\u00A0\u00A0b"},
+        {nullptr, ""},
+        {CFSTR(""), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UTF8(CopySearchResultMessage(c.message)), c.shown);
+    auto three = Adopt(CFStringCreateWithCString(nullptr, std::string(300, 'a').c_str(), kCFStringEncodingUTF8));
+    EXPECT_EQ(UTF8(CopySearchResultMessage(three)), longest) << "only the first 256 characters";
+}
+
+TEST(SearchResultRows, AFileRowCountsItsMatchesAndWarnings) {
+    const struct {
+        long warnings, others;
+        bool filesOnly;
+        const char* shown;
+    } cases[] = {
+        {0, 1, false, "(1 match)"},
+        {0, 5, false, "(5 matches)"},
+        {0, 5, true, ""},
+        {2, 0, false, "(2 warnings)"},
+        {2, 5, true, "(2 warnings)"},
+        {2, 5, false, "(5 matches, 2 warnings)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UTF8(CopySearchResultFileCounts(c.warnings, c.others, c.filesOnly)), c.shown)
+            << c.warnings << " " << c.others << " " << c.filesOnly;
+}
+
+TEST(ResultRows, AFileRowNamesEachKindItHas) {
+    EXPECT_EQ(UTF8(CopyResultCountsText(1, 3, 0)), "1 error, 3 warnings");
+    EXPECT_EQ(UTF8(CopyResultCountsText(0, 0, 4)), "4 others");
+    EXPECT_EQ(UTF8(CopyResultCountsText(0, 1, 1)), "1 warning, 1 other");
+}
+
+// The rightmost column of a row with ink in it.
+int RightmostInk(CResultsWindow* results, const Rect& frame) {
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    PlatformCopyWindowPixels(results->GetWindowRef(), &pixels, &width, &height);
+    int rightmost = -1;
+    for (int y = std::max(0, int(frame.top)); y < int(frame.bottom) && y < height; ++y)
+        for (int x = std::max(0, int(frame.left)); x < int(frame.right) && x < width; ++x) {
+            const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100)
+                rightmost = std::max(rightmost, x);
+        }
+    return rightmost;
+}
+
+TEST_F(ResultsWindow, SearchResultsShowOneLineRowsAndTheSummaryOfTheSearch) {
+    testsupport::FileURL a(folder / "a.c"), b(folder / "b.c"), c(folder / "c.c");
+    XTResultsList found;
+    found.AddNoteInRange(1, 0, 5, CFSTR("alpha"), a);
+    found.AddNoteInRange(3, 11, 16, CFSTR("alpha\tbeta\nwith more after the break"), a);
+    found.AddWarning(0, CFSTR("could not be read"), b);
+    found.AddNoteInRange(1, 0, 5, CFSTR("alpha"), c);
+    found.AddNoteInRange(2, 6, 11, CFSTR("alpha"), c);
+    CAETempRecord settings;
+    settings.PutCFString(keyDirectObject, CFSTR("alpha"), 0);
+    ASSERT_EQ(found.ShowSearchResultsWindow(kResultsGrouped | kResultsOneLineRows | kResultsSummaryLine,
+                                            CFSTR("Search"), CFSTR("search"), settings, false),
+              noErr);
+    CResultsWindow* results = CResultsWindow::FindByIdentifier(CFSTR("search"));
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->GetClass(), DescType('SRsl'));
+    Activate(results);
+    auto* panel = dynamic_cast<CSearchResultsPanelView*>(results->Panel());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(UTF8(panel->CopySummary()), "4 matches of “alpha” in 3 files");
+    SaveScreenshot(results->GetWindowRef(), "search-results.ppm");
+    // The summary line between the check boxes and the list.
+    const Rect list = results->ListView()->GetFrame();
+    const Rect panelFrame = panel->GetFrame();
+    EXPECT_GT(DarkPixels(results, Rect(list.top - 20, panelFrame.left + 10, list.top - 3, panelFrame.right - 10)), 20);
+
+    // Rows: F a.c, a 1, a 3, F b.c, b warning, F c.c, c 1, c 2.
+    EXPECT_EQ(Rows(results->List()), "F a.c   1   3 F b.c   0 F c.c   1   2 ");
+    EXPECT_EQ(ColouredPixels(results, RowFrame(results, 1), 'b'), 0) << "a match has no kind label";
+    EXPECT_GT(ColouredPixels(results, RowFrame(results, 4), 'b'), 10) << "a warning's label in blue";
+    // The message with a tab and a line break runs on along its one line.
+    EXPECT_GT(RightmostInk(results, RowFrame(results, 2)), RightmostInk(results, RowFrame(results, 1)) + 60);
+    EXPECT_EQ(RowFrame(results, 2).bottom - RowFrame(results, 2).top, CResultsList::RowHeight(true));
+}
+
+TEST_F(ResultsWindow, AFilesOnlySearchSaysHowManyFilesAndTheFirstOfAprilIsCelebratedOnce) {
+    testsupport::FileURL a(folder / "a.c"), c(folder / "c.c");
+    XTResultsList found;
+    found.AddNote(1, CFSTR("alpha"), a);
+    found.AddNote(1, CFSTR("alpha"), c);
+    CAETempRecord settings;
+    settings.PutCFString(keyDirectObject, CFSTR("al\tpha"), 0);
+    const bool april = true;
+    CSearchResultsPanelView::SetFirstOfAprilForTesting(&april);
+    ASSERT_EQ(found.ShowSearchResultsWindow(kResultsSummaryLine, CFSTR("Matches"), CFSTR("matches"), settings, false),
+              noErr);
+    ASSERT_EQ(found.ShowSearchResultsWindow(kResultsSummaryLine, CFSTR("Again"), CFSTR("again"), settings, false),
+              noErr);
+    ASSERT_EQ(found.ShowSearchResultsWindow(kResultsSummaryLine, CFSTR("Files"), CFSTR("files"), settings, true),
+              noErr);
+    auto panelOf = [](CFStringRef identifier) {
+        return dynamic_cast<CSearchResultsPanelView*>(CResultsWindow::FindByIdentifier(identifier)->Panel());
+    };
+    CSearchResultsPanelView* matches = panelOf(CFSTR("matches"));
+    CSearchResultsPanelView* again = panelOf(CFSTR("again"));
+    CSearchResultsPanelView* files = panelOf(CFSTR("files"));
+    ASSERT_TRUE(matches && again && files);
+    EXPECT_EQ(UTF8(files->CopySummary()), "Files containing “al\\tpha”: 2") << "the search string escaped";
+    EXPECT_FALSE(again->IsFirstPanel());
+    EXPECT_EQ(UTF8(again->CopySummary()), "2 matches of “al\\tpha” in 2 files") << "only the first panel jokes";
+    // The first panel of the run (when no other test of this process made one before).
+    if (matches->IsFirstPanel()) {
+        EXPECT_EQ(UTF8(matches->CopySummary()), "2 needles found in the haystack");
+    }
+    CSearchResultsPanelView::SetFirstOfAprilForTesting(nullptr);
+}
