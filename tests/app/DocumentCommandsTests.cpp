@@ -492,6 +492,8 @@ TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
         EXPECT_EQ(Text(view->GetTextStorage()), "<>");
     }
     // The flat style chosen in the listing panel is kept for the next one.
+    for (CFStringRef key : keys)
+        CPrefManager::Shared()->RemovePref(key);
     CZendrelTextView* view = Open("flat.txt", "");
     {
         StModalResponder answers([&](const ModalQuestion& question) {
@@ -1063,6 +1065,7 @@ TEST_F(DocumentCommands, ATextFactoryAnswersThatItIsNotAvailable) {
     });
     testsupport::FileURL factory(folder / "Tidy.textfactory");
     EXPECT_EQ(view->ApplyFilterFile(factory), userCanceledErr);
+    testsupport::RunMainLoopUntil([&] { return !said.empty(); }, std::chrono::seconds(2));
     EXPECT_NE(said.find("Text factories are not available"), std::string::npos) << said;
     EXPECT_EQ(Text(view->GetTextStorage()), "some text\n");
     EXPECT_TRUE(view->GetLastAppliedFileURL());
