@@ -1,6 +1,7 @@
 #include "languages/builtin/TagEntryParser.h"
 
 #include "foundation/ObjectRef.h"
+#include "foundation/TextSplitting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,18 +17,7 @@ namespace {
 
 constexpr std::string_view kTerminator = ";\"";
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -112,15 +102,15 @@ void AddNames(CFMutableDictionaryRef entry, std::string_view name, std::string_v
 
 // One line's entry (+1), or null when the line gives none.
 CFMutableDictionaryRef ParseTagLine(std::string_view line, const std::string& baseFolder, bool navigationOnly) {
-    const std::vector<std::string_view> fields = Split(line, '\t');
+    const std::vector<std::string> fields = SplitText(line, '\t');
     if (fields.size() < 4)
         return nullptr;
-    if (navigationOnly && StartsWith(fields[1], "*."))
+    if (navigationOnly && fields[1].rfind("*.", 0) == 0)
         return nullptr;
     std::string file;
     if (!ResolveFile(fields[1], baseFolder, &file))
         return nullptr;
-    const std::string_view command = fields[2].substr(0, fields[2].find(kTerminator));
+    const std::string command = fields[2].substr(0, fields[2].find(kTerminator));
     if (command.empty())
         return nullptr;
     const bool pattern = command.front() == '/' || command.front() == '?';
@@ -135,12 +125,13 @@ CFMutableDictionaryRef ParseTagLine(std::string_view line, const std::string& ba
         return nullptr;
     Put(entry, CFSTR("FilePath"), file);
     Put(entry, pattern ? CFSTR("SearchPattern") : CFSTR("LineNumber"), command);
-    std::string_view className, signature, optionalArguments;
+    std::string className, signature, optionalArguments;
     for (size_t i = 3; i < fields.size(); ++i) {
-        const std::vector<std::string_view> parts = Split(fields[i], ':');
+        const std::vector<std::string> parts = SplitText(fields[i], ':');
         if (parts.size() != 2)
             continue;
-        const std::string_view key = parts[0], value = parts[1];
+        const std::string& key = parts[0];
+        const std::string& value = parts[1];
         if (auto rawKey = Adopt(CFStringCreateWithUTF8(key)))
             Put(entry, rawKey.Get(), value);
         if (EqualIgnoringCase(key, "class")) {
@@ -174,7 +165,7 @@ CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, bool naviga
         return nullptr;
     const std::string bytes = CFStringGetUTF8(text);
     const std::string baseFolder = FolderOf(tagsFile);
-    for (std::string_view line : Split(bytes, '\n'))
+    for (const std::string& line : SplitText(bytes, '\n'))
         if (auto entry = Adopt(ParseTagLine(line, baseFolder, navigationOnly)))
             CFArrayAppendValue(entries, entry.Get());
     if (comparator && CFArrayGetCount(entries) > 1)
@@ -260,7 +251,7 @@ uint32_t ParseOptionalArgumentsMask(CFStringRef optionalArguments) {
     if (inner == "*")
         return 0xFFFFFFFFu;
     uint32_t mask = 0;
-    for (std::string_view part : Split(inner, ',')) {
+    for (const std::string& part : SplitText(inner, ',')) {
         const long value = std::strtol(std::string(part).c_str(), nullptr, 10);
         if (value == 0 || value == LONG_MAX || value == LONG_MIN)
             continue;
@@ -272,7 +263,7 @@ uint32_t ParseOptionalArgumentsMask(CFStringRef optionalArguments) {
 CFStringRef MakeArgumentPlaceholders(CFStringRef signature, uint32_t optionalMask) {
     auto cleaned = Adopt(NormalizeTagSignature(signature, false));
     const std::string list = cleaned ? CFStringGetUTF8(cleaned.Get()) : std::string();
-    const std::vector<std::string_view> parts = Split(list, ',');
+    const std::vector<std::string> parts = SplitText(list, ',');
     std::string out;
     if (parts.size() < 2) {
         if (list.empty() || EqualIgnoringCase(list, "void"))
