@@ -67,28 +67,32 @@ QFont FontOf(ThemeFontID id);
 // The font object with kThemeSpecifiedFontID, else the theme font.
 QFont FontOfInfo(const HIThemeTextInfo& info) {
     if (info.fontID == kThemeSpecifiedFontID && info.font)
-        return NSFontGetQFont(info.font);
+        return NSFontGetPaintingQFont(info.font);
     return FontOf(info.fontID);
 }
 
+// The theme's fonts at the sizes the program's bars, lists and dialogs are
+// laid out for: a point there is a pixel of the screen, as in the metrics of
+// every NSFont (NSFontQt.h), so the sizes are pixel sizes; a point size would
+// grow with the screen's dots per inch and no longer fit its row or bar.
 QFont FontOf(ThemeFontID id) {
     QFont font = QApplication::font();
     switch (id) {
     case kThemeSystemFont:
-        font.setPointSizeF(13);
+        font.setPixelSize(13);
         break;
     case kThemeViewsFont:
-        font.setPointSizeF(12);
+        font.setPixelSize(12);
         break;
     case kThemeMiniSystemFont:
-        font.setPointSizeF(9);
+        font.setPixelSize(9);
         break;
     case kThemeSmallEmphasizedSystemFont:
-        font.setPointSizeF(11);
+        font.setPixelSize(11);
         font.setBold(true);
         break;
     default:
-        font.setPointSizeF(11);
+        font.setPixelSize(11);
         break;
     }
     return font;

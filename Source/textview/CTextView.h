@@ -209,6 +209,10 @@ public:
     // bar and gutter on the left and the scroll-bar column on the right.
     Rect GetTextAreaRect(SInt16 paneIndex);
     void Draw(CGContextRef context) override;
+    // Nothing: the view paints all of its area itself, so the view manager
+    // neither erases for it nor, when it has the focus, reaches into the
+    // views beside it with the focus ring's margin.
+    Rect GetClipRect(const Rect&) override { return Rect(); }
     void Layout() override;
     void SetFrame(const Rect& frame) override;
 

@@ -272,6 +272,27 @@ TEST_F(NavigationBarTest, ItemsStandInTheirOrderAndFollowTheCurrentDocument) {
     window.Close(kAESaveOptionDontSave, nullptr);
 }
 
+TEST_F(NavigationBarTest, TheFocusedTextViewBelowLeavesTheBarsTextWhole) {
+    NavbarWindow window;
+    OpenedFile source(folder, "typing.c", "int x;\n");
+    window.Add(source.document.Get());
+    CTextView* view = window.ViewOf(source.document.Get());
+    window.GetViewManager()->EnsureFocus();
+    ASSERT_EQ(window.GetViewManager()->GetFocusView(), static_cast<CView*>(view));
+    window.GetViewManager()->RenderNow();
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    DocumentWindow::Image image;
+    PlatformCopyWindowPixels(window.GetWindowRef(), &image.pixels, &image.width, &image.height);
+    // The descenders of the title's "y", "p" and "g" lie in the bar's last
+    // rows, which the view below must not erase.
+    Rect title = window.bar->GetItemRect(FindItem<CNavbarDocumentPopupWidget>(window.bar));
+    ASSERT_GT(title.right, title.left);
+    title.top = SInt16(kNavigationBarHeight - 5);
+    title.bottom = SInt16(kNavigationBarHeight);
+    EXPECT_GT(image.CountDark(title), 3);
+    window.Close(kAESaveOptionDontSave, nullptr);
+}
+
 TEST_F(NavigationBarTest, TheFunctionPopupListsTheFunctionsAndJumpsToTheChosenOne) {
     NavbarWindow window;
     OpenedFile source(folder, "square.c", kFunctions);

@@ -1,6 +1,7 @@
 // Theme drawing into bitmap contexts: something inside the rectangle,
 // nothing outside it; text boxes, fills and the fixed metrics.
 
+#include "AppKit/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HITheme.h"
 
@@ -147,6 +148,26 @@ TEST(HIThemeTest, TextIsTruncatedToItsLinesAndMeasured) {
     EXPECT_LE(width, 60);
     EXPECT_GT(wrappedHeight, height * 2);
     EXPECT_EQ(HIThemeGetTextDimensions(nullptr, 0, &plain, &width, &height, &baseline), paramErr);
+}
+
+TEST(HIThemeTest, ThemeTextMeasuresAsItsFontDoesWhateverTheScreen) {
+    // The layouts place theme text with the font's own metrics, where a
+    // point is a pixel: the theme must measure (and so draw) it the same.
+    NSFont* font = NSFont::systemFontOfSize(11);
+    ASSERT_TRUE(font);
+    const CFStringRef text = CFSTR("Note: b.c, line 5");
+    HIThemeTextInfo info;
+    info.fontID = kThemeSpecifiedFontID;
+    info.font = font;
+    CGFloat width = 0, height = 0, baseline = 0;
+    ASSERT_EQ(HIThemeGetTextDimensions(text, 0, &info, &width, &height, &baseline), noErr);
+    EXPECT_NEAR(width, font->widthOfString(text), 1.0);
+    EXPECT_NEAR(height, font->ascender() - font->descender(), 1.0);
+    // The theme's own small font is as tall as a font of its size.
+    HIThemeTextInfo small;
+    small.fontID = kThemeSmallSystemFont;
+    ASSERT_EQ(HIThemeGetTextDimensions(text, 0, &small, &width, &height, &baseline), noErr);
+    EXPECT_LT(height, 11 * 1.5);
 }
 
 TEST(HIThemeTest, BrushesAndTextColoursFillWithTheirColour) {
