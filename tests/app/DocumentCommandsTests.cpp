@@ -1001,6 +1001,9 @@ TEST_F(DocumentCommands, TheDefinitionsSubmenuOpensTheChosenDefinition) {
 // listed only where it falls in the selection, and replaced only there as one
 // undo step, the selection covering the changed text.
 TEST_F(DocumentCommands, TheContextualMenuFindsAndReplacesInTheSelection) {
+    // The search items are menu commands: they reach the view through the menu bar.
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
     CFindManager find;
     find.SetSearchStrings(CFSTR("cat"), CFSTR("dog"), kSearchModeLiteral, false);
     CPrefManager* prefs = CPrefManager::Shared();
@@ -1026,7 +1029,8 @@ TEST_F(DocumentCommands, TheContextualMenuFindsAndReplacesInTheSelection) {
     prefs->RemovePref(CFSTR("ContextMenuTextSearching"));
 }
 
-// Replace All in Selection (441) and from the top (409) as menu commands.
+// The Replace All commands: within the selection (435, 441), from it on
+// (433) and from the top (409).
 TEST_F(DocumentCommands, ReplaceAllCommandsKeepToTheirPartOfTheText) {
     CFindManager find;
     find.SetSearchStrings(CFSTR("a"), CFSTR("b"), kSearchModeLiteral, false);
@@ -1044,9 +1048,7 @@ TEST_F(DocumentCommands, ReplaceAllCommandsKeepToTheirPartOfTheText) {
         SCOPED_TRACE(row.command);
         CZendrelTextView* view = Open("letters.txt", "a a a a\n");
         view->SetSelection(row.start, row.end, -1, false, true);
-        const HICommand command = {0, row.command, {nullptr, 0}};
-        EXPECT_EQ(ProcessHICommand(&command), noErr);
-        testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(Obey(row.command), noErr);
         EXPECT_EQ(Text(view->GetTextStorage()), row.after);
         EXPECT_EQ(view->Undo(), noErr);
         EXPECT_EQ(Text(view->GetTextStorage()), "a a a a\n");
