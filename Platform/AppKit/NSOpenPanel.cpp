@@ -1,6 +1,7 @@
 #include "AppKit/NSOpenPanel.h"
 
 #include "AppKit/NSButton.h"
+#include "AppKit/NSRetainedSlot.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/WindowSheets.h"
@@ -65,17 +66,10 @@ NSOpenPanel* NSOpenPanel::openPanel() {
 
 NSOpenPanel::~NSOpenPanel() {
     ClearChoice();
-    if (fAccessoryView)
-        fAccessoryView->release();
+    NSReplaceRetained(fAccessoryView, static_cast<NSView*>(nullptr));
 }
 
-void NSOpenPanel::setAccessoryView(NSView* view) {
-    if (view)
-        view->retain();
-    if (fAccessoryView)
-        fAccessoryView->release();
-    fAccessoryView = view;
-}
+void NSOpenPanel::setAccessoryView(NSView* view) { NSReplaceRetained(fAccessoryView, view); }
 
 std::vector<NSButton*> NSOpenPanel::AccessoryButtons() const {
     std::vector<NSButton*> buttons;

@@ -1,21 +1,12 @@
 #include "textview/InsertPanelDelegates.h"
 
 #include "AppKit/NSButton.h"
+#include "AppKit/NSRetainedSlot.h"
 
 namespace {
 
 constexpr CGFloat kRowHeight = 22;
 constexpr CGFloat kWidth = 320;
-
-// Swaps a retained property's value.
-template <typename T>
-void Assign(T*& field, T* value) {
-    if (value)
-        value->retain();
-    if (field)
-        field->release();
-    field = value;
-}
 
 // A check box or radio button in the view's next row; the view owns it.
 NSButton* AddButton(NSView* view, NSString* title, NSButtonType type, bool on, NSObject* target,
@@ -60,8 +51,8 @@ InsertFilesPanelDelegate::~InsertFilesPanelDelegate() {
     setIncludeSeparators(nullptr);
 }
 
-void InsertFilesPanelDelegate::setAccessoryView(NSView* view) { Assign(fAccessoryView, view); }
-void InsertFilesPanelDelegate::setIncludeSeparators(NSNumber* value) { Assign(fIncludeSeparators, value); }
+void InsertFilesPanelDelegate::setAccessoryView(NSView* view) { NSReplaceRetained(fAccessoryView, view); }
+void InsertFilesPanelDelegate::setIncludeSeparators(NSNumber* value) { NSReplaceRetained(fIncludeSeparators, value); }
 
 // --- Insert Folder Listing -------------------------------------------------------------------
 
@@ -97,9 +88,9 @@ InsertListingPanelDelegate::~InsertListingPanelDelegate() {
     setListingStyle(nullptr);
 }
 
-void InsertListingPanelDelegate::setAccessoryView(NSView* view) { Assign(fAccessoryView, view); }
-void InsertListingPanelDelegate::setShowInvisibles(NSNumber* value) { Assign(fShowInvisibles, value); }
-void InsertListingPanelDelegate::setListingStyle(NSNumber* value) { Assign(fListingStyle, value); }
+void InsertListingPanelDelegate::setAccessoryView(NSView* view) { NSReplaceRetained(fAccessoryView, view); }
+void InsertListingPanelDelegate::setShowInvisibles(NSNumber* value) { NSReplaceRetained(fShowInvisibles, value); }
+void InsertListingPanelDelegate::setListingStyle(NSNumber* value) { NSReplaceRetained(fListingStyle, value); }
 
 // The radio buttons are one group: choosing one turns the other off.
 void InsertListingPanelDelegate::ChooseStyle(NSInteger style) {

@@ -5,7 +5,9 @@
 // a tags file someone else owns is never read), looks a name up in them with
 // readtags, and when none applies, runs ctags on the document itself. Both
 // tools run as argument vectors (never through a shell), bounded in time and
-// output, with nothing on their input; a missing tool finds nothing.
+// output, with nothing on their input; the name goes after readtags' "-"
+// and files by absolute path, so neither is ever read as an option. A
+// missing tool finds nothing.
 //
 // Tag entries are the dictionaries of TagEntryParser.h.
 //
