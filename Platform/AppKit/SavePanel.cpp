@@ -22,7 +22,8 @@ SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser) {
     return previous;
 }
 
-bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice) {
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const std::string& title) {
     *choice = SavePanelChoice();
     if (Chooser())
         return Chooser()(startFolder, suggestedName, choice) && !choice->path.empty();
@@ -30,7 +31,7 @@ bool RunFileSavePanel(const std::string& startFolder, const std::string& suggest
         return false;  // nobody could choose: as if cancelled
     const QString start = QDir(QString::fromStdString(startFolder)).filePath(QString::fromStdString(suggestedName));
     // The dialog itself asks before an existing file is chosen.
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Selection"), start);
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title), start);
     if (chosen.isEmpty())
         return false;
     choice->path = chosen.toStdString();

@@ -19,5 +19,6 @@ using SavePanelChooser =
 // Installs the chooser (an empty one removes it); answers the previous one.
 SavePanelChooser SetSavePanelChooser(SavePanelChooser chooser);
 
-// Shows the panel at the folder (empty: where it was last) with the name.
-bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice);
+// Shows the panel, titled, at the folder (empty: where it was last) with the name.
+bool RunFileSavePanel(const std::string& startFolder, const std::string& suggestedName, SavePanelChoice* choice,
+                      const std::string& title);

@@ -147,6 +147,29 @@ std::set<UInt32> CreateCommandSetFromPreference(CFStringRef key) {
 
 namespace {
 
+// The end of Save As: a file chosen, the object is saved there.
+void SaveAsCompletion(int answer, const AEFileRecord* file, const AERecord* options, void* context) {
+    auto* object = static_cast<MAEOpenableObject*>(context);
+    if (answer != kAEAnswerSave || !file || !object)
+        return;
+    try {
+        object->SendSaveEvent(*file, options);
+    } catch (Exception& e) {
+        e.Display();
+    }
+}
+
+// Asks where to save the window's document (the window itself when it shows
+// none) and saves it there.
+OSStatus SaveFrontObjectAs(CWindow* window) {
+    CDocument* shown = window->GetCurrentDocument();  // +1
+    SmartPtr<CDocument> held(shown);
+    if (shown)
+        TObjectRelease(shown);
+    MAEOpenableObject* target = shown ? static_cast<MAEOpenableObject*>(shown) : window;
+    return target->RunSavePanel(SaveAsCompletion, target);
+}
+
 // Closes the document the window shows, asking first when it is changed; a
 // cancelled question closes nothing and is no error.
 OSStatus CloseShownDocument(CWindow* window) {
@@ -625,6 +648,11 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         }
         return true;
     }
+    case kCommandSaveAs:
+        if (!window)
+            return false;
+        *status = SaveFrontObjectAs(window);
+        return true;
     case kCommandCloseDocument:
         // A window of several documents closes only the one it shows.
         if (window && window->CountDocumentsOfClass(typeWildCard) > 1) {

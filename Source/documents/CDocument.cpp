@@ -657,8 +657,10 @@ bool CDocument::SetModified(bool modified) {
 
 bool CDocument::SetDirty(bool dirty) {
     bool previous = fDirty;
+    const bool wasModified = fModified;
     fDirty = dirty && !fScratch;
     SetModified(fDirty);
+    const bool modifiedAnnounced = wasModified != fModified;
     if (fDirty && fOpen) {
         // Every change starts the wait again: the copy is written once the document is left alone.
         if (fAutoSaveTimer)
@@ -668,7 +670,10 @@ bool CDocument::SetDirty(bool dirty) {
     } else if (!fDirty && fAutoSaveTimer) {
         fAutoSaveTimer->Stop();
     }
-    if (previous != fDirty && !fHasFile)
+    // Announced once whenever the modified flag did not announce it: an
+    // untitled document is never "modified", and one that was untitled until
+    // this save turns clean without its modified flag changing.
+    if (previous != fDirty && !modifiedAnnounced)
         BroadcastMessageWithCFObject(kMsgDocStateChanged, this, fDirty ? kCFBooleanTrue : kCFBooleanFalse);
     return previous;
 }

@@ -110,6 +110,11 @@ void CNavbarDocumentPopupWidget::ListenToMessage(CFStringRef message, TObject* o
             GetManager()->LayoutItems(true, this);
         auto title = Adopt(CopyDocumentTitle(static_cast<CDocument*>(param)));
         SetHelpText(title);
+    } else if (Same(message, kMsgTolvarEditingWindowDidChangeDocumentList)) {
+        // A document of the window renamed, or saved under a name at last:
+        // the title, and so the room it takes, may have changed.
+        if (IsVisible())
+            GetManager()->LayoutItems(true, this);
     } else if (IsDocumentChange(message)) {
         GetManager()->RedrawItem(this);
     }

@@ -1,5 +1,6 @@
 #include "scripting/MAEOpenableObject.h"
 
+#include "AppKit/SavePanel.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
@@ -13,11 +14,13 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "scripting/CTempAppleEvent.h"
 #include "scripting/MAEApplication.h"
 #include "scripting/MAEDocument.h"
 #include "scripting/StSaveQuestion.h"
 #include "scripting/TAEServerEvent.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -345,7 +348,38 @@ bool HasPrefix(CFStringRef text, CFStringRef prefix) {
     return head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
 }
 
+std::string FolderPathOf(CFURLRef url) {
+    char path[4096];
+    return url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)
+               ? std::string(path)
+               : std::string();
+}
+
+// The chosen file becomes the panel's folder and name.
+bool ChoosePanelPath(AESavePanel& panel, const std::string& path) {
+    const std::filesystem::path chosen(path);
+    if (!chosen.is_absolute() || !chosen.has_filename())
+        return false;
+    const std::string folder = chosen.parent_path().string();
+    panel.directoryURL = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(folder.data()), CFIndex(folder.size()), true));
+    panel.nameFieldStringValue = Adopt(CFStringCreateWithUTF8(chosen.filename().string()));
+    return panel.directoryURL && panel.nameFieldStringValue;
+}
+
 }  // namespace
+
+int AskSavePanel(AESavePanel& panel, const std::string& title) {
+    panel.question.directory = FolderPathOf(panel.directoryURL);
+    panel.question.choosePath = [&panel](const std::string& path) { return ChoosePanelPath(panel, path); };
+    if (ModalResponderInstalled() || !DisplayCanAnswerModalQuestions())
+        return AskModalQuestion(panel.question);
+    SavePanelChoice choice;
+    if (!RunFileSavePanel(panel.question.directory, UTF8(panel.nameFieldStringValue), &choice, title) ||
+        !ChoosePanelPath(panel, choice.path))
+        return panel.question.cancelButton;
+    return panel.question.defaultButton;
+}
 
 CFURLRef AESavePanel::CopyURL() const {
     if (!directoryURL || !nameFieldStringValue || CFStringGetLength(nameFieldStringValue) == 0)
@@ -415,7 +449,7 @@ int MAEOpenableObject::RunModalSavePanel(TAEServerEvent* event, AEFileRecord& fi
     int answer = kAEAnswerCancel;
     try {
         PrepareSavePanel(panel);
-        if (AskModalQuestion(panel.question) == 0) {
+        if (AskSavePanel(panel, "Save As") == 0) {
             CAETempRecord options;
             ReadChosenFile(panel, file, options);
             if (file.IsSet()) {
@@ -447,7 +481,7 @@ OSStatus MAEOpenableObject::RunSavePanel(AESavePanelCompletion completion, void*
     bool chosen = false;
     try {
         PrepareSavePanel(panel);
-        if (AskModalQuestion(panel.question) == 0) {
+        if (AskSavePanel(panel, "Save As") == 0) {
             ReadChosenFile(panel, *file, *options);
             chosen = file->IsSet();
         }
@@ -548,6 +582,26 @@ void MAEOpenableObject::SendCloseEvent(int choice) {
     } catch (Exception& e) {
         e.Display();
     }
+}
+
+void MAEOpenableObject::SendSaveEvent(const AEFileRecord& file, const AERecord* options) {
+    CAEObjectSpecifier specifier;
+    MakeContainerSpecifier(specifier, 0, nullptr, nullptr);
+    MakeUniqueIDSpecifier(specifier);
+    OSErr err = noErr;
+    CTempAppleEvent save('core', 'save', &err);
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    save.BuildParameters("'----':@", specifier.Ptr());
+    if (OSErr put = file.PutAsFileURLParam(save.Ptr(), 'kfil'))
+        RaiseOSErr(CODE_LOCATION, put);
+    Boolean stationery = false;
+    DescType type = 0;
+    Size size = 0;
+    if (options)
+        AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
+    AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
+    save.SendDiscardingReply(kAENoReply);
 }
 
 // --- AEValue ---------------------------------------------------------------------------

@@ -74,6 +74,13 @@ struct AESavePanel {
     AESavePanelDelegate* delegate = nullptr;  // retained by the panel's runner
 };
 
+// Asks where to save: in the desktop's save dialog, titled, when a person can
+// answer; otherwise the panel's question goes to the modal responder (which
+// may choose a path through it), or is cancelled where nobody can answer.
+// The chosen file becomes the panel's folder and name. The index of the
+// question's button the answer stands for.
+int AskSavePanel(AESavePanel& panel, const std::string& title);
+
 // Confirmation answers.
 enum : int {
     kAEAnswerDontSave = 0,
@@ -192,6 +199,10 @@ public:
     // Sends the application 'core'/'clos' for this object (choice 0 save, 1
     // do not save) from the main queue; failures are shown, not raised.
     void SendCloseEvent(int choice);
+    // Sends the application 'core'/'save' for this object, with the file
+    // chosen in a save panel as 'kfil' and the panel's "save as stationery"
+    // option ('SASt', false without options); no reply. Raises on failure.
+    void SendSaveEvent(const AEFileRecord& file, const AERecord* options);
 
     // --- AEValue.
     bool IsKindOfClass(DescType cls) override;

@@ -452,7 +452,7 @@ OSStatus CTextView::SaveSelectionToNewFile() {
                 folder = path.substr(0, slash);
         }
     SavePanelChoice choice;
-    if (!RunFileSavePanel(folder, SuggestedSelectionName(fDocument), &choice))
+    if (!RunFileSavePanel(folder, SuggestedSelectionName(fDocument), &choice, "Save Selection"))
         return noErr;
     const OSStatus status = WriteSelectionToFile(choice.path.c_str(), choice.replace);
     if (status != noErr)

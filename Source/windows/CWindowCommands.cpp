@@ -399,7 +399,7 @@ void CWindow::SaveACopy() {
         panel.question.buttons = {"Save", "Cancel"};
         panel.question.defaultButton = 0;
         panel.question.cancelButton = 1;
-        if (AskModalQuestion(panel.question) != 0)
+        if (AskSavePanel(panel, "Save a Copy") != 0)
             return;
         auto chosen = Adopt(panel.CopyURL());
         if (!chosen)

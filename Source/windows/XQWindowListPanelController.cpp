@@ -19,8 +19,6 @@
 #include "Dispatch/Dispatch.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEUtilities.h"
-#include "scripting/CAEObjectSpecifier.h"
-#include "scripting/CTempAppleEvent.h"
 #include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 #include "windows/XQWindowDescription.h"
@@ -144,23 +142,7 @@ void SavePanelEnded(int answer, const AEFileRecord* file, const AERecord* option
     auto* document = static_cast<CDocument*>(context);
     if (answer == 1 && file) {
         try {
-            CAEObjectSpecifier specifier;
-            document->MakeContainerSpecifier(specifier, 0, nullptr, nullptr);
-            document->MakeUniqueIDSpecifier(specifier);
-            OSErr err = noErr;
-            CTempAppleEvent save('core', 'save', &err);
-            if (err)
-                RaiseOSErr(CODE_LOCATION, err);
-            save.BuildParameters("'----':@", specifier.Ptr());
-            if (OSErr put = file->PutAsFileURLParam(save.Ptr(), 'kfil'))
-                RaiseOSErr(CODE_LOCATION, put);
-            Boolean stationery = false;
-            DescType type = 0;
-            Size size = 0;
-            if (options)
-                AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
-            AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
-            save.SendDiscardingReply(kAENoReply);
+            document->SendSaveEvent(*file, options);
             // Queued behind the save: closes what the save left unchanged.
             document->Retain();
             dispatch_async(dispatch_get_main_queue(), [document] {

@@ -1,12 +1,13 @@
 // The application made and launched in this process: its services, reached
 // from scripting here ("openFile" opens the files a pasteboard names,
 // "openSelection" makes a new document of its text, "appendToScratchpad" says
-// that there is no scratchpad), and its Stationery folder menu.
+// that there is no scratchpad), its Stationery folder menu and Save As.
 
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/Pasteboard.h"
 #include "Runtime/ModalAnswers.h"
 #include "app/CApplication.h"
+#include "app/CMenuManager.h"
 #include "app/StationeryHierFolderTree.h"
 #include "app/SupportFolders.h"
 #include "documents/CDocument.h"
@@ -125,6 +126,25 @@ TEST_F(LaunchedApplication, OpenSelectionMakesADocumentOfTheText) {
     Put({{kUTF8, "more"}});
     EXPECT_EQ(Perform(CFSTR("appendToScratchpad")), errAEEventNotHandled);
     EXPECT_EQ(Perform(CFSTR("noSuchService")), noErr);
+}
+
+TEST_F(LaunchedApplication, SaveAsWritesTheFrontDocumentWhereThePersonChose) {
+    Put({{kUTF8, "kept words\n"}});
+    ASSERT_EQ(Perform(CFSTR("openSelection")), noErr);
+    ASSERT_TRUE(Eventually([&] { return Documents() == fStart + 1; }));
+    const fs::path target = fs::path(std::getenv("HOME")) / "chosen-by-save-as.txt";
+    fs::remove(target);
+    StModalResponder choose([&](const ModalQuestion& question) {
+        return question.choosePath && question.choosePath(target.string()) ? question.defaultButton
+                                                                            : question.cancelButton;
+    });
+    OSStatus status = -1;
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandSaveAs, &status, nullptr));
+    EXPECT_EQ(status, noErr);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(target); }));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "kept words\n");
+    fs::remove(target);
 }
 
 TEST_F(LaunchedApplication, StationeryListsTextFilesAndOpensThemAsNewDocuments) {

@@ -188,8 +188,12 @@ TEST_F(TextDocumentFiles, DocumentSavedComesAfterTheFileIsWrittenAndTheDocumentI
     MessageLog untitledLog(untitled.Get(), target);
     Append(untitled.Get(), u"fresh\n");
     AEFileRecord file = FileRecordFor(target);
+    untitledLog.names.clear();
     ASSERT_EQ(noErr, untitled->SaveToFileRecord(&file));
     EXPECT_EQ(1, untitledLog.newFileFlag);
+    // Its windows hear that it is clean now, and lose their changed mark.
+    EXPECT_FALSE(untitled->IsDirty());
+    EXPECT_TRUE(untitledLog.Has("DocStateChanged"));
     EXPECT_TRUE(untitled->HasFile());
     EXPECT_EQ("fresh\n", ReadFile(target));
 }

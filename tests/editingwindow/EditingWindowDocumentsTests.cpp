@@ -6,6 +6,7 @@
 
 #include "documents/CTextDocument.h"
 #include "editingwindow/CEditorPlaceholderView.h"
+#include "editingwindow/CNavbarDocumentPopupWidget.h"
 #include "editingwindow/CNavbarView.h"
 #include "windows/CStatusBarItem.h"
 #include "foundation/BroadcastMessages.h"
@@ -206,6 +207,40 @@ TEST_F(EditingWindowDocuments, TheBarsShowTheItemsOfTheDocumentShown) {
     auto b = Add("B.txt");
     fWindow->SetSelectedDocument(a.Get());
     EXPECT_GT(visibleItems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved under a name for the first time, an untitled document's item in the
+// navigation bar takes its path and room for it, and the window loses its
+// changed mark.
+TEST_F(EditingWindowDocuments, SavingAnUntitledDocumentRetitlesTheBarAndTheWindow) {
+    SmartPtr<CZendrelTextDocument> draft = CZendrelTextDocument::New();
+    fWindow->SetDocument(draft.Get());
+    Settle();
+    Type("draft");
+    ASSERT_TRUE(draft->IsDirty());
+    EXPECT_TRUE(IsWindowModified(fWindow->GetWindowRef()));
+    CNavbarView* bar = fWindow->MNavigationBarHost::GetNavigationBarView();
+    ASSERT_TRUE(bar);
+    CStatusBarItem* title = nullptr;
+    for (size_t i = 0; CStatusBarItem* item = bar->GetItem(i); ++i)
+        if (dynamic_cast<CNavbarDocumentPopupWidget*>(item))
+            title = item;
+    ASSERT_TRUE(title);
+    const Rect before = bar->GetItemRect(title);
+
+    const std::filesystem::path target = fFolder / "a-rather-longer-name-than-untitled.txt";
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(target.c_str()), CFIndex(target.string().size()), false));
+    AEFileRecord file((NSURL*)url.Get());
+    ASSERT_EQ(noErr, draft->SaveToFileRecord(&file));
+    Settle();
+    EXPECT_FALSE(IsWindowModified(fWindow->GetWindowRef()));
+    const Rect after = bar->GetItemRect(title);
+    EXPECT_GT(after.right - after.left, before.right - before.left + 50);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ public:
     bool Save(AEFileRecord* file, TAEServerEvent*) override {
         ++saves;
         savedToFile = file && file->IsSet();
+        savedPath.clear();
+        if (savedToFile)
+            if (NSURL* url = file->GetURL())
+                savedPath = CFStringGetUTF8(CFURLGetString(reinterpret_cast<CFURLRef>(url)));
         dirty = false;
         return saveWorks;
     }
@@ -98,6 +102,7 @@ public:
     bool isWindow = false;
     bool saveWorks = true;
     bool savedToFile = false;
+    std::string savedPath;  // the saved file's URL
     bool withDelegate = false;
     int saves = 0;
     int reverts = 0;
@@ -261,10 +266,29 @@ TEST_F(OpenableEvents, SaveWithAFileSavesThereAndWithoutOneAsksForAPlace) {
     EXPECT_EQ(0, Serve('core', 'save', ""));
     EXPECT_EQ(2, fObject->saves);
     EXPECT_TRUE(fObject->savedToFile);
+    EXPECT_NE(fObject->savedPath.find("/chosen.txt"), std::string::npos) << fObject->savedPath;
     // The options went through the delegate: shown 7, read back as 8.
     EXPECT_EQ(8, fObject->appliedEncoding);
     EXPECT_EQ(8, CAERecord::Over(fEvent).GetSInt32('ptxe', 0, kAEFlagQuiet));
     EXPECT_FALSE(fObject->IsSavePanelUp());
+}
+
+TEST_F(OpenableEvents, TheSavePanelSavesWhereThePersonChose) {
+    const auto folder = testsupport::MakeTemporaryFolder("openable-choose");
+    fObject->saveName = "suggested.txt";
+    fObject->withDelegate = true;
+    fObject->folder = folder.string();
+    const std::filesystem::path elsewhere = folder / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    StModalResponder choose([&](const ModalQuestion& q) {
+        EXPECT_EQ(std::filesystem::path(q.directory), folder);
+        EXPECT_FALSE(q.choosePath("relative.txt"));
+        EXPECT_TRUE(q.choosePath((elsewhere / "picked.txt").string()));
+        return q.defaultButton;
+    });
+    EXPECT_EQ(0, Serve('core', 'save', ""));
+    EXPECT_NE(fObject->savedPath.find("/elsewhere/picked.txt"), std::string::npos) << fObject->savedPath;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OpenableEvents, RevertWithoutOptionRevertsAndOtherOptionsFailOrCancel) {
