@@ -95,8 +95,11 @@ struct Run {
 
 // The program's environment: the offscreen platform, a home and a socket
 // folder of this run's own, so that no other instance or setting is met.
+// The home is made afresh for every run: what an earlier run saved (the
+// windows to reopen) would open its files too and be measured with it.
 std::vector<std::string> ProgramEnvironment() {
     fs::path home = Scratch() / "home", runtime = Scratch() / "run";
+    fs::remove_all(home);
     fs::create_directories(home);
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);

@@ -7,6 +7,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "AppKit/NSView.h"
 #include "CoreFoundation/CFArray.h"
+#include "HIToolbox/WindowSheets.h"
 
 #include <map>
 
@@ -49,6 +50,13 @@ NSWindow::NSWindow(WindowRef window, NSWindowStyleMask style, bool owner)
 }
 
 NSWindow::~NSWindow() {
+    if (NSWindow* sheet = fSheet) {  // its sheet goes with it
+        endSheet(sheet, NSModalResponseAbort);
+        sheet->orderOut();
+    }
+    WindowRef parent = nullptr;
+    if (GetSheetWindowParent(fWindow, &parent) == noErr && parent)
+        HideSheetWindow(fWindow);
     RemoveEventHandler(fKeyHandler);
     RemoveEventHandler(fWindowHandler);
     if (fMouseView)
@@ -198,9 +206,40 @@ void NSWindow::makeKeyAndOrderFront() {
 }
 
 void NSWindow::orderOut() {
+    if (fSheetParent)
+        fSheetParent->endSheet(this, NSModalResponseAbort);
     if (GetUserFocusWindow() == fWindow)
         SetUserFocusWindow(kUserFocusAuto);
-    HideWindow(fWindow);
+    WindowRef parent = nullptr;
+    if (GetSheetWindowParent(fWindow, &parent) == noErr && parent)
+        HideSheetWindow(fWindow);  // a sheet that ended: off its window, which gets the keys back
+    else
+        HideWindow(fWindow);
+}
+
+bool NSWindow::beginSheet(NSWindow* sheet, std::function<void(NSInteger)> handler) {
+    if (!sheet || sheet == this || fSheet || fSheetParent || sheet->fSheetParent || sheet->fSheet)
+        return false;
+    if (ShowWindowAsSheet(sheet->fWindow, fWindow) != noErr)
+        return false;
+    sheet->retain();
+    fSheet = sheet;
+    sheet->fSheetParent = this;
+    fSheetHandler = std::move(handler);
+    return true;
+}
+
+void NSWindow::endSheet(NSWindow* sheet, NSInteger returnCode) {
+    if (!sheet || sheet != fSheet)
+        return;
+    fSheet = nullptr;
+    sheet->fSheetParent = nullptr;
+    DetachSheetWindow(sheet->fWindow);
+    sheet->autorelease();  // alive through the handler, whatever it does
+    std::function<void(NSInteger)> handler = std::move(fSheetHandler);
+    fSheetHandler = nullptr;
+    if (handler)
+        handler(returnCode);
 }
 
 void NSWindow::close() {

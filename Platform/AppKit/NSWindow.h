@@ -15,12 +15,21 @@
 // panel does.
 //
 // The delegate hears moves, resizes and closing when it is an
-// NSWindowDelegate. Main thread only.
+// NSWindowDelegate.
+//
+// Sheets: a window (one made here, of any style) shown as another's sheet
+// stands at the top centre of that window's content, in front of it, and
+// gets the keys. It is modal to that window only: the window takes no clicks
+// while the sheet is up (a press brings the sheet forward), every other
+// window keeps working. The window keeps its sheet alive until it ends.
+// Main thread only.
 
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGeometry.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/MacWindows.h"
+
+#include <functional>
 
 class NSNotification;
 
@@ -36,8 +45,16 @@ enum : NSWindowStyleMask {
 
 constexpr unsigned short kEscapeKeyCode = 53;
 
+// The code of a sheet that ended because its window went or it was ordered
+// out before it ended.
+constexpr NSInteger NSModalResponseAbort = -1001;
+
+// A selector, named as the target understands it.
+using SEL = const char*;
+
 class NSText;
 class NSView;
+class NSWindow;
 class NSWindowController;
 
 // What a window's delegate may hear; every method is optional.
@@ -49,6 +66,16 @@ public:
 
 protected:
     ~NSWindowDelegate() = default;
+};
+
+// The modal delegate of a sheet: told, with the selector it was given, the
+// sheet, the code it ended with and the caller's context.
+class NSSheetModalDelegate {
+public:
+    virtual void sheetDidEnd(SEL selector, NSWindow* sheet, NSInteger returnCode, void* contextInfo) = 0;
+
+protected:
+    ~NSSheetModalDelegate() = default;
 };
 
 class NSWindow : public NSObject {
@@ -95,6 +122,19 @@ public:
     void orderOut();
     // Tells the delegate it will close, then orders the window out.
     void close();
+
+    // Shows the sheet on this window (retaining it while it is up). False,
+    // and the handler never called, for a nil sheet, this window itself, a
+    // sheet up on a window already, or a window that has one up already.
+    bool beginSheet(NSWindow* sheet, std::function<void(NSInteger returnCode)> handler);
+    // Ends this window's sheet: the window works again, then the handler
+    // gets the code, once. The sheet stays shown until it is ordered out.
+    // Nothing for a window that is not this window's sheet.
+    void endSheet(NSWindow* sheet, NSInteger returnCode);
+    // The sheet up on this window, and the window this sheet is up on (nil when none).
+    NSWindow* attachedSheet() const { return fSheet; }
+    NSWindow* sheetParent() const { return fSheetParent; }
+    bool isSheet() const { return fSheetParent != nullptr; }
     // The window that gets the keys.
     bool isKeyWindow() const;
 
@@ -150,6 +190,9 @@ private:
     NSView* fContentView = nullptr;
     NSWindowController* fController = nullptr;
     id fDelegate = nullptr;
+    NSWindow* fSheet = nullptr;        // retained while it is up
+    NSWindow* fSheetParent = nullptr;  // it keeps this window alive
+    std::function<void(NSInteger)> fSheetHandler;
 };
 
 class NSPanel : public NSWindow {

@@ -8,6 +8,7 @@
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/TextServicesInternal.h"
 #include "HIToolbox/WindowEvents.h"
+#include "HIToolbox/WindowSheets.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -297,11 +298,26 @@ void SendCursorChange(MacWindow* window, EventRef moved) {
     SendEventToEventTarget(change, GetWindowEventTarget(ref));
 }
 
+void BringSheetForward(MacWindow* window) {
+    WindowRef sheet = GetWindowSheet(window);
+    if (!window->IsFloating())
+        SelectWindow(window);
+    if (sheet)
+        SelectWindow(sheet);
+}
+
 OSStatus RouteMouse(MacWindow* window, EventRef event) {
     const UInt32 kind = GetEventKind(event);
     MacWindow* modal = CurrentModalWindow();
-    if (modal && modal != window && (kind == kEventMouseDown || kind == kEventMouseUp || kind == kEventMouseDragged))
+    const bool button = kind == kEventMouseDown || kind == kEventMouseUp || kind == kEventMouseDragged;
+    if (modal && modal != window && button)
         return noErr;  // a modal window takes the clicks
+    if (button && !window->mouseView && HIWindowIsDocumentModalTarget(window, nullptr)) {
+        // A window with a sheet up takes no clicks; a press brings it and its sheet forward.
+        if (kind == kEventMouseDown)
+            BringSheetForward(window);
+        return noErr;
+    }
     HIPoint where = {0, 0};
     GetEventParameterValue(event, kEventParamWindowMouseLocation, typeHIPoint, &where);
     if (kind == kEventMouseDown) {

@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/WindowSheets.h"
 #include "HIToolbox/MenusInternal.h"
 
 #include <QCloseEvent>
@@ -491,6 +492,10 @@ void SelectWindow(WindowRef window) {
     InsertAtFrontOfLayer(w);
     RaiseToolkitWindow(w->widget, false);
     UpdateActivation();
+    // A window with a sheet up comes forward with its sheet in front, which keeps the keys.
+    WindowRef sheet = GetWindowSheet(window);
+    if (sheet && sheet != window && HIWindowIsDocumentModalTarget(window, nullptr))
+        SelectWindow(sheet);
 }
 
 void SendBehind(WindowRef window, WindowRef behindWindow) {

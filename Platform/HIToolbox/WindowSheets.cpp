@@ -51,8 +51,17 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent) {
     MacWindow* sheetWindow = MacWindowOf(sheet);
     if (!sheetWindow)
         return errInvalidWindowRef;
+    if (!IsSheetClass(sheetWindow))
+        return paramErr;
+    return ShowWindowAsSheet(sheet, parent);
+}
+
+OSStatus ShowWindowAsSheet(WindowRef sheet, WindowRef parent) {
+    MacWindow* sheetWindow = MacWindowOf(sheet);
+    if (!sheetWindow)
+        return errInvalidWindowRef;
     MacWindow* parentWindow = MacWindowOf(parent);
-    if (!parentWindow || parent == sheet || !IsSheetClass(sheetWindow) || Sheets().count(sheet))
+    if (!parentWindow || parent == sheet || Sheets().count(sheet))
         return paramErr;
     const QRect parentContent = parentWindow->content;
     QRect place = sheetWindow->content;
@@ -96,4 +105,11 @@ OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParent) {
     auto found = Sheets().find(sheet);
     *outParent = found == Sheets().end() ? nullptr : found->second.parent;
     return noErr;
+}
+
+WindowRef GetWindowSheet(WindowRef parent) {
+    for (const auto& [sheet, state] : Sheets())
+        if (state.parent == parent && MacWindowOf(sheet))
+            return sheet;
+    return nullptr;
 }

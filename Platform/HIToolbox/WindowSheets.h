@@ -15,6 +15,10 @@ Boolean HIWindowIsDocumentModalTarget(WindowRef window, WindowRef* outOwner);
 // window that is not of a sheet class, a parent that is not a live window or
 // a sheet already up; errInvalidWindowRef for a dead sheet.
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
+// The same for a window of any class (a Cocoa sheet is an ordinary window).
+OSStatus ShowWindowAsSheet(WindowRef sheet, WindowRef parent);
+// The sheet shown on the window (still attached or not), or null.
+WindowRef GetWindowSheet(WindowRef parent);
 // Hides the sheet and takes it off its parent (when still attached);
 // paramErr for a window that is not a sheet up on a parent.
 OSStatus HideSheetWindow(WindowRef sheet);

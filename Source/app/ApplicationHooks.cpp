@@ -5,6 +5,8 @@
 
 #include "AppleEvents/AESend.h"
 #include "app/CApplication.h"
+#include "documents/CAEText.h"
+#include "scripting/TAEServerEvent.h"
 #include "app/CMenuManager.h"
 #include "app/CTolvarMenuManager.h"
 #include "app/MenuKeystrokes.h"
@@ -14,6 +16,7 @@
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
+#include "editingwindow/CSyntheticTextWindow.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/FileInfoPanelController.h"
 #include "editingwindow/NavigationBarItems.h"
@@ -61,13 +64,6 @@ namespace {
 
 EventHandlerRef gWindowCommandHandler = nullptr;
 
-// A file the navigation bar names (an included file, a counterpart) opens
-// as a document, added to the recent items.
-OSStatus OpenNavigationBarFile(const char* path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
-                                                             CFIndex(std::strlen(path)), false));
-    return url ? OpenFileAsDocument(url.Get()) : OSStatus(fnfErr);
-}
 
 void InstallWindowCommands() {
     SetWindowCommandStatus(CMenuManager::Get());
@@ -222,6 +218,11 @@ OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
 }  // namespace
 
 void InstallApplicationHooks() {
+    CAEText::SetTextCommandHandler([](CAEText* text, TAEServerEvent& event) {
+        CApplication* application = CApplication::Get();
+        return application && event.GetEventClass() == 'Q*lt' ? application->HandleTextCommandEvent(text, event)
+                                                               : int(kAEValueStatusNotHandled);
+    });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
@@ -244,7 +245,6 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
-    SetNavigationBarFileOpener(OpenNavigationBarFile);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     SetTextViewFindSettings({UseLiteralSearchFromTextView, FindAllFromTextView, ReplaceAllFromTextView,
                              CopySearchStringsForTextView});
@@ -253,6 +253,7 @@ void InstallApplicationHooks() {
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
+    CTextView::SetSyntheticTextWindowMaker(CSyntheticTextWindow::Make);
     // Help pages are shown by the desktop (xdg-open through Launch Services).
     SetHelpPageOpener([](CFURLRef page) { return LSOpenCFURLRef(page, nullptr); });
 }
@@ -276,12 +277,12 @@ void RemoveApplicationHooks() {
     SetScrollerTickPaneReader(nullptr);
     CColorPanel::SetModalStateTest(nullptr);
     SetModalSessionHooks({});
-    SetNavigationBarFileOpener(nullptr);
     CZendrelTextView::SetLanguageServices({});
     SetTextViewFindSettings({});
     CZendrelTextView::SetDefinitionServices({});
     SetGoToLinePresenter(nullptr);
     CTextView::SetTextOptionsSheetPresenter(nullptr);
+    CTextView::SetSyntheticTextWindowMaker(nullptr);
     SetHelpPageOpener(nullptr);
     CTolvarMenuManager::Install(false);
 }

@@ -638,13 +638,15 @@ void CApplication::CloseAllWindows() {
 int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
                               AEResolveState* location) {
     CompleteLaunchOnFirstEvent(event);
-    if (event.GetEventClass() == 'GURL' && event.GetEventID() == 'GURL')
-        return HandleGetURLEvent(event);
     if (event.GetEventClass() == 'Q*lt' && event.GetEventID() == 'Srvc')
         return HandleServiceEvent(event);
-    if (IsNewDocumentRequest(event, target)) {
-        NewUntitledDocument(&event);
-        return kAEValueStatusDone;
+    if (const DescType created = NewTextObjectRequested(event, target)) {
+        AEResolveState place;
+        if (SmartPtr<AEValue> made = MakeScriptedTextDocument(created, &event, target, place, flags)) {
+            event.SetResultValue(made.Get(), kAEKindObject | kAEKindSingle);
+            event.SetReplyType(typeObjectSpecifier, 0);
+            return kAEValueStatusDone;
+        }
     }
     if (const int status = HandleOwnCommandEvent(event); status >= 0)
         return status;
@@ -653,18 +655,20 @@ int CApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEF
     return MAEApplication::HandleEvent(event, target, flags, location);
 }
 
-bool CApplication::IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target) {
+DescType CApplication::NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target) {
     if (event.GetEventClass() != kAECoreSuite || event.GetEventID() != kAECreateElement ||
         target.key.keyForm == formData)
-        return false;
+        return 0;
     const AppleEvent& request = event.GetEvent();
     DescType created = 0;
     if (AEGetParamPtr(&request, keyAEObjectClass, typeType, nullptr, &created, sizeof created, nullptr) != noErr)
-        return false;
+        return 0;
     CAETempDesc location;
     if (AEGetParamDesc(&request, keyAEInsertHere, typeWildCard, location.Ptr()) == noErr)
-        return false;  // a document made inside something else is its container's business
-    return created == kClassDocument || created == GetDefaultDocumentClass();
+        return 0;  // a document made inside something else is its container's business
+    const bool text = created == kClassDocument || created == GetDefaultDocumentClass() || created == 'TxtW' ||
+                      created == 'cwin';
+    return text ? created : 0;
 }
 
 // The properties a new document is made with may name objects (its contents
@@ -697,14 +701,8 @@ void CApplication::ResolveRequestedProperties(TAEServerEvent& event) {
 }
 
 void CApplication::NewUntitledDocument(TAEServerEvent* event) {
-    if (!windowManager)
-        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
-    if (event)
-        ResolveRequestedProperties(*event);
-    CWindow* window = nullptr;
-    windowManager->OpenDocument(GetDefaultDocumentClass(), nullptr, nullptr, event, nullptr, &window, true);
-    if (window)
-        TObjectRelease(window);
+    AEResolveState target, place;
+    MakeScriptedTextDocument(GetDefaultDocumentClass(), event, target, place, 0);
 }
 
 int CApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {

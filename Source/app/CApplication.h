@@ -36,8 +36,11 @@
 #include "windows/CEmacsKeys.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class AEAccessor;
+class CAEText;
 class CClipboardManager;
 class CFindManager;
 class CWindowManager;
@@ -199,6 +202,23 @@ public:
     // A window property resolved: the find window (made on first use); '!Qlt'
     // raises userCanceledErr; 'Xlst' is not handled; others as the base resolves them.
     int ResolveWindowProperty(DescType prop, AEResolveState& state, AEFlags flags);
+    // --- AEDispatcher. A direct object that is a list of specifiers of text
+    // ranges of one document is one selection over those ranges (13203 when
+    // there are several and the document's view wraps its lines); any other
+    // direct object as the base finds it (a list: each item on its own).
+    DescType FindTarget(TAEServerEvent& event, AEResolveState& target, AEFlags flags) override;
+    // Deleting a text or a selection aimed at the application: the text
+    // deletes itself; anything else as the base deletes it.
+    int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
+    // A save whose direct object is a file reference saves the open document
+    // of that file (errAEEventNotHandled when none has it).
+    int HandleSaveEvent(TAEServerEvent& event, AEResolveState& target) override;
+    // Making a new object: a results window; a text document (or its window,
+    // for a window class), in the shared editing window when the request
+    // asks for one; disk browser, server browser and reference windows are
+    // refused (-10010 with a message). Other classes as the base makes them.
+    int InsertAtLocation(AEResolveState& target, AEResolveState& location, AEFlags flags,
+                         TAEServerEvent* event) override;
     // Clipboards by index (1-6, else -1728) and every clipboard.
     int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
                         TAEServerEvent* event) override;
@@ -211,9 +231,10 @@ public:
                                AEResolveState* location);
 
     // --- Application commands (CApplicationCommands.cpp).
-    // The commands served here: 'Q*lt'/'Repl' with 'RplS', 'Q*lt'/'Sudo',
-    // 'appr' (any) and '¶erl' (declined: kAEValueStatusNotHandled); -1 for
-    // any other event. Errors raise.
+    // The commands served here: 'Q*lt'/'Repl' with 'RplS', 'Sudo', 'shwR',
+    // 'CmdT' and the text commands; 'aevt'/'pref'; 'GURL' and 'Arch' (any:
+    // HandleGetURLEvent); 'KAHL' and 'appr' (any); '¶erl' (declined:
+    // kAEValueStatusNotHandled); -1 for any other event. Errors raise.
     int HandleOwnCommandEvent(TAEServerEvent& event);
     // The replacement within the string 'RplS' (13403 with 'FnIn' as well):
     // '----' the search (a grep pattern when 'Opts' says 'SMod' 'Grep'),
@@ -223,6 +244,36 @@ public:
     // Asks for a password with the prompt '----'; the reply's '----' is what
     // was entered (nothing when cancelled).
     void PromptForPassword(TAEServerEvent& event);
+    // 'shwR': the text '----' parsed into a results window with the pattern
+    // 'Npat' (a name of the results patterns, else the pattern itself;
+    // "default" without one), relative files against 'CWD ' (the home
+    // folder without one), NUL-separated with '0Del', entries without a kind
+    // errors with 'dErr', else warnings with 'dWrn'. The parse's error raises.
+    void ShowResultsFromText(TAEServerEvent& event);
+    // The events of the suite's text commands.
+    static bool IsTextCommand(AEEventID id);
+    // A text command on the text given, else on the text the direct object
+    // names (a text, a selection, a document) or on a string given as the
+    // direct object: the reply's '----' is the new text (the text as it was
+    // when nothing changed), which replaces a target's text as one undoable
+    // step ('EduQ' and 'DumQ' only with 'RSel'). The commands a script
+    // cannot run in this version fail with errAEEventFailed and a
+    // message; kAEValueStatusNotHandled for other events.
+    int HandleTextCommandEvent(CAEText* given, TAEServerEvent& event);
+
+    // --- Script files (CApplicationScriptFiles.cpp), for the Scripts menu and
+    // palette and for text commands. The file (links followed; fnfErr when
+    // that fails) runs as a program by its path, never through a shell, in
+    // its own folder, with the menus in their modal state meanwhile; with a
+    // handler, the handler's name and the parameters follow the path, and
+    // what the program writes on standard output becomes the reply's '----'.
+    // A script that fails (its standard error, or how it ended), a file that
+    // is not executable and a compiled AppleScript are told in an alert, and
+    // the status is then 0; otherwise the script's status. The clipboard is
+    // checked against the system's again afterwards.
+    OSStatus RunScriptFile(const std::string& file, const char* handler, const std::vector<std::string>& parameters,
+                           AppleEvent* reply);
+    OSStatus RunScriptFileDefault(const std::string& file);
 
     // --- Keys (CApplicationKeys.cpp). With "EmulateEmacsKeyBindings" on,
     // raw keys without Command or Option go to the Emacs key interpreter:
@@ -295,8 +346,14 @@ private:
     // More files than "LotsOfFilesThreshold" (0: no limit) in one open
     // request ask first; raises userCanceledErr unless the user goes on.
     void ConfirmOpeningManyFiles(TAEServerEvent& event);
-    // 'core'/'crel' of a document (or a text document) with no place given.
-    static bool IsNewDocumentRequest(TAEServerEvent& event, const AEResolveState& target);
+    // A new text document for the request, made in the shared window it asks
+    // for or in a window of its own: the window for a window class, else the
+    // document; empty when the shared window declines. Raises what stops it.
+    SmartPtr<AEValue> MakeScriptedTextDocument(DescType cls, TAEServerEvent* event, AEResolveState& target,
+                                               AEResolveState& location, AEFlags flags);
+    // The class of a 'core'/'crel' of a text document or text window with no
+    // place given; 0 for any other request.
+    static DescType NewTextObjectRequested(TAEServerEvent& event, const AEResolveState& target);
     // A "file" or "editor" URL opened with 'aevt'/'odoc' (the event's line,
     // column and 'Wait' passed on); fnfErr for a missing file.
     OSStatus OpenFileURL(TAEServerEvent* event, CFStringRef scheme, CFURLRef url);

@@ -1,11 +1,19 @@
 // CApplication: the commands of the application's own suite that it serves
 // itself: the replacement within a string ('Q*lt'/'Repl' with 'RplS'), the
-// password prompt ('Sudo'), the appearance change ('appr') and the events
-// it declines ('¶erl').
+// password prompt ('Sudo'), results from text ('shwR'), the text commands
+// given text or a text object, the appearance change ('appr'), the URLs of
+// 'GURL' and 'Arch', the external-editor protocol ('KAHL'), and the events
+// it declines ('¶erl'). Commands whose part of the program is not here (the
+// preferences window, installing command-line tools, most text commands
+// from scripts) fail with a message that says so, never as a success.
 
 #include "app/CApplication.h"
 
+#include "documents/CAEText.h"
 #include "documents/CDocument.h"
+#include "documents/CTextDocument.h"
+#include "documents/CEditNotifier.h"
+#include "find/CheckerOutput.h"
 #include "find/CSearcher.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/BroadcastMessages.h"
@@ -13,14 +21,24 @@
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
+#include "textview/TextLineTransforms.h"
 #include "windows/XQStringEntryDialogController.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr DescType kOwnSuite = 'Q*lt';
 constexpr AEEventID kReplaceEvent = 'Repl';
 constexpr AEEventID kPasswordEvent = 'Sudo';
+constexpr AEEventID kResultsFromTextEvent = 'shwR';
+constexpr AEEventID kInstallToolsEvent = 'CmdT';
+constexpr AEEventID kPreferencesEvent = 'pref';
 constexpr DescType kAppearanceSuite = 'appr';
+constexpr DescType kURLSuite = 'GURL';
+constexpr DescType kArchiveURLSuite = 'Arch';
+constexpr DescType kExternalEditorSuite = 'KAHL';
 constexpr DescType kDeclinedSuite = 0xA665726C;  // '¶erl' (Mac Roman pilcrow)
 constexpr AEKeyword kSubjectKey = 'RplS';
 constexpr AEKeyword kSearchTargetKey = 'FnIn';
@@ -28,6 +46,12 @@ constexpr AEKeyword kOptionsKey = 'Opts';
 constexpr AEKeyword kReplacementKey = 'Repl';
 constexpr OSStatus kSubjectWithTargetErr = 13403;
 constexpr OSStatus kTextConversionErr = -4960;
+
+// A command whose part of the program this version does not have.
+[[noreturn]] void RaiseUnavailable(OSStatus err, const std::string& what) {
+    auto message = Adopt(CFStringCreateWithUTF8("This version of Quillet " + what + "."));
+    RaiseOSErrWithMessage(CODE_LOCATION, err, message.Get());
+}
 
 void RaiseIf(OSStatus err) {
     if (err)
@@ -56,7 +80,149 @@ SearchParameters OptionsOf(const CAERecord& parameters) {
     return options;
 }
 
+// Carriage returns, alone or before a line feed, become line feeds.
+std::u16string NormalizeLineEndings(const std::u16string& text) {
+    std::u16string result;
+    result.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != u'\r') {
+            result.push_back(text[at]);
+            continue;
+        }
+        result.push_back(u'\n');
+        if (at + 1 < text.size() && text[at + 1] == u'\n')
+            ++at;
+    }
+    return result;
+}
+
+// A text command of the suite: what it is called, and, for those that a
+// script can run here, the change it makes, its undo name and whether the
+// target is changed only when 'RSel' asks for it.
+struct TextCommand {
+    AEEventID id;
+    const char* name;
+    std::u16string (*transform)(const std::u16string&);
+    CFStringRef undoName;
+    bool replacesOnRequest;
+};
+
+const TextCommand kTextCommands[] = {
+    {'2asc', "Convert to ASCII", nullptr, nullptr, false},
+    {'AdLn', "Add Line Numbers", nullptr, nullptr, false},
+    {'RmLn', "Remove Line Numbers", nullptr, nullptr, false},
+    {'Apfx', "Add Prefix", nullptr, nullptr, false},
+    {'Apsx', "Add Prefix and Suffix", nullptr, nullptr, false},
+    {'Asfx', "Add Suffix", nullptr, nullptr, false},
+    {'Rpfx', "Remove Prefix", nullptr, nullptr, false},
+    {'Rpsx', "Remove Prefix and Suffix", nullptr, nullptr, false},
+    {'Rsfx', "Remove Suffix", nullptr, nullptr, false},
+    {'Case', "Change Case", nullptr, nullptr, false},
+    {'ClrC', "Clear Lines Containing", nullptr, nullptr, false},
+    {'CopC', "Copy Lines Containing", nullptr, nullptr, false},
+    {'CutC', "Cut Lines Containing", nullptr, nullptr, false},
+    {'ProC', "Process Lines Containing", nullptr, nullptr, false},
+    {'Detb', "Detab", nullptr, nullptr, false},
+    {'Entb', "Entab", nullptr, nullptr, false},
+    {'DumQ', "Straighten Quotes", StraightenQuotes, CFSTR("Straighten Quotes"), true},
+    {'EduQ', "Educate Quotes", EducateQuotes, CFSTR("Educate Quotes"), true},
+    {'NLE ', "Normalize Line Endings", NormalizeLineEndings, CFSTR("Normalize Line Endings"), false},
+    {'PDuL', "Process Duplicate Lines", nullptr, nullptr, false},
+    {'SrtL', "Sort Lines", nullptr, nullptr, false},
+    {'ZapG', "Zap Gremlins", nullptr, nullptr, false},
+};
+
+const TextCommand* FindTextCommand(AEEventID id) {
+    for (const TextCommand& command : kTextCommands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+// The text object the direct object names: a text, the text of a
+// selection, or the whole text of a document (errAECoercionFail for
+// anything else); null when the direct object is no specifier.
+SmartPtr<CAEText> TargetTextObject(const CAERecord& parameters) {
+    CAEDesc given;
+    if (!parameters.GetParamDesc(keyDirectObject, given, typeWildCard, kAEFlagQuiet) ||
+        given.GetType() != typeObjectSpecifier)
+        return {};
+    SmartPtr<AEValue> value = AEValueFromSpecifier(*given.Ptr());
+    if (!value)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    if (auto* text = dynamic_cast<CAEText*>(value.Get()))
+        return SmartPtr<CAEText>(text);
+    if (auto* selection = dynamic_cast<TAETextSelectionRange*>(value.Get()))
+        return selection->GetTextObject();
+    if (auto* document = dynamic_cast<CTextDocument*>(value.Get()))
+        return CAEText::Create(document->GetTextStorage(), document->GetActiveView(), kAETextClassText, 1);
+    RaiseOSErr(CODE_LOCATION, errAECoercionFail);
+}
+
+
 }  // namespace
+
+bool CApplication::IsTextCommand(AEEventID id) { return FindTextCommand(id) != nullptr; }
+
+int CApplication::HandleTextCommandEvent(CAEText* given, TAEServerEvent& event) {
+    const TextCommand* command = FindTextCommand(event.GetEventID());
+    if (!command)
+        return kAEValueStatusNotHandled;
+    if (!command->transform)
+        RaiseUnavailable(errAEEventFailed, std::string("cannot run \u201C") + command->name + "\u201D from a script");
+    const CAERecord& parameters = CAERecord::Over(event.GetEvent());
+    SmartPtr<CAEText> target = given ? SmartPtr<CAEText>(given) : TargetTextObject(parameters);
+    OSErr err = noErr;
+    ObjectRef<CFStringRef> text =
+        Adopt(target ? target->CopyText(&err) : parameters.CopyCFString(keyDirectObject, 0));
+    if (!text)
+        RaiseOSErr(CODE_LOCATION, err ? err : OSErr(errAEDescNotFound));
+    const std::u16string before = CFStringGetU16(text.Get());
+    const std::u16string after = command->transform(before);
+    CAERecord& answer = CAERecord::Over(event.GetReply());
+    if (after == before) {
+        answer.PutCFString(keyDirectObject, text.Get(), 0);
+        return kAEValueStatusDone;
+    }
+    ObjectRef<CFStringRef> result = Adopt(
+        CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(after.data()), CFIndex(after.size())));
+    if (!result)
+        RaiseOSErr(CODE_LOCATION, kTextConversionErr);
+    if (target && (!command->replacesOnRequest || parameters.GetBoolean('RSel', false, kAEFlagQuiet)))
+        RaiseIf(target->ReplaceText(command->undoName, result.Get()));
+    answer.PutCFString(keyDirectObject, result.Get(), 0);
+    return kAEValueStatusDone;
+}
+
+void CApplication::ShowResultsFromText(TAEServerEvent& event) {
+    const CAERecord& parameters = CAERecord::Over(event.GetEvent());
+    const ObjectRef<CFStringRef> text = RequiredText(parameters, keyDirectObject);
+    std::string bytes = CFStringGetUTF8(text.Get());
+    if (parameters.GetBoolean('0Del', false, kAEFlagQuiet))
+        std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+    const ObjectRef<CFStringRef> pattern = Adopt(parameters.CopyCFString('Npat', kAEFlagQuiet));
+    // The folder as a file URL or as a path.
+    ObjectRef<CFURLRef> folder = Adopt(parameters.CopyCFURL('CWD ', kAEFlagQuiet | kAEFlagCoercionQuiet));
+    if (!folder)
+        if (auto path = Adopt(parameters.CopyCFString('CWD ', kAEFlagQuiet | kAEFlagCoercionQuiet)))
+            folder = Adopt(CFURLCreateWithFileSystemPath(nullptr, path.Get(), kCFURLPOSIXPathStyle, true));
+    if (!folder) {
+        const char* home = std::getenv("HOME");
+        const std::string path = home && *home ? home : "/";
+        folder = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                               CFIndex(path.size()), true));
+    }
+    const unsigned options = parameters.GetBoolean('dErr', false, kAEFlagQuiet)   ? kCheckerDefaultsToErrors
+                             : parameters.GetBoolean('dWrn', false, kAEFlagQuiet) ? kCheckerDefaultsToWarnings
+                                                                                  : 0u;
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
+    CFStringRef unmatched = nullptr;
+    const OSErr err =
+        ShowResultsFromCheckerOutput(data.Get(), folder.Get(), pattern.Get(), nullptr, options, &unmatched);
+    if (unmatched)
+        CFRelease(unmatched);
+    RaiseIf(err);
+}
 
 int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
     const DescType suite = event.GetEventClass();
@@ -68,6 +234,22 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
     }
     if (suite == kOwnSuite && id == kPasswordEvent) {
         PromptForPassword(event);
+        return kAEValueStatusDone;
+    }
+    if (suite == kOwnSuite && id == kResultsFromTextEvent) {
+        ShowResultsFromText(event);
+        return kAEValueStatusDone;
+    }
+    if (suite == kOwnSuite && id == kInstallToolsEvent)
+        RaiseUnavailable(userCanceledErr, "has no command-line tools to install");
+    if (suite == kCoreEventClass && id == kPreferencesEvent)
+        RaiseUnavailable(errAEEventFailed, "has no preferences window");
+    if (suite == kOwnSuite && IsTextCommand(id))
+        return HandleTextCommandEvent(nullptr, event);
+    if (suite == kURLSuite || suite == kArchiveURLSuite)
+        return HandleGetURLEvent(event);
+    if (suite == kExternalEditorSuite) {
+        HandleExternalEditorEvent(&event.GetEvent());
         return kAEValueStatusDone;
     }
     if (suite == kAppearanceSuite) {

@@ -27,6 +27,11 @@ namespace {
 constexpr UInt32 kChangeTimerMessage = 'chng';
 constexpr double kChangeDelay = 0.05;  // changes that come together are told once
 
+bool IsSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool IsFolderPath(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -240,7 +245,13 @@ OSStatus CHierFolderTree::ProcessFolder(const std::string& folder, CHierFolderTr
         const std::string path = folder + "/" + entry;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0)
-            continue;  // a link that leads nowhere
+            continue;  // a link that leads nowhere, or round in a loop
+        // A symbolic link is this platform's alias: its item is named after
+        // the link and stands for the target.
+        error.clear();
+        const std::string itemPath = IsSymbolicLink(path) ? std::filesystem::canonical(path, error).string() : path;
+        if (error)
+            continue;
         const bool isFolder = S_ISDIR(info.st_mode);
         std::string name = MenuItemNameFromFileName(entry, isFolder);
         bool descend = false;
@@ -260,10 +271,10 @@ OSStatus CHierFolderTree::ProcessFolder(const std::string& folder, CHierFolderTr
                 parent->GetChildren().back()->SetFollowedBySeparator(true);
             continue;
         }
-        auto child = std::make_unique<CHierFolderTreeItem>(this, parent->GetDomain(), parent->GetRootFolder(), path,
-                                                           name, isFolder);
+        auto child = std::make_unique<CHierFolderTreeItem>(this, parent->GetDomain(), parent->GetRootFolder(),
+                                                           itemPath, name, isFolder);
         if (descend) {
-            if (OSStatus status = ProcessFolder(path, child.get(), scanning, watched)) {
+            if (OSStatus status = ProcessFolder(itemPath, child.get(), scanning, watched)) {
                 scanning.pop_back();
                 return status;
             }

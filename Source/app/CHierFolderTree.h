@@ -12,9 +12,11 @@
 // prefix of two characters and ")"), an item named "-" (or a folder whose
 // name ends in "-***") puts a separator after the item before it, names
 // starting with "." are left out, and so are empty folders and backup files
-// whose original is beside them. Entries are taken in name order. Symbolic
-// links are followed; a link to a folder already being scanned is not
-// entered again.
+// whose original is beside them. Entries are taken in name order. A
+// symbolic link is the alias here: it shows under its own name and its item
+// stands for the target (a link to a folder is a submenu of the target's
+// contents); a link that leads nowhere or round in a loop is left out, and
+// a link to a folder already being scanned is not entered again.
 //
 // Each tree registers with the menu manager (for shortcut conflicts across
 // trees) and unregisters at its end. Items own their children; the tree owns

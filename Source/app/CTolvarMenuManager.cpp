@@ -9,6 +9,7 @@
 #include "app/SupportFolders.h"
 #include "documents/CTextDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
+#include "editingwindow/FrontDocumentScriptCommands.h"
 #include "find/XQGrepPatternManager.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -185,6 +186,10 @@ bool CTolvarMenuManager::IsCommandWithheld(UInt32 command) const {
 }
 
 bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* target) {
+    if (IsFrontDocumentScriptCommand(command)) {
+        *status = HandleScriptCommand(TargetTextView(), command);
+        return true;
+    }
     if (command >= kMarkupFirst && command <= kMarkupLast && command != kMarkupPaletteCommand) {
         ShowCommandNotAvailable(CFSTR("Markup commands"));
         *status = noErr;
@@ -235,6 +240,8 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
         return OSStatus(noErr);
     };
     const UInt32 c = command.commandID;
+    if (bool enabled = false; UpdateScriptCommandStatus(c, TargetTextView(), &enabled) == noErr)
+        return answer(enabled);
     switch (c) {
     case kCommandFind:
     case 600:

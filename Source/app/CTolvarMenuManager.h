@@ -7,6 +7,8 @@
 // encodings menus (148 of Reopen Using Encoding, 221 of command 20015) are
 // filled from the enabled encodings when they open, and the preference
 // "HideFTPMenuCommands" leaves the server commands out of the menus. The
+// "#!" menu's commands go to the front document's language module
+// (FrontDocumentScriptCommands.h). The
 // commands of parts this version does not have (servers, comparing, markup,
 // hex dumps of files, error browsing) are enabled as the menus expect and
 // answer that they are not available yet.

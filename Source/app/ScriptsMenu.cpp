@@ -1,7 +1,7 @@
 #include "app/ScriptsMenu.h"
 
+#include "app/CApplication.h"
 #include "app/SupportFolders.h"
-#include "app/SupportPrograms.h"
 #include "foundation/BroadcastMessages.h"
 
 #include <cstdlib>
@@ -34,7 +34,10 @@ CScriptsFolderTree::CScriptsFolderTree()
     : CHierFolderTree(kSupportFolderNamesList, kScriptsFolderName, 213, 5, CFSTR("Scripts"), true, false, false) {}
 
 OSStatus CScriptsFolderTree::OpenItem(CHierFolderTreeItem* item, UInt32) {
-    return item ? LaunchSupportProgram(item->GetPath()) : OSStatus(paramErr);
+    CApplication* application = CApplication::Get();
+    if (!item || !application)
+        return paramErr;
+    return application->RunScriptFileDefault(item->GetPath());
 }
 
 void InstallScriptsMenu() {

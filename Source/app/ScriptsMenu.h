@@ -1,8 +1,8 @@
 #pragma once
 // The Scripts menu (1136): "Open Scripts Folder", then the programs of the
 // support folder's "Scripts" folder (CHierFolderTree), rebuilt whenever the
-// folder changes on disk. Choosing an item runs the program by its path
-// (SupportPrograms.h); with Option it opens as a document, with Shift its
+// folder changes on disk. Choosing an item runs the script and waits for it
+// (CApplication::RunScriptFileDefault); with Option it opens as a document, with Shift its
 // folder opens. An item's shortcut is the one stored for it
 // (KeystrokeStorageManager). The items are the tree's CHierFolderMenu, after
 // the resource's "Open Scripts Folder", with the toggle of the local domain.

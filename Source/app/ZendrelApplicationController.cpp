@@ -46,6 +46,26 @@ void ZendrelApplicationController::notifyWithTitle(CFStringRef title, CFStringRe
     center->scheduleNotification(notification.Get());
 }
 
+void ZendrelApplicationController::beginSheet(NSWindow* sheet, CWindow* window, NSSheetModalDelegate* delegate,
+                                              SEL didEndSelector, void* contextInfo) {
+    auto* proxy = new XQSheetProxy;  // lets itself go after the clean-up
+    proxy->beginSheet(sheet, window, [proxy, sheet, delegate, didEndSelector, contextInfo](NSInteger returnCode) {
+        if (delegate)
+            delegate->sheetDidEnd(didEndSelector, sheet, returnCode, contextInfo);
+        proxy->cleanupAfterSheet();
+    });
+}
+
+void ZendrelApplicationController::beginSheet(NSWindow* sheet, CWindow* window,
+                                              std::function<void(NSInteger)> completion) {
+    auto* proxy = new XQSheetProxy;  // lets itself go after the clean-up
+    proxy->beginSheet(sheet, window, [proxy, completion = std::move(completion)](NSInteger returnCode) {
+        if (completion)
+            completion(returnCode);
+        proxy->cleanupAfterSheet();
+    });
+}
+
 void ZendrelApplicationController::beginAlert(NSAlert* alert, CWindow* window,
                                               std::function<void(NSInteger)> completion) {
     auto* proxy = new XQSheetProxy;  // lets itself go after the clean-up

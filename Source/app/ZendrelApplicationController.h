@@ -1,13 +1,14 @@
 #pragma once
 // ZendrelApplicationController: the one object that offers the application's
 // code the desktop services it needs without a window of its own: posting
-// notices for the user, and running an alert as a sheet on a program window
-// with a completion.
+// notices for the user, and running a sheet (a window of its own or an
+// alert) on a program window with a completion.
 //
 // The shared instance is made on first use (from any thread, once) and lives
 // to the end of the process; every other call is main-thread only.
 
 #include "AppKit/NSAlert.h"
+#include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFData.h"
 #include "Foundation/NSUserNotification.h"
 
@@ -28,6 +29,15 @@ public:
     void notifyWithTitle(CFStringRef title, CFStringRef description, CFStringRef notificationName, CFDataRef iconData,
                          int priority, bool isSticky, CFTypeRef clickContext, UInt32 optionFlags = 0);
 
+    // Runs the window as a sheet on the program window, modal to that window
+    // only. Whoever ends it (NSWindow::endSheet on the Cocoa window standing
+    // for the program window, XQSheetProxy.h) ends it once: the sheet is
+    // ordered out and the delegate hears the selector with the sheet, the
+    // code and the context, or the completion gets the code. A sheet that
+    // cannot go up ends at once with NSModalResponseAbort.
+    void beginSheet(NSWindow* sheet, CWindow* window, NSSheetModalDelegate* delegate, SEL didEndSelector,
+                    void* contextInfo);
+    void beginSheet(NSWindow* sheet, CWindow* window, std::function<void(NSInteger)> completion);
     // Runs the alert as a sheet on the window; the completion gets the tag of
     // the button pressed once the sheet is gone.
     void beginAlert(NSAlert* alert, CWindow* window, std::function<void(NSInteger)> completion);

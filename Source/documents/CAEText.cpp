@@ -846,6 +846,13 @@ int TAETextSelectionRange::Delete(AEResolveState&, AEFlags, TAEServerEvent*, AER
     return kAEValueStatusDone;
 }
 
+int DeleteNamedText(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) {
+    SmartPtr<AEValue> value(target.GetValue(kAEFlagQuiet, true));
+    if (!dynamic_cast<CAEText*>(value.Get()) && !dynamic_cast<TAETextSelectionRange*>(value.Get()))
+        return kAEValueStatusNotHandled;
+    return value->Delete(target, flags, event, location);
+}
+
 void TAETextSelectionRange::FollowInsertion(long offset, long length) {
     if (length > 0)
         fRanges.AdjustForEdit(SInt32(offset), SInt32(offset), SInt32(length));
@@ -853,15 +860,25 @@ void TAETextSelectionRange::FollowInsertion(long offset, long length) {
 
 namespace {
 CAEText::EditCommandHandler gEditCommandHandler = nullptr;
+CAEText::EditCommandHandler gTextCommandHandler = nullptr;
 }  // namespace
 
 void CAEText::SetEditCommandHandler(EditCommandHandler handler) { gEditCommandHandler = handler; }
+void CAEText::SetTextCommandHandler(EditCommandHandler handler) { gTextCommandHandler = handler; }
 
 int CAEText::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) {
-    if (gEditCommandHandler) {
-        const int status = gEditCommandHandler(this, event);
+    for (EditCommandHandler handler : {gEditCommandHandler, gTextCommandHandler}) {
+        const int status = handler ? handler(this, event) : int(kAEValueStatusNotHandled);
         if (status != kAEValueStatusNotHandled)
             return status;
     }
     return AEValue::HandleEvent(event, target, flags, location);
+}
+
+// The text commands work on the selection's text.
+int TAETextSelectionRange::HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags,
+                                       AEResolveState* location) {
+    SmartPtr<CAEText> text = gTextCommandHandler ? GetTextObject() : SmartPtr<CAEText>();
+    const int status = text ? gTextCommandHandler(text.Get(), event) : int(kAEValueStatusNotHandled);
+    return status != kAEValueStatusNotHandled ? status : AEValue::HandleEvent(event, target, flags, location);
 }

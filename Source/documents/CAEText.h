@@ -59,6 +59,8 @@ public:
     bool CanModify() const;
     DescType GetTextKind() const { return fKind; }
     CTextStorage* GetStorage() const { return fStorage.Get(); }
+    // The view showing the text; not owned, null for a text without one.
+    DocumentTextView* GetView() const { return fView; }
 
     // --- AEValue.
     bool IsKindOfClass(DescType cls) override;
@@ -99,6 +101,9 @@ public:
     // text's own handling runs.
     using EditCommandHandler = int (*)(CAEText* text, TAEServerEvent& event);
     static void SetEditCommandHandler(EditCommandHandler handler);
+    // Then to the handler of the text commands (sort, quotes, line endings
+    // ...) the application installs, with the same answer.
+    static void SetTextCommandHandler(EditCommandHandler handler);
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
 
     // The text [offset, offset) received length characters: a range after it
@@ -166,6 +171,8 @@ public:
     DescType GetData(CAEDesc& out, DescType desired, AEFlags flags, AETypeList* requested) override;
     bool SetData(const AEDesc& data, AEFlags flags) override;
     int Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) override;
+    // The text commands go to the handler CAEText has for them, with the selection's text.
+    int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override;
 
 protected:
     ~TAETextSelectionRange() override = default;
@@ -176,3 +183,9 @@ private:
     CRangeList fRanges;
     SmartPtr<AEValue> fContainer;
 };
+
+// Deleting what the state names when it is a text (CAEText) or a text
+// selection (TAETextSelectionRange): the text deletes itself and its status
+// is answered; kAEValueStatusNotHandled for anything else, or when the text
+// leaves the request to its container.
+int DeleteNamedText(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location);

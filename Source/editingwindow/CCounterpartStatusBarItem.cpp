@@ -75,15 +75,6 @@ std::vector<std::string> FindCounterpartFiles(const std::string& path) {
     return found;
 }
 
-std::string CounterpartItemPath(MenuRef menu, MenuItemIndex item) {
-    ByteCount size = 0;
-    if (GetMenuItemPropertySize(menu, item, kCounterpartItemCreator, kCounterpartItemTag, &size) != noErr)
-        return std::string();
-    std::string path(size, '\0');
-    GetMenuItemProperty(menu, item, kCounterpartItemCreator, kCounterpartItemTag, size, nullptr, path.data());
-    return path;
-}
-
 CCounterpartStatusBarItem::CCounterpartStatusBarItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view)
     : CNavbarPopupItem(status, bar, 'CntP', nullptr, 1, PopulateMenu, kMsgTextStatusBarCounterpartPopupMsg, 11364) {
     if (*status == noErr)

@@ -9,6 +9,7 @@
 // below the item. An untitled document has no folder section.
 
 #include "editingwindow/CNavbarPopupItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 #include <string>
 #include <vector>
@@ -26,9 +27,5 @@ private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
 
-enum : OSType { kCounterpartItemCreator = '!Qlt', kCounterpartItemTag = 'CtpU' };
-
-// The path a counterpart menu item carries, or "".
-std::string CounterpartItemPath(MenuRef menu, MenuItemIndex item);
 // The files of path's folder with path's name and another extension, by name.
 std::vector<std::string> FindCounterpartFiles(const std::string& path);

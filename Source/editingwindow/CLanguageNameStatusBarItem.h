@@ -8,6 +8,7 @@
 // under the mouse. Follows "TextViewLanguageChanged" for its view.
 
 #include "editingwindow/CNamedPopupStatusItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 class CLanguageNameStatusBarItem : public CNamedPopupStatusItem {
 public:
@@ -19,8 +20,6 @@ private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
 
-enum : MenuItemIndex { kLanguageMenuAutomaticItem = 1, kLanguageMenuNoneItem = 3 };
-enum : OSType { kLanguageItemCreator = 'Q*lt', kLanguageItemTag = 'Lang' };
 
 // The language the view's text takes when nobody chose one: its file
 // name's, else the one its contents suggest ('null' for none).

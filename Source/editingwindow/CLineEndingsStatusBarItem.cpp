@@ -16,7 +16,6 @@ constexpr int kLineBreakNameCount = 3;
 
 }  // namespace
 
-int LineBreakStyleOfMenuItem(SInt16 item) { return item >= 1 && item <= kLineBreakNameCount ? item - 1 : -1; }
 
 CLineEndingsStatusBarItem::CLineEndingsStatusBarItem(OSStatus* status, MStatusBarItemManager* bar, CTextView* view)
     : CNamedPopupStatusItem(status, bar, view, 'SLBT', kLineBreakMenuID, PopulateMenu, kMsgTextStatusBarLineBreakPopupMsg, 11341,

@@ -5,6 +5,7 @@
 // checked and under the mouse. Follows "DocumentDidChangeLineEndings".
 
 #include "editingwindow/CNamedPopupStatusItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 class CLineEndingsStatusBarItem : public CNamedPopupStatusItem {
 public:
@@ -16,6 +17,3 @@ private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
 
-// The document line-break style an item of the menu stands for (item 1 CR,
-// 2 LF, 3 CRLF); -1 for any other item.
-int LineBreakStyleOfMenuItem(SInt16 item);

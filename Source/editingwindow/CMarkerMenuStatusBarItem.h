@@ -6,6 +6,7 @@
 // drops below the item; a missing command text stops it (-4960).
 
 #include "editingwindow/CNavbarPopupItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 class CMarkerMenuStatusBarItem : public CNavbarPopupItem {
 public:
@@ -17,7 +18,3 @@ public:
 private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
-
-enum : OSType { kMarkerItemCreator = '!Qlt', kMarkerItemTag = 'MrkI' };
-// The first of the six marker commands; the others follow it.
-enum : UInt32 { kFirstMarkerCommand = 10550, kMarkerCommandCount = 6 };

@@ -32,6 +32,8 @@ CSyntheticTextWindow::CSyntheticTextWindow()
 
 CSyntheticTextWindow::~CSyntheticTextWindow() { fStorage = SmartPtr<CTextStorage>(); }
 
+SmartPtr<CWindow> CSyntheticTextWindow::Make() { return SmartPtr<CWindow>(new CSyntheticTextWindow); }
+
 void CSyntheticTextWindow::FinishCreate() {
     CWindow::FinishCreate();
     fStorage = CTextStorage::Create(nullptr);

@@ -22,6 +22,8 @@ class CSyntheticTextWindow : public CWindow {
 public:
     CSyntheticTextWindow();
     ~CSyntheticTextWindow() override;
+    // A new window, counted (the text views' SyntheticTextWindowMaker).
+    static SmartPtr<CWindow> Make();
 
     void FinishCreate() override;
     void Finalize() override;

@@ -6,6 +6,7 @@
 // Follows "DocumentDidChangeTextEncoding".
 
 #include "editingwindow/CNamedPopupStatusItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 class CTextEncodingStatusBarItem : public CNamedPopupStatusItem {
 public:
@@ -17,5 +18,3 @@ private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
 
-// The command of the encodings menu's last item: choose another encoding.
-enum : UInt32 { kOtherEncodingCommand = 11317 };

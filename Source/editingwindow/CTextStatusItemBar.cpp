@@ -1,7 +1,6 @@
 #include "editingwindow/CTextStatusItemBar.h"
 
 #include "documents/CTextDocument.h"
-#include "documents/TextEncodingMenus.h"
 #include "editingwindow/CCursorPositionStatusBarItem.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CLineEndingsStatusBarItem.h"
@@ -13,7 +12,6 @@
 #include "editingwindow/ShellServerStatusItem.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
-#include "scripting/CAERecord.h"
 #include "textview/CTextView.h"
 #include "windows/CStatusBarItem.h"
 
@@ -112,73 +110,12 @@ bool CTextStatusItemBar::ClickItems(float v, float h, UInt32 modifiers) {
 
 void CTextStatusItemBar::ActiveStateChanged(bool active) { SetActiveState(active ? 1 : 0); }
 
-void CTextStatusItemBar::ListenToMessage(CFStringRef message, TObject*, void* param) {
-    try {
-        if (ForgetViewGoingAway(message, param, fView)) {
-            SetHostView(nullptr);
-            return;
-        }
-        if (!fView || !param)
-            return;
-        const auto& choice = *static_cast<const StatusBarPopupChoice*>(param);
-        if (Same(message, kMsgTextStatusBarLanguagePopupMsg))
-            ApplyChosenLanguage(choice);
-        else if (Same(message, kMsgTextStatusBarTextEncodingPopupMsg))
-            ApplyChosenEncoding(choice);
-        else if (Same(message, kMsgTextStatusBarLineBreakPopupMsg))
-            ApplyChosenLineBreaks(choice);
-        else if (Same(message, kMsgTextStatusBarMagnificationPopupMsg))
-            ApplyChosenMagnification(choice);
-    } catch (const Exception& exception) {
-        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
-    }
-}
-
-// Item 1 hands the choice back to the file name and the text; item 3 is no
-// language; the appended entries carry their language's code.
-void CTextStatusItemBar::ApplyChosenLanguage(const StatusBarPopupChoice& choice) {
-    CTextStorage* storage = fView->GetTextStorage();
-    OSType code = 0;
-    if (choice.entry == kLanguageMenuAutomaticItem) {
-        storage->SetLanguage(GuessLanguageForView(fView), false);
-    } else if (choice.entry == kLanguageMenuNoneItem) {
-        storage->SetLanguage('null', true);
-    } else if (GetMenuItemProperty(choice.menu, MenuItemIndex(choice.entry), kLanguageItemCreator,
-                                   kLanguageItemTag, sizeof code, nullptr, &code) == noErr) {
-        storage->SetLanguage(code, true);
-    }
-}
-
-// The last item opens the encoding chooser through the view's command;
-// every other names the document's new encoding.
-void CTextStatusItemBar::ApplyChosenEncoding(const StatusBarPopupChoice& choice) {
-    MenuCommand command = 0;
-    GetMenuItemCommandID(choice.menu, MenuItemIndex(choice.entry), &command);
-    if (command == kOtherEncodingCommand) {
-        int result = 0;
-        fView->ObeyCommand(kOtherEncodingCommand, &result);
+void CTextStatusItemBar::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (ForgetViewGoingAway(message, param, fView)) {
+        SetHostView(nullptr);
         return;
     }
-    UInt32 encoding = 0;
-    CTextDocument* document = fView->GetDocument();
-    if (document && GetEncodingOfMenuItem(choice.menu, MenuItemIndex(choice.entry), &encoding) &&
-        encoding != document->GetTextEncoding())
-        document->SetTextEncoding(encoding, true);
-}
-
-void CTextStatusItemBar::ApplyChosenLineBreaks(const StatusBarPopupChoice& choice) {
-    if (CTextDocument* document = fView->GetDocument())
-        document->SetLineBreakStyle(LineBreakStyleOfMenuItem(choice.entry));
-}
-
-void CTextStatusItemBar::ApplyChosenMagnification(const StatusBarPopupChoice& choice) {
-    float factor = 0;
-    if (GetMenuItemProperty(choice.menu, MenuItemIndex(choice.entry), kMagnificationItemCreator,
-                            kMagnificationItemTag, sizeof factor, nullptr, &factor) != noErr ||
-        !(factor > 0))
-        return;
-    CAETempRecord record;
-    record.PutDouble(kDisplayMagnification, factor);
-    if (OSErr err = fView->SetDisplayProperties(&record))
-        RaiseOSErr(CODE_LOCATION, err);
+    // The entries chosen from the items' pop-ups are the view's to apply.
+    if (fView && param && CTextView::IsPopupChoiceMessage(message))
+        fView->ListenToMessage(message, object, param);
 }

@@ -5,8 +5,8 @@
 // magnification) are laid out, drawn and clicked. The view hands it its
 // strip, its drawing, the clicks no pane took and its active state
 // (MTextViewStatusBarItems); the bar answers each item's visibility from the
-// view's per-language preference for the item's code, and applies the
-// entries chosen from the items' pop-ups to the view and its document.
+// view's per-language preference for the item's code, and hands the
+// entries chosen from the items' pop-ups to the view, which applies them.
 //
 // Life: made by the window for a view it shows, after the view's panes
 // exist; it installs itself in the view and takes itself out again in its
@@ -42,15 +42,11 @@ public:
     bool ClickItems(float v, float h, UInt32 modifiers) override;
     void ActiveStateChanged(bool active) override;
 
-    // The view going away, and the entries chosen from the items' pop-ups.
+    // The view going away, and the entries chosen from the items' pop-ups
+    // (passed on to the view).
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 
 private:
-    void ApplyChosenLanguage(const struct StatusBarPopupChoice& choice);
-    void ApplyChosenEncoding(const struct StatusBarPopupChoice& choice);
-    void ApplyChosenLineBreaks(const struct StatusBarPopupChoice& choice);
-    void ApplyChosenMagnification(const struct StatusBarPopupChoice& choice);
-
     CTextView* fView;  // not owned; null once it went
     Rect fStrip;
 };

@@ -6,6 +6,7 @@
 // Follows "TextViewMagnificationDidChange".
 
 #include "editingwindow/CNamedPopupStatusItem.h"
+#include "textview/StatusBarPopupItems.h"
 
 class DocumentMagnificationStatusBarItem : public CNamedPopupStatusItem {
 public:
@@ -17,7 +18,6 @@ private:
     static OSStatus PopulateMenu(CStatusBarPopupItem* item, MenuRef menu, SInt16* popupItem, void* refcon);
 };
 
-enum : OSType { kMagnificationItemCreator = '!Qlt', kMagnificationItemTag = 'TMAG' };
 
 // "%.0f%%" of factor x 100 (+1).
 CFStringRef CopyMagnificationText(float factor);

@@ -6,7 +6,7 @@
 #include "Foundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "documents/CTextDocument.h"
-#include "find/CResultsWindow.h"
+#include "editingwindow/ModuleOutputWindow.h"
 #include "find/CheckerOutput.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
@@ -37,8 +37,27 @@ ModuleDocumentationPresenter& DocumentationPresenter() {
 OSStatus PresentOutput(CFStringRef text, CFURLRef documentURL, CFStringRef fileName) {
     if (OutputPresenter())
         return OutputPresenter()(text, documentURL, fileName);
-    ShowResultsNote(text);
-    return noErr;
+    return ShowModuleOutputWindow(text, documentURL, fileName);
+}
+
+// How a tool that did not succeed ended, as a line for its output; empty
+// for a tool that exited with status 0.
+std::string EndingLine(const ModuleCommand& command, const ChildProcessResult& run) {
+    CFStringRef key = nullptr;
+    int number = 0;
+    if (run.ending == ChildEnding::kExited && run.exitStatus != 0) {
+        key = CFSTR("MODULE_COMMAND_EXIT_STATUS");
+        number = run.exitStatus;
+    } else if (run.ending == ChildEnding::kSignalled) {
+        key = CFSTR("MODULE_COMMAND_SIGNAL");
+        number = run.signal;
+    }
+    if (!key)
+        return {};
+    auto format = Adopt(CFCopyLocalizedString(key, nullptr));
+    auto tool = Adopt(CFStringCreateWithUTF8(command.toolName));
+    auto line = Adopt(CFStringCreateWithFormat(nullptr, nullptr, format, tool.Get(), number));
+    return line ? CFStringGetUTF8(line) + "\n" : std::string();
 }
 
 CPlugInLanguageModule* ModuleOfView(CTextView* view) {
@@ -115,16 +134,13 @@ OSErr ParseErrors(const ModuleCommand& command, const ChildProcessResult& run, c
     return err;
 }
 
-OSErr ReplaceText(CTextView* view, const ChildProcessResult& run, SInt32 start,
+OSErr ReplaceText(CTextView* view, const ModuleCommand& command, const ChildProcessResult& run, SInt32 start,
                   SInt32 end, CFURLRef documentURL, CFStringRef fileName) {
     if (!run.ExitedWithStatusZero()) {
         // The text stays as it was; the user learns why.
-        if (!run.standardError.empty()) {
-            auto text = Adopt(CFStringCreateWithUTF8(WithFinalLineBreak(run.standardError)));
-            NSLog(NSSTR("%@"), text.Get());
-            PresentOutput(text, documentURL, fileName);
-        }
-        return noErr;
+        auto text = Adopt(CFStringCreateWithUTF8(WithFinalLineBreak(run.standardError) + EndingLine(command, run)));
+        NSLog(NSSTR("%@"), text.Get());
+        return OSErr(PresentOutput(text, documentURL, fileName));
     }
     auto output = Adopt(CFStringCreateWithUTF8(run.standardOutput));
     if (!output)
@@ -202,7 +218,7 @@ OSErr RunModuleCommandNamed(CTextView* view, CFStringRef name, UInt32 flags) {
         if (OSErr parsed = ParseErrors(command, run, folder, url, fileName))
             return parsed;
     if (command.useStandardIO)
-        return ReplaceText(view, run, start, end, url, fileName);
+        return ReplaceText(view, command, run, start, end, url, fileName);
     if (command.IsShowDocumentation()) {
         auto text = Adopt(CFStringCreateWithUTF8(run.standardOutput));
         if (!text)
@@ -213,7 +229,8 @@ OSErr RunModuleCommandNamed(CTextView* view, CFStringRef name, UInt32 flags) {
         return OSErr(PresentOutput(text, url, fileName));
     }
     if (command.errorStream == ModuleCommandErrorStream::kNone) {
-        const std::string shown = WithFinalLineBreak(run.standardOutput) + WithFinalLineBreak(run.standardError);
+        const std::string shown = WithFinalLineBreak(run.standardOutput) + WithFinalLineBreak(run.standardError) +
+                                  EndingLine(command, run);
         if (!shown.empty()) {
             auto text = Adopt(CFStringCreateWithUTF8(shown));
             return OSErr(PresentOutput(text, url, fileName));

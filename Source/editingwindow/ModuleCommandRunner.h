@@ -4,8 +4,11 @@
 // chooses it. The tool runs from an argument vector (runner, tool, the
 // command's arguments, the document's path), never through a shell, in the
 // document's folder, bounded in time and output. Its errors go to a results
-// window, its output to the output presenter, or a stdio tool's output
-// replaces the text (or the selection) as one undoable change.
+// window, its output to the output window (ModuleOutputWindow.h), with a
+// last line saying so when the tool exited with another status than 0 or
+// was ended by a signal; a stdio tool's output replaces the text (or the
+// selection) as one undoable change, or when it fails its error output and
+// that line are shown and the text stays.
 //
 // "Run in Terminal" writes a script into the user's private temporary
 // folder (a new file, O_EXCL, then 0700) whose one command line quotes every
@@ -29,7 +32,7 @@ enum : UInt32 {
 };
 
 // Where output goes: the text (ending in a line break), the document's file
-// URL and its file name. The default shows the text in the status bezel.
+// URL and its file name. The default is the output window.
 using ModuleCommandOutputPresenter =
     std::function<OSStatus(CFStringRef text, CFURLRef documentURL, CFStringRef fileName)>;
 // A documentation tool's text for the module's language. The default is the

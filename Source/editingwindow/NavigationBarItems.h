@@ -1,16 +1,11 @@
 #pragma once
-// The navigation bar's items as a window makes them, and what the entries
-// chosen from their pop-ups do to the attached text view: a function is
-// selected and shown, a marker command is performed by the view and a
-// marker selected, an included or counterpart file is opened through the
-// opener installed with SetNavigationBarFileOpener (the alert sound
-// without one).
+// The navigation bar's items as a window makes them; the entries chosen
+// from their pop-ups go to the attached text view, which applies them
+// (CTextView::ObeyPopupChoice).
 //
 // Main thread only.
 
 #include "foundation/CListener.h"
-
-#include <functional>
 
 class CNavbarView;
 class MNavbarDocumentSource;
@@ -22,12 +17,9 @@ class MNavbarDocumentSource;
 // be made.
 void AddNavigationBarItems(CNavbarView* bar, MNavbarDocumentSource* host);
 
-// Applies chosen entries (the listener of every navigation pop-up).
+// Hands chosen entries to the pop-up's view (the listener of every navigation pop-up).
 class NavigationBarChoices : public CListener {
 public:
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 };
 
-// Opens a file a pop-up named (path in UTF-8); answers a status shown to the user.
-using NavigationBarFileOpener = std::function<OSStatus(const char* path)>;
-void SetNavigationBarFileOpener(NavigationBarFileOpener opener);

@@ -52,6 +52,7 @@ class CSpellChecker;
 class CustomHiliteRange;
 class TAEServerEvent;
 class MTextViewStatusBarItems;
+struct StatusBarPopupChoice;
 class CClipboardManager;
 class CPEDropSpec;
 class CTextDocument;
@@ -695,12 +696,25 @@ public:
     // The handler of the edit events (cut, copy, paste, paste column, undo,
     // redo, copy and append, clear undo) a text receives: they are performed
     // in the view showing the text. Installed once, with the first view.
+    // A text no view shows is cut, copied or pasted in the view of a
+    // synthetic text window (never shown, one view over a storage of its
+    // own) holding a copy of its text, and what the command left there is
+    // written back into the text as one undoable step; undo and redo need the
+    // text's own view (errAENoSuchObject without one).
     static void InstallEditCommandHandler();
     static int HandleTextEditEvent(CAEText* text, TAEServerEvent& event);
+    // Who makes that window (the editing window's subsystem, installed by
+    // the application); without one such events find no view.
+    using SyntheticTextWindowMaker = SmartPtr<CWindow> (*)();
+    static void SetSyntheticTextWindowMaker(SyntheticTextWindowMaker maker);
     static CTextView* FindViewShowingStorage(CTextStorage* storage);
     static CTextView* FindLiveViewOfStorage(const CTextStorage* storage);
     // Editing-key command 2600 + n; false for an n not handled.
     bool PerformEditingKeyCommand(SInt32 n, int* result);
+    // The editing-key commands that act as a key (an arrow, a delete key):
+    // the key with the command's modifiers, and Shift when the key event
+    // being handled holds it; false for another n.
+    bool PerformEditingKeyAsKey(SInt32 n, int* result);
     // Set Jump Mark: the selection onto the back stack unless it is its top.
     OSErr SetJumpMark();
     // The level command 11398 collapses (kept from the fold-level menu's chosen item).
@@ -956,6 +970,16 @@ public:
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     // Restarts the deferred scroll-bar update (0.25 s).
     void RestartLayoutTimer();
+
+    // --- The bars' pop-ups (CTextViewPopupChoices.cpp) --------------------------------
+    // The status bar and the navigation bar hand the entry chosen from their
+    // pop-ups (function, marker, include, counterpart, language, encoding,
+    // line breaks, magnification) to their view as the pop-up's message, a
+    // StatusBarPopupChoice the parameter; the view applies it to itself and
+    // its document and passes it on to nothing else.
+    static bool IsPopupChoiceMessage(CFStringRef message);
+    // False for a message that is not one of them.
+    virtual bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice);
     bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
 
     // --- Drag and drop (CTextViewDragAndDrop.cpp) -------------------------------------
@@ -1308,8 +1332,19 @@ private:
     SInt32 fScrollBarWidth = 15;
     bool fAutoHideHorizontalScrollBar = true;
 
+    void GoToFunctionOfPopup(SInt16 entry);
+    void ChooseMarkerOfPopup(const StatusBarPopupChoice& choice);
+    std::string IncludedFilePathOfPopup(const StatusBarPopupChoice& choice);
+    void ApplyChosenLanguage(const StatusBarPopupChoice& choice);
+    void ApplyChosenEncoding(const StatusBarPopupChoice& choice);
+    void ApplyChosenMagnification(const StatusBarPopupChoice& choice);
+
     static CommandPerformer sCommandPerformer;
     static TextOptionsSheetPresenter sTextOptionsSheetPresenter;
+    static SyntheticTextWindowMaker sSyntheticTextWindowMaker;
+    static int PerformInSyntheticView(CAEText* text, TAEServerEvent& event);
+    // Clear undo works on the storage alone (the view's, else storage).
+    static int PerformTextEditEvent(CTextView* view, TAEServerEvent& event, CTextStorage* storage = nullptr);
     static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
     static SInt32 sExtraSpaceMode;

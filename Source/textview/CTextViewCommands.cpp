@@ -14,6 +14,7 @@
 #include "foundation/Exception.h"
 #include "documents/CAEText.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -99,6 +100,8 @@ CFStringRef CopyPathWithHomeAsTilde(CDocument* document) {
 
 CTextView::TextOptionsSheetPresenter CTextView::sTextOptionsSheetPresenter = nullptr;
 
+CTextView::SyntheticTextWindowMaker CTextView::sSyntheticTextWindowMaker = nullptr;
+
 void CTextView::SetTextOptionsSheetPresenter(TextOptionsSheetPresenter presenter) {
     sTextOptionsSheetPresenter = presenter;
 }
@@ -115,6 +118,8 @@ CTextView* CTextView::FindViewShowingStorage(CTextStorage* storage) {
     return FindLiveViewOfStorage(storage);
 }
 
+void CTextView::SetSyntheticTextWindowMaker(SyntheticTextWindowMaker maker) { sSyntheticTextWindowMaker = maker; }
+
 int CTextView::HandleTextEditEvent(CAEText* text, TAEServerEvent& event) {
     const AEEventClass eventClass = event.GetEventClass();
     const AEEventID eventID = event.GetEventID();
@@ -126,12 +131,54 @@ int CTextView::HandleTextEditEvent(CAEText* text, TAEServerEvent& event) {
         return SelectTextObjectInItsView(text);
     if (!edit || !text)
         return kAEValueStatusNotHandled;
-    CTextView* view = FindViewShowingStorage(text->GetStorage());
-    if (!view)
+    if (CTextView* view = FindViewShowingStorage(text->GetStorage()))
+        return PerformTextEditEvent(view, event);
+    if (eventID == kClearUndoEvent)
+        return PerformTextEditEvent(nullptr, event, text->GetStorage());
+    if (eventID == kAEUndo || eventID == kAERedo || !sSyntheticTextWindowMaker)
         RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    return PerformInSyntheticView(text, event);
+}
+
+// The text copied into the synthetic window's view, all of it selected, the
+// event performed there, and the view's text written back when it changed.
+int CTextView::PerformInSyntheticView(CAEText* text, TAEServerEvent& event) {
+    if (event.GetEventID() != kAECopy && event.GetEventID() != kCopyAndAppendEvent && !text->CanModify())
+        RaiseOSErr(CODE_LOCATION, errAENotModifiable);
+    OSErr err = noErr;
+    auto original = Adopt(text->CopyText(&err));
+    if (!original)
+        RaiseOSErr(CODE_LOCATION, err ? err : errAENoSuchObject);
+    SmartPtr<CWindow> window = sSyntheticTextWindowMaker();
+    auto* view = window ? dynamic_cast<CTextView*>(window->GetFocusTextView()) : nullptr;
+    if (!view)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    CTextStorage* storage = view->GetTextStorage();
+    if (OSErr setErr = storage->SetText(original))
+        RaiseOSErr(CODE_LOCATION, setErr);
+    view->SetSelection(0, storage->GetTextLength(), -1, false, false);
+    PerformTextEditEvent(view, event);
+    auto result = Adopt(storage->CopyText(&err));
+    if (!result)
+        RaiseOSErr(CODE_LOCATION, err ? err : errAENoSuchObject);
+    if (CFStringCompare(result, original, 0) != kCFCompareEqualTo)
+        if (OSErr replaceErr = text->ReplaceText(CFSTR("Scripting"), result))
+            RaiseOSErr(CODE_LOCATION, replaceErr);
+    return kAEValueStatusDone;
+}
+
+// The edit event performed in the view (clear undo on the storage alone).
+int CTextView::PerformTextEditEvent(CTextView* view, TAEServerEvent& event, CTextStorage* storage) {
+    const AEEventID eventID = event.GetEventID();
     CClipboardManager* clipboards = CClipboardManager::Shared();
     const bool append = BooleanParameter(event, kAppendParam);
     OSStatus status = noErr;
+    if (eventID == kClearUndoEvent) {
+        if (BooleanParameter(event, kConfirmParam) && !ConfirmClearUndo())
+            RaiseOSErr(CODE_LOCATION, userCanceledErr);
+        (view ? view->GetTextStorage() : storage)->ClearUndo();
+        return kAEValueStatusDone;
+    }
     switch (eventID) {
     case kAECut:
         if (!view->CanModifyText())
@@ -144,11 +191,6 @@ int CTextView::HandleTextEditEvent(CAEText* text, TAEServerEvent& event) {
     case kPasteColumnEvent: status = view->PasteColumn(clipboards); break;
     case kAEUndo: status = view->Undo(); break;
     case kAERedo: status = view->Redo(); break;
-    case kClearUndoEvent:
-        if (BooleanParameter(event, kConfirmParam) && !ConfirmClearUndo())
-            RaiseOSErr(CODE_LOCATION, userCanceledErr);
-        view->GetTextStorage()->ClearUndo();
-        break;
     default: break;
     }
     if (status != noErr)
@@ -387,6 +429,6 @@ bool CTextView::PerformEditingKeyCommand(SInt32 n, int* result) {
             return false;
         *result = PastePreviousClipboard(CClipboardManager::Shared());
         return true;
-    default: return false;
+    default: return PerformEditingKeyAsKey(n, result);
     }
 }

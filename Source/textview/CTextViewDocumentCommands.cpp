@@ -12,6 +12,7 @@
 #include "documents/TextEncodings.h"
 #include "documents/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
+#include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
@@ -19,6 +20,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
 #include "textview/TextViewCommands.h"
+#include "windows/CStatusBarItem.h"
 #include "windows/WindowCommandStatus.h"
 
 namespace {
@@ -186,6 +188,23 @@ void CZendrelTextView::SetDocumentEncoding(UInt32 encoding) {
     } catch (const Exception& exception) {
         exception.Log(false);
     }
+}
+
+bool CZendrelTextView::ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice) {
+    auto is = [message](CFStringRef name) {
+        return message && CFStringCompare(message, name, 0) == kCFCompareEqualTo;
+    };
+    if (is(kMsgTextStatusBarFunctionPopupMsg))
+        SelectFunctionFromPopup(choice.entry);
+    else if (is(kMsgTextStatusBarMarkerPopupMsg))
+        ChooseMarkerPopupItem(MenuItemIndex(choice.entry));
+    else if (is(kMsgTextStatusBarIncludePopupMsg))
+        OpenIncludedFile(choice.entry);
+    else if (is(kMsgTextStatusBarLanguagePopupMsg))
+        ChooseLanguageByName(choice);
+    else
+        return CTextView::ObeyPopupChoice(message, choice);
+    return true;
 }
 
 // The existing variables block takes the new coding; without one, a

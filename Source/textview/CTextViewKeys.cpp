@@ -340,6 +340,45 @@ bool CTextView::HandleKeyDown(UInt16 code, UInt32 modifiers, OSStatus* status) {
 }
 
 // ---------------------------------------------------------------------------
+// Editing-key commands that stand for a key (the Emacs bindings' Control-F,
+// -B, -N, -P and their like)
+
+namespace {
+
+struct EditingKey {
+    SInt32 command;
+    UInt16 code;
+    UInt32 modifiers;
+    bool extendsWithShift;  // a move: Shift held extends the selection
+};
+
+constexpr EditingKey kEditingKeys[] = {
+    {2, kLeftArrowCharCode, 0, true},          {3, kLeftArrowCharCode, optionKey, true},
+    {4, kForwardDeleteCharCode, 0, false},     {5, kDeleteCharCode, optionKey, false},
+    {7, kRightArrowCharCode, 0, true},         {8, kRightArrowCharCode, optionKey, true},
+    {9, kForwardDeleteCharCode, optionKey, false}, {13, kDownArrowCharCode, 0, true},
+    {15, kUpArrowCharCode, 0, true},           {28, kUpArrowCharCode, cmdKey, true},
+    {29, kDownArrowCharCode, cmdKey, true},
+};
+
+}  // namespace
+
+bool CTextView::PerformEditingKeyAsKey(SInt32 n, int* result) {
+    for (const EditingKey& key : kEditingKeys) {
+        if (key.command != n)
+            continue;
+        UInt32 modifiers = key.modifiers;
+        if (key.extendsWithShift)
+            modifiers |= GetCurrentEventKeyModifiers() & shiftKey;
+        OSStatus status = noErr;
+        const bool handled = HandleKeyDown(key.code, modifiers, &status);
+        *result = int(status);
+        return handled;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
 // BRIEF Home and End
 
 void CTextView::RestartBriefTimer() {

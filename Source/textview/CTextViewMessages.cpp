@@ -44,6 +44,10 @@ void CTextView::RestartLayoutTimer() {
 
 void CTextView::ListenToMessage(CFStringRef message, TObject*, void* param) {
     try {
+        if (param && IsPopupChoiceMessage(message)) {
+            ObeyPopupChoice(message, *static_cast<const StatusBarPopupChoice*>(param));
+            return;
+        }
         if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageContentsReplaced))
             LiveMatchTextChanged();
         if (Same(message, kMsgTextStorageContentsChanged) || Same(message, kMsgTextStorageLongestLineChanged)) {

@@ -67,6 +67,12 @@ public:
         OSType (*guessForView)(CTextView* view) = nullptr;
     };
     static void SetLanguageServices(const LanguageServices& services);
+    // The language a view's document would be given ('null' without the services).
+    static OSType GuessedLanguageOf(CTextView* view);
+    // The bars' pop-ups as a document's view answers them: the function,
+    // marker and include entries by this view's commands, a language by its
+    // name (the 'SoLn' display property); the others as CTextView's.
+    bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice) override;
     // The definitions index, installed by the application (each may be
     // null, and then the contextual menu offers no definitions): the
     // definitions (+1) of a word for the document's file and the language
@@ -211,6 +217,7 @@ private:
     MenuItemIndex fFirstMarkerItem = 0;       // the marker pop-up's first marker item; 0 none
     std::vector<SInt32> fMarkerPopupIndexes;  // the marker of each of those items
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
+    void ChooseLanguageByName(const StatusBarPopupChoice& choice);
     void GetLinesOfSelection(SInt32* start, SInt32* end);
     OSStatus ChangeQuotes(bool educate);
     // The range replaced by what change makes of it (nothing when that is the same).

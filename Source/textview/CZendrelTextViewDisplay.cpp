@@ -10,6 +10,8 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/AEValue.h"
 #include "scripting/CAERecord.h"
+#include "textview/StatusBarPopupItems.h"
+#include "windows/CStatusBarItem.h"
 #include "windows/CWindow.h"
 
 namespace {
@@ -42,6 +44,30 @@ bool NavigationBarShown(CWindow* window) {
 }  // namespace
 
 void CZendrelTextView::SetLanguageServices(const LanguageServices& services) { gLanguageServices = services; }
+
+OSType CZendrelTextView::GuessedLanguageOf(CTextView* view) {
+    return gLanguageServices.guessForView ? gLanguageServices.guessForView(view) : kNoLanguage;
+}
+
+// Item 1 asks for the guessed language, item 3 for none (by the special
+// names of string list 2000); any other names the language of its code.
+void CZendrelTextView::ChooseLanguageByName(const StatusBarPopupChoice& choice) {
+    ObjectRef<CFStringRef> name;
+    OSType code = 0;
+    if (choice.entry == kLanguageMenuAutomaticItem || choice.entry == kLanguageMenuNoneItem)
+        name = Adopt(CFStringCreateFromStringListResource(
+            nullptr, kLanguageNameList,
+            choice.entry == kLanguageMenuAutomaticItem ? kGuessedLanguageName : kNoLanguageName));
+    else if (GetMenuItemProperty(choice.menu, MenuItemIndex(choice.entry), kLanguageItemCreator, kLanguageItemTag,
+                                 sizeof code, nullptr, &code) == noErr)
+        name = LanguageDisplayName(code);
+    if (!name || CFStringGetLength(name.Get()) == 0)
+        return;
+    CAETempRecord record;
+    record.PutCFString(kLanguageProperty, name.Get(), 0);
+    if (OSErr err = SetDisplayProperties(&record))
+        LogErrorAtLocation(CODE_LOCATION, err);
+}
 
 void CZendrelTextView::GetDisplayProperties(CAERecord* out) {
     CTextView::GetDisplayProperties(out);

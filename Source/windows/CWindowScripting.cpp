@@ -508,13 +508,8 @@ int CWindow::InsertAtLocation(AEResolveState& target, AEResolveState& location, 
 
 // Text goes by itself; what it leaves, and everything else, as for any value.
 int CWindow::Delete(AEResolveState& target, AEFlags flags, TAEServerEvent* event, AEResolveState* location) {
-    SmartPtr<AEValue> value(target.GetValue(kQuiet, true));
-    if (dynamic_cast<CAEText*>(value.Get()) || dynamic_cast<TAETextSelectionRange*>(value.Get())) {
-        const int status = value->Delete(target, flags, event, location);
-        if (status != kAEValueStatusNotHandled)
-            return status;
-    }
-    return MAEWindow::Delete(target, flags, event, location);
+    const int status = DeleteNamedText(target, flags, event, location);
+    return status != kAEValueStatusNotHandled ? status : MAEWindow::Delete(target, flags, event, location);
 }
 
 // The window is the target when the event names it, also when the

@@ -4,6 +4,8 @@
 #include "foundation/AppIdentity.h"
 #include "windows/CWindow.h"
 
+#include <memory>
+
 XQSheetProxy::~XQSheetProxy() {
     if (_HIWindow)
         ReleaseWindow(_HIWindow);
@@ -11,12 +13,42 @@ XQSheetProxy::~XQSheetProxy() {
         TObjectRelease(static_cast<TObject*>(_window));
 }
 
-void XQSheetProxy::prepareForSheetOnHIToolboxWindow(WindowRef window) {
+NSWindow* XQSheetProxy::prepareForSheetOnHIToolboxWindow(WindowRef window) {
     if (window)
         RetainWindow(window);
     if (_HIWindow)
         ReleaseWindow(_HIWindow);
     _HIWindow = window;
+    _nsWindow = Adopt(window ? _NSWindowCreateOverWindowRef(window) : nullptr);
+    return _nsWindow.Get();
+}
+
+void XQSheetProxy::beginSheet(NSWindow* sheet, CWindow* window, CompletionBlock completion) {
+    beginSheet(sheet, window ? window->GetWindowRef() : nullptr, std::move(completion));
+}
+
+void XQSheetProxy::beginSheet(NSWindow* sheet, WindowRef parent, CompletionBlock completion) {
+    NSWindow* host = prepareForSheetOnHIToolboxWindow(parent);
+    auto shared = std::make_shared<CompletionBlock>(std::move(completion));
+    const bool begun = host && host->beginSheet(sheet, [this, sheet, shared](NSInteger code) {
+        sheetDidEnd(sheet, code, *shared);
+    });
+    if (!begun)
+        sheetDidEnd(nullptr, NSModalResponseAbort, *shared);  // a sheet up elsewhere stays up
+}
+
+void XQSheetProxy::sheetDidEnd(NSWindow* sheet, NSInteger returnCode, const CompletionBlock& completion) {
+    if (sheet)
+        sheet->orderOut();
+    retain();  // held until the clean-up below has looked
+    try {
+        if (completion)
+            completion(returnCode);
+    } catch (...) {
+        CleanUpLater();
+        throw;
+    }
+    CleanUpLater();
 }
 
 void XQSheetProxy::beginAlert(NSAlert* alert, CWindow* window, CompletionBlock completion) {
@@ -28,15 +60,7 @@ void XQSheetProxy::beginAlert(NSAlert* alert, CWindow* window, CompletionBlock c
     prepareForSheetOnHIToolboxWindow(window ? window->GetWindowRef() : nullptr);
     alert->beginSheetModalForWindow(_HIWindow, [this, alert, completion = std::move(completion)](NSModalResponse code) {
         alert->orderOutSheet();
-        retain();  // held until the clean-up below has looked
-        try {
-            if (completion)
-                completion(code);
-        } catch (...) {
-            CleanUpLater();
-            throw;
-        }
-        CleanUpLater();
+        sheetDidEnd(nullptr, code, completion);
     });
 }
 

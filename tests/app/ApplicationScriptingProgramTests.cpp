@@ -2,7 +2,9 @@
 // from this process over its socket: the missing value, the scripting
 // searcher's settings and strings, the find window as a property, the
 // property that always fails, the replacement within a string, the password
-// prompt with nobody to answer and the appearance change.
+// prompt with nobody to answer and the appearance change; lists of text
+// ranges, deleting texts, making windows and documents, results from text,
+// the text commands, the URL suites and the commands this version refuses.
 
 #include "AEEventTestSupport.h"
 #include "ApplicationTestServer.h"
@@ -99,6 +101,133 @@ TEST_F(ApplicationScriptingProgram, APasswordPromptWithNobodyToAnswerGivesNothin
     EXPECT_EQ(reply->result.descriptorType, typeNull);
     std::cerr << program.Output();
     EXPECT_EQ(program.Send('appr', 'thme', "")->errorNumber, 0);
+}
+
+std::string Word(int index, const std::string& of) {
+    return apptest::Element("cwor", "indx", std::to_string(index), of);
+}
+std::string Failure(const AEReplyContents& reply) {
+    return reply.errorNumber ? "errn " + std::to_string(reply.errorNumber) : "ok";
+}
+
+TEST_F(ApplicationScriptingProgram, AListOfRangesOfOneDocumentIsOneSelection) {
+    const std::string front = apptest::WindowAt(1);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", front) + ", data:" + Quoted("one two three"))
+                  ->errorNumber,
+              0);
+    // One document: one text over both ranges; two documents: each its own.
+    EXPECT_EQ(program.Get("[" + Word(1, front) + ", " + Word(3, front) + "]"), "one\nthree");
+    // A view that wraps its lines takes one range only.
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("SfWr", apptest::WindowAt(1)) + ", data:true()")
+                  ->errorNumber,
+              0);
+    EXPECT_EQ(program.Get("[" + Word(1, front) + ", " + Word(3, front) + "]"), "errn 13203");
+    EXPECT_EQ(program.Get("[" + Word(3, front) + "]"), "three");
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("SfWr", apptest::WindowAt(1)) + ", data:fals()")
+                  ->errorNumber,
+              0);
+    ASSERT_EQ(program.Send('core', 'crel', "kocl:type(TxtW)")->errorNumber, 0);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::WindowAt(1)) + ", data:" +
+                                               Quoted("alpha"))
+                  ->errorNumber,
+              0);
+    EXPECT_EQ(program.Get("[" + Word(1, apptest::WindowAt(1)) + ", " + Word(1, apptest::WindowAt(2)) + "]"),
+              "alpha|one");
+
+    // Deleting the list deletes exactly the two words, nothing between them.
+    const std::string first = apptest::WindowAt(2);
+    ASSERT_EQ(program.Get(Property("pcnt", first)), "one two three");
+    EXPECT_EQ(program.Send('core', 'delo', "'----':[" + Word(1, first) + ", " + Word(3, first) + "]")->errorNumber, 0);
+    EXPECT_EQ(program.Get(Property("pcnt", first)), " two ");
+    // A list that names nothing is an error, and deletes nothing.
+    EXPECT_EQ(program.Send('core', 'delo', "'----':[" + Word(9, first) + "]")->errorNumber, -1728);
+    EXPECT_EQ(program.Get(Property("pcnt", first)), " two ");
+}
+
+TEST_F(ApplicationScriptingProgram, NewWindowsOfTheKindsThereAreAndClearRefusalsOfTheOthers) {
+    const SInt32 textWindows = program.Count("TxtW");
+    auto window = program.Send('core', 'crel', "kocl:type(TxtW)");
+    ASSERT_EQ(window->errorNumber, 0) << window->errorString;
+    EXPECT_EQ(window->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 1);
+
+    auto results = program.Send('core', 'crel', "kocl:type(RslW)");
+    ASSERT_EQ(results->errorNumber, 0) << results->errorString;
+    EXPECT_EQ(results->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(program.Count("RslW"), 1);
+
+    struct Case {
+        const char* cls;
+        const char* named;
+    };
+    // '¶Ref' is given by its bytes as this machine keeps them.
+    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"},
+                          Case{"\xC2\xAB" "666552A6" "\xC2\xBB", "reference"}}) {
+        auto refused = program.Send('core', 'crel', std::string("kocl:type(") + c.cls + ")");
+        EXPECT_EQ(refused->errorNumber, -10010) << c.cls;
+        EXPECT_NE(refused->errorString.find(c.named), std::string::npos) << refused->errorString;
+    }
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 1);  // nothing was made for them
+}
+
+TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument) {
+    struct Case {
+        const char* name;
+        AEEventID id;
+        std::string params;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"line endings", 'NLE ', "'----':" + Quoted("a\rb\r\nc\n"), "a\nb\nc\n"},
+        {"educate", 'EduQ', "'----':" + Quoted("say \"hi\" isn't"), "say \xE2\x80\x9Chi\xE2\x80\x9D isn\xE2\x80\x99t"},
+        {"straighten", 'DumQ', "'----':" + Quoted("\xE2\x80\x98x\xE2\x80\x99"), "'x'"},
+        {"nothing to change", 'NLE ', "'----':" + Quoted("plain"), "plain"},
+        {"not from scripts here", 'SrtL', "'----':" + Quoted("b\na\n"), "errn -10000"},
+        {"no text at all", 'NLE ', "", "errn -1701"},
+    };
+    for (const Case& c : cases) {
+        auto reply = program.Send('Q*lt', c.id, c.params);
+        const std::string got = reply->errorNumber ? "errn " + std::to_string(reply->errorNumber)
+                                                   : apptest::ApplicationServer::Text(reply->result);
+        EXPECT_EQ(got, c.result) << c.name;
+    }
+    EXPECT_NE(program.Send('Q*lt', 'SrtL', "'----':" + Quoted("b"))->errorString.find("Sort Lines"), std::string::npos);
+
+    // The text of a document: quotes change it only when asked to; line endings always.
+    const std::string front = apptest::DocumentAt(1);
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", front) + ", data:" + Quoted("\"q\" end"))
+                  ->errorNumber,
+              0);
+    EXPECT_EQ(Failure(*program.Send('Q*lt', 'EduQ', "'----':" + front)), "ok");
+    EXPECT_EQ(program.Get(Property("pcnt", front)), "\"q\" end");
+    const std::string wholeText = apptest::Element("ctxt", "indx", "1", apptest::WindowAt(1));
+    EXPECT_EQ(Failure(*program.Send('Q*lt', 'EduQ', "'----':" + wholeText + ", RSel:true()")), "ok");
+    EXPECT_EQ(program.Get(Property("pcnt", front)), "\xE2\x80\x9Cq\xE2\x80\x9D end");
+}
+
+TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesAndWhatThisVersionRefuses) {
+    apptest::Folder folder;
+    folder.Write("a.c", "int main;\n");
+    auto shown = program.Send('Q*lt', 'shwR', "'----':" + Quoted("a.c:1: error: no\nnoise\n") +
+                                                  ", 'CWD ':" + Quoted(folder.Path("")));
+    EXPECT_EQ(shown->errorNumber, 0) << shown->errorString;
+    EXPECT_EQ(program.Count("RslW"), 1);
+    EXPECT_NE(program.Send('Q*lt', 'shwR', "'----':" + Quoted("x") + ", Npat:" + Quoted("(unclosed"))->errorNumber, 0);
+
+    // 'GURL' and 'Arch' with any event ID open URLs; an unknown scheme says so.
+    for (AEEventID suite : {AEEventID('GURL'), AEEventID('Arch')}) {
+        auto refused = program.Send(suite, 'xxxx', "'----':" + Quoted("gopher://example/"));
+        EXPECT_EQ(refused->errorNumber, -10000);
+        EXPECT_NE(refused->errorString.find("gopher"), std::string::npos) << refused->errorString;
+    }
+    EXPECT_EQ(program.Send('KAHL', 'MOD ', "")->errorNumber, 0);
+
+    auto tools = program.Send('Q*lt', 'CmdT', "");
+    EXPECT_EQ(tools->errorNumber, -128);
+    EXPECT_NE(tools->errorString.find("command-line tools"), std::string::npos) << tools->errorString;
+    auto preferences = program.Send('aevt', 'pref', "");
+    EXPECT_EQ(preferences->errorNumber, -10000);
+    EXPECT_NE(preferences->errorString.find("preferences window"), std::string::npos) << preferences->errorString;
 }
 
 }  // namespace

@@ -135,6 +135,22 @@ TEST_F(EditorMenus, TheApplicationsManagerIsTheEditorsAndItsCommandsHaveTheirPla
     EXPECT_EQ(GetMenuID(encodings), 148);
 }
 
+// The "#!" menu holds the commands that run the front document through its
+// language module's tools; a document whose language offers none has them
+// all disabled, and choosing one anyway changes nothing.
+TEST_F(EditorMenus, TheShebangMenuFollowsTheFrontDocumentsLanguageModule) {
+    const std::map<UInt32, bool> none = {{22005, false}, {22007, false}, {22015, false}, {22016, false}, {22012, false}};
+    CTolvarEditingWindow* window = Open("notes.txt", "no tools for plain text\n");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(OpenedStates(1138), none);
+    OSStatus status = noErr;
+    ASSERT_TRUE(CMenuManager::Get()->ExecuteCommand(22005, &status, window));
+    EXPECT_EQ(status, OSStatus(13301));
+    ASSERT_TRUE(CMenuManager::Get()->ExecuteCommand(22007, &status, window));
+    EXPECT_EQ(status, OSStatus(13904));
+    EXPECT_EQ(FrontText(), "no tools for plain text\n");
+}
+
 // Which of the window's commands the File menu enables: none without a
 // document file, all with a clean saved one, and the reopen ones not while
 // it has unsaved changes.

@@ -131,6 +131,31 @@ TEST_F(EmacsKeys, APrefixWithAnUnboundKeyTypesNothingAndAnUnboundKeyTypesNormall
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "no line was opened";
 }
 
+// Control-F, -B, -N and -P move the caret as the arrows do; with Shift held
+// they extend the selection from where it was.
+TEST_F(EmacsKeys, ControlFBNAndPMoveAsTheArrowsAndExtendWithShift) {
+    const std::u16string lines = u"one\ntwo\n";
+    fView->GetTextStorage()->ReplaceRange(0, 0, reinterpret_cast<const UniChar*>(lines.data()), SInt32(lines.size()));
+    fView->SetSelection(0, 0, 0, false, false);
+    auto selection = [&] {
+        SInt32 start = -1, end = -1;
+        fView->GetSelection(&start, &end);
+        return std::make_pair(start, end);
+    };
+    const struct {
+        char16_t key;
+        std::pair<SInt32, SInt32> selection;
+    } steps[] = {
+        {u'f', {1, 1}}, {u'f', {2, 2}}, {u'b', {1, 1}}, {u'n', {5, 5}}, {u'p', {1, 1}},
+        {u'F', {1, 2}}, {u'N', {1, 6}}, {u'B', {1, 5}}, {u'P', {1, 1}}, {u'N', {1, 5}},
+    };
+    for (const auto& step : steps) {
+        Press(std::u16string(1, step.key), controlKey);
+        EXPECT_EQ(selection(), step.selection) << "after Control-" << char(step.key);
+    }
+    EXPECT_EQ(Text().substr(0, 8), "one\ntwo\n") << "nothing typed";
+}
+
 TEST_F(EmacsKeys, SmoothingThresholdsFollowThePreferencesAtTheNextActivation) {
     PETextEngineSettings settings;
     fApplication->CheckFontSmoothingThresholds();

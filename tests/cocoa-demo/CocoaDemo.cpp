@@ -1,8 +1,8 @@
 // The program's Cocoa-side widgets in one window (not a test, not
 // installed): square gradient buttons at rest and on, the action gear, a
 // rollover button, the pop-up panels' callout background and an extended
-// table with a selected row. With --snapshot PATH it saves the window as a
-// PNG and quits; otherwise it runs for a minute:
+// table with a selected row; with --sheet a sheet on it. With --snapshot
+// PATH it saves the window as a PNG and quits; otherwise it runs for a minute:
 //   xvfb-run -a -s '-screen 0 1280x900x24' build/tests/cocoa_demo --snapshot /tmp/cocoa.png
 
 #include "AppKit/NSWindow.h"
@@ -28,9 +28,10 @@ class Background : public NSView {
 public:
     using NSView::NSView;
     void drawRect(NSRect) override {
-        NSColor::colorWithCalibratedWhite(0.85, 1)->set();
+        NSColor::colorWithCalibratedWhite(fWhite, 1)->set();
         NSRectFill(bounds());
     }
+    CGFloat fWhite = 0.85;
 };
 
 struct Files : NSObject, NSTableViewDataSource {
@@ -66,9 +67,12 @@ template <class T> T* Add(NSView* parent, T* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--snapshot") == 0)
+    bool withSheet = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             gSnapshot = argv[++i];
+        else if (std::strcmp(argv[i], "--sheet") == 0)
+            withSheet = true;
     StPlatformRuntime runtime(argc, argv);
     NSAutoreleasePool pool;
     NSWindow* window = NSWindow::windowWithContentRect(NSMakeRect(80, 200, 520, 320),
@@ -111,11 +115,24 @@ int main(int argc, char** argv) {
     table->selectRowIndexes(NSIndexSet::indexSetWithIndex(1), false);
 
     window->makeKeyAndOrderFront();
+    NSWindow* sheet = withSheet ? NSWindow::windowWithContentRect(NSMakeRect(0, 0, 260, 80), 0) : nullptr;
+    if (sheet) {
+        auto* face = new Background(NSMakeRect(0, 0, 260, 80));
+        face->fWhite = 0.96;
+        sheet->setContentView(face);
+        face->release();
+        Add(face, new XQSquareGradientButton(NSMakeRect(180, 44, 60, 23)))->setTitle(NSSTR("OK"));
+        window->beginSheet(sheet, [](NSInteger) {});
+    }
     EventLoopTimerRef timer = nullptr;
     InstallEventLoopTimer(GetMainEventLoop(), gSnapshot.empty() ? 60 : 0.5, 0, Snapshot, window, &timer);
     RunCurrentEventLoop(kEventDurationForever);
     RemoveEventLoopTimer(timer);
     table->setDataSource(nullptr);
+    if (sheet)
+        window->endSheet(sheet, 0);
     window->release();
+    if (sheet)
+        sheet->release();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 using testsupport::WriteFile;
@@ -72,6 +73,46 @@ TEST_F(TextStorageLoading, LoadsEveryEncodingAndLineBreakFormWithLFBreaks) {
         EXPECT_EQ(storage->GetLineBreakCount(), 2) << form.name;
         EXPECT_EQ(recorder.Count(u"TextStorageContentsReplaced"), 1) << form.name;
     }
+}
+
+// A file of several 64 K-unit pages whose lines end in LF, CR and CRLF in
+// turn, one line longer than a page among them: every line starts where the
+// text's LF breaks say, before and after an edit in the file's middle.
+TEST_F(TextStorageLoading, LinesOfAManyPageFileWithEveryBreakForm) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("load");
+    static const char* const kBreaks[] = {"\n", "\r", "\r\n"};
+    std::string bytes;
+    std::u16string expected;
+    for (int line = 0; bytes.size() < 400000; ++line) {
+        const std::string body(line == 40 ? 70000 : 10 + line % 97, char('a' + line % 26));
+        bytes += body + kBreaks[line % 3];
+        expected += std::u16string(body.begin(), body.end()) + u"\n";
+    }
+    WriteFile(folder / "pages.txt", bytes);
+    SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+    const FSRef ref = RefTo(folder / "pages.txt");
+    ASSERT_EQ(storage->LoadFromFSRef(&ref), noErr);
+    ASSERT_EQ(TextOf(storage.Get()), expected);
+    auto expectLines = [&](const std::u16string& text) {
+        std::vector<SInt32> starts{0};
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == u'\n')
+                starts.push_back(static_cast<SInt32>(i + 1));
+        const PERec* record = storage->GetRecord();
+        ASSERT_EQ(storage->GetLineBreakCount(), static_cast<SInt32>(starts.size() - 1));
+        for (size_t line = 0; line < starts.size(); ++line) {
+            ASSERT_EQ(PEGetOffsetOfHardLine(record, static_cast<SInt32>(line)), starts[line]) << line;
+            ASSERT_EQ(PEGetHardLineOfOffset(record, starts[line]), static_cast<SInt32>(line)) << line;
+        }
+    };
+    expectLines(expected);
+    const SInt32 middle = static_cast<SInt32>(expected.size() / 2);
+    const std::u16string typed = u"x\ny\n";
+    ASSERT_EQ(PEReplaceRange(storage->GetRecord(), middle, middle + 3, reinterpret_cast<const UniChar*>(typed.data()),
+                             static_cast<SInt32>(typed.size())),
+              noErr);
+    expected.replace(static_cast<size_t>(middle), 3, typed);
+    expectLines(expected);
 }
 
 TEST_F(TextStorageLoading, AFileThatCannotBeReadKeepsTheText) {

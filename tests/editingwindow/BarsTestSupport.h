@@ -11,6 +11,7 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/Menus.h"
 #include "documents/CZendrelTextDocument.h"
+#include "editingwindow/CLanguageNameStatusBarItem.h"
 #include "editingwindow/CTextStatusItemBar.h"
 #include "foundation/CPrefManager.h"
 #include "languages/LanguageHooks.h"
@@ -18,6 +19,7 @@
 #include "scripting/AEFileRecord.h"
 #include "textview/CTextView.h"
 #include "textview/CTextWindow.h"
+#include "textview/CZendrelTextView.h"
 #include "windows/CStatusBarItem.h"
 
 #include "CodelessCModule.h"
@@ -69,6 +71,10 @@ inline void LoadLanguages() {
                                 const_cast<NSString*>(flag.Get()), const_cast<NSString*>(python.Get())};
         XQLanguageMap::sharedLanguageMap()->loadXQLMs(NSArray::arrayWithObjects(arguments, 4));
         XQLanguageMap::sharedLanguageMap()->waitForLoad();
+        // What the application tells a document's view about languages.
+        CZendrelTextView::SetLanguageServices(
+            {[](NSString* name) { return XQLanguageMap::sharedLanguageMap()->languageCodeForLanguageName(name); },
+             GuessLanguageForView});
         return true;
     }();
     (void)loaded;

@@ -20,6 +20,9 @@ inline const char* const kCodelessCModule = R"(<?xml version="1.0" encoding="UTF
 <key>XQLMCommandPath</key><string>sh</string><key>XQLMCommandArguments</key><array><string>-c</string>
 <string>tr a-z A-Z</string></array>
 <key>XQLMCommandOptions</key><dict><key>XQLMCommandUseStdIO</key><true/></dict></dict>
+<dict><key>XQLMCommandName</key><string>Debug</string><key>XQLMCommandType</key><string>UnixCommand</string>
+<key>XQLMCommandPath</key><string>sh</string><key>XQLMCommandArguments</key><array><string>-c</string>
+<string>echo "ran $1"; echo trouble &gt;&amp;2; exit 3</string><string>tool</string></array></dict>
 <dict><key>XQLMCommandName</key><string>Failing</string><key>XQLMCommandType</key><string>UnixCommand</string>
 <key>XQLMCommandPath</key><string>sh</string><key>XQLMCommandArguments</key><array><string>-c</string>
 <string>echo broken &gt;&amp;2; exit 1</string></array>

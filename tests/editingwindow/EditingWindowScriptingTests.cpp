@@ -4,13 +4,23 @@
 
 #include "EditingWindowTestSupport.h"
 
+#include "documents/CAEText.h"
+#include "editingwindow/CSyntheticTextWindow.h"
 #include "scripting/CAEDesc.h"
+#include "textview/CClipboardManager.h"
 
 using namespace ewtest;
 
 namespace {
 
 using EditingWindowScripting = EditingWindowTest;
+
+long CountWindows() {
+    long count = 0;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        ++count;
+    return count;
+}
 
 // A boolean descriptor that disposes of itself.
 struct Boolean : CAETempDesc {
@@ -67,6 +77,43 @@ TEST_F(EditingWindowScripting, RemoteDocumentPropertiesNeedACurrentDocument) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.GetError(), errAENoSuchObject);
     }
+}
+
+// Cut, copy and paste aimed at a text that no window shows run in the view
+// of a synthetic window, and the text takes what the command left there as
+// one undoable step; undo needs the text's own view.
+TEST_F(EditingWindowScripting, EditEventsOnATextNoViewShowsRunInASyntheticWindow) {
+    CTextView::InstallEditCommandHandler();
+    CTextView::SetSyntheticTextWindowMaker(CSyntheticTextWindow::Make);
+    CClipboardManager clipboards;
+    SmartPtr<CZendrelTextDocument> unseen = Open("unseen.txt", "alpha beta gamma\n");
+    CTextStorage* storage = unseen->GetTextStorage();
+    ASSERT_EQ(CTextView::FindViewShowingStorage(storage), nullptr);
+    const long windowsBefore = CountWindows();
+    const auto serve = [&](AEEventID eventID, DescType kind, long index) -> OSStatus {
+        SmartPtr<CAEText> text = CAEText::Create(storage, nullptr, kind, index);
+        EXPECT_TRUE(text);
+        const OSStatus status = ServeTo(text.Get(), 'misc', eventID, "");
+        return status == kAEValueStatusDone ? OSStatus(noErr) : status;
+    };
+    EXPECT_EQ(serve('copy', 'cwor', 3), noErr);
+    EXPECT_EQ(UTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "gamma");
+    EXPECT_EQ(TextOf(unseen.Get()), "alpha beta gamma\n");
+    EXPECT_EQ(serve('cut ', 'cwor', 1), noErr);
+    EXPECT_EQ(UTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "alpha");
+    EXPECT_EQ(TextOf(unseen.Get()), " beta gamma\n");
+    EXPECT_EQ(serve('past', 'cwor', 2), noErr);
+    EXPECT_EQ(TextOf(unseen.Get()), " beta alpha\n");
+    EXPECT_EQ(serve('undo', 'ctxt', 1), errAENoSuchObject);
+    // The storage's own undo takes the paste back in one step.
+    EXPECT_EQ(storage->Undo(nullptr), noErr);
+    EXPECT_EQ(TextOf(unseen.Get()), " beta gamma\n");
+    Settle();
+    EXPECT_EQ(CountWindows(), windowsBefore) << "every synthetic window went with its command";
+
+    // Without a maker the text has no view to work in.
+    CTextView::SetSyntheticTextWindowMaker(nullptr);
+    EXPECT_EQ(serve('copy', 'cwor', 1), errAENoSuchObject);
 }
 
 }  // namespace

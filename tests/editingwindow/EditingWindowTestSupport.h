@@ -142,15 +142,20 @@ protected:
     // the status, or the status raised.
     template <class... Args>
     OSStatus Serve(AEEventClass eventClass, AEEventID eventID, const char* format, Args... args) {
+        return ServeTo(fWindow.Get(), eventClass, eventID, format, args...);
+    }
+    // The same with another object as the target.
+    template <class... Args>
+    OSStatus ServeTo(AEValue* value, AEEventClass eventClass, AEEventID eventID, const char* format, Args... args) {
         AEDisposeDesc(&fEvent);
         EXPECT_EQ(noErr, AEBuildSelfEvent(&fEvent, eventClass, eventID, format, args...));
         AppleEvent noReply{typeNull, nullptr};
         SmartPtr<TAEServerEvent> server = TAEServerEvent::New(fEvent, noReply, &fDispatcher);
         AEResolveState target;
-        target.resolved = fWindow.Get();
+        target.resolved = value;
         target.status = kAEValueStatusDeliver;
         try {
-            return fWindow->HandleEvent(*server, target, 0, nullptr);
+            return value->HandleEvent(*server, target, 0, nullptr);
         } catch (const Exception& e) {
             return e.GetError();
         }

@@ -8,6 +8,7 @@
 #include "BarsTestSupport.h"
 #include "EditingWindowTestSupport.h"
 
+#include "editingwindow/FrontDocumentScriptCommands.h"
 #include "editingwindow/ModuleCommandRunner.h"
 #include "editingwindow/XQDocumentNavigationWindowController.h"
 #include "find/CResultsWindow.h"
@@ -106,7 +107,7 @@ TEST_F(ModuleCommandsTest, AStdioToolReplacesTheSelectionOrLeavesTheTextAloneWhe
     ASSERT_EQ(RunModuleCommandNamed(view, CFSTR("Failing"), 0), noErr);
     EXPECT_EQ(ewtest::TextOf(source.Get()), "int MAIN;\n");
     ASSERT_EQ(shown.size(), 1u) << "the failure is shown, not only logged";
-    EXPECT_EQ(shown[0], "broken\n");
+    EXPECT_EQ(shown[0], "broken\nsh exited with status 1.\n");
 }
 
 TEST_F(ModuleCommandsTest, RunInTerminalStartsTheTerminalWithAPrivateScript) {
@@ -134,4 +135,70 @@ TEST_F(ModuleCommandsTest, RunInTerminalStartsTheTerminalWithAPrivateScript) {
               "one arg; $(touch pwned)\n" + (fFolder / "it's here.c").string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(fFolder / "pwned"));
     std::filesystem::remove(script);
+}
+
+// The "#!" menu's commands follow the front view's language module: each is
+// enabled when the module offers its command and the text is not empty.
+TEST_F(ModuleCommandsTest, TheScriptCommandsAreEnabledByWhatTheFrontDocumentsModuleOffers) {
+    SmartPtr<CZendrelTextDocument> python = Add("some.py", "print(1)\n");
+    SmartPtr<CZendrelTextDocument> empty = Add("empty.py", "");
+    SmartPtr<CZendrelTextDocument> c = Add("some.c", "int x;\n");
+    SmartPtr<CZendrelTextDocument> plain = Add("notes.txt", "words\n");
+    const UInt32 commands[] = {kCheckSyntaxCommand, kRunFrontDocumentCommand, kRunInTerminalCommand,
+                               kDebugFrontDocumentCommand, kShowDocumentationCommand};
+    const struct {
+        CDocument* document;
+        std::vector<bool> enabled;  // in the order of commands
+    } table[] = {
+        {python.Get(), {true, true, true, true, false}},
+        {empty.Get(), {false, false, false, false, false}},
+        {c.Get(), {false, true, true, true, false}},
+        {plain.Get(), {false, false, false, false, false}},
+        {nullptr, {false, false, false, false, false}},
+    };
+    for (const auto& row : table) {
+        CTextView* view = row.document ? ViewOf(row.document) : nullptr;
+        for (size_t i = 0; i < std::size(commands); ++i) {
+            bool enabled = !row.enabled[i];
+            EXPECT_EQ(UpdateScriptCommandStatus(commands[i], view, &enabled), noErr);
+            EXPECT_EQ(enabled, row.enabled[i]) << (row.document ? ewtest::NameOf(row.document) : "none") << " "
+                                               << commands[i];
+        }
+    }
+    bool enabled = false;
+    EXPECT_EQ(UpdateScriptCommandStatus(22003, ViewOf(python.Get()), &enabled), eventNotHandledErr);
+    EXPECT_EQ(HandleScriptCommand(nullptr, kCheckSyntaxCommand), kNoFrontTextViewErr);
+    EXPECT_EQ(HandleScriptCommand(ViewOf(python.Get()), kShowDocumentationCommand), kCommandNotOfferedErr);
+    EXPECT_EQ(HandleScriptCommand(ViewOf(plain.Get()), kCheckSyntaxCommand), kCommandNotOfferedErr);
+}
+
+// Check Syntax from the menu fills a results window; Debug of the C module
+// (a tool that prints and exits with status 3) opens the output window in
+// front with the tool's output and a line saying how it ended.
+TEST_F(ModuleCommandsTest, TheMenuCommandsRunTheModulesToolsAndShowTheirOutputInAWindow) {
+    SmartPtr<CZendrelTextDocument> script = Add("broken.py", "def f(:\n");
+    ASSERT_EQ(HandleScriptCommand(ViewOf(script.Get()), kCheckSyntaxCommand), noErr);
+    testsupport::RunMainLoopUntil([] { return FrontResults() != nullptr; });
+    ASSERT_NE(FrontResults(), nullptr);
+    ASSERT_EQ(FrontResults()->Entries().size(), 1u);
+    EXPECT_EQ(FrontResults()->Entries()[0]->lineNumber(), 1);
+    CloseResults();
+
+    SetModuleCommandOutputPresenter(nullptr);  // the real output window
+    SmartPtr<CZendrelTextDocument> source = Add("tool.c", "int x;\n");
+    ASSERT_EQ(HandleScriptCommand(ViewOf(source.Get()), kDebugFrontDocumentCommand), noErr);
+    Settle();
+    CTolvarEditingWindow* output = nullptr;
+    for (WindowRef window = GetWindowList(); window && !output; window = GetNextWindow(window))
+        if (auto* editing = dynamic_cast<CTolvarEditingWindow*>(GetCWindowFromWindowRef(window));
+            editing && editing != fWindow.Get())
+            output = editing;
+    ASSERT_NE(output, nullptr);
+    SmartPtr<CDocument> shown = output->GetCurrentDocumentRef();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(ewtest::NameOf(shown.Get()), "tool.c output");
+    EXPECT_EQ(ewtest::TextOf(shown.Get()),
+              "ran " + (fFolder / "tool.c").string() + "\ntrouble\nsh exited with status 3.\n");
+    EXPECT_TRUE(output->IsVisible());
+    output->Close(kAESaveOptionDontSave, nullptr);
 }

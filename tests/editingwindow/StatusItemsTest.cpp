@@ -226,6 +226,37 @@ TEST(StatusItems, TheMagnificationPopupSetsTheViewsMagnification) {
     EXPECT_EQ(UTF8(zoom->GetText()), "200%");
 }
 
+// The bar hands each chosen entry to its view: the same entries broadcast
+// straight to the view do what the clicks above do.
+TEST(StatusItems, TheViewAppliesTheEntriesChosenFromThePopups) {
+    DocumentWindow w("routed.c", "a\nb\n");
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(0, 0, &menu), noErr);
+    for (CFStringRef title : {CFSTR("one"), CFSTR("two"), CFSTR("three")})
+        AppendMenuItemTextWithCFString(menu, title, 0, 0, nullptr);
+    const float factor = 1.5f;
+    SetMenuItemProperty(menu, 2, kMagnificationItemCreator, kMagnificationItemTag, sizeof factor, &factor);
+    const struct {
+        CFStringRef message;
+        SInt16 entry;
+        std::function<bool()> applied;
+    } table[] = {
+        {kMsgTextStatusBarMagnificationPopupMsg, 2, [&] { return w.view->GetMagnification() == factor; }},
+        {kMsgTextStatusBarLineBreakPopupMsg, 3, [&] { return w.document->GetLineBreakStyle() == 2; }},
+        {kMsgTextStatusBarLanguagePopupMsg, kLanguageMenuNoneItem,
+         [&] { return w.view->GetTextStorage()->GetLanguageCode() == OSType('null'); }},
+        {kMsgTextStatusBarLanguagePopupMsg, kLanguageMenuAutomaticItem,
+         [&] { return w.view->GetTextStorage()->GetLanguageCode() == OSType('C   '); }},
+    };
+    for (const auto& row : table) {
+        StatusBarPopupChoice choice{nullptr, menu, row.entry};
+        w.view->ListenToMessage(row.message, nullptr, &choice);
+        w.Settle();
+        EXPECT_TRUE(row.applied()) << UTF8(row.message) << " " << row.entry;
+    }
+    ReleaseMenu(menu);
+}
+
 TEST(StatusItems, TheDateFollowsSavesAndTheLockFollowsClicks) {
     DocumentWindow w("lock.txt", "locked text\n");
     DocumentDateStatusBarItem* date = w.Find<DocumentDateStatusBarItem>();

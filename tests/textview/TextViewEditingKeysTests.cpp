@@ -7,6 +7,7 @@
 #include "windows/XQAquaStatusWindowController.h"
 
 #include "textview/CClipboardManager.h"
+#include "textview/TextViewCommands.h"
 
 using namespace textviewtest;
 
@@ -205,6 +206,30 @@ TEST(TextViewTyping, OpenLineLeavesTheCaretBeforeTheNewLine) {
     EXPECT_EQ(w.Marked(), "ab|\ncd");
     w.view->Undo();
     EXPECT_EQ(UTF8(w.Text()), "abcd");
+}
+
+// The editing-key commands that stand for a key do what that key does.
+TEST(TextViewTyping, EditingKeyCommandsActAsTheirKeys) {
+    const struct {
+        SInt32 n;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {2, "ab|c", "a|bc"},           {3, "one two|", "one |two"},     {4, "a|bc", "a|c"},
+        {5, "one two|", "one |"},      {7, "a|bc", "ab|c"},             {8, "|one two", "one| two"},
+        {9, "|one two", "| two"},      {13, "a|b\ncd", "ab\nc|d"},     {15, "ab\nc|d", "a|b\ncd"},
+        {28, "ab\nc|d", "|ab\ncd"},   {29, "a|b\ncd", "ab\ncd|"},
+    };
+    for (const auto& row : rows) {
+        TextViewWindow w(row.before);
+        int result = -1;
+        EXPECT_TRUE(w.view->ObeyCommand(UInt32(kCmdEditingKeyFirst + row.n), &result)) << row.n;
+        EXPECT_EQ(result, noErr) << row.n;
+        EXPECT_EQ(w.Marked(), row.after) << row.n;
+    }
+    TextViewWindow w("a|b");
+    int result = noErr;
+    EXPECT_FALSE(w.view->ObeyCommand(UInt32(kCmdEditingKeyFirst + 10), &result)) << "not an editing key";
 }
 
 std::vector<UInt32>& PerformedCommands() {
