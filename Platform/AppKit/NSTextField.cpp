@@ -78,8 +78,7 @@ void NSTextField::keyDown(NSEvent* event) {
         return;
     }
     setNeedsDisplay(true);
-    if (fChanged)
-        fChanged(this);
+    tellChanged();
 }
 
 void NSTextField::drawRect(NSRect) {

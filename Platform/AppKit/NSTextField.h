@@ -57,6 +57,11 @@ public:
 
 protected:
     ~NSTextField() override = default;
+    // Tells the change handler (after a change the user made).
+    void tellChanged() {
+        if (fChanged)
+            fChanged(this);
+    }
 
 private:
     NSFocusRingType fFocusRingType = NSFocusRingTypeDefault;

@@ -7,7 +7,12 @@
 #include "Foundation/NSUserDefaults.h"
 #include "AppKit/NSView.h"
 #include "CoreFoundation/CFArray.h"
+#include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/WindowSheets.h"
+#include "HIToolbox/WindowZoom.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <map>
 
@@ -44,8 +49,9 @@ NSWindow::NSWindow(WindowRef window, NSWindowStyleMask style, bool owner)
     Registry()[window] = this;
     const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
     InstallWindowEventHandler(window, &NSWindow::HandleKey, 2, keys, this, &fKeyHandler);
-    const EventTypeSpec changes[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
-    InstallWindowEventHandler(window, &NSWindow::HandleWindow, 1, changes, this, &fWindowHandler);
+    const EventTypeSpec changes[] = {{kEventClassWindow, kEventWindowBoundsChanged},
+                                     {kEventClassWindow, kEventWindowZoom}};
+    InstallWindowEventHandler(window, &NSWindow::HandleWindow, 2, changes, this, &fWindowHandler);
 
 }
 
@@ -117,7 +123,7 @@ WindowRef NSWindow::MakeWindowRef(NSRect contentRect, NSWindowStyleMask style, W
     if (style & NSWindowStyleMaskMiniaturizable)
         attributes |= kWindowCollapseBoxAttribute;
     if (style & NSWindowStyleMaskResizable)
-        attributes |= kWindowResizableAttribute;
+        attributes |= kWindowResizableAttribute | kWindowFullZoomAttribute;
     const QDRect bounds = QDRectFromHIRect(GlobalContentOf(contentRect));
     WindowRef window = nullptr;
     return CreateNewWindow(windowClass, attributes, &bounds, &window) == noErr ? window : nullptr;
@@ -303,4 +309,70 @@ void NSPanel::keyDown(NSEvent* event) {
         return;
     }
     NSWindow::keyDown(event);
+}
+
+// ---------------------------------------------------------------------------
+// Size limits and zooming
+
+void NSWindow::setMinSize(NSSize size) {
+    fMinSize = size;
+    ApplySizeLimits();
+}
+
+void NSWindow::setMaxSize(NSSize size) {
+    fMaxSize = size;
+    ApplySizeLimits();
+}
+
+// The toolbox's limits are the content's: the frame's less the title bar.
+void NSWindow::ApplySizeLimits() {
+    const CGFloat title = TitleBarHeightFor(fStyle);
+    const HISize least = CGSizeMake(fMinSize.width, std::max<CGFloat>(0, fMinSize.height - title));
+    const HISize most = CGSizeMake(fMaxSize.width, std::max<CGFloat>(0, fMaxSize.height - title));
+    SetWindowResizeLimits(fWindow, &least, &most);
+}
+
+// The delegate's frame, within the size limits, the top edge where the
+// delegate put it; the default frame is the visible frame of the screen
+// holding most of the window.
+NSRect NSWindow::StandardFrame() const {
+    const NSRect current = frame();
+    NSArray* screens = NSScreen::screens();
+    NSRect visible = NSZeroRect;
+    CGFloat most = -1;
+    for (NSUInteger i = 0; i < screens->count(); ++i) {
+        auto* screen = static_cast<NSScreen*>(screens->objectAtIndex(i));
+        const NSRect overlap = CGRectIntersection(screen->frame(), current);
+        const CGFloat area = CGRectIsNull(overlap) ? 0 : overlap.size.width * overlap.size.height;
+        if (area > most) {
+            most = area;
+            visible = screen->visibleFrame();
+        }
+    }
+    NSRect standard = visible;
+    if (auto* delegate = dynamic_cast<NSWindowDelegate*>(fDelegate))
+        standard = delegate->windowWillUseStandardFrame(const_cast<NSWindow*>(this), visible);
+    const CGFloat top = standard.origin.y + standard.size.height;
+    standard.size.width = std::clamp(standard.size.width, fMinSize.width, std::max(fMinSize.width, fMaxSize.width));
+    standard.size.height =
+        std::clamp(standard.size.height, fMinSize.height, std::max(fMinSize.height, fMaxSize.height));
+    standard.origin.y = top - standard.size.height;
+    return standard;
+}
+
+bool NSWindow::isZoomed() const {
+    const NSRect current = frame(), standard = StandardFrame();
+    auto near = [](CGFloat a, CGFloat b) { return std::abs(a - b) < 1; };
+    return near(current.origin.x, standard.origin.x) && near(current.origin.y, standard.origin.y) &&
+           near(current.size.width, standard.size.width) && near(current.size.height, standard.size.height);
+}
+
+void NSWindow::zoom(NSObject*) {
+    if (isZoomed()) {
+        if (fUserFrame.size.width > 0 && fUserFrame.size.height > 0)
+            setFrame(fUserFrame, true);
+        return;
+    }
+    fUserFrame = frame();
+    setFrame(StandardFrame(), true);
 }

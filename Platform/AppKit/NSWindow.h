@@ -15,7 +15,9 @@
 // panel does.
 //
 // The delegate hears moves, resizes and closing when it is an
-// NSWindowDelegate.
+// NSWindowDelegate, and gives the frame zooming goes to. A resizable window
+// zooms: the window system's maximize (its zoom button) and zoom() toggle
+// between the frame the user gave it and its standard frame.
 //
 // Sheets: a window (one made here, of any style) shown as another's sheet
 // stands at the top centre of that window's content, in front of it, and
@@ -63,6 +65,9 @@ public:
     virtual void windowDidMove(NSNotification*) {}
     virtual void windowDidResize(NSNotification*) {}
     virtual void windowWillClose(NSNotification*) {}
+    // The frame zooming goes to (windowWillUseStandardFrame:defaultFrame:);
+    // the default frame is the visible frame of the window's screen.
+    virtual NSRect windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) { return defaultFrame; }
 
 protected:
     ~NSWindowDelegate() = default;
@@ -98,8 +103,17 @@ public:
     NSRect frame() const;
     void setFrame(NSRect frame, bool display);
 
+    // The frame's size limits: the user's resizing and zooming keep to them.
     NSSize minSize() const { return fMinSize; }
-    void setMinSize(NSSize size) { fMinSize = size; }
+    void setMinSize(NSSize size);
+    NSSize maxSize() const { return fMaxSize; }
+    void setMaxSize(NSSize size);
+
+    // zoom: to the standard frame (the delegate's, within the size limits,
+    // the user's frame kept), or back to the user's frame when the window
+    // is at the standard frame already (isZoomed).
+    void zoom(NSObject* sender);
+    bool isZoomed() const;
 
     NSString* frameAutosaveName() const { return fAutosaveName; }
     void setFrameAutosaveName(NSString* name);
@@ -172,6 +186,8 @@ private:
     void InstallHostView();
     void FitContentToWindow();
     void Tell(void (NSWindowDelegate::*message)(NSNotification*));
+    NSRect StandardFrame() const;
+    void ApplySizeLimits();
     OSStatus DispatchMouse(EventRef event);
     void TrackMouse(NSEvent* event);
 
@@ -187,6 +203,8 @@ private:
     NSText* fFieldEditor = nullptr;  // owned
     NSString* fAutosaveName = nullptr;
     NSSize fMinSize = {0, 0};
+    NSSize fMaxSize = {CGFloat(32767), CGFloat(32767)};
+    NSRect fUserFrame = {{0, 0}, {0, 0}};  // the frame zooming returns to
     NSView* fContentView = nullptr;
     NSWindowController* fController = nullptr;
     id fDelegate = nullptr;

@@ -3,6 +3,7 @@
 // window's own events (bounds changes) told to its delegate.
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
+#include "HIToolbox/WindowEvents.h"
 #include "Foundation/NSNotification.h"
 
 #include <functional>
@@ -78,6 +79,13 @@ void NSWindow::Tell(void (NSWindowDelegate::*message)(NSNotification*)) {
 
 OSStatus NSWindow::HandleWindow(EventHandlerCallRef, EventRef event, void* object) {
     auto* window = static_cast<NSWindow*>(object);
+    if (GetEventKind(event) == kEventWindowZoom) {
+        NSAutoreleasePool pool;
+        window->retain();
+        window->zoom(nullptr);
+        window->release();
+        return noErr;
+    }
     const UInt32 changed = Parameter<UInt32>(event, kEventParamAttributes, typeUInt32, 0);
     window->retain();
     window->FitContentToWindow();

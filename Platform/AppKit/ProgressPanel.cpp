@@ -163,6 +163,14 @@ void ProgressPanel::SetCancelEnabled(bool enabled) { fImpl->cancel->setEnabled(e
 void ProgressPanel::SetCancelTitle(CFStringRef title) { fImpl->cancel->setText(ToQString(title)); }
 void ProgressPanel::SetCancelAction(std::function<void()> action) { fImpl->cancelAction = std::move(action); }
 
+void ProgressPanel::SetCancelVisible(bool visible) { fImpl->cancel->setVisible(visible); }
+
+void ProgressPanel::SetModal(bool modal) {
+    fImpl->window.setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void ProgressPanel::Redraw() { fImpl->window.update(); }
+
 void ProgressPanel::Show() {
     fImpl->window.show();
     fImpl->window.raise();
@@ -184,6 +192,7 @@ std::string ProgressPanel::ResultsLine() const { return fImpl->results->text().t
 std::string ProgressPanel::WindowTitle() const { return fImpl->window.windowTitle().toStdString(); }
 std::string ProgressPanel::CancelTitle() const { return fImpl->cancel->text().toStdString(); }
 bool ProgressPanel::CancelEnabled() const { return fImpl->cancel->isEnabled(); }
+bool ProgressPanel::CancelVisible() const { return !fImpl->cancel->isHidden(); }
 bool ProgressPanel::IsIndeterminate() const { return fImpl->bar->maximum() == 0; }
 double ProgressPanel::Maximum() const { return fImpl->maximum; }
 double ProgressPanel::Value() const { return fImpl->value; }

@@ -36,8 +36,15 @@ public:
     void SetCancelTitle(CFStringRef title);
     // Called when the user clicks the button or closes the window.
     void SetCancelAction(std::function<void()> action);
+    // A window without a button (the bar alone under the lines).
+    void SetCancelVisible(bool visible);
+    // Application-modal (the default) or an ordinary window in front.
+    void SetModal(bool modal);
+    // Marks the window's contents to be drawn again.
+    void Redraw();
 
-    // Brings the window to the front, application-modal, as the key window.
+    // Brings the window to the front (application-modal unless SetModal
+    // said otherwise) as the key window.
     void Show();
     // Closes the window (not a cancellation).
     void Close();
@@ -50,6 +57,7 @@ public:
     std::string WindowTitle() const;
     std::string CancelTitle() const;
     bool CancelEnabled() const;
+    bool CancelVisible() const;
     bool IsIndeterminate() const;
     double Maximum() const;
     double Value() const;

@@ -2,15 +2,19 @@
 // hit tests and zooming.
 
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowZoom.h"
 
 #include "HIToolbox/HIViewInternal.h"
+#include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/MacWindowInternal.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 QRect ContentRect(const QDRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 QDRect QDRectOf(const QRect& r) {
@@ -314,5 +318,78 @@ OSStatus RepositionWindow(WindowRef window, WindowRef, WindowPositionMethod meth
     const int left = area.left() + (area.width() - structure.width()) / 2;
     const int above = area.top() + std::max(0, (area.height() - structure.height()) / 5);
     ApplyWindowContent(w, QRect(left, above + top, w->content.width(), w->content.height()), 0);
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Resize limits and the window system's zoom
+
+OSStatus SetWindowResizeLimits(WindowRef window, const HISize* minLimits, const HISize* maxLimits) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    auto limit = [](CGFloat value) { return int(std::clamp<CGFloat>(std::ceil(value), 0, MacWindow::kNoSizeLimit)); };
+    if (minLimits)
+        w->minLimits = QSize(limit(minLimits->width), limit(minLimits->height));
+    if (maxLimits)
+        w->maxLimits = QSize(limit(maxLimits->width), limit(maxLimits->height));
+    if (w->widget) {
+        const QSize extra(0, w->menuBarHeight);
+        w->widget->setMinimumSize(w->minLimits + extra);
+        const QSize most = w->maxLimits;
+        w->widget->setMaximumSize(most.width() >= MacWindow::kNoSizeLimit ? QWIDGETSIZE_MAX : most.width(),
+                                  most.height() >= MacWindow::kNoSizeLimit ? QWIDGETSIZE_MAX
+                                                                           : most.height() + extra.height());
+    }
+    return noErr;
+}
+
+OSStatus GetWindowResizeLimits(WindowRef window, HISize* outMinLimits, HISize* outMaxLimits) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    if (outMinLimits)
+        *outMinLimits = CGSizeMake(w->minLimits.width(), w->minLimits.height());
+    if (outMaxLimits)
+        *outMaxLimits = CGSizeMake(w->maxLimits.width(), w->maxLimits.height());
+    return noErr;
+}
+
+OSStatus ZoomWindowToStandardState(WindowRef window) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w)
+        return errInvalidWindowRef;
+    StEventRef ask(kEventClassWindow, kEventWindowGetIdealStandardState);
+    SetEventParameter(ask, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+    HIRect answer = CGRectMake(0, 0, 0, 0);
+    if (SendEventToEventTarget(ask, &w->target) == noErr &&
+        GetEventParameter(ask, kEventParamBounds, typeHIRect, nullptr, sizeof answer, nullptr, &answer) == noErr &&
+        !CGRectIsEmpty(answer)) {
+        const QDRect standard = QDRectFromHIRect(answer);
+        SetWindowStandardState(window, &standard);
+    }
+    return ZoomWindow(window, IsWindowInStandardState(window, nullptr, nullptr) ? inZoomIn : inZoomOut, false);
+}
+
+void WindowSystemAskedToZoom(MacWindow* window) {
+    if ((window->attributes & kWindowFullZoomAttribute) == 0)
+        return;
+    WindowRef ref = window;
+    RetainWindow(ref);
+    StEventRef zoom(kEventClassWindow, kEventWindowZoom);
+    SetEventParameter(zoom, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    if (SendEventToEventTarget(zoom, &window->target) == eventNotHandledErr && MacWindowOf(ref))
+        ZoomWindowToStandardState(ref);
+    ReleaseWindow(ref);
+}
+
+OSStatus PlatformDeliverMaximize(WindowRef window) {
+    MacWindow* w = MacWindowOf(window);
+    if (!w || !w->widget)
+        return errInvalidWindowRef;
+    // What the window system's notice of a maximize does to the toolkit
+    // window: its state changes, nothing is asked of the platform.
+    w->widget->overrideWindowState(w->widget->windowState() | Qt::WindowMaximized);
+    QCoreApplication::processEvents();
     return noErr;
 }

@@ -22,6 +22,10 @@ struct MacWindow : OpaqueWindowPtr {
     bool hilited = false;
     bool modified = false;
     QString title;  // as the program set it; the widget's carries the changed mark's placeholder
+    // The content's resize limits (WindowZoom.h); kNoSizeLimit: none.
+    static constexpr int kNoSizeLimit = 32767;
+    QSize minLimits{0, 0};
+    QSize maxLimits{kNoSizeLimit, kNoSizeLimit};
     bool hasStandardState = false;
     QDRect standardState;
     QDRect userState;
@@ -64,6 +68,9 @@ protected:
 MacWindow* MacWindowOf(WindowRef window);
 // Applies a new content rect, telling the window's views and handlers.
 void ApplyWindowContent(MacWindow* window, const QRect& content, UInt32 attributes);
+// The window system asks to maximize the window: its zoom request
+// (WindowZoom.h).
+void WindowSystemAskedToZoom(MacWindow* window);
 // Turns toolkit input on a window into Carbon events (CarbonInput.cpp);
 // true when the event was taken.
 bool TranslateWindowInput(MacWindow* window, QEvent* event);

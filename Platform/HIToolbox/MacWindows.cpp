@@ -8,6 +8,7 @@
 #include "HIToolbox/MenusInternal.h"
 
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QWidget>
@@ -42,6 +43,19 @@ protected:
             SetEventParameter(close, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
             SendEventToEventTarget(close, &fWindow->target);
         }
+    }
+    // The window system's maximize is the zoom box: the toolkit window goes
+    // back to its own geometry and the window is asked to zoom.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (!fWindow || event->type() != QEvent::WindowStateChange)
+            return;
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (!(windowState() & Qt::WindowMaximized) || (change->oldState() & Qt::WindowMaximized))
+            return;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(fWindow->WidgetGeometry());
+        WindowSystemAskedToZoom(fWindow);
     }
     void moveEvent(QMoveEvent*) override { NoteSystemGeometry(); }
     void resizeEvent(QResizeEvent*) override { NoteSystemGeometry(); }

@@ -3,7 +3,8 @@
 // toolbox makes of a window about its size, frame and title, and notices
 // about the user moving it and dragging its proxy icon. A window's own
 // handler answers them. The windows of this stand-in have no title-bar
-// controls of their own, so only programs and tests send these.
+// controls of their own, so only programs and tests send these, except the
+// zoom request, which the window system's maximize sends (WindowZoom.h).
 //
 // The proxy icon of a window (HIWindowSetProxyFSRef) is stored with the
 // window; this window manager draws no icon in the title bar.
@@ -17,6 +18,7 @@ enum : UInt32 {
     kEventWindowDragCompleted = 31,
     kEventWindowCursorChange = 40,
     kEventWindowCloseAll = 74,
+    kEventWindowZoom = 75,
     kEventWindowPathSelect = 79,
     kEventWindowGetIdealSize = 80,
     kEventWindowGetMinimumSize = 81,

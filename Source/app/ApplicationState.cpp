@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "CoreFoundation/CFRunLoop.h"
 #include "CoreServices/FileErrors.h"
 #include "Foundation/NSLog.h"
 #include "app/CApplication.h"
@@ -19,9 +20,11 @@
 #include "scripting/AEFileRecord.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
+#include "windows/StartupProgressWindowController.h"
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,7 +166,39 @@ SmartPtr<CWindow> ReopenDocument(CFDictionaryRef entry, CWindow* into) {
     return placed;
 }
 
-OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool positionAllowed) {
+// The start-up progress window of a restore: shown before the first window
+// (and drawn), told the name of the item reopened last before each window
+// and document, closed at the end.
+class RestoreProgress {
+public:
+    RestoreProgress() : fWindow(Adopt(StartupProgressWindowController::createWithWindowNibName(NSSTR("StartupProgressWindow")))) {
+        if (!fWindow)
+            return;
+        fWindow->showWindow();
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+    }
+    ~RestoreProgress() {
+        if (fWindow)
+            fWindow->close();
+    }
+    RestoreProgress(const RestoreProgress&) = delete;
+    RestoreProgress& operator=(const RestoreProgress&) = delete;
+    void Tickle() {
+        if (fWindow)
+            fWindow->tickle(fLastReopened ? fLastReopened.Get() : CFSTR(""));
+    }
+    void Reopened(CWindow* window) {
+        if (CDocument* document = window ? window->GetCurrentDocument() : nullptr)
+            fLastReopened = Adopt(document->CopyDisplayName());
+    }
+
+private:
+    ObjectRef<StartupProgressWindowController*> fWindow;
+    ObjectRef<CFStringRef> fLastReopened;
+};
+
+OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool positionAllowed,
+                       RestoreProgress& progress) {
     CFTypeRef type = CFDictionaryGetValue(window, CFSTR("WindowType"));
     if (!type || CFGetTypeID(type) != CFStringGetTypeID())
         return coreFoundationUnknownErr;
@@ -188,9 +223,12 @@ OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool p
             continue;
         if (CFGetTypeID(entry) != CFDictionaryGetTypeID())
             return coreFoundationUnknownErr;
+        progress.Tickle();
         try {
-            if (SmartPtr<CWindow> placed = ReopenDocument(static_cast<CFDictionaryRef>(entry), target.Get()))
+            if (SmartPtr<CWindow> placed = ReopenDocument(static_cast<CFDictionaryRef>(entry), target.Get())) {
                 target = placed;
+                progress.Reopened(placed.Get());
+            }
         } catch (const Exception& e) {
             e.Log(true);
         }
@@ -329,12 +367,16 @@ OSStatus RestoreApplicationState(CFDictionaryRef state) {
     if (!windows || CFGetTypeID(windows) != CFArrayGetTypeID())
         return coreFoundationUnknownErr;
     CFArrayRef list = static_cast<CFArrayRef>(windows);
+    std::optional<RestoreProgress> progress;
+    if (CFArrayGetCount(list) > 0)
+        progress.emplace();
     for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
         CFTypeRef window = CFArrayGetValueAtIndex(list, i);
         if (!window || CFGetTypeID(window) != CFDictionaryGetTypeID())
             return coreFoundationUnknownErr;
+        progress->Tickle();
         if (OSStatus status = RestoreWindow(static_cast<CFDictionaryRef>(window),
-                                            static_cast<CFDictionaryRef>(documents), positionAllowed))
+                                            static_cast<CFDictionaryRef>(documents), positionAllowed, *progress))
             return status;
     }
     return noErr;

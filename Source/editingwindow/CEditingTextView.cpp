@@ -9,18 +9,18 @@
 #include <memory>
 
 CEditingTextView::CEditingTextView(CTolvarEditingWindow* window, CTextDocument* document)
-    : CTextView(window, document->GetTextStorage(), document, true, true), fEditingWindow(window) {}
+    : CZendrelTextView(window, document->GetTextStorage(), document, true, true), fEditingWindow(window) {}
 
 void CEditingTextView::Layout() {
     const Rect area = fEditingWindow->GetTextAreaBounds();
     if (!(area == GetFrame()))
         SetFrame(area);
-    CTextView::Layout();
+    CZendrelTextView::Layout();
 }
 
 // A hidden view's scroll bars go with it; a shown one lays them out again.
 void CEditingTextView::VisibilityChanged() {
-    CTextView::VisibilityChanged();
+    CZendrelTextView::VisibilityChanged();
     if (IsVisible()) {
         Layout();
         AdjustScrollBars(true);

@@ -2,18 +2,20 @@
 // CEditingTextView: the text view an editing window makes for each of its
 // documents. All of them lie in the window's text area (below the
 // navigation bar, above the quick-find bar); only the current document's is
-// visible, and only a visible one takes the keyboard focus. To the document
-// it is the DocumentTextView that shows it.
+// visible, and only a visible one takes the keyboard focus. It is the
+// application's text view (markers, definitions, the bars' item switches and
+// pop-ups, the document commands); to the document it is the
+// DocumentTextView that shows it.
 //
 // Life: made by CTolvarEditingWindow::NewTextView, owned by the window's
 // view manager, deleted when its document leaves the window.
 
 #include "documents/DocumentTextView.h"
-#include "textview/CTextView.h"
+#include "textview/CZendrelTextView.h"
 
 class CTolvarEditingWindow;
 
-class CEditingTextView : public CTextView, public DocumentTextView {
+class CEditingTextView : public CZendrelTextView, public DocumentTextView {
 public:
     CEditingTextView(CTolvarEditingWindow* window, CTextDocument* document);
 

@@ -103,6 +103,8 @@ void CTolvarEditingWindow::Finalize() {
     fTitleTimer.reset();
     ReleaseDocumentsMenu();
     fStatusBars.clear();
+    for (const MDInfo& record : fDocuments)
+        ForgetActiveView(record);
     fDocuments.clear();
     // The views go with the view manager; nothing may reach the bar after that.
     SetNavigationBarView(nullptr);

@@ -248,6 +248,9 @@ public:
     // The folder of the title path menu's item, opened through the
     // application's URL handling; failures are shown.
     void OpenRemoteFolderFromPathMenu(MenuRef menu, MenuItemIndex item);
+    // Becoming the active window makes the current view its document's
+    // active view (the view the panels and the navigation bar follow).
+    void SetActive(bool active) override;
 
 private:
     friend class CEditingTextView;
@@ -259,6 +262,12 @@ private:
     void UnwireDocument(const MDInfo& record);
     void ApplyDisplayFlags(CEditingTextView* view);
     void RemoveRecordAt(size_t index);
+    // The record's view becomes its document's active view.
+    static void MakeActiveView(const MDInfo& record);
+    // A view that leaves the window stops being its document's active view:
+    // the view of the front-most other window showing the document takes
+    // over, else none.
+    void ForgetActiveView(const MDInfo& record);
     void RemoveStatusBarOf(CEditingTextView* view);
     void LayoutNavigationBarItems();
     long IndexOfDocument(CDocument* document) const;

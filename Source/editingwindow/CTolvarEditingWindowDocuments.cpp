@@ -248,6 +248,12 @@ void CTolvarEditingWindow::ShowDocumentRecord(const MDInfo& shown, size_t index)
         fDocuments.erase(fDocuments.begin() + long(index));
         fDocuments.insert(fDocuments.begin(), record);
     }
+    // The document's active view before the change is announced, so that
+    // those who follow the document find this view through it; a window
+    // behind another showing the document leaves that one's view active.
+    auto* text = dynamic_cast<CTextDocument*>(record.document.Get());
+    if (text && (IsActive() || !text->GetActiveView()))
+        MakeActiveView(record);
     SetCurrentDocument(record.document.Get());
     CEditingTextView* view = record.textView;
     view->SetFrame(GetTextAreaBounds());
@@ -414,8 +420,31 @@ void CTolvarEditingWindow::UpdateWindowModified() {
 
 // --- Closing and moving --------------------------------------------------------------------------
 
+void CTolvarEditingWindow::MakeActiveView(const MDInfo& record) {
+    if (auto* text = dynamic_cast<CTextDocument*>(record.document.Get()))
+        text->SetActiveView(record.textView);
+}
+
+void CTolvarEditingWindow::ForgetActiveView(const MDInfo& record) {
+    auto* text = dynamic_cast<CTextDocument*>(record.document.Get());
+    if (!text || text->GetActiveView() != static_cast<DocumentTextView*>(record.textView))
+        return;
+    DocumentTextView* successor = nullptr;
+    for (WindowRef each = GetWindowList(); each && !successor; each = GetNextWindow(each))
+        if (CWindow* other = GetCWindowFromWindowRef(each); other && other != this)
+            successor = other->GetTextViewForDocument(text);
+    text->SetActiveView(successor);
+}
+
+void CTolvarEditingWindow::SetActive(bool active) {
+    if (active && !fDocuments.empty() && fDocuments.front().document == GetCurrentDocumentRef())
+        MakeActiveView(fDocuments.front());
+    CTextWindow::SetActive(active);
+}
+
 void CTolvarEditingWindow::RemoveRecordAt(size_t index) {
     const MDInfo record = fDocuments[index];
+    ForgetActiveView(record);
     BroadcastDocumentMessage(record.document.Get());
     UnwireDocument(record);
     fDocuments.erase(fDocuments.begin() + long(index));

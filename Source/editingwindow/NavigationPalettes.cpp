@@ -64,6 +64,13 @@ NSWindow* JumpPointsFloaterWindowController::loadWindow() {
     return window;
 }
 
+NSRect JumpPointsFloaterWindowController::windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) {
+    NSRect frame = XQDocumentNavigationWindowController::windowWillUseStandardFrame(window, defaultFrame);
+    if (window)
+        frame.size.width = window->frame().size.width;
+    return frame;
+}
+
 void JumpPointsFloaterWindowController::windowDidLoad() {
     if (NSTableView* table = tableView()) {
         table->setRowHeight(kJumpPointsRowHeight);
@@ -289,15 +296,9 @@ bool CPaletteFloater::Open(TAEServerEvent*) {
     return true;
 }
 
-NSSize CPaletteFloater::PanelSize() const {
-    auto* owner = dynamic_cast<NSWindowController*>(windowController.Get());
-    NSWindow* window = owner ? owner->windowIfLoaded() : nullptr;
-    return window ? window->minSize() : NSMakeSize(0, 0);
-}
+SInt16 CPaletteFloater::GetZoomedWidth() const { return SInt16(std::min<CGFloat>(PaletteZoomedSize(*this).width, 32767)); }
 
-SInt16 CPaletteFloater::GetZoomedWidth() const { return SInt16(PanelSize().width); }
-
-short CPaletteFloater::GetZoomedHeight() { return short(PanelSize().height); }
+short CPaletteFloater::GetZoomedHeight() { return short(std::min<CGFloat>(PaletteZoomedSize(*this).height, 32767)); }
 
 namespace {
 

@@ -41,6 +41,8 @@ public:
     void performAction(SEL action, NSObject* sender) override;
     // The row's cell draws the row's place.
     void tableViewWillDisplayCell(NSTableView* table, NSCell* cell, NSTableColumn* column, NSInteger row) override;
+    // Zooming fits the rows as the other panels do, keeping the current width.
+    NSRect windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) override;
 
 protected:
     NSWindow* loadWindow() override;
@@ -86,7 +88,8 @@ private:
 };
 
 // The palette window of a panel: scripting class 'FWin', shown through its
-// controller, zoomed to the panel's minimum size, positioned by its code.
+// controller, zoomed by its delegate's frame or to the panel's minimum size
+// (maximum size when zooming to the maximum), positioned by its code.
 class CPaletteFloater : public CWindow {
 public:
     CPaletteFloater(NSObject* controller, OSType code, CPaletteFloater** slot);
@@ -103,7 +106,6 @@ public:
     OSType GetPositionKey() override { return fCode; }
 
 private:
-    NSSize PanelSize() const;
     OSType fCode;
     CPaletteFloater** fSlot;  // the get function's remembered window
 };

@@ -1,6 +1,7 @@
 #include "editingwindow/XQDocumentNavigationWindowController.h"
 
 #include "AppKit/NSFont.h"
+#include "AppKit/NSSearchField.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSValue.h"
@@ -12,10 +13,41 @@
 #include "windows/CWindowManager.h"
 #include "windows/MAEWindowManager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr CGFloat kPanelWidth = 320, kPanelHeight = 360;
 constexpr CGFloat kLocationColumnWidth = 70;
+// The filter field's band across the top of the panel.
+constexpr CGFloat kFieldBand = 30, kFieldInset = 6, kFieldHeight = 20;
+
+// The panel's content: the filter field across the top, the table below,
+// both following the panel's size.
+class NavigationPanelView : public NSView {
+public:
+    NavigationPanelView(NSRect frame, NSView* field, NSView* table) : NSView(frame), fField(field), fTable(table) {
+        addSubview(field);
+        addSubview(table);
+        LayOut();
+    }
+    const char* className() const override { return "NavigationPanelView"; }
+    void setFrame(NSRect frame) override {
+        NSView::setFrame(frame);
+        LayOut();
+    }
+
+private:
+    void LayOut() {
+        const NSRect all = bounds();
+        fField->setFrame(NSMakeRect(kFieldInset, (kFieldBand - kFieldHeight) / 2,
+                                    std::max<CGFloat>(0, all.size.width - 2 * kFieldInset), kFieldHeight));
+        fTable->setFrame(
+            NSMakeRect(0, kFieldBand, all.size.width, std::max<CGFloat>(0, all.size.height - kFieldBand)));
+    }
+    NSView* fField;  // subviews: retained by the view
+    NSView* fTable;
+};
 
 }  // namespace
 
@@ -85,6 +117,10 @@ XQDocumentNavigationWindowController::XQDocumentNavigationWindowController(NSStr
 
 XQDocumentNavigationWindowController::~XQDocumentNavigationWindowController() {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
+    if (fSearchField) {
+        fSearchField->setChangeHandler(nullptr);
+        fSearchField->setCommandHandler(nullptr);
+    }
     if (fTableView) {
         fTableView->setDataSource(nullptr);
         fTableView->setDelegate(nullptr);
@@ -115,8 +151,13 @@ NSWindow* XQDocumentNavigationWindowController::loadWindow() {
     table->addTableColumn(location);
     table->setDataSource(this);
     table->setDelegate(this);
-    panel->setContentView(table);
+    auto field = Adopt(new NSSearchField(NSMakeRect(0, 0, kPanelWidth, kFieldHeight)));
+    field->setChangeHandler([this](NSTextField* changed) { controlTextDidChange(changed->stringValue()); });
+    field->setCommandHandler([this](NSSearchField*, SEL command) { return controlTextViewDoCommandBySelector(command); });
+    auto content = Adopt(new NavigationPanelView(NSMakeRect(0, 0, kPanelWidth, kPanelHeight), field.Get(), table.Get()));
+    panel->setContentView(content.Get());
     fTableView = table.Get();
+    fSearchField = field.Get();
     if (fTitle)
         SetWindowTitleWithCFString(panel->windowRef(), fTitle);
     return panel;
@@ -318,7 +359,7 @@ CGFloat XQDocumentNavigationWindowController::widthNeededForWidestString(NSStrin
     return widest;
 }
 
-NSRect XQDocumentNavigationWindowController::windowWillUseStandardFrame(NSRect defaultFrame) {
+NSRect XQDocumentNavigationWindowController::windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) {
     NSWindow* window = windowIfLoaded();
     if (!window || !fTableView)
         return defaultFrame;
@@ -327,7 +368,7 @@ NSRect XQDocumentNavigationWindowController::windowWillUseStandardFrame(NSRect d
                           2 * fTableView->intercellSpacing().width;
     const CGFloat titleBar = frame.size.height - window->contentRectForFrameRect(frame).size.height;
     const CGFloat rowsHeight = CGFloat(fArranged->count()) * (fTableView->rowHeight() + fTableView->intercellSpacing().height);
-    const CGFloat height = std::min(defaultFrame.size.height, rowsHeight + titleBar);
+    const CGFloat height = std::min(defaultFrame.size.height, rowsHeight + titleBar + kFieldBand);
     frame.origin.y += frame.size.height - height;
     frame.size = NSMakeSize(width, height);
     return frame;

@@ -1,7 +1,8 @@
 #pragma once
 // XQDocumentNavigationWindowController: the floating panel that lists places
 // of the front document (jump points, markers, functions) in a table with
-// the columns "Preview" and "Location", filters them by name and selects a
+// the columns "Preview" and "Location", filters them by the name typed
+// into the search field above the table, and selects a
 // row's range in its text view when the row is chosen. It follows the front
 // document through the broadcasts the program mirrors as notifications:
 // "WindowManagerWindowDidBecomeMain", "TextViewSelChange",
@@ -13,6 +14,7 @@
 // text views are not retained: the list is emptied when the document closes
 // or the listed view goes away. Main thread only.
 
+#include "AppKit/NSSearchField.h"
 #include "AppKit/NSTableView.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSNotification.h"
@@ -53,7 +55,7 @@ public:
     bool controlTextViewDoCommandBySelector(SEL selector);
 
     CGFloat widthNeededForWidestString(NSString* columnIdentifier);
-    NSRect windowWillUseStandardFrame(NSRect defaultFrame);
+    NSRect windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) override;
     void windowDidResize(NSNotification* notification) override;
     void windowWillClose(NSNotification* notification) override;
 
@@ -61,6 +63,9 @@ public:
     NSArray* arrangedObjects() const { return fArranged.Get(); }
     NSArray* content() const { return fContent.Get(); }
     NSTableView* tableView() const { return fTableView.Get(); }
+    // The filter field above the table (typing filters live, Escape clears,
+    // the arrows move the row selection); nil before the panel is built.
+    NSSearchField* searchField() const { return fSearchField.Get(); }
     CDocument* currentDocument() const { return fCurrentDocument; }
     bool isChangingTextSelection() const { return fIsChangingTextSelection; }
 
@@ -93,6 +98,7 @@ private:
     ObjectRef<NSArray*> fContent;
     ObjectRef<NSArray*> fArranged;
     ObjectRef<NSTableView*> fTableView;
+    ObjectRef<NSSearchField*> fSearchField;
     CDocument* fCurrentDocument = nullptr;  // not retained
     UInt32 fCurrentDocumentID = 0;
     bool fIsChangingTextSelection = false;

@@ -2,6 +2,8 @@
 
 #include "windows/XQWindowListPanelController.h"
 
+#include <algorithm>
+
 namespace {
 
 CWindowListFloater* gFloater = nullptr;
@@ -43,3 +45,9 @@ CWindowListFloater* GetWindowListFloater() {
 SmartPtr<CWindow> CreateWindowListFloater(NSObject* controller) {
     return SmartPtr<CWindow>(new CWindowListFloater(controller));
 }
+
+SInt16 CWindowListFloater::GetZoomedWidth() const {
+    return SInt16(std::min<CGFloat>(PaletteZoomedSize(*this).width, 32767));
+}
+
+short CWindowListFloater::GetZoomedHeight() { return short(std::min<CGFloat>(PaletteZoomedSize(*this).height, 32767)); }

@@ -25,6 +25,10 @@ public:
     OSType GetClass() const override { return 'FWin'; }
     OSType GetPositionKey() override { return 'Wlst'; }
     void Show() override;
+    // The panel's maximum size while zooming to the maximum, else its minimum.
+    SInt16 GetZoomedWidth() const override;
+    using CWindow::GetZoomedHeight;
+    short GetZoomedHeight() override;
 };
 
 // The existing floater, else a new palette's (its window loaded); retained

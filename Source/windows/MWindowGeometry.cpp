@@ -2,6 +2,7 @@
 
 #include "AppKit/NSGeometryStrings.h"
 #include "AppKit/NSScreen.h"
+#include "AppKit/NSWindow.h"
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "foundation/BroadcastMessages.h"
@@ -216,8 +217,21 @@ bool MWindowGeometry::SetBounds(float top, float left, float bottom, float right
     return true;
 }
 
+namespace {
+
+// The Cocoa window a window controller runs over the WindowRef, or nil
+// (a bare bridge made for a sheet is not one: it has no controller).
+NSWindow* CocoaControlledWindow(WindowRef ref) {
+    NSWindow* window = ref ? NSWindow::windowForWindowRef(ref) : nullptr;
+    return window && window->windowController() ? window : nullptr;
+}
+
+}  // namespace
+
 bool MWindowGeometry::IsZoomed() const {
     WindowRef ref = GetWindowRef();
+    if (NSWindow* cocoa = CocoaControlledWindow(ref))
+        return cocoa->isZoomed();
     return ref && IsWindowInStandardState(ref, nullptr, nullptr);
 }
 
@@ -245,8 +259,13 @@ bool MWindowGeometry::SetZoomed(bool zoomOut) {
         const QDRect rounded = QDRectRoundedOutward(limited);
         SetWindowUserState(ref, &rounded);
     }
-    if (ref)
+    if (NSWindow* cocoa = CocoaControlledWindow(ref)) {
+        // The controller gives the standard frame (the window's delegate).
+        if (cocoa->isZoomed() != zoomOut)
+            cocoa->zoom(nullptr);
+    } else if (ref) {
         ZoomWindow(ref, zoomOut ? inZoomOut : inZoomIn, false);
+    }
     WindowZoomed();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "AppKit/NSGeometryStrings.h"
 #include "AppKit/NSView.h"
+#include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSLog.h"
 #include "foundation/CPrefManager.h"
@@ -140,4 +141,12 @@ void XQWindowController::dumpResponderChain(id) {
         NSLog(NSSTR("nextResponder %@"), view);
     if (window)
         NSLog(NSSTR("nextResponder %@"), window);
+}
+
+CGSize PaletteZoomedSize(const CWindow& window) {
+    WindowRef ref = window.GetWindowRef();
+    NSWindow* cocoa = ref ? NSWindow::windowForWindowRef(ref) : nullptr;
+    if (!cocoa)
+        return CGSizeMake(0, 0);
+    return window.GetZoomToMaximum() ? cocoa->maxSize() : cocoa->minSize();
 }

@@ -20,7 +20,14 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/MAEWindowController.h"
 
+class CWindow;
 class MAEWindow;
+
+// The size a palette's window zooms to by its own geometry (its
+// GetZoomedWidth and GetZoomedHeight): the Cocoa window's maximum size while
+// the window zooms to its maximum, else its minimum size; zero without a
+// Cocoa window.
+CGSize PaletteZoomedSize(const CWindow& window);
 
 class XQWindowController : public MAEWindowController, public XQDisplayChangeListener {
 public:

@@ -535,7 +535,7 @@ void XQWindowListPanelController::outlineViewWillDisplayCell(NSOutlineView* outl
 // ---------------------------------------------------------------------------
 // Zoom.
 
-NSRect XQWindowListPanelController::windowWillUseStandardFrame(NSRect defaultFrame) {
+NSRect XQWindowListPanelController::windowWillUseStandardFrame(NSWindow*, NSRect defaultFrame) {
     NSWindow* window = windowIfLoaded();
     if (!window || !_outlineView)
         return defaultFrame;

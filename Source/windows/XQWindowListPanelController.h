@@ -82,7 +82,7 @@ public:
     // The frame the zoom button asks for: as wide as the widest title and
     // the close column, as tall as the rows and the title bar (at most the
     // default frame's height), the top edge kept.
-    NSRect windowWillUseStandardFrame(NSRect defaultFrame);
+    NSRect windowWillUseStandardFrame(NSWindow* window, NSRect defaultFrame) override;
 
     XQWindowListOutlineView* outlineView() const { return _outlineView; }
     // The palette's own top-level nodes (not retained).

@@ -10,6 +10,7 @@
 #include "editingwindow/CNavbarView.h"
 #include "windows/CStatusBarItem.h"
 #include "foundation/BroadcastMessages.h"
+#include "scripting/CAERecord.h"
 
 using namespace ewtest;
 
@@ -213,6 +214,61 @@ TEST_F(EditingWindowDocuments, TheBarsShowTheItemsOfTheDocumentShown) {
 
 namespace {
 
+DocumentTextView* ActiveViewOf(CDocument* document) {
+    auto* text = dynamic_cast<CTextDocument*>(document);
+    return text ? text->GetActiveView() : nullptr;
+}
+
+// The view a document shows in its front window is its active view: set when
+// the window shows the document or becomes active, handed to the other
+// window's view when it leaves, cleared when no window shows it.
+TEST_F(EditingWindowDocuments, TheViewOfTheFrontWindowIsTheDocumentsActiveView) {
+    auto a = Add("A.txt");
+    auto b = Add("B.txt");
+    EXPECT_EQ(ActiveViewOf(a.Get()), fWindow->GetTextViewForDocument(a.Get()));
+    EXPECT_EQ(ActiveViewOf(b.Get()), fWindow->GetTextViewForDocument(b.Get()));
+
+    SmartPtr<CTolvarEditingWindow> other(
+        dynamic_cast<CTolvarEditingWindow*>(CTolvarEditingWindow::New(nullptr).Get()));
+    other->SetClosesWithLastDocument(false);
+    other->SetDocument(a.Get());
+    other->Show();
+    SelectWindow(other->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return other->IsActive(); });
+    DocumentTextView* otherView = other->GetTextViewForDocument(a.Get());
+    ASSERT_NE(otherView, nullptr);
+    EXPECT_EQ(ActiveViewOf(a.Get()), otherView);
+
+    SelectWindow(fWindow->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
+    EXPECT_EQ(ActiveViewOf(a.Get()), otherView) << "this window shows B; A shows in the other one";
+    fWindow->SetSelectedDocument(a.Get());
+    EXPECT_EQ(ActiveViewOf(a.Get()), fWindow->GetTextViewForDocument(a.Get()));
+
+    fWindow->DocumentClosed(a.Get());
+    EXPECT_EQ(ActiveViewOf(a.Get()), otherView);
+    other->Close(kAESaveOptionDontSave, nullptr);
+    other = SmartPtr<CTolvarEditingWindow>();
+    Settle();
+    EXPECT_EQ(ActiveViewOf(a.Get()), nullptr);
+}
+
+// With a switch of the bar on and the text options switch on, the gear
+// shows for the document in front (it follows the document's active view).
+TEST_F(EditingWindowDocuments, TheTextOptionsGearShowsWithItsSwitch) {
+    CPrefManager::Shared()->SetBoolean(CFSTR("ToolbarShowTextOptionsMenu"), true);
+    auto a = Add("A.txt");
+    CNavbarView* bar = fWindow->MNavigationBarHost::GetNavigationBarView();
+    ASSERT_TRUE(bar);
+    CStatusBarItem* gear = bar->GetItem(0);
+    ASSERT_TRUE(gear);
+    EXPECT_EQ(gear->GetVisibilityCode(), OSType('TxOp'));
+    EXPECT_TRUE(gear->IsVisible());
+    auto b = Add("B.txt");
+    EXPECT_TRUE(gear->IsVisible());
+    CPrefManager::Shared()->SetBoolean(CFSTR("ToolbarShowTextOptionsMenu"), false);
+}
+
 // Saved under a name for the first time, an untitled document's item in the
 // navigation bar takes its path and room for it, and the window loses its
 // changed mark.
@@ -241,6 +297,21 @@ TEST_F(EditingWindowDocuments, SavingAnUntitledDocumentRetitlesTheBarAndTheWindo
     EXPECT_FALSE(IsWindowModified(fWindow->GetWindowRef()));
     const Rect after = bar->GetItemRect(title);
     EXPECT_GT(after.right - after.left, before.right - before.left + 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Each document's view is the application's text view: it answers the
+// document window's own display properties (the navigation bar, the
+// language by name, colouring) besides the plain view's.
+TEST_F(EditingWindowDocuments, EachDocumentsViewIsTheApplicationsTextView) {
+    auto a = Add("A.c", "int x;\n");
+    CAETempRecord properties;
+    fWindow->GetEditingTextView(a.Get())->GetDisplayProperties(&properties);
+    EXPECT_TRUE(properties.HasKey('NavB'));
+    EXPECT_TRUE(properties.GetBoolean('Colr', false, kAEFlagQuiet));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "EditingWindowTestSupport.h"
 
 #include "AppKit/NSEvent.h"
+#include "AppKit/NSSearchField.h"
 #include "AppKit/NSWindow.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/WindowZoom.h"
 #include "editingwindow/NavigationPalettes.h"
 #include "textengine/CTextStorage.h"
 #include "windows/CWindowManager.h"
@@ -122,6 +125,66 @@ TEST_F(NavigationPanelsTest, TheFilterFieldNarrowsTheRowsAndItsArrowsMoveTheText
     view->GetSelection(&start, &end);
     EXPECT_EQ(start, OffsetOf(kSource, "main(void)"));
     EXPECT_FALSE(panel->controlTextViewDoCommandBySelector("insertNewline:"));
+}
+
+// The panel's own search field, typed into as a person does: each key
+// filters the rows at once, Escape clears the filter, the arrows move the
+// row (and the text) selection.
+TEST_F(NavigationPanelsTest, TypingIntoTheSearchFieldFiltersLiveAndEscapeClearsIt) {
+    Opened<FunctionsFloaterWindowController> functions;
+    auto* panel = functions.panel;
+    SmartPtr<CZendrelTextDocument> source = Add("square.c", kSource);
+    testsupport::RunMainLoopUntil([&] { return Rows(panel) == "square:3 main:8"; });
+    NSSearchField* field = panel->searchField();
+    ASSERT_NE(field, nullptr);
+    NSWindow* window = panel->window();
+    WindowRef ref = window->windowRef();
+    window->makeKeyAndOrderFront();
+    const NSPoint inField = field->convertPointToView(NSMakePoint(10, 8), nullptr);
+    ASSERT_EQ(noErr, PlatformDeliverMouse(ref, kPlatformMousePress, CGPointMake(inField.x, inField.y), 1, 0));
+    ASSERT_EQ(noErr, PlatformDeliverMouse(ref, kPlatformMouseRelease, CGPointMake(inField.x, inField.y), 1, 0));
+    ASSERT_EQ(window->firstResponder(), field);
+
+    const struct {
+        UniChar key;
+        const char* rows;
+    } typing[] = {{'M', "main:8"}, {'a', "main:8"}, {'x', ""}, {0x08, "main:8"}};
+    for (const auto& step : typing) {
+        PlatformDeliverKey(ref, step.key, 0, true);
+        Settle();
+        EXPECT_EQ(Rows(panel), step.rows) << "after " << char(step.key);
+    }
+    PlatformDeliverKeyCode(ref, 125, 0x1F, 0);  // the down arrow
+    EXPECT_EQ(panel->tableView()->selectedRow(), 0);
+    SInt32 start = 0, end = 0;
+    ViewOf(source.Get())->GetSelection(&start, &end);
+    EXPECT_EQ(start, OffsetOf(kSource, "main(void)"));
+
+    PlatformDeliverKey(ref, 0x1B, 0, true);  // Escape
+    Settle();
+    EXPECT_EQ(ewtest::UTF8(field->stringValue()), "");
+    EXPECT_EQ(Rows(panel), "square:3 main:8");
+    EXPECT_TRUE(window->isVisible()) << "Escape with text only clears it";
+}
+
+TEST_F(NavigationPanelsTest, ZoomingThePanelFitsItsRowsAndTheFilterKeepingTheTop) {
+    Opened<FunctionsFloaterWindowController> functions;
+    auto* panel = functions.panel;
+    SmartPtr<CZendrelTextDocument> source = Add("square.c", kSource);
+    testsupport::RunMainLoopUntil([&] { return Rows(panel) == "square:3 main:8"; });
+    NSWindow* window = panel->window();
+    const NSRect before = window->frame();
+    ASSERT_EQ(noErr, PlatformDeliverMaximize(window->windowRef()));
+    const NSRect zoomed = window->frame();
+    NSTableView* table = panel->tableView();
+    const CGFloat rows = 2 * (table->rowHeight() + table->intercellSpacing().height);
+    const CGFloat titleBar = before.size.height - window->contentRectForFrameRect(before).size.height;
+    const CGFloat field = table->frame().origin.y;  // the search field's band above the table
+    EXPECT_GE(zoomed.size.height, std::max<CGFloat>(rows + titleBar + field, window->minSize().height));
+    EXPECT_LT(zoomed.size.height, before.size.height);
+    EXPECT_EQ(zoomed.origin.y + zoomed.size.height, before.origin.y + before.size.height);
+    ASSERT_EQ(noErr, PlatformDeliverMaximize(window->windowRef()));
+    EXPECT_EQ(window->frame().size.height, before.size.height) << "the zoom box goes back";
 }
 
 TEST_F(NavigationPanelsTest, TheMarkersPanelListsNamedMarkersAndFollowsTheirChanges) {

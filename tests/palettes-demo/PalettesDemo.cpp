@@ -3,7 +3,8 @@
 // command line, or a sample) in the window, the functions, markers and jump
 // points panels following it, the caret in its last function, and the
 // character inspector showing a selection with an astral character in a
-// second document. Runs until quit; --quit-after SECONDS quits then.
+// second document; the navigation bar shows the text options gear, each
+// panel its search field. Runs until quit; --quit-after SECONDS quits then.
 
 #include "../editingwindow/CodelessCModule.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     StPlatformRuntime runtime(argc, argv);
     CPrefManager::MakeShared();
     CPrefManager::Shared()->SetBoolean(CFSTR("NavbarShowDocumentNavigation"), true);
+    CPrefManager::Shared()->SetBoolean(CFSTR("ToolbarShowTextOptionsMenu"), true);
     InstallLanguageHooks();
     char folderTemplate[] = "/tmp/palettes-demo-XXXXXX";
     const std::string folder = mkdtemp(folderTemplate);

@@ -206,3 +206,70 @@ TEST_F(PaneListTest, AControlOnASelectedRowSitsOnTheSelectionColour) {
     EXPECT_EQ(selectedInside, selectedRow) << "the control's background is the row's selection colour";
     EXPECT_NE(unselectedInside, selectedRow);
 }
+
+namespace {
+
+// A real scroll (Page Down and Home through the toolkit, a wheel turn over
+// the list): each pane's control moves with its row, and a row scrolled out
+// of the list takes its control out of sight; the pixels show it.
+TEST_F(PaneListTest, ControlsFollowTheirRowsWhenTheListScrolls) {
+    CPaneListWidget* list = MakeList(10);
+    BigListRec* record = list->GetList()->GetRecord();
+    auto addBox = [&](int row) {
+        CPaneListPane* pane = CPaneListWidget::GetPaneAtRow(list->GetList(), row);
+        const Rect r = pane->GetFrameRect();
+        auto* box = new CControlWidget(pane, MakeControl(kHICheckBoxClassID, Rect(r.top + 2, 150, r.top + 18, 166), CFSTR("")));
+        box->Show();
+        return box;
+    };
+    list->HandleListKey(1, 115, 0, 0);  // Home: rows 0 to 4 on the page
+    CControlWidget* top = addBox(0);
+    CControlWidget* far = addBox(7);
+    list->HandleListKey(1, 115, 0, 0);
+    auto boxAt = [&](CControlWidget* box, int row) {
+        const Rect frame = BigListGetRowFrame(record, row);
+        return box->GetFrameRect().top == std::floor(frame.top) + 2;
+    };
+    // Whether the box's place on the row shows anything but the row's background.
+    auto boxShows = [&](int row) {
+        Redraw();
+        const Pixels p(window.GetWindowRef());
+        const Rect frame = BigListGetRowFrame(record, row);
+        const Rgb background = p.At(110, int(frame.top) + 10);
+        for (int y = int(frame.top) + 2; y < int(frame.top) + 18; ++y)
+            for (int x = 150; x < 166; ++x)
+                if (!(p.At(x, y) == background))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(boxAt(top, 0));
+    EXPECT_FALSE(top->IsClipped());
+    EXPECT_TRUE(far->IsClipped()) << "row 7 lies below the list";
+    EXPECT_TRUE(boxShows(0));
+
+    ASSERT_TRUE(list->FocusFirstPane());
+    Key(12);  // Page Down
+    ASSERT_TRUE(BigListIsRowOnPage(record, 7));
+    ASSERT_FALSE(BigListIsRowOnPage(record, 0));
+    EXPECT_TRUE(top->IsClipped()) << "row 0 scrolled out";
+    EXPECT_FALSE(far->IsClipped());
+    EXPECT_TRUE(boxAt(far, 7)) << "the box came with its row";
+    EXPECT_TRUE(boxShows(7)) << "the box shows on row 7, where it scrolled to";
+    int first = 0, last = -1;
+    BigListGetVisibleRange(record, &first, &last);
+    ASSERT_NE(first, 7);
+    EXPECT_FALSE(boxShows(first)) << "row 0's box left the place with its row";
+
+    Key(1);  // Home
+    EXPECT_TRUE(boxAt(top, 0));
+    EXPECT_FALSE(top->IsClipped());
+    EXPECT_TRUE(far->IsClipped());
+
+    const Rect bounds = BigListGetBounds(record);
+    PlatformDeliverWheel(window.GetWindowRef(), CGPointMake((bounds.left + bounds.right) / 2, bounds.top + 30), -3, 0);
+    Settle();
+    ASSERT_FALSE(BigListIsRowOnPage(record, 0)) << "the wheel scrolled the list";
+    EXPECT_TRUE(top->IsClipped()) << "the wheel's scroll moves the panes too";
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "AppleEvents/AEEventHandlers.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/WindowZoom.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
@@ -392,14 +393,14 @@ TEST_F(WindowListPaletteTest, SavingAnUntitledDocumentOnCloseAsksForAFileThenClo
     EXPECT_EQ((std::vector<std::string>{"TxtD:ID  :no  "}), gCloseEvents);
 }
 
-TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) {
+TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTopFromTheBoxAndTheCommand) {
     NSAutoreleasePool pool;
     Open("Alpha", {"a document with a rather long name indeed"});
     Open("Beta", {"b"});
     ShowPalette();
     NSWindow* window = palette->window();
     const NSRect before = window->frame();
-    const NSRect zoomed = palette->windowWillUseStandardFrame(NSMakeRect(0, 0, 1000, 800));
+    const NSRect zoomed = palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 800));
     const NSFont* font = NSFont::systemFontOfSize(NSFont::smallSystemFontSize());
     const CGFloat title = font->widthOfString(NSSTR("\u2003\ta document with a rather long name indeed"));
     EXPECT_GE(zoomed.size.width, title + NSOutlineView::kIndentation + 18);
@@ -408,7 +409,33 @@ TEST_F(WindowListPaletteTest, ZoomingFitsTheWidestTitleAndTheRowsKeepingTheTop) 
     EXPECT_EQ(2 * (outline->rowHeight() + outline->intercellSpacing().height) + titleBar, zoomed.size.height);
     EXPECT_EQ(before.origin.y + before.size.height, zoomed.origin.y + zoomed.size.height);
     // Never taller than the default frame.
-    EXPECT_EQ(20, palette->windowWillUseStandardFrame(NSMakeRect(0, 0, 1000, 20)).size.height);
+    EXPECT_EQ(20, palette->windowWillUseStandardFrame(window, NSMakeRect(0, 0, 1000, 20)).size.height);
+
+    // The zoom box (the window system's maximize) and the Zoom command both
+    // take the palette there, within its minimum size, and back; the
+    // floater's own zoomed size is the panel's minimum, its maximum while
+    // zooming to the maximum.
+    ASSERT_EQ(noErr, PlatformDeliverMaximize(panel));
+    Settle();
+    const NSRect shown = window->frame();
+    EXPECT_EQ(shown.size.width, std::max(zoomed.size.width, window->minSize().width));
+    EXPECT_EQ(shown.size.height, std::max(zoomed.size.height, window->minSize().height)) << "within the minimum";
+    EXPECT_EQ(shown.origin.y + shown.size.height, before.origin.y + before.size.height);
+    EXPECT_TRUE(floater->IsZoomed());
+
+    floater->SetZoomed(false);
+    EXPECT_EQ(window->frame().size.width, before.size.width);
+    EXPECT_EQ(window->frame().size.height, before.size.height);
+    EXPECT_FALSE(floater->IsZoomed());
+    floater->SetZoomed(true);
+    EXPECT_EQ(window->frame().size.width, shown.size.width);
+
+    window->setMaxSize(NSMakeSize(500, 640));
+    EXPECT_EQ(floater->GetZoomedWidth(), 120) << "the panel's minimum width";
+    floater->SetZoomToMaximum(true);
+    EXPECT_EQ(floater->GetZoomedWidth(), 500);
+    EXPECT_EQ(floater->GetZoomedHeight(), 640);
+    floater->SetZoomToMaximum(false);
 }
 
 }  // namespace

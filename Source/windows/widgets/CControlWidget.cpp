@@ -73,7 +73,15 @@ void CControlWidget::Show() {
     visible = true;
     InvalidateThroughPane(frame);
     if (control)
-        HIViewSetVisible(control, true);
+        HIViewSetVisible(control, !clipped);
+}
+
+void CControlWidget::SetClipped(bool clip) {
+    if (clip == clipped)
+        return;
+    clipped = clip;
+    if (control && visible)
+        HIViewSetVisible(control, !clipped);
 }
 
 void CControlWidget::Hide() {

@@ -40,6 +40,10 @@ public:
     virtual OSStatus HandleControlEvent(EventHandlerCallRef callRef, EventRef event);
 
     ControlRef GetControl() const { return control; }
+    // A clipped widget keeps its own visibility but its control is out of
+    // sight (a pane list's row scrolled out of the list).
+    void SetClipped(bool clipped);
+    bool IsClipped() const { return clipped; }
     SInt16 GetValue() const;
     void SetCanTakeFocus(bool flag) { canTakeFocus = flag; }
 
@@ -55,6 +59,7 @@ private:
     static OSStatus ControlEventHandler(EventHandlerCallRef callRef, EventRef event, void* widget);
 
     bool canTakeFocus = false;
+    bool clipped = false;
     ControlRef control;
     SInt16 focusPart = kControlFocusNextPart;
     EventHandlerRef handler = nullptr;

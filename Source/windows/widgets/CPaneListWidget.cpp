@@ -3,6 +3,7 @@
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/ClassicToolboxCalls.h"
 #include "windows/CWindow.h"
+#include "windows/widgets/CControlWidget.h"
 
 #include <cmath>
 
@@ -43,8 +44,26 @@ bool CPaneListPane::HandleKey(UniChar charCode, UInt32 keyCode, UInt32 modifiers
 bool CPaneListPane::SetFrame(float top, float left, float bottom, float right) {
     if (frame == Rect(top, left, bottom, right))
         return false;
+    const Rect old = frame;
     frame = RoundPaneFrame(top, left, bottom, right);
+    // The widgets move with the pane (to or from a frame that was not
+    // finite, all zero, they stay where they are).
+    const float dv = frame.top - old.top, dh = frame.left - old.left;
+    if ((dv != 0 || dh != 0) && !(frame == Rect()) && !(old == Rect()))
+        for (CWidget* widget = widgets.GetFirstWidget(); widget; widget = widgets.GetWidgetAfter(widget)) {
+            const Rect& at = widget->GetFrameRect();
+            widget->MoveTo(at.left + dh, at.top + dv);
+        }
     return true;
+}
+
+void CPaneListPane::ClipWidgetsTo(const Rect& area) {
+    for (CWidget* widget = widgets.GetFirstWidget(); widget; widget = widgets.GetWidgetAfter(widget))
+        if (auto* control = dynamic_cast<CControlWidget*>(widget)) {
+            const Rect& at = control->GetFrameRect();
+            control->SetClipped(!(at.top >= area.top && at.left >= area.left && at.bottom <= area.bottom &&
+                                  at.right <= area.right));
+        }
 }
 
 void CPaneListItem::Draw(Rect&, HIShapeRef update, CGContextRef context) {
@@ -64,6 +83,11 @@ CPaneListWidget::CPaneListWidget(CWidgetPane* owner, CFlatList* flatList, bool a
     }
     frame = BigListGetBounds(list->GetRecord());
     ShortenScrollBar();
+    // However the list scrolls (the wheel, an autoscroll), the panes follow.
+    BigListSetScrollBlock(list->GetRecord(), [this](void*) {
+        list->DidScroll();
+        LayoutPanes();
+    });
 }
 
 CPaneListWidget::~CPaneListWidget() = default;
@@ -170,6 +194,14 @@ void CPaneListWidget::LayoutPanes() {
     for (int row = last + 1; row < list->CountRows(); ++row)
         if (CPaneListPane* each = GetPaneAtRow(list.get(), row))
             each->SetFrame(bounds.bottom, bounds.left, bounds.bottom + height, bounds.right);
+    ClipPanesToList();
+}
+
+void CPaneListWidget::ClipPanesToList() {
+    const Rect bounds = BigListGetBounds(list->GetRecord());
+    for (int row = 0; row < list->CountRows(); ++row)
+        if (CPaneListPane* each = GetPaneAtRow(list.get(), row))
+            each->ClipWidgetsTo(bounds);
 }
 
 void CPaneListWidget::PlacePanesOnRows() {
@@ -178,6 +210,8 @@ void CPaneListWidget::PlacePanesOnRows() {
             const Rect r = list->GetItem(row)->GetFrame();
             each->SetFrame(r.top, r.left, r.bottom, r.right);
         }
+    if (list)
+        ClipPanesToList();
 }
 
 void CPaneListWidget::ScrollPaneIntoView(CPaneListPane* target) {

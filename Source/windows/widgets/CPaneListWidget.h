@@ -2,8 +2,10 @@
 // CPaneListWidget: a widget showing a scrolling flat list whose every row
 // carries a widget pane of its own (CPaneListPane, owned by the row's
 // CPaneListItem). The list's rows, selection and scrolling are the list
-// engine's; the widget keeps every pane placed on its row (panes scrolled
-// off sit in a band one pane high just above or below the list), moves the
+// engine's; the widget keeps every pane placed on its row however the list
+// scrolls (panes scrolled off sit in a band one pane high just above or
+// below the list, their controls hidden), the pane's widgets moving with
+// it; it moves the
 // keyboard focus from pane to pane with Tab and Shift-Tab, sends Home, End,
 // Page Up and Page Down to the list and other keys to the focused pane, and
 // sends clicks to the scroll bar, to the pane under them, or (when the pane
@@ -32,8 +34,11 @@ public:
     // Tab moves through the pane's chain (or starts it); other keys as a pane's.
     bool HandleKey(UniChar charCode, UInt32 keyCode, UInt32 modifiers, double time) override;
     // The frame rounded outward to whole points; false when unchanged. The
-    // widgets keep their own frames.
+    // pane's widgets move with it, so that they stay on their row.
     virtual bool SetFrame(float top, float left, float bottom, float right);
+    // The pane's controls show only while they lie wholly inside the area
+    // (the list): a row scrolled out takes its controls out of sight.
+    void ClipWidgetsTo(const Rect& area);
 
     CPaneListItem* GetItem() const { return item; }
     void SetItem(CPaneListItem* owner) { item = owner; }
@@ -108,6 +113,7 @@ private:
     void LayoutPanes();
     // Every row's pane on its plain row frame.
     void PlacePanesOnRows();
+    void ClipPanesToList();
     void ScrollPaneIntoView(CPaneListPane* pane);
     // Focuses the first pane that takes it, walking from the row by step; whether one did.
     bool FocusPaneFrom(int row, int step, bool setOwnerFocus);
