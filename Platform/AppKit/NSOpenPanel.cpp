@@ -1,12 +1,20 @@
 #include "AppKit/NSOpenPanel.h"
 
+#include "AppKit/NSButton.h"
+#include "AppKit/NSRetainedSlot.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/WindowSheets.h"
 #include "Runtime/ModalAnswers.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 
@@ -31,6 +39,23 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
 }
 
+bool IsOptionButton(const NSButton* button) {
+    return button->buttonType() == NSButtonTypeSwitch || button->buttonType() == NSButtonTypeRadio;
+}
+
+void CollectOptionButtons(NSView* view, std::vector<NSButton*>* buttons) {
+    if (auto* button = dynamic_cast<NSButton*>(view); button && IsOptionButton(button))
+        buttons->push_back(button);
+    for (NSView* child : view->subviews())
+        CollectOptionButtons(child, buttons);
+}
+
+std::string TitleOf(const NSButton* button) {
+    return button->title() ? CFStringGetUTF8(button->title()) : std::string();
+}
+
+bool IsOn(const NSButton* button) { return button->state() == NSControlStateValueOn; }
+
 }  // namespace
 
 NSOpenPanel* NSOpenPanel::openPanel() {
@@ -39,7 +64,49 @@ NSOpenPanel* NSOpenPanel::openPanel() {
     return panel;
 }
 
-NSOpenPanel::~NSOpenPanel() { ClearChoice(); }
+NSOpenPanel::~NSOpenPanel() {
+    ClearChoice();
+    NSReplaceRetained(fAccessoryView, static_cast<NSView*>(nullptr));
+}
+
+void NSOpenPanel::setAccessoryView(NSView* view) { NSReplaceRetained(fAccessoryView, view); }
+
+std::vector<NSButton*> NSOpenPanel::AccessoryButtons() const {
+    std::vector<NSButton*> buttons;
+    if (fAccessoryView)
+        CollectOptionButtons(fAccessoryView, &buttons);
+    return buttons;
+}
+
+// One check box or radio button of the dialog for each of the accessory's;
+// an accepted dialog clicks the buttons whose state the person changed.
+void NSOpenPanel::AddAccessoryControls(QFileDialog& dialog) const {
+    const std::vector<NSButton*> buttons = AccessoryButtons();
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (buttons.empty() || !grid)
+        return;
+    auto* options = new QWidget(&dialog);
+    auto* column = new QVBoxLayout(options);
+    auto* radios = new QButtonGroup(options);
+    std::vector<std::pair<NSButton*, QAbstractButton*>> pairs;
+    for (NSButton* button : buttons) {
+        const QString title = QString::fromStdString(TitleOf(button));
+        QAbstractButton* control = button->buttonType() == NSButtonTypeRadio
+                                       ? static_cast<QAbstractButton*>(new QRadioButton(title, options))
+                                       : new QCheckBox(title, options);
+        if (button->buttonType() == NSButtonTypeRadio)
+            radios->addButton(control);
+        control->setChecked(IsOn(button));
+        column->addWidget(control);
+        pairs.emplace_back(button, control);
+    }
+    grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(&dialog, &QDialog::accepted, options, [pairs] {
+        for (const auto& [button, control] : pairs)
+            if (control->isChecked() != IsOn(button) && (button->buttonType() == NSButtonTypeSwitch || control->isChecked()))
+                button->performClick(nullptr);
+    });
+}
 
 void NSOpenPanel::setDirectoryURL(CFURLRef url) {
     fDirectory.clear();
@@ -93,16 +160,29 @@ NSOpenPanelResponse NSOpenPanel::Run(WindowRef parent) {
         question.cancelButton = 1;
         question.directory = start;
         question.choosePath = [this](const std::string& path) { return Choose(path); };
+        for (const NSButton* button : AccessoryButtons())
+            question.options.emplace_back(TitleOf(button), IsOn(button));
+        question.clickOption = [this](const std::string& title) {
+            for (NSButton* button : AccessoryButtons())
+                if (TitleOf(button) == title) {
+                    button->performClick(nullptr);
+                    return true;
+                }
+            return false;
+        };
         if (AskModalQuestion(question) != 0)
             ClearChoice();
     } else {
         MacWindow* window = parent ? MacWindowOf(parent) : nullptr;
         QFileDialog dialog(window ? window->widget : nullptr);
+        if (fAccessoryView)
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         dialog.setDirectory(QString::fromStdString(start));
         dialog.setFileMode(fChoosesDirectories && !fChoosesFiles ? QFileDialog::Directory
                            : fAllowsMultiple                     ? QFileDialog::ExistingFiles
                                                                  : QFileDialog::ExistingFile);
+        AddAccessoryControls(dialog);
         if (dialog.exec() == QDialog::Accepted)
             for (const QString& chosen : dialog.selectedFiles())
                 Choose(chosen.toStdString());

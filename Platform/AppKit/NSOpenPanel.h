@@ -13,6 +13,10 @@
 #include "HIToolbox/MacWindows.h"
 
 #include <functional>
+
+class NSButton;
+class NSView;
+class QFileDialog;
 #include <string>
 #include <vector>
 
@@ -39,6 +43,13 @@ public:
     // The folder the panel opens in (a file's URL opens its folder); null: the
     // last one.
     void setDirectoryURL(CFURLRef url);
+    // A view of options shown with the panel (retained; null: none). Its
+    // check boxes and radio buttons (NSButton of the switch and radio types,
+    // at any depth) are what a person sets there: the toolkit's dialog shows
+    // each as its own control and clicks the button when that is changed; a
+    // modal responder sees them as the question's options.
+    void setAccessoryView(NSView* view);
+    NSView* accessoryView() const { return fAccessoryView; }
 
     // The chosen items after an OK answer: the first (not owned, null for
     // none) and all of them as absolute paths.
@@ -64,6 +75,9 @@ private:
     NSOpenPanelResponse Run(WindowRef parent);
     bool Choose(const std::string& path);
     void ClearChoice();
+    // The accessory's check boxes and radio buttons, in view order.
+    std::vector<NSButton*> AccessoryButtons() const;
+    void AddAccessoryControls(QFileDialog& dialog) const;
 
     bool fAllowsMultiple = false;
     bool fChoosesFiles = true;
@@ -72,4 +86,5 @@ private:
     std::string fDirectory;
     std::vector<std::string> fPaths;
     std::vector<CFURLRef> fURLs;  // owned
+    NSView* fAccessoryView = nullptr;  // owned
 };

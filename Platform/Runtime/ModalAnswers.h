@@ -35,6 +35,11 @@ struct ModalQuestion {
     // responder then answers the default button to open what was chosen.
     std::string directory;
     std::function<bool(const std::string& path)> choosePath;
+    // Panels with an accessory view: each of its check boxes and radio
+    // buttons by title, on or off, and the click a person gives one, by its
+    // title (false when there is none of that title).
+    std::vector<std::pair<std::string, bool>> options;
+    std::function<bool(const std::string& title)> clickOption;
 };
 
 using ModalResponder = std::function<int(const ModalQuestion&)>;

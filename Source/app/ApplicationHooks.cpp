@@ -35,6 +35,7 @@
 #include "find/TextSearchEvents.h"
 #include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
+#include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
@@ -42,6 +43,8 @@
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
+#include "find/XTResultsList.h"
+#include "languages/builtin/CTagManager.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
 #include "textengine/TextStorageFiles.h"
 #include "textengine/TextStorageFindAndMark.h"
@@ -196,6 +199,39 @@ void UseLiteralSearchFromTextView(CFStringRef text, bool wholeWords, bool caseSe
         find->AddToSearchHistory(text, nullptr, kSearchModeLiteral);
 }
 
+void FindAllFromTextView(CTextView* view, bool selectionOnly) {
+    if (CFindManager* find = CFindManager::Shared())
+        find->FindAllInView(view, selectionOnly);
+    else
+        PlayAlertSound();
+}
+
+void ReplaceAllFromTextView(CTextView* view, bool selectionOnly, bool startAtTop) {
+    if (CFindManager* find = CFindManager::Shared())
+        find->ReplaceAllInView(view, selectionOnly, startAtTop);
+    else
+        PlayAlertSound();
+}
+
+bool CopySearchStringsForTextView(CFStringRef* search, CFStringRef* replacement) {
+    CFindManager* find = CFindManager::Shared();
+    OSType mode = 0;
+    return find && find->CopySearchStrings(search, replacement, &mode) == noErr;
+}
+
+CFArrayRef FindDefinitionsForTextView(CFURLRef document, OSType language, CFStringRef word, OSErr* err) {
+    return CTagManager::GetShared()->FindDefinitions(document, language, word, false, err);
+}
+
+// Every definition of the word in a results window.
+OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
+    XTResultsList list;
+    if (OSErr err = CTagManager::AddDefinitionsToResultsList(definitions, &list))
+        return err;
+    auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Definitions of “%@”"), word));
+    return list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title.Get(), nullptr);
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -229,7 +265,10 @@ void InstallApplicationHooks() {
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
-    SetTextViewFindSettings({UseLiteralSearchFromTextView});
+    SetTextViewFindSettings({UseLiteralSearchFromTextView, FindAllFromTextView, ReplaceAllFromTextView,
+                             CopySearchStringsForTextView});
+    CZendrelTextView::SetDefinitionServices({FindDefinitionsForTextView, CTagManager::CopyDefinitionMenuTitles,
+                                             CTagManager::GetDefinitionLocation, ShowAllDefinitions});
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
@@ -261,6 +300,7 @@ void RemoveApplicationHooks() {
     SetModalSessionHooks({});
     CZendrelTextView::SetLanguageServices({});
     SetTextViewFindSettings({});
+    CZendrelTextView::SetDefinitionServices({});
     SetGoToLinePresenter(nullptr);
     CTextView::SetTextOptionsSheetPresenter(nullptr);
     CTextView::SetSyntheticTextWindowMaker(nullptr);

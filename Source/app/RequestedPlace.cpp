@@ -1,6 +1,7 @@
 #include "app/RequestedPlace.h"
 
 #include "documents/DocumentTextView.h"
+#include "scripting/CAERecord.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
 
@@ -17,11 +18,26 @@ SInt32 IntegerParameter(const AppleEvent& event, AEKeyword key) {
 
 }  // namespace
 
+bool RequestedPlace::FindSearchText(CTextView* view, SInt32* start, SInt32* end) const {
+    if (!searchText)
+        return false;
+    auto text = Adopt(view->GetTextStorage()->CopyText(nullptr));
+    const CFRange found = text ? CFStringFind(text.Get(), searchText.Get(), 0) : CFRangeMake(kCFNotFound, 0);
+    if (found.location == kCFNotFound)
+        return false;
+    *start = SInt32(found.location);
+    *end = SInt32(found.location + found.length);
+    return true;
+}
+
 RequestedPlace RequestedPlace::FromEvent(const AppleEvent& event) {
     RequestedPlace place;
     place.displayLine = IntegerParameter(event, 'DLln');
     place.line = IntegerParameter(event, 'SLln');
     place.column = IntegerParameter(event, 'SLco');
+    place.searchText = Adopt(CAERecord::Over(event).CopyCFString('SLst', kAEFlagQuiet));
+    if (place.searchText && CFStringGetLength(place.searchText.Get()) == 0)
+        place.searchText = {};
     return place;
 }
 
@@ -45,7 +61,7 @@ void RequestedPlace::ShowIn(CTextView* view) const {
         } else {
             end = std::min(lineEnd + 1, length);
         }
-    } else {
+    } else if (!FindSearchText(view, &start, &end)) {
         return;
     }
     view->SetSelection(start, end, -1, true, true);

@@ -1,5 +1,7 @@
 #include "app/TxmtURL.h"
 
+#include "foundation/TextSplitting.h"
+
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFString.h"
 #include "foundation/Exception.h"
@@ -20,16 +22,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -82,8 +74,8 @@ OSStatus ParseTxmtURL(CFURLRef url, TxmtRequest* out) {
     auto query = Adopt(CFURLCopyQueryString(url, nullptr));
     if (!query)
         return coreFoundationUnknownErr;
-    for (const std::string& pair : Split(Copied(query.Get()), '&')) {
-        const std::vector<std::string> pieces = Split(pair, '=');
+    for (const std::string& pair : SplitText(Copied(query.Get()), '&')) {
+        const std::vector<std::string> pieces = SplitText(pair, '=');
         if (pieces.size() != 2)
             continue;
         const std::string key = PercentDecoded(pieces[0]);
@@ -114,7 +106,7 @@ std::string WhyOutsideFileURLIsRefused(const std::string& text) {
     const std::string path = PercentDecoded(Copied(Adopt(CFURLCopyPath(url.Get())).Get()));
     if (path.empty() || path[0] != '/')
         return "its path is not absolute";
-    for (const std::string& segment : Split(path, '/'))
+    for (const std::string& segment : SplitText(path, '/'))
         if (segment == "." || segment == "..")
             return "its path goes through \u201C" + segment + "\u201D";
     return {};

@@ -113,6 +113,9 @@ public:
     // A replace-all with the settings, 'STop' as given (the settings keep
     // theirs); true once answered, with the number of replacements.
     bool SendReplaceAllEvent(CTextView* target, bool selectionOnly, bool startAtTop, long* count);
+    // Replace all as SendReplaceAllEvent, timed and reported; nothing
+    // replaced signals it on the window and answers false.
+    bool ReplaceAllInView(CTextView* target, bool selectionOnly, bool startAtTop);
     // Every match in the view's text (its selection only when asked) listed in
     // a new results window; false (and the window signalled) when there is none.
     bool FindAllInView(CTextView* target, bool selectionOnly);

@@ -302,20 +302,24 @@ bool CFindManager::DoFindCommand(CTextView* target, int command, bool selectionO
                 return false;
             return ReplaceSelection(target);
         }
-        default: {
-            const auto began = std::chrono::steady_clock::now();
-            long count = 0;
-            const bool answered =
-                SendReplaceAllEvent(target, selectionOnly, GetBooleanOption('STop'), &count);
-            if (!answered || count <= 0) {
-                SignalNotFound(WindowOf(target));
+        default:
+            if (!ReplaceAllInView(target, selectionOnly, GetBooleanOption('STop')))
                 return false;
-            }
-            ReportReplaceAllResults(WindowOf(target), count, MicrosecondsSince(began));
             settings_.DeleteParam('STop', kAEFlagQuiet);
             return true;
-        }
     }
+}
+
+bool CFindManager::ReplaceAllInView(CTextView* target, bool selectionOnly, bool startAtTop) {
+    const auto began = std::chrono::steady_clock::now();
+    long count = 0;
+    const bool answered = SendReplaceAllEvent(target, selectionOnly, startAtTop, &count);
+    if (!answered || count <= 0) {
+        SignalNotFound(WindowOf(target));
+        return false;
+    }
+    ReportReplaceAllResults(WindowOf(target), count, MicrosecondsSince(began));
+    return true;
 }
 
 OSErr CFindManager::PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, bool* handled) {

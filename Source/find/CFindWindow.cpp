@@ -27,7 +27,6 @@
 #include "windows/WindowReference.h"
 #include "scripting/CAERecord.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -719,15 +718,7 @@ int CFindView::ReplaceAllWithoutDialog(bool inSelection) {
     if (!target || !manager)
         return userCanceledErr;
     try {
-        const auto began = std::chrono::steady_clock::now();
-        long count = 0;
-        if (manager->SendReplaceAllEvent(target, inSelection, false, &count) && count > 0) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - began);
-            manager->ReportReplaceAllResults(target->CView::GetWindow(), count, std::uint64_t(elapsed.count()));
-        } else {
-            SignalNotFound(target->CView::GetWindow());
-        }
+        manager->ReplaceAllInView(target, inSelection, false);
     } catch (const Exception& e) {
         return static_cast<int>(e.GetError());
     }

@@ -3,6 +3,7 @@
 #include "CoreServices/Volumes.h"
 #include "scripting/CAEDesc.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/TextSplitting.h"
 
 #include <optional>
 #include <string>
@@ -31,17 +32,6 @@ std::optional<std::string> RootOfVolumeNamed(const std::string& volumeName) {
     }
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 bool IsPOSIXText(const std::string& text) {
     return text.front() == '/' || text.front() == '~' || text.find('/') != std::string::npos;
@@ -55,7 +45,7 @@ NSURL* FileURLWithPath(const std::string& path) {
 }
 
 NSURL* URLFromHFSPath(const std::string& text, const std::string& root) {
-    std::vector<std::string> parts = Split(text, ':');
+    std::vector<std::string> parts = SplitText(text, ':');
     std::string path = root;
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& part = parts[i];

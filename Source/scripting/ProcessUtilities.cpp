@@ -233,7 +233,8 @@ OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outE
     return err;
 }
 
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line, SInt32 column) {
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line, SInt32 column,
+                                      CFStringRef searchText) {
     std::vector<ObjectRef<CFURLRef>> urls;
     const NSUInteger count = fileURLs ? fileURLs->count() : 0;
     for (NSUInteger i = 0; i < count; ++i) {
@@ -253,6 +254,11 @@ OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt
     for (const auto& [key, value] : {std::pair<AEKeyword, SInt32>{'SLln', line}, {'SLco', column}})
         if (err == noErr && value != 0)
             err = AEPutParamPtr(&event, key, typeSInt32, &value, sizeof value);
+    if (err == noErr && searchText) {
+        CAETempDesc text;
+        text.SetCFString(searchText);
+        err = AEPutParamDesc(&event, 'SLst', text.Ptr());
+    }
     if (err == noErr) {
         AppleEvent reply = {typeNull, nullptr};
         err = AESend(&event, &reply, kAEWaitReply | kAECanInteract, kAENormalPriority, kNoTimeOut, nullptr, nullptr);

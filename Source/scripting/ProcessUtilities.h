@@ -84,8 +84,10 @@ pid_t GetPIDForBundleIdentifier(CFStringRef bundleID);
 OSErr CreateOpenDocumentsEvent(UInt16 count, const FSRef* refs, AppleEvent* outEvent);
 // The same event from URLs ('furl' for file URLs, 'url ' for others), with
 // 'Rcnt' true when addToRecents is set, and 'SLln' and 'SLco' (the line and
-// column to select) when they are not 0, sent and waited for; the send's status.
-OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line = 0, SInt32 column = 0);
+// column to select) when they are not 0, and 'SLst' (a text to select) when
+// given, sent and waited for; the send's status.
+OSStatus SendOpenDocumentsEventToSelf(NSArray* fileURLs, bool addToRecents, SInt32 line = 0, SInt32 column = 0,
+                                      CFStringRef searchText = nullptr);
 
 // ---------------------------------------------------------------------------
 // Starting programs.

@@ -622,8 +622,17 @@ public:
     // in time and output; its standard output replaces the text as one
     // "Scripting" step and is selected. AppleScript and workflow files
     // answer errAEEventNotHandled (nothing runs them here); a filter that fails
-    // (exit status not 0) changes nothing and answers ioErr.
+    // (exit status not 0) changes nothing and answers ioErr. A text factory
+    // (".textfactory") goes to ApplyTextFactory when CanApplyTextFactory,
+    // else the alert sound.
     OSStatus ApplyFilterFile(CFURLRef file);
+    // The view may change its text and has some.
+    bool CanApplyTextFactory();
+    // Text factories run on the batch pipeline, which this program does not
+    // have yet: an alert says so, and the answer is userCanceledErr (the
+    // text unchanged, nothing more to show). The file becomes the one the
+    // apply-again command names.
+    OSStatus ApplyTextFactory(CFURLRef factory);
     CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
     // Speech through a synthesizer program (spd-say or espeak-ng) when one
     // is installed: unimpErr without one. The text goes to it on standard
@@ -1114,6 +1123,10 @@ private:
     void UpdateDisplayToggle(const HICommand& command, bool focused);
     int ObeyTextViewCommand(UInt32 command);
     int ObeyFoldingCommand(UInt32 command);
+    // Find all (434) and the replace-all commands (409 from the top, 433 from
+    // the selection on, 435 and 441 within the selection) through the find
+    // settings' services; without them the alert sound.
+    int ObeyFindAllCommand(UInt32 command);
     // The line, placeholder, filter, speech and Emacs-block commands: false
     // for another command, else true with the status in *result.
     bool ObeyLineCommand(UInt32 command, int* result);

@@ -272,6 +272,11 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
     case kCmdInsertFileContents:
     case kCmdInsertFolderListing:
     case kCmdInsertFilePaths: return RunInsertPanel(command);
+    case kCmdFindAll:
+    case kCmdReplaceAll:
+    case kCmdReplaceToEnd:
+    case kCmdReplaceAllInSelection:
+    case kCmdReplaceAllInSelectionOnly: return ObeyFindAllCommand(command);
     default: return ObeyFoldingCommand(command);
     }
 }

@@ -253,11 +253,11 @@ void CZendrelTextView::GoToCounterpart() {
     ShowErrorAlert(status);
 }
 
-OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line, SInt32 column) {
+OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line, SInt32 column, CFStringRef searchText) {
     const void* item = url;
     auto list = Adopt(CFArrayCreate(nullptr, &item, 1, &kCFTypeArrayCallBacks));
     return SendOpenDocumentsEventToSelf(reinterpret_cast<NSArray*>(const_cast<void*>(static_cast<const void*>(list.Get()))),
-                                        true, line, column);
+                                        true, line, column, searchText);
 }
 
 void CZendrelTextView::OpenIncludedFile(SInt16 item) {

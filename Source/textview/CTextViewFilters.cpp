@@ -86,6 +86,11 @@ bool NeedsScriptingComponent(CFURLRef url) {
     return HasExtension(url, kExtensions, std::size(kExtensions));
 }
 
+bool IsTextFactory(CFURLRef url) {
+    static const CFStringRef kExtensions[] = {CFSTR("textfactory")};
+    return HasExtension(url, kExtensions, std::size(kExtensions));
+}
+
 // A program the filter menu can run: executable, or a script that names
 // its interpreter on a "#!" line (which is then run for it, with the
 // script's path as its one argument).
@@ -191,6 +196,12 @@ OSStatus CTextView::ApplyFilterFile(CFURLRef file) {
     fLastAppliedFileURL = ObjectRef<CFURLRef>(file);
     if (NeedsScriptingComponent(file))
         return errAEEventNotHandled;
+    if (IsTextFactory(file)) {
+        if (CanApplyTextFactory())
+            return ApplyTextFactory(file);
+        PlayAlertSound();
+        return noErr;
+    }
     char path[PATH_MAX];
     if (!CFURLGetFileSystemRepresentation(file, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return paramErr;
@@ -220,6 +231,15 @@ OSStatus CTextView::ApplyFilterFile(CFURLRef file) {
     if (!output)
         return coreFoundationUnknownErr;
     return ReplaceRange(output.Get(), start, end, kScriptingUndo, true);
+}
+
+bool CTextView::CanApplyTextFactory() { return CanModifyText() && GetTextStorage()->GetTextLength() > 0; }
+
+OSStatus CTextView::ApplyTextFactory(CFURLRef factory) {
+    if (factory)
+        fLastAppliedFileURL = ObjectRef<CFURLRef>(factory);
+    ShowErrorAlertWithMessage(unimpErr, NSSTR("Text factories are not available in this version of Quillet."));
+    return userCanceledErr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // CTextView: Insert File Contents, Insert File Paths and Insert Folder
 // Listing. Each asks for its items in an open panel run as a sheet on the
-// view's window; the panel's options come from the preferences the choices
-// were last stored in. Chosen files are read as text, never run.
+// view's window, with the options in its accessory view (set as the
+// choices were last stored). Chosen files are read as text, never run.
 
 #include "textview/CTextView.h"
 
@@ -15,6 +15,7 @@
 #include "foundation/FSRefHolder.h"
 #include "foundation/FolderScanning.h"
 #include "foundation/ObjectRef.h"
+#include "textview/InsertPanelDelegates.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindow.h"
 
@@ -30,6 +31,10 @@ struct FileText {
     HFSUniStr255 name{};
     std::u16string text;
 };
+
+CFStringRef const kSeparatorsKey = CFSTR("InsertFilesIncludesSeparators");
+CFStringRef const kInvisiblesKey = CFSTR("InsertListingShowInvisibles");
+CFStringRef const kFlatStyleKey = CFSTR("InsertListingUseFlatStyle");
 
 bool Preference(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
@@ -84,28 +89,40 @@ OSStatus CTextView::RunInsertPanel(UInt32 command) {
     panel->setCanChooseFiles(command != kCmdInsertFolderListing);
     panel->setCanChooseDirectories(command != kCmdInsertFileContents);
     panel->setTreatsFilePackagesAsDirectories(command == kCmdInsertFolderListing);
-    const bool separators = Preference(CFSTR("InsertFilesIncludesSeparators"));
-    const bool invisibles = Preference(CFSTR("InsertListingShowInvisibles"));
-    const bool flat = Preference(CFSTR("InsertListingUseFlatStyle"));
+    // The options are the accessory's, starting from the choices last stored.
+    ObjectRef<InsertFilesPanelDelegate*> files;
+    ObjectRef<InsertListingPanelDelegate*> listing;
+    if (command == kCmdInsertFileContents) {
+        files = Adopt(new InsertFilesPanelDelegate(Preference(kSeparatorsKey)));
+        panel->setAccessoryView(files->accessoryView());
+    } else if (command == kCmdInsertFolderListing) {
+        listing = Adopt(new InsertListingPanelDelegate(Preference(kInvisiblesKey), Preference(kFlatStyleKey)
+                                                                                       ? kListingStyleFlat
+                                                                                       : kListingStyleIndented));
+        panel->setAccessoryView(listing->accessoryView());
+    }
     CWindow* window = CView::GetWindow();
     if (!window)
         return paramErr;
-    panel->beginSheetForWindowRef(window->GetWindowRef(), [this, panel, command, separators, invisibles,
-                                                           flat](NSOpenPanelResponse response) {
+    panel->beginSheetForWindowRef(window->GetWindowRef(), [this, panel, command, files,
+                                                           listing](NSOpenPanelResponse response) {
         if (response != NSModalResponseOK || !IsLiveView(this))
             return;
         const std::vector<std::string>& paths = panel->paths();
         OSStatus status = noErr;
         try {
-            if (command == kCmdInsertFileContents) {
-                StorePreference(CFSTR("InsertFilesIncludesSeparators"), separators);
+            if (files) {
+                const bool separators = files->includeSeparators()->boolValue();
+                StorePreference(kSeparatorsKey, separators);
                 status = InsertFiles(paths, separators);
-            } else if (command == kCmdInsertFilePaths) {
-                status = InsertPaths(paths);
-            } else {
-                StorePreference(CFSTR("InsertListingShowInvisibles"), invisibles);
-                StorePreference(CFSTR("InsertListingUseFlatStyle"), flat);
+            } else if (listing) {
+                const bool invisibles = listing->showInvisibles()->boolValue();
+                const bool flat = listing->listingStyle()->integerValue() == kListingStyleFlat;
+                StorePreference(kInvisiblesKey, invisibles);
+                StorePreference(kFlatStyleKey, flat);
                 status = InsertListing(paths, invisibles, flat);
+            } else {
+                status = InsertPaths(paths);
             }
         } catch (const Exception& exception) {
             status = exception.GetError();

@@ -14,7 +14,9 @@
 #include "scripting/CAERecord.h"
 #include "CoreFoundation/CFCharacterSet.h"
 #include "HIToolbox/Menus.h"
+#include "CoreFoundation/CFBundle.h"
 #include "textview/TextCommandController.h"
+#include "textview/TextViewFindSettings.h"
 #include "windows/XQStringEntryDialogController.h"
 
 namespace {
@@ -59,9 +61,22 @@ OSStatus CZendrelTextView::AddContextualMenuItems(MenuRef menu) {
                                                            nullptr))
                 return status;
     }
-    if (CountSelectedRanges() > 1 || !HasNonEmptySelection() ||
-        !BooleanPreference(CFSTR("ContextMenuTextSearching")))
+    if (CountSelectedRanges() > 1)
         return noErr;
+    SInt32 start = 0, end = 0;
+    GetSelection(&start, &end);
+    OSStatus wordErr = noErr;
+    auto word = Adopt(GetTextStorage()->CopyWordText(0, start, end, nullptr, nullptr, &wordErr));
+    if (!word || wordErr != noErr)
+        return noErr;
+    if (OSStatus status = AddDefinitionItems(menu, word.Get(), start))
+        return status;
+    if (!HasNonEmptySelection() || !BooleanPreference(CFSTR("ContextMenuTextSearching")))
+        return noErr;
+    return AddTextSearchingItems(menu);
+}
+
+OSStatus CZendrelTextView::AddTextSearchingItems(MenuRef menu) {
     struct SearchItem {
         CFStringRef key;
         MenuItemAttributes attributes;
@@ -79,7 +94,30 @@ OSStatus CZendrelTextView::AddContextualMenuItems(MenuRef menu) {
         if (OSStatus status = AddContextualMenuCommand(menu, item.key, kContextualTitles, item.attributes,
                                                        item.modifiers, item.command, true, nullptr))
             return status;
-    return noErr;
+    const TextViewFindSettings& find = GetTextViewFindSettings();
+    CFStringRef searchCopy = nullptr, replacementCopy = nullptr;
+    if (!find.copySearchStrings || !find.copySearchStrings(&searchCopy, &replacementCopy))
+        return noErr;
+    auto search = Adopt(searchCopy);
+    auto replacement = Adopt(replacementCopy);
+    if (!search || CFStringGetLength(search.Get()) == 0)
+        return noErr;
+    auto findTitle = Adopt(CopyFormattedContextualTitle(CFSTR("FIND_IN_SELECTION"), search.Get(), nullptr));
+    if (OSStatus status = AddContextualMenuCommand(menu, findTitle.Get(), kContextualTitles, 256, 0, 434, true, nullptr))
+        return status;
+    const bool deletes = !replacement || CFStringGetLength(replacement.Get()) == 0;
+    auto replaceTitle = Adopt(deletes ? CopyFormattedContextualTitle(CFSTR("DELETE_IN_SELECTION"), search.Get(), nullptr)
+                                      : CopyFormattedContextualTitle(CFSTR("REPLACE_IN_SELECTION"), search.Get(),
+                                                                     replacement.Get()));
+    return AddContextualMenuCommand(menu, replaceTitle.Get(), kContextualTitles, 256, 0, 435, true, nullptr);
+}
+
+CFStringRef CZendrelTextView::CopyFormattedContextualTitle(CFStringRef key, CFStringRef first, CFStringRef second) {
+    auto format = Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, kContextualTitles));
+    if (!format)
+        return nullptr;
+    return second ? CFStringCreateWithFormat(nullptr, nullptr, format.Get(), first, second)
+                  : CFStringCreateWithFormat(nullptr, nullptr, format.Get(), first);
 }
 
 OSStatus CZendrelTextView::HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType,
@@ -88,6 +126,8 @@ OSStatus CZendrelTextView::HandleContextualMenuCommand(const AEDesc* selection, 
         return status;
     if (command == kContextSetMarkerAsking || command == kContextSetMarkerFromSelection)
         SetMarker(command == kContextSetMarkerFromSelection);
+    else
+        return ChooseDefinitionItem(command);
     return noErr;
 }
 

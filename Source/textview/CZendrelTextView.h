@@ -14,6 +14,7 @@
 // the document, owned and deleted by its view manager.
 
 #include "foundation/CColorPanel.h"
+#include "foundation/ObjectRef.h"
 #include "textview/CTextView.h"
 
 #include <climits>
@@ -25,9 +26,9 @@ class CAEObjectSpecifier;
 class NSArray;
 
 // Opens the file as a document by an 'aevt'/'odoc' event to this program
-// (added to the recent items), at the line and column when they are not 0;
-// the event's status.
-OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line = 0, SInt32 column = 0);
+// (added to the recent items), at the line and column when they are not 0,
+// else with the search text selected when there is one; the event's status.
+OSStatus OpenFileAsDocument(CFURLRef url, SInt32 line = 0, SInt32 column = 0, CFStringRef searchText = nullptr);
 
 class CZendrelTextView : public CTextView, public CColorPanelTarget {
 public:
@@ -72,6 +73,20 @@ public:
     // marker and include entries by this view's commands, a language by its
     // name (the 'SoLn' display property); the others as CTextView's.
     bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice) override;
+    // The definitions index, installed by the application (each may be
+    // null, and then the contextual menu offers no definitions): the
+    // definitions (+1) of a word for the document's file and the language
+    // at the click, null when none are known; their menu titles (+1, in
+    // order); the file (+1), line (0: none) and text to select (+1 or null)
+    // of one; all of them listed in a results window for the word.
+    struct DefinitionServices {
+        CFArrayRef (*findDefinitions)(CFURLRef document, OSType language, CFStringRef word, OSErr* err) = nullptr;
+        CFArrayRef (*copyMenuTitles)(CFArrayRef definitions, OSErr* err) = nullptr;
+        OSErr (*getLocation)(CFArrayRef definitions, CFIndex index, CFURLRef* file, SInt32* line,
+                             CFStringRef* searchText) = nullptr;
+        OSErr (*showAll)(CFArrayRef definitions, CFStringRef word) = nullptr;
+    };
+    static void SetDefinitionServices(const DefinitionServices& services);
     // Preference changes of the font, tab width, line spacing and spelling
     // (the plain key or its form for the text's language) re-apply them, then
     // go on to CTextView; "DocumentSaved" and "DocumentOpenComplete" set
@@ -83,10 +98,16 @@ public:
     // without a document CTextView's.
     CFStringRef CopyPrintTitle(const AERecord& options, bool windowTitleOnly) override;
     // CTextView's items, then the marker items (with "ContextMenuMarkers",
-    // for a document that is not locked) and, for one selected range, the
-    // text-searching items (with "ContextMenuTextSearching").
+    // for a document that is not locked) and, for at most one selected
+    // range on a word, the submenu of the word's definitions and, for one
+    // non-empty range, the text-searching items (with
+    // "ContextMenuTextSearching"): find and use the selection, then Find
+    // All (434) and Replace All (435) in the selection with the current
+    // search.
     OSStatus AddContextualMenuItems(MenuRef menu) override;
-    // The marker items (50001 asks for a name, 50002 takes the selection's).
+    // The marker items (50001 asks for a name, 50002 takes the selection's)
+    // and the definitions submenu (50004 and up: show all, then each
+    // definition, opened at its line or text).
     OSStatus HandleContextualMenuCommand(const AEDesc* selection, UInt32 selectionType, UInt32 command) override;
     void ColorChanged(CColorPanel*) override {}
 
@@ -181,6 +202,18 @@ public:
                                                             int* index);
 
 private:
+    // The definitions submenu of the last contextual menu.
+    ObjectRef<CFStringRef> fDefinitionWord;
+    ObjectRef<CFArrayRef> fDefinitions;
+    UInt32 fDefinitionItemCount = 0;
+    UInt32 fShowAllDefinitionsCommand = 0;   // 0: none
+    UInt32 fFirstDefinitionCommand = 0;
+    OSStatus AddDefinitionItems(MenuRef menu, CFStringRef word, SInt32 offset);
+    OSStatus ChooseDefinitionItem(UInt32 command);
+    OSStatus AddTextSearchingItems(MenuRef menu);
+    // The contextual title of the key filled with one or two strings (+1).
+    static CFStringRef CopyFormattedContextualTitle(CFStringRef key, CFStringRef first, CFStringRef second);
+
     MenuItemIndex fFirstMarkerItem = 0;       // the marker pop-up's first marker item; 0 none
     std::vector<SInt32> fMarkerPopupIndexes;  // the marker of each of those items
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);

@@ -14,7 +14,10 @@
 #include "documents/CZendrelTextDocument.h"
 #include "find/CFindManager.h"
 #include "foundation/CPrefManager.h"
+#include "Posix/ChildProcess.h"
+#include "foundation/CRangeList.h"
 #include "languages/XQLanguageMap.h"
+#include "languages/builtin/CTagManager.h"
 #include "Foundation/NSArray.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
@@ -428,35 +431,52 @@ TEST_F(DocumentCommands, AnHTMLPageWithAScriptFillsItsFunctionMenu) {
     EXPECT_NE(titles.find("Details"), std::string::npos) << titles;
 }
 
+// The insert panels with their options set in the accessory, as a person
+// clicks them: the option is stored, and the text inserted follows it.
 TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
     WriteFile(folder / "in" / "file10.txt", "ten\n");
     WriteFile(folder / "in" / "file2.txt", "two\n");
     WriteFile(folder / "in" / "sub" / "deep.txt", "deep\n");
     WriteFile(folder / "in" / ".hidden", "h\n");
     const std::string sep(80, '-');
+    const std::string in = (folder / "in").string();
     struct Case {
         const char* label;
         UInt32 command;
         std::vector<fs::path> chosen;
-        bool separators;
-        std::string inserted;  // between "<" and ">"
+        std::vector<std::pair<std::string, bool>> offered;  // the accessory's options as the panel opens
+        const char* click;                                  // the option clicked, or none
+        const char* storedKey;                              // the preference the click sets, or none
+        std::string inserted;                               // between "<" and ">"
     } cases[] = {
-        {"contents, sorted", kCmdInsertFileContents, {folder / "in" / "file10.txt", folder / "in" / "file2.txt"}, false,
-         "two\nten\n"},
+        {"contents, sorted", kCmdInsertFileContents, {folder / "in" / "file10.txt", folder / "in" / "file2.txt"},
+         {{"Include separators", false}}, nullptr, nullptr, "two\nten\n"},
         {"contents with separators", kCmdInsertFileContents,
-         {folder / "in" / "file10.txt", folder / "in" / "file2.txt"}, true,
+         {folder / "in" / "file10.txt", folder / "in" / "file2.txt"}, {{"Include separators", false}},
+         "Include separators", "InsertFilesIncludesSeparators",
          sep + "\nfile2.txt:\ntwo\n" + sep + "\nfile10.txt:\nten\n"},
-        {"paths", kCmdInsertFilePaths, {folder / "in" / "file2.txt", folder / "in" / "sub"}, false,
+        {"paths", kCmdInsertFilePaths, {folder / "in" / "file2.txt", folder / "in" / "sub"}, {}, nullptr, nullptr,
          (folder / "in" / "file2.txt").string() + "\n" + (folder / "in" / "sub").string()},
-        {"listing", kCmdInsertFolderListing, {folder / "in"}, false,
-         "in:\n\tfile2.txt\n\tfile10.txt\n\tsub:\n\t\tdeep.txt\n"},
+        {"listing", kCmdInsertFolderListing, {folder / "in"},
+         {{"Show invisible items", false}, {"Indented list", true}, {"Flat list of full paths", false}}, nullptr,
+         nullptr, "in:\n\tfile2.txt\n\tfile10.txt\n\tsub:\n\t\tdeep.txt\n"},
+        {"listing with invisibles", kCmdInsertFolderListing, {folder / "in"},
+         {{"Show invisible items", false}, {"Indented list", true}, {"Flat list of full paths", false}},
+         "Show invisible items", "InsertListingShowInvisibles",
+         "in:\n\t.hidden\n\tfile2.txt\n\tfile10.txt\n\tsub:\n\t\tdeep.txt\n"},
     };
+    const CFStringRef keys[] = {CFSTR("InsertFilesIncludesSeparators"), CFSTR("InsertListingShowInvisibles"),
+                                CFSTR("InsertListingUseFlatStyle")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        CPrefManager::Shared()->SetBoolean(CFSTR("InsertFilesIncludesSeparators"), c.separators);
+        for (CFStringRef key : keys)
+            CPrefManager::Shared()->RemovePref(key);
         CZendrelTextView* view = Open("target.txt", "<>");
         view->SetSelection(1, 1, -1, false, true);
         StModalResponder answers([&](const ModalQuestion& question) {
+            EXPECT_EQ(question.options, c.offered);
+            if (c.click)
+                EXPECT_TRUE(question.clickOption(c.click));
             for (const fs::path& path : c.chosen)
                 EXPECT_TRUE(question.choosePath(path.string())) << path;
             return question.defaultButton;
@@ -464,10 +484,38 @@ TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
         EXPECT_EQ(Obey(c.command), noErr);
         testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()).size() > 2; });
         EXPECT_EQ(Text(view->GetTextStorage()), "<" + c.inserted + ">");
+        if (c.storedKey) {
+            auto key = Adopt(CFStringCreateWithUTF8(c.storedKey));
+            EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(key.Get()));
+        }
         EXPECT_EQ(view->Undo(), noErr);
         EXPECT_EQ(Text(view->GetTextStorage()), "<>");
     }
-    CPrefManager::Shared()->RemovePref(CFSTR("InsertFilesIncludesSeparators"));
+    // The flat style chosen in the listing panel is kept for the next one.
+    for (CFStringRef key : keys)
+        CPrefManager::Shared()->RemovePref(key);
+    CZendrelTextView* view = Open("flat.txt", "");
+    {
+        StModalResponder answers([&](const ModalQuestion& question) {
+            EXPECT_TRUE(question.clickOption("Flat list of full paths"));
+            EXPECT_TRUE(question.choosePath(in));
+            return question.defaultButton;
+        });
+        EXPECT_EQ(Obey(kCmdInsertFolderListing), noErr);
+        testsupport::RunMainLoopUntil([&] { return !Text(view->GetTextStorage()).empty(); });
+    }
+    EXPECT_NE(Text(view->GetTextStorage()).find(in + "/sub/deep.txt"), std::string::npos) << Text(view->GetTextStorage());
+    EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(CFSTR("InsertListingUseFlatStyle")));
+    StModalResponder again([&](const ModalQuestion& question) {
+        const std::vector<std::pair<std::string, bool>> offered = {
+            {"Show invisible items", false}, {"Indented list", false}, {"Flat list of full paths", true}};
+        EXPECT_EQ(question.options, offered);
+        return question.cancelButton;
+    });
+    EXPECT_EQ(Obey(kCmdInsertFolderListing), noErr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
+    for (CFStringRef key : keys)
+        CPrefManager::Shared()->RemovePref(key);
 }
 
 TEST_F(DocumentCommands, AFileThatCannotBeReadInsertsNothing) {
@@ -910,4 +958,117 @@ TEST_F(DocumentCommands, TheContextualMenuSetsMarkersAndOffersTheTextSearches) {
     EXPECT_EQ(caretMenu.find("Find Selected Text"), std::string::npos) << caretMenu;
     prefs->RemovePref(CFSTR("ContextMenuMarkers"));
     prefs->RemovePref(CFSTR("ContextMenuTextSearching"));
+}
+
+// The definitions submenu of a right click on a word: the tags file that
+// ctags wrote for the folder names three definitions (show all, a separator,
+// then each "file:line - folder"); choosing one opens its file at its line.
+// A word of one definition gets a submenu of one item.
+TEST_F(DocumentCommands, TheDefinitionsSubmenuOpensTheChosenDefinition) {
+    CTagManager* tags = CTagManager::GetShared();
+    if (tags->CtagsPath().empty() || tags->ReadtagsPath().empty())
+        GTEST_SKIP() << "ctags and readtags are not installed";
+    WriteFile(folder / "lib" / "a.c", "int shared(void) { return 1; }\nint single(void) { return 0; }\n");
+    WriteFile(folder / "lib" / "b.c", "\nint shared(void) { return 2; }\n");
+    WriteFile(folder / "lib" / "c.c", "\n\nint shared(void) { return 3; }\n");
+    CZendrelTextView* view = Open("lib/main.c", "int main(void) { return shared() + single(); }\n");
+    const ChildProcessResult made =
+        ChildProcess({tags->CtagsPath(), "-R", "--fields=+n", "-f", (folder / "tags").string(), (folder / "lib").string()})
+            .Run();
+    ASSERT_TRUE(made.ExitedWithStatusZero()) << made.standardError;
+    const std::string lib = (folder / "lib").string();
+    view->SetSelection(26, 26, -1, false, true);  // in "shared"
+    const std::string menu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef(), "b.c:2 - " + lib);
+    EXPECT_NE(menu.find("Definitions (3){Show All Definitions|-|a.c:1 - " + lib + "|b.c:2 - " + lib + "|c.c:3 - " +
+                        lib + "}"),
+              std::string::npos)
+        << menu;
+    testsupport::RunMainLoopUntil([&] { return !OpenedFiles().empty(); }, std::chrono::seconds(2));
+    EXPECT_EQ(Opened(), std::vector<std::string>{lib + "/b.c:2"});
+
+    view->SetSelection(38, 38, -1, false, true);  // in "single"
+    const std::string one = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef());
+    EXPECT_NE(one.find("Definitions (1){a.c:2 - " + lib + "}"), std::string::npos) << one;
+    // Over two ranges, nothing of the word.
+    CRangeList ranges;
+    ranges.AddRange(0, 3);
+    ranges.AddRange(26, 28);
+    ASSERT_EQ(view->SetSelectionRanges(&ranges), noErr);
+    EXPECT_EQ(textviewtest::RightClickMenuTitles(view, Front().GetWindowRef()).find("Definitions"), std::string::npos);
+}
+
+// Find and Replace in Selection from the contextual menu: the current search
+// listed only where it falls in the selection, and replaced only there as one
+// undo step, the selection covering the changed text.
+TEST_F(DocumentCommands, TheContextualMenuFindsAndReplacesInTheSelection) {
+    // The search items are menu commands: they reach the view through the menu bar.
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
+    CFindManager find;
+    find.SetSearchStrings(CFSTR("cat"), CFSTR("dog"), kSearchModeLiteral, false);
+    CPrefManager* prefs = CPrefManager::Shared();
+    prefs->SetBoolean(CFSTR("ContextMenuTextSearching"), true);
+    CZendrelTextView* view = Open("pets.txt", "cat cat cat cat cat\n");
+    view->SetSelection(4, 15, -1, false, true);  // "cat cat cat"
+    const std::string menu =
+        textviewtest::RightClickMenuTitles(view, Front().GetWindowRef(), "Replace “cat” with “dog” in Selection");
+    EXPECT_NE(menu.find("Find “cat” in Selection|Replace “cat” with “dog” in Selection"), std::string::npos) << menu;
+    testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()) != "cat cat cat cat cat\n"; });
+    EXPECT_EQ(Text(view->GetTextStorage()), "cat dog dog dog cat\n");
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 15);
+    EXPECT_EQ(view->Undo(), noErr);
+    EXPECT_EQ(Text(view->GetTextStorage()), "cat cat cat cat cat\n");
+    // Without a replacement the item deletes.
+    find.SetSearchStrings(CFSTR("cat"), CFSTR(""), kSearchModeLiteral, false);
+    view->SetSelection(0, 7, -1, false, true);
+    EXPECT_NE(textviewtest::RightClickMenuTitles(view, Front().GetWindowRef()).find("Delete “cat” in Selection"),
+              std::string::npos);
+    prefs->RemovePref(CFSTR("ContextMenuTextSearching"));
+}
+
+// The Replace All commands: within the selection (435, 441), from it on
+// (433) and from the top (409).
+TEST_F(DocumentCommands, ReplaceAllCommandsKeepToTheirPartOfTheText) {
+    CFindManager find;
+    find.SetSearchStrings(CFSTR("a"), CFSTR("b"), kSearchModeLiteral, false);
+    struct Row {
+        UInt32 command;
+        SInt32 start, end;
+        const char* after;
+    } rows[] = {
+        {kCmdReplaceAllInSelectionOnly, 2, 5, "a b b a\n"},
+        {kCmdReplaceAllInSelection, 2, 5, "a b b a\n"},
+        {kCmdReplaceToEnd, 2, 2, "a b b b\n"},
+        {kCmdReplaceAll, 4, 4, "b b b b\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        CZendrelTextView* view = Open("letters.txt", "a a a a\n");
+        view->SetSelection(row.start, row.end, -1, false, true);
+        EXPECT_EQ(Obey(row.command), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), row.after);
+        EXPECT_EQ(view->Undo(), noErr);
+        EXPECT_EQ(Text(view->GetTextStorage()), "a a a a\n");
+    }
+}
+
+// A text factory is answered with an alert that says it is not available;
+// the text stays as it was.
+TEST_F(DocumentCommands, ATextFactoryAnswersThatItIsNotAvailable) {
+    CZendrelTextView* view = Open("plain.txt", "some text\n");
+    WriteFile(folder / "Tidy.textfactory", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n");
+    std::string said;
+    StModalResponder answers([&](const ModalQuestion& question) {
+        said = question.title + " " + question.informativeText;
+        return question.defaultButton;
+    });
+    testsupport::FileURL factory(folder / "Tidy.textfactory");
+    EXPECT_EQ(view->ApplyFilterFile(factory), userCanceledErr);
+    testsupport::RunMainLoopUntil([&] { return !said.empty(); }, std::chrono::seconds(2));
+    EXPECT_NE(said.find("Text factories are not available"), std::string::npos) << said;
+    EXPECT_EQ(Text(view->GetTextStorage()), "some text\n");
+    EXPECT_TRUE(view->GetLastAppliedFileURL());
 }

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,24 +327,36 @@ inline void ClickControl(ControlRef control) {
 // The titles of the contextual menu a right click on the view's selection
 // start opens ("-" a separator); the item titled `choose`, when there is
 // one, is chosen, else nothing.
+// The titles of the contextual menu a right click on the selection opens
+// ("-" a separator, a submenu's items in braces after its title), choosing
+// the first item of that title at any depth.
 inline std::string RightClickMenuTitles(CTextView* view, WindowRef window, const std::string& choose = "") {
     std::string titles;
     ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID* menuID,
                                                                   MenuItemIndex* chosen) {
         bool found = false;
-        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-            CFStringRef text = nullptr;
-            CopyMenuItemTextAsCFString(menu, i, &text);
-            const std::string title = text ? CFStringGetUTF8(text) : "";
-            if (text)
-                CFRelease(text);
-            titles += (titles.empty() ? "" : "|") + (title.empty() ? std::string("-") : title);
-            if (!choose.empty() && title == choose && !found) {
-                *menuID = GetMenuID(menu);
-                *chosen = i;
-                found = true;
+        std::function<void(MenuRef)> visit = [&](MenuRef shown) {
+            for (MenuItemIndex i = 1; i <= CountMenuItems(shown); ++i) {
+                CFStringRef text = nullptr;
+                CopyMenuItemTextAsCFString(shown, i, &text);
+                const std::string title = text ? CFStringGetUTF8(text) : "";
+                if (text)
+                    CFRelease(text);
+                titles += (i == 1 ? "" : "|") + (title.empty() ? std::string("-") : title);
+                if (!choose.empty() && title == choose && !found) {
+                    *menuID = GetMenuID(shown);
+                    *chosen = i;
+                    found = true;
+                }
+                MenuRef submenu = nullptr;
+                if (GetMenuItemHierarchicalMenu(shown, i, &submenu) == noErr && submenu) {
+                    titles += "{";
+                    visit(submenu);
+                    titles += "}";
+                }
             }
-        }
+        };
+        visit(menu);
         return found;
     });
     SInt32 start = 0, end = 0;

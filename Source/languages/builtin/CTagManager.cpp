@@ -1,0 +1,274 @@
+#include "languages/builtin/CTagManager.h"
+
+#include "Posix/ChildProcess.h"
+#include "find/XTResultsList.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ObjectRef.h"
+#include "languages/builtin/TagEntryParser.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::milliseconds kToolTimeLimit{5000};
+constexpr size_t kToolOutputLimit = size_t(16) << 20;
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The tool named in the preference, or found on the executable search path.
+std::string FindTool(const char* name, CFStringRef preference) {
+    if (CPrefManager* prefs = preference ? CPrefManager::Shared() : nullptr) {
+        if (auto chosen = Adopt(prefs->CopyString(preference, nullptr)); chosen && CFStringGetLength(chosen.Get())) {
+            const std::string path = CFStringGetUTF8(chosen.Get());
+            return path != "/dev/null" && IsExecutableFile(path) ? path : std::string();
+        }
+    }
+    const char* searchPath = std::getenv("PATH");
+    std::string folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + name))
+            return folder + "/" + name;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home == '/' ? fs::path(home).lexically_normal().string() : std::string();
+}
+
+// A tags file worth reading: a regular file of ours or the system's.
+bool IsTrustedTagsFile(const std::string& path, dev_t* device) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *device = info.st_dev;
+    return info.st_uid == ::getuid() || info.st_uid == 0;
+}
+
+// The tool's standard output when it ran to its end; empty otherwise.
+std::string RunTool(std::vector<std::string> arguments) {
+    ChildProcess tool(std::move(arguments));
+    tool.SetStandardError(ChildStream::kDiscard).SetTimeLimit(kToolTimeLimit).SetOutputLimit(kToolOutputLimit);
+    ChildProcessResult result = tool.Run();
+    return result.ending == ChildEnding::kExited ? std::move(result.standardOutput) : std::string();
+}
+
+CFArrayRef ParseToolOutput(const std::string& output, CFURLRef base) {
+    if (output.empty())
+        return nullptr;
+    auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
+                                              CFIndex(output.size()), kCFStringEncodingUTF8, false));
+    if (!text)
+        text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
+                                             CFIndex(output.size()), kCFStringEncodingMacRoman, false));
+    CFMutableArrayRef entries = ParseTagLines(base, text.Get(), true, CompareTagEntries);
+    if (entries && CFArrayGetCount(entries) == 0) {
+        CFRelease(entries);
+        return nullptr;
+    }
+    return entries;
+}
+
+CFURLRef CreateFileURL(const std::string& path, bool folder) {
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   CFIndex(path.size()), folder);
+}
+
+CFStringRef EntryString(CFDictionaryRef entry, CFStringRef key) {
+    CFTypeRef value = CFDictionaryGetValue(entry, key);
+    return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
+}
+
+CFDictionaryRef EntryAt(CFArrayRef entries, CFIndex index) {
+    if (!entries || index < 0 || index >= CFArrayGetCount(entries))
+        return nullptr;
+    CFTypeRef value = CFArrayGetValueAtIndex(entries, index);
+    return value && CFGetTypeID(value) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(value) : nullptr;
+}
+
+// The text a "/^text$/" search pattern looks for; another pattern whole.
+CFStringRef CopySearchText(CFStringRef pattern) {
+    std::string text = CFStringGetUTF8(pattern);
+    if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
+        text = text.substr(1, text.size() - 2);
+        if (!text.empty() && text.front() == '^')
+            text.erase(0, 1);
+        if (!text.empty() && text.back() == '$')
+            text.pop_back();
+    }
+    return CFStringCreateWithUTF8(text);
+}
+
+}  // namespace
+
+CTagManager* CTagManager::GetShared() {
+    static CTagManager* shared = new CTagManager;
+    return shared;
+}
+
+CTagManager::CTagManager()
+    : fCtagsPath(FindTool("ctags", CFSTR("PathToTagTool"))), fReadtagsPath(FindTool("readtags", nullptr)) {}
+
+std::vector<std::string> CTagManager::FindTagsFilesForPath(const std::string& path) {
+    std::vector<std::string> found;
+    std::error_code error;
+    fs::path folder = fs::absolute(path, error).lexically_normal();
+    if (error || !fs::is_directory(folder, error))
+        folder = folder.parent_path();
+    const std::string home = HomeFolder();
+    struct stat start;
+    if (::stat(folder.c_str(), &start) != 0)
+        return found;
+    for (;;) {
+        const std::string candidate = (folder / "tags").string();
+        dev_t device = 0;
+        if (IsTrustedTagsFile(candidate, &device) && device == start.st_dev)
+            found.push_back(candidate);
+        struct stat here;
+        if (folder.string() == home || folder == folder.root_path() || ::stat(folder.c_str(), &here) != 0 ||
+            here.st_dev != start.st_dev)
+            break;
+        folder = folder.parent_path();
+    }
+    return found;
+}
+
+CFArrayRef CTagManager::LookUpTagsFile(const std::string& tagsFile, CFStringRef name, bool partial) const {
+    const std::string word = name ? CFStringGetUTF8(name) : std::string();
+    if (fReadtagsPath.empty() || word.empty())
+        return nullptr;
+    std::vector<std::string> arguments = {fReadtagsPath};
+    if (partial)
+        arguments.push_back("-p");
+    // "-n" keeps the line numbers; "-" ends the options, whatever the name.
+    arguments.insert(arguments.end(), {"-i", "-e", "-n", "-t", tagsFile, "-", word});
+    auto base = Adopt(CreateFileURL(tagsFile, false));
+    return ParseToolOutput(RunTool(std::move(arguments)), base.Get());
+}
+
+CFArrayRef CTagManager::LookUpSourceFile(const std::string& sourceFile, CFStringRef name) const {
+    if (fCtagsPath.empty() || sourceFile.empty() || sourceFile.front() != '/' || !name)
+        return nullptr;
+    auto all = Adopt(ParseToolOutput(RunTool({fCtagsPath, "--excmd=number", "--tag-relative=no",
+                                              "--fields=+a+m+n+S+k+z", "-f", "-", sourceFile}),
+                                     nullptr));
+    if (!all)
+        return nullptr;
+    CFMutableArrayRef named = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (CFIndex i = 0; named && i < CFArrayGetCount(all.Get()); ++i) {
+        CFDictionaryRef entry = EntryAt(all.Get(), i);
+        CFStringRef menuName = entry ? EntryString(entry, CFSTR("SortName")) : nullptr;
+        if (entry && !menuName)
+            menuName = EntryString(entry, CFSTR("MenuName"));
+        if (menuName && CFStringCompare(menuName, name, 0) == kCFCompareEqualTo)
+            CFArrayAppendValue(named, entry);
+    }
+    if (named && CFArrayGetCount(named) == 0) {
+        CFRelease(named);
+        return nullptr;
+    }
+    return named;
+}
+
+CFArrayRef CTagManager::FindDefinitions(CFURLRef document, OSType, CFStringRef name, bool partial, OSErr* err) {
+    *err = noErr;
+    auto path = Adopt(document ? CFURLCopyFileSystemPath(document, kCFURLPOSIXPathStyle) : nullptr);
+    if (!path) {
+        *err = paramErr;
+        return nullptr;
+    }
+    const std::string documentPath = CFStringGetUTF8(path.Get());
+    const std::vector<std::string> tagsFiles = FindTagsFilesForPath(documentPath);
+    if (tagsFiles.empty())
+        return LookUpSourceFile(documentPath, name);
+    CFMutableArrayRef combined = nullptr;
+    for (const std::string& tagsFile : tagsFiles) {
+        auto found = Adopt(LookUpTagsFile(tagsFile, name, partial));
+        if (!found)
+            continue;
+        if (!combined)
+            combined = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        if (!combined) {
+            *err = coreFoundationUnknownErr;
+            return nullptr;
+        }
+        CFArrayAppendArray(combined, found.Get(), CFRangeMake(0, CFArrayGetCount(found.Get())));
+    }
+    return combined;
+}
+
+CFArrayRef CTagManager::CopyDefinitionMenuTitles(CFArrayRef entries, OSErr* err) {
+    *err = noErr;
+    if (!entries) {
+        *err = paramErr;
+        return nullptr;
+    }
+    CFMutableArrayRef titles = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (CFIndex i = 0; titles && i < CFArrayGetCount(entries); ++i) {
+        CFDictionaryRef entry = EntryAt(entries, i);
+        CFStringRef file = entry ? EntryString(entry, CFSTR("FilePath")) : nullptr;
+        if (!file)
+            continue;
+        const fs::path path(CFStringGetUTF8(file));
+        auto name = Adopt(CFStringCreateWithUTF8(path.filename().string()));
+        auto folder = Adopt(CFStringCreateWithUTF8(path.parent_path().string()));
+        CFStringRef line = EntryString(entry, CFSTR("LineNumber"));
+        auto title = Adopt(line ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@:%@ - %@"), name.Get(), line,
+                                                           folder.Get())
+                                : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ - %@"), name.Get(),
+                                                           folder.Get()));
+        if (title)
+            CFArrayAppendValue(titles, title.Get());
+    }
+    return titles;
+}
+
+OSErr CTagManager::GetDefinitionLocation(CFArrayRef entries, CFIndex index, CFURLRef* file, SInt32* line,
+                                         CFStringRef* pattern) {
+    *file = nullptr;
+    *line = 0;
+    *pattern = nullptr;
+    CFDictionaryRef entry = EntryAt(entries, index);
+    CFStringRef path = entry ? EntryString(entry, CFSTR("FilePath")) : nullptr;
+    if (!path)
+        return fnfErr;
+    *file = CreateFileURL(CFStringGetUTF8(path), false);
+    if (!*file)
+        return fnfErr;
+    if (CFStringRef number = EntryString(entry, CFSTR("LineNumber")))
+        *line = SInt32(std::strtol(CFStringGetUTF8(number).c_str(), nullptr, 10));
+    else if (CFStringRef search = EntryString(entry, CFSTR("SearchPattern")))
+        *pattern = CopySearchText(search);
+    return noErr;
+}
+
+OSErr CTagManager::AddDefinitionsToResultsList(CFArrayRef entries, XTResultsList* list) {
+    if (!entries || !list)
+        return paramErr;
+    for (CFIndex i = 0; i < CFArrayGetCount(entries); ++i) {
+        CFURLRef fileURL = nullptr;
+        SInt32 line = 0;
+        CFStringRef pattern = nullptr;
+        if (GetDefinitionLocation(entries, i, &fileURL, &line, &pattern) != noErr)
+            continue;
+        auto file = Adopt(fileURL);
+        auto search = Adopt(pattern);
+        list->AddEntry(kResultNote, line, -1, -1, -1, CFSTR(""), 'CTSS', search.Get(), file.Get());
+    }
+    return noErr;
+}
