@@ -283,6 +283,12 @@ void CBrowserWindow::GetMinimumSize(short* width, short* height) {
         *width = std::max<short>(*width, 460);
 }
 
+SInt16 CBrowserWindow::GetStandardWidth(bool maximal) const {
+    constexpr int kListWidth = 225;
+    const SInt16 width = CWindow::GetStandardWidth(maximal);
+    return maximal ? width : SInt16(std::min(width + kListWidth, 32767));
+}
+
 void CBrowserWindow::SetEditorPresent(bool present) {
     if (present == fEditorPresent)
         return;

@@ -130,6 +130,8 @@ public:
     Rect GetDocumentContentRect() override;
     void LayoutViews() override;
     void GetMinimumSize(short* width, short* height) override;
+    // The window's standard width plus 225 for the list (the maximal width as it is).
+    SInt16 GetStandardWidth(bool maximal) const override;
     using CWindow::GetMinimumSize;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
     bool ObeyCommand(UInt32 command, int* result) override;

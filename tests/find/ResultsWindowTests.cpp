@@ -240,6 +240,15 @@ TEST_F(ResultsWindow, GrepOverSeveralFilesIsGroupedByFileAndItsGroupsCloseAndOpe
     EXPECT_EQ(Rows(list), "F a.c   1   3 3 F c.c   1   2   3 ");
 }
 
+TEST_F(ResultsWindow, ZoomingToTheStandardSizeLeavesRoomForTheList) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    SInt16 width = 0, height = 0;
+    results->GetStandardSize(&width, &height);
+    EXPECT_EQ(width, results->CWindow::GetStandardWidth(false) + 225);
+    EXPECT_EQ(results->GetStandardWidth(true), results->CWindow::GetStandardWidth(true));
+}
+
 TEST_F(ResultsWindow, TheModeDecidesTheGroups) {
     CResultsWindow* results = GrepResults("alpha");
     ASSERT_TRUE(results);
