@@ -7,6 +7,7 @@
 #include "app/CApplication.h"
 
 #include "AppleEvents/AESend.h"
+#include "HIToolbox/CarbonEventLoop.h"
 #include "Posix/ChildProcess.h"
 #include "app/CMenuManager.h"
 #include "app/MenuScripts.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,7 @@ namespace {
 constexpr SInt16 kErrorFormatsList = 26666;
 constexpr SInt16 kScriptErrorMessage = 6;
 constexpr std::chrono::minutes kScriptTimeLimit{10};
+constexpr std::chrono::milliseconds kScriptWaitSlice{50};
 
 // How a script ended: its error number (0 for success) and the text that
 // tells what went wrong (empty when nothing did, or nothing was said).
@@ -86,7 +89,13 @@ ScriptOutcome RunScriptProgram(const std::string& path, const char* handler,
     }
     ChildProcess program(std::move(arguments));
     program.SetWorkingFolder(std::filesystem::path(path).parent_path().string()).SetTimeLimit(kScriptTimeLimit);
-    return OutcomeOf(path, program.Run());
+    // The program runs on its own thread while this one goes on serving
+    // events: windows are drawn, and a script that scripts this program
+    // through its socket is answered instead of waiting out the time limit.
+    std::future<ChildProcessResult> running = std::async(std::launch::async, [&program] { return program.Run(); });
+    while (running.wait_for(kScriptWaitSlice) != std::future_status::ready)
+        RunCurrentEventLoop(0);
+    return OutcomeOf(path, running.get());
 }
 
 // The menus wait in their modal state while a script runs.

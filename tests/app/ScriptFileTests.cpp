@@ -5,6 +5,7 @@
 
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFURL.h"
+#include "Dispatch/Dispatch.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
 #include "scripting/AEUtilities.h"
@@ -93,6 +94,17 @@ TEST_F(ScriptFiles, AScriptRunsInItsFolderAndItsFailureIsToldOnce) {
     EXPECT_FALSE(fs::exists(fFolder / "ran"));
     EXPECT_EQ(Run((fFolder / "missing").string(), &status), "");
     EXPECT_EQ(status, fnfErr);
+}
+
+TEST_F(ScriptFiles, TheProgramGoesOnServingEventsWhileAScriptRuns) {
+    const std::string script = Write("slow", "#!/bin/sh\nsleep 0.6\n", true);
+    bool servedMeanwhile = false;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100 * int64_t(NSEC_PER_MSEC)), dispatch_get_main_queue(),
+                   [&servedMeanwhile] { servedMeanwhile = true; });
+    OSStatus status = -1;
+    EXPECT_EQ(Run(script, &status), "");
+    EXPECT_EQ(status, noErr);
+    EXPECT_TRUE(servedMeanwhile);
 }
 
 TEST_F(ScriptFiles, NamesReachTheScriptAsWordsNeverThroughAShell) {
