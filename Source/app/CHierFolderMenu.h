@@ -32,7 +32,9 @@
 #include "foundation/CListener.h"
 #include "foundation/ObjectRef.h"
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 class CHierFolderMenu : public CListener {
 public:
@@ -89,3 +91,32 @@ private:
 // The tree item a menu item stands for (its '!Qlt'/'Item' property), or null.
 CHierFolderTreeItem* GetMenuItemTreeItem(MenuRef menu, MenuItemIndex item);
 OSStatus SetMenuItemTreeItem(MenuRef menu, MenuItemIndex item, CHierFolderTreeItem* treeItem);
+
+// A folder tree and the menu that shows it, held for the life of the process
+// (one holder per tree class). The holder is never destroyed: at exit the
+// menu manager and the folder watches the tree would unregister from are
+// gone; a program that ends while the first scan runs lets it finish first.
+template <class Tree>
+struct FolderMenuHolder {
+    std::unique_ptr<Tree> tree;
+    std::unique_ptr<CHierFolderMenu> menu;
+
+    // The menu goes, then the tree once its scan has ended.
+    void Reset() {
+        menu.reset();
+        if (tree)
+            tree->WaitForScan();
+        tree.reset();
+    }
+
+    static FolderMenuHolder& Shared() {
+        static FolderMenuHolder* holder = [] {
+            std::atexit([] {
+                if (Shared().tree)
+                    Shared().tree->WaitForScan();
+            });
+            return new FolderMenuHolder;
+        }();
+        return *holder;
+    }
+};

@@ -4,29 +4,10 @@
 #include "app/SupportFolders.h"
 #include "foundation/BroadcastMessages.h"
 
-#include <cstdlib>
-
 namespace {
 
-// The tree and its menu, from InstallScriptsMenu to RemoveScriptsMenu. The
-// holder itself lives for the process (never destroyed at exit, when the
-// menu manager and the folder watches it would unregister from are gone).
-struct ScriptsMenuState {
-    std::unique_ptr<CScriptsFolderTree> tree;
-    std::unique_ptr<CHierFolderMenu> menu;
-};
-
-ScriptsMenuState& State() {
-    static ScriptsMenuState* state = [] {
-        // A program that ends while the first scan runs lets it finish first.
-        std::atexit([] {
-            if (State().tree)
-                State().tree->WaitForScan();
-        });
-        return new ScriptsMenuState;
-    }();
-    return *state;
-}
+// The tree and its menu, from InstallScriptsMenu to RemoveScriptsMenu.
+FolderMenuHolder<CScriptsFolderTree>& State() { return FolderMenuHolder<CScriptsFolderTree>::Shared(); }
 
 }  // namespace
 
@@ -51,10 +32,7 @@ void InstallScriptsMenu() {
                                                      kCommandFolderMenuItem, 0, kCommandToggleLocalScripts);
 }
 
-void RemoveScriptsMenu() {
-    State().menu.reset();
-    State().tree.reset();
-}
+void RemoveScriptsMenu() { State().Reset(); }
 
 CHierFolderTree* GetScriptMenuFolderTree() { return State().tree.get(); }
 CHierFolderMenu* GetScriptsMenu() { return State().menu.get(); }

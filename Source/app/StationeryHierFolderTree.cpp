@@ -10,30 +10,12 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/TAEServerEvent.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-// The tree and its menu, from the first use to DisposeStationery. The holder
-// lives for the process (never destroyed at exit, when the menu manager and
-// the folder watches the tree would unregister from are gone).
-struct StationeryState {
-    std::unique_ptr<StationeryHierFolderTree> tree;
-    std::unique_ptr<CHierFolderMenu> menu;
-};
-
-StationeryState& State() {
-    static StationeryState* state = [] {
-        // A program that ends while the first scan runs lets it finish first.
-        std::atexit([] {
-            if (State().tree)
-                State().tree->WaitForScan();
-        });
-        return new StationeryState;
-    }();
-    return *state;
-}
+// The tree and its menu, from the first use to DisposeStationery.
+FolderMenuHolder<StationeryHierFolderTree>& State() { return FolderMenuHolder<StationeryHierFolderTree>::Shared(); }
 
 
 OSErr SendOpenAsStationery(const std::string& path) {
@@ -94,12 +76,7 @@ bool OpenStationeryMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers,
     return true;
 }
 
-void DisposeStationery() {
-    State().menu.reset();
-    if (State().tree)
-        State().tree->WaitForScan();
-    State().tree.reset();
-}
+void DisposeStationery() { State().Reset(); }
 
 OSStatus OpenStationeryFile(const FSRef* file, TAEServerEvent* event) {
     TextFileReadInfo info;
