@@ -348,13 +348,6 @@ bool HasPrefix(CFStringRef text, CFStringRef prefix) {
     return head && CFStringCompare(head, prefix, 0) == kCFCompareEqualTo;
 }
 
-std::string FolderPathOf(CFURLRef url) {
-    char path[4096];
-    return url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)
-               ? std::string(path)
-               : std::string();
-}
-
 // The chosen file becomes the panel's folder and name.
 bool ChoosePanelPath(AESavePanel& panel, const std::string& path) {
     const std::filesystem::path chosen(path);
@@ -370,7 +363,7 @@ bool ChoosePanelPath(AESavePanel& panel, const std::string& path) {
 }  // namespace
 
 int AskSavePanel(AESavePanel& panel, const std::string& title) {
-    panel.question.directory = FolderPathOf(panel.directoryURL);
+    panel.question.directory = _CFURLGetFileSystemPath(panel.directoryURL);
     panel.question.choosePath = [&panel](const std::string& path) { return ChoosePanelPath(panel, path); };
     if (ModalResponderInstalled() || !DisplayCanAnswerModalQuestions())
         return AskModalQuestion(panel.question);
