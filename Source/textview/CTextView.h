@@ -981,6 +981,9 @@ public:
     static bool IsPopupChoiceMessage(CFStringRef message);
     // False for a message that is not one of them.
     virtual bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice);
+    // The encoding pop-up's last item opens the encoding chooser through the
+    // view's command (its status shown); true when that item was chosen.
+    bool OpenEncodingChooserIfChosen(const StatusBarPopupChoice& choice);
     bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
 
     // --- Drag and drop (CTextViewDragAndDrop.cpp) -------------------------------------

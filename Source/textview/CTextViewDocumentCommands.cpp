@@ -16,7 +16,6 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
-#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -217,14 +216,8 @@ bool CZendrelTextView::ObeyPopupChoice(CFStringRef message, const StatusBarPopup
 // The last item opens the encoding chooser; every other names the
 // document's new encoding, set by the event to the program itself.
 void CZendrelTextView::ChooseEncodingFromPopup(const StatusBarPopupChoice& choice) {
-    MenuCommand command = 0;
-    GetMenuItemCommandID(choice.menu, MenuItemIndex(choice.entry), &command);
-    if (command == kOtherEncodingCommand) {
-        int result = 0;
-        ObeyCommand(kOtherEncodingCommand, &result);
-        ShowErrorAlert(result);
+    if (OpenEncodingChooserIfChosen(choice))
         return;
-    }
     UInt32 encoding = 0;
     if (GetEncodingOfMenuItem(choice.menu, MenuItemIndex(choice.entry), &encoding))
         SetDocumentEncoding(encoding);

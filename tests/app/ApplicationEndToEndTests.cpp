@@ -9,7 +9,7 @@
 #include "AppleEvents/AERegistry.h"
 #include "CoreServices/FileErrors.h"
 
-#include "Posix/ChildProcess.h"
+#include "PdfPages.h"
 
 #include <gtest/gtest.h>
 
@@ -467,12 +467,6 @@ private:
     std::string fBefore;
 };
 
-std::string Output(std::vector<std::string> arguments) {
-    ChildProcessResult result = ChildProcess(std::move(arguments)).SetSearchesPath(true).Run();
-    EXPECT_TRUE(result.ExitedWithStatusZero()) << result.standardError;
-    return result.standardOutput;
-}
-
 // print window 1 with properties {starting page:2, ending page:2, line numbers:true}
 TEST(ApplicationEndToEnd, AScriptsPrintSettingsChooseThePagesPrinted) {
     Folder folder, prints;
@@ -500,8 +494,8 @@ TEST(ApplicationEndToEnd, AScriptsPrintSettingsChooseThePagesPrinted) {
         if (entry.path().extension() == ".pdf")
             pdfs.push_back(entry.path().string());
     ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_TRUE(std::regex_search(Output({"pdfinfo", pdfs[0]}), std::regex("Pages:\\s+1\\n"))) << "one page";
-    const std::string page = Output({"pdftotext", "-layout", pdfs[0], "-"});
+    EXPECT_EQ(testsupport::PdfPageCount(pdfs[0]), 1);
+    const std::string page = testsupport::PdfPageText(pdfs[0], 1);
     // The second page's lines, each after its number.
     EXPECT_EQ(page.find("line 1\n"), std::string::npos) << page;
     std::smatch match;

@@ -22,12 +22,8 @@
 #include "textview/CZendrelTextView.h"
 #include "windows/CStatusBarItem.h"
 
-#include "../scripting/InertApplication.h"
 #include "CodelessCModule.h"
 #include "ObjectModelSupport.h"
-#include "documents/MAEDocManager.h"
-#include "scripting/AEDispatcher.h"
-#include "scripting/TAEServerEvent.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -153,38 +149,6 @@ inline SmartPtr<CZendrelTextDocument> OpenDocumentFile(const std::filesystem::pa
     return document;
 }
 
-// The application's object model as the program has it: an application that
-// serves the events the program sends itself, and the document manager that
-// makes each document reachable from it.
-class ScriptingScope {
-public:
-    ScriptingScope() {
-        testsupport::MakeObjectAccessorAndPreferences();
-        fPrevious = AEValue::GetApplication();
-        fApplication = SmartPtr<ServingApplication>(new ServingApplication);
-        AEValue::SetApplication(fApplication.Get());
-        fApplication->InstallHandler(typeWildCard, typeWildCard, 0);
-        fDocuments = std::make_unique<MAEDocManager>();
-        SmartPtr<CZendrelTextDocument> sample = CZendrelTextDocument::New();
-        fDocuments->RegisterDocumentType(sample->GetClass(), 'cwin', true,
-                                         [] { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); });
-    }
-    ~ScriptingScope() {
-        fDocuments.reset();
-        AEValue::SetApplication(fPrevious.Get());
-    }
-    ScriptingScope(const ScriptingScope&) = delete;
-    ScriptingScope& operator=(const ScriptingScope&) = delete;
-
-    void Register(CDocument* document) { fDocuments->RegisterDocument(document); }
-
-private:
-    class ServingApplication : public InertApplication, public AEDispatcher {};
-    SmartPtr<AEValue> fPrevious;
-    SmartPtr<ServingApplication> fApplication;
-    std::unique_ptr<MAEDocManager> fDocuments;
-};
-
 class DocumentWindow {
 public:
     // Writes the file, opens it as a document and shows it in a text window
@@ -198,7 +162,7 @@ public:
         path = folder / name;
         testsupport::WriteFile(path, contents);
         document = OpenDocumentFile(path);
-        scripting.Register(document.Get());
+        scripting.Documents().RegisterDocument(document.Get());
         window = SmartPtr<CTextWindow>(new CTextWindow(true, true));
         window->SetDocument(document.Get());
         SetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &content);
@@ -308,7 +272,10 @@ public:
         return image;
     }
 
-    ScriptingScope scripting;  // first made, last gone
+    // The object model that reaches the document (the events the view sends
+    // itself find it there); first made, last gone.
+    testsupport::ScriptableDocuments scripting{
+        [] { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }};
     std::filesystem::path folder, path;
     SmartPtr<CZendrelTextDocument> document;
     SmartPtr<CTextWindow> window;

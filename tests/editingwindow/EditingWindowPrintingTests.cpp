@@ -7,7 +7,7 @@
 #include "EditingWindowTestSupport.h"
 
 #include "CoreFoundation/CFNumber.h"
-#include "Posix/ChildProcess.h"
+#include "PdfPages.h"
 #include "PrintCore/PMPrinting.h"
 #include "documents/DocumentStateStorageManager.h"
 #include "scripting/CAERecord.h"
@@ -21,21 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Run(std::vector<std::string> arguments) {
-    ChildProcessResult result = ChildProcess(std::move(arguments)).SetSearchesPath(true).Run();
-    EXPECT_TRUE(result.ExitedWithStatusZero()) << result.standardError;
-    return result.standardOutput;
-}
-
-int PageCount(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = Run({"pdfinfo", pdf.string()});
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
-
-std::string PageText(const fs::path& pdf, int page) {
-    return Run({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
-}
+using testsupport::PdfPageCount;
+using testsupport::PdfPageText;
 
 std::string Lines(int count) {
     std::string text;
@@ -94,16 +81,16 @@ TEST_F(EditingWindowPrinting, APrintEventsSettingsRecordChoosesThePagesAndItsOpt
     auto document = Add("long.txt", Lines(220));
     ASSERT_EQ(Serve('aevt', 'pdoc', "pdlg:'fals'()"), noErr);
     const fs::path all = LastPrint(document.Get());
-    const int pages = PageCount(all);
+    const int pages = PdfPageCount(all);
     ASSERT_GE(pages, 3);
-    EXPECT_NE(PageText(all, 1).find("Page 1 of"), std::string::npos) << "the view's headers";
+    EXPECT_NE(PdfPageText(all, 1).find("Page 1 of"), std::string::npos) << "the view's headers";
 
     // print window 1 with properties {starting page:2, ending page:3, copies:2, line numbers:true}
     ASSERT_EQ(Serve('aevt', 'pdoc', "prdt:{lwfp:2, lwlp:3, lwcp:2, 'Pln#':'true'()}, pdlg:'fals'()"), noErr);
     const fs::path some = LastPrint(document.Get());
     ASSERT_NE(some, all);
-    EXPECT_EQ(PageCount(some), 2);
-    const std::string first = PageText(some, 1);
+    EXPECT_EQ(PdfPageCount(some), 2);
+    const std::string first = PdfPageText(some, 1);
     EXPECT_NE(first.find("Page 2 of " + std::to_string(pages)), std::string::npos) << first;
     std::smatch match;
     EXPECT_TRUE(std::regex_search(first, match, std::regex("(\\d+)\\s+row (\\d+)"))) << "line numbers asked for";
@@ -132,20 +119,20 @@ TEST_F(EditingWindowPrinting, APrintSettingsReferenceNamesSettingsOfThisProgramO
     ASSERT_EQ(PMPrintSettingsCreateDescriptor(settings, &reference), noErr);
     ASSERT_EQ(Serve('aevt', 'pdoc', "prdt:@, pdlg:'fals'()", &reference), noErr);
     const fs::path third = LastPrint(document.Get());
-    EXPECT_EQ(PageCount(third), 1);
-    EXPECT_NE(PageText(third, 1).find("Page 3 of"), std::string::npos);
+    EXPECT_EQ(PdfPageCount(third), 1);
+    EXPECT_NE(PdfPageText(third, 1).find("Page 3 of"), std::string::npos);
 
     // Once released, the reference names nothing: the view's own settings
     // (those the last event gave) print.
     PMRelease(settings);
     ASSERT_EQ(Serve('aevt', 'pdoc', "prdt:@, pdlg:'fals'()", &reference), noErr);
-    EXPECT_EQ(PageCount(LastPrint(document.Get())), 1);
+    EXPECT_EQ(PdfPageCount(LastPrint(document.Get())), 1);
     // A number no settings ever had names nothing either.
     const UInt32 unknown = 0x7fffffff;
     AEDesc made{typeNull, nullptr};
     ASSERT_EQ(AECreateDesc(typePrintSettingsReference, &unknown, sizeof unknown, &made), noErr);
     ASSERT_EQ(Serve('aevt', 'pdoc', "prdt:@, pdlg:'fals'()", &made), noErr);
-    EXPECT_EQ(PageCount(LastPrint(document.Get())), 1);
+    EXPECT_EQ(PdfPageCount(LastPrint(document.Get())), 1);
     AEDisposeDesc(&made);
     AEDisposeDesc(&reference);
 }
@@ -195,7 +182,7 @@ TEST_F(EditingWindowPrinting, OptionsSetExplicitlyAreKeptWithTheDocumentAndStopF
     EXPECT_FALSE(Option(reopened.Get(), 'Pfrm'));
     EXPECT_TRUE(Option(followed.Get(), 'Pfrm')) << "the other document still follows them";
     ASSERT_EQ(Serve('aevt', 'pdoc', "pdlg:'fals'()"), noErr);
-    const std::string printed = PageText(LastPrint(reopened.Get()), 1);
+    const std::string printed = PdfPageText(LastPrint(reopened.Get()), 1);
     EXPECT_EQ(printed.find("Page 1 of"), std::string::npos) << "no headers: " << printed;
     std::smatch match;
     EXPECT_TRUE(std::regex_search(printed, match, std::regex("3\\s+row 3"))) << printed;

@@ -3,7 +3,6 @@
 // screen, showing it again widens the window by the width it had and lays
 // the splitter out before it, keeping the window on its screen. The editor shows a real file; the command is the menu's.
 
-#include "../find/FindTestSupport.h"
 #include "../find/WindowScreenshot.h"
 #include "ObjectModelSupport.h"
 
@@ -12,12 +11,10 @@
 #include "scripting/TAEServerEvent.h"
 #include "browser/CBrowserWindow.h"
 #include "documents/CTextDocument.h"
-#include "documents/MAEDocManager.h"
-#include "documents/TextFileReader.h"
 #include "foundation/CPrefManager.h"
+#include "textview/CTextView.h"
 #include "windows/CViewManager.h"
 #include "windows/CViewResizer.h"
-#include "windows/MAEWindowManager.h"
 #include "windows/ScreenPlacement.h"
 
 #include <TestSupport.h>
@@ -57,18 +54,9 @@ private:
 class SideBySideBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::MakeObjectAccessorAndPreferences();
+        scripting = std::make_unique<testsupport::ScriptableDocuments>(
+            [] { return SmartPtr<CDocument>(CTextDocument::New().Get()); });
         CPrefManager::Shared()->RemovePref(CFSTR("BrowserWindowSavedSplitPosition:SideBySideTest"));
-        previousApplication = AEValue::GetApplication();
-        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
-        AEValue::SetApplication(application.Get());
-        application->InstallHandler(typeWildCard, typeWildCard, 0);
-        windows = std::make_unique<MAEWindowManager>();
-        documents = std::make_unique<MAEDocManager>();
-        InstallTextStorageFileReader();
-        SmartPtr<CTextDocument> sample = CTextDocument::New();
-        documents->RegisterDocumentType(sample->GetClass(), 'cwin', true,
-                                        [] { return SmartPtr<CDocument>(CTextDocument::New().Get()); });
         const std::filesystem::path folder = testsupport::MakeTemporaryFolder("sidebyside");
         testsupport::WriteFile(folder / "shown.c", "int shown;\n");
         file = std::make_unique<testsupport::FileURL>(folder / "shown.c");
@@ -77,9 +65,7 @@ protected:
         if (browser)
             browser->Close(kAESaveOptionDontSave, nullptr);
         browser = {};
-        documents.reset();
-        windows.reset();
-        AEValue::SetApplication(previousApplication.Get());
+        scripting.reset();
     }
 
     FileBrowser* Open(const QDRect& bounds) {
@@ -118,10 +104,7 @@ protected:
         Settle();
     }
 
-    SmartPtr<AEValue> previousApplication;
-    SmartPtr<DispatchingApplication> application;
-    std::unique_ptr<MAEWindowManager> windows;
-    std::unique_ptr<MAEDocManager> documents;
+    std::unique_ptr<testsupport::ScriptableDocuments> scripting;
     std::unique_ptr<testsupport::FileURL> file;
     SmartPtr<FileBrowser> browser;
 };
