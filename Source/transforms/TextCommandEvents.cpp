@@ -9,10 +9,17 @@
 #include "foundation/DocumentTextServices.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
+#include "scripting/CAppleEvent.h"
 
 #include <algorithm>
 
 bool TextCommandReplyWanted(const AppleEvent& event) { return EventWantsReply(event); }
+
+AEEventID TextCommandEventID(const AppleEvent& event) {
+    DescType id = 0;
+    CAppleEvent::Over(event).GetAttributePtr(keyEventIDAttr, &id, sizeof id, typeType, nullptr, 0);
+    return id;
+}
 
 SmartPtr<CAEText> GetTargetTextObject(const AppleEvent& event, bool* replyWanted) {
     if (replyWanted)

@@ -65,6 +65,9 @@ enum : AEKeyword {
 // event has one, else everyone but a direct call.
 bool TextCommandReplyWanted(const AppleEvent& event);
 
+// The event's ID attribute ('evid'); raises when it cannot be read.
+AEEventID TextCommandEventID(const AppleEvent& event);
+
 // The text object the direct object names: the object itself, the text of a
 // selection, or the whole text of a document's active view. Null when the
 // direct object is missing or no object specifier; raises errAENoSuchObject
