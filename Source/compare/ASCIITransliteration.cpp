@@ -54,10 +54,12 @@ constexpr UInt8 kEuroByte = 0xDB;       // written between "[" and "]"
 constexpr UInt8 kPerMilleByte = 0xE4;   // preceded by a space
 constexpr unsigned kScratchUnits = 12;
 
-// The Mac OS Roman byte of every UTF-16 unit, 0 for those without one above 127.
+// The Mac OS Roman byte of every UTF-16 unit (ASCII its own), 0 for those without one.
 const std::array<UInt8, 65536>& ReverseMacRoman() {
     static const std::array<UInt8, 65536> table = [] {
         std::array<UInt8, 65536> reverse{};
+        for (unsigned ascii = 0; ascii < 0x80; ++ascii)
+            reverse[ascii] = UInt8(ascii);
         for (unsigned byte = 0x80; byte <= 0xFF; ++byte)
             reverse[kReplacements[byte - 0x80].character] = UInt8(byte);
         return reverse;
