@@ -389,10 +389,17 @@ void PEColumnIndex::Stretch::AdjustForEdit(const PERec* record, const ColumnMeas
         at = next;
     }
     const auto firstAt = static_cast<std::ptrdiff_t>(first), lastAt = static_cast<std::ptrdiff_t>(last) + 1;
-    starts.erase(starts.begin() + firstAt, starts.begin() + lastAt);
-    effects.erase(effects.begin() + firstAt, effects.begin() + lastAt);
-    starts.insert(starts.begin() + firstAt, newStarts.begin(), newStarts.end());
-    effects.insert(effects.begin() + firstAt, newEffects.begin(), newEffects.end());
+    if (newStarts.size() == last + 1 - first) {
+        // A key typed keeps the number of segments: they are replaced in
+        // place, not moved along with all those after them.
+        std::copy(newStarts.begin(), newStarts.end(), starts.begin() + firstAt);
+        std::copy(newEffects.begin(), newEffects.end(), effects.begin() + firstAt);
+    } else {
+        starts.erase(starts.begin() + firstAt, starts.begin() + lastAt);
+        effects.erase(effects.begin() + firstAt, effects.begin() + lastAt);
+        starts.insert(starts.begin() + firstAt, newStarts.begin(), newStarts.end());
+        effects.insert(effects.begin() + firstAt, newEffects.begin(), newEffects.end());
+    }
     for (size_t i = first + newStarts.size(); i < starts.size(); ++i)
         starts[i] += delta;
     end += delta;
