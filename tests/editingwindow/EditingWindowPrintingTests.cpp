@@ -95,6 +95,19 @@ TEST_F(EditingWindowPrinting, APrintEventsSettingsRecordChoosesThePagesAndItsOpt
     std::smatch match;
     EXPECT_TRUE(std::regex_search(first, match, std::regex("(\\d+)\\s+row (\\d+)"))) << "line numbers asked for";
 
+    // With the print question, its answer first; the event's settings still hold.
+    int questions = 0;
+    StModalResponder responder([&](const ModalQuestion& question) {
+        ++questions;
+        EXPECT_EQ(question.title, "Print");
+        return 0;
+    });
+    ASSERT_EQ(Serve('aevt', 'pdoc', "prdt:{lwfp:1, lwlp:1}, pdlg:'true'()"), noErr);
+    EXPECT_EQ(questions, 1);
+    const fs::path asked = LastPrint(document.Get());
+    EXPECT_EQ(PdfPageCount(asked), 1);
+    EXPECT_NE(PdfPageText(asked, 1).find("Page 1 of"), std::string::npos);
+
     // Settings that cannot be had are refused and nothing is printed.
     struct Case {
         const char* parameters;
@@ -106,7 +119,7 @@ TEST_F(EditingWindowPrinting, APrintEventsSettingsRecordChoosesThePagesAndItsOpt
     };
     for (const Case& c : refused) {
         EXPECT_EQ(Serve('aevt', 'pdoc', c.parameters), c.status) << c.parameters;
-        EXPECT_EQ(LastPrint(document.Get()), some) << c.parameters;
+        EXPECT_EQ(LastPrint(document.Get()), asked) << c.parameters;
     }
 }
 
