@@ -19,11 +19,6 @@ ScriptOutputWriter& Writer() {
     return writer;
 }
 
-bool BooleanSetting(CFDictionaryRef settings, CFStringRef key) {
-    CFTypeRef value = CFDictionaryGetValue(settings, key);
-    return value && CFGetTypeID(value) == CFBooleanGetTypeID() && CFBooleanGetValue(CFBooleanRef(value));
-}
-
 }  // namespace
 
 CFDictionaryRef MakeScriptOutputSettings(CFURLRef script) {
@@ -42,6 +37,11 @@ CFDictionaryRef MakeScriptOutputSettings(CFURLRef script) {
     return settings;
 }
 
+bool ScriptOutputSettingIsOn(CFDictionaryRef settings, CFStringRef key) {
+    CFTypeRef value = settings ? CFDictionaryGetValue(settings, key) : nullptr;
+    return value && CFGetTypeID(value) == CFBooleanGetTypeID() && CFBooleanGetValue(CFBooleanRef(value));
+}
+
 void StoreScriptOutputSettings(CFDictionaryRef settings) {
     CPrefManager* prefs = CPrefManager::Shared();
     if (!prefs || !settings)
@@ -50,7 +50,7 @@ void StoreScriptOutputSettings(CFDictionaryRef settings) {
     if (type && CFGetTypeID(type) == CFStringGetTypeID())
         prefs->SetString(kScriptOutputWindowTypeKey, (NSString*)type);
     for (CFStringRef key : {kScriptOutputClearBeforeWritingKey, kScriptOutputSaveAfterWritingKey})
-        prefs->SetBoolean(key, BooleanSetting(settings, key));
+        prefs->SetBoolean(key, ScriptOutputSettingIsOn(settings, key));
 }
 
 void SetScriptOutputWriter(ScriptOutputWriter writer) { Writer() = std::move(writer); }

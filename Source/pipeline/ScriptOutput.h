@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
@@ -25,6 +26,8 @@ extern const CFStringRef kScriptOutputSharedLogWindow;  // "UnixScriptOutputWind
 extern const CFStringRef kScriptOutputUntitledWindow;   // "UntitledWindow"
 extern const CFStringRef kScriptOutputPerFileLogWindow; // "PerFileLogWindow"
 
+// Whether the settings have the switch on (false for null settings or another value).
+bool ScriptOutputSettingIsOn(CFDictionaryRef settings, CFStringRef key);
 // The settings from the preferences (+1): the script's URL when given, the
 // window type when the preference is set, the two switches always.
 CFDictionaryRef MakeScriptOutputSettings(CFURLRef script);
