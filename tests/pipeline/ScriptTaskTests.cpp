@@ -266,3 +266,33 @@ TEST_F(ScriptTaskTest, TheTerminalRunsAPrivateCommandFileWithEveryWordQuoted) {
     EXPECT_FALSE(std::filesystem::exists(file)) << "the command file does not outlive the program";
     EXPECT_TRUE(written.empty()) << "the terminal shows the output, not the editor";
 }
+
+TEST_F(ScriptTaskTest, AnInterpreterThatCannotRunIsToldAndNotTakenForAStatus) {
+    const std::filesystem::path notProgram = fFolder / "not-a-program";
+    testsupport::WriteFile(notProgram, "plain text\n");
+    ::chmod(notProgram.c_str(), 0644);
+    SmartPtr<CZendrelTextDocument> document = Open("odd.sh", "#!" + notProgram.string() + "\nexit 252\n");
+    OSStatus err = noErr;
+    StScriptTask task(document.Get(), &err);
+    ASSERT_EQ(err, noErr);
+    EXPECT_EQ(task->Run(0, nullptr), kShellCommandCannotExecuteErr);
+    // A script that really exits with 252 is a script that exited with 252.
+    SmartPtr<CZendrelTextDocument> exits = Open("exits.sh", "#!/bin/sh\nexit 252\n");
+    StScriptTask second(exits.Get(), &err);
+    ASSERT_EQ(second->Run(0, nullptr), noErr);
+    EXPECT_EQ(second->GetExitStatus(), 252);
+}
+
+TEST(ShellCommandLogin, TheLoginEnvironmentCannotBeWidenedByALineBreakInAValue) {
+    const std::filesystem::path profile = testsupport::TemporaryHome() / ".profile";
+    testsupport::WriteFile(profile, "QL_TEST_VALUE=\"$(printf 'a\\nQL_INJECTED=1')\"; export QL_TEST_VALUE\n"
+                                    "export ZENDREL_CLIENT_INTERACTIVE=1\necho chatter from the profile\n");
+    ShellCommand command;
+    ASSERT_EQ(command.ApplyLoginEnvironment(), noErr);
+    std::filesystem::remove(profile);
+    const auto& environment = command.GetEnvironment();
+    ASSERT_TRUE(environment.count("QL_TEST_VALUE")) << "the profile was read";
+    EXPECT_EQ(environment.at("QL_TEST_VALUE"), "a\nQL_INJECTED=1");
+    EXPECT_FALSE(environment.count("QL_INJECTED"));
+    EXPECT_FALSE(environment.count("ZENDREL_CLIENT_INTERACTIVE"));
+}
