@@ -274,10 +274,10 @@ OSStatus BSDScriptTask::PrepareScriptFile(std::string* path) {
     if (fDocument->IsDirty() && CPrefManager::Shared() && CPrefManager::Shared()->GetBoolean(kSaveBeforeRunningKey))
         if (!fDocument->Save(nullptr, nullptr))
             return userCanceledErr;
-    if (fDocument->GetCompression() == 0 && !fDocument->IsDirty()) {
-        if (fDocument->HasFile())
-            *path = DocumentFilePath(fDocument.Get());
-        return fDocument->HasFile() ? noErr : OSStatus(fnfErr);
+    // A document that was never saved runs from a copy too (it has no file of its own).
+    if (fDocument->GetCompression() == 0 && !fDocument->IsDirty() && fDocument->HasFile()) {
+        *path = DocumentFilePath(fDocument.Get());
+        return noErr;
     }
     return WriteDocumentCopy(path);
 }

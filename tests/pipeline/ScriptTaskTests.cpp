@@ -296,3 +296,18 @@ TEST(ShellCommandLogin, TheLoginEnvironmentCannotBeWidenedByALineBreakInAValue) 
     EXPECT_FALSE(environment.count("QL_INJECTED"));
     EXPECT_FALSE(environment.count("ZENDREL_CLIENT_INTERACTIVE"));
 }
+
+TEST_F(ScriptTaskTest, ANeverSavedDocumentRunsFromACopyThatGoesByItsName) {
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    auto text = Adopt(CFStringCreateWithUTF8("#!/bin/sh\necho \"I am $0\"\n"));
+    ASSERT_EQ(document->ReloadText(text), noErr);
+    document->SetUntitledName(CFSTR("scratch"));
+    document->SetDirty(false);
+    OSStatus err = noErr;
+    StScriptTask task(document.Get(), &err);
+    ASSERT_EQ(err, noErr);
+    ASSERT_EQ(task->Run(kScriptRunInScriptFolder, nullptr), noErr);
+    EXPECT_TRUE(task->MadeTemporaryFile());
+    EXPECT_EQ(task->GetCommand().GetWorkingDirectory(), "/") << "no folder of its own to run in";
+    EXPECT_EQ(UTF8(Adopt(task->CopyStandardOutput())), "I am scratch\n");
+}
