@@ -13,6 +13,8 @@
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
+#include "compare/ASCIITransliteration.h"
+#include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
@@ -265,6 +267,9 @@ void InstallApplicationHooks() {
         CApplication* application = CApplication::Get();
         return application && event.GetEventClass() == 'Q*lt' ? application->HandleTextCommandEvent(text, event)
                                                                : int(kAEValueStatusNotHandled);
+    });
+    SetASCIIEquivalentProvider([](UniChar c, UniChar* out, unsigned capacity) {
+        return TransliterateCharacter(c, out, capacity, nullptr);
     });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
