@@ -59,6 +59,8 @@
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
+#include "remote/CRemoteTextDocument.h"
+#include "remote/RemoteDocuments.h"
 #include "pipeline/AttachmentScripts.h"
 #include "foundation/NSURL-Extensions.h"
 #include "projects/CProjectDocument.h"
@@ -427,6 +429,7 @@ void CApplication::RegisterKinds() {
                                   Adopt(CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8)));
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
+    windowManager->RegisterDocumentType(kRemoteTextDocumentClass, 'TxtW', true, MakeRemoteTextDocument);
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
