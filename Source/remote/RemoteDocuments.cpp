@@ -3,6 +3,7 @@
 #include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "remote/CFTPClient.h"
 #include "remote/CRemoteTextDocument.h"
 #include "remote/CSFTPClient.h"
 #include "scripting/TAEServerEvent.h"
@@ -40,9 +41,9 @@ private:
 }
 
 SmartPtr<CFileTransferClient> NewClientFor(const RemoteLocation& location) {
-    if (!location.sftp)
-        Refuse(location, "this version of Quillet opens files on SFTP servers only.");
-    return SmartPtr<CFileTransferClient>(CSFTPClient::New().Get());
+    if (location.sftp)
+        return SmartPtr<CFileTransferClient>(CSFTPClient::New().Get());
+    return SmartPtr<CFileTransferClient>(CFTPClient::New().Get());
 }
 
 SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) {
@@ -103,6 +104,7 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
         ShowDocument(open.Get());
         return open;
     }
+    location.password = PasswordForRemoteLocation(location);
     SmartPtr<CFileTransferClient> client = NewClientFor(location);
     client->ThrowError(client->Connect(location.host, location.port, location.user, location.password));
     std::string copyPath;

@@ -1,7 +1,8 @@
 #pragma once
 // Opening files from servers as documents. An ftp or sftp URL names one file;
-// opening it connects (SFTP: through ssh, the URL's password, if any, answering
-// ssh's password question), downloads the file into a new temporary copy and
+// opening it connects (the password from the URL, else the keychain's; SFTP
+// through ssh, the password answering ssh's password question; FTP anonymous
+// when the URL names no user), downloads the file into a new temporary copy and
 // opens the copy as a CRemoteTextDocument, titled with the remote name and
 // saved back to the server. A second open of the same server item (host and
 // user compared ignoring case, the path exactly) shows the open document

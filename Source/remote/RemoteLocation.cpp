@@ -4,6 +4,7 @@
 #include "CoreServices/FileErrors.h"
 #include "CoreServices/Folders.h"
 #include "Posix/StFileDescriptor.h"
+#include "foundation/KeychainPasswords.h"
 #include "foundation/ObjectRef.h"
 
 #include <cerrno>
@@ -12,6 +13,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The protocol under which FTP account passwords are also found.
+constexpr SecProtocolType kFTPAccountProtocol = 'ftpa';
 
 std::string UTF8(CFStringRef string) { return string ? CFStringGetUTF8(string) : std::string(); }
 
@@ -81,6 +85,28 @@ std::string RemoteLocation::FolderPath() const {
 bool RemoteLocation::SameItemAs(const RemoteLocation& other) const {
     return sftp == other.sftp && port == other.port && strcasecmp(host.c_str(), other.host.c_str()) == 0 &&
            strcasecmp(user.c_str(), other.user.c_str()) == 0 && path == other.path;
+}
+
+bool IsAnonymousRemoteLocation(const RemoteLocation& location) {
+    return location.host.empty() || location.user.empty() || strcasecmp(location.user.c_str(), "ftp") == 0 ||
+           strcasecmp(location.user.c_str(), "anonymous") == 0;
+}
+
+std::string PasswordForRemoteLocation(const RemoteLocation& location) {
+    if (!location.password.empty())
+        return location.password;
+    if (IsAnonymousRemoteLocation(location))
+        return {};
+    auto host = Adopt(CFStringCreateWithUTF8(location.host));
+    auto user = Adopt(CFStringCreateWithUTF8(location.user));
+    const SecProtocolType own = location.sftp ? kSecProtocolTypeSSH : kSecProtocolTypeFTP;
+    for (SecProtocolType protocol : {own, kFTPAccountProtocol}) {
+        OSStatus err = noErr;
+        auto password = Adopt(CopyInternetPassword(host.Get(), user.Get(), UInt16(location.port), protocol, nullptr, &err));
+        if (password && err == noErr)
+            return UTF8(password.Get());
+    }
+    return {};
 }
 
 bool IsFTPOrSFTPURL(CFURLRef url) {

@@ -43,6 +43,13 @@ struct RemoteLocation {
     bool SameItemAs(const RemoteLocation& other) const;
 };
 
+// The password to log in with: the location's own; the empty one for an
+// anonymous location (no user, "ftp" or "anonymous"); else the keychain's
+// internet password for the host, user, port and protocol ('ssh ' or 'ftp ',
+// then 'ftpa'); else the empty one. Nothing is asked or stored.
+std::string PasswordForRemoteLocation(const RemoteLocation& location);
+bool IsAnonymousRemoteLocation(const RemoteLocation& location);
+
 // Whether the URL's scheme is "ftp" or "sftp" (any case).
 bool IsFTPOrSFTPURL(CFURLRef url);
 bool URLIsSFTP(CFURLRef url);

@@ -1,12 +1,14 @@
 // Files on an SFTP server opened as documents, edited and saved back, against
 // a real OpenSSH server on a loopback port.
 
+#include "FTPServer.h"
 #include "SSHServer.h"
 
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "remote/CFTPClient.h"
 #include "remote/CRemoteTextDocument.h"
 #include "remote/CSFTPClient.h"
 #include "remote/RemoteDocuments.h"
@@ -136,6 +138,36 @@ TEST_F(RemoteDocument, AMissingFileAndARefusedLoginOpenNothing) {
     EXPECT_EQ(fManager->CountDocuments(typeWildCard), 0);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FTPTemporaryFolder()))
         EXPECT_NE(entry.path().filename().string().rfind("missing", 0), 0u) << "a failed download left its copy";
+}
+
+TEST(FTPDocument, OpensFromAnAnonymousServerAndSavesBack) {
+    if (!FTPServer::IsAvailable())
+        GTEST_SKIP() << "vsftpd is not installed (scripts/bootstrap installs it)";
+    FTPServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    testsupport::WriteFile(server.Root() / "readme.txt", "hello\n");
+    testsupport::MakeObjectAccessorAndPreferences();
+    InstallTextStorageFileReader();
+    MAEDocManager manager;
+    manager.RegisterDocumentType(kRemoteTextDocumentClass, 'TxtW', true, MakeRemoteTextDocument);
+    auto text = Adopt(CFStringCreateWithUTF8(server.URL("readme.txt")));
+    auto url = Adopt(CFURLCreateWithString(nullptr, text.Get(), nullptr));
+    SmartPtr<CDocument> document = OpenRemoteURLEvent(nullptr, url.Get());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(TextOf(document.Get()), "hello\n");
+    Type(document.Get(), "well, ");
+    ASSERT_EQ(document->SaveToFileRecord(nullptr), noErr);
+    EXPECT_EQ(testsupport::ReadFile(server.Root() / "readme.txt"), "well, hello\n");
+
+    auto missing = Adopt(CFURLCreateWithString(nullptr, CFSTR("ftp://127.0.0.1:1/x.txt"), nullptr));
+    try {
+        OpenRemoteURLEvent(nullptr, missing.Get());
+        ADD_FAILURE() << "a server that is not there opened a document";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetOSStatus(), kFTPConnectionLostErr);
+    }
+    manager.CloseDocument(document.Get(), kAESaveOptionDontSave, nullptr);
 }
 
 }  // namespace

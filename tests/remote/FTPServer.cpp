@@ -1,0 +1,92 @@
+#include "FTPServer.h"
+
+#include <TestSupport.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kDaemon = "/usr/sbin/vsftpd";
+
+unsigned FreeLoopbackPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    unsigned port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+bool Greets(unsigned port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char greeting[4] = {};
+    const bool greeted = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                         ::recv(probe, greeting, 3, MSG_WAITALL) == 3 && std::string(greeting) == "220";
+    ::close(probe);
+    return greeted;
+}
+
+}  // namespace
+
+bool FTPServer::IsAvailable() { return ::access(kDaemon, X_OK) == 0; }
+
+FTPServer::FTPServer() : fFolder(testsupport::MakeTemporaryFolder("vsftpd")), fRoot(fFolder / "root") {
+    std::filesystem::create_directories(fRoot);
+    std::filesystem::create_directories(fFolder / "empty");
+    ::chmod(fRoot.c_str(), 0755);
+}
+
+FTPServer::~FTPServer() {
+    if (fDaemon)
+        fDaemon->Terminate(std::chrono::milliseconds(2000));
+}
+
+bool FTPServer::Start(std::string* why) {
+    fPort = FreeLoopbackPort();
+    testsupport::WriteFile(fFolder / "vsftpd.conf",
+                           "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                           "listen_port=" + std::to_string(fPort) + "\n"
+                           "run_as_launching_user=YES\nbackground=NO\nseccomp_sandbox=NO\n"
+                           "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+                           "anon_root=" + fRoot.string() + "\n"
+                           "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                           "anon_other_write_enable=YES\nanon_umask=022\nchmod_enable=YES\n"
+                           "anon_world_readable_only=NO\n"
+                           "pasv_enable=YES\npasv_address=127.0.0.1\n"
+                           "xferlog_enable=NO\n"
+                           "secure_chroot_dir=" + (fFolder / "empty").string() + "\n");
+    ChildProcess daemon({kDaemon, (fFolder / "vsftpd.conf").string()});
+    if (int error = daemon.Start(&fDaemon)) {
+        *why = "vsftpd could not be started: " + std::to_string(error);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Greets(fPort))
+            return true;
+        if (fDaemon->HasEnded())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *why = "vsftpd did not answer on port " + std::to_string(fPort);
+    return false;
+}
+
+std::string FTPServer::URL(const std::string& path) const {
+    return "ftp://127.0.0.1:" + std::to_string(fPort) + "/" + path;
+}
