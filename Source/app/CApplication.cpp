@@ -192,16 +192,6 @@ void RaiseOpenFilesLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-void IgnoreBrokenPipes() {
-    static const bool done = [] {
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    (void)done;
-}
-
 // The event's parameter as a boolean; the default when it is missing or not one.
 bool BooleanParam(const AppleEvent& event, AEKeyword key, bool fallback) {
     Boolean value = fallback;

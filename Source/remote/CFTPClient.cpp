@@ -2,6 +2,7 @@
 
 #include "CoreServices/FileErrors.h"
 #include "foundation/CPrefManager.h"
+#include "remote/RandomNames.h"
 #include "foundation/Exception.h"
 
 #include <cerrno>
@@ -123,20 +124,6 @@ std::string QuotedDirectory(const std::string& text) {
         directory += text[i];
     }
     return directory;
-}
-
-std::string RandomSuffix() {
-    unsigned char bytes[6] = {};
-    const StFileDescriptor random(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
-    if (random.IsOpen())
-        (void)::read(random.Get(), bytes, sizeof bytes);
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (unsigned char byte : bytes) {
-        suffix += digits[byte >> 4];
-        suffix += digits[byte & 15];
-    }
-    return suffix;
 }
 
 uint16_t ModeFromListing(const std::string& field) {
@@ -490,9 +477,7 @@ OSStatus CFTPClient::PutFile(const std::string& localPath, const std::string& di
     const std::string target = JoinRemotePath(directory, name);
     const uint16_t mode = ListedMode(target);
     SetFailureText({});
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string fresh = folder + "." + target.substr(slash + 1) + ".quillet-" + RandomSuffix();
+    const std::string fresh = FreshNameBeside(target);
     OSStatus status = Transfer("STOR", fresh, nullptr, local.Get(), -1);
     if (status == noErr && mode != 0xFFFF && !GaveMode(fresh, mode)) {
         // The server keeps the new file from taking the old one's permissions:

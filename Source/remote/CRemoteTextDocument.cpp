@@ -17,9 +17,9 @@ std::string PathOfRecord(const AEFileRecord& file) {
 
 }  // namespace
 
-SmartPtr<CRemoteTextDocument> CRemoteTextDocument::New(const RemoteLocation& location, CFileTransferClient* client,
-                                                       const std::string& copyPath) {
-    CRemoteTextDocument* document = new (std::nothrow) CRemoteTextDocument(location, client, copyPath);
+SmartPtr<CRemoteTextDocument> CRemoteTextDocument::New(const RemoteLocation& location,
+                                                       CFileTransferrer* transferrer, const std::string& copyPath) {
+    CRemoteTextDocument* document = new (std::nothrow) CRemoteTextDocument(location, transferrer, copyPath);
     if (!document)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     SmartPtr<CRemoteTextDocument> held(document);
@@ -30,18 +30,18 @@ SmartPtr<CRemoteTextDocument> CRemoteTextDocument::New(const RemoteLocation& loc
     return held;
 }
 
-CRemoteTextDocument::CRemoteTextDocument(const RemoteLocation& location, CFileTransferClient* client,
+CRemoteTextDocument::CRemoteTextDocument(const RemoteLocation& location, CFileTransferrer* transferrer,
                                          const std::string& copyPath)
-    : fLocation(location), fClient(client), fCopyPath(copyPath) {}
+    : fLocation(location), fTransferrer(transferrer), fCopyPath(copyPath) {}
 
 CRemoteTextDocument::~CRemoteTextDocument() = default;
 
 void CRemoteTextDocument::Finalize() {
     if (!fLastUploadFailed && !fCopyPath.empty())
         ::unlink(fCopyPath.c_str());
-    if (fClient && fClient->IsConnected())
-        fClient->Disconnect();
-    fClient = nullptr;
+    if (fTransferrer && fTransferrer->GetClient()->IsConnected())
+        fTransferrer->Disconnect();
+    fTransferrer = nullptr;
     CZendrelTextDocument::Finalize();
 }
 
@@ -50,11 +50,12 @@ CFStringRef CRemoteTextDocument::CopyDisplayName() {
 }
 
 void CRemoteTextDocument::Upload() {
-    if (!fClient)
+    CFileTransferClient* client = fTransferrer ? fTransferrer->GetClient() : nullptr;
+    if (!client)
         RaiseOSErr(CODE_LOCATION, paramErr);
-    if (!fClient->IsConnected())
-        fClient->ThrowError(fClient->Connect(fLocation.host, fLocation.port, fLocation.user, fLocation.password));
-    fClient->ThrowError(fClient->PutFile(fCopyPath, fLocation.FolderPath(), fLocation.FileName()));
+    if (!client->IsConnected())
+        client->ThrowError(fTransferrer->Connect(fLocation.host, fLocation.port, fLocation.user, fLocation.password));
+    client->ThrowError(client->PutFile(fCopyPath, fLocation.FolderPath(), fLocation.FileName()));
 }
 
 OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {
@@ -85,6 +86,8 @@ DescType CRemoteTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescT
         if (!fLocation.user.empty())
             putText('ArGU', fLocation.user);
         putText('FTPc', fLocation.path);
+        if (fTransferrer)
+            record.PutSInt32('CnID', SInt32(fTransferrer->GetIdentifier()), 0);
         CAEDesc::AssignCopy(*record.Ptr(), out);
         return typeAERecord;
     }

@@ -4,7 +4,7 @@
 // and carries the file's server location and the connection it came through.
 // Its title is the remote file's name and its display path the location's URL
 // (without password); scripts see 'FTP?' true and 'FTPp', the location record
-// without password.
+// without password, with 'CnID' the identifier of its connection.
 //
 // Saving writes the copy as any save does and then uploads it through the
 // connection (reconnecting with the location's in-memory password when the
@@ -13,11 +13,11 @@
 // tries again. Saving a copy elsewhere uploads nothing.
 //
 // Life: made by OpenRemoteDocument (RemoteDocuments.h) through the document
-// manager; holds its client (SmartPtr). When it goes, the temporary copy is
+// manager; holds its connection's transferrer (SmartPtr). When it goes, the temporary copy is
 // removed, unless the last upload failed: then the edits stay in the copy.
 
 #include "documents/CZendrelTextDocument.h"
-#include "remote/CFileTransferClient.h"
+#include "remote/CFileTransferrer.h"
 #include "remote/RemoteLocation.h"
 
 // The document class under which remote documents are registered.
@@ -25,12 +25,12 @@ constexpr OSType kRemoteTextDocumentClass = 'RmtD';
 
 class CRemoteTextDocument : public CZendrelTextDocument {
 public:
-    static SmartPtr<CRemoteTextDocument> New(const RemoteLocation& location, CFileTransferClient* client,
+    static SmartPtr<CRemoteTextDocument> New(const RemoteLocation& location, CFileTransferrer* transferrer,
                                              const std::string& copyPath);
 
     const RemoteLocation& GetLocation() const { return fLocation; }
     const std::string& GetCopyPath() const { return fCopyPath; }
-    CFileTransferClient* GetClient() const { return fClient.Get(); }
+    CFileTransferrer* GetTransferrer() const { return fTransferrer.Get(); }
 
     CFStringRef CopyDisplayName() override;
     OSStatus AfterWrite(AEFileRecord& file) override;
@@ -38,7 +38,7 @@ public:
                              AETypeList* requested) override;
 
 protected:
-    CRemoteTextDocument(const RemoteLocation& location, CFileTransferClient* client, const std::string& copyPath);
+    CRemoteTextDocument(const RemoteLocation& location, CFileTransferrer* transferrer, const std::string& copyPath);
     ~CRemoteTextDocument() override;
     void Finalize() override;
 
@@ -46,7 +46,7 @@ private:
     void Upload();
 
     RemoteLocation fLocation;
-    SmartPtr<CFileTransferClient> fClient;
+    SmartPtr<CFileTransferrer> fTransferrer;
     std::string fCopyPath;
     bool fLastUploadFailed = false;
 };

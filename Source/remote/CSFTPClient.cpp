@@ -3,6 +3,7 @@
 #include "CoreServices/FileErrors.h"
 #include "Posix/StFileDescriptor.h"
 #include "foundation/CPrefManager.h"
+#include "remote/RandomNames.h"
 #include "foundation/Exception.h"
 #include "remote/SFTPCommand.h"
 #include "remote/SFTPProtocol.h"
@@ -37,20 +38,6 @@ std::string LastWords(const std::string& errorText) {
 
 StFileDescriptor OpenLocalFile(const std::string& path, int flags) {
     return StFileDescriptor(::open(path.c_str(), flags | O_CLOEXEC));
-}
-
-std::string RandomSuffix() {
-    unsigned char bytes[6] = {};
-    const StFileDescriptor random = OpenLocalFile("/dev/urandom", O_RDONLY);
-    if (random.IsOpen())
-        (void)::read(random.Get(), bytes, sizeof bytes);
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (unsigned char byte : bytes) {
-        suffix += digits[byte >> 4];
-        suffix += digits[byte & 15];
-    }
-    return suffix;
 }
 
 OSStatus ErrnoStatus() { return kPOSIXErrorStatusBase + errno; }
@@ -255,9 +242,7 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
     uint32_t permissions = 0644;
     if (fProtocol->Stat(target, SFTPAttributes::kPermissions, existing, true) == kSFTPStatusOK)
         existing.GetPermissions(&permissions);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string fresh = folder + "." + target.substr(slash + 1) + ".quillet-" + RandomSuffix();
+    const std::string fresh = FreshNameBeside(target);
     SFTPAttributes attributes(SFTPAttributes::kTypeRegular);
     attributes.SetPermissions(permissions & 07777);
     std::string handle;

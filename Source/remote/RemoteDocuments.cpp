@@ -3,9 +3,8 @@
 #include "documents/MAEDocManager.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
-#include "remote/CFTPClient.h"
 #include "remote/CRemoteTextDocument.h"
-#include "remote/CSFTPClient.h"
+#include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
 
@@ -16,16 +15,17 @@ namespace {
 // What the factory makes its next document of; set only for the scope of one open.
 struct PendingRemoteDocument {
     const RemoteLocation* location = nullptr;
-    CFileTransferClient* client = nullptr;
+    CFileTransferrer* transferrer = nullptr;
     const std::string* copyPath = nullptr;
 };
 PendingRemoteDocument gPending;
 
 class StPendingRemoteDocument {
 public:
-    StPendingRemoteDocument(const RemoteLocation& location, CFileTransferClient* client, const std::string& copyPath)
+    StPendingRemoteDocument(const RemoteLocation& location, CFileTransferrer* transferrer,
+                            const std::string& copyPath)
         : fSaved(gPending) {
-        gPending = {&location, client, &copyPath};
+        gPending = {&location, transferrer, &copyPath};
     }
     ~StPendingRemoteDocument() { gPending = fSaved; }
     StPendingRemoteDocument(const StPendingRemoteDocument&) = delete;
@@ -40,10 +40,19 @@ private:
     RaiseOSErrWithMessage(CODE_LOCATION, errAEEventNotHandled, message.Get());
 }
 
-SmartPtr<CFileTransferClient> NewClientFor(const RemoteLocation& location) {
-    if (location.sftp)
-        return SmartPtr<CFileTransferClient>(CSFTPClient::New().Get());
-    return SmartPtr<CFileTransferClient>(CFTPClient::New().Get());
+// The transferrer the event names ('CnID') while it lives and is connected to
+// the location's account, else a new one for the location's protocol. An
+// event cannot send a file to another server through a connection it names.
+SmartPtr<CFileTransferrer> TransferrerFor(TAEServerEvent* event, const RemoteLocation& location) {
+    SInt32 identifier = 0;
+    if (event)
+        CAERecord::Over(event->GetEvent()).GetParamPtr('CnID', &identifier, sizeof identifier, typeSInt32, nullptr,
+                                                       kAEFlagQuiet | kAEFlagCoercionQuiet);
+    SmartPtr<CFileTransferrer> transferrer(identifier ? CFTPClientManager::Shared().FindTransferrer(UInt32(identifier))
+                                                      : nullptr);
+    if (transferrer && transferrer->IsConnectedTo(location.sftp, location.host, location.port, location.user))
+        return transferrer;
+    return CFileTransferrer::Create(location.sftp);
 }
 
 SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) {
@@ -84,7 +93,7 @@ SmartPtr<CDocument> MakeRemoteTextDocument() {
     if (!gPending.location)
         return nullptr;
     return SmartPtr<CDocument>(
-        CRemoteTextDocument::New(*gPending.location, gPending.client, *gPending.copyPath).Get());
+        CRemoteTextDocument::New(*gPending.location, gPending.transferrer, *gPending.copyPath).Get());
 }
 
 SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url) {
@@ -105,8 +114,9 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
         return open;
     }
     location.password = PasswordForRemoteLocation(location);
-    SmartPtr<CFileTransferClient> client = NewClientFor(location);
-    client->ThrowError(client->Connect(location.host, location.port, location.user, location.password));
+    SmartPtr<CFileTransferrer> transferrer = TransferrerFor(event, location);
+    CFileTransferClient* client = transferrer->GetClient();
+    client->ThrowError(transferrer->Connect(location.host, location.port, location.user, location.password));
     std::string copyPath;
     if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, &copyPath))
         RaiseOSErr(CODE_LOCATION, err);
@@ -114,6 +124,6 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
         ::unlink(copyPath.c_str());
         client->ThrowError(err);
     }
-    StPendingRemoteDocument pending(location, client.Get(), copyPath);
+    StPendingRemoteDocument pending(location, transferrer.Get(), copyPath);
     return OpenCopy(copyPath, event);
 }

@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/ObjectRef.h"
+#include "remote/RandomNames.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,21 +29,6 @@ std::string HelperPath() {
     auto path = Adopt(url ? CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle) : nullptr);
     std::string text = path ? CFStringGetUTF8(path.Get()) : std::string();
     return !text.empty() && ::access(text.c_str(), X_OK) == 0 ? text : std::string();
-}
-
-// 32 random hexadecimal digits, or empty.
-std::string RandomToken() {
-    unsigned char bytes[16];
-    StFileDescriptor random(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
-    if (!random.IsOpen() || ::read(random.Get(), bytes, sizeof bytes) != ssize_t(sizeof bytes))
-        return {};
-    std::string token;
-    char digits[3];
-    for (unsigned char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        token += digits;
-    }
-    return token;
 }
 
 std::string PrivateFolder() {
@@ -100,7 +86,7 @@ std::unique_ptr<SFTPAskPass> SFTPAskPass::Create(const std::string& host, const 
     askPass->fUser = user;
     askPass->fPassword = password;
     askPass->fHelperPath = HelperPath();
-    askPass->fToken = RandomToken();
+    askPass->fToken = RandomHexDigits(16);
     if (askPass->fHelperPath.empty() || askPass->fToken.empty())
         return nullptr;
     askPass->fFolder = PrivateFolder();

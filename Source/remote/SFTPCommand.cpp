@@ -2,12 +2,12 @@
 
 #include "CoreServices/FileErrors.h"
 #include "Posix/ChildProcess.h"
+#include "Posix/TerminationSignals.h"
 #include "remote/SFTPAskPass.h"
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <poll.h>
 #include <cstring>
@@ -36,17 +36,6 @@ bool HasOnlyPlainCharacters(const std::string& text, const char* refused) {
 
 bool ContainsIgnoringCase(const std::string& text, const char* part) {
     return strcasestr(text.c_str(), part) != nullptr;
-}
-
-// A pipe that broke reports EPIPE instead of ending the program.
-void IgnoreBrokenPipes() {
-    static const bool done = [] {
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    (void)done;
 }
 
 std::vector<std::string> OurEnvironment() {
@@ -147,6 +136,10 @@ void SFTPCommand::TakeStandardError() {
     }
 }
 
+bool SFTPCommand::TimedOut(std::chrono::steady_clock::time_point lastMoved) const {
+    return fTimeOut > 0 && Clock::now() - lastMoved > std::chrono::duration<double>(fTimeOut);
+}
+
 bool SFTPCommand::ChildHasEnded() { return !fChild || fChild->HasEnded(); }
 
 bool SFTPCommand::WaitFor(int descriptor, short events, int milliseconds) {
@@ -170,7 +163,7 @@ OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
         if (!WaitFor(fChild->Input().Get(), POLLOUT, kWaitSliceMilliseconds)) {
             if (ChildHasEnded())
                 return EndedStatus();
-            if (fTimeOut > 0 && Clock::now() - lastMoved > std::chrono::duration<double>(fTimeOut))
+            if (TimedOut(lastMoved))
                 return kSFTPTimedOutErr;
             continue;
         }
@@ -193,7 +186,7 @@ OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
         if (!fChild || !fChild->Output().IsOpen())
             return EndedStatus();
         if (!WaitFor(fChild->Output().Get(), POLLIN, kWaitSliceMilliseconds)) {
-            if (fTimeOut > 0 && Clock::now() - lastMoved > std::chrono::duration<double>(fTimeOut))
+            if (TimedOut(lastMoved))
                 return kSFTPTimedOutErr;
             continue;
         }

@@ -26,6 +26,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "remote/SFTPPackets.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,8 @@ private:
     bool WaitFor(int descriptor, short events, int milliseconds);
     void TakeStandardError();
     bool ChildHasEnded();
+    // Whether the time-out has passed since a byte last moved.
+    bool TimedOut(std::chrono::steady_clock::time_point lastMoved) const;
 
     std::unique_ptr<RunningChild> fChild;
     std::unique_ptr<SFTPAskPass> fAskPass;

@@ -120,30 +120,28 @@ int SFTPProtocol::StatusRequest(const SFTPRequestPacket& packet, int extraLength
     return status;
 }
 
-int SFTPProtocol::HandleRequest(const SFTPRequestPacket& packet, std::string& handle) {
+int SFTPProtocol::Ask(const SFTPRequestPacket& packet, uint8_t expected, SFTPReplyPacket& reply) {
     if (int status = Send(packet))
         return status;
-    SFTPReplyPacket reply;
     int status = 0;
     const uint8_t type = Receive(reply, &status);
     if (status)
         return status;
-    if (type != kHandleReply)
-        return kSFTPStatusBadMessage;
+    return type == expected ? kSFTPStatusOK : kSFTPStatusBadMessage;
+}
+
+int SFTPProtocol::HandleRequest(const SFTPRequestPacket& packet, std::string& handle) {
+    SFTPReplyPacket reply;
+    if (int status = Ask(packet, kHandleReply, reply))
+        return status;
     handle = reply.ReadString();
     return reply.IsBad() ? kSFTPStatusBadMessage : kSFTPStatusOK;
 }
 
 int SFTPProtocol::NameRequest(const SFTPRequestPacket& packet, std::string& name) {
-    if (int status = Send(packet))
-        return status;
     SFTPReplyPacket reply;
-    int status = 0;
-    const uint8_t type = Receive(reply, &status);
-    if (status)
+    if (int status = Ask(packet, kNameReply, reply))
         return status;
-    if (type != kNameReply)
-        return kSFTPStatusBadMessage;
     const uint32_t count = reply.ReadUInt32();
     std::string first = reply.ReadString();
     if (reply.IsBad() || count == 0)
@@ -153,15 +151,9 @@ int SFTPProtocol::NameRequest(const SFTPRequestPacket& packet, std::string& name
 }
 
 int SFTPProtocol::AttributesRequest(const SFTPRequestPacket& packet, SFTPAttributes& attributes) {
-    if (int status = Send(packet))
-        return status;
     SFTPReplyPacket reply;
-    int status = 0;
-    const uint8_t type = Receive(reply, &status);
-    if (status)
+    if (int status = Ask(packet, kAttributesReply, reply))
         return status;
-    if (type != kAttributesReply)
-        return kSFTPStatusBadMessage;
     attributes.Decode(reply, fServerVersion);
     return reply.IsBad() ? kSFTPStatusBadMessage : kSFTPStatusOK;
 }
@@ -202,15 +194,9 @@ int SFTPProtocol::Read(const std::string& handle, uint64_t offset, uint32_t leng
     packet.AppendString(handle);
     packet.AppendUInt64(offset);
     packet.AppendUInt32(length);
-    if (int status = Send(packet))
-        return status;
     SFTPReplyPacket reply;
-    int status = 0;
-    const uint8_t type = Receive(reply, &status);
-    if (status)
+    if (int status = Ask(packet, kDataReply, reply))
         return status;
-    if (type != kDataReply)
-        return kSFTPStatusBadMessage;
     const std::string data = reply.ReadString();
     // More than was asked for is a lying server, not data.
     if (reply.IsBad() || data.size() > length)
@@ -303,16 +289,9 @@ int SFTPProtocol::ReadDirectory(const std::string& path, const EntryCallback& ca
     while (result == kSFTPStatusOK) {
         SFTPRequestPacket next = Begin(kReadDir);
         next.AppendString(handle);
-        if ((result = Send(next)) != 0)
-            break;
         SFTPReplyPacket reply;
-        const uint8_t type = Receive(reply, &result);
-        if (result)
+        if ((result = Ask(next, kNameReply, reply)) != 0)
             break;
-        if (type != kNameReply) {
-            result = kSFTPStatusBadMessage;
-            break;
-        }
         const uint32_t count = reply.ReadUInt32();
         for (uint32_t i = 0; i < count && result == kSFTPStatusOK; ++i) {
             const std::string name = reply.ReadString();

@@ -95,6 +95,9 @@ private:
     // Reads the reply to the last request: its type, or a status on failure
     // (*status then set; the type is 0).
     uint8_t Receive(SFTPReplyPacket& reply, int* status);
+    // Sends the request and reads its reply, which must be of the expected
+    // type: 0, or the status that took its place.
+    int Ask(const SFTPRequestPacket& packet, uint8_t expected, SFTPReplyPacket& reply);
     // A request answered by STATUS alone.
     int StatusRequest(const SFTPRequestPacket& packet, int extraLength = 0, const void* extraData = nullptr);
     // A request answered by HANDLE.
