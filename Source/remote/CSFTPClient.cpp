@@ -116,6 +116,11 @@ OSStatus CSFTPClient::Connect(const std::string& host, unsigned port, const std:
     return noErr;
 }
 
+OSStatus CSFTPClient::CloseHandle(std::string& handle) {
+    // A time-out on the way may have closed the connection already.
+    return fProtocol ? Checked(fProtocol->Close(handle)) : noErr;
+}
+
 OSStatus CSFTPClient::Disconnect() {
     if (fUseCount > 0 && --fUseCount == 0)
         CloseConnection();
@@ -193,7 +198,7 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
         }
         offset += got;
     }
-    const OSStatus closed = Checked(fProtocol->Close(handle));
+    const OSStatus closed = CloseHandle(handle);
     if (status == noErr && ::fsync(local.Get()) != 0)
         status = ErrnoStatus();
     return status ? status : closed;
@@ -223,7 +228,7 @@ OSStatus CSFTPClient::UploadInPlace(const std::string& localPath, const std::str
                                                   SFTPAttributes(SFTPAttributes::kTypeRegular))))
         return status;
     const OSStatus written = WriteLocalFileTo(local.Get(), handle);
-    const OSStatus closed = Checked(fProtocol->Close(handle));
+    const OSStatus closed = CloseHandle(handle);
     return written ? written : closed;
 }
 
@@ -249,14 +254,15 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
     if (OSStatus status = Checked(fProtocol->Open(handle, fresh, kSFTPOpenWriteCreateExclusive, attributes)))
         return status;
     OSStatus status = WriteLocalFileTo(local.Get(), handle);
-    const OSStatus closed = Checked(fProtocol->Close(handle));
+    const OSStatus closed = CloseHandle(handle);
     if (status == noErr)
         status = closed;
     if (status == noErr) {
         SFTPAttributes mode(SFTPAttributes::kTypeRegular);
         mode.SetPermissions(permissions & 07777);
-        fProtocol->SetStat(fresh, mode);
-        status = Checked(fProtocol->PosixRename(fresh, target));
+        if (fProtocol)
+            fProtocol->SetStat(fresh, mode);
+        status = fProtocol ? Checked(fProtocol->PosixRename(fresh, target)) : kSFTPTimedOutErr;
     }
     if (status != noErr && fProtocol)
         fProtocol->Remove(fresh);

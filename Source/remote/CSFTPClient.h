@@ -67,6 +67,8 @@ private:
     OSStatus Checked(int result);
     OSStatus UploadInPlace(const std::string& localPath, const std::string& target);
     OSStatus WriteLocalFileTo(int localFile, const std::string& handle);
+    // Closes the remote handle (nothing when the connection went meanwhile).
+    OSStatus CloseHandle(std::string& handle);
 
     std::unique_ptr<SFTPCommand> fCommand;
     std::unique_ptr<SFTPProtocol> fProtocol;

@@ -111,8 +111,8 @@ void SFTPCommand::Terminate() {
 }
 
 OSStatus SFTPCommand::EndedStatus() const {
-    if (fAskPass && fAskPass->WasRefused())
-        return userCanceledErr;
+    // A question refused for want of an answer is a failed login, not a
+    // cancel: ssh's own words say what went wrong.
     if (ContainsIgnoringCase(fErrorText, "REMOTE HOST IDENTIFICATION HAS CHANGED") &&
         ContainsIgnoringCase(fErrorText, "Host key verification failed."))
         return kSFTPHostKeyChangedErr;

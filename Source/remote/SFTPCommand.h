@@ -71,9 +71,9 @@ public:
     const SFTPTransport& Transport() const { return fTransport; }
     // What the child wrote to standard error so far.
     const std::string& GetErrorText() const { return fErrorText; }
-    // The status of an ended child: userCanceledErr when a question of ssh
-    // was refused, kSFTPHostKeyChangedErr for a changed host key, else
-    // kSFTPConnectionLostErr.
+    // The status of an ended child: kSFTPHostKeyChangedErr for a changed
+    // host key, else kSFTPConnectionLostErr (also when a question of ssh was
+    // refused: nobody cancelled, the login failed).
     OSStatus EndedStatus() const;
 
 private:

@@ -30,7 +30,7 @@ TEST(RemoteFilesProgram, AnSftpURLOpensTheServersFileAndSavingWritesItBack) {
     ASSERT_EQ(opened->errorNumber, 0) << opened->errorString;
     const std::string document = apptest::DocumentNamed("plan.txt");
     EXPECT_EQ(program.Get(Property("pcnt", document)), "step one\n");
-    EXPECT_EQ(program.Get(Property("FTP?", document)), "true");
+    EXPECT_EQ(program.Get(Property("'FTP?'", document)), "true");
 
     ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", document) + ", data:" +
                                                apptest::Quoted("step one\nstep two\n"))
