@@ -1,10 +1,10 @@
 #include "FTPServer.h"
 
+#include "LoopbackPorts.h"
+
 #include <TestSupport.h>
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -14,31 +14,11 @@ namespace {
 
 constexpr const char* kDaemon = "/usr/sbin/vsftpd";
 
-unsigned FreeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    unsigned port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
 bool Greets(unsigned port) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const StFileDescriptor connection = ConnectToLoopback(port);
     char greeting[4] = {};
-    const bool greeted = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                         ::recv(probe, greeting, 3, MSG_WAITALL) == 3 && std::string(greeting) == "220";
-    ::close(probe);
-    return greeted;
+    return connection.IsOpen() && ::recv(connection.Get(), greeting, 3, MSG_WAITALL) == 3 &&
+           std::string(greeting) == "220";
 }
 
 }  // namespace
