@@ -8,6 +8,7 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -98,6 +99,18 @@ TEST_F(SFTPClient, AChangedHostKeyIsRefused) {
     StSSHConfig config(fServer.WrongHostKeyConfig());
     SmartPtr<CSFTPClient> client = CSFTPClient::New();
     EXPECT_EQ(Connect(client.Get()), kSFTPHostKeyChangedErr) << client->GetFailureText();
+}
+
+TEST_F(SFTPClient, AnUnknownHostKeyIsNeverAcceptedUnasked) {
+    // ssh asks the askpass helper whether to go on; the connection refuses.
+    ::setenv("QUILLET_HELPERS_DIR", QL_ASKPASS_HELPER_DIR, 1);
+    StSSHConfig config(fServer.UnknownHostConfig());
+    SmartPtr<CSFTPClient> client = CSFTPClient::New();
+    EXPECT_EQ(Connect(client.Get()), kSFTPConnectionLostErr);
+    EXPECT_NE(client->GetFailureText().find("Host key verification failed"), std::string::npos)
+        << client->GetFailureText();
+    EXPECT_EQ(testsupport::ReadFile(fServer.Folder() / "no_known_hosts"), "");
+    ::unsetenv("QUILLET_HELPERS_DIR");
 }
 
 TEST(SSHArguments, HostAndUserAreSeparateArgumentsAndNeverOptions) {

@@ -25,13 +25,14 @@ bool MakeKey(const std::filesystem::path& file) {
         .ExitedWithStatusZero();
 }
 
-std::string ClientConfigText(const std::filesystem::path& key, const std::filesystem::path& knownHosts) {
+std::string ClientConfigText(const std::filesystem::path& key, const std::filesystem::path& knownHosts,
+                             const char* checking = "yes") {
     return "Host *\n"
            "  IdentityFile " + key.string() + "\n"
            "  IdentitiesOnly yes\n"
            "  UserKnownHostsFile " + knownHosts.string() + "\n"
            "  GlobalKnownHostsFile /dev/null\n"
-           "  StrictHostKeyChecking yes\n"
+           "  StrictHostKeyChecking " + std::string(checking) + "\n"
            "  PasswordAuthentication no\n"
            "  KbdInteractiveAuthentication no\n"
            "  LogLevel ERROR\n";
@@ -66,6 +67,9 @@ bool SSHServer::Start(std::string* why) {
     testsupport::WriteFile(fFolder / "wrong_known_hosts", name + otherKey);
     testsupport::WriteFile(ClientConfig(), ClientConfigText(fFolder / "client_key", fFolder / "known_hosts"));
     testsupport::WriteFile(StrangerConfig(), ClientConfigText(fFolder / "stranger_key", fFolder / "known_hosts"));
+    testsupport::WriteFile(fFolder / "no_known_hosts", "");
+    testsupport::WriteFile(UnknownHostConfig(),
+                           ClientConfigText(fFolder / "client_key", fFolder / "no_known_hosts", "ask"));
     testsupport::WriteFile(WrongHostKeyConfig(),
                            ClientConfigText(fFolder / "client_key", fFolder / "wrong_known_hosts"));
     testsupport::WriteFile(fFolder / "sshd_config",

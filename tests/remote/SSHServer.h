@@ -29,6 +29,8 @@ public:
     std::filesystem::path ClientConfig() const { return fFolder / "client_config"; }
     std::filesystem::path StrangerConfig() const { return fFolder / "stranger_config"; }
     std::filesystem::path WrongHostKeyConfig() const { return fFolder / "wrong_host_config"; }
+    // With an empty known_hosts, and ssh told to ask about unknown hosts.
+    std::filesystem::path UnknownHostConfig() const { return fFolder / "unknown_host_config"; }
     // "sftp://user@127.0.0.1:port/" followed by the path.
     std::string URL(const std::string& path) const;
 
