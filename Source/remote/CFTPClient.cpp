@@ -5,6 +5,7 @@
 #include "remote/RandomNames.h"
 #include "foundation/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -217,6 +218,8 @@ OSStatus CFTPClient::CloseConnection() {
     fControl.Reset();
     fPending.clear();
     fUseCount = 0;
+    std::fill(fPassword.begin(), fPassword.end(), '\0');
+    fPassword.clear();
     return noErr;
 }
 
@@ -320,33 +323,67 @@ OSStatus CFTPClient::Connect(const std::string& host, unsigned port, const std::
     if (host.empty() || HasLineBreakOrNul(host) || HasLineBreakOrNul(user) || HasLineBreakOrNul(password))
         return paramErr;
     fHost = host;
+    fPort = port;
+    fUser = user;
+    fPassword = password;
     fTimeOut = TimeOutSeconds();
-    fControl = ConnectToHost(host, port, fTimeOut);
+    if (OSStatus status = LogIn()) {
+        CloseConnection();
+        return status;
+    }
+    fUseCount = 1;
+    if (OSStatus status = GetCurrentDirectory(&fRememberedDirectory, true)) {
+        CloseConnection();
+        return status;
+    }
+    return noErr;
+}
+
+OSStatus CFTPClient::LogIn() {
+    fControl = ConnectToHost(fHost, fPort, fTimeOut);
     if (!fControl.IsOpen()) {
-        SetFailureText("The FTP server " + host + " could not be reached.");
+        SetFailureText("The FTP server " + fHost + " could not be reached.");
         return kFTPConnectionLostErr;
     }
     Reply reply;
     OSStatus status = ReadReply(&reply);
     if (status == noErr && reply.code / 100 != 2)
         status = Refused(reply);
-    const bool anonymous = IsAnonymous(user);
+    const bool anonymous = IsAnonymous(fUser);
     if (status == noErr)
-        status = Command("USER", anonymous ? "anonymous" : user, &reply);
+        status = Command("USER", anonymous ? "anonymous" : fUser, &reply);
     if (status == noErr && reply.code == 331)
-        status = Command("PASS", password.empty() && anonymous ? kAnonymousPassword : password, &reply);
+        status = Command("PASS", fPassword.empty() && anonymous ? kAnonymousPassword : fPassword, &reply);
     if (status == noErr && reply.code / 100 != 2)
         status = Refused(reply);
     if (status == noErr)
         status = Expect("TYPE", "I");
-    if (status == noErr)
-        status = GetCurrentDirectory(&fRememberedDirectory, true);
     if (status != noErr) {
         fControl.Reset();
         fPending.clear();
-        return status;
     }
-    fUseCount = 1;
+    return status;
+}
+
+bool CFTPClient::ControlConnectionEnded() const {
+    // Between operations the server says nothing, unless it is closing the
+    // connection ("421 Timeout") or has closed it.
+    pollfd ready{fControl.Get(), POLLIN, 0};
+    return ::poll(&ready, 1, 0) != 0;
+}
+
+OSStatus CFTPClient::Ready() {
+    if (fUseCount == 0)
+        return kFTPConnectionLostErr;
+    if (fControl.IsOpen() && !ControlConnectionEnded())
+        return noErr;
+    fControl.Reset();
+    fPending.clear();
+    SetFailureText({});
+    if (OSStatus status = LogIn())
+        return status;
+    if (!fRememberedDirectory.empty())
+        Expect("CWD", fRememberedDirectory);
     return noErr;
 }
 
@@ -366,6 +403,8 @@ std::string CFTPClient::JoinRemotePath(const std::string& directory, const std::
 }
 
 OSStatus CFTPClient::ChangeDirectory(const std::string& path) {
+    if (OSStatus err = Ready())
+        return err;
     if (OSStatus err = Expect("CWD", path))
         return err;
     return GetCurrentDirectory(&fRememberedDirectory, true);
@@ -375,6 +414,8 @@ OSStatus CFTPClient::GetCurrentDirectory(std::string* directory, bool refresh) {
     if (!directory)
         return paramErr;
     if (refresh || fRememberedDirectory.empty()) {
+        if (OSStatus err = Ready())
+            return err;
         Reply reply;
         if (OSStatus err = Command("PWD", "", &reply))
             return err;
@@ -463,6 +504,8 @@ OSStatus CFTPClient::GetFile(const std::string& localPath, const std::string& di
     StFileDescriptor local(::open(localPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!local.IsOpen())
         return kPOSIXErrorStatusBase + errno;
+    if (OSStatus err = Ready())
+        return err;
     if (OSStatus err = Transfer("RETR", JoinRemotePath(directory, name), nullptr, -1, local.Get()))
         return err;
     return ::fsync(local.Get()) == 0 ? noErr : kPOSIXErrorStatusBase + errno;
@@ -474,6 +517,8 @@ OSStatus CFTPClient::PutFile(const std::string& localPath, const std::string& di
     StFileDescriptor local(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!local.IsOpen())
         return kPOSIXErrorStatusBase + errno;
+    if (OSStatus err = Ready())
+        return err;
     const std::string target = JoinRemotePath(directory, name);
     const uint16_t mode = ListedMode(target);
     SetFailureText({});
@@ -519,6 +564,8 @@ bool CFTPClient::GaveMode(const std::string& path, uint16_t mode) {
 OSStatus CFTPClient::ListDirectory(const std::string& path, bool showHidden, std::vector<FTPItemRecord>* items) {
     if (!items)
         return paramErr;
+    if (OSStatus err = Ready())
+        return err;
     std::string listing;
     if (OSStatus err = Transfer("LIST -la", path.empty() ? fRememberedDirectory : path, &listing, -1, -1))
         return err;
@@ -528,22 +575,38 @@ OSStatus CFTPClient::ListDirectory(const std::string& path, bool showHidden, std
     return noErr;
 }
 
-OSStatus CFTPClient::DeleteFile(const std::string& name) { return Expect("DELE", JoinRemotePath({}, name)); }
+OSStatus CFTPClient::DeleteFile(const std::string& name) {
+    if (OSStatus err = Ready())
+        return err;
+    return Expect("DELE", JoinRemotePath({}, name));
+}
 
 OSStatus CFTPClient::Rename(const std::string& oldName, const std::string& newName) {
     if (oldName.empty() || newName.empty())
         return paramErr;
+    if (OSStatus err = Ready())
+        return err;
     if (OSStatus err = Expect("RNFR", JoinRemotePath({}, oldName), true))
         return err;
     return Expect("RNTO", JoinRemotePath({}, newName));
 }
 
 OSStatus CFTPClient::SetPermissions(const std::string& name, int mode) {
+    if (OSStatus err = Ready())
+        return err;
     char octal[8];
     std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
     return Expect("SITE CHMOD", std::string(octal) + " " + JoinRemotePath({}, name));
 }
 
-OSStatus CFTPClient::MakeDirectory(const std::string& name) { return Expect("MKD", JoinRemotePath({}, name)); }
+OSStatus CFTPClient::MakeDirectory(const std::string& name) {
+    if (OSStatus err = Ready())
+        return err;
+    return Expect("MKD", JoinRemotePath({}, name));
+}
 
-OSStatus CFTPClient::RemoveDirectory(const std::string& name) { return Expect("RMD", JoinRemotePath({}, name)); }
+OSStatus CFTPClient::RemoveDirectory(const std::string& name) {
+    if (OSStatus err = Ready())
+        return err;
+    return Expect("RMD", JoinRemotePath({}, name));
+}

@@ -14,7 +14,9 @@
 // reply of class 4 or 5 fails the operation with 22000 plus the reply's
 // number (550 gives 22550), its text the failure text; a connection that
 // breaks or stays silent longer than the time-out ("FTPConnectionTimeout",
-// seconds) fails with kFTPConnectionLostErr and closes the connection.
+// seconds) fails with kFTPConnectionLostErr and closes the connection; while
+// the client is in use, the next operation logs in again and returns to the
+// folder it was in.
 //
 // Uploads go to a fresh name beside the target and are renamed over it
 // (RNFR/RNTO), so a failure half way leaves the old file whole; the target's
@@ -81,6 +83,13 @@ private:
     OSStatus Transfer(const std::string& command, const std::string& argument, std::string* received,
                       int localFile, int localOutput);
     OSStatus CloseConnection();
+    // Opens the control connection and logs in with the kept account.
+    OSStatus LogIn();
+    // While in use, logs in again (and returns to the remembered folder) when
+    // the connection was lost; kFTPConnectionLostErr when not in use.
+    OSStatus Ready();
+    // Whether the server closed the control connection (or is closing it) since the last reply.
+    bool ControlConnectionEnded() const;
     // The permissions the listing of the path shows; 0xFFFF when it shows no one entry.
     uint16_t ListedMode(const std::string& path);
     // Gives the file the permissions (SITE CHMOD); whether it has them now.
@@ -88,7 +97,9 @@ private:
 
     StFileDescriptor fControl;
     std::string fPending;  // bytes read past the last reply line
-    std::string fHost;
+    std::string fHost, fUser;
+    std::string fPassword;  // in memory only, for logging in again; wiped when the connection closes
+    unsigned fPort = 0;
     std::string fRememberedDirectory;
     double fTimeOut = 30;
 };

@@ -8,6 +8,7 @@
 #include "remote/SFTPCommand.h"
 #include "remote/SFTPProtocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -62,6 +63,8 @@ void CSFTPClient::CloseConnection() {
     fProtocol.reset();
     fCommand.reset();
     fUseCount = 0;
+    std::fill(fPassword.begin(), fPassword.end(), '\0');
+    fPassword.clear();
 }
 
 OSStatus CSFTPClient::StatusForProtocolResult(int result) const {
@@ -80,6 +83,9 @@ OSStatus CSFTPClient::Checked(int result) {
     if (status == kSFTPConnectionLostErr || status == kSFTPHostKeyChangedErr || status == userCanceledErr) {
         const std::string words = fCommand ? LastWords(fCommand->GetErrorText()) : std::string();
         SetFailureText(words.empty() ? std::string() : "The SFTP connection to " + fHost + " ended: " + words);
+        // The next operation opens the connection again.
+        fProtocol.reset();
+        fCommand.reset();
     } else if (status == kSFTPTimedOutErr) {
         SetFailureText("The SFTP server " + fHost + " did not answer in time.");
         Disconnect();
@@ -98,22 +104,46 @@ OSStatus CSFTPClient::Connect(const std::string& host, unsigned port, const std:
     SetFailureText({});
     fHost = host;
     fPort = port;
-    fCommand = std::make_unique<SFTPCommand>();
-    fCommand->SetTimeOut(ConnectionTimeOut());
-    OSStatus status = fCommand->Start(host, port, user, password);
-    if (status == paramErr)
-        SetFailureText("\u201C" + host + "\u201D cannot be used as the name of an SFTP server.");
-    if (status == noErr) {
-        fProtocol = std::make_unique<SFTPProtocol>(fCommand->Transport());
-        status = Checked(fProtocol->Initialize());
-    }
-    if (status != noErr) {
+    fUser = user;
+    fPassword = password;
+    if (OSStatus status = Open()) {
         CloseConnection();
         return status;
     }
     fRememberedDirectory = fProtocol->GetWorkingDirectory();
     fUseCount = 1;
     return noErr;
+}
+
+OSStatus CSFTPClient::Open() {
+    fCommand = std::make_unique<SFTPCommand>();
+    fCommand->SetTimeOut(ConnectionTimeOut());
+    OSStatus status = fCommand->Start(fHost, fPort, fUser, fPassword);
+    if (status == paramErr)
+        SetFailureText("\u201C" + fHost + "\u201D cannot be used as the name of an SFTP server.");
+    if (status == noErr) {
+        fProtocol = std::make_unique<SFTPProtocol>(fCommand->Transport());
+        status = Checked(fProtocol->Initialize());
+    }
+    if (status != noErr) {
+        fProtocol.reset();
+        fCommand.reset();
+    }
+    return status;
+}
+
+OSStatus CSFTPClient::Ready(OSStatus withoutConnection) {
+    if (fUseCount > 0 && fCommand && fCommand->HasEnded()) {
+        fProtocol.reset();
+        fCommand.reset();
+    }
+    if (fUseCount > 0 && !fProtocol) {
+        if (OSStatus status = Open())
+            return status;
+        if (!fRememberedDirectory.empty())
+            fProtocol->ChangeDirectory(fRememberedDirectory);
+    }
+    return fProtocol ? noErr : withoutConnection;
 }
 
 OSStatus CSFTPClient::CloseHandle(std::string& handle) {
@@ -135,8 +165,8 @@ std::string CSFTPClient::JoinRemotePath(const std::string& directory, const std:
 }
 
 OSStatus CSFTPClient::ChangeDirectory(const std::string& path) {
-    if (!fProtocol)
-        return kSFTPNoConnectionErr;
+    if (OSStatus err = Ready(kSFTPNoConnectionErr))
+        return err;
     std::string answer;
     if (OSStatus status = Checked(fProtocol->RealPath(path, answer)))
         return status;
@@ -151,8 +181,8 @@ OSStatus CSFTPClient::GetCurrentDirectory(std::string* directory, bool refresh) 
         return paramErr;
     directory->clear();
     if (fRememberedDirectory.empty() || refresh) {
-        if (!fProtocol)
-            return kSFTPNoConnectionErr;
+        if (OSStatus err = Ready(kSFTPNoConnectionErr))
+            return err;
         std::string answer;
         if (OSStatus status = Checked(fProtocol->RealPath(".", answer)))
             return status;
@@ -168,8 +198,8 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
                               int64_t) {
     if (localPath.empty() || name.empty())
         return paramErr;
-    if (!fProtocol)
-        return memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
     StFileDescriptor local = OpenLocalFile(localPath, O_WRONLY | O_TRUNC);
     if (!local.IsOpen())
         return ErrnoStatus();
@@ -235,8 +265,8 @@ OSStatus CSFTPClient::UploadInPlace(const std::string& localPath, const std::str
 OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& directory, const std::string& name) {
     if (localPath.empty() || name.empty())
         return paramErr;
-    if (!fProtocol)
-        return memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
     const std::string target = JoinRemotePath(directory, name);
     if (!fProtocol->HasExtension("posix-rename@openssh.com"))
         return UploadInPlace(localPath, target);
@@ -262,7 +292,7 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
         mode.SetPermissions(permissions & 07777);
         if (fProtocol)
             fProtocol->SetStat(fresh, mode);
-        status = fProtocol ? Checked(fProtocol->PosixRename(fresh, target)) : kSFTPTimedOutErr;
+        status = fProtocol ? Checked(fProtocol->PosixRename(fresh, target)) : kSFTPConnectionLostErr;
     }
     if (status != noErr && fProtocol)
         fProtocol->Remove(fresh);
@@ -272,8 +302,8 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
 OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, std::vector<FTPItemRecord>* items) {
     if (!items)
         return paramErr;
-    if (!fProtocol)
-        return memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
     const bool showParent = CPrefManager::Shared() && CPrefManager::Shared()->GetBoolean(CFSTR("FTPShowParentDir"));
     std::string folder = path;
     if (folder.empty())
@@ -315,12 +345,14 @@ OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, st
 }
 
 OSStatus CSFTPClient::DeleteFile(const std::string& name) {
-    return fProtocol ? Checked(fProtocol->Remove(JoinRemotePath({}, name))) : memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->Remove(JoinRemotePath({}, name)));
 }
 
 OSStatus CSFTPClient::Rename(const std::string& oldName, const std::string& newName) {
-    if (!fProtocol)
-        return memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
     if (oldName.empty())
         return paramErr;
     if (newName.empty() || newName.front() == '/' || newName.front() == '~')
@@ -329,19 +361,21 @@ OSStatus CSFTPClient::Rename(const std::string& oldName, const std::string& newN
 }
 
 OSStatus CSFTPClient::SetPermissions(const std::string& name, int mode) {
-    if (!fProtocol)
-        return memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
     SFTPAttributes attributes(SFTPAttributes::kTypeRegular);
     attributes.SetPermissions(uint32_t(mode));
     return Checked(fProtocol->SetStat(JoinRemotePath({}, name), attributes));
 }
 
 OSStatus CSFTPClient::MakeDirectory(const std::string& name) {
-    return fProtocol ? Checked(fProtocol->MakeDirectory(JoinRemotePath({}, name),
-                                                        SFTPAttributes(SFTPAttributes::kTypeDirectory)))
-                     : memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->MakeDirectory(JoinRemotePath({}, name), SFTPAttributes(SFTPAttributes::kTypeDirectory)));
 }
 
 OSStatus CSFTPClient::RemoveDirectory(const std::string& name) {
-    return fProtocol ? Checked(fProtocol->RemoveDirectory(JoinRemotePath({}, name))) : memFullErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->RemoveDirectory(JoinRemotePath({}, name)));
 }

@@ -5,6 +5,8 @@
 // program's (server status n is 22800 + n; the transport's own codes, such
 // as kSFTPConnectionLostErr or kSFTPTimedOutErr, pass unchanged) and keeps
 // what ssh said on standard error as the failure text of a failed connection.
+// While it is in use, a connection that ended (ssh gone, the server closed
+// it) is opened again by the next operation, with the same account.
 //
 // Downloads read to the end of the file whatever size was expected, so a
 // file that grew since it was listed is never cut short. Uploads go to a
@@ -63,6 +65,11 @@ protected:
 
 private:
     void CloseConnection();
+    // Starts ssh and the protocol with the kept account; both stay empty on failure.
+    OSStatus Open();
+    // While in use, opens the connection again when it ended; the status for
+    // an operation without one (withoutConnection when not in use).
+    OSStatus Ready(OSStatus withoutConnection);
     // The program's status for the protocol result; notes ssh's words when the connection went.
     OSStatus Checked(int result);
     OSStatus UploadInPlace(const std::string& localPath, const std::string& target);
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<SFTPCommand> fCommand;
     std::unique_ptr<SFTPProtocol> fProtocol;
     std::string fRememberedDirectory;
-    std::string fHost;
+    std::string fHost, fUser;
+    std::string fPassword;  // in memory only, for opening the connection again; wiped when it closes
     unsigned fPort = 0;
 };

@@ -69,6 +69,8 @@ public:
     void SetTimeOut(double seconds) { fTimeOut = seconds; }
 
     const SFTPTransport& Transport() const { return fTransport; }
+    // Whether the child has ended (ssh gone: the connection is over).
+    bool HasEnded() { return ChildHasEnded(); }
     // What the child wrote to standard error so far.
     const std::string& GetErrorText() const { return fErrorText; }
     // The status of an ended child: kSFTPHostKeyChangedErr for a changed

@@ -79,6 +79,17 @@ TEST_F(FTPClient, ARefusedLoginSaysWhy) {
     EXPECT_FALSE(fClient->IsConnected());
 }
 
+TEST_F(FTPClient, AConnectionTheServerClosedIsOpenedAgainInTheSameFolder) {
+    ASSERT_EQ(fClient->Connect("127.0.0.1", fServer.Port(), "", ""), noErr) << fClient->GetFailureText();
+    ASSERT_EQ(fClient->ChangeDirectory("pub"), noErr);
+    fServer.Stop();
+    std::string why;
+    ASSERT_TRUE(fServer.Start(&why)) << why;
+    ASSERT_EQ(fClient->GetFile(fLocal, "", "notes.txt", -1), noErr) << fClient->GetFailureText();
+    EXPECT_EQ(testsupport::ReadFile(fLocal), "first version\n");
+    EXPECT_EQ(fClient->GetUseCount(), 1);
+}
+
 TEST(FTPListing, UnixLinesBecomeItemsAndHiddenOnesStayOut) {
     const std::string listing =
         "total 12\r\n"

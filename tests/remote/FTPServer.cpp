@@ -31,13 +31,17 @@ FTPServer::FTPServer() : fFolder(testsupport::MakeTemporaryFolder("vsftpd")), fR
     ::chmod(fRoot.c_str(), 0755);
 }
 
-FTPServer::~FTPServer() {
+FTPServer::~FTPServer() { Stop(); }
+
+void FTPServer::Stop() {
     if (fDaemon)
         fDaemon->Terminate(std::chrono::milliseconds(2000));
+    fDaemon.reset();
 }
 
 bool FTPServer::Start(std::string* why) {
-    fPort = FreeLoopbackPort();
+    if (fPort == 0)
+        fPort = FreeLoopbackPort();
     testsupport::WriteFile(fFolder / "vsftpd.conf",
                            "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
                            "listen_port=" + std::to_string(fPort) + "\n"

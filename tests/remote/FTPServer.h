@@ -16,7 +16,10 @@ public:
 
     FTPServer();
     ~FTPServer();
+    // Starts the server (again on the same port after Stop).
     bool Start(std::string* why);
+    // Ends the server and every connection it holds.
+    void Stop();
 
     unsigned Port() const { return fPort; }
     // The folder anonymous logins see (the server's working folder after login).
