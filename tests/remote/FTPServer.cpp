@@ -7,7 +7,6 @@
 #include <chrono>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,21 +53,8 @@ bool FTPServer::Start(std::string* why) {
                            "pasv_enable=YES\npasv_address=127.0.0.1\n"
                            "xferlog_enable=NO\n"
                            "secure_chroot_dir=" + (fFolder / "empty").string() + "\n");
-    ChildProcess daemon({kDaemon, (fFolder / "vsftpd.conf").string()});
-    if (int error = daemon.Start(&fDaemon)) {
-        *why = "vsftpd could not be started: " + std::to_string(error);
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Greets(fPort))
-            return true;
-        if (fDaemon->HasEnded())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    *why = "vsftpd did not answer on port " + std::to_string(fPort);
-    return false;
+    return StartLoopbackServer({kDaemon, (fFolder / "vsftpd.conf").string()}, [&] { return Greets(fPort); },
+                               &fDaemon, why);
 }
 
 std::string FTPServer::URL(const std::string& path) const {

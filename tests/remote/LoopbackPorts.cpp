@@ -1,6 +1,8 @@
 #include "LoopbackPorts.h"
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -32,4 +34,23 @@ StFileDescriptor ConnectToLoopback(unsigned port) {
     if (::connect(connection.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return StFileDescriptor();
     return connection;
+}
+
+bool StartLoopbackServer(const std::vector<std::string>& arguments, const std::function<bool()>& answers,
+                         std::unique_ptr<RunningChild>* daemon, std::string* why) {
+    const std::string name = arguments.front().substr(arguments.front().rfind('/') + 1);
+    if (int error = ChildProcess(arguments).Start(daemon)) {
+        *why = name + " could not be started: " + std::to_string(error);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (answers())
+            return true;
+        if ((*daemon)->HasEnded())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *why = name + " did not answer";
+    return false;
 }

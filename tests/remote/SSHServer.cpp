@@ -9,7 +9,6 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,21 +88,8 @@ bool SSHServer::Start(std::string* why) {
     // A daemon started by root separates its privileges into this folder.
     if (::getuid() == 0)
         ::mkdir("/run/sshd", 0755);
-    ChildProcess daemon({kDaemon, "-D", "-e", "-f", (fFolder / "sshd_config").string()});
-    if (int error = daemon.Start(&fDaemon)) {
-        *why = "sshd could not be started: " + std::to_string(error);
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Answers(fPort))
-            return true;
-        if (fDaemon->HasEnded())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    *why = "sshd did not answer on port " + std::to_string(fPort);
-    return false;
+    return StartLoopbackServer({kDaemon, "-D", "-e", "-f", (fFolder / "sshd_config").string()},
+                               [&] { return Answers(fPort); }, &fDaemon, why);
 }
 
 std::string SSHServer::URL(const std::string& path) const {
