@@ -7,6 +7,7 @@
 #include "foundation/NSString-XQExtensions.h"
 #include "foundation/StProgressController.h"
 #include "scripting/CAERecord.h"
+#include "transforms/TextCommandTask.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,12 +55,6 @@ const NSString* RemovalPattern(const LineNumberOptions& options) {
     return NSSTR("^\\d+");
 }
 
-bool Cancelled(const LineNumberOptions& options, size_t done) {
-    if (options.cancelFlag && options.cancelFlag->load(std::memory_order_relaxed))
-        return true;
-    return options.progress && options.progress->DoProgress(SInt32(done));
-}
-
 OSErr Number(std::u16string_view units, const LineNumberOptions& options, std::u16string& out) {
     const std::vector<TextLine> lines = SplitTextLines(units);
     if (options.progress) {
@@ -90,7 +85,7 @@ OSErr Number(std::u16string_view units, const LineNumberOptions& options, std::u
         out.append(units.substr(keepFrom, line.start + line.length - keepFrom));
         if (line.hasLineFeed)
             out.push_back(u'\n');
-        if (Cancelled(options, i + 1))
+        if (LineCommandShouldStop(options.progress, options.cancelFlag, i + 1))
             return userCanceledErr;
     }
     return noErr;

@@ -6,6 +6,7 @@
 #include "foundation/StProgressController.h"
 #include "foundation/StringEscaping.h"
 #include "scripting/CAERecord.h"
+#include "transforms/TextCommandTask.h"
 
 #include <string_view>
 
@@ -41,13 +42,6 @@ std::u16string_view Stripped(std::u16string_view line, std::u16string_view prefi
     if (!prefix.empty() && StartsWith(line, prefix))
         line.remove_prefix(prefix.size());
     return line;
-}
-
-// Whether to stop after a line: the flag, or the user on the sheet.
-bool Cancelled(const PrefixSuffixOptions& options, size_t done) {
-    if (options.cancelFlag && options.cancelFlag->load(std::memory_order_relaxed))
-        return true;
-    return options.progress && options.progress->DoProgress(SInt32(done));
 }
 
 struct PrefixSuffixLinesRequest {
@@ -97,7 +91,7 @@ NSMutableString* AddOrRemovePrefixSuffix(const UniChar* text, UInt32 length, con
                 out.append(Stripped(line, prefix, suffix));
             if (lines[i].hasLineFeed)
                 out.push_back(u'\n');
-            if (Cancelled(options, i + 1)) {
+            if (LineCommandShouldStop(options.progress, options.cancelFlag, i + 1)) {
                 *status = userCanceledErr;
                 return nullptr;
             }

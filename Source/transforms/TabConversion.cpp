@@ -2,6 +2,8 @@
 
 #include "transforms/TabConversion.h"
 
+#include "AppleEvents/AESend.h"
+#include "documents/DocumentTextView.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
 #include "textview/CTextView.h"

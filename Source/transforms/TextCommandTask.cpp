@@ -54,6 +54,12 @@ bool ShowProgress(StProgressController& sheet, MPQueueID progress, SInt32* posit
 
 }  // namespace
 
+bool LineCommandShouldStop(StProgressController* progress, const std::atomic<bool>* cancel, size_t done) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        return true;
+    return progress && progress->DoProgress(SInt32(done));
+}
+
 void PostTextCommandProgress(MPQueueID progress, intptr_t kind, intptr_t value) {
     if (progress != kInvalidID)
         MPNotifyQueue(progress, reinterpret_cast<void*>(kind), reinterpret_cast<void*>(value), nullptr);

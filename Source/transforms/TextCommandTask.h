@@ -25,5 +25,11 @@ using TextCommandCore = std::function<OSStatus(MPQueueID progress, const std::at
 // answers the core's status, or the status of making the queues or the task.
 OSStatus RunTextCommandTask(CFStringRef title, SInt32 count, const TextCommandCore& core);
 
+class StProgressController;
+
+// Whether a line command stops after done lines: the cancel flag when given,
+// else the user on the progress sheet (main thread only) when given.
+bool LineCommandShouldStop(StProgressController* progress, const std::atomic<bool>* cancel, size_t done);
+
 // Posts (kind, value) to a progress queue; nothing for kInvalidID.
 void PostTextCommandProgress(MPQueueID progress, intptr_t kind, intptr_t value);

@@ -113,7 +113,9 @@ OSErr Zap(std::u16string& out, long length, const UniChar* chars, UInt32 kinds, 
 // The kinds the event's booleans choose.
 UInt32 KindsOf(const CAERecord& parameters) {
     const auto flag = [&](AEKeyword key) { return parameters.GetBoolean(key, false, kAEFlagQuiet); };
-    UInt32 kinds = flag(keyZapControls) ? kGremlinNulls | kGremlinControls : flag(keyZapNulls) ? kGremlinNulls : 0;
+    UInt32 kinds = flag(keyZapControls) ? UInt32(kGremlinNulls | kGremlinControls)
+                   : flag(keyZapNulls)  ? UInt32(kGremlinNulls)
+                                        : 0u;
     if (flag(keyZapNonASCII))
         kinds |= kGremlinNonASCII;
     if (flag(keyZapUseASCIIEquivalent))

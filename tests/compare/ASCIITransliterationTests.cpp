@@ -2,6 +2,7 @@
 // stays, the caller's capacity, and cancelling.
 
 #include "compare/ASCIITransliteration.h"
+#include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ TEST(ASCIITransliteration, CharactersOfTheTableAndTheOnesThatStay) {
     for (const Case& c : cases) {
         unsigned count = 99;
         SInt16 byte = -1;
-        EXPECT_EQ(Transliterated(c.c, 12, &count, &byte), c.result) << std::hex << c.c;
-        EXPECT_EQ(count, c.count) << std::hex << c.c;
-        EXPECT_EQ(byte, c.byte) << std::hex << c.c;
+        EXPECT_EQ(Transliterated(c.c, 12, &count, &byte), c.result) << std::hex << unsigned(c.c);
+        EXPECT_EQ(count, c.count) << std::hex << unsigned(c.c);
+        EXPECT_EQ(byte, c.byte) << std::hex << unsigned(c.c);
     }
 }
 
