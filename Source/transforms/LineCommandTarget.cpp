@@ -35,6 +35,7 @@ LineCommandTarget::LineCommandTarget(const AppleEvent& event, CAEText* given)
     OSErr err = noErr;
     ObjectRef<CFStringRef> text;
     if (fObject) {
+        fWindowName = CopyWindowName(fObject.Get());
         text = Adopt(fObject->CopyText(&err));
     } else {
         fLineBreakStyle = 1;
@@ -65,11 +66,10 @@ void LineCommandTarget::Replace(CFStringRef undoName, CFStringRef text) const {
 void LineCommandTarget::OpenInNewWindow(CFStringRef text, CFStringRef titleFormatKey) const {
     if (!fObject)
         RaiseOSErr(CODE_LOCATION, kNilObjectReferenceErr);
-    const ObjectRef<CFStringRef> name = CopyWindowName(fObject.Get());
     const ObjectRef<CFStringRef> format =
         Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), titleFormatKey, CFSTR(""), nullptr));
     OSErr err = noErr;
-    SmartPtr<CDocument> document = NewTextDocumentWithTitleMode(text, kTitleFormatWithName, name.Get(), format.Get(), &err);
+    SmartPtr<CDocument> document = NewTextDocumentWithTitleMode(text, kTitleFormatWithName, fWindowName.Get(), format.Get(), &err);
     if (err)
         RaiseOSErr(CODE_LOCATION, err);
 }

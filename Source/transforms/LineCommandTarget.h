@@ -44,13 +44,15 @@ public:
     // The text object's contents replaced as one undoable change.
     void Replace(CFStringRef undoName, CFStringRef text) const;
     // A new document with the text, titled by the localised format (one
-    // argument: the name of the text object's window); nothing for an empty text.
+    // argument: the name the text object's window had when the command
+    // began); nothing for an empty text.
     void OpenInNewWindow(CFStringRef text, CFStringRef titleFormatKey) const;
 
 private:
     SmartPtr<CAEText> fObject;
     std::u16string fCharacters;
     int fLineBreakStyle = -1;  // plain text: the style it came with
+    ObjectRef<CFStringRef> fWindowName;  // null without a window
 };
 
 // The text on the current clipboard, not appended.

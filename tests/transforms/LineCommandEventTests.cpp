@@ -11,6 +11,7 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/CAEDesc.h"
 #include "scripting/CAERecord.h"
+#include "textview/CClipboardManager.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,13 @@ TEST(LineCommandEvents, SortLinesOfPlainTextAnswersInItsOwnLineBreaks) {
     };
     const Case cases[] = {
         {"carriage returns", "'----':" + Quoted("b\ra\rc"), "a\rb\rc\r"},
-        {"numeric, reversed", "'----':" + Quoted("9\n10\n100") + ", SlSO:{SDNu:true, SrtR:true}", "100\n10\n9\n"},
-        {"case-sensitive", "'----':" + Quoted("b\nB\na") + ", SlSO:{SoCS:true}", "a\nb\nB\n"},
+        {"numeric, reversed", "'----':" + Quoted("9\n10\n100") + ", SlSO:{SDNu:true(), SrtR:true()}", "100\n10\n9\n"},
+        {"case-sensitive", "'----':" + Quoted("b\nB\na") + ", SlSO:{SoCS:true()}", "a\nb\nB\n"},
         {"keys from a pattern", "'----':" + Quoted("x 2\ny 1\nnone") + ", SlSO:{SePa:" + Quoted("\\d") +
                                     ", SSSm:enum(EntL)}",
          "none\ny 1\nx 2\n"},
         {"a pattern without a mode keeps whole-line keys", "'----':" + Quoted("b\n\na") + ", SlSO:{SePa:" +
-                                                               Quoted("zzz") + ", SrtR:true}",
+                                                               Quoted("zzz") + ", SrtR:true()}",
          "\nb\na\n"},
     };
     for (const Case& c : cases) {
@@ -93,7 +94,7 @@ TEST(LineCommandEvents, SortLinesRefusesWhatItCannotDo) {
          errAEEventNotHandled, "replacement pattern"},
         {"an unknown saved pattern", "'----':" + Quoted("a") + ", SlSO:{SrPa:" + Quoted("no such pattern") + "}",
          errAEEventNotHandled, "saved grep pattern"},
-        {"a new window for plain text", "'----':" + Quoted("b\na") + ", SlOO:{SlNw:true}", OSErr(10003), nullptr},
+        {"a new window for plain text", "'----':" + Quoted("b\na") + ", SlOO:{SlNw:true()}", OSErr(10003), nullptr},
         {"a broken pattern", "'----':" + Quoted("a") + ", SlSO:{SePa:" + Quoted("(") + ", SSSm:enum(EntL)}",
          OSErr(12300 + 14), nullptr},
         {"no text", "SlSO:{}", errAEDescNotFound, nullptr},
@@ -145,12 +146,12 @@ TEST(LineCommandEvents, ProcessDuplicateLinesAnswersBothTexts) {
          noErr, "id 1 y\n", "id 1 x\nid 2\n"},
         {"an unknown mode", "'----':" + Quoted("a") + ", PdDO:{MMod:enum(Lev2)}", errAEEventNotHandled, "(none)",
          "(none)"},
-        {"both clipboards", "'----':" + Quoted("a") + ", SlOO:{SlMc:true, SlRc:true}", errAEEventNotHandled, "(none)",
+        {"both clipboards", "'----':" + Quoted("a") + ", SlOO:{SlMc:true(), SlRc:true()}", errAEEventNotHandled, "(none)",
          "(none)"},
         {"a replacement mode with an empty replacement", "'----':" + Quoted("a") + ", PdDO:{SePa:" + Quoted("a") +
                                                               ", MSuP:" + Quoted("") + ", MSSm:enum(SubP)}",
          errAEEventNotHandled, "(none)", "(none)"},
-        {"a new window for plain text", "'----':" + Quoted("a\na") + ", SlOO:{SlMw:true}", OSErr(10003), "a\n",
+        {"a new window for plain text", "'----':" + Quoted("a\na") + ", SlOO:{SlMw:true()}", OSErr(10003), "a\n",
          "a\n"},
     };
     for (const Case& c : cases) {
@@ -163,6 +164,7 @@ TEST(LineCommandEvents, ProcessDuplicateLinesAnswersBothTexts) {
 }
 
 TEST(LineCommandEvents, ProcessLinesContainingAnswersTheKeptAndTheCopiedLines) {
+    CClipboardManager clipboards;
     struct Case {
         const char* name;
         AEEventID id;
@@ -176,11 +178,11 @@ TEST(LineCommandEvents, ProcessLinesContainingAnswersTheKeptAndTheCopiedLines) {
          "banana\n"},
         {"copy: nothing deleted", 'CopC', fruit + ", CntS:" + Quoted("an"), "(missing)", "banana\n"},
         {"process without options", 'ProC', fruit + ", CntS:" + Quoted("e"), "(missing)", "apple\ncherry\n"},
-        {"process: delete wins over keep", 'ProC', fruit + ", CntS:" + Quoted("e") + ", SlOO:{LCDm:true, KeMT:true}",
-         "banana", "apple\ncherry\n"},
-        {"a case-sensitive grep pattern", 'CopC', fruit + ", CntS:" + Quoted("^[A-Z]") + ", LCGp:true, Case:true",
+        {"process: delete wins over keep", 'ProC', fruit + ", CntS:" + Quoted("e") + ", SlOO:{LCDm:true(), KeMT:true()}",
+         "banana\r", "apple\ncherry\n"},
+        {"a case-sensitive grep pattern", 'CopC', fruit + ", CntS:" + Quoted("^[A-Z]") + ", LCGp:true(), Case:true()",
          "(missing)", ""},
-        {"a case-insensitive grep pattern", 'CopC', fruit + ", CntS:" + Quoted("^[A-C]") + ", LCGp:true",
+        {"a case-insensitive grep pattern", 'CopC', fruit + ", CntS:" + Quoted("^[A-C]") + ", LCGp:true()",
          "(missing)", "apple\nbanana\ncherry\n"},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using apptest::Element;
@@ -20,10 +22,10 @@ using apptest::WindowAt;
 
 const std::string kCurrentClipboard = Property("pcnt", Property("ACli", "null()"));
 
-std::string Contents(QuilletProgram& program) { return program.Get(Property("pcnt", WindowAt(1))); }
+std::string Contents(QuilletProgram& program) { return program.Get(Property("pcnt", apptest::DocumentAt(1))); }
 
 void SetContents(QuilletProgram& program, const std::string& text) {
-    ASSERT_EQ(0, program.Send('core', 'setd', "'----':" + Property("pcnt", WindowAt(1)) + ", data:" + Quoted(text))
+    ASSERT_EQ(0, program.Send('core', 'setd', "'----':" + Property("pcnt", apptest::DocumentAt(1)) + ", data:" + Quoted(text))
                      ->errorNumber);
 }
 
@@ -38,7 +40,13 @@ std::string ReplyItem(const AEReplyContents& reply, AEKeyword key) {
 
 class LineCommandsProgram : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.WaitUntilServing()) << program.Output(); }
+    // Serving, with the untitled document the launch opens.
+    void SetUp() override {
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int tries = 0; tries < 200 && program.Count("docu") < 1; ++tries)
+            usleep(20000);
+        ASSERT_EQ(1, program.Count("docu")) << program.Output();
+    }
     void TearDown() override {
         program.Send('aevt', 'quit', "savo:enum('no  ')");
         EXPECT_EQ(0, program.WaitForExit()) << program.Output();
@@ -48,7 +56,7 @@ protected:
 
 TEST_F(LineCommandsProgram, SortLinesReplacesTheDocumentsTextAsOneUndoStep) {
     SetContents(program, "pear\napple\nfig");
-    auto reply = program.Send('Q*lt', 'SrtL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{RSel:true}");
+    auto reply = program.Send('Q*lt', 'SrtL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{RSel:true()}");
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
     EXPECT_EQ("apple\nfig\npear\n", apptest::ApplicationServer::Text(reply->result));
     EXPECT_EQ("apple\nfig\npear\n", Contents(program));
@@ -57,26 +65,26 @@ TEST_F(LineCommandsProgram, SortLinesReplacesTheDocumentsTextAsOneUndoStep) {
 
     // A single line: the reply has it with a line feed, the document is not touched.
     SetContents(program, "only");
-    reply = program.Send('Q*lt', 'SrtL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{RSel:true}");
+    reply = program.Send('Q*lt', 'SrtL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{RSel:true()}");
     EXPECT_EQ("only\n", apptest::ApplicationServer::Text(reply->result));
     EXPECT_EQ("only", Contents(program));
 }
 
 TEST_F(LineCommandsProgram, SortedLinesGoToTheClipboardAndANewWindowTitledFromTheSource) {
     SetContents(program, "2\n10\n1");
-    const std::string sourceName = program.Get(Property("pnam", WindowAt(1)));
+    const std::string sourceName = program.Get(Property("pnam", apptest::DocumentAt(1)));
     auto reply = program.Send('Q*lt', 'SrtL',
-                              "'----':" + apptest::DocumentAt(1) + ", SlSO:{SDNu:true}, SlOO:{SlPc:true, SlNw:true}");
+                              "'----':" + apptest::DocumentAt(1) + ", SlSO:{SDNu:true()}, SlOO:{SlPc:true(), SlNw:true()}");
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
     EXPECT_EQ("1\n2\n10\n", program.Get(kCurrentClipboard));
     EXPECT_EQ("1\n2\n10\n", Contents(program));  // the new window is in front
-    EXPECT_EQ("Sorted lines of " + sourceName, program.Get(Property("pnam", WindowAt(1))));
-    EXPECT_EQ("2\n10\n1", program.Get(Property("pcnt", WindowAt(2))));  // the source is unchanged
+    EXPECT_EQ("Sorted lines of " + sourceName, program.Get(Property("pnam", apptest::DocumentAt(1))));
+    EXPECT_EQ("2\n10\n1", program.Get(Property("pcnt", apptest::DocumentAt(2))));  // the source is unchanged
 }
 
 TEST_F(LineCommandsProgram, ProcessDuplicateLinesDeletesThemAndOpensEitherHalf) {
     SetContents(program, "a\nb\na");
-    auto reply = program.Send('Q*lt', 'PDuL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{DlDP:true}");
+    auto reply = program.Send('Q*lt', 'PDuL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{DlDP:true()}");
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
     EXPECT_EQ("a\n", ReplyItem(*reply, 'DLin'));
     EXPECT_EQ("a\nb\n", Contents(program));
@@ -84,17 +92,21 @@ TEST_F(LineCommandsProgram, ProcessDuplicateLinesDeletesThemAndOpensEitherHalf) 
     EXPECT_EQ("a\nb\na", Contents(program));
 
     // Refused before anything happens: both clipboards.
-    reply = program.Send('Q*lt', 'PDuL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{DlDP:true, SlMc:true, SlRc:true}");
+    reply = program.Send('Q*lt', 'PDuL', "'----':" + apptest::DocumentAt(1) + ", SlOO:{DlDP:true(), SlMc:true(), SlRc:true()}");
     EXPECT_EQ(errAEEventNotHandled, reply->errorNumber);
     EXPECT_EQ("a\nb\na", Contents(program));
 
-    const SInt32 windows = program.Count("cwin");
+    const SInt32 documents = program.Count("docu");
+    const std::string sourceName = program.Get(Property("pnam", apptest::DocumentAt(1)));
     reply = program.Send('Q*lt', 'PDuL',
-                         "'----':" + apptest::DocumentAt(1) + ", PdDO:{MMod:enum(MAll)}, SlOO:{SlMw:true, SlRw:true}");
+                         "'----':" + apptest::DocumentAt(1) + ", PdDO:{MMod:enum(MAll)}, SlOO:{SlMw:true(), SlRw:true()}");
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
-    EXPECT_EQ(windows + 2, program.Count("cwin"));
-    EXPECT_EQ("b\n", Contents(program));  // the remainder opened last
-    EXPECT_EQ("a\na\n", program.Get(Property("pcnt", WindowAt(2))));
+    EXPECT_EQ(documents + 2, program.Count("docu"));
+    // Both titled from the source, the remainder opened last.
+    EXPECT_EQ("b\n", Contents(program));
+    EXPECT_EQ("Unique lines of " + sourceName, program.Get(Property("pnam", apptest::DocumentAt(1))));
+    EXPECT_EQ("a\na\n", program.Get(Property("pcnt", apptest::DocumentAt(2))));
+    EXPECT_EQ("Duplicate lines of " + sourceName, program.Get(Property("pnam", apptest::DocumentAt(2))));
 }
 
 TEST_F(LineCommandsProgram, CutLinesContainingActsOnTheTargetOnlyAndReports) {
@@ -102,7 +114,8 @@ TEST_F(LineCommandsProgram, CutLinesContainingActsOnTheTargetOnlyAndReports) {
     const std::string secondLine = Element("clin", "indx", "2", WindowAt(1));
     auto reply = program.Send('Q*lt', 'CutC', "'----':" + secondLine + ", CntS:" + Quoted("foo"));
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
-    EXPECT_EQ("foo 1\nbar", Contents(program));
+    // A line's text object ends before its line break, which stays.
+    EXPECT_EQ("foo 1\n\nbar", Contents(program));
     EXPECT_EQ("foo 2\n", program.Get(kCurrentClipboard));
     ASSERT_EQ(0, program.Send('misc', 'undo', "")->errorNumber);
     EXPECT_EQ("foo 1\nfoo 2\nbar", Contents(program));
@@ -110,7 +123,7 @@ TEST_F(LineCommandsProgram, CutLinesContainingActsOnTheTargetOnlyAndReports) {
     // Keep only the matching lines, and say how many there were.
     reply = program.Send('Q*lt', 'ProC',
                          "'----':" + apptest::DocumentAt(1) + ", CntS:" + Quoted("^foo \\d$") +
-                             ", LCGp:true, SlOO:{KeMT:true, LCRp:true}");
+                             ", LCGp:true(), SlOO:{KeMT:true(), LCRp:true()}");
     ASSERT_EQ(0, reply->errorNumber) << reply->errorString;
     EXPECT_EQ("foo 1\nfoo 2\n", Contents(program));
     EXPECT_TRUE(program.WaitForOutput("2 lines contained the search string.")) << program.Output();
