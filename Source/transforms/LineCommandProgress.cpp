@@ -2,6 +2,12 @@
 
 #include "foundation/StProgressController.h"
 
+namespace {
+
+constexpr UInt32 kComparisonsBetweenSheetUpdates = 200;
+
+}  // namespace
+
 OSErr LineCommandProgress::Announce(SInt32 count) {
     if (fQueue)
         PostTextCommandProgress(fQueue, kTextCommandProgressMaximum, count);
@@ -26,3 +32,13 @@ void LineCommandProgress::Subtitle(SInt16 item) {
 }
 
 bool LineCommandProgress::SheetCancelled() { return !fQueue && fSheet && fSheet->DoProgress(-1); }
+
+void LineCommandProgress::CheckSortComparison() {
+    if (CancelRequested())
+        throw LineSortCancelled{};
+    if (fSheet && ++fComparisons > kComparisonsBetweenSheetUpdates) {
+        fComparisons = 0;
+        if (SheetCancelled())
+            throw LineSortCancelled{};
+    }
+}

@@ -44,11 +44,15 @@ public:
     void Subtitle(SInt16 item);
     // Only the sheet, kept alive without a position: true once cancelled.
     bool SheetCancelled();
+    // Inside a sort's comparison: throws LineSortCancelled when the flag is
+    // set, or when the sheet (kept alive every 201st call) was cancelled.
+    void CheckSortComparison();
 
 private:
     MPQueueID fQueue;
     StProgressController* fSheet;
     const std::atomic<bool>* fCancelFlag;
+    UInt32 fComparisons = 0;
 };
 
 // An engine's result as a new string (+1); null when there is no memory.

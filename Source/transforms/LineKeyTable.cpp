@@ -44,6 +44,8 @@ UInt32 PatternKey(const LineKeyTableRequest& request, KeyPattern& pattern, const
         return 0;
     switch (request.subPatternMode) {
     case kKeyIsEntireMatch: {
+        if (matchStart < 0 || matchEnd <= matchStart || matchEnd > long(length))
+            return 0;  // an empty match (or one that \K or a lookahead turned round)
         const UInt32 count = std::min<UInt32>(UInt32(matchEnd - matchStart), kMaxPatternKeyLength);
         std::copy_n(line + matchStart, count, scratch.data());
         return count;

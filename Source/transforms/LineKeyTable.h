@@ -77,3 +77,25 @@ inline const UniChar* LineKeyCharacters(const LineSortElement& element, const Un
                                         const LineKeyBuffer* keys) {
     return keys ? reinterpret_cast<const UniChar*>(keys->data()) + element.keyStart : text + element.keyStart;
 }
+
+// The request of an engine whose options (SortLinesOptions,
+// DuplicateLinesOptions) take the keys from a pattern when usePattern is
+// set (into keys), else from the whole lines.
+template <class EngineOptions>
+LineKeyTableRequest LineKeyTableRequestFor(const EngineOptions& options, const UniChar* text, UInt32 length,
+                                           LineKeyBuffer* keys) {
+    LineKeyTableRequest request;
+    request.text = text;
+    request.length = length;
+    request.ignoreLeadingWhiteSpace = options.ignoreLeadingWhiteSpace;
+    request.progress = options.progress;
+    request.cancelFlag = options.cancelFlag;
+    if (options.usePattern) {
+        request.caseSensitive = options.caseSensitive;
+        request.searchPattern = options.searchPattern;
+        request.replacePattern = options.replacePattern;
+        request.subPatternMode = options.subPatternMode;
+        request.keyBuffer = keys;
+    }
+    return request;
+}

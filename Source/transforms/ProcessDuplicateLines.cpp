@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UInt32 kComparisonsBetweenSheetUpdates = 200;
 constexpr UInt32 kStepsBetweenProgressReports = 100;
 
 UCCollateOptions DuplicateCollatorOptions(const DuplicateLinesOptions& options) {
@@ -54,16 +53,9 @@ OSErr MarkDuplicates(LineKeyTable& table, const UniChar* text, const LineKeyBuff
 
 // Back into text order (CompareLinePositions).
 OSErr SortTableByPosition(LineKeyTable& table, LineCommandProgress& progress) {
-    UInt32 comparisons = 0;
     try {
         std::sort(table.begin(), table.end(), [&](const LineSortElement& a, const LineSortElement& b) {
-            if (progress.CancelRequested())
-                throw LineSortCancelled{};
-            if (progress.Sheet() && ++comparisons > kComparisonsBetweenSheetUpdates) {
-                comparisons = 0;
-                if (progress.SheetCancelled())
-                    throw LineSortCancelled{};
-            }
+            progress.CheckSortComparison();
             return a.lineStart < b.lineStart;
         });
     } catch (const LineSortCancelled&) {
@@ -102,19 +94,7 @@ OSErr SplitDuplicates(const UniChar* text, UInt32 length, const DuplicateLinesOp
     }
     LineKeyTable table;
     LineKeyBuffer keys;
-    LineKeyTableRequest request;
-    request.text = text;
-    request.length = length;
-    request.ignoreLeadingWhiteSpace = options.ignoreLeadingWhiteSpace;
-    request.progress = options.progress;
-    request.cancelFlag = options.cancelFlag;
-    if (options.usePattern) {
-        request.caseSensitive = options.caseSensitive;
-        request.searchPattern = options.searchPattern;
-        request.replacePattern = options.replacePattern;
-        request.subPatternMode = options.subPatternMode;
-        request.keyBuffer = &keys;
-    }
+    const LineKeyTableRequest request = LineKeyTableRequestFor(options, text, length, &keys);
     if (OSErr err = BuildLineKeyTable(table, request))
         return err;
     const LineKeyBuffer* keySource = request.subPatternMode != 0 ? &keys : nullptr;

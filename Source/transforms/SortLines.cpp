@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr UInt32 kComparisonsBetweenSheetUpdates = 200;
 constexpr UInt32 kLinesBetweenProgressReports = 100;
 
 UCCollateOptions SortCollatorOptions(const SortLinesOptions& options) {
@@ -29,25 +28,18 @@ void AppendLine(std::u16string& out, const UniChar* text, const LineSortElement&
 
 OSErr SortLineTableByKeys(LineKeyTable& table, const UniChar* text, const LineKeyBuffer* keys, CollatorRef collator,
                           LineCommandProgress& progress) {
-    UInt32 comparisons = 0;
     try {
-    std::sort(table.begin(), table.end(), [&](const LineSortElement& a, const LineSortElement& b) {
-        if (progress.CancelRequested())
-            throw LineSortCancelled{};
-        if (progress.Sheet() && ++comparisons > kComparisonsBetweenSheetUpdates) {
-            comparisons = 0;
-            if (progress.SheetCancelled())
-                throw LineSortCancelled{};
-        }
-        Boolean equivalent = false;
-        SInt32 order = 0;
-        if (UCCompareText(collator, LineKeyCharacters(a, text, keys), a.keyLength, LineKeyCharacters(b, text, keys),
-                          b.keyLength, &equivalent, &order) != noErr)
-            order = 0;  // a failed comparison counts as equal
-        if (order != 0)
-            return order < 0;
-        return a.lineStart < b.lineStart;
-    });
+        std::sort(table.begin(), table.end(), [&](const LineSortElement& a, const LineSortElement& b) {
+            progress.CheckSortComparison();
+            Boolean equivalent = false;
+            SInt32 order = 0;
+            if (UCCompareText(collator, LineKeyCharacters(a, text, keys), a.keyLength,
+                              LineKeyCharacters(b, text, keys), b.keyLength, &equivalent, &order) != noErr)
+                order = 0;  // a failed comparison counts as equal
+            if (order != 0)
+                return order < 0;
+            return a.lineStart < b.lineStart;
+        });
     } catch (const LineSortCancelled&) {
         return userCanceledErr;
     }
@@ -109,19 +101,7 @@ OSErr SortLinesInto(const UniChar* text, UInt32 length, const SortLinesOptions& 
     }
     LineKeyTable table;
     LineKeyBuffer keys;
-    LineKeyTableRequest request;
-    request.text = text;
-    request.length = length;
-    request.ignoreLeadingWhiteSpace = options.ignoreLeadingWhiteSpace;
-    request.progress = options.progress;
-    request.cancelFlag = options.cancelFlag;
-    if (options.usePattern) {
-        request.caseSensitive = options.caseSensitive;
-        request.searchPattern = options.searchPattern;
-        request.replacePattern = options.replacePattern;
-        request.subPatternMode = options.subPatternMode;
-        request.keyBuffer = &keys;
-    }
+    const LineKeyTableRequest request = LineKeyTableRequestFor(options, text, length, &keys);
     if (OSErr err = BuildLineKeyTable(table, request))
         return err;
     const LineKeyBuffer* keySource = request.subPatternMode != 0 ? &keys : nullptr;

@@ -1,8 +1,10 @@
-// The line commands' scripting handlers given plain text: options records,
-// saved grep patterns, the reply in the text's own line breaks, and the
-// errors that leave everything unchanged.
+// The line commands' scripting handlers given plain text (options records,
+// saved grep patterns, the reply in the text's own line breaks, the errors that
+// leave everything unchanged) and a text object of a real text storage.
 
 #include "transforms/LineCommandEvents.h"
+
+#include "TextCommandTestSupport.h"
 
 #include "AppleEvents/AEBuild.h"
 #include "AppleEvents/AESend.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +212,59 @@ TEST(LineCommandEvents, ProcessLinesContainingAnswersTheKeptAndTheCopiedLines) {
     Outcome missing;
     RunEvent('ClrC', fruit, missing);
     EXPECT_EQ(errAEDescNotFound, missing.status);
+}
+
+}  // namespace
+
+namespace {
+
+// The options record of the key with the flags set.
+transformtest::ParameterFiller Options(AEKeyword key, std::vector<AEKeyword> flags,
+                                       std::function<void(CAERecord&)> more = {}) {
+    return [=](CAERecord& event) {
+        CAETempRecord record;
+        for (AEKeyword flag : flags)
+            record.PutBoolean(flag, true, 0);
+        event.PutParamDesc(key, *record.Ptr(), 0);
+        if (more)
+            more(event);
+    };
+}
+
+TEST(LineCommandEvents, ATextObjectChangesInOneUndoStepNamedAfterTheCommand) {
+    struct Case {
+        const char* name;
+        TextCommandHandler handler;
+        AEEventID id;
+        transformtest::ParameterFiller parameters;
+        std::string before;
+        std::string after;
+        std::string undoName;
+    };
+    const auto search = [](const char* text) {
+        return [=](CAERecord& event) { event.PutCFString('CntS', Adopt(CFStringCreateWithUTF8(text)).Get(), 0); };
+    };
+    const Case cases[] = {
+        {"sort", HandleSortLinesEvent, kAESortLines, Options('SlOO', {'RSel'}), "b\na", "a\nb\n", "Sort Lines"},
+        {"sort without replacing", HandleSortLinesEvent, kAESortLines, {}, "b\na", "b\na", ""},
+        {"delete duplicates", HandleProcessDuplicatesEvent, kAEProcessDuplicateLines, Options('SlOO', {'DlDP'}),
+         "a\nb\na", "a\nb\n", "Process Duplicates"},
+        {"a text without duplicates still gains its line feed", HandleProcessDuplicatesEvent,
+         kAEProcessDuplicateLines, Options('SlOO', {'DlDP'}), "a\nb", "a\nb\n", "Process Duplicates"},
+        {"clear lines containing", HandleLinesContainingEvent, kAEClearLinesContaining, search("x"), "x1\ny\nx2",
+         "y\n", "Process Lines Containing"},
+        {"keep lines containing", HandleLinesContainingEvent, kAEProcessLinesContaining,
+         Options('SlOO', {'KeMT'}, search("x")), "x1\ny\nx2", "x1\nx2\n", "Process Lines Containing"},
+        {"no matching line changes nothing", HandleLinesContainingEvent, kAEClearLinesContaining, search("z"),
+         "x1\ny", "x1\ny", ""},
+    };
+    for (const Case& c : cases) {
+        transformtest::Document document(c.before);
+        const transformtest::Outcome outcome = document.Run(c.handler, c.id, c.parameters);
+        EXPECT_EQ(noErr, outcome.status) << c.name;
+        EXPECT_EQ(c.after, document.Text()) << c.name;
+        EXPECT_EQ(c.undoName, document.UndoName()) << c.name;
+    }
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ TEST(LineKeyTable, KeysAndLineBoundaries) {
         {"leading spaces and tabs skipped", "  \tx\n   \n\xa0y", 0, nullptr, nullptr, true, {"x", "", "?y"},
          {true, true, false}},
         {"entire match", "id=42 x\nnone\nid=7", 1, "[0-9]+", nullptr, false, {"42", "", "7"}, {true, true, false}},
+        {"a match turned round by \\K in a lookahead", "ab\nb", 1, "(?=ab\\K)", nullptr, false, {"", ""},
+         {true, false}},
         {"all sub-patterns", "b-2\nc", 2, "(\\w)-(\\d)", nullptr, false, {"b2", ""}, {true, false}},
         {"a match without sub-patterns", "abc", 2, "b", nullptr, false, {""}, {false}},
         {"replacement", "John Smith", 3, "(\\w+) (\\w+)", "\\2\\1", false, {"SmithJohn"}, {false}},
