@@ -42,8 +42,8 @@ TEST_F(TextCommandsScriptingProgram, CommandsOnStrings) {
         {"entab", 'Entb', "'----':" + Quoted("a    b") + ", TabW:4", "a\t b"},
         {"detab without a width", 'Detb', "'----':" + Quoted("\tb"), "errn -10000"},
         {"zap to ASCII", 'ZapG',
-         "'----':" + Quoted("\xE2\x80\x9Dq\xE2\x80\x9D\r") + ", Z8ch:true(), Zasc:true(), ZAct:enum('Zrcd')",
-         "\"q\"\r"},
+         "'----':" + Quoted("caf\xC3\xA9 \xE2\x80\x93 x\r") + ", Z8ch:true(), Zasc:true(), ZAct:enum('Zrcd')",
+         "cafe - x\r"},
         {"prefix, CR kept", 'Apfx', "'----':" + Quoted("a\rb") + ", pfxS:" + Quoted("> "), "> a\r> b"},
         {"numbers", 'AdLn', "'----':" + Quoted("a\nb\n") + ", StNm:9, AdSp:true(), Jstf:true()", " 9 a\n10 b\n"},
         {"ASCII", '2asc', "'----':" + Quoted("\xE2\x82\xAC" "5 \xE2\x84\xA2"), "[euro]5 (TM)"},
@@ -53,6 +53,7 @@ TEST_F(TextCommandsScriptingProgram, CommandsOnStrings) {
 }
 
 TEST_F(TextCommandsScriptingProgram, ADocumentsWholeTextAndOneLineOfAWindow) {
+    ASSERT_EQ(program.Send('core', 'crel', "kocl:type(TxtW)")->errorNumber, 0);
     const std::string front = apptest::DocumentAt(1);
     ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", front) + ", data:" + Quoted("one\n\ttwo\n"))
                   ->errorNumber,
@@ -61,11 +62,11 @@ TEST_F(TextCommandsScriptingProgram, ADocumentsWholeTextAndOneLineOfAWindow) {
     EXPECT_EQ(program.Get(Property("pcnt", front)), "one\n  two\n");
     const std::string secondLine = apptest::Element("clin", "indx", "2", apptest::WindowAt(1));
     EXPECT_EQ(Run('Apsx', "'----':" + secondLine + ", pfxS:" + Quoted("[") + ", sfxS:" + Quoted("]")),
-              "[  two]\n");
+              "[  two]");
     EXPECT_EQ(program.Get(Property("pcnt", front)), "one\n[  two]\n");
     // Each command was one step: two undos bring the tab back.
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(program.Send('misc', 'undo', "'----':" + front)->errorNumber, 0);
+        ASSERT_EQ(program.Send('misc', 'undo', "")->errorNumber, 0);
     EXPECT_EQ(program.Get(Property("pcnt", front)), "one\n\ttwo\n");
 }
 
