@@ -99,3 +99,19 @@ LineKeyTableRequest LineKeyTableRequestFor(const EngineOptions& options, const U
     }
     return request;
 }
+
+// An engine's table with its key buffer.
+struct KeyedLines {
+    LineKeyTable table;
+    LineKeyBuffer keys;
+    bool patternKeys = false;
+    // Where the keys are read (LineKeyCharacters): the buffer for pattern keys, else the text.
+    const LineKeyBuffer* KeySource() const { return patternKeys ? &keys : nullptr; }
+};
+
+template <class EngineOptions>
+OSErr BuildKeyedLines(const EngineOptions& options, const UniChar* text, UInt32 length, KeyedLines& out) {
+    const LineKeyTableRequest request = LineKeyTableRequestFor(options, text, length, &out.keys);
+    out.patternKeys = request.subPatternMode != kKeyIsWholeLine;
+    return BuildLineKeyTable(out.table, request);
+}

@@ -92,12 +92,11 @@ OSErr SplitDuplicates(const UniChar* text, UInt32 length, const DuplicateLinesOp
         options.progress->SetTitle(2021, 1);
         options.progress->SetSubtitle(kLineCommandProgressStrings, 12);
     }
-    LineKeyTable table;
-    LineKeyBuffer keys;
-    const LineKeyTableRequest request = LineKeyTableRequestFor(options, text, length, &keys);
-    if (OSErr err = BuildLineKeyTable(table, request))
+    KeyedLines lines;
+    if (OSErr err = BuildKeyedLines(options, text, length, lines))
         return err;
-    const LineKeyBuffer* keySource = request.subPatternMode != 0 ? &keys : nullptr;
+    LineKeyTable& table = lines.table;
+    const LineKeyBuffer* keySource = lines.KeySource();
     StCollator collator(DuplicateCollatorOptions(options));
     if (collator.Status())
         return collator.Status();

@@ -99,12 +99,11 @@ OSErr SortLinesInto(const UniChar* text, UInt32 length, const SortLinesOptions& 
         options.progress->SetTitle(2020, 1);
         options.progress->SetSubtitle(kLineCommandProgressStrings, 12);
     }
-    LineKeyTable table;
-    LineKeyBuffer keys;
-    const LineKeyTableRequest request = LineKeyTableRequestFor(options, text, length, &keys);
-    if (OSErr err = BuildLineKeyTable(table, request))
+    KeyedLines lines;
+    if (OSErr err = BuildKeyedLines(options, text, length, lines))
         return err;
-    const LineKeyBuffer* keySource = request.subPatternMode != 0 ? &keys : nullptr;
+    LineKeyTable& table = lines.table;
+    const LineKeyBuffer* keySource = lines.KeySource();
     std::u16string setAside;
     if (options.usePattern)
         if (OSErr err = SetAsideLinesWithoutKey(table, text, setAside, progress))
