@@ -4,30 +4,23 @@
 
 #include "AEEventTestSupport.h"
 #include "ApplicationTestServer.h"
-#include "QuilletProgram.h"
+#include "QuilletProgramTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using apptest::Property;
-using apptest::QuilletProgram;
 using apptest::Quoted;
 
-class TextCommandsScriptingProgram : public ::testing::Test {
+class TextCommandsScriptingProgram : public apptest::QuilletProgramTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.WaitUntilServing()) << program.Output(); }
-    void TearDown() override {
-        program.Send('aevt', 'quit', "savo:enum('no  ')");
-        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
-    }
     // The reply's text, or "errn <n>".
     std::string Run(AEEventID id, const std::string& params) {
         auto reply = program.Send('Q*lt', id, params);
         return reply->errorNumber ? "errn " + std::to_string(reply->errorNumber)
                                   : apptest::ApplicationServer::Text(reply->result);
     }
-    QuilletProgram program;
 };
 
 TEST_F(TextCommandsScriptingProgram, CommandsOnStrings) {

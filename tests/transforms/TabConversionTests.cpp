@@ -27,47 +27,34 @@ Converted Convert(const std::string& text, bool entab, long width, bool leadingO
     return {result ? CFStringGetUTF8(result.Get()) : "(null " + std::to_string(err) + ")", changed};
 }
 
-TEST(Entab, BlanksBecomeTabsWhereTabStopsAllow) {
+TEST(TabConversion, BlanksBecomeTabsWhereStopsAllowAndTabsTheSpacesToTheNextStop) {
     struct Case {
         const char* text;
+        bool entab;
         long width;
-        const char* result;
-        bool changed;
-    } cases[] = {
-        {"a    b", 4, "a\t b", true},
-        {"        x", 4, "\t\tx", true},
-        {"ab\t  c", 4, "ab\t  c", true},
-        {"one two", 4, "one two", true},  // a single space: changed, though the same
-        {"plain", 4, "plain", false},
-        {"a b ", 1, "a\tb ", true},  // a one-column run is a tab at width 1, but not at the very end
-        {"x   \n   y", 4, "x\t\n   y", true},
-    };
-    for (const Case& c : cases) {
-        const Converted got = Convert(c.text, true, c.width);
-        EXPECT_EQ(got.text, c.result) << c.text;
-        EXPECT_EQ(got.changed, c.changed) << c.text;
-    }
-}
-
-TEST(Detab, TabsBecomeTheSpacesToTheNextStop) {
-    struct Case {
-        const char* text;
         bool leadingOnly;
         const char* result;
         bool changed;
     } cases[] = {
-        {"\tx", false, "    x", true},
-        {"abc\tx", false, "abc x", true},
-        {"a\tb\n\tc", false, "a   b\n    c", true},
-        {"\t \tx", true, "     \tx", true},  // the tab after a space stays
-        {"none", false, "none", false},
+        {"a    b", true, 4, false, "a\t b", true},
+        {"        x", true, 4, false, "\t\tx", true},
+        {"ab\t  c", true, 4, false, "ab\t  c", true},
+        {"one two", true, 4, false, "one two", true},  // a single space: changed, though the same
+        {"plain", true, 4, false, "plain", false},
+        {"a b ", true, 1, false, "a\tb ", true},  // one column is a tab at width 1, but not at the very end
+        {"x   \n   y", true, 4, false, "x\t\n   y", true},
+        {"\tx", false, 4, false, "    x", true},
+        {"abc\tx", false, 4, false, "abc x", true},
+        {"a\tb\n\tc", false, 4, false, "a   b\n    c", true},
+        {"\t \tx", false, 4, true, "     \tx", true},  // the tab after a space stays
+        {"none", false, 4, false, "none", false},
+        {"\t", false, 0, false, "(null -50)", false},
     };
     for (const Case& c : cases) {
-        const Converted got = Convert(c.text, false, 4, c.leadingOnly);
+        const Converted got = Convert(c.text, c.entab, c.width, c.leadingOnly);
         EXPECT_EQ(got.text, c.result) << c.text;
         EXPECT_EQ(got.changed, c.changed) << c.text;
     }
-    EXPECT_EQ(Convert("\t", false, 0).text, "(null -50)");
 }
 
 TEST(Detab, ALineLongerThanSixteenBitColumnsStillConvertsExactly) {
