@@ -4,7 +4,7 @@
 // windows, and the report of Process Lines Containing.
 
 #include "ApplicationTestServer.h"
-#include "QuilletProgram.h"
+#include "QuilletProgramTest.h"
 
 #include "AppleEvents/AEDataModel.h"
 
@@ -38,20 +38,15 @@ std::string ReplyItem(const AEReplyContents& reply, AEKeyword key) {
     return text;
 }
 
-class LineCommandsProgram : public ::testing::Test {
+// The program with the untitled document its launch opens.
+class LineCommandsProgram : public apptest::QuilletProgramTest {
 protected:
-    // Serving, with the untitled document the launch opens.
     void SetUp() override {
-        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        QuilletProgramTest::SetUp();
         for (int tries = 0; tries < 200 && program.Count("docu") < 1; ++tries)
             usleep(20000);
         ASSERT_EQ(1, program.Count("docu")) << program.Output();
     }
-    void TearDown() override {
-        program.Send('aevt', 'quit', "savo:enum('no  ')");
-        EXPECT_EQ(0, program.WaitForExit()) << program.Output();
-    }
-    QuilletProgram program;
 };
 
 TEST_F(LineCommandsProgram, SortLinesReplacesTheDocumentsTextAsOneUndoStep) {
