@@ -60,6 +60,9 @@
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
 #include "textview/TextViewFindSettings.h"
+#include "transforms/NewTextDocument.h"
+#include "scripting/AEValueAccess.h"
+#include "scripting/CAEDesc.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -238,6 +241,21 @@ OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
     return list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title.Get(), nullptr);
 }
 
+// A command's output in a new untitled text document, named title when given.
+SmartPtr<CDocument> MakeTextDocumentWithText(CFStringRef text, CFStringRef title, OSErr* err) {
+    CApplication* application = CApplication::Get();
+    CAETempDesc made;
+    *err = application ? OSErr(application->NewUntitledDocumentWithText(text, made.Ptr())) : OSErr(errAEEventNotHandled);
+    if (*err)
+        return {};
+    SmartPtr<CDocument> document(dynamic_cast<CDocument*>(AEResolveToValue(*made.Ptr(), kAEFlagQuiet).Get()));
+    if (!document)
+        *err = errAENoSuchObject;
+    else if (title)
+        document->SetUntitledName(title);
+    return document;
+}
+
 // A script's output goes to the window or log its settings choose; its
 // environment names the front document's language.
 void InstallScriptServices() {
@@ -271,6 +289,7 @@ void InstallApplicationHooks() {
     SetASCIIEquivalentProvider([](UniChar c, UniChar* out, unsigned capacity) {
         return TransliterateCharacter(c, out, capacity, nullptr);
     });
+    SetNewTextDocumentMaker(MakeTextDocumentWithText);
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
     InstallScriptServices();
@@ -310,6 +329,7 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    SetNewTextDocumentMaker(nullptr);
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);
     SetShellLanguageNamer(nullptr);

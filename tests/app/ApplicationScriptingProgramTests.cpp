@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using apptest::Property;
@@ -173,7 +176,7 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
         {"educate", 'EduQ', "'----':" + Quoted("say \"hi\" isn't"), "say \xE2\x80\x9Chi\xE2\x80\x9D isn\xE2\x80\x99t"},
         {"straighten", 'DumQ', "'----':" + Quoted("\xE2\x80\x98x\xE2\x80\x99"), "'x'"},
         {"nothing to change", 'NLE ', "'----':" + Quoted("plain"), "plain"},
-        {"not from scripts here", 'SrtL', "'----':" + Quoted("b\na\n"), "errn -10000"},
+        {"sorted", 'SrtL', "'----':" + Quoted("b\na\n"), "a\nb\n"},
         {"no text at all", 'NLE ', "", "errn -1701"},
     };
     for (const Case& c : cases) {
@@ -182,9 +185,11 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
                                                    : apptest::ApplicationServer::Text(reply->result);
         EXPECT_EQ(got, c.result) << c.name;
     }
-    EXPECT_NE(program.Send('Q*lt', 'SrtL', "'----':" + Quoted("b"))->errorString.find("Sort Lines"), std::string::npos);
 
     // The text of a document: quotes change it only when asked to; line endings always.
+    // (The launch's untitled document comes once the launch has gone on.)
+    for (int tries = 0; tries < 200 && program.Count("docu") < 1; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string front = apptest::DocumentAt(1);
     ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", front) + ", data:" + Quoted("\"q\" end"))
                   ->errorNumber,
