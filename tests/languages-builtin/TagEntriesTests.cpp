@@ -7,9 +7,12 @@
 #include "languages/builtin/CTagManager.h"
 #include "languages/builtin/TagEntryParser.h"
 
+#include "BuiltInModuleHarness.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -34,12 +37,13 @@ Entry EntryAt(CFArrayRef entries, CFIndex index) {
     return out;
 }
 
-ObjectRef<CFArrayRef> Parse(const std::string& lines, const char* tagsFile, bool navigationOnly) {
+ObjectRef<CFArrayRef> Parse(const std::string& lines, const char* tagsFile, bool navigationOnly,
+                            OSType language = kAnyTagLanguage) {
     auto text = Adopt(CFStringCreateWithUTF8(lines));
     auto url = tagsFile ? Adopt(CFURLCreateFromFileSystemRepresentation(
                               nullptr, reinterpret_cast<const UInt8*>(tagsFile), CFIndex(strlen(tagsFile)), false))
                         : ObjectRef<CFURLRef>();
-    return Adopt(static_cast<CFArrayRef>(ParseTagLines(url.Get(), text.Get(), navigationOnly, CompareTagEntries)));
+    return Adopt(static_cast<CFArrayRef>(ParseTagLines(url.Get(), text.Get(), language, navigationOnly, CompareTagEntries)));
 }
 
 std::string Text(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string("(null)"); }
@@ -144,7 +148,7 @@ TEST(TagManager, FindsDefinitionsInTheTagsFilesAboveTheDocument) {
                                                   (folder / "tags").string(), folder.string()})
                                         .Run();
     ASSERT_TRUE(made.ExitedWithStatusZero()) << made.standardError;
-    EXPECT_EQ(CTagManager::FindTagsFilesForPath((folder / "sub" / "main.c").string()),
+    EXPECT_EQ(tags->FindTagsFilesForPath((folder / "sub" / "main.c").string()),
               std::vector<std::string>{(folder / "tags").string()});
 
     testsupport::FileURL document(folder / "sub" / "main.c");
@@ -199,4 +203,110 @@ TEST(TagManager, WithoutATagsFileTheDocumentsOwnDefinitionsAreFound) {
     ASSERT_EQ(CTagManager::GetDefinitionLocation(entries.Get(), 1, &file, &line, &pattern), noErr);
     Adopt(file);
     EXPECT_EQ(Text(Adopt(pattern).Get()), "?q?");
+}
+
+// The language filter: a tag serves a request when its file's language is
+// in the requested one's group (Rez asks for the C family).
+TEST(TagEntries, TheLanguageFilterKeepsTheRequestedGroup) {
+    const struct {
+        OSType requested, file;
+        bool kept;
+    } cases[] = {
+        {'C++ ', 'Rez ', false}, {'C++ ', 'ObjC', true},  {'Rez ', 'C   ', true},  {'Rez ', 'Rez ', false},
+        {'HTML', 'PHP ', true},  {'Ruby', 'JScr', true},  {'Perl', 'Perl', true},  {'Perl', 'Pyth', false},
+        {'****', 'Rez ', true},  {'Pyth', 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TagLanguageMatches(c.requested, c.file), c.kept) << std::hex << c.requested << " " << c.file;
+
+    LoadBuiltInLanguages();
+    const std::string lines = "a\t/s/res.r\t1;\"\tkind:f\nb\t/s/view.m\t2;\"\tkind:f\nc\t/s/main.c\t3;\"\tkind:f\n";
+    auto forCpp = Parse(lines, nullptr, false, 'C++ ');
+    ASSERT_TRUE(forCpp);
+    ASSERT_EQ(CFArrayGetCount(forCpp.Get()), 2);
+    EXPECT_EQ(EntryAt(forCpp.Get(), 0)["MenuName"], "c");  // sorted by file name: main.c, view.m
+    EXPECT_EQ(EntryAt(forCpp.Get(), 1)["MenuName"], "b");
+    EXPECT_EQ(CFArrayGetCount(Parse(lines, nullptr, false).Get()), 3);
+}
+
+// Many lines, parsed on several workers, keep every entry and, without a
+// comparator, the lines' order.
+TEST(TagEntries, ManyLinesParsedAtOnceKeepTheirOrder) {
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "name" + std::to_string(i) + "\t/s/f.c\t" + std::to_string(i + 1) + ";\"\tkind:v\n";
+    auto text = Adopt(CFStringCreateWithUTF8(lines));
+    auto entries = Adopt(static_cast<CFArrayRef>(ParseTagLines(nullptr, text.Get(), kAnyTagLanguage, false, nullptr)));
+    ASSERT_EQ(CFArrayGetCount(entries.Get()), 5000);
+    for (CFIndex i = 0; i < 5000; i += 499)
+        EXPECT_EQ(EntryAt(entries.Get(), i)["LineNumber"], std::to_string(i + 1));
+}
+
+namespace {
+
+// ctags' tags file for the sources of a folder, written into it.
+void WriteTagsFile(CTagManager& tags, const fs::path& folder, std::vector<std::string> sources) {
+    std::vector<std::string> arguments = {tags.CtagsPath(), "--fields=+n", "-f", (folder / "tags").string()};
+    arguments.insert(arguments.end(), sources.begin(), sources.end());
+    const ChildProcessResult made = ChildProcess(arguments).Run();
+    ASSERT_TRUE(made.ExitedWithStatusZero()) << made.standardError;
+}
+
+}  // namespace
+
+// Known tags files come first: a document below a known one uses it alone,
+// even when a nearer tags file is there; without a known one the walk finds
+// every tags file above, nearest first, and keeps them in the known list.
+TEST(TagManager, KnownTagsFilesShortCutTheWalkAndTheWalkAddsToThem) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("known");
+    fs::create_directories(folder / "a" / "b");
+    for (const fs::path& tags : {folder / "tags", folder / "a" / "tags", folder / "a" / "b" / "tags"})
+        testsupport::WriteFile(tags, "x\tx.c\t1;\"\tkind:v\n");
+    const fs::path list = folder / "list" / "known.plist";
+    const std::string document = (folder / "a" / "b" / "doc.c").string();
+
+    CTagManager walker(list.string());
+    const std::vector<std::string> walked = walker.FindTagsFilesForPath(document);
+    EXPECT_EQ(walked, (std::vector<std::string>{(folder / "a" / "b" / "tags").string(), (folder / "a" / "tags").string(),
+                                                (folder / "tags").string()}));
+    // Another manager reads the list the walk wrote.
+    EXPECT_EQ(CTagManager(list.string()).KnownTagsFiles().size(), 3u);
+
+    const std::string only = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><string>file://" +
+                             (folder / "tags").string() + "</string></array></plist>\n";
+    testsupport::WriteFile(list, only);
+    CTagManager known(list.string());
+    EXPECT_EQ(known.FindTagsFilesForPath(document), std::vector<std::string>{(folder / "tags").string()});
+}
+
+// Completions of a prefix from every tags file of the document at once,
+// keeping the tags of the requested language's group.
+TEST(TagManager, CompletionsComeFromEveryTagsFileForTheLanguage) {
+    LoadBuiltInLanguages();
+    const fs::path folder = testsupport::MakeTemporaryFolder("complete");
+    fs::create_directories(folder / "sub");
+    testsupport::WriteFile(folder / "lib.c", "int alpha_one(int a) { return a; }\n");
+    testsupport::WriteFile(folder / "tool.pl", "sub alpha_perl { return 1; }\n");
+    testsupport::WriteFile(folder / "sub" / "more.c", "int alpha_two(void) { return 2; }\n");
+    CTagManager tags((folder / "known.plist").string());
+    if (tags.CtagsPath().empty() || tags.ReadtagsPath().empty())
+        GTEST_SKIP() << "ctags and readtags are not installed";
+    WriteTagsFile(tags, folder, {(folder / "lib.c").string(), (folder / "tool.pl").string()});
+    WriteTagsFile(tags, folder / "sub", {(folder / "sub" / "more.c").string()});
+    testsupport::FileURL document(folder / "sub" / "main.c");
+    const auto names = [&](OSType language) {
+        bool found = false;
+        OSErr err = noErr;
+        auto entries = Adopt(tags.FindCompletions(document, language, CFSTR("alpha"), &found, &err));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(err, noErr);
+        std::vector<std::string> out;
+        for (CFIndex i = 0; entries && i < CFArrayGetCount(entries.Get()); ++i)
+            out.push_back(EntryAt(entries.Get(), i)["MenuName"]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names('C   '), (std::vector<std::string>{"alpha_one", "alpha_two"}));
+    EXPECT_EQ(names('Perl'), std::vector<std::string>{"alpha_perl"});
+    EXPECT_EQ(names(kAnyTagLanguage), (std::vector<std::string>{"alpha_one", "alpha_perl", "alpha_two"}));
 }
