@@ -19,10 +19,6 @@ public:
 
     bool IsVisible() override { return GetQuickFindView() && GetQuickFindView()->IsOwnVisible(); }
     void Show(bool show) override { ShowQuickFind(show); }
-    void Place(const Rect& strip) override {
-        if (QuickFindView* bar = GetQuickFindView())
-            bar->SetFrame(strip);
-    }
     CTextView* GetSearchTextView() override { return fSearched; }
 
 private:

@@ -1101,6 +1101,9 @@ TEST_F(DocumentCommands, FindInReferenceFromTheContextualMenuOpensAReferenceWind
     auto probe = Adopt(RunPydoc(nullptr, CFSTR("os.path")));
     if (!probe)
         GTEST_SKIP() << "pydoc cannot run here";
+    // Find in Reference is a menu command: it reaches the view through the menu bar.
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
     CPrefManager::Shared()->SetCFString(CFSTR("ReferenceSearchURLTemplate"), CFSTR("x-pydoc://lookup/__SYMBOLNAME__"));
     AEInstallEventHandler('GURL', 'GURL', HandleDocumentationURLEvent, nullptr, false);
     CZendrelTextView* view = Open("paths.py", "import os\nprint(os.path)\n");

@@ -42,7 +42,7 @@ public:
         : CZendrelTextView(window, storage, nullptr, false, false), fWindow(window) {}
 
     void Layout() override {
-        fWindow->PlaceViews();
+        fWindow->PlaceTextView();
         CTextView::Layout();
     }
     bool CanModifyText() override { return false; }
@@ -119,8 +119,13 @@ void PerlReferenceWindow::FinishCreate() {
     if (gQuickFindMaker)
         fQuickFind = gQuickFindMaker(this, fView);
     CTextWindow::FinishCreate();
-    PlaceAtStoredFrame();
     LayoutViews();
+}
+
+void PerlReferenceWindow::PositionWindow() {
+    CTextWindow::PositionWindow();
+    if (fView)
+        PlaceAtStoredFrame();
 }
 
 void PerlReferenceWindow::Finalize() {
@@ -129,20 +134,14 @@ void PerlReferenceWindow::Finalize() {
     CTextWindow::Finalize();
 }
 
-void PerlReferenceWindow::PlaceViews() {
-    const Rect content = GetContentBounds();
-    if (fQuickFind)
-        fQuickFind->Place(Rect(content.top, content.left, std::min(content.bottom, content.top + kQuickFindHeight),
-                               content.right));
-    if (fView) {
-        const Rect area = GetDocumentAreaBounds();
-        if (!(area == fView->GetFrame()))
-            fView->SetFrame(area);
-    }
+void PerlReferenceWindow::PlaceTextView() {
+    const Rect area = GetTextAreaBounds();
+    if (fView && !(area == fView->GetFrame()))
+        fView->SetFrame(area);
 }
 
-Rect PerlReferenceWindow::GetDocumentAreaBounds() {
-    Rect area = GetContentBounds();
+Rect PerlReferenceWindow::GetTextAreaBounds() {
+    Rect area = GetDocumentAreaBounds();
     if (IsQuickFindVisible())
         area.top = std::min(area.bottom, area.top + kQuickFindHeight + 1);
     return area;

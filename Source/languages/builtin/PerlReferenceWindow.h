@@ -34,10 +34,9 @@ class MReferenceQuickFind {
 public:
     virtual ~MReferenceQuickFind() = default;
     virtual bool IsVisible() = 0;
-    // Shows or hides the bar and lays the window out again.
+    // Shows or hides the bar and lays the window out again (the bar takes
+    // the top of the window's document area).
     virtual void Show(bool show) = 0;
-    // Places the bar over the given strip at the top of the window.
-    virtual void Place(const Rect& strip) = 0;
 };
 // Makes the bar in the window's view tree, searching the text view.
 using ReferenceQuickFindMaker = std::unique_ptr<MReferenceQuickFind> (*)(CWindow* window, CTextView* searched);
@@ -66,6 +65,8 @@ public:
     DescType GetClass() override { return kReferenceWindowClass; }
     bool IsKindOfClass(DescType cls) override;
     void FinishCreate() override;
+    // The usual place, then the stored corner (first window) and the standard size.
+    void PositionWindow() override;
     void Finalize() override;
     bool HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modifiers, double when) override;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
@@ -77,8 +78,8 @@ public:
     // As many characters as the page guide ("EditingWindowPageGuideWidth")
     // plus 21, the line-number bar and the gutter.
     short GetZoomedWidth();
-    // The content under the quick-find bar.
-    Rect GetDocumentAreaBounds() override;
+    // The text's part of the content: under the quick-find bar while it shows.
+    Rect GetTextAreaBounds();
     DocumentTextView* GetFocusTextView() override;
     DocumentTextView* GetTextViewForDocument(CDocument*) override { return nullptr; }
     // The text-window settings a reference window has none of.
@@ -90,8 +91,8 @@ public:
     // paramErr for a language name the language map does not know.
     OSStatus RestoreState(CFDictionaryRef state) override;
 
-    // Places the bar and the text view (the text view's layout asks).
-    void PlaceViews();
+    // Places the text view (its layout asks).
+    void PlaceTextView();
 
 private:
     class View;
