@@ -8,6 +8,7 @@
 #include "languages/builtin/PerlReferenceWindow.h"
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -94,24 +95,39 @@ std::string RemoveOverstrikes(const std::string& bytes) {
     return out;
 }
 
-OSErr LookUpPerlDocumentation(CFStringRef word) {
+namespace {
+
+// What every lookup shares: the word checked, a window that already shows
+// it brought forward, else the tool's text fetched and shown.
+using TextFetcher = std::function<OSErr(const std::string& argument, ObjectRef<CFStringRef>* text)>;
+
+OSErr LookUpWith(OSType language, CFStringRef word, const TextFetcher& fetch) {
     std::string argument;
     if (!WordArgument(word, &argument))
         return paramErr;
-    if (HasReferenceWindow(kReferenceLanguagePerl, word))
-        return ShowReferenceText(kReferenceLanguagePerl, word, nullptr);
-    const std::string perldoc = FindDeveloperTool("perldoc", nullptr);
-    if (perldoc.empty())
-        return ReportMissingTool("perldoc", "perl-doc");
-    // "-f" takes the word as its value: a built-in function's entry; then a module or page.
-    DocumentationToolRun run = RunTool({perldoc, "-t", "-f", argument});
-    if (run.standardOutput.empty())
-        run = RunTool({perldoc, "-t", "--", argument});
-    auto text = Adopt(run.standardOutput.empty() ? CFSTR("")
+    if (HasReferenceWindow(language, word))
+        return ShowReferenceText(language, word, nullptr);
+    ObjectRef<CFStringRef> text;
+    if (OSErr err = fetch(argument, &text))
+        return err;
+    return ShowReferenceText(language, word, text.Get());
+}
+
+}  // namespace
+
+OSErr LookUpPerlDocumentation(CFStringRef word) {
+    return LookUpWith(kReferenceLanguagePerl, word, [](const std::string& argument, ObjectRef<CFStringRef>* text) {
+        const std::string perldoc = FindDeveloperTool("perldoc", nullptr);
+        if (perldoc.empty())
+            return ReportMissingTool("perldoc", "perl-doc");
+        // "-f" takes the word as its value: a built-in function's entry; then a module or page.
+        DocumentationToolRun run = RunTool({perldoc, "-t", "-f", argument});
+        if (run.standardOutput.empty())
+            run = RunTool({perldoc, "-t", "--", argument});
+        *text = Adopt(run.standardOutput.empty() ? CFSTR("")
                                                  : CreateFromBytes(run.standardOutput, kCFStringEncodingUTF8));
-    if (!text)
-        return coreFoundationUnknownErr;
-    return ShowReferenceText(kReferenceLanguagePerl, word, text.Get());
+        return *text ? OSErr(noErr) : OSErr(coreFoundationUnknownErr);
+    });
 }
 
 CFStringRef RunPydoc(CFAllocatorRef, CFStringRef word) {
@@ -128,31 +144,23 @@ CFStringRef RunPydoc(CFAllocatorRef, CFStringRef word) {
 }
 
 OSErr LookUpPythonDocumentation(CFStringRef word) {
-    std::string argument;
-    if (!WordArgument(word, &argument))
-        return paramErr;
-    if (HasReferenceWindow(kReferenceLanguagePython, word))
-        return ShowReferenceText(kReferenceLanguagePython, word, nullptr);
-    if (PydocCommand().empty())
-        return ReportMissingTool("pydoc", "python3");
-    auto text = Adopt(RunPydoc(nullptr, word));
-    return ShowReferenceText(kReferenceLanguagePython, word, text.Get());
+    return LookUpWith(kReferenceLanguagePython, word, [word](const std::string&, ObjectRef<CFStringRef>* text) {
+        if (PydocCommand().empty())
+            return ReportMissingTool("pydoc", "python3");
+        *text = Adopt(RunPydoc(nullptr, word));
+        return OSErr(noErr);
+    });
 }
 
 OSErr LookUpRubyDocumentation(CFStringRef word) {
-    std::string argument;
-    if (!WordArgument(word, &argument))
-        return paramErr;
-    if (HasReferenceWindow(kReferenceLanguageRuby, word))
-        return ShowReferenceText(kReferenceLanguageRuby, word, nullptr);
-    const std::string ri = FindDeveloperTool("ri", nullptr);
-    if (ri.empty())
-        return ReportMissingTool("ri", "ruby");
-    const DocumentationToolRun run = RunTool({ri, "--format", "bs", "-T", "--", argument});
-    auto text = Adopt(CreateFromBytes(RemoveOverstrikes(run.standardOutput), kCFStringEncodingUTF8));
-    if (!text)
-        return coreFoundationUnknownErr;
-    return ShowReferenceText(kReferenceLanguageRuby, word, text.Get());
+    return LookUpWith(kReferenceLanguageRuby, word, [](const std::string& argument, ObjectRef<CFStringRef>* text) {
+        const std::string ri = FindDeveloperTool("ri", nullptr);
+        if (ri.empty())
+            return ReportMissingTool("ri", "ruby");
+        const DocumentationToolRun run = RunTool({ri, "--format", "bs", "-T", "--", argument});
+        *text = Adopt(CreateFromBytes(RemoveOverstrikes(run.standardOutput), kCFStringEncodingUTF8));
+        return *text ? OSErr(noErr) : OSErr(coreFoundationUnknownErr);
+    });
 }
 
 OSErr ShowReferenceText(OSType language, CFStringRef query, CFStringRef text) {

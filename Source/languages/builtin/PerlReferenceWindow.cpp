@@ -3,12 +3,11 @@
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindows.h"
-#include "documents/DocumentTextView.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "languages/XQLanguageMap.h"
 #include "textengine/CTextStorage.h"
-#include "textview/CZendrelTextView.h"
+#include "textview/SingleRangeDocumentTextView.h"
 #include "windows/WindowCommandStatus.h"
 
 #include <algorithm>
@@ -36,25 +35,15 @@ CFStringRef CopyTitle(CFStringRef query) {
 void SetReferenceQuickFindMaker(ReferenceQuickFindMaker maker) { gQuickFindMaker = maker; }
 
 // The window's read-only text view: it lays the window's views out.
-class PerlReferenceWindow::View : public CZendrelTextView, public DocumentTextView {
+class PerlReferenceWindow::View : public SingleRangeDocumentTextView {
 public:
     View(PerlReferenceWindow* window, CTextStorage* storage)
-        : CZendrelTextView(window, storage, nullptr, false, false), fWindow(window) {}
+        : SingleRangeDocumentTextView(window, storage, nullptr, false, false), fWindow(window) {}
 
     void Layout() override {
         fWindow->PlaceTextView();
         CTextView::Layout();
     }
-    bool CanModifyText() override { return false; }
-    CTextStorage* GetTextStorage() override { return CTextView::GetTextStorage(); }
-    OSErr CopySelectionRanges(CRangeList& out) override {
-        SInt32 start = 0, end = 0;
-        GetSelection(&start, &end);
-        out.AddRange(start, end);
-        return noErr;
-    }
-    void ApplyDocumentState(CFDictionaryRef, const AERecord*, CFArrayRef, CFArrayRef) override {}
-    CFDictionaryRef CopyDocumentState() override { return nullptr; }
 
 private:
     PerlReferenceWindow* fWindow;
