@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -309,4 +312,59 @@ TEST(TagManager, CompletionsComeFromEveryTagsFileForTheLanguage) {
     EXPECT_EQ(names('C   '), (std::vector<std::string>{"alpha_one", "alpha_two"}));
     EXPECT_EQ(names('Perl'), std::vector<std::string>{"alpha_perl"});
     EXPECT_EQ(names(kAnyTagLanguage), (std::vector<std::string>{"alpha_one", "alpha_perl", "alpha_two"}));
+}
+
+namespace {
+
+std::vector<std::string> SortedNames(CFSetRef set) {
+    std::vector<std::string> names;
+    const CFIndex count = set ? CFSetGetCount(set) : 0;
+    std::vector<const void*> values(static_cast<size_t>(count));
+    if (count)
+        CFSetGetValues(set, values.data());
+    for (const void* value : values)
+        names.push_back(CFStringGetUTF8(static_cast<CFStringRef>(value)));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetModificationTime(const fs::path& path, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// The names of the tags files: one file's own set, a union shared by the
+// documents that have the same tags files, and a file rewritten read again
+// (its date is later), which drops the unions over its folder.
+TEST(TagManager, TagNameSetsAreSharedAndFollowTheirFiles) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("names");
+    fs::create_directories(folder / "sub");
+    testsupport::WriteFile(folder / "tags", "!_TAG_FILE_FORMAT\t2\t/x/\nTop\tt.c\t1;\"\nno tab here\r\n");
+    testsupport::WriteFile(folder / "sub" / "tags", "inner\ti.c\t1;\"\rINNER\ti.c\t2;\"\n");
+    SetModificationTime(folder / "tags", 1000000);
+    CTagManager tags((folder / "known.plist").string());
+    OSErr err = noErr;
+
+    // The walk from the deeper folder makes both tags files known.
+    testsupport::FileURL first(folder / "sub" / "a.c"), second(folder / "sub" / "b.c");
+    auto sensitive = Adopt(tags.CopyUnifiedTagsSet(first, true, &err));
+    EXPECT_EQ(SortedNames(sensitive.Get()), (std::vector<std::string>{"!_TAG_FILE_FORMAT", "INNER", "Top", "inner"}));
+    EXPECT_EQ(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get(), sensitive.Get());
+    auto insensitive = Adopt(tags.CopyUnifiedTagsSet(first, false, &err));
+    EXPECT_EQ(SortedNames(insensitive.Get()).size(), 3u);  // inner and INNER are one name
+    testsupport::FileURL top(folder / "top.c");
+    auto own = Adopt(tags.CopyTagsSetForFile((folder / "tags").string(), true, &err));
+    auto alone = Adopt(tags.CopyUnifiedTagsSet(top, true, &err));
+    EXPECT_EQ(alone.Get(), own.Get());  // one tags file: its own set
+    EXPECT_EQ(SortedNames(own.Get()), (std::vector<std::string>{"!_TAG_FILE_FORMAT", "Top"}));
+
+    testsupport::WriteFile(folder / "tags", "Renamed\tt.c\t1;\"\n");
+    SetModificationTime(folder / "tags", 2000000);
+    auto again = Adopt(tags.CopyUnifiedTagsSet(second, true, &err));
+    EXPECT_NE(again.Get(), sensitive.Get());
+    EXPECT_EQ(SortedNames(again.Get()), (std::vector<std::string>{"INNER", "Renamed", "inner"}));
+    EXPECT_FALSE(Adopt(tags.CopyTagsSetForFile((folder / "none").string(), true, &err)));
+    EXPECT_EQ(err, fnfErr);
 }

@@ -7,6 +7,7 @@
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/ChildProcess.h"
 #include "find/XTResultsList.h"
+#include "foundation/CFUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
 #include "languages/builtin/DeveloperTools.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -400,4 +402,126 @@ CFArrayRef CTagManager::FindCompletions(CFURLRef document, OSType language, CFSt
         return nullptr;
     }
     return found;
+}
+
+// --- Tag-name sets -------------------------------------------------------------------------
+
+namespace {
+
+constexpr uintmax_t kLongestTagsFile = uintmax_t(256) << 20;
+
+bool ContentDate(const std::string& path, double* date) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    *date = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+    return true;
+}
+
+// The first field of every line (lines end at CR or LF), UTF-8 or else Mac OS Roman.
+CFSetRef LoadTagNamesFromFile(const std::string& path, bool caseSensitive, OSErr* err) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file || size > kLongestTagsFile) {
+        *err = error || !file ? OSErr(fnfErr) : OSErr(memFullErr);
+        return nullptr;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CFMutableSetRef names = caseSensitive ? CFSetCreateMutableCaseSensitive(nullptr, 0)
+                                          : CFSetCreateMutableCaseInsensitive(nullptr, 0);
+    for (size_t start = 0; names && start < bytes.size();) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const size_t tab = bytes.find('\t', start);
+        if (tab < end && tab > start) {
+            const std::string name = bytes.substr(start, tab - start);
+            auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                      CFIndex(name.size()), kCFStringEncodingUTF8, false));
+            if (!text)
+                text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                     CFIndex(name.size()), kCFStringEncodingMacRoman, false));
+            if (text)
+                CFSetAddValue(names, text.Get());
+        }
+        start = end + 1;
+    }
+    if (!names)
+        *err = coreFoundationUnknownErr;
+    return names;
+}
+
+}  // namespace
+
+void CTagManager::DropUnifiedSetsOfFolder(const std::string& folder) {
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    const std::string changed = lower(folder);
+    for (auto i = fUnifiedSets.begin(); i != fUnifiedSets.end();)
+        i = lower(i->first).find(changed) != std::string::npos ? fUnifiedSets.erase(i) : std::next(i);
+}
+
+CFSetRef CTagManager::CopyTagsSetForFile(const std::string& tagsFile, bool caseSensitive, OSErr* err) {
+    *err = noErr;
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    double date = 0;
+    if (!ContentDate(tagsFile, &date)) {
+        *err = fnfErr;
+        return nullptr;
+    }
+    for (TagsSetCacheEntry& entry : fTagsSets) {
+        if (entry.file != tagsFile || entry.caseSensitive != caseSensitive)
+            continue;
+        if (date > entry.date) {
+            auto names = Adopt(LoadTagNamesFromFile(tagsFile, caseSensitive, err));
+            if (!names)
+                return nullptr;
+            entry.names = names;
+            entry.date = date;
+            DropUnifiedSetsOfFolder(fs::path(tagsFile).parent_path().string());
+        }
+        return static_cast<CFSetRef>(CFRetain(entry.names.Get()));
+    }
+    auto names = Adopt(LoadTagNamesFromFile(tagsFile, caseSensitive, err));
+    if (!names)
+        return nullptr;
+    fTagsSets.push_back({tagsFile, date, caseSensitive, names});
+    return static_cast<CFSetRef>(CFRetain(names.Get()));
+}
+
+CFSetRef CTagManager::CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err) {
+    *err = noErr;
+    auto path = Adopt(document ? CFURLCopyFileSystemPath(document, kCFURLPOSIXPathStyle) : nullptr);
+    if (!path)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    const std::vector<std::string> tagsFiles = FindTagsFilesForPath(CFStringGetUTF8(path.Get()));
+    if (tagsFiles.empty())
+        return nullptr;
+    // Fetched first: a file read again drops the unions it is part of.
+    auto sets = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    std::string key;
+    for (const std::string& tagsFile : tagsFiles) {
+        auto names = Adopt(CopyTagsSetForFile(tagsFile, caseSensitive, err));
+        if (!names)
+            return nullptr;
+        CFArrayAppendValue(sets.Get(), names.Get());
+        key += fs::path(tagsFile).parent_path().string() + ":";
+    }
+    key += caseSensitive ? "CaseSensitive" : "CaseInsensitive";
+    if (auto cached = fUnifiedSets.find(key); cached != fUnifiedSets.end())
+        return static_cast<CFSetRef>(CFRetain(cached->second.Get()));
+    ObjectRef<CFSetRef> unified =
+        CFArrayGetCount(sets.Get()) == 1
+            ? ObjectRef<CFSetRef>(static_cast<CFSetRef>(CFArrayGetValueAtIndex(sets.Get(), 0)))
+            : Adopt(CFSetCreateUnion(nullptr, caseSensitive, sets.Get()));
+    if (!unified) {
+        *err = coreFoundationUnknownErr;
+        return nullptr;
+    }
+    fUnifiedSets[key] = unified;
+    return static_cast<CFSetRef>(CFRetain(unified.Get()));
 }

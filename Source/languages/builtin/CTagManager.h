@@ -24,8 +24,11 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
+#include "foundation/ObjectRef.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -73,6 +76,16 @@ public:
     // One tags file's entries beginning with the prefix (+1), or null.
     CFArrayRef ReadTagsWithPrefix(const std::string& tagsFile, CFStringRef prefix, OSType language) const;
 
+    // The names of a tags file (+1; the first field of each line), kept and
+    // read again once the file's contents are newer than what was read; in
+    // the case mode asked for. Null with *err for a file that cannot be read.
+    CFSetRef CopyTagsSetForFile(const std::string& tagsFile, bool caseSensitive, OSErr* err);
+    // The names of all the document's tags files (+1): one file's own set, or
+    // the union, kept by the files' folders and the case mode, so documents
+    // with the same tags files share it. A file read again drops the unions
+    // of its folder and the folders below. Null when there are no tags files.
+    CFSetRef CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err);
+
     // One menu title an entry (+1): "file:line - folder", or "file - folder"
     // without a line; a malformed entry gives none. paramErr for null.
     static CFArrayRef CopyDefinitionMenuTitles(CFArrayRef entries, OSErr* err);
@@ -90,6 +103,15 @@ private:
     std::string fKnownListPath;
     mutable std::recursive_mutex fLock;  // the known set, and each whole tags-file search
     std::set<std::string> fKnown;
+    struct TagsSetCacheEntry {
+        std::string file;
+        double date = 0;  // the contents' modification time when the names were read
+        bool caseSensitive = false;
+        ObjectRef<CFSetRef> names;
+    };
+    std::vector<TagsSetCacheEntry> fTagsSets;                 // under fLock
+    std::map<std::string, ObjectRef<CFSetRef>> fUnifiedSets;  // under fLock
+    void DropUnifiedSetsOfFolder(const std::string& folder);
     void ReadKnownList();
     void WriteKnownList() const;
     std::vector<std::string> KnownTagsFilesAbove(const std::string& folder) const;
