@@ -13,9 +13,11 @@
 #include "app/DocumentWindows.h"
 #include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
+#include "compare/ASCIITransliteration.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
+#include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
@@ -253,6 +255,9 @@ void InstallApplicationHooks() {
         CApplication* application = CApplication::Get();
         return application && event.GetEventClass() == 'Q*lt' ? application->HandleTextCommandEvent(text, event)
                                                                : int(kAEValueStatusNotHandled);
+    });
+    SetASCIIEquivalentProvider([](UniChar c, UniChar* out, unsigned capacity) {
+        return TransliterateCharacter(c, out, capacity, nullptr);
     });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
