@@ -11,6 +11,8 @@
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
 
+#include "BuiltInModuleHarness.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -199,4 +201,26 @@ TEST_F(DocumentationLookup, TheLastWindowLeavesItsPlaceForTheNextFirstOne) {
     // Nothing to show: no window.
     EXPECT_EQ(ShowReferenceText(kReferenceLanguageRuby, CFSTR("four"), CFSTR("")), noErr);
     EXPECT_EQ(PerlReferenceWindow::OpenWindows().size(), 1u);
+}
+
+// What a window keeps for the next launch, and a window made by a script
+// (empty) that takes it back: language, query, text and title.
+TEST_F(DocumentationLookup, AWindowsStateIsRestoredIntoAnother) {
+    LoadBuiltInLanguages();
+    ASSERT_EQ(ShowReferenceText(kReferenceLanguagePerl, CFSTR("kept"), CFSTR("the kept text\n")), noErr);
+    CFDictionaryRef saved = nullptr;
+    ASSERT_EQ(PerlReferenceWindow::OpenWindows().front()->CopyRestorableState(&saved), noErr);
+    auto state = Adopt(saved);
+    SmartPtr<PerlReferenceWindow> made = PerlReferenceWindow::CreateForScripting('null', CFSTR(""), CFSTR(""), true, nullptr);
+    EXPECT_EQ(Text(Adopt(made->CopyDisplayName()).Get()), "Reference: ");
+    ASSERT_EQ(made->RestoreState(state.Get()), noErr);
+    EXPECT_EQ(made->GetLanguage(), kReferenceLanguagePerl);
+    EXPECT_EQ(Text(made->GetQuery()), "kept");
+    EXPECT_EQ(WindowText(made.Get()), "the kept text\n");
+    EXPECT_EQ(Text(Adopt(made->CopyDisplayName()).Get()), "Reference: kept");
+    auto broken = Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, state.Get()));
+    CFDictionarySetValue(broken.Get(), CFSTR("LanguageName"), CFSTR("No Such Language"));
+    EXPECT_EQ(made->RestoreState(broken.Get()), paramErr);
+    CFDictionaryRemoveValue(broken.Get(), CFSTR("QueryString"));
+    EXPECT_EQ(made->RestoreState(broken.Get()), coreFoundationUnknownErr);
 }

@@ -51,16 +51,27 @@ private:
 
 OSErr PerlReferenceWindow::Present(OSType language, CFStringRef query, CFStringRef text) {
     try {
-        SmartPtr<PerlReferenceWindow> window(new PerlReferenceWindow(language, query, text));
-        if (!window->GetWindowRef())
-            return window->GetCreationStatus() ? OSErr(window->GetCreationStatus()) : OSErr(memFullErr);
-        window->Open(nullptr);
-        window->Show();
-        SelectWindow(window->GetWindowRef());
+        CreateForScripting(language, query, text, true, nullptr);
     } catch (const Exception& e) {
         return OSErr(e.GetError());
     }
     return noErr;
+}
+
+SmartPtr<PerlReferenceWindow> PerlReferenceWindow::CreateForScripting(OSType language, CFStringRef query,
+                                                                      CFStringRef text, bool open,
+                                                                      AEValue* properties) {
+    SmartPtr<PerlReferenceWindow> window(new PerlReferenceWindow(language, query, text));
+    if (!window->GetWindowRef())
+        RaiseOSErr(CODE_LOCATION, window->GetCreationStatus() ? window->GetCreationStatus() : OSStatus(memFullErr));
+    if (open) {
+        window->Open(nullptr);
+        window->Show();
+        SelectWindow(window->GetWindowRef());
+    }
+    if (properties)
+        window->SetAllPropertiesFrom(properties);
+    return window;
 }
 
 PerlReferenceWindow::PerlReferenceWindow(OSType language, CFStringRef query, CFStringRef text)

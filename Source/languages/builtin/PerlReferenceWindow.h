@@ -49,6 +49,12 @@ public:
 
     // Makes, opens and brings forward a window with the text; the status.
     static OSErr Present(OSType language, CFStringRef query, CFStringRef text);
+    // A new window (raises its creation status), opened and brought
+    // forward when asked; then it takes every property of properties (none
+    // for null). Scripts make one with language 'null', an empty query and
+    // an empty text.
+    static SmartPtr<PerlReferenceWindow> CreateForScripting(OSType language, CFStringRef query, CFStringRef text,
+                                                            bool open, AEValue* properties);
 
     PerlReferenceWindow(OSType language, CFStringRef query, CFStringRef text);
     ~PerlReferenceWindow() override;
