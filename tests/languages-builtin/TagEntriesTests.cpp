@@ -362,9 +362,23 @@ TEST(TagManager, TagNameSetsAreSharedAndFollowTheirFiles) {
 
     testsupport::WriteFile(folder / "tags", "Renamed\tt.c\t1;\"\n");
     SetModificationTime(folder / "tags", 2000000);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(300));  // the watcher tells of the write
     auto again = Adopt(tags.CopyUnifiedTagsSet(second, true, &err));
     EXPECT_NE(again.Get(), sensitive.Get());
     EXPECT_EQ(SortedNames(again.Get()), (std::vector<std::string>{"INNER", "Renamed", "inner"}));
     EXPECT_FALSE(Adopt(tags.CopyTagsSetForFile((folder / "none").string(), true, &err)));
     EXPECT_EQ(err, fnfErr);
+
+    // Watched: a write the date does not show (the old time put back) drops
+    // the union over the folder; a change of attributes alone drops nothing.
+    ::chmod((folder / "sub" / "tags").c_str(), 0640);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get(), again.Get());
+    testsupport::WriteFile(folder / "sub" / "tags", "outer\ti.c\t1;\"\n");
+    SetModificationTime(folder / "sub" / "tags", 1000000);
+    testsupport::RunMainLoopUntil([&] {
+        return Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get() != again.Get();
+    }, std::chrono::seconds(3));
+    EXPECT_EQ(SortedNames(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get()),
+              (std::vector<std::string>{"Renamed", "outer"}));
 }

@@ -6,6 +6,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/ChildProcess.h"
+#include "Runtime/PlatformRuntime.h"
 #include "find/XTResultsList.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -488,8 +489,35 @@ CFSetRef CTagManager::CopyTagsSetForFile(const std::string& tagsFile, bool caseS
     auto names = Adopt(LoadTagNamesFromFile(tagsFile, caseSensitive, err));
     if (!names)
         return nullptr;
-    fTagsSets.push_back({tagsFile, date, caseSensitive, names});
+    bool watching = false;
+    if (PlatformIsMainThread())
+        if (auto url = Adopt(CreateFileURL(tagsFile, false)))
+            watching = CKQueue::GetShared()->AddObserverForURL(
+                static_cast<NSURL*>(const_cast<void*>(static_cast<const void*>(url.Get()))), kCKDocumentEvents, this, 0);
+    fTagsSets.push_back({tagsFile, date, caseSensitive, names, watching});
     return static_cast<CFSetRef>(CFRetain(names.Get()));
+}
+
+void CTagManager::HandleFileEvent(NSURL* url, unsigned long events, long) {
+    if ((events & ~kCKEventAttributes) == 0 || !url)
+        return;
+    auto path = Adopt(CFURLCopyFileSystemPath(static_cast<CFURLRef>(static_cast<const void*>(url)), kCFURLPOSIXPathStyle));
+    if (!path)
+        return;
+    const std::string file = CFStringGetUTF8(path.Get());
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    DropUnifiedSetsOfFolder(fs::path(file).parent_path().string());
+    // The first entry goes; the other case mode's is refreshed by its date.
+    for (auto i = fTagsSets.begin(); i != fTagsSets.end(); ++i) {
+        if (i->file != file)
+            continue;
+        if (i->watching && !std::any_of(fTagsSets.begin(), fTagsSets.end(), [&](const TagsSetCacheEntry& other) {
+                return &other != &*i && other.file == file && other.watching;
+            }))
+            CKQueue::GetShared()->RemoveObserver(this, url);
+        fTagsSets.erase(i);
+        break;
+    }
 }
 
 CFSetRef CTagManager::CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err) {

@@ -26,6 +26,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
+#include "foundation/CKQueue.h"
 #include "foundation/ObjectRef.h"
 
 #include <map>
@@ -36,7 +37,7 @@
 
 class XTResultsList;
 
-class CTagManager {
+class CTagManager : public CKEventObserver {
 public:
     static CTagManager* GetShared();
     // The path of the shared manager's known list: "<caches>/<bundle
@@ -78,8 +79,13 @@ public:
 
     // The names of a tags file (+1; the first field of each line), kept and
     // read again once the file's contents are newer than what was read; in
-    // the case mode asked for. Null with *err for a file that cannot be read.
+    // the case mode asked for. A set made on the main thread has its file
+    // watched. Null with *err for a file that cannot be read.
     CFSetRef CopyTagsSetForFile(const std::string& tagsFile, bool caseSensitive, OSErr* err);
+    // A tags file changed on disk (the file watcher, main thread): the
+    // unions over its folder (and the folders below) and its first name set
+    // are dropped; a change of attributes alone drops nothing.
+    void HandleFileEvent(NSURL* url, unsigned long events, long refCon) override;
     // The names of all the document's tags files (+1): one file's own set, or
     // the union, kept by the files' folders and the case mode, so documents
     // with the same tags files share it. A file read again drops the unions
@@ -108,6 +114,7 @@ private:
         double date = 0;  // the contents' modification time when the names were read
         bool caseSensitive = false;
         ObjectRef<CFSetRef> names;
+        bool watching = false;
     };
     std::vector<TagsSetCacheEntry> fTagsSets;                 // under fLock
     std::map<std::string, ObjectRef<CFSetRef>> fUnifiedSets;  // under fLock
