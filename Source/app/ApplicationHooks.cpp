@@ -11,9 +11,13 @@
 #include "app/CTolvarMenuManager.h"
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
+#include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
 #include "compare/ASCIITransliteration.h"
+#include "compare/ReferenceLookup.h"
+#include "languages/builtin/DocumentationLookup.h"
+#include "languages/builtin/PerlReferenceWindow.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -233,6 +237,16 @@ CFArrayRef FindDefinitionsForTextView(CFURLRef document, OSType language, CFStri
 }
 
 // Every definition of the word in a results window.
+CFStringRef CopyPydocOutput(CFStringRef word) { return RunPydoc(nullptr, word); }
+
+// Find in Reference and the documentation schemes, over the reference windows.
+void InstallReferenceLookup() {
+    SetDocumentationServices({LookUpPerlDocumentation, LookUpPythonDocumentation, LookUpRubyDocumentation,
+                              CopyPydocOutput, GetReferenceWindowLanguage});
+    CZendrelTextView::SetReferenceLookup(LookUpReference);
+    InstallReferenceWindowQuickFind();
+}
+
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
     XTResultsList list;
     if (OSErr err = CTagManager::AddDefinitionsToResultsList(definitions, &list))
@@ -320,6 +334,7 @@ void InstallApplicationHooks() {
                              CopySearchStringsForTextView});
     CZendrelTextView::SetDefinitionServices({FindDefinitionsForTextView, CTagManager::CopyDefinitionMenuTitles,
                                              CTagManager::GetDefinitionLocation, ShowAllDefinitions});
+    InstallReferenceLookup();
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
@@ -342,6 +357,9 @@ void RemoveApplicationHooks() {
     SetDocumentWindowPlacement({});
     SetDocumentWindowMaker(nullptr);
     SetBrowserEditorBarsMaker(nullptr);
+    SetReferenceQuickFindMaker(nullptr);
+    CZendrelTextView::SetReferenceLookup(nullptr);
+    SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);

@@ -150,18 +150,25 @@ TEST_F(ApplicationScriptingProgram, NewWindowsOfTheKindsThereAreAndClearRefusals
     EXPECT_EQ(results->result.descriptorType, typeObjectSpecifier);
     EXPECT_EQ(program.Count("RslW"), 1);
 
+    // '¶Ref' is given by its bytes as this machine keeps them. A new
+    // reference window is empty; it is a text window too.
+    const std::string referenceClass = "\xC2\xAB" "666552A6" "\xC2\xBB";
+    auto reference = program.Send('core', 'crel', "kocl:type(" + referenceClass + ")");
+    ASSERT_EQ(reference->errorNumber, 0) << reference->errorString;
+    EXPECT_EQ(reference->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: ");
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 2);
+
     struct Case {
         const char* cls;
         const char* named;
     };
-    // '¶Ref' is given by its bytes as this machine keeps them.
-    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"},
-                          Case{"\xC2\xAB" "666552A6" "\xC2\xBB", "reference"}}) {
+    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"}}) {
         auto refused = program.Send('core', 'crel', std::string("kocl:type(") + c.cls + ")");
         EXPECT_EQ(refused->errorNumber, -10010) << c.cls;
         EXPECT_NE(refused->errorString.find(c.named), std::string::npos) << refused->errorString;
     }
-    EXPECT_EQ(program.Count("TxtW"), textWindows + 1);  // nothing was made for them
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 2);  // nothing was made for them
 }
 
 TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument) {
