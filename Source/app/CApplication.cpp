@@ -59,6 +59,7 @@
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
+#include "prefs/window/PreferencePanes.h"
 #include "pipeline/AttachmentScripts.h"
 #include "foundation/NSURL-Extensions.h"
 #include "projects/CProjectDocument.h"
@@ -357,6 +358,8 @@ void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
+    RegisterPreferenceModules();
+    XQPreferenceModule::registerDefaultsForAllModules();
     InstallApplicationHooks();
     InitSupportFolders();
     RegisterApplicationHelpBook();
