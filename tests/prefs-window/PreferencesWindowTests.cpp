@@ -245,7 +245,7 @@ TEST_F(PreferencesWindowTest, PaneControlsWriteTheirPreferencesAndTheStoreBroadc
         bool autoShow, alwaysShow;
     } kChoices[] = {{"Never show the sidebar", false, false},
                     {"Always show the sidebar", false, true},
-                    {"Show the sidebar when a window has several documents", true, false}};
+                    {"Show the sidebar automatically", true, false}};
     for (const auto& choice : kChoices) {
         NSButton* radio = ButtonTitled(appearance, choice.choice);
         ASSERT_NE(radio, nullptr) << choice.choice;

@@ -1,5 +1,6 @@
 #include "prefs/window/PreferencePanes.h"
 
+#include "AppKit/NSBezierPath.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
@@ -18,13 +19,52 @@ namespace {
 
 constexpr CGFloat kMargin = 20, kIndent = 18, kRowHeight = 22, kSectionGap = 12, kButtonWidth = 140;
 
+constexpr CGFloat kMarkSide = 14, kMarkGap = 6;
+
+// A check box or radio button: its mark (a box, or a round one) at the left,
+// filled while on, the title after it.
+class ChoiceCell : public NSButtonCell {
+public:
+    explicit ChoiceCell(NSButtonType type) {
+        setButtonType(type);
+        setBordered(false);
+        setAlignment(NSTextAlignmentLeft);
+    }
+    void drawInteriorWithFrame(NSRect frame, NSView* controlView) override {
+        const bool round = buttonType() == NSButtonTypeRadio;
+        const NSRect box = NSMakeRect(frame.origin.x + 1, frame.origin.y + (frame.size.height - kMarkSide) / 2,
+                                      kMarkSide, kMarkSide);
+        NSBezierPath* outline = NSBezierPath::bezierPathWithRoundedRect(box, round ? kMarkSide / 2 : 3, round ? kMarkSide / 2 : 3);
+        NSColor::whiteColor()->set();
+        outline->fill();
+        NSColor::colorWithCalibratedWhite(isHighlighted() ? 0.3 : 0.5, 1)->set();
+        outline->stroke();
+        if (state() == NSControlStateValueOn) {
+            NSColor::colorWithCalibratedWhite(0.15, 1)->set();
+            const CGFloat inset = round ? 4 : 3;
+            const NSRect mark = NSMakeRect(box.origin.x + inset, box.origin.y + inset, kMarkSide - 2 * inset,
+                                           kMarkSide - 2 * inset);
+            NSBezierPath::bezierPathWithRoundedRect(mark, round ? mark.size.width / 2 : 1, round ? mark.size.width / 2 : 1)
+                ->fill();
+        }
+        const CGFloat indent = kMarkSide + kMarkGap;
+        NSButtonCell::drawInteriorWithFrame(
+            NSMakeRect(frame.origin.x + indent, frame.origin.y, std::max<CGFloat>(0, frame.size.width - indent),
+                       frame.size.height),
+            controlView);
+    }
+
+protected:
+    ~ChoiceCell() override = default;
+};
+
 // What one control shows and does: its current state, and its click.
 class PaneBinding : public NSObject {
 public:
     PaneBinding(NSButton* button, std::function<bool()> isOn, std::function<void()> clicked)
         : fButton(button), fIsOn(std::move(isOn)), fClicked(std::move(clicked)) {}
     const char* className() const override { return "PaneBinding"; }
-    void Refresh() { fButton->setState(fIsOn() ? NSControlStateValueOn : 0); }
+    void Refresh() { fButton->setState(fIsOn() ? NSControlStateValueOn : NSControlStateValueOff); }
     static void Click(NSObject* target, NSObject*) {
         auto* binding = static_cast<PaneBinding*>(target);
         binding->fClicked();
@@ -57,7 +97,7 @@ public:
     }
     void AddButton(NSString* title, NSButtonType type, std::function<bool()> isOn, std::function<void()> clicked) {
         auto button = Adopt(new NSButton(NSMakeRect(kMargin + kIndent, fY, 380, kRowHeight)));
-        button->setButtonType(type);
+        button->setCell(Adopt(new ChoiceCell(type)).Get());
         button->setTitle(title);
         auto binding = Adopt(new PaneBinding(button.Get(), std::move(isOn), std::move(clicked)));
         button->setTarget(binding.Get());
@@ -96,6 +136,7 @@ public:
         auto button = Adopt(new NSButton(NSMakeRect(kPreferencePaneMinWidth - kMargin - kButtonWidth, fY, kButtonWidth, 26)));
         button->setTitle(NSSTR("Restore Defaults"));
         button->setBezelStyle(NSBezelStyleRounded);
+        button->cell()->setBordered(true);
         button->setTarget(fModule);
         button->setAction([](NSObject* module, NSObject*) { static_cast<XQPreferenceModule*>(module)->resetToModuleDefaults(); });
         addSubview(button.Get());
@@ -143,7 +184,7 @@ NSView* AppearancePane(XQPreferenceModule* module) {
     const struct {
         const char* title;
         NSInteger mode;
-    } kModes[] = {{"Show the sidebar when a window has several documents", 0},
+    } kModes[] = {{"Show the sidebar automatically", 0},
                   {"Always show the sidebar", 1},
                   {"Never show the sidebar", 2}};
     for (const auto& choice : kModes) {

@@ -348,6 +348,9 @@ void XQPreferencesWindowController::showPreferenceModuleWithIdentifier(NSString*
         switchAtOnce(module, view, frame, origin);
     XQPrefsNotificationConverter::sharedConverter()->configureObserversForPrefIdentifier(identifier);
     _currentModule = module;
+    // The list shows which module this is.
+    if (const NSInteger row = rowOfIdentifier(identifier); row != _moduleTableView->selectedRow())
+        selectRowAlone(row);
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
     if (identifier)
         defaults->setObject(identifier, kSelectedModuleKey);
