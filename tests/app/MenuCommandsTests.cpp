@@ -395,10 +395,17 @@ TEST_F(MenuCommands, ThePreferencesItemAndItsShortcutOpenThePreferencesWindow) {
     EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(kCommandPreferences));
     ASSERT_EQ(XQPreferencesWindowController::existingController(), nullptr);
 
+    // The application's handler of key equivalents, as its start-up installs it.
+    EventHandlerRef handler = nullptr;
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
+                                             nullptr, &handler),
+              noErr);
     SmartPtr<NibWindow> window(new NibWindow);
     ASSERT_TRUE(window->Open(nullptr));
     window->Select();
     PlatformDeliverKey(window->GetWindowRef(), ',', cmdKey, true);
+    RemoveEventHandler(handler);
     testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
     XQPreferencesWindowController* preferences = XQPreferencesWindowController::existingController();
     ASSERT_NE(preferences, nullptr);
