@@ -181,6 +181,21 @@ TEST_F(CommandLineToolInstallerTest, AMissingOrNonExecutableToolFailsTheRunAndNa
     EXPECT_NE(CFStringGetUTF8(Adopt(failure).Get()).find("command-line tools"), std::string::npos);
 }
 
+TEST_F(CommandLineToolInstallerTest, WithNobodyToAnswerNothingIsInstalled) {
+    ASSERT_FALSE(ModalResponderInstalled());
+    const CommandLineToolsOutcome outcome = InstallCommandLineToolsAt(places, kCommandLineToolsMenuCommandFlags);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.installedCount, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Bin("qldiff"))));
+}
+
+TEST_F(CommandLineToolInstallerTest, AToolThatCannotTellItsVersionIsStillOfferedAndLinked) {
+    WriteScript(Helper("qlfind"), "exit 0\n");
+    Answers answers({"Install", "OK"});
+    EXPECT_EQ(InstallCommandLineToolsAt(places, kCommandLineToolsMenuCommandFlags).installedCount, 2);
+    EXPECT_EQ(LinkTarget(Bin("qlfind")), Helper("qlfind").string());
+}
+
 TEST_F(CommandLineToolInstallerTest, AToolsVersionIsTheNumberItPrintsAndZeroOtherwise) {
     const struct {
         const char* body;
