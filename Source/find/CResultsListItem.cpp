@@ -3,6 +3,7 @@
 #include "AppKit/NSFont.h"
 #include "HIToolbox/HITheme.h"
 #include "find/CResultsList.h"
+#include "find/ResultsStringLists.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr SInt16 kResultStrings = 2004;
-constexpr SInt16 kSearchResultStrings = 2005;
 constexpr CFIndex kLongestSearchMessage = 256;
 enum : SInt16 {
     kOneMatch = 3,

@@ -7,6 +7,7 @@
 #include "HIToolbox/Menus.h"
 #include "controls/CBigList.h"
 #include "find/CResultsList.h"
+#include "find/ResultsStringLists.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr SInt16 kResultStrings = 2004;
 constexpr SInt16 kBoxTitles[3] = {10, 12, 14};  // errors, warnings, notes: singular, the next plural
 constexpr float kMargin = 10, kBoxGap = 5;
 

@@ -2,6 +2,7 @@
 
 #include "HIToolbox/HITheme.h"
 #include "find/CResultsList.h"
+#include "find/ResultsStringLists.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "foundation/StringEscaping.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr SInt16 kSearchResultStrings = 2005;
 enum : SInt16 {
     kMatchesSummary = 7,
     kFilesOnlySummary = 9,

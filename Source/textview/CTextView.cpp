@@ -302,26 +302,46 @@ bool CTextView::HorizontalBarShown() const {
     return fHorizontalScrollBar && HIViewIsVisible(fHorizontalScrollBar);
 }
 
+bool CTextView::FullWidthStatusBar() {
+    return !GetStatusBarRect().IsEmpty();
+}
+
+// The scroll bars stand above the full-width status bar, which is one point
+// below the horizontal bar.
+float CTextView::ScrollBarsBottom() {
+    const Rect frame = GetFrame();
+    return frame.bottom - (FullWidthStatusBar() ? float(fScrollBarWidth) + 1 : 0);
+}
+
+Rect CTextView::ScrollBarCornerBox() {
+    const float width = float(fScrollBarWidth), bottom = ScrollBarsBottom();
+    const float right = GetFrame().right;
+    return Rect(bottom - width, right - width, bottom, right);
+}
+
 void CTextView::LayoutScrollBars() {
     const Rect frame = GetFrame();
     const float width = float(fScrollBarWidth);
     const bool horizontal = HorizontalBarShown();
+    const float barsBottom = ScrollBarsBottom();
     for (SInt16 index = 0; index < kMaxPanes; ++index) {
         ControlRef bar = fPEViewInfo[index].scrollBar;
         if (!bar)
             continue;
         // Unsplit, the split box takes the top of the first pane's column.
         float top = frame.top + (index == 0 && fSplittable && !fPEView[1] ? kSplitBoxHeight : 0);
-        float bottom = frame.bottom - (horizontal ? width : 0);
+        float bottom = barsBottom - (horizontal ? width : 0);
         GetPaneBand(index, &top, &bottom);
-        bottom = std::min(bottom, frame.bottom - (horizontal ? width : 0));
+        bottom = std::min(bottom, barsBottom - (horizontal ? width : 0));
         const HIRect box = CGRectMake(frame.right - width, top, width, std::max(0.0f, bottom - top));
         HIViewSetFrame(bar, &box);
         HIViewSetVisible(bar, IsVisible() && box.size.height > 0 && fPEView[index] != nullptr);
     }
     if (fHorizontalScrollBar) {
         const Rect area = GetTextAreaRect(0);
-        const HIRect box = CGRectMake(area.left, frame.bottom - width, std::max(0.0f, area.right - area.left), width);
+        const float reach = FullWidthStatusBar() ? 1 : 0;
+        const HIRect box =
+            CGRectMake(area.left, barsBottom - width, std::max(0.0f, area.right - area.left + reach), width);
         HIViewSetFrame(fHorizontalScrollBar, &box);
     }
 }

@@ -1218,6 +1218,10 @@ private:
     void LayoutScrollBars();
     void SyncScrollBars();
     bool HorizontalBarShown() const;
+    // Whether the status bar takes its own row below the horizontal bar.
+    bool FullWidthStatusBar();
+    float ScrollBarsBottom();
+    Rect ScrollBarCornerBox();
     void DrawLineNumberBar(SInt16 paneIndex, PEView* pane, CGContextRef context);
     void DrawPaneGutter(SInt16 paneIndex, CGContextRef context);
     void DrawPaneBackground(const Rect& area, CGContextRef context);

@@ -7,6 +7,7 @@
 #include "AppKit/NSFont.h"
 #include "HIToolbox/HITheme.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/DrawingUtilities.h"
 #include "foundation/Exception.h"
 #include "textview/TextViewStatusBarItems.h"
 #include "windows/CViewManager.h"
@@ -232,8 +233,10 @@ Rect CTextView::GetTextAreaRect(SInt16 paneIndex) {
         left = std::max(left, fGutterRect.right);
     area.left = left;
     area.right = std::max(area.left, area.right - float(fScrollBarWidth));
-    // The status strip, when shown, takes the horizontal bar's row too.
-    if (HorizontalBarShown() || !GetStatusBarRect().IsEmpty())
+    // The horizontal bar's row, then the full-width status bar below it.
+    if (HorizontalBarShown())
+        area.bottom -= float(fScrollBarWidth);
+    if (FullWidthStatusBar())
         area.bottom -= float(fScrollBarWidth);
     float top = area.top, bottom = area.bottom;
     GetPaneBand(paneIndex, &top, &bottom);
@@ -429,6 +432,8 @@ void CTextView::Draw(CGContextRef context) {
         CGContextRestoreGState(context);
     });
     DrawSplitter(context);
+    if (HorizontalBarShown() && FullWidthStatusBar())
+        FillRectWithThemeBrush(ScrollBarCornerBox(), kThemeBrushWhite, context);
     if (fStatusBarItems)
         fStatusBarItems->DrawItems(context);
 }

@@ -202,13 +202,12 @@ void MStatusBarItemManager::DrawItems(CGContextRef context) {
     if (IsEmpty(bar) || !host->RectNeedsDrawing(bar.ToCGRect()))
         return;
     DrawBackground(bar, false, GetBarBorderSides(), context);
-    if (fTrackedItem) {
-        DrawItem(fTrackedItem, context, GetItemRect(fTrackedItem), fTrackedItemPressed);
-        return;
-    }
+    // While an item is tracked only its rectangle is invalidated, so only it
+    // is drawn; a repaint of the whole bar (the window exposed under the
+    // item's menu) draws the others too rather than leaving them blank.
     for (const ItemRecord& record : std::vector<ItemRecord>(fItems))
         if (record.item->IsVisible() && host->RectNeedsDrawing(record.rect.ToCGRect()))
-            DrawItem(record.item, context, record.rect, false);
+            DrawItem(record.item, context, record.rect, record.item == fTrackedItem && fTrackedItemPressed);
 }
 
 OSStatus MStatusBarItemManager::UpdateCommandStatus(UInt32 command) {

@@ -66,4 +66,20 @@ TEST_F(BuiltInLanguageList, DocumentsAreColouredWithTheirKeywordsCommentsAndStri
     EXPECT_GT(html.size(), 1u);
 }
 
+// The function scanners report folds in the same pass, so a document of a
+// built-in language has folds for its bodies and blocks.
+TEST_F(BuiltInLanguageList, FunctionScansGiveTheDocumentItsFolds) {
+    const std::pair<const char*, OSType> kCases[] = {
+        {"int main(void) {\n    if (x) {\n        y();\n    }\n    return 0;\n}\n", 'C   '},
+        {"sub go {\n    my $x = 1;\n    return $x;\n}\n", 'Perl'},
+        {"<html>\n<body>\n<p>x</p>\n</body>\n</html>\n", 'HTML'},
+    };
+    for (const auto& [text, language] : kCases) {
+        SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+        storage->SetText(Adopt(CFStringCreateWithUTF8(text)));
+        storage->SetLanguage(language, true);
+        EXPECT_GT(storage->GetFoldPointCount(), 0) << text;
+    }
+}
+
 }  // namespace

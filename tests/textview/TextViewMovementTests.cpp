@@ -218,6 +218,23 @@ TEST(TextViewScrollBars, ThePaneBarFollowsTheTopLineAndScrollsThePaneWhenClicked
     EXPECT_EQ(GetControl32BitValue(bar), w.view->GetTopLine());
 }
 
+// With a status bar item shown, the bar takes its own row under the
+// horizontal scroll bar, so no item hides behind the bar.
+TEST(TextViewScrollBars, TheHorizontalBarStandsAboveTheStatusBar) {
+    TextViewWindow w("|" + std::string(400, 'x'), {{"TextStatusBarShowLanguageMenu", 1}});
+    w.view->Layout();
+    ASSERT_TRUE(HIViewIsVisible(w.view->GetHorizontalScrollBar()));
+    const Rect strip = w.view->GetStatusBarRect();
+    ASSERT_FALSE(strip.IsEmpty());
+    HIRect bar;
+    HIViewGetFrame(w.view->GetHorizontalScrollBar(), &bar);
+    EXPECT_LT(CGRectGetMaxY(bar), strip.top);
+    HIRect vertical;
+    HIViewGetFrame(w.view->GetPaneScrollBar(0), &vertical);
+    EXPECT_LE(CGRectGetMaxY(vertical), CGRectGetMinY(bar));
+    EXPECT_LE(w.view->GetTextAreaRect(0).bottom, CGRectGetMinY(bar) + 1);
+}
+
 TEST(TextViewScrollBars, TheHorizontalBarShowsOnlyForTextWiderThanThePane) {
     TextViewWindow w("|short");
     ASSERT_NE(w.view->GetHorizontalScrollBar(), nullptr);

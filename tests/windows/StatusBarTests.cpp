@@ -71,12 +71,18 @@ public:
         CStatusBarItem::Click(rect, where, modifiers);
     }
     void VisibilityChanged(bool visible) override { journal->push_back(name + (visible ? " shown" : " hidden")); }
+    void Draw(Rect rect, bool pressed, CGContextRef context) override {
+        if (journalDraws)
+            journal->push_back(name + (pressed ? " drawn pressed" : " drawn"));
+        CStatusBarItem::Draw(rect, pressed, context);
+    }
 
     OSStatus status;  // written by the base constructor
     float width;
     float least;
     std::vector<std::string>* journal;
     std::string name;
+    bool journalDraws = false;
 };
 
 // A press at one point and, once the press is being tracked, the release at
@@ -164,6 +170,22 @@ TEST_F(StatusBarTest, ClicksAreTrackedThroughRealMouseEvents) {
     EXPECT_EQ(journal, std::vector<std::string>{"second click 45,290"});
     EXPECT_EQ(bar->GetTrackedItem(), nullptr);
     (void)first;
+}
+
+// While one item is tracked (its pop-up menu open), a repaint of the whole
+// bar still draws the others: the window may be redrawn under the menu.
+TEST_F(StatusBarTest, ARepaintWhileAnItemIsTrackedDrawsEveryItem) {
+    TestItem* first = Item(40, false, "first");
+    TestItem* second = Item(30, false, "second");
+    bar->Layout();
+    Settle();
+    first->journalDraws = second->journalDraws = true;
+    bar->SetTrackedItem(first, true);
+    journal.clear();
+    bar->CView::Invalidate();
+    manager()->RenderNow();
+    bar->SetTrackedItem(nullptr, false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first drawn pressed", "second drawn"}));
 }
 
 TEST_F(StatusBarTest, VisibilityFollowsPreferencesAndHostProperties) {
