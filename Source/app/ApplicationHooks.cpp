@@ -12,6 +12,8 @@
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
+#include "compare/ASCIITransliteration.h"
+#include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
 #include "documents/MAEDocManager.h"
@@ -239,6 +241,9 @@ void InstallApplicationHooks() {
         CApplication* application = CApplication::Get();
         return application && event.GetEventClass() == 'Q*lt' ? application->HandleTextCommandEvent(text, event)
                                                                : int(kAEValueStatusNotHandled);
+    });
+    SetASCIIEquivalentProvider([](UniChar c, UniChar* out, unsigned capacity) {
+        return TransliterateCharacter(c, out, capacity, nullptr);
     });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();

@@ -5,11 +5,12 @@
 // 'GURL' and 'Arch', the external-editor protocol ('KAHL'), and the events
 // it declines ('¶erl'), the preferences window ('pref') and installing the
 // command-line tools ('CmdT'). Commands whose part of the program is not here
-// (most text commands from scripts) fail with a message that says so, never
-// as a success.
+// (the text commands that have no handler here) fail with a message that says
+// so, never as a success.
 
 #include "app/CApplication.h"
 
+#include "compare/ASCIITransliteration.h"
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
 #include "documents/CTextDocument.h"
@@ -25,6 +26,11 @@
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
 #include "textview/TextLineTransforms.h"
+#include "transforms/ChangeCase.h"
+#include "transforms/LineNumbers.h"
+#include "transforms/PrefixSuffix.h"
+#include "transforms/TabConversion.h"
+#include "transforms/ZapGremlins.h"
 #include "windows/XQStringEntryDialogController.h"
 
 #include <algorithm>
@@ -83,56 +89,58 @@ SearchParameters OptionsOf(const CAERecord& parameters) {
     return options;
 }
 
-// Carriage returns, alone or before a line feed, become line feeds.
-std::u16string NormalizeLineEndings(const std::u16string& text) {
-    std::u16string result;
-    result.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != u'\r') {
-            result.push_back(text[at]);
-            continue;
-        }
-        result.push_back(u'\n');
-        if (at + 1 < text.size() && text[at + 1] == u'\n')
-            ++at;
-    }
-    return result;
+// 'Q*lt'/'2asc': the text transliterated to plain ASCII, in the common
+// shape of the text commands.
+OSErr HandleConvertToASCIIEvent(const AppleEvent& event, AppleEvent& reply, CAEText* target) {
+    return RunTextCommand([&] {
+        const bool replyWanted = TextCommandReplyWanted(event);
+        const TextCommandText text = TextCommandText::Read(event, target, TextCommandText::StringLineBreaks::kept);
+        const std::u16string& units = text.Characters();
+        bool changed = false;
+        OSStatus err = noErr;
+        auto converted = Adopt(CopyTextConvertedToASCII(reinterpret_cast<const UniChar*>(units.data()),
+                                                        unsigned(units.size()), nullptr, &changed, &err));
+        if (!converted)
+            RaiseOSErr(CODE_LOCATION, err);
+        text.Answer(reply, replyWanted, CFSTR("Convert to ASCII"), CFStringGetU16(converted.Get()), changed);
+    });
 }
 
 // A text command of the suite: what it is called, and, for those that a
-// script can run here, the change it makes, its undo name and whether the
-// target is changed only when 'RSel' asks for it.
+// script can run here, its handler, or the change it makes with its undo
+// name and whether the target is changed only when 'RSel' asks for it.
 struct TextCommand {
     AEEventID id;
     const char* name;
+    TextCommandHandler handler;
     std::u16string (*transform)(const std::u16string&);
     CFStringRef undoName;
     bool replacesOnRequest;
 };
 
 const TextCommand kTextCommands[] = {
-    {'2asc', "Convert to ASCII", nullptr, nullptr, false},
-    {'AdLn', "Add Line Numbers", nullptr, nullptr, false},
-    {'RmLn', "Remove Line Numbers", nullptr, nullptr, false},
-    {'Apfx', "Add Prefix", nullptr, nullptr, false},
-    {'Apsx', "Add Prefix and Suffix", nullptr, nullptr, false},
-    {'Asfx', "Add Suffix", nullptr, nullptr, false},
-    {'Rpfx', "Remove Prefix", nullptr, nullptr, false},
-    {'Rpsx', "Remove Prefix and Suffix", nullptr, nullptr, false},
-    {'Rsfx', "Remove Suffix", nullptr, nullptr, false},
-    {'Case', "Change Case", nullptr, nullptr, false},
-    {'ClrC', "Clear Lines Containing", nullptr, nullptr, false},
-    {'CopC', "Copy Lines Containing", nullptr, nullptr, false},
-    {'CutC', "Cut Lines Containing", nullptr, nullptr, false},
-    {'ProC', "Process Lines Containing", nullptr, nullptr, false},
-    {'Detb', "Detab", nullptr, nullptr, false},
-    {'Entb', "Entab", nullptr, nullptr, false},
-    {'DumQ', "Straighten Quotes", StraightenQuotes, CFSTR("Straighten Quotes"), true},
-    {'EduQ', "Educate Quotes", EducateQuotes, CFSTR("Educate Quotes"), true},
-    {'NLE ', "Normalize Line Endings", NormalizeLineEndings, CFSTR("Normalize Line Endings"), false},
-    {'PDuL', "Process Duplicate Lines", nullptr, nullptr, false},
-    {'SrtL', "Sort Lines", nullptr, nullptr, false},
-    {'ZapG', "Zap Gremlins", nullptr, nullptr, false},
+    {'2asc', "Convert to ASCII", HandleConvertToASCIIEvent, nullptr, nullptr, false},
+    {'AdLn', "Add Line Numbers", HandleLineNumbersEvent, nullptr, nullptr, false},
+    {'RmLn', "Remove Line Numbers", HandleLineNumbersEvent, nullptr, nullptr, false},
+    {'Apfx', "Add Prefix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Apsx', "Add Prefix and Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Asfx', "Add Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Rpfx', "Remove Prefix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Rpsx', "Remove Prefix and Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Rsfx', "Remove Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
+    {'Case', "Change Case", HandleChangeCaseEvent, nullptr, nullptr, false},
+    {'ClrC', "Clear Lines Containing", nullptr, nullptr, nullptr, false},
+    {'CopC', "Copy Lines Containing", nullptr, nullptr, nullptr, false},
+    {'CutC', "Cut Lines Containing", nullptr, nullptr, nullptr, false},
+    {'ProC', "Process Lines Containing", nullptr, nullptr, nullptr, false},
+    {'Detb', "Detab", HandleEntabDetabEvent, nullptr, nullptr, false},
+    {'Entb', "Entab", HandleEntabDetabEvent, nullptr, nullptr, false},
+    {'DumQ', "Straighten Quotes", nullptr, StraightenQuotes, CFSTR("Straighten Quotes"), true},
+    {'EduQ', "Educate Quotes", nullptr, EducateQuotes, CFSTR("Educate Quotes"), true},
+    {'NLE ', "Normalize Line Endings", HandleNormalizeLineEndingsEvent, nullptr, nullptr, false},
+    {'PDuL', "Process Duplicate Lines", nullptr, nullptr, nullptr, false},
+    {'SrtL', "Sort Lines", nullptr, nullptr, nullptr, false},
+    {'ZapG', "Zap Gremlins", HandleZapGremlinsEvent, nullptr, nullptr, false},
 };
 
 const TextCommand* FindTextCommand(AEEventID id) {
@@ -142,27 +150,6 @@ const TextCommand* FindTextCommand(AEEventID id) {
     return nullptr;
 }
 
-// The text object the direct object names: a text, the text of a
-// selection, or the whole text of a document (errAECoercionFail for
-// anything else); null when the direct object is no specifier.
-SmartPtr<CAEText> TargetTextObject(const CAERecord& parameters) {
-    CAEDesc given;
-    if (!parameters.GetParamDesc(keyDirectObject, given, typeWildCard, kAEFlagQuiet) ||
-        given.GetType() != typeObjectSpecifier)
-        return {};
-    SmartPtr<AEValue> value = AEValueFromSpecifier(*given.Ptr());
-    if (!value)
-        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-    if (auto* text = dynamic_cast<CAEText*>(value.Get()))
-        return SmartPtr<CAEText>(text);
-    if (auto* selection = dynamic_cast<TAETextSelectionRange*>(value.Get()))
-        return selection->GetTextObject();
-    if (auto* document = dynamic_cast<CTextDocument*>(value.Get()))
-        return CAEText::Create(document->GetTextStorage(), document->GetActiveView(), kAETextClassText, 1);
-    RaiseOSErr(CODE_LOCATION, errAECoercionFail);
-}
-
-
 }  // namespace
 
 bool CApplication::IsTextCommand(AEEventID id) { return FindTextCommand(id) != nullptr; }
@@ -171,10 +158,14 @@ int CApplication::HandleTextCommandEvent(CAEText* given, TAEServerEvent& event) 
     const TextCommand* command = FindTextCommand(event.GetEventID());
     if (!command)
         return kAEValueStatusNotHandled;
+    if (command->handler) {
+        RaiseIf(command->handler(event.GetEvent(), event.GetReply(), given));
+        return kAEValueStatusDone;
+    }
     if (!command->transform)
         RaiseUnavailable(errAEEventFailed, std::string("cannot run \u201C") + command->name + "\u201D from a script");
     const CAERecord& parameters = CAERecord::Over(event.GetEvent());
-    SmartPtr<CAEText> target = given ? SmartPtr<CAEText>(given) : TargetTextObject(parameters);
+    SmartPtr<CAEText> target = given ? SmartPtr<CAEText>(given) : GetTargetTextObject(event.GetEvent(), nullptr);
     OSErr err = noErr;
     ObjectRef<CFStringRef> text =
         Adopt(target ? target->CopyText(&err) : parameters.CopyCFString(keyDirectObject, 0));

@@ -1,6 +1,7 @@
 #include "languages/RunKinds.h"
 
 #include "CoreFoundation/CFDictionary.h"
+#include "foundation/ObjectRef.h"
 
 #include <map>
 #include <mutex>
@@ -108,8 +109,16 @@ std::vector<const KindTable*> LanguageTables(OSType language) {
     }
 }
 
+// Run arrays keep a kind as the pointer they are given, so each kind is made
+// once and lives as long as the process.
 NSString* FullKind(const char* name) {
-    return NSString::stringWithUTF8String((std::string("com.orvane.xqlm.") + name).c_str());
+    static std::mutex mutex;
+    static std::unordered_map<std::string, ObjectRef<NSString*>> kinds;
+    std::lock_guard<std::mutex> lock(mutex);
+    ObjectRef<NSString*>& kind = kinds[name];
+    if (!kind.Get())
+        kind = ObjectRef<NSString*>(NSString::stringWithUTF8String((std::string("com.orvane.xqlm.") + name).c_str()));
+    return kind.Get();
 }
 
 // Kind -> number of one table, made once.

@@ -21,7 +21,8 @@ extern NSString* const kXQLMUnmappedRunKind;  // "com.orvane.xqlm.unmapped-run-k
 enum : SInt32 { kXQLMNoLegacyRunKindIndex = 0x8001 };
 
 // The kind of an old number (kXQLMUnmappedRunKind for a negative or
-// unassigned number, or one beyond its language's table).
+// unassigned number, or one beyond its language's table). The string lives
+// as long as the process, as a run array needs of its kinds.
 NSString* RunKindForLegacyIndex(OSType language, SInt32 index);
 // The number of a kind: the common table first, then the language's
 // ('PHTM' reads the HTML and PHP tables together); kXQLMNoLegacyRunKindIndex

@@ -9,14 +9,13 @@
 
 #include "AEEventTestSupport.h"
 #include "ApplicationTestServer.h"
-#include "QuilletProgram.h"
+#include "QuilletProgramTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using apptest::Property;
-using apptest::QuilletProgram;
 using apptest::Quoted;
 
 const std::string kApplication = "null()";
@@ -24,15 +23,7 @@ const std::string kApplication = "null()";
 // The text of a record's item, "(none)" when it has none.
 std::string Item(const AEDesc& record, const char* key) { return aetest::TextParam(&record, aetest::CodeOf(key)); }
 
-class ApplicationScriptingProgram : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(program.WaitUntilServing()) << program.Output(); }
-    void TearDown() override {
-        program.Send('aevt', 'quit', "savo:enum('no  ')");
-        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
-    }
-    QuilletProgram program;
-};
+class ApplicationScriptingProgram : public apptest::QuilletProgramTest {};
 
 TEST_F(ApplicationScriptingProgram, TheSearcherTellsItsSettingsAndTakesNewStrings) {
     auto missing = program.Send('core', 'getd', "'----':" + Property("AGSt", kApplication));

@@ -62,8 +62,33 @@ TEST_F(BuiltInLanguageList, DocumentsAreColouredWithTheirKeywordsCommentsAndStri
     const std::set<std::string> perl = RunKindsOf("my $x = 'a'; # note\n", 'Perl');
     EXPECT_TRUE(perl.count("com.orvane.xqlm.line-comment"));
 
+    const std::set<std::string> shell = RunKindsOf("#!/bin/sh\necho 'hi' # done\n", 'Shel');
+    EXPECT_TRUE(shell.count("com.orvane.xqlm.line-comment"));
+    EXPECT_TRUE(shell.count("com.orvane.xqlm.single-string"));
+
+    // The find fields' pattern languages are in no menu but are coloured.
+    EXPECT_TRUE(RunKindsOf("a{2,3}b", 'GrpS').count("com.orvane.xqlm.grep.repeat"));
+    EXPECT_TRUE(RunKindsOf("\\1&", 'GrpR').count("com.orvane.xqlm.grep.metachar"));
+    EXPECT_FALSE(XQLanguageMap::sharedLanguageMap()->moduleForCode('GrpS'));
+
     const std::set<std::string> html = RunKindsOf("<p class=\"a\">x</p><!-- c -->\n", 'HTML');
     EXPECT_GT(html.size(), 1u);
+}
+
+// A pattern typed one character at a time is recoloured after each key.
+TEST_F(BuiltInLanguageList, APatternTypedKeyByKeyIsRecoloured) {
+    SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+    storage->SetLanguage('GrpS', true);
+    const std::u16string typed = u"a{2,3}[bc]+(?:x|y)\\1";
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const UniChar unit = typed[i];
+        ASSERT_EQ(storage->ReplaceRange(SInt32(i), SInt32(i), &unit, 1), noErr);
+    }
+    std::set<std::string> kinds;
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        if (run.kind)
+            kinds.insert(run.kind->UTF8String());
+    EXPECT_TRUE(kinds.count("com.orvane.xqlm.grep.charclass"));
 }
 
 // The function scanners report folds in the same pass, so a document of a

@@ -52,6 +52,18 @@ TEST(RunKindNumbersTest, NumbersConvertBothWaysByTheLanguagesTables) {
         EXPECT_EQ(LegacyIndexForRunKind('Perl', RunKindForLegacyIndex('Perl', number)), number == 259 ? 9 : number);
 }
 
+// A run array keeps the kind pointer it is given, so a kind made from an old
+// number must outlive the autorelease pool of the pass that made it.
+TEST(RunArrayTest, KindsOfOldNumbersOutliveTheirPool) {
+    NSString* made = nullptr;
+    {
+        NSAutoreleasePool pool;
+        made = RunKindForLegacyIndex('GrpS', 260);
+    }
+    EXPECT_TRUE(made->isEqualToString(S("com.orvane.xqlm.grep.charclass")));
+    EXPECT_EQ(RunKindForLegacyIndex('GrpR', 260), made);
+}
+
 TEST(RunArrayTest, FindingARunByOffsetSearchesStartsAndStepsOverEmbeddingMarkers) {
     OwnedRuns three;
     three.Add(0, 10);

@@ -1,18 +1,28 @@
 #include "languages/builtin/BuiltInScannerTable.h"
 
+#include "languages/BuiltInScanners.h"
 #include "languages/builtin/RunCalculators.h"
+#include "languages/builtin/StdScanState.h"
 
 namespace {
 
 // Grep patterns, shell scripts and commit messages are coloured by the host's
-// own scanners; their rows name no calculator here.
+// own scanners, called with the current message's block and callbacks.
+template <bool (*Scanner)(const XQLMParamBlock&, const XQLMCallbackBlock&, OSType, SInt32)>
+bool CalcWithHostScanner(OSType* language, SInt32 start) {
+    const StdScanState& state = CurrentScanState();
+    if (!state.block || !state.callbacks)
+        return false;
+    return Scanner(*state.block, *state.callbacks, *language, start);
+}
+
 const BuiltInScannerRow kRows[] = {
     {'C   ', CalcCFamilyRuns, nullptr},
     {'C++ ', CalcCFamilyRuns, nullptr},
     {'ObjC', CalcCFamilyRuns, nullptr},
     {'ObC+', CalcCFamilyRuns, nullptr},
-    {'GrpS', nullptr, nullptr},
-    {'GrpR', nullptr, nullptr},
+    {'GrpS', CalcWithHostScanner<CalculateGrepPatternRuns>, nullptr},
+    {'GrpR', CalcWithHostScanner<CalculateReplacementPatternRuns>, nullptr},
     {'Pasc', CalcPascalRuns, nullptr},
     {'Rez ', CalcCFamilyRuns, nullptr},
     {'Fort', CalcFortranRuns, nullptr},
@@ -20,8 +30,8 @@ const BuiltInScannerRow kRows[] = {
     {'Tcl ', CalcTclRuns, nullptr},
     {'Perl', CalcPerlRuns, nullptr},
     {'Ruby', CalcEmbeddedRubyRuns, nullptr},
-    {'Shel', nullptr, nullptr},
-    {'ShWk', nullptr, nullptr},
+    {'Shel', CalcWithHostScanner<CalculateShellRuns>, nullptr},
+    {'ShWk', CalcWithHostScanner<CalculateShellRuns>, nullptr},
     {'HTML', CalcMarkupRuns, FindEmbeddedLanguageEnd},
     {'JScr', CalcEmbeddedJavaScriptRuns, nullptr},
     {'AScr', CalcEmbeddedJavaScriptRuns, nullptr},
@@ -33,7 +43,7 @@ const BuiltInScannerRow kRows[] = {
     {'VBSc', CalcVBScriptRuns, nullptr},
     {'VScr', CalcPascalRuns, nullptr},
     {'P4  ', CalcP4Runs, nullptr},
-    {'GitC', nullptr, nullptr},
+    {'GitC', CalcWithHostScanner<CalculateHashLineCommentRuns>, nullptr},
     {'RHTM', CalcMarkupRuns, FindEmbeddedLanguageEnd},
     {'PHTM', CalcMarkupRuns, FindEmbeddedLanguageEnd},
     {'Java', CalcEmbeddedJavaRuns, nullptr},
