@@ -1,19 +1,24 @@
 // Text panes: laying out and drawing one screenful (1000 x 800 pixels) at the
 // start, middle and end of a 100 MB generated text (100 million UTF-16 units
 // in lines of 10 to 120 characters) and of a 100 MB single line (scrolled
-// horizontally). "Cold" drops the laid-out lines before every screenful;
-// "warm" draws again from the line cache; "first" also forgets what is known
-// of the line's columns.
+// horizontally). The texts are held by text storages that found their
+// longest line, as a document's window asks when it opens. "Cold" drops the
+// laid-out lines before every screenful; "warm" draws again from the line
+// cache; "first" also forgets what the pane knows of the line's columns
+// (what the storage counted ahead of a very long line stays, as after an
+// open).
 
 #include "AppKit/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGContext.h"
 #include "Runtime/PlatformRuntime.h"
+#include "textengine/CTextStorage.h"
 #include "textengine/PEViewGroup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -54,12 +59,16 @@ std::u16string GeneratedText(size_t length, bool singleLine) {
 }
 
 struct Scene {
-    Scene(size_t length, bool singleLine) {
-        record = PENew(0, nullptr);
+    Scene(size_t length, bool singleLine) : storage(CTextStorage::Create(nullptr)) {
         {
             std::u16string text = GeneratedText(length, singleLine);
-            PESetText(reinterpret_cast<const UniChar*>(text.data()), static_cast<SInt32>(text.size()), record);
+            auto* units = static_cast<UniChar*>(std::malloc(text.size() * sizeof(UniChar)));
+            std::memcpy(units, text.data(), text.size() * sizeof(UniChar));
+            if (storage->AdoptText(units, static_cast<SInt32>(text.size())) != noErr)
+                std::abort();
         }
+        storage->GetLongestLine(nullptr, nullptr);
+        record = storage->GetRecord();
         pane = PENewView(&delegate, nullptr, record, nullptr);
         PESetFont(pane, NSFont::fontWithName(NSSTR("DejaVu Sans Mono"), 12), 1.0f, 1.0f);
         PEActivate(pane);
@@ -71,8 +80,8 @@ struct Scene {
     ~Scene() {
         CGContextRelease(context);
         PEDisposeView(pane, record);
-        PEDispose(record);
     }
+    SmartPtr<CTextStorage> storage;
     NullDelegate delegate;
     PERec* record;
     PEView* pane;
@@ -137,8 +146,9 @@ void BM_LongLineScrollAndDraw(benchmark::State& state) {
     state.SetLabel(Where(state.range(0)));
 }
 
-// The same the first time a place is reached: nothing is known of the
-// line's columns (as just after it was opened).
+// The same the first time a pane reaches a place: it knows nothing of the
+// line's columns but what its storage counted ahead (as just after the
+// document was opened).
 void BM_LongLineFirstScrollAndDraw(benchmark::State& state) {
     NSAutoreleasePool pool;
     Scene& scene = LongLine();

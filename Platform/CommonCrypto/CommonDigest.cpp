@@ -1,11 +1,9 @@
 #include "CommonCrypto/CommonDigest.h"
 
 #include <QCryptographicHash>
-// The plain digest calls are marked deprecated in favour of the digest
-// objects; see CC_SHA1_Init.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include <nettle/sha1.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -70,35 +68,42 @@ unsigned char* CC_MD5(const void* data, CC_LONG len, unsigned char* md) {
 }
 
 // SHA-1 is taken of every file the program opens, so it goes through
-// libcrypto, which uses the processor's SHA instructions. Its digest-object
-// layer is not used: setting it up at the first file reads two megabytes of
-// the library that the plain SHA-1 calls never touch. The slot holds a SHA_CTX.
+// Nettle, which uses the processor's SHA instructions. (libcrypto does too,
+// but loading it makes a megabyte and a half of its relocations and tables
+// resident for this one digest.) The slot holds a sha1_ctx.
 int CC_SHA1_Init(CC_SHA1_CTX* c) {
     if (!c)
         return 0;
-    auto context = std::make_unique<SHA_CTX>();
-    const bool started = SHA1_Init(context.get()) == 1;
-    c->_digest = started ? context.release() : nullptr;
-    return started ? 1 : 0;
+    auto* context = new (std::nothrow) sha1_ctx;
+    if (context)
+        sha1_init(context);
+    c->_digest = context;
+    return context ? 1 : 0;
 }
 int CC_SHA1_Update(CC_SHA1_CTX* c, const void* data, CC_LONG len) {
     if (!c || !c->_digest || (!data && len))
         return 0;
-    return len == 0 || SHA1_Update(static_cast<SHA_CTX*>(c->_digest), data, len) == 1 ? 1 : 0;
+    if (len)
+        sha1_update(static_cast<sha1_ctx*>(c->_digest), len, static_cast<const uint8_t*>(data));
+    return 1;
 }
 int CC_SHA1_Final(unsigned char* md, CC_SHA1_CTX* c) {
     if (!c || !c->_digest)
         return 0;
-    std::unique_ptr<SHA_CTX> context(static_cast<SHA_CTX*>(c->_digest));
+    std::unique_ptr<sha1_ctx> context(static_cast<sha1_ctx*>(c->_digest));
     c->_digest = nullptr;
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    const bool done = SHA1_Final(digest, context.get()) == 1;
-    if (done && md)
-        memcpy(md, digest, CC_SHA1_DIGEST_LENGTH);
-    return done && md ? 1 : 0;
+    if (!md)
+        return 0;
+    sha1_digest(context.get(), CC_SHA1_DIGEST_LENGTH, md);
+    return 1;
 }
 unsigned char* CC_SHA1(const void* data, CC_LONG len, unsigned char* md) {
     if (!md || (!data && len))
         return nullptr;
-    return SHA1(static_cast<const unsigned char*>(data), len, md) ? md : nullptr;
+    sha1_ctx context;
+    sha1_init(&context);
+    if (len)
+        sha1_update(&context, len, static_cast<const uint8_t*>(data));
+    sha1_digest(&context, CC_SHA1_DIGEST_LENGTH, md);
+    return md;
 }

@@ -165,6 +165,9 @@ public:
 
     // The longest hard line, in columns (a tab reaches the next tab stop):
     // its length in columns, and its start offset and length in units.
+    // Measuring it also counts the columns of the lines of at least
+    // PEColumnIndex::kLongLineLength units into the record's index of long
+    // lines (with this tab width), for the panes.
     SInt32 GetLongestLineColumns();
     void GetLongestLine(SInt32* start, SInt32* length);
     SInt16 GetTabWidth() const { return fTabWidth; }

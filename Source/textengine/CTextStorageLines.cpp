@@ -1,5 +1,7 @@
-// The longest line of a text storage, the update timer that measures it
-// after the tab width changed, and the ctags reload timer.
+// The longest line of a text storage (the scan that finds it also names the
+// very long lines, whose columns are then counted ahead for the panes), the
+// update timer that measures it after the tab width changed, and the ctags
+// reload timer.
 
 #include "textengine/CTextStorage.h"
 
@@ -72,6 +74,12 @@ struct LongestLine {
     SInt32 tabs = 0;  // in the line
 };
 
+// A line [start, end) of at least PEColumnIndex::kLongLineLength units.
+struct LongLine {
+    SInt32 start = 0;
+    SInt32 end = 0;
+};
+
 // Finds the longest line in one pass over the text's units, fed in order.
 class LongestLineScan {
 public:
@@ -117,6 +125,9 @@ public:
         return fLongest;
     }
 
+    // The lines of at least PEColumnIndex::kLongLineLength units met, in order.
+    std::vector<LongLine>& LongLines() { return fLongLines; }
+
 private:
     // A tab or a break at `at`.
     void Take(UniChar c, SInt32 at) {
@@ -132,6 +143,8 @@ private:
     void EndLine(SInt32 end) {
         if (fColumn > fLongest.columns)
             fLongest = {fColumn, fLineStart, end - fLineStart, fTabs};
+        if (end - fLineStart >= PEColumnIndex::kLongLineLength)
+            fLongLines.push_back({fLineStart, end});
         fColumn = 0;
         fTabs = 0;
     }
@@ -142,6 +155,7 @@ private:
     SInt32 fColumn = 0;
     SInt32 fTabs = 0;
     LongestLine fLongest;
+    std::vector<LongLine> fLongLines;
 };
 
 // Feeds the scan the units [from, to) of the record's text, read in place
@@ -159,10 +173,12 @@ void FeedRange(LongestLineScan& scan, const PERec* record, SInt32 from, SInt32 t
 // A large text is measured in groups of whole lines of about this many units.
 constexpr SInt32 kLongestLineGroup = SInt32(1) << 20;
 
-// The longest line of the record's text. The lines are measured in groups,
-// on every processor when there are several; the first group holding a
-// line of the most columns names it, as one scan from the start would.
-LongestLine FindLongestLine(const PERec* record, SInt32 tabWidth) {
+// The longest line of the record's text, and its lines of at least
+// PEColumnIndex::kLongLineLength units into *longLines. The lines are
+// measured in groups, on every processor when there are several; the first
+// group holding a line of the most columns names it, as one scan from the
+// start would.
+LongestLine FindLongestLine(const PERec* record, SInt32 tabWidth, std::vector<LongLine>* longLines) {
     const SInt32 length = record->text ? record->textLength : 0;
     std::vector<SInt32> bounds{0};
     for (SInt32 at = kLongestLineGroup; at < length; at += kLongestLineGroup)
@@ -170,17 +186,32 @@ LongestLine FindLongestLine(const PERec* record, SInt32 tabWidth) {
             bounds.push_back(start);
     bounds.push_back(length);
     std::vector<LongestLine> found(bounds.size() - 1);
+    std::vector<std::vector<LongLine>> groupLongLines(found.size());
     auto measureGroup = [&](size_t i) {
         LongestLineScan scan(tabWidth, record->formFeedBreaks, bounds[i]);
         FeedRange(scan, record, bounds[i], bounds[i + 1]);
         found[i] = scan.Finish(bounds[i + 1]);
+        groupLongLines[i] = std::move(scan.LongLines());
     };
     ForEachPartInParallel(found.size(), measureGroup);
     LongestLine longest;
     for (const LongestLine& group : found)
         if (group.columns > longest.columns)
             longest = group;
+    longLines->clear();
+    for (const std::vector<LongLine>& group : groupLongLines)
+        longLines->insert(longLines->end(), group.begin(), group.end());
     return longest;
+}
+
+// Counts the long lines' segments into the record's index of long lines,
+// with tab stops every tabWidth columns: a pane that shows one later looks
+// up what its segments do instead of reading it (segments already counted
+// are kept).
+void CountLongLinesAhead(PERec* record, SInt32 tabWidth, const std::vector<LongLine>& longLines) {
+    const pe::ColumnMeasure measure = pe::ColumnMeasureFor(1, tabWidth);
+    for (const LongLine& line : longLines)
+        record->longLineColumns.Prepare(record, measure, line.start, line.end);
 }
 
 }  // namespace
@@ -202,7 +233,9 @@ SInt32 CTextStorage::MeasureColumns(SInt32 start, SInt32 end, SInt32* tabs) cons
 }
 
 void CTextStorage::MeasureLongestLine() {
-    const LongestLine found = FindLongestLine(fRecord, fTabWidth);
+    std::vector<LongLine> longLines;
+    const LongestLine found = FindLongestLine(fRecord, fTabWidth, &longLines);
+    CountLongLinesAhead(fRecord, fTabWidth, longLines);
     const SInt32 longest = found.columns, longestStart = found.start, longestLength = found.length,
                  longestTabs = found.tabs;
     const bool changed = longest != fLongestColumns;

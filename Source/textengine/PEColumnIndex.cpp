@@ -1,10 +1,12 @@
 #include "textengine/PEColumnIndex.h"
 
+#include "textengine/PERec.h"
 #include "textengine/ParallelWork.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -186,10 +188,41 @@ size_t PEColumnIndex::Stretch::SegmentAt(SInt32 offset) const {
     return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
 }
 
-void PEColumnIndex::Stretch::Extend(const PERec* record, const ColumnMeasure& measure, SInt32 to) {
+void PEColumnIndex::Stretch::Extend(const PERec* record, const ColumnMeasure& measure, SInt32 to,
+                                    const PEColumnIndex* source) {
     to = std::min(to, record->textLength);
     if (to <= end)
         return;
+    if (source)
+        TakeFrom(record, measure, to, *source);
+    if (to > end)
+        Measure(record, measure, to);
+}
+
+void PEColumnIndex::Stretch::TakeFrom(const PERec* record, const ColumnMeasure& measure, SInt32 to,
+                                      const PEColumnIndex& source) {
+    const Stretch* counted = source.StretchHolding(end);
+    if (!counted)
+        return;
+    size_t k = counted->SegmentAt(end);
+    if (counted->starts[k] != end) {
+        // The rest of the segment holding end, so that those after it are
+        // the source's own.
+        const SInt32 next = counted->SegmentEnd(k++);
+        starts.push_back(end);
+        effects.push_back(EffectOf(record, measure, end, next));
+        end = next;
+    }
+    const size_t last = counted->SegmentAt(std::min(to, counted->end) - 1) + 1;
+    if (k >= last)
+        return;
+    const auto from = static_cast<std::ptrdiff_t>(k), until = static_cast<std::ptrdiff_t>(last);
+    starts.insert(starts.end(), counted->starts.begin() + from, counted->starts.begin() + until);
+    effects.insert(effects.end(), counted->effects.begin() + from, counted->effects.begin() + until);
+    end = counted->SegmentEnd(last - 1);
+}
+
+void PEColumnIndex::Stretch::Measure(const PERec* record, const ColumnMeasure& measure, SInt32 to) {
     // Whole segments, as far as the text goes.
     const SInt32 wanted = (to - end + kSegmentLength - 1) / kSegmentLength * kSegmentLength;
     const SInt32 last = static_cast<SInt32>(std::min<SInt64>(record->textLength, SInt64(end) + wanted));
@@ -231,7 +264,7 @@ PEColumnIndex::Stretch& PEColumnIndex::StretchFor(const PERec* record, const Col
         return each.Start() <= start && start <= each.end + kSegmentLength;
     });
     if (found == fStretches.end()) {
-        if (fStretches.size() >= kMostStretches)
+        if (fKind == kLaidOutLines && fStretches.size() >= kMostStretches)
             fStretches.erase(std::min_element(fStretches.begin(), fStretches.end(),
                                               [](const Stretch& a, const Stretch& b) { return a.lastUse < b.lastUse; }));
         fStretches.emplace_back();
@@ -239,8 +272,26 @@ PEColumnIndex::Stretch& PEColumnIndex::StretchFor(const PERec* record, const Col
         found = fStretches.end() - 1;
     }
     found->lastUse = ++fUses;
-    found->Extend(record, measure, ReadAheadEnd(record, *found, end));
+    found->Extend(record, measure, ReadAheadEnd(record, *found, end), SourceFor(record, measure));
     return *found;
+}
+
+const PEColumnIndex::Stretch* PEColumnIndex::StretchHolding(SInt32 offset) const {
+    for (const Stretch& each : fStretches)
+        if (each.Start() <= offset && offset < each.end)
+            return &each;
+    return nullptr;
+}
+
+const PEColumnIndex* PEColumnIndex::SourceFor(const PERec* record, const ColumnMeasure& measure) const {
+    const PEColumnIndex& longLines = record->longLineColumns;
+    if (&longLines == this || longLines.fStretches.empty() || !SameStops(longLines.fMeasure, measure))
+        return nullptr;
+    return &longLines;
+}
+
+void PEColumnIndex::Prepare(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end) {
+    StretchFor(record, measure, start, end);
 }
 
 SInt32 PEColumnIndex::ReadAheadEnd(const PERec* record, const Stretch& stretch, SInt32 end) {
@@ -291,13 +342,17 @@ SInt32 PEColumnIndex::AlignedEnd(const PERec* record, const ColumnMeasure& measu
 }
 
 void PEColumnIndex::AdjustForEdit(const PERec* record, SInt32 start, SInt32 oldEnd, SInt32 newLength) {
+    // The long lines are counted ahead so that no pane reads them: what an
+    // edit touches is counted again however much it is (as much as the
+    // edit itself copies).
+    const SInt64 mostCountedAgain = fKind == kLongLines ? std::numeric_limits<SInt64>::max() : kMostCountedAgain;
     for (Stretch& stretch : fStretches)
-        stretch.AdjustForEdit(record, fMeasure, start, oldEnd, newLength);
+        stretch.AdjustForEdit(record, fMeasure, start, oldEnd, newLength, mostCountedAgain);
     std::erase_if(fStretches, [](const Stretch& each) { return each.starts.empty(); });
 }
 
 void PEColumnIndex::Stretch::AdjustForEdit(const PERec* record, const ColumnMeasure& measure, SInt32 start,
-                                           SInt32 oldEnd, SInt32 newLength) {
+                                           SInt32 oldEnd, SInt32 newLength, SInt64 mostCountedAgain) {
     if (starts.empty() || start >= end)
         return;
     const SInt32 delta = newLength - (oldEnd - start);
@@ -319,7 +374,7 @@ void PEColumnIndex::Stretch::AdjustForEdit(const PERec* record, const ColumnMeas
     }
     const size_t last = SegmentAt(std::max(start, oldEnd - 1));
     const SInt32 from = starts[first], to = SegmentEnd(last) + delta;
-    if (to - from > kMostCountedAgain) {
+    if (to - from > mostCountedAgain) {
         TruncateAt(first);
         return;
     }
@@ -334,10 +389,17 @@ void PEColumnIndex::Stretch::AdjustForEdit(const PERec* record, const ColumnMeas
         at = next;
     }
     const auto firstAt = static_cast<std::ptrdiff_t>(first), lastAt = static_cast<std::ptrdiff_t>(last) + 1;
-    starts.erase(starts.begin() + firstAt, starts.begin() + lastAt);
-    effects.erase(effects.begin() + firstAt, effects.begin() + lastAt);
-    starts.insert(starts.begin() + firstAt, newStarts.begin(), newStarts.end());
-    effects.insert(effects.begin() + firstAt, newEffects.begin(), newEffects.end());
+    if (newStarts.size() == last + 1 - first) {
+        // A key typed keeps the number of segments: they are replaced in
+        // place, not moved along with all those after them.
+        std::copy(newStarts.begin(), newStarts.end(), starts.begin() + firstAt);
+        std::copy(newEffects.begin(), newEffects.end(), effects.begin() + firstAt);
+    } else {
+        starts.erase(starts.begin() + firstAt, starts.begin() + lastAt);
+        effects.erase(effects.begin() + firstAt, effects.begin() + lastAt);
+        starts.insert(starts.begin() + firstAt, newStarts.begin(), newStarts.end());
+        effects.insert(effects.begin() + firstAt, newEffects.begin(), newEffects.end());
+    }
     for (size_t i = first + newStarts.size(); i < starts.size(); ++i)
         starts[i] += delta;
     end += delta;

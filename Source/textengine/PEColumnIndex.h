@@ -13,15 +13,22 @@
 // by unit. So counting the columns of a long stretch costs a step per
 // segment, plus the units of the segments it only partly covers.
 //
-// The index belongs to a pane group and is filled in as spans ask for it.
-// An edit counts again only the segments it touches and moves those after
-// it (AdjustForEdit); an edit reaching outside a stretch drops its
-// segments from there on; a change of the tab stops empties the index.
+// An index of laid-out lines belongs to a pane group and is filled in as
+// spans ask for it. An index of long lines belongs to a text record: the
+// text storage counts the segments of the record's very long lines ahead
+// (when it looks for the longest line, before a pane draws them), so that
+// a pane group's index takes their effects from it instead of reading the
+// line on its first visit. An edit counts again only the segments it
+// touches and moves those after it (AdjustForEdit); in an index of laid-out
+// lines, an edit touching many segments or reaching outside a stretch drops
+// its segments from there on; a change of the tab stops empties the index.
 // Nothing here fails: memory aside, every call answers.
 
-#include "textengine/PERec.h"
+#include "CoreFoundation/CFBase.h"
 
 #include <vector>
+
+struct PERec;
 
 namespace pe {
 
@@ -62,9 +69,26 @@ class PEColumnIndex {
     using ColumnMeasure = pe::ColumnMeasure;
 
 public:
+    enum Kind : UInt8 {
+        kLaidOutLines,  // a pane group's: the stretches spans asked for lately
+        kLongLines,     // a record's: the long lines counted ahead, all kept
+    };
+
     static constexpr SInt32 kSegmentLength = 1024;
-    // Stretches kept at most (the least recently used goes first).
+    // Stretches kept at most in an index of laid-out lines (the least
+    // recently used goes first).
     static constexpr size_t kMostStretches = 16;
+    // Lines at least this long are counted ahead into their record's index
+    // of long lines: a shorter one is read on its first visit in well under
+    // a millisecond.
+    static constexpr SInt32 kLongLineLength = SInt32(1) << 20;
+
+    explicit PEColumnIndex(Kind kind = kLaidOutLines) : fKind(kind) {}
+
+    // Counts the segments of [start, end) (a stretch holding start, or
+    // ending just before it, is extended to end; or one starts at start).
+    // For an index of long lines; a change of the tab stops empties it first.
+    void Prepare(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end);
 
     // Counts as CountColumnsOfText does, stepping over the whole segments of
     // [start, end) by what they do; the stretch holding start (or ending
@@ -103,12 +127,20 @@ private:
         // The segment holding offset (Start() <= offset < end).
         size_t SegmentAt(SInt32 offset) const;
         SInt32 SegmentEnd(size_t index) const { return index + 1 < starts.size() ? starts[index + 1] : end; }
-        // Adds whole segments up to `to`, as far as the text goes.
-        void Extend(const PERec* record, const ColumnMeasure& measure, SInt32 to);
+        // Adds whole segments up to `to`, as far as the text goes, taking
+        // those the source counted (when given) as they are.
+        void Extend(const PERec* record, const ColumnMeasure& measure, SInt32 to, const PEColumnIndex* source);
+        // Adds the segments of source's stretch from end on, as far as to
+        // (the first of them cut to start at end).
+        void TakeFrom(const PERec* record, const ColumnMeasure& measure, SInt32 to, const PEColumnIndex& source);
+        // Adds segments measured afresh up to `to`.
+        void Measure(const PERec* record, const ColumnMeasure& measure, SInt32 to);
         // Drops the segments from index on.
         void TruncateAt(size_t index);
+        // Counts again at most mostCountedAgain units of touched segments
+        // (dropping them from there on otherwise).
         void AdjustForEdit(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 oldEnd,
-                           SInt32 newLength);
+                           SInt32 newLength, SInt64 mostCountedAgain);
     };
 
     static Effect EffectOf(const PERec* record, const ColumnMeasure& measure, SInt32 from, SInt32 to);
@@ -120,9 +152,15 @@ private:
     Stretch& StretchFor(const PERec* record, const ColumnMeasure& measure, SInt32 start, SInt32 end);
     // Where a stretch asked to reach end is extended to.
     static SInt32 ReadAheadEnd(const PERec* record, const Stretch& stretch, SInt32 end);
+    // The stretch holding offset (Start() <= offset < end), or null.
+    const Stretch* StretchHolding(SInt32 offset) const;
+    // The record's index of long lines when it counted with these tab stops
+    // (and is not this one), or null.
+    const PEColumnIndex* SourceFor(const PERec* record, const ColumnMeasure& measure) const;
     // A stretch reads ahead at most this many units at a time.
     static constexpr SInt32 kMostReadAhead = SInt32(8) << 20;
 
+    Kind fKind;
     ColumnMeasure fMeasure;
     std::vector<Stretch> fStretches;
     UInt64 fUses = 0;

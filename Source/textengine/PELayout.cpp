@@ -248,6 +248,9 @@ static void ResetPieces(PEViewGroup* group, LineLayout* line) {
 
 namespace {
 
+// How far from a whole column a span may start, in columns.
+constexpr double kWholeColumnTolerance = 1e-3;
+
 // How far span pieces may reach: a span ends by offset `end` and left of x
 // `right`, so that what a caller measures to is made of real pieces.
 struct SpanLimit {
@@ -267,11 +270,14 @@ static bool AppendSpan(PEViewGroup* group, LineLayout* line, SInt32 pos, SInt32 
     const ColumnMeasure measure = ColumnMeasureOf(group);
     if (measure.advance <= 0)
         return false;
-    // The span starts on a whole column (nothing before it was wider).
+    // The span starts on a whole column (nothing before it was wider). The
+    // sums of advances are far more exact than a thousandth of a column even
+    // millions of columns in; a tolerance growing with the column would let a
+    // span start beside a wide character's edge and shift what follows.
     const CGFloat x = line->MeasuredRight();
     const double columns = (x - line->indent) / measure.advance;
     SInt64 column = std::llround(columns);
-    if (std::abs(columns - static_cast<double>(column)) > 1e-6 * std::max(1.0, columns))
+    if (std::abs(columns - static_cast<double>(column)) > kWholeColumnTolerance)
         return false;
     const SInt64 first = column;
     // Ending on a boundary of the column index lets the next span start on

@@ -92,6 +92,7 @@ OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record
     record->gapStart = length;
     record->gapLength = capacity - length;
     RebuildLines(record);
+    record->longLineColumns.Clear();
     if (record->views.textDidChange)
         record->views.textDidChange(record, 0, oldLength, length);
     return noErr;
@@ -233,6 +234,7 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     record->textLength += length;
     const SInt32 lineDelta = record->lineIndex.GetCount() - record->lineBreakCount;
     record->lineBreakCount = record->lineIndex.GetCount();
+    record->longLineColumns.AdjustForEdit(record, start, end, length);
     if (record->textChangedProc)
         record->textChangedProc(record, start, removed, length, lineDelta, record->textChangedContext);
     if (record->views.textDidChange)

@@ -17,6 +17,7 @@
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreServices/TextEncodingConverter.h"
+#include "textengine/PEColumnIndex.h"
 #include "textengine/PELineIndex.h"
 #include "textengine/PERecViewState.h"
 
@@ -48,6 +49,10 @@ struct PERec {
     SInt32 lineBreakCount = 0;
     bool formFeedBreaks = false;
     PELineIndex lineIndex;  // starts of hard lines 1..lineBreakCount
+    // What the segments of the longest lines do to the column, counted
+    // ahead by the text storage for the panes; kept by edits, emptied when
+    // the whole text is replaced.
+    PEColumnIndex longLineColumns{PEColumnIndex::kLongLines};
 
     // Record identity.
     bool isPrintRecord = false;

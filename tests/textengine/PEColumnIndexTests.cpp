@@ -1,5 +1,7 @@
 #include "PaneTestSupport.h"
+#include "TextStorageTestSupport.h"
 
+#include "foundation/ObjectRef.h"
 #include "textengine/PEColumnIndex.h"
 
 #include <algorithm>
@@ -185,6 +187,122 @@ TEST(PEColumnIndexTest, SpansOfALongLineStayTrueThroughEdits) {
         }
         EXPECT_GT(spans.group->columnIndex.SegmentCount(), 0U);
         EXPECT_EQ(pieces.group->columnIndex.SegmentCount(), 0U);
+    }
+}
+
+// A text storage whose second line is long enough to be counted ahead:
+// words, spaces and tabs, with a wide character, an accented one, a
+// surrogate pair and a control at a few places. The storage has found its
+// longest line, as a window asks when it opens the document.
+struct LongLineStorage {
+    explicit LongLineStorage(std::mt19937& random) : storage(CTextStorage::Create(nullptr)) {
+        static const char16_t* const kPlain[] = {u"word", u" ", u"\t", u"x", u"if (a)", u"\t\t"};
+        static const char16_t* const kOthers[] = {u"\u5B57", u"\u00E9", u"\U0001F600", u"\x01"};
+        std::u16string line;
+        while (line.size() < size_t(PEColumnIndex::kLongLineLength + 60 * kSegment))
+            line += kPlain[random() % 6];
+        for (const char16_t* other : kOthers)
+            line.insert(random() % line.size(), other);
+        auto text = Adopt(MakeString(u"top\n" + line + u"\nend"));
+        EXPECT_EQ(storage->SetText(text), noErr);
+        SInt32 start = 0, length = 0;
+        storage->GetLongestLine(&start, &length);
+        EXPECT_EQ(start, 4);
+    }
+    PERec* Record() const { return storage->GetRecord(); }
+    SInt32 LineEnd() const { return PEFindLineEnd(4, Record()); }
+
+    SmartPtr<CTextStorage> storage;
+};
+
+// Plain words and tabs, now and then a wide character.
+std::u16string TypedText(std::mt19937& random, size_t length) {
+    std::u16string text = RandomText(random, length, false);
+    if (random() % 3 == 0)
+        text.insert(random() % (text.size() + 1), u"\u5B57");
+    return text;
+}
+
+// A pane group's index counting a line its storage counted ahead, and the
+// record's own index of long lines: counts from the line's start, from just
+// after the units that stop a count and from anywhere, to places far into
+// the line, are the units' own, with the storage's tab stops (the counts
+// ahead are taken) and with others (they are not), through edits before,
+// inside and across the line, some of them larger than a pane's index counts
+// again; and the record's index still holds the whole line after each.
+TEST(PEColumnIndexTest, ALineCountedAheadCountsAsTheUnitsDoThroughEdits) {
+    std::mt19937 random(31);
+    for (const SInt64 tabColumns : {SInt64(4), SInt64(3)}) {
+        SCOPED_TRACE(tabColumns);
+        LongLineStorage text(random);
+        PERec* record = text.Record();
+        ASSERT_GE(record->longLineColumns.SegmentCount(), size_t(PEColumnIndex::kLongLineLength / kSegment));
+        const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
+        PEColumnIndex index;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            const SInt32 lineEnd = text.LineEnd();
+            if (round % 4 == 3) {
+                const SInt32 at = 4 + PlaceNear(random, lineEnd - 4);
+                const bool large = round % 8 == 7;
+                const SInt32 end = std::min(lineEnd, at + static_cast<SInt32>(random() % (large ? 90 * kSegment : 9)));
+                const std::u16string typed = TypedText(random, large ? 80 * kSegment : 1 + random() % 5);
+                ASSERT_EQ(PEReplaceRange(record, at, end, reinterpret_cast<const UniChar*>(typed.data()),
+                                         static_cast<SInt32>(typed.size())),
+                          noErr);
+                index.AdjustForEdit(record, at, end, static_cast<SInt32>(typed.size()));
+                EXPECT_GE(record->longLineColumns.SegmentCount() * 2 * kSegment, size_t(text.LineEnd() - 4));
+                continue;
+            }
+            SInt32 from = 4;
+            if (round % 3 == 1) {
+                // Just past a unit that stops a count.
+                SInt64 ignored = 0;
+                const SInt32 stop =
+                    pe::CountColumnsOfText(record, 4 + PlaceNear(random, lineEnd - 4), lineEnd, measure, &ignored);
+                from = std::min(lineEnd, stop + 1);
+            } else if (round % 3 == 2) {
+                from = 4 + PlaceNear(random, lineEnd - 4);
+            }
+            const SInt32 to = from + static_cast<SInt32>(random() % static_cast<unsigned>(lineEnd - from + 1));
+            for (const SInt32 end : {to, lineEnd}) {
+                SInt64 expected = 3, counted = 3;
+                const SInt32 stopped = pe::CountColumnsOfText(record, from, end, measure, &expected);
+                ASSERT_EQ(index.CountColumns(record, measure, from, end, &counted), stopped) << from << " " << end;
+                ASSERT_EQ(counted, expected) << from << " " << end;
+            }
+        }
+    }
+}
+
+// A pane showing a line its storage counted ahead places offsets far into
+// it (past tabs, wide characters and a surrogate pair) where a pane whose
+// record counted nothing ahead places them, before and after edits.
+TEST(PEColumnIndexTest, APaneFindsALineCountedAheadWhereItsUnitsPutIt) {
+    NSAutoreleasePool pool;
+    std::mt19937 random(37);
+    LongLineStorage text(random);
+    PaneFixture ahead(text.Record());
+    PaneFixture plain(TextOf(text.storage.Get()));
+    ASSERT_EQ(plain.record->longLineColumns.SegmentCount(), 0U);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            const SInt32 at = 4 + PlaceNear(random, text.LineEnd() - 4);
+            const std::u16string typed = TypedText(random, round % 2 ? 3 : 70 * kSegment);
+            const SInt32 end = std::min(text.LineEnd(), at + static_cast<SInt32>(random() % 3000));
+            ahead.Replace(at, end, typed);
+            plain.Replace(at, end, typed);
+        }
+        ++ahead.group->layoutGeneration;
+        ++plain.group->layoutGeneration;
+        ahead.group->columnIndex.Clear();  // the pane's first visit
+        const SInt32 lineEnd = text.LineEnd();
+        for (const SInt32 offset : {lineEnd, lineEnd - 1, lineEnd / 2, 4 + PlaceNear(random, lineEnd - 4)}) {
+            ExpectSameHitsAt(ahead, plain, 1, offset);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

@@ -41,17 +41,21 @@ private:
 inline NSFont* MonoFont(CGFloat size = 12) { return NSFont::fontWithName(NSSTR("DejaVu Sans Mono"), size); }
 
 struct PaneFixture {
+    // A record of its own holding text.
     explicit PaneFixture(const std::u16string& text, Rect frame = Rect(0, 0, 400, 600))
-        : delegate(frame) {
+        : delegate(frame), ownsRecord(true) {
         record = PENew(0, nullptr);
         PESetText(reinterpret_cast<const UniChar*>(text.data()), static_cast<SInt32>(text.size()), record);
-        pane = PENewView(&delegate, nullptr, record, nullptr);
-        EXPECT_EQ(PESetFont(pane, MonoFont(), 1.0f, 1.0f), noErr);
-        group = pane->group;
+        ShowRecord();
+    }
+    // A pane on a record someone else owns (a text storage's).
+    explicit PaneFixture(PERec* shown, Rect frame = Rect(0, 0, 400, 600)) : delegate(frame), record(shown) {
+        ShowRecord();
     }
     ~PaneFixture() {
         PEDisposeView(pane, record);
-        PEDispose(record);
+        if (ownsRecord)
+            PEDispose(record);
     }
     PaneFixture(const PaneFixture&) = delete;
     PaneFixture& operator=(const PaneFixture&) = delete;
@@ -73,9 +77,17 @@ struct PaneFixture {
     }
 
     RecordingDelegate delegate;
+    bool ownsRecord = false;
     PERec* record = nullptr;
     PEView* pane = nullptr;
     PEViewGroup* group = nullptr;
+
+private:
+    void ShowRecord() {
+        pane = PENewView(&delegate, nullptr, record, nullptr);
+        EXPECT_EQ(PESetFont(pane, MonoFont(), 1.0f, 1.0f), noErr);
+        group = pane->group;
+    }
 };
 
 // Display line `line` of two panes is hit alike at offset: x of the offset,
