@@ -160,6 +160,9 @@ OSStatus AddViewForWidget(QWidget* widget, HIViewRef parent) {
     const ControlID controlID = {*signature, hasID ? id : 0};
     SetControlID(view, &controlID);
     SetControlCommandID(view, *command);
+    if (const QByteArray identifier = widget->objectName().toUtf8(); !identifier.isEmpty())
+        SetControlProperty(view, kNibViewPropertyCreator, kNibViewIdentifierTag, ByteCount(identifier.size()),
+                           identifier.constData());
     HIViewAddSubview(parent, view);  // the tree holds it from here
     if (widget->property("cancelButton").toBool()) {
         const Boolean cancel = true;
@@ -282,6 +285,16 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName,
         return kIBCarbonRuntimeCantFindNibFile;
     *outNib = new OpaqueIBNibRef{std::move(folder)};
     return noErr;
+}
+
+CFStringRef CopyNibViewIdentifier(HIViewRef view) {
+    ByteCount size = 0;
+    if (!view || GetControlPropertySize(view, kNibViewPropertyCreator, kNibViewIdentifierTag, &size) != noErr)
+        return nullptr;
+    std::string bytes(size, '\0');
+    if (GetControlProperty(view, kNibViewPropertyCreator, kNibViewIdentifierTag, size, nullptr, bytes.data()) != noErr)
+        return nullptr;
+    return CFStringCreateWithUTF8(bytes);
 }
 
 OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNib) {

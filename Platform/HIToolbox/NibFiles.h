@@ -30,6 +30,7 @@
 //   cancelButton      true for the window's cancel push button (a push
 //                     button with the default property is its default one)
 // A hidden widget gives a hidden view, a disabled one a disabled view.
+// A widget's objectName is its view's identifier (CopyNibViewIdentifier).
 
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/MacWindows.h"
@@ -54,3 +55,7 @@ OSStatus CreateNibReference(CFStringRef nibName, IBNibRef* outNib);
 // application runs). Nothing is left behind on failure.
 OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* outWindow);
 void DisposeNibReference(IBNibRef nib);
+
+// The identifier (objectName) the view was loaded with (+1); null without one.
+enum : OSType { kNibViewPropertyCreator = 'QLnb', kNibViewIdentifierTag = 'idnt' };
+CFStringRef CopyNibViewIdentifier(HIViewRef view);

@@ -12,6 +12,7 @@
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
 #include "app/ScrollerTickPanes.h"
+#include "app/SupportFolders.h"
 #include "compare/ASCIITransliteration.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
@@ -32,6 +33,7 @@
 #include "editingwindow/ZendrelTextOptionsSheetController.h"
 #include "find/CFindManager.h"
 #include "find/CFindWindow.h"
+#include "editingwindow/ScriptOutputLog.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
 #include "find/TextSearchEvents.h"
@@ -45,6 +47,8 @@
 #include "foundation/ScrollerTickMarks.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
+#include "pipeline/ScriptOutput.h"
+#include "pipeline/ShellCommand.h"
 #include "find/XTResultsList.h"
 #include "languages/builtin/CTagManager.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
@@ -234,6 +238,28 @@ OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
     return list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title.Get(), nullptr);
 }
 
+// A script's output goes to the window or log its settings choose; its
+// environment names the front document's language.
+void InstallScriptServices() {
+    SetScriptOutputWriter([](CFStringRef text, CFURLRef script, CFStringRef name, CFDictionaryRef settings) {
+        NSURL* logs = ApplicationLogsFolderURL(true);
+        char folder[PATH_MAX] = {};
+        const bool hasLogs = logs && CFURLGetFileSystemRepresentation(CFURLRef(logs), true,
+                                                                      reinterpret_cast<UInt8*>(folder), sizeof folder);
+        return WriteScriptOutputToLog(text, script, name, settings, hasLogs ? folder : "");
+    });
+    SetShellLanguageNamer([](OSType language, std::string* name, std::string* mode) {
+        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+        NSString* display = map ? map->languageName(language) : nullptr;
+        if (!display)
+            return false;
+        *name = CFStringGetUTF8(CFStringRef(display));
+        NSString* emacs = map->languageEmacsModeName(language);
+        *mode = emacs ? CFStringGetUTF8(CFStringRef(emacs)) : std::string();
+        return true;
+    });
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -247,6 +273,7 @@ void InstallApplicationHooks() {
     });
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
+    InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
     InstallLanguageHooks();
     InstallBuiltInLanguageModule();
@@ -284,6 +311,8 @@ void InstallApplicationHooks() {
 
 void RemoveApplicationHooks() {
     RemoveEditingWindowPresenters();
+    SetScriptOutputWriter(nullptr);
+    SetShellLanguageNamer(nullptr);
     SetFindKeystrokeProvider(nullptr);
     XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);

@@ -39,6 +39,7 @@
 #include "documents/AutoSaveRecovery.h"
 #include "documents/AutoSaveReopen.h"
 #include "documents/RecentSaveFolders.h"
+#include "pipeline/TemporaryFileRegistry.h"
 #include "documents/CDocument.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentStateStorageManager.h"
@@ -481,6 +482,7 @@ void CApplication::Finalize() {
     windowManager.reset();
     clipboards.reset();
     RemoveApplicationHooks();
+    DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
     SetErrorAlertServices(ErrorAlertServices());
     XQEditorConfig::shutdownEditorConfig();
     DisposeTextEncodingsList();

@@ -157,9 +157,12 @@ OSStatus CTextView::SetFontAndTabWidth(NSFont* font, SInt16 tabWidth, float magn
     return noErr;
 }
 
+// The storage measures its longest line in columns of this width.
 void CTextView::SetTabWidth(SInt16 characters) {
     PESetTabWidth(GetActivePEView(), characters);
     ApplySoftWrapIndentation(true);
+    if (fTextStorage)
+        fTextStorage->SetTabWidth(characters);
 }
 
 int CTextView::GetWidthOfCharacters(SInt32 count) {

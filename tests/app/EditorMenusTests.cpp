@@ -140,11 +140,12 @@ TEST_F(EditorMenus, TheApplicationsManagerIsTheEditorsAndItsCommandsHaveTheirPla
     EXPECT_EQ(GetMenuID(encodings), 148);
 }
 
-// The "#!" menu holds the commands that run the front document through its
-// language module's tools; a document whose language offers none has them
-// all disabled, and choosing one anyway changes nothing.
+// The "#!" menu holds the commands that run the front document by its "#!"
+// line or through its language module's tools; a document with neither has
+// them all disabled, and choosing one anyway changes nothing.
 TEST_F(EditorMenus, TheShebangMenuFollowsTheFrontDocumentsLanguageModule) {
-    const std::map<UInt32, bool> none = {{22005, false}, {22007, false}, {22015, false}, {22016, false}, {22012, false}};
+    const std::map<UInt32, bool> none = {{22005, false}, {22007, false}, {22008, false},
+                                         {22015, false}, {22016, false}, {22012, false}};
     CTolvarEditingWindow* window = Open("notes.txt", "no tools for plain text\n");
     ASSERT_TRUE(window);
     EXPECT_EQ(OpenedStates(1138), none);

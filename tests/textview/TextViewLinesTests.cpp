@@ -556,6 +556,14 @@ TEST(TextViewLines, ResetDisplaySettingsAsksFirst) {
     }
 }
 
+// The storage measures its longest line with the view's tab stops.
+TEST(TextViewLines, TheStorageCountsColumnsWithTheViewsTabWidth) {
+    TextViewWindow w("a\tb|\nlonger line");
+    w.view->SetTabWidth(16);
+    EXPECT_EQ(w.storage->GetTabWidth(), 16);
+    EXPECT_EQ(w.storage->GetLongestLineColumns(), 17);  // "a", a tab to column 16, "b"
+}
+
 TEST(TextViewLines, ASelectedNameTakesItsLineReference) {
     struct Row {
         const char* before;
