@@ -96,12 +96,16 @@ private:
     bool fInitialized = false;
 };
 
+// What the child leads: nothing of its own, a process group, or a session
+// (which is a process group without a terminal).
+enum class ChildLeads { kNothing, kGroup, kSession };
+
 // Spawn attributes giving the child the default signal mask and a default
-// SIGPIPE, whatever this thread blocks or ignores; with ownGroup, a process
-// group of its own. Error is the errno value of a failure (0: none).
+// SIGPIPE, whatever this thread blocks or ignores, and what it leads. Error
+// is the errno value of a failure (0: none).
 class StSpawnAttributes {
 public:
-    explicit StSpawnAttributes(bool ownGroup) {
+    explicit StSpawnAttributes(ChildLeads leads) {
         fError = posix_spawnattr_init(&fAttributes);
         if (fError != 0)
             return;
@@ -111,8 +115,10 @@ public:
         sigemptyset(&pipeOnly);
         sigaddset(&pipeOnly, SIGPIPE);
         short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-        if (ownGroup)
+        if (leads == ChildLeads::kGroup)
             flags |= POSIX_SPAWN_SETPGROUP;
+        else if (leads == ChildLeads::kSession)
+            flags |= POSIX_SPAWN_SETSID;
         if ((fError = posix_spawnattr_setsigmask(&fAttributes, &none)) == 0 &&
             (fError = posix_spawnattr_setsigdefault(&fAttributes, &pipeOnly)) == 0 &&
             (fError = posix_spawnattr_setpgroup(&fAttributes, 0)) == 0)
@@ -356,7 +362,7 @@ ChildProcessResult ChildProcess::Run() const {
     AddOutput(actions, fOutput, output, STDOUT_FILENO);
     AddOutput(actions, fError, error, STDERR_FILENO);
     AddFolderAndClosing(actions, fWorkingFolder);
-    const StSpawnAttributes attributes(true);
+    const StSpawnAttributes attributes(ChildLeads::kGroup);
     StBlockedSigPipe blocked;
     pid_t child = 0;
     if ((result.error = Spawn(fArguments, fEnvironment, fSearchesPath, actions, attributes, &child)) != 0)
@@ -389,7 +395,7 @@ ChildProcessResult ChildProcess::Run() const {
 int ChildProcess::Launch() const {
     StSpawnActions actions;
     AddFolderAndClosing(actions, fWorkingFolder);
-    const StSpawnAttributes attributes(false);
+    const StSpawnAttributes attributes(ChildLeads::kNothing);
     pid_t child = 0;
     if (int error = Spawn(fArguments, fEnvironment, fSearchesPath, actions, attributes, &child))
         return error;
@@ -399,4 +405,67 @@ int ChildProcess::Launch() const {
         }
     }).detach();
     return 0;
+}
+
+int ChildProcess::Start(std::unique_ptr<RunningChild>* child) const {
+    StPipe input, output, error;
+    if (int failure = input.Open())
+        return failure;
+    if (int failure = output.Open())
+        return failure;
+    if (int failure = error.Open())
+        return failure;
+    StSpawnActions actions;
+    actions.AddDup2(input.readEnd.Get(), STDIN_FILENO);
+    actions.AddDup2(output.writeEnd.Get(), STDOUT_FILENO);
+    actions.AddDup2(error.writeEnd.Get(), STDERR_FILENO);
+    AddFolderAndClosing(actions, fWorkingFolder);
+    const StSpawnAttributes attributes(ChildLeads::kSession);
+    pid_t pid = 0;
+    if (int failure = Spawn(fArguments, fEnvironment, fSearchesPath, actions, attributes, &pid))
+        return failure;
+    *child = std::make_unique<RunningChild>(pid, input.writeEnd.Release(), output.readEnd.Release(),
+                                            error.readEnd.Release());
+    return 0;
+}
+
+RunningChild::RunningChild(pid_t pid, int input, int output, int error)
+    : fPid(pid), fInput(input), fOutput(output), fError(error) {}
+
+RunningChild::~RunningChild() {
+    fInput.Reset();
+    if (!HasEnded())
+        Terminate(std::chrono::milliseconds(0));
+}
+
+bool RunningChild::HasEnded() {
+    if (fReaped)
+        return true;
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = ::waitpid(fPid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == fPid || (reaped < 0 && errno == ECHILD)) {
+        fReaped = true;
+        fWaitStatus = reaped == fPid ? status : -1;
+    }
+    return fReaped;
+}
+
+void RunningChild::Terminate(std::chrono::milliseconds grace) {
+    if (HasEnded())
+        return;
+    ::kill(-fPid, SIGTERM);
+    const Clock::time_point deadline = Clock::now() + grace;
+    while (Clock::now() < deadline) {
+        if (HasEnded())
+            return;
+        ::usleep(5000);
+    }
+    ::kill(-fPid, SIGKILL);
+    int status = 0;
+    while (::waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fReaped = true;
+    fWaitStatus = status;
 }

@@ -25,7 +25,13 @@
 // group and reaps it soon after (within some 50 ms) another thread calls
 // Stop, or at once when Stop came before the start.
 //
+// Talking: Start begins a child that lives as long as its RunningChild and
+// keeps its three standard streams as pipes to us, for a program spoken to
+// over a protocol; it leads a session of its own, so it has no terminal.
+//
 // Failures: nothing raises; the result says how the run ended.
+
+#include "Posix/StFileDescriptor.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/types.h>
 
 // What becomes of a standard output stream of the child under Run.
 enum class ChildStream {
@@ -74,6 +81,37 @@ struct ChildProcessResult {
     bool ExitedWithStatusZero() const { return ending == ChildEnding::kExited && exitStatus == 0; }
 };
 
+// A child begun by ChildProcess::Start. The holder writes its standard
+// input and reads its standard output and error through the three pipe ends
+// (each closes with the holder, or earlier by Reset). Going, the holder
+// kills the child's process group (SIGKILL) when it still runs, and reaps it.
+// Used by one thread at a time.
+class RunningChild {
+public:
+    RunningChild(pid_t pid, int input, int output, int error);
+    ~RunningChild();
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    pid_t GetPid() const { return fPid; }
+    StFileDescriptor& Input() { return fInput; }    // the write end of its standard input
+    StFileDescriptor& Output() { return fOutput; }  // the read end of its standard output
+    StFileDescriptor& Error() { return fError; }    // the read end of its standard error
+    // Whether it has ended; reaps it then (without waiting).
+    bool HasEnded();
+    // Its wait status once it has ended and been reaped (-1 before).
+    int GetWaitStatus() const { return fWaitStatus; }
+    // Asks it to end (SIGTERM to its group), gives it the grace time, then
+    // kills the group; returns once it has been reaped.
+    void Terminate(std::chrono::milliseconds grace);
+
+private:
+    pid_t fPid;
+    bool fReaped = false;
+    int fWaitStatus = -1;
+    StFileDescriptor fInput, fOutput, fError;
+};
+
 class ChildProcess {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{30000};
@@ -104,6 +142,10 @@ public:
     // streams and process group, and no input, output or bound applies.
     // 0 once started, else the errno value (ENOENT: no such program).
     int Launch() const;
+    // Starts the child with pipes for its three standard streams (the input
+    // bytes, the stream choices and the bounds do not apply). 0 with *child
+    // set, else the errno value.
+    int Start(std::unique_ptr<RunningChild>* child) const;
 
 private:
     std::vector<std::string> fArguments;

@@ -102,3 +102,13 @@ void RemoveTerminationSignalHandler() {
         sigaction(kSignals[i], &installed->previous[i], nullptr);
     gWriteEnd = -1;
 }
+
+void IgnoreBrokenPipes() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}

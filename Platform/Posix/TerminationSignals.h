@@ -24,3 +24,8 @@ using TerminationSignalHandler = std::function<void(int signalNumber)>;
 // 0, or the errno value of the pipe or sigaction that failed (nothing is then installed).
 int InstallTerminationSignalHandler(TerminationSignalHandler handler);
 void RemoveTerminationSignalHandler();
+
+// A write to a pipe or socket whose reader went reports EPIPE instead of
+// ending the process: SIGPIPE becomes ignored, unless someone already chose
+// what it does. Once per process; any thread.
+void IgnoreBrokenPipes();

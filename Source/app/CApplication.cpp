@@ -61,6 +61,8 @@
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
 #include "prefs/window/PreferencePanes.h"
+#include "remote/CRemoteTextDocument.h"
+#include "remote/RemoteDocuments.h"
 #include "pipeline/AttachmentScripts.h"
 #include "foundation/NSURL-Extensions.h"
 #include "projects/CProjectDocument.h"
@@ -190,16 +192,6 @@ void RaiseOpenFilesLimit() {
         return;
     limit.rlim_cur = limit.rlim_max < kWantedOpenFiles ? limit.rlim_max : kWantedOpenFiles;
     setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-void IgnoreBrokenPipes() {
-    static const bool done = [] {
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    (void)done;
 }
 
 // The event's parameter as a boolean; the default when it is missing or not one.
@@ -431,6 +423,7 @@ void CApplication::RegisterKinds() {
                                   Adopt(CFStringCreateWithCString(nullptr, palette.name, kCFStringEncodingUTF8)));
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
+    windowManager->RegisterDocumentType(kRemoteTextDocumentClass, 'TxtW', true, MakeRemoteTextDocument);
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');

@@ -1,8 +1,8 @@
 // The URLs the application claims and what each opens: its window and
 // document URLs, "txmt" (a place in a file), "file" and "editor" (a file,
-// with its line and column), its own schemes (a software-update check) and,
-// told that they cannot be opened here, the remote and documentation
-// schemes. 'GURL' events bring them from other programs, the command line
+// with its line and column), its own schemes (a software-update check), the
+// ftp and sftp URLs of files on servers (opened by the remote-file layer)
+// and, told that they cannot be opened here, the documentation schemes. 'GURL' events bring them from other programs, the command line
 // and the application itself. A URL from outside opens a document or a
 // window and never runs anything.
 
@@ -17,6 +17,7 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/AEValueAccess.h"
+#include "remote/RemoteDocuments.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
 
@@ -179,7 +180,8 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
     if (SchemeIsOneOf(scheme, {CFSTR("ftp"), CFSTR("sftp")})) {
         if (!event)
             return paramErr;
-        RefuseURL(url, "this version of Quillet does not open files on servers");
+        OpenRemoteURLEvent(event, url);
+        return noErr;
     }
     if (SchemeIsOneOf(scheme, {CFSTR("x-perldoc"), CFSTR("x-pydoc"), CFSTR("x-rubydoc")}))
         RefuseURL(url, "this version of Quillet has no documentation lookup");

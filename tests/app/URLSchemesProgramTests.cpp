@@ -102,7 +102,7 @@ TEST(URLSchemesProgram, RefusedURLsSayWhyAndOpenNothing) {
         {"txmt://open?url=http://example.com/run.sh", "only file URLs are opened, not \u201Chttp\u201D ones"},
         {"txmt://open?url=file://" + folder.Path("x/../run.sh"), "its path goes through \u201C..\u201D"},
         {"gopher://example.com/1", "Quillet does not open \u201Cgopher\u201D URLs"},
-        {"sftp://-oProxyCommand=sh/x", "does not open files on servers"},
+        {"sftp://-oProxyCommand=sh/x", "cannot be used as the name of an SFTP server"},
         {"file://" + folder.Path("missing.txt"), ""},
     };
     for (const auto& c : cases) {

@@ -209,3 +209,37 @@ TEST(ChildProcessTest, TheChildGetsNoOtherDescriptorAndADefaultSigPipe) {
     EXPECT_FALSE(IgnoresSigPipe(status));
     ::close(stray);
 }
+
+TEST(ChildProcessTest, AStartedChildIsSpokenToOverItsPipesAndLeadsASessionOfItsOwn) {
+    std::unique_ptr<RunningChild> child;
+    ASSERT_EQ(ChildProcess({"/bin/sh", "-c", "read line; echo \"got $line\"; echo oops >&2; read -r a b c d e sid rest < /proc/$$/stat; echo $sid"})
+                  .Start(&child),
+              0);
+    ASSERT_EQ(::write(child->Input().Get(), "hello\n", 6), 6);
+    child->Input().Reset();
+    std::string output;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(child->Output().Get(), buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    n = ::read(child->Error().Get(), buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n > 0 ? size_t(n) : 0), "oops\n");
+    EXPECT_EQ(output.substr(0, 10), "got hello\n");
+    EXPECT_EQ(std::stoi(output.substr(10)), child->GetPid()) << "the child is its session's leader";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!child->HasEnded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(child->HasEnded());
+}
+
+TEST(ChildProcessTest, AStartedChildThatIgnoresTerminationIsKilledAfterItsGrace) {
+    std::unique_ptr<RunningChild> child;
+    ASSERT_EQ(ChildProcess({"/bin/sh", "-c", "trap '' TERM; echo ready; sleep 30"}).Start(&child), 0);
+    char buffer[8];
+    ASSERT_GT(::read(child->Output().Get(), buffer, sizeof buffer), 0);
+    const auto start = std::chrono::steady_clock::now();
+    child->Terminate(200ms);
+    EXPECT_TRUE(child->HasEnded());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(WIFSIGNALED(child->GetWaitStatus()));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// CFTPClient: the FTP client (RFC 959) over plain sockets: one control
+// connection, and a passive data connection (EPSV, else PASV) for each
+// listing and transfer, always in image type.
+//
+// Login: the user and password given to Connect; an anonymous login (no
+// user, "ftp" or "anonymous") sends "anonymous" and, without a password,
+// "guest@". The password is sent to the server and kept in memory for the
+// life of the connection only; it is never logged. FTP itself carries it in
+// the clear, as it carries the files.
+//
+// Nothing from outside changes what a command does: a name or path holding
+// CR, LF or NUL is refused (paramErr) before anything is sent. A server
+// reply of class 4 or 5 fails the operation with 22000 plus the reply's
+// number (550 gives 22550), its text the failure text; a connection that
+// breaks or stays silent longer than the time-out ("FTPConnectionTimeout",
+// seconds) fails with kFTPConnectionLostErr and closes the connection; while
+// the client is in use, the next operation logs in again and returns to the
+// folder it was in.
+//
+// Uploads go to a fresh name beside the target and are renamed over it
+// (RNFR/RNTO), so a failure half way leaves the old file whole; the target's
+// permissions, as its listing shows them, are given to the new file ("SITE
+// CHMOD"). A server that refuses that gets the old file written over in
+// place instead, so the permissions are never lost. Downloads read to the end.
+//
+// Life: a TObject held by SmartPtr; Finalize sends QUIT and closes. Main
+// thread only; every operation blocks until it is done.
+
+#include "Posix/StFileDescriptor.h"
+#include "remote/CFileTransferClient.h"
+
+enum : OSStatus {
+    kFTPReplyStatusBase = 22000,     // plus the number of a refusing reply
+    kFTPConnectionLostErr = 22421,   // the control or data connection broke or timed out
+};
+
+class CFTPClient : public CFileTransferClient {
+public:
+    static SmartPtr<CFTPClient> New();
+
+    OSStatus Connect(const std::string& host, unsigned port, const std::string& user,
+                     const std::string& password) override;
+    OSStatus Disconnect() override;
+    OSStatus ChangeDirectory(const std::string& path) override;
+    OSStatus GetCurrentDirectory(std::string* directory, bool refresh) override;
+    OSStatus PutFile(const std::string& localPath, const std::string& directory, const std::string& name) override;
+    OSStatus GetFile(const std::string& localPath, const std::string& directory, const std::string& name,
+                     int64_t expectedSize) override;
+    OSStatus ListDirectory(const std::string& path, bool showHidden, std::vector<FTPItemRecord>* items) override;
+    OSStatus DeleteFile(const std::string& name) override;
+    OSStatus Rename(const std::string& oldName, const std::string& newName) override;
+    OSStatus SetPermissions(const std::string& name, int mode) override;
+    OSStatus MakeDirectory(const std::string& name) override;
+    OSStatus RemoveDirectory(const std::string& name) override;
+
+    // The directory (empty: the remembered one) and the name joined.
+    std::string JoinRemotePath(const std::string& directory, const std::string& name) const;
+
+protected:
+    CFTPClient() = default;
+    ~CFTPClient() override;
+    void Finalize() override;
+
+private:
+    struct Reply {
+        int code = 0;
+        std::string text;
+    };
+    // Sends the command (refusing CR, LF and NUL) and reads its reply.
+    OSStatus Command(const std::string& command, const std::string& argument, Reply* reply);
+    // The command, which must be answered with a reply of class 2 (or 3 when allowed).
+    OSStatus Expect(const std::string& command, const std::string& argument, bool intermediateAllowed = false);
+    OSStatus ReadReply(Reply* reply);
+    OSStatus ReadLine(std::string* line);
+    OSStatus SendAll(int descriptor, const char* data, size_t length);
+    OSStatus Refused(const Reply& reply);
+    OSStatus Lost();
+    // Opens a passive data connection.
+    OSStatus OpenDataConnection(StFileDescriptor* data);
+    // Runs a data command: opens the connection, sends the command, then
+    // moves the bytes (into *received, or from the local file) and reads the end reply.
+    OSStatus Transfer(const std::string& command, const std::string& argument, std::string* received,
+                      int localFile, int localOutput);
+    OSStatus CloseConnection();
+    // Opens the control connection and logs in with the kept account.
+    OSStatus LogIn();
+    // While in use, logs in again (and returns to the remembered folder) when
+    // the connection was lost; kFTPConnectionLostErr when not in use.
+    OSStatus Ready();
+    // Whether the server closed the control connection (or is closing it) since the last reply.
+    bool ControlConnectionEnded() const;
+    // The permissions the listing of the path shows; 0xFFFF when it shows no one entry.
+    uint16_t ListedMode(const std::string& path);
+    // Gives the file the permissions (SITE CHMOD); whether it has them now.
+    bool GaveMode(const std::string& path, uint16_t mode);
+
+    StFileDescriptor fControl;
+    std::string fPending;  // bytes read past the last reply line
+    std::string fHost, fUser;
+    std::string fPassword;  // in memory only, for logging in again; wiped when the connection closes
+    unsigned fPort = 0;
+    std::string fRememberedDirectory;
+    double fTimeOut = 30;
+};
+
+// The entries of a Unix "ls -l" listing (lines that are not entries are skipped).
+std::vector<FTPItemRecord> ParseFTPListing(const std::string& listing, bool showHidden, bool showParent);

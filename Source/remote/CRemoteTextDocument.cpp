@@ -1,0 +1,95 @@
+#include "remote/CRemoteTextDocument.h"
+
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "scripting/CAERecord.h"
+
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+std::string PathOfRecord(const AEFileRecord& file) {
+    CFURLRef url = file.GetURL();
+    auto path = Adopt(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
+    return path ? CFStringGetUTF8(path.Get()) : std::string();
+}
+
+}  // namespace
+
+SmartPtr<CRemoteTextDocument> CRemoteTextDocument::New(const RemoteLocation& location,
+                                                       CFileTransferrer* transferrer, const std::string& copyPath) {
+    CRemoteTextDocument* document = new (std::nothrow) CRemoteTextDocument(location, transferrer, copyPath);
+    if (!document)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    SmartPtr<CRemoteTextDocument> held(document);
+    if (!held->GetTextStorage())
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    auto display = Adopt(CFStringCreateWithUTF8(RemoteLocationDisplayURL(location)));
+    held->SetDisplayPath(display.Get());
+    return held;
+}
+
+CRemoteTextDocument::CRemoteTextDocument(const RemoteLocation& location, CFileTransferrer* transferrer,
+                                         const std::string& copyPath)
+    : fLocation(location), fTransferrer(transferrer), fCopyPath(copyPath) {}
+
+CRemoteTextDocument::~CRemoteTextDocument() = default;
+
+void CRemoteTextDocument::Finalize() {
+    if (!fLastUploadFailed && !fCopyPath.empty())
+        ::unlink(fCopyPath.c_str());
+    if (fTransferrer && fTransferrer->GetClient()->IsConnected())
+        fTransferrer->Disconnect();
+    fTransferrer = nullptr;
+    CZendrelTextDocument::Finalize();
+}
+
+CFStringRef CRemoteTextDocument::CopyDisplayName() {
+    return CFStringCreateWithUTF8(fLocation.FileName());
+}
+
+void CRemoteTextDocument::Upload() {
+    CFileTransferClient* client = fTransferrer ? fTransferrer->GetClient() : nullptr;
+    if (!client)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (!client->IsConnected())
+        client->ThrowError(fTransferrer->Connect(fLocation.host, fLocation.port, fLocation.user, fLocation.password));
+    client->ThrowError(client->PutFile(fCopyPath, fLocation.FolderPath(), fLocation.FileName()));
+}
+
+OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {
+    if (OSStatus status = CZendrelTextDocument::AfterWrite(file))
+        return status;
+    if (PathOfRecord(file) != fCopyPath)
+        return noErr;
+    fLastUploadFailed = true;
+    Upload();
+    fLastUploadFailed = false;
+    return noErr;
+}
+
+DescType CRemoteTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,
+                                              void* context, AETypeList* requested) {
+    if (prop == 'FTP?')
+        return out.SetBoolean(true);
+    if (prop == 'FTPp') {
+        CAETempRecord record;
+        const auto putText = [&](AEKeyword key, const std::string& text) {
+            auto string = Adopt(CFStringCreateWithUTF8(text));
+            record.PutCFString(key, string.Get(), 0);
+        };
+        record.PutBoolean('SFTP', fLocation.sftp, 0);
+        putText('FTPh', fLocation.host);
+        if (fLocation.port)
+            record.PutSInt32('Port', SInt32(fLocation.port), 0);
+        if (!fLocation.user.empty())
+            putText('ArGU', fLocation.user);
+        putText('FTPc', fLocation.path);
+        if (fTransferrer)
+            record.PutSInt32('CnID', SInt32(fTransferrer->GetIdentifier()), 0);
+        CAEDesc::AssignCopy(*record.Ptr(), out);
+        return typeAERecord;
+    }
+    return CZendrelTextDocument::GetPropertyData(prop, out, desired, flags, context, requested);
+}

@@ -1,0 +1,381 @@
+#include "remote/CSFTPClient.h"
+
+#include "CoreServices/FileErrors.h"
+#include "Posix/StFileDescriptor.h"
+#include "foundation/CPrefManager.h"
+#include "remote/RandomNames.h"
+#include "foundation/Exception.h"
+#include "remote/SFTPCommand.h"
+#include "remote/SFTPProtocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// Seconds without a byte moved before a request gives up, when the
+// preference "SFTPConnectionTimeout" says nothing.
+constexpr double kDefaultTimeOut = 60;
+// Seconds between 1 January 1970 and 1 January 2001.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+double ConnectionTimeOut() {
+    const CPrefManager* prefs = CPrefManager::Shared();
+    const SInt16 seconds = prefs ? prefs->GetShort(CFSTR("SFTPConnectionTimeout")) : 0;
+    return seconds > 0 ? seconds : kDefaultTimeOut;
+}
+
+// The last line ssh wrote that says something (its "Permission denied ...").
+std::string LastWords(const std::string& errorText) {
+    size_t end = errorText.find_last_not_of("\r\n ");
+    if (end == std::string::npos)
+        return {};
+    const size_t start = errorText.rfind('\n', end);
+    return errorText.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+StFileDescriptor OpenLocalFile(const std::string& path, int flags) {
+    return StFileDescriptor(::open(path.c_str(), flags | O_CLOEXEC));
+}
+
+OSStatus ErrnoStatus() { return kPOSIXErrorStatusBase + errno; }
+
+}  // namespace
+
+SmartPtr<CSFTPClient> CSFTPClient::New() {
+    CSFTPClient* client = new (std::nothrow) CSFTPClient;
+    if (!client)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    return SmartPtr<CSFTPClient>(client);
+}
+
+CSFTPClient::~CSFTPClient() = default;
+
+void CSFTPClient::Finalize() {
+    CloseConnection();
+    CFileTransferClient::Finalize();
+}
+
+void CSFTPClient::CloseConnection() {
+    fProtocol.reset();
+    fCommand.reset();
+    fUseCount = 0;
+    std::fill(fPassword.begin(), fPassword.end(), '\0');
+    fPassword.clear();
+}
+
+OSStatus CSFTPClient::StatusForProtocolResult(int result) const {
+    if (result == kSFTPStatusNoConnection || result == kSFTPStatusConnectionLost) {
+        const int transport = fProtocol ? fProtocol->GetLastTransportError() : 0;
+        if (transport != 0 && transport != 255)
+            return transport;
+    }
+    if (result >= 1 && result <= 13)
+        return kSFTPServerStatusBase + result;
+    return result;
+}
+
+OSStatus CSFTPClient::Checked(int result) {
+    const OSStatus status = StatusForProtocolResult(result);
+    if (status == kSFTPConnectionLostErr || status == kSFTPHostKeyChangedErr || status == userCanceledErr) {
+        const std::string words = fCommand ? LastWords(fCommand->GetErrorText()) : std::string();
+        SetFailureText(words.empty() ? std::string() : "The SFTP connection to " + fHost + " ended: " + words);
+        // The next operation opens the connection again.
+        fProtocol.reset();
+        fCommand.reset();
+    } else if (status == kSFTPTimedOutErr) {
+        SetFailureText("The SFTP server " + fHost + " did not answer in time.");
+        Disconnect();
+    } else if (status != noErr) {
+        SetFailureText({});
+    }
+    return status;
+}
+
+OSStatus CSFTPClient::Connect(const std::string& host, unsigned port, const std::string& user,
+                              const std::string& password) {
+    if (fUseCount > 0) {
+        ++fUseCount;
+        return noErr;
+    }
+    SetFailureText({});
+    fHost = host;
+    fPort = port;
+    fUser = user;
+    fPassword = password;
+    if (OSStatus status = Open()) {
+        CloseConnection();
+        return status;
+    }
+    fRememberedDirectory = fProtocol->GetWorkingDirectory();
+    fUseCount = 1;
+    return noErr;
+}
+
+OSStatus CSFTPClient::Open() {
+    fCommand = std::make_unique<SFTPCommand>();
+    fCommand->SetTimeOut(ConnectionTimeOut());
+    OSStatus status = fCommand->Start(fHost, fPort, fUser, fPassword);
+    if (status == paramErr)
+        SetFailureText("\u201C" + fHost + "\u201D cannot be used as the name of an SFTP server.");
+    if (status == noErr) {
+        fProtocol = std::make_unique<SFTPProtocol>(fCommand->Transport());
+        status = Checked(fProtocol->Initialize());
+    }
+    if (status != noErr) {
+        fProtocol.reset();
+        fCommand.reset();
+    }
+    return status;
+}
+
+OSStatus CSFTPClient::Ready(OSStatus withoutConnection) {
+    if (fUseCount > 0 && fCommand && fCommand->HasEnded()) {
+        fProtocol.reset();
+        fCommand.reset();
+    }
+    if (fUseCount > 0 && !fProtocol) {
+        if (OSStatus status = Open())
+            return status;
+        if (!fRememberedDirectory.empty())
+            fProtocol->ChangeDirectory(fRememberedDirectory);
+    }
+    return fProtocol ? noErr : withoutConnection;
+}
+
+OSStatus CSFTPClient::CloseHandle(std::string& handle) {
+    // A time-out on the way may have closed the connection already.
+    return fProtocol ? Checked(fProtocol->Close(handle)) : noErr;
+}
+
+OSStatus CSFTPClient::Disconnect() {
+    if (fUseCount > 0 && --fUseCount == 0)
+        CloseConnection();
+    return noErr;
+}
+
+std::string CSFTPClient::JoinRemotePath(const std::string& directory, const std::string& name) const {
+    const std::string& folder = directory.empty() ? fRememberedDirectory : directory;
+    if (name.empty() || name.front() == '/' || name.front() == '~' || folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+OSStatus CSFTPClient::ChangeDirectory(const std::string& path) {
+    if (OSStatus err = Ready(kSFTPNoConnectionErr))
+        return err;
+    std::string answer;
+    if (OSStatus status = Checked(fProtocol->RealPath(path, answer)))
+        return status;
+    if (OSStatus status = Checked(fProtocol->ChangeDirectory(answer)))
+        return status;
+    fRememberedDirectory = answer;
+    return noErr;
+}
+
+OSStatus CSFTPClient::GetCurrentDirectory(std::string* directory, bool refresh) {
+    if (!directory)
+        return paramErr;
+    directory->clear();
+    if (fRememberedDirectory.empty() || refresh) {
+        if (OSStatus err = Ready(kSFTPNoConnectionErr))
+            return err;
+        std::string answer;
+        if (OSStatus status = Checked(fProtocol->RealPath(".", answer)))
+            return status;
+        fRememberedDirectory = answer;
+    }
+    if (fRememberedDirectory.empty())
+        return kSFTPNoWorkingDirectoryErr;
+    *directory = fRememberedDirectory;
+    return noErr;
+}
+
+OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& directory, const std::string& name,
+                              int64_t) {
+    if (localPath.empty() || name.empty())
+        return paramErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    StFileDescriptor local = OpenLocalFile(localPath, O_WRONLY | O_TRUNC);
+    if (!local.IsOpen())
+        return ErrnoStatus();
+    std::string handle;
+    const std::string path = JoinRemotePath(directory, name);
+    if (OSStatus status = Checked(fProtocol->Open(handle, path, kSFTPOpenRead, SFTPAttributes(SFTPAttributes::kTypeRegular))))
+        return status;
+    std::vector<char> buffer(kSFTPMaximumReadLength);
+    uint64_t offset = 0;
+    OSStatus status = noErr;
+    for (;;) {
+        uint32_t got = 0;
+        const int result = fProtocol->Read(handle, offset, kSFTPMaximumReadLength, buffer.data(), got);
+        if (result == kSFTPStatusEOF)
+            break;
+        if ((status = Checked(result)) != noErr)
+            break;
+        if (got == 0) {
+            // A server that answers with nothing, again and again, is not sending the file.
+            status = StatusForProtocolResult(kSFTPStatusBadMessage);
+            break;
+        }
+        if (::write(local.Get(), buffer.data(), got) != ssize_t(got)) {
+            status = ErrnoStatus();
+            break;
+        }
+        offset += got;
+    }
+    const OSStatus closed = CloseHandle(handle);
+    if (status == noErr && ::fsync(local.Get()) != 0)
+        status = ErrnoStatus();
+    return status ? status : closed;
+}
+
+OSStatus CSFTPClient::WriteLocalFileTo(int localFile, const std::string& handle) {
+    std::vector<char> buffer(kSFTPMaximumReadLength);
+    uint64_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::read(localFile, buffer.data(), buffer.size());
+        if (n < 0)
+            return ErrnoStatus();
+        if (n == 0)
+            return noErr;
+        if (OSStatus status = Checked(fProtocol->Write(handle, offset, uint32_t(n), buffer.data())))
+            return status;
+        offset += uint64_t(n);
+    }
+}
+
+OSStatus CSFTPClient::UploadInPlace(const std::string& localPath, const std::string& target) {
+    StFileDescriptor local = OpenLocalFile(localPath, O_RDONLY);
+    if (!local.IsOpen())
+        return ErrnoStatus();
+    std::string handle;
+    if (OSStatus status = Checked(fProtocol->Open(handle, target, kSFTPOpenWriteCreateTruncate,
+                                                  SFTPAttributes(SFTPAttributes::kTypeRegular))))
+        return status;
+    const OSStatus written = WriteLocalFileTo(local.Get(), handle);
+    const OSStatus closed = CloseHandle(handle);
+    return written ? written : closed;
+}
+
+OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& directory, const std::string& name) {
+    if (localPath.empty() || name.empty())
+        return paramErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    const std::string target = JoinRemotePath(directory, name);
+    if (!fProtocol->HasExtension("posix-rename@openssh.com"))
+        return UploadInPlace(localPath, target);
+    StFileDescriptor local = OpenLocalFile(localPath, O_RDONLY);
+    if (!local.IsOpen())
+        return ErrnoStatus();
+    SFTPAttributes existing;
+    uint32_t permissions = 0644;
+    if (fProtocol->Stat(target, SFTPAttributes::kPermissions, existing, true) == kSFTPStatusOK)
+        existing.GetPermissions(&permissions);
+    const std::string fresh = FreshNameBeside(target);
+    SFTPAttributes attributes(SFTPAttributes::kTypeRegular);
+    attributes.SetPermissions(permissions & 07777);
+    std::string handle;
+    if (OSStatus status = Checked(fProtocol->Open(handle, fresh, kSFTPOpenWriteCreateExclusive, attributes)))
+        return status;
+    OSStatus status = WriteLocalFileTo(local.Get(), handle);
+    const OSStatus closed = CloseHandle(handle);
+    if (status == noErr)
+        status = closed;
+    if (status == noErr) {
+        SFTPAttributes mode(SFTPAttributes::kTypeRegular);
+        mode.SetPermissions(permissions & 07777);
+        if (fProtocol)
+            fProtocol->SetStat(fresh, mode);
+        status = fProtocol ? Checked(fProtocol->PosixRename(fresh, target)) : kSFTPConnectionLostErr;
+    }
+    if (status != noErr && fProtocol)
+        fProtocol->Remove(fresh);
+    return status;
+}
+
+OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, std::vector<FTPItemRecord>* items) {
+    if (!items)
+        return paramErr;
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    const bool showParent = CPrefManager::Shared() && CPrefManager::Shared()->GetBoolean(CFSTR("FTPShowParentDir"));
+    std::string folder = path;
+    if (folder.empty())
+        if (OSStatus status = GetCurrentDirectory(&folder, false))
+            return status;
+    const auto add = [&](const std::string& name, const std::string&, const SFTPAttributes& attributes) {
+        if (!name.empty() && name.front() == '.' && (!showHidden || (!showParent && (name == "." || name == ".."))))
+            return 0;
+        if (IsHiddenFromListings(name))
+            return 0;
+        FTPItemRecord item;
+        item.name = name;
+        uint32_t mode = 0;
+        const bool hasMode = attributes.GetPermissions(&mode);
+        if (hasMode)
+            item.permissions = uint16_t((mode & 0x1FF) | 0xF000);
+        switch (attributes.GetType()) {
+        case SFTPAttributes::kTypeRegular: item.kind = FTPItemRecord::kFile; break;
+        case SFTPAttributes::kTypeDirectory: item.kind = FTPItemRecord::kDirectory; break;
+        case SFTPAttributes::kTypeSymbolicLink: item.kind = FTPItemRecord::kSymbolicLink; break;
+        case SFTPAttributes::kTypeUnknown:
+            item.kind = !hasMode                     ? FTPItemRecord::kUnknown
+                        : (mode & 0xF000) == 0x8000 ? FTPItemRecord::kFile
+                        : (mode & 0xF000) == 0xA000 ? FTPItemRecord::kSymbolicLink
+                        : (mode & 0xF000) == 0x4000 ? FTPItemRecord::kDirectory
+                                                    : FTPItemRecord::kUnknown;
+            break;
+        default: item.kind = FTPItemRecord::kUnknown;
+        }
+        uint64_t size = 0;
+        item.size = attributes.GetSize(&size) ? int64_t(size) : -1;
+        int64_t modified = 0;
+        if (attributes.GetModificationTime(&modified))
+            item.date = double(modified) - kSecondsFrom1970To2001;
+        items->push_back(std::move(item));
+        return 0;
+    };
+    return Checked(fProtocol->ReadDirectory(folder, add));
+}
+
+OSStatus CSFTPClient::DeleteFile(const std::string& name) {
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->Remove(JoinRemotePath({}, name)));
+}
+
+OSStatus CSFTPClient::Rename(const std::string& oldName, const std::string& newName) {
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    if (oldName.empty())
+        return paramErr;
+    if (newName.empty() || newName.front() == '/' || newName.front() == '~')
+        return kSFTPBadRenameTargetErr;
+    return Checked(fProtocol->Rename(JoinRemotePath({}, oldName), JoinRemotePath({}, newName)));
+}
+
+OSStatus CSFTPClient::SetPermissions(const std::string& name, int mode) {
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    SFTPAttributes attributes(SFTPAttributes::kTypeRegular);
+    attributes.SetPermissions(uint32_t(mode));
+    return Checked(fProtocol->SetStat(JoinRemotePath({}, name), attributes));
+}
+
+OSStatus CSFTPClient::MakeDirectory(const std::string& name) {
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->MakeDirectory(JoinRemotePath({}, name), SFTPAttributes(SFTPAttributes::kTypeDirectory)));
+}
+
+OSStatus CSFTPClient::RemoveDirectory(const std::string& name) {
+    if (OSStatus err = Ready(memFullErr))
+        return err;
+    return Checked(fProtocol->RemoveDirectory(JoinRemotePath({}, name)));
+}

@@ -1,0 +1,129 @@
+#include "remote/RemoteDocuments.h"
+
+#include "documents/MAEDocManager.h"
+#include "foundation/Exception.h"
+#include "foundation/ObjectRef.h"
+#include "remote/CRemoteTextDocument.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "windows/CWindow.h"
+
+#include <unistd.h>
+
+namespace {
+
+// What the factory makes its next document of; set only for the scope of one open.
+struct PendingRemoteDocument {
+    const RemoteLocation* location = nullptr;
+    CFileTransferrer* transferrer = nullptr;
+    const std::string* copyPath = nullptr;
+};
+PendingRemoteDocument gPending;
+
+class StPendingRemoteDocument {
+public:
+    StPendingRemoteDocument(const RemoteLocation& location, CFileTransferrer* transferrer,
+                            const std::string& copyPath)
+        : fSaved(gPending) {
+        gPending = {&location, transferrer, &copyPath};
+    }
+    ~StPendingRemoteDocument() { gPending = fSaved; }
+    StPendingRemoteDocument(const StPendingRemoteDocument&) = delete;
+    StPendingRemoteDocument& operator=(const StPendingRemoteDocument&) = delete;
+
+private:
+    PendingRemoteDocument fSaved;
+};
+
+[[noreturn]] void Refuse(const RemoteLocation& location, const std::string& why) {
+    auto message = Adopt(CFStringCreateWithUTF8("\u201C" + RemoteLocationDisplayURL(location) + "\u201D was not opened: " + why));
+    RaiseOSErrWithMessage(CODE_LOCATION, errAEEventNotHandled, message.Get());
+}
+
+// The transferrer the event names ('CnID') while it lives and is connected to
+// the location's account, else a new one for the location's protocol. An
+// event cannot send a file to another server through a connection it names.
+SmartPtr<CFileTransferrer> TransferrerFor(TAEServerEvent* event, const RemoteLocation& location) {
+    SInt32 identifier = 0;
+    if (event)
+        CAERecord::Over(event->GetEvent()).GetParamPtr('CnID', &identifier, sizeof identifier, typeSInt32, nullptr,
+                                                       kAEFlagQuiet | kAEFlagCoercionQuiet);
+    SmartPtr<CFileTransferrer> transferrer(identifier ? CFTPClientManager::Shared().FindTransferrer(UInt32(identifier))
+                                                      : nullptr);
+    if (transferrer && transferrer->IsConnectedTo(location.sftp, location.host, location.port, location.user))
+        return transferrer;
+    return CFileTransferrer::Create(location.sftp);
+}
+
+SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        return nullptr;
+    return manager->FindDocument(false, typeWildCard, [&](CDocument* document) {
+        auto* remote = dynamic_cast<CRemoteTextDocument*>(document);
+        return remote && remote->GetLocation().SameItemAs(location);
+    });
+}
+
+// Opens (or shows) the document bound to the copy.
+SmartPtr<CDocument> OpenCopy(const std::string& copyPath, TAEServerEvent* event) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!manager)
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(copyPath.c_str()), CFIndex(copyPath.size()), false));
+    AEFileRecord file(const_cast<NSURL*>(url.Get()));
+    CWindow* window = nullptr;
+    SmartPtr<CDocument> document =
+        manager->OpenDocument(kRemoteTextDocumentClass, &file, nullptr, event, nullptr, &window, true);
+    TObjectRelease(window);
+    return document;
+}
+
+// Brings the document's first window to the front, when it has one.
+void ShowDocument(CDocument* document) {
+    SmartPtr<AEValue> shown = document->GetNthWindow(typeWildCard, 1);
+    if (auto* window = dynamic_cast<CWindow*>(shown.Get()))
+        window->Select();
+}
+
+}  // namespace
+
+SmartPtr<CDocument> MakeRemoteTextDocument() {
+    if (!gPending.location)
+        return nullptr;
+    return SmartPtr<CDocument>(
+        CRemoteTextDocument::New(*gPending.location, gPending.transferrer, *gPending.copyPath).Get());
+}
+
+SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url) {
+    RemoteLocation location;
+    if (RemoteLocationFromURL(url, &location) != noErr)
+        return nullptr;
+    return FindOpenDocumentForLocation(location);
+}
+
+SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
+    RemoteLocation location;
+    if (OSStatus err = RemoteLocationFromURL(url, &location))
+        RaiseOSErr(CODE_LOCATION, err);
+    if (location.FileName().empty())
+        Refuse(location, "folders on servers cannot be browsed in this version of Quillet.");
+    if (SmartPtr<CDocument> open = FindOpenDocumentForLocation(location)) {
+        ShowDocument(open.Get());
+        return open;
+    }
+    location.password = PasswordForRemoteLocation(location);
+    SmartPtr<CFileTransferrer> transferrer = TransferrerFor(event, location);
+    CFileTransferClient* client = transferrer->GetClient();
+    client->ThrowError(transferrer->Connect(location.host, location.port, location.user, location.password));
+    std::string copyPath;
+    if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, &copyPath))
+        RaiseOSErr(CODE_LOCATION, err);
+    if (OSStatus err = client->GetFile(copyPath, location.FolderPath(), location.FileName(), -1)) {
+        ::unlink(copyPath.c_str());
+        client->ThrowError(err);
+    }
+    StPendingRemoteDocument pending(location, transferrer.Get(), copyPath);
+    return OpenCopy(copyPath, event);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Opening files from servers as documents. An ftp or sftp URL names one file;
+// opening it connects (the password from the URL, else the keychain's; SFTP
+// through ssh, the password answering ssh's password question; FTP anonymous
+// when the URL names no user), downloads the file into a new temporary copy and
+// opens the copy as a CRemoteTextDocument, titled with the remote name and
+// saved back to the server. A second open of the same server item (host and
+// user compared ignoring case, the path exactly) shows the open document
+// instead of downloading again. A URL only ever opens a document: nothing in
+// it is run, and its host and user cannot become options of ssh.
+//
+// Failures raise (the standard exception; the client's words, such as ssh's
+// "Permission denied", as its message); nothing is left behind: the copy of a
+// download that failed is removed.
+
+#include "CoreFoundation/CFURL.h"
+#include "documents/CDocument.h"
+
+class TAEServerEvent;
+
+// Opens the event's ftp or sftp URL (the event may be null); the document.
+SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url);
+
+// The document factory of kRemoteTextDocumentClass, for the document
+// manager's registry; only OpenRemoteURLEvent has it make documents (null otherwise).
+SmartPtr<CDocument> MakeRemoteTextDocument();
+
+// The open remote document of the same server item as the URL, or null.
+SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url);
