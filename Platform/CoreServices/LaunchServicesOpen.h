@@ -17,6 +17,7 @@ using LSLaunchFlags = OptionBits;
 enum : LSLaunchFlags {
     kLSLaunchDefaults = 0x00000001,
     kLSLaunchDontSwitch = 0x00000200,  // leave the opened application in the background
+    kLSLaunchNoParams = 0x00000800,    // no parameters with the launch (the desktop sends none anyway)
 };
 
 struct LSLaunchURLSpec {

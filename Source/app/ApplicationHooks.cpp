@@ -11,9 +11,13 @@
 #include "app/CTolvarMenuManager.h"
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
+#include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
 #include "compare/ASCIITransliteration.h"
+#include "compare/ReferenceLookup.h"
+#include "languages/builtin/DocumentationLookup.h"
+#include "languages/builtin/PerlReferenceWindow.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -60,6 +64,9 @@
 #include "textview/CPrinter.h"
 #include "textview/CZendrelTextView.h"
 #include "textview/TextViewFindSettings.h"
+#include "transforms/NewTextDocument.h"
+#include "scripting/AEValueAccess.h"
+#include "scripting/CAEDesc.h"
 #include "windows/AEWindowRange.h"
 #include "windows/ModalSessionHooks.h"
 #include "windows/WindowCommandStatus.h"
@@ -230,12 +237,37 @@ CFArrayRef FindDefinitionsForTextView(CFURLRef document, OSType language, CFStri
 }
 
 // Every definition of the word in a results window.
+CFStringRef CopyPydocOutput(CFStringRef word) { return RunPydoc(nullptr, word); }
+
+// Find in Reference and the documentation schemes, over the reference windows.
+void InstallReferenceLookup() {
+    SetDocumentationServices({LookUpPerlDocumentation, LookUpPythonDocumentation, LookUpRubyDocumentation,
+                              CopyPydocOutput, GetReferenceWindowLanguage});
+    CZendrelTextView::SetReferenceLookup(LookUpReference);
+    InstallReferenceWindowQuickFind();
+}
+
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
     XTResultsList list;
     if (OSErr err = CTagManager::AddDefinitionsToResultsList(definitions, &list))
         return err;
     auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Definitions of “%@”"), word));
     return list.ShowResultsWindow(kResultsFlat | kResultsOneLineRows, title.Get(), nullptr);
+}
+
+// A command's output in a new untitled text document, named title when given.
+SmartPtr<CDocument> MakeTextDocumentWithText(CFStringRef text, CFStringRef title, OSErr* err) {
+    CApplication* application = CApplication::Get();
+    CAETempDesc made;
+    *err = application ? OSErr(application->NewUntitledDocumentWithText(text, made.Ptr())) : OSErr(errAEEventNotHandled);
+    if (*err)
+        return {};
+    SmartPtr<CDocument> document(dynamic_cast<CDocument*>(AEResolveToValue(*made.Ptr(), kAEFlagQuiet).Get()));
+    if (!document)
+        *err = errAENoSuchObject;
+    else if (title)
+        document->SetUntitledName(title);
+    return document;
 }
 
 // A script's output goes to the window or log its settings choose; its
@@ -271,6 +303,7 @@ void InstallApplicationHooks() {
     SetASCIIEquivalentProvider([](UniChar c, UniChar* out, unsigned capacity) {
         return TransliterateCharacter(c, out, capacity, nullptr);
     });
+    SetNewTextDocumentMaker(MakeTextDocumentWithText);
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
     InstallScriptServices();
@@ -301,6 +334,7 @@ void InstallApplicationHooks() {
                              CopySearchStringsForTextView});
     CZendrelTextView::SetDefinitionServices({FindDefinitionsForTextView, CTagManager::CopyDefinitionMenuTitles,
                                              CTagManager::GetDefinitionLocation, ShowAllDefinitions});
+    InstallReferenceLookup();
     // The status bar's line and column item opens the Go To Line panel.
     SetGoToLinePresenter([](CTextView* view, HIPoint where) { view->ShowGoToLinePanel(where); });
     CTextView::SetTextOptionsSheetPresenter(ShowTextOptionsSheet);
@@ -310,6 +344,7 @@ void InstallApplicationHooks() {
 }
 
 void RemoveApplicationHooks() {
+    SetNewTextDocumentMaker(nullptr);
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);
     SetShellLanguageNamer(nullptr);
@@ -322,6 +357,9 @@ void RemoveApplicationHooks() {
     SetDocumentWindowPlacement({});
     SetDocumentWindowMaker(nullptr);
     SetBrowserEditorBarsMaker(nullptr);
+    SetReferenceQuickFindMaker(nullptr);
+    CZendrelTextView::SetReferenceLookup(nullptr);
+    SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);

@@ -27,6 +27,7 @@
 #include "textengine/CTextStorage.h"
 #include "textview/TextLineTransforms.h"
 #include "transforms/ChangeCase.h"
+#include "transforms/LineCommandEvents.h"
 #include "transforms/LineNumbers.h"
 #include "transforms/PrefixSuffix.h"
 #include "transforms/TabConversion.h"
@@ -129,17 +130,17 @@ const TextCommand kTextCommands[] = {
     {'Rpsx', "Remove Prefix and Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
     {'Rsfx', "Remove Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
     {'Case', "Change Case", HandleChangeCaseEvent, nullptr, nullptr, false},
-    {'ClrC', "Clear Lines Containing", nullptr, nullptr, nullptr, false},
-    {'CopC', "Copy Lines Containing", nullptr, nullptr, nullptr, false},
-    {'CutC', "Cut Lines Containing", nullptr, nullptr, nullptr, false},
-    {'ProC', "Process Lines Containing", nullptr, nullptr, nullptr, false},
+    {'ClrC', "Clear Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
+    {'CopC', "Copy Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
+    {'CutC', "Cut Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
+    {'ProC', "Process Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
     {'Detb', "Detab", HandleEntabDetabEvent, nullptr, nullptr, false},
     {'Entb', "Entab", HandleEntabDetabEvent, nullptr, nullptr, false},
     {'DumQ', "Straighten Quotes", nullptr, StraightenQuotes, CFSTR("Straighten Quotes"), true},
     {'EduQ', "Educate Quotes", nullptr, EducateQuotes, CFSTR("Educate Quotes"), true},
     {'NLE ', "Normalize Line Endings", HandleNormalizeLineEndingsEvent, nullptr, nullptr, false},
-    {'PDuL', "Process Duplicate Lines", nullptr, nullptr, nullptr, false},
-    {'SrtL', "Sort Lines", nullptr, nullptr, nullptr, false},
+    {'PDuL', "Process Duplicate Lines", HandleProcessDuplicatesEvent, nullptr, nullptr, false},
+    {'SrtL', "Sort Lines", HandleSortLinesEvent, nullptr, nullptr, false},
     {'ZapG', "Zap Gremlins", HandleZapGremlinsEvent, nullptr, nullptr, false},
 };
 

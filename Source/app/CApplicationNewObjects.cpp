@@ -2,9 +2,10 @@
 // windows, text documents and text windows. A new text document joins the
 // shared editing window when the request asks for one ('OpnI', or the
 // shared-window preference for requests that carry text or a file), else it
-// gets a window of its own. The kinds of window whose part of the program
-// is not here (disk browsers, server browsers, reference windows) are
-// refused with a message that names them; nothing is made for them.
+// gets a window of its own. A new reference window starts empty. The kinds
+// of window whose part of the program is not here (disk browsers, server
+// browsers) are refused with a message that names them; nothing is made
+// for them.
 
 #include "app/CApplication.h"
 
@@ -13,6 +14,7 @@
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "find/CResultsWindow.h"
 #include "foundation/Exception.h"
+#include "languages/builtin/PerlReferenceWindow.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -23,7 +25,6 @@ namespace {
 constexpr DescType kClassResultsWindow = 'RslW';
 constexpr DescType kClassDiskBrowser = 'DskB';
 constexpr DescType kClassServerBrowser = 'FTPw';
-constexpr DescType kClassReferenceWindow = 0xA6526566;  // '¶Ref' (Mac Roman pilcrow)
 constexpr DescType kClassTextDocument = 'TxtD';
 constexpr DescType kClassTextWindow = 'TxtW';
 constexpr DescType kClassAnyWindow = 'cwin';
@@ -37,9 +38,7 @@ bool IsTextClass(DescType cls) {
 }
 
 [[noreturn]] void RefuseUnavailableKind(DescType cls) {
-    const char* kind = cls == kClassDiskBrowser     ? "disk browser"
-                       : cls == kClassServerBrowser ? "FTP/SFTP browser"
-                                                    : "reference";
+    const char* kind = cls == kClassDiskBrowser ? "disk browser" : "FTP/SFTP browser";
     auto message = Adopt(CFStringCreateWithUTF8(std::string("Quillet cannot make a new ") + kind +
                                                 " window: this version has no " + kind + " windows."));
     RaiseOSErrWithMessage(CODE_LOCATION, kCannotHandleClassErr, message.Get());
@@ -93,9 +92,12 @@ int CApplication::InsertAtLocation(AEResolveState& target, AEResolveState& locat
                                    TAEServerEvent* event) {
     const DescType cls = target.key.desiredClass;
     SmartPtr<AEValue> made;
-    if (cls == kClassDiskBrowser || cls == kClassServerBrowser || cls == kClassReferenceWindow)
+    if (cls == kClassDiskBrowser || cls == kClassServerBrowser)
         RefuseUnavailableKind(cls);
-    if (cls == kClassResultsWindow) {
+    if (cls == kReferenceWindowClass) {
+        made = SmartPtr<AEValue>(
+            PerlReferenceWindow::CreateForScripting('null', CFSTR(""), CFSTR(""), true, nullptr).Get());
+    } else if (cls == kClassResultsWindow) {
         SmartPtr<CResultsWindow> window = CResultsWindow::FindOrCreate({}, nullptr, nullptr, 0);
         if (!window)
             RaiseOSErr(CODE_LOCATION, memFullErr);

@@ -2,15 +2,17 @@
 // document URLs, "txmt" (a place in a file), "file" and "editor" (a file,
 // with its line and column), its own schemes (a software-update check), the
 // ftp and sftp URLs of files on servers (opened by the remote-file layer)
-// and, told that they cannot be opened here, the documentation schemes. 'GURL' events bring them from other programs, the command line
-// and the application itself. A URL from outside opens a document or a
-// window and never runs anything.
+// and the documentation schemes (a word looked up in a reference window).
+// 'GURL' events bring them from other programs, the command line and the
+// application itself. A URL from outside opens a document or a window, or
+// looks a word up, and never runs anything it names.
 
 #include "app/CApplication.h"
 
 #include "CoreFoundation/CFURL.h"
 #include "app/TxmtURL.h"
 #include "app/XQSWSoftwareUpdateDelegate.h"
+#include "compare/ReferenceLookup.h"
 #include "documents/CDocument.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "foundation/Exception.h"
@@ -184,7 +186,7 @@ OSStatus CApplication::OpenURL(TAEServerEvent* event, CFStringRef scheme, CFURLR
         return noErr;
     }
     if (SchemeIsOneOf(scheme, {CFSTR("x-perldoc"), CFSTR("x-pydoc"), CFSTR("x-rubydoc")}))
-        RefuseURL(url, "this version of Quillet has no documentation lookup");
+        return HandleReferenceLookupURL(url);
     if (SchemeIs(scheme, CFSTR("file")) || SchemeIs(scheme, CFSTR("editor")))
         return OpenFileURL(event, scheme, url);
     return noErr;

@@ -9,6 +9,7 @@
 #include "app/DocumentWindows.h"
 #include "app/MenuBarResource.h"
 #include "app/SupportFolders.h"
+#include "compare/ReferenceLookup.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "editingwindow/CTolvarEditingWindow.h"
@@ -129,8 +130,6 @@ CFStringRef NameOfUnavailableCommand(UInt32 command) {
     case kFindDifferencesCommand:
     case kCompareCommand:
         return CFSTR("Comparing documents");
-    case kFindSymbolCommand:
-        return CFSTR("Finding a symbol");
     case kPreviousErrorCommand:
     case kNextErrorCommand:
         return CFSTR("Browsing errors");
@@ -229,6 +228,10 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return ExecuteCommand(412, status, target);
     case kManageGrepPatternsCommand:
         *status = OpenGrepPatternsForEditing();
+        return true;
+    case kFindSymbolCommand:
+        LookUpReference(nullptr, false);
+        *status = noErr;
         return true;
     case kNewWithSelectionCommand:
         *status = NewDocumentWithSelection(*this);

@@ -9,7 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-const char* const kDesktopEntryURLSchemes[4] = {"txmt", "editor", "x-quillet", "x-zendrel"};
+const char* const kDesktopEntryURLSchemes[7] = {"txmt", "editor", "x-quillet", "x-zendrel",
+                                                "x-perldoc", "x-pydoc", "x-rubydoc"};
 
 namespace {
 

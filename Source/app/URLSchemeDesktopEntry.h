@@ -1,8 +1,9 @@
 #pragma once
 // The desktop entry that registers the program for its URL schemes: the
-// desktop hands "txmt:", "editor:" and the program's own "x-quillet:" and
-// "x-zendrel:" URLs to the program named in it, which passes them to the
-// running instance ('GURL'). It is written at each launch when missing or
+// desktop hands "txmt:", "editor:", the program's own "x-quillet:" and
+// "x-zendrel:" URLs and the documentation schemes "x-perldoc:", "x-pydoc:"
+// and "x-rubydoc:" (a word looked up) to the program named in it, which
+// passes them to the running instance ('GURL'). It is written at each launch when missing or
 // different, under the XDG data home ($XDG_DATA_HOME, or ~/.local/share
 // without it) as "applications/com.orvane.Quillet.desktop", atomically and
 // readable by the user alone; the program's path is quoted as the desktop
@@ -13,7 +14,7 @@
 #include <string>
 
 // The schemes the entry claims, in its order.
-extern const char* const kDesktopEntryURLSchemes[4];
+extern const char* const kDesktopEntryURLSchemes[7];
 
 // The path of the entry in the current environment; empty without a data home.
 std::string URLSchemeDesktopEntryPath();

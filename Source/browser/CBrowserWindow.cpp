@@ -13,7 +13,7 @@
 #include "foundation/Exception.h"
 #include "scripting/AEFileRecord.h"
 #include "textengine/CTextStorage.h"
-#include "textview/CZendrelTextView.h"
+#include "textview/SingleRangeDocumentTextView.h"
 #include "windows/CTextContainerView.h"
 #include "windows/CViewManager.h"
 #include "windows/CViewResizer.h"
@@ -54,10 +54,10 @@ std::pair<SInt32, SInt32> HardLineRange(CTextStorage* storage, long line, bool w
 
 // The embedded editor: fills the editor side and is the view the document
 // and its scripting objects see.
-class CBrowserWindow::Editor : public CZendrelTextView, public DocumentTextView {
+class CBrowserWindow::Editor : public SingleRangeDocumentTextView {
 public:
     Editor(CBrowserWindow* window, CTextDocument* document)
-        : CZendrelTextView(window, document->GetTextStorage(), document, true, true), fBrowser(window) {}
+        : SingleRangeDocumentTextView(window, document->GetTextStorage(), document, true, true), fBrowser(window) {}
 
     void Layout() override {
         const Rect area = fBrowser->GetDocumentContentRect();
@@ -65,17 +65,6 @@ public:
             SetFrame(area);
         CTextView::Layout();
     }
-    bool CanModifyText() override { return CTextView::CanModifyText(); }
-    CTextStorage* GetTextStorage() override { return CTextView::GetTextStorage(); }
-    OSErr CopySelectionRanges(CRangeList& out) override {
-        SInt32 start = 0, end = 0;
-        GetSelection(&start, &end);
-        out.AddRange(start, end);
-        return noErr;
-    }
-    void ApplyDocumentState(CFDictionaryRef, const AERecord*, CFArrayRef, CFArrayRef) override {}
-    CFDictionaryRef CopyDocumentState() override { return CTextView::CopyDocumentState(false, nullptr); }
-
 private:
     CBrowserWindow* fBrowser;
 };

@@ -31,6 +31,7 @@ constexpr OSErr kCannotMakeTextErr = -4960;
 constexpr UInt32 kFunctionKind = 0;
 constexpr UInt32 kOpenSelectionFit = 0x153;  // a name-like text on one visible line
 constexpr SInt16 kOpenSelectionTitles = 201;
+constexpr SInt16 kFindInReferenceTitles = 2015;
 
 bool PreferenceIsOn(CFStringRef key) {
     CPrefManager* prefs = CPrefManager::Shared();
@@ -40,6 +41,16 @@ bool PreferenceIsOn(CFStringRef key) {
 }  // namespace
 
 // --- Dispatch and enabling -------------------------------------------------------------
+
+namespace {
+
+CZendrelTextView::ReferenceLookup gReferenceLookup = nullptr;
+
+}  // namespace
+
+void CZendrelTextView::SetReferenceLookup(ReferenceLookup lookup) { gReferenceLookup = lookup; }
+
+bool CZendrelTextView::HasReferenceLookup() { return gReferenceLookup != nullptr; }
 
 bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
     *status = noErr;
@@ -58,6 +69,12 @@ bool CZendrelTextView::ObeyDocumentCommand(UInt32 command, OSStatus* status) {
     case kCmdFindAndMark: FindAndMark(true); return true;
     case kCmdFindAndMarkAgain: FindAndMark(false); return true;
     case kCmdGoToCounterpart: GoToCounterpart(); return true;
+    case kCmdFindInReference:
+    case kCmdFindInReferenceDirect:
+        if (!gReferenceLookup)
+            return false;
+        gReferenceLookup(this, command == kCmdFindInReferenceDirect);
+        return true;
     case kCmdChangeDocumentEncoding: ChangeDocumentEncoding(); return true;
     case kCmdEnclosingFunctionStart:
     case kCmdEnclosingFunctionEnd: MoveToEnclosingFunction(command == kCmdEnclosingFunctionEnd); return true;
@@ -91,6 +108,8 @@ int CZendrelTextView::DocumentCommandEnabling(UInt32 command, bool focused) {
     case kCmdGoToCounterpart:
     case kCmdOpenSelection: return focused;
     case kCmdChangeDocumentEncoding: return GetDocument() != nullptr;
+    case kCmdFindInReference:
+    case kCmdFindInReferenceDirect: return gReferenceLookup ? 1 : -1;
     case kCmdEnclosingFunctionStart:
     case kCmdEnclosingFunctionEnd:
     case kCmdPreviousFunction:
@@ -120,6 +139,12 @@ OSStatus CZendrelTextView::GetCommandStatus(const HICommandExtended* command, UI
         return noErr;
     if (command->commandID == kCmdSynchronizedScrolling)
         SetWindowCommandMark(plain, enabled && GetSynchronizedScrolling() ? kCheckMark : 0);
+    if (command->commandID == kCmdFindInReference) {
+        auto title = Adopt(CFStringCreateFromStringListResource(nullptr, kFindInReferenceTitles,
+                                                                HasNonEmptySelection() ? 4 : 3));
+        if (title && CFStringGetLength(title.Get()) > 0)
+            SetWindowCommandText(plain, title.Get());
+    }
     if (command->commandID == kCmdOpenSelection) {
         const SInt16 item = SelectionFitsLines(kOpenSelectionFit) ? 10 : 9;
         auto title = Adopt(CFStringCreateFromStringListResource(nullptr, kOpenSelectionTitles, item));

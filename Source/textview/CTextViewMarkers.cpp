@@ -16,6 +16,7 @@
 #include "HIToolbox/Menus.h"
 #include "CoreFoundation/CFBundle.h"
 #include "textview/TextCommandController.h"
+#include "textview/TextViewCommands.h"
 #include "textview/TextViewFindSettings.h"
 #include "windows/XQStringEntryDialogController.h"
 
@@ -71,9 +72,15 @@ OSStatus CZendrelTextView::AddContextualMenuItems(MenuRef menu) {
         return noErr;
     if (OSStatus status = AddDefinitionItems(menu, word.Get(), start))
         return status;
-    if (!HasNonEmptySelection() || !BooleanPreference(CFSTR("ContextMenuTextSearching")))
+    if (HasNonEmptySelection() && BooleanPreference(CFSTR("ContextMenuTextSearching")))
+        if (OSStatus status = AddTextSearchingItems(menu))
+            return status;
+    if (!HasReferenceLookup())
         return noErr;
-    return AddTextSearchingItems(menu);
+    if (OSStatus status = AddContextualMenuSeparator(menu))
+        return status;
+    return AddContextualMenuCommand(menu, CFSTR("FIND_IN_REFERENCE"), kContextualTitles, 0, 0,
+                                    kCmdFindInReferenceDirect, true, nullptr);
 }
 
 OSStatus CZendrelTextView::AddTextSearchingItems(MenuRef menu) {

@@ -87,6 +87,11 @@ public:
         OSErr (*showAll)(CFArrayRef definitions, CFStringRef word) = nullptr;
     };
     static void SetDefinitionServices(const DefinitionServices& services);
+    // Find in Reference for a view (direct: the selection or word at once,
+    // else asked for), installed by the application; without it the
+    // commands are disabled and the contextual menu does not offer them.
+    using ReferenceLookup = void (*)(CTextView* view, bool direct);
+    static void SetReferenceLookup(ReferenceLookup lookup);
     // Preference changes of the font, tab width, line spacing and spelling
     // (the plain key or its form for the text's language) re-apply them, then
     // go on to CTextView; "DocumentSaved" and "DocumentOpenComplete" set
@@ -103,7 +108,7 @@ public:
     // non-empty range, the text-searching items (with
     // "ContextMenuTextSearching"): find and use the selection, then Find
     // All (434) and Replace All (435) in the selection with the current
-    // search.
+    // search; then Find in Reference (10120).
     OSStatus AddContextualMenuItems(MenuRef menu) override;
     // The marker items (50001 asks for a name, 50002 takes the selection's)
     // and the definitions submenu (50004 and up: show all, then each
@@ -211,6 +216,7 @@ private:
     OSStatus AddDefinitionItems(MenuRef menu, CFStringRef word, SInt32 offset);
     OSStatus ChooseDefinitionItem(UInt32 command);
     OSStatus AddTextSearchingItems(MenuRef menu);
+    static bool HasReferenceLookup();
     // The contextual title of the key filled with one or two strings (+1).
     static CFStringRef CopyFormattedContextualTitle(CFStringRef key, CFStringRef first, CFStringRef second);
 

@@ -120,6 +120,8 @@ enum : UInt32 {
     kCmdFindAndMark = 10554,
     kCmdFindAndMarkAgain = 10555,
     kCmdGoToCounterpart = 11201,
+    kCmdFindInReference = 10116,        // asks for the symbol, its default the word
+    kCmdFindInReferenceDirect = 10120,  // the selection or word at once (the contextual menu)
     kCmdChangeDocumentEncoding = 11317,
     kCmdEnclosingFunctionStart = 11332,
     kCmdEnclosingFunctionEnd = 11333,

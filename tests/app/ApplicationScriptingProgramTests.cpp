@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using apptest::Property;
@@ -148,18 +151,25 @@ TEST_F(ApplicationScriptingProgram, NewWindowsOfTheKindsThereAreAndClearRefusals
     EXPECT_EQ(results->result.descriptorType, typeObjectSpecifier);
     EXPECT_EQ(program.Count("RslW"), 1);
 
+    // '¶Ref' is given by its bytes as this machine keeps them. A new
+    // reference window is empty; it is a text window too.
+    const std::string referenceClass = "\xC2\xAB" "666552A6" "\xC2\xBB";
+    auto reference = program.Send('core', 'crel', "kocl:type(" + referenceClass + ")");
+    ASSERT_EQ(reference->errorNumber, 0) << reference->errorString;
+    EXPECT_EQ(reference->result.descriptorType, typeObjectSpecifier);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: ");
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 2);
+
     struct Case {
         const char* cls;
         const char* named;
     };
-    // '¶Ref' is given by its bytes as this machine keeps them.
-    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"},
-                          Case{"\xC2\xAB" "666552A6" "\xC2\xBB", "reference"}}) {
+    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"}}) {
         auto refused = program.Send('core', 'crel', std::string("kocl:type(") + c.cls + ")");
         EXPECT_EQ(refused->errorNumber, -10010) << c.cls;
         EXPECT_NE(refused->errorString.find(c.named), std::string::npos) << refused->errorString;
     }
-    EXPECT_EQ(program.Count("TxtW"), textWindows + 1);  // nothing was made for them
+    EXPECT_EQ(program.Count("TxtW"), textWindows + 2);  // nothing was made for them
 }
 
 TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument) {
@@ -174,7 +184,7 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
         {"educate", 'EduQ', "'----':" + Quoted("say \"hi\" isn't"), "say \xE2\x80\x9Chi\xE2\x80\x9D isn\xE2\x80\x99t"},
         {"straighten", 'DumQ', "'----':" + Quoted("\xE2\x80\x98x\xE2\x80\x99"), "'x'"},
         {"nothing to change", 'NLE ', "'----':" + Quoted("plain"), "plain"},
-        {"not from scripts here", 'SrtL', "'----':" + Quoted("b\na\n"), "errn -10000"},
+        {"sorted", 'SrtL', "'----':" + Quoted("b\na\n"), "a\nb\n"},
         {"no text at all", 'NLE ', "", "errn -1701"},
     };
     for (const Case& c : cases) {
@@ -183,9 +193,11 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
                                                    : apptest::ApplicationServer::Text(reply->result);
         EXPECT_EQ(got, c.result) << c.name;
     }
-    EXPECT_NE(program.Send('Q*lt', 'SrtL', "'----':" + Quoted("b"))->errorString.find("Sort Lines"), std::string::npos);
 
     // The text of a document: quotes change it only when asked to; line endings always.
+    // (The launch's untitled document comes once the launch has gone on.)
+    for (int tries = 0; tries < 200 && program.Count("docu") < 1; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string front = apptest::DocumentAt(1);
     ASSERT_EQ(program.Send('core', 'setd', "'----':" + Property("pcnt", front) + ", data:" + Quoted("\"q\" end"))
                   ->errorNumber,

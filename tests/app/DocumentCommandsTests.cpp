@@ -17,7 +17,10 @@
 #include "Posix/ChildProcess.h"
 #include "foundation/CRangeList.h"
 #include "languages/XQLanguageMap.h"
+#include "compare/ReferenceLookup.h"
 #include "languages/builtin/CTagManager.h"
+#include "languages/builtin/DocumentationLookup.h"
+#include "languages/builtin/PerlReferenceWindow.h"
 #include "Foundation/NSArray.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
@@ -1071,4 +1074,58 @@ TEST_F(DocumentCommands, ATextFactoryAnswersThatItIsNotAvailable) {
     EXPECT_NE(said.find("Text factories are not available"), std::string::npos) << said;
     EXPECT_EQ(Text(view->GetTextStorage()), "some text\n");
     EXPECT_TRUE(view->GetLastAppliedFileURL());
+}
+
+namespace {
+
+// Stands in for the application's URL handling of the documentation schemes.
+OSErr HandleDocumentationURLEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDesc direct{typeNull, nullptr};
+    if (OSErr err = AEGetParamDesc(event, keyDirectObject, typeUTF8Text, &direct))
+        return err;
+    std::string text(size_t(AEGetDescDataSize(&direct)), '\0');
+    AEGetDescData(&direct, text.data(), Size(text.size()));
+    AEDisposeDesc(&direct);
+    auto string = Adopt(CFStringCreateWithUTF8(text));
+    auto url = Adopt(CFURLCreateWithString(nullptr, string.Get(), nullptr));
+    return url ? OSErr(HandleReferenceLookupURL(url.Get())) : OSErr(paramErr);
+}
+
+}  // namespace
+
+// Find in Reference from a right click on a Python word: the word, widened
+// over "os." because pydoc does not know "path" alone, goes through the
+// template to an x-pydoc URL that comes back to this program and opens a
+// reference window with pydoc's text; Quick Search shows its bar.
+TEST_F(DocumentCommands, FindInReferenceFromTheContextualMenuOpensAReferenceWindow) {
+    auto probe = Adopt(RunPydoc(nullptr, CFSTR("os.path")));
+    if (!probe)
+        GTEST_SKIP() << "pydoc cannot run here";
+    // Find in Reference is a menu command: it reaches the view through the menu bar.
+    ASSERT_TRUE(CMenuManager::Get()->BuildMenuBar());
+    CMenuManager::Get()->SetModalState(true, false);  // the launch completed
+    CPrefManager::Shared()->SetCFString(CFSTR("ReferenceSearchURLTemplate"), CFSTR("x-pydoc://lookup/__SYMBOLNAME__"));
+    AEInstallEventHandler('GURL', 'GURL', HandleDocumentationURLEvent, nullptr, false);
+    CZendrelTextView* view = Open("paths.py", "import os\nprint(os.path)\n");
+    view->GetTextStorage()->SetLanguage('Pyth', true);
+    view->SetSelection(22, 22, -1, false, true);  // in "path"
+    const std::string menu = textviewtest::RightClickMenuTitles(view, Front().GetWindowRef(), "Find in Reference");
+    EXPECT_NE(menu.find("-|Find in Reference"), std::string::npos) << menu;
+    testsupport::RunMainLoopUntil([] { return !PerlReferenceWindow::OpenWindows().empty(); }, std::chrono::seconds(20));
+    AERemoveEventHandler('GURL', 'GURL', HandleDocumentationURLEvent, false);
+    CPrefManager::Shared()->RemovePref(CFSTR("ReferenceSearchURLTemplate"));
+    ASSERT_EQ(PerlReferenceWindow::OpenWindows().size(), 1u);
+    PerlReferenceWindow* reference = PerlReferenceWindow::OpenWindows().front();
+    EXPECT_EQ(CFStringGetUTF8(Adopt(reference->CopyDisplayName()).Get()), "Reference: os.path");
+    EXPECT_NE(CFStringGetUTF8(reference->GetText()).find("posixpath"), std::string::npos);
+    EXPECT_FALSE(reference->IsQuickFindVisible());
+    int result = 0;
+    EXPECT_TRUE(reference->ObeyCommand(509, &result));
+    EXPECT_TRUE(reference->IsQuickFindVisible());
+    EXPECT_GE(reference->GetTextView()->GetFrame().top, PerlReferenceWindow::kQuickFindHeight);
+    short width = 0, height = 0;
+    reference->GetMinimumSize(&width, &height);
+    EXPECT_GE(width, PerlReferenceWindow::kMinimumWidthWithQuickFind);
+    reference->Close(0, nullptr);
+    testsupport::RunMainLoopUntil([] { return PerlReferenceWindow::OpenWindows().empty(); });
 }

@@ -145,3 +145,21 @@ TEST(URLSchemesProgram, TheProgramRegistersItsSchemesThroughADesktopEntry) {
 }
 
 }  // namespace
+
+// An x-pydoc URL handed over the socket, as a browser's helper hands it on:
+// pydoc's text for the path in a reference window in front; another host,
+// or a path that reads as an option, runs nothing that could do harm.
+TEST(URLSchemesProgram, AnXPydocURLOverTheSocketOpensAReferenceWindow) {
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    auto reply = program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://lookup/os.path"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->errorNumber, 0) << program.Output();
+    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: os.path") << program.Output();
+    EXPECT_EQ(program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://other/os.path"))->errorNumber, -50);
+    // "-w" would make pydoc write a file: here it is a name pydoc does not know.
+    EXPECT_EQ(program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://lookup/-w"))->errorNumber, 0);
+    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: -w");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}

@@ -111,7 +111,8 @@ TEST(URLSchemeDesktopEntry, ClaimsTheSchemesAndQuotesTheProgramsPath) {
     const std::string text = URLSchemeDesktopEntryText("/opt/my apps/100% \"q\"/quillet");
     EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MimeType=x-scheme-handler/txmt;x-scheme-handler/editor;x-scheme-handler/x-quillet;"
-                        "x-scheme-handler/x-zendrel;\n"),
+                        "x-scheme-handler/x-zendrel;x-scheme-handler/x-perldoc;x-scheme-handler/x-pydoc;"
+                        "x-scheme-handler/x-rubydoc;\n"),
               std::string::npos)
         << text;
     // Inside double quotes " is escaped with \, which the key's own rules double; % doubles.

@@ -7,11 +7,17 @@
 #include "languages/builtin/CTagManager.h"
 #include "languages/builtin/TagEntryParser.h"
 
+#include "BuiltInModuleHarness.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -34,12 +40,13 @@ Entry EntryAt(CFArrayRef entries, CFIndex index) {
     return out;
 }
 
-ObjectRef<CFArrayRef> Parse(const std::string& lines, const char* tagsFile, bool navigationOnly) {
+ObjectRef<CFArrayRef> Parse(const std::string& lines, const char* tagsFile, bool navigationOnly,
+                            OSType language = kAnyTagLanguage) {
     auto text = Adopt(CFStringCreateWithUTF8(lines));
     auto url = tagsFile ? Adopt(CFURLCreateFromFileSystemRepresentation(
                               nullptr, reinterpret_cast<const UInt8*>(tagsFile), CFIndex(strlen(tagsFile)), false))
                         : ObjectRef<CFURLRef>();
-    return Adopt(static_cast<CFArrayRef>(ParseTagLines(url.Get(), text.Get(), navigationOnly, CompareTagEntries)));
+    return Adopt(static_cast<CFArrayRef>(ParseTagLines(url.Get(), text.Get(), language, navigationOnly, CompareTagEntries)));
 }
 
 std::string Text(CFStringRef text) { return text ? CFStringGetUTF8(text) : std::string("(null)"); }
@@ -144,7 +151,7 @@ TEST(TagManager, FindsDefinitionsInTheTagsFilesAboveTheDocument) {
                                                   (folder / "tags").string(), folder.string()})
                                         .Run();
     ASSERT_TRUE(made.ExitedWithStatusZero()) << made.standardError;
-    EXPECT_EQ(CTagManager::FindTagsFilesForPath((folder / "sub" / "main.c").string()),
+    EXPECT_EQ(tags->FindTagsFilesForPath((folder / "sub" / "main.c").string()),
               std::vector<std::string>{(folder / "tags").string()});
 
     testsupport::FileURL document(folder / "sub" / "main.c");
@@ -199,4 +206,179 @@ TEST(TagManager, WithoutATagsFileTheDocumentsOwnDefinitionsAreFound) {
     ASSERT_EQ(CTagManager::GetDefinitionLocation(entries.Get(), 1, &file, &line, &pattern), noErr);
     Adopt(file);
     EXPECT_EQ(Text(Adopt(pattern).Get()), "?q?");
+}
+
+// The language filter: a tag serves a request when its file's language is
+// in the requested one's group (Rez asks for the C family).
+TEST(TagEntries, TheLanguageFilterKeepsTheRequestedGroup) {
+    const struct {
+        OSType requested, file;
+        bool kept;
+    } cases[] = {
+        {'C++ ', 'Rez ', false}, {'C++ ', 'ObjC', true},  {'Rez ', 'C   ', true},  {'Rez ', 'Rez ', false},
+        {'HTML', 'PHP ', true},  {'Ruby', 'JScr', true},  {'Perl', 'Perl', true},  {'Perl', 'Pyth', false},
+        {'****', 'Rez ', true},  {'Pyth', 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TagLanguageMatches(c.requested, c.file), c.kept) << std::hex << c.requested << " " << c.file;
+
+    LoadBuiltInLanguages();
+    const std::string lines = "a\t/s/res.r\t1;\"\tkind:f\nb\t/s/view.m\t2;\"\tkind:f\nc\t/s/main.c\t3;\"\tkind:f\n";
+    auto forCpp = Parse(lines, nullptr, false, 'C++ ');
+    ASSERT_TRUE(forCpp);
+    ASSERT_EQ(CFArrayGetCount(forCpp.Get()), 2);
+    EXPECT_EQ(EntryAt(forCpp.Get(), 0)["MenuName"], "c");  // sorted by file name: main.c, view.m
+    EXPECT_EQ(EntryAt(forCpp.Get(), 1)["MenuName"], "b");
+    EXPECT_EQ(CFArrayGetCount(Parse(lines, nullptr, false).Get()), 3);
+}
+
+// Many lines, parsed on several workers, keep every entry and, without a
+// comparator, the lines' order.
+TEST(TagEntries, ManyLinesParsedAtOnceKeepTheirOrder) {
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "name" + std::to_string(i) + "\t/s/f.c\t" + std::to_string(i + 1) + ";\"\tkind:v\n";
+    auto text = Adopt(CFStringCreateWithUTF8(lines));
+    auto entries = Adopt(static_cast<CFArrayRef>(ParseTagLines(nullptr, text.Get(), kAnyTagLanguage, false, nullptr)));
+    ASSERT_EQ(CFArrayGetCount(entries.Get()), 5000);
+    for (CFIndex i = 0; i < 5000; i += 499)
+        EXPECT_EQ(EntryAt(entries.Get(), i)["LineNumber"], std::to_string(i + 1));
+}
+
+namespace {
+
+// ctags' tags file for the sources of a folder, written into it.
+void WriteTagsFile(CTagManager& tags, const fs::path& folder, std::vector<std::string> sources) {
+    std::vector<std::string> arguments = {tags.CtagsPath(), "--fields=+n", "-f", (folder / "tags").string()};
+    arguments.insert(arguments.end(), sources.begin(), sources.end());
+    const ChildProcessResult made = ChildProcess(arguments).Run();
+    ASSERT_TRUE(made.ExitedWithStatusZero()) << made.standardError;
+}
+
+}  // namespace
+
+// Known tags files come first: a document below a known one uses it alone,
+// even when a nearer tags file is there; without a known one the walk finds
+// every tags file above, nearest first, and keeps them in the known list.
+TEST(TagManager, KnownTagsFilesShortCutTheWalkAndTheWalkAddsToThem) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("known");
+    fs::create_directories(folder / "a" / "b");
+    for (const fs::path& tags : {folder / "tags", folder / "a" / "tags", folder / "a" / "b" / "tags"})
+        testsupport::WriteFile(tags, "x\tx.c\t1;\"\tkind:v\n");
+    const fs::path list = folder / "list" / "known.plist";
+    const std::string document = (folder / "a" / "b" / "doc.c").string();
+
+    CTagManager walker(list.string());
+    const std::vector<std::string> walked = walker.FindTagsFilesForPath(document);
+    EXPECT_EQ(walked, (std::vector<std::string>{(folder / "a" / "b" / "tags").string(), (folder / "a" / "tags").string(),
+                                                (folder / "tags").string()}));
+    // Another manager reads the list the walk wrote.
+    EXPECT_EQ(CTagManager(list.string()).KnownTagsFiles().size(), 3u);
+
+    const std::string only = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><string>file://" +
+                             (folder / "tags").string() + "</string></array></plist>\n";
+    testsupport::WriteFile(list, only);
+    CTagManager known(list.string());
+    EXPECT_EQ(known.FindTagsFilesForPath(document), std::vector<std::string>{(folder / "tags").string()});
+}
+
+// Completions of a prefix from every tags file of the document at once,
+// keeping the tags of the requested language's group.
+TEST(TagManager, CompletionsComeFromEveryTagsFileForTheLanguage) {
+    LoadBuiltInLanguages();
+    const fs::path folder = testsupport::MakeTemporaryFolder("complete");
+    fs::create_directories(folder / "sub");
+    testsupport::WriteFile(folder / "lib.c", "int alpha_one(int a) { return a; }\n");
+    testsupport::WriteFile(folder / "tool.pl", "sub alpha_perl { return 1; }\n");
+    testsupport::WriteFile(folder / "sub" / "more.c", "int alpha_two(void) { return 2; }\n");
+    CTagManager tags((folder / "known.plist").string());
+    if (tags.CtagsPath().empty() || tags.ReadtagsPath().empty())
+        GTEST_SKIP() << "ctags and readtags are not installed";
+    WriteTagsFile(tags, folder, {(folder / "lib.c").string(), (folder / "tool.pl").string()});
+    WriteTagsFile(tags, folder / "sub", {(folder / "sub" / "more.c").string()});
+    testsupport::FileURL document(folder / "sub" / "main.c");
+    const auto names = [&](OSType language) {
+        bool found = false;
+        OSErr err = noErr;
+        auto entries = Adopt(tags.FindCompletions(document, language, CFSTR("alpha"), &found, &err));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(err, noErr);
+        std::vector<std::string> out;
+        for (CFIndex i = 0; entries && i < CFArrayGetCount(entries.Get()); ++i)
+            out.push_back(EntryAt(entries.Get(), i)["MenuName"]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names('C   '), (std::vector<std::string>{"alpha_one", "alpha_two"}));
+    EXPECT_EQ(names('Perl'), std::vector<std::string>{"alpha_perl"});
+    EXPECT_EQ(names(kAnyTagLanguage), (std::vector<std::string>{"alpha_one", "alpha_perl", "alpha_two"}));
+}
+
+namespace {
+
+std::vector<std::string> SortedNames(CFSetRef set) {
+    std::vector<std::string> names;
+    const CFIndex count = set ? CFSetGetCount(set) : 0;
+    std::vector<const void*> values(static_cast<size_t>(count));
+    if (count)
+        CFSetGetValues(set, values.data());
+    for (const void* value : values)
+        names.push_back(CFStringGetUTF8(static_cast<CFStringRef>(value)));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetModificationTime(const fs::path& path, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// The names of the tags files: one file's own set, a union shared by the
+// documents that have the same tags files, and a file rewritten read again
+// (its date is later), which drops the unions over its folder.
+TEST(TagManager, TagNameSetsAreSharedAndFollowTheirFiles) {
+    const fs::path folder = testsupport::MakeTemporaryFolder("names");
+    fs::create_directories(folder / "sub");
+    testsupport::WriteFile(folder / "tags", "!_TAG_FILE_FORMAT\t2\t/x/\nTop\tt.c\t1;\"\nno tab here\r\n");
+    testsupport::WriteFile(folder / "sub" / "tags", "inner\ti.c\t1;\"\rINNER\ti.c\t2;\"\n");
+    SetModificationTime(folder / "tags", 1000000);
+    CTagManager tags((folder / "known.plist").string());
+    OSErr err = noErr;
+
+    // The walk from the deeper folder makes both tags files known.
+    testsupport::FileURL first(folder / "sub" / "a.c"), second(folder / "sub" / "b.c");
+    auto sensitive = Adopt(tags.CopyUnifiedTagsSet(first, true, &err));
+    EXPECT_EQ(SortedNames(sensitive.Get()), (std::vector<std::string>{"!_TAG_FILE_FORMAT", "INNER", "Top", "inner"}));
+    EXPECT_EQ(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get(), sensitive.Get());
+    auto insensitive = Adopt(tags.CopyUnifiedTagsSet(first, false, &err));
+    EXPECT_EQ(SortedNames(insensitive.Get()).size(), 3u);  // inner and INNER are one name
+    testsupport::FileURL top(folder / "top.c");
+    auto own = Adopt(tags.CopyTagsSetForFile((folder / "tags").string(), true, &err));
+    auto alone = Adopt(tags.CopyUnifiedTagsSet(top, true, &err));
+    EXPECT_EQ(alone.Get(), own.Get());  // one tags file: its own set
+    EXPECT_EQ(SortedNames(own.Get()), (std::vector<std::string>{"!_TAG_FILE_FORMAT", "Top"}));
+
+    testsupport::WriteFile(folder / "tags", "Renamed\tt.c\t1;\"\n");
+    SetModificationTime(folder / "tags", 2000000);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(300));  // the watcher tells of the write
+    auto again = Adopt(tags.CopyUnifiedTagsSet(second, true, &err));
+    EXPECT_NE(again.Get(), sensitive.Get());
+    EXPECT_EQ(SortedNames(again.Get()), (std::vector<std::string>{"INNER", "Renamed", "inner"}));
+    EXPECT_FALSE(Adopt(tags.CopyTagsSetForFile((folder / "none").string(), true, &err)));
+    EXPECT_EQ(err, fnfErr);
+
+    // Watched: a write the date does not show (the old time put back) drops
+    // the union over the folder; a change of attributes alone drops nothing.
+    ::chmod((folder / "sub" / "tags").c_str(), 0640);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get(), again.Get());
+    testsupport::WriteFile(folder / "sub" / "tags", "outer\ti.c\t1;\"\n");
+    SetModificationTime(folder / "sub" / "tags", 1000000);
+    testsupport::RunMainLoopUntil([&] {
+        return Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get() != again.Get();
+    }, std::chrono::seconds(3));
+    EXPECT_EQ(SortedNames(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get()),
+              (std::vector<std::string>{"Renamed", "outer"}));
 }

@@ -1,14 +1,26 @@
 #include "languages/builtin/CTagManager.h"
 
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "CoreServices/Folders.h"
+#include "Dispatch/Dispatch.h"
+#include "Posix/AtomicFileReplacement.h"
 #include "Posix/ChildProcess.h"
+#include "Runtime/PlatformRuntime.h"
 #include "find/XTResultsList.h"
+#include "foundation/CFUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
+#include "languages/builtin/DeveloperTools.h"
 #include "languages/builtin/TagEntryParser.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,30 +32,21 @@ namespace {
 constexpr std::chrono::milliseconds kToolTimeLimit{5000};
 constexpr size_t kToolOutputLimit = size_t(16) << 20;
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+constexpr std::streamsize kLongestKnownList = std::streamsize(4) << 20;
+
+bool IsFileURL(CFURLRef url) {
+    auto scheme = Adopt(url ? CFURLCopyScheme(url) : nullptr);
+    return scheme && CFStringCompare(scheme.Get(), CFSTR("file"), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
 }
 
-// The tool named in the preference, or found on the executable search path.
-std::string FindTool(const char* name, CFStringRef preference) {
-    if (CPrefManager* prefs = preference ? CPrefManager::Shared() : nullptr) {
-        if (auto chosen = Adopt(prefs->CopyString(preference, nullptr)); chosen && CFStringGetLength(chosen.Get())) {
-            const std::string path = CFStringGetUTF8(chosen.Get());
-            return path != "/dev/null" && IsExecutableFile(path) ? path : std::string();
-        }
-    }
-    const char* searchPath = std::getenv("PATH");
-    std::string folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
-        if (!folder.empty() && folder.front() == '/' && IsExecutableFile(folder + "/" + name))
-            return folder + "/" + name;
-        start = end + 1;
-    }
-    return {};
+bool ReadSmallFile(const std::string& path, std::string* out) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || size > uintmax_t(kLongestKnownList) || !file)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return out->size() <= size_t(kLongestKnownList);
 }
 
 std::string HomeFolder() {
@@ -68,7 +71,8 @@ std::string RunTool(std::vector<std::string> arguments) {
     return result.ending == ChildEnding::kExited ? std::move(result.standardOutput) : std::string();
 }
 
-CFArrayRef ParseToolOutput(const std::string& output, CFURLRef base) {
+CFArrayRef ParseToolOutput(const std::string& output, CFURLRef base, OSType language = kAnyTagLanguage,
+                           bool navigationOnly = true, TagEntryComparator comparator = CompareTagEntries) {
     if (output.empty())
         return nullptr;
     auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
@@ -76,7 +80,7 @@ CFArrayRef ParseToolOutput(const std::string& output, CFURLRef base) {
     if (!text)
         text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(output.data()),
                                              CFIndex(output.size()), kCFStringEncodingMacRoman, false));
-    CFMutableArrayRef entries = ParseTagLines(base, text.Get(), true, CompareTagEntries);
+    CFMutableArrayRef entries = ParseTagLines(base, text.Get(), language, navigationOnly, comparator);
     if (entries && CFArrayGetCount(entries) == 0) {
         CFRelease(entries);
         return nullptr;
@@ -117,19 +121,98 @@ CFStringRef CopySearchText(CFStringRef pattern) {
 }  // namespace
 
 CTagManager* CTagManager::GetShared() {
-    static CTagManager* shared = new CTagManager;
+    static CTagManager* shared = new CTagManager(KnownListPath());
     return shared;
 }
 
-CTagManager::CTagManager()
-    : fCtagsPath(FindTool("ctags", CFSTR("PathToTagTool"))), fReadtagsPath(FindTool("readtags", nullptr)) {}
+std::string CTagManager::KnownListPath() {
+    const std::string caches = Folders::PathOf(Folders::Place::kCaches);
+    if (caches.empty())
+        return {};
+    CFStringRef identifier = CFBundleGetIdentifier(CFBundleGetMainBundle());
+    const std::string bundle = identifier ? CFStringGetUTF8(identifier) : std::string("com.orvane.Quillet");
+    return caches + "/" + bundle + "/com.orvane.zendrel.ctags-data.plist";
+}
+
+CTagManager::CTagManager(std::string knownListPath)
+    : fCtagsPath(FindDeveloperTool("ctags", CFSTR("PathToTagTool"))),
+      fReadtagsPath(FindDeveloperTool("readtags", nullptr)),
+      fKnownListPath(std::move(knownListPath)) {
+    ReadKnownList();
+}
+
+// The list: an XML property list, an array of the files' "file:" URLs.
+void CTagManager::ReadKnownList() {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    std::string bytes;
+    if (fKnownListPath.empty() || !ReadSmallFile(fKnownListPath, &bytes))
+        return;
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
+    auto list = Adopt(data ? CFPropertyListCreateWithData(nullptr, data.Get(), 0, nullptr, nullptr) : nullptr);
+    if (!list || CFGetTypeID(list.Get()) != CFArrayGetTypeID())
+        return;
+    fKnown.clear();
+    auto array = static_cast<CFArrayRef>(list.Get());
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+        CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+        if (!item || CFGetTypeID(item) != CFStringGetTypeID())
+            continue;
+        auto url = Adopt(CFURLCreateWithString(nullptr, static_cast<CFStringRef>(item), nullptr));
+        auto path = Adopt(IsFileURL(url.Get()) ? CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle) : nullptr);
+        if (path && CFStringGetLength(path.Get()))
+            fKnown.insert(CFStringGetUTF8(path.Get()));
+    }
+}
+
+void CTagManager::WriteKnownList() const {
+    if (fKnownListPath.empty())
+        return;
+    auto list = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const std::string& file : fKnown)
+        if (auto url = Adopt(CreateFileURL(file, false)))
+            CFArrayAppendValue(list.Get(), CFURLGetString(url.Get()));
+    auto data = Adopt(CFPropertyListCreateData(nullptr, list.Get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+    std::error_code error;
+    fs::create_directories(fs::path(fKnownListPath).parent_path(), error);
+    if (!data || error)
+        return;
+    StAtomicFileReplacement replacement(fKnownListPath, 0600);
+    if (replacement.begin() == 0 &&
+        replacement.write(CFDataGetBytePtr(data.Get()), size_t(CFDataGetLength(data.Get()))) == 0)
+        replacement.commit();
+}
+
+std::set<std::string> CTagManager::KnownTagsFiles() const {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    return fKnown;
+}
+
+// The known tags files in the folder or a folder above it, still there and trusted.
+std::vector<std::string> CTagManager::KnownTagsFilesAbove(const std::string& folder) const {
+    std::vector<std::string> found;
+    for (const std::string& file : fKnown) {
+        const std::string owner = fs::path(file).parent_path().string();
+        const bool above = folder == owner || (folder.size() > owner.size() && folder.compare(0, owner.size(), owner) == 0 &&
+                                               (owner == "/" || folder[owner.size()] == '/'));
+        dev_t device = 0;
+        if (above && IsTrustedTagsFile(file, &device))
+            found.push_back(file);
+    }
+    // Nearest first: the deepest folder's file leads.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return found;
+}
 
 std::vector<std::string> CTagManager::FindTagsFilesForPath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> hold(fLock);
     std::vector<std::string> found;
     std::error_code error;
     fs::path folder = fs::absolute(path, error).lexically_normal();
     if (error || !fs::is_directory(folder, error))
         folder = folder.parent_path();
+    if (std::vector<std::string> known = KnownTagsFilesAbove(folder.string()); !known.empty())
+        return known;
     const std::string home = HomeFolder();
     struct stat start;
     if (::stat(folder.c_str(), &start) != 0)
@@ -145,6 +228,10 @@ std::vector<std::string> CTagManager::FindTagsFilesForPath(const std::string& pa
             break;
         folder = folder.parent_path();
     }
+    const size_t before = fKnown.size();
+    fKnown.insert(found.begin(), found.end());
+    if (fKnown.size() != before)
+        WriteKnownList();
     return found;
 }
 
@@ -271,4 +358,198 @@ OSErr CTagManager::AddDefinitionsToResultsList(CFArrayRef entries, XTResultsList
         list->AddEntry(kResultNote, line, -1, -1, -1, CFSTR(""), 'CTSS', search.Get(), file.Get());
     }
     return noErr;
+}
+
+CFArrayRef CTagManager::ReadTagsWithPrefix(const std::string& tagsFile, CFStringRef prefix, OSType language) const {
+    const std::string word = prefix ? CFStringGetUTF8(prefix) : std::string();
+    if (fReadtagsPath.empty() || word.empty())
+        return nullptr;
+    auto base = Adopt(CreateFileURL(tagsFile, false));
+    return ParseToolOutput(RunTool({fReadtagsPath, "-i", "-e", "-n", "-p", "-t", tagsFile, "-", word}), base.Get(),
+                           language, false, nullptr);
+}
+
+CFArrayRef CTagManager::FindCompletions(CFURLRef document, OSType language, CFStringRef prefix, bool* foundTagsFiles,
+                                        OSErr* err) {
+    *foundTagsFiles = false;
+    *err = noErr;
+    auto path = Adopt(document ? CFURLCopyFileSystemPath(document, kCFURLPOSIXPathStyle) : nullptr);
+    if (!path)
+        return nullptr;
+    const std::vector<std::string> tagsFiles = FindTagsFilesForPath(CFStringGetUTF8(path.Get()));
+    if (tagsFiles.empty())
+        return nullptr;
+    *foundTagsFiles = true;
+    CFMutableArrayRef found = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (!found) {
+        *err = coreFoundationUnknownErr;
+        return nullptr;
+    }
+    std::mutex appending;
+    dispatch_group_t group = dispatch_group_create();
+    dispatch_queue_t queue = dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
+    for (const std::string& tagsFile : tagsFiles)
+        dispatch_group_async(group, queue, [this, &tagsFile, prefix, language, found, &appending] {
+            auto entries = Adopt(ReadTagsWithPrefix(tagsFile, prefix, language));
+            if (!entries)
+                return;
+            std::lock_guard<std::mutex> hold(appending);
+            CFArrayAppendArray(found, entries.Get(), CFRangeMake(0, CFArrayGetCount(entries.Get())));
+        });
+    dispatch_group_wait(group, DISPATCH_TIME_FOREVER);
+    dispatch_release(group);
+    if (CFArrayGetCount(found) == 0) {
+        CFRelease(found);
+        return nullptr;
+    }
+    return found;
+}
+
+// --- Tag-name sets -------------------------------------------------------------------------
+
+namespace {
+
+constexpr uintmax_t kLongestTagsFile = uintmax_t(256) << 20;
+
+bool ContentDate(const std::string& path, double* date) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    *date = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+    return true;
+}
+
+// The first field of every line (lines end at CR or LF), UTF-8 or else Mac OS Roman.
+CFSetRef LoadTagNamesFromFile(const std::string& path, bool caseSensitive, OSErr* err) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file || size > kLongestTagsFile) {
+        *err = error || !file ? OSErr(fnfErr) : OSErr(memFullErr);
+        return nullptr;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CFMutableSetRef names = caseSensitive ? CFSetCreateMutableCaseSensitive(nullptr, 0)
+                                          : CFSetCreateMutableCaseInsensitive(nullptr, 0);
+    for (size_t start = 0; names && start < bytes.size();) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const size_t tab = bytes.find('\t', start);
+        if (tab < end && tab > start) {
+            const std::string name = bytes.substr(start, tab - start);
+            auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                      CFIndex(name.size()), kCFStringEncodingUTF8, false));
+            if (!text)
+                text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(name.data()),
+                                                     CFIndex(name.size()), kCFStringEncodingMacRoman, false));
+            if (text)
+                CFSetAddValue(names, text.Get());
+        }
+        start = end + 1;
+    }
+    if (!names)
+        *err = coreFoundationUnknownErr;
+    return names;
+}
+
+}  // namespace
+
+void CTagManager::DropUnifiedSetsOfFolder(const std::string& folder) {
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    const std::string changed = lower(folder);
+    for (auto i = fUnifiedSets.begin(); i != fUnifiedSets.end();)
+        i = lower(i->first).find(changed) != std::string::npos ? fUnifiedSets.erase(i) : std::next(i);
+}
+
+CFSetRef CTagManager::CopyTagsSetForFile(const std::string& tagsFile, bool caseSensitive, OSErr* err) {
+    *err = noErr;
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    double date = 0;
+    if (!ContentDate(tagsFile, &date)) {
+        *err = fnfErr;
+        return nullptr;
+    }
+    for (TagsSetCacheEntry& entry : fTagsSets) {
+        if (entry.file != tagsFile || entry.caseSensitive != caseSensitive)
+            continue;
+        if (date > entry.date) {
+            auto names = Adopt(LoadTagNamesFromFile(tagsFile, caseSensitive, err));
+            if (!names)
+                return nullptr;
+            entry.names = names;
+            entry.date = date;
+            DropUnifiedSetsOfFolder(fs::path(tagsFile).parent_path().string());
+        }
+        return static_cast<CFSetRef>(CFRetain(entry.names.Get()));
+    }
+    auto names = Adopt(LoadTagNamesFromFile(tagsFile, caseSensitive, err));
+    if (!names)
+        return nullptr;
+    bool watching = false;
+    if (PlatformIsMainThread())
+        if (auto url = Adopt(CreateFileURL(tagsFile, false)))
+            watching = CKQueue::GetShared()->AddObserverForURL(
+                static_cast<NSURL*>(const_cast<void*>(static_cast<const void*>(url.Get()))), kCKDocumentEvents, this, 0);
+    fTagsSets.push_back({tagsFile, date, caseSensitive, names, watching});
+    return static_cast<CFSetRef>(CFRetain(names.Get()));
+}
+
+void CTagManager::HandleFileEvent(NSURL* url, unsigned long events, long) {
+    if ((events & ~kCKEventAttributes) == 0 || !url)
+        return;
+    auto path = Adopt(CFURLCopyFileSystemPath(static_cast<CFURLRef>(static_cast<const void*>(url)), kCFURLPOSIXPathStyle));
+    if (!path)
+        return;
+    const std::string file = CFStringGetUTF8(path.Get());
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    DropUnifiedSetsOfFolder(fs::path(file).parent_path().string());
+    // The first entry goes; the other case mode's is refreshed by its date.
+    for (auto i = fTagsSets.begin(); i != fTagsSets.end(); ++i) {
+        if (i->file != file)
+            continue;
+        if (i->watching && !std::any_of(fTagsSets.begin(), fTagsSets.end(), [&](const TagsSetCacheEntry& other) {
+                return &other != &*i && other.file == file && other.watching;
+            }))
+            CKQueue::GetShared()->RemoveObserver(this, url);
+        fTagsSets.erase(i);
+        break;
+    }
+}
+
+CFSetRef CTagManager::CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err) {
+    *err = noErr;
+    auto path = Adopt(document ? CFURLCopyFileSystemPath(document, kCFURLPOSIXPathStyle) : nullptr);
+    if (!path)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(fLock);
+    const std::vector<std::string> tagsFiles = FindTagsFilesForPath(CFStringGetUTF8(path.Get()));
+    if (tagsFiles.empty())
+        return nullptr;
+    // Fetched first: a file read again drops the unions it is part of.
+    auto sets = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    std::string key;
+    for (const std::string& tagsFile : tagsFiles) {
+        auto names = Adopt(CopyTagsSetForFile(tagsFile, caseSensitive, err));
+        if (!names)
+            return nullptr;
+        CFArrayAppendValue(sets.Get(), names.Get());
+        key += fs::path(tagsFile).parent_path().string() + ":";
+    }
+    key += caseSensitive ? "CaseSensitive" : "CaseInsensitive";
+    if (auto cached = fUnifiedSets.find(key); cached != fUnifiedSets.end())
+        return static_cast<CFSetRef>(CFRetain(cached->second.Get()));
+    ObjectRef<CFSetRef> unified =
+        CFArrayGetCount(sets.Get()) == 1
+            ? ObjectRef<CFSetRef>(static_cast<CFSetRef>(CFArrayGetValueAtIndex(sets.Get(), 0)))
+            : Adopt(CFSetCreateUnion(nullptr, caseSensitive, sets.Get()));
+    if (!unified) {
+        *err = coreFoundationUnknownErr;
+        return nullptr;
+    }
+    fUnifiedSets[key] = unified;
+    return static_cast<CFSetRef>(CFRetain(unified.Get()));
 }

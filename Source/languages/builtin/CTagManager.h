@@ -1,9 +1,14 @@
 #pragma once
 // CTagManager: the program's link to ctags data. It finds the tags files
-// that apply to a document (a file named "tags" in the document's folder and
-// each folder above it, up to the home folder or the file system's boundary;
-// a tags file someone else owns is never read), looks a name up in them with
-// readtags, and when none applies, runs ctags on the document itself. Both
+// that apply to a document: the known tags files (found before, kept in the
+// known list "com.orvane.zendrel.ctags-data.plist" of the caches folder) in
+// the document's folder or above it; only when none is known, a file named
+// "tags" in the document's folder and each folder above it, up to the home
+// folder or the file system's boundary, each found one becoming known (a
+// tags file someone else owns is never read). It looks a name up in them
+// with readtags, and when none applies, runs ctags on the document itself;
+// completions of a prefix are read from every tags file at once, keeping
+// the tags of the document's language group. Both
 // tools run as argument vectors (never through a shell), bounded in time and
 // output, with nothing on their input; the name goes after readtags' "-"
 // and files by absolute path, so neither is ever read as an option. A
@@ -11,21 +16,35 @@
 //
 // Tag entries are the dictionaries of TagEntryParser.h.
 //
-// Life: one shared manager, made on first use, for the process's lifetime.
-// Main thread only (lookups are synchronous). Failures are OSErr results.
+// Life: one shared manager, made on first use, for the process's lifetime;
+// another may be made over a known list of its own (tests). The known list
+// is read when the manager is made and written (atomically) whenever a
+// walk adds to it. Lookups are synchronous, from any thread; the known set
+// is guarded by the manager's lock. Failures are OSErr results.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFURL.h"
+#include "foundation/CKQueue.h"
+#include "foundation/ObjectRef.h"
 
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 class XTResultsList;
 
-class CTagManager {
+class CTagManager : public CKEventObserver {
 public:
     static CTagManager* GetShared();
+    // The path of the shared manager's known list: "<caches>/<bundle
+    // id>/com.orvane.zendrel.ctags-data.plist"; empty without a caches folder.
+    static std::string KnownListPath();
+    // A manager over the known list at that path (read now; empty: none kept).
+    explicit CTagManager(std::string knownListPath);
 
     // The tools, from the preference PathToTagTool (ctags; "/dev/null" means
     // none) or the executable search path; empty when there is none.
@@ -33,8 +52,11 @@ public:
     const std::string& ReadtagsPath() const { return fReadtagsPath; }
 
     // The tags files of the folder holding the document at path (or of the
-    // folder itself), nearest first.
-    static std::vector<std::string> FindTagsFilesForPath(const std::string& path);
+    // folder itself): the known ones in it or above it, else those a walk up
+    // finds, nearest first (and from then on known).
+    std::vector<std::string> FindTagsFilesForPath(const std::string& path);
+    // The known tags files, by path.
+    std::set<std::string> KnownTagsFiles() const;
 
     // Every entry for the name (+1), the tags files' in their order, each
     // file's sorted by CompareTagEntries; the document's own tags when no
@@ -45,6 +67,30 @@ public:
     CFArrayRef LookUpTagsFile(const std::string& tagsFile, CFStringRef name, bool partial) const;
     // The entries ctags finds in the source file for the name (+1), or null.
     CFArrayRef LookUpSourceFile(const std::string& sourceFile, CFStringRef name) const;
+    // The entries of every tags file of the document whose names begin with
+    // the prefix, for files of the language's group (kAnyTagLanguage: all);
+    // the files are read at once, each on a worker, and the call waits for
+    // all. +1, in no particular order; null when there are none.
+    // *foundTagsFiles: whether the document has tags files at all.
+    CFArrayRef FindCompletions(CFURLRef document, OSType language, CFStringRef prefix, bool* foundTagsFiles,
+                               OSErr* err);
+    // One tags file's entries beginning with the prefix (+1), or null.
+    CFArrayRef ReadTagsWithPrefix(const std::string& tagsFile, CFStringRef prefix, OSType language) const;
+
+    // The names of a tags file (+1; the first field of each line), kept and
+    // read again once the file's contents are newer than what was read; in
+    // the case mode asked for. A set made on the main thread has its file
+    // watched. Null with *err for a file that cannot be read.
+    CFSetRef CopyTagsSetForFile(const std::string& tagsFile, bool caseSensitive, OSErr* err);
+    // A tags file changed on disk (the file watcher, main thread): the
+    // unions over its folder (and the folders below) and its first name set
+    // are dropped; a change of attributes alone drops nothing.
+    void HandleFileEvent(NSURL* url, unsigned long events, long refCon) override;
+    // The names of all the document's tags files (+1): one file's own set, or
+    // the union, kept by the files' folders and the case mode, so documents
+    // with the same tags files share it. A file read again drops the unions
+    // of its folder and the folders below. Null when there are no tags files.
+    CFSetRef CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err);
 
     // One menu title an entry (+1): "file:line - folder", or "file - folder"
     // without a line; a malformed entry gives none. paramErr for null.
@@ -58,7 +104,22 @@ public:
     static OSErr AddDefinitionsToResultsList(CFArrayRef entries, XTResultsList* list);
 
 private:
-    CTagManager();
     std::string fCtagsPath;
     std::string fReadtagsPath;
+    std::string fKnownListPath;
+    mutable std::recursive_mutex fLock;  // the known set, and each whole tags-file search
+    std::set<std::string> fKnown;
+    struct TagsSetCacheEntry {
+        std::string file;
+        double date = 0;  // the contents' modification time when the names were read
+        bool caseSensitive = false;
+        ObjectRef<CFSetRef> names;
+        bool watching = false;
+    };
+    std::vector<TagsSetCacheEntry> fTagsSets;                 // under fLock
+    std::map<std::string, ObjectRef<CFSetRef>> fUnifiedSets;  // under fLock
+    void DropUnifiedSetsOfFolder(const std::string& folder);
+    void ReadKnownList();
+    void WriteKnownList() const;
+    std::vector<std::string> KnownTagsFilesAbove(const std::string& folder) const;
 };

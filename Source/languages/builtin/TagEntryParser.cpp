@@ -1,7 +1,9 @@
 #include "languages/builtin/TagEntryParser.h"
 
 #include "foundation/ObjectRef.h"
+#include "Dispatch/Dispatch.h"
 #include "foundation/TextSplitting.h"
+#include "languages/XQLanguageMap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +18,7 @@
 namespace {
 
 constexpr std::string_view kTerminator = ";\"";
-
-
+constexpr size_t kLinesPerTask = 512;
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -100,15 +101,51 @@ void AddNames(CFMutableDictionaryRef entry, std::string_view name, std::string_v
             : bare.Get());
 }
 
+bool IsCFamily(OSType code) { return code == 'C   ' || code == 'C++ ' || code == 'ObjC' || code == 'ObC+'; }
+
+bool IsWebLanguage(OSType code) {
+    switch (code) {
+    case 'HTML': case 'JSP ': case 'JScr': case 'Java': case 'PHP ':
+    case 'PHTM': case 'RHTM': case 'Ruby': case 'VBSc': case 'XML ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The language of the file by its name; a file without a name passes.
+bool FileLanguageMatches(OSType language, const std::string& file) {
+    if (language == kAnyTagLanguage)
+        return true;
+    const std::string name = std::filesystem::path(file).filename().string();
+    if (name.empty())
+        return true;
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    auto text = Adopt(CFStringCreateWithUTF8(name));
+    const OSType fileLanguage =
+        map && text ? map->languageCodeForFileName(static_cast<NSString*>(const_cast<void*>(
+                          static_cast<const void*>(text.Get()))))
+                    : 0;
+    return TagLanguageMatches(language, fileLanguage);
+}
+
+struct LineContext {
+    std::string baseFolder;
+    OSType language;
+    bool navigationOnly;
+};
+
 // One line's entry (+1), or null when the line gives none.
-CFMutableDictionaryRef ParseTagLine(std::string_view line, const std::string& baseFolder, bool navigationOnly) {
+CFMutableDictionaryRef ParseTagLine(std::string_view line, const LineContext& context) {
+    const std::string& baseFolder = context.baseFolder;
+    const bool navigationOnly = context.navigationOnly;
     const std::vector<std::string> fields = SplitText(line, '\t');
     if (fields.size() < 4)
         return nullptr;
     if (navigationOnly && fields[1].rfind("*.", 0) == 0)
         return nullptr;
     std::string file;
-    if (!ResolveFile(fields[1], baseFolder, &file))
+    if (!ResolveFile(fields[1], baseFolder, &file) || !FileLanguageMatches(context.language, file))
         return nullptr;
     const std::string command = fields[2].substr(0, fields[2].find(kTerminator));
     if (command.empty())
@@ -156,7 +193,17 @@ CFComparisonResult Order(long a, long b) { return a < b ? kCFCompareLessThan : a
 
 }  // namespace
 
-CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, bool navigationOnly,
+bool TagLanguageMatches(OSType language, OSType fileLanguage) {
+    if (language == kAnyTagLanguage)
+        return true;
+    if (IsCFamily(language) || language == 'Rez ')
+        return IsCFamily(fileLanguage);
+    if (IsWebLanguage(language))
+        return IsWebLanguage(fileLanguage);
+    return fileLanguage == language;
+}
+
+CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, OSType language, bool navigationOnly,
                                 TagEntryComparator comparator) {
     if (!text || CFStringGetLength(text) == 0)
         return nullptr;
@@ -164,18 +211,26 @@ CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, bool naviga
     if (!entries)
         return nullptr;
     const std::string bytes = CFStringGetUTF8(text);
-    const std::string baseFolder = FolderOf(tagsFile);
-    for (const std::string& line : SplitText(bytes, '\n'))
-        if (auto entry = Adopt(ParseTagLine(line, baseFolder, navigationOnly)))
-            CFArrayAppendValue(entries, entry.Get());
-    if (comparator && CFArrayGetCount(entries) > 1)
-        CFArraySortValues(
-            entries, CFRangeMake(0, CFArrayGetCount(entries)),
-            [](const void* a, const void* b, void* context) {
-                return reinterpret_cast<TagEntryComparator>(context)(static_cast<CFDictionaryRef>(a),
-                                                                    static_cast<CFDictionaryRef>(b));
-            },
-            reinterpret_cast<void*>(comparator));
+    const LineContext context = {FolderOf(tagsFile), language, navigationOnly};
+    const std::vector<std::string> lines = SplitText(bytes, '\n');
+    // Each worker fills the slots of its own lines; the entries then go in
+    // line order, so the result without a comparator is the lines' order.
+    std::vector<ObjectRef<CFMutableDictionaryRef>> parsed(lines.size());
+    const size_t chunks = (lines.size() + kLinesPerTask - 1) / kLinesPerTask;
+    dispatch_apply(chunks, dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&](size_t chunk) {
+        const size_t end = std::min(lines.size(), (chunk + 1) * kLinesPerTask);
+        for (size_t i = chunk * kLinesPerTask; i < end; ++i)
+            parsed[i] = Adopt(ParseTagLine(lines[i], context));
+    });
+    std::vector<CFDictionaryRef> found;  // held by parsed
+    for (const ObjectRef<CFMutableDictionaryRef>& entry : parsed)
+        if (entry)
+            found.push_back(entry.Get());
+    if (comparator)
+        std::stable_sort(found.begin(), found.end(),
+                         [comparator](CFDictionaryRef a, CFDictionaryRef b) { return comparator(a, b) < 0; });
+    for (CFDictionaryRef entry : found)
+        CFArrayAppendValue(entries, entry);
     return entries;
 }
 

@@ -14,7 +14,8 @@
 //   "signature"      the cleaned signature, with its parentheses
 // and every extension field of exactly one colon under its own key.
 //
-// Free functions without state; any thread. Nothing raises.
+// Free functions without state besides the kind table; any thread.
+// Nothing raises.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -26,12 +27,21 @@
 // Orders two tag entries (less, equal, greater).
 using TagEntryComparator = CFComparisonResult (*)(CFDictionaryRef a, CFDictionaryRef b);
 
+// The language code that filters nothing.
+constexpr OSType kAnyTagLanguage = '****';
+
 // The entries of text's lines (+1, possibly empty; null for a null or empty
 // text). tagsFile: where the lines come from (null: none; relative files stay
-// relative). navigationOnly drops tags of "*." files and of line 0.
-// comparator: the order of the result (null: the lines' order).
-CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, bool navigationOnly,
+// relative). language: only tags of files whose language (by file name) is
+// in the language's group (the C family, the web languages, else the
+// language itself); kAnyTagLanguage keeps all. navigationOnly drops tags of
+// "*." files and of line 0. comparator: the order of the result (null: the
+// lines' order). The lines are parsed on concurrent workers; the language
+// map is asked from them.
+CFMutableArrayRef ParseTagLines(CFURLRef tagsFile, CFStringRef text, OSType language, bool navigationOnly,
                                 TagEntryComparator comparator);
+// Whether a tag of a file in fileLanguage serves a request for language.
+bool TagLanguageMatches(OSType language, OSType fileLanguage);
 
 // The run kind of a ctags kind letter ("f" a function ...); any other, empty
 // or missing kind is the identifier kind. Not retained.
