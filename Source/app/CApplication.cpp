@@ -60,6 +60,7 @@
 #include "foundation/StringEscaping.h"
 #include "foundation/XQEmptyStringFromNilValueTransformer.h"
 #include "prefs/XQPreferenceModule.h"
+#include "prefs/window/PreferencePanes.h"
 #include "remote/CRemoteTextDocument.h"
 #include "remote/RemoteDocuments.h"
 #include "pipeline/AttachmentScripts.h"
@@ -350,6 +351,8 @@ void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
     XQPreferenceModule::registerApplicationDefaults();
+    RegisterPreferenceModules();
+    XQPreferenceModule::registerDefaultsForAllModules();
     InstallApplicationHooks();
     InitSupportFolders();
     RegisterApplicationHelpBook();

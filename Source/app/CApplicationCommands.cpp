@@ -3,9 +3,10 @@
 // password prompt ('Sudo'), results from text ('shwR'), the text commands
 // given text or a text object, the appearance change ('appr'), the URLs of
 // 'GURL' and 'Arch', the external-editor protocol ('KAHL'), and the events
-// it declines ('¶erl'). Commands whose part of the program is not here (the
-// preferences window, installing command-line tools, the text commands
-// that have no handler here) fail with a message that says so, never as a success.
+// it declines ('¶erl'), the preferences window ('pref') and installing the
+// command-line tools ('CmdT'). Commands whose part of the program is not here
+// (the text commands that have no handler here) fail with a message that says
+// so, never as a success.
 
 #include "app/CApplication.h"
 
@@ -17,6 +18,8 @@
 #include "find/CheckerOutput.h"
 #include "find/CSearcher.h"
 #include "find/TextSearchEvents.h"
+#include "languages/builtin/CommandLineToolInstaller.h"
+#include "prefs/window/XQPreferencesWindowController.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "scripting/CAERecord.h"
@@ -232,10 +235,16 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
         ShowResultsFromText(event);
         return kAEValueStatusDone;
     }
-    if (suite == kOwnSuite && id == kInstallToolsEvent)
-        RaiseUnavailable(userCanceledErr, "has no command-line tools to install");
-    if (suite == kCoreEventClass && id == kPreferencesEvent)
-        RaiseUnavailable(errAEEventFailed, "has no preferences window");
+    if (suite == kOwnSuite && id == kInstallToolsEvent) {
+        CFStringRef failure = nullptr;
+        if (!InstallCommandLineTools(kCommandLineToolsMenuCommandFlags, nullptr, &failure))
+            RaiseOSErrWithMessage(CODE_LOCATION, userCanceledErr, Adopt(failure).Get());
+        return kAEValueStatusDone;
+    }
+    if (suite == kCoreEventClass && id == kPreferencesEvent) {
+        XQPreferencesWindowController::showPreferencesWindow();
+        return kAEValueStatusDone;
+    }
     if (suite == kOwnSuite && IsTextCommand(id))
         return HandleTextCommandEvent(nullptr, event);
     if (suite == kURLSuite || suite == kArchiveURLSuite)

@@ -23,6 +23,7 @@
 #include "foundation/Exception.h"
 #include "Foundation/NSLog.h"
 #include "foundation/ObjectRef.h"
+#include "prefs/window/XQPreferencesWindowController.h"
 #include "scripting/AEObjectModelCodes.h"
 #include "scripting/AEUtilities.h"
 #include "windows/CWindow.h"
@@ -606,6 +607,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
     case kCommandAboutBox:
         XQAboutWindowController::showAboutBox();
         return true;
+    case kCommandPreferences:
+        XQPreferencesWindowController::showPreferencesWindow();
+        return true;
     case kHICommandQuit:
         *status = AESendToSelf(kCoreEventClass, kAEQuitApplication, kAENoReply, nullptr, "savo:enum('ask ')");
         return true;
@@ -885,6 +889,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandNewDocument:
     case kCommandOpen:
     case kCommandFind:
+    case kCommandPreferences:
     case kHICommandQuit:
     case kHICommandAppHelp:
     case kCommandHelpPage:

@@ -24,7 +24,7 @@
 // languages and the migrations of older colours come from the languages
 // (InstallLanguageHooks), the factory defaults of the preference modules are
 // registered by the application before it makes the store
-// (XQPreferenceModule::registerApplicationDefaults).
+// (XQPreferenceModule::registerApplicationDefaults and registerDefaultsForAllModules).
 //
 // Getters never fail; the Copy getters report through their error argument:
 // kPrefNotFoundErr (missing, or for collections and data of another type), kPrefNotAStringErr (not a

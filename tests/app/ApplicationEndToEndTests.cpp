@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -568,4 +570,35 @@ TEST(ApplicationEndToEnd, OpeningSortsItemsByKind) {
         EXPECT_EQ(server.Count("TxtD"), c.documents) << c.path;
     }
     EXPECT_EQ(server.Get(Property("pnam", DocumentNamed("packed.txt.gz"))), "packed.txt.gz");
+}
+
+// Another process asks for the command-line tools: the program asks first,
+// links its tools (fake ones here, in the helpers folder the environment
+// names) into ~/.local/bin and reports; then it shows its preferences window.
+TEST(ApplicationEndToEnd, ToolsAreLinkedWhenTheUserAgreesAndThePreferencesWindowOpens) {
+    Folder helpers;
+    for (const char* tool : {"qldiff", "qlfind"}) {
+        const std::string path = helpers.Write(tool, "#!/bin/sh\n[ \"$1\" = --short-version ] && echo 27\n");
+        chmod(path.c_str(), 0700);
+    }
+    const std::string bin = std::string(std::getenv("HOME")) + "/.local/bin";
+    std::string folder = helpers.Path("");
+    folder.pop_back();  // no trailing slash
+    setenv("QUILLET_HELPERS_DIR", folder.c_str(), 1);
+    ApplicationServer server({"Install", "OK"});
+    unsetenv("QUILLET_HELPERS_DIR");
+    ASSERT_TRUE(server.connected());
+    auto installed = server.Send("Q*lt", "CmdT", "");
+    EXPECT_EQ(installed->errorNumber, 0) << installed->errorString;
+    EXPECT_EQ(WaitForLineStarting(server, "asked "), "asked Install the command-line tools of Quillet?");
+    EXPECT_EQ(WaitForLineStarting(server, "asked "), "asked The command-line tools are installed.");
+    char target[4096] = {};
+    for (const char* tool : {"qldiff", "qlfind"}) {
+        const ssize_t length = readlink((bin + "/" + tool).c_str(), target, sizeof target - 1);
+        ASSERT_GT(length, 0) << tool;
+        EXPECT_EQ(std::string(target, size_t(length)), helpers.Path(tool));
+        unlink((bin + "/" + tool).c_str());
+    }
+    EXPECT_EQ(server.Send("aevt", "pref", "")->errorNumber, 0);
+    EXPECT_EQ(server.Send("aevt", "pref", "")->errorNumber, 0);
 }

@@ -4,7 +4,8 @@
 // property that always fails, the replacement within a string, the password
 // prompt with nobody to answer and the appearance change; lists of text
 // ranges, deleting texts, making windows and documents, results from text,
-// the text commands, the URL suites and the commands this version refuses.
+// the text commands, the URL suites, the preferences window and the
+// command-line tools this build does not carry.
 
 #include "AEEventTestSupport.h"
 #include "ApplicationTestServer.h"
@@ -208,7 +209,7 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
     EXPECT_EQ(program.Get(Property("pcnt", front)), "\xE2\x80\x9Cq\xE2\x80\x9D end");
 }
 
-TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesAndWhatThisVersionRefuses) {
+TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesPreferencesAndToolsThisBuildLacks) {
     apptest::Folder folder;
     folder.Write("a.c", "int main;\n");
     auto shown = program.Send('Q*lt', 'shwR', "'----':" + Quoted("a.c:1: error: no\nnoise\n") +
@@ -228,9 +229,9 @@ TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesAndWhatThisVersionRe
     auto tools = program.Send('Q*lt', 'CmdT', "");
     EXPECT_EQ(tools->errorNumber, -128);
     EXPECT_NE(tools->errorString.find("command-line tools"), std::string::npos) << tools->errorString;
-    auto preferences = program.Send('aevt', 'pref', "");
-    EXPECT_EQ(preferences->errorNumber, -10000);
-    EXPECT_NE(preferences->errorString.find("preferences window"), std::string::npos) << preferences->errorString;
+    // The preferences window opens, and a second request brings it to the front.
+    EXPECT_EQ(program.Send('aevt', 'pref', "")->errorNumber, 0);
+    EXPECT_EQ(program.Send('aevt', 'pref', "")->errorNumber, 0);
 }
 
 }  // namespace

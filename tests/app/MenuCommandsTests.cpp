@@ -20,6 +20,8 @@
 #include "documents/CTextDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "find/CFindWindow.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "prefs/window/XQPreferencesWindowController.h"
 #include "windows/ModalSessionHooks.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/MAEApplication.h"
@@ -383,4 +385,37 @@ TEST_F(MenuCommands, TheLineCommandsAreInTheMenus) {
     for (const auto& [command, title] : items)
         EXPECT_EQ(ItemText(command), title) << command;
     EXPECT_EQ(Keystroke(cmdKey, 'L'), ItemKeystroke(414));
+}
+
+// The application menu's Preferences item: its shortcut, typed on a window,
+// opens the preferences window; choosing it again brings the same one front.
+TEST_F(MenuCommands, ThePreferencesItemAndItsShortcutOpenThePreferencesWindow) {
+    EXPECT_EQ("Preferences\u2026", ItemText(kCommandPreferences));
+    EXPECT_EQ(Keystroke(cmdKey, ','), ItemKeystroke(kCommandPreferences));
+    EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(kCommandPreferences));
+    ASSERT_EQ(XQPreferencesWindowController::existingController(), nullptr);
+
+    // The application's handler of key equivalents, as its start-up installs it.
+    EventHandlerRef handler = nullptr;
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+    ASSERT_EQ(InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys,
+                                             nullptr, &handler),
+              noErr);
+    SmartPtr<NibWindow> window(new NibWindow);
+    ASSERT_TRUE(window->Open(nullptr));
+    window->Select();
+    PlatformDeliverKey(window->GetWindowRef(), ',', cmdKey, true);
+    RemoveEventHandler(handler);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    XQPreferencesWindowController* preferences = XQPreferencesWindowController::existingController();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(preferences->window()->isVisible());
+
+    OSStatus status = noErr;
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandPreferences, &status, nullptr));
+    EXPECT_EQ(status, noErr);
+    EXPECT_EQ(XQPreferencesWindowController::existingController(), preferences);
+    preferences->close();
+    window->Close(kAESaveOptionDontSave, nullptr);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
 }
