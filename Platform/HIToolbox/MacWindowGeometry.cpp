@@ -344,6 +344,33 @@ OSStatus SetWindowResizeLimits(WindowRef window, const HISize* minLimits, const 
     return noErr;
 }
 
+namespace {
+
+// The size the window's handlers answer for a minimum or maximum request
+// ('dims', a QuickDraw point: v the height, h the width); false when none does.
+bool AskedSizeLimit(MacWindow* window, UInt32 kind, QSize* out) {
+    StEventRef request(kEventClassWindow, kind);
+    WindowRef ref = window;
+    SetEventParameter(request, kEventParamDirectObject, typeWindowRef, sizeof ref, &ref);
+    if (SendEventToEventTarget(request, &window->target) != noErr)
+        return false;
+    Point dimensions{};
+    if (!GetEventParameterValue(request, kEventParamDimensions, typeQDPoint, &dimensions))
+        return false;
+    *out = QSize(std::max<int>(0, dimensions.h), std::max<int>(0, dimensions.v));
+    return true;
+}
+
+}  // namespace
+
+QSize SizeWithinResizeLimits(MacWindow* window, QSize size) {
+    QSize least = window->minLimits, most = window->maxLimits;
+    AskedSizeLimit(window, kEventWindowGetMinimumSize, &least);
+    AskedSizeLimit(window, kEventWindowGetMaximumSize, &most);
+    most = most.expandedTo(least);
+    return size.expandedTo(least).boundedTo(most);
+}
+
 OSStatus GetWindowResizeLimits(WindowRef window, HISize* outMinLimits, HISize* outMaxLimits) {
     MacWindow* w = MacWindowOf(window);
     if (!w)

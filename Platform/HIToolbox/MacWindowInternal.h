@@ -68,6 +68,10 @@ protected:
 MacWindow* MacWindowOf(WindowRef window);
 // Applies a new content rect, telling the window's views and handlers.
 void ApplyWindowContent(MacWindow* window, const QRect& content, UInt32 attributes);
+// A content size the window system proposes, within the window's resize
+// limits: those its handlers answer when asked for its minimum and maximum
+// sizes ('wind' 81 and 82), else those set with SetWindowResizeLimits.
+QSize SizeWithinResizeLimits(MacWindow* window, QSize size);
 // The window system asks to maximize the window: its zoom request
 // (WindowZoom.h).
 void WindowSystemAskedToZoom(MacWindow* window);

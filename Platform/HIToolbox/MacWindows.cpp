@@ -66,13 +66,18 @@ private:
     void NoteSystemGeometry() {
         if (!fWindow || geometry() == fWindow->WidgetGeometry())
             return;
-        const QRect content = geometry().adjusted(0, fWindow->menuBarHeight, 0, 0);
+        QRect content = geometry().adjusted(0, fWindow->menuBarHeight, 0, 0);
         UInt32 attributes = 0;
         if (content.topLeft() != fWindow->content.topLeft())
             attributes |= kWindowBoundsChangeUserDrag;
-        if (content.size() != fWindow->content.size())
+        if (content.size() != fWindow->content.size()) {
             attributes |= kWindowBoundsChangeUserResize;
+            content.setSize(SizeWithinResizeLimits(fWindow, content.size()));
+        }
         ApplyWindowContent(fWindow, content, attributes);
+        // A size past the limits goes back to the nearest within them.
+        if (geometry() != fWindow->WidgetGeometry())
+            setGeometry(fWindow->WidgetGeometry());
     }
     MacWindow* fWindow;
 };

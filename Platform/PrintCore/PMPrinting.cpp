@@ -1,5 +1,6 @@
 #include "PrintCore/PMPrinting.h"
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGContextQt.h"
 
@@ -12,6 +13,7 @@
 #include <QPdfWriter>
 #include <QStandardPaths>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,12 +58,35 @@ struct OpaquePMPageFormat : NSObject {
     const char* className() const override { return "PMPageFormat"; }
 };
 
+struct OpaquePMPrintSettings;
+
+namespace {
+
+// The live print settings by their reference number ('pset' descriptors).
+std::map<UInt32, OpaquePMPrintSettings*>& LiveSettings() {
+    static std::map<UInt32, OpaquePMPrintSettings*> settings;
+    return settings;
+}
+
+UInt32 NextReferenceNumber() {
+    static UInt32 last = 0;
+    do
+        ++last;
+    while (last == 0 || LiveSettings().count(last));
+    return last;
+}
+
+}  // namespace
+
 struct OpaquePMPrintSettings : NSObject {
     const char* className() const override { return "PMPrintSettings"; }
+    OpaquePMPrintSettings() : reference(NextReferenceNumber()) { LiveSettings()[reference] = this; }
     ~OpaquePMPrintSettings() override {
+        LiveSettings().erase(reference);
         if (jobName)
             CFRelease(jobName);
     }
+    const UInt32 reference;
     UInt32 copies = 1;
     UInt32 firstPage = 1;
     UInt32 lastPage = kPMPrintAllPages;
@@ -329,4 +354,95 @@ OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL) {
     *outURL = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.constData()),
                                                       path.size(), false);
     return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Print settings as Apple-event data
+
+namespace {
+
+constexpr AEKeyword kCopiesKey = 'lwcp';
+constexpr AEKeyword kFirstPageKey = 'lwfp';
+constexpr AEKeyword kLastPageKey = 'lwlp';
+
+// A positive integer of the record under key: noErr, errAEDescNotFound
+// when it has none, paramErr for one that is not a positive integer.
+OSStatus PositiveNumberOf(const AERecord* record, AEKeyword key, UInt32* out) {
+    SInt32 value = 0;
+    DescType type = 0;
+    Size size = 0;
+    if (OSErr err = AEGetKeyPtr(record, key, typeSInt32, &type, &value, sizeof value, &size))
+        return err == errAEDescNotFound ? OSStatus(errAEDescNotFound) : OSStatus(paramErr);
+    if (value < 1)
+        return paramErr;
+    *out = UInt32(value);
+    return noErr;
+}
+
+// New settings (+1) of a record's keys; errAECoercionFail when it has none of them.
+OSStatus SettingsOfRecord(const AERecord* record, PMPrintSettings* outSettings) {
+    UInt32 copies = 1, first = 1, last = kPMPrintAllPages;
+    bool any = false;
+    for (auto [key, value] : {std::pair{kCopiesKey, &copies}, {kFirstPageKey, &first}, {kLastPageKey, &last}}) {
+        const OSStatus status = PositiveNumberOf(record, key, value);
+        if (status == errAEDescNotFound)
+            continue;
+        if (status != noErr)
+            return status;
+        any = true;
+    }
+    if (!any)
+        return errAECoercionFail;
+    if (last < first)
+        return paramErr;
+    PMPrintSettings settings = nullptr;
+    if (OSStatus status = PMCreatePrintSettings(&settings))
+        return status;
+    settings->copies = copies;
+    settings->firstPage = first;
+    settings->lastPage = last;
+    *outSettings = settings;
+    return noErr;
+}
+
+}  // namespace
+
+OSStatus PMPrintSettingsCreateDescriptor(PMPrintSettings settings, AEDesc* outDesc) {
+    if (!settings || !outDesc)
+        return paramErr;
+    return AECreateDesc(typePrintSettingsReference, &settings->reference, sizeof settings->reference, outDesc);
+}
+
+OSStatus PMPrintSettingsCreateFromDescriptor(const AEDesc* desc, PMPrintSettings* outSettings) {
+    if (!desc || !outSettings)
+        return paramErr;
+    *outSettings = nullptr;
+    if (desc->descriptorType == typePrintSettingsReference) {
+        UInt32 reference = 0;
+        if (AEGetDescDataSize(desc) != Size(sizeof reference) || AEGetDescData(desc, &reference, sizeof reference))
+            return errAECoercionFail;
+        auto found = LiveSettings().find(reference);
+        if (found == LiveSettings().end())
+            return errAECoercionFail;
+        CFRetain(found->second);
+        *outSettings = found->second;
+        return noErr;
+    }
+    if (!AECheckIsRecord(desc))
+        return errAECoercionFail;
+    return SettingsOfRecord(desc, outSettings);
+}
+
+OSStatus PMPrintSettingsPutInRecord(PMPrintSettings settings, AERecord* record) {
+    if (!settings || !record || !AECheckIsRecord(record))
+        return paramErr;
+    const SInt32 copies = SInt32(settings->copies), first = SInt32(settings->firstPage);
+    if (OSErr err = AEPutKeyPtr(record, kCopiesKey, typeSInt32, &copies, sizeof copies))
+        return err;
+    if (OSErr err = AEPutKeyPtr(record, kFirstPageKey, typeSInt32, &first, sizeof first))
+        return err;
+    if (settings->lastPage == kPMPrintAllPages)
+        return noErr;
+    const SInt32 last = SInt32(settings->lastPage);
+    return AEPutKeyPtr(record, kLastPageKey, typeSInt32, &last, sizeof last);
 }

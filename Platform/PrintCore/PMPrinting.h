@@ -12,6 +12,7 @@
 // Sessions, page formats and print settings belong to the CF family
 // (PMRelease is CFRelease). Main thread only.
 
+#include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFURL.h"
 #include "Graphics/CGContext.h"
 
@@ -85,3 +86,21 @@ OSStatus PMSessionError(PMPrintSession session);
 OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
 // The file of the last document begun (+1), or null.
 OSStatus PMSessionCopyOutputURL(PMPrintSession session, CFURLRef* outURL);
+
+// Print settings as Apple-event data. A 'pset' descriptor names live print
+// settings of this process by a reference number of their own, never by an
+// address: one that came from elsewhere, or that names settings released
+// since, names nothing. A record carries settings as scripts write them:
+// copies 'lwcp', starting page 'lwfp', ending page 'lwlp' (positive
+// integers; without an ending page, to the last page).
+constexpr DescType typePrintSettingsReference = 'pset';
+// A new 'pset' descriptor of the settings.
+OSStatus PMPrintSettingsCreateDescriptor(PMPrintSettings settings, AEDesc* outDesc);
+// The settings a descriptor gives (+1): those a 'pset' names, or new ones
+// made from a record that holds at least one of the keys above.
+// errAECoercionFail when it gives none; paramErr for a value that is not a
+// positive integer or an ending page before the starting page.
+OSStatus PMPrintSettingsCreateFromDescriptor(const AEDesc* desc, PMPrintSettings* outSettings);
+// Puts the settings into a record under the keys above, replacing those it
+// has (no ending page for settings that print to the last page).
+OSStatus PMPrintSettingsPutInRecord(PMPrintSettings settings, AERecord* record);

@@ -17,6 +17,7 @@
 #include "windows/CTextContainerView.h"
 #include "windows/CViewManager.h"
 #include "windows/CViewResizer.h"
+#include "windows/ScreenPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -529,9 +530,51 @@ OSStatus CBrowserWindow::FlipEditorSide() {
     return IsEditorVisible() ? ShowSelectionInEditor() : noErr;
 }
 
+// The window's content grown to the right by width, kept on its screen:
+// moved left as far as the screen's left edge, then no wider than the screen.
+Rect CBrowserWindow::WidenedWithinScreen(float width) {
+    const Rect bounds = GetBounds();
+    Rect grown(std::floor(bounds.top), std::floor(bounds.left), std::ceil(bounds.bottom),
+               std::ceil(bounds.right) + width);
+    NSScreen* screen = GetPlacementScreen(kScreenNearestWindow, GetWindowRef(), false, false, nullptr);
+    if (!screen)
+        return grown;
+    // The structure's sides stay on the screen too.
+    QDRect widths{};
+    GetWindowStructureWidthsOf(*this, &widths);
+    Rect area = GetScreenAvailableRect(screen, false);
+    area.left += widths.left;
+    area.right -= widths.right;
+    if (grown.right > area.right) {
+        const float shift = std::min(grown.right - area.right, std::max(0.0f, grown.left - area.left));
+        grown.left -= shift;
+        grown.right -= shift;
+        grown.right = std::min(grown.right, area.right);
+    }
+    return grown;
+}
+
+// The side-by-side editor comes back beside the list: the window grows by
+// the editor's remembered width and the splitter takes its place before it.
+OSStatus CBrowserWindow::ShowSideBySideEditor() {
+    if (fRememberedEditorWidth <= kLeastEditorWidth)
+        fRememberedEditorWidth = kLeastEditorWidth;
+    const Rect grown = WidenedWithinScreen(fRememberedEditorWidth);
+    MoveAndResize(grown);
+    const float width = GetBounds().right - GetBounds().left;
+    Rect frame = fSplitter->GetFrame();
+    const float edge = std::max(0.0f, width - fRememberedEditorWidth);
+    frame.left = frame.right = edge;
+    fSplitter->SetFrameAndLayout(frame, true);
+    LayoutViews();
+    return IsEditorVisible() ? ShowSelectionInEditor() : noErr;
+}
+
 OSStatus CBrowserWindow::ToggleEmbeddedEditor() {
     if (!fSplitter)
         return noErr;
+    if (fSplitter->IsCollapsed() && fSplitter->IsVertical())
+        return ShowSideBySideEditor();
     if (IsEditorVisible()) {
         if (OSStatus err = ReleaseEditorDocument())
             return err;
@@ -545,6 +588,11 @@ void CBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void*
     if (IsMessage(message, kMsgViewResizerWillToggleCollapseState) && IsEditorVisible() && fEditorContainer) {
         const Rect frame = fEditorContainer->GetFrame();
         fRememberedEditorWidth = SInt16(std::ceil(frame.right) - std::floor(frame.left));
+    } else if (IsMessage(message, kMsgViewResizerDidToggleCollapseState) && fSplitter && fSplitter->IsVertical()) {
+        // The window gives up the editor's width, or takes it back.
+        Rect bounds = GetBounds();
+        bounds.right += fSplitter->IsCollapsed() ? -float(fRememberedEditorWidth) : float(fRememberedEditorWidth);
+        MoveAndResize(bounds);
     } else if (IsMessage(message, kMsgViewResizerDidHandleDoubleClick) && fSplitter && !fSplitter->IsVertical()) {
         // The double click collapsed or restored the editor side.
         if (fSplitter->IsCollapsed())

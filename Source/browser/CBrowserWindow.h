@@ -86,7 +86,9 @@ public:
     // left by this window. userCanceledErr when the close is refused.
     OSStatus ReleaseEditorDocument();
     // Hides the editor side (letting the document go first) or shows it
-    // again (showing the list's selection).
+    // again (showing the list's selection). Side by side, the window gives
+    // up the editor's width when it hides and widens by the remembered width
+    // ("ExpandedEditorWidth", at least 320) within its screen when it shows.
     OSStatus ToggleEmbeddedEditor();
     bool IsEditorVisible() const;
 
@@ -176,6 +178,8 @@ private:
     void ApplySelection(const BrowserSelection* selection);
     OSStatus OpenInEditor(CFURLRef url);
     OSStatus FlipEditorSide();
+    OSStatus ShowSideBySideEditor();
+    Rect WidenedWithinScreen(float width);
     void OpenDocumentInTextWindow(CDocument* document);
     CTextView* ViewShowingElsewhere(CDocument* document);
     void FollowPreference(CFStringRef key);

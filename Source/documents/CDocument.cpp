@@ -373,6 +373,7 @@ bool CDocument::Close(int savingOption, TAEServerEvent* event) {
         return false;
     if (!fOpen)
         return true;
+    WillClose();
     BroadcastMessageWithObject(kMsgDocumentClosing, this);
     DiscardAutoSave();
     fOpen = false;

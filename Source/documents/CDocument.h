@@ -65,6 +65,9 @@ public:
     virtual OSStatus WriteDataFork(AEFileRecord& file);
     virtual OSStatus AfterWrite(AEFileRecord& file);
     virtual void DidWriteFile(AEFileRecord& file, bool wasUntitled);
+    // A close that goes through, before the document tells its windows;
+    // nothing in the base.
+    virtual void WillClose() {}
     virtual void NoteFileSaved(const DocumentSaveRecord& record);
     virtual bool ShouldMakeBackup();
     // Saves to file (null: the document's own file, else the pending save

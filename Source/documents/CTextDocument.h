@@ -78,11 +78,12 @@ public:
     // DocumentTextView::ApplyDocumentState, with the EditorConfig settings of
     // the file's location. Markers go straight into the text.
     void ApplyStoredStateToView(DocumentTextView* view);
+    bool HasStoredState() const { return bool(fStoredState); }
     // A document opened from a file without a language takes the one its
     // file name maps to (none when no language claims the name).
     void TakeLanguageOfFileName();
     // Stores the view's state and the markers for the file (when
-    // "SaveDocumentState" is on); done after every save.
+    // "SaveDocumentState" is on); done after every save and at the close.
     void StoreDocumentState();
 
     void SetActiveView(DocumentTextView* view) { fActiveView = view; }
@@ -92,6 +93,8 @@ public:
     void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     void ReadFileContents(const AEFileRecord& file) override;
     void DidWriteFile(AEFileRecord& file, bool wasUntitled) override;
+    // The view's state is kept for the file when the document closes, saved or not.
+    void WillClose() override { StoreDocumentState(); }
     // Asks how to write the line breaks first when that is due (userCanceledErr when the
     // answer is Cancel: nothing written).
     OSStatus WriteToFile(AEFileRecord& file) override;

@@ -219,6 +219,9 @@ void CTolvarEditingWindow::SetDocument(CDocument* document) {
     }
     GetViewManager()->AddView(view, fTextContainer, nullptr, true);
     view->SetVisible(false);
+    // The first view of a document read from its file takes the state kept for it.
+    if (text && !hadActiveView && text->HasStoredState())
+        text->ApplyStoredStateToView(view);
     if (document->GetClass() == kClassWorksheet)
         if (CTextStorage* storage = document->GetTextStorage())
             storage->SetLanguage(kWorksheetLanguage, true);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr AEKeyword kPrintSettingsKey = 'prdt';
-constexpr AEKeyword kPageCountKey = 'Ppgs';
 constexpr OSStatus kCancelledFromInside = 128;
 constexpr AESendMode kDontExecute = 0x2000;
 
@@ -254,10 +253,8 @@ OSStatus CPrinter::RunPrintDialog(const AERecord& options) {
 OSStatus CPrinter::RunPrintJob(const AERecord* request, const AEDesc* options) {
     try {
         CAETempRecord jobOptions;
-        if (request && CAERecord::Over(*request).HasKey(kPrintSettingsKey)) {
-            CAEDesc settings;
-            CAERecord::Over(*request).GetParamDesc(kPrintSettingsKey, settings, typeAERecord, 0);
-            CAEDesc::AssignCopy(settings, jobOptions);
+        if (request) {
+            TakeRequest(*request, &jobOptions);
         } else if (options) {
             CAEDesc::AssignCopy(*options, jobOptions);
             if (jobOptions.IsNull())
@@ -269,6 +266,45 @@ OSStatus CPrinter::RunPrintJob(const AERecord* request, const AEDesc* options) {
     } catch (const Exception& exception) {
         return StatusOf(exception);
     }
+}
+
+OSStatus CPrinter::PrintForEvent(const AppleEvent& event, bool showDialog) {
+    if (!showDialog)
+        return RunPrintJob(&event, nullptr);
+    try {
+        CAETempRecord options;
+        TakeRequest(event, &options);
+        CAEDesc target;
+        CAERecord::Over(event).GetParamDesc(keyDirectObject, target, typeWildCard, kAEFlagQuiet);
+        return Print(true, target, options);
+    } catch (const Exception& exception) {
+        return StatusOf(exception);
+    }
+}
+
+// The print settings a request's 'prdt' gives (a 'pset' reference, or a
+// record with the settings' keys) replace the printable's; a 'prdt' record
+// is the job's options, with the subclass's own where it has none.
+void CPrinter::TakeRequest(const AERecord& request, CAERecord* options) {
+    CAEDesc given;
+    if (CAERecord::Over(request).HasKey(kPrintSettingsKey))
+        CAERecord::Over(request).GetParamDesc(kPrintSettingsKey, given, typeWildCard, 0);
+    if (!given.IsNull()) {
+        PMPrintSettings settings = nullptr;
+        const OSStatus status = PMPrintSettingsCreateFromDescriptor(given.Ptr(), &settings);
+        if (status != noErr && status != errAECoercionFail)
+            RaiseOSErr(CODE_LOCATION, status);
+        if (settings) {
+            if (fPrintSettings)
+                PMRelease(fPrintSettings);
+            fPrintSettings = settings;
+        }
+    }
+    if (!given.IsNull() && AECheckIsRecord(given.Ptr()))
+        CAEDesc::AssignCopy(given, *options);
+    else
+        options->MakeRecord(0);
+    RaiseIf(GetPrintOptions(false, options->Ptr()));
 }
 
 OSStatus CPrinter::RunJob(const CAERecord& options) {
@@ -313,10 +349,8 @@ void CPrinter::RecordPrint() {
             recorded.MakeRecord(0);
         if (fRecordAllOptions)
             RaiseIf(GetPrintOptions(true, recorded.Ptr()));
-        UInt32 first = 1, last = kPMPrintAllPages;
-        if (PMGetFirstPage(fPrintSettings, &first) == noErr && PMGetLastPage(fPrintSettings, &last) == noErr &&
-            last != kPMPrintAllPages)
-            recorded.PutSInt32(kPageCountKey, SInt32(last - first + 1), 0);
+        if (fPrintSettings)
+            RaiseIf(PMPrintSettingsPutInRecord(fPrintSettings, recorded.Ptr()));
         const AEDesc none = {typeNull, nullptr};
         const AEDesc& target = fPrintTarget.IsNull() ? none : static_cast<const AEDesc&>(fPrintTarget);
         if (OSErr err = AESendToSelf(kCoreEventClass, kAEPrintDocuments, kDontExecute, nullptr,
@@ -380,6 +414,11 @@ public:
         const AEDesc none = {typeNull, nullptr};
         CAETempRecord parameters;
         return printer->Print(false, specifier ? *specifier : none, options ? *options : parameters);
+    }
+    OSStatus PrintForEvent(CPrinter* printer, const AppleEvent& event, bool showDialog) override {
+        if (!CPrinter::IsPrintingAvailable())
+            return kPMNoDefaultPrinter;
+        return printer->PrintForEvent(event, showDialog);
     }
     OSStatus PrintWithDialog(CPrinter* printer, bool showDialog) override {
         if (!CPrinter::IsPrintingAvailable())

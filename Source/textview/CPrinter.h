@@ -46,9 +46,14 @@ public:
     // cancelled), then the job runs.
     OSStatus Print(bool showDialog, const AEDesc& target, const AERecord& parameters);
     OSStatus RunPrintDialog(const AERecord& options);
-    // One job: with a print event ('prdt' holds its options record), else
-    // with the options given, else with the subclass's own.
+    // One job: with a print event (its 'prdt' gives the print settings, as
+    // a 'pset' reference or a record with the settings' keys, and the
+    // options: a 'prdt' record with the subclass's own where it has none),
+    // else with the options given, else with the subclass's own.
     OSStatus RunPrintJob(const AERecord* request, const AEDesc* options);
+    // A print event: its job, after the Print question with showDialog
+    // (userCanceledErr when it is cancelled).
+    OSStatus PrintForEvent(const AppleEvent& event, bool showDialog);
 
     // The number of copies the next jobs print (paramErr for 0).
     OSStatus SetCopies(UInt32 copies);
@@ -85,6 +90,7 @@ protected:
 
 private:
     OSStatus RunJob(const CAERecord& options);
+    void TakeRequest(const AERecord& request, CAERecord* options);
 
     PMPrintSession fSession = nullptr;
     PMPageFormat fPageFormat = nullptr;

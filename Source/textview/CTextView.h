@@ -21,6 +21,7 @@
 // by the engine; line numbers are 0-based display lines. Modifiers are the
 // Carbon bits (cmdKey, shiftKey, optionKey, controlKey).
 
+#include "CoreFoundation/CFDictionary.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"
 #include "foundation/SmartPtr.h"
@@ -980,6 +981,9 @@ public:
     static bool IsPopupChoiceMessage(CFStringRef message);
     // False for a message that is not one of them.
     virtual bool ObeyPopupChoice(CFStringRef message, const StatusBarPopupChoice& choice);
+    // The encoding pop-up's last item opens the encoding chooser through the
+    // view's command (its status shown); true when that item was chosen.
+    bool OpenEncodingChooserIfChosen(const StatusBarPopupChoice& choice);
     bool IsLayoutTimerPending() const { return fScrollBarTimer != nullptr; }
 
     // --- Drag and drop (CTextViewDragAndDrop.cpp) -------------------------------------
@@ -1054,7 +1058,8 @@ public:
 
     // --- Printing (CTextViewPrinting.cpp) -------------------------------------------
     // The print settings follow the preferences until options are set here;
-    // they are stored with the document, which becomes changed.
+    // they are stored with the document (which becomes changed) in its state,
+    // and come back from it when the document opens again.
     void SetPrintOptions(const AERecord& options);
     void CopyPrintOptionsInto(CAERecord* out);
     OSStatus PrintPages(PMPrintSession session, PMPageFormat format, PMPrintSettings settings,
@@ -1118,6 +1123,10 @@ private:
     bool FindLanguageWord(SInt32 from, SInt32 to, bool backwards, bool forDeletion, SInt32* found);
 
     void RefreshPrintSettings();
+    // The print settings in a document state: written only once they were
+    // set explicitly; read back, they stop following the preferences.
+    void PutPrintSettingsInState(CFMutableDictionaryRef state);
+    void TakePrintSettingsFromState(CFDictionaryRef state);
     OSErr ShowUndoneOrRedone(OSErr err);
     void UpdateCommandTitle(const HICommand& command);
     void UpdateDisplayToggle(const HICommand& command, bool focused);

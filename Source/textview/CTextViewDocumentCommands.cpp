@@ -9,6 +9,7 @@
 
 #include "documents/CTextDocument.h"
 #include "documents/EmacsVariables.h"
+#include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
 #include "documents/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
@@ -19,6 +20,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
+#include "textview/StatusBarPopupItems.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CStatusBarItem.h"
 #include "windows/WindowCommandStatus.h"
@@ -227,9 +229,43 @@ bool CZendrelTextView::ObeyPopupChoice(CFStringRef message, const StatusBarPopup
         OpenIncludedFile(choice.entry);
     else if (is(kMsgTextStatusBarLanguagePopupMsg))
         ChooseLanguageByName(choice);
+    else if (is(kMsgTextStatusBarTextEncodingPopupMsg))
+        ChooseEncodingFromPopup(choice);
+    else if (is(kMsgTextStatusBarLineBreakPopupMsg))
+        ChooseLineBreaksFromPopup(choice.entry);
     else
         return CTextView::ObeyPopupChoice(message, choice);
     return true;
+}
+
+// The last item opens the encoding chooser; every other names the
+// document's new encoding, set by the event to the program itself.
+void CZendrelTextView::ChooseEncodingFromPopup(const StatusBarPopupChoice& choice) {
+    if (OpenEncodingChooserIfChosen(choice))
+        return;
+    UInt32 encoding = 0;
+    if (GetEncodingOfMenuItem(choice.menu, MenuItemIndex(choice.entry), &encoding))
+        SetDocumentEncoding(encoding);
+}
+
+// Items 1 to 3 set the document's line breaks by the event to the program
+// itself, so that a recorder writes the change down.
+void CZendrelTextView::ChooseLineBreaksFromPopup(SInt16 item) {
+    static const OSType kBreaks[] = {'CR  ', 'LF  ', 'CRLF'};
+    if (item < 1 || item > 3)
+        return;
+    try {
+        CAEObjectSpecifier specifier;
+        MakeDocumentSpecifier(specifier);
+        CAETempRecord properties;
+        properties.PutEnum('LinB', kBreaks[item - 1], 0);
+        if (OSErr err = AESendToSelf(kAECoreSuite, 'setd', kAEWaitReply, nullptr,
+                                     "'----':obj {form:prop, want:type(prop), seld:type(pALL), from: @}, data:@",
+                                     specifier.Ptr(), properties.Ptr()))
+            RaiseOSErr(CODE_LOCATION, err);
+    } catch (const Exception& exception) {
+        exception.Log(false);
+    }
 }
 
 // The existing variables block takes the new coding; without one, a

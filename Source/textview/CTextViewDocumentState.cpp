@@ -300,6 +300,8 @@ OSErr CTextView::ApplyDocumentState(CFDictionaryRef state, CFArrayRef selectionR
             if (StateCode(state, CFSTR("ManualLanguageSetting"), &language))
                 fTextStorage->SetLanguage(language, true);
         }
+        fPrintSettingsFollowPreferences = true;
+        TakePrintSettingsFromState(state);
     } catch (const Exception& exception) {
         result = exception.GetOSErr();
     }
@@ -369,6 +371,7 @@ CFDictionaryRef CTextView::CopyDocumentState(bool includeWindowShape, OSErr* err
     }
     if (fTextStorage->IsLanguageExplicit())
         CFDictionarySetValue(out, CFSTR("ManualLanguageSetting"), CodeString(fTextStorage->GetLanguageCode()).Get());
+    PutPrintSettingsInState(out);
     return CFDictionaryCreateCopy(nullptr, out);
 }
 
@@ -414,6 +417,7 @@ OSErr CTextView::ResetDisplaySettings(OSType answer) {
             RaiseOSErr(CODE_LOCATION, err);
         if (OSErr err = SetDisplayProperties(&record))
             RaiseOSErr(CODE_LOCATION, err);
+        fPrintSettingsFollowPreferences = true;
         ForgetStoredState();
     } catch (const Exception& exception) {
         LogErrorAtLocation(CODE_LOCATION, exception.GetError());

@@ -140,17 +140,22 @@ void CTextView::ApplyChosenLanguage(const StatusBarPopupChoice& choice) {
     }
 }
 
+bool CTextView::OpenEncodingChooserIfChosen(const StatusBarPopupChoice& choice) {
+    MenuCommand command = 0;
+    GetMenuItemCommandID(choice.menu, MenuItemIndex(choice.entry), &command);
+    if (command != kOtherEncodingCommand)
+        return false;
+    int result = 0;
+    ObeyCommand(kOtherEncodingCommand, &result);
+    ShowErrorAlert(result);
+    return true;
+}
+
 // The last item opens the encoding chooser through the view's command;
 // every other names the document's new encoding.
 void CTextView::ApplyChosenEncoding(const StatusBarPopupChoice& choice) {
-    MenuCommand command = 0;
-    GetMenuItemCommandID(choice.menu, MenuItemIndex(choice.entry), &command);
-    if (command == kOtherEncodingCommand) {
-        int result = 0;
-        ObeyCommand(kOtherEncodingCommand, &result);
-        ShowErrorAlert(result);
+    if (OpenEncodingChooserIfChosen(choice))
         return;
-    }
     UInt32 encoding = 0;
     CTextDocument* document = GetDocument();
     if (document && GetEncodingOfMenuItem(choice.menu, MenuItemIndex(choice.entry), &encoding) &&

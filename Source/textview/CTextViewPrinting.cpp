@@ -7,6 +7,7 @@
 
 #include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
+#include "CoreFoundation/CFNumber.h"
 #include "Graphics/TextLineLayout.h"
 #include "documents/CTextDocument.h"
 #include "foundation/CFStringUtilities.h"
@@ -126,6 +127,45 @@ void CTextView::RefreshPrintSettings() {
     } catch (const Exception& exception) {
         exception.LogAlways();
     }
+}
+
+// The settings' keys in a document state: the preferences they follow.
+CFStringRef const kTimeStampStateKey = CFSTR("PrintTimestampMode");
+
+void CTextView::PutPrintSettingsInState(CFMutableDictionaryRef state) {
+    if (fPrintSettingsFollowPreferences)
+        return;
+    for (const BooleanSetting& setting : kBooleanSettings)
+        if (fPrintSettings.HasKey(setting.key))
+            CFDictionarySetValue(state, setting.preference,
+                                 fPrintSettings.GetBoolean(setting.key, false, kAEFlagQuiet) ? kCFBooleanTrue
+                                                                                            : kCFBooleanFalse);
+    if (fPrintSettings.HasKey(kTimeStampKey)) {
+        const SInt32 mode = fPrintSettings.GetEnum(kTimeStampKey, kPrintDate, kAEFlagQuiet) == kPrintDate ? 2 : 1;
+        if (auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &mode)))
+            CFDictionarySetValue(state, kTimeStampStateKey, number.Get());
+    }
+}
+
+void CTextView::TakePrintSettingsFromState(CFDictionaryRef state) {
+    if (!state)
+        return;
+    CAETempRecord stored;
+    for (const BooleanSetting& setting : kBooleanSettings) {
+        const void* value = CFDictionaryGetValue(state, setting.preference);
+        if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
+            stored.PutBoolean(setting.key, CFBooleanGetValue(static_cast<CFBooleanRef>(value)), 0);
+    }
+    const void* mode = CFDictionaryGetValue(state, kTimeStampStateKey);
+    SInt32 value = 0;
+    if (mode && CFGetTypeID(mode) == CFNumberGetTypeID() &&
+        CFNumberGetValue(static_cast<CFNumberRef>(mode), kCFNumberSInt32Type, &value))
+        stored.PutEnum(kTimeStampKey, value == 2 ? kPrintDate : kModificationDate, 0);
+    if (stored.IsNull() || stored.CountItems() == 0)
+        return;
+    RefreshPrintSettings();
+    fPrintSettings.MergeParams(stored, true);
+    fPrintSettingsFollowPreferences = false;
 }
 
 void CTextView::SetPrintOptions(const AERecord& options) {

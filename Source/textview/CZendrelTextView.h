@@ -224,6 +224,8 @@ private:
     std::vector<SInt32> fMarkerPopupIndexes;  // the marker of each of those items
     bool ObeyDocumentCommand(UInt32 command, OSStatus* status);
     void ChooseLanguageByName(const StatusBarPopupChoice& choice);
+    void ChooseEncodingFromPopup(const StatusBarPopupChoice& choice);
+    void ChooseLineBreaksFromPopup(SInt16 item);
     void GetLinesOfSelection(SInt32* start, SInt32* end);
     OSStatus ChangeQuotes(bool educate);
     // The range replaced by what change makes of it (nothing when that is the same).

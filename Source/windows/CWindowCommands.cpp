@@ -313,6 +313,9 @@ bool CWindow::Print(TAEServerEvent* event) {
             showDialog = asked;
         if (showDialog)
             event->InteractWithUser(kNoInteractionTimeout);
+        if (OSStatus status = GetWindowPrinting()->PrintForEvent(printer, event->GetEvent(), showDialog))
+            RaiseOSErr(CODE_LOCATION, status);
+        return true;
     }
     if (OSStatus status = GetWindowPrinting()->PrintWithDialog(printer, showDialog))
         RaiseOSErr(CODE_LOCATION, status);

@@ -22,6 +22,9 @@ public:
     virtual OSStatus PageSetup(CPrinter* printer) = 0;
     virtual OSStatus Print(CPrinter* printer, SInt32 copies, const AEDesc* specifier, const AERecord* options) = 0;
     virtual OSStatus PrintWithDialog(CPrinter* printer, bool showDialog) = 0;
+    // A print Apple event: the settings and options its 'prdt' gives, after
+    // the print question when asked for.
+    virtual OSStatus PrintForEvent(CPrinter* printer, const AppleEvent& event, bool showDialog) = 0;
 
 protected:
     ~WindowPrinting() = default;

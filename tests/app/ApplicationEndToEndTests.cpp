@@ -9,7 +9,12 @@
 #include "AppleEvents/AERegistry.h"
 #include "CoreServices/FileErrors.h"
 
+#include "PdfPages.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -443,6 +448,62 @@ TEST(ApplicationEndToEnd, WindowsAnswerTheirPropertiesAndRefuseWhatTheyCannotDo)
     // The window is named by its id as well.
     const std::string id = server.Get(Property("ID  ", window));
     EXPECT_EQ(server.Get(Property("pidx", ByID("cwin", id))), "1");
+}
+
+// Prints of the server land in this folder while the scope lasts.
+class StPrintFolder {
+public:
+    explicit StPrintFolder(const std::string& path) {
+        if (const char* before = getenv("QUILLET_PRINT_FOLDER"))
+            fBefore = before;
+        setenv("QUILLET_PRINT_FOLDER", path.c_str(), 1);
+    }
+    ~StPrintFolder() {
+        if (fBefore.empty())
+            unsetenv("QUILLET_PRINT_FOLDER");
+        else
+            setenv("QUILLET_PRINT_FOLDER", fBefore.c_str(), 1);
+    }
+
+private:
+    std::string fBefore;
+};
+
+// print window 1 with properties {starting page:2, ending page:2, line numbers:true}
+TEST(ApplicationEndToEnd, AScriptsPrintSettingsChooseThePagesPrinted) {
+    Folder folder, prints;
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string path = folder.Write("report.txt", text);
+    const StPrintFolder printing(prints.Path(""));
+    ApplicationServer server;
+    ASSERT_TRUE(server.connected());
+    ASSERT_EQ(server.Open({path}), 0);
+    aetest::Desc print;
+    ASSERT_EQ(server.Build('aevt', 'pdoc', "'----':" + WindowAt(1) + ", prdt:{lwfp:2, lwlp:2, 'Pln#':'true'()}, pdlg:'fals'()",
+                           print.get()),
+              noErr);
+    // As a script sends it: the properties and the dialog flag are optional.
+    aetest::Desc optional;
+    ASSERT_EQ(AECreateList(nullptr, 0, false, optional.get()), noErr);
+    for (AEKeyword keyword : {AEKeyword('prdt'), AEKeyword('pdlg')})
+        AEPutPtr(optional.get(), 0, typeKeyword, &keyword, sizeof keyword);
+    ASSERT_EQ(AEPutAttributeDesc(print.get(), keyOptionalKeywordAttr, optional.get()), noErr);
+    EXPECT_EQ(server.Send(*print.get())->errorNumber, 0);
+    std::vector<std::string> pdfs;
+    for (const auto& entry : std::filesystem::directory_iterator(prints.Path("")))
+        if (entry.path().extension() == ".pdf")
+            pdfs.push_back(entry.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(testsupport::PdfPageCount(pdfs[0]), 1);
+    const std::string page = testsupport::PdfPageText(pdfs[0], 1);
+    // The second page's lines, each after its number.
+    EXPECT_EQ(page.find("line 1\n"), std::string::npos) << page;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(page, match, std::regex("(\\d+)\\s+line (\\d+)"))) << page;
+    EXPECT_EQ(match[1], match[2]);
+    EXPECT_GT(std::stoi(match[1]), 40);
 }
 
 }  // namespace

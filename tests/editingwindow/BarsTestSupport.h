@@ -23,6 +23,7 @@
 #include "windows/CStatusBarItem.h"
 
 #include "CodelessCModule.h"
+#include "ObjectModelSupport.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -161,6 +162,7 @@ public:
         path = folder / name;
         testsupport::WriteFile(path, contents);
         document = OpenDocumentFile(path);
+        scripting.Documents().RegisterDocument(document.Get());
         window = SmartPtr<CTextWindow>(new CTextWindow(true, true));
         window->SetDocument(document.Get());
         SetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &content);
@@ -270,6 +272,10 @@ public:
         return image;
     }
 
+    // The object model that reaches the document (the events the view sends
+    // itself find it there); first made, last gone.
+    testsupport::ScriptableDocuments scripting{
+        [] { return SmartPtr<CDocument>(CZendrelTextDocument::New().Get()); }};
     std::filesystem::path folder, path;
     SmartPtr<CZendrelTextDocument> document;
     SmartPtr<CTextWindow> window;

@@ -38,25 +38,15 @@ namespace {
 class BrowserWindowBars : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::MakeObjectAccessorAndPreferences();
+        scripting = std::make_unique<testsupport::ScriptableDocuments>(
+            [] { return SmartPtr<CDocument>(CTextDocument::New().Get()); });
         CPrefManager::Shared()->RemovePref(CFSTR("BrowserWindowSavedSplitPosition:ResultsWindow"));
         // The navigation bar shows while one of its switches is on.
         CPrefManager::Shared()->SetBoolean(CFSTR("NavbarShowDocumentNavigation"), true);
-        previousApplication = AEValue::GetApplication();
-        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
-        AEValue::SetApplication(application.Get());
-        application->InstallHandler(typeWildCard, typeWildCard, 0);
-        windows = std::make_unique<MAEWindowManager>();
-        documents = std::make_unique<MAEDocManager>();
-        InstallTextStorageFileReader();
         InstallBrowserEditorBars();
         folder = testsupport::MakeTemporaryFolder("browser");
         testsupport::WriteFile(folder / "a.c", "alpha\nbeta\nalpha beta\n");
         testsupport::WriteFile(folder / "b.c", "one\ntwo\nthree alpha\n");
-        SmartPtr<CTextDocument> sample = CTextDocument::New();
-        documents->RegisterDocumentType(sample->GetClass(), 'cwin', true, [] {
-            return SmartPtr<CDocument>(CTextDocument::New().Get());
-        });
     }
     void TearDown() override {
         if (results)
@@ -64,9 +54,7 @@ protected:
         results = {};
         SetBrowserEditorBarsMaker(nullptr);
         SetBrowserDocumentWindowOpener(nullptr);
-        documents.reset();
-        windows.reset();
-        AEValue::SetApplication(previousApplication.Get());
+        scripting.reset();
     }
 
     void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(60)); }
@@ -122,10 +110,7 @@ protected:
         return results->SetProperty(prop, value, 0, nullptr);
     }
 
-    SmartPtr<AEValue> previousApplication;
-    SmartPtr<DispatchingApplication> application;
-    std::unique_ptr<MAEWindowManager> windows;
-    std::unique_ptr<MAEDocManager> documents;
+    std::unique_ptr<testsupport::ScriptableDocuments> scripting;
     std::filesystem::path folder;
     SmartPtr<CResultsWindow> results;
 };
@@ -287,7 +272,7 @@ TEST_F(BrowserWindowBars, ADocumentOfAnEditingWindowKeepsThatViewsStateAndComesT
         AEFileRecord file((NSURL*)(CFURLRef)b);
         document->OpenFromFile(file, nullptr);
     }
-    documents->RegisterDocument(document.Get());
+    scripting->Documents().RegisterDocument(document.Get());
     editing->SetDocument(document.Get());
     editing->Show();
     editing->GetTextView()->SetModifiable(false);

@@ -149,6 +149,7 @@ protected:
     OSStatus ServeTo(AEValue* value, AEEventClass eventClass, AEEventID eventID, const char* format, Args... args) {
         AEDisposeDesc(&fEvent);
         EXPECT_EQ(noErr, AEBuildSelfEvent(&fEvent, eventClass, eventID, format, args...));
+        MarkOptional(fOptionalKeywords);
         AppleEvent noReply{typeNull, nullptr};
         SmartPtr<TAEServerEvent> server = TAEServerEvent::New(fEvent, noReply, &fDispatcher);
         AEResolveState target;
@@ -161,6 +162,19 @@ protected:
         }
     }
 
+    // The event's parameters a script's sender names as optional.
+    void MarkOptional(const std::vector<AEKeyword>& keywords) {
+        if (keywords.empty())
+            return;
+        AEDescList list{typeNull, nullptr};
+        EXPECT_EQ(noErr, AECreateList(nullptr, 0, false, &list));
+        for (AEKeyword keyword : keywords)
+            AEPutPtr(&list, 0, typeKeyword, &keyword, sizeof keyword);
+        EXPECT_EQ(noErr, AEPutAttributeDesc(&fEvent, keyOptionalKeywordAttr, &list));
+        AEDisposeDesc(&list);
+    }
+
+    std::vector<AEKeyword> fOptionalKeywords;  // of every event served
     std::filesystem::path fFolder;
     SmartPtr<CTolvarEditingWindow> fWindow;
     AEDispatcher fDispatcher;

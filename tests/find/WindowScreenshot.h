@@ -3,6 +3,7 @@
 // without it), for looking at what a test drew; and the ink read back from it.
 
 #include "HIToolbox/HIViewExtras.h"
+#include "foundation/Rect.h"
 
 #include <TestSupport.h>
 

@@ -7,7 +7,7 @@
 #include "TextViewTestSupport.h"
 
 #include "AppKit/NSFont.h"
-#include "Posix/ChildProcess.h"
+#include "PdfPages.h"
 #include "PrintCore/PMPrinting.h"
 #include "Runtime/ModalAnswers.h"
 #include "scripting/CAERecord.h"
@@ -24,21 +24,8 @@ using textviewtest::TextViewWindow;
 
 namespace {
 
-std::string Run(std::vector<std::string> arguments) {
-    ChildProcessResult result = ChildProcess(std::move(arguments)).SetSearchesPath(true).Run();
-    EXPECT_TRUE(result.ExitedWithStatusZero()) << result.standardError;
-    return result.standardOutput;
-}
-
-int PageCount(const fs::path& pdf) {
-    std::smatch match;
-    const std::string info = Run({"pdfinfo", pdf.string()});
-    return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
-
-std::string PageText(const fs::path& pdf, int page) {
-    return Run({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
-}
+using testsupport::PdfPageCount;
+using testsupport::PdfPageText;
 
 // "1 line 0\n2 line 1\n..." numbered from 1.
 std::string Lines(int count, int from = 0) {
@@ -96,9 +83,9 @@ TEST_F(TextViewPrintingTest, AMultiPageDocumentPrintsWithHeadersAndLineNumbers) 
     TextViewWindow w(Lines(150) + "|");
     SetOptions(w, true, true);
     const fs::path pdf = Print(w, 'prnt', "Long Report");
-    const int pages = PageCount(pdf);
+    const int pages = PdfPageCount(pdf);
     ASSERT_GE(pages, 2);
-    const std::string second = PageText(pdf, 2);
+    const std::string second = PdfPageText(pdf, 2);
     EXPECT_NE(second.find("Long Report"), std::string::npos) << second;
     EXPECT_NE(second.find("Page 2 of " + std::to_string(pages)), std::string::npos) << second;
     // Each printed line carries its number before its text.
@@ -107,7 +94,7 @@ TEST_F(TextViewPrintingTest, AMultiPageDocumentPrintsWithHeadersAndLineNumbers) 
     EXPECT_EQ(match[1], match[2]);
     EXPECT_GT(std::stoi(match[1]), 1);
     // The last page ends with the last line and the empty line after it.
-    const std::string last = PageText(pdf, pages);
+    const std::string last = PdfPageText(pdf, pages);
     EXPECT_NE(last.find("text 150"), std::string::npos);
     EXPECT_NE(last.find("151"), std::string::npos);
 }
@@ -128,10 +115,10 @@ TEST_F(TextViewPrintingTest, PagesBreakAtFormFeedsAndWhenFull) {
         TextViewWindow w(c.text + "|");
         SetOptions(w, true, false);
         const fs::path pdf = Print(w, 'prnt', c.name);
-        ASSERT_EQ(PageCount(pdf), c.pages);
-        EXPECT_NE(PageText(pdf, 1).find("Page 1 of " + std::to_string(c.pages)), std::string::npos);
+        ASSERT_EQ(PdfPageCount(pdf), c.pages);
+        EXPECT_NE(PdfPageText(pdf, 1).find("Page 1 of " + std::to_string(c.pages)), std::string::npos);
         if (c.pages > 1) {
-            const std::string second = PageText(pdf, 2);
+            const std::string second = PdfPageText(pdf, 2);
             EXPECT_NE(second.find(c.topOfPage2), std::string::npos) << second;
             EXPECT_EQ(second.find("text 3"), std::string::npos) << second;
         }
@@ -155,7 +142,7 @@ TEST_F(TextViewPrintingTest, TheSelectionPrintsAlone) {
         SCOPED_TRACE(c.name);
         TextViewWindow w(c.marked);
         SetOptions(w, false, true);
-        const std::string text = PageText(Print(w, 115, c.name), 1);
+        const std::string text = PdfPageText(Print(w, 115, c.name), 1);
         for (const std::string& line : c.printed)
             EXPECT_NE(text.find(line), std::string::npos) << text;
         for (const std::string& line : c.absent)
@@ -164,7 +151,7 @@ TEST_F(TextViewPrintingTest, TheSelectionPrintsAlone) {
     // The lines keep their numbers in the document.
     TextViewWindow w("text 1\ntext 2\n[text 3]\n");
     SetOptions(w, false, true);
-    const std::string text = PageText(Print(w, 115, "numbers"), 1);
+    const std::string text = PdfPageText(Print(w, 115, "numbers"), 1);
     EXPECT_TRUE(std::regex_search(text, std::regex("3\\s+text 3"))) << text;
 }
 
@@ -214,14 +201,14 @@ TEST_F(TextViewPrintingTest, APageRangePrintsThosePagesWithTheWholeJobsCount) {
     TextViewWindow w(Lines(200) + "|");
     SetOptions(w, true, false);
     const fs::path all = Print(w, 'prnt', "all pages");
-    const int pages = PageCount(all);
+    const int pages = PdfPageCount(all);
     ASSERT_GE(pages, 3);
     ASSERT_EQ(w.view->SetPageRange(2, 3), noErr);
     const fs::path some = Print(w, 'prnt', "some pages");
-    EXPECT_EQ(PageCount(some), 2);
-    EXPECT_NE(PageText(some, 1).find("Page 2 of " + std::to_string(pages)), std::string::npos);
+    EXPECT_EQ(PdfPageCount(some), 2);
+    EXPECT_NE(PdfPageText(some, 1).find("Page 2 of " + std::to_string(pages)), std::string::npos);
     ASSERT_EQ(w.view->SetPageRange(2, 999), noErr);
-    EXPECT_EQ(PageCount(Print(w, 'prnt', "beyond the end")), pages - 1);
+    EXPECT_EQ(PdfPageCount(Print(w, 'prnt', "beyond the end")), pages - 1);
 }
 
 TEST_F(TextViewPrintingTest, AFileThatCannotBeWrittenToItsEndIsReported) {
@@ -262,7 +249,7 @@ TEST_F(TextViewPrintingTest, ASoftWrappedViewPrintsWrappedLinesWithTheirNumbers)
         wrap.style = 'WrWn';
         w.view->SetWrapInfo(wrap);
         SetOptions(w, false, true);
-        const std::string text = PageText(Print(w, 'prnt', c.name), 1);
+        const std::string text = PdfPageText(Print(w, 'prnt', c.name), 1);
         EXPECT_TRUE(std::regex_search(text, std::regex(c.shortLine))) << text;
         EXPECT_NE(text.find("word59"), std::string::npos) << text;
         EXPECT_EQ(text.find("\u2026") != std::string::npos, c.continuationMark) << text;

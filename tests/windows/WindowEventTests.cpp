@@ -12,6 +12,7 @@
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HelpTags.h"
+#include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/WindowEvents.h"
 #include "Runtime/ModalAnswers.h"
 #include "foundation/DrawingUtilities.h"
@@ -28,6 +29,8 @@
 #include "CommandStatusRecorder.h"
 #include <TestSupport.h>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -644,4 +647,71 @@ TEST_F(WindowEventTest, ZoomingAllWindowsIsRecordedAndZoomsEachOfThem) {
         AEDisposeDesc(&event);
     first->Close(kAESaveOptionDontSave, nullptr);
     second->Close(kAESaveOptionDontSave, nullptr);
+}
+
+namespace {
+
+// A toolbox window with size limits of its own.
+class LimitedWindow : public EventWindow {
+public:
+    void GetMinimumSize(short* width, short* height) override {
+        *width = minimum.h;
+        *height = minimum.v;
+    }
+    void GetMaximumSize(short* width, short* height) override {
+        *width = maximum.h;
+        *height = maximum.v;
+    }
+    using CWindow::GetMaximumSize;
+    using CWindow::GetMinimumSize;
+    Point minimum = {200, 300};  // v, h
+    Point maximum = {500, 700};
+};
+
+QSize ContentSize(WindowRef window) {
+    QDRect bounds{};
+    GetWindowBounds(window, kWindowContentRgn, &bounds);
+    return QSize(bounds.right - bounds.left, bounds.bottom - bounds.top);
+}
+
+// What the window system does when the user drags the window's corner.
+void ResizeAsTheWindowSystem(WindowRef window, QSize content) {
+    QWidget* widget = MacWindowOf(window)->widget;
+    widget->resize(content.width(), content.height() + MacWindowOf(window)->menuBarHeight);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+TEST_F(WindowEventTest, TheWindowSystemResizesAToolboxWindowOnlyWithinTheWindowsOwnLimits) {
+    SmartPtr<LimitedWindow> window(new LimitedWindow);
+    ASSERT_TRUE(window->Open(nullptr));
+    WindowRef ref = window->GetWindowRef();
+    struct Case {
+        QSize asked, got;
+    } cases[] = {
+        {{400, 300}, {400, 300}},   // within the limits
+        {{1000, 900}, {700, 500}},  // past the maximum
+        {{50, 40}, {300, 200}},     // past the minimum
+        {{50, 900}, {300, 500}},    // past both, one side each
+    };
+    for (const Case& c : cases) {
+        ResizeAsTheWindowSystem(ref, c.asked);
+        EXPECT_EQ(ContentSize(ref), c.got) << c.asked.width() << " x " << c.asked.height();
+    }
+    // Limits that change are asked for again at the next resize.
+    window->maximum = {600, 800};
+    ResizeAsTheWindowSystem(ref, {1000, 900});
+    EXPECT_EQ(ContentSize(ref), QSize(800, 600));
+    // The program's own resizing is not the user's: it is not held to them.
+    const HIRect small = CGRectMake(100, 100, 120, 80);
+    HIWindowSetBounds(ref, kWindowContentRgn, kHICoordSpace72DPIGlobal, &small);
+    EXPECT_EQ(ContentSize(ref), QSize(120, 80));
+    window->Close(kAESaveOptionDontSave, nullptr);
+
+    // A plain window keeps the base class's minimum of 256 x 96.
+    SmartPtr<EventWindow> plain = OpenWindow();
+    ResizeAsTheWindowSystem(plain->GetWindowRef(), {10, 10});
+    EXPECT_EQ(ContentSize(plain->GetWindowRef()), QSize(256, 96));
+    plain->Close(kAESaveOptionDontSave, nullptr);
 }
