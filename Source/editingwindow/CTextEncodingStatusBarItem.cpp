@@ -13,6 +13,12 @@ namespace {
 constexpr SInt16 kEncodingMenuID = 146;
 constexpr SInt16 kOtherEncodingList = 205;
 constexpr SInt16 kOtherEncodingIndex = 8;
+// The items choose an encoding, not a command. Left to carry the encodings'
+// own numbers as commands, they would meet the commands of the same numbers
+// when the shown menu's items are brought up to date (ISO Latin 3 is 515,
+// Hide Palettes); one command of their own that nothing answers keeps them
+// as they are. The choice is read from the item's text.
+constexpr MenuCommand kEncodingChoiceCommand = 'TEch';
 
 }  // namespace
 
@@ -50,7 +56,7 @@ OSStatus CTextEncodingStatusBarItem::PopulateMenu(CStatusBarPopupItem* popup, Me
         return noErr;
     OSStatus err = noErr;
     const UInt32 current = document->GetTextEncoding();
-    AppendEncodingMenuItems(menu, 0, current, nullptr, &err);
+    AppendEncodingMenuItems(menu, kEncodingChoiceCommand, current, nullptr, &err);
     if (err)
         return err;
     SInt16 currentItem = 0;

@@ -6,6 +6,7 @@
 
 #include "HIToolbox/Events.h"
 #include "Runtime/ModalAnswers.h"
+#include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
 #include "editingwindow/CCursorPositionStatusBarItem.h"
 #include "editingwindow/CLanguageNameStatusBarItem.h"
@@ -194,6 +195,50 @@ TEST(StatusItems, TheEncodingPopupChangesTheEncodingTheNextSaveWrites) {
     AEFileRecord file;
     ASSERT_EQ(w.document->SaveToFileRecord(nullptr), noErr);
     EXPECT_EQ(testsupport::ReadFile(w.path), "caf\xE9\n");
+}
+
+// The encodings' numbers are no commands: when the menu's items are brought
+// up to date, none takes the title or state of a command of the same number
+// (ISO Latin 3 is 515, the command that hides the palettes).
+TEST(StatusItems, TheEncodingMenuKeepsItsEntriesWhenItsItemsAreUpdated) {
+    DocumentWindow w("enc.txt", "text\n");
+    // A command of the palettes' number, as the window manager answers it.
+    static const EventTypeSpec kUpdate[] = {{kEventClassCommand, kEventCommandUpdateStatus}};
+    EventHandlerRef handler = nullptr;
+    InstallApplicationEventHandler(
+        [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+            HICommand command;
+            GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+            if (command.commandID != 515)
+                return eventNotHandledErr;
+            SetMenuItemTextWithCFString(command.menu.menuRef, command.menu.menuItemIndex, CFSTR("Hide Palettes"));
+            return noErr;
+        },
+        1, kUpdate, nullptr, &handler);
+    std::vector<std::string> wrong;
+    int opened = 0;
+    auto previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex*) {
+        ++opened;
+        UpdateMenuItemsStatus(menu, kMenuContextPullDown);  // as a shown menu is brought up to date
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+            if (IsMenuItemSeparator(menu, item))
+                continue;
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            const std::string title = UTF8(text);
+            if (text)
+                CFRelease(text);
+            UInt32 named = 0;
+            if (title != "Other…" && (!GetEncodingOfMenuItem(menu, item, &named) || !IsMenuItemEnabled(menu, item)))
+                wrong.push_back(title);
+        }
+        return false;
+    });
+    w.Click(w.Find<CTextEncodingStatusBarItem>());
+    SetContextualMenuChooser(previous);
+    RemoveEventHandler(handler);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 TEST(StatusItems, TheLineBreakPopupChangesTheBreaksTheNextSaveWrites) {
