@@ -31,6 +31,13 @@ void LineCommandProgress::Subtitle(SInt16 item) {
         fSheet->SetSubtitle(kLineCommandProgressStrings, item);
 }
 
+void LineCommandProgress::ShowTitle(SInt16 titleList) {
+    if (!fSheet)
+        return;
+    fSheet->SetTitle(titleList, 1);
+    fSheet->SetSubtitle(kLineCommandProgressStrings, kLineCommandReadingSubtitle);
+}
+
 bool LineCommandProgress::SheetCancelled() { return !fQueue && fSheet && fSheet->DoProgress(-1); }
 
 void LineCommandProgress::CheckSortComparison() {

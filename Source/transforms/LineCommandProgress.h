@@ -42,6 +42,9 @@ public:
     OSErr Advance(SInt32 position);
     // (2, item) on the queue, or the sheet's subtitle.
     void Subtitle(SInt16 item);
+    // The sheet's title (item 1 of the string list titleList) over the
+    // reading subtitle, as a keyed line command begins.
+    void ShowTitle(SInt16 titleList);
     // Only the sheet, kept alive without a position: true once cancelled.
     bool SheetCancelled();
     // Inside a sort's comparison: throws LineSortCancelled when the flag is

@@ -88,10 +88,7 @@ OSErr WriteSplit(const LineKeyTable& table, const UniChar* text, UInt32 length, 
 OSErr SplitDuplicates(const UniChar* text, UInt32 length, const DuplicateLinesOptions& options,
                       std::u16string* matches, std::u16string* remainder) {
     LineCommandProgress progress(options.progressQueue, options.progress, options.cancelFlag);
-    if (options.progress) {
-        options.progress->SetTitle(2021, 1);
-        options.progress->SetSubtitle(kLineCommandProgressStrings, 12);
-    }
+    progress.ShowTitle(2021);
     KeyedLines lines;
     if (OSErr err = BuildKeyedLines(options, text, length, lines))
         return err;

@@ -95,10 +95,7 @@ OSErr WriteSortedLines(const LineKeyTable& table, const UniChar* text, bool reve
 OSErr SortLinesInto(const UniChar* text, UInt32 length, const SortLinesOptions& options, bool* outMoved,
                     std::u16string& out) {
     LineCommandProgress progress(options.progressQueue, options.progress, options.cancelFlag);
-    if (options.progress) {
-        options.progress->SetTitle(2020, 1);
-        options.progress->SetSubtitle(kLineCommandProgressStrings, 12);
-    }
+    progress.ShowTitle(2020);
     KeyedLines lines;
     if (OSErr err = BuildKeyedLines(options, text, length, lines))
         return err;

@@ -2,6 +2,7 @@
 // Files and URLs for the documents tests.
 
 #include "CoreFoundation/CFURL.h"
+#include "DocumentFile.h"
 #include "TestSupport.h"
 #include "foundation/SmartPtr.h"
 #include "scripting/AEFileRecord.h"
@@ -42,16 +43,7 @@ private:
     CFURLRef fURL;
 };
 
-// A new document of the class (made by its New) opened from the file at the
-// path, as the document manager would open it; raises what the opening raises.
-template <class Document>
-SmartPtr<Document> OpenDocumentAt(const std::filesystem::path& path) {
-    SmartPtr<Document> document = Document::New();
-    URL url(path);
-    AEFileRecord file((NSURL*)(CFURLRef)url);
-    document->OpenFromFile(file, nullptr);
-    return document;
-}
+using ::OpenDocumentAt;
 
 // A helper process with its standard output on a pipe; killed when dropped.
 class ChildProcess {

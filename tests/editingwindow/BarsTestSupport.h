@@ -23,6 +23,7 @@
 #include "windows/CStatusBarItem.h"
 
 #include "CodelessCModule.h"
+#include "DocumentFile.h"
 #include "ObjectModelSupport.h"
 
 #include <TestSupport.h>
@@ -141,12 +142,7 @@ inline const std::vector<const char*>& StatusBarKeys() {
 
 // A document read from the file at path.
 inline SmartPtr<CZendrelTextDocument> OpenDocumentFile(const std::filesystem::path& path) {
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.string().size()), false));
-    AEFileRecord file((NSURL*)url.Get());
-    document->OpenFromFile(file, nullptr);
-    return document;
+    return OpenDocumentAt<CZendrelTextDocument>(path);
 }
 
 class DocumentWindow {

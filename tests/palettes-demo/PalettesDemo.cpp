@@ -8,7 +8,7 @@
 
 #include "../editingwindow/CodelessCModule.h"
 
-#include "CoreFoundation/CFURL.h"
+#include "../support/DocumentFile.h"
 #include "Runtime/PlatformRuntime.h"
 #include "documents/CZendrelTextDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
@@ -17,7 +17,6 @@
 #include "foundation/CPrefManager.h"
 #include "languages/LanguageHooks.h"
 #include "languages/XQLanguageMap.h"
-#include "scripting/AEFileRecord.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
 
@@ -36,15 +35,6 @@ const char kSample[] =
     "int main(void)\n{\n\tprintf(\"%d\\n\", cube(3));\n\treturn 0;\n}\n";
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                             CFIndex(path.size()), false));
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    AEFileRecord file((NSURL*)url.Get());
-    document->OpenFromFile(file, nullptr);
-    return document;
-}
 
 void Quit(EventLoopTimerRef, void*) { StPlatformRuntime::quit(0); }
 
@@ -84,8 +74,8 @@ int main(int argc, char** argv) {
 
     // Both documents in one window, the C file in front; the astral
     // character selected in the other one's view.
-    SmartPtr<CZendrelTextDocument> face = OpenDocument(folder + "/face.txt");
-    SmartPtr<CZendrelTextDocument> code = OpenDocument(source);
+    SmartPtr<CZendrelTextDocument> face = OpenDocumentAt<CZendrelTextDocument>(folder + "/face.txt");
+    SmartPtr<CZendrelTextDocument> code = OpenDocumentAt<CZendrelTextDocument>(source);
     SmartPtr<CWindow> window = CTolvarEditingWindow::New(nullptr);
     window->SetDocument(face.Get());
     window->SetDocument(code.Get());

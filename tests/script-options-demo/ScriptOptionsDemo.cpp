@@ -4,6 +4,7 @@
 // chosen (logs in a scratch folder). Runs until quit; --quit-after SECONDS
 // quits then.
 
+#include "../support/DocumentFile.h"
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/PlatformRuntime.h"
 #include "documents/CZendrelTextDocument.h"
@@ -14,7 +15,6 @@
 #include "foundation/CPrefManager.h"
 #include "pipeline/BSDScriptTask.h"
 #include "pipeline/ScriptOutput.h"
-#include "scripting/AEFileRecord.h"
 #include "textview/CTextView.h"
 
 #include <cstdlib>
@@ -25,15 +25,6 @@
 namespace {
 
 const char kSample[] = "#!/bin/sh\n# Says where it runs and for whom.\necho \"Hello from $XQ_DOC_NAME in $(pwd)\"\n";
-
-SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
-    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
-                                                             CFIndex(path.size()), false));
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    AEFileRecord file((NSURL*)url.Get());
-    document->OpenFromFile(file, nullptr);
-    return document;
-}
 
 void Quit(EventLoopTimerRef, void*) { StPlatformRuntime::quit(0); }
 
@@ -54,7 +45,7 @@ int main(int argc, char** argv) {
     SetScriptOutputWriter([](CFStringRef text, CFURLRef script, CFStringRef name, CFDictionaryRef settings) {
         return WriteScriptOutputToLog(text, script, name, settings, folder + "/Logs");
     });
-    SmartPtr<CZendrelTextDocument> script = OpenDocument(folder + "/hello.sh");
+    SmartPtr<CZendrelTextDocument> script = OpenDocumentAt<CZendrelTextDocument>(folder + "/hello.sh");
     SmartPtr<CWindow> window = CTolvarEditingWindow::New(nullptr);
     window->SetDocument(script.Get());
     window->Show();

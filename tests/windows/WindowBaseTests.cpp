@@ -26,6 +26,7 @@
 #include "windows/MAEWindowManager.h"
 #include "windows/WindowClassNames.h"
 
+#include <DocumentFile.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -84,12 +85,7 @@ CFURLRef CopyURL(const std::string& path) {
 }
 
 SmartPtr<CZendrelTextDocument> OpenDocument(const std::string& path) {
-    CFURLRef url = CopyURL(path);
-    AEFileRecord record((NSURL*)url);
-    CFRelease(url);
-    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
-    document->OpenFromFile(record, nullptr);
-    return document;
+    return OpenDocumentAt<CZendrelTextDocument>(path);
 }
 
 }  // namespace
