@@ -63,10 +63,34 @@ bool RangeSpanOnLine(PEView* pane, LineLayout* line, SInt32 a, SInt32 b, CGFloat
     return true;
 }
 
+// The units of a line that can show between two x positions (from the text
+// origin), with a few to spare on each side so that a range running past
+// either edge is still drawn past it. The whole line unless the line is
+// long: there, placing a range far outside the clip would lay the line out
+// up to it, and a highlight list can hold ranges all along the line.
+struct UnitWindow {
+    SInt32 from = 0;
+    SInt32 to = 0;
+
+    // An offset moved into the window.
+    SInt32 Cut(SInt32 offset) const { return std::clamp(offset, from, to); }
+};
+
+constexpr SInt32 kSpareUnitsBesideTheClip = 2;
+
+UnitWindow VisibleUnits(PEView* pane, LineLayout* line, CGFloat left, CGFloat right) {
+    if (!line->IsLong())
+        return {line->start, line->next};
+    bool leadingEdge = false, onFold = false;
+    const SInt32 from = OffsetOfX(pane, line, left, &leadingEdge, &onFold);
+    const SInt32 to = OffsetOfX(pane, line, right, &leadingEdge, &onFold);
+    return {std::max(line->start, from - kSpareUnitsBesideTheClip), std::min(line->next, to + kSpareUnitsBesideTheClip)};
+}
+
 void FillRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lineIndex, const CRangeList& ranges,
-                TextLineColor color, const CustomHiliteRange* custom) {
+                TextLineColor color, const CustomHiliteRange* custom, const UnitWindow& shown) {
     SInt32 index = 0, count = 0;
-    if (!ranges.FindRanges(line->start, line->next, &index, &count, false))
+    if (!ranges.FindRanges(shown.from, shown.to, &index, &count, false))
         return;
     CGFloat top = LineTop(pane, lineIndex);
     for (SInt32 i = index; i < index + count; ++i) {
@@ -74,7 +98,8 @@ void FillRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lin
         ranges.GetRange(i, &a, &b);
         CGFloat left = 0, right = 0;
         const bool drawsRanges = custom && custom->drawRangeRectBlock;
-        if ((a == b && !drawsRanges) || !RangeSpanOnLine(pane, line, a, b, &left, &right) || (a != b && right <= left))
+        if ((a == b && !drawsRanges) || !RangeSpanOnLine(pane, line, shown.Cut(a), shown.Cut(b), &left, &right) ||
+            (a != b && right <= left))
             continue;
         CGRect rect = CGRectMake(left, top, a == b ? 0 : right - left, pane->group->lineHeight);
         if (drawsRanges) {
@@ -94,9 +119,9 @@ void FillRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lin
 }
 
 void UnderlineRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt32 lineIndex,
-                     const CustomHiliteRange& ranges) {
+                     const CustomHiliteRange& ranges, const UnitWindow& shown) {
     SInt32 index = 0, count = 0;
-    if (!ranges.FindRanges(line->start, line->next, &index, &count, false))
+    if (!ranges.FindRanges(shown.from, shown.to, &index, &count, false))
         return;
     CGFloat baseline = LineTop(pane, lineIndex) + pane->group->ascent;
     SetFill(context, ColorOf(ranges.GetColor(), kMisspelling));
@@ -104,7 +129,8 @@ void UnderlineRanges(PEView* pane, CGContextRef context, LineLayout* line, SInt3
         SInt32 a = 0, b = 0;
         ranges.GetRange(i, &a, &b);
         CGFloat left = 0, right = 0;
-        if (a < b && RangeSpanOnLine(pane, line, a, std::min(b, line->end), &left, &right) && right > left)
+        if (a < b && RangeSpanOnLine(pane, line, shown.Cut(a), shown.Cut(std::min(b, line->end)), &left, &right) &&
+            right > left)
             CGContextFillRect(context, CGRectMake(left, baseline + 1, right - left, 2));
     }
 }
@@ -197,6 +223,7 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
     PERecViewState& views = group->record->views;
 
     // Current line, highlight lists, selection.
+    const UnitWindow shown = VisibleUnits(pane, line, clipLeft - origin, clipRight - origin);
     SInt32 selStart = 0, selEnd = 0;
     group->selection.GetBounds(&selStart, &selEnd);
     if (views.hooks.drawCurrentLineHighlight && selStart == selEnd && selStart >= line->start &&
@@ -206,11 +233,11 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
     }
     for (CustomHiliteRange* list : group->HighlightLists())
         if (list != &group->misspellings && list->GetCount() > 0)
-            FillRanges(pane, context, line, lineIndex, *list, ColorOf(list->GetColor(), kActiveSelection), list);
+            FillRanges(pane, context, line, lineIndex, *list, ColorOf(list->GetColor(), kActiveSelection), list, shown);
     if (!group->selectionHidden) {
         TextLineColor color = pane->active ? ColorOf(views.primaryHighlightColor, kActiveSelection)
                                            : ColorOf(views.secondaryHighlightColor, kInactiveSelection);
-        FillRanges(pane, context, line, lineIndex, group->selection, color, nullptr);
+        FillRanges(pane, context, line, lineIndex, group->selection, color, nullptr, shown);
     }
 
     // Text, tabs and placeholders in the visible part (measured to its left
@@ -271,7 +298,7 @@ void DrawLine(PEView* pane, CGContextRef context, SInt32 lineIndex, CGFloat clip
         }
     }
     if (group->misspellings.GetCount() > 0)
-        UnderlineRanges(pane, context, line, lineIndex, group->misspellings);
+        UnderlineRanges(pane, context, line, lineIndex, group->misspellings, shown);
     DrawInlineInput(pane, context, line, lineIndex);
 }
 
@@ -396,7 +423,10 @@ HIShapeRef PECopyRangeShape(PEView* pane, SInt32 start, SInt32 end, bool wholeLi
         if (wholeLines) {
             rect = CGRectMake(pane->frame.left, top, pane->frame.right - pane->frame.left, pane->group->lineHeight);
         } else {
-            if (!RangeSpanOnLine(pane, line, start, end, &left, &right))
+            const CGFloat origin = TextOriginX(pane);
+            const UnitWindow shown = VisibleUnits(pane, line, pane->frame.left - origin, pane->frame.right - origin);
+            if (end < shown.from || start > shown.to ||
+                !RangeSpanOnLine(pane, line, shown.Cut(start), shown.Cut(end), &left, &right))
                 continue;
             if (start == end)
                 right = left + 1;

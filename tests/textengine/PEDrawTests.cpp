@@ -3,6 +3,7 @@
 #include "AppKit/NSColor.h"
 #include "textengine/PELineLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace panetest;
@@ -329,6 +330,55 @@ TEST_F(PEDrawTest, ALongLineShowsWhatItsTextShowsOnALineOfItsOwn) {
         EXPECT_GT(alone.CountDark(0, 0, static_cast<int>(width), line.group->lineHeight), 1000);
         line.Replace(skipped + 300, skipped + 300, u"Q");
         own.Replace(300, 300, u"Q");
+    }
+}
+
+// Highlights all along a long line are drawn where the line is shown, and
+// drawing them lays out no more of the line than the text drawn there: a
+// list of every word's place (as the live match makes) or one range over
+// nearly the whole line.
+TEST_F(PEDrawTest, ALongLinesHighlightsAreDrawnWithoutLayingOutTheRestOfTheLine) {
+    std::u16string text;
+    while (text.size() < 1000000)
+        text += u"alpha beta ";
+    const SInt32 length = static_cast<SInt32>(text.size());
+    const Bitmap::Pixel red{255, 0, 0, 255};
+    struct Case {
+        const char* name;
+        bool everyWord;
+    };
+    for (const Case& c : {Case{"every word", true}, Case{"one wide range", false}}) {
+        SCOPED_TRACE(c.name);
+        PaneFixture f(text, Rect(0, 0, 40, 300));
+        PEScrollTo(f.pane, 40000, 0);  // in the middle of the first hundredth
+        CRangeList ranges;
+        if (c.everyWord)
+            for (SInt32 at = 0; at < length; at += 11)
+                ranges.AddRange(at, at + 5);
+        else
+            ranges.AddRange(3, length - 3);
+        CustomHiliteRange& list = f.group->liveMatches;
+        list.SetColor(NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+        list.SetRanges(ranges);
+        list.AddRange(length - 2, length - 1);  // one more, invalidated on its own
+        Bitmap bitmap(300, 40);
+        PEDraw(f.pane, nullptr, bitmap.context);
+        list.SetColor(nullptr);
+
+        pe::LineLayout* line = pe::GetLine(f.pane, 0);
+        ASSERT_NE(line, nullptr);
+        // Pieces are made from the left only as far as the view shows (here
+        // some 6,000 units); laid out to the end there would be thousands.
+        const size_t shaped = std::count_if(line->pieces.begin(), line->pieces.end(),
+                                            [](const pe::Piece& piece) { return piece.layout != nullptr; });
+        EXPECT_LT(line->pieces.size(), 100u);
+        EXPECT_LT(shaped, 10u);
+        const int lineHeight = f.group->lineHeight;
+        const int reds = bitmap.CountNear(pe::kLeftMargin + 1, 0, 299, lineHeight, red);
+        if (c.everyWord)
+            EXPECT_GT(reds, 0);
+        else  // behind the glyphs, the whole width is the range
+            EXPECT_GT(reds, (298 - int(pe::kLeftMargin)) * lineHeight / 2);
     }
 }
 
