@@ -5,8 +5,8 @@
 // random words) until its other places are highlighted (highlight_ms), and
 // keys typed while searches run: after each key the selection settles again
 // and a new search starts, so every key but the first is typed while one
-// runs (worst_key_ms, median_key_ms); starting a search after a key takes
-// the main thread as long as copying the text for it (worst_start_ms). The peer, in the same run on the same
+// runs (worst_key_ms, median_key_ms); worst_start_ms is the main thread's
+// time to start a search after a key. The peer, in the same run on the same
 // file: `grep -c -F -i -w` for the word (grep_ms), and the view's own count
 // of matches beside grep's count of lines holding them (matches, grep_lines).
 //
@@ -179,7 +179,7 @@ void BM_LiveMatch100MB(benchmark::State& state) {
     state.counters["median_key_ms"] = keys[keys.size() / 2];
     state.counters["worst_key_ms"] = keys.back();
     std::sort(starts.begin(), starts.end());
-    state.counters["worst_start_ms"] = starts.back();  // the main thread's share: the copy of the text
+    state.counters["worst_start_ms"] = starts.back();  // the main thread's share of a search
     state.counters["matches"] = matches;
     state.counters["grep_ms"] = grep;
     state.counters["grep_lines"] = std::atof(grepLines.c_str());

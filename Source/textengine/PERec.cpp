@@ -21,10 +21,10 @@ void WillRealloc(PERec* record) {
 SInt32 Capacity(const PERec* record) { return record->textLength + record->gapLength; }
 
 void FreeText(PERec* record) {
-    if (record->text) {
+    if (record->text)
         WillRealloc(record);
-        std::free(record->text);
-    }
+    std::lock_guard lock(record->textLock);
+    std::free(record->text);
     record->text = nullptr;
     record->textLength = 0;
     record->gapStart = 0;
@@ -87,10 +87,13 @@ OSErr PEAdoptText(UniChar* buffer, SInt32 length, SInt32 capacity, PERec* record
         return paramErr;
     const SInt32 oldLength = record->textLength;
     FreeText(record);
-    record->text = buffer;
-    record->textLength = length;
-    record->gapStart = length;
-    record->gapLength = capacity - length;
+    {
+        std::lock_guard lock(record->textLock);
+        record->text = buffer;
+        record->textLength = length;
+        record->gapStart = length;
+        record->gapLength = capacity - length;
+    }
     RebuildLines(record);
     record->longLineColumns.Clear();
     if (record->views.textDidChange)
@@ -140,6 +143,16 @@ OSErr PEGetText(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, 
     return count < length ? OSErr(kTECOutputBufferFullStatus) : OSErr(noErr);
 }
 
+OSErr PEGetTextFromAnyThread(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, SInt32 dstLength,
+                             SInt32* copied, SInt32* textLength) {
+    if (!record)
+        return PEGetText(record, start, length, dst, dstLength, copied);
+    std::lock_guard lock(record->textLock);
+    if (textLength)
+        *textLength = record->textLength;
+    return PEGetText(record, start, length, dst, dstLength, copied);
+}
+
 SInt32 PECountLineFeeds(const UniChar* text, UInt32 count) {
     if (!text)
         return 0;
@@ -174,6 +187,7 @@ void PEMoveGapTo(PERec* record, SInt32 offset) {
     offset = std::clamp(offset, 0, record->textLength);
     if (GapMoveShiftsText(record, offset))
         WillRealloc(record);
+    std::lock_guard lock(record->textLock);
     MoveGap(record, offset);
 }
 
@@ -189,6 +203,7 @@ void PERemoveGap(PERec* record) {
     if (record->gapLength == 0)
         return;
     WillRealloc(record);
+    std::lock_guard lock(record->textLock);
     const size_t bytes = static_cast<size_t>(std::max(record->textLength, 1)) * sizeof(UniChar);
     if (auto* shrunk = static_cast<UniChar*>(std::realloc(record->text, bytes))) {
         record->text = shrunk;
@@ -203,18 +218,15 @@ const UniChar* PEGetContiguousText(PERec* record) {
     return record->text;
 }
 
-OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* chars, SInt32 length) {
-    if (!record || start < 0 || end < start || end > record->textLength || length < 0 || (!chars && length > 0))
-        return paramErr;
+namespace {
+
+// The buffer part of PEReplaceRange, under the record's lock: [start, end)
+// becomes chars[0, length), through the gap moved to gapTarget (and grown
+// first when asked); the line index follows.
+OSErr ReplaceUnits(PERec* record, SInt32 start, SInt32 end, const UniChar* chars, SInt32 length, SInt32 gapTarget,
+                   bool grows) {
+    std::lock_guard lock(record->textLock);
     const SInt32 removed = end - start;
-    if (static_cast<SInt64>(record->textLength) - removed + length > INT32_MAX)
-        return memFullErr;
-    // The replaced units join the gap: it moves to the nearer end of the
-    // range unless it lies inside it.
-    const SInt32 gapTarget = record->gapStart > end ? end : std::max(record->gapStart, start);
-    const bool grows = length > removed + record->gapLength;
-    if (grows || GapMoveShiftsText(record, gapTarget))
-        WillRealloc(record);
     if (grows) {
         if (OSErr err = GrowGap(record, length - removed); err != noErr)
             return err;
@@ -232,6 +244,25 @@ OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* cha
     record->gapStart = start + length;
     record->gapLength -= length;
     record->textLength += length;
+    return noErr;
+}
+
+}  // namespace
+
+OSErr PEReplaceRange(PERec* record, SInt32 start, SInt32 end, const UniChar* chars, SInt32 length) {
+    if (!record || start < 0 || end < start || end > record->textLength || length < 0 || (!chars && length > 0))
+        return paramErr;
+    const SInt32 removed = end - start;
+    if (static_cast<SInt64>(record->textLength) - removed + length > INT32_MAX)
+        return memFullErr;
+    // The replaced units join the gap: it moves to the nearer end of the
+    // range unless it lies inside it.
+    const SInt32 gapTarget = record->gapStart > end ? end : std::max(record->gapStart, start);
+    const bool grows = length > removed + record->gapLength;
+    if (grows || GapMoveShiftsText(record, gapTarget))
+        WillRealloc(record);
+    if (OSErr err = ReplaceUnits(record, start, end, chars, length, gapTarget, grows); err != noErr)
+        return err;
     const SInt32 lineDelta = record->lineIndex.GetCount() - record->lineBreakCount;
     record->lineBreakCount = record->lineIndex.GetCount();
     record->longLineColumns.AdjustForEdit(record, start, end, length);

@@ -14,12 +14,20 @@
 // Every function that moves the gap, grows the buffer or frees it first calls
 // the record's will-realloc hook (when one is set), so that readers of the
 // raw buffer on other threads can stop before the memory changes.
+//
+// Threads: the record is changed and read on the main thread. Another thread
+// may copy text out of it only through PEGetTextFromAnyThread, which holds
+// textLock while it copies; every change of the buffer or of the fields
+// above holds it too, so a copy sees the text before or after a change,
+// never during one. The lock is never held while a hook runs.
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreServices/TextEncodingConverter.h"
 #include "textengine/PEColumnIndex.h"
 #include "textengine/PELineIndex.h"
 #include "textengine/PERecViewState.h"
+
+#include <mutex>
 
 struct PEView;
 struct PERec;
@@ -41,6 +49,7 @@ enum : UInt32 {
 struct PERec {
     // Text: the gap buffer (see the layout above).
     UniChar* text = nullptr;
+    mutable std::mutex textLock;  // see "Threads" above
     SInt32 textLength = 0;
     SInt32 gapStart = 0;
     SInt32 gapLength = 0;
@@ -103,6 +112,10 @@ UniChar PEGetCharacter(const PERec* record, SInt32 offset);
 // given) receives the units copied.
 OSErr PEGetText(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, SInt32 dstLength,
                 SInt32* copied);
+// PEGetText for a thread other than the main one, under the record's lock;
+// *textLength (when given) receives the length of the text it copied from.
+OSErr PEGetTextFromAnyThread(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, SInt32 dstLength,
+                             SInt32* copied, SInt32* textLength);
 // The number of line feeds (U+000A) in text[0, count).
 SInt32 PECountLineFeeds(const UniChar* text, UInt32 count);
 

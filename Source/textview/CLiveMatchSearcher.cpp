@@ -1,8 +1,6 @@
 #include "textview/CLiveMatchSearcher.h"
 
 #include "Dispatch/Dispatch.h"
-#include "foundation/BroadcastMessages.h"
-#include "textengine/CTextStorage.h"
 
 #include <cwctype>
 
@@ -12,24 +10,7 @@
 namespace {
 
 constexpr size_t kCancelCheckInterval = 1 << 16;  // a power of two
-constexpr SInt32 kPieceLength = 1 << 16;          // units of a piece of the kept copy
-
-// [start, start + length) of the record cut into pieces.
-bool ReadPieces(const PERec* record, SInt32 start, SInt32 length,
-                std::vector<std::shared_ptr<const std::u16string>>* out) {
-    for (SInt32 at = start; at < start + length; at += kPieceLength) {
-        const SInt32 count = std::min(kPieceLength, start + length - at);
-        auto piece = std::make_shared<std::u16string>(size_t(count), u'\0');
-        SInt32 got = 0;
-        if (PEGetText(record, at, count, reinterpret_cast<UniChar*>(piece->data()), count, &got) != noErr ||
-            got != count)
-            return false;
-        out->push_back(std::move(piece));
-    }
-    return true;
-}
-
-bool Same(CFStringRef a, CFStringRef b) { return a && b && CFStringCompare(a, b, 0) == kCFCompareEqualTo; }
+constexpr SInt32 kPieceLength = 1 << 16;          // units a search copies out at a time
 
 UniChar Fold(UniChar c) {
     if (c < 0x80)
@@ -47,73 +28,7 @@ bool IsWordUnit(UniChar c) {
 
 }  // namespace
 
-size_t LiveMatchCopy::Length() const {
-    size_t length = 0;
-    for (const auto& piece : pieces)
-        length += piece->size();
-    return length;
-}
-
-CLiveMatchSearcher::CLiveMatchSearcher(CTextStorage* storage) : fStorage(storage) {
-    if (fStorage)
-        fStorage->AddListener(this);
-}
-
 CLiveMatchSearcher::~CLiveMatchSearcher() { WaitForSearches(); }
-
-void CLiveMatchSearcher::ListenToMessage(CFStringRef message, TObject*, void* param) {
-    if (!fHasCopy)
-        return;
-    if (Same(message, kMsgTextStorageContentsChanged) && param) {
-        const auto& change = *static_cast<const TextStorageChange*>(param);
-        FollowEdit(change.offset, change.removedCount, change.insertedCount);
-    } else if (Same(message, kMsgTextStorageContentsReplaced)) {
-        fPieces.clear();
-        fHasCopy = false;
-    }
-}
-
-void CLiveMatchSearcher::FollowEdit(SInt32 offset, SInt32 removed, SInt32 inserted) {
-    // The run of pieces holding [offset, offset + removed] of the old text.
-    size_t first = 0;
-    SInt32 firstStart = 0;
-    while (first + 1 < fPieces.size() && firstStart + SInt32(fPieces[first]->size()) <= offset)
-        firstStart += SInt32(fPieces[first++]->size());
-    size_t last = first;
-    SInt32 lastEnd = fPieces.empty() ? 0 : firstStart + SInt32(fPieces[first]->size());
-    while (last + 1 < fPieces.size() && lastEnd < offset + removed)
-        lastEnd += SInt32(fPieces[++last]->size());
-    std::vector<std::shared_ptr<const std::u16string>> fresh;
-    const SInt32 length = lastEnd - firstStart - removed + inserted;
-    if (offset < firstStart || lastEnd < offset + removed || length < 0 ||
-        !ReadPieces(fStorage->GetRecord(), firstStart, length, &fresh)) {
-        fPieces.clear();  // not as expected: the next snapshot copies the text again
-        fHasCopy = false;
-        return;
-    }
-    const auto from = fPieces.begin() + std::ptrdiff_t(first);
-    const auto to = fPieces.empty() ? fPieces.end() : from + std::ptrdiff_t(last - first + 1);
-    const auto at = fPieces.erase(from, to);
-    fPieces.insert(at, fresh.begin(), fresh.end());
-}
-
-LiveMatchText CLiveMatchSearcher::Snapshot() {
-    const PERec* record = fStorage ? fStorage->GetRecord() : nullptr;
-    if (!record)
-        return nullptr;
-    auto copy = std::make_shared<LiveMatchCopy>();
-    copy->pieces = fPieces;
-    if (fHasCopy && copy->Length() == size_t(PEGetTextLength(record)))
-        return copy;
-    fPieces.clear();
-    fHasCopy = false;
-    LiveMatchText made = CopyText(record);
-    if (!made)
-        return nullptr;
-    fPieces = made->pieces;
-    fHasCopy = true;
-    return made;
-}
 
 void CLiveMatchSearcher::CancelAll() {
     if (fCancel)
@@ -126,19 +41,10 @@ void CLiveMatchSearcher::WaitForSearches() {
     fIdle.wait(lock, [this] { return fRunning == 0; });
 }
 
-LiveMatchText CLiveMatchSearcher::CopyText(const PERec* record) {
-    if (!record)
-        return nullptr;
-    auto copy = std::make_shared<LiveMatchCopy>();
-    if (!ReadPieces(record, 0, PEGetTextLength(record), &copy->pieces))
-        return nullptr;
-    return copy;
-}
-
-void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool wholeWords, UInt64 token,
+void CLiveMatchSearcher::Start(const PERec* record, CFStringRef needle, bool wholeWords, UInt64 token,
                                Completion completion) {
     CancelAll();
-    if (!text || !needle)
+    if (!record || !needle)
         return;
     std::u16string folded(size_t(CFStringGetLength(needle)), u'\0');
     CFStringGetCharacters(needle, CFRangeMake(0, CFIndex(folded.size())), reinterpret_cast<UniChar*>(folded.data()));
@@ -150,10 +56,9 @@ void CLiveMatchSearcher::Start(LiveMatchText text, CFStringRef needle, bool whol
         std::lock_guard lock(fLock);
         ++fRunning;
     }
-    std::thread([this, text = std::move(text), folded = std::move(folded), wholeWords, token, cancel,
+    std::thread([this, record, folded = std::move(folded), wholeWords, token, cancel,
                  completion = std::move(completion)]() mutable {
-        std::unique_ptr<CRangeList> ranges = FindAll(*text, folded, wholeWords, cancel.get());
-        text.reset();
+        std::unique_ptr<CRangeList> ranges = FindAll(record, folded, wholeWords, cancel.get());
         const bool cancelled = cancel->load();
         if (!cancelled && ranges) {
             auto shared = std::make_shared<std::unique_ptr<CRangeList>>(std::move(ranges));
@@ -194,40 +99,37 @@ std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(std::u16string_view text
     return ranges;
 }
 
-std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(const LiveMatchCopy& text, const std::u16string& needle,
+std::unique_ptr<CRangeList> CLiveMatchSearcher::FindAll(const PERec* record, const std::u16string& needle,
                                                         bool wholeWords, const std::atomic<bool>* cancelled) {
     auto ranges = std::make_unique<CRangeList>();
-    const size_t n = needle.size();
+    const SInt32 n = SInt32(needle.size());
     std::u16string window;
-    SInt32 base = 0;
-    for (size_t index = 0; index < text.pieces.size(); ++index) {
+    SInt32 length = PEGetTextLength(record);  // as it is when each piece is copied
+    for (SInt32 at = 0; at < length; at += kPieceLength) {
         if (cancelled && cancelled->load(std::memory_order_relaxed))
             return nullptr;
-        const std::u16string& piece = *text.pieces[index];
-        // One unit before the piece and n after it, so that matches across
-        // its ends and the words around them are seen.
-        window.clear();
-        const size_t lead = index > 0 ? 1 : 0;
-        if (lead)
-            window.push_back(text.pieces[index - 1]->back());
-        window += piece;
-        for (size_t next = index + 1, need = n; next < text.pieces.size() && need > 0; ++next) {
-            const std::u16string& after = *text.pieces[next];
-            window.append(after, 0, std::min(need, after.size()));
-            need -= std::min(need, after.size());
-        }
+        // The piece with one unit before it and n after it, so that matches
+        // across its ends and the words around them are seen.
+        const SInt32 lead = at > 0 ? 1 : 0;
+        const SInt32 wanted = lead + kPieceLength + n;
+        window.resize(size_t(wanted));
+        SInt32 got = 0;
+        const OSErr err = PEGetTextFromAnyThread(record, at - lead, wanted, reinterpret_cast<UniChar*>(window.data()),
+                                                 wanted, &got, &length);
+        if (err != noErr && err != kTECOutputBufferFullStatus)
+            return nullptr;
+        window.resize(size_t(got));
         std::unique_ptr<CRangeList> found = FindAll(std::u16string_view(window), needle, wholeWords, cancelled);
         if (!found)
             return nullptr;
         for (SInt32 k = 0; k < found->GetCount(); ++k) {
             SInt32 s = 0, e = 0;
             found->GetRange(k, &s, &e);
-            if (s < SInt32(lead) || s >= SInt32(lead + piece.size()))
+            if (s < lead || s >= lead + kPieceLength)
                 continue;  // the neighbour's own match
-            if (ranges->AddRange(base + s - SInt32(lead), base + e - SInt32(lead)) != noErr)
+            if (ranges->AddRange(at + s - lead, at + e - lead) != noErr)
                 return nullptr;
         }
-        base += SInt32(piece.size());
     }
     return ranges;
 }

@@ -48,7 +48,6 @@ class CAERecord;
 struct TextPrintJob;
 class CAEText;
 class CLiveMatchSearcher;
-struct LiveMatchCopy;
 class CSpellChecker;
 class CustomHiliteRange;
 class TAEServerEvent;
@@ -1152,7 +1151,6 @@ private:
     SInt32 GetTopLineOfPane(SInt16 paneIndex);
     struct LiveMatchOwner;
     void LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token);
-    std::shared_ptr<const LiveMatchCopy> LiveMatchSnapshot();
     void LiveMatchTextChanged();
     void EndLiveMatch();
     struct FoldIndicatorState {
@@ -1387,7 +1385,6 @@ private:
     UInt64 fLiveMatchToken = 0;
     std::unique_ptr<CLiveMatchSearcher> fLiveMatchSearcher;
     std::shared_ptr<LiveMatchOwner> fLiveMatchOwner;
-    std::weak_ptr<const LiveMatchCopy> fLiveMatchText;  // the copy the running search reads
     CAETempRecord fPrintSettings;
     bool fPrintSettingsFollowPreferences = true;
     std::unique_ptr<PEPrintGraphicsDelegate> fPrintDelegate;

@@ -3,9 +3,9 @@
 // thread and highlighted when the search ends; the string is kept for the
 // Next and Previous Occurrence commands. A result arrives with the token of
 // its search and is dropped unless that is still the view's token: a newer
-// selection or an edit of the text replaces the token. The searches read the
-// searcher's copy of the text (kept in step with edits piece by piece), so
-// typing never waits for them.
+// selection or an edit of the text replaces the token. The searches copy the
+// text out a piece at a time under the record's lock, so typing waits at
+// most for one piece's copy.
 
 #include "textview/CTextView.h"
 #include "windows/XQAquaStatusWindowController.h"
@@ -90,11 +90,11 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
     fLiveMatchWholeWords = wholeWords;
     const UInt64 token = ++fLiveMatchToken;
     if (!fLiveMatchSearcher)
-        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>(fTextStorage.Get());
+        fLiveMatchSearcher = std::make_unique<CLiveMatchSearcher>();
     if (!fLiveMatchOwner)
         fLiveMatchOwner = std::make_shared<LiveMatchOwner>(LiveMatchOwner{this});
     std::weak_ptr<LiveMatchOwner> owner = fLiveMatchOwner;
-    fLiveMatchSearcher->Start(LiveMatchSnapshot(), text.Get(), wholeWords, token,
+    fLiveMatchSearcher->Start(fTextStorage->GetRecord(), text.Get(), wholeWords, token,
                               [owner](std::unique_ptr<CRangeList> ranges, UInt64 found) {
                                   if (auto alive = owner.lock(); alive && alive->view)
                                       alive->view->LiveMatchFound(std::move(ranges), found);
@@ -106,16 +106,6 @@ void CTextView::StartInstanceHighlight(const CRangeList* selection) {
     } else {
         fLiveMatchString = text;
     }
-}
-
-// The searches read a copy of the text: the one a running search still holds
-// while the text is unchanged, else a new snapshot of the searcher's copy.
-LiveMatchText CTextView::LiveMatchSnapshot() {
-    if (LiveMatchText kept = fLiveMatchText.lock())
-        return kept;
-    LiveMatchText copy = fLiveMatchSearcher->Snapshot();
-    fLiveMatchText = copy;
-    return copy;
 }
 
 void CTextView::LiveMatchFound(std::unique_ptr<CRangeList> ranges, UInt64 token) {
@@ -187,7 +177,6 @@ void CTextView::SelectNextOccurrence(bool forward) {
 }
 
 void CTextView::LiveMatchTextChanged() {
-    fLiveMatchText.reset();
     if (fLiveMatchSearcher) {
         ++fLiveMatchToken;
         fLiveMatchSearcher->CancelAll();

@@ -128,66 +128,51 @@ TEST(TextViewLiveMatch, TypingWhileSearchesRunNeverChangesWhatTheyRead) {
     EXPECT_EQ(w.storage->GetTextLength(), SInt32(text.size()));
 }
 
-TEST(LiveMatchSearcher, ASearchReadsTheCopyItStartedWith) {
+TEST(LiveMatchSearcher, ASearchReportsTheMatchesOfTheRecordWithItsToken) {
     SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-    storage->SetText(CFSTR("cat dog cat"));
-    LiveMatchText copy = CLiveMatchSearcher::CopyText(storage->GetRecord());
-    storage->SetText(CFSTR("dog dog dog dog cat"));  // the record changes after the copy
-    CLiveMatchSearcher searcher(nullptr);
+    storage->SetText(CFSTR("cat dog Cat"));
+    CLiveMatchSearcher searcher;
     std::string found = "(none)";
-    searcher.Start(copy, CFSTR("CAT"), true, 7, [&](std::unique_ptr<CRangeList> ranges, UInt64 token) {
+    searcher.Start(storage->GetRecord(), CFSTR("CAT"), true, 7, [&](std::unique_ptr<CRangeList> ranges, UInt64 token) {
         found = Ranges(ranges.get()) + " #" + std::to_string(token);
     });
     testsupport::RunMainLoopUntil([&] { return found != "(none)"; }, std::chrono::milliseconds(1000));
     EXPECT_EQ(found, "0-3,8-11 #7");
 }
 
-// The searcher's copy follows every edit piece by piece: after each, a
-// snapshot holds the text as it now is, and a match across two pieces is found.
-TEST(LiveMatchSearcher, TheKeptCopyFollowsEdits) {
-    constexpr SInt32 kPiece = 1 << 16;
-    const std::string text(size_t(3 * kPiece + 10), 'x');
-    TextViewWindow w("|" + text);
-    CTextStorage* storage = w.storage.Get();
-    auto setText = [&](const std::u16string& units) { w.SetStorageText(units); };
-    CLiveMatchSearcher searcher(storage);
-    ASSERT_NE(searcher.Snapshot(), nullptr);
-    auto flatten = [](const LiveMatchText& copy) {
-        std::u16string all;
-        for (const auto& piece : copy->pieces)
-            all += *piece;
-        return all;
+// A search copies the text out a piece (64 K units) at a time, across the
+// gap wherever it lies: matches across a piece's end, and the words around
+// them, are seen as in one string.
+TEST(LiveMatchSearcher, MatchesAcrossThePiecesItReadsAreFound) {
+    constexpr size_t kPiece = 1 << 16;
+    struct Row {
+        size_t at;             // where "word" starts
+        const char16_t* before;  // the unit before it
+        const char* ranges;
     };
-    struct Edit {
-        SInt32 start, end;
-        const char16_t* with;
+    const std::string across = std::to_string(kPiece - 2) + "-" + std::to_string(kPiece + 2);
+    const std::string after = std::to_string(kPiece) + "-" + std::to_string(kPiece + 4);
+    const Row rows[] = {
+        {kPiece - 2, u" ", across.c_str()},  // across the first piece's end
+        {kPiece, u" ", after.c_str()},       // at the second piece's start
+        {kPiece, u"x", "none"},              // not a whole word: its unit before lies in the first piece
     };
-    const Edit edits[] = {
-        {0, 0, u"ab"},                          // at the start
-        {kPiece, kPiece, u"cat"},               // at a piece's end
-        {kPiece - 5, kPiece + 5, u""},          // across two pieces
-        {10, 2 * kPiece + 100, u"dog"},         // over whole pieces
-        {SInt32(text.size()) - 4000, SInt32(text.size()) - 4000, u"end"},
-    };
-    for (const Edit& edit : edits) {
-        const SInt32 length = storage->GetTextLength();
-        const SInt32 start = std::min(edit.start, length), end = std::min(edit.end, length);
-        CFStringRef with = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(edit.with),
-                                                        CFIndex(std::char_traits<char16_t>::length(edit.with)));
-        ASSERT_EQ(storage->ReplaceText(with, start, end, nullptr, w.view->GetActivePEView()), noErr);
-        CFRelease(with);
-        std::u16string expected(size_t(storage->GetTextLength()), u'\0');
-        SInt32 got = 0;
-        PEGetText(storage->GetRecord(), 0, SInt32(expected.size()), reinterpret_cast<UniChar*>(expected.data()),
-                  SInt32(expected.size()), &got);
-        EXPECT_EQ(flatten(searcher.Snapshot()) == expected, true) << edit.start;
+    for (const Row& row : rows) {
+        std::u16string text(row.at - 1, u' ');
+        text += row.before;
+        text += u"word ";
+        text += std::u16string(kPiece, u' ');
+        SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+        auto units = Adopt(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                                        CFIndex(text.size())));
+        storage->SetText(units.Get());
+        for (SInt32 gap : {0, SInt32(kPiece - 1), SInt32(text.size())}) {
+            PEMoveGapTo(storage->GetRecord(), gap);
+            EXPECT_EQ(Ranges(CLiveMatchSearcher::FindAll(storage->GetRecord(), u"word", true, nullptr).get()),
+                      row.ranges)
+                << row.at << " gap " << gap;
+        }
     }
-    // A match across the end of the first piece.
-    setText(std::u16string(size_t(kPiece - 2), u' ') + u"word " + std::u16string(size_t(kPiece), u' '));
-    LiveMatchText copy = CLiveMatchSearcher::CopyText(storage->GetRecord());
-    ASSERT_GE(copy->pieces.size(), 2u);
-    EXPECT_EQ(Ranges(CLiveMatchSearcher::FindAll(*copy, u"word", true, nullptr).get()),
-              std::to_string(kPiece - 2) + "-" + std::to_string(kPiece + 2));
 }
 
 TEST(LiveMatchSearcher, FindsEveryMatchAndStopsWhenCancelled) {
