@@ -16,6 +16,7 @@
 #include "find/SearchParameters.h"
 
 #include <benchmark/benchmark.h>
+#include <pcre.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -180,18 +181,30 @@ void BM_ReplaceAllRegex(benchmark::State& state) {
 }
 
 // The pathological pattern stopped by its time limit (limit_ms), not a speed test.
+// The pathological pattern is stopped by its time limit, or before it by
+// PCRE's own match limit (reported as its exec error); stopped_ms is how long
+// it ran.
 void BM_CatastrophicPatternTimeLimit(benchmark::State& state) {
     RECntx pattern;
     GrepPatternCompile(true, false, u"(a*)*b", &pattern);
     const std::u16string text(100000, u'a');
+    constexpr OSStatus kMatchLimitStop = kGrepExecErrBase - PCRE_ERROR_MATCHLIMIT;
+    double stopped = 0, runs = 0;
     for (auto _ : state) {
         long start = 0, end = 0;
+        const bench::Clock::time_point began = bench::Clock::now();
         OSStatus status = GrepPatternMatch(&pattern, false, false, text.data(), 0, 100000, &start, &end, nullptr,
                                            static_cast<std::uint32_t>(state.range(0)));
-        if (status != kGrepTimeLimitErr)
-            state.SkipWithError("not stopped by the time limit");
+        stopped += bench::SecondsSince(began) * 1000;
+        ++runs;
+        if (status != kGrepTimeLimitErr && status != kMatchLimitStop) {
+            const std::string said = "not stopped by a limit: status " + std::to_string(status);
+            state.SkipWithError(said.c_str());
+        }
+        state.counters["match_limit_stop"] = status == kMatchLimitStop;
     }
     state.counters["limit_ms"] = static_cast<double>(state.range(0));
+    state.counters["stopped_ms"] = runs > 0 ? stopped / runs : -1;
 }
 
 }  // namespace
