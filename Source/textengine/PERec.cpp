@@ -145,8 +145,11 @@ OSErr PEGetText(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, 
 
 OSErr PEGetTextFromAnyThread(const PERec* record, SInt32 start, SInt32 length, UniChar* dst, SInt32 dstLength,
                              SInt32* copied, SInt32* textLength) {
-    if (!record)
-        return PEGetText(record, start, length, dst, dstLength, copied);
+    if (!record) {
+        if (copied)
+            *copied = 0;
+        return paramErr;
+    }
     std::lock_guard lock(record->textLock);
     if (textLength)
         *textLength = record->textLength;

@@ -17,7 +17,6 @@
 // completions run there too.
 
 #include "foundation/CRangeList.h"
-#include "foundation/ObjectRef.h"
 #include "textengine/PERec.h"
 
 #include <atomic>
@@ -27,7 +26,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class CLiveMatchSearcher {
 public:
