@@ -8,7 +8,7 @@
 // (what the storage counted ahead of a very long line stays, as after an
 // open).
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGContext.h"
 #include "Runtime/PlatformRuntime.h"

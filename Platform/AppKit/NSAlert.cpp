@@ -1,11 +1,11 @@
 #include "AppKit/NSAlert.h"
 
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 
 #include "CoreFoundation/CFError.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 NSAlert::~NSAlert() {
     orderOutSheet();

@@ -11,7 +11,7 @@
 // outline by the radius at a quarter of the colour's alpha, an
 // approximation of the platform's blur. Main thread only.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSGeometry.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "AppKit/NSButton.h"
 
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSGraphicsContext.h"

@@ -1,10 +1,10 @@
 #include "AppKit/NSCell.h"
 
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 #include "AppKit/NSText.h"
 #include "AppKit/NSWindow.h"
 
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 #include "AppKit/NSGraphicsContextQt.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"

@@ -11,8 +11,8 @@
 // class C" and test the class relation. Every cell class declares its own
 // (see NSCell::Class). Main thread only.
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
 

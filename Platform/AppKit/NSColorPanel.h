@@ -6,7 +6,7 @@
 // sharedColorPanel() and lives for the process; it is never modal. Main
 // thread only.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 
 class NSColorPanel;
 class QColorDialog;

@@ -1,6 +1,6 @@
 // The system colours of NSColor, from the application palette.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>

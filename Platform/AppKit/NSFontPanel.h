@@ -15,7 +15,7 @@
 // user would, so the same signals run (for scripts and tests).
 // Main thread only.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 
 #include <functional>

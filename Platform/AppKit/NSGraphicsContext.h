@@ -7,7 +7,7 @@
 // of views and of CGContextRefs here); an image's own context (NSImage
 // lockFocus) is not: its origin is the bottom-left corner.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSGeometry.h"
 #include "Graphics/CGContext.h"
 

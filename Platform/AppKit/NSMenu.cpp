@@ -1,6 +1,6 @@
 #include "AppKit/NSMenu.h"
 
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSView.h"

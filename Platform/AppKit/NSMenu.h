@@ -13,7 +13,7 @@
 // (ContextualMenuSelect, so its chooser picks in tests) and performs the
 // chosen item's action. Main thread only.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSGeometry.h"
 
 #include <vector>

@@ -1,11 +1,11 @@
 #include "AppKit/NSOpenPanel.h"
 
 #include "AppKit/NSButton.h"
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "AppKit/NSTableView.h"
 
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 
 #include "AppKit/NSArrayController.h"
 #include "AppKit/NSGraphicsContext.h"
@@ -8,7 +8,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSNotification.h"
 #include "CoreFoundation/CFNumber.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <algorithm>
 #include <cmath>

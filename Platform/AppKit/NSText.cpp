@@ -1,14 +1,14 @@
 #include "AppKit/NSText.h"
 
 #include "AppKit/CharacterSteps.h"
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSGraphicsContextQt.h"
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSNotification.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // as the "NSTextMovement" (NSTextMovement below) in the notification's user
 // info. The delegate is not retained. Main thread only.
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSView.h"
 
 class NSNotification;

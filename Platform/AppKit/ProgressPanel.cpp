@@ -1,5 +1,7 @@
 #include "AppKit/ProgressPanel.h"
 
+#include "Runtime/PlatformRuntime.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -126,14 +128,7 @@ ProgressPanel::ProgressPanel() : fImpl(std::make_unique<Impl>()) {}
 
 ProgressPanel::~ProgressPanel() { Close(); }
 
-bool ProgressPanel::ApplicationIsActive() {
-    if (!qApp)
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return true;
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool ProgressPanel::ApplicationIsActive() { return PlatformApplicationIsActive(); }
 
 void ProgressPanel::SetWindowTitle(CFStringRef title) { fImpl->window.setWindowTitle(ToQString(title)); }
 void ProgressPanel::SetTaskTitle(CFStringRef title) { fImpl->title->setText(ToQString(title)); }

@@ -19,7 +19,7 @@
 // Events are handled on the main thread only.
 
 #include "AppleEvents/AppleEvents.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* theAppleEvent, AppleEvent* reply, SRefCon handlerRefcon);
 using AEEventHandlerUPP = AEEventHandlerProcPtr;

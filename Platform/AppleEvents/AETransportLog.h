@@ -9,7 +9,7 @@
 // Any thread (internal to the Apple-event stand-in).
 
 #include "AppleEvents/AETransportIO.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 
 namespace ae::transport {
 

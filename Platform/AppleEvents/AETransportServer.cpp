@@ -8,7 +8,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/FileErrors.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Runtime/PlatformRuntime.h"
 
 #include <QSocketNotifier>

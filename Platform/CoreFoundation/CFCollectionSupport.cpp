@@ -4,7 +4,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFSet.h"
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,6 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSError.h"
 
 #include <cstring>
 #include <string>
@@ -20,18 +19,6 @@ const CFStringRef kCFErrorDescriptionKey = CFSTR("NSDescription");
 const CFStringRef kCFErrorUnderlyingErrorKey = CFSTR("NSUnderlyingError");
 const CFStringRef kCFErrorURLKey = CFSTR("NSURL");
 const CFStringRef kCFErrorFilePathKey = CFSTR("NSFilePath");
-
-NSString* const NSPOSIXErrorDomain = NSSTR("NSPOSIXErrorDomain");
-NSString* const NSOSStatusErrorDomain = NSSTR("NSOSStatusErrorDomain");
-NSString* const NSMachErrorDomain = NSSTR("NSMachErrorDomain");
-NSString* const NSCocoaErrorDomain = NSSTR("NSCocoaErrorDomain");
-
-NSString* const NSLocalizedDescriptionKey = NSSTR("NSLocalizedDescription");
-NSString* const NSLocalizedFailureReasonErrorKey = NSSTR("NSLocalizedFailureReason");
-NSString* const NSLocalizedRecoverySuggestionErrorKey = NSSTR("NSLocalizedRecoverySuggestion");
-NSString* const NSUnderlyingErrorKey = NSSTR("NSUnderlyingError");
-NSString* const NSURLErrorKey = NSSTR("NSURL");
-NSString* const NSFilePathErrorKey = NSSTR("NSFilePath");
 
 namespace {
 

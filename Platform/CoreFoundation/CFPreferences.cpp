@@ -6,12 +6,12 @@
 #include "CoreFoundation/CFNull.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferencesInternal.h"
-#include "CoreServices/Folders.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/DescriptorIO.h"
 #include "Posix/PathComponents.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -38,6 +38,7 @@ constexpr off_t kMaximumFileSize = 64 * 1024 * 1024;
 
 std::mutex gDomainsMutex;
 std::map<std::string, std::shared_ptr<Domain>> gDomains;
+std::atomic<PreferencesFolderFinder> gFindPreferencesFolder{nullptr};
 
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -86,6 +87,8 @@ bool IsSameObject(CFTypeRef a, CFTypeRef b) { return a == b || (a && b && CFEqua
 
 }  // namespace
 
+void SetPreferencesFolderFinder(PreferencesFolderFinder finder) { gFindPreferencesFolder = finder; }
+
 CFStringRef Domain::CurrentApplicationName() {
     CFBundleRef bundle = CFBundleGetMainBundle();
     CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
@@ -107,7 +110,8 @@ std::shared_ptr<Domain> Domain::ForApplication(CFStringRef applicationID) {
     auto found = gDomains.find(name);
     if (found != gDomains.end())
         return found->second;
-    std::string folder = Folders::PathOf(Folders::Place::kPreferences);
+    const PreferencesFolderFinder findFolder = gFindPreferencesFolder;
+    std::string folder = findFolder ? findFolder() : std::string();
     auto domain = std::make_shared<Domain>(name, folder.empty() ? std::string() : folder + "/" + name + ".plist");
     gDomains.emplace(name, domain);
     return domain;

@@ -12,6 +12,12 @@
 
 namespace cfprefs {
 
+// The folder the user's preferences files are in ("" when there is none). The
+// Folder Manager, which knows the application's places, installs its answer
+// when the platform library loads; until then there is no folder.
+using PreferencesFolderFinder = std::string (*)();
+void SetPreferencesFolderFinder(PreferencesFolderFinder finder);
+
 // What a file on disk was when it was last read or written.
 struct FileIdentity {
     bool exists = false;

@@ -1,8 +1,7 @@
 #include "CoreFoundation/CFRunLoop.h"
 
 #include "CoreFoundation/CFString.h"
-#include "Runtime/PlatformRuntime.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <chrono>
 #include <mutex>

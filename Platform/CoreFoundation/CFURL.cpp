@@ -2,7 +2,6 @@
 
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFURLEscaping.h"
-#include "CoreServices/Files.h"
 
 #include <climits>
 #include <cstdlib>
@@ -1066,20 +1065,3 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef alloc, CFS
 
 CFDataRef CFURLCreateBookmarkDataFromAliasRecord(CFAllocatorRef, CFDataRef) { return nullptr; }
 
-Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
-    if (!url || !fsRef)
-        return false;
-    std::string path = _CFURLGetFileSystemPath(url);
-    if (path.empty())
-        return false;
-    return _FSPathMakeRef(path, kFSPathMakeRefDoNotFollowLeafSymlink, fsRef, nullptr) == noErr;
-}
-
-CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, const FSRef* fsRef) {
-    std::string path = _FSRefGetPath(fsRef);
-    if (path.empty())
-        return nullptr;
-    struct stat info;
-    bool isDirectory = lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    return FileURLFromBytes(path, isDirectory, nullptr);
-}

@@ -11,7 +11,6 @@
 
 #include <string>
 
-struct FSRef;
 class NSData;
 using CFDataRef = const NSData*;
 class NSURL;
@@ -214,10 +213,6 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapesUsingEncoding(CFAllocatorR
 
 // Alias records do not exist here: always null.
 CFDataRef CFURLCreateBookmarkDataFromAliasRecord(CFAllocatorRef alloc, CFDataRef aliasRecordDataRef);
-
-// The reference of the item the file URL names (a link itself, not its target).
-Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
-CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
 
 // Ours: the absolute path of a file URL with escapes removed ("" when none).
 std::string _CFURLGetFileSystemPath(CFURLRef url);

@@ -1,6 +1,6 @@
 #include "CoreFoundation/CFUserNotification.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 SInt32 CFUserNotificationDisplayNotice(CFTimeInterval, CFOptionFlags flags, CFURLRef, CFURLRef, CFURLRef,
                                        CFStringRef alertHeader, CFStringRef alertMessage,

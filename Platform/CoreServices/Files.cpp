@@ -833,3 +833,22 @@ OSErr FSFindFolder(SInt16 domainOrVRefNum, OSType folderType, Boolean createFold
     }
     return _FSPathMakeRef(path, kFSPathMakeRefDefaultOptions, foundRef, nullptr);
 }
+
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
+    if (!url || !fsRef)
+        return false;
+    std::string path = _CFURLGetFileSystemPath(url);
+    if (path.empty())
+        return false;
+    return _FSPathMakeRef(path, kFSPathMakeRefDoNotFollowLeafSymlink, fsRef, nullptr) == noErr;
+}
+
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef) {
+    std::string path = _FSRefGetPath(fsRef);
+    if (path.empty())
+        return nullptr;
+    struct stat info;
+    const bool isDirectory = lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return CFURLCreateFromFileSystemRepresentation(alloc, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), isDirectory);
+}

@@ -14,6 +14,7 @@
 // attribute "user.com.apple.FinderInfo" when present and is zero otherwise.
 
 #include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFURL.h"
 #include "CoreServices/DateTimeUtils.h"
 #include "CoreServices/FileErrors.h"
 
@@ -238,5 +239,11 @@ OSErr FSFindFolder(SInt16 domainOrVRefNum, OSType folderType, Boolean createFold
 // ---------------------------------------------------------------------------
 // Ours: the path of a reference without the buffer dance ("" when invalid).
 std::string _FSRefGetPath(const FSRef* ref);
+
+// The reference of the item a file URL names (a link itself, not its target).
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
+// A file URL of the referenced item (a folder's ends in "/"); null when the
+// reference names nothing.
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
 // Ours: a reference for a POSIX path given as text.
 OSStatus _FSPathMakeRef(const std::string& path, OptionBits options, FSRef* ref, Boolean* isDirectory);

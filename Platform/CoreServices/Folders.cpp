@@ -1,5 +1,6 @@
 #include "CoreServices/Folders.h"
 
+#include "CoreFoundation/CFPreferencesInternal.h"
 #include "CoreServices/FileErrors.h"
 
 #include <cerrno>
@@ -212,3 +213,9 @@ OSStatus MakeFolder(Place place, Domain domain, std::string* outPath) {
 }
 
 }  // namespace Folders
+
+namespace {
+// The preferences look for their files in the preferences place.
+[[maybe_unused]] const bool kPreferencesFolderFinderInstalled =
+    (cfprefs::SetPreferencesFolderFinder([] { return Folders::PathOf(Folders::Place::kPreferences); }), true);
+}  // namespace

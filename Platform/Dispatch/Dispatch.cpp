@@ -1,7 +1,6 @@
 #include "Dispatch/Dispatch.h"
 
-#include "Runtime/PlatformRuntime.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <algorithm>
 #include <atomic>

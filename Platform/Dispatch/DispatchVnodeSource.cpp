@@ -1,8 +1,7 @@
 #include "Dispatch/DispatchVnodeSource.h"
 #include "Posix/StFileDescriptor.h"
 
-#include "Runtime/PlatformRuntime.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

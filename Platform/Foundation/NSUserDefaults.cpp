@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFPreferencesInternal.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSNotification.h"
 
 NSString* const NSUserDefaultsDidChangeNotification = NSSTR("NSUserDefaultsDidChangeNotification");

@@ -1,10 +1,10 @@
 #include "Foundation/NSUserNotification.h"
 
-#include "AppKit/NSRetainedSlot.h"
-#include "AppKit/ProgressPanel.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Dispatch/Dispatch.h"
 #include "Posix/ChildProcess.h"
+#include "Runtime/PlatformRuntime.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -92,7 +92,7 @@ void NSUserNotificationCenter::scheduleNotification(NSUserNotification* notifica
         return;
     notification->retain();
     fDelivered.push_back(notification);
-    notification->fPresented = !ProgressPanel::ApplicationIsActive() ||
+    notification->fPresented = !PlatformApplicationIsActive() ||
                                (fDelegate && fDelegate->shouldPresentNotification(this, notification));
     if (notification->fPresented)
         PostToDesktop(notification);

@@ -1,7 +1,7 @@
 #include "Foundation/NSValueTransformer.h"
 
 #include "CoreFoundation/CFArray.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "Graphics/TextLineLayout.h"
 
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 #include "Graphics/CGContextQt.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "HIToolbox/CarbonEventLoop.h"
 
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <algorithm>
 #include <atomic>

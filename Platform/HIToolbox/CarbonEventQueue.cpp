@@ -2,7 +2,7 @@
 
 #include "HIToolbox/CarbonEventTargets.h"
 #include "Runtime/PlatformRuntime.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <QApplication>
 

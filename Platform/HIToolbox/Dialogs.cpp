@@ -1,6 +1,6 @@
 #include "HIToolbox/Dialogs.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <string>
 #include <vector>

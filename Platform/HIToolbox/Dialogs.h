@@ -10,7 +10,7 @@
 // when the alert has one.
 
 #include "CoreFoundation/CFString.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/WindowProperties.h"
 
 struct OpaqueDialogPtr;

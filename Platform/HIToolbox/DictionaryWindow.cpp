@@ -1,6 +1,6 @@
 #include "HIToolbox/DictionaryWindow.h"
 
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 namespace {
 DictionaryWindowRequest gLast;

@@ -4,7 +4,7 @@
 // request is kept so that the caller's choice of text, range and place can be
 // seen (and tested).
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGGeometry.h"
 

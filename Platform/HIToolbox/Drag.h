@@ -29,7 +29,7 @@
 
 #include "Graphics/CGImage.h"
 #include "HIToolbox/CarbonEvents.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/HIGeometry.h"
 #include "HIToolbox/Pasteboard.h"
 

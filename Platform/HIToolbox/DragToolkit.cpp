@@ -18,8 +18,7 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindowInternal.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSPasteboard.h"
+#include "Graphics/NSColor.h"
 #include "Graphics/CGImageQt.h"
 
 #include <QColor>
@@ -168,14 +167,14 @@ CFDataRef CreateData(const QByteArray& bytes) {
 // The colour on the drag's pasteboard, in the form colour readers take.
 void PutColorOnPasteboard(DragRef drag, const QColor& color) {
     PasteboardRef pasteboard = nullptr;
-    CFStringRef name = nullptr;
-    if (!color.isValid() || GetDragPasteboard(drag, &pasteboard) != noErr ||
-        PasteboardCopyName(pasteboard, &name) != noErr)
+    if (!color.isValid() || GetDragPasteboard(drag, &pasteboard) != noErr)
         return;
     const QColor rgb = color.toRgb();
-    NSColor::colorWithCalibratedRed(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF())
-        ->writeToPasteboard(NSPasteboard::pasteboardWithName(const_cast<NSString*>(name)));
-    CFRelease(name);
+    CFDataRef data =
+        NSColor::colorWithCalibratedRed(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF())->copyPasteboardData();
+    if (PasteboardClear(pasteboard) == noErr)
+        PasteboardPutItemFlavor(pasteboard, reinterpret_cast<PasteboardItemID>(uintptr_t(1)), NSPasteboardTypeColor, data, kPasteboardFlavorNoFlags);
+    CFRelease(data);
 }
 
 // A drag of the data of another process (or of the toolkit), +1.

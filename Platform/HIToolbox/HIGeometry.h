@@ -4,7 +4,7 @@
 // window and view calls name.
 
 #include "Graphics/CGGeometry.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 using HIPoint = CGPoint;
 using HISize = CGSize;

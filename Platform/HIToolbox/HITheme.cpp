@@ -2,7 +2,7 @@
 #include "HIToolbox/ClassicToolboxCalls.h"
 
 #include "CoreFoundation/CFString.h"
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 #include "Graphics/CGContextQt.h"
 
 #include <QApplication>

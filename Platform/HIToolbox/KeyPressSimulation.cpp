@@ -1,6 +1,6 @@
 #include "HIToolbox/KeyPressSimulation.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindowInternal.h"
 

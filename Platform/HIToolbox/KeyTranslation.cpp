@@ -1,6 +1,6 @@
 #include "HIToolbox/KeyTranslation.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <Qt>
 

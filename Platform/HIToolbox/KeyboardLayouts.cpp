@@ -1,6 +1,6 @@
 #include "HIToolbox/KeyboardLayouts.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 
 #include <QGuiApplication>

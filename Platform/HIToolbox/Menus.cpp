@@ -6,7 +6,7 @@
 #include "Graphics/CGImageQt.h"
 
 #include "HIToolbox/CarbonEvents.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/MenusInternal.h"
 

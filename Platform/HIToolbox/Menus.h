@@ -59,7 +59,7 @@ bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);
 // ---------------------------------------------------------------------------
 // Menu attributes, item modifiers, submenus and contextual menus.
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "HIToolbox/TextServices.h"
 
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/TextServicesInternal.h"

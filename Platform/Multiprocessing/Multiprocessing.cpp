@@ -1,7 +1,6 @@
 #include "Multiprocessing/Multiprocessing.h"
 
-#include "Runtime/PlatformRuntime.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <pthread.h>
 #include <unistd.h>

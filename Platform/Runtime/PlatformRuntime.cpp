@@ -2,7 +2,7 @@
 
 #include "CoreFoundation/CFBase.h"
 #include "Dispatch/Dispatch.h"
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -12,7 +12,6 @@
 
 namespace {
 std::atomic<bool> gRuntimeExists{false};
-std::thread::id gMainThread = std::this_thread::get_id();  // static initialisation runs on the main thread
 
 // How deep the calling thread is inside event delivery. Code that is handling
 // an event may run a nested loop (a modal dialog, a wait for a reply) while it
@@ -51,7 +50,6 @@ struct StPlatformRuntime::Impl {
 };
 
 StPlatformRuntime::StPlatformRuntime(int& argc, char** argv) {
-    gMainThread = std::this_thread::get_id();
     fImpl = new Impl(argc, argv);
     // Each turn of the main loop drains the main thread's outer autorelease pool.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -84,4 +82,11 @@ void StPlatformRuntime::runOnce(int maxWaitMs) {
 
 bool StPlatformRuntime::exists() { return gRuntimeExists; }
 
-bool PlatformIsMainThread() { return std::this_thread::get_id() == gMainThread; }
+bool PlatformApplicationIsActive() {
+    if (!qApp)
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return true;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}

@@ -4,6 +4,8 @@
 // main dispatch queue at once. Made once, on the main thread, before anything
 // else of the platform runs.
 
+#include "CoreFoundation/ThreadLoop.h"  // PlatformIsMainThread
+
 class StPlatformRuntime {
 public:
     StPlatformRuntime(int& argc, char** argv);
@@ -24,5 +26,6 @@ private:
     Impl* fImpl;
 };
 
-// True on the thread that made the runtime (the main thread).
-bool PlatformIsMainThread();
+// Whether the application is in front (on a platform without a window system
+// there is no other application to be behind: always).
+bool PlatformApplicationIsActive();

@@ -20,7 +20,7 @@
 #include "scripting/CAEDesc.h"
 
 #include "CoreFoundation/CFUserNotification.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/CPrefManager.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 // release of the application when the run ends.
 
 #include "CoreFoundation/CFString.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <string>
 #include <vector>

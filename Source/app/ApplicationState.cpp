@@ -5,7 +5,7 @@
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFRunLoop.h"
 #include "CoreServices/FileErrors.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "app/CApplication.h"
 #include "app/SupportFolders.h"
 #include "documents/CDocument.h"

@@ -6,7 +6,7 @@
 
 #include "AppKit/NSWindow.h"
 #include "HIToolbox/CarbonEventQueue.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
 #include "app/CMenuManager.h"

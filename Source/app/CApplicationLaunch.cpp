@@ -8,7 +8,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/CMenuManager.h"
 #include "app/CStartupItem.h"
 #include "app/SupportFolders.h"

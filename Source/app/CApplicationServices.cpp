@@ -14,7 +14,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/UTType.h"
 #include "HIToolbox/CarbonEvents.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"

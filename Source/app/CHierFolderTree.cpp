@@ -15,7 +15,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/NSURL-Extensions.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <algorithm>
 #include <filesystem>

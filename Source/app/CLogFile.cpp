@@ -1,7 +1,7 @@
 #include "app/CLogFile.h"
 
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/StFileDescriptor.h"
 #include "app/SupportFolders.h"
 #include "foundation/AppIdentity.h"

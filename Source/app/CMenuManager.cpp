@@ -21,7 +21,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/ObjectRef.h"
 #include "prefs/window/XQPreferencesWindowController.h"
 #include "scripting/AEObjectModelCodes.h"

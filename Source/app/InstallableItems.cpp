@@ -2,7 +2,7 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/Relaunch.h"
 #include "app/SupportFolders.h"
 #include "foundation/Exception.h"

@@ -4,7 +4,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreFoundation/CFURL.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "app/CApplication.h"
 #include "app/SupportFolders.h"
 #include "foundation/BroadcastMessages.h"

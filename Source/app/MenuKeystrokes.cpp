@@ -5,7 +5,7 @@
 #include "app/MenuKeystrokes.h"
 
 #include "HIToolbox/Dialogs.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/Menus.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeyTable.h"

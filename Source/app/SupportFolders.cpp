@@ -4,7 +4,7 @@
 #include "CoreServices/FileErrors.h"
 #include "CoreServices/Folders.h"
 #include "CoreServices/Resources.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CFUtilities.h"

@@ -1,7 +1,7 @@
 #include "app/SupportPrograms.h"
 
 #include "AppleEvents/AESend.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "app/MenuScripts.h"
 

@@ -1,6 +1,6 @@
 #include "controls/CActionGearHIView.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSScreen.h"
 #include "controls/NSImage-XQExtensions.h"

@@ -4,7 +4,7 @@
 
 #include "controls/CBigList.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFDate.h"
 #include "Foundation/NSString.h"
 #include "HIToolbox/HITheme.h"

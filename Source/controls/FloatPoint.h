@@ -3,7 +3,7 @@
 // window-content coordinates. (The toolbox's 16-bit `Point` of Events.h is
 // the QuickDraw point that platform calls take.)
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "Graphics/CGGeometry.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "controls/NSControl-XQExtensions.h"
 
 #include "CoreFoundation/CFDictionary.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 namespace NSControlXQExtensions {
 

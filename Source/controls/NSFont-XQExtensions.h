@@ -3,7 +3,7 @@
 // in the font, string widths, font comparison and a few conversions. Main
 // thread only.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 
 namespace NSFontXQExtensions {
 

@@ -5,7 +5,7 @@
 #include "foundation/SynchronizedRegion.h"
 
 #include "CoreFoundation/CFBundle.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 
 #include <algorithm>
 #include <cmath>

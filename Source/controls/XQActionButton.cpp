@@ -1,7 +1,7 @@
 #include "controls/XQActionButton.h"
 
 #include "AppKit/NSWindow.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "controls/NSControl-XQExtensions.h"
 #include "controls/NSImage-XQExtensions.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/SynchronizedRegion.h"
 
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 
 #include <new>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "AppKit/NSArrayController.h"
 #include "AppKit/NSWindow.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "controls/NSFont-XQExtensions.h"
 
 #include <algorithm>

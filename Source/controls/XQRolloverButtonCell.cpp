@@ -1,7 +1,7 @@
 #include "controls/XQRolloverButtonCell.h"
 
 #include "AppKit/NSBezierPath.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 
 const NSCellClass* XQRolloverButtonCell::Class() {
     static const NSCellClass kClass = {"XQRolloverButtonCell", NSButtonCell::Class(),

@@ -3,7 +3,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "controls/NSControl-XQExtensions.h"
 
 #include <cmath>

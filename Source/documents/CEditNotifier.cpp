@@ -1,7 +1,7 @@
 #include "documents/CEditNotifier.h"
 
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "documents/CDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/ObjectRef.h"

@@ -3,7 +3,7 @@
 
 #include "documents/CTextDocument.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StFlag.h"
 #include "scripting/AEDispatcher.h"

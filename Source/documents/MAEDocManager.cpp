@@ -1,7 +1,7 @@
 #include "documents/MAEDocManager.h"
 
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "documents/AEDocumentRange.h"
 #include "documents/CDocument.h"
 #include "foundation/BroadcastMessages.h"

@@ -1,6 +1,6 @@
 #include "documents/OriginalLineBreaks.h"
 
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/BroadcastMessages.h"
 #include "textengine/CTextStorage.h"
 

@@ -1,6 +1,6 @@
 #include "documents/XQChooseTextEncodingController.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <algorithm>
 

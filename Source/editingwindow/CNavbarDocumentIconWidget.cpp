@@ -1,7 +1,7 @@
 #include "editingwindow/CNavbarDocumentIconWidget.h"
 
 #include "HIToolbox/Drag.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "controls/DragUtilities.h"
 #include "documents/CTextDocument.h"
 #include "editingwindow/NavigationBarTracking.h"

@@ -1,6 +1,6 @@
 #include "editingwindow/CTextStatisticsStatusBarItem.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFNumberFormatter.h"
 #include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemActions.h"

@@ -7,7 +7,7 @@
 #include "editingwindow/CTolvarEditingWindow.h"
 
 #include "AppleEvents/AESend.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "controls/DragUtilities.h"
 #include "documents/CDocument.h"
 #include "foundation/CFStringUtilities.h"

@@ -1,6 +1,6 @@
 #include "editingwindow/DocumentLockStateStatusBarItem.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "documents/CTextDocument.h"
 #include "editingwindow/CTextStatusItemBar.h"
 #include "editingwindow/StatusItemDrawing.h"

@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDate.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "documents/CTextDocument.h"
 #include "editingwindow/ModuleOutputWindow.h"

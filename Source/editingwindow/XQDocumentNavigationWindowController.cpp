@@ -1,9 +1,9 @@
 #include "editingwindow/XQDocumentNavigationWindowController.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSSearchField.h"
 #include "AppKit/NSWindow.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSValue.h"
 #include "documents/CTextDocument.h"
 #include "documents/DocumentTextView.h"

@@ -1,7 +1,7 @@
 #include "editingwindow/XQNavigationPointDescriptor.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "foundation/NSString-XQExtensions.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"

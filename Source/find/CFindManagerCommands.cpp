@@ -16,7 +16,7 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "scripting/AEUtilities.h"

@@ -1,7 +1,7 @@
 #include "find/CFindTextView.h"
 
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "HIToolbox/HITheme.h"
 #include "find/CFindManager.h"
 #include "foundation/Exception.h"

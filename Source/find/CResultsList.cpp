@@ -1,7 +1,7 @@
 #include "find/CResultsList.h"
 
 #include "AppKit/NSAlert.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "HIToolbox/Dialogs.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "controls/DragUtilities.h"

@@ -1,6 +1,6 @@
 #include "find/CResultsListItem.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "HIToolbox/HITheme.h"
 #include "find/CResultsList.h"
 #include "find/ResultsStringLists.h"

@@ -1,6 +1,6 @@
 #include "find/CResultsWindow.h"
 
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "HIToolbox/HITheme.h"
 #include "find/CResultsList.h"
 #include "find/CResultsPanelView.h"

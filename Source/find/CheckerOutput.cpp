@@ -1,7 +1,7 @@
 #include "find/CheckerOutput.h"
 
 #include "CoreFoundation/CFDictionary.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "find/CResultsWindow.h"
 #include "find/GrepPattern.h"
 #include "find/XTResultsList.h"

@@ -1,5 +1,6 @@
 #include "find/FileDataReaders.h"
 
+#include "CoreServices/Files.h"
 #include "Posix/DescriptorIO.h"
 #include "Posix/StFileDescriptor.h"
 #include "foundation/ObjectRef.h"

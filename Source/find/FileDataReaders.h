@@ -8,9 +8,9 @@
 
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/FileErrors.h"  // kPOSIXErrorStatusBase
 
-// Offset added to an errno value to make the program's status of a failed read.
-constexpr OSStatus kPOSIXErrorStatusBase = 100000;
+struct FSRef;
 
 // readingOptions are accepted for the callers' sake; every read is one whole read.
 CFDataRef CopyDataFromURL(CFAllocatorRef allocator, CFURLRef url, UInt32 readingOptions, OSStatus* err);

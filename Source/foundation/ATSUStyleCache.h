@@ -4,7 +4,7 @@
 // ATSUStyle that the cache owns. The pane flushes it when its colours change
 // and disposes of it with the pane. Main thread only.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "Graphics/ATSUnicode.h"
 

@@ -4,7 +4,7 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "HIToolbox/ScreenUpdates.h"
 #include "Mach/MachTime.h"
 #include "Posix/ChildProcess.h"

@@ -1,6 +1,6 @@
 #include "foundation/CColorPanel.h"
 
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "foundation/UncaughtException.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreServices/Files.h"
 #include "Foundation/NSURLResourceValues.h"
 #include "foundation/ObjectRef.h"
 

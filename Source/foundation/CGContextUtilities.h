@@ -2,7 +2,7 @@
 // Small Core Graphics helpers of the interface: colours from the theme and
 // from NSColor objects, and the rounded-rectangle path.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/Icons.h"

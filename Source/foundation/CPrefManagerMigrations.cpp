@@ -4,11 +4,11 @@
 
 #include "foundation/CPrefManager.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSFileManager.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/NSColor-XQTextForms.h"
 #include "foundation/NSString-XQExtensions.h"

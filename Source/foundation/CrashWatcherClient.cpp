@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "Posix/StFileDescriptor.h"
 #include "foundation/AppIdentity.h"

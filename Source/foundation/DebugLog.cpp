@@ -1,7 +1,7 @@
 #include "foundation/DebugLog.h"
 
 #include "AppleEvents/AEHelpers.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/Backtrace.h"
 #include "foundation/ObjectRef.h"
 

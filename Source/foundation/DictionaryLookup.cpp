@@ -1,7 +1,7 @@
 #include "foundation/DictionaryLookup.h"
 
-#include "Foundation/NSException.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSException.h"
+#include "CoreFoundation/NSLog.h"
 #include "HIToolbox/DictionaryWindow.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/ObjectRef.h"

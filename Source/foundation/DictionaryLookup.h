@@ -4,7 +4,7 @@
 // text view's layer installs (SetDictionaryTextServices); without them every
 // lookup answers paramErr. Main thread only.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGGeometry.h"
 

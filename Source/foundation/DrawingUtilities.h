@@ -8,7 +8,7 @@
 // Contexts here are flipped as views are: y grows downward, so a Rect's top
 // is its smallest y.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HIGeometry.h"
 #include "HIToolbox/HITheme.h"

@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/VBuffer.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/Exception.h"
 
 #include "AppleEvents/AEHelpers.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "foundation/AEMergeRecords.h"
 #include "foundation/Backtrace.h"
 #include "foundation/CFStringUtilities.h"

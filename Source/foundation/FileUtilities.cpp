@@ -8,7 +8,7 @@
 #include "CoreServices/Trash.h"
 #include "DiskArbitration/DiskArbitration.h"
 #include "HIToolbox/Dialogs.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSFileManagerCopying.h"
 #include "Foundation/NSPathUtilities.h"
 #include "Foundation/NSURLResourceValues.h"

@@ -1,7 +1,7 @@
 #include "foundation/KeyEventCharCode.h"
 
 #include "AppKit/NSEvent.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "foundation/NSEvent-ZendrelKeystrokeAdditions.h"
 #include "foundation/ObjectRef.h"

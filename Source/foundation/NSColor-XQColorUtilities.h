@@ -3,7 +3,7 @@
 // colour, the contrast colour of scroll-bar tick marks, and colours read from
 // pasteboards and drags (categories on NSColor).
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "Graphics/ATSUnicode.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/Pasteboard.h"

@@ -1,7 +1,7 @@
 #include "foundation/NSColor-XQTextForms.h"
 
 #include "CoreFoundation/CFArray.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 
 #include <array>
 #include <cctype>

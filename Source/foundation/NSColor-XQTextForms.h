@@ -13,7 +13,7 @@
 // CSS "#RGB" / "#RRGGBB". Nothing here raises: a text of no form gives opaque
 // black and one log line.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFString.h"
 
 namespace NSStringZendrelColorStringChecking {

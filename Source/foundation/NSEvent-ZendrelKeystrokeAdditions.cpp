@@ -1,6 +1,6 @@
 #include "foundation/NSEvent-ZendrelKeystrokeAdditions.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "foundation/KeyEventCharCode.h"
 
 namespace NSEventZendrelKeystrokeAdditions {

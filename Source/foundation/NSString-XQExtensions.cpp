@@ -4,7 +4,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDateFormatter.h"
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSRegularExpression.h"
 #include "foundation/CFStringUtilities.h"
 

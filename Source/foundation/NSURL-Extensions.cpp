@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFNumber.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreServices/Files.h"
 #include "foundation/ExtendedAttributes.h"
 #include "foundation/NSString-XQExtensions.h"

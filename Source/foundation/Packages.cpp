@@ -1,7 +1,7 @@
 #include "foundation/Packages.h"
 
 #include "CoreFoundation/CFDictionary.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/NSURL-Extensions.h"
 
 #include <unistd.h>

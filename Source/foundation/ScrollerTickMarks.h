@@ -5,7 +5,7 @@
 // from the text engine through a reader the application installs; without
 // one nothing is drawn. Main thread only.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "Graphics/CGContext.h"
 #include "foundation/CRangeList.h"
 

@@ -7,8 +7,8 @@
 // runs to right (no limit when right is -1.0); the call then reports whether
 // the text was cut (truncated) and, with measure, the width it took.
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "Graphics/CGContext.h"
 #include "HIToolbox/HITheme.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/UncaughtException.h"
 
-#include "Foundation/NSException.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSException.h"
+#include "CoreFoundation/NSLog.h"
 #include "Runtime/PlatformRuntime.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exception.h"

@@ -1,7 +1,7 @@
 #include "languages/CCodelessLanguageModule.h"
 
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/CPrefManager.h"
 

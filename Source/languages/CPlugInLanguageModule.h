@@ -11,7 +11,7 @@
 // the process ends. Messages are sent on the main thread only (the callback
 // state is process-wide). Construction does not fail.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDictionary.h"

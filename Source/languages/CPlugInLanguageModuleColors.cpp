@@ -6,7 +6,7 @@
 #include "languages/CPlugInLanguageModule.h"
 
 #include "CoreFoundation/CFBundle.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/NSColor-XQTextForms.h"

@@ -1,7 +1,7 @@
 // A module's keywords, keyword patterns, run-kind sets and word characters.
 
 #include "CoreFoundation/CFBundle.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSRegularExpression.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/WildcardMatching.h"

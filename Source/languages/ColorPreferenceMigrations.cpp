@@ -2,7 +2,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSFileManager.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/NSString-XQExtensions.h"

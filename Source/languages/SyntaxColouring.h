@@ -7,7 +7,7 @@
 // storage owns the runs and the module; nothing here is kept but one shared
 // word-character table and the language it was filled for.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFSet.h"
 
 #include <functional>

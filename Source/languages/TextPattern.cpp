@@ -1,6 +1,6 @@
 #include "languages/TextPattern.h"
 
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/ObjectRef.h"
 
 #include <pcre.h>

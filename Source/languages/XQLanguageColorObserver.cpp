@@ -1,6 +1,6 @@
 #include "languages/XQLanguageColorObserver.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFNull.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSValue.h"

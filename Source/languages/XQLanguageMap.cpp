@@ -3,7 +3,7 @@
 
 #include "CoreFoundation/CFDateFormatter.h"
 #include "CoreFoundation/CFLocale.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
 #include "languages/CCodelessLanguageModule.h"

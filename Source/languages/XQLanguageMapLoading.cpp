@@ -6,7 +6,7 @@
 
 #include "CoreServices/FileErrors.h"
 #include "Foundation/NSFileManager.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/CPrefManager.h"
 #include "documents/EmacsVariables.h"
 #include "languages/CCodelessLanguageModule.h"

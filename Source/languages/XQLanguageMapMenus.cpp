@@ -3,7 +3,7 @@
 
 #include "languages/XQLanguageMap.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSMenu.h"
 #include "CoreFoundation/CFSet.h"
 #include "HIToolbox/Menus.h"

@@ -6,7 +6,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFCharacterSet.h"
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Help/AppleHelp.h"
 

@@ -3,7 +3,7 @@
 #include "AppKit/SavePanel.h"
 #include "CoreServices/FileErrors.h"
 #include "CoreServices/Files.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/ObjectRef.h"

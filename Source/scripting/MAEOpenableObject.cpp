@@ -4,7 +4,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFURL.h"
 #include "Dispatch/Dispatch.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"

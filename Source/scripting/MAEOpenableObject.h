@@ -24,7 +24,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Dialogs.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEFileRecord.h"
 #include "scripting/AEValue.h"

@@ -5,7 +5,7 @@
 #include "AppleEvents/AppleEvents.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFPreferences.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/ChildProcess.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"

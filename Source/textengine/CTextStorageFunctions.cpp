@@ -3,7 +3,7 @@
 
 #include "textengine/CTextStorage.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/BroadcastMessages.h"

@@ -1,6 +1,6 @@
 #include "textengine/CustomHiliteRange.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "textengine/PEViewGroup.h"
 
 CustomHiliteRange::CustomHiliteRange(PEView* pane, NSColor* color) : fPane(pane), fColor(color) {}

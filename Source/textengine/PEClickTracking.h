@@ -8,7 +8,7 @@
 // and false with the release position. Without a tracker a click ends at its
 // press (no drag).
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "textengine/PEViewGroup.h"
 
 using PEMouseTracker = bool (*)(PEGraphicsDelegate* delegate, Point* where, void* context);

@@ -1,4 +1,4 @@
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "foundation/ObjectRef.h"
 #include "textengine/PELineLayout.h"
 

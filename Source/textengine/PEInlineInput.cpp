@@ -1,6 +1,6 @@
 #include "textengine/PEInlineInput.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "HIToolbox/MacWindows.h"
 #include "textengine/PEEditing.h"
 #include "textengine/PEViewGroup.h"

@@ -1,5 +1,5 @@
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "textengine/PELineLayout.h"
 #include "textengine/PESelection.h"

@@ -7,7 +7,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "Graphics/CGContext.h"
 #include "Graphics/HIShape.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 
 #include "Graphics/CGContext.h"
 #include "Graphics/HIShape.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "foundation/CRangeList.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/Rect.h"

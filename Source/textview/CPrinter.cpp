@@ -1,6 +1,6 @@
 #include "textview/CPrinter.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "controls/CBigList.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"

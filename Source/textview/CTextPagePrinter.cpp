@@ -1,6 +1,6 @@
 #include "textview/CTextPagePrinter.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDateFormatter.h"
 #include "CoreFoundation/CFLocale.h"

@@ -6,7 +6,7 @@
 #include "textview/CLiveMatchSearcher.h"
 #include "textview/CPEDropSpec.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSSpellChecker.h"
 #include "textengine/CSpellChecker.h"
 #include "Foundation/NSNotification.h"

@@ -3,8 +3,8 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"

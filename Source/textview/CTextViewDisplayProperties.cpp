@@ -8,7 +8,7 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"

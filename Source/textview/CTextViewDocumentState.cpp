@@ -9,7 +9,7 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "HIToolbox/MacWindows.h"

@@ -6,7 +6,7 @@
 #include "textview/CTextView.h"
 
 #include "CoreFoundation/CFString.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "documents/CTextDocument.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"

@@ -4,7 +4,7 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "foundation/CPrefManager.h"
 #include "textview/NSColor-TextViewTransforms.h"
 

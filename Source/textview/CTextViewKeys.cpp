@@ -5,7 +5,7 @@
 #include "textview/CTextView.h"
 
 #include "HIToolbox/CarbonEvents.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/StandardControls.h"
 #include "textengine/PEEditing.h"
 #include "foundation/CPrefManager.h"

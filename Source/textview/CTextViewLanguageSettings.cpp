@@ -4,7 +4,7 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "documents/CTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"

@@ -4,7 +4,7 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "controls/NSColor-XQExtensions.h"
 #include "textview/NSColor-TextViewTransforms.h"
 

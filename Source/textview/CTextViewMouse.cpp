@@ -8,7 +8,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "HIToolbox/CarbonEventQueue.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"

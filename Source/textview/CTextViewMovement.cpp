@@ -8,7 +8,7 @@
 
 #include "textview/CTextView.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "foundation/CPrefManager.h"
 #include "textengine/WordCharacters.h"
 

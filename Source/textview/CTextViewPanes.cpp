@@ -3,8 +3,8 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "HIToolbox/HITheme.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/DrawingUtilities.h"

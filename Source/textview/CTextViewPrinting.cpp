@@ -5,8 +5,8 @@
 
 #include "textview/CTextView.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Graphics/TextLineLayout.h"
 #include "documents/CTextDocument.h"

@@ -4,7 +4,7 @@
 #include "textview/CTextView.h"
 
 #include "HIToolbox/CarbonEventTargets.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/StandardControls.h"
 #include "foundation/DrawingUtilities.h"

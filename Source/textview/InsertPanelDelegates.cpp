@@ -1,7 +1,7 @@
 #include "textview/InsertPanelDelegates.h"
 
 #include "AppKit/NSButton.h"
-#include "AppKit/NSRetainedSlot.h"
+#include "CoreFoundation/NSRetainedSlot.h"
 
 namespace {
 

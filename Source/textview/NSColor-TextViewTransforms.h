@@ -3,7 +3,7 @@
 // inactive-window form of a highlight colour, and the three forms the
 // differences window uses. Each answers a new autoreleased colour; nil for nil.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 
 namespace NSColorTextViewTransforms {
 // Red, green and blue halved; then, for a colour brighter than 0.5, 0.5 added

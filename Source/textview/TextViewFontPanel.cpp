@@ -2,7 +2,7 @@
 
 #include "textview/TextViewFontPanel.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSFontPanel.h"
 #include "documents/CTextDocument.h"
 #include "foundation/AppIdentity.h"

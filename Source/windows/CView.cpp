@@ -2,7 +2,7 @@
 
 #include "scripting/AEValue.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSCursor.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIViewExtras.h"

@@ -1,7 +1,7 @@
 #include "windows/CViewManager.h"
 
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/HIViewExtras.h"

@@ -21,7 +21,7 @@
 #include "foundation/ObjectRef.h"
 #include "textengine/CTextStorage.h"
 #include "documents/MAEDocManager.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSString.h"
 #include "Foundation/NSUserDefaults.h"
 #include "controls/DragUtilities.h"

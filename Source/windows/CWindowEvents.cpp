@@ -5,7 +5,7 @@
 #include "windows/CWindow.h"
 
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "AppKit/NSCursor.h"
 #include "HIToolbox/WindowEvents.h"
 #include "controls/DropStatusReport.h"

@@ -2,7 +2,7 @@
 
 #include "AppKit/ProgressPanel.h"
 #include "CoreFoundation/CFRunLoop.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "foundation/AppIdentity.h"
 

@@ -1,6 +1,6 @@
 #include "windows/ViewGeometry.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "AppKit/ProgressPanel.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Dispatch/Dispatch.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/ObjectRef.h"
 #include "windows/ModalSessionHooks.h"

@@ -7,7 +7,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSBundle.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSFileManager.h"
 #include "foundation/CPrefManager.h"
 

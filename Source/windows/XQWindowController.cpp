@@ -4,7 +4,7 @@
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "foundation/StFlag.h"

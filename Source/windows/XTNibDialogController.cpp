@@ -5,7 +5,7 @@
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/ThemeCursor.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "windows/CWindow.h"
 #include "windows/ModalSessionHooks.h"
 

@@ -5,7 +5,7 @@
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "Foundation/NSNotification.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/CApplication.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"

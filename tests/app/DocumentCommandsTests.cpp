@@ -8,7 +8,7 @@
 #include "../scripting/InertApplication.h"
 #include "../textview/TextViewTestSupport.h"
 #include "AppleEvents/AEEventHandlers.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/ApplicationHooks.h"
 #include "app/CMenuManager.h"
 #include "documents/CZendrelTextDocument.h"

@@ -11,7 +11,7 @@
 #include "CoreServices/LaunchServicesOpen.h"
 #include "HIToolbox/KeyPressSimulation.h"
 #include "HIToolbox/Menus.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/ApplicationMain.h"
 #include "app/CApplication.h"
 #include "app/CTolvarMenuManager.h"

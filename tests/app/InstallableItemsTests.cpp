@@ -6,7 +6,7 @@
 #include "app/SupportFolders.h"
 
 #include "CoreFoundation/CFString.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/Exception.h"
 
 #include <gtest/gtest.h>

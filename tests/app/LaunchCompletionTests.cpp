@@ -7,7 +7,7 @@
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEventTargets.h"
 #include "HIToolbox/CarbonEvents.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/CApplication.h"
 #include "app/SupportFolders.h"
 #include "app/ZendrelApplicationController.h"

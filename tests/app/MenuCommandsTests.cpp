@@ -7,7 +7,7 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "../scripting/InertApplication.h"
 #include "HIToolbox/Menus.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/ApplicationHooks.h"
 #include "app/CMenuManager.h"
 #include "app/MenuKeyTable.h"

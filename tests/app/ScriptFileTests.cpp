@@ -9,7 +9,7 @@
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
 #include "scripting/AEUtilities.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "CoreFoundation/CFString.h"
 #include "app/CApplication.h"
 #include "foundation/ObjectRef.h"

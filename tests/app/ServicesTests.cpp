@@ -5,7 +5,7 @@
 
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/Pasteboard.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/CApplication.h"
 #include "app/CMenuManager.h"
 #include "app/StationeryHierFolderTree.h"

@@ -1,6 +1,6 @@
 #include "CrashReporter/CrashReporterInfo.h"
-#include "Foundation/NSException.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/NSException.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/CrashReporterMessage.h"
 #include "app/UncaughtExceptions.h"
 #include "foundation/UncaughtException.h"

@@ -9,7 +9,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/DrawingUtilities.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "Foundation/NSUserDefaults.h"
 
 #include "HIToolbox/CarbonEventLoop.h"

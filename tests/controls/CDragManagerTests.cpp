@@ -3,7 +3,7 @@
 #include "CoreServices/FileErrors.h"
 
 #include "DragTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "TestSupport.h"
 #include "controls/DropStatusReport.h"
 #include "foundation/DrawingUtilities.h"

@@ -6,7 +6,7 @@
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/DrawingUtilities.h"
 #include "foundation/FSRefHolder.h"
 

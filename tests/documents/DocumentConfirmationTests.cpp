@@ -1,5 +1,5 @@
 #include "CoreServices/LaunchServices.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentConfirmations.h"
 

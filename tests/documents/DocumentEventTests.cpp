@@ -1,7 +1,7 @@
 // The standard events served by a document: close, save and revert chains.
 
 #include "DocumentsTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/AEDispatcher.h"

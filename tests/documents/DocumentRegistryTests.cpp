@@ -4,7 +4,7 @@
 // window and document URLs.
 
 #include "DocumentsTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/WindowAndDocumentURLs.h"

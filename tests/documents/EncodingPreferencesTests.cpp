@@ -2,7 +2,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "DocumentsTestSupport.h"
 #include "Foundation/NSUserDefaults.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/TextEncodings.h"
 #include "documents/TextFileReader.h"

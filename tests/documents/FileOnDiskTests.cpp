@@ -5,7 +5,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSUserDefaults.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"

@@ -4,7 +4,7 @@
 // answers with its 'savo'.
 
 #include "DocumentsTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/AEDispatcher.h"

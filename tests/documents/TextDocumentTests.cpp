@@ -1,6 +1,6 @@
 #include "DocumentsTestSupport.h"
 #include "Foundation/NSUserDefaults.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/TextEncodings.h"

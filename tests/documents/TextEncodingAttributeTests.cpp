@@ -1,5 +1,5 @@
 #include "DocumentsTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/TextEncodingAttribute.h"
 #include "documents/TextEncodings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "documents/TextEncodingMenus.h"
 #include "documents/XQChooseTextEncodingController.h"

@@ -13,7 +13,7 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "browser/CBrowserWindowPlaceholderView.h"
 #include "browser/MBrowserEditorBars.h"
 #include "documents/TextFileReader.h"

@@ -9,7 +9,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CTolvarEditingWindow.h"

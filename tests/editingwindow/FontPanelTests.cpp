@@ -3,7 +3,7 @@
 
 #include "QuickFindTestWindow.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSFontPanel.h"
 #include "editingwindow/CFontPanelEventTarget.h"
 #include "editingwindow/FontPanel.h"

@@ -8,7 +8,7 @@
 
 #include "Graphics/CGImage.h"
 #include "HIToolbox/Drag.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/DocumentTextView.h"
 #include "editingwindow/CCounterpartStatusBarItem.h"
 #include "editingwindow/CCurrentFunctionStatusBarItem.h"

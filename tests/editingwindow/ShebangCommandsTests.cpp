@@ -12,7 +12,7 @@
 
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/StandardControls.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "editingwindow/FrontDocumentScriptCommands.h"
 #include "editingwindow/ScriptOutputLog.h"
 #include "editingwindow/ScriptTaskDialogController.h"

@@ -4,8 +4,8 @@
 
 #include "BarsTestSupport.h"
 
-#include "HIToolbox/Events.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreServices/Events.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
 #include "editingwindow/CCursorPositionStatusBarItem.h"

@@ -8,7 +8,7 @@
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/Menus.h"
 #include "HIToolbox/StandardControls.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"

@@ -10,7 +10,7 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/MacWindows.h"
 #include "Posix/ChildProcess.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CAEText.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"

@@ -12,7 +12,7 @@
 
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDictionary.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSValue.h"
 #include "Runtime/PlatformRuntime.h"

@@ -9,8 +9,8 @@
 #include "foundation/DocumentLanguage.h"
 #include "foundation/PreferenceQueries.h"
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"

@@ -5,7 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/UncaughtException.h"
 
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Runtime/PlatformRuntime.h"
 #include "TestSupport.h"
 

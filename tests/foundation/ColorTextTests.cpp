@@ -1,6 +1,6 @@
 // Colours kept as text.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "foundation/NSColor-XQTextForms.h"
 
 #include <gtest/gtest.h>

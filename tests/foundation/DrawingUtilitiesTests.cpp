@@ -1,6 +1,6 @@
 // The shared drawing operations, drawn into bitmaps and read back pixel by pixel.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Graphics/CGImage.h"
 #include "HIToolbox/HIView.h"

@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFNull.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "Runtime/PlatformRuntime.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"

@@ -4,7 +4,7 @@
 
 #include "AppleEvents/AEHelpers.h"
 #include "CoreFoundation/CFError.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "foundation/AEMergeRecords.h"
 #include "foundation/DebugLog.h"
 

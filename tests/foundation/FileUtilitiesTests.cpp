@@ -1,5 +1,5 @@
 #include "FileTestSupport.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "TestSupport.h"
 #include "foundation/FileUtilities.h"
 

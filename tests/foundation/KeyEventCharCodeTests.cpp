@@ -2,7 +2,7 @@
 // code, on raw key events as the toolkit's key translation makes them.
 
 #include "AppKit/NSEvent.h"
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "foundation/KeyEventCharCode.h"
 #include "foundation/NSEvent-ZendrelKeystrokeAdditions.h"

@@ -1,6 +1,6 @@
 #include "foundation/NSString-XQExtensions.h"
 
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/NSURL-Extensions.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreServices/Files.h"

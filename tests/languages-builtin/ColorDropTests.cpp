@@ -2,7 +2,7 @@
 // the markup, HSLA in plain text; a drag that carries text is no colour drop.
 
 #include "BuiltInModuleHarness.h"
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSPasteboard.h"
 #include "HIToolbox/Pasteboard.h"
 #include "textview/TextViewColorDrops.h"

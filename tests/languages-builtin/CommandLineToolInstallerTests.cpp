@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
 #include "languages/builtin/CommandLineToolInstaller.h"
 

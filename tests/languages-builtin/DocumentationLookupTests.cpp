@@ -2,7 +2,7 @@
 // ri as a stand-in script on PATH that shows the arguments it was given;
 // and the reference windows the lookups open, on Qt's offscreen platform.
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
 #include "languages/builtin/DeveloperTools.h"

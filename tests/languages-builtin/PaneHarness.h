@@ -2,7 +2,7 @@
 // A text storage shown in one engine pane (DejaVu Sans Mono), drawn through a
 // delegate that counts what the engine asks it to redraw.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "textengine/CTextStorage.h"
 #include "textengine/PEGraphicsDelegate.h"
 #include "textengine/PERec.h"

@@ -1,7 +1,7 @@
 // Language menus (a Carbon pop-up and a Cocoa menu), colour scheme menus
 // and the colour tables the colour preferences edit.
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "AppKit/NSMenu.h"
 #include "CoreFoundation/CFSet.h"
 #include "Foundation/NSUserDefaults.h"

@@ -12,7 +12,7 @@
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/NibFiles.h"
 #include "HIToolbox/StandardControls.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/ObjectRef.h"
 #include "pipeline/XQUserScriptPanelController.h"
 

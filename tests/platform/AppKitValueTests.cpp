@@ -1,8 +1,8 @@
 // Colours, fonts and folder listings: the AppKit and Foundation values the
 // preference store reads.
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "Foundation/NSFileManager.h"
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSDictionary.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSSet.h"
 #include "Foundation/NSNumber.h"
 

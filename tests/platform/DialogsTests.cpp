@@ -1,5 +1,5 @@
 #include "HIToolbox/Dialogs.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <gtest/gtest.h>
 

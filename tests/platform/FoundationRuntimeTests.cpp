@@ -1,8 +1,8 @@
 // NSException, NSNotificationCenter, NSLog, NSThread and the locks.
 
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSLock.h"
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSThread.h"
 

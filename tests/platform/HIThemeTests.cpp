@@ -1,7 +1,7 @@
 // Theme drawing into bitmap contexts: something inside the rectangle,
 // nothing outside it; text boxes, fills and the fixed metrics.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HITheme.h"
 

@@ -3,7 +3,7 @@
 
 #include "HIToolboxTestSupport.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/KeyboardLayouts.h"
 

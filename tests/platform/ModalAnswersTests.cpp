@@ -1,6 +1,6 @@
 #include "AppKit/NSAlert.h"
 #include "CoreFoundation/CFUserNotification.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFNumber.h"

@@ -9,7 +9,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFPropertyList.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSNotification.h"
 #include "Foundation/NSUserDefaults.h"
 #include "TestSupport.h"

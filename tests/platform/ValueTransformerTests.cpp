@@ -1,5 +1,5 @@
 #include "CoreFoundation/CFArray.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSValueTransformer.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HIToolbox/HIViewExtras.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"

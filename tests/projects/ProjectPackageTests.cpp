@@ -6,7 +6,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreServices/FileErrors.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "../documents/DocumentsTestSupport.h"
 #include "TestSupport.h"
 #include "foundation/Exception.h"

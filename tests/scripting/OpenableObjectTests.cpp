@@ -2,7 +2,7 @@
 // select chains served as events, the save panel (modal and as a sheet) and
 // the standard close sheet.
 
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "ScriptingTestSupport.h"
 #include "TestSupport.h"
 #include "foundation/Exception.h"

@@ -7,7 +7,7 @@
 #include "AppleEvents/AETransport.h"
 #include "AppleEvents/AETransportIO.h"
 #include "Dispatch/Dispatch.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "scripting/TAEResultStream.h"
 
 #include "ServerTestObjects.h"

@@ -1,6 +1,6 @@
 #include "PaneTestSupport.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "textengine/PELineLayout.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // A text record with one pane in DejaVu Sans Mono, drawn through a delegate
 // that records what the engine invalidates.
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFString.h"
 #include "Graphics/CGContext.h"
 #include "textengine/PELineLayout.h"

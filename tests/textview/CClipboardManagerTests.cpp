@@ -1,5 +1,5 @@
 #include "AppKit/NSPasteboard.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "textview/CClipboardManager.h"

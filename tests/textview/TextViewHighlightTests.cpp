@@ -5,7 +5,7 @@
 
 #include "TextViewTestSupport.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFNumber.h"
 
 using namespace textviewtest;

@@ -11,7 +11,7 @@
 #include "CoreServices/FileErrors.h"
 #include "HIToolbox/HIView.h"
 #include "AppKit/SavePanel.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/EmacsVariables.h"
 #include "textview/EmacsBlockController.h"
 #include "textview/GoToLineController.h"

@@ -6,10 +6,10 @@
 
 #include "TextViewTestSupport.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "PdfPages.h"
 #include "PrintCore/PMPrinting.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "scripting/CAERecord.h"
 #include "textview/CPrinter.h"
 #include "textview/CTextPagePrinter.h"

@@ -5,7 +5,7 @@
 
 #include "TextViewTestSupport.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
 #include "foundation/Exception.h"

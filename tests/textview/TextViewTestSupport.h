@@ -8,7 +8,7 @@
 // names stand for keys (BS, DEL, RET, TAB, LEFT, RIGHT, UP, DOWN, HOME, END,
 // PGUP, PGDN, ENTER); prefixes add modifiers: "cmd+", "opt+", "ctl+", "shift+".
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/CFString.h"
 #include "Foundation/NSDictionary.h"

@@ -4,7 +4,7 @@
 
 #include "TextViewTestSupport.h"
 
-#include "AppKit/NSFont.h"
+#include "Graphics/NSFont.h"
 #include "CoreFoundation/CFNumber.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CTextDocument.h"

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "PrintCore/PMPrinting.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/MAEApplication.h"

@@ -4,7 +4,7 @@
 #include "AppKit/NSAlert.h"
 #include "HIToolbox/ThemeCursor.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/Exception.h"
 #include "windows/AlertSheets.h"
 #include "windows/CTextContainerView.h"

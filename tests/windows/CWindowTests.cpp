@@ -7,7 +7,7 @@
 #include "HIToolbox/WindowProperties.h"
 #include "HIToolbox/WindowEvents.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"

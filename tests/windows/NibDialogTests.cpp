@@ -7,7 +7,7 @@
 #include "AppleEvents/AppleEvents.h"
 #include "HIToolbox/NibFiles.h"
 #include "HIToolbox/WindowSheets.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/CPrefManager.h"
 #include "windows/CWindow.h"
 #include "windows/ModalSessionHooks.h"

@@ -6,10 +6,10 @@
 
 #include "../controls/CocoaTestSupport.h"
 #include "CoreFoundation/CFNumber.h"
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 #include "Foundation/NSIndexSet.h"
 #include "HIToolbox/Menus.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/CPrefManager.h"
 #include "windows/XQSaveColorSetController.h"
 

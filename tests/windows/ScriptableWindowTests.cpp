@@ -8,7 +8,7 @@
 #include "AppleEvents/AESend.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/WindowCollapse.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "foundation/Exception.h"
 #include "scripting/AEAccessor.h"

@@ -4,7 +4,7 @@
 #include "../platform/HIToolboxTestSupport.h"
 
 #include "HIToolbox/NibFiles.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "windows/CWindow.h"
 #include "windows/XQStringEntryDialogController.h"
 

@@ -14,7 +14,7 @@
 #include "HIToolbox/HelpTags.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/WindowEvents.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "foundation/DrawingUtilities.h"
 #include "foundation/Exception.h"
 #include "documents/CTextDocument.h"

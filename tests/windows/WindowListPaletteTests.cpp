@@ -11,7 +11,7 @@
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/WindowZoom.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/CPrefManager.h"
 #include "windows/CWindowListFloater.h"

@@ -6,7 +6,7 @@
 #include "AppleEvents/AERecording.h"
 #include "../scripting/InertApplication.h"
 #include "CoreFoundation/CFNumber.h"
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "Foundation/NSNotification.h"
 #include "HIToolbox/MacWindows.h"
 #include "documents/CZendrelTextDocument.h"

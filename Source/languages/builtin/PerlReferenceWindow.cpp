@@ -1,6 +1,6 @@
 #include "languages/builtin/PerlReferenceWindow.h"
 
-#include "HIToolbox/Events.h"
+#include "CoreServices/Events.h"
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindows.h"
 #include "foundation/CPrefManager.h"

@@ -2,8 +2,8 @@
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSButton.h"
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSTextField.h"
 #include "Foundation/NSNotification.h"

@@ -1,8 +1,8 @@
 #include "prefs/window/XQPreferenceModuleSelectorTableView.h"
 
 #include "AppKit/NSBezierPath.h"
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "controls/NSColor-XQExtensions.h"
 #include "prefs/XQPreferenceModule.h"

@@ -1,6 +1,6 @@
 #include "windows/widgets/CTextWidget.h"
 
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
 #include "foundation/StCGContextGStateSaver.h"
 #include "foundation/ThemeText.h"
 #include "windows/CViewManager.h"

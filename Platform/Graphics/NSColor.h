@@ -65,6 +65,10 @@ public:
     // writing declares the colour type and puts the colour there.
     static NSColor* colorFromPasteboard(NSPasteboard* pasteboard);
     void writeToPasteboard(NSPasteboard* pasteboard) const;
+    // The colour as the bytes of an NSPasteboardTypeColor flavour (+1), and
+    // back (autoreleased; nil for bytes that hold no colour).
+    CFDataRef copyPasteboardData() const;
+    static NSColor* colorWithPasteboardData(CFDataRef data);
     // The colour fills and strokes in the current graphics context
     // (AppKit/NSGraphicsContext.h; components kept within 0-1 there).
     void set() const;

@@ -1,4 +1,4 @@
-#include "Runtime/ModalAnswers.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -127,3 +127,7 @@ private:
 void RunReportingUncaught(const char* context, const std::function<void()>& work);
 
 }  // namespace platform
+
+// True on the main thread: the one that started the process, or the one that
+// made the platform runtime.
+bool PlatformIsMainThread();

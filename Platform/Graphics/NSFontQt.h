@@ -3,8 +3,8 @@
 // whose metrics all type is measured against (72 dots an inch, so a point of
 // type is one pixel, as on the screen the fonts are specified for).
 
-#include "AppKit/NSColor.h"
-#include "AppKit/NSFont.h"
+#include "Graphics/NSColor.h"
+#include "Graphics/NSFont.h"
 
 #include <QColor>
 

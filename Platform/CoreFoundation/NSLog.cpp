@@ -1,4 +1,4 @@
-#include "Foundation/NSLog.h"
+#include "CoreFoundation/NSLog.h"
 #include "Posix/DescriptorIO.h"
 
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "AppKit/NSFontQt.h"
+#include "Graphics/NSFontQt.h"
 
 #include "CoreFoundation/CFNumber.h"
 

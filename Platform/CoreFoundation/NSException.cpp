@@ -1,4 +1,4 @@
-#include "Foundation/NSException.h"
+#include "CoreFoundation/NSException.h"
 
 #include <execinfo.h>
 

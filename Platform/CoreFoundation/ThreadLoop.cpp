@@ -1,9 +1,8 @@
-#include "Runtime/ThreadLoop.h"
+#include "CoreFoundation/ThreadLoop.h"
 
 #include "CoreFoundation/CFBase.h"
 #include "CoreFoundation/CFString.h"
-#include "Foundation/NSException.h"
-#include "Runtime/PlatformRuntime.h"
+#include "CoreFoundation/NSException.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -21,6 +20,9 @@
 namespace platform {
 
 namespace {
+// Static initialisation runs on the main thread; the platform runtime claims
+// the thread that makes it.
+std::thread::id gMainThread = std::this_thread::get_id();
 
 QEvent::Type DeliverEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -204,6 +206,7 @@ std::shared_ptr<ThreadLoop> ThreadLoop::current() {
 }
 
 void ThreadLoop::attachMainThread() {
+    gMainThread = std::this_thread::get_id();
     auto& loop = main();
     loop->fThread = std::this_thread::get_id();
     loop->attachAgent();
@@ -461,3 +464,5 @@ ThreadLoop::RunResult ThreadLoop::run(double seconds, bool returnAfterSourceHand
 }
 
 }  // namespace platform
+
+bool PlatformIsMainThread() { return std::this_thread::get_id() == platform::gMainThread; }

@@ -1,9 +1,12 @@
-#include "AppKit/NSColor.h"
+#include "Graphics/NSColor.h"
+
+#include "CoreFoundation/CFData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 NSString* const NSCalibratedRGBColorSpace = NSSTR("NSCalibratedRGBColorSpace");
 NSString* const NSCalibratedWhiteColorSpace = NSSTR("NSCalibratedWhiteColorSpace");
@@ -228,4 +231,25 @@ void NSColor::getHue(CGFloat* hue, CGFloat* saturation, CGFloat* brightness, CGF
 NSColor* NSColor::colorWithAlphaComponent(CGFloat alpha) const {
     auto* color = new NSColor(fModel, fComponents[0], fComponents[1], fComponents[2], static_cast<float>(alpha));
     return static_cast<NSColor*>(color->autorelease());
+}
+
+NSString* const NSPasteboardTypeColor = NSSTR("com.apple.cocoa.pasteboard.color");
+
+// The four components as text, "r g b a".
+CFDataRef NSColor::copyPasteboardData() const {
+    CGFloat r, g, b, a;
+    getRed(&r, &g, &b, &a);
+    char text[128];
+    const int length = std::snprintf(text, sizeof text, "%g %g %g %g", double(r), double(g), double(b), double(a));
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text), length);
+}
+
+NSColor* NSColor::colorWithPasteboardData(CFDataRef data) {
+    if (!data)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));
+    float r, g, b, a;
+    if (std::sscanf(text.c_str(), "%f %f %f %f", &r, &g, &b, &a) != 4)
+        return nullptr;
+    return colorWithCalibratedRed(r, g, b, a);
 }
