@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace fuzzsupport {
 
@@ -50,8 +49,9 @@ void StartRuntime() {
     static int argc = 1;
     static char name[] = "quillet-fuzz";
     static char* argv[] = {name, nullptr};
-    static auto runtime = std::make_unique<StPlatformRuntime>(argc, argv);
-    // Held to the end of the process: libFuzzer leaves through exit().
+    // Never taken down: libFuzzer leaves through exit(), when Qt's own
+    // statics may already be gone; the process's end frees it.
+    static StPlatformRuntime* const runtime = new StPlatformRuntime(argc, argv);
     (void)runtime;
 }
 

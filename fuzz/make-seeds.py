@@ -273,3 +273,89 @@ put("mount_table", "mountinfo",
     "40 22 0:45 / /mnt/nfs rw - nfs4 server:/srv rw,vers=4.2\n"
     "41 22 0:46 /sub /tmp/bind rw master:3 propagate_from:2 - tmpfs tmpfs rw\n")
 put("mount_table", "short-lines", "1 2 3:4 / /x rw - ext4\n1 2 a:b / /y rw - xfs /dev/sda\n\n-\n")
+
+
+# Tags files -------------------------------------------------------------------
+put("tags", "ctags", b"\x00" + b"!_TAG_FILE_FORMAT\t2\t/extended format/\n"
+    b"main\tsrc/main.c\t/^int main(int argc, char **argv)$/;\"\tkind:f\tsignature:(int argc, char **argv)\n"
+    b"Point\tsrc/shape.h\t12;\"\tkind:s\n"
+    b"area\tsrc/shape.c\t/^double area(const Point *p)$/;\"\tf\tclass:Shape\tsignature:(const Point *p)\n")
+put("tags", "readtags", b"\xa1" + b"draw\t/abs/gui.py\t40;\"\tkind:m\tline:40\tclass:Window\toptional_args:[x]\n"
+    b"helper\t*.py\t?^def helper?\tkind:f\n")
+
+
+# Checker output ---------------------------------------------------------------
+put("checker_output", "default", b"\x00" + b"src/a.c:12:5: error: expected ';'\nsrc/a.c:20: warning: unused\nnoise\n")
+put("checker_output", "flake8", b"\x01" + b"pkg/mod.py:3:1: F401 'os' imported but unused\n")
+put("checker_output", "perl", b"\x02" + b"syntax error at script.pl line 7, near \"}\"\n")
+put("checker_output", "ruby", b"\x03" + b"lib/x.rb:9: syntax error, unexpected end-of-input\n")
+put("checker_output", "custom", b"\x7f" + b"^(?P<file>[^:]+):(?P<line>\\d+):(?P<msg>.*)$\n/abs/f.txt:4:bad\n")
+
+
+# Codeless language modules ------------------------------------------------------
+CODELESS = plistlib.dumps({
+    "XQLMLanguageCode": "Fzz", "XQLMLanguageDisplayName": "Fuzzed", "XQLMColorsSyntax": True,
+    "XQLMScansFunctions": True, "XQLMKeywordList": ["if", "while", "return"],
+    "XQLMSuffixMap": [{"XQLMLanguageSuffix": ".fzz", "XQLMLanguageCode": "Fzz"}],
+    "Language Features": {
+        "Identifier and Keyword Characters": "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_",
+        "Open Line Comments": "//", "Open Block Comments": "/*", "Close Block Comments": "*/",
+        "Open Strings 1": "\"", "Close Strings 1": "\"", "Escape Char in Strings 1": "\\",
+        "Open Parameter Lists": "(", "Close Parameter Lists": ")", "Open Statement Blocks": "{",
+        "Close Statement Blocks": "}", "Terminator for Prototypes 1": ";"}}, fmt=plistlib.FMT_XML)
+CODELESS_PATTERNS = plistlib.dumps({
+    "XQLMLanguageCode": "Fzp", "XQLMLanguageDisplayName": "Patterns", "XQLMColorsSyntax": True,
+    "XQLMScansFunctions": True,
+    "Language Features": {
+        "Identifier and Keyword Characters": "abcdefghijklmnopqrstuvwxyz_",
+        "Function Pattern": "(?x:(?P<function>^def\\s+(?P<function_name>\\w+)))",
+        "Comment Pattern": "(?x:\\#.*$)", "String Pattern": "(?x:\"[^\"]*\")"}}, fmt=plistlib.FMT_XML)
+SOURCE = b"// a\nint f(int x) { if (x) return \"s\\\"\"; /* b */ }\nint g(void);\ndef h\n# c\n"
+put("codeless_modules", "delimiters", struct.pack(">H", len(CODELESS)) + CODELESS + SOURCE)
+put("codeless_modules", "patterns", struct.pack(">H", len(CODELESS_PATTERNS)) + CODELESS_PATTERNS + SOURCE)
+
+
+# Nib files: the windows of the application's own nibs ---------------------------
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources")
+for nib in sorted(os.listdir(RESOURCES)):
+    folder = os.path.join(RESOURCES, nib)
+    if nib.endswith(".nib") and os.path.isdir(folder):
+        for window in sorted(os.listdir(folder))[:2]:
+            if window.endswith(".ui"):
+                with open(os.path.join(folder, window), "rb") as source:
+                    put("nib_files", nib[:-4] + "-" + window[:-3], source.read())
+
+
+# Saved records ------------------------------------------------------------------
+RECOVERY = {"com.orvane.DocumentType": "CTextDocument", "Version": 1,
+            "Text": "hello\nworld\n", "TextEncoding": 0x08000100, "LineBreaks": 1, "Language": 0x43202020,
+            "Location": "-unsaved-", "DisplayName": "untitled text", "Dirty": True,
+            "SelectionRanges": [{"start": 0, "length": 5}], "Markers": [{"start": 0, "end": 5, "name": "m"}]}
+put("saved_records", "recovery", b"\x00" + plistlib.dumps(RECOVERY, fmt=plistlib.FMT_BINARY))
+put("saved_records", "store", b"\x01" + plistlib.dumps(
+    {"file:///tmp/x.txt": {"State": {"WindowFrame": "0 0 100 100"}, "SelectionRanges": [{"start": 1, "length": 2}],
+                           "Device": 1, "Inode": 2}}, fmt=plistlib.FMT_BINARY))
+put("saved_records", "state-attribute", b"\x02" + plistlib.dumps({"ScrollPosition": 3}, fmt=plistlib.FMT_BINARY))
+put("saved_records", "ranges-attribute", b"\x03" + plistlib.dumps([{"start": 0, "length": 4}], fmt=plistlib.FMT_BINARY))
+put("saved_records", "markers-attribute", b"\x05" + plistlib.dumps(
+    [{"start": 0, "end": 3, "name": "first"}], fmt=plistlib.FMT_BINARY))
+
+
+# URL schemes --------------------------------------------------------------------
+put("url_schemes", "txmt", b"\x00" + b"txmt://open?url=file:///home/me/notes.txt&line=12&column=3")
+put("url_schemes", "txmt-escaped", b"\x00" + b"txmt://OPEN/?URL=file://localhost/a%20b/c.txt&line=x&column=-1&url=")
+put("url_schemes", "pydoc", b"\x01" + b"x-pydoc://lookup/os.path")
+put("url_schemes", "perldoc", b"\x01" + b"x-perldoc://lookup/File%3A%3ASpec")
+put("url_schemes", "sftp", b"\x02" + b"sftp://me:pa%40ss@host.example:2222//home/me/a.txt")
+put("url_schemes", "ftp", b"\x02" + b"ftp://host/pub/..%2F..%2Fetc/passwd")
+REFERENCE = {"VolumeBookmark": b"/\x00" + struct.pack(">QQ", 2049, 0) + b"/dev/vda1", "ParentDirID": 2,
+             "FileName": "etc", "FileURLString": "file:///etc/"}
+put("saved_records", "application-state", b"\x06" + plistlib.dumps({
+    "com.orvane.DocumentType": "ApplicationState", "com.orvane.DocumentFormatVersion": 2,
+    "DisplayConfiguration": "0:0,0,1280,900",
+    "OpenDocuments": {"d1": {"com.orvane.DocumentType": "CTextDocument", "Location": REFERENCE},
+                      "d2": {"com.orvane.DocumentType": "CTextDocument", "Location": "-unsaved-"}},
+    "OpenWindows": [{"WindowName": "w", "WindowType": "CEditingWindow", "SavedPosition": "10 10 400 600",
+                     "IsFullScreen": False, "Documents": ["d1", "d2"]}],
+    "UntitledWindowsState": {}, "ApplicationBuildNumber": 1}, fmt=plistlib.FMT_BINARY))
+put("saved_records", "file-reference", b"\x07" + plistlib.dumps(REFERENCE, fmt=plistlib.FMT_BINARY))

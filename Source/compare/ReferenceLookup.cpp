@@ -261,7 +261,7 @@ OSStatus HandleReferenceLookupURL(CFURLRef url) {
     Boolean absolute = false;
     auto path = Adopt(url ? CFURLCopyStrictPath(url, &absolute) : nullptr);
     auto symbol = Adopt(path ? CFURLCreateStringByReplacingPercentEscapes(nullptr, path.Get(), CFSTR("")) : nullptr);
-    if (!scheme || !host || !path || !symbol)
+    if (!scheme || !host || !path || !symbol || CFStringGetLength(symbol.Get()) == 0)
         return coreFoundationUnknownErr;
     if (CFStringCompare(host.Get(), CFSTR("lookup"), kCFCompareCaseInsensitive) != kCFCompareEqualTo)
         return paramErr;

@@ -60,5 +60,5 @@ CFStringRef RefineSymbol(ReferenceLookupContext& context, CFStringRef symbol);
 // x-perldoc, x-pydoc and x-rubydoc URLs with the host "lookup": the path
 // (without its "/", percent escapes removed) looked up. paramErr for
 // another host or scheme, coreFoundationUnknownErr for a URL without
-// scheme, host or path; else the lookup's status.
+// scheme, host or path (or with "/" alone); else the lookup's status.
 OSStatus HandleReferenceLookupURL(CFURLRef url);

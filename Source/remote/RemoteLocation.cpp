@@ -7,7 +7,9 @@
 #include "foundation/KeychainPasswords.h"
 #include "foundation/ObjectRef.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -19,12 +21,41 @@ constexpr SecProtocolType kFTPAccountProtocol = 'ftpa';
 
 std::string UTF8(CFStringRef string) { return string ? CFStringGetUTF8(string) : std::string(); }
 
-std::string Unescaped(CFStringRef string) {
-    if (!string)
-        return {};
-    auto plain = Adopt(CFURLCreateStringByReplacingPercentEscapes(nullptr, string, CFSTR("")));
-    return plain ? UTF8(plain.Get()) : std::string();
+// A host name or address holds none of the characters that end a URL's
+// host, and no escape, space or control character: a host such as "a%2Fb"
+// would name another server once the URL is made again.
+bool IsPlainHostName(const std::string& host) {
+    for (const unsigned char c : host)
+        if (c <= ' ' || c == 0x7F || std::strchr("/?#@%\\", c))
+            return false;
+    // A colon belongs only to an IPv6 address, which has two or more.
+    const auto colons = std::count(host.begin(), host.end(), ':');
+    return colons == 0 || colons >= 2;
 }
+
+// The host as a URL writes it: an IPv6 address in brackets.
+std::string HostInURL(const std::string& host) {
+    return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+}
+
+// False for a broken escape ("%" without two hex digits, or bytes that are
+// not UTF-8); a missing part is the empty one.
+bool Unescaped(CFStringRef string, std::string* out) {
+    out->clear();
+    if (!string)
+        return true;
+    auto plain = Adopt(CFURLCreateStringByReplacingPercentEscapes(nullptr, string, CFSTR("")));
+    if (!plain)
+        return false;
+    *out = UTF8(plain.Get());
+    return true;
+}
+
+// What else is escaped in a user or password, and in a path: every
+// character that would end the part or start another (a "#" in a file name
+// would cut the path at a fragment).
+const CFStringRef kUserInfoDelimiters = CFSTR(";/?:@&=+$,#[]");
+const CFStringRef kPathDelimiters = CFSTR("?:@&=+$,;#[]");
 
 // Escaped for a URL: illegal characters always, and `more`.
 std::string Escaped(const std::string& text, CFStringRef more, bool* ok) {
@@ -127,16 +158,22 @@ OSStatus RemoteLocationFromURL(CFURLRef url, RemoteLocation* location) {
     location->sftp = URLIsSFTP(url);
     auto host = Adopt(CFURLCopyHostName(url));
     location->host = UTF8(host.Get());
-    if (location->host.empty())
+    if (location->host.empty() || !IsPlainHostName(location->host)) {
+        *location = RemoteLocation();
         return coreFoundationUnknownErr;
+    }
     const SInt32 port = CFURLGetPortNumber(url);
     location->port = port > 0 ? unsigned(port) : 0;
     auto user = Adopt(CFURLCopyUserName(url));
-    location->user = Unescaped(user.Get());
     auto password = Adopt(CFURLCopyPassword(url));
-    location->password = Unescaped(password.Get());
     auto path = Adopt(CFURLCopyStrictPath(url, nullptr));
-    location->path = Unescaped(path.Get());
+    // A part that cannot be read is refused rather than dropped: without its
+    // user, a login would go anonymous and lose the password.
+    if (!Unescaped(user.Get(), &location->user) || !Unescaped(password.Get(), &location->password) ||
+        !Unescaped(path.Get(), &location->path)) {
+        *location = RemoteLocation();
+        return coreFoundationUnknownErr;
+    }
     return noErr;
 }
 
@@ -144,15 +181,15 @@ CFURLRef CreateURLFromRemoteLocation(const RemoteLocation& location, bool includ
     bool ok = true;
     std::string text = location.sftp ? "sftp://" : "ftp://";
     if (!location.user.empty()) {
-        text += Escaped(location.user, CFSTR(";/?:@&=+$,"), &ok) + ":";
+        text += Escaped(location.user, kUserInfoDelimiters, &ok) + ":";
         if (includePassword)
-            text += Escaped(location.password, CFSTR(";/?:@&=+$,"), &ok);
+            text += Escaped(location.password, kUserInfoDelimiters, &ok);
         text += "@";
     }
-    text += location.host;
+    text += HostInURL(location.host);
     if (location.port != 0)
         text += ":" + std::to_string(location.port);
-    text += "/" + Escaped(location.path, CFSTR("?:@&=+$,"), &ok);
+    text += "/" + Escaped(location.path, kPathDelimiters, &ok);
     auto string = Adopt(ok ? CFStringCreateWithUTF8(text) : nullptr);
     CFURLRef url = string ? CFURLCreateWithString(nullptr, string.Get(), nullptr) : nullptr;
     if (err)

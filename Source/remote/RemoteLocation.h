@@ -21,7 +21,8 @@
 // followed), so no server name can place a file outside that folder.
 //
 // Failures: statuses (paramErr, coreFoundationUnknownErr for a URL without
-// host or that cannot be made, the errno value + 100000 for files); nothing raises.
+// host, with an escape that cannot be read in its user, password or path, or
+// that cannot be made, the errno value + 100000 for files); nothing raises.
 
 #include "CoreFoundation/CFURL.h"
 

@@ -170,6 +170,7 @@ TEST_F(ReferenceLookup, TheDocumentationSchemesLookTheirPathUp) {
         {"x-pydoc://other/os.path", paramErr, ""},
         {"http://lookup/os.path", paramErr, ""},
         {"x-pydoc:os.path", coreFoundationUnknownErr, ""},
+        {"x-pydoc://lookup/", coreFoundationUnknownErr, ""},  // nothing to look up
     };
     for (const auto& c : cases) {
         gLookedUp.clear();

@@ -54,6 +54,39 @@ TEST(RemoteLocation, URLsKeepServerPathsAfterTwoSlashesAndEscapeThePassword) {
     EXPECT_EQ(RemoteLocationFromURL(URL("sftp:///x").Get(), &back), coreFoundationUnknownErr);
 }
 
+// Names holding the characters that delimit a URL's parts come back whole.
+TEST(RemoteLocation, DelimitersInNamesAndPasswordsComeBackWhole) {
+    for (const char* path : {"docs/a;b.txt", "c#d.txt", "x?y=z&w.txt", "[1]:@,+$.txt"}) {
+        RemoteLocation location = Location(true, "h", 0, "u#1", path);
+        location.password = "p;w#d[]";
+        RemoteLocation back;
+        ASSERT_EQ(RemoteLocationFromURL(URL(Text(location, true)).Get(), &back), noErr) << path;
+        EXPECT_EQ(back.path, path);
+        EXPECT_EQ(back.user, "u#1") << path;
+        EXPECT_EQ(back.password, "p;w#d[]") << path;
+    }
+    RemoteLocation back;
+    ASSERT_EQ(RemoteLocationFromURL(URL("sftp://[::1]:2222/a.txt").Get(), &back), noErr);
+    RemoteLocation again;
+    ASSERT_EQ(RemoteLocationFromURL(URL(Text(back, false)).Get(), &again), noErr) << Text(back, false);
+    EXPECT_TRUE(again.SameItemAs(back)) << Text(back, false);
+    EXPECT_EQ(again.port, 2222u);
+}
+
+// A user, password or path whose escapes cannot be read refuses the URL (a
+// user dropped would make the login anonymous and lose the password), and so
+// does a host that would name another server once the URL is made again.
+TEST(RemoteLocation, ABrokenEscapeOrAHostThatIsNoNameRefusesTheURL) {
+    for (const char* text : {"sftp://F%:pa%40ss@host/a.txt", "ftp://me:p%zz@host/a.txt", "sftp://me@host/a%2.txt",
+                             "ftp://me%FF@host/a.txt", "ftp://ho.%2F..2F$etc/passwd",
+                             "sftp://me@host.example::/a.txt"}) {
+        RemoteLocation back;
+        back.host = "before";
+        EXPECT_EQ(RemoteLocationFromURL(URL(text).Get(), &back), coreFoundationUnknownErr) << text;
+        EXPECT_TRUE(back.host.empty()) << text;
+    }
+}
+
 TEST(RemoteLocation, TheSameItemIgnoresTheCaseOfHostAndUserButNotOfThePath) {
     const RemoteLocation a = Location(true, "Example.org", 0, "Ann", "/x/A.txt");
     EXPECT_TRUE(a.SameItemAs(Location(true, "example.ORG", 0, "ann", "/x/A.txt")));
