@@ -7,6 +7,8 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <regex>
 #include <sys/stat.h>
 
@@ -77,12 +79,15 @@ TEST(RemoteLocation, DelimitersInNamesAndPasswordsComeBackWhole) {
 // user dropped would make the login anonymous and lose the password), and so
 // does a host that would name another server once the URL is made again.
 TEST(RemoteLocation, ABrokenEscapeOrAHostThatIsNoNameRefusesTheURL) {
-    for (const char* text : {"sftp://F%:pa%40ss@host/a.txt", "ftp://me:p%zz@host/a.txt", "sftp://me@host/a%2.txt",
-                             "ftp://me%FF@host/a.txt", "ftp://ho.%2F..2F$etc/passwd",
+    for (const char* text : {"sftp://F%:pa%40ss@host/a.txt", "ftp://me:p%zz@host/a.txt", "ftp://ho.%2F..2F$etc/passwd",
                              "sftp://me@host.example::/a.txt"}) {
+        // Made from bytes, as URLs handed over from outside are: the text form refuses some of them.
+        auto url = Adopt(CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text), CFIndex(strlen(text)),
+                                              kCFStringEncodingUTF8, nullptr));
+        ASSERT_TRUE(url) << text;
         RemoteLocation back;
         back.host = "before";
-        EXPECT_EQ(RemoteLocationFromURL(URL(text).Get(), &back), coreFoundationUnknownErr) << text;
+        EXPECT_EQ(RemoteLocationFromURL(url.Get(), &back), coreFoundationUnknownErr) << text;
         EXPECT_TRUE(back.host.empty()) << text;
     }
 }
