@@ -1,0 +1,36 @@
+#include "app/KeyboardMeanings.h"
+
+#include "HIToolbox/Events.h"
+#include "HIToolbox/KeyTranslation.h"
+#include "foundation/CPrefManager.h"
+
+namespace {
+
+enum : UInt32 { kNextDocumentCommand = 905, kPreviousDocumentCommand = 906 };
+
+constexpr struct {
+    KeyStroke key;
+    UInt32 command;
+} kPCCommandKeys[] = {
+    {{kVK_Tab, cmdKey}, kNextDocumentCommand},
+    {{kVK_Tab, cmdKey | shiftKey}, kPreviousDocumentCommand},
+    {{kVK_PageDown, cmdKey}, kNextDocumentCommand},
+    {{kVK_PageUp, cmdKey}, kPreviousDocumentCommand},
+};
+
+}  // namespace
+
+void ApplyKeyboardMeaningsPreference() {
+    CPrefManager* preferences = CPrefManager::Shared();
+    SetPCKeyboardMeanings(preferences && !preferences->GetBoolean(CFSTR("UseMacKeyboardMeanings")));
+}
+
+UInt32 PCKeyboardCommandOfKey(UInt16 keyCode, UInt32 modifiers) {
+    if (!PCKeyboardMeaningsOn())
+        return 0;
+    const KeyStroke pressed = {keyCode, modifiers & (cmdKey | shiftKey | optionKey | controlKey)};
+    for (const auto& entry : kPCCommandKeys)
+        if (entry.key == pressed)
+            return entry.command;
+    return 0;
+}
