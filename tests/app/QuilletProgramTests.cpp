@@ -453,3 +453,57 @@ wait $program
 }
 
 }  // namespace
+
+namespace {
+
+// The PC keyboard on a virtual display, as a Linux user types: Home and End
+// go to the line's ends, Ctrl-Home to the text's start, Ctrl-Right and
+// Ctrl-Left by word, Ctrl-Backspace deletes the word before; Alt-F opens the
+// File menu (Return chooses its first item, New) and types nothing.
+TEST(QuilletProgram, PCKeysEditByLineAndWordAndAltFOpensTheFileMenuOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("k.txt", "one two three\nfour five\n");
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^k.txt')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key End
+xdotool type A
+xdotool key Home
+xdotool type B
+xdotool key ctrl+Right ctrl+Right
+xdotool type C
+xdotool key ctrl+Left
+xdotool type D
+xdotool key ctrl+End
+xdotool type E
+xdotool key ctrl+Home Down ctrl+Right ctrl+BackSpace
+xdotool type F
+xdotool key shift+End Delete
+sleep 0.5
+xdotool key alt+f
+sleep 1
+xdotool key Return
+sleep 1
+echo driven
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    for (int i = 0; i < 50 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2) << "File > New from Alt-F and Return";
+    const std::string document = apptest::Element("docu", "name", apptest::Quoted("k.txt"), WindowAt(1));
+    ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0);
+    EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), "Bone DtwoC threeA\nF\nE")
+        << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+}  // namespace
