@@ -199,6 +199,7 @@ TEST_F(ShellMenus, TheCloseShortcutsTradePlacesWhileADocumentIsInFront) {
 TEST_F(ShellMenus, WithThePCKeyboardsMeaningsCtrlWClosesTheDocumentInFront) {
     ASSERT_TRUE(PCKeyboardMeaningsOn());
     SetPreference(CFSTR("AutoSwapCloseShortcuts"), kCFBooleanFalse);
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
     CWindow* window = NewDocument();
     ASSERT_TRUE(window);
     const long before = DocumentCount();
@@ -222,6 +223,7 @@ TEST_F(ShellMenus, WithThePCKeyboardsMeaningsCtrlWClosesTheDocumentInFront) {
     EXPECT_EQ(ItemKeystroke(kHICommandClose), Keystroke(cmdKey, 'W'));
     EXPECT_EQ(DocumentCount(), before + 1);
     CPrefManager::Shared()->RemovePref(CFSTR("UseMacKeyboardMeanings"));
+    CPrefManager::Shared()->RemovePref(CFSTR("NewAndOpenPrefersSharedWindow"));
     EXPECT_TRUE(PCKeyboardMeaningsOn());
 }
 
