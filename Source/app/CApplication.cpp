@@ -319,9 +319,9 @@ CApplication::CApplication() {
                                    {kEventClassKeyboard, kEventRawKeyRepeat}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), GetEventTypeCount(types), types, this,
                                    &applicationEventHandler);
-    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
-    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys, nullptr,
-                                   &keyEquivalentHandler);
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent),
+                                   GetEventTypeCount(keys), keys, nullptr, &keyEquivalentHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
     const UInt32 modifiers = GetCurrentKeyModifiers();

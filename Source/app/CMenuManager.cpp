@@ -453,7 +453,8 @@ OSStatus CMenuManager::HandleCommandProcessEvent(EventRef event) {
 
 namespace {
 
-// A PC key of a command that no menu item has: the command, when it is enabled.
+// A PC key of a command that no menu item has: the command, when it is
+// enabled; a disabled command's key does nothing, as a disabled item's does.
 OSStatus RunPCKeyboardCommand(CMenuManager* manager, EventRef event) {
     UInt32 keyCode = 0, modifiers = 0;
     GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
@@ -465,7 +466,7 @@ OSStatus RunPCKeyboardCommand(CMenuManager* manager, EventRef event) {
         return eventNotHandledErr;
     manager->UpdateCommandStatus(command, kMenuContextKeyMatching);
     if (!manager->IsCommandEnabled(command.commandID))
-        return eventNotHandledErr;
+        return noErr;
     OSStatus status = noErr;
     manager->ExecuteCommand(command.commandID, &status, nullptr);
     ShowErrorAlert(status);
@@ -480,6 +481,9 @@ OSStatus CMenuManager::HandleKeyEquivalentEvent(EventHandlerCallRef, EventRef ev
     CMenuManager* manager = Get();
     if (manager->GetModalStateCount() > 0)
         return eventNotHandledErr;
+    // A held PC key walks on through the documents; menu keys do not repeat.
+    if (GetEventKind(event) == kEventRawKeyRepeat)
+        return RunPCKeyboardCommand(manager, event);
     // A key finds the close shortcuts where the File menu would show them.
     manager->UpdateCloseShortcuts();
     if (!IsMenuKeyEvent(nullptr, event, kMenuEventQueryOnly, &menu, &item))

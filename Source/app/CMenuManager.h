@@ -130,8 +130,9 @@ public:
     // served before a bar is built).
     static OSStatus HandleWindowCommandEvent(EventHandlerCallRef call, EventRef event, void* userData);
     // The raw key-down path: the key equivalent of an enabled item of the bar
-    // runs its command for the front window, its failure shown; others are not
-    // its business (eventNotHandledErr).
+    // runs its command for the front window, its failure shown; then the keys
+    // of commands of the PC keyboard (app/KeyboardMeanings.h), whose repeats
+    // run them again; others are not its business (eventNotHandledErr).
     static OSStatus HandleKeyEquivalentEvent(EventHandlerCallRef call, EventRef event, void* userData);
 
     // Carries the command out for the window (null: the front command

@@ -456,14 +456,23 @@ wait $program
 
 namespace {
 
+// No saved state of an earlier test's run comes back at the next launch.
+void ForgetSavedState() {
+    std::error_code ignored;
+    for (const std::string& name : StateFiles())
+        std::filesystem::remove(StateFolder() + "/" + name, ignored);
+}
+
 // The PC keyboard on a virtual display, as a Linux user types: Home and End
 // go to the line's ends, Ctrl-Home to the text's start, Ctrl-Right and
 // Ctrl-Left by word, Ctrl-Backspace deletes the word before; Alt alone leaves
 // the next key to the text; Alt-F opens the File menu (Return chooses its
-// first item, New) and types nothing.
+// first item, New) and types nothing; Ctrl-Tab and Ctrl-Page Down with one
+// document do nothing.
 TEST(QuilletProgram, PCKeysEditByLineAndWordAndAltFOpensTheFileMenuOnAVirtualDisplay) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "no virtual display or key tool";
+    ForgetSavedState();
     Folder folder;
     const std::string file = folder.Write("k.txt", "one two three\nfour five\n");
     const std::string script = folder.Write("drive.sh", R"(
@@ -472,7 +481,7 @@ program=$!
 window=$(xdotool search --sync --name '^k.txt')
 sleep 1
 xdotool windowfocus --sync "$window"
-xdotool key End
+xdotool key ctrl+Tab ctrl+Next End
 xdotool type A
 xdotool key Home
 xdotool type B
@@ -514,6 +523,7 @@ wait $program
 TEST(QuilletProgram, CtrlTabAndTheCtrlPageKeysSwitchTheEditingWindowsDocument) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "no virtual display or key tool";
+    ForgetSavedState();
     Folder folder;
     const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
                                          folder.Write("c.c", "c\n")};
