@@ -193,6 +193,44 @@ TEST_F(ShellMenus, TheCloseShortcutsTradePlacesWhileADocumentIsInFront) {
     CPrefManager::Shared()->RemovePref(CFSTR("UseMacKeyboardMeanings"));
 }
 
+namespace {
+
+// A raw key event of the kind, as the toolkit's key translation makes it.
+OSStatus SendRawKey(UInt32 kind, UInt32 keyCode, UInt32 modifiers) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassKeyboard, kind, 0, kEventAttributeUserEvent, &event);
+    SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    const OSStatus status = SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+    return status;
+}
+
+}  // namespace
+
+// Ctrl-Page Down shows the window's next document, and so does each repeat
+// of it while it is held; with one document it does nothing.
+TEST_F(ShellMenus, CtrlPageDownAndItsRepeatsShowTheNextDocument) {
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
+    CWindow* window = NewDocument();
+    ASSERT_TRUE(window);
+    CDocument* first = window->GetCurrentDocument();
+    EXPECT_EQ(SendRawKey(kEventRawKeyDown, kVK_PageDown, cmdKey), noErr) << "one document: nothing, and no paging";
+    EXPECT_EQ(window->GetCurrentDocument(), first);
+    fApplication->NewUntitledDocument(nullptr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(GetFrontCommandWindow(), window);
+    CDocument* second = window->GetCurrentDocument();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(SendRawKey(kEventRawKeyDown, kVK_PageDown, cmdKey), noErr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->GetCurrentDocument(), first);
+    EXPECT_EQ(SendRawKey(kEventRawKeyRepeat, kVK_PageDown, cmdKey), noErr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->GetCurrentDocument(), second);
+    CPrefManager::Shared()->RemovePref(CFSTR("NewAndOpenPrefersSharedWindow"));
+}
+
 // The PC keyboard's meanings (the default): with a document in front Ctrl-W
 // closes the document, at once, without the File menu opened first; the
 // window keeps its other document. With the Mac meanings Ctrl-W is Close Window again.
