@@ -460,7 +460,6 @@ OSStatus RunPCKeyboardCommand(CMenuManager* manager, EventRef event) {
     GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
     GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
     HICommand command;
-    command.attributes = 0;
     command.commandID = PCKeyboardCommandOfKey(UInt16(keyCode), modifiers);
     if (!command.commandID)
         return eventNotHandledErr;

@@ -57,6 +57,8 @@ enum : UInt32 {
     kCommandOpenScriptsFolder = 1105,
     kCommandScriptsPalette = 1104,
     kCommandWindowListPalette = 510,
+    kCommandNextDocument = 905,  // the editing window's documents
+    kCommandPreviousDocument = 906,
 };
 
 // The scripts palette's window kind (its first byte the Mac Roman section sign).

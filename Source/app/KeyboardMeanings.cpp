@@ -2,20 +2,19 @@
 
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyTranslation.h"
+#include "app/CMenuManager.h"
 #include "foundation/CPrefManager.h"
 
 namespace {
-
-enum : UInt32 { kNextDocumentCommand = 905, kPreviousDocumentCommand = 906 };
 
 constexpr struct {
     KeyStroke key;
     UInt32 command;
 } kPCCommandKeys[] = {
-    {{kVK_Tab, cmdKey}, kNextDocumentCommand},
-    {{kVK_Tab, cmdKey | shiftKey}, kPreviousDocumentCommand},
-    {{kVK_PageDown, cmdKey}, kNextDocumentCommand},
-    {{kVK_PageUp, cmdKey}, kPreviousDocumentCommand},
+    {{kVK_Tab, cmdKey}, kCommandNextDocument},
+    {{kVK_Tab, cmdKey | shiftKey}, kCommandPreviousDocument},
+    {{kVK_PageDown, cmdKey}, kCommandNextDocument},
+    {{kVK_PageUp, cmdKey}, kCommandPreviousDocument},
 };
 
 }  // namespace

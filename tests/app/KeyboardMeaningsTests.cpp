@@ -4,13 +4,14 @@
 
 #include "HIToolbox/Events.h"
 #include "HIToolbox/KeyTranslation.h"
+#include "app/CMenuManager.h"
 #include "app/KeyboardMeanings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UInt32 kNextDocument = 905, kPreviousDocument = 906;
+constexpr UInt32 kNextDocument = kCommandNextDocument, kPreviousDocument = kCommandPreviousDocument;
 
 TEST(KeyboardMeanings, CtrlTabAndTheCtrlPageKeysWalkTheDocuments) {
     const struct {
