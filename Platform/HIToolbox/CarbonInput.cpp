@@ -208,7 +208,12 @@ bool TranslateKey(QKeyEvent* key) {
     }
     if (!press && key->isAutoRepeat())
         return true;  // a repeat is one event, not a release and a press
-    const UInt16 keyCode = KeyCodeOf(key);
+    UInt16 keyCode = KeyCodeOf(key);
+    if (PCKeyboardMeaningsOn()) {
+        const KeyStroke meant = MacStrokeOfPCStroke({keyCode, modifiers});
+        keyCode = meant.keyCode;
+        modifiers = meant.modifiers;
+    }
     const std::u16string characters = CharactersOf(key, keyCode, modifiers);
     if (keyCode == kVK_None && characters.empty())
         return false;

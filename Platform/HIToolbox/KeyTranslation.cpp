@@ -1,6 +1,7 @@
 #include "HIToolbox/KeyTranslation.h"
 
 #include "CoreServices/Events.h"
+#include "HIToolbox/MenusInternal.h"
 
 #include <Qt>
 
@@ -108,7 +109,40 @@ constexpr ModifierEntry kModifiers[] = {
     {Qt::MetaModifier, Qt::Key_Meta, controlKey},
 };
 
+// PC stroke -> the Mac stroke of its meaning; Shift is not part of either.
+constexpr struct {
+    KeyStroke pc;
+    KeyStroke mac;
+} kPCMeanings[] = {
+    {{kVK_LeftArrow, cmdKey}, {kVK_LeftArrow, optionKey}},
+    {{kVK_RightArrow, cmdKey}, {kVK_RightArrow, optionKey}},
+    {{kVK_Delete, cmdKey}, {kVK_Delete, optionKey}},
+    {{kVK_ForwardDelete, cmdKey}, {kVK_ForwardDelete, optionKey}},
+    {{kVK_Home, cmdKey}, {kVK_UpArrow, cmdKey}},
+    {{kVK_End, cmdKey}, {kVK_DownArrow, cmdKey}},
+};
+
+bool gPCKeyboardMeanings = false;
+
 }  // namespace
+
+void SetPCKeyboardMeanings(bool on) {
+    if (on == gPCKeyboardMeanings)
+        return;
+    gPCKeyboardMeanings = on;
+    MenuBarMnemonicsChanged();
+}
+
+bool PCKeyboardMeaningsOn() { return gPCKeyboardMeanings; }
+
+KeyStroke MacStrokeOfPCStroke(KeyStroke pc) {
+    const UInt32 shift = pc.modifiers & shiftKey;
+    const UInt32 held = pc.modifiers & (cmdKey | optionKey | controlKey);
+    for (const auto& entry : kPCMeanings)
+        if (entry.pc.keyCode == pc.keyCode && entry.pc.modifiers == held)
+            return {entry.mac.keyCode, (pc.modifiers & ~held) | entry.mac.modifiers | shift};
+    return pc;
+}
 
 UInt16 MacKeyCodeFromQtKey(int qtKey, bool keypad) {
     if (keypad) {

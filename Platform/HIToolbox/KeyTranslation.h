@@ -58,3 +58,23 @@ UInt8 MacCharCodeOfKey(UInt16 keyCode);
 UInt32 MacModifiersFromQt(int qtModifiers);
 // The modifier bit that a modifier key itself stands for (0 for other keys).
 UInt32 MacModifierOfQtKey(int qtKey);
+
+// A key as the handlers see it: Mac key code and modifier bits.
+struct KeyStroke {
+    UInt16 keyCode;
+    UInt32 modifiers;
+    bool operator==(const KeyStroke&) const = default;
+};
+
+// The PC keyboard's meanings. Ctrl stays Command, but where a PC key means
+// what another stroke means on a Mac, the key becomes that stroke before any
+// handler sees it: Ctrl-Left and -Right move by word (Option-Left, -Right),
+// Ctrl-Backspace and -Delete delete by word (Option-Delete, Option-Forward
+// Delete), Ctrl-Home and -End go to the text's ends (Command-Up, -Down);
+// Shift is kept. Menu bar titles get mnemonics (Alt and a letter opens the
+// menu). Off, as at the start, keys keep their Mac meanings. Main thread.
+void SetPCKeyboardMeanings(bool on);
+bool PCKeyboardMeaningsOn();
+// The stroke that carries the PC meaning of the stroke, or the stroke itself
+// when none does (this reads the table whether or not the meanings are on).
+KeyStroke MacStrokeOfPCStroke(KeyStroke pc);

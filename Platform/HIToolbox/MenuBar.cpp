@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFBundle.h"
 
 #include "HIToolbox/HIViewInternal.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindowInternal.h"
 #include "HIToolbox/MenusInternal.h"
 
@@ -28,6 +29,32 @@ QString ToQString(CFStringRef text) {
 // Qt reads "&" as a mnemonic marker; menus show their texts literally.
 QString Literal(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
+// The text without its markers: "&&" is "&", "&F" is "F".
+QString WithoutMarkers(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
+bool IsMnemonicLetter(QChar c) { return c.unicode() < 0x80 && c.isLetter(); }
+
+// A bar title with the mnemonic of its first letter that no title before it
+// took (none when every letter is taken); the letters taken grow by it.
+QString TitleWithMnemonic(const QString& title, QString* taken) {
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar letter = title.at(i).toLower();
+        if (!IsMnemonicLetter(letter) || taken->contains(letter))
+            continue;
+        taken->append(letter);
+        return Literal(title.left(i)) + QLatin1Char('&') + Literal(title.mid(i));
+    }
+    return Literal(title);
+}
+
 MenuRef gRootMenu = nullptr;
 std::vector<MenuRef> gHierarchicalMenus;  // each holds one reference
 bool gChoosingContextually = false;        // a contextual menu answers its choice instead
@@ -44,8 +71,23 @@ std::vector<QPointer<QMenuBar>>& Bars() {
     return bars;
 }
 
+// The titles of the root menu's menus: with mnemonics while the PC
+// keyboard's meanings are on (Alt and the letter opens the menu on a bar).
+void ShowBarTitles() {
+    QString taken;
+    for (const OpaqueMenuRef::Item& item : Root()->items) {
+        if (!item.submenu)
+            continue;
+        QAction* action = item.submenu->menu->menuAction();
+        const QString title = WithoutMarkers(action->text());
+        const bool shown = !(item.submenu->attributes & kMenuAttrHidden);
+        action->setText(PCKeyboardMeaningsOn() && shown ? TitleWithMnemonic(title, &taken) : Literal(title));
+    }
+}
+
 // Each toolkit bar shows the root menu's visible menus, in order.
 void RebuildBars() {
+    ShowBarTitles();
     auto& bars = Bars();
     bars.erase(std::remove_if(bars.begin(), bars.end(), [](const QPointer<QMenuBar>& bar) { return bar.isNull(); }),
                bars.end());
@@ -286,6 +328,8 @@ void ConnectMenu(MenuRef menu) {
 
 void NoteContextualMenuTracking(bool tracking) { gChoosingContextually = tracking; }
 
+void MenuBarMnemonicsChanged() { RebuildBars(); }
+
 // ---------------------------------------------------------------------------
 // The root menu
 
@@ -383,13 +427,15 @@ OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title) {
     if (!menu || !title)
         return paramErr;
     menu->menu->setTitle(Literal(ToQString(title)));
+    if (GetMenuRef(menu->menuID) == menu)
+        ShowBarTitles();
     return noErr;
 }
 
 OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle) {
     if (!menu || !outTitle)
         return paramErr;
-    const QString title = menu->menu->title().replace(QLatin1String("&&"), QLatin1String("&"));
+    const QString title = WithoutMarkers(menu->menu->title());
     *outTitle = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(title.utf16()),
                                              CFIndex(title.size()));
     return noErr;

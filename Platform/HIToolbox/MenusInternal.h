@@ -87,6 +87,9 @@ void NoteContextualMenuTracking(bool tracking);
 struct MacWindow;
 // A new window gets the toolkit menu bar when document windows carry one.
 void AttachMenuBarIfWanted(MacWindow* window);
+// The bars' titles again, with mnemonics or without as the PC keyboard's
+// meanings say (KeyTranslation.h).
+void MenuBarMnemonicsChanged();
 
 template <class Change> OSStatus ChangeShownItem(MenuRef menu, MenuItemIndex item, Change change) {
     OpaqueMenuRef::Item* entry = menu ? menu->itemAt(item) : nullptr;

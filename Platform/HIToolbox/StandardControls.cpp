@@ -369,7 +369,9 @@ public:
                 return noErr;
         }
         const QString before = edit->text();
-        const Qt::KeyboardModifiers qtModifiers = modifiers & shiftKey ? Qt::ShiftModifier : Qt::NoModifier;
+        Qt::KeyboardModifiers qtModifiers = modifiers & shiftKey ? Qt::ShiftModifier : Qt::NoModifier;
+        if (qtKey != 0 && (modifiers & optionKey))
+            qtModifiers |= Qt::ControlModifier;  // Option moves and deletes by word, as Ctrl does in the toolkit
         const QString typed = qtKey == 0 ? QString::fromUtf16(text.data(), qsizetype(text.size())) : QString();
         QKeyEvent press(QEvent::KeyPress, qtKey == 0 ? int(Qt::Key_unknown) : qtKey, qtModifiers, typed);
         fRerouter->forwarding = true;

@@ -47,6 +47,7 @@
 #include "documents/TextEncodings.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "documents/XQEditorConfig.h"
+#include "app/KeyboardMeanings.h"
 #include "foundation/StFlag.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
@@ -318,9 +319,9 @@ CApplication::CApplication() {
                                    {kEventClassKeyboard, kEventRawKeyRepeat}};
     InstallApplicationEventHandler(NewEventHandlerUPP(ApplicationEventHandler), GetEventTypeCount(types), types, this,
                                    &applicationEventHandler);
-    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}};
-    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent), 1, keys, nullptr,
-                                   &keyEquivalentHandler);
+    const EventTypeSpec keys[] = {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
+    InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent),
+                                   GetEventTypeCount(keys), keys, nullptr, &keyEquivalentHandler);
     StartApplicationActivationEvents();
     inBackground = !ProgressPanel::ApplicationIsActive();
     const UInt32 modifiers = GetCurrentKeyModifiers();
@@ -359,6 +360,7 @@ void CApplication::Initialize() {
     CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());
     CPrefManager::Shared()->AddListener(this);
+    ApplyKeyboardMeaningsPreference();
     XQEditorConfig::initEditorConfig();
     XQEmptyStringFromNilValueTransformer::initialize();
     ErrorAlertServices alertServices;
@@ -592,9 +594,14 @@ void CApplication::ActivationChanged(double eventTime, bool activated) {
     inBackground = !activated;
 }
 
-void CApplication::ListenToMessage(CFStringRef message, TObject*, void*) {
+void CApplication::ListenToMessage(CFStringRef message, TObject*, void* param) {
     if (!message)
         return;
+    if ((CFEqual(message, kMsgPrefChanged) || CFEqual(message, kMsgPrefRemoved)) && param) {
+        CFStringRef key = static_cast<const PrefChangeParam*>(param)->key;
+        if (key && CFEqual(key, CFSTR("UseMacKeyboardMeanings")))
+            ApplyKeyboardMeaningsPreference();
+    }
     // Documents tell through the document manager's hook; windows through these.
     for (CFStringRef changing : {kMsgWindowManagerWindowAdded, kMsgWindowManagerWindowRemoved})
         if (CFEqual(message, changing))

@@ -4,10 +4,12 @@
 #include "AppKit/OpenPanel.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
 #include "app/ApplicationMain.h"
+#include "app/KeyboardMeanings.h"
 #include "app/MenuBarResource.h"
 #include "app/MenuScripts.h"
 #include "app/ScriptsMenu.h"
@@ -449,11 +451,42 @@ OSStatus CMenuManager::HandleCommandProcessEvent(EventRef event) {
     return handled ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
 }
 
+namespace {
+
+// A PC key of a command that no menu item has: the command, when it is
+// enabled; a disabled command's key does nothing, as a disabled item's does.
+OSStatus RunPCKeyboardCommand(CMenuManager* manager, EventRef event) {
+    UInt32 keyCode = 0, modifiers = 0;
+    GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    HICommand command;
+    command.commandID = PCKeyboardCommandOfKey(UInt16(keyCode), modifiers);
+    if (!command.commandID)
+        return eventNotHandledErr;
+    manager->UpdateCommandStatus(command, kMenuContextKeyMatching);
+    if (!manager->IsCommandEnabled(command.commandID))
+        return noErr;
+    OSStatus status = noErr;
+    manager->ExecuteCommand(command.commandID, &status, nullptr);
+    ShowErrorAlert(status);
+    return noErr;
+}
+
+}  // namespace
+
 OSStatus CMenuManager::HandleKeyEquivalentEvent(EventHandlerCallRef, EventRef event, void*) {
     MenuRef menu = nullptr;
     MenuItemIndex item = 0;
-    if (Get()->GetModalStateCount() > 0 || !IsMenuKeyEvent(nullptr, event, kMenuEventQueryOnly, &menu, &item))
+    CMenuManager* manager = Get();
+    if (manager->GetModalStateCount() > 0)
         return eventNotHandledErr;
+    // A held PC key walks on through the documents; menu keys do not repeat.
+    if (GetEventKind(event) == kEventRawKeyRepeat)
+        return RunPCKeyboardCommand(manager, event);
+    // A key finds the close shortcuts where the File menu would show them.
+    manager->UpdateCloseShortcuts();
+    if (!IsMenuKeyEvent(nullptr, event, kMenuEventQueryOnly, &menu, &item))
+        return RunPCKeyboardCommand(manager, event);
     // A disabled item's key does nothing (and goes no further).
     if (!IsMenuKeyEvent(nullptr, event, 0, &menu, &item))
         return noErr;
@@ -812,7 +845,9 @@ void CMenuManager::UpdateCloseShortcuts() {
         return;
     CPrefManager* prefs = CPrefManager::Shared();
     CWindow* front = GetFrontCommandWindow();
-    const bool wanted = prefs && prefs->GetBoolean(CFSTR("AutoSwapCloseShortcuts")) && front && front->HasDocument();
+    // With the PC keyboard's meanings Ctrl-W closes the document, as a PC user expects.
+    const bool swapping = PCKeyboardMeaningsOn() || (prefs && prefs->GetBoolean(CFSTR("AutoSwapCloseShortcuts")));
+    const bool wanted = swapping && front && front->HasDocument();
     if (wanted == fCloseShortcutsSwapped)
         return;
     // 'clos' <-> 125 and 105 <-> 122 (items 0 <-> 2 and 1 <-> 3).

@@ -57,6 +57,8 @@ enum : UInt32 {
     kCommandOpenScriptsFolder = 1105,
     kCommandScriptsPalette = 1104,
     kCommandWindowListPalette = 510,
+    kCommandNextDocument = 905,  // the editing window's documents
+    kCommandPreviousDocument = 906,
 };
 
 // The scripts palette's window kind (its first byte the Mac Roman section sign).
@@ -130,8 +132,9 @@ public:
     // served before a bar is built).
     static OSStatus HandleWindowCommandEvent(EventHandlerCallRef call, EventRef event, void* userData);
     // The raw key-down path: the key equivalent of an enabled item of the bar
-    // runs its command for the front window, its failure shown; others are not
-    // its business (eventNotHandledErr).
+    // runs its command for the front window, its failure shown; then the keys
+    // of commands of the PC keyboard (app/KeyboardMeanings.h), whose repeats
+    // run them again; others are not its business (eventNotHandledErr).
     static OSStatus HandleKeyEquivalentEvent(EventHandlerCallRef call, EventRef event, void* userData);
 
     // Carries the command out for the window (null: the front command

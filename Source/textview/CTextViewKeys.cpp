@@ -1,11 +1,13 @@
 // CTextView: how keys reach the view (the text-input event, the focus
 // filter for Tab), the key map of the navigation and editing keys, Control-
-// arrow scrolling, and Home and End with the BRIEF sequence.
+// arrow scrolling, and Home and End with the BRIEF sequence. The PC
+// keyboard's other meanings are strokes of this map already (KeyTranslation.h).
 
 #include "textview/CTextView.h"
 
 #include "HIToolbox/CarbonEvents.h"
 #include "CoreServices/Events.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/StandardControls.h"
 #include "textengine/PEEditing.h"
 #include "foundation/CPrefManager.h"
@@ -80,6 +82,15 @@ bool IsKeypadKey(UInt32 keyCode) {
 }
 
 bool IsArrow(UInt16 code) { return code >= kLeftArrowCharCode && code <= kDownArrowCharCode; }
+
+// "HomeAndEndKeys"; with the PC keyboard's meanings, Home and End that would
+// scroll go to the line's ends instead, as a PC user expects.
+SInt16 HomeAndEndMode() {
+    const SInt16 mode = ShortPref(CFSTR("HomeAndEndKeys"));
+    if (PCKeyboardMeaningsOn() && mode != kHomeEndBrief)
+        return kHomeEndLineStartAndEnd;
+    return mode;
+}
 
 }  // namespace
 
@@ -227,7 +238,7 @@ bool CTextView::HandleKeyDown(UInt16 code, UInt32 modifiers, OSStatus* status) {
     case kHomeCharCode:
     case kEndCharCode: {
         const bool home = code == kHomeCharCode;
-        const SInt16 mode = ShortPref(CFSTR("HomeAndEndKeys"));
+        const SInt16 mode = HomeAndEndMode();
         const UInt32 lineModifier = Pref(CFSTR("ExchangeCommandAndOptionHorizontal")) ? optionKey : cmdKey;
         const UInt32 wordModifier = lineModifier == cmdKey ? optionKey : cmdKey;
         if (mode == kHomeEndBrief)

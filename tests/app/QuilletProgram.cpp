@@ -52,8 +52,15 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const 
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     setenv("QT_QPA_PLATFORM", platform, 1);
-    if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    // A group of its own, so that ending it ends what a launcher started with
+    // it too (a virtual display's server outlives a launcher that is killed).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&fPid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
         fPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     fOutput = pipeEnds[0];
@@ -62,9 +69,9 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const 
 QuilletProgram::~QuilletProgram() {
     fConnection.reset();
     if (fPid > 0 && !fReaped) {
-        kill(fPid, SIGTERM);
+        kill(-fPid, SIGTERM);
         if (WaitForExit(10000) < 0)
-            kill(fPid, SIGKILL);
+            kill(-fPid, SIGKILL);
         if (!fReaped)
             waitpid(fPid, nullptr, 0);
     }
@@ -101,7 +108,7 @@ bool QuilletProgram::WaitForOutput(const std::string& text, int timeoutMs) {
 
 void QuilletProgram::Kill(int signalNumber) {
     if (fPid > 0 && !fReaped)
-        kill(fPid, signalNumber);
+        kill(-fPid, signalNumber);
     WaitForExit();
 }
 

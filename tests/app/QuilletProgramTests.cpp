@@ -453,3 +453,110 @@ wait $program
 }
 
 }  // namespace
+
+namespace {
+
+// No saved state of an earlier test's run comes back at the next launch.
+void ForgetSavedState() {
+    std::error_code ignored;
+    for (const std::string& name : StateFiles())
+        std::filesystem::remove(StateFolder() + "/" + name, ignored);
+}
+
+// The PC keyboard on a virtual display, as a Linux user types: Home and End
+// go to the line's ends, Ctrl-Home to the text's start, Ctrl-Right and
+// Ctrl-Left by word, Ctrl-Backspace deletes the word before; Alt alone leaves
+// the next key to the text; Alt-F opens the File menu (Return chooses its
+// first item, New) and types nothing; Ctrl-Tab and Ctrl-Page Down with one
+// document do nothing.
+TEST(QuilletProgram, PCKeysEditByLineAndWordAndAltFOpensTheFileMenuOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    ForgetSavedState();
+    Folder folder;
+    const std::string file = folder.Write("k.txt", "one two three\nfour five\n");
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^k.txt')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+Tab ctrl+Next End
+xdotool type A
+xdotool key Home
+xdotool type B
+xdotool key ctrl+Right ctrl+Right
+xdotool type C
+xdotool key ctrl+Left
+xdotool type D
+xdotool key ctrl+End
+xdotool type E
+xdotool key ctrl+Home Down ctrl+Right ctrl+BackSpace
+xdotool type F
+xdotool key shift+End Delete
+xdotool key alt
+xdotool type G
+sleep 0.5
+xdotool key alt+f
+sleep 1
+xdotool key Return
+sleep 1
+echo driven
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    for (int i = 0; i < 50 && program.Count("TxtD") < 2; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_EQ(program.Count("TxtD"), 2) << "File > New from Alt-F and Return";
+    const std::string document = apptest::Element("docu", "name", apptest::Quoted("k.txt"), WindowAt(1));
+    ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0);
+    EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), "Bone DtwoC threeA\nFG\nE")
+        << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// Ctrl-Tab and the Ctrl-Page keys walk the editing window's documents as Next
+// and Previous Document do.
+TEST(QuilletProgram, CtrlTabAndTheCtrlPageKeysSwitchTheEditingWindowsDocument) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    ForgetSavedState();
+    Folder folder;
+    const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
+                                         folder.Write("c.c", "c\n")};
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^c.c')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+Tab
+sleep 0.5
+xdotool type 1
+xdotool key ctrl+Next
+sleep 0.5
+xdotool type 2
+xdotool key ctrl+Prior
+sleep 0.5
+xdotool type 3
+echo driven
+wait $program
+)");
+    QuilletProgram program(files, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    program.WaitForOutput("\x01", 500);
+    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
+    for (const auto& [name, text] : typed) {
+        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
+        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
+        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
+    }
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+}  // namespace

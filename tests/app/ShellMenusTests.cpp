@@ -10,6 +10,7 @@
 #include "CoreServices/LaunchServicesOpen.h"
 #include "CoreServices/Events.h"
 #include "HIToolbox/KeyPressSimulation.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/Menus.h"
 #include "CoreFoundation/ModalAnswers.h"
 #include "app/CApplication.h"
@@ -163,6 +164,8 @@ TEST_F(ShellMenus, TheCloseShortcutsTradePlacesWhileADocumentIsInFront) {
     EXPECT_EQ(allDocuments, Keystroke(cmdKey | optionKey | controlKey, 'W'));
     NewDocument();
     MenuRef file = GetMenuRef(kFileMenuID);
+    // With the Mac keyboard's meanings the preference alone decides.
+    SetPreference(CFSTR("UseMacKeyboardMeanings"), kCFBooleanTrue);
     // Off: opening the File menu changes nothing.
     SetPreference(CFSTR("AutoSwapCloseShortcuts"), kCFBooleanFalse);
     UpdateMenuItemsStatus(file, kMenuContextMenuBar | kMenuContextPullDown);
@@ -187,6 +190,79 @@ TEST_F(ShellMenus, TheCloseShortcutsTradePlacesWhileADocumentIsInFront) {
     EXPECT_EQ(ItemKeystroke(kHICommandClose), closeWindow);
     EXPECT_EQ(ItemKeystroke(kCommandCloseAllDocuments), allDocuments);
     SetPreference(CFSTR("AutoSwapCloseShortcuts"), kCFBooleanFalse);
+    CPrefManager::Shared()->RemovePref(CFSTR("UseMacKeyboardMeanings"));
+}
+
+namespace {
+
+// A raw key event of the kind, as the toolkit's key translation makes it.
+OSStatus SendRawKey(UInt32 kind, UInt32 keyCode, UInt32 modifiers) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassKeyboard, kind, 0, kEventAttributeUserEvent, &event);
+    SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    const OSStatus status = SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+    return status;
+}
+
+}  // namespace
+
+// Ctrl-Page Down shows the window's next document, and so does each repeat
+// of it while it is held; with one document it does nothing.
+TEST_F(ShellMenus, CtrlPageDownAndItsRepeatsShowTheNextDocument) {
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
+    CWindow* window = NewDocument();
+    ASSERT_TRUE(window);
+    CDocument* first = window->GetCurrentDocument();
+    EXPECT_EQ(SendRawKey(kEventRawKeyDown, kVK_PageDown, cmdKey), noErr) << "one document: nothing, and no paging";
+    EXPECT_EQ(window->GetCurrentDocument(), first);
+    fApplication->NewUntitledDocument(nullptr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(GetFrontCommandWindow(), window);
+    CDocument* second = window->GetCurrentDocument();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(SendRawKey(kEventRawKeyDown, kVK_PageDown, cmdKey), noErr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->GetCurrentDocument(), first);
+    EXPECT_EQ(SendRawKey(kEventRawKeyRepeat, kVK_PageDown, cmdKey), noErr);
+    RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->GetCurrentDocument(), second);
+    CPrefManager::Shared()->RemovePref(CFSTR("NewAndOpenPrefersSharedWindow"));
+}
+
+// The PC keyboard's meanings (the default): with a document in front Ctrl-W
+// closes the document, at once, without the File menu opened first; the
+// window keeps its other document. With the Mac meanings Ctrl-W is Close Window again.
+TEST_F(ShellMenus, WithThePCKeyboardsMeaningsCtrlWClosesTheDocumentInFront) {
+    ASSERT_TRUE(PCKeyboardMeaningsOn());
+    SetPreference(CFSTR("AutoSwapCloseShortcuts"), kCFBooleanFalse);
+    SetPreference(CFSTR("NewAndOpenPrefersSharedWindow"), kCFBooleanTrue);
+    CWindow* window = NewDocument();
+    ASSERT_TRUE(window);
+    const long before = DocumentCount();
+    fApplication->NewUntitledDocument(nullptr);
+    RunMainLoopUntil([&] { return DocumentCount() == before + 1; });
+    ASSERT_EQ(GetFrontCommandWindow(), window) << "the new document joins the window";
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), 'w', cmdKey), noErr);
+    RunMainLoopUntil([&] { return DocumentCount() == before; });
+    EXPECT_EQ(DocumentCount(), before);
+    EXPECT_EQ(GetFrontCommandWindow(), window);
+    EXPECT_TRUE(CMenuManager::Get()->AreCloseShortcutsSwapped());
+
+    SetPreference(CFSTR("UseMacKeyboardMeanings"), kCFBooleanTrue);
+    EXPECT_FALSE(PCKeyboardMeaningsOn());
+    fApplication->NewUntitledDocument(nullptr);
+    RunMainLoopUntil([&] { return DocumentCount() == before + 1; });
+    // Close Window asks about its two documents (and nobody answers here).
+    ASSERT_EQ(HIWindowSimulateKeyPress(window->GetWindowRef(), 'w', cmdKey), noErr);
+    RunMainLoopFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(CMenuManager::Get()->AreCloseShortcutsSwapped());
+    EXPECT_EQ(ItemKeystroke(kHICommandClose), Keystroke(cmdKey, 'W'));
+    EXPECT_EQ(DocumentCount(), before + 1);
+    CPrefManager::Shared()->RemovePref(CFSTR("UseMacKeyboardMeanings"));
+    CPrefManager::Shared()->RemovePref(CFSTR("NewAndOpenPrefersSharedWindow"));
+    EXPECT_TRUE(PCKeyboardMeaningsOn());
 }
 
 // A script runner that answers as its table says, and notes each call.

@@ -297,6 +297,80 @@ TEST(KeyTranslationTest, TheTableMapsCommandToCtrlAndControlToMeta) {
     EXPECT_EQ(MacKeyCodeFromQtKey(Qt::Key_unknown, false), kVK_None);
 }
 
+TEST(KeyTranslationTest, PCStrokesBecomeTheMacStrokesOfTheirMeanings) {
+    const struct {
+        KeyStroke pc;
+        KeyStroke mac;
+    } cases[] = {
+        {{kVK_LeftArrow, cmdKey}, {kVK_LeftArrow, optionKey}},                         // word left
+        {{kVK_RightArrow, cmdKey | shiftKey}, {kVK_RightArrow, optionKey | shiftKey}},  // select a word right
+        {{kVK_Delete, cmdKey}, {kVK_Delete, optionKey}},                               // delete a word back
+        {{kVK_ForwardDelete, cmdKey}, {kVK_ForwardDelete, optionKey}},                 // and forward
+        {{kVK_Home, cmdKey}, {kVK_UpArrow, cmdKey}},                                   // the text's start
+        {{kVK_End, cmdKey | shiftKey}, {kVK_DownArrow, cmdKey | shiftKey}},            // select to its end
+        // Strokes that mean the same on both keep what they are.
+        {{kVK_Home, 0}, {kVK_Home, 0}},
+        {{kVK_End, shiftKey}, {kVK_End, shiftKey}},
+        {{kVK_LeftArrow, optionKey}, {kVK_LeftArrow, optionKey}},
+        {{kVK_LeftArrow, controlKey}, {kVK_LeftArrow, controlKey}},
+        {{kVK_LeftArrow, cmdKey | optionKey}, {kVK_LeftArrow, cmdKey | optionKey}},
+        {{kVK_UpArrow, cmdKey}, {kVK_UpArrow, cmdKey}},
+        {{kVK_ANSI_A, cmdKey}, {kVK_ANSI_A, cmdKey}},
+    };
+    for (const auto& c : cases) {
+        const KeyStroke meant = MacStrokeOfPCStroke(c.pc);
+        EXPECT_EQ(meant.keyCode, c.mac.keyCode) << c.pc.keyCode << "/" << c.pc.modifiers;
+        EXPECT_EQ(meant.modifiers, c.mac.modifiers) << c.pc.keyCode << "/" << c.pc.modifiers;
+    }
+}
+
+// With the PC keyboard's meanings on, a toolkit key arrives as the Mac
+// stroke of its meaning, with that stroke's character; off, as it is.
+TEST_F(KeyInputTest, WithThePCMeaningsCtrlArrowsArriveAsTheStrokesOfTheirMeanings) {
+    struct Key {
+        UInt32 keyCode, modifiers;
+        char16_t character;
+    };
+    std::vector<Key> keys;
+    StHandler handler(GetWindowEventTarget(window), {{kEventClassKeyboard, kEventRawKeyDown}},
+                      [&](EventHandlerCallRef, EventRef e) {
+                          char16_t character = 0;
+                          GetEventParameter(e, kEventParamKeyUnicodes, typeUnicodeText, nullptr, sizeof character,
+                                            nullptr, &character);
+                          keys.push_back({Parameter<UInt32>(e, kEventParamKeyCode, typeUInt32),
+                                          Parameter<UInt32>(e, kEventParamKeyModifiers, typeUInt32), character});
+                          return noErr;
+                      });
+    struct StMeanings {
+        StMeanings() { SetPCKeyboardMeanings(true); }
+        ~StMeanings() { SetPCKeyboardMeanings(false); }
+    };
+    {
+        StMeanings on;
+        EXPECT_TRUE(PCKeyboardMeaningsOn());
+        SendKey(window, QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+        SendKey(window, QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        SendKey(window, QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+        SendKey(window, QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    }
+    EXPECT_FALSE(PCKeyboardMeaningsOn());
+    SendKey(window, QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[0].keyCode, UInt32(kVK_RightArrow));
+    EXPECT_EQ(keys[0].modifiers, UInt32(optionKey));
+    EXPECT_EQ(keys[0].character, 0x1D);
+    EXPECT_EQ(keys[1].keyCode, UInt32(kVK_UpArrow));
+    EXPECT_EQ(keys[1].modifiers, UInt32(cmdKey | shiftKey));
+    EXPECT_EQ(keys[1].character, 0x1E);
+    EXPECT_EQ(keys[2].keyCode, UInt32(kVK_Delete));
+    EXPECT_EQ(keys[2].modifiers, UInt32(optionKey));
+    EXPECT_EQ(keys[2].character, 0x08);
+    EXPECT_EQ(keys[3].keyCode, UInt32(kVK_Home));  // its meaning is the text view's mode (HomeAndEndKeys)
+    EXPECT_EQ(keys[3].modifiers, 0u);
+    EXPECT_EQ(keys[4].keyCode, UInt32(kVK_RightArrow));
+    EXPECT_EQ(keys[4].modifiers, UInt32(cmdKey));
+}
+
 TEST_F(MouseInputTest, ATrackingLoopReadsTheReleaseFromTheQueueWhileTheLoopRuns) {
     struct Tracking {
         WindowRef window = nullptr;

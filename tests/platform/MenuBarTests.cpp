@@ -6,12 +6,14 @@
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyPressSimulation.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Menus.h"
 
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMenuBar>
 #include <QWidget>
@@ -172,6 +174,35 @@ TEST_F(MenuBar, ItemsShowTheirShortcutsAndHiddenMenusLeaveTheBar) {
     EXPECT_EQ(edit, GetMenuRef(201));
     ChangeMenuAttributes(edit, 0, kMenuAttrHidden);
     EXPECT_EQ(2u, TitlesOf(bar).size());
+}
+
+// With the PC keyboard's meanings the bar's titles take mnemonics, each the
+// first letter no title before it took; the titles read back as they were set.
+TEST_F(MenuBar, WithThePCMeaningsTheBarsTitlesTakeMnemonics) {
+    QMenuBar* bar = BarOf(window);
+    ASSERT_TRUE(bar);
+    MenuRef extras = MakeMenu(202, CFSTR("Extras"));
+    MenuRef digits = MakeMenu(203, CFSTR("42"));
+    ASSERT_EQ(noErr, InsertMenu(extras, 0));
+    ASSERT_EQ(noErr, InsertMenu(digits, 0));
+    SetPCKeyboardMeanings(true);
+    EXPECT_EQ((std::vector<std::string>{"&File && Co", "&Edit", "E&xtras", "42"}), TitlesOf(bar));
+    EXPECT_EQ(QKeySequence::mnemonic(bar->actions()[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
+    // A title set later keeps its mnemonic; a hidden menu gives its letter up.
+    SetMenuTitleWithCFString(edit, CFSTR("Edit & More"));
+    ChangeMenuAttributes(file, kMenuAttrHidden, 0);
+    EXPECT_EQ((std::vector<std::string>{"&Edit && More", "E&xtras", "42"}), TitlesOf(bar));
+    CFStringRef title = nullptr;
+    ASSERT_EQ(noErr, CopyMenuTitleAsCFString(edit, &title));
+    EXPECT_EQ("Edit & More", CFStringGetUTF8(title));
+    CFRelease(title);
+    ChangeMenuAttributes(file, 0, kMenuAttrHidden);
+    SetPCKeyboardMeanings(false);
+    EXPECT_EQ((std::vector<std::string>{"File && Co", "Edit && More", "Extras", "42"}), TitlesOf(bar));
+    DeleteMenu(202);
+    DeleteMenu(203);
+    ReleaseMenu(extras);
+    ReleaseMenu(digits);
 }
 
 TEST_F(MenuBar, OpeningAMenuAsksForItsItemsStatusAndChoosingSendsTheCommand) {

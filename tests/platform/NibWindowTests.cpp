@@ -7,6 +7,7 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/NibFiles.h"
 #include "HIToolbox/StandardControls.h"
 
@@ -390,6 +391,33 @@ TEST_F(NibWindowTest, AFocusedFieldTakesTypingThroughItsFilterAndTellsOfEachChan
     }
     EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), text + "z");
     EXPECT_EQ(changes, 4);
+}
+
+// Option with an arrow or a delete key goes by word in a field, and so do
+// Ctrl and those keys with the PC keyboard's meanings.
+TEST_F(NibWindowTest, AFieldMovesAndDeletesByWordWithOptionAndWithThePCMeaningsCtrl) {
+    Show();
+    ControlRef field = Control(7);
+    Click(fWindow, Centre(field));
+    QLineEdit* edit = WidgetOf<QLineEdit>(field);
+    const auto press = [edit](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(edit, &event);
+    };
+    edit->setText("one two three");
+    edit->setCursorPosition(13);
+    press(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(edit->text().toStdString(), "one two ");
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    SetPCKeyboardMeanings(true);
+    edit->setText("one two three");
+    edit->setCursorPosition(13);
+    press(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), "one two ");
+    press(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    SetPCKeyboardMeanings(false);
 }
 
 TEST(NibFilesTest, MissingNibsAndWindowsAnswerTheirStatusesAndLeaveNothing) {

@@ -77,6 +77,46 @@ INSTANTIATE_TEST_SUITE_P(Rows, MovementTest, ::testing::ValuesIn(kMoveRows),
                              return name;
                          });
 
+// The keys of a PC keyboard, with its meanings on: Ctrl (here "cmd+") moves
+// and deletes by word and goes to the text's ends with Home and End, and Home
+// and End go to the line's ends in every mode but the BRIEF sequence.
+class PCKeyboardTest : public ::testing::TestWithParam<MoveRow> {
+protected:
+    void SetUp() override { SetPCKeyboardMeanings(true); }
+    void TearDown() override { SetPCKeyboardMeanings(false); }
+};
+
+const MoveRow kPCKeyboardRows[] = {
+    {"home goes to the line start", "ab\ncd|ef", "HOME", "ab\n|cdef", {{"HomeAndEndKeys", 0}}},
+    {"end goes to the line end", "ab\nc|def\ng", "END", "ab\ncdef|\ng", {}},
+    {"shift home selects to the line start", "ab\ncd|ef", "shift+HOME", "ab\n[cd]ef", {}},
+    {"shift end selects to the line end", "ab\nc|def\ng", "shift+END", "ab\nc[def]\ng", {}},
+    {"ctrl home goes to the text start", "ab\ncd|ef", "cmd+HOME", "|ab\ncdef", {}},
+    {"ctrl end goes to the text end", "a|b\ncdef", "cmd+END", "ab\ncdef|", {}},
+    {"ctrl shift end selects to the text end", "a|b\ncd", "shift+cmd+END", "a[b\ncd]", {}},
+    {"ctrl right goes to the word end", "|foo bar", "cmd+RIGHT", "foo| bar", {}},
+    {"ctrl left goes to the word start", "foo bar|", "cmd+LEFT", "foo |bar", {}},
+    {"ctrl shift right selects a word", "|foo bar", "shift+cmd+RIGHT", "[foo] bar", {}},
+    {"ctrl backspace deletes the word before", "foo bar|", "cmd+BS", "foo |", {}},
+    {"ctrl delete deletes the word after", "|foo bar", "cmd+DEL", "| bar", {}},
+    {"alt right still goes by word", "|foo bar", "opt+RIGHT", "foo| bar", {}},
+};
+
+TEST_P(PCKeyboardTest, KeysGiveTheSelection) {
+    const MoveRow& row = GetParam();
+    TextViewWindow w(row.before, row.prefs);
+    w.Keys(row.keys);
+    EXPECT_EQ(w.Marked(), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PCKeyboardTest, ::testing::ValuesIn(kPCKeyboardRows),
+                         [](const ::testing::TestParamInfo<MoveRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+                             return name;
+                         });
+
 SInt32 Caret(TextViewWindow& w) {
     SInt32 start = 0, end = 0;
     w.view->GetSelection(&start, &end);
@@ -129,6 +169,19 @@ TEST(TextViewHomeEnd, BriefSequenceStartsOverAfterTheTimeoutAndWithTheOtherKey) 
     w.Keys("END");
     EXPECT_EQ(Caret(w), w.view->GetLineEnd(line5));  // the other key starts a new sequence
     CFPreferencesSetAppValue(CFSTR("BRIEFStateTimeout"), nullptr, kCFPreferencesCurrentApplication);
+}
+
+TEST(TextViewHomeEnd, WithThePCMeaningsTheBriefSequenceStaysTheBriefSequence) {
+    SetPCKeyboardMeanings(true);
+    TextViewWindow w("|" + NumberedLines(200), {{"HomeAndEndKeys", 3}});
+    w.view->ScrollToLine(50, 0);
+    const SInt32 line60 = w.view->GetLineOffset(60);
+    w.view->SetSelection(line60 + 3, line60 + 3, -1, false, true);
+    w.Keys("HOME");
+    EXPECT_EQ(Caret(w), line60);
+    w.Keys("HOME");
+    EXPECT_EQ(Caret(w), w.view->GetLineOffset(50));
+    SetPCKeyboardMeanings(false);
 }
 
 TEST(TextViewPageKeys, PageDownScrollsAndLeavesTheCaret) {
