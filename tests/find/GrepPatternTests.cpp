@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"classRangeByEscapes", u"[\\x{3b1}-\\x{3c9}]+", u"\u0391\u03a9", 0, false, false, false, false,
                   noErr, 0, 2},
         MatchCase{"hexEscape", u"\\x{3a9}+", u"\u03c9\u03a9", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"quotedInClass", u"[\\Q\u00e9]\\E]+", u"]\u00c9", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"afterAVerb", u"(*UCP)\u00e9", u"\u00c9", 0, false, false, false, false, noErr, 0, 1},
         MatchCase{"closingBracketFirst", u"[]\u00e9]+", u"]\u00c9", 0, false, false, false, false, noErr, 0, 2},
         MatchCase{"posixClassInside", u"[[:digit:]\u00e9]+", u"\u00c91", 0, false, false, false, false, noErr, 0, 2},
         MatchCase{"optionTurnedOff", u"(?-i)\u00c9", u"\u00e9", 0, false, false, false, false, kGrepNoMatchErr, 0,
