@@ -29,16 +29,53 @@ std::string& ChosenFolder() {
     return folder;
 }
 
-QString DefaultPrintFolder() {
-    if (const char* folder = getenv("QUILLET_PRINT_FOLDER"); folder && *folder)
-        return QString::fromUtf8(folder);
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+// The folder prints go to, and whether it is still to be made.
+struct PrintPlace {
+    QString folder;  // empty: printing is not available
+    bool toBeMade = false;
+};
+
+// The nearest folder at or above path that exists (empty when none does).
+QString NearestExistingFolder(const QString& path) {
+    QFileInfo info(path);
+    while (!info.exists()) {
+        const QString above = info.absolutePath();
+        if (above == info.absoluteFilePath())
+            return QString();
+        info = QFileInfo(above);
+    }
+    return info.absoluteFilePath();
 }
 
-QString PrintFolder() {
-    const QString folder = ChosenFolder().empty() ? DefaultPrintFolder() : QString::fromStdString(ChosenFolder());
-    const QFileInfo info(folder);
-    return !folder.isEmpty() && info.isDir() && info.isWritable() ? info.absoluteFilePath() : QString();
+bool IsWritableFolder(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isDir() && info.isWritable();
+}
+
+// A folder named by PMSetPrintFolder or the environment must exist; the
+// user's documents folder is made by the first print when it is missing.
+PrintPlace CurrentPrintPlace() {
+    QString folder = QString::fromStdString(ChosenFolder());
+    if (const char* named = getenv("QUILLET_PRINT_FOLDER"); folder.isEmpty() && named && *named)
+        folder = QString::fromUtf8(named);
+    if (!folder.isEmpty())
+        return {IsWritableFolder(folder) ? QFileInfo(folder).absoluteFilePath() : QString()};
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        return {};
+    if (QFileInfo::exists(folder))
+        return {IsWritableFolder(folder) ? QFileInfo(folder).absoluteFilePath() : QString()};
+    if (!IsWritableFolder(NearestExistingFolder(folder)))
+        return {};
+    return {QFileInfo(folder).absoluteFilePath(), true};
+}
+
+// The folder of the next print, made when it is the missing documents folder.
+QString PrintFolderMadeIfNeeded() {
+    const PrintPlace place = CurrentPrintPlace();
+    if (place.toBeMade && !QDir().mkpath(place.folder))
+        return QString();
+    return place.folder;
 }
 
 // A file name of the job's name: no path separators or control characters.
@@ -157,7 +194,7 @@ OSStatus PMSetPrintFolder(CFURLRef folder) {
 }
 
 CFURLRef PMCopyPrintFolder() {
-    const QString folder = PrintFolder();
+    const QString folder = CurrentPrintPlace().folder;
     if (folder.isEmpty())
         return nullptr;
     const QByteArray path = QFile::encodeName(folder);
@@ -165,7 +202,7 @@ CFURLRef PMCopyPrintFolder() {
                                                    path.size(), true);
 }
 
-bool PMPrinterIsAvailable() { return !PrintFolder().isEmpty(); }
+bool PMPrinterIsAvailable() { return !CurrentPrintPlace().folder.isEmpty(); }
 
 OSStatus PMCreateSession(PMPrintSession* outSession) {
     if (!outSession)
@@ -271,9 +308,11 @@ OSStatus PMSessionBeginCGDocumentNoDialog(PMPrintSession session, PMPrintSetting
     session->error = noErr;
     session->pagesBegun = 0;
     session->outputPath.clear();
-    const QString folder = PrintFolder();
-    if (folder.isEmpty())
+    if (!PMPrinterIsAvailable())
         return session->error = kPMNoDefaultPrinter;
+    const QString folder = PrintFolderMadeIfNeeded();
+    if (folder.isEmpty())
+        return session->error = kPMGeneralError;
     const QString stem = FileStem(settings->jobName);
     auto file = std::make_unique<QFile>();
     for (int attempt = 1; attempt <= kMaximumNameAttempts; ++attempt) {

@@ -1,9 +1,11 @@
 #pragma once
 // Printing. The printer of this platform is a folder: a print job writes its
 // pages into a new PDF file there, named after the job ("Untitled.pdf",
-// "Untitled 2.pdf", ...). Printing is available while that folder exists
-// and can be written; it is the folder set with PMSetPrintFolder, else
-// $QUILLET_PRINT_FOLDER, else the user's documents folder.
+// "Untitled 2.pdf", ...). It is the folder set with PMSetPrintFolder, else
+// $QUILLET_PRINT_FOLDER, else the user's documents folder. Printing is
+// available while that folder exists and can be written; the documents
+// folder may also be missing while the folder it goes in can be written,
+// and is then made by the first print. No print service takes part.
 //
 // A session prints one document at a time: begin the document, then for
 // each page begin the page, draw into the page's context (points, top-left
@@ -43,7 +45,8 @@ enum : OSStatus {
 // The folder prints go to (null: back to the default); paramErr for a URL that
 // is not a file URL.
 OSStatus PMSetPrintFolder(CFURLRef folder);
-// The folder (+1), or null when printing is not available.
+// The folder (+1; it may be the documents folder still to be made), or null
+// when printing is not available.
 CFURLRef PMCopyPrintFolder();
 bool PMPrinterIsAvailable();
 
@@ -70,7 +73,8 @@ OSStatus PMPrintSettingsSetJobName(PMPrintSettings settings, CFStringRef name);
 OSStatus PMPrintSettingsCopyJobName(PMPrintSettings settings, CFStringRef* outName);
 
 // kPMNoDefaultPrinter when printing is not available; kPMOutOfScope for a
-// document already begun; a file that cannot be made gives its error.
+// document already begun; kPMGeneralError when the folder or the file
+// cannot be made.
 OSStatus PMSessionBeginCGDocumentNoDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
 OSStatus PMSessionBeginPageNoDialog(PMPrintSession session, PMPageFormat format, const PMRect* pageFrame);
 // The context of the page being drawn (owned by the session until the page ends).

@@ -1,6 +1,7 @@
 #include "find/GrepPattern.h"
 
 #include "CoreFoundation/CFPreferences.h"
+#include "find/GrepCaseFolding.h"
 #include "textengine/WordCharacters.h"
 
 #include <pcre.h>
@@ -117,7 +118,7 @@ int GrepCalloutHandler(pcre16_callout_block* block) {
 OSStatus GrepPatternCompileWithReporter(bool caseSensitive, bool anchored, std::u16string_view pattern,
                                         RECntx* out, const GrepCompileErrorReporter& reporter) {
     GrepPatternDispose(out);
-    const std::u16string terminated(pattern);
+    const GrepFoldedPattern folded = FoldCaseInGrepPattern(pattern, !caseSensitive);
     WaitForStartUp();
     int options = PCRE_UCP | PCRE_NEWLINE_ANYCRLF | PCRE_AUTO_CALLOUT | PCRE_MULTILINE;
     if (anchored)
@@ -127,11 +128,11 @@ OSStatus GrepPatternCompileWithReporter(bool caseSensitive, bool anchored, std::
     const char* message = nullptr;
     int errorCode = 0, offset = 0;
     std::unique_ptr<real_pcre16, RECntx::CompiledDeleter> compiled(
-        pcre16_compile2(PCREUnits(terminated.c_str()), options, &errorCode, &message, &offset, nullptr));
+        pcre16_compile2(PCREUnits(folded.pattern.c_str()), options, &errorCode, &message, &offset, nullptr));
     if (!compiled) {
         const OSStatus status = static_cast<OSStatus>(kGrepCompileErrBase + errorCode);
         if (reporter)
-            reporter(status, offset, message ? message : "");
+            reporter(status, folded.OriginalOffset(offset), message ? message : "");
         return status;
     }
     const int studyOptions = PCRE_STUDY_EXTRA_NEEDED | (JITAvailable() ? PCRE_STUDY_JIT_COMPILE : 0);

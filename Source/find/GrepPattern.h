@@ -83,7 +83,9 @@ private:
 void StartPCREInitialization();
 
 // Compiles pattern into out (caseless unless caseSensitive; anchored at the
-// start offset when anchored). The reporter (may be empty) hears a compile error.
+// start offset when anchored). Caseless parts fold non-ASCII letters as the
+// literal find does (GrepCaseFolding.h). The reporter (may be empty) hears a
+// compile error, its offset into pattern as given.
 OSStatus GrepPatternCompileWithReporter(bool caseSensitive, bool anchored, std::u16string_view pattern, RECntx* out,
                                         const GrepCompileErrorReporter& reporter);
 OSStatus GrepPatternCompile(bool caseSensitive, bool anchored, std::u16string_view pattern, RECntx* out);

@@ -9,6 +9,7 @@
 #include "documents/CZendrelTextDocument.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "prefs/XQPreferenceModule.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -239,6 +240,38 @@ TEST_F(FileOnDisk, ActivationChecksOnlyWhenWatchingIsOn) {
     activateThroughTheLoop();
     EXPECT_EQ("two, by another program\n", TextOf(document.Get()));
 
+    CPrefManager::DisposeShared();
+    NSUserDefaults::resetStandardUserDefaults();
+    unsetenv("QUILLET_CONFIG_DIR");
+}
+
+// Under the factory defaults (registered as at launch, nothing stored) an
+// unchanged document follows its file when the application comes forward.
+TEST_F(FileOnDisk, TheFactoryDefaultsWatchTheFile) {
+    CPrefManager::DisposeShared();
+    fs::path config = testsupport::MakeTemporaryFolder("config");
+    setenv("QUILLET_CONFIG_DIR", config.c_str(), 1);
+    NSUserDefaults::resetStandardUserDefaults();
+    XQPreferenceModule::registerDefaults(XQPreferenceModule::moduleDefaults(NSSTR("XQApplicationPreferences")));
+    ASSERT_EQ(noErr, CPrefManager::MakeShared());
+
+    fs::path path = fFolder / "watched by default.txt";
+    WriteFile(path, "first\n");
+    SmartPtr<CZendrelTextDocument> document = OpenDocument(path);
+    Answers answers(0);
+    WriteFile(path, "second, by another program\n");
+    bool posted = false;
+    dispatch_async(dispatch_get_main_queue(), [&posted] {
+        NSNotificationCenter::defaultCenter()->postNotificationName(const_cast<NSString*>(kMsgApplicationDidActivate),
+                                                                    nullptr);
+        posted = true;
+    });
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return posted; }));
+    EXPECT_EQ("second, by another program\n", TextOf(document.Get()));
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_TRUE(answers.asked.empty());
+
+    document->Close(kAESaveOptionDontSave, nullptr);
     CPrefManager::DisposeShared();
     NSUserDefaults::resetStandardUserDefaults();
     unsetenv("QUILLET_CONFIG_DIR");

@@ -87,6 +87,71 @@ INSTANTIATE_TEST_SUITE_P(
                   kGrepExecErrBase + 24, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Caseless patterns fold non-ASCII letters as the literal find does; the
+// pattern's own case settings and the one-unit matching stay as they are.
+INSTANTIATE_TEST_SUITE_P(
+    CaseFolding, GrepMatchTable,
+    ::testing::Values(
+        MatchCase{"omega", u"\u03a9", u"x\u03c9", 0, false, false, false, false, noErr, 1, 2},
+        MatchCase{"lowerOmegaFindsUpper", u"\u03c9", u"x\u03a9", 0, false, false, false, false, noErr, 1, 2},
+        MatchCase{"cafe", u"CAF\u00c9", u"un CAF\u00e9", 0, false, false, false, false, noErr, 3, 7},
+        MatchCase{"caseSensitiveKeepsAccents", u"\u00c9", u"\u00e9", 0, false, false, true, false,
+                  kGrepNoMatchErr, 0, 0},
+        MatchCase{"finalSigma", u"\u03c3", u"\u03c2", 0, false, false, false, false, noErr, 0, 1},
+        MatchCase{"quantified", u"\u00c9{2}", u"x\u00e9\u00c9", 0, false, false, false, false, noErr, 1, 3},
+        MatchCase{"escaped", u"\\\u00c9", u"\u00e9", 0, false, false, false, false, noErr, 0, 1},
+        MatchCase{"quoted", u"\\QCAF\u00c9.\\E", u"caf\u00e9.", 0, false, false, false, false, noErr, 0, 5},
+        MatchCase{"quotedDotIsLiteral", u"\\QCAF\u00c9.\\E", u"caf\u00e9!", 0, false, false, false, false,
+                  kGrepNoMatchErr, 0, 0},
+        MatchCase{"classMember", u"[x\u00c9]", u"\u00e9", 0, false, false, false, false, noErr, 0, 1},
+        MatchCase{"negatedClass", u"[^\u00e9]", u"\u00c9", 0, false, false, false, false, kGrepNoMatchErr, 0, 0},
+        MatchCase{"classRange", u"[\u00e0-\u00fe]+", u"\u00c0\u00c9\u00de", 0, false, false, false, false, noErr, 0,
+                  3},
+        MatchCase{"classRangeByEscapes", u"[\\x{3b1}-\\x{3c9}]+", u"\u0391\u03a9", 0, false, false, false, false,
+                  noErr, 0, 2},
+        MatchCase{"hexEscape", u"\\x{3a9}+", u"\u03c9\u03a9", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"quotedInClass", u"[\\Q\u00e9]\\E]+", u"]\u00c9", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"afterAVerb", u"(*UCP)\u00e9", u"\u00c9", 0, false, false, false, false, noErr, 0, 1},
+        MatchCase{"closingBracketFirst", u"[]\u00e9]+", u"]\u00c9", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"posixClassInside", u"[[:digit:]\u00e9]+", u"\u00c91", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"optionTurnedOff", u"(?-i)\u00c9", u"\u00e9", 0, false, false, false, false, kGrepNoMatchErr, 0,
+                  0},
+        MatchCase{"optionOffInItsGroupOnly", u"(?-i:\u00c9)\u00e9", u"\u00c9\u00c9", 0, false, false, false, false,
+                  noErr, 0, 2},
+        MatchCase{"optionTurnedOn", u"(?i)\u03c9", u"\u03a9", 0, false, false, true, false, noErr, 0, 1},
+        MatchCase{"extendedComment", u"(?x)(?-i:a # (\n)\u00e9", u"a\u00c9", 0, false, false, false, false, noErr,
+                  0, 2},
+        MatchCase{"entireWordFolded", u"\u00e9t\u00e9", u"l'\u00c9T\u00c9", 0, false, true, false, false, noErr, 2,
+                  5},
+        MatchCase{"backwardFolded", u"\u03c9", u"\u03a9x\u03a9", 3, true, false, false, false, noErr, 2, 3},
+        MatchCase{"caselessSurrogatePairIsTwo", u"^..$", u"\U0001F600", 0, false, false, false, false, noErr, 0, 2},
+        MatchCase{"loneSurrogateBeforeMatch", u"\u00e9", u"\xD800\u00c9", 0, false, false, false, false, noErr, 1,
+                  2},
+        MatchCase{"dotMatchesLoneSurrogate", u"\u00e9.b", u"\u00c9\xDC00" u"B", 0, false, false, false, false, noErr, 0,
+                  3},
+        MatchCase{"loneSurrogateAtEnd", u"\u03a9\\W", u"\u03c9\xD83D", 0, false, false, false, false, noErr, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GrepPattern, FoldedPatternReportsErrorsAtTheOriginalOffset) {
+    RECntx record;
+    int offset = -1;
+    OSStatus status = GrepPatternCompileWithReporter(false, false, u"\u00e9\u00e9(", &record,
+                                                     [&](OSStatus, int o, const char*) { offset = o; });
+    EXPECT_EQ(status, kGrepCompileErrBase + 14);  // missing )
+    EXPECT_EQ(offset, 3);
+}
+
+TEST(GrepPattern, FoldedPatternKeepsItsGroups) {
+    Compiled named(u"(?<word>\u00c9+)(\u03a9)", false);
+    ASSERT_EQ(named.status, noErr);
+    EXPECT_EQ(GrepPatternGetNamedSubpatternNumber(&named.record, u"word"), 1);
+    Found found = Match(named, u"-\u00e9\u00c9\u03c9", 0);
+    ASSERT_EQ(found.status, noErr);
+    EXPECT_EQ(found.start, 1);
+    EXPECT_EQ(found.end, 4);
+    EXPECT_EQ(Expansion(named, u"\\2\\1"), u"\u03c9\u00e9\u00c9");
+}
+
 TEST(GrepPattern, InvalidPatternReportsItsOffsetAndMessage) {
     RECntx record;
     OSStatus reported = 0;

@@ -82,6 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{'C   ', "", {}},
         Case{'C   ', "int f(int a", {}}));
 
+// A prototype, then a preprocessor line, then a definition: the directive
+// leaves the scanner ready for the definition.
+INSTANTIATE_TEST_SUITE_P(
+    AfterAPrototypeAndADirective, CFamilyFunctions,
+    ::testing::Values(
+        Case{'C   ', "void a(void);\n#define g(h) f(h)\nint objsize(int o) {\n  return o;\n}\n",
+             {{0, "a", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "void a(void);\n#if defined(X)\nint objsize(int o) {\n  return o;\n}\n#endif\n",
+             {{0, "a", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "#if X\nvoid a(void);\n#endif\nint objsize(int o) {\n  return o;\n}\n",
+             {{0, "a", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "#if X\nvoid a(void);\n#else\nvoid b(void);\n#endif\nint objsize(int o) { return o; }\n",
+             {{0, "a", 1}, {0, "b", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "void a(void);\n#define g(h) \\\n  f(h)\nint objsize(int o) { return o; }\n",
+             {{0, "a", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "void a(void);\n#ifdef X\n#define g(h) f(h)\n#endif\nint objsize(int o) { return o; }\n",
+             {{0, "a", 1}, {0, "objsize", 0}}},
+        Case{'C   ', "int a(void)\n#if defined(X)\n;\n#endif\nint objsize(int o) { return o; }\n",
+             {{0, "a", 1}, {0, "objsize", 0}}}));
+
 TEST(CFamilyFunctionRanges, ADefinitionCoversItsNameAndBody) {
     const std::string text = "int add(int a, int b)\n{\n  return a + b;\n}\n";
     const HarnessScan scan = ScanText('C   ', text);

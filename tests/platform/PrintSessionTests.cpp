@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "PrintCore/PMPrinting.h"
 
+#include <PdfPages.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,41 @@ TEST_F(PrintSession, AFileThatCannotGrowIsAnError) {
     // The session prints again once the file can grow.
     fs::remove(fFolder / "Untitled.pdf");
     EXPECT_EQ(Print(1), noErr);
+}
+
+std::string PathOf(CFURLRef url) {
+    UInt8 path[4096];
+    return url && CFURLGetFileSystemRepresentation(url, true, path, sizeof path) ? reinterpret_cast<char*>(path)
+                                                                               : std::string();
+}
+
+// A user without a documents folder can print: the first print makes it.
+TEST_F(PrintSession, TheMissingDocumentsFolderIsMadeByTheFirstPrint) {
+    const fs::path home = testsupport::MakeTemporaryFolder("home");
+    testsupport::StEnvironmentVariable homeVariable("HOME", home.c_str());
+    testsupport::StEnvironmentVariable userDirs("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::StEnvironmentVariable named("QUILLET_PRINT_FOLDER", nullptr);
+    PMSetPrintFolder(nullptr);
+
+    EXPECT_TRUE(PMPrinterIsAvailable());
+    CFURLRef folder = PMCopyPrintFolder();
+    EXPECT_EQ(PathOf(folder), (home / "Documents").string());
+    if (folder)
+        CFRelease(folder);
+    EXPECT_FALSE(fs::exists(home / "Documents"));
+
+    ASSERT_EQ(Print(1), noErr);
+    EXPECT_EQ(testsupport::PdfPageCount(home / "Documents" / "Untitled.pdf"), 1);
+}
+
+// A print folder named by the environment is never made.
+TEST_F(PrintSession, AMissingNamedFolderIsNoPrinter) {
+    const fs::path missing = fFolder / "missing";
+    testsupport::StEnvironmentVariable named("QUILLET_PRINT_FOLDER", missing.c_str());
+    PMSetPrintFolder(nullptr);
+    EXPECT_FALSE(PMPrinterIsAvailable());
+    EXPECT_EQ(PMSessionBeginCGDocumentNoDialog(fSession, fSettings, fFormat), kPMNoDefaultPrinter);
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 }  // namespace

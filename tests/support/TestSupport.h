@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,6 +96,33 @@ private:
     rlimit fPrevious{};
     sighandler_t fPreviousHandler = SIG_DFL;
     bool fApplied = false;
+};
+
+// An environment variable set (or unset, for null) while the scope lasts.
+class StEnvironmentVariable {
+public:
+    StEnvironmentVariable(const char* name, const char* value) : fName(name) {
+        if (const char* before = getenv(name)) {
+            fBefore = before;
+            fHadValue = true;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~StEnvironmentVariable() {
+        if (fHadValue)
+            setenv(fName.c_str(), fBefore.c_str(), 1);
+        else
+            unsetenv(fName.c_str());
+    }
+    StEnvironmentVariable(const StEnvironmentVariable&) = delete;
+    StEnvironmentVariable& operator=(const StEnvironmentVariable&) = delete;
+
+private:
+    std::string fName, fBefore;
+    bool fHadValue = false;
 };
 
 }  // namespace testsupport

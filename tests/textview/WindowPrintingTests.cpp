@@ -129,6 +129,29 @@ TEST_F(WindowPrintingTest, PrintCommandsAreEnabledByThePrintableViewAndItsSelect
     PMSetPrintFolder(nullptr);
 }
 
+// Without any print folder made yet the commands are there: the documents
+// folder is made by the first print.
+TEST_F(WindowPrintingTest, PrintCommandsAreEnabledBeforeTheDocumentsFolderIsMade) {
+    const fs::path home = testsupport::MakeTemporaryFolder("home");
+    const testsupport::StEnvironmentVariable homeVariable("HOME", home.c_str());
+    const testsupport::StEnvironmentVariable userDirs("XDG_CONFIG_HOME", (home / ".config").c_str());
+    const testsupport::StEnvironmentVariable named("QUILLET_PRINT_FOLDER", nullptr);
+    PMSetPrintFolder(nullptr);
+    CommandStatusRecorder commands;
+    SmartPtr<EventWindow> window = OpenWindow();
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    window->ShowDocument(document.Get(), false);
+    AddTextView(window.Get())->selection = true;
+    for (UInt32 command : {UInt32('prnt'), UInt32('page'), UInt32(115)}) {
+        HICommandExtended record;
+        record.commandID = command;
+        EXPECT_EQ(window->GetCommandStatus(&record, 0), noErr);
+        EXPECT_TRUE(commands.IsCommandEnabled(command)) << command;
+    }
+    EXPECT_FALSE(fs::exists(home / "Documents"));
+    window->Close(kAESaveOptionDontSave, nullptr);
+}
+
 TEST_F(WindowPrintingTest, PrintingTheSelectionWritesAPDFOfTheView) {
     const fs::path printFolder = testsupport::MakeTemporaryFolder("prints");
     FileURL printURL(printFolder);

@@ -54,6 +54,15 @@ private:
     void Block(bool consumeClosingBrace, bool foldOutermost);
     bool BraceIsContinued() const;
     bool IsQuotedBrace() const { return At(s.offset - 1) == '\'' && Next() == '\''; }
+    // The cursor is on a "#" that begins its line (after blanks): a directive.
+    bool AtDirective() const {
+        if (C() != '#')
+            return false;
+        for (SInt32 p = s.lineStart; p < s.offset; ++p)
+            if (At(p) != ' ' && At(p) != '\t')
+                return false;
+        return true;
+    }
     void SkipToLineFeed() {
         while (C() != '\n')
             ScanAdvance();
@@ -81,6 +90,8 @@ void CFamilyFunctionScanner::TopLevelStep() {
     const UniChar c = C();
     if (c == '\n') {
         LineStart(true);
+    } else if (AtDirective()) {  // reached past its line feed, after a declaration
+        LineStart(false);
     } else if (c < 33) {
         ScanAdvance();
     } else if (c == '"') {
@@ -332,6 +343,10 @@ void CFamilyFunctionScanner::FinishCandidate() {
             return;
         if (IsSlashComment()) {
             ScanSkipSlashComment(false, s.depth);
+        } else if (c == '\n') {
+            LineStart(true);
+        } else if (AtDirective()) {
+            LineStart(false);
         } else if (c == '=' ) {
             ScanAdvance();
             ScanAdvance();
