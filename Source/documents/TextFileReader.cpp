@@ -316,9 +316,9 @@ bool FourPlainUnits(const UniChar* p) {
 
 // The first unit from i on that may be a break or a NUL (n when there is
 // none); in blocks of sixteen, and near the end four at a time, stopping at
-// any control up to CR. Blocks whose only breaks are LFs are passed over,
-// their LFs counted onto *lineFeeds.
-size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds) {
+// any control up to CR. The LFs and NULs passed over are counted onto
+// *lineFeeds and *nuls, so that a run of NULs costs what text does.
+size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds, UInt32* nuls) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
                   separator = _mm_set1_epi16(0x2028), zero = _mm_setzero_si128();
@@ -336,9 +336,15 @@ size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds) {
             continue;
         const auto feeds = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, lf), _mm_cmpeq_epi16(second, lf))));
-        if (found != feeds)
-            return i + static_cast<size_t>(std::countr_zero(found & ~feeds));
-        *lineFeeds += static_cast<UInt32>(std::popcount(feeds));
+        const auto zeros = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, zero), _mm_cmpeq_epi16(second, zero))));
+        const unsigned other = found & ~(feeds | zeros);
+        // The LFs and NULs before the first other special unit are counted here.
+        const unsigned before = other ? (1u << std::countr_zero(other)) - 1 : ~0u;
+        *lineFeeds += static_cast<UInt32>(std::popcount(feeds & before));
+        *nuls += static_cast<UInt32>(std::popcount(zeros & before));
+        if (other)
+            return i + static_cast<size_t>(std::countr_zero(other));
     }
 #endif
     while (i + 4 <= n && FourPlainUnits(p + i))
@@ -360,7 +366,7 @@ BreakCounts CountBreaksOf(const UniChar* p, size_t begin, size_t end, size_t n) 
     if (i > 0 && i < end && p[i] == '\n' && p[i - 1] == '\r')
         ++i;
     for (; i < end; ++i) {
-        i = SkipPlainUnits(p, i, end, &counts.lf);
+        i = SkipPlainUnits(p, i, end, &counts.lf, &counts.nul);
         if (i >= end)
             break;
         const UniChar c = p[i];
