@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "documents/CompressedTextBounds.h"
 #include "documents/DeclaredEncodingGuess.h"
 #include "documents/TextEncodings.h"
 #include "documents/TextEncodingAttribute.h"
@@ -669,6 +670,20 @@ Decoded ReadWholeAndDecode(CFURLRef url, FileContentsReader& reader, TextFileRea
     return std::move(*d);
 }
 
+// Sets the program's limits on what compressed contents grow to, with the
+// read description's question; the status of the contents' known size.
+OSStatus BoundInflation(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
+    const CompressedTextLimits& limits = CompressedTextFileLimits();
+    InflationBounds bounds{limits.askPast, limits.askRatio, limits.ratioFrom, limits.refusePast, nullptr};
+    if (auto* confirm = info.confirmLargeExpansion)
+        bounds.ask = [url, confirm](SInt64 expanded, SInt64 compressed) { return confirm(url, expanded, compressed); };
+    reader.SetInflationBounds(std::move(bounds));
+    return reader.CheckInflationBounds();
+}
+
+Decoded ReadAndDecodeOpened(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info,
+                            const TextFileReaderHooks& hooks, size_t spare, OSStatus* err);
+
 // The file read and decoded into one block with `spare` units of room after
 // the text; an empty Decoded with *err when it cannot be.
 Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReaderHooks& hooks, size_t spare,
@@ -677,6 +692,17 @@ Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReader
     *err = reader.Open(url);
     if (*err != noErr)
         return {};
+    *err = BoundInflation(url, reader, info);
+    Decoded decoded;
+    if (*err == noErr)
+        decoded = ReadAndDecodeOpened(url, reader, info, hooks, spare, err);
+    info.account.inflationStop = reader.GetInflationStop();
+    info.account.expandedBytes = reader.GetExpandedSize();
+    return decoded;
+}
+
+Decoded ReadAndDecodeOpened(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info,
+                            const TextFileReaderHooks& hooks, size_t spare, OSStatus* err) {
     Decoded decoded;
     if (!ReadAsUTF8(url, reader, info, hooks, spare, decoded)) {
         *err = reader.Seek(0, SEEK_SET);
@@ -818,6 +844,8 @@ TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInf
     }
     if (!info->guessCallback)
         info->guessCallback = GuessDeclaredEncodingCallback;
+    if (!info->confirmLargeExpansion)
+        info->confirmLargeExpansion = AskToOpenLargeExpansion;
     ResetReadResults(info);
     try {
         TextUnitBlock block = ReadBlockChecked(url, *info, spare, capacity, err);
@@ -837,6 +865,8 @@ UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStat
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
     if (info && !info->guessCallback)
         info->guessCallback = GuessDeclaredEncodingCallback;
+    if (info && !info->confirmLargeExpansion)
+        info->confirmLargeExpansion = AskToOpenLargeExpansion;
     return ReadTextFileFromURL(url, info, err);
 }
 
@@ -868,6 +898,12 @@ UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool*
     if (encoding)
         *encoding = static_cast<int>(info.encodingFound);
     return text;
+}
+
+CFStringRef CopyTextFileReadRefusal(CFURLRef url, const TextFileReadInfo& info) {
+    if (info.account.inflationStop != InflationStop::pastMemory)
+        return nullptr;
+    return CopyPastMemoryRefusal(url, CompressedTextFileLimits().refusePast);
 }
 
 OSStatus ClassifyTextFileStart(CFURLRef url, SInt32* kind) {
