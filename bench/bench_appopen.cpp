@@ -6,18 +6,25 @@
 // and on the same file, `vim -es -u NONE -i NONE -n -c 'q!' FILE` reads the
 // file and quits. Both run under `/usr/bin/time -v` for their peak memory.
 //
-// Files: 100 MB in 2 million lines, and 100 MB in one line, written once per
+// Files: 100 MB in 2 million lines; 100 MB in one line; 100 MB of C++
+// source (its colouring and function scan must not hold up the first
+// paint); 100 MB of NUL bytes; and, soft-wrapped (the preference set for
+// the run), 10 MB of NULs and 10 MB in one line. Each is written once per
 // run and read from the page cache (each is read once before it is timed).
 //
 // Counters: ours_s (start to the first window drawn, from the program's own
 // "LogLaunchTime" line), ours_doc_s (to the document open, asked over the
-// socket), peer_s (vim's whole run),
-// ratio (ours / peer: below 1, ours is faster), ours_peak_x and peer_peak_x
-// (peak resident memory over the file's size). A missing vim or
-// /usr/bin/time is skipped and said in the label; the program under test is
-// the one built beside this benchmark, or the one QUILLET names.
+// socket), peer_s (vim's whole run), ratio (ours / peer: below 1, ours is
+// faster), ours_peak_x and peer_peak_x (peak resident memory over the
+// file's size). The source and NUL files are also opened beside plain text
+// of their size in the same run (the wrapped NULs beside the wrapped line):
+// plain_s (the plain file's first window) and to_plain (ours / plain_s; the
+// goal is at most 1.2). A missing vim or /usr/bin/time is skipped and said in
+// the label; the program under test is the one built beside this benchmark,
+// or the one QUILLET names.
 
 #include "BenchSupport.h"
+#include "LanguageSamples.h"
 
 #include "AppleEvents/AEClient.h"
 #include "Posix/ChildProcess.h"
@@ -48,13 +55,29 @@ const fs::path& Scratch() { return bench::Scratch("bench_appopen"); }
 constexpr size_t kFileBytes = size_t(100) << 20;
 constexpr SInt32 kReplyTicks = 60 * 120;
 
+enum class Sample { lines, oneLine, source, nuls, wrappedOneLine, wrappedNuls };
+
+// The soft-wrapped files are a tenth the size: wrapping a line lays out every row of it.
+constexpr size_t kWrappedFileBytes = size_t(10) << 20;
+
+bool SoftWrapped(Sample sample) { return sample == Sample::wrappedOneLine || sample == Sample::wrappedNuls; }
+
+// The plain text a sample is set beside in the same run, or the sample itself.
+Sample PlainPeerOf(Sample sample) {
+    switch (sample) {
+    case Sample::source:
+    case Sample::nuls:
+        return Sample::lines;
+    case Sample::wrappedNuls:
+        return Sample::wrappedOneLine;
+    default:
+        return sample;
+    }
+}
+
 // 100 MB of ASCII words, in lines of 10 to 90 characters (2 million of them)
 // or in one line.
-const fs::path& SampleFile(bool oneLine) {
-    static fs::path files[2];
-    fs::path& file = files[oneLine];
-    if (!file.empty())
-        return file;
+std::string WordBytes(bool oneLine) {
     static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "return", "if", "(x)",
                                          "{",     "}",    "value", "=",     "0x1F;",  "for", "while"};
     std::mt19937 random(7);
@@ -75,9 +98,50 @@ const fs::path& SampleFile(bool oneLine) {
     }
     bytes.resize(kFileBytes - 1);
     bytes += '\n';
-    file = Scratch() / (oneLine ? "one-line.txt" : "lines.txt");
+    return bytes;
+}
+
+// 100 MB of C++ (C that it reads alike): the language benchmarks' block of functions, comments and strings, repeated.
+std::string SourceBytes() {
+    std::string bytes;
+    bytes.reserve(kFileBytes + sizeof kCBlock);
+    while (bytes.size() < kFileBytes)
+        bytes += kCBlock;
+    bytes.resize(kFileBytes);
+    return bytes;
+}
+
+const fs::path& SampleFile(Sample sample) {
+    static fs::path files[6];
+    fs::path& file = files[int(sample)];
+    if (!file.empty())
+        return file;
+    static const char* const kNames[] = {"lines.txt",         "one-line.txt", "source.cpp",
+                                         "nuls.bin",          "wrapped-one-line.txt", "wrapped-nuls.bin"};
+    std::string bytes;
+    switch (sample) {
+    case Sample::source:
+        bytes = SourceBytes();
+        break;
+    case Sample::nuls:
+        bytes.assign(kFileBytes, '\0');
+        break;
+    case Sample::wrappedNuls:
+        bytes.assign(kWrappedFileBytes, '\0');
+        break;
+    case Sample::wrappedOneLine:
+        bytes = WordBytes(true).substr(0, kWrappedFileBytes - 1) + '\n';
+        break;
+    default:
+        bytes = WordBytes(sample == Sample::oneLine);
+    }
+    file = Scratch() / kNames[int(sample)];
     std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return file;
+}
+
+void ReadIntoPageCache(const fs::path& file) {
+    std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());
 }
 
 std::string QuilletPath() {
@@ -125,10 +189,12 @@ double FirstWindowDrawnSeconds(const std::string& log) {
 // Starts the program on the file; the time until it has the document open
 // (asked over its socket), and until it drew its first window (its own log,
 // from its entry). It is given a moment to draw before it is told to quit.
-Run OpenInQuillet(const fs::path& file) {
+Run OpenInQuillet(const fs::path& file, bool softWrap) {
     ChildProcess program(bench::UnderTimeTool({QuilletPath(), "--", file.string()}));
     std::vector<std::string> environment = ProgramEnvironment();
     environment.push_back("LogLaunchTime=1");
+    if (softWrap)
+        environment.push_back("EditorSoftWrap=1");
     program.SetEnvironment(environment)
         .SetStandardOutput(ChildStream::kDiscard)
         .SetTimeLimit(std::chrono::seconds(120));
@@ -176,20 +242,26 @@ bool HaveVim() {
     return found.ExitedWithStatusZero();
 }
 
-void OpenBenchmark(benchmark::State& state, bool oneLine) {
+void OpenBenchmark(benchmark::State& state, Sample sample) {
     if (!Executable(QuilletPath())) {
         state.SkipWithError("no quillet program");
         return;
     }
-    const fs::path& file = SampleFile(oneLine);
+    const fs::path& file = SampleFile(sample);
+    // The source and NUL files are measured against plain text of their size.
+    const bool besidePlain = PlainPeerOf(sample) != sample;
+    const fs::path& plainFile = SampleFile(PlainPeerOf(sample));
+    const bool softWrap = SoftWrapped(sample);
     const bool vim = HaveVim();
     std::string label = vim ? "" : "vim missing: no peer; ";
     if (!bench::HaveTimeTool())
         label += "/usr/bin/time missing: no peak memory";
-    std::ifstream(file, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());  // page cache
-    double ours = 0, oursDocument = 0, peer = 0, oursPeak = 0, peerPeak = 0;
+    ReadIntoPageCache(file);
+    if (besidePlain)
+        ReadIntoPageCache(plainFile);
+    double ours = 0, oursDocument = 0, peer = 0, plain = 0, oursPeak = 0, peerPeak = 0;
     for (auto _ : state) {
-        Run run = OpenInQuillet(file);
+        Run run = OpenInQuillet(file, softWrap);
         if (run.seconds < 0) {
             state.SkipWithError("quillet did not open the file or draw its window");
             return;
@@ -198,6 +270,8 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
         ours += run.seconds;
         oursDocument += run.documentSeconds;
         oursPeak = std::max(oursPeak, run.peakBytes);
+        if (besidePlain)
+            plain += std::max(OpenInQuillet(plainFile, softWrap).seconds, 0.0);
         if (vim) {
             Run other = OpenInVim(file);
             peer += std::max(other.seconds, 0.0);
@@ -212,13 +286,23 @@ void OpenBenchmark(benchmark::State& state, bool oneLine) {
     state.counters["ratio"] = peer > 0 ? ours / peer : -1;
     state.counters["ours_peak_x"] = oursPeak / size;
     state.counters["peer_peak_x"] = peerPeak / size;
+    if (besidePlain) {
+        state.counters["plain_s"] = plain / n;
+        state.counters["to_plain"] = plain > 0 ? ours / plain : -1;
+    }
     state.SetLabel(label);
 }
 
-void BM_Open100MB2MLines(benchmark::State& state) { OpenBenchmark(state, false); }
-void BM_Open100MBOneLine(benchmark::State& state) { OpenBenchmark(state, true); }
+void BM_Open100MB2MLines(benchmark::State& state) { OpenBenchmark(state, Sample::lines); }
+void BM_Open100MBOneLine(benchmark::State& state) { OpenBenchmark(state, Sample::oneLine); }
+void BM_Open100MBSourceCode(benchmark::State& state) { OpenBenchmark(state, Sample::source); }
+void BM_Open100MBOfNULs(benchmark::State& state) { OpenBenchmark(state, Sample::nuls); }
+void BM_Open10MBOfNULsSoftWrapped(benchmark::State& state) { OpenBenchmark(state, Sample::wrappedNuls); }
 
 }  // namespace
 
 BENCHMARK(BM_Open100MB2MLines)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100MBOneLine)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100MBSourceCode)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open100MBOfNULs)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open10MBOfNULsSoftWrapped)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -21,12 +22,24 @@ struct TextLineFont::Impl {
     std::vector<float> advances;  // by code unit; NaN until asked
     float ascii[0x80] = {};       // printable ASCII, measured at once
     float uniformASCII = -1;      // the advance every printable ASCII character has, or -1
+    QFont alone;                  // the font without fallback fonts
+    QRawFont raw;                 // its own glyphs
+    std::vector<int8_t> own;      // by code unit: whether it has the glyph; -1 until asked
     explicit Impl(const QFont& f)
-        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()) {
+        : font(f), metrics(f, NSFontReferenceDevice()), advances(0x10000, std::numeric_limits<float>::quiet_NaN()),
+          alone(f), own(0x10000, -1) {
         for (int c = 0x20; c < 0x7F; ++c)
             ascii[c] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
         if (std::all_of(ascii + 0x21, ascii + 0x7F, [&](float advance) { return advance == ascii[0x20]; }))
             uniformASCII = ascii[0x20];
+        alone.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoFontMerging));
+        raw = QRawFont::fromFont(f);
+    }
+    bool HasOwnGlyph(UniChar c) {
+        int8_t& has = own[c];
+        if (has < 0)
+            has = raw.isValid() && raw.supportsCharacter(QChar(c)) ? 1 : 0;
+        return has == 1;
     }
 };
 
@@ -76,8 +89,15 @@ CGFloat TextLineFont::AdvanceOf(const UniChar* chars, SInt32 length) const {
 
 namespace {
 
+// The controls a line lays out as wide as their own advance, side by side
+// (NUL and its kind: no glyph, so the font's fallbacks would be searched for
+// each one); tab, the breaks, form feed and the C1 controls are not such.
+bool IsPlainControl(UniChar c) { return c < 0x09 || (c >= 0x0E && c < 0x20) || c == 0x7F; }
+
 // Units whose width depends on their neighbours (or that are not characters).
 bool NeedsShaping(UniChar c) {
+    if (IsPlainControl(c))
+        return false;
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x0300 && c < 0x0370) || (c >= 0x0483 && c < 0x048A) ||
            (c >= 0x0590 && c < 0x1100) || (c >= 0x1700 && c < 0x1E00) || (c >= 0x200B && c < 0x2070) ||
            (c >= 0x20D0 && c < 0x2100) || (c >= 0xA800 && c < 0xABFF) || (c >= 0xD800 && c < 0xE000) ||
@@ -131,6 +151,26 @@ CGFloat TextLineFont::PlainAdvanceOf(const UniChar* chars, SInt32 length) const 
     return sum;
 }
 
+namespace {
+
+// The font a run is set in. A run of the font's own characters beside
+// controls that no font has a glyph for (NUL and its kind) is set in the
+// font alone: it looks the same, and the fallback fonts are not all searched
+// again for every such control.
+const QFont& FontForRun(TextLineFont::Impl& font, const UniChar* chars, SInt32 length) {
+    bool control = false;
+    for (SInt32 i = 0; i < length; ++i) {
+        const UniChar c = chars[i];
+        if (IsPlainControl(c))
+            control = true;
+        else if (!(c >= 0x20 && c < 0x7F) && c != '\t' && !font.HasOwnGlyph(c))
+            return font.font;
+    }
+    return control ? font.alone : font.font;
+}
+
+}  // namespace
+
 struct TextLineLayout::Impl {
     QString text;
     QTextLayout layout;
@@ -140,7 +180,8 @@ struct TextLineLayout::Impl {
 
     Impl(const TextLineFont& font, const UniChar* chars, SInt32 length, CGFloat tab)
         : text(reinterpret_cast<const QChar*>(chars), static_cast<qsizetype>(std::max<SInt32>(length, 0))),
-          layout(text, font.GetImpl()->font, NSFontReferenceDevice()), tabWidth(tab) {}
+          layout(text, FontForRun(*font.GetImpl(), chars, std::max<SInt32>(length, 0)), NSFontReferenceDevice()),
+          tabWidth(tab) {}
 
     QTextLine& Line() {
         if (!laidOut) {

@@ -305,8 +305,11 @@ void CTextDocument::ReadFileContents(const AEFileRecord& file) {
     size_t capacity = 0;
     TextUnitBlock text = ReadTextFileBlockFromURLWithDefaults((CFURLRef)file.GetURL(), &info,
                                                               kTextStorageAdoptedRoom, &capacity, &err);
-    if (!text)
+    if (!text) {
+        if (auto refusal = Adopt(CopyTextFileReadRefusal((CFURLRef)file.GetURL(), info)))
+            RaiseOSErrWithMessage(CODE_LOCATION, err ? err : memFullErr, refusal);
         RaiseOSErr(CODE_LOCATION, err ? err : ioErr);
+    }
     if (capacity > size_t(INT32_MAX - 1024))
         RaiseOSErr(CODE_LOCATION, memFullErr);
     OSErr status = ReloadAdoptedText(std::move(text), SInt32(info.length), SInt32(capacity));

@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kInputChunk = 0x40000;
 
+// Compressed contents are inflated at most this much between checks of their bounds.
+constexpr size_t kInflationStep = size_t(4) << 20;
+
 // Files of this many bytes or more are hashed on a worker thread.
 constexpr off_t kHashOnWorkerFrom = off_t(4) << 20;
 
@@ -263,6 +266,9 @@ void FileContentsReader::Close() {
     fFileOffset = 0;
     fHashed = 0;
     fDigest.clear();
+    fBounds = InflationBounds{};
+    fInflationAsked = false;
+    fInflationStop = InflationStop::none;
 }
 
 bool FileContentsReader::IsOpen() const { return fDescriptor >= 0; }
@@ -393,18 +399,54 @@ OSStatus FileContentsReader::Read(void* destination, size_t size, size_t* read) 
     *read = 0;
     if (fDescriptor < 0 || (!destination && size))
         return paramErr;
-    OSStatus status = noErr;
-    if (!fDecompressor) {
-        status = ReadPlain(destination, size, read);
-    } else {
-        ssize_t n = fDecompressor->Fill(static_cast<UInt8*>(destination), size, &fDamaged);
-        if (n < 0)
-            return OSStatusFromErrno(errno);
-        *read = static_cast<size_t>(n);
-        status = fDamaged && *read < size ? OSStatus(ioErr) : (*read < size ? OSStatus(eofErr) : OSStatus(noErr));
-    }
+    if (fDecompressor)
+        return Inflate(static_cast<UInt8*>(destination), size, read);
+    OSStatus status = ReadPlain(destination, size, read);
     fPosition += static_cast<SInt64>(*read);
     return status;
+}
+
+OSStatus FileContentsReader::Inflate(UInt8* destination, size_t size, size_t* read) {
+    while (*read < size) {
+        if (OSStatus bounds = CheckInflationBounds())
+            return bounds;
+        const size_t step = std::min(size - *read, kInflationStep);
+        ssize_t n = fDecompressor->Fill(destination + *read, step, &fDamaged);
+        if (n < 0)
+            return OSStatusFromErrno(errno);
+        *read += static_cast<size_t>(n);
+        fPosition += n;
+        if (static_cast<size_t>(n) < step)
+            return fDamaged ? OSStatus(ioErr) : OSStatus(eofErr);
+    }
+    return CheckInflationBounds();
+}
+
+OSStatus FileContentsReader::CheckInflationBounds() {
+    if (fInflationStop == InflationStop::none && fDecompressor) {
+        const SInt64 expanded = GetExpandedSize();
+        const auto pastRatio = [this](SInt64 bytes, SInt64 compressed) {
+            return fBounds.askRatio > 0 && bytes >= fBounds.ratioFrom &&
+                   double(bytes) > fBounds.askRatio * double(std::max<SInt64>(compressed, 1));
+        };
+        if (expanded > fBounds.refusePast) {
+            fInflationStop = InflationStop::pastMemory;
+        } else if (!fInflationAsked &&
+                   (expanded > fBounds.askPast || pastRatio(fPosition, fFileOffset) || pastRatio(fSizeHint, fFileSize))) {
+            fInflationAsked = true;
+            if (fBounds.ask && !fBounds.ask(expanded, fFileSize))
+                fInflationStop = InflationStop::declined;
+        }
+    }
+    switch (fInflationStop) {
+    case InflationStop::declined:
+        return userCanceledErr;
+    case InflationStop::pastMemory:
+        return memFullErr;
+    case InflationStop::none:
+        break;
+    }
+    return noErr;
 }
 
 OSStatus FileContentsReader::Seek(SInt64 offset, int whence) {

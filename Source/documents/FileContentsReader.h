@@ -12,7 +12,10 @@
 #include "CoreServices/Files.h"
 #include "foundation/Digests.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,22 @@ struct ContentBytes {
     size_t capacity = 0;
     std::string_view View() const { return {data.get(), size}; }
 };
+
+// Bounds on what compressed contents grow to, checked as they are inflated
+// (and, before a byte is inflated, against the gzip trailer's size hint):
+// past askPast bytes, or past askRatio times the compressed bytes read once
+// there are ratioFrom bytes, ask is called once (true: go on; without it the
+// reader goes on); past refusePast every read is refused at once.
+struct InflationBounds {
+    SInt64 askPast = INT64_MAX;
+    double askRatio = 0;  // 0: no bound on the ratio
+    SInt64 ratioFrom = 0;
+    SInt64 refusePast = INT64_MAX;
+    std::function<bool(SInt64 expanded, SInt64 compressed)> ask;
+};
+
+// Why a reader stopped inflating.
+enum class InflationStop { none, declined, pastMemory };
 
 class FileContentsReader {
 public:
@@ -83,6 +102,16 @@ public:
     // 0 when unknown. Only a hint for compressed data.
     SInt64 GetExpectedSize() const { return fDecompressor ? fSizeHint : fFileSize; }
 
+    // The bounds compressed contents are read within (none until set).
+    void SetInflationBounds(InflationBounds bounds) { fBounds = std::move(bounds); }
+    // noErr while the contents are within the bounds; userCanceledErr once
+    // the question was declined, memFullErr past refusePast (every read then
+    // answers the same, with nothing read).
+    OSStatus CheckInflationBounds();
+    InflationStop GetInflationStop() const { return fInflationStop; }
+    // The size the contents were known to reach (read, or the size hint).
+    SInt64 GetExpandedSize() const { return std::max(fPosition, fSizeHint); }
+
     int GetCompression() const { return fCompression; }
     bool IsDamaged() const { return fDamaged; }
     // The size of the file itself on disk.
@@ -100,6 +129,7 @@ private:
     ssize_t ReadFileBytes(void* buffer, size_t size);
     OSStatus MoveInFile(SInt64 offset);
     OSStatus ReadPlain(void* destination, size_t size, size_t* read);
+    OSStatus Inflate(UInt8* destination, size_t size, size_t* read);
     OSStatus Rewind();
     SInt64 GzipSizeHint() const;
 
@@ -116,4 +146,7 @@ private:
     SInt64 fFileOffset = 0;  // of the descriptor
     SInt64 fHashed = 0;      // bytes from the start of the file hashed
     std::string fDigest;     // once the end was read with every byte hashed
+    InflationBounds fBounds;
+    bool fInflationAsked = false;
+    InflationStop fInflationStop = InflationStop::none;
 };

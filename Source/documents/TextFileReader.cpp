@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "documents/CompressedTextBounds.h"
 #include "documents/DeclaredEncodingGuess.h"
 #include "documents/TextEncodings.h"
 #include "documents/TextEncodingAttribute.h"
@@ -316,9 +317,9 @@ bool FourPlainUnits(const UniChar* p) {
 
 // The first unit from i on that may be a break or a NUL (n when there is
 // none); in blocks of sixteen, and near the end four at a time, stopping at
-// any control up to CR. Blocks whose only breaks are LFs are passed over,
-// their LFs counted onto *lineFeeds.
-size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds) {
+// any control up to CR. The LFs and NULs passed over are counted onto
+// *lineFeeds and *nuls, so that a run of NULs costs what text does.
+size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds, UInt32* nuls) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), even = _mm_set1_epi16(static_cast<short>(0xFFFE)),
                   separator = _mm_set1_epi16(0x2028), zero = _mm_setzero_si128();
@@ -336,9 +337,15 @@ size_t SkipPlainUnits(const UniChar* p, size_t i, size_t n, UInt32* lineFeeds) {
             continue;
         const auto feeds = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, lf), _mm_cmpeq_epi16(second, lf))));
-        if (found != feeds)
-            return i + static_cast<size_t>(std::countr_zero(found & ~feeds));
-        *lineFeeds += static_cast<UInt32>(std::popcount(feeds));
+        const auto zeros = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, zero), _mm_cmpeq_epi16(second, zero))));
+        const unsigned other = found & ~(feeds | zeros);
+        // The LFs and NULs before the first other special unit are counted here.
+        const unsigned before = other ? (1u << std::countr_zero(other)) - 1 : ~0u;
+        *lineFeeds += static_cast<UInt32>(std::popcount(feeds & before));
+        *nuls += static_cast<UInt32>(std::popcount(zeros & before));
+        if (other)
+            return i + static_cast<size_t>(std::countr_zero(other));
     }
 #endif
     while (i + 4 <= n && FourPlainUnits(p + i))
@@ -360,7 +367,7 @@ BreakCounts CountBreaksOf(const UniChar* p, size_t begin, size_t end, size_t n) 
     if (i > 0 && i < end && p[i] == '\n' && p[i - 1] == '\r')
         ++i;
     for (; i < end; ++i) {
-        i = SkipPlainUnits(p, i, end, &counts.lf);
+        i = SkipPlainUnits(p, i, end, &counts.lf, &counts.nul);
         if (i >= end)
             break;
         const UniChar c = p[i];
@@ -663,6 +670,20 @@ Decoded ReadWholeAndDecode(CFURLRef url, FileContentsReader& reader, TextFileRea
     return std::move(*d);
 }
 
+// Sets the program's limits on what compressed contents grow to, with the
+// read description's question; the status of the contents' known size.
+OSStatus BoundInflation(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
+    const CompressedTextLimits& limits = CompressedTextFileLimits();
+    InflationBounds bounds{limits.askPast, limits.askRatio, limits.ratioFrom, limits.refusePast, nullptr};
+    if (auto* confirm = info.confirmLargeExpansion)
+        bounds.ask = [url, confirm](SInt64 expanded, SInt64 compressed) { return confirm(url, expanded, compressed); };
+    reader.SetInflationBounds(std::move(bounds));
+    return reader.CheckInflationBounds();
+}
+
+Decoded ReadAndDecodeOpened(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info,
+                            const TextFileReaderHooks& hooks, size_t spare, OSStatus* err);
+
 // The file read and decoded into one block with `spare` units of room after
 // the text; an empty Decoded with *err when it cannot be.
 Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReaderHooks& hooks, size_t spare,
@@ -671,6 +692,17 @@ Decoded ReadAndDecode(CFURLRef url, TextFileReadInfo& info, const TextFileReader
     *err = reader.Open(url);
     if (*err != noErr)
         return {};
+    *err = BoundInflation(url, reader, info);
+    Decoded decoded;
+    if (*err == noErr)
+        decoded = ReadAndDecodeOpened(url, reader, info, hooks, spare, err);
+    info.account.inflationStop = reader.GetInflationStop();
+    info.account.expandedBytes = reader.GetExpandedSize();
+    return decoded;
+}
+
+Decoded ReadAndDecodeOpened(CFURLRef url, FileContentsReader& reader, TextFileReadInfo& info,
+                            const TextFileReaderHooks& hooks, size_t spare, OSStatus* err) {
     Decoded decoded;
     if (!ReadAsUTF8(url, reader, info, hooks, spare, decoded)) {
         *err = reader.Seek(0, SEEK_SET);
@@ -812,6 +844,8 @@ TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInf
     }
     if (!info->guessCallback)
         info->guessCallback = GuessDeclaredEncodingCallback;
+    if (!info->confirmLargeExpansion)
+        info->confirmLargeExpansion = AskToOpenLargeExpansion;
     ResetReadResults(info);
     try {
         TextUnitBlock block = ReadBlockChecked(url, *info, spare, capacity, err);
@@ -831,6 +865,8 @@ UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStat
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err) {
     if (info && !info->guessCallback)
         info->guessCallback = GuessDeclaredEncodingCallback;
+    if (info && !info->confirmLargeExpansion)
+        info->confirmLargeExpansion = AskToOpenLargeExpansion;
     return ReadTextFileFromURL(url, info, err);
 }
 
@@ -862,6 +898,12 @@ UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, int* length, bool*
     if (encoding)
         *encoding = static_cast<int>(info.encodingFound);
     return text;
+}
+
+CFStringRef CopyTextFileReadRefusal(CFURLRef url, const TextFileReadInfo& info) {
+    if (info.account.inflationStop != InflationStop::pastMemory)
+        return nullptr;
+    return CopyPastMemoryRefusal(url, CompressedTextFileLimits().refusePast);
 }
 
 OSStatus ClassifyTextFileStart(CFURLRef url, SInt32* kind) {

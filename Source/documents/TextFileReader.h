@@ -89,6 +89,11 @@ struct TextFileReadAccount {
     SInt64 firstInvalidByteOffset = -1;
     UInt32 refusedEncoding = 0xFFFF;
     bool compressedDataDamaged = false;
+    // Why inflating compressed contents stopped short (the question past
+    // CompressedTextFileLimits' bound declined, or more than memory holds),
+    // and the size of text they were known to reach.
+    InflationStop inflationStop = InflationStop::none;
+    SInt64 expandedBytes = 0;
     SInt64 bytesRead = 0;  // of the (uncompressed) contents
     UInt32 encodingSource = 0;
 };
@@ -101,6 +106,11 @@ struct TextFileReadInfo {
     TextEncodingGuessCallback guessCallback = nullptr;
     void* guessContext = nullptr;
     bool recordLineBreakForms = false;  // fill lineBreakForms when the breaks are mixed
+    // Asked whether to go on when compressed contents pass the bound of
+    // CompressedTextFileLimits (file, bytes of text so far, compressed
+    // bytes); null goes on. Past the limit of memory the read is refused
+    // with memFullErr either way.
+    bool (*confirmLargeExpansion)(CFURLRef file, SInt64 expanded, SInt64 compressed) = nullptr;
     // Out.
     SInt32 fileKind = 0;  // the kind, with the compression in bits 16-23
     UInt32 encodingFound = 0;
@@ -133,6 +143,8 @@ UniChar* ReadTextFileFromFSRef(const FSRef* file, TextFileReadInfo* info, OSStat
 // the program's guess (the declarations the preferences
 // "LinkEncodingToCharset" and "HonorEmacsStateOnOpen" allow, see
 // DeclaredEncodingGuess.h) unless the read description names its own.
+// and, unless it names its own, the question of AskToOpenLargeExpansion
+// (CompressedTextBounds.h) for compressed contents that grow past the bound.
 UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, OSStatus* err);
 UniChar* ReadTextFileFromFSRefWithDefaults(const FSRef* file, TextFileReadInfo* info, OSStatus* err);
 // The same with the results handed out one by one.
@@ -151,6 +163,10 @@ UniChar* ReadTextFileFromURLWithDefaults(CFURLRef url, UniCharCount* length, boo
 // *err on failure.
 TextUnitBlock ReadTextFileBlockFromURLWithDefaults(CFURLRef url, TextFileReadInfo* info, size_t spare,
                                                    size_t* capacity, OSStatus* err);
+
+// The words that say why the read the description tells of refused the
+// file (+1), or null when nothing needs saying beyond the status.
+CFStringRef CopyTextFileReadRefusal(CFURLRef url, const TextFileReadInfo& info);
 
 // The kind the first bytes show: 257/258/259 for the byte-order marks of
 // UTF-16 BE, UTF-16 LE and UTF-8, 5 for a binary property list, 127 for none;

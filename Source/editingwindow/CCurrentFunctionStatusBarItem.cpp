@@ -56,6 +56,9 @@ CFStringRef CCurrentFunctionStatusBarItem::CopyLabel() {
     if (!view)
         return nullptr;
     CTextStorage* storage = view->GetTextStorage();
+    // A large text's functions come from the main loop; their list's arrival lays the bar out again.
+    if (storage->IsFunctionScanScheduled())
+        return nullptr;
     storage->RescanIfNeeded();
     SInt32 index = -1;
     if (auto name = Adopt(storage->CopyFunctionNameAtOffset(SelectionStart(), &index)))

@@ -432,9 +432,11 @@ void CTextStorage::SetLanguage(OSType code, bool explicitFlag, UInt8 value1, UIn
 
 void CTextStorage::RebuildFoldsForLanguage() {
     const UInt32 features = fModule->GetFeatures();
+    fFunctionScanTimer.reset();
     if ((features & kXQLMScansFunctions) && (features & kXQLMFunctionScannerDoesFoldsToo)) {
         fFunctionsStale = true;
-        RescanIfNeeded();
+        if (GetTextLength() < DeferredFunctionScanFrom() || !ScheduleFunctionScan())
+            RescanIfNeeded();
         return;
     }
     if (features & kXQLMScansForFoldRanges)

@@ -33,6 +33,7 @@
 #include "textengine/PERec.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CTextDocument;
@@ -236,6 +237,15 @@ public:
     SInt32 GetFoldPointCount() const { return fFoldPoints.CountAll(); }
     // Rescans functions (and folds) when the lists are stale and the module scans.
     OSErr RescanIfNeeded();
+    // Setting the language of a large text whose module finds its folds with
+    // its functions leaves that scan to a main-loop timer, so that the text is
+    // drawn first: the lists and folds are empty until the timer fires (or
+    // RescanIfNeeded is called), and "TextStorageChangedFunctionList" then
+    // tells of them. Whether such a scan is still to come.
+    bool IsFunctionScanScheduled() const { return fFunctionScanTimer != nullptr; }
+    // The text length, in UTF-16 units, from which the scan is left so
+    // (adjustable: tests).
+    static SInt32& DeferredFunctionScanFrom();
     void InvalidateFunctionList() { fFunctionsStale = true; }
     SInt32 CountFunctions() const { return fFunctions.GetCount(); }
     const VArray<XQLMProcInfo>& GetFunctionList() const { return fFunctions; }
@@ -357,6 +367,9 @@ private:
     void SortMarkers();
     void ClearFunctionLists();
     void RebuildFoldsForLanguage();
+    // Empties the folds and arms the function-scan timer; false when it cannot be made.
+    bool ScheduleFunctionScan();
+    void ScanFunctionsWhenDue(CTimer* timer);
     void BuildDisplayOrders();
     bool PushStep(TextUndoStep* step, bool clearRedo);
     OSErr SaveRange(TextUndoStep* step, SInt32 start, SInt32 end);
@@ -394,6 +407,7 @@ private:
     bool fLongestStale = true;
     CTimer* fUpdateTimer = nullptr;
     CTimer* fCtagsReloadTimer = nullptr;
+    std::unique_ptr<CTimer> fFunctionScanTimer;
     ObjectRef<CFSetRef> fUnionTagSet;
     dispatch_queue_t fCtagsQueue = nullptr;
 

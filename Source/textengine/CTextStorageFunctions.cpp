@@ -30,7 +30,36 @@ bool PreferenceIsOn(CFStringRef key) {
 
 bool ShowsCommentCallouts() { return PreferenceIsOn(CFSTR("FunctionMenuShowCommentCallouts")); }
 
+// A text from this long on is scanned from the main loop once it is shown.
+constexpr SInt32 kDeferredFunctionScanFrom = SInt32(1) << 20;
+// Seconds from setting the language to the scan: long enough for the window to draw.
+constexpr double kDeferredFunctionScanDelay = 0.1;
+constexpr UInt32 kFunctionScanTimerMessage = 'fscn';
+
 }  // namespace
+
+SInt32& CTextStorage::DeferredFunctionScanFrom() {
+    static SInt32 units = kDeferredFunctionScanFrom;
+    return units;
+}
+
+bool CTextStorage::ScheduleFunctionScan() {
+    fFunctionScanTimer.reset(
+        CTimer::NewTimer(this, kFunctionScanTimerMessage, nullptr, kDeferredFunctionScanDelay, false));
+    if (!fFunctionScanTimer)
+        return false;
+    // The old language's folds go now; the new ones come with the scan.
+    fFoldPoints.RemoveAll();
+    BroadcastMessageWithObject(kMsgTextStorageFoldsReset, this);
+    return true;
+}
+
+void CTextStorage::ScanFunctionsWhenDue(CTimer* timer) {
+    if (timer != fFunctionScanTimer.get())
+        return;
+    fFunctionScanTimer.reset();
+    RescanIfNeeded();
+}
 
 void CTextStorage::ClearFunctionLists() {
     fFunctions.RemoveAllItems();
@@ -44,6 +73,7 @@ OSErr CTextStorage::RescanIfNeeded() {
     const UInt32 features = fModule->GetFeatures();
     if (!fFunctionsStale || !(features & kXQLMScansFunctions))
         return noErr;
+    fFunctionScanTimer.reset();  // a scan asked for now makes the one to come needless
     const bool foldsToo = (features & kXQLMFunctionScannerDoesFoldsToo) != 0;
     ClearFunctionLists();
     VArray<XQLMProcInfo> scanned;

@@ -364,6 +364,7 @@ void CTextStorage::ArmTimer(CTimer*& timer, UInt32 message, double interval) {
 }
 
 void CTextStorage::TimerFired(CTimer* timer, UInt32 message, void*) {
+    ScanFunctionsWhenDue(timer);
     if (message == kUpdateTimerMessage && timer == fUpdateTimer) {
         if (fLongestStale)
             MeasureLongestLine();

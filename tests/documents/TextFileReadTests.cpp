@@ -273,6 +273,49 @@ TEST_F(TextFileRead, AccountTellsLineBreaksAndNULs) {
     EXPECT_EQ(r.info.lineBreakStyle, 1);
 }
 
+// Runs of NULs and breaks passed over in blocks are all counted, wherever a
+// run starts or ends against a block or a piece of the count.
+TEST_F(TextFileRead, RunsOfNULsAreCountedBesideTheBreaks) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        size_t bytes;
+        std::string alphabet;  // what the runs are made of
+    } cases[] = {
+        {"nuls only", (size_t(1) << 20) * 3 + 5, "\0"s},
+        {"nuls and feeds", 40000, "\0\0\0\na"s},
+        {"feeds and returns", 5000, "\na\r"s},
+        {"nuls, feeds and returns", (size_t(1) << 20) + 333, "\0\0\0\na\r\0"s},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& alphabet = c.alphabet;
+        std::string bytes;
+        while (bytes.size() < c.bytes)
+            bytes.append(1 + random() % 40, alphabet[random() % alphabet.size()]);
+        bytes.resize(c.bytes);
+        UInt32 nul = 0, lf = 0, cr = 0, crlf = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            nul += bytes[i] == '\0';
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++crlf;
+                ++i;
+            } else {
+                lf += bytes[i] == '\n';
+                cr += bytes[i] == '\r';
+            }
+        }
+        ReadResult r = Read(Make("runs.bin", bytes));
+        ASSERT_EQ(r.status, noErr);
+        EXPECT_EQ(r.info.account.nulCharacters, nul);
+        EXPECT_EQ(r.info.account.lfBreaks, lf);
+        EXPECT_EQ(r.info.account.crBreaks, cr);
+        EXPECT_EQ(r.info.account.crlfBreaks, crlf);
+        EXPECT_EQ(r.info.length, bytes.size() - crlf);
+    }
+}
+
 TEST_F(TextFileRead, NonTextAndUnreadableFiles) {
     std::string binary;
     for (int i = 0; i < 4096; ++i)

@@ -326,6 +326,34 @@ TEST_F(NavigationBarTest, TheFunctionPopupListsTheFunctionsAndJumpsToTheChosenOn
     window.Close(kAESaveOptionDontSave, nullptr);
 }
 
+// A document large enough to be scanned from the main loop is not scanned
+// by the bar when it is shown: the function label waits for the list and
+// follows once it comes.
+TEST_F(NavigationBarTest, TheFunctionLabelOfALargeDocumentFollowsItsScan) {
+    struct StScanFrom {
+        SInt32 saved = CTextStorage::DeferredFunctionScanFrom();
+        StScanFrom() { CTextStorage::DeferredFunctionScanFrom() = 16; }
+        ~StScanFrom() { CTextStorage::DeferredFunctionScanFrom() = saved; }
+    } scanFrom;
+    OpenedFile source(folder, "large.c", kFunctions);
+    CTextStorage* storage = source.document->GetTextStorage();
+    ASSERT_TRUE(storage->IsFunctionScanScheduled());
+    NavbarWindow window;
+    window.Add(source.document.Get());
+    auto* function = FindItem<CCurrentFunctionStatusBarItem>(window.bar);
+    window.ViewOf(source.document.Get())->SetSelection(0, 0, -1, false, true);
+    EXPECT_EQ(Adopt(function->CopyLabel()).Get(), nullptr);
+    EXPECT_TRUE(storage->IsFunctionScanScheduled());
+    EXPECT_EQ(storage->CountFunctions(), 0);
+
+    testsupport::RunMainLoopUntil([&] { return UTF8(Adopt(function->CopyLabel()).Get()) == "No function selected"; },
+                                  std::chrono::seconds(3));
+    EXPECT_FALSE(storage->IsFunctionScanScheduled());
+    EXPECT_EQ(storage->CountFunctions(), 2);
+    EXPECT_EQ(UTF8(Adopt(function->CopyLabel()).Get()), "No function selected");
+    window.Close(kAESaveOptionDontSave, nullptr);
+}
+
 TEST_F(NavigationBarTest, FunctionLabelsCompressWhitespace) {
     const std::pair<const char*, const char*> cases[] = {
         {"  plain ", "plain"},

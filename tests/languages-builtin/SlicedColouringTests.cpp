@@ -18,6 +18,8 @@
 #include "textengine/CTextStorage.h"
 #include "textengine/PERec.h"
 #include "textengine/PEViewGroup.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/CListener.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,71 @@ TEST_F(SlicedColouring, WhatThePaneShowsAtTheTopIsColouredAtOnce) {
     const SInt32 frontier = Frontier(storage.Get());
     EXPECT_GE(frontier, PaneShownEnd(shown.pane, shown.record));
     EXPECT_LT(frontier, 2000000);
+}
+
+// Counts the storage's "TextStorageChangedFunctionList" messages.
+struct FunctionListHeard : CListener {
+    void ListenToMessage(CFStringRef message, TObject*, void*) override {
+        if (CFStringCompare(message, kMsgTextStorageChangedFunctionList, 0) == kCFCompareEqualTo)
+            ++count;
+    }
+    int count = 0;
+};
+
+// Sets the length from which the function scan is left to the main loop, for one test.
+class StDeferredScanFrom {
+public:
+    explicit StDeferredScanFrom(SInt32 units) : fSaved(CTextStorage::DeferredFunctionScanFrom()) {
+        CTextStorage::DeferredFunctionScanFrom() = units;
+    }
+    ~StDeferredScanFrom() { CTextStorage::DeferredFunctionScanFrom() = fSaved; }
+
+private:
+    SInt32 fSaved;
+};
+
+// A large text is coloured as far as its pane shows when its language is set,
+// while its function list and folds follow from the main loop; a small one
+// has them at once. Either way they end as a scan at once gives them.
+TEST_F(SlicedColouring, TheFunctionListOfALargeTextFollowsFromTheMainLoop) {
+    struct Case {
+        size_t units;
+        bool scannedLater;
+    } cases[] = {{20000, false}, {600000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        const std::u16string text = Repeated(kTexts[0].piece, c.units);
+        SmartPtr<CTextStorage> atOnce = Storage(text);
+        {
+            StDeferredScanFrom never(INT32_MAX);
+            atOnce->SetLanguage('C   ', true);
+        }
+        ASSERT_GT(atOnce->CountFunctions(), 0);
+        ASSERT_GT(atOnce->GetFoldPointCount(), 0);
+
+        StDeferredScanFrom lowered(100000);
+        SmartPtr<CTextStorage> storage = Storage(text);
+        StPane shown(storage.Get());
+        FunctionListHeard heard;
+        storage->AddListener(&heard);
+        storage->SetLanguage('C   ', true);
+        const SInt32 frontier = Frontier(storage.Get());
+        EXPECT_TRUE(frontier < 0 || frontier >= PaneShownEnd(shown.pane, shown.record));
+        EXPECT_EQ(storage->IsFunctionScanScheduled(), c.scannedLater);
+        EXPECT_EQ(storage->CountFunctions() == 0, c.scannedLater);
+        EXPECT_EQ(storage->GetFoldPointCount() == 0, c.scannedLater);
+
+        const auto started = std::chrono::steady_clock::now();
+        while ((storage->IsFunctionScanScheduled() || Frontier(storage.Get()) >= 0) &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+            RunCurrentEventLoop(0.01);
+        EXPECT_FALSE(storage->IsFunctionScanScheduled());
+        EXPECT_LT(Frontier(storage.Get()), 0);
+        EXPECT_EQ(heard.count, 1);
+        EXPECT_EQ(storage->CountFunctions(), atOnce->CountFunctions());
+        EXPECT_EQ(storage->GetFoldPointCount(), atOnce->GetFoldPointCount());
+        EXPECT_SAME_RUNS(RunsOf(storage.Get()), FreshRuns(storage.Get(), 'C   '));
+    }
 }
 
 }  // namespace

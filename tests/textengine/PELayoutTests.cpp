@@ -557,6 +557,27 @@ TEST_F(PELayoutTest, PiecesBeforeAnOffsetAreFoundByHalving) {
     }
 }
 
+// Controls no font has a glyph for (NUL and its kind) are as wide as their
+// own advance, laid out or summed: a run of them is measured without
+// shaping, and a layout of them beside other text places each unit where the
+// sum of the advances before it says.
+TEST_F(PELayoutTest, ControlsWithoutGlyphsMeasureAsTheirAdvancesBesideAnyText) {
+    using namespace std::string_literals;
+    TextLineFont font(MonoFont(), true, true);
+    const std::u16string runs[] = {u"\0\0\0\0"s, u"a\0\0b"s, u"\x1B[0m\x7F"s, u"x\u00E9\0\x01"s, u"\u4E2D\0z"s};
+    for (const std::u16string& run : runs) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(run.begin(), run.end())));
+        const auto* units = reinterpret_cast<const UniChar*>(run.data());
+        const SInt32 length = SInt32(run.size());
+        const CGFloat plain = font.PlainAdvanceOf(units, length);
+        ASSERT_GE(plain, 0);
+        TextLineLayout layout(font, units, length, 4 * font.MaximumAdvance());
+        EXPECT_NEAR(layout.GetWidth(), plain, 0.01);
+        for (SInt32 i = 1; i < length; ++i)
+            EXPECT_NEAR(layout.GetOffsetForIndex(i), font.PlainAdvanceOf(units, i), 0.01) << i;
+    }
+}
+
 TEST_F(PELayoutTest, ALongPlainLineIsItsColumnsWideAtEveryPieceEdge) {
     std::u16string line;
     while (line.size() < 3 * pe::kPieceLength + 100)
