@@ -391,6 +391,7 @@ void CApplication::Initialize() {
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
+    IgnoreFileSizeLimitSignal();
     if (!InitWordCharacterSets())
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         uid_t uid = uid_t(strtoul(argv[3], nullptr, 10));
         if (setgid(uid) != 0 || setuid(uid) != 0)
             return 3;
+        // That user's own temporary folder, not the test's.
+        unsetenv("QUILLET_TEMP_DIR");
+        setenv("TMPDIR", "/tmp", 1);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     StPlatformRuntime runtime(argc, argv);
