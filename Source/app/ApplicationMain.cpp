@@ -30,9 +30,14 @@
 namespace {
 
 
+// The alert says what the failure's record says in words ('errs'), else what the status means.
 void DisplayException(Exception* exception) {
-    if (exception)
-        ShowErrorAlertWithException(nullptr, exception->GetError(), exception);
+    if (!exception)
+        return;
+    ObjectRef<CFStringRef> message;
+    if (exception->HasErrorParam(keyErrorString))
+        message = Adopt(exception->CopyErrorString());
+    ShowErrorAlertWithException((NSString*)message.Get(), exception->GetError(), exception);
 }
 
 bool gStartupInProgress = false;

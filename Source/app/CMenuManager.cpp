@@ -7,6 +7,7 @@
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
+#include "Runtime/ModalAnswers.h"
 #include "app/ApplicationMain.h"
 #include "app/MenuBarResource.h"
 #include "app/MenuScripts.h"
@@ -169,6 +170,25 @@ OSStatus SaveFrontObjectAs(CWindow* window) {
         TObjectRelease(shown);
     MAEOpenableObject* target = shown ? static_cast<MAEOpenableObject*>(shown) : window;
     return target->RunSavePanel(SaveAsCompletion, target);
+}
+
+// A save refused for want of rights says so in words and offers Save As;
+// other failures are shown as they are.
+void ReportSaveFailure(Exception& e, CWindow* window) {
+    if (!IsSaveAccessFailure(e.GetError()) || !window) {
+        e.Display();
+        return;
+    }
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::alert;
+    question.caution = true;
+    auto message = Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : CreateErrorDescriptionString(e.GetError()));
+    question.title = message ? CFStringGetUTF8(message) : std::string("The document could not be saved.");
+    question.buttons = {"Save As\u2026", "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    if (AskModalQuestion(question) == 0)
+        ShowErrorAlert(SaveFrontObjectAs(window));
 }
 
 // Closes the document the window shows, asking first when it is changed; a
@@ -647,8 +667,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         TObjectRelease(document);
         try {
             *status = kept->Save(nullptr, nullptr) ? noErr : OSStatus(errAEEventNotHandled);
-        } catch (const Exception& e) {
-            *status = e.GetError();
+        } catch (Exception& e) {
+            ReportSaveFailure(e, window);
+            *status = noErr;
         }
         return true;
     }

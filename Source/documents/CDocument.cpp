@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFUUID.h"
+#include "CoreServices/FileErrors.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Runtime/ModalAnswers.h"
 #include "documents/CEditNotifier.h"
@@ -11,6 +12,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ExtendedAttributes.h"
 #include "Foundation/NSLog.h"
@@ -268,6 +270,36 @@ bool CDocument::SaveToFile(const AEFileRecord& file, bool) {
     return status == noErr;
 }
 
+bool IsSaveAccessFailure(OSStatus status) {
+    return status == afpAccessDenied || status == permErr || status == wrPermErr || status == wPrErr ||
+           status == vLckdErr || status == fLckdErr;
+}
+
+namespace {
+
+// A failed save in words: the file it was to write and why it could not.
+[[noreturn]] void RaiseSaveFailure(OSStatus status, const std::string& path) {
+    if (status == userCanceledErr || path.empty())
+        RaiseOSErr(CODE_LOCATION, status);
+    auto reason = Adopt(CreateErrorDescriptionString(status));
+    std::string message = "The document could not be saved as \u201C" + path + "\u201D. " +
+                          (reason ? CFStringGetUTF8(reason) : "Error " + std::to_string(status) + ".");
+    if (IsSaveAccessFailure(status))
+        message += " You may not write this file or its folder; use Save As to save the document elsewhere.";
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    RaiseOSErrWithMessage(CODE_LOCATION, status, text);
+}
+
+}  // namespace
+
+std::string CDocument::SaveTargetPath(const AEFileRecord* file) const {
+    if (file && file->IsSet())
+        return PathOf(*file);
+    if (fHasFile)
+        return FilePath();
+    return fHasPendingSaveFile ? PathOf(fPendingSaveFile) : std::string();
+}
+
 bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
     AEFileRecord chosen;
     if ((!file || !file->IsSet()) && !fHasFile && !fHasPendingSaveFile) {
@@ -276,7 +308,7 @@ bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
         file = &chosen;
     }
     if (OSStatus status = SaveToFileRecord(file))
-        RaiseOSErr(CODE_LOCATION, status);
+        RaiseSaveFailure(status, SaveTargetPath(file));
     return true;
 }
 

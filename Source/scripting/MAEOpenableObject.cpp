@@ -594,7 +594,10 @@ void MAEOpenableObject::SendSaveEvent(const AEFileRecord& file, const AERecord* 
     if (options)
         AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
     AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
-    save.SendDiscardingReply(kAENoReply);
+    // The reply is waited for: a save that fails comes back raised, in the
+    // handler's words, for the caller to show (an event to this process
+    // without a reply would drop it).
+    save.SendDiscardingReply(kAEWaitReply);
 }
 
 // --- AEValue ---------------------------------------------------------------------------
