@@ -271,7 +271,9 @@ OSStatus RunOpenPanelAndOpen(CWindow* window) {
     std::vector<std::string> paths;
     if (!RunFileOpenPanel(OpenPanelStartFolder(window), &paths))
         return noErr;
-    return SendLaunchEventToSelf(paths);
+    std::string failure;
+    ReportOpenFailure(SendLaunchEventToSelf(paths, {}, &failure), failure);
+    return noErr;
 }
 
 }  // namespace

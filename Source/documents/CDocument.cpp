@@ -124,6 +124,36 @@ CFTypeRef CDocument::GetDescriptiveName() { return fIdentifier; }
 
 // --- Opening -----------------------------------------------------------------------------
 
+namespace {
+
+// Whether the file starts as a gzip or bzip2 stream does.
+bool StartsAsCompressedData(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char start[3] = {};
+    if (!in.read(start, sizeof start))
+        return false;
+    return (start[0] == '\x1f' && start[1] == '\x8b') || (start[0] == 'B' && start[1] == 'Z' && start[2] == 'h');
+}
+
+// A failed read in words: the file and why it could not be opened. A failure
+// that has words of its own, and a cancellation, go on as they are.
+[[noreturn]] void RaiseOpenFailure(const Exception& e, const std::string& path) {
+    const OSStatus status = e.GetError();
+    if (status == userCanceledErr || e.HasErrorParam(keyErrorString) || path.empty())
+        throw;
+    auto reason = Adopt(CreateErrorDescriptionString(status));
+    std::string message = "The document \u201C" + path + "\u201D could not be opened. " +
+                          (reason ? CFStringGetUTF8(reason) : "Error " + std::to_string(status) + ".");
+    if (status == afpAccessDenied || status == permErr)
+        message += " You may not read this file.";
+    else if (status == ioErr && StartsAsCompressedData(path))
+        message += " Its compressed data is damaged or cut short.";
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    RaiseOSErrWithMessage(CODE_LOCATION, status, text);
+}
+
+}  // namespace
+
 void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     if (event) {
         const CAERecord& params = CAERecord::Over(event->GetEvent());
@@ -134,7 +164,11 @@ void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
         SetPendingSaveFile(&file);
         return;
     }
-    ReadFileContents(file);
+    try {
+        ReadFileContents(file);
+    } catch (const Exception& e) {
+        RaiseOpenFailure(e, PathOf(file));
+    }
     BindToFileRecord(&file);
     RecordFileOnDisk();
 }

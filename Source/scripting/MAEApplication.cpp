@@ -80,6 +80,21 @@ int MAEApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
     return MAEOpenableObject::HandleEvent(event, target, flags, location);
 }
 
+namespace {
+
+// Another process that asks us always to interact (a second start of the
+// program handing its files over) reads a failure in the reply; the user,
+// who looks at this program, is told in an alert as well.
+bool AsksAlwaysToInteract(const TAEServerEvent& event) {
+    SInt32 interaction = 0;
+    if (AEGetAttributePtr(&event.GetEvent(), keyInteractLevelAttr, typeSInt32, nullptr, &interaction,
+                          sizeof interaction, nullptr) != noErr)
+        return false;
+    return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract && !AEEventIsFromOwnProcess(event);
+}
+
+}  // namespace
+
 int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     if (target.key.keyForm == formSelf)
         return kAEValueStatusDone;
@@ -93,8 +108,14 @@ int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& targe
     AEFileRecord file;
     int fallback = ReadOpenedFile(event, target, file);
     if (file.IsSet()) {
-        if (!OpenFile(file, &event, print))
-            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        try {
+            if (!OpenFile(file, &event, print))
+                RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        } catch (Exception& e) {
+            if (AsksAlwaysToInteract(event))
+                e.Display();
+            throw;
+        }
         return kAEValueStatusDone;
     }
     if (fallback == kAEValueStatusNoSuchObject)
@@ -163,7 +184,11 @@ void MAEApplication::ServeDeferredOpenEvents() {
             event->Serve();
             event->Finish();
         } catch (Exception& e) {
-            e.Display();
+            // The sender waits for the reply: it gets the failure. A hand-over's
+            // failure was shown already where it was raised.
+            event->Fail(e);
+            if (!AsksAlwaysToInteract(*event))
+                e.Display();
         }
     }
 }

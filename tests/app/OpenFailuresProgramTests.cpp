@@ -1,0 +1,77 @@
+// Files the real `quillet` cannot open: at launch, handed over by a second
+// start, or unreadable, each failure names the file and the reason in an
+// alert (written on standard error where nobody can answer).
+
+#include "ApplicationTestServer.h"
+#include "QuilletProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+using apptest::Folder;
+using apptest::QuilletProgram;
+
+// A gzip header followed by bytes that inflate to nothing.
+const std::string kDamagedGzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage, not deflated data", 35);
+
+// What the program writes when it shows the alert with nobody to answer it.
+std::string AlertSaying(const std::string& words) { return "(" + words; }
+
+std::string CouldNotOpen(const std::string& path) {
+    return "The document \u201C" + path + "\u201D could not be opened.";
+}
+
+TEST(OpenFailuresProgram, ADamagedCompressedFileAtLaunchIsToldInAnAlertAndTheFileBeforeItOpens) {
+    Folder folder;
+    const std::string damaged = folder.Write("notes.txt.gz", kDamagedGzip);
+    const std::string fine = folder.Write("fine.txt", "fine\n");
+    QuilletProgram program({fine, damaged});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput(AlertSaying(CouldNotOpen(damaged)))) << program.Output();
+    EXPECT_NE(program.Output().find("Its compressed data is damaged or cut short."), std::string::npos)
+        << program.Output();
+    EXPECT_EQ(program.Get(apptest::Property("pcnt", apptest::DocumentNamed("fine.txt"))), "fine\n");
+    EXPECT_EQ(program.Get(apptest::Property("pnam", apptest::DocumentNamed("notes.txt.gz"))).rfind("errn", 0), 0u);
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// A second start hands the file over: it writes the failure in words and
+// ends with status 1; the running program shows it in an alert.
+TEST(OpenFailuresProgram, AFileHandedOverThatCannotBeOpenedIsToldOnTheTerminalAndInAnAlert) {
+    Folder folder;
+    const std::string damaged = folder.Write("handed.txt.gz", kDamagedGzip);
+    QuilletProgram running;
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+    {
+        QuilletProgram second({damaged});
+        EXPECT_EQ(second.WaitForExit(), 1) << second.Output() << running.Output();
+        EXPECT_NE(second.Output().find(CouldNotOpen(damaged)), std::string::npos) << second.Output();
+    }
+    EXPECT_TRUE(running.WaitForOutput(AlertSaying(CouldNotOpen(damaged)))) << running.Output();
+    running.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(running.WaitForExit(), 0) << running.Output();
+}
+
+TEST(OpenFailuresProgram, AnUnreadableFileAtLaunchIsToldInAnAlert) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    Folder folder;
+    const std::string unreadable = folder.Write("secret.txt", "secret\n");
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+    QuilletProgram program({unreadable});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput(AlertSaying(CouldNotOpen(unreadable)))) << program.Output();
+    EXPECT_NE(program.Output().find("You may not read this file."), std::string::npos) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    chmod(unreadable.c_str(), 0644);
+}
+
+}  // namespace
