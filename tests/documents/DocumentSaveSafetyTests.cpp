@@ -163,6 +163,31 @@ TEST(DocumentSaveSafety, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace)
     fs::remove_all(folder, ignored);
 }
 
+// A file the user may not read: the open fails, naming the file and why.
+TEST(DocumentSaveSafety, AFileTheUserMayNotReadFailsToOpenNamingTheFileAndTheReason) {
+    char pattern[] = "/tmp/quillet-unreadable-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    fs::path folder = pattern;
+    chmod(folder.c_str(), 0755);
+    fs::path path = folder / "secret.txt";
+    WriteFile(path, "secret\n");
+    std::vector<std::string> arguments = {path.string(), "more\n"};
+    if (geteuid() == 0) {
+        chmod(path.c_str(), 0600);
+        arguments.push_back("65534");
+    } else {
+        chmod(path.c_str(), 0);
+    }
+    SaveHelper helper(arguments);
+    ASSERT_TRUE(helper.Started());
+    EXPECT_EQ("failed -5000 The document \u201C" + path.string() +
+                  "\u201D could not be opened. Access was denied. (-5000) You may not read this file.",
+              helper.ReadLine());
+    helper.Wait();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 // A save killed while writing leaves its temporary file; the next save of the
 // file removes it, but never a temporary a live save holds, nor anything that
 // is not exactly one of ours.
