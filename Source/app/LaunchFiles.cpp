@@ -171,8 +171,8 @@ std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std:
         CAETempDesc list;
         status = MakeURLList(items, list.Ptr());
         if (!status)
-            status = AESendEventToApplication(bundle.c_str(), 'GURL', 'GURL', &reply, kAEWaitReply, kAEDefaultTimeout,
-                                              "'----':@", list.Ptr());
+            status = AESendEventToApplication(bundle.c_str(), 'GURL', 'GURL', &reply, kAEWaitReply | kAEAlwaysInteract,
+                                              kAEDefaultTimeout, "'----':@", list.Ptr());
     } else if (paths.empty()) {
         status = AESendEventToApplication(bundle.c_str(), kCoreEventClass, 'rapp', &reply, kAEWaitReply,
                                           kAEDefaultTimeout, nullptr);

@@ -80,11 +80,6 @@ int MAEApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
     return MAEOpenableObject::HandleEvent(event, target, flags, location);
 }
 
-namespace {
-
-// Another process that asks us always to interact (a second start of the
-// program handing its files over) reads a failure in the reply; the user,
-// who looks at this program, is told in an alert as well.
 bool AsksAlwaysToInteract(const TAEServerEvent& event) {
     SInt32 interaction = 0;
     if (AEGetAttributePtr(&event.GetEvent(), keyInteractLevelAttr, typeSInt32, nullptr, &interaction,
@@ -92,8 +87,6 @@ bool AsksAlwaysToInteract(const TAEServerEvent& event) {
         return false;
     return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract && !AEEventIsFromOwnProcess(event);
 }
-
-}  // namespace
 
 int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     if (target.key.keyForm == formSelf)

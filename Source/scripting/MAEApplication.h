@@ -85,3 +85,9 @@ private:
     bool launchComplete = false;
     std::vector<SmartPtr<TAEServerEvent>> deferredOpenEvents;
 };
+
+// Whether another process asks the application always to interact with the
+// user for the event (a second start of the program handing its files over):
+// it reads a failure in the reply, and the user, who looks at this program,
+// is told in an alert as well.
+bool AsksAlwaysToInteract(const TAEServerEvent& event);

@@ -2,6 +2,7 @@
 // start, or unreadable, each failure names the file and the reason in an
 // alert (written on standard error where nobody can answer).
 
+#include "../remote/FTPServer.h"
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
 
@@ -57,6 +58,37 @@ TEST(OpenFailuresProgram, AFileHandedOverThatCannotBeOpenedIsToldOnTheTerminalAn
     EXPECT_TRUE(running.WaitForOutput(AlertSaying(CouldNotOpen(damaged)))) << running.Output();
     running.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(running.WaitForExit(), 0) << running.Output();
+}
+
+// The server refuses the login: at launch and handed over, the alert gives
+// the server's words.
+TEST(OpenFailuresProgram, AnFtpURLWhoseServerRefusesTheLoginIsToldInAnAlert) {
+    if (!FTPServer::IsAvailable())
+        GTEST_SKIP() << "vsftpd is not installed (scripts/bootstrap installs it)";
+    FTPServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    const std::string url = "ftp://someone@127.0.0.1:" + std::to_string(server.Port()) + "/readme.txt";
+    const std::string alert = AlertSaying("\u201C");
+    const std::string told = "/readme.txt\u201D could not be opened. The FTP server 127.0.0.1 refused: 530 This FTP "
+                             "server is anonymous only.";
+    QuilletProgram program({url});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput(told + ")")) << program.Output();
+    EXPECT_NE(program.Output().find(alert), std::string::npos) << program.Output();
+    EXPECT_EQ(program.Count("docu"), 0);
+    const size_t atLaunch = program.Output().find(told);
+    {
+        QuilletProgram second({url});
+        EXPECT_EQ(second.WaitForExit(), 1) << second.Output();
+        EXPECT_NE(second.Output().find(told), std::string::npos) << second.Output();
+    }
+    for (int i = 0; i < 50 && program.Output().find(told + ")", atLaunch + told.size()) == std::string::npos; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_NE(program.Output().find(told + ")", atLaunch + told.size()), std::string::npos)
+        << "the handed-over URL's alert: " << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
 TEST(OpenFailuresProgram, AnUnreadableFileAtLaunchIsToldInAnAlert) {
