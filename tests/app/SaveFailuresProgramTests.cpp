@@ -163,4 +163,45 @@ wait $program
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
+// On a virtual display: Save As into a folder that may not be written shows
+// an alert beside the window rather than nothing, and writes nothing.
+TEST(SaveFailuresProgram, SaveAsIntoAFolderThatMayNotBeWrittenShowsAnAlertOnAVirtualDisplay) {
+    if (!HasVirtualDisplay())
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("a.txt", "one\n");
+    std::filesystem::create_directory(folder.Path("locked"));
+    const std::string target = folder.Path("locked") + "/copy.txt";
+    StUnwritable locked(folder.Path("locked"));
+    if (!locked.IsSet())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^a.txt')
+sleep 1
+xdotool windowfocus --sync "$window" type x
+xdotool key ctrl+shift+s
+sleep 2
+xdotool key ctrl+a
+xdotool type --delay 10 "$TARGET"
+xdotool key Return
+sleep 2
+for w in $(xdotool search --onlyvisible --name ''); do echo "visible: [$(xdotool getwindowname $w)]"; done
+xdotool key Escape
+echo driven
+wait $program
+)");
+    setenv("TARGET", target.c_str(), 1);
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    // The alert is a window of its own, titled with the program's name.
+    EXPECT_NE(program.Output().find("visible: [quillet]"), std::string::npos) << program.Output();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(program.Get(Property("imod", apptest::DocumentNamed("a.txt"))), "true");
+    unsetenv("TARGET");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
 }  // namespace
