@@ -57,11 +57,11 @@ bool CanWriteFolder(const std::string& folder) { return access(folder.c_str(), W
 
 bool MustRewriteFileInPlace(const std::string& path) {
     struct stat info{};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    // A file the user may not write is left to the replacement, which may
+    // succeed (a writable folder) or fail as it always did.
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), W_OK) != 0)
         return false;
-    if (info.st_nlink > 1)
-        return true;
-    return !CanWriteFolder(FolderOfPath(path)) && access(path.c_str(), W_OK) == 0;
+    return info.st_nlink > 1 || !CanWriteFolder(FolderOfPath(path));
 }
 
 StInPlaceFileRewrite::~StInPlaceFileRewrite() { discard(); }

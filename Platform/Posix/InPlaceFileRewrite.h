@@ -57,6 +57,6 @@ private:
 };
 
 // Whether saving the existing regular file at path must rewrite it in place
-// (see above): it has more than one link, or its folder cannot be written
-// while the file can.
+// (see above): the user may write it, and it has more than one link or its
+// folder cannot be written.
 bool MustRewriteFileInPlace(const std::string& path);
