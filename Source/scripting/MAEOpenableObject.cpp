@@ -135,8 +135,16 @@ int MAEOpenableObject::HandleSaveEvent(TAEServerEvent& event, AEResolveState& ta
     }
     if (answer != kAEAnswerSave)
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
-    if (!Save(&file, &event))
-        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    try {
+        if (!Save(&file, &event))
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    } catch (Exception& e) {
+        // A save this program asked for without waiting (Save As, the window
+        // list) has nobody to read the failure: the user is told here.
+        if (event.GetReply().descriptorType == typeNull && AEEventIsFromOwnProcess(event))
+            e.Display();
+        throw;
+    }
     return kAEValueStatusDone;
 }
 
@@ -594,10 +602,7 @@ void MAEOpenableObject::SendSaveEvent(const AEFileRecord& file, const AERecord* 
     if (options)
         AEGetKeyPtr(options, 'SASt', typeBoolean, &type, &stationery, sizeof stationery, &size);
     AEPutParamPtr(save.Ptr(), 'SASt', typeBoolean, &stationery, sizeof stationery);
-    // The reply is waited for: a save that fails comes back raised, in the
-    // handler's words, for the caller to show (an event to this process
-    // without a reply would drop it).
-    save.SendDiscardingReply(kAEWaitReply);
+    save.SendDiscardingReply(kAENoReply);
 }
 
 // --- AEValue ---------------------------------------------------------------------------

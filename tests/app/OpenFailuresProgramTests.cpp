@@ -106,4 +106,38 @@ TEST(OpenFailuresProgram, AnUnreadableFileAtLaunchIsToldInAnAlert) {
     chmod(unreadable.c_str(), 0644);
 }
 
+// On a virtual display: File > Open (Command-O) of a damaged file shows an
+// alert, a window of its own beside the document's.
+TEST(OpenFailuresProgram, OpeningADamagedFileFromTheOpenPanelShowsAnAlertOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("a.txt", "one\n");
+    const std::string damaged = folder.Write("b.txt.gz", kDamagedGzip);
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^a.txt')
+sleep 1
+xdotool windowfocus --sync "$window" key ctrl+o
+sleep 2
+xdotool type --delay 10 "$DAMAGED"
+xdotool key Return
+sleep 2
+for w in $(xdotool search --onlyvisible --name ''); do echo "visible: [$(xdotool getwindowname $w)]"; done
+xdotool key Escape
+echo driven
+wait $program
+)");
+    setenv("DAMAGED", damaged.c_str(), 1);
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
+    // The alert is a window of its own, titled with the program's name.
+    EXPECT_NE(program.Output().find("visible: [quillet]"), std::string::npos) << program.Output();
+    EXPECT_EQ(program.Count("TxtD"), 1);
+    unsetenv("DAMAGED");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
 }  // namespace
