@@ -118,9 +118,11 @@ namespace {
 // handler's status, and its words for a failure into *failure.
 OSErr SendToSelfReadingFailure(AEEventClass eventClass, AEEventID eventID, std::string* failure, const char* format,
                                const AEDescList* list) {
+    // Always to interact: each file that fails is told where it fails, and the others open.
     CAETempDesc reply;
-    OSErr err = format ? AESendToSelf(eventClass, eventID, kAEDontRecord, reply.Ptr(), format, list)
-                       : AESendToSelf(eventClass, eventID, kAEDontRecord, reply.Ptr(), nullptr);
+    const AESendMode mode = kAEDontRecord | kAEAlwaysInteract;
+    OSErr err = format ? AESendToSelf(eventClass, eventID, mode, reply.Ptr(), format, list)
+                       : AESendToSelf(eventClass, eventID, mode, reply.Ptr(), nullptr);
     const CAERecord& answer = CAERecord::Over(*reply.Ptr());
     if (reply.GetType() != typeNull) {
         if (SInt32 replied = answer.GetSInt32(keyErrorNumber, 0, kAEFlagQuiet | kAEFlagCoercionQuiet))

@@ -159,9 +159,11 @@ int CApplication::HandleGetURLEvent(TAEServerEvent& event) {
             if (OSStatus err = OpenURL(&event, scheme.Get(), url.Get(), 0))
                 RaiseOSErr(CODE_LOCATION, err);
         } catch (Exception& e) {
-            if (AsksAlwaysToInteract(event))
-                e.Display();
-            throw;
+            if (!AsksAlwaysToInteract(event))
+                throw;
+            e.Display();
+            if (!AEEventIsFromOwnProcess(event))
+                throw;
         }
     }
     return kAEValueStatusDone;

@@ -85,7 +85,7 @@ bool AsksAlwaysToInteract(const TAEServerEvent& event) {
     if (AEGetAttributePtr(&event.GetEvent(), keyInteractLevelAttr, typeSInt32, nullptr, &interaction,
                           sizeof interaction, nullptr) != noErr)
         return false;
-    return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract && !AEEventIsFromOwnProcess(event);
+    return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract;
 }
 
 int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
@@ -105,9 +105,12 @@ int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& targe
             if (!OpenFile(file, &event, print))
                 RaiseOSErr(CODE_LOCATION, errAEEventFailed);
         } catch (Exception& e) {
-            if (AsksAlwaysToInteract(event))
-                e.Display();
-            throw;
+            if (!AsksAlwaysToInteract(event))
+                throw;
+            e.Display();
+            // This program's own launch or Open panel: the next files still open.
+            if (!AEEventIsFromOwnProcess(event))
+                throw;
         }
         return kAEValueStatusDone;
     }

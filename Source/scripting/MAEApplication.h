@@ -86,8 +86,9 @@ private:
     std::vector<SmartPtr<TAEServerEvent>> deferredOpenEvents;
 };
 
-// Whether another process asks the application always to interact with the
-// user for the event (a second start of the program handing its files over):
-// it reads a failure in the reply, and the user, who looks at this program,
-// is told in an alert as well.
+// Whether the sender asks the application always to interact with the user
+// for the event: the files of a launch, of the Open panel, or of a second
+// start of the program handing them over. Each file or URL that cannot be
+// opened is then told in an alert where it fails; the program's own request
+// goes on with the next one, another process reads the failure in the reply.
 bool AsksAlwaysToInteract(const TAEServerEvent& event);

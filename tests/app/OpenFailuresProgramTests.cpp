@@ -1,6 +1,7 @@
 // Files the real `quillet` cannot open: at launch, handed over by a second
 // start, or unreadable, each failure names the file and the reason in an
-// alert (written on standard error where nobody can answer).
+// alert (written on standard error where nobody can answer), and the other
+// files open.
 
 #include "../remote/FTPServer.h"
 #include "ApplicationTestServer.h"
@@ -28,11 +29,11 @@ std::string CouldNotOpen(const std::string& path) {
     return "The document \u201C" + path + "\u201D could not be opened.";
 }
 
-TEST(OpenFailuresProgram, ADamagedCompressedFileAtLaunchIsToldInAnAlertAndTheFileBeforeItOpens) {
+TEST(OpenFailuresProgram, ADamagedCompressedFileAtLaunchIsToldInAnAlertAndTheOthersOpen) {
     Folder folder;
     const std::string damaged = folder.Write("notes.txt.gz", kDamagedGzip);
     const std::string fine = folder.Write("fine.txt", "fine\n");
-    QuilletProgram program({fine, damaged});
+    QuilletProgram program({damaged, fine});
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput(AlertSaying(CouldNotOpen(damaged)))) << program.Output();
     EXPECT_NE(program.Output().find("Its compressed data is damaged or cut short."), std::string::npos)
