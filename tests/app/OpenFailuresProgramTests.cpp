@@ -139,6 +139,7 @@ wait $program
     EXPECT_EQ(program.Count("TxtD"), 1);
     unsetenv("DAMAGED");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();  // the virtual display ends with it
 }
 
 }  // namespace

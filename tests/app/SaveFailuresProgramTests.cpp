@@ -161,6 +161,7 @@ wait $program
     EXPECT_EQ(Folder::Read(file), "one\n");
     unsetenv("ELSEWHERE");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();  // the virtual display ends with it
 }
 
 // On a virtual display: Save As into a folder that may not be written shows
@@ -202,6 +203,7 @@ wait $program
     EXPECT_EQ(program.Get(Property("imod", apptest::DocumentNamed("a.txt"))), "true");
     unsetenv("TARGET");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();  // the virtual display ends with it
 }
 
 }  // namespace
