@@ -182,7 +182,8 @@ void ReportSaveFailure(Exception& e, CWindow* window) {
     ModalQuestion question;
     question.kind = ModalQuestion::Kind::alert;
     question.caution = true;
-    auto message = Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : CreateErrorDescriptionString(e.GetError()));
+    auto message =
+        Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : CreateErrorDescriptionString(e.GetError()));
     question.title = message ? CFStringGetUTF8(message) : std::string("The document could not be saved.");
     question.buttons = {"Save As\u2026", "Cancel"};
     question.defaultButton = 0;

@@ -188,7 +188,9 @@ public:
         fOut.resize(kOutBytes);
         return 0;
     }
-    int put(std::string_view bytes) { return fGzip ? deflateSome(bytes, Z_NO_FLUSH) : fFile.write(bytes.data(), bytes.size()); }
+    int put(std::string_view bytes) {
+        return fGzip ? deflateSome(bytes, Z_NO_FLUSH) : fFile.write(bytes.data(), bytes.size());
+    }
     int finish() { return fGzip ? deflateSome({}, Z_FINISH) : 0; }
 
 private:
