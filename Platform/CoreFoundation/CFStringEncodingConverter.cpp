@@ -912,6 +912,40 @@ bool EncodeAll(CFStringEncoding encoding, std::u16string_view units, UInt8 lossB
     return written.unitsConverted == static_cast<CFIndex>(units.size());
 }
 
+bool EncodesCharacterByCharacter(CFStringEncoding encoding) {
+    const EncodingEntry* entry = Lookup(encoding);
+    if (!entry)
+        return false;
+    switch (entry->kind) {
+    case Kind::UTF8:
+    case Kind::UTF16BE:
+    case Kind::UTF16LE:
+    case Kind::UTF32BE:
+    case Kind::UTF32LE:
+    case Kind::ASCII:
+    case Kind::Latin1:
+    case Kind::MacRoman:
+        return true;
+    case Kind::ICU:
+        break;
+    default:
+        return false;
+    }
+    ConverterPtr converter = OpenConverter(entry->icuName);
+    if (!converter)
+        return false;
+    switch (ucnv_getType(converter.get())) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const char* NameOfEncoding(CFStringEncoding encoding) {
     const EncodingEntry* entry = Lookup(encoding);
     return entry ? entry->name : nullptr;

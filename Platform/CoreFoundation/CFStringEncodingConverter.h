@@ -44,6 +44,12 @@ EncodeResult Encode(CFStringEncoding encoding, std::u16string_view units, UInt8 
 bool EncodeAll(CFStringEncoding encoding, std::u16string_view units, UInt8 lossByte, bool isExternalRepresentation,
                std::string& out);
 
+// Whether the encoding turns each character into bytes of its own, without
+// state carried from one to the next (no shift sequences, no byte-order
+// mark), so that a text encoded piece by piece, cut between characters, gives
+// the bytes of the whole; false for unknown encodings.
+bool EncodesCharacterByCharacter(CFStringEncoding encoding);
+
 const char* NameOfEncoding(CFStringEncoding encoding);  // null when unknown
 const char* IANANameOfEncoding(CFStringEncoding encoding);
 CFStringEncoding EncodingForIANAName(std::string_view name);

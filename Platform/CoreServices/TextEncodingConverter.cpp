@@ -483,6 +483,11 @@ OSStatus TECConvertUnicodeToBytes(TextEncoding encoding, const UniChar* text, si
     return kTECUnmappableElementErr;
 }
 
+bool TECConvertsCharacterByCharacter(TextEncoding encoding) {
+    const CFStringEncoding known = StringEncodingFor(encoding);
+    return known != kCFStringEncodingInvalidId && cfenc::EncodesCharacterByCharacter(known);
+}
+
 OSStatus TECCheckUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, size_t* badCharacterIndex) {
     if (!text && length)
         return paramErr;

@@ -111,6 +111,11 @@ size_t TECDecodeUTF8Into(const void* bytes, size_t length, UniChar* out);
 OSStatus TECConvertUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, std::string& out,
                                   size_t* badCharacterIndex);
 
+// Whether the text may be converted to bytes piece by piece (each piece of
+// whole characters) with the bytes of a conversion at once: encodings
+// without shift state or byte-order mark.
+bool TECConvertsCharacterByCharacter(TextEncoding encoding);
+
 // Only the check of the conversion to bytes: noErr or kTECUnmappableElementErr
 // (with the index as above), kTextUnsupportedEncodingErr.
 OSStatus TECCheckUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, size_t* badCharacterIndex);

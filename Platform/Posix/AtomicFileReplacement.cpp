@@ -157,6 +157,14 @@ int StAtomicFileReplacement::begin() {
     if (fDescriptor >= 0 || !fTemporary.empty())
         return EBUSY;
     captureTarget();
+    if (fInPlaceAllowed && fTargetExisted && MustRewriteFileInPlace(fTarget)) {
+        fInPlace = std::make_unique<StInPlaceFileRewrite>(fTarget);
+        if (int error = fInPlace->begin()) {
+            fInPlace.reset();
+            return error;
+        }
+        return 0;
+    }
     RemoveStaleReplacementTemporaries(fTarget);
     // A file that is new gets its mode now; one that replaces an old file stays
     // private until it takes the old file's mode at the commit.
@@ -195,6 +203,8 @@ bool StAtomicFileReplacement::lockTemporary(const std::string& candidate) {
 }
 
 int StAtomicFileReplacement::write(const void* bytes, size_t length) {
+    if (fInPlace)
+        return fInPlace->write(bytes, length);
     if (fDescriptor < 0)
         return EBADF;
     return WriteFully(fDescriptor, bytes, length);
@@ -215,6 +225,8 @@ void StAtomicFileReplacement::applyTargetMetadata() const {
 }
 
 int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
+    if (fInPlace)
+        return commitInPlace(beforeRename);
     if (fDescriptor < 0)
         return EBADF;
     applyTargetMetadata();
@@ -237,7 +249,21 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
     return 0;
 }
 
+int StAtomicFileReplacement::commitInPlace(const std::function<int()>& beforeRename) {
+    int error = beforeRename ? beforeRename() : 0;
+    if (error == 0)
+        error = fInPlace->commit();
+    if (error != 0)
+        fInPlace->discard();
+    fInPlace.reset();
+    return error;
+}
+
 void StAtomicFileReplacement::discard() {
+    if (fInPlace) {
+        fInPlace->discard();
+        fInPlace.reset();
+    }
     if (fDescriptor >= 0) {
         ::close(fDescriptor);
         fDescriptor = -1;

@@ -17,10 +17,16 @@
 // holds locked. Temporaries of other targets, other users, links and files
 // still locked (a save under way, in this process or another) stay. A sweep
 // of a whole folder (at launch, say) removes the leftovers of every target.
+//
+// A replacement that allows it rewrites the file in place instead where a
+// rename would do harm (several hard links, or a folder the user cannot
+// write): see StInPlaceFileRewrite for how the old contents stay safe then.
 
+#include "Posix/InPlaceFileRewrite.h"
 #include "Posix/StFileDescriptor.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -40,16 +46,24 @@ public:
     // files the program must read back, such as preferences). Call before commit.
     void keepModeOnlyWhenOwnerReadsAndWrites() { fOwnerMustReadAndWrite = true; }
 
+    // From now on a file with several links, or in a folder the user cannot
+    // write, is rewritten in place rather than replaced. Call before begin.
+    void rewriteInPlaceWhereNeeded() { fInPlaceAllowed = true; }
+    // Whether begin chose to rewrite the file in place.
+    bool rewritesInPlace() const { return fInPlace != nullptr; }
+
     // Makes the temporary file; 0 or errno.
     int begin();
-    // The temporary file to write to (-1 before begin and after commit/discard).
+    // The temporary file to write to (-1 before begin and after commit/discard,
+    // and when the file is rewritten in place).
     int descriptor() const { return fDescriptor; }
     // Writes all the bytes to the temporary file; 0 or errno.
     int write(const void* bytes, size_t length);
     // Flushes and renames over the target; 0 or errno (the temporary file is
     // then gone and the target unchanged). beforeRename, when given, runs after
     // the new contents are safely on disk and may veto the rename by answering
-    // an errno value.
+    // an errno value (in place: before the file is cut to the new length; a
+    // veto puts the old contents back).
     int commit(const std::function<int()>& beforeRename = {});
     // Abandons the replacement and leaves the target as it was.
     void discard();
@@ -63,6 +77,7 @@ private:
     void captureTarget();
     bool lockTemporary(const std::string& candidate);
     void applyTargetMetadata() const;
+    int commitInPlace(const std::function<int()>& beforeRename);
 
     std::string fTarget;
     std::string fTemporary;
@@ -71,6 +86,8 @@ private:
     mode_t fNewFileMode;
     bool fTargetExisted = false;
     bool fOwnerMustReadAndWrite = false;
+    bool fInPlaceAllowed = false;
+    std::unique_ptr<StInPlaceFileRewrite> fInPlace;
     mode_t fMode = 0;
     uid_t fOwner = 0;
     gid_t fGroup = 0;

@@ -100,8 +100,8 @@ private:
 // (which is a process group without a terminal).
 enum class ChildLeads { kNothing, kGroup, kSession };
 
-// Spawn attributes giving the child the default signal mask and a default
-// SIGPIPE, whatever this thread blocks or ignores, and what it leads. Error
+// Spawn attributes giving the child the default signal mask, a default
+// SIGPIPE and SIGXFSZ, whatever this thread blocks or ignores, and what it leads. Error
 // is the errno value of a failure (0: none).
 class StSpawnAttributes {
 public:
@@ -110,17 +110,18 @@ public:
         if (fError != 0)
             return;
         fInitialized = true;
-        sigset_t none, pipeOnly;
+        sigset_t none, defaulted;
         sigemptyset(&none);
-        sigemptyset(&pipeOnly);
-        sigaddset(&pipeOnly, SIGPIPE);
+        sigemptyset(&defaulted);
+        sigaddset(&defaulted, SIGPIPE);
+        sigaddset(&defaulted, SIGXFSZ);
         short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
         if (leads == ChildLeads::kGroup)
             flags |= POSIX_SPAWN_SETPGROUP;
         else if (leads == ChildLeads::kSession)
             flags |= POSIX_SPAWN_SETSID;
         if ((fError = posix_spawnattr_setsigmask(&fAttributes, &none)) == 0 &&
-            (fError = posix_spawnattr_setsigdefault(&fAttributes, &pipeOnly)) == 0 &&
+            (fError = posix_spawnattr_setsigdefault(&fAttributes, &defaulted)) == 0 &&
             (fError = posix_spawnattr_setpgroup(&fAttributes, 0)) == 0)
             fError = posix_spawnattr_setflags(&fAttributes, flags);
     }

@@ -103,11 +103,27 @@ void RemoveTerminationSignalHandler() {
     gWriteEnd = -1;
 }
 
+namespace {
+
+void IgnoreWhereDefault(int signalNumber) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        signal(signalNumber, SIG_IGN);
+}
+
+}  // namespace
+
 void IgnoreBrokenPipes() {
     static const bool done = [] {
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGPIPE, SIG_IGN);
+        IgnoreWhereDefault(SIGPIPE);
+        return true;
+    }();
+    (void)done;
+}
+
+void IgnoreFileSizeLimitSignal() {
+    static const bool done = [] {
+        IgnoreWhereDefault(SIGXFSZ);
         return true;
     }();
     (void)done;

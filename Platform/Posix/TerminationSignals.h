@@ -29,3 +29,10 @@ void RemoveTerminationSignalHandler();
 // ending the process: SIGPIPE becomes ignored, unless someone already chose
 // what it does. Once per process; any thread.
 void IgnoreBrokenPipes();
+
+// A write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG instead of
+// ending the process with SIGXFSZ, so that a save reports it and the other
+// documents live on: SIGXFSZ becomes ignored, unless someone already chose
+// what it does. Once per process; any thread. Child processes get it back at
+// its default (ChildProcess).
+void IgnoreFileSizeLimitSignal();

@@ -18,6 +18,7 @@
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
+#include "scripting/CAERecord.h"
 
 #include "CoreFoundation/CFUserNotification.h"
 #include "CoreFoundation/NSLog.h"
@@ -30,9 +31,14 @@
 namespace {
 
 
+// The alert says what the failure's record says in words ('errs'), else what the status means.
 void DisplayException(Exception* exception) {
-    if (exception)
-        ShowErrorAlertWithException(nullptr, exception->GetError(), exception);
+    if (!exception)
+        return;
+    ObjectRef<CFStringRef> message;
+    if (exception->HasErrorParam(keyErrorString))
+        message = Adopt(exception->CopyErrorString());
+    ShowErrorAlertWithException((NSString*)message.Get(), exception->GetError(), exception);
 }
 
 bool gStartupInProgress = false;
@@ -106,18 +112,43 @@ std::vector<std::string> PathsFromCommandLine(int argc, char** argv) {
     return paths;
 }
 
-OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls) {
+namespace {
+
+// Sends the event built from the format and waits for the reply: the
+// handler's status, and its words for a failure into *failure.
+OSErr SendToSelfReadingFailure(AEEventClass eventClass, AEEventID eventID, std::string* failure, const char* format,
+                               const AEDescList* list) {
+    // Always to interact: each file that fails is told where it fails, and the others open.
+    CAETempDesc reply;
+    const AESendMode mode = kAEDontRecord | kAEAlwaysInteract;
+    OSErr err = format ? AESendToSelf(eventClass, eventID, mode, reply.Ptr(), format, list)
+                       : AESendToSelf(eventClass, eventID, mode, reply.Ptr(), nullptr);
+    const CAERecord& answer = CAERecord::Over(*reply.Ptr());
+    if (reply.GetType() != typeNull) {
+        if (SInt32 replied = answer.GetSInt32(keyErrorNumber, 0, kAEFlagQuiet | kAEFlagCoercionQuiet))
+            err = OSErr(replied);
+        if (err && failure)
+            if (auto words = Adopt(answer.CopyCFString(keyErrorString, kAEFlagQuiet | kAEFlagCoercionQuiet)))
+                *failure = CFStringGetUTF8(words);
+    }
+    return err;
+}
+
+}  // namespace
+
+OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls,
+                            std::string* failure) {
     if (!urls.empty()) {
         CAETempDesc list;
         if (OSErr err = MakeURLList(urls, list.Ptr()))
             return err;
-        if (OSErr err = AESendToSelf('GURL', 'GURL', kAEDontRecord, nullptr, "'----':@", list.Ptr()))
+        if (OSErr err = SendToSelfReadingFailure('GURL', 'GURL', failure, "'----':@", list.Ptr()))
             return err;
         if (paths.empty())
             return noErr;
     }
     if (paths.empty())
-        return AESendToSelf(kCoreEventClass, kAEOpenApplication, kAEDontRecord, nullptr, nullptr);
+        return SendToSelfReadingFailure(kCoreEventClass, kAEOpenApplication, failure, nullptr, nullptr);
     CAETempDesc list;
     OSErr err = AECreateList(nullptr, 0, false, list.Ptr());
     for (const std::string& path : paths)
@@ -125,7 +156,20 @@ OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::ve
             err = AppendFileURLOfPath(path, list.Ptr());
     if (err)
         return err;
-    return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAEDontRecord, nullptr, "'----':@", list.Ptr());
+    return SendToSelfReadingFailure(kCoreEventClass, kAEOpenDocuments, failure, "'----':@", list.Ptr());
+}
+
+void ReportOpenFailure(OSErr err, const std::string& failure) {
+    if (err == noErr || IsSilentErrorCode(err))
+        return;
+    if (failure.empty()) {
+        std::fprintf(stderr, "quillet: the files given could not be opened (error %d).\n", int(err));
+        ShowErrorAlert(err);
+        return;
+    }
+    std::fprintf(stderr, "quillet: %s\n", failure.c_str());
+    auto words = Adopt(CFStringCreateWithUTF8(failure));
+    ShowErrorAlertWithMessage(err, (NSString*)words.Get());
 }
 
 int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& options) {
@@ -168,8 +212,8 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         return 0;
     }
     QueueLaunchProblemsAlert(files);
-    if (OSErr err = SendLaunchEventToSelf(files.toOpen, files.urls))
-        std::fprintf(stderr, "quillet: the files given could not be opened (error %d).\n", int(err));
+    std::string failure;
+    ReportOpenFailure(SendLaunchEventToSelf(files.toOpen, files.urls, &failure), failure);
     if (options.started)
         options.started();
     int status = 0;

@@ -25,9 +25,17 @@ std::vector<std::string> PathsFromCommandLine(int argc, char** argv);
 
 // Sends the application itself 'GURL'/'GURL' with the URLs when there are
 // any, then 'aevt'/'odoc' with the files as a list of file URLs (relative
-// paths against the working folder), or 'aevt'/'oapp' without either; the
-// status of the first build or send that fails.
-OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls = {});
+// paths against the working folder), or 'aevt'/'oapp' without either,
+// waiting for each reply. The events ask always to interact: each file or URL
+// that cannot be opened is told in an alert by its handler and the others
+// open. The status of the first build, send or handler that fails otherwise,
+// with the handler's words for it into *failure when given and the reply has them.
+OSErr SendLaunchEventToSelf(const std::vector<std::string>& paths, const std::vector<std::string>& urls = {},
+                            std::string* failure = nullptr);
+// Tells of a failure of SendLaunchEventToSelf: in an alert, in the handler's
+// words when there are any, and on standard error; nothing for noErr or a
+// cancellation.
+void ReportOpenFailure(OSErr err, const std::string& failure);
 
 // Runs the program with the files that argv names once the toolkit has taken
 // its own options; answers the exit status (1 when the start-up failed,

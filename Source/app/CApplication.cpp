@@ -393,6 +393,7 @@ void CApplication::Initialize() {
 
     RaiseOnError(InitTextUtilCharacterSets());
     IgnoreBrokenPipes();
+    IgnoreFileSizeLimitSignal();
     if (!InitWordCharacterSets())
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();

@@ -155,8 +155,16 @@ int CApplication::HandleGetURLEvent(TAEServerEvent& event) {
         if (!scheme || !HandlesURLScheme(scheme.Get()))
             RefuseURL(url.Get(), scheme ? "Quillet does not open \u201C" + CFStringGetUTF8(scheme.Get()) + "\u201D URLs"
                                         : "it has no scheme");
-        if (OSStatus err = OpenURL(&event, scheme.Get(), url.Get(), 0))
-            RaiseOSErr(CODE_LOCATION, err);
+        try {
+            if (OSStatus err = OpenURL(&event, scheme.Get(), url.Get(), 0))
+                RaiseOSErr(CODE_LOCATION, err);
+        } catch (Exception& e) {
+            if (!AsksAlwaysToInteract(event))
+                throw;
+            e.Display();
+            if (!AEEventIsFromOwnProcess(event))
+                throw;
+        }
     }
     return kAEValueStatusDone;
 }

@@ -8,6 +8,7 @@
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Processes.h"
 #include "HIToolbox/WindowCollapse.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "app/ApplicationMain.h"
 #include "app/KeyboardMeanings.h"
 #include "app/MenuBarResource.h"
@@ -173,6 +174,26 @@ OSStatus SaveFrontObjectAs(CWindow* window) {
     return target->RunSavePanel(SaveAsCompletion, target);
 }
 
+// A save refused for want of rights says so in words and offers Save As;
+// other failures are shown as they are.
+void ReportSaveFailure(Exception& e, CWindow* window) {
+    if (!IsSaveAccessFailure(e.GetError()) || !window) {
+        e.Display();
+        return;
+    }
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::alert;
+    question.caution = true;
+    auto message =
+        Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : CreateErrorDescriptionString(e.GetError()));
+    question.title = message ? CFStringGetUTF8(message) : std::string("The document could not be saved.");
+    question.buttons = {"Save As\u2026", "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    if (AskModalQuestion(question) == 0)
+        ShowErrorAlert(SaveFrontObjectAs(window));
+}
+
 // Closes the document the window shows, asking first when it is changed; a
 // cancelled question closes nothing and is no error.
 OSStatus CloseShownDocument(CWindow* window) {
@@ -253,7 +274,9 @@ OSStatus RunOpenPanelAndOpen(CWindow* window) {
     std::vector<std::string> paths;
     if (!RunFileOpenPanel(OpenPanelStartFolder(window), &paths))
         return noErr;
-    return SendLaunchEventToSelf(paths);
+    std::string failure;
+    ReportOpenFailure(SendLaunchEventToSelf(paths, {}, &failure), failure);
+    return noErr;
 }
 
 }  // namespace
@@ -680,8 +703,9 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         TObjectRelease(document);
         try {
             *status = kept->Save(nullptr, nullptr) ? noErr : OSStatus(errAEEventNotHandled);
-        } catch (const Exception& e) {
-            *status = e.GetError();
+        } catch (Exception& e) {
+            ReportSaveFailure(e, window);
+            *status = noErr;
         }
         return true;
     }

@@ -171,8 +171,8 @@ std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std:
         CAETempDesc list;
         status = MakeURLList(items, list.Ptr());
         if (!status)
-            status = AESendEventToApplication(bundle.c_str(), 'GURL', 'GURL', &reply, kAEWaitReply, kAEDefaultTimeout,
-                                              "'----':@", list.Ptr());
+            status = AESendEventToApplication(bundle.c_str(), 'GURL', 'GURL', &reply, kAEWaitReply | kAEAlwaysInteract,
+                                              kAEDefaultTimeout, "'----':@", list.Ptr());
     } else if (paths.empty()) {
         status = AESendEventToApplication(bundle.c_str(), kCoreEventClass, 'rapp', &reply, kAEWaitReply,
                                           kAEDefaultTimeout, nullptr);
@@ -183,8 +183,9 @@ std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std:
             if (!status)
                 status = AppendFileURLOfPath(path, list.Ptr());
         if (!status)
-            status = AESendEventToApplication(bundle.c_str(), kCoreEventClass, kAEOpenDocuments, &reply, kAEWaitReply,
-                                              kAEDefaultTimeout, "'----':@", list.Ptr());
+            status = AESendEventToApplication(bundle.c_str(), kCoreEventClass, kAEOpenDocuments, &reply,
+                                              kAEWaitReply | kAEAlwaysInteract, kAEDefaultTimeout, "'----':@",
+                                              list.Ptr());
     }
     const bool answered = reply.descriptorType != typeNull;
     AEReplyContents answer;
@@ -197,7 +198,9 @@ std::optional<int> HandEventToRunningInstance(CFStringRef identifier, const std:
         return 0;
     if (answered && answer.errorNumber != 0)
         status = noErr;  // the reply tells
-    std::fprintf(stderr, "%s: %s.\n", kProgramName, DescribeFailure(answer, status).c_str());
+    const std::string failure = DescribeFailure(answer, status);
+    const bool endsSentence = !failure.empty() && failure.back() == '.';
+    std::fprintf(stderr, "%s: %s%s\n", kProgramName, failure.c_str(), endsSentence ? "" : ".");
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFUUID.h"
+#include "CoreServices/FileErrors.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "CoreFoundation/ModalAnswers.h"
 #include "documents/CEditNotifier.h"
@@ -11,6 +12,7 @@
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ExtendedAttributes.h"
 #include "CoreFoundation/NSLog.h"
@@ -122,6 +124,36 @@ CFTypeRef CDocument::GetDescriptiveName() { return fIdentifier; }
 
 // --- Opening -----------------------------------------------------------------------------
 
+namespace {
+
+// Whether the file starts as a gzip or bzip2 stream does.
+bool StartsAsCompressedData(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char start[3] = {};
+    if (!in.read(start, sizeof start))
+        return false;
+    return (start[0] == '\x1f' && start[1] == '\x8b') || (start[0] == 'B' && start[1] == 'Z' && start[2] == 'h');
+}
+
+// A failed read in words: the file and why it could not be opened. A failure
+// that has words of its own, and a cancellation, go on as they are.
+[[noreturn]] void RaiseOpenFailure(const Exception& e, const std::string& path) {
+    const OSStatus status = e.GetError();
+    if (status == userCanceledErr || e.HasErrorParam(keyErrorString) || path.empty())
+        throw;
+    auto reason = Adopt(CreateErrorDescriptionString(status));
+    std::string message = "The document \u201C" + path + "\u201D could not be opened. " +
+                          (reason ? CFStringGetUTF8(reason) : "Error " + std::to_string(status) + ".");
+    if (status == afpAccessDenied || status == permErr)
+        message += " You may not read this file.";
+    else if (status == ioErr && StartsAsCompressedData(path))
+        message += " Its compressed data is damaged or cut short.";
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    RaiseOSErrWithMessage(CODE_LOCATION, status, text);
+}
+
+}  // namespace
+
 void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     if (event) {
         const CAERecord& params = CAERecord::Over(event->GetEvent());
@@ -132,7 +164,11 @@ void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
         SetPendingSaveFile(&file);
         return;
     }
-    ReadFileContents(file);
+    try {
+        ReadFileContents(file);
+    } catch (const Exception& e) {
+        RaiseOpenFailure(e, PathOf(file));
+    }
     BindToFileRecord(&file);
     RecordFileOnDisk();
 }
@@ -268,6 +304,36 @@ bool CDocument::SaveToFile(const AEFileRecord& file, bool) {
     return status == noErr;
 }
 
+bool IsSaveAccessFailure(OSStatus status) {
+    return status == afpAccessDenied || status == permErr || status == wrPermErr || status == wPrErr ||
+           status == vLckdErr || status == fLckdErr;
+}
+
+namespace {
+
+// A failed save in words: the file it was to write and why it could not.
+[[noreturn]] void RaiseSaveFailure(OSStatus status, const std::string& path) {
+    if (status == userCanceledErr || path.empty())
+        RaiseOSErr(CODE_LOCATION, status);
+    auto reason = Adopt(CreateErrorDescriptionString(status));
+    std::string message = "The document could not be saved as \u201C" + path + "\u201D. " +
+                          (reason ? CFStringGetUTF8(reason) : "Error " + std::to_string(status) + ".");
+    if (IsSaveAccessFailure(status))
+        message += " You may not write this file or its folder; use Save As to save the document elsewhere.";
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    RaiseOSErrWithMessage(CODE_LOCATION, status, text);
+}
+
+}  // namespace
+
+std::string CDocument::SaveTargetPath(const AEFileRecord* file) const {
+    if (file && file->IsSet())
+        return PathOf(*file);
+    if (fHasFile)
+        return FilePath();
+    return fHasPendingSaveFile ? PathOf(fPendingSaveFile) : std::string();
+}
+
 bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
     AEFileRecord chosen;
     if ((!file || !file->IsSet()) && !fHasFile && !fHasPendingSaveFile) {
@@ -276,7 +342,7 @@ bool CDocument::Save(AEFileRecord* file, TAEServerEvent* event) {
         file = &chosen;
     }
     if (OSStatus status = SaveToFileRecord(file))
-        RaiseOSErr(CODE_LOCATION, status);
+        RaiseSaveFailure(status, SaveTargetPath(file));
     return true;
 }
 

@@ -230,6 +230,8 @@ protected:
 private:
     // The bound file's path; empty without one.
     std::string FilePath() const;
+    // The file a save to the record (null or unset: the document's own) writes; "" when none.
+    std::string SaveTargetPath(const AEFileRecord* file) const;
     // Asks the user about the document: the title is `before`, the display
     // name in curly quotes, then `after`; the rest as the question gives it.
     // The index of the button chosen.
@@ -284,3 +286,7 @@ private:
     void AnswerWaitingEvents();
     std::unique_ptr<CTimer> fAutoSaveTimer;
 };
+
+// Whether a save failed for want of rights to the file, its folder or its
+// volume (the user may save elsewhere with Save As).
+bool IsSaveAccessFailure(OSStatus status);

@@ -4,6 +4,7 @@
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
 #include "documents/EditorConfigDisplaySettings.h"
+#include "documents/LineBreakPieces.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "documents/TextEncodingAttribute.h"
@@ -535,18 +536,14 @@ OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
     const UniChar* text = characters.GetCharacters(&err);
     if (!text && characters.GetLength() > 0)
         return err ? err : memFullErr;
-    std::u16string converted;
-    try {
-        converted = TextWithLineBreaksToWrite(std::u16string_view(text, text ? size_t(characters.GetLength()) : 0));
-    } catch (const std::bad_alloc&) {
-        return memFullErr;
-    }
-    const UniChar* units = converted.c_str();
-    const long length = long(converted.size());
+    // The text is read in place and written a piece at a time: a save takes
+    // memory for a piece, whatever the size of the document.
+    const std::u16string_view whole(text, text ? size_t(characters.GetLength()) : 0);
+    const std::vector<LineBreakForm>* forms =
+        fLineBreakWriting == LineBreakWriting::asRead ? fOriginalLineBreaks.FormsFor(whole) : nullptr;
+    LineBreakPieces pieces(whole, forms, fLineBreakStyle);
     TextFileConversionRecord record;
-    OSStatus status = CheckTextFileConversion(units, length, fSaveFormat, nullptr, fTextEncoding, &record);
-    if (status == noErr)
-        status = WriteTextToURL(units, length, fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding);
+    OSStatus status = WriteTextPiecesToURL(pieces, fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding, &record);
     FSRef written;
     if (status == noErr && CFURLGetFSRef((CFURLRef)file.GetURL(), &written))
         UpdateTextEncodingAttributeAfterWrite(&written, fSaveFormat, fTextEncoding);

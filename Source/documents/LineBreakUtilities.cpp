@@ -94,13 +94,14 @@ size_t LineBreakFormAt(std::u16string_view units, LineBreakForm* form) {
     }
 }
 
-std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style) {
+std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style,
+                                      size_t firstForm) {
     const LineBreakForm styleForms[] = {LineBreakForm::cr, LineBreakForm::lf, LineBreakForm::crlf,
                                         LineBreakForm::lineSeparator};
     const LineBreakForm ofStyle = IsKnownStyle(style) ? styleForms[style] : LineBreakForm::lf;
     std::u16string out;
     out.reserve(text.size() + text.size() / 16);
-    size_t index = 0;
+    size_t index = firstForm;
     for (UniChar c : text) {
         if (c != '\n') {
             out.push_back(c);

@@ -20,9 +20,10 @@ enum class LineBreakForm : UInt8 { cr, lf, crlf, lineSeparator, paragraphSeparat
 // The form of the break at the start of units (CR, CRLF, LF, U+2028, U+2029)
 // and the units it takes; 0 units when none starts there.
 size_t LineBreakFormAt(std::u16string_view units, LineBreakForm* form);
-// The text with its n-th LF written in forms[n]; the LFs past the list and
-// those of the form ofStyle in the style's break.
-std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style);
+// The text with its n-th LF written in forms[firstForm + n]; the LFs past the
+// list and those of the form ofStyle in the style's break.
+std::u16string TextWithLineBreakForms(std::u16string_view text, const std::vector<LineBreakForm>& forms, int style,
+                                      size_t firstForm = 0);
 
 // The LF text with the style's breaks as a new CFData of UTF-16 units (host
 // order); *outLength is the number of units. Null with paramErr for a missing text

@@ -12,13 +12,18 @@ void OriginalLineBreaks::Follow(CTextStorage* storage) {
 }
 
 std::u16string OriginalLineBreaks::Apply(std::u16string_view text, int style) const {
+    const std::vector<LineBreakForm>* forms = FormsFor(text);
+    return forms ? TextWithLineBreakForms(text, *forms, style) : TextWithLineBreakStyle(text, style);
+}
+
+const std::vector<LineBreakForm>* OriginalLineBreaks::FormsFor(std::u16string_view text) const {
     if (fForms.empty())
-        return TextWithLineBreakStyle(text, style);
+        return nullptr;
     if (size_t(std::count(text.begin(), text.end(), u'\n')) != fForms.size()) {
         NSLog(NSSTR("The line breaks of a document lost step with its text; they are written in one style."));
-        return TextWithLineBreakStyle(text, style);
+        return nullptr;
     }
-    return TextWithLineBreakForms(text, fForms, style);
+    return &fForms;
 }
 
 void OriginalLineBreaks::ListenToMessage(CFStringRef message, TObject* object, void* param) {

@@ -34,6 +34,9 @@ public:
     // The LF text with each remembered break in its form and the others in
     // the style. A list that does not match the text's breaks is not used.
     std::u16string Apply(std::u16string_view text, int style) const;
+    // The forms to write the text's breaks in, as Apply uses them: null when
+    // the list is empty or does not match the text's breaks.
+    const std::vector<LineBreakForm>* FormsFor(std::u16string_view text) const;
 
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
 

@@ -13,6 +13,8 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -110,13 +112,150 @@ std::string PathOfURL(CFURLRef url) {
     return path;
 }
 
+OSErr StatusOfErrno(int error) { return static_cast<OSErr>(OSStatusFromErrno(error)); }
+
 OSErr WriteBytes(const std::string& path, const std::string& bytes) {
     if (path.empty())
         return paramErr;
-    int error = ReplaceFileAtomically(path, bytes.data(), bytes.size());
+    StAtomicFileReplacement replacement(path);
+    replacement.rewriteInPlaceWhereNeeded();
+    int error = replacement.begin();
+    if (error == 0)
+        error = replacement.write(bytes.data(), bytes.size());
+    if (error == 0)
+        error = replacement.commit();
     if (error != 0)
-        return static_cast<OSErr>(OSStatusFromErrno(error));
-    NoteSavedFile(AtomicReplacementTarget(path));
+        return StatusOfErrno(error);
+    NoteSavedFile(replacement.targetPath());
+    return noErr;
+}
+
+void FillRecord(TextFileConversionRecord* record, const EncodingForm& form, int compression) {
+    if (!record)
+        return;
+    record->converterEncoding = form.converterEncoding;
+    record->byteOrderMark = form.byteOrderMark;
+    record->compression = compression;
+    record->unmappableCharacterIndex = -1;
+}
+
+// The check of every piece; the index of a character that does not convert
+// counts from the start of the whole text.
+OSStatus CheckPieces(TextFilePieces& text, TextEncoding converterEncoding, TextFileConversionRecord* record) {
+    text.Restart();
+    std::u16string_view piece;
+    size_t offset = 0;
+    while (text.Next(&piece)) {
+        size_t bad = 0;
+        OSStatus status = TECCheckUnicodeToBytes(converterEncoding, piece.data(), piece.size(), &bad);
+        if (status == kTECUnmappableElementErr && record)
+            record->unmappableCharacterIndex = static_cast<SInt32>(std::min<size_t>(offset + bad, INT32_MAX));
+        if (status != noErr)
+            return status;
+        offset += piece.size();
+    }
+    return offset <= size_t(INT32_MAX) ? OSStatus(noErr) : OSStatus(paramErr);
+}
+
+std::u16string GatherPieces(TextFilePieces& text) {
+    std::u16string whole;
+    text.Restart();
+    std::u16string_view piece;
+    while (text.Next(&piece))
+        whole.append(piece);
+    return whole;
+}
+
+// Where streamed bytes go: the replacement's file, through gzip when asked.
+class StreamedFileBytes {
+public:
+    StreamedFileBytes(StAtomicFileReplacement& file, bool gzip) : fFile(file), fGzip(gzip) {}
+    ~StreamedFileBytes() {
+        if (fDeflating)
+            deflateEnd(&fStream);
+    }
+    StreamedFileBytes(const StreamedFileBytes&) = delete;
+    StreamedFileBytes& operator=(const StreamedFileBytes&) = delete;
+
+    // 0 or errno (memory: ENOMEM).
+    int begin() {
+        if (!fGzip)
+            return 0;
+        // The same header and settings as Gzip above, so that the bytes are the same.
+        if (deflateInit2(&fStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return ENOMEM;
+        fDeflating = true;
+        fOut.resize(kOutBytes);
+        return 0;
+    }
+    int put(std::string_view bytes) {
+        return fGzip ? deflateSome(bytes, Z_NO_FLUSH) : fFile.write(bytes.data(), bytes.size());
+    }
+    int finish() { return fGzip ? deflateSome({}, Z_FINISH) : 0; }
+
+private:
+    static constexpr size_t kOutBytes = size_t(1) << 18;
+
+    int deflateSome(std::string_view bytes, int flush) {
+        fStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        fStream.avail_in = static_cast<uInt>(bytes.size());
+        int result = Z_OK;
+        do {
+            fStream.next_out = reinterpret_cast<Bytef*>(fOut.data());
+            fStream.avail_out = static_cast<uInt>(fOut.size());
+            result = deflate(&fStream, flush);
+            if (result == Z_STREAM_ERROR)
+                return EIO;
+            const size_t produced = fOut.size() - fStream.avail_out;
+            if (int error = fFile.write(fOut.data(), produced))
+                return error;
+        } while (fStream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        return 0;
+    }
+
+    StAtomicFileReplacement& fFile;
+    bool fGzip;
+    bool fDeflating = false;
+    z_stream fStream{};
+    std::string fOut;
+};
+
+// Pieces bigger than this go to zlib in steps its counters can hold.
+constexpr size_t kLargestZlibInput = size_t(1) << 30;
+
+int PutInSteps(StreamedFileBytes& out, const std::string& bytes) {
+    for (size_t start = 0; start < bytes.size(); start += kLargestZlibInput)
+        if (int error = out.put(std::string_view(bytes).substr(start, kLargestZlibInput)))
+            return error;
+    return 0;
+}
+
+OSErr WriteStreamed(TextFilePieces& text, const EncodingForm& form, bool gzip, const std::string& path) {
+    StAtomicFileReplacement replacement(path);
+    replacement.rewriteInPlaceWhereNeeded();
+    if (int error = replacement.begin())
+        return StatusOfErrno(error);
+    StreamedFileBytes out(replacement, gzip);
+    int error = out.begin();
+    if (error == 0 && form.byteOrderMark)
+        error = out.put(ByteOrderMarkFor(form.converterEncoding));
+    text.Restart();
+    std::u16string_view piece;
+    std::string bytes;
+    while (error == 0 && text.Next(&piece)) {
+        size_t bad = 0;
+        OSStatus status = TECConvertUnicodeToBytes(form.converterEncoding, piece.data(), piece.size(), bytes, &bad);
+        if (status != noErr)
+            return static_cast<OSErr>(status);  // the replacement is abandoned
+        error = PutInSteps(out, bytes);
+    }
+    if (error == 0)
+        error = out.finish();
+    if (error == 0)
+        error = replacement.commit();
+    if (error != 0)
+        return StatusOfErrno(error);
+    NoteSavedFile(replacement.targetPath());
     return noErr;
 }
 
@@ -134,12 +273,7 @@ OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format,
         return paramErr;
     bool propertyList = false;
     EncodingForm form = FormFor(format, encoding, &propertyList);
-    if (record) {
-        record->converterEncoding = form.converterEncoding;
-        record->byteOrderMark = form.byteOrderMark;
-        record->compression = compression;
-        record->unmappableCharacterIndex = -1;
-    }
+    FillRecord(record, form, compression);
     try {
         std::string body;
         size_t bad = 0;
@@ -167,6 +301,31 @@ OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format,
         return status;
     } catch (const std::bad_alloc&) {
         outBytes.clear();
+        return memFullErr;
+    }
+}
+
+OSErr WriteTextPiecesToURL(TextFilePieces& text, UInt32 format, CFURLRef url, TextEncoding encoding,
+                           TextFileConversionRecord* record) {
+    const std::string path = PathOfURL(url);
+    if (path.empty())
+        return paramErr;
+    const int compression = static_cast<int>((format >> kTextFileCompressionShift) & 0xFF);
+    if (compression > kFileCompressionBzip2)
+        return paramErr;
+    bool propertyList = false;
+    const EncodingForm form = FormFor(format, encoding, &propertyList);
+    FillRecord(record, form, compression);
+    try {
+        if (OSStatus status = CheckPieces(text, form.converterEncoding, record))
+            return static_cast<OSErr>(status);
+        if (propertyList || compression == kFileCompressionBzip2 ||
+            !TECConvertsCharacterByCharacter(form.converterEncoding)) {
+            const std::u16string whole = GatherPieces(text);
+            return WriteTextToURL(whole.data(), long(whole.size()), format, url, encoding);
+        }
+        return WriteStreamed(text, form, compression == kFileCompressionGzip, path);
+    } catch (const std::bad_alloc&) {
         return memFullErr;
     }
 }

@@ -9,6 +9,11 @@
 // then has a new identity: references made to the old file (FSRef) must be
 // made again from its path.
 //
+// A file that a rename would harm (several hard links, a folder the user
+// cannot write) is rewritten in place instead, its old contents kept aside
+// until the new ones are complete (StInPlaceFileRewrite); it keeps its
+// identity, links and mode then.
+//
 // Nothing is written when a character cannot be represented in the encoding
 // (kTECUnmappableElementErr). The caller has already turned the LF
 // breaks into the wanted style (ConvertLineBreaksToData, ...).
@@ -18,6 +23,7 @@
 #include "CoreServices/TextEncodingConverter.h"
 
 #include <string>
+#include <string_view>
 
 // What the conversion of a text would be (or where it fails).
 struct TextFileConversionRecord {
@@ -31,6 +37,28 @@ struct TextFileConversionRecord {
 // encoding (0xFFFF: the format's own, else "WriteTextEncodingValue").
 OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format, TextEncoding encoding,
                                 std::string& outBytes, TextFileConversionRecord* record);
+
+// The text of a file to write, handed out in pieces of whole characters, in
+// order; Restart begins again at the start (the writer reads the text twice:
+// once to check that it converts, once to write it).
+class TextFilePieces {
+public:
+    virtual ~TextFilePieces() = default;
+    virtual void Restart() = 0;
+    // The next piece, valid until the next call; false after the last.
+    virtual bool Next(std::u16string_view* piece) = 0;
+};
+
+// Writes the text to the file at the URL (which may not exist yet), as
+// WriteTextToURL does, reading it in pieces. The whole text is checked first:
+// kTECUnmappableElementErr, with the first such character's index in the
+// record, and nothing written. Then the bytes are converted and written a
+// piece at a time, so that the save takes memory for a piece rather than for
+// the file, when the format allows it (no compression or gzip, no property
+// list, an encoding converted character by character); otherwise the text is
+// gathered whole and written as WriteTextToURL writes it.
+OSErr WriteTextPiecesToURL(TextFilePieces& text, UInt32 format, CFURLRef url, TextEncoding encoding,
+                           TextFileConversionRecord* record);
 
 OSErr WriteTextToFile(const UniChar* text, long length, UInt32 format, const FSRef* file, TextEncoding encoding);
 // The same for a file that may not exist yet.

@@ -65,6 +65,33 @@ SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) 
     });
 }
 
+// Connects and fetches the file into a new temporary copy (*copyPath); a
+// failure raises with the server's words and leaves no copy.
+void DownloadCopy(CFileTransferrer& transferrer, const RemoteLocation& location, std::string* copyPath) {
+    CFileTransferClient* client = transferrer.GetClient();
+    client->ThrowError(transferrer.Connect(location.host, location.port, location.user, location.password));
+    if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, copyPath))
+        RaiseOSErr(CODE_LOCATION, err);
+    if (OSStatus err = client->GetFile(*copyPath, location.FolderPath(), location.FileName(), -1)) {
+        ::unlink(copyPath->c_str());
+        client->ThrowError(err);
+    }
+}
+
+// The failure again, its words led by the file's URL (without a password).
+[[noreturn]] void RaiseNamingTheLocation(const Exception& e, const RemoteLocation& location) {
+    if (e.GetError() == userCanceledErr)
+        throw;
+    auto words = Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : nullptr);
+    std::string message = "\u201C" + RemoteLocationDisplayURL(location) + "\u201D could not be opened.";
+    if (words)
+        message += " " + CFStringGetUTF8(words.Get());
+    else
+        message += " Error " + std::to_string(e.GetError()) + ".";
+    auto text = Adopt(CFStringCreateWithUTF8(message));
+    RaiseOSErrWithMessage(CODE_LOCATION, e.GetError(), text.Get());
+}
+
 // Opens (or shows) the document bound to the copy.
 SmartPtr<CDocument> OpenCopy(const std::string& copyPath, TAEServerEvent* event) {
     MAEDocManager* manager = MAEDocManager::Get();
@@ -115,14 +142,11 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
     }
     location.password = PasswordForRemoteLocation(location);
     SmartPtr<CFileTransferrer> transferrer = TransferrerFor(event, location);
-    CFileTransferClient* client = transferrer->GetClient();
-    client->ThrowError(transferrer->Connect(location.host, location.port, location.user, location.password));
     std::string copyPath;
-    if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, &copyPath))
-        RaiseOSErr(CODE_LOCATION, err);
-    if (OSStatus err = client->GetFile(copyPath, location.FolderPath(), location.FileName(), -1)) {
-        ::unlink(copyPath.c_str());
-        client->ThrowError(err);
+    try {
+        DownloadCopy(*transferrer, location, &copyPath);
+    } catch (const Exception& e) {
+        RaiseNamingTheLocation(e, location);
     }
     StPendingRemoteDocument pending(location, transferrer.Get(), copyPath);
     return OpenCopy(copyPath, event);

@@ -61,6 +61,10 @@ void CTempAppleEvent::Send(AppleEvent* reply, AESendMode mode, AESendPriority pr
             CAERecord::Over(*reply).GetSInt32(keyErrorNumber, err, kAEFlagQuiet | kAEFlagCoercionQuiet);
         if (replyError != 0)
             err = OSErr(replyError);
+        // The handler's words for the failure go on with it.
+        if (auto message = ::Adopt(CAERecord::Over(*reply).CopyCFString(keyErrorString,
+                                                                       kAEFlagQuiet | kAEFlagCoercionQuiet)))
+            RaiseOSErrWithMessage(CODE_LOCATION, err, message);
     }
     RaiseOSErr(CODE_LOCATION, err);
 }

@@ -80,6 +80,14 @@ int MAEApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
     return MAEOpenableObject::HandleEvent(event, target, flags, location);
 }
 
+bool AsksAlwaysToInteract(const TAEServerEvent& event) {
+    SInt32 interaction = 0;
+    if (AEGetAttributePtr(&event.GetEvent(), keyInteractLevelAttr, typeSInt32, nullptr, &interaction,
+                          sizeof interaction, nullptr) != noErr)
+        return false;
+    return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract;
+}
+
 int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
     if (target.key.keyForm == formSelf)
         return kAEValueStatusDone;
@@ -93,8 +101,17 @@ int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& targe
     AEFileRecord file;
     int fallback = ReadOpenedFile(event, target, file);
     if (file.IsSet()) {
-        if (!OpenFile(file, &event, print))
-            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        try {
+            if (!OpenFile(file, &event, print))
+                RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+        } catch (Exception& e) {
+            if (!AsksAlwaysToInteract(event))
+                throw;
+            e.Display();
+            // This program's own launch or Open panel: the next files still open.
+            if (!AEEventIsFromOwnProcess(event))
+                throw;
+        }
         return kAEValueStatusDone;
     }
     if (fallback == kAEValueStatusNoSuchObject)
@@ -163,7 +180,11 @@ void MAEApplication::ServeDeferredOpenEvents() {
             event->Serve();
             event->Finish();
         } catch (Exception& e) {
-            e.Display();
+            // The sender waits for the reply: it gets the failure. A hand-over's
+            // failure was shown already where it was raised.
+            event->Fail(e);
+            if (!AsksAlwaysToInteract(*event))
+                e.Display();
         }
     }
 }

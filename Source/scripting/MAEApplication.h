@@ -85,3 +85,10 @@ private:
     bool launchComplete = false;
     std::vector<SmartPtr<TAEServerEvent>> deferredOpenEvents;
 };
+
+// Whether the sender asks the application always to interact with the user
+// for the event: the files of a launch, of the Open panel, or of a second
+// start of the program handing them over. Each file or URL that cannot be
+// opened is then told in an alert where it fails; the program's own request
+// goes on with the next one, another process reads the failure in the reply.
+bool AsksAlwaysToInteract(const TAEServerEvent& event);

@@ -135,8 +135,16 @@ int MAEOpenableObject::HandleSaveEvent(TAEServerEvent& event, AEResolveState& ta
     }
     if (answer != kAEAnswerSave)
         RaiseOSErr(CODE_LOCATION, userCanceledErr);
-    if (!Save(&file, &event))
-        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    try {
+        if (!Save(&file, &event))
+            RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    } catch (Exception& e) {
+        // A save this program asked for without waiting (Save As, the window
+        // list) has nobody to read the failure: the user is told here.
+        if (event.GetReply().descriptorType == typeNull && AEEventIsFromOwnProcess(event))
+            e.Display();
+        throw;
+    }
     return kAEValueStatusDone;
 }
 

@@ -201,7 +201,8 @@ public:
     void SendCloseEvent(int choice);
     // Sends the application 'core'/'save' for this object, with the file
     // chosen in a save panel as 'kfil' and the panel's "save as stationery"
-    // option ('SASt', false without options); no reply. Raises on failure.
+    // option ('SASt', false without options); no reply (a failure of the save
+    // itself is shown by its handler). Raises when the event cannot be sent.
     void SendSaveEvent(const AEFileRecord& file, const AERecord* options);
 
     // --- AEValue.

@@ -1,6 +1,7 @@
 // The second process of the document save tests: opens a text document,
 // appends a text, says "ready", saves it, and reports the save's status and
-// whether the document is still changed ("saved <status> <dirty>").
+// whether the document is still changed ("saved <status> <dirty>"); a failure
+// as "failed <status> <its words>".
 //
 //   document_save_helper <file> <text to append> [uid to run as]
 //
@@ -51,13 +52,19 @@ int main(int argc, char** argv) {
         uid_t uid = uid_t(strtoul(argv[3], nullptr, 10));
         if (setgid(uid) != 0 || setuid(uid) != 0)
             return 3;
+        // That user's own temporary folder, not the test's.
+        unsetenv("QUILLET_TEMP_DIR");
+        setenv("TMPDIR", "/tmp", 1);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     StPlatformRuntime runtime(argc, argv);
     try {
         return Run(argv[1], argv[2]);
     } catch (const Exception& e) {
-        printf("failed %d\n", int(e.GetError()));
+        CFStringRef words = e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : nullptr;
+        printf("failed %d%s%s\n", int(e.GetError()), words ? " " : "", words ? CFStringGetUTF8(words).c_str() : "");
+        if (words)
+            CFRelease(words);
         return 1;
     }
 }

@@ -102,7 +102,8 @@ TEST(DocumentSaveSafety, ASaveIntoAFolderTheUserMayNotWriteFailsAndKeepsTheDocum
     fs::path folder = pattern;
     fs::path path = folder / "keep.txt";
     WriteFile(path, "keep me\n");
-    chmod(path.c_str(), 0644);
+    // Nor the file: a file the user may write is saved in place (below).
+    chmod(path.c_str(), 0444);
     chmod(folder.c_str(), 0555);
     std::vector<std::string> arguments = {path.string(), "lost?\n"};
     if (geteuid() == 0)
@@ -119,6 +120,70 @@ TEST(DocumentSaveSafety, ASaveIntoAFolderTheUserMayNotWriteFailsAndKeepsTheDocum
     }
     EXPECT_EQ("keep me\n", ReadFile(path));
     chmod(folder.c_str(), 0755);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// No temporary file can be made beside it: a file the user may write in a
+// folder the user may not is saved in place, keeping its identity.
+TEST(DocumentSaveSafety, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
+    char pattern[] = "/tmp/quillet-inplace-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    fs::path folder = pattern;
+    fs::path path = folder / "mine.txt";
+    WriteFile(path, "old text\n");
+    std::vector<std::string> arguments = {path.string(), "new text\n"};
+    if (geteuid() == 0) {
+        // The folder stays root's; the file is nobody's, who saves it.
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        chmod(folder.c_str(), 0755);
+        arguments.push_back("65534");
+    } else {
+        chmod(folder.c_str(), 0555);
+    }
+    chmod(path.c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    {
+        SaveHelper helper(arguments);
+        ASSERT_TRUE(helper.Started());
+        EXPECT_EQ("ready", helper.ReadLine());
+        EXPECT_EQ("saved 0 0", helper.ReadLine());
+        helper.Wait();
+    }
+    EXPECT_EQ("old text\nnew text\n", ReadFile(path));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// A file the user may not read: the open fails, naming the file and why.
+TEST(DocumentSaveSafety, AFileTheUserMayNotReadFailsToOpenNamingTheFileAndTheReason) {
+    char pattern[] = "/tmp/quillet-unreadable-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    fs::path folder = pattern;
+    chmod(folder.c_str(), 0755);
+    fs::path path = folder / "secret.txt";
+    WriteFile(path, "secret\n");
+    std::vector<std::string> arguments = {path.string(), "more\n"};
+    if (geteuid() == 0) {
+        chmod(path.c_str(), 0600);
+        arguments.push_back("65534");
+    } else {
+        chmod(path.c_str(), 0);
+    }
+    SaveHelper helper(arguments);
+    ASSERT_TRUE(helper.Started());
+    EXPECT_EQ("failed -5000 The document \u201C" + path.string() +
+                  "\u201D could not be opened. Access was denied. (-5000) You may not read this file.",
+              helper.ReadLine());
+    helper.Wait();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -36,6 +36,7 @@ fs::path ListFile() { return fs::path(Folders::PathOf(Folders::Place::kCaches)) 
 }  // namespace
 
 TEST(RecentSaveFolders, SavesNoteTheirFoldersLatestFirstOnceEach) {
+    fs::remove(ListFile());  // the saves of tests before this one are not its business
     const fs::path first = testsupport::MakeTemporaryFolder("first");
     const fs::path second = testsupport::MakeTemporaryFolder("second");
     Save(first / "a.txt");
