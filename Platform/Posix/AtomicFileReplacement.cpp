@@ -158,7 +158,7 @@ int StAtomicFileReplacement::begin() {
         return EBUSY;
     captureTarget();
     if (fInPlaceAllowed && fTargetExisted && MustRewriteFileInPlace(fTarget)) {
-        fInPlace = std::make_unique<StInPlaceFileRewrite>(fTarget);
+        fInPlace = std::make_unique<StInPlaceFileRewrite>(fTarget, fBackupFolder);
         if (int error = fInPlace->begin()) {
             fInPlace.reset();
             return error;

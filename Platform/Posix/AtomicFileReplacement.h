@@ -47,8 +47,12 @@ public:
     void keepModeOnlyWhenOwnerReadsAndWrites() { fOwnerMustReadAndWrite = true; }
 
     // From now on a file with several links, or in a folder the user cannot
-    // write, is rewritten in place rather than replaced. Call before begin.
-    void rewriteInPlaceWhereNeeded() { fInPlaceAllowed = true; }
+    // write, is rewritten in place rather than replaced, its old contents
+    // backed up in backupFolder meanwhile. Call before begin.
+    void rewriteInPlaceWhereNeeded(std::string backupFolder) {
+        fInPlaceAllowed = true;
+        fBackupFolder = std::move(backupFolder);
+    }
     // Whether begin chose to rewrite the file in place.
     bool rewritesInPlace() const { return fInPlace != nullptr; }
 
@@ -87,6 +91,7 @@ private:
     bool fTargetExisted = false;
     bool fOwnerMustReadAndWrite = false;
     bool fInPlaceAllowed = false;
+    std::string fBackupFolder;
     std::unique_ptr<StInPlaceFileRewrite> fInPlace;
     mode_t fMode = 0;
     uid_t fOwner = 0;

@@ -1,6 +1,5 @@
 #include "Posix/InPlaceFileRewrite.h"
 
-#include "CoreServices/Folders.h"
 #include "Posix/DescriptorIO.h"
 #include "Posix/PathComponents.h"
 
@@ -86,7 +85,7 @@ int StInPlaceFileRewrite::begin() {
 }
 
 int StInPlaceFileRewrite::makeBackup() {
-    const std::string folder = Folders::TemporaryItemsFolder();
+    const std::string& folder = fBackupFolder;
     if (folder.empty())
         return EACCES;
     for (int attempt = 0; attempt < 100 && !fBackup.IsOpen(); ++attempt) {

@@ -6,7 +6,8 @@
 // with it its links, mode, owner and extended attributes.
 //
 // Safety: before the first byte of the file changes, its old contents are
-// copied to a private backup in the per-user temporary folder
+// copied to a private backup in the backup folder the caller names (the
+// per-user temporary folder)
 // (O_CREAT|O_EXCL, 0600) and flushed. The new bytes are then written over the
 // file from its start; the commit cuts the file to their length, flushes it
 // and removes the backup. When a write or the commit fails (a full disk, the
@@ -24,7 +25,8 @@
 
 class StInPlaceFileRewrite {
 public:
-    explicit StInPlaceFileRewrite(std::string path) : fPath(std::move(path)) {}
+    StInPlaceFileRewrite(std::string path, std::string backupFolder)
+        : fPath(std::move(path)), fBackupFolder(std::move(backupFolder)) {}
     ~StInPlaceFileRewrite();
     StInPlaceFileRewrite(const StInPlaceFileRewrite&) = delete;
     StInPlaceFileRewrite& operator=(const StInPlaceFileRewrite&) = delete;
@@ -48,6 +50,8 @@ private:
     void removeBackup();
 
     std::string fPath;
+
+    const std::string fBackupFolder;  // 0700, the user's own
     StFileDescriptor fFile;
     StFileDescriptor fBackup;
     std::string fBackupPath;

@@ -3,6 +3,7 @@
 
 #include "CoreFoundation/CFPropertyList.h"
 #include "CoreServices/FileErrors.h"
+#include "CoreServices/Folders.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "documents/FileContentsReader.h"
 #include "documents/TextEncodings.h"
@@ -118,7 +119,7 @@ OSErr WriteBytes(const std::string& path, const std::string& bytes) {
     if (path.empty())
         return paramErr;
     StAtomicFileReplacement replacement(path);
-    replacement.rewriteInPlaceWhereNeeded();
+    replacement.rewriteInPlaceWhereNeeded(Folders::TemporaryItemsFolder());
     int error = replacement.begin();
     if (error == 0)
         error = replacement.write(bytes.data(), bytes.size());
@@ -232,7 +233,7 @@ int PutInSteps(StreamedFileBytes& out, const std::string& bytes) {
 
 OSErr WriteStreamed(TextFilePieces& text, const EncodingForm& form, bool gzip, const std::string& path) {
     StAtomicFileReplacement replacement(path);
-    replacement.rewriteInPlaceWhereNeeded();
+    replacement.rewriteInPlaceWhereNeeded(Folders::TemporaryItemsFolder());
     if (int error = replacement.begin())
         return StatusOfErrno(error);
     StreamedFileBytes out(replacement, gzip);
