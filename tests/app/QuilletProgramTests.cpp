@@ -5,16 +5,21 @@
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
 
+#include "AppleEvents/AEClient.h"
 #include "AppleEvents/AETransport.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
+#include "Posix/StFileDescriptor.h"
 #include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +95,41 @@ TEST(QuilletProgram, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
     EXPECT_EQ(folderToo.WaitForExit(), 1) << folderToo.Output();
     EXPECT_NE(folderToo.Output().find("it is a folder"), std::string::npos) << folderToo.Output();
     EXPECT_EQ(running.Count("TxtD"), 2);
+}
+
+// An idle connection to the socket, made and left alone.
+StFileDescriptor ConnectIdle(const std::string& socketPath) {
+    StFileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+// Many connections that send nothing leave the program open to a second
+// start and to any other client.
+TEST(QuilletProgram, IdleConnectionsDoNotShutOutASecondStart) {
+    Folder folder;
+    const std::string first = folder.Write("first.txt", "1\n");
+    const std::string second = folder.Write("second.txt", "2\n");
+    QuilletProgram running({first});
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+    std::vector<StFileDescriptor> idle;
+    for (int i = 0; i < 80; ++i)
+        idle.push_back(ConnectIdle(AEEventSocketPath(QuilletProgram::kIdentifier)));
+    running.WaitForOutput("\x01", 300);  // taken in
+
+    QuilletProgram again({second});
+    EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    AppleEvent reply{typeNull, nullptr};
+    EXPECT_EQ(AESendEventToApplication(QuilletProgram::kIdentifier, 'core', 'cnte', &reply, kAEWaitReply, 600,
+                                       "kocl:type(TxtD)"),
+              noErr);
+    SInt32 count = 0;
+    AEGetParamPtr(&reply, keyDirectObject, typeSInt32, nullptr, &count, sizeof count, nullptr);
+    AEDisposeDesc(&reply);
+    EXPECT_EQ(count, 2) << running.Output();
 }
 
 TEST(QuilletProgram, AChangedDocumentMarksItsWindowWithoutToolkitWarnings) {
