@@ -493,3 +493,58 @@ wait $program
 }
 
 }  // namespace
+
+namespace {
+
+// A termination signal while an alert or a panel is up on a virtual display
+// ends the program as it does without one: the changed document's recovery
+// copy is written, the program ends with 128 + the signal's number, and the
+// next launch brings the change back.
+TEST(QuilletProgram, ATerminationSignalEndsTheProgramWhileAnAlertOrAPanelIsUp) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    const struct {
+        const char* what;
+        const char* key;         // brings the alert or the panel up
+        const char* shownTitle;  // its window's name, which takes the focus
+        int signalNumber;
+    } cases[] = {
+        {"the Save Changes alert", "ctrl+w", "quillet", SIGTERM},
+        {"the Open panel", "ctrl+o", "Open", SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::string file = folder.Write("s.txt", "one\n");
+        // The script ends with the program's status; a program still running
+        // 20 seconds after the signal is killed (status 137).
+        const std::string script = folder.Write("drive.sh", std::string(R"sh(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^s.txt')
+sleep 1
+xdotool windowfocus --sync "$window" type x
+xdotool key )sh") + c.key + R"sh(
+for i in $(seq 100); do [ "$(xdotool getwindowfocus getwindowname)" = ')sh" + c.shownTitle + R"sh(' ] && break; sleep 0.1; done
+kill -)sh" + std::to_string(c.signalNumber) + R"sh( $program
+for i in $(seq 200); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
+kill -KILL $program 2>/dev/null
+wait $program
+)sh");
+        {
+            QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+            EXPECT_EQ(program.WaitForExit(60000), 128 + c.signalNumber) << program.Output();
+        }
+        EXPECT_EQ(Folder::Read(file), "one\n");
+
+        QuilletProgram next;
+        ASSERT_TRUE(next.WaitUntilServing()) << next.Output();
+        for (int i = 0; i < 50 && next.Get(Property("imod", apptest::DocumentNamed("s.txt"))) != "true"; ++i)
+            next.WaitForOutput("\x01", 100);
+        EXPECT_EQ(next.Get(Property("imod", apptest::DocumentNamed("s.txt"))), "true") << next.Output();
+        EXPECT_EQ(next.Get(Property("pcnt", apptest::DocumentNamed("s.txt"))), "xone\n");
+        next.Send('core', 'clos', "'----':" + apptest::DocumentNamed("s.txt") + ", savo:enum('no  ')");
+    }
+}
+
+}  // namespace
