@@ -516,12 +516,12 @@ TEST(QuilletProgram, ATerminationSignalEndsTheProgramWhileAnAlertOrAPanelIsUp) {
         SCOPED_TRACE(c.what);
         Folder folder;
         const std::string file = folder.Write("s.txt", "one\n");
-        // The script ends with the program's status; a program still running
-        // 20 seconds after the signal is killed (status 137).
+        // The script ends with the program's status, within 60 seconds: a
+        // program still running 20 seconds after the signal is killed (137).
         const std::string script = folder.Write("drive.sh", std::string(R"sh(
 "$@" &
 program=$!
-window=$(xdotool search --sync --name '^s.txt')
+window=$(timeout 20 xdotool search --sync --name '^s.txt')
 sleep 1
 xdotool windowfocus --sync "$window" type x
 xdotool key )sh") + c.key + R"sh(
