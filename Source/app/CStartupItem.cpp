@@ -44,12 +44,19 @@ std::string WhyNotTheUsers(const struct stat& info, bool isLink) {
     return {};
 }
 
-// The folders from the item's own up to the support folder: each a real
-// folder, the user's own, that no one else may write to.
+// The folders from the item's own up to the support folder: each a folder
+// (or the user's own link to one), the user's own, that no one else may
+// write to.
 std::string WhyFoldersMayNotBeTrusted(const std::filesystem::path& item, const std::filesystem::path& supportFolder) {
     for (std::filesystem::path folder = item.parent_path();; folder = folder.parent_path()) {
         struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        if (lstat(folder.c_str(), &info) != 0)
+            return "the folder " + folder.string() + " cannot be found";
+        if (S_ISLNK(info.st_mode) && info.st_uid != geteuid())
+            return "the folder " + folder.string() + " is a link that is not yours";
+        if (S_ISLNK(info.st_mode) && stat(folder.c_str(), &info) != 0)
+            return "the folder " + folder.string() + " cannot be found";
+        if (!S_ISDIR(info.st_mode))
             return "the folder " + folder.string() + " is not a folder";
         if (info.st_uid != geteuid())
             return "the folder " + folder.string() + " is not yours";

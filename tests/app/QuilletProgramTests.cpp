@@ -238,6 +238,7 @@ TEST(QuilletProgram, AStartThatFailsIsToldInWordsAndEndsWithAFailingStatus) {
     EXPECT_NE(program.Output().find("Quillet could not start."), std::string::npos) << program.Output();
     EXPECT_NE(program.Output().find("no display to ask \"Quillet could not start.\""), std::string::npos)
         << program.Output();
+    std::filesystem::remove(socket);  // the next start takes the name again
 }
 
 TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNoneIsOpen) {
