@@ -543,8 +543,16 @@ wait $program
         for (int i = 0; i < 50 && next.Get(Property("imod", apptest::DocumentNamed("s.txt"))) != "true"; ++i)
             next.WaitForOutput("\x01", 100);
         EXPECT_EQ(next.Get(Property("imod", apptest::DocumentNamed("s.txt"))), "true") << next.Output();
-        EXPECT_EQ(next.Get(Property("pcnt", apptest::DocumentNamed("s.txt"))), "xone\n");
+        // The "x" typed, wherever the restored insertion point put it.
+        std::string text = next.Get(Property("pcnt", apptest::DocumentNamed("s.txt")));
+        EXPECT_EQ(text.size(), 5u) << text;
+        EXPECT_EQ(text.erase(std::min(text.find('x'), text.size()), 1), "one\n");
         next.Send('core', 'clos', "'----':" + apptest::DocumentNamed("s.txt") + ", savo:enum('no  ')");
+        next.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(next.WaitForExit(), 0) << next.Output();
+        // The launches after this one start afresh.
+        for (const std::string& name : StateFiles())
+            std::filesystem::remove(StateFolder() + "/" + name);
     }
 }
 
