@@ -140,8 +140,10 @@ StModalSession::~StModalSession() { std::erase(gSessions, this); }
 
 void EndModalQuestions() {
     gQuestionsEnded = true;
-    // Innermost first: each returns once the loops inside it have.
-    for (auto session = gSessions.rbegin(); session != gSessions.rend(); ++session)
+    // Innermost first: each returns once the loops inside it have. None of
+    // them returns before this does, so the copy's sessions all stay.
+    const std::vector<StModalSession*> running = gSessions;
+    for (auto session = running.rbegin(); session != running.rend(); ++session)
         if ((*session)->fDismiss)
             (*session)->fDismiss();
 }
