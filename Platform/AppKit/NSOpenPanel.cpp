@@ -183,7 +183,8 @@ NSOpenPanelResponse NSOpenPanel::Run(WindowRef parent) {
                            : fAllowsMultiple                     ? QFileDialog::ExistingFiles
                                                                  : QFileDialog::ExistingFile);
         AddAccessoryControls(dialog);
-        if (dialog.exec() == QDialog::Accepted)
+        StModalSession session([&dialog] { dialog.reject(); });
+        if (!ModalQuestionsEnded() && dialog.exec() == QDialog::Accepted && !ModalQuestionsEnded())
             for (const QString& chosen : dialog.selectedFiles())
                 Choose(chosen.toStdString());
     }

@@ -1,8 +1,9 @@
 #include "AppKit/OpenPanel.h"
 
+#include "CoreFoundation/ModalAnswers.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QStringList>
 
 #include <utility>
 
@@ -27,9 +28,14 @@ bool RunFileOpenPanel(const std::string& startFolder, std::vector<std::string>* 
         return Chooser()(startFolder, paths) && !paths->empty();
     if (!qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return false;  // nobody could choose: as if cancelled
-    const QStringList chosen = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Open"),
-                                                             QString::fromStdString(startFolder));
-    for (const QString& path : chosen)
+    if (ModalQuestionsEnded())
+        return false;
+    QFileDialog dialog(nullptr, QStringLiteral("Open"), QString::fromStdString(startFolder));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    StModalSession session([&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted || ModalQuestionsEnded())
+        return false;
+    for (const QString& path : dialog.selectedFiles())
         paths->push_back(path.toStdString());
     return !paths->empty();
 }

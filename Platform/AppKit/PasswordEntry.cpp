@@ -1,5 +1,7 @@
 #include "AppKit/PasswordEntry.h"
 
+#include "CoreFoundation/ModalAnswers.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
@@ -33,7 +35,10 @@ std::optional<std::string> AskWithDialog(const PasswordQuestion& question) {
     dialog.setOkButtonText(question.okButtonTitle.empty() ? QStringLiteral("OK")
                                                           : QString::fromStdString(question.okButtonTitle));
     dialog.setTextValue(QString());
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalQuestionsEnded())
+        return std::nullopt;
+    StModalSession session([&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted || ModalQuestionsEnded())
         return std::nullopt;
     return dialog.textValue().toStdString();
 }

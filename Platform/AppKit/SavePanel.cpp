@@ -1,5 +1,7 @@
 #include "AppKit/SavePanel.h"
 
+#include "CoreFoundation/ModalAnswers.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,7 +57,10 @@ bool RunFileSavePanel(const std::string& startFolder, const std::string& suggest
         dialog.setNameFilter(QStringLiteral("*.") + QString::fromStdString(labels.requiredExtension));
     }
     dialog.selectFile(start);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ModalQuestionsEnded())
+        return false;
+    StModalSession session([&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || ModalQuestionsEnded())
         return false;
     const QString chosen = dialog.selectedFiles().constFirst();
     choice->path = chosen.toStdString();

@@ -69,12 +69,12 @@ OSStatus AEClientConnection::Send(const AppleEvent* event, AppleEvent* reply, AE
         return errAEUnknownSendMode;
     if (!fSocket.IsOpen())
         return connectionInvalid;
-    OSStatus err = SendOnSocket(fSocket.Get(), *event, reply, sendMode, timeOutInTicks, idleProc);
-    // Anything that leaves the stream in doubt ends the connection.
-    if (err == errAETimeout || err == errAEWaitCanceled || err == connectionInvalid || err == errAECorruptData ||
-        err == errAEWrongDataType) {
+    bool streamInDoubt = false;
+    OSStatus err = SendOnSocket(fSocket.Get(), *event, reply, sendMode, timeOutInTicks, idleProc, &streamInDoubt);
+    // Anything that leaves the stream in doubt ends the connection; an error
+    // the reply itself carries does not.
+    if (streamInDoubt)
         fSocket.Reset();
-    }
     return err;
 }
 

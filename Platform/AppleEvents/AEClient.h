@@ -39,8 +39,10 @@ public:
 
     // Sends the event as AESend does to another process (the event's own
     // address is not looked at). Modes kAENoReply and kAEWaitReply; after a
-    // time-out, a closed connection or a malformed reply the connection is
-    // closed and every later send answers connectionInvalid.
+    // time-out, a closed connection, a malformed reply or the server's
+    // refusal of the frame the connection is closed and every later send
+    // answers connectionInvalid. An error the event's own reply carries
+    // (errAECorruptData or any other) leaves the connection open.
     OSStatus Send(const AppleEvent* event, AppleEvent* reply, AESendMode sendMode, SInt32 timeOutInTicks,
                   AEIdleUPP idleProc = nullptr);
 

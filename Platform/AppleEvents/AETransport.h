@@ -19,7 +19,10 @@
 // that many bytes of a flattened descriptor (AEFlattenDesc). Frames longer than
 // kAEMaximumFrameSize, and frames that do not hold a well-formed Apple event,
 // are answered with an error reply ('errn' errAECorruptData or
-// errAENotAppleEvent, return ID 0) and the connection is closed. An event that
+// errAENotAppleEvent, return ID 0) and the connection is closed. A reply that
+// would be longer than kAEMaximumFrameSize is replaced by one that answers the
+// same event with 'errn' errAEEventFailed and 'errs' saying so in words; the
+// connection goes on. An event that
 // holds a descriptor type that only means something inside one process
 // (AEIsInProcessDescType) is not handled: it is answered with 'errn'
 // errAEWrongDataType. A reply never carries such a type: a reply that would is
@@ -42,9 +45,13 @@
 // peer sent and the handlers have not taken yet is bounded per peer (reading
 // from it pauses while its frames wait, and a frame that could never fit is
 // refused as errAECorruptData) and for all peers together (a peer whose data
-// would exceed that is answered 'errn' memFullErr and closed); a connection
-// beyond the most the server takes, or from a peer the predicate refuses, is
-// answered 'errn' connectionInvalid and closed. Each answer of a refused frame
+// would exceed that is answered 'errn' memFullErr and closed); when every
+// place is taken, a new connection takes the place of the one that has been
+// idle the longest (nothing of it read and waiting, nothing to answer; that
+// one is answered 'errn' connectionInvalid and closed), so that peers that
+// connect and send nothing cannot shut others out; a connection beyond the
+// most the server takes while none is idle, or from a peer the predicate
+// refuses, is answered 'errn' connectionInvalid and closed. Each answer of a refused frame
 // or connection has return ID 0; each is logged within an allowance
 // (AETransportLog.h).
 

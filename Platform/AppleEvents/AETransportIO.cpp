@@ -634,7 +634,10 @@ OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 tim
 }
 
 OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AESendMode sendMode,
-                      SInt32 timeOutInTicks, AEIdleUPP idleProc) {
+                      SInt32 timeOutInTicks, AEIdleUPP idleProc, bool* streamInDoubt) {
+    bool unusedDoubt = false;
+    bool& inDoubt = streamInDoubt ? *streamInDoubt : unusedDoubt;
+    inDoubt = false;
     if (reply)
         AEInitializeDescInline(reply);
     if (KindOf(event) != Kind::event)
@@ -648,13 +651,19 @@ OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AE
         return err;
     Deadline deadline = Deadline::FromTicks(timeOutInTicks);
     IdleCaller idle(idleProc);
+    inDoubt = true;
     if (OSStatus err = WriteAll(socket, frame, deadline, idle))
         return err;
-    if ((sendMode & kAEReplyModeMask) != kAEWaitReply)
+    if ((sendMode & kAEReplyModeMask) != kAEWaitReply) {
+        inDoubt = false;
         return noErr;
+    }
     AppleEvent answer{typeNull, nullptr};
-    if (OSStatus err = ReadReply(socket, ReturnIDOf(event), deadline, idle, &answer))
+    const AEReturnID returnID = ReturnIDOf(event);
+    if (OSStatus err = ReadReply(socket, returnID, deadline, idle, &answer))
         return err;
+    // A reply of return ID 0 to another is the server refusing the frame: it closes then.
+    inDoubt = returnID == 0 || ReturnIDOf(answer) != returnID;
     SInt32 errorNumber = 0;
     AEGetParamPtr(&answer, keyErrorNumber, typeSInt32, nullptr, &errorNumber, sizeof errorNumber, nullptr);
     if (reply)

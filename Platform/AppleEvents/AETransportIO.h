@@ -84,8 +84,12 @@ OSStatus ReadReply(int socket, AEReturnID returnID, const Deadline& deadline, Id
 
 // Sends one event on a connected socket and, for kAEWaitReply, reads its
 // reply. The event gets 'repq', 'inte' and 'timo' from the mode and time-out.
+// Answers the reply's 'errn' when it carries one. *streamInDoubt (when given)
+// tells whether the connection can go on: false when the event went and its
+// own reply came (whatever error that reply carries), true when the send or
+// the read failed or the server answered with a refusal of the frame.
 OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AESendMode sendMode,
-                      SInt32 timeOutInTicks, AEIdleUPP idleProc);
+                      SInt32 timeOutInTicks, AEIdleUPP idleProc, bool* streamInDoubt = nullptr);
 
 // Puts the send attributes ('repq', 'inte', 'timo') on an event.
 OSErr PutSendAttributes(const AppleEvent& event, AESendMode sendMode, SInt32 timeOutInTicks);

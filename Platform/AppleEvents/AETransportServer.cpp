@@ -42,11 +42,15 @@ AEServerLimits gLimits;
 size_t gBufferedTotal = 0;  // what all connections read and the handlers did not take yet
 
 const char* const kUnsendableReplyText = "The reply holds data that cannot leave the application.";
+const char* const kOversizedReplyText =
+    "The reply is larger than the 64 MiB one message may carry; ask for less at a time (a range of the text, "
+    "or the result written to a file).";
 const char* const kInProcessTypeText = "The event holds data that only this application can make.";
 const char* const kMalformedFrameText = "The message is not a well-formed Apple event.";
 const char* const kStalledFrameText = "The message stopped before its end.";
 const char* const kServerFullText = "The application cannot take more messages now.";
 const char* const kRefusedConnectionText = "The application does not take this connection.";
+const char* const kIdleConnectionText = "The application closed this idle connection to make room for another.";
 
 OSErr PutErrorString(AppleEvent* reply, const char* text) {
     return AEPutParamPtr(reply, keyErrorString, typeUTF8Text, text, Size(std::strlen(text)));
@@ -161,12 +165,34 @@ public:
 
     bool isOpen() const { return fSocket >= 0; }
 
+    // A peer's connection with nothing in flight: nothing sent and waiting
+    // (read or not), no reply to come or to write, no handler running for it.
+    bool isIdle() const {
+        return fRole == Role::Server && isOpen() && fInput.empty() && fFrames.empty() && fOutstanding == 0 &&
+               fOutputOffset >= fOutput.size() && !fHandling && !hasPendingData();
+    }
+    Clock::time_point lastActive() const { return fLastActive; }
+
+    // Closes an idle connection to make room for a new one, telling the peer
+    // why when its socket takes the answer at once.
+    void evict() {
+        auto self = shared_from_this();
+        LogTransport(LogKind::ClosedConnection,
+                     NSSTR("Closing the Apple-event connection of process %d: it was idle while the server was full"),
+                     int(fPeerPid));
+        int socket = fSocket;
+        fSocket = -1;
+        close();
+        RefuseConnection(socket, connectionInvalid, kIdleConnectionText);
+    }
+
     // Sends a finished reply (main thread).
     void sendReply(const AppleEvent& reply) {
         if (fOutstanding > 0)
             --fOutstanding;
         if (!isOpen())
             return;
+        fLastActive = Clock::now();
         AppleEvent replacement{typeNull, nullptr};
         const AppleEvent* outgoing = &reply;
         if (AEFindInProcessDescType(&reply)) {
@@ -220,7 +246,7 @@ private:
         account(0, fBuffered);
     }
 
-    bool hasPendingData() {
+    bool hasPendingData() const {
         UInt8 byte;
         return recv(fSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     }
@@ -259,6 +285,7 @@ private:
             if (got > 0) {
                 budget -= size_t(got);
                 progress = true;
+                fLastActive = Clock::now();
                 fInput.insert(fInput.end(), chunk, chunk + got);
                 account(size_t(got), 0);
                 if (!splitFrames())
@@ -438,8 +465,13 @@ private:
     void queueFrame(const AppleEvent& reply) {
         std::vector<UInt8> frame;
         if (EncodeFrame(reply, &frame) != noErr) {
+            // The peer still gets an answer to its event, in words, and the connection goes on.
+            const bool oversized = AESizeOfFlattenedDesc(&reply) > kAEMaximumFrameSize;
             AppleEvent fallback{typeNull, nullptr};
-            if (MakeErrorReply(&reply, errAECorruptData, nullptr, &fallback) == noErr &&
+            frame.clear();
+            const SInt32 status = oversized ? SInt32(errAEEventFailed) : SInt32(errAECorruptData);
+            if (MakeErrorReply(&reply, status,
+                               oversized ? kOversizedReplyText : nullptr, &fallback) != noErr ||
                 EncodeFrame(fallback, &frame) != noErr)
                 frame.clear();
             AEDisposeDesc(&fallback);
@@ -505,12 +537,26 @@ private:
     bool fPaused = false;  // reading waits for the handlers to take the frames
     bool fPeerDone = false;
     bool fStopAfterReply = false;
+    Clock::time_point fLastActive = Clock::now();  // connected, or last read from or answered
 };
 
 void AddConnection(int socket, pid_t peerPid, Connection::Role role) {
     auto connection = std::make_shared<Connection>(socket, peerPid, role);
     gConnections.push_back(connection);
     connection->start();
+}
+
+// Makes a place for a new connection when every place is taken: the
+// connection idle the longest goes. False when none is idle.
+bool MakeRoomForConnection() {
+    std::shared_ptr<Connection> oldest;
+    for (const auto& connection : gConnections)
+        if (connection->isIdle() && (!oldest || connection->lastActive() < oldest->lastActive()))
+            oldest = connection;
+    if (!oldest)
+        return false;
+    oldest->evict();
+    return true;
 }
 
 void CloseAllConnections() {
@@ -576,7 +622,10 @@ private:
                 RefuseConnection(peer, connectionInvalid, kRefusedConnectionText);  // before reading anything
                 continue;
             }
-            if (gConnections.size() >= size_t(std::max(gLimits.connections, 0))) {
+            const size_t most = size_t(std::max(gLimits.connections, 0));
+            while (most > 0 && gConnections.size() >= most && MakeRoomForConnection()) {
+            }
+            if (gConnections.size() >= most) {
                 LogTransport(LogKind::RefusedConnection,
                              NSSTR("Refused an Apple-event connection of process %d: too many connections"),
                              int(pid));

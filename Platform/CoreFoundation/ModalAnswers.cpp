@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 std::mutex gResponderMutex;
 ModalResponder gResponder;
+
+bool gQuestionsEnded = false;
+std::vector<StModalSession*> gSessions;  // innermost last
 
 bool DisplayCanAnswer() {
     if (!qApp)
@@ -71,6 +75,13 @@ private:
     const std::vector<QPushButton*>& fButtons;
 };
 
+// The answer nobody gives: the cancel button, else the default.
+int AnswerThatChangesNothing(const ModalQuestion& question) {
+    if (question.buttons.empty())
+        return -1;
+    return question.cancelButton >= 0 ? question.cancelButton : question.defaultButton;
+}
+
 int ShowDialog(const ModalQuestion& question) {
     QMessageBox box;
     box.setIcon(question.caution ? QMessageBox::Warning : QMessageBox::Information);
@@ -85,7 +96,12 @@ int ShowDialog(const ModalQuestion& question) {
     box.installEventFilter(&filter);
     for (QPushButton* button : buttons)
         button->installEventFilter(&filter);
-    box.exec();
+    {
+        StModalSession session([&box] { box.reject(); });
+        box.exec();
+    }
+    if (gQuestionsEnded)
+        return AnswerThatChangesNothing(question);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return static_cast<int>(i);
@@ -116,7 +132,27 @@ bool CanAnswerModalQuestions() {
     return DisplayCanAnswer();
 }
 
+StModalSession::StModalSession(std::function<void()> dismiss) : fDismiss(std::move(dismiss)) {
+    gSessions.push_back(this);
+}
+
+StModalSession::~StModalSession() { std::erase(gSessions, this); }
+
+void EndModalQuestions() {
+    gQuestionsEnded = true;
+    // Innermost first: each returns once the loops inside it have. None of
+    // them returns before this does, so the copy's sessions all stay.
+    const std::vector<StModalSession*> running = gSessions;
+    for (auto session = running.rbegin(); session != running.rend(); ++session)
+        if ((*session)->fDismiss)
+            (*session)->fDismiss();
+}
+
+bool ModalQuestionsEnded() { return gQuestionsEnded; }
+
 int AskModalQuestion(const ModalQuestion& question) {
+    if (gQuestionsEnded)
+        return AnswerThatChangesNothing(question);
     ModalResponder responder;
     {
         std::lock_guard lock(gResponderMutex);
@@ -128,7 +164,5 @@ int AskModalQuestion(const ModalQuestion& question) {
         return ShowDialog(question);
     std::fprintf(stderr, "quillet: no display to ask \"%s\" (%s); taking the answer that changes nothing\n",
                  question.title.c_str(), question.informativeText.c_str());
-    if (question.buttons.empty())
-        return -1;
-    return question.cancelButton >= 0 ? question.cancelButton : question.defaultButton;
+    return AnswerThatChangesNothing(question);
 }

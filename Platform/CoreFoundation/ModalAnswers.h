@@ -48,7 +48,8 @@ using ModalResponder = std::function<int(const ModalQuestion&)>;
 ModalResponder SetModalResponder(ModalResponder responder);
 
 // Asks the question: the responder's answer, the user's choice, or on a
-// platform without a display the cancel answer (else the default). Answers an index into `buttons` (-1 when
+// platform without a display (and once EndModalQuestions was called) the
+// cancel answer (else the default). Answers an index into `buttons` (-1 when
 // the dialog was dismissed without a button). Main thread only.
 int AskModalQuestion(const ModalQuestion& question);
 
@@ -60,6 +61,29 @@ bool CanAnswerModalQuestions();
 bool ModalResponderInstalled();
 // Whether the platform has a display a person could answer on.
 bool DisplayCanAnswerModalQuestions();
+
+// The end of every question, for good: as the process ends on a
+// termination signal, the dialogs and modal loops running now (each
+// StModalSession) are dismissed, and each question asked from then on takes
+// the answer that changes nothing at once (as on a platform without a
+// display), shown to no one. Main thread.
+void EndModalQuestions();
+bool ModalQuestionsEnded();
+
+// RAII: a modal dialog or loop running for the lifetime of the object;
+// EndModalQuestions calls `dismiss`, which must make the dialog or loop
+// return. Main thread.
+class StModalSession {
+public:
+    explicit StModalSession(std::function<void()> dismiss);
+    ~StModalSession();
+    StModalSession(const StModalSession&) = delete;
+    StModalSession& operator=(const StModalSession&) = delete;
+
+private:
+    friend void EndModalQuestions();
+    std::function<void()> fDismiss;
+};
 
 // RAII: a responder for the lifetime of the object (tests).
 class StModalResponder {

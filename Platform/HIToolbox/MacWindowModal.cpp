@@ -3,6 +3,7 @@
 #include "HIToolbox/MacWindows.h"
 
 #include "HIToolbox/MacWindowInternal.h"
+#include "CoreFoundation/ModalAnswers.h"
 
 #include <QEventLoop>
 
@@ -23,18 +24,21 @@ OSStatus RunAppModalLoopForWindow(WindowRef window) {
         return errInvalidWindowRef;
     if (w->modalLoop)
         return paramErr;
+    if (ModalQuestionsEnded())
+        return userCanceledErr;
     QEventLoop loop;
     w->modalLoop = &loop;
     gModalWindows.push_back(w);
     w->retain();
     {
         StQueueDispatchResumed dispatching;
+        StModalSession session([&loop] { loop.exit(0); });
         loop.exec();
     }
     std::erase(gModalWindows, w);
     w->modalLoop = nullptr;
     w->release();
-    return noErr;
+    return ModalQuestionsEnded() ? OSStatus(userCanceledErr) : OSStatus(noErr);
 }
 
 OSStatus QuitAppModalLoopForWindow(WindowRef window) {

@@ -216,6 +216,7 @@ OSStatus ZoomWindow(WindowRef window, WindowPartCode part, Boolean front);
 Boolean IsWindowInStandardState(WindowRef window, const Point* idealSize, QDRect* idealStandardState);
 
 // A nested loop that runs while the window is modal: input to other windows
-// is dropped. Quit makes the loop return.
+// is dropped. Quit makes the loop return. userCanceledErr when the modal
+// questions were ended (Runtime/ModalAnswers.h) before or while it ran.
 OSStatus RunAppModalLoopForWindow(WindowRef window);
 OSStatus QuitAppModalLoopForWindow(WindowRef window);

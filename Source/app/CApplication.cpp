@@ -896,6 +896,9 @@ void CApplication::TerminateOnSignal(int signalNumber) {
     DebugLogAppendFormat(kDebugLogAtOnce, CFSTR("Ending on signal %d; changed documents keep recovery copies\n"),
                          signalNumber);
     WriteRecoveryCopies();
+    // An alert, sheet or panel up now would hold the run: each takes the
+    // answer that changes nothing, and none is shown from now on.
+    EndModalQuestions();
     quitLoop = true;
     QuitEventLoop(GetMainEventLoop());
 }

@@ -12,8 +12,10 @@
 // quit-loop flag; the last release tears it down.
 //
 // SIGINT, SIGTERM and SIGHUP end the run too (Platform/Posix/TerminationSignals.h
-// brings them to the main loop): every changed document first writes its
-// recovery copy, then the loop quits without closing anything, so the next
+// brings them to the main loop, and to the nested loop of an alert, sheet or
+// panel): every changed document first writes its recovery copy, the modal
+// questions up then end with the answer that changes nothing (and later ones
+// are not shown), then the loop quits without closing anything, so the next
 // launch reopens the changes.
 //
 // Broadcasts (object: the application; also posted as Cocoa notifications):

@@ -13,10 +13,12 @@
 //     'aevt'/'odoc' to the application itself;
 //   - anything else: left alone (a line in the log), since handing it to the
 //     desktop could run it.
-// Folders are items only in "Startup Items". An item (or what its link names)
-// that is not the user's own, or that the group or others may write to, is
-// skipped with a line in the log: whoever can change it could run code as
-// the user.
+// Folders are items only in "Startup Items". An item that is not the user's
+// own (a link included), that the group or others may write to (what a link
+// names included), or on whose way from the support folder a folder is not
+// the user's own or may be written to by others, is skipped with a line in
+// the log: whoever can change it could run code as the user. The check is
+// made again when the item runs.
 //
 // Start-up items are queued, one CStartupItem per item, each run by its own
 // timer on the next passes of the main event loop and then deleted with the
@@ -28,17 +30,26 @@
 #include <memory>
 #include <string>
 
+// An item as found: its path in the folder, what that path names (a link
+// followed to its end), and the support folder its way is checked up to.
+struct SupportFolderItem {
+    std::string path;
+    std::string resolved;
+    std::string supportFolder;
+};
+
 class CStartupItem : public CTimerTarget {
 public:
     // An item of the folder; runNow: at once (and deleted), else queued.
-    static void Add(const std::string& path, bool isFolder, bool runNow);
+    static void Add(const SupportFolderItem& item, bool isFolder, bool runNow);
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
 
 private:
-    CStartupItem(std::string path, bool isFolder, bool queued);
+    CStartupItem(const SupportFolderItem& item, bool isFolder, bool queued);
     void Run();
 
-    std::string fPath;
+    SupportFolderItem fItem;
+    std::string fPath;  // what runs or opens
     bool fOpenWithApplication;
     bool fQueued;
     std::unique_ptr<CTimer> fTimer;
@@ -47,5 +58,7 @@ private:
 // Runs the items of the support folder's folder of that name once: nothing
 // when *done is set; *done is set afterwards, also without the folder.
 void RunSupportFolderItems(const char* folderName, bool* done, bool includeFolders, bool runNow);
-// Why the item may not run ("it is not yours", ...), empty when it may.
-std::string WhySupportItemMayNotRun(const std::string& path);
+// Why the item (its path in its folder) may not run ("it is not yours",
+// "others may change it", "the folder ... may be changed by others"), empty
+// when it may.
+std::string WhySupportItemMayNotRun(const std::string& item, const std::string& supportFolder);

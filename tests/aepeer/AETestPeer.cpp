@@ -62,6 +62,20 @@ OSErr HandleFail(const AppleEvent*, AppleEvent* reply, SRefCon) {
     return paramErr;
 }
 
+// A reply longer than a message may carry: as many bytes of text as the event's 'Size' asks for.
+OSErr HandleHuge(const AppleEvent* event, AppleEvent* reply, SRefCon) {
+    SInt32 size = 0;
+    AEGetParamPtr(event, FourCharCodeFromText("Size"), typeSInt32, nullptr, &size, sizeof size, nullptr);
+    return PutText(reply, keyDirectObject, std::string(size_t(std::max<SInt32>(size, 0)), 'x'));
+}
+
+// Fails with the status the event's 'Stat' names, as a handler that found bad data does.
+OSErr HandleFailWith(const AppleEvent* event, AppleEvent*, SRefCon) {
+    SInt32 status = paramErr;
+    AEGetParamPtr(event, FourCharCodeFromText("Stat"), typeSInt32, nullptr, &status, sizeof status, nullptr);
+    return OSErr(status);
+}
+
 // Answers a tenth of a second later.
 OSErr HandleSuspend(const AppleEvent* event, AppleEvent* reply, SRefCon) {
     if (OSErr err = AESuspendTheCurrentEvent(event))
@@ -109,6 +123,8 @@ int Serve(int argc, char** argv, const char* identifier, OSType signature) {
     StPlatformRuntime runtime(argc, argv);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("echo"), HandleEcho, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("fail"), HandleFail, nullptr, false);
+    AEInstallEventHandler(kTestClass, FourCharCodeFromText("huge"), HandleHuge, nullptr, false);
+    AEInstallEventHandler(kTestClass, FourCharCodeFromText("stat"), HandleFailWith, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("susp"), HandleSuspend, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("objr"), HandleToken, nullptr, false);
     AEInstallEventHandler(kTestClass, FourCharCodeFromText("quit"), HandleQuit, nullptr, false);

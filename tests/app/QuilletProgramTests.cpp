@@ -5,16 +5,21 @@
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
 
+#include "AppleEvents/AEClient.h"
 #include "AppleEvents/AETransport.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
+#include "Posix/StFileDescriptor.h"
 #include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +95,64 @@ TEST(QuilletProgram, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
     EXPECT_EQ(folderToo.WaitForExit(), 1) << folderToo.Output();
     EXPECT_NE(folderToo.Output().find("it is a folder"), std::string::npos) << folderToo.Output();
     EXPECT_EQ(running.Count("TxtD"), 2);
+}
+
+// An idle connection to the socket, made and left alone.
+StFileDescriptor ConnectIdle(const std::string& socketPath) {
+    StFileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+// Many connections that send nothing leave the program open to a second
+// start and to any other client.
+TEST(QuilletProgram, IdleConnectionsDoNotShutOutASecondStart) {
+    Folder folder;
+    const std::string first = folder.Write("first.txt", "1\n");
+    const std::string second = folder.Write("second.txt", "2\n");
+    QuilletProgram running({first});
+    ASSERT_TRUE(running.WaitUntilServing()) << running.Output();
+    std::vector<StFileDescriptor> idle;
+    for (int i = 0; i < 80; ++i)
+        idle.push_back(ConnectIdle(AEEventSocketPath(QuilletProgram::kIdentifier)));
+    running.WaitForOutput("\x01", 300);  // taken in
+
+    QuilletProgram again({second});
+    EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    AppleEvent reply{typeNull, nullptr};
+    EXPECT_EQ(AESendEventToApplication(QuilletProgram::kIdentifier, 'core', 'cnte', &reply, kAEWaitReply, 600,
+                                       "kocl:type(TxtD)"),
+              noErr);
+    SInt32 count = 0;
+    AEGetParamPtr(&reply, keyDirectObject, typeSInt32, nullptr, &count, sizeof count, nullptr);
+    AEDisposeDesc(&reply);
+    EXPECT_EQ(count, 2) << running.Output();
+}
+
+// A reply too long for one message (the whole text of a large document) is
+// answered in words the client can read, and the connection goes on.
+TEST(QuilletProgram, AReplyTooLongForOneMessageIsRefusedInWordsAndTheConnectionGoesOn) {
+    Folder folder;
+    std::string line(99, 'a');
+    line += '\n';
+    std::string text;
+    text.reserve(66 << 20);
+    while (text.size() < (size_t(65) << 20))
+        text += line;
+    const std::string file = folder.Write("large.txt", text);
+    text.clear();
+    QuilletProgram program({file});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    for (int i = 0; i < 100 && program.Count("TxtD") < 1; ++i)
+        program.WaitForOutput("\x01", 100);
+    auto reply = program.Send('core', 'getd', "'----':" + Property("pcnt", apptest::DocumentNamed("large.txt")));
+    EXPECT_EQ(reply->errorNumber, errAEEventFailed);
+    EXPECT_NE(reply->errorString.find("larger than the 64 MiB one message may carry"), std::string::npos)
+        << reply->errorString;
+    EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("large.txt"))), "large.txt");
 }
 
 TEST(QuilletProgram, AChangedDocumentMarksItsWindowWithoutToolkitWarnings) {
@@ -198,6 +261,7 @@ TEST(QuilletProgram, AStartThatFailsIsToldInWordsAndEndsWithAFailingStatus) {
     EXPECT_NE(program.Output().find("Quillet could not start."), std::string::npos) << program.Output();
     EXPECT_NE(program.Output().find("no display to ask \"Quillet could not start.\""), std::string::npos)
         << program.Output();
+    std::filesystem::remove(socket);  // the next start takes the name again
 }
 
 TEST(QuilletProgram, ASecondStartWithoutFilesBringsBackAnUntitledDocumentWhenNoneIsOpen) {
@@ -557,6 +621,63 @@ wait $program
     }
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+// A termination signal while an alert or a panel is up on a virtual display
+// ends the program as it does without one: the changed document's recovery
+// copy is written, the program ends with 128 + the signal's number, and the
+// next launch brings the change back.
+TEST(QuilletProgram, ATerminationSignalEndsTheProgramWhileAnAlertOrAPanelIsUp) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    const struct {
+        const char* what;
+        const char* key;         // brings the alert or the panel up
+        const char* shownTitle;  // its window's name, which takes the focus
+        int signalNumber;
+    } cases[] = {
+        {"the Save Changes alert", "ctrl+w", "quillet", SIGTERM},
+        {"the Open panel", "ctrl+o", "Open", SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::string file = folder.Write("s.txt", "one\n");
+        // The script ends with the program's status, within 60 seconds: a
+        // program still running 20 seconds after the signal is killed (137).
+        const std::string script = folder.Write("drive.sh", std::string(R"sh(
+"$@" &
+program=$!
+window=$(timeout 20 xdotool search --sync --name '^s.txt')
+sleep 1
+xdotool windowfocus --sync "$window" type x
+xdotool key )sh") + c.key + R"sh(
+for i in $(seq 100); do [ "$(xdotool getwindowfocus getwindowname)" = ')sh" + c.shownTitle + R"sh(' ] && break; sleep 0.1; done
+kill -)sh" + std::to_string(c.signalNumber) + R"sh( $program
+for i in $(seq 200); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
+kill -KILL $program 2>/dev/null
+wait $program
+)sh");
+        {
+            QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+            EXPECT_EQ(program.WaitForExit(60000), 128 + c.signalNumber) << program.Output();
+        }
+        EXPECT_EQ(Folder::Read(file), "one\n");
+
+        QuilletProgram next;
+        ASSERT_TRUE(next.WaitUntilServing()) << next.Output();
+        for (int i = 0; i < 50 && next.Get(Property("imod", apptest::DocumentNamed("s.txt"))) != "true"; ++i)
+            next.WaitForOutput("\x01", 100);
+        EXPECT_EQ(next.Get(Property("imod", apptest::DocumentNamed("s.txt"))), "true") << next.Output();
+        // The "x" typed, wherever the restored insertion point put it.
+        std::string text = next.Get(Property("pcnt", apptest::DocumentNamed("s.txt")));
+        EXPECT_EQ(text.size(), 5u) << text;
+        EXPECT_EQ(text.erase(std::min(text.find('x'), text.size()), 1), "one\n");
+        next.Send('core', 'clos', "'----':" + apptest::DocumentNamed("s.txt") + ", savo:enum('no  ')");
+        next.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(next.WaitForExit(), 0) << next.Output();
+        // The launches after this one start afresh.
+        for (const std::string& name : StateFiles())
+            std::filesystem::remove(StateFolder() + "/" + name);
+    }
 }
 
 }  // namespace

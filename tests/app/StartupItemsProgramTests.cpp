@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,6 +83,56 @@ TEST(StartupItemsProgram, TheStartupItemsRunOnceWhenTheProgramHasLaunched) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
     std::error_code ignored;
     fs::remove_all(items, ignored);
+}
+
+// An item runs only when it, and every folder on its way from the support
+// folder, is the user's own and no one else may write to it: a link that
+// another user plants, or a folder left open to others, runs nothing.
+TEST(StartupItemsProgram, AnItemThatAnotherUserCouldHavePlacedDoesNotRun) {
+    const bool root = geteuid() == 0;
+    const fs::path support = SupportFolder();
+    const fs::path items = support / "Startup Items";
+    const fs::perms supportPerms = (fs::create_directories(support), fs::status(support).permissions());
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const fs::path& link)> spoil;
+        std::string logged;
+    } cases[] = {
+        {"a link of another user", true,
+         [](const fs::path& link) { ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0); }, "b-link was skipped: it is not yours"},
+        {"a folder others may write to", false, [&](const fs::path&) { fs::permissions(items, open); },
+         "may be changed by others"},
+        {"a folder of another user", true, [&](const fs::path&) { ASSERT_EQ(chown(items.c_str(), 65534, 65534), 0); },
+         "Startup Items is not yours"},
+        {"a support folder others may write to", false, [&](const fs::path&) { fs::permissions(support, open); },
+         "Quillet may be changed by others"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root)
+            continue;  // a file of another user cannot be made
+        Folder folder;
+        fs::create_directories(items);
+        const std::string marker = folder.Write("marker", "");
+        const std::string outside = folder.Path("outside.sh");
+        WriteProgram(outside, "echo linked >> '" + marker + "'");
+        fs::create_symlink(outside, items / "b-link");
+        c.spoil(items / "b-link");
+
+        QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        EXPECT_TRUE(program.WaitForOutput(c.logged)) << program.Output();
+        program.Count("TxtD");
+        program.WaitForOutput("\x01", 500);
+        EXPECT_EQ(ReadAll(marker), "");
+        program.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+        fs::permissions(support, supportPerms);
+        std::error_code ignored;
+        fs::remove_all(items, ignored);
+    }
 }
 
 TEST(StartupItemsProgram, StationeryOpensAsANewUntitledDocument) {

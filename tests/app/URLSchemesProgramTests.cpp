@@ -157,9 +157,52 @@ TEST(URLSchemesProgram, AnXPydocURLOverTheSocketOpensAReferenceWindow) {
     EXPECT_EQ(reply->errorNumber, 0) << program.Output();
     EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: os.path") << program.Output();
     EXPECT_EQ(program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://other/os.path"))->errorNumber, -50);
-    // "-w" would make pydoc write a file: here it is a name pydoc does not know.
-    EXPECT_EQ(program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://lookup/-w"))->errorNumber, 0);
-    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: -w");
+    // "-w" would make pydoc write a file: it is not a name, refused in words, and nothing opens.
+    EXPECT_EQ(program.Send('GURL', 'GURL', "'----':" + apptest::Quoted("x-pydoc://lookup/-w"))->errorNumber, -128);
+    EXPECT_TRUE(program.WaitForOutput("\u201C-w\u201D cannot be looked up")) << program.Output();
+    EXPECT_EQ(program.Get(Property("pnam", apptest::WindowAt(1))), "Reference: os.path");
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+std::string EscapedSlashes(const std::string& path) {
+    std::string escaped;
+    for (char c : path)
+        escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+    return escaped;
+}
+
+// pydoc runs a file it is given by its path: a URL that names one, in every
+// way a URL can reach the program, is refused in words and runs nothing.
+TEST(URLSchemesProgram, AnXPydocURLNamingAFileRunsNothing) {
+    Folder folder;
+    const std::string marker = folder.Path("ran");
+    const std::string evil = folder.Write("evil.py", "open('" + marker + "', 'w').write('ran')\n");
+    const std::string plain = "x-pydoc://lookup/" + evil;
+    const std::string escaped = "x-pydoc://lookup/" + EscapedSlashes(evil);
+    const std::string refusal = "\u201C" + evil + "\u201D cannot be looked up";
+    {
+        QuilletProgram first({plain});  // started for the URL
+        ASSERT_TRUE(first.WaitUntilServing()) << first.Output();
+        // Whether the refusal was written after the first `from` bytes of the output.
+        auto refusedSince = [&](size_t from) {
+            for (int i = 0; i < 100 && first.Output().find(refusal, from) == std::string::npos; ++i)
+                first.WaitForOutput("\x01", 100);
+            return first.Output().find(refusal, from) != std::string::npos;
+        };
+        EXPECT_TRUE(refusedSince(0)) << first.Output();
+        for (const std::string& url : {plain, escaped}) {
+            SCOPED_TRACE(url);
+            const size_t before = first.Output().size();
+            EXPECT_EQ(first.Send('GURL', 'GURL', "'----':" + apptest::Quoted(url))->errorNumber, -128);
+            EXPECT_TRUE(refusedSince(before)) << first.Output();
+        }
+        const size_t before = first.Output().size();
+        QuilletProgram second({escaped});  // hands the URL to the running one
+        second.WaitForExit();
+        EXPECT_TRUE(refusedSince(before)) << first.Output();
+        first.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }

@@ -112,11 +112,11 @@ TEST_F(DocumentationLookup, PerlFunctionsAndModulesOpenOneWindowEachAndAreFoundA
     EXPECT_TRUE(GetReferenceWindowLanguage(print->GetWindowRef(), &language));
     EXPECT_EQ(language, kReferenceLanguagePerl);
 
-    // A file test operator is a word for "-f", and a page name never an option.
+    // A file test operator is a word for "-f".
     ASSERT_EQ(LookUpPerlDocumentation(CFSTR("-X")), noErr);
     EXPECT_NE(WindowText(PerlReferenceWindow::OpenWindows().back()).find("-X FILEHANDLE"), std::string::npos);
     const size_t before = PerlReferenceWindow::OpenWindows().size();
-    EXPECT_EQ(LookUpPerlDocumentation(CFSTR("-Mstrict")), noErr);
+    EXPECT_EQ(LookUpPerlDocumentation(CFSTR("No::Such::Module::Here")), noErr);
     EXPECT_EQ(PerlReferenceWindow::OpenWindows().size(), before);  // nothing printed: a beep, no window
     EXPECT_EQ(LookUpPerlDocumentation(nullptr), paramErr);
 }
@@ -126,12 +126,12 @@ TEST_F(DocumentationLookup, PydocTextIsDecodedAndAWordNeverBecomesAnOption) {
     if (!page)
         GTEST_SKIP() << "pydoc cannot run here";
     EXPECT_NE(Text(page.Get()).find("posixpath"), std::string::npos) << Text(page.Get());
-    // pydoc -w would write a file and -b start a server: here they are names.
-    for (CFStringRef option : {CFSTR("-w"), CFSTR("-b")}) {
-        auto text = Adopt(RunPydoc(nullptr, option));
-        EXPECT_NE(Text(text.Get()).find("No Python documentation found for '" + Text(option) + "'"), std::string::npos)
-            << Text(text.Get());
-    }
+    // pydoc -w would write a file and -b start a server: they are not names, and pydoc is not run for them.
+    for (CFStringRef option : {CFSTR("-w"), CFSTR("-b")})
+        EXPECT_EQ(Adopt(RunPydoc(nullptr, option)).Get(), nullptr) << Text(option);
+    auto unknown = Adopt(RunPydoc(nullptr, CFSTR("no_such_module_here")));
+    EXPECT_NE(Text(unknown.Get()).find("No Python documentation found for 'no_such_module_here'"), std::string::npos)
+        << Text(unknown.Get());
     ASSERT_EQ(LookUpPythonDocumentation(CFSTR("os.path")), noErr);
     ASSERT_EQ(PerlReferenceWindow::OpenWindows().size(), 1u);
     EXPECT_EQ(PerlReferenceWindow::OpenWindows().front()->GetLanguage(), kReferenceLanguagePython);
@@ -139,16 +139,81 @@ TEST_F(DocumentationLookup, PydocTextIsDecodedAndAWordNeverBecomesAnOption) {
 
 TEST_F(DocumentationLookup, RiOutputLosesItsOverstrikeAndPerlAndRubyKeepWindowsApart) {
     FakeRiOnPath ri;
-    ASSERT_EQ(LookUpRubyDocumentation(CFSTR("-i")), noErr);
+    ASSERT_EQ(LookUpRubyDocumentation(CFSTR("Array#each")), noErr);
     ASSERT_EQ(PerlReferenceWindow::OpenWindows().size(), 1u);
     // The arguments ri was given, one a line, overstrike taken out.
-    EXPECT_EQ(WindowText(PerlReferenceWindow::OpenWindows().front()), "--format\nbs\n-T\n--\n-i\n");
+    EXPECT_EQ(WindowText(PerlReferenceWindow::OpenWindows().front()), "--format\nbs\n-T\n--\nArray#each\n");
     if (!FindDeveloperTool("perldoc", nullptr).empty()) {
         ASSERT_EQ(LookUpPerlDocumentation(CFSTR("-i")), noErr);
         EXPECT_EQ(PerlReferenceWindow::OpenWindows().size(), 1u);  // perldoc has nothing for it
         ASSERT_EQ(LookUpRubyDocumentation(CFSTR("print")), noErr);
         ASSERT_EQ(LookUpPerlDocumentation(CFSTR("print")), noErr);
         EXPECT_EQ(PerlReferenceWindow::OpenWindows().size(), 3u);
+    }
+}
+
+// Only a name is looked up. A path would be read as a file (pydoc imports
+// it, running its code), an option would change what the tool does: each is
+// refused in an alert naming it, and no tool runs. Names of every form the
+// languages write reach the tool.
+TEST_F(DocumentationLookup, OnlyANameIsLookedUpAndAnythingElseRunsNothing) {
+    FakeRiOnPath ri;
+    const fs::path folder = testsupport::MakeTemporaryFolder("evil");
+    const fs::path marker = folder / "ran";
+    const fs::path evil = folder / "evil.py";
+    testsupport::WriteFile(evil, "open('" + marker.string() + "', 'w').write('ran')\n");
+    std::string asked;
+    StModalResponder responder([&](const ModalQuestion& question) {
+        asked += question.title + " " + question.informativeText + "\n";
+        return question.defaultButton;
+    });
+    using LookUp = OSErr (*)(CFStringRef);
+    const struct {
+        LookUp lookUp;
+        std::string word;
+    } refused[] = {
+        {LookUpPythonDocumentation, evil.string()},
+        {LookUpPythonDocumentation, "../" + evil.filename().string()},
+        {LookUpPythonDocumentation, "os/path"},
+        {LookUpPythonDocumentation, "-w"},
+        {LookUpPythonDocumentation, "os..path"},
+        {LookUpPythonDocumentation, ".os"},
+        {LookUpPythonDocumentation, "os."},
+        {LookUpPythonDocumentation, "os path"},
+        {LookUpPythonDocumentation, "List::Util"},
+        {LookUpPerlDocumentation, "/etc/passwd"},
+        {LookUpPerlDocumentation, "-Mstrict"},
+        {LookUpPerlDocumentation, "--"},
+        {LookUpPerlDocumentation, "Foo::"},
+        {LookUpRubyDocumentation, "-i"},
+        {LookUpRubyDocumentation, "/usr/lib/ruby"},
+        {LookUpRubyDocumentation, "~/notes"},
+        {LookUpRubyDocumentation, "Array#"},
+        {LookUpRubyDocumentation, "?"},
+        {LookUpRubyDocumentation, "a\tb"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.word);
+        asked.clear();
+        auto word = Adopt(CFStringCreateWithUTF8(c.word));
+        EXPECT_EQ(c.lookUp(word.Get()), userCanceledErr);
+        testsupport::RunMainLoopUntil([&] { return !asked.empty(); });
+        EXPECT_NE(asked.find("\u201C" + c.word + "\u201D cannot be looked up"), std::string::npos) << asked;
+        EXPECT_TRUE(PerlReferenceWindow::OpenWindows().empty());
+    }
+    auto path = Adopt(CFStringCreateWithUTF8(evil.string()));
+    EXPECT_EQ(Adopt(RunPydoc(nullptr, path.Get())).Get(), nullptr);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // The stand-in ri shows every name it is given.
+    for (const char* name : {"Array", "Array#each", "String#empty?", "Array#map!", "Foo::Bar.baz", "Hash#store=",
+                             "IO::readlines"}) {
+        SCOPED_TRACE(name);
+        auto word = Adopt(CFStringCreateWithUTF8(name));
+        ASSERT_EQ(LookUpRubyDocumentation(word.Get()), noErr);
+        ASSERT_FALSE(PerlReferenceWindow::OpenWindows().empty());
+        EXPECT_NE(WindowText(PerlReferenceWindow::OpenWindows().back()).find(std::string("--\n") + name + "\n"),
+                  std::string::npos);
     }
 }
 

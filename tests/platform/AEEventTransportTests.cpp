@@ -474,6 +474,54 @@ TEST_F(AEEventTransport, ClientConnectionSendsSeveralEvents) {
     EXPECT_EQ(AEClientConnection::Open("org.quillet.test.nobody", &connection), procNotFound);
 }
 
+// A reply too long for one message is answered in words, and an error a
+// reply carries, whichever it is, leaves the connection as usable as before.
+TEST_F(AEEventTransport, AReplyTooLongForAMessageIsAnsweredInWordsAndTheConnectionGoesOn) {
+    PeerServer peer;
+    ASSERT_TRUE(peer.ready());
+    std::unique_ptr<AEClientConnection> connection;
+    ASSERT_EQ(AEClientConnection::Open(peer.identifier(), &connection), noErr);
+    auto echoes = [&](const std::string& text) {
+        Desc event, reply;
+        EXPECT_EQ(MakeEventFor(peer.identifier(), kEcho, event.get(), "'----':utf8(@)", text), noErr);
+        EXPECT_EQ(connection->Send(event.get(), reply.get(), kAEWaitReply, 600), noErr);
+        AEReplyContents contents;
+        EXPECT_EQ(AEReadReply(reply.get(), &contents), noErr);
+        return Bytes(&contents.result) == text;
+    };
+    const SInt32 sizes[] = {SInt32(kAEMaximumFrameSize) + 1024, SInt32(kAEMaximumFrameSize) - 1024 * 1024};
+    for (SInt32 size : sizes) {
+        SCOPED_TRACE(size);
+        Desc event, reply;
+        ASSERT_EQ(MakeEventFor(peer.identifier(), FourCharCodeFromText("huge"), event.get()), noErr);
+        ASSERT_EQ(AEPutParamPtr(event.get(), FourCharCodeFromText("Size"), typeSInt32, &size, sizeof size), noErr);
+        const OSStatus status = connection->Send(event.get(), reply.get(), kAEWaitReply, 6000);
+        AEReplyContents contents;
+        ASSERT_EQ(AEReadReply(reply.get(), &contents), noErr);
+        if (size > kAEMaximumFrameSize) {
+            EXPECT_EQ(status, errAEEventFailed);
+            EXPECT_EQ(contents.errorNumber, errAEEventFailed);
+            EXPECT_NE(contents.errorString.find("larger than the 64 MiB one message may carry"), std::string::npos)
+                << contents.errorString;
+        } else {
+            EXPECT_EQ(status, noErr);
+            EXPECT_EQ(Bytes(&contents.result).size(), size_t(size));
+        }
+        EXPECT_TRUE(connection->isOpen());
+        EXPECT_TRUE(echoes("after " + std::to_string(size)));
+    }
+    for (SInt32 failure : {SInt32(errAECorruptData), SInt32(errAEWrongDataType), SInt32(errAETimeout)}) {
+        SCOPED_TRACE(failure);
+        Desc event, reply;
+        ASSERT_EQ(MakeEventFor(peer.identifier(), FourCharCodeFromText("stat"), event.get()), noErr);
+        ASSERT_EQ(AEPutParamPtr(event.get(), FourCharCodeFromText("Stat"), typeSInt32, &failure, sizeof failure),
+                  noErr);
+        EXPECT_EQ(connection->Send(event.get(), reply.get(), kAEWaitReply, 600), failure);
+        EXPECT_TRUE(connection->isOpen());
+        EXPECT_TRUE(echoes("after " + std::to_string(failure)));
+    }
+}
+
 TEST_F(AEEventTransport, MalformedFramesAreAnsweredAndTheConnectionClosed) {
     int calls = 0;
     StHandler echo(kTestClass, kEcho, [&](const AppleEvent* event, AppleEvent* reply) {
@@ -632,6 +680,34 @@ TEST_F(AEEventTransport, StalledPeersAreTimedOutAndConnectionsBeyondTheMostAreAn
 
     // The places are free again.
     ExpectServed(fIdentifier);
+}
+
+// Peers that connect and never send hold no place a new peer needs: when
+// every place is taken, the one idle the longest is answered and closed.
+TEST_F(AEEventTransport, IdlePeersMakeRoomForANewOneWhenEveryPlaceIsTaken) {
+    const int most = AEServerLimits().connections;
+    const std::string path = AEEventSocketPath(fIdentifier);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < most + 6; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(path));
+        ASSERT_TRUE(idle.back()->connected());
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(2));  // accepted one after another
+    }
+    // A busy peer, in the middle of a frame, keeps its place.
+    Desc event;
+    ASSERT_EQ(MakeEventFor(fIdentifier, kEcho, event.get()), noErr);
+    const std::string flat = Flattened(event.d);
+    RawConnection busy(path);
+    busy.write(FrameOf(flat.substr(0, flat.size() / 2), UInt32(flat.size())));
+    ExpectServed(fIdentifier);
+    ExpectServed(fIdentifier);
+    for (int i = 0; i < 6; ++i)
+        ExpectAnsweredAndClosed(*idle[size_t(i)], connectionInvalid, "the longest idle peer");
+    busy.write(std::vector<UInt8>(flat.begin() + std::ptrdiff_t(flat.size() / 2), flat.end()));
+    StHandler echo(kTestClass, kEcho, Echo);
+    Desc reply;
+    ASSERT_EQ(busy.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(TextParam(reply.get(), keyDirectObject), "hi there");
 }
 
 TEST_F(AEEventTransport, AFloodingPeerIsHeldToItsRoomWhileAHandlerRunsTheMainLoop) {

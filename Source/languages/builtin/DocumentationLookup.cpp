@@ -7,9 +7,12 @@
 #include "languages/builtin/DeveloperTools.h"
 #include "languages/builtin/PerlReferenceWindow.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +58,62 @@ bool WordArgument(CFStringRef word, std::string* out) {
         return false;
     *out = CFStringGetUTF8(word);
     return !out->empty();
+}
+
+// Letters, digits and "_"; every byte of a character beyond ASCII is taken as
+// a letter (none of them is a "/" or a NUL).
+bool IsNameByte(unsigned char byte) { return byte >= 0x80 || std::isalnum(byte) || byte == '_'; }
+
+// The separators that join the parts of a name in the language.
+std::vector<std::string_view> NameSeparators(OSType language) {
+    switch (language) {
+    case kReferenceLanguagePython:
+        return {"."};
+    case kReferenceLanguagePerl:
+        return {"::"};
+    default:
+        return {"::", ".", "#"};
+    }
+}
+
+// Whether the word is only a name: parts of letters, digits and "_" joined
+// by the language's separators ("os.path", "List::Util", "Array#each"), a Ruby
+// method name ending in "?", "!" or "=", or one of Perl's file tests ("-e").
+// Never a path or an option: the tools read a word with a "/" as a file, and
+// pydoc runs such a file.
+bool IsLookupName(OSType language, std::string_view word) {
+    if (language == kReferenceLanguagePerl && word.size() == 2 && word[0] == '-' &&
+        std::isalpha(static_cast<unsigned char>(word[1])))
+        return true;
+    if (language == kReferenceLanguageRuby && !word.empty() && std::string_view("?!=").find(word.back()) != word.npos)
+        word.remove_suffix(1);
+    const std::vector<std::string_view> separators = NameSeparators(language);
+    bool partStarted = false;
+    for (size_t i = 0; i < word.size();) {
+        if (IsNameByte(static_cast<unsigned char>(word[i]))) {
+            partStarted = true;
+            ++i;
+            continue;
+        }
+        const auto separator = std::find_if(separators.begin(), separators.end(),
+                                            [&](std::string_view s) { return word.substr(i).starts_with(s); });
+        if (!partStarted || separator == separators.end())
+            return false;
+        partStarted = false;
+        i += separator->size();
+    }
+    return partStarted;
+}
+
+// The alert that refuses a word that is not a name; userCanceledErr, so that
+// no caller reports it again.
+OSErr ReportNotAName(const std::string& word) {
+    auto message = Adopt(CFStringCreateWithUTF8("\u201C" + word +
+                                                "\u201D cannot be looked up: only a name (letters, digits and "
+                                                "\u201C_\u201D, its parts joined by \u201C.\u201D or "
+                                                "\u201C::\u201D) is looked up in the documentation."));
+    ShowErrorAlertWithMessage(paramErr, static_cast<NSString*>(const_cast<void*>(static_cast<const void*>(message.Get()))));
+    return userCanceledErr;
 }
 
 // The alert that names a tool this system does not have; userCanceledErr,
@@ -105,6 +164,8 @@ OSErr LookUpWith(OSType language, CFStringRef word, const TextFetcher& fetch) {
     std::string argument;
     if (!WordArgument(word, &argument))
         return paramErr;
+    if (!IsLookupName(language, argument))
+        return ReportNotAName(argument);
     if (HasReferenceWindow(language, word))
         return ShowReferenceText(language, word, nullptr);
     ObjectRef<CFStringRef> text;
@@ -133,7 +194,7 @@ OSErr LookUpPerlDocumentation(CFStringRef word) {
 CFStringRef RunPydoc(CFAllocatorRef, CFStringRef word) {
     std::string argument;
     std::vector<std::string> command = PydocCommand();
-    if (!WordArgument(word, &argument) || command.empty())
+    if (!WordArgument(word, &argument) || !IsLookupName(kReferenceLanguagePython, argument) || command.empty())
         return nullptr;
     command.insert(command.end(), {"--", argument});
     const DocumentationToolRun run = RunTool(std::move(command));
