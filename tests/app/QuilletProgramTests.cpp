@@ -621,6 +621,8 @@ wait $program
     }
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 // A termination signal while an alert or a panel is up on a virtual display
 // ends the program as it does without one: the changed document's recovery
 // copy is written, the program ends with 128 + the signal's number, and the
