@@ -886,6 +886,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
         return OSStatus(noErr);
     };
     switch (command.commandID) {
+    case kCommandAboutBox:
     case kCommandNewDocument:
     case kCommandOpen:
     case kCommandFind:

@@ -11,7 +11,8 @@
 #include "documents/EmacsVariables.h"
 #include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
-#include "documents/XQChooseTextEncodingController.h"
+#include "documents/DocumentTextView.h"
+#include "windows/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -188,12 +189,15 @@ void CZendrelTextView::ChangeDocumentEncoding() {
     CTextDocument* document = GetDocument();
     if (!document)
         return;
-    XQChooseTextEncodingController chooser;
-    chooser.selectEncoding(document->GetTextEncoding());
-    const OSStatus status = chooser.beginSheet(CView::GetWindow(), [this](UInt32 chosen) {
-        if (chosen != kNoTextEncoding)
-            SetDocumentEncoding(chosen);
-    });
+    // The view may be gone when the sheet ends: the document's window is asked again then.
+    SmartPtr<CTextDocument> held(document);
+    const OSStatus status = XQChooseTextEncodingController::RunSheet(
+        CView::GetWindow(), document->GetTextEncoding(), [held](UInt32 chosen) {
+            if (chosen == kNoTextEncoding)
+                return;
+            if (auto* view = dynamic_cast<CZendrelTextView*>(held->GetActiveView()))
+                view->SetDocumentEncoding(chosen);
+        });
     if (status != noErr)
         RaiseOSErr(CODE_LOCATION, status);
 }
