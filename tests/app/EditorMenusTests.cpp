@@ -25,6 +25,8 @@
 #include "app/MenuKeystrokes.h"
 #include "find/CFindWindow.h"
 #include "find/XQGrepPatternManager.h"
+#include "pipeline/ScriptOutput.h"
+#include "pipeline/ShellCommand.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
@@ -358,3 +360,54 @@ TEST_F(EditorMenus, TheHooksTheApplicationInstallsReachTheDesktopTheKeysAndThePa
 }
 
 }  // namespace
+
+namespace {
+
+std::string CommandItemText(UInt32 command) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
+        return "(none)";
+    CFStringRef text = nullptr;
+    CopyMenuItemTextAsCFString(menu, item, &text);
+    const std::string utf8 = UTF8(text);
+    if (text)
+        CFRelease(text);
+    return utf8;
+}
+
+}  // namespace
+
+// The Edit menu's items that take their titles from the localized strings
+// show words, never the keys; About is enabled with or without a window.
+TEST_F(EditorMenus, TheEditMenuShowsItsTitlesInWordsAndAboutIsEnabled) {
+    EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(1)) << "About with no window";
+    CTolvarEditingWindow* window = Open("words.txt", "alpha beta\n");
+    ASSERT_TRUE(window);
+    window->Select();
+    OpenedStates(1130);
+    EXPECT_EQ(CommandItemText('undo'), "Can\u2019t Undo");
+    EXPECT_EQ(CommandItemText('redo'), "Can\u2019t Redo");
+    EXPECT_EQ(CommandItemText(250), "Start Speaking");
+    EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(1)) << "About with a document in front";
+}
+
+// A script's output written to the shared log is saved with it: the log is
+// the program's own file, so quitting finds nothing unsaved in it.
+TEST_F(EditorMenus, TheScriptOutputLogIsSavedAsItIsWritten) {
+    ASSERT_EQ(WriteScriptOutput(CFSTR("ran once\n"), nullptr, CFSTR("a.sh"), nullptr), noErr);
+    NSURL* logs = ApplicationLogsFolderURL(false);
+    ASSERT_TRUE(logs);
+    const std::string path = UTF8(logs->path()) + "/Quillet/Unix Script Output.log";
+    RunMainLoopUntil([&] { return ReadFile(path).find("ran once") != std::string::npos; });
+    EXPECT_NE(ReadFile(path).find("ran once\n"), std::string::npos) << "written to its file";
+    bool found = false;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        if (auto* editing = dynamic_cast<CTolvarEditingWindow*>(GetCWindowFromWindowRef(window)))
+            for (const CTolvarEditingWindow::MDInfo& record : editing->GetDocumentRecords())
+                if (DocumentFilePath(record.document.Get()) == path) {
+                    found = true;
+                    EXPECT_FALSE(record.document->IsDirty()) << "nothing to ask about at quit";
+                }
+    EXPECT_TRUE(found) << "the log is open";
+}
