@@ -16,6 +16,8 @@
 #include "foundation/AppIdentity.h"
 #include "documents/MAEDocManager.h"
 #include "documents/CDocument.h"
+#include "app/CApplication.h"
+#include "documents/RecentItems.h"
 #include "find/CFindWindow.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -315,6 +317,7 @@ bool CMenuManager::BuildMenuBar() {
         ReleaseMenu(menu);
     }
     AttachSubmenus(bar);
+    CreateRecentItems(&CApplication::GetDocumentClassName);
     fModalFlag = false;
     SetUpHelpMenu();
     SetModalState(false, false);
@@ -634,6 +637,16 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
+    case kRecentItemCommand:
+        if (!gRecentItems || !ComesFromMenuItem(fCurrentCommand))
+            return false;
+        *status = gRecentItems->OpenMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex);
+        return true;
+    case kClearRecentItemsCommand:
+        if (!gRecentItems)
+            return false;
+        gRecentItems->ClearAll();
+        return true;
     case kCommandFind:
         if (CFindWindow* find = GetFindWindow(); find && (find->IsOpened() || find->Open(nullptr)))
             find->Select();
@@ -756,7 +769,9 @@ OSStatus CMenuManager::HandleMenuPopulateEvent(EventRef event) {
     return status;
 }
 
-OSStatus CMenuManager::MenuWillOpen(MenuRef menu, UInt32) {
+OSStatus CMenuManager::MenuWillOpen(MenuRef menu, UInt32 context) {
+    if (GetMenuID(menu) == kRecentItemsMenuID && gRecentItems && !(context & kMenuContextKeyMatching))
+        ShowErrorAlert(gRecentItems->PopulateRecentMenu(menu));
     if (GetMenuID(menu) == kWindowMenuID)
         if (CWindowManager* windows = CWindowManager::Get())
             windows->UpdateWindowMenu();
@@ -901,6 +916,9 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandOpenStationeryFolder:
     case kCommandFolderMenuItem:
         return answer(true);
+    case kRecentItemCommand:
+    case kClearRecentItemsCommand:
+        return answer(gRecentItems != nullptr);
     case kCommandCloseAllWindows:
         return answer(GetFrontWindowOfClass(kDocumentWindowClass, true) != nullptr);
     case kCommandCloseAllDocuments:
