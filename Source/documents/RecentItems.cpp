@@ -34,6 +34,8 @@ constexpr PropertyCreator kItemPropertyCreator = '!Qlt';
 constexpr PropertyTag kItemPropertyTag = 'RcnI';
 constexpr UInt32 kGroupIndent = 2;
 constexpr OSStatus kNotMadeErr = -4960;
+// The open is waited for, so that its failure comes back to be reported.
+constexpr AESendMode kWaitAndInteract = kAEWaitReply | kAECanInteract;
 
 CPrefManager* Preferences() { return CPrefManager::Shared(); }
 
@@ -178,12 +180,13 @@ RecentItems::RecentItems(KindNamer namer) : fItems(Adopt(NewDictionary())), fNam
 RecentItems::~RecentItems() = default;
 
 void CreateRecentItems(RecentItems::KindNamer namer) {
-    if (gRecentItems)
-        return;
-    gRecentItems = new RecentItems(namer);
-    if (CPrefManager* preferences = Preferences())
+    if (!gRecentItems) {
+        gRecentItems = new RecentItems(namer);
+        gRecentItems->Load();
+    }
+    // A menu bar built again may stand on preferences made anew.
+    if (CPrefManager* preferences = Preferences(); preferences && !gRecentItems->HasBroadcaster(preferences))
         preferences->AddListener(gRecentItems);
-    gRecentItems->Load();
 }
 
 void DisposeRecentItems() {
@@ -548,12 +551,17 @@ OSStatus RecentItems::OpenURL(CFURLRef url) {
     FSRef file{};
     CAEDesc direct;
     if (CFURLGetFSRef(url, &file)) {
+        CAETempDesc list;
         direct.SetCFURL(url, typeFileURL);
-        return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kAENoReply, nullptr, "'----':@", direct.Ptr());
+        if (OSErr err = AECreateList(nullptr, 0, false, list.Ptr()))
+            return err;
+        if (OSErr err = AEPutDesc(list.Ptr(), 0, direct.Ptr()))
+            return err;
+        return AESendToSelf(kCoreEventClass, kAEOpenDocuments, kWaitAndInteract, nullptr, "'----':@", list.Ptr());
     }
     CFStringRef text = CFURLGetString(url);
     if (!text)
         return memFullErr;
     direct.SetCFString(text);
-    return AESendToSelf('GURL', 'GURL', kAENoReply, nullptr, "'----':@", direct.Ptr());
+    return AESendToSelf('GURL', 'GURL', kWaitAndInteract, nullptr, "'----':@", direct.Ptr());
 }

@@ -98,7 +98,7 @@ public:
     // and answered (0 when it was shown).
     OSStatus OpenMenuItem(MenuRef menu, MenuItemIndex item);
     // The open-documents event for a file URL, the get-URL event for any
-    // other; sent to this application without waiting. paramErr for null.
+    // other, sent to this application; the status of the open. paramErr for null.
     static OSStatus OpenURL(CFURLRef url);
 
     // "PrefChanged" of "NSRecentDocumentsLimit": every kind is trimmed.
@@ -125,7 +125,7 @@ private:
 
 extern RecentItems* gRecentItems;
 
-// Makes gRecentItems once (later calls do nothing), listening to the
-// preferences, with the stored entries loaded.
+// Makes gRecentItems once, with the stored entries loaded; it listens to
+// the preferences (later calls only make sure of that).
 void CreateRecentItems(RecentItems::KindNamer namer);
 void DisposeRecentItems();

@@ -18,6 +18,7 @@
 #include "app/SupportFolders.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
+#include "documents/RecentItems.h"
 #include "documents/TextEncodingMenus.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CTolvarEditingWindow.h"
@@ -410,4 +411,77 @@ TEST_F(EditorMenus, TheScriptOutputLogIsSavedAsItIsWritten) {
                     EXPECT_FALSE(record.document->IsDirty()) << "nothing to ask about at quit";
                 }
     EXPECT_TRUE(found) << "the log is open";
+}
+
+namespace {
+
+// Chooses the item as the menu bar does: its command, from the menu item.
+void ChooseItem(MenuRef menu, MenuItemIndex item) {
+    HICommand command = {};
+    command.attributes = kHICommandFromMenu;
+    GetMenuItemCommandID(menu, item, &command.commandID);
+    command.menu.menuRef = menu;
+    command.menu.menuItemIndex = item;
+    ProcessHICommand(&command);
+}
+
+}  // namespace
+
+// File > Open Recent lists what was opened; choosing it opens it again; a
+// file gone away is told of by name; Clear History leaves "No Recent Items".
+TEST_F(EditorMenus, OpenRecentListsOpensAgainAndClearsWhatWasOpened) {
+    SetPreference(CFSTR("RecentItems_RememberTempFiles"), kCFBooleanTrue);  // the test's folder is in /tmp
+    ASSERT_TRUE(gRecentItems);
+    gRecentItems->ClearAll();
+    MenuRef recent = GetMenuRef(kRecentItemsMenuID);
+    ASSERT_TRUE(recent);
+    MenuRef file = nullptr;
+    MenuItemIndex openRecent = 0;
+    ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kCommandOpen, 1, &file, &openRecent), noErr);
+    MenuRef submenu = nullptr;
+    GetMenuItemHierarchicalMenu(file, MenuItemIndex(openRecent + 1), &submenu);
+    EXPECT_EQ(submenu, recent) << "Open Recent follows Open";
+
+    CTolvarEditingWindow* window = Open("again.txt", "again\n");
+    ASSERT_TRUE(window);
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    std::vector<std::string> texts = apptest::ItemTexts(recent);
+    const MenuItemIndex item = apptest::IndexOfText(recent, "again.txt");
+    ASSERT_NE(item, 0) << testing::PrintToString(texts);
+    EXPECT_TRUE(IsMenuItemEnabled(recent, item));
+    EXPECT_EQ(texts.back(), "Clear History");
+    EXPECT_TRUE(IsMenuItemEnabled(recent, CountMenuItems(recent)));
+
+    // Closed, then chosen: it opens again.
+    const long before = DocumentCount();
+    ASSERT_TRUE(window->GetCurrentDocument());
+    MAEDocManager::Get()->CloseDocument(window->GetCurrentDocument(), kAESaveOptionDontSave, nullptr);
+    RunMainLoopUntil([&] { return DocumentCount() < before; });
+    ASSERT_LT(DocumentCount(), before);
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    ChooseItem(recent, apptest::IndexOfText(recent, "again.txt"));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return DocumentCount() == before && FrontText() == "again\n"; }))
+        << DocumentCount() << " of " << before << ": " << FrontText();
+
+    // Gone from its place: said in words, nothing opened.
+    std::filesystem::remove(folder / "again.txt");
+    std::vector<std::string> told;
+    {
+        StModalResponder responder([&](const ModalQuestion& question) {
+            told.push_back(question.title + " " + question.informativeText);
+            return 0;
+        });
+        UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+        ChooseItem(recent, apptest::IndexOfText(recent, "again.txt"));
+        RunMainLoopUntil([&] { return !told.empty(); });
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\u201Cagain.txt\u201D cannot be opened"), std::string::npos) << told[0];
+
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    ChooseItem(recent, CountMenuItems(recent));  // Clear History
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    EXPECT_EQ(apptest::ItemTexts(recent), (std::vector<std::string>{"No Recent Items"}));
+    EXPECT_FALSE(IsMenuItemEnabled(recent, 1));
+    CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
 }
