@@ -9,6 +9,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
+#include "documents/TextEncodings.h"
 #include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
@@ -298,7 +299,7 @@ sleep 1
 xdotool type y
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
-xdotool mousemove --window "$window" 100 161 click 1
+xdotool mousemove --window "$window" 100 183 click 1
 sleep 1
 xdotool key ctrl+o
 sleep 2
@@ -453,3 +454,41 @@ wait $program
 }
 
 }  // namespace
+
+// File > Change Text Encoding… on a virtual display: the chooser is a sheet
+// with the encodings in a pop-up and Cancel and OK; a choice made with the
+// keys and OK clicked changes the document's encoding.
+TEST(QuilletProgram, ChangeTextEncodingChoosesFromAPopupOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("e.txt", "plain\n");
+    // File at x 75 of the menu bar; Change Text Encoding… is its 17th item.
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^e.txt')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 75 10 click 1
+sleep 1
+xdotool mousemove --window "$window" 100 365 click 1
+sheet=$(xdotool search --sync --onlyvisible --name '^Change Text Encoding$' | head -1)
+sleep 1
+xdotool mousemove --window "$sheet" 210 57 click 1
+sleep 1
+xdotool key Down Down Down Return
+sleep 1
+xdotool mousemove --window "$sheet" 355 103 click 1
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string encoding = Property("ptxe", apptest::DocumentNamed("e.txt"));
+    const std::string before = program.Get(encoding);
+    for (int i = 0; i < 150 && program.Get(encoding) == before; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_NE(program.Get(encoding), before) << program.Output();
+    EXPECT_EQ(program.Get(encoding), std::to_string(SInt32(kPseudoEncodingUTF16BOM))) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
