@@ -16,6 +16,7 @@
 #include "app/CApplication.h"
 #include "app/CTolvarMenuManager.h"
 #include "app/SupportFolders.h"
+#include "app/XQAboutWindowController.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
 #include "documents/RecentItems.h"
@@ -484,4 +485,18 @@ TEST_F(EditorMenus, OpenRecentListsOpensAgainAndClearsWhatWasOpened) {
     EXPECT_EQ(apptest::ItemTexts(recent), (std::vector<std::string>{"No Recent Items"}));
     EXPECT_FALSE(IsMenuItemEnabled(recent, 1));
     CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
+}
+
+// About Quillet, chosen in its menu, opens the about box.
+TEST_F(EditorMenus, AboutQuilletOpensTheAboutBox) {
+    MenuRef menu = GetMenuRef(kApplicationMenuID);
+    ASSERT_TRUE(menu);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    const MenuItemIndex about = apptest::IndexOfText(menu, "About Quillet");
+    ASSERT_NE(about, 0);
+    ASSERT_TRUE(IsMenuItemEnabled(menu, about));
+    ChooseItem(menu, about);
+    ASSERT_TRUE(RunMainLoopUntil([] { return XQAboutWindowController::shared() != nullptr; }));
+    EXPECT_TRUE(XQAboutWindowController::shared()->window()->isVisible());
+    XQAboutWindowController::shared()->window()->close();
 }
