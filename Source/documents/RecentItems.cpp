@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
 #include "files/CFileLocator.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -212,9 +213,15 @@ void RecentItems::Load() {
     }
 }
 
+// A copy is stored (the lists change in place), and written out at once: a
+// run that ends without a word keeps what it opened.
 void RecentItems::Save() const {
-    if (Preferences())
-        Preferences()->SetDictionary(kItemDataKey, fItems.Get());
+    auto copy = Adopt(static_cast<CFDictionaryRef>(
+        CFPropertyListCreateDeepCopy(nullptr, fItems.Get(), kCFPropertyListImmutable)));
+    if (!Preferences() || !copy)
+        return;
+    Preferences()->SetDictionary(kItemDataKey, copy.Get());
+    Preferences()->Synchronize();
 }
 
 // --- Adding ------------------------------------------------------------------------------
