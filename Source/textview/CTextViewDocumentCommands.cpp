@@ -12,6 +12,7 @@
 #include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
 #include "documents/DocumentTextView.h"
+#include "windows/CWindow.h"
 #include "windows/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
@@ -189,13 +190,16 @@ void CZendrelTextView::ChangeDocumentEncoding() {
     CTextDocument* document = GetDocument();
     if (!document)
         return;
-    // The view may be gone when the sheet ends: the document's window is asked again then.
+    // The view may be gone when the sheet ends: its window is asked for the document's view then.
     SmartPtr<CTextDocument> held(document);
+    SmartPtr<CWindow> window(CView::GetWindow());
     const OSStatus status = XQChooseTextEncodingController::RunSheet(
-        CView::GetWindow(), document->GetTextEncoding(), [held](UInt32 chosen) {
-            if (chosen == kNoTextEncoding)
+        window.Get(), document->GetTextEncoding(), [held, window](UInt32 chosen) {
+            if (chosen == kNoTextEncoding || !window)
                 return;
-            if (auto* view = dynamic_cast<CZendrelTextView*>(held->GetActiveView()))
+            DocumentTextView* shown = window->GetTextViewForDocument(held.Get());
+            auto* view = dynamic_cast<CZendrelTextView*>(shown ? shown : window->GetFocusTextView());
+            if (view && view->GetDocument() == held.Get())
                 view->SetDocumentEncoding(chosen);
         });
     if (status != noErr)
