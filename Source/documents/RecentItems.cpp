@@ -466,7 +466,7 @@ OSStatus RecentItems::PopulateRecentMenu(MenuRef menu) {
         if (status == noErr)
             status = AppendGroup(menu, group.title.Get(), group.list, 0, true);
     if (CountMenuItems(menu) > 0) {
-        AppendMenuItemTextWithCFString(menu, CFSTR("-"), kMenuItemAttrSeparator, 0, nullptr);
+        AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
         AppendMenuItemTextWithCFString(menu, CFSTR("Clear History"), 0, kClearRecentItemsCommand, nullptr);
     } else {
         AppendMenuItemTextWithCFString(menu, CFSTR("No Recent Items"), kMenuItemAttrDisabled, 0, nullptr);
@@ -490,7 +490,7 @@ OSStatus RecentItems::AppendGroup(MenuRef menu, CFStringRef title, CFArrayRef li
             continue;  // kept, but nothing to show
         if (appended == 0) {
             if (CountMenuItems(menu) > 0)
-                AppendMenuItemTextWithCFString(menu, CFSTR("-"), kMenuItemAttrSeparator, 0, nullptr);
+                AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
             if (OSStatus status = AppendMenuItemTextWithCFString(
                     menu, title, MenuItemAttributes(kMenuItemAttrSectionHeader) | kMenuItemAttrIgnoreMeta | kMenuItemAttrDisabled, 0,
                     nullptr))

@@ -498,5 +498,6 @@ TEST_F(EditorMenus, AboutQuilletOpensTheAboutBox) {
     ChooseItem(menu, about);
     ASSERT_TRUE(RunMainLoopUntil([] { return XQAboutWindowController::shared() != nullptr; }));
     EXPECT_TRUE(XQAboutWindowController::shared()->window()->isVisible());
-    XQAboutWindowController::shared()->window()->close();
+    XQAboutWindowController::shared()->cancel();
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
 }
