@@ -38,7 +38,6 @@ CFStringRef FromQString(const QString& text) {
                                         static_cast<CFIndex>(text.size()));
 }
 
-// A mark character drawn as the item's icon.
 // A mark other than the check mark, drawn as the item's icon; over the
 // item's own icon, in its lower left corner.
 QIcon MarkIcon(CharParameter markChar, const QIcon& own) {
@@ -47,7 +46,7 @@ QIcon MarkIcon(CharParameter markChar, const QIcon& own) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    const QString mark(QChar(static_cast<char16_t>(markChar)));
+    const QString mark(QChar(static_cast<char16_t>(MenuMarkCharacter(markChar))));
     if (own.isNull()) {
         painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
     } else {
@@ -224,6 +223,16 @@ OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttribu
 
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommand) {
     return ReadItemField(menu, item, outCommand, [](const OpaqueMenuRef::Item& r) { return r.command; });
+}
+
+UniChar MenuMarkCharacter(CharParameter markChar) {
+    const auto code = static_cast<UInt16>(markChar);
+    if (code < 0x80 || code > 0xFF)
+        return code;
+    const UInt8 byte = static_cast<UInt8>(code);
+    const std::unique_ptr<std::remove_pointer_t<CFStringRef>, decltype(&CFRelease)> text(
+        CFStringCreateWithBytes(kCFAllocatorDefault, &byte, 1, kCFStringEncodingMacRoman, false), &CFRelease);
+    return text && CFStringGetLength(text.get()) == 1 ? CFStringGetCharacterAtIndex(text.get(), 0) : code;
 }
 
 void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar) {

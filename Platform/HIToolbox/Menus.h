@@ -53,6 +53,10 @@ OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* out
 // in front of the item; noMark clears it.
 void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter markChar);
 void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar);
+// The character a mark shows: a mark from 0x80 to 0xFF is a character of the
+// Mac Roman set (0xA5 the bullet, 0xC5 the approximately-equal sign), any
+// other a UTF-16 unit.
+UniChar MenuMarkCharacter(CharParameter markChar);
 // Whether the item is shown as a separator line.
 bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);
 

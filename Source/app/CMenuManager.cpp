@@ -19,6 +19,8 @@
 #include "foundation/AppIdentity.h"
 #include "documents/MAEDocManager.h"
 #include "documents/CDocument.h"
+#include "app/CApplication.h"
+#include "documents/RecentItems.h"
 #include "find/CFindWindow.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -340,6 +342,7 @@ bool CMenuManager::BuildMenuBar() {
         ReleaseMenu(menu);
     }
     AttachSubmenus(bar);
+    CreateRecentItems(&CApplication::GetDocumentClassName);
     fModalFlag = false;
     SetUpHelpMenu();
     SetModalState(false, false);
@@ -690,6 +693,16 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
     case kCommandOpen:
         *status = RunOpenPanelAndOpen(window);
         return true;
+    case kRecentItemCommand:
+        if (!gRecentItems || !ComesFromMenuItem(fCurrentCommand))
+            return false;
+        *status = gRecentItems->OpenMenuItem(fCurrentCommand.menu.menuRef, fCurrentCommand.menu.menuItemIndex);
+        return true;
+    case kClearRecentItemsCommand:
+        if (!gRecentItems)
+            return false;
+        gRecentItems->ClearAll();
+        return true;
     case kCommandFind:
         if (CFindWindow* find = GetFindWindow(); find && (find->IsOpened() || find->Open(nullptr)))
             find->Select();
@@ -813,7 +826,9 @@ OSStatus CMenuManager::HandleMenuPopulateEvent(EventRef event) {
     return status;
 }
 
-OSStatus CMenuManager::MenuWillOpen(MenuRef menu, UInt32) {
+OSStatus CMenuManager::MenuWillOpen(MenuRef menu, UInt32 context) {
+    if (GetMenuID(menu) == kRecentItemsMenuID && gRecentItems && !(context & kMenuContextKeyMatching))
+        ShowErrorAlert(gRecentItems->PopulateRecentMenu(menu));
     if (GetMenuID(menu) == kWindowMenuID)
         if (CWindowManager* windows = CWindowManager::Get())
             windows->UpdateWindowMenu();
@@ -945,6 +960,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
         return OSStatus(noErr);
     };
     switch (command.commandID) {
+    case kCommandAboutBox:
     case kCommandNewDocument:
     case kCommandOpen:
     case kCommandFind:
@@ -959,6 +975,9 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
     case kCommandOpenStationeryFolder:
     case kCommandFolderMenuItem:
         return answer(true);
+    case kRecentItemCommand:
+    case kClearRecentItemsCommand:
+        return answer(gRecentItems != nullptr);
     case kCommandCloseAllWindows:
         return answer(GetFrontWindowOfClass(kDocumentWindowClass, true) != nullptr);
     case kCommandCloseAllDocuments:

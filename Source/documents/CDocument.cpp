@@ -1,4 +1,5 @@
 #include "documents/CDocument.h"
+#include "documents/RecentItems.h"
 
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFUUID.h"
@@ -173,6 +174,18 @@ void CDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     RecordFileOnDisk();
 }
 
+void CDocument::AddToRecentItemsForEvent(TAEServerEvent* event) {
+    if (event && !CAERecord::Over(event->GetEvent()).GetBoolean('Rcnt', true, kAEFlagQuiet | kAEFlagCoercionQuiet))
+        return;
+    AddToRecentItems();
+}
+
+void CDocument::AddToRecentItems() {
+    FSRef file{};
+    if (gRecentItems && !fScratch && !fPrivate && fHasFile && GetFSRef(&file) == noErr)
+        gRecentItems->AddItem(&file, GetClass());
+}
+
 void CDocument::BindToFileRecord(const AEFileRecord* file) {
     bool changed = !file != !fHasFile;
     if (file) {
@@ -251,6 +264,7 @@ void CDocument::NoteFileSaved(const DocumentSaveRecord& record) {
         fTextStorage->BreakUndoGrouping();
     BroadcastMessageWithParam(kMsgDocumentSaved, this, const_cast<DocumentSaveRecord*>(&record),
                               sizeof(DocumentSaveRecord));
+    AddToRecentItems();
 }
 
 bool CDocument::ShouldMakeBackup() { return true; }

@@ -57,6 +57,10 @@ public:
     // nothing is there, the file becomes where the first save goes. Raises.
     virtual void OpenFromFile(AEFileRecord& file, TAEServerEvent* event);
     virtual void BindToFileRecord(const AEFileRecord* file);
+    // The document's file joins the recent items (RecentItems.h), unless the
+    // document is scratch or private, or the open event's 'Rcnt' is false.
+    void AddToRecentItemsForEvent(TAEServerEvent* event);
+    void AddToRecentItems();
     // Reads the file into the document; raises. Nothing in the base.
     virtual void ReadFileContents(const AEFileRecord& file);
 

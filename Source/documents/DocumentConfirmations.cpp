@@ -55,8 +55,10 @@ int AskSaveDontSaveCancel(const std::string& title, const std::string& explanati
 }
 
 std::string MultiCloseTitle(VArray<CDocument*>* documents) {
-    return "You have " + std::to_string(documents->GetCount()) +
-           " documents with unsaved changes. Do you want to save these changes?";
+    const SInt32 count = documents->GetCount();
+    if (count == 1)
+        return "You have 1 document with unsaved changes. Do you want to save these changes?";
+    return "You have " + std::to_string(count) + " documents with unsaved changes. Do you want to save these changes?";
 }
 
 }  // namespace

@@ -176,9 +176,10 @@ SmartPtr<CDocument> MAEDocManager::OpenDocument(OSType docClass, AEFileRecord* f
         request.document = GetDocumentFactory(docClass)();
         if (!request.document)
             TObject::NilObjectReference();
-        if (request.file)
+        if (request.file) {
             request.document->OpenFromFile(*request.file, event);
-        else
+            request.document->AddToRecentItemsForEvent(event);
+        } else
             NameUntitledDocument(request.document.Get(), docClass);
     }
     CDocument* document = request.document.Get();

@@ -11,7 +11,9 @@
 #include "documents/EmacsVariables.h"
 #include "documents/TextEncodingMenus.h"
 #include "documents/TextEncodings.h"
-#include "documents/XQChooseTextEncodingController.h"
+#include "documents/DocumentTextView.h"
+#include "windows/CWindow.h"
+#include "windows/XQChooseTextEncodingController.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -188,12 +190,18 @@ void CZendrelTextView::ChangeDocumentEncoding() {
     CTextDocument* document = GetDocument();
     if (!document)
         return;
-    XQChooseTextEncodingController chooser;
-    chooser.selectEncoding(document->GetTextEncoding());
-    const OSStatus status = chooser.beginSheet(CView::GetWindow(), [this](UInt32 chosen) {
-        if (chosen != kNoTextEncoding)
-            SetDocumentEncoding(chosen);
-    });
+    // The view may be gone when the sheet ends: its window is asked for the document's view then.
+    SmartPtr<CTextDocument> held(document);
+    SmartPtr<CWindow> window(CView::GetWindow());
+    const OSStatus status = XQChooseTextEncodingController::RunSheet(
+        window.Get(), document->GetTextEncoding(), [held, window](UInt32 chosen) {
+            if (chosen == kNoTextEncoding || !window)
+                return;
+            DocumentTextView* shown = window->GetTextViewForDocument(held.Get());
+            auto* view = dynamic_cast<CZendrelTextView*>(shown ? shown : window->GetFocusTextView());
+            if (view && view->GetDocument() == held.Get())
+                view->SetDocumentEncoding(chosen);
+        });
     if (status != noErr)
         RaiseOSErr(CODE_LOCATION, status);
 }

@@ -37,6 +37,7 @@
 #include "textview/TextCommandController.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindowManager.h"
+#include "windows/XQChooseTextEncodingController.h"
 #include "ObjectModelSupport.h"
 
 #include <TestSupport.h>
@@ -193,12 +194,35 @@ std::string BigEndianWithMark(const std::u16string& text) {
     return bytes;
 }
 
-// The button of the encoding chooser whose name holds the text.
-ModalResponder ChooseEncodingNamed(std::string part) {
-    return [part](const ModalQuestion& question) {
-        for (size_t i = 0; i < question.buttons.size(); ++i)
-            if (question.buttons[i].find(part) != std::string::npos)
-                return int(i);
+int ButtonNamed(const ModalQuestion& question, const std::string& title) {
+    const auto found = std::find(question.buttons.begin(), question.buttons.end(), title);
+    return found == question.buttons.end() ? question.cancelButton : int(found - question.buttons.begin());
+}
+
+// Chooses, in the encoding chooser's pop-up, the first encoding whose name
+// holds the text, and answers OK; "Cancel" answers Cancel.
+ModalResponder ChooseEncodingNamed(std::string part, bool* asked) {
+    return [part, asked](const ModalQuestion& question) {
+        *asked = true;
+        if (part == "Cancel")
+            return ButtonNamed(question, "Cancel");
+        const ControlID id = {XQChooseTextEncodingController::kSignature, XQChooseTextEncodingController::kPopupID};
+        ControlRef popup = nullptr;
+        MenuRef menu = nullptr;
+        if (GetControlByID(GetUserFocusWindow(), &id, &popup) != noErr ||
+            GetControlData(popup, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu, nullptr) != noErr)
+            return question.cancelButton;
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            const std::string name = text ? CFStringGetUTF8(text) : std::string();
+            if (text)
+                CFRelease(text);
+            if (name.find(part) != std::string::npos) {
+                SetControl32BitValue(popup, item);
+                return ButtonNamed(question, "OK");
+            }
+        }
         return question.cancelButton;
     };
 }
@@ -218,8 +242,11 @@ TEST_F(DocumentCommands, TheChosenEncodingAndLineBreaksAreTheBytesSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encodingName);
         Open("enc.txt", "caf\xC3\xA9\nna\xC3\xAFve\n");
-        StModalResponder answers(ChooseEncodingNamed(c.encodingName));
+        bool asked = false;
+        StModalResponder answers(ChooseEncodingNamed(c.encodingName, &asked));
         EXPECT_EQ(Obey(kCmdChangeDocumentEncoding), noErr);
+        ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return asked; }));  // the sheet is answered on a later turn
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(50));
         EXPECT_EQ(Obey(c.lineBreaks), noErr);
         FrontDocument().SetDirty(true);
         ASSERT_EQ(FrontDocument().SaveToFileRecord(nullptr), noErr);

@@ -16,8 +16,10 @@
 #include "app/CApplication.h"
 #include "app/CTolvarMenuManager.h"
 #include "app/SupportFolders.h"
+#include "app/XQAboutWindowController.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
+#include "documents/RecentItems.h"
 #include "documents/TextEncodingMenus.h"
 #include "editingwindow/CEditingTextView.h"
 #include "editingwindow/CTolvarEditingWindow.h"
@@ -25,6 +27,8 @@
 #include "app/MenuKeystrokes.h"
 #include "find/CFindWindow.h"
 #include "find/XQGrepPatternManager.h"
+#include "pipeline/ScriptOutput.h"
+#include "pipeline/ShellCommand.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
@@ -358,3 +362,142 @@ TEST_F(EditorMenus, TheHooksTheApplicationInstallsReachTheDesktopTheKeysAndThePa
 }
 
 }  // namespace
+
+namespace {
+
+std::string CommandItemText(UInt32 command) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
+        return "(none)";
+    CFStringRef text = nullptr;
+    CopyMenuItemTextAsCFString(menu, item, &text);
+    const std::string utf8 = UTF8(text);
+    if (text)
+        CFRelease(text);
+    return utf8;
+}
+
+}  // namespace
+
+// The Edit menu's items that take their titles from the localized strings
+// show words, never the keys; About is enabled with or without a window.
+TEST_F(EditorMenus, TheEditMenuShowsItsTitlesInWordsAndAboutIsEnabled) {
+    EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(1)) << "About with no window";
+    CTolvarEditingWindow* window = Open("words.txt", "alpha beta\n");
+    ASSERT_TRUE(window);
+    window->Select();
+    OpenedStates(1130);
+    EXPECT_EQ(CommandItemText('undo'), "Can\u2019t Undo");
+    EXPECT_EQ(CommandItemText('redo'), "Can\u2019t Redo");
+    EXPECT_EQ(CommandItemText(250), "Start Speaking");
+    EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(1)) << "About with a document in front";
+}
+
+// A script's output written to the shared log is saved with it: the log is
+// the program's own file, so quitting finds nothing unsaved in it.
+TEST_F(EditorMenus, TheScriptOutputLogIsSavedAsItIsWritten) {
+    ASSERT_EQ(WriteScriptOutput(CFSTR("ran once\n"), nullptr, CFSTR("a.sh"), nullptr), noErr);
+    NSURL* logs = ApplicationLogsFolderURL(false);
+    ASSERT_TRUE(logs);
+    const std::string path = UTF8(logs->path()) + "/Quillet/Unix Script Output.log";
+    RunMainLoopUntil([&] { return ReadFile(path).find("ran once") != std::string::npos; });
+    EXPECT_NE(ReadFile(path).find("ran once\n"), std::string::npos) << "written to its file";
+    bool found = false;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        if (auto* editing = dynamic_cast<CTolvarEditingWindow*>(GetCWindowFromWindowRef(window)))
+            for (const CTolvarEditingWindow::MDInfo& record : editing->GetDocumentRecords())
+                if (DocumentFilePath(record.document.Get()) == path) {
+                    found = true;
+                    EXPECT_FALSE(record.document->IsDirty()) << "nothing to ask about at quit";
+                }
+    EXPECT_TRUE(found) << "the log is open";
+}
+
+namespace {
+
+// Chooses the item as the menu bar does: its command, from the menu item.
+void ChooseItem(MenuRef menu, MenuItemIndex item) {
+    HICommand command = {};
+    command.attributes = kHICommandFromMenu;
+    GetMenuItemCommandID(menu, item, &command.commandID);
+    command.menu.menuRef = menu;
+    command.menu.menuItemIndex = item;
+    ProcessHICommand(&command);
+}
+
+}  // namespace
+
+// File > Open Recent lists what was opened; choosing it opens it again; a
+// file gone away is told of by name; Clear History leaves "No Recent Items".
+TEST_F(EditorMenus, OpenRecentListsOpensAgainAndClearsWhatWasOpened) {
+    SetPreference(CFSTR("RecentItems_RememberTempFiles"), kCFBooleanTrue);  // the test's folder is in /tmp
+    ASSERT_TRUE(gRecentItems);
+    gRecentItems->ClearAll();
+    MenuRef recent = GetMenuRef(kRecentItemsMenuID);
+    ASSERT_TRUE(recent);
+    MenuRef file = nullptr;
+    MenuItemIndex openRecent = 0;
+    ASSERT_EQ(GetIndMenuItemWithCommandID(nullptr, kCommandOpen, 1, &file, &openRecent), noErr);
+    MenuRef submenu = nullptr;
+    GetMenuItemHierarchicalMenu(file, MenuItemIndex(openRecent + 1), &submenu);
+    EXPECT_EQ(submenu, recent) << "Open Recent follows Open";
+
+    CTolvarEditingWindow* window = Open("again.txt", "again\n");
+    ASSERT_TRUE(window);
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    std::vector<std::string> texts = apptest::ItemTexts(recent);
+    const MenuItemIndex item = apptest::IndexOfText(recent, "again.txt");
+    ASSERT_NE(item, 0) << testing::PrintToString(texts);
+    EXPECT_TRUE(IsMenuItemEnabled(recent, item));
+    EXPECT_EQ(texts.back(), "Clear History");
+    EXPECT_TRUE(IsMenuItemEnabled(recent, CountMenuItems(recent)));
+
+    // Closed, then chosen: it opens again.
+    const long before = DocumentCount();
+    ASSERT_TRUE(window->GetCurrentDocument());
+    MAEDocManager::Get()->CloseDocument(window->GetCurrentDocument(), kAESaveOptionDontSave, nullptr);
+    RunMainLoopUntil([&] { return DocumentCount() < before; });
+    ASSERT_LT(DocumentCount(), before);
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    ChooseItem(recent, apptest::IndexOfText(recent, "again.txt"));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return DocumentCount() == before && FrontText() == "again\n"; }))
+        << DocumentCount() << " of " << before << ": " << FrontText();
+
+    // Gone from its place: said in words, nothing opened.
+    std::filesystem::remove(folder / "again.txt");
+    std::vector<std::string> told;
+    {
+        StModalResponder responder([&](const ModalQuestion& question) {
+            told.push_back(question.title + " " + question.informativeText);
+            return 0;
+        });
+        UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+        ChooseItem(recent, apptest::IndexOfText(recent, "again.txt"));
+        RunMainLoopUntil([&] { return !told.empty(); });
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\u201Cagain.txt\u201D cannot be opened"), std::string::npos) << told[0];
+
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    ChooseItem(recent, CountMenuItems(recent));  // Clear History
+    UpdateMenuItemsStatus(recent, kMenuContextMenuBar | kMenuContextPullDown);
+    EXPECT_EQ(apptest::ItemTexts(recent), (std::vector<std::string>{"No Recent Items"}));
+    EXPECT_FALSE(IsMenuItemEnabled(recent, 1));
+    CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
+}
+
+// About Quillet, chosen in its menu, opens the about box.
+TEST_F(EditorMenus, AboutQuilletOpensTheAboutBox) {
+    MenuRef menu = GetMenuRef(kApplicationMenuID);
+    ASSERT_TRUE(menu);
+    UpdateMenuItemsStatus(menu, kMenuContextMenuBar | kMenuContextPullDown);
+    const MenuItemIndex about = apptest::IndexOfText(menu, "About Quillet");
+    ASSERT_NE(about, 0);
+    ASSERT_TRUE(IsMenuItemEnabled(menu, about));
+    ChooseItem(menu, about);
+    ASSERT_TRUE(RunMainLoopUntil([] { return XQAboutWindowController::shared() != nullptr; }));
+    EXPECT_TRUE(XQAboutWindowController::shared()->window()->isVisible());
+    XQAboutWindowController::shared()->cancel();
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+}

@@ -7,14 +7,17 @@
 
 #include "AppleEvents/AEClient.h"
 #include "AppleEvents/AETransport.h"
+#include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreServices/FileErrors.h"
 #include "Posix/StFileDescriptor.h"
+#include "documents/TextEncodings.h"
 #include "foundation/ObjectRef.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -362,7 +365,7 @@ sleep 1
 xdotool type y
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
-xdotool mousemove --window "$window" 100 161 click 1
+xdotool mousemove --window "$window" 100 183 click 1
 sleep 1
 xdotool key ctrl+o
 sleep 2
@@ -683,3 +686,104 @@ wait $program
 }
 
 }  // namespace
+
+// File > Change Text Encoding… on a virtual display: the chooser is a sheet
+// with the encodings in a pop-up and Cancel and OK; a choice made with the
+// keys and OK clicked changes the document's encoding.
+TEST(QuilletProgram, ChangeTextEncodingChoosesFromAPopupOnAVirtualDisplay) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no virtual display or key tool";
+    Folder folder;
+    const std::string file = folder.Write("e.txt", "plain\n");
+    // File at x 75 of the menu bar; Change Text Encoding… is its 17th item.
+    const std::string script = folder.Write("drive.sh", R"(
+"$@" &
+program=$!
+window=$(xdotool search --sync --name '^e.txt')
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 75 10 click 1
+sleep 1
+xdotool mousemove --window "$window" 100 365 click 1
+sheet=$(xdotool search --sync --onlyvisible --name '^Change Text Encoding$' | head -1)
+sleep 1
+xdotool mousemove --window "$sheet" 210 57 click 1
+sleep 1
+xdotool key Down Down Down Return
+sleep 1
+xdotool mousemove --window "$sheet" 355 103 click 1
+wait $program
+)");
+    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string encoding = Property("ptxe", apptest::DocumentNamed("e.txt"));
+    const std::string before = program.Get(encoding);
+    for (int i = 0; i < 150 && program.Get(encoding) == before; ++i)
+        program.WaitForOutput("\x01", 100);
+    EXPECT_NE(program.Get(encoding), before) << program.Output();
+    EXPECT_EQ(program.Get(encoding), std::to_string(SInt32(kPseudoEncodingUTF16BOM))) << program.Output();
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
+namespace {
+
+// The names of the program's stored recent items of the kind.
+std::vector<std::string> StoredRecentNames(CFStringRef kind) {
+    CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
+    auto stored = Adopt(CFPreferencesCopyAppValue(CFSTR("RecentItems:ItemData"), CFSTR("com.orvane.Quillet")));
+    std::vector<std::string> names;
+    if (!stored || CFGetTypeID(stored.Get()) != CFDictionaryGetTypeID())
+        return names;
+    auto list = static_cast<CFArrayRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(stored.Get()), kind));
+    for (CFIndex i = 0; list && i < CFArrayGetCount(list); ++i) {
+        auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(list, i));
+        auto name = entry ? static_cast<CFStringRef>(CFDictionaryGetValue(entry, CFSTR("Name"))) : nullptr;
+        names.push_back(name ? CFStringGetUTF8(name) : "(none)");
+    }
+    return names;
+}
+
+}  // namespace
+
+// What the program opens and saves is remembered among its preferences for
+// Open Recent, once each, and kept for the next launch.
+TEST(QuilletProgram, OpenedAndSavedFilesAreRememberedForOpenRecent) {
+    Folder folder;
+    const std::string opened = folder.Write("r.txt", "recent\n");
+    CFPreferencesSetAppValue(CFSTR("RecentItems:ItemData"), nullptr, CFSTR("com.orvane.Quillet"));
+    CFPreferencesSetAppValue(CFSTR("RecentItems_RememberTempFiles"), kCFBooleanTrue,  // the folder is in /tmp
+                             CFSTR("com.orvane.Quillet"));
+    CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
+    {
+        QuilletProgram program({opened});
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        for (int i = 0; i < 100 && program.Count("TxtD") < 1; ++i)
+            program.WaitForOutput("\x01", 100);
+        const std::string saved = folder.Path("saved.txt");
+        const auto reply = program.Send('core', 'save', "'----':" + apptest::DocumentNamed("r.txt") + ", kfil:" +
+                                                            apptest::FileURLText(saved));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->errorNumber, 0);
+        EXPECT_EQ(Folder::Read(saved), "recent\n");
+        EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentAt(1))), "saved.txt");
+        program.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    std::vector<std::string> names = StoredRecentNames(CFSTR("Text"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r.txt", "saved.txt"}));
+    {
+        QuilletProgram again({opened});
+        ASSERT_TRUE(again.WaitUntilServing()) << again.Output();
+        for (int i = 0; i < 100 && again.Count("TxtD") < 1; ++i)
+            again.WaitForOutput("\x01", 100);
+        again.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(again.WaitForExit(), 0) << again.Output();
+    }
+    names = StoredRecentNames(CFSTR("Text"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r.txt", "saved.txt"})) << "kept, and r.txt once";
+    CFPreferencesSetAppValue(CFSTR("RecentItems_RememberTempFiles"), nullptr, CFSTR("com.orvane.Quillet"));
+    CFPreferencesSetAppValue(CFSTR("RecentItems:ItemData"), nullptr, CFSTR("com.orvane.Quillet"));
+    CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
+}

@@ -101,6 +101,32 @@ TEST(DocumentConfirmations, SeveralDocumentsAreAskedAboutOnce) {
     EXPECT_EQ(ConfirmMultiCloseAsync(nullptr, &documents, &toSave, nullptr, nullptr, nullptr), paramErr);
 }
 
+// The count in the question agrees with its noun.
+TEST(DocumentConfirmations, TheSeveralDocumentsQuestionCountsInWords) {
+    std::vector<SmartPtr<CZendrelTextDocument>> held;
+    VArray<CDocument*> documents;
+    const struct {
+        int count;
+        const char* title;
+    } cases[] = {
+        {1, "You have 1 document with unsaved changes. Do you want to save these changes?"},
+        {2, "You have 2 documents with unsaved changes. Do you want to save these changes?"},
+        {3, "You have 3 documents with unsaved changes. Do you want to save these changes?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        while (documents.GetCount() < c.count) {
+            held.push_back(CZendrelTextDocument::New());
+            documents.AppendItem(held.back().Get());
+        }
+        Responder responder(2);
+        VArray<CDocument*> toSave;
+        EXPECT_EQ(ConfirmMultiClose(nullptr, &documents, &toSave, nullptr), kConfirmCloseCancel);
+        ASSERT_EQ(responder.asked.size(), 1u);
+        EXPECT_EQ(responder.asked[0].title, c.title);
+    }
+}
+
 TEST(DocumentConfirmations, TheConfirmCloseSheetShowsOnlyTheButtonsGiven) {
     struct Case {
         CFStringRef alternate;

@@ -1,7 +1,6 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "documents/CTextDocument.h"
 #include "documents/TextEncodingMenus.h"
-#include "documents/XQChooseTextEncodingController.h"
 
 #include <gtest/gtest.h>
 
@@ -87,33 +86,4 @@ TEST(TextEncodingMenus, TheDocumentsMenuKeepsItsOwnItemsAndTellsTheChosenEncodin
     EXPECT_EQ(mark, checkMark);
     EXPECT_FALSE(CTextDocument::GetChosenMenuEncoding(menu, 1, &chosen));
     EXPECT_EQ(CTextDocument::BuildTextEncodingsMenu(nullptr, 0, 1, 0, nullptr), paramErr);
-}
-
-TEST(TextEncodingChooser, OKGivesTheChosenEncodingCancelNone) {
-    XQChooseTextEncodingController chooser;
-    chooser.selectEncoding(0x0500);
-    const std::vector<UInt32>& offered = chooser.offeredEncodings();
-    ASSERT_GT(offered.size(), 2u);
-    struct Case {
-        int button;  // -2: the default
-        UInt32 expected;
-    } cases[] = {{1, offered[1]}, {-2, 0x0500}, {-1, kNoTextEncoding}, {int(offered.size()), kNoTextEncoding}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
-        StModalResponder responder([&](const ModalQuestion& q) {
-            EXPECT_EQ(q.buttons.size(), offered.size() + 1);
-            EXPECT_EQ(q.buttons.back(), "Cancel");
-            return c.button == -2 ? q.defaultButton : c.button;
-        });
-        UInt32 got = 1;
-        int calls = 0;
-        chooser.selectEncoding(0x0500);
-        ASSERT_EQ(chooser.beginSheet(nullptr, [&](UInt32 encoding) {
-            got = encoding;
-            ++calls;
-        }), noErr);
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(got, c.expected);
-    }
-    EXPECT_EQ(chooser.beginSheet(nullptr, nullptr), paramErr);
 }
