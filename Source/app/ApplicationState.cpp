@@ -28,6 +28,7 @@
 #include "windows/ModalSessionHooks.h"
 #include "windows/StartupProgressWindowController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>

@@ -186,13 +186,25 @@ TEST_F(ApplicationStateRestore, ASearchResultsWindowsDocumentsOpenOnceTogetherAf
     std::filesystem::remove(fFolder / "gone.txt");
     AddRemote("r", "sftp://example.invalid/r.txt");
     CPrefManager::Shared()->SetBoolean(CFSTR("PromptToReopenRemoteDocuments"), false);
-    // Front first: the results window lists a document the text window shows too.
-    AddWindow("SearchResultsWindow", {"b", "a", "gone", "r", "c", "unknown"});
-    AddWindow("TextWindow", {"a"});
-    EXPECT_EQ(Restore(), noErr);
-    EXPECT_EQ(Windows(), "b.txt c.txt|a.txt");
-    // The results window's remote document waits for a window that shows it.
-    EXPECT_TRUE(gRequestedURLs.empty());
+    // The results window lists a document the text window shows too, in
+    // front of it or behind it (windows are restored back to front).
+    for (bool resultsInFront : {true, false}) {
+        SCOPED_TRACE(resultsInFront ? "results in front" : "results behind");
+        fWindows = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        if (resultsInFront)
+            AddWindow("SearchResultsWindow", {"b", "a", "gone", "r", "c", "unknown"});
+        AddWindow("TextWindow", {"a"});
+        if (!resultsInFront)
+            AddWindow("ResultsWindow", {"b", "a", "gone", "r", "c", "unknown"});
+        EXPECT_EQ(Restore(), noErr);
+        EXPECT_EQ(Windows(), "b.txt c.txt|a.txt");
+        // The results window's remote document waits for a window that shows it.
+        EXPECT_TRUE(gRequestedURLs.empty());
+        while (SmartPtr<CWindow> window = MAEWindowManager::Get()->GetNthWindow(1, 'cwin'))
+            if (!window->Close(kAESaveOptionDontSave, nullptr))
+                break;
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    }
 }
 
 // The window entry of the given type in a built state, or null.
