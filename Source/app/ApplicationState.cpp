@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFRunLoop.h"
 #include "CoreServices/FileErrors.h"
 #include "CoreFoundation/NSLog.h"
+#include "HIToolbox/Dialogs.h"
 #include "app/CApplication.h"
 #include "app/SupportFolders.h"
 #include "documents/CDocument.h"
@@ -14,17 +15,24 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CFUtilities.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/Exception.h"
 #include "foundation/NSString-XQDisplayGeometryUtils.h"
 #include "foundation/ObjectRef.h"
+#include "remote/CRemoteTextDocument.h"
 #include "scripting/AEFileRecord.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
+#include "windows/ModalSessionHooks.h"
 #include "windows/StartupProgressWindowController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +90,11 @@ bool IsUntitledProject(CDocument* document) {
     return document->GetClass() == kProjectDocumentClass && !document->HasFile();
 }
 
+// A remote document is kept as its server's URL (without password), not as its temporary copy (+1).
+CFStringRef CopyRemoteURLString(const CRemoteTextDocument& document) {
+    return CFStringCreateWithUTF8(RemoteLocationDisplayURL(document.GetLocation()));
+}
+
 // The entry of a document, or null when it is not kept (no record).
 ObjectRef<CFMutableDictionaryRef> DocumentEntry(CDocument* document, OSStatus* err) {
     CFStringRef className = CApplication::GetDocumentClassName(document->GetClass());
@@ -90,7 +103,11 @@ ObjectRef<CFMutableDictionaryRef> DocumentEntry(CDocument* document, OSStatus* e
         return {};
     }
     ObjectRef<CFPropertyListRef> location;
-    if (document->HasFile()) {
+    if (auto* remote = dynamic_cast<CRemoteTextDocument*>(document)) {
+        location = Adopt(static_cast<CFPropertyListRef>(CopyRemoteURLString(*remote)));
+        if (!location)
+            return {};
+    } else if (document->HasFile()) {
         OSStatus recordErr = noErr;
         location = Adopt(document->CopyFileReferenceRecord(&recordErr));
         if (!location)
@@ -145,12 +162,9 @@ std::vector<SmartPtr<CWindow>> DocumentWindowsFrontToBack() {
 
 // Opens the file of a document entry (kept document class) into the window
 // (null: a new one); the window it went into, or null when it was skipped.
-SmartPtr<CWindow> ReopenDocument(CFDictionaryRef entry, CWindow* into) {
-    CFTypeRef location = CFDictionaryGetValue(entry, CFSTR("Location"));
-    if (!location || CFGetTypeID(location) != CFDictionaryGetTypeID())
-        return {};  // untitled documents come back from their recovery copies
+SmartPtr<CWindow> ReopenFile(CFDictionaryRef location, CWindow* into) {
     FSRef file;
-    if (ResolveFileReferenceRecord(static_cast<CFDictionaryRef>(location), 0, &file) != noErr)
+    if (ResolveFileReferenceRecord(location, 0, &file) != noErr)
         return {};  // gone: skipped
     MAEDocManager* manager = MAEDocManager::Get();
     if (!manager)
@@ -164,6 +178,44 @@ SmartPtr<CWindow> ReopenDocument(CFDictionaryRef entry, CWindow* into) {
     if (window)
         TObjectRelease(window);
     return placed;
+}
+
+// Asks the program itself to open the remote document's URL, into the window
+// or a new one; not added to the recent items. A failed send is logged.
+void ReopenRemote(CFStringRef url, CWindow* into) {
+    const std::string text = CFStringGetUTF8(url);
+    CAETempDesc urlDesc;
+    if (OSErr err = AECreateDesc(typeUTF8Text, text.data(), Size(text.size()), urlDesc.Ptr()))
+        RaiseOSErr(CODE_LOCATION, err);
+    constexpr AESendMode kWaitDontRecord = 0x1003;
+    CAEObjectSpecifier window;
+    OSErr err = noErr;
+    if (into && into->MakeSpecifier(window, 0, nullptr, nullptr))
+        err = AESendToSelf('GURL', 'GURL', kWaitDontRecord, nullptr, "'----':@, OpnI:@, Rcnt:'fals'()",
+                           urlDesc.Ptr(), window.Ptr());
+    else
+        err = AESendToSelf('GURL', 'GURL', kWaitDontRecord, nullptr, "'----':@, OpnI:enum('NewW'), Rcnt:'fals'()",
+                           urlDesc.Ptr());
+    if (err)
+        NSLog(NSSTR("The remote document %s could not be reopened (error %d)."), text.c_str(), int(err));
+}
+
+bool IsRemoteLocation(CFTypeRef location) {
+    return location && CFGetTypeID(location) == CFStringGetTypeID() &&
+           !CFEqual(location, kUnsavedLocation);
+}
+
+// Reopens one document entry: a file into the window (the window it went
+// into, or null when skipped); a remote URL when remote documents are
+// reopened (the window stays the caller's). Untitled documents come back
+// from their recovery copies, which the launch reopens itself.
+SmartPtr<CWindow> ReopenDocument(CFDictionaryRef entry, CWindow* into, bool reopenRemote) {
+    CFTypeRef location = CFDictionaryGetValue(entry, CFSTR("Location"));
+    if (location && CFGetTypeID(location) == CFDictionaryGetTypeID())
+        return ReopenFile(static_cast<CFDictionaryRef>(location), into);
+    if (reopenRemote && IsRemoteLocation(location))
+        ReopenRemote(static_cast<CFStringRef>(location), into);
+    return {};
 }
 
 // The start-up progress window of a restore: shown before the first window
@@ -197,48 +249,144 @@ private:
     ObjectRef<CFStringRef> fLastReopened;
 };
 
-OSStatus RestoreWindow(CFDictionaryRef window, CFDictionaryRef documents, bool positionAllowed,
-                       RestoreProgress& progress) {
+bool IsSearchResultsWindowClass(DescType cls) { return cls == 'SRsl' || cls == 'RslW'; }
+
+// One restore: the documents of the state, what may be used of it, and the
+// documents reopened so far and those search-results windows listed.
+struct Restore {
+    CFDictionaryRef documents;
+    bool positionAllowed;
+    bool reopenRemote;
+    RestoreProgress& progress;
+    std::set<std::string> reopened;
+    std::vector<std::string> queued;  // in the order met, each once
+
+    CFDictionaryRef EntryOf(CFStringRef identifier) const {
+        CFTypeRef entry = CFDictionaryGetValue(documents, identifier);
+        if (entry && CFGetTypeID(entry) != CFDictionaryGetTypeID())
+            RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
+        return static_cast<CFDictionaryRef>(entry);
+    }
+    // The document reopened into the window (null: a new one); the window it is in then.
+    SmartPtr<CWindow> Reopen(CFStringRef identifier, CFDictionaryRef entry, CWindow* into) {
+        progress.Tickle();
+        reopened.insert(CFStringGetUTF8(identifier));
+        SmartPtr<CWindow> placed;
+        try {
+            placed = ReopenDocument(entry, into, reopenRemote);
+            if (placed)
+                progress.Reopened(placed.Get());
+        } catch (const Exception& e) {
+            e.Log(true);
+        }
+        return placed ? placed : SmartPtr<CWindow>(into);
+    }
+    void Queue(CFArrayRef identifiers) {
+        for (CFIndex i = 0; i < CFArrayGetCount(identifiers); ++i) {
+            CFTypeRef identifier = CFArrayGetValueAtIndex(identifiers, i);
+            if (!identifier || CFGetTypeID(identifier) != CFStringGetTypeID() ||
+                !EntryOf(static_cast<CFStringRef>(identifier)))
+                continue;
+            const std::string id = CFStringGetUTF8(static_cast<CFStringRef>(identifier));
+            if (!reopened.count(id) && std::find(queued.begin(), queued.end(), id) == queued.end())
+                queued.push_back(id);
+        }
+    }
+    // The documents only search-results windows listed, together in one new
+    // window; remote ones are not reopened here.
+    void ReopenQueued() {
+        SmartPtr<CWindow> target;
+        for (const std::string& id : queued) {
+            if (reopened.count(id))
+                continue;
+            auto identifier = Adopt(CFStringCreateWithUTF8(id));
+            CFDictionaryRef entry = identifier ? EntryOf(identifier.Get()) : nullptr;
+            CFTypeRef location = entry ? CFDictionaryGetValue(entry, CFSTR("Location")) : nullptr;
+            if (!location || CFGetTypeID(location) != CFDictionaryGetTypeID())
+                continue;
+            target = Reopen(identifier.Get(), entry, target.Get());
+        }
+    }
+};
+
+OSStatus RestoreWindow(CFDictionaryRef window, Restore& restore) {
     CFTypeRef type = CFDictionaryGetValue(window, CFSTR("WindowType"));
     if (!type || CFGetTypeID(type) != CFStringGetTypeID())
         return coreFoundationUnknownErr;
     CApplication* application = CApplication::Get();
-    if (!application || application->LookUpWindowClassCode(static_cast<CFStringRef>(type)) == 0)
+    const DescType cls = application ? application->LookUpWindowClassCode(static_cast<CFStringRef>(type)) : 0;
+    if (cls == 0)
         return 13207;
     CFTypeRef list = CFDictionaryGetValue(window, CFSTR("Documents"));
     if (!list)
         return noErr;  // windows of their own kind are not made again here
     if (CFGetTypeID(list) != CFArrayGetTypeID())
         return coreFoundationUnknownErr;
-    SmartPtr<CWindow> target;
     CFArrayRef identifiers = static_cast<CFArrayRef>(list);
+    // A search-results window is not made again: its documents open after all other windows.
+    if (IsSearchResultsWindowClass(cls)) {
+        restore.Queue(identifiers);
+        return noErr;
+    }
+    SmartPtr<CWindow> target;
     // The list is the window's own order, the document shown first: reopened
     // from the last, the shown one comes last and is shown again.
     for (CFIndex i = CFArrayGetCount(identifiers); i-- > 0;) {
         CFTypeRef identifier = CFArrayGetValueAtIndex(identifiers, i);
         if (!identifier || CFGetTypeID(identifier) != CFStringGetTypeID())
             return coreFoundationUnknownErr;
-        CFTypeRef entry = CFDictionaryGetValue(documents, identifier);
-        if (!entry)
-            continue;
-        if (CFGetTypeID(entry) != CFDictionaryGetTypeID())
-            return coreFoundationUnknownErr;
-        progress.Tickle();
-        try {
-            if (SmartPtr<CWindow> placed = ReopenDocument(static_cast<CFDictionaryRef>(entry), target.Get())) {
-                target = placed;
-                progress.Reopened(placed.Get());
-            }
-        } catch (const Exception& e) {
-            e.Log(true);
-        }
+        if (CFDictionaryRef entry = restore.EntryOf(static_cast<CFStringRef>(identifier)))
+            target = restore.Reopen(static_cast<CFStringRef>(identifier), entry, target.Get());
     }
     CFTypeRef position = CFDictionaryGetValue(window, CFSTR("SavedPosition"));
     QDRect rect;
-    if (target && positionAllowed && position && CFGetTypeID(position) == CFStringGetTypeID() &&
+    if (target && restore.positionAllowed && position && CFGetTypeID(position) == CFStringGetTypeID() &&
         CFStringGetRect(static_cast<CFStringRef>(position), &rect))
         target->MoveAndResize(Rect(rect.top, rect.left, rect.bottom, rect.right));
     return noErr;
+}
+
+CFIndex CountRemoteDocuments(CFDictionaryRef documents) {
+    CFIndex remote = 0;
+    CFDictionaryApplyFunction(
+        documents,
+        [](const void*, const void* value, void* context) {
+            auto entry = static_cast<CFTypeRef>(value);
+            if (entry && CFGetTypeID(entry) == CFDictionaryGetTypeID() &&
+                IsRemoteLocation(CFDictionaryGetValue(static_cast<CFDictionaryRef>(entry), CFSTR("Location"))))
+                ++*static_cast<CFIndex*>(context);
+        },
+        &remote);
+    return remote;
+}
+
+// The caution alert before remote documents are reopened: true when the
+// person chose to reopen them; *err for an alert that could not be shown.
+bool AsksToReopenRemoteDocuments(CFIndex count, OSStatus* err) {
+    auto message = count == 1 ? Adopt(CFStringCreateFromStringListResource(nullptr, 213, 58))
+                              : Adopt(CFStringCreateWithFormat(
+                                    nullptr, nullptr,
+                                    Adopt(CFStringCreateFromStringListResource(nullptr, 213, 59)).Get(),
+                                    long(count)));
+    auto explanation = Adopt(CFStringCreateFromStringListResource(nullptr, 213, 60));
+    auto reopen = Adopt(CFStringCreateFromStringListResource(nullptr, 213, 61));
+    auto dontReopen = Adopt(CFStringCreateFromStringListResource(nullptr, 213, 62));
+    AlertStdCFStringAlertParamRec param;
+    GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
+    param.defaultText = reopen ? reopen.Get() : reinterpret_cast<CFStringRef>(kAlertDefaultOKText);
+    param.cancelText = dontReopen ? dontReopen.Get() : reinterpret_cast<CFStringRef>(kAlertDefaultCancelText);
+    param.defaultButton = kAlertStdAlertOKButton;
+    param.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef alert = nullptr;
+    *err = CreateStandardAlert(kAlertCautionAlert, message ? message.Get() : CFSTR(""), explanation.Get(), &param,
+                               &alert);
+    if (*err)
+        return false;
+    DialogItemIndex hit = 0;
+    ModalSessionBegan(true);
+    *err = RunStandardAlert(alert, nullptr, &hit);
+    ModalSessionEnded();
+    return *err == noErr && hit == kAlertStdAlertOKButton;
 }
 
 // Moves a file that could not be read as a state out of the way.
@@ -363,21 +511,37 @@ OSStatus RestoreApplicationState(CFDictionaryRef state) {
         documents = none.Get();
     if (CFGetTypeID(documents) != CFDictionaryGetTypeID())
         return coreFoundationUnknownErr;
+    CPrefManager* prefs = CPrefManager::Shared();
+    bool reopenRemote = !prefs || prefs->GetBooleanWithDefault(CFSTR("ReopenDocumentsOnRemoteVolumes"), true);
+    const CFIndex remote = CountRemoteDocuments(static_cast<CFDictionaryRef>(documents));
+    if (reopenRemote && remote > 0 &&
+        (!prefs || prefs->GetBooleanWithDefault(CFSTR("PromptToReopenRemoteDocuments"), true))) {
+        OSStatus alertErr = noErr;
+        reopenRemote = AsksToReopenRemoteDocuments(remote, &alertErr);
+        if (alertErr)
+            return alertErr;  // no window is restored then
+    }
     CFTypeRef windows = CFDictionaryGetValue(state, CFSTR("OpenWindows"));
     if (!windows || CFGetTypeID(windows) != CFArrayGetTypeID())
         return coreFoundationUnknownErr;
     CFArrayRef list = static_cast<CFArrayRef>(windows);
     std::optional<RestoreProgress> progress;
-    if (CFArrayGetCount(list) > 0)
-        progress.emplace();
-    for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
-        CFTypeRef window = CFArrayGetValueAtIndex(list, i);
-        if (!window || CFGetTypeID(window) != CFDictionaryGetTypeID())
-            return coreFoundationUnknownErr;
-        progress->Tickle();
-        if (OSStatus status = RestoreWindow(static_cast<CFDictionaryRef>(window),
-                                            static_cast<CFDictionaryRef>(documents), positionAllowed, *progress))
-            return status;
+    if (CFArrayGetCount(list) == 0)
+        return noErr;
+    progress.emplace();
+    Restore restore{static_cast<CFDictionaryRef>(documents), positionAllowed, reopenRemote, *progress, {}, {}};
+    try {
+        for (CFIndex i = CFArrayGetCount(list) - 1; i >= 0; --i) {
+            CFTypeRef window = CFArrayGetValueAtIndex(list, i);
+            if (!window || CFGetTypeID(window) != CFDictionaryGetTypeID())
+                return coreFoundationUnknownErr;
+            progress->Tickle();
+            if (OSStatus status = RestoreWindow(static_cast<CFDictionaryRef>(window), restore))
+                return status;
+        }
+        restore.ReopenQueued();
+    } catch (const Exception& e) {
+        return e.GetError() ? e.GetError() : coreFoundationUnknownErr;
     }
     return noErr;
 }

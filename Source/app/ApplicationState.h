@@ -9,7 +9,8 @@
 //   "com.orvane.DocumentFormatVersion" 2
 //   "DisplayConfiguration"             the displays' arrangement
 //   "OpenDocuments"                    identifier -> {"com.orvane.DocumentType": class name,
-//                                                     "Location": file reference record or "-unsaved-"}
+//                                                     "Location": file reference record, "-unsaved-",
+//                                                     or a remote document's URL (no password)}
 //   "OpenWindows"                      [{"WindowName", "WindowType", "SavedPosition",
 //                                        "IsFullScreen", "Documents": [identifiers]}], front first
 //   "UntitledWindowsState"             {}
@@ -18,7 +19,13 @@
 // Restoring reopens each window's documents in its order, back window first,
 // so that the front window ends in front; stored positions are used only on
 // the same arrangement of displays. Untitled documents come back from their
-// recovery copies, which the launch reopens itself. A file that cannot be read
+// recovery copies, which the launch reopens itself. Remote documents are asked
+// for by a 'GURL' event to the program itself while the preference
+// "ReopenDocumentsOnRemoteVolumes" is on, after a caution alert when
+// "PromptToReopenRemoteDocuments" is on too (an alert that cannot be shown
+// restores no window). Search-results windows are not made again: their
+// documents that no other window reopened open together in one new window
+// after all the others. A file that cannot be read
 // as a state is kept aside (".damaged" appended) and the launch goes on
 // without it. Main thread only.
 

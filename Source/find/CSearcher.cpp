@@ -8,6 +8,8 @@
 #include "foundation/CListener.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
+#include "foundation/Exception.h"
+#include "scripting/AEValue.h"
 #include "scripting/CAERecord.h"
 #include "textengine/CTextStorage.h"
 
@@ -47,6 +49,31 @@ OSErr PrepareString(CFStringRef string, bool unescape, std::u16string* out) {
     return noErr;
 }
 
+// The descriptor as text (+1); null with errAECoercionFail when it is none.
+CFStringRef CopyDescString(const AEDesc& desc, OSErr* err) {
+    CAETempDesc text;
+    CFStringRef string = nullptr;
+    try {
+        if (CAEDesc::CoerceTo(desc, text, typeUnicodeText, kAEFlagQuiet | kAEFlagCoercionQuiet) == typeUnicodeText)
+            string = text.CopyCFString(kAEFlagQuiet);
+    } catch (const StdException&) {
+    }
+    *err = string ? OSErr(noErr) : OSErr(errAECoercionFail);
+    return string;
+}
+
+// The value's data as 'utxt' into out; its failure as a status.
+OSErr GetValueText(AEValue* value, CAEDesc& out) {
+    if (!value)
+        return paramErr;
+    try {
+        value->GetData(out, typeUnicodeText, 0, nullptr);
+    } catch (const StdException& error) {
+        return static_cast<OSErr>(error.GetOSStatus());
+    }
+    return noErr;
+}
+
 CFStringRef MakeString(const std::u16string& text) {
     return CFStringCreateWithCharacters(kCFAllocatorDefault, text.data(), static_cast<CFIndex>(text.size()));
 }
@@ -73,6 +100,30 @@ OSErr CSearcher::SetReplaceString(CFStringRef string, bool unescape) {
         return err;
     replacement_ = std::move(prepared);
     return noErr;
+}
+
+OSErr CSearcher::SetSearchStringFromDesc(const AEDesc& desc, bool unescape, bool reset) {
+    OSErr err = noErr;
+    auto string = Adopt(CopyDescString(desc, &err));
+    return err ? err : SetSearchString(string, unescape, reset);
+}
+
+OSErr CSearcher::SetReplaceStringFromDesc(const AEDesc& desc, bool unescape) {
+    OSErr err = noErr;
+    auto string = Adopt(CopyDescString(desc, &err));
+    return err ? err : SetReplaceString(string, unescape);
+}
+
+OSErr CSearcher::SetSearchStringFromValue(AEValue* value, bool unescape, bool reset) {
+    CAETempDesc text;
+    OSErr err = GetValueText(value, text);
+    return err ? err : SetSearchStringFromDesc(text, unescape, reset);
+}
+
+OSErr CSearcher::SetReplaceStringFromValue(AEValue* value, bool unescape) {
+    CAETempDesc text;
+    OSErr err = GetValueText(value, text);
+    return err ? err : SetReplaceStringFromDesc(text, unescape);
 }
 
 void CSearcher::ResetPattern() {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+class AEValue;
 class CTextStorage;
 struct AEDesc;
 using AppleEvent = AEDesc;
@@ -47,6 +48,12 @@ public:
     // a grep search is compiled again before its next use. paramErr for null.
     OSErr SetSearchString(CFStringRef string, bool unescape, bool reset);
     OSErr SetReplaceString(CFStringRef string, bool unescape);
+    // The descriptor taken as 'utxt' (errAECoercionFail when it is no text).
+    OSErr SetSearchStringFromDesc(const AEDesc& desc, bool unescape, bool reset);
+    OSErr SetReplaceStringFromDesc(const AEDesc& desc, bool unescape);
+    // The scriptable object's data taken as 'utxt' (its failure as a status).
+    OSErr SetSearchStringFromValue(AEValue* value, bool unescape, bool reset);
+    OSErr SetReplaceStringFromValue(AEValue* value, bool unescape);
     const std::u16string* SearchString() const { return search_ ? &*search_ : nullptr; }
     const std::u16string* ReplaceString() const { return replacement_ ? &*replacement_ : nullptr; }
 

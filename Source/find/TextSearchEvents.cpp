@@ -143,6 +143,16 @@ ViewSelection SelectionOf(CTextView* view) {
 
 // --- The searcher's strings -------------------------------------------------------------------
 
+bool IsSpecifier(const CAEDesc& given) { return given.GetType() == typeObjectSpecifier; }
+
+// The object a string parameter names ("find (selection of window 2)"); errAENoSuchObject when none.
+SmartPtr<AEValue> ValueOf(const CAEDesc& specifier) {
+    SmartPtr<AEValue> value = AEValueFromSpecifier(specifier);
+    if (!value)
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    return value;
+}
+
 void ReadSearch(const AppleEvent& event, CSearcher& searcher) {
     const CAERecord& parameters = CAERecord::Over(event);
     CAETempDesc options;
@@ -152,12 +162,16 @@ void ReadSearch(const AppleEvent& event, CSearcher& searcher) {
         searcher.ReadOptionsFromRecord(CAETempRecord());
     searcher.Parameters().timeLimitMs = kTextSearchTimeLimitMs;
     const bool literal = searcher.Parameters().mode == kSearchModeLiteral;
-    auto search = Adopt(parameters.CopyCFString(keyDirectObject, 0));
-    if (OSErr err = searcher.SetSearchString(search, literal, false))
+    CAETempDesc search, replacement;
+    parameters.GetParamDesc(keyDirectObject, search, typeWildCard, 0);
+    if (OSErr err = IsSpecifier(search) ? searcher.SetSearchStringFromValue(ValueOf(search), literal, false)
+                                        : searcher.SetSearchStringFromDesc(search, literal, false))
         RaiseOSErr(CODE_LOCATION, err);
-    if (auto replacement = Adopt(parameters.CopyCFString('Repl', kAEFlagQuiet)))
-        if (OSErr err = searcher.SetReplaceString(replacement, literal))
-            RaiseOSErr(CODE_LOCATION, err);
+    if (!parameters.GetParamDesc('Repl', replacement, typeWildCard, kAEFlagQuiet))
+        return;
+    if (OSErr err = IsSpecifier(replacement) ? searcher.SetReplaceStringFromValue(ValueOf(replacement), literal)
+                                             : searcher.SetReplaceStringFromDesc(replacement, literal))
+        RaiseOSErr(CODE_LOCATION, err);
 }
 
 // --- The events -------------------------------------------------------------------------------

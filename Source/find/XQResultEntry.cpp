@@ -36,6 +36,17 @@ XQResultEntry* XQResultEntry::resultEntryWithKindAndLocation(long kind, CFURLRef
     return entry;
 }
 
+XQResultEntry* XQResultEntry::resultEntryFromNavPointFields(long line, long location, long length,
+                                                            CFStringRef name) {
+    XQResultEntry* entry = resultEntryWithKind(kResultNavigationPoint);
+    entry->setLineNumber(line);
+    entry->setSelectionRange(location == kResultNavPointNoLocation
+                                 ? ResultRange{-1, static_cast<SInt32>(length)}
+                                 : ResultRange{static_cast<SInt32>(location), static_cast<SInt32>(length)});
+    entry->setMessageString(name);
+    return entry;
+}
+
 long XQResultEntry::resultKind() const { Lock held(lock_); return kind_; }
 void XQResultEntry::setResultKind(long kind) { Lock held(lock_); kind_ = kind; }
 NSURL* XQResultEntry::locator() const {
@@ -119,4 +130,18 @@ CFStringRef XQResultEntry::createCFStringForEntryText(OSStatus* err) const {
     if (!text)
         *err = coreFoundationUnknownErr;
     return text;
+}
+
+CFStringRef XQResultEntry::copyDescription() const {
+    const ResultRange range = selectionRange();
+    auto signature = Adopt(CFStringCreateWithOSType(kCFAllocatorDefault, userDataSignature()));
+    auto name = Adopt(CFStringCreateWithCString(kCFAllocatorDefault, className(), kCFStringEncodingUTF8));
+    return CFStringCreateWithFormat(
+        kCFAllocatorDefault, nullptr,
+        CFSTR("%@ @ %p:\n\tlocator: %@\n\tkind: %d\n\tline: %d\n\tcolumn: %d\n\trange: {%ld, %ld}\n"
+              "\tmessage: %@\n\tmatchString: %@\n\tuserDataSignature: %@\n\tuserData: %@\n"),
+        name.Get(), static_cast<const void*>(this), locatorAsCFURL(), static_cast<int>(resultKind()),
+        static_cast<int>(lineNumber()), static_cast<int>(columnNumber()), static_cast<long>(range.location),
+        static_cast<long>(range.location) + range.length, messageString(), matchString(), signature.Get(),
+        userData());
 }

@@ -22,6 +22,9 @@ enum ResultKind : long {
     kResultNavigationPoint = 5,
 };
 
+// A navigation point's range location meaning "no range".
+constexpr long kResultNavPointNoLocation = 0x7FFFFFFF;
+
 // A character range; location -1 means none.
 struct ResultRange {
     SInt32 location = -1;
@@ -38,6 +41,17 @@ public:
     static XQResultEntry* resultEntryWithKindAndLocation(long kind, CFURLRef location, long line, long column,
                                                          long selStart, long selEnd, CFStringRef message,
                                                          OSType signature, CFTypeRef userData);
+    // A navigation point as an entry of kind kResultNavigationPoint: no
+    // locator, the point's line, its selection range (a location of
+    // kResultNavPointNoLocation meaning none) and its display name as the
+    // message. Any point answering lineNumber(), selectionRange() (with
+    // location and length) and displayName() will do.
+    template <class NavPoint>
+    static XQResultEntry* resultEntryFromNavPoint(const NavPoint& point) {
+        const auto range = point.selectionRange();
+        return resultEntryFromNavPointFields(point.lineNumber(), static_cast<long>(range.location),
+                                             static_cast<long>(range.length), point.displayName());
+    }
 
     long resultKind() const;
     void setResultKind(long kind);
@@ -73,8 +87,12 @@ public:
     CFStringRef createCFStringForEntryText(OSStatus* err) const;
 
     const char* className() const override { return "XQResultEntry"; }
+    // Class, address and every field but the flags, one per line (+1).
+    CFStringRef copyDescription() const override;
 
 private:
+    static XQResultEntry* resultEntryFromNavPointFields(long line, long location, long length, CFStringRef name);
+
     mutable std::mutex lock_;
     long kind_ = kResultNote;
     ObjectRef<CFURLRef> locator_;

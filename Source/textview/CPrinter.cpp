@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/AEUtilities.h"
+#include "windows/CBigListView.h"
 #include "windows/CView.h"
 #include "windows/WindowPrinting.h"
 
@@ -402,7 +403,18 @@ namespace {
 class CPrinterWindowPrinting : public WindowPrinting {
 public:
     bool IsPrintingAvailable() override { return CPrinter::IsPrintingAvailable(); }
-    CPrinter* GetPrinter(CView* view) override { return dynamic_cast<CPrinter*>(view); }
+    // A list view prints its list through a list printer of its own.
+    CPrinter* GetPrinter(CView* view) override {
+        auto* listView = dynamic_cast<CBigListView*>(view);
+        if (!listView)
+            return dynamic_cast<CPrinter*>(view);
+        if (!listView->GetListPrinter())
+            listView->SetListPrinter(std::make_shared<CListPrinter>());
+        auto* printer = dynamic_cast<CListPrinter*>(listView->GetListPrinter());
+        if (printer)
+            printer->SetPrintedList(listView->GetList());
+        return printer;
+    }
     OSStatus PageSetup(CPrinter* printer) override { return printer->RunPageSetup(); }
     OSStatus Print(CPrinter* printer, SInt32 copies, const AEDesc* specifier, const AERecord* options) override {
         if (copies < 1)

@@ -7,14 +7,20 @@
 // GetView names the view object) by forwarding to the view's operations. CHierListView adds
 // the outline triangles' clicks.
 //
-// Life: the view owns the list set with SetList (deleted with the view);
-// the view manager owns the view.
+// Life: the view owns the list set with SetList (deleted with the view) and
+// the list's printable part, which the windows' printing makes on first need
+// (windows/WindowPrinting.h) and which goes after the list; the view manager
+// owns the view.
 //
 // Failure: SetList answers the list's Create status.
 
 #include "controls/CBigListDragger.h"
 #include "controls/BigListRec.h"
 #include "windows/CView.h"
+
+#include <memory>
+
+class CPrinter;
 
 class CBigListView : public CView, public CBigListDragger {
 public:
@@ -43,6 +49,10 @@ public:
     bool ObeyCommand(UInt32 command, int* result) override;
     void AncestorVisibilityChanged() override;
     void FrameChanged(const Rect* oldFrame, const Rect* newFrame) override;
+
+    // The part that prints the list, or null before the printing made it.
+    CPrinter* GetListPrinter() const { return fListPrinter.get(); }
+    void SetListPrinter(std::shared_ptr<CPrinter> printer) { fListPrinter = std::move(printer); }
 
     // The host the list is made with (its graphics delegate).
     BigListGraphicsDelegate* GetGraphicsDelegate() { return &fHost; }
@@ -80,6 +90,7 @@ private:
         CBigListView* fOwner;
     };
     ListHost fHost{this};
+    std::shared_ptr<CPrinter> fListPrinter;  // shared: CPrinter is whole only to the printing
 };
 
 class CHierListView : public CBigListView {

@@ -1,7 +1,8 @@
 #pragma once
 // How a window's print commands reach the printable part of its focus view.
-// The views that print are the text view's (CPrinter, textview/CPrinter.h),
-// whose printing installs itself here (InstallWindowPrinting, which the
+// The views that print are the text view's (CPrinter, textview/CPrinter.h)
+// and the list views, which print their list (CListPrinter); that printing
+// installs itself here (InstallWindowPrinting, which the
 // application calls at start-up). Without it no view is printable: the print
 // commands are disabled and printing does nothing. Main thread.
 

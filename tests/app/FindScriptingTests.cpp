@@ -89,4 +89,40 @@ TEST_F(FindScripting, APatternIsDataAndAFailedReplaceLeavesTheTextAsItWas) {
     EXPECT_EQ(Text(), before);
 }
 
+// The search and replacement strings may be objects of the program: here
+// the text of the front window, which shows another document.
+TEST(FindScriptingStrings, ObjectsGiveTheirTextAsSearchAndReplacementStrings) {
+    Folder folder;
+    const std::string notes = folder.Write("notes.txt", "alpha beta\nAlpha gamma alpha\n");
+    const std::string other = folder.Write("other.txt", "gamma");
+    QuilletProgram program({notes, other});
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string target = Property("ctxt", apptest::DocumentNamed("notes.txt"));
+    const std::string frontText = apptest::Element("ctxt", "indx", "1", apptest::WindowAt(1));
+    ASSERT_EQ(program.Get(frontText), "gamma");
+
+    // "found", "not found" or "errn <n>".
+    const auto find = [&](const std::string& search) -> std::string {
+        auto reply = program.Send('Q*lt', 'Find', "'----':" + search + ", FnIn:" + target + ", Opts:{STop:true()}");
+        if (reply->errorNumber)
+            return "errn " + std::to_string(reply->errorNumber);
+        Boolean flag = false;
+        AEGetKeyPtr(&reply->result, 'Fnd?', typeBoolean, nullptr, &flag, sizeof flag, nullptr);
+        return flag ? "found" : "not found";
+    };
+    EXPECT_EQ(find(frontText), "found");
+
+    ASSERT_EQ(program.Send('core', 'setd', "'----':" + frontText + ", data:" + Quoted("delta"))->errorNumber, 0);
+    auto replaced = program.Send('Q*lt', 'Repl', "'----':" + Quoted("gamma") + ", Repl:" + frontText +
+                                                     ", FnIn:" + target + ", Opts:{STop:true()}");
+    ASSERT_EQ(replaced->errorNumber, 0);
+    EXPECT_EQ(apptest::ApplicationServer::Text(replaced->result), "1");
+    EXPECT_EQ(find(Quoted("Alpha delta alpha")), "found");
+    EXPECT_EQ(find(Quoted("gamma")), "not found");
+
+    // An object that does not exist is no string.
+    EXPECT_EQ(find(apptest::Element("ctxt", "indx", "1", apptest::WindowAt(9))), "errn -1728");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+}
+
 }  // namespace

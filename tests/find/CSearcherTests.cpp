@@ -4,6 +4,7 @@
 #include "AppleEvents/AppleEvents.h"
 #include "find/CSearcher.h"
 #include "foundation/ObjectRef.h"
+#include "scripting/CAERecord.h"
 #include "textengine/CTextStorage.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,31 @@ TEST(EventWantsReply, ReplyAttributeFirstThenTheEventSource) {
         AEDisposeDesc(&event);
     }
     AEDisposeDesc(&address);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CSearcherStrings, DescriptorsGiveTheirTextAndOtherDescriptorsAreRefused) {
+    CSearcher searcher;
+    CAETempRecord record;
+    record.PutBoolean('Fnd?', true, 0);
+    EXPECT_EQ(searcher.SetSearchStringFromDesc(record, false, false), errAECoercionFail);
+    EXPECT_EQ(searcher.SetReplaceStringFromDesc(record, false), errAECoercionFail);
+    EXPECT_EQ(searcher.SearchString(), nullptr);
+    EXPECT_EQ(searcher.ReplaceString(), nullptr);
+    EXPECT_EQ(searcher.SetSearchStringFromValue(nullptr, false, false), paramErr);
+
+    CAETempDesc search, replacement;
+    search.SetCFString(CFSTR("a\\tb"));
+    replacement.SetCFString(CFSTR("x\ry"));
+    EXPECT_EQ(searcher.SetSearchStringFromDesc(search, true, false), noErr);
+    EXPECT_EQ(searcher.SetReplaceStringFromDesc(replacement, false), noErr);
+    ASSERT_TRUE(searcher.SearchString());
+    EXPECT_EQ(*searcher.SearchString(), u"a\tb");  // unescaped
+    ASSERT_TRUE(searcher.ReplaceString());
+    EXPECT_EQ(*searcher.ReplaceString(), u"x\ny");  // line breaks made line feeds
 }
 
 }  // namespace

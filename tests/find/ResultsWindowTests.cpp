@@ -30,8 +30,13 @@
 #include "scripting/AEAccessor.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEFileRecord.h"
+#include "scripting/AEUtilities.h"
 #include "scripting/TAEServerEvent.h"
+#include "textview/CPrinter.h"
 #include "textview/CTextView.h"
+#include "windows/WindowPrinting.h"
+#include "PrintCore/PMPrinting.h"
+#include "PdfPages.h"
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
 #include "windows/MAEWindowManager.h"
@@ -879,4 +884,80 @@ TEST_F(ResultsWindow, AFilesOnlySearchSaysHowManyFilesAndTheFirstOfAprilIsCelebr
         EXPECT_EQ(UTF8(matches->CopySummary()), "2 needles found in the haystack");
     }
     CSearchResultsPanelView::SetFirstOfAprilForTesting(nullptr);
+}
+
+namespace {
+
+// The print commands and the print event print the list, row by row, to PDF.
+class ResultsWindowPrinting : public ResultsWindow {
+protected:
+    void SetUp() override {
+        ResultsWindow::SetUp();
+        prints = testsupport::MakeTemporaryFolder("resultprints");
+        auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(prints.c_str()), CFIndex(prints.string().size()), true));
+        ASSERT_EQ(PMSetPrintFolder(url), noErr);
+        InstallWindowPrinting();
+    }
+    void TearDown() override {
+        SetWindowPrinting(nullptr);
+        PMSetPrintFolder(nullptr);
+        ResultsWindow::TearDown();
+    }
+    // The PDFs printed so far, oldest first.
+    std::vector<std::filesystem::path> Prints() {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(prints))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+        });
+        return found;
+    }
+    // Every row of the list is on one of the printed pages.
+    void ExpectEveryRow(const std::filesystem::path& pdf) {
+        std::string text;
+        for (int page = 1; page <= testsupport::PdfPageCount(pdf); ++page)
+            text += testsupport::PdfPageText(pdf, page);
+        for (const char* row : {"a.c", "c.c", "alpha beta", "three alpha"})
+            EXPECT_NE(text.find(row), std::string::npos) << row << " in:\n" << text;
+    }
+    std::filesystem::path prints;
+};
+
+}  // namespace
+
+TEST_F(ResultsWindowPrinting, ThePrintCommandAndThePrintEventPrintTheList) {
+    CResultsWindow* results = GrepResults("alpha");
+    ASSERT_TRUE(results);
+    Settle();
+    int answer = 0;
+    EXPECT_TRUE(results->ObeyCommand('prnt', &answer));
+    ASSERT_EQ(Prints().size(), 1u);
+    ExpectEveryRow(Prints().back());
+
+    AppleEvent event{typeNull, nullptr};
+    ASSERT_EQ(AEBuildSelfEvent(&event, 'aevt', 'pdoc', "pdlg:'fals'()"), noErr);
+    // As a script sends it: its parameters are optional.
+    CAETempDesc optional;
+    ASSERT_EQ(AECreateList(nullptr, 0, false, optional.Ptr()), noErr);
+    for (AEKeyword keyword : {AEKeyword('prdt'), AEKeyword('pdlg')})
+        AEPutPtr(optional.Ptr(), 0, typeKeyword, &keyword, sizeof keyword);
+    ASSERT_EQ(AEPutAttributeDesc(&event, keyOptionalKeywordAttr, optional.Ptr()), noErr);
+    AppleEvent noReply{typeNull, nullptr};
+    AEDispatcher dispatcher;
+    SmartPtr<TAEServerEvent> server = TAEServerEvent::New(event, noReply, &dispatcher);
+    AEResolveState target;
+    target.resolved = results;
+    target.status = kAEValueStatusDeliver;
+    OSStatus status = noErr;
+    try {
+        status = results->HandleEvent(*server, target, 0, nullptr);
+    } catch (const Exception& e) {
+        status = e.GetError();
+    }
+    AEDisposeDesc(&event);
+    EXPECT_EQ(status, noErr);
+    ASSERT_EQ(Prints().size(), 2u);
+    ExpectEveryRow(Prints().back());
 }

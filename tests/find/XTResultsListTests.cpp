@@ -162,3 +162,59 @@ TEST(XQResultEntry, EntryTextNamesPathLineAndMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A navigation point as the navigation panels keep one.
+struct TestNavPoint {
+    struct Range {
+        unsigned long location, length;
+    };
+    SInt32 line;
+    Range range;
+    CFStringRef name;
+    SInt32 lineNumber() const { return line; }
+    Range selectionRange() const { return range; }
+    CFStringRef displayName() const { return name; }
+};
+
+TEST(XQResultEntry, NavigationPointBecomesAnEntryOfItsOwnKind) {
+    struct Case {
+        TestNavPoint point;
+        ResultRange range;
+    };
+    const Case cases[] = {
+        {{12, {40, 7}, CFSTR("main")}, {40, 7}},
+        {{3, {0x7FFFFFFF, 0}, CFSTR("no range")}, {-1, 0}},
+        {{0, {0, 0}, CFSTR("")}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        XQResultEntry* entry = XQResultEntry::resultEntryFromNavPoint(c.point);
+        EXPECT_EQ(entry->resultKind(), kResultNavigationPoint);
+        EXPECT_EQ(entry->locator(), nullptr);
+        EXPECT_EQ(entry->lineNumber(), c.point.line);
+        EXPECT_EQ(entry->columnNumber(), -1);
+        EXPECT_EQ(entry->selectionRange().location, c.range.location);
+        EXPECT_EQ(entry->selectionRange().length, c.range.length);
+        EXPECT_TRUE(CFEqual(entry->messageString(), c.point.name));
+        EXPECT_EQ(entry->matchString(), nullptr);
+    }
+}
+
+TEST(XQResultEntry, DescriptionListsEveryField) {
+    XQResultEntry* entry = XQResultEntry::resultEntryWithKindAndLocation(
+        kResultError, FileURL("/src/a.c"), 12, 4, 30, 35, CFSTR("missing ;"), 'ABCD', nullptr);
+    entry->setMatchString(CFSTR("x = 1"));
+    auto description = Adopt(entry->copyDescription());
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(entry));
+    const std::string expected = std::string("XQResultEntry @ ") + address +
+                                 ":\n\tlocator: file:///src/a.c\n\tkind: 2\n\tline: 12\n\tcolumn: 4\n"
+                                 "\trange: {30, 35}\n\tmessage: missing ;\n\tmatchString: x = 1\n"
+                                 "\tuserDataSignature: ABCD\n\tuserData: (null)\n";
+    char buffer[512] = {};
+    ASSERT_TRUE(CFStringGetCString(description, buffer, sizeof buffer, kCFStringEncodingUTF8));
+    EXPECT_EQ(std::string(buffer), expected);
+}
+
+}  // namespace
