@@ -180,8 +180,8 @@ protected:
     // The x of each title of the window's menu bar, left to right: the runs
     // of columns with ink in the bar's rows.
     std::vector<int> TitleCentres() {
-        const ScreenRect bar{fWindow.frame.x, fWindow.frame.y + WindowTop() + 3, std::min(fWindow.frame.width, 900),
-                       kMenuBarHeight - 6};
+        const ScreenRect bar{fWindow.content.x, fWindow.content.y + 3, std::min(fWindow.content.width, 900),
+                             kMenuBarHeight - 6};
         const Image image = fDisplay->Capture(bar);
         if (image.Empty())
             return {};
@@ -226,9 +226,6 @@ protected:
         std::cout << "[ screen   ] " << path << "\n";
     }
 
-    // The window manager's frame puts the client below its title bar.
-    int WindowTop() const { return fDisplay->HasWindowManager() ? fFrameTop : 0; }
-
     // Clicks the item of the menu; whether the menu opened and held the
     // items it should (a failure says what it held otherwise).
     bool ClickItem(size_t menuIndex, size_t itemIndex) {
@@ -237,13 +234,13 @@ protected:
         if (titles.size() != fBar.size()) {
             KeepScreen("bar");
             ADD_FAILURE() << "the bar shows " << titles.size() << " titles, the resources " << fBar.size()
-                          << "; window at " << fWindow.frame.x << "," << fWindow.frame.y << " " << fWindow.frame.width
-                          << "x" << fWindow.frame.height;
+                          << "; window at " << fWindow.content.x << "," << fWindow.content.y << " " << fWindow.content.width
+                          << "x" << fWindow.content.height;
             return false;
         }
         const std::vector<TopLevel> before = fDisplay->TopLevels();
         fDisplay->Xdotool({"mousemove", std::to_string(titles[menuIndex]),
-                           std::to_string(fWindow.frame.y + WindowTop() + kMenuBarHeight / 2), "click", "1"});
+                           std::to_string(fWindow.content.y + kMenuBarHeight / 2), "click", "1"});
         TopLevel popup;
         if (!WaitUntil(
                 [&] {
@@ -278,8 +275,8 @@ protected:
 
     // Types into the document at its end, and reads it back over the socket.
     void TypeIntoTheDocument(const std::string& token) {
-        fDisplay->Xdotool({"mousemove", std::to_string(fWindow.frame.x + fWindow.frame.width / 2),
-                           std::to_string(fWindow.frame.y + fWindow.frame.height / 2), "click", "1"});
+        fDisplay->Xdotool({"mousemove", std::to_string(fWindow.content.x + fWindow.content.width / 2),
+                           std::to_string(fWindow.content.y + fWindow.content.height / 2), "click", "1"});
         fDisplay->Xdotool({"key", "ctrl+End"});
         fDisplay->Xdotool({"type", "--delay", "20", token});
         fText += token;
@@ -292,7 +289,7 @@ protected:
 
     // The screen shows painted content where the window is.
     void ExpectPaintedWindow(const std::string& after) {
-        const Image image = fDisplay->Capture(fWindow.frame);
+        const Image image = fDisplay->Capture(fWindow.content);
         EXPECT_GE(image.CountColours(3), 3u) << "the window is a single colour after " << after;
     }
 
@@ -336,6 +333,7 @@ protected:
             ok = closed;
         } else if (ok) {
             std::cout << "[ note     ] " << fBar[menuIndex].title << " > " << item << " opened no window\n";
+            KeepScreen("no-window");
             fDisplay->Xdotool({"key", "Escape"});  // the menu, when the item was disabled
             WaitUntil([&] { return Added(before, fDisplay->TopLevels()).empty(); }, 3s);
         }
@@ -365,7 +363,6 @@ protected:
     std::set<size_t> fBroken;  // menus not shown as the resources say
     std::string fText;
     int fStarts = 0;
-    int fFrameTop = 0;
     int fKept = 0;
 };
 

@@ -201,15 +201,48 @@ std::vector<TopLevel> PrivateDisplay::TopLevels() const {
         auto geometry = Hold(xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, children[i]), nullptr));
         if (!geometry)
             continue;
-        windows.push_back({children[i], {geometry->x, geometry->y, geometry->width, geometry->height},
-                           attributes->override_redirect != 0});
+        const ScreenRect frame{geometry->x, geometry->y, geometry->width, geometry->height};
+        windows.push_back({children[i], frame, Content(children[i], frame), attributes->override_redirect != 0});
     }
     return windows;
 }
 
-Image PrivateDisplay::Capture(const ScreenRect& area) const {
+ScreenRect PrivateDisplay::Content(uint32_t window, const ScreenRect& frame) const {
+    ScreenRect largest = frame;
+    bool found = false;
+    auto tree = Hold(xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr));
+    if (!tree)
+        return largest;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = Hold(xcb_get_window_attributes_reply(
+            fConnection, xcb_get_window_attributes(fConnection, children[i]), nullptr));
+        auto geometry = Hold(xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, children[i]), nullptr));
+        auto place = Hold(xcb_translate_coordinates_reply(
+            fConnection, xcb_translate_coordinates(fConnection, children[i], fRoot, 0, 0), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !place)
+            continue;
+        const ScreenRect inner = Content(children[i], {place->dst_x, place->dst_y, geometry->width, geometry->height});
+        if (!found || inner.width * inner.height > largest.width * largest.height) {
+            largest = inner;
+            found = true;
+        }
+    }
+    return largest;
+}
+
+Image PrivateDisplay::Capture(const ScreenRect& asked) const {
     Image image;
-    if (fName.empty() || area.width <= 0 || area.height <= 0)
+    if (fName.empty())
+        return image;
+    // What of it is on the screen.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
+    ScreenRect area;
+    area.x = std::max(asked.x, 0);
+    area.y = std::max(asked.y, 0);
+    area.width = std::min(asked.x + asked.width, int(screen->width_in_pixels)) - area.x;
+    area.height = std::min(asked.y + asked.height, int(screen->height_in_pixels)) - area.y;
+    if (area.width <= 0 || area.height <= 0)
         return image;
     auto reply = Hold(xcb_get_image_reply(
         fConnection,

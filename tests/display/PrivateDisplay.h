@@ -31,6 +31,7 @@ struct ScreenRect {
 struct TopLevel {
     uint32_t id = 0;
     ScreenRect frame;
+    ScreenRect content;  // the program's own window in it (the frame without a window manager)
     bool overrideRedirect = false;  // a menu, a tooltip
 };
 
@@ -62,11 +63,14 @@ public:
 
     // The viewable top-level windows, bottom to top.
     std::vector<TopLevel> TopLevels() const;
+    // The part of the area that is on the screen.
     Image Capture(const ScreenRect& area) const;
     // Runs xdotool with the words on this display; whether it succeeded.
     bool Xdotool(const std::vector<std::string>& words) const;
 
 private:
+    // The largest viewable window inside the window (itself when none), on the screen.
+    ScreenRect Content(uint32_t window, const ScreenRect& frame) const;
     std::unique_ptr<GroupProcess> fServer;
     std::unique_ptr<GroupProcess> fWindowManager;
     std::string fName;
