@@ -64,7 +64,9 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
         const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
         ASSERT_EQ(measure.tabColumns, tabColumns);
         PEColumnIndex index;
-        SInt32 from = 0, resume = 0;
+        // The first count starts half-way, so that a count from before it
+        // starts another stretch even in a text of one line.
+        SInt32 from = PEGetTextLength(record) / 2, resume = from;
         size_t mostStretches = 0;
         for (int step = 0; step < 600; ++step) {
             const SInt32 length = PEGetTextLength(record);
