@@ -226,47 +226,74 @@ protected:
         std::cout << "[ screen   ] " << path << "\n";
     }
 
-    // Clicks the item of the menu; whether the menu opened and held the
-    // items it should (a failure says what it held otherwise).
-    bool ClickItem(size_t menuIndex, size_t itemIndex) {
+    // Opens the menu from the bar: the window it shows in and the rows of
+    // its items, one for each shown item of the resources (else a failure
+    // says what it showed, the menu is closed and no rows are answered).
+    std::vector<std::pair<int, int>> OpenMenu(size_t menuIndex, TopLevel* popup) {
         const BarMenu& menu = fBar[menuIndex];
         const std::vector<int> titles = TitleCentres();
         if (titles.size() != fBar.size()) {
             KeepScreen("bar");
             ADD_FAILURE() << "the bar shows " << titles.size() << " titles, the resources " << fBar.size()
-                          << "; window at " << fWindow.content.x << "," << fWindow.content.y << " " << fWindow.content.width
-                          << "x" << fWindow.content.height;
-            return false;
+                          << "; window at " << fWindow.content.x << "," << fWindow.content.y << " "
+                          << fWindow.content.width << "x" << fWindow.content.height;
+            return {};
         }
         const std::vector<TopLevel> before = fDisplay->TopLevels();
         fDisplay->Xdotool({"mousemove", std::to_string(titles[menuIndex]),
                            std::to_string(fWindow.content.y + kMenuBarHeight / 2), "click", "1"});
-        TopLevel popup;
-        if (!WaitUntil(
-                [&] {
-                    for (const TopLevel& window : Added(before, fDisplay->TopLevels()))
-                        if (window.overrideRedirect) {
-                            popup = window;
-                            return true;
-                        }
-                    return false;
-                },
-                10s)) {
+        const bool opened = WaitUntil(
+            [&] {
+                for (const TopLevel& window : Added(before, fDisplay->TopLevels()))
+                    if (window.overrideRedirect) {
+                        *popup = window;
+                        return true;
+                    }
+                return false;
+            },
+            10s);
+        if (!opened) {
             ADD_FAILURE() << "the " << menu.title << " menu did not open";
-            return false;
+            return {};
         }
-        const Image picture = Settle(popup);
-        const auto bands = displaytest::TextBands(picture);
+        const auto bands = displaytest::TextBands(Settle(*popup));
         std::vector<std::string> items;
         for (const std::string& item : menu.items)
             if (item != "-")
                 items.push_back(item);
         if (bands.size() != items.size()) {
+            KeepScreen("menu");
             ADD_FAILURE() << "the " << menu.title << " menu shows " << bands.size() << " items, not " << items.size()
                           << ": " << Joined(items);
             fDisplay->Xdotool({"key", "Escape"});
-            return false;
+            return {};
         }
+        return bands;
+    }
+
+    // Opens each menu of the bar and closes it again with Escape.
+    void OpenEveryMenu() {
+        for (size_t m = 0; m < fBar.size(); ++m) {
+            SCOPED_TRACE(fBar[m].title);
+            const std::vector<TopLevel> before = fDisplay->TopLevels();
+            TopLevel popup;
+            if (OpenMenu(m, &popup).empty()) {
+                fBroken.insert(m);
+                continue;
+            }
+            fDisplay->Xdotool({"key", "Escape"});
+            EXPECT_TRUE(WaitUntil([&] { return Added(before, fDisplay->TopLevels()).empty(); }, 8s))
+                << "Escape left the menu open";
+        }
+    }
+
+    // Clicks the item of the menu; whether the menu opened and held the
+    // items it should.
+    bool ClickItem(size_t menuIndex, size_t itemIndex) {
+        TopLevel popup;
+        const auto bands = OpenMenu(menuIndex, &popup);
+        if (bands.empty())
+            return false;
         const int y = popup.frame.y + (bands[itemIndex].first + bands[itemIndex].second) / 2;
         fDisplay->Xdotool({"mousemove", std::to_string(popup.frame.x + popup.frame.width / 3), std::to_string(y)});
         fDisplay->Xdotool({"click", "1"});
@@ -305,7 +332,6 @@ protected:
         if (!ok) {
             // Its items are not where the resources put them: the rest of it is left.
             fBroken.insert(menuIndex);
-            fDisplay->Xdotool({"key", "Escape"});
             if (fProgram->Running())
                 return;
         }
@@ -370,6 +396,8 @@ TEST_P(MenuWalk, EveryWindowOfTheMenusOpensTakesKeysAndCancels) {
     ASSERT_TRUE(fProgram && fProgram->Running());
     ExpectPaintedWindow("the start");
     TypeIntoTheDocument("<start>");
+    OpenEveryMenu();
+    TypeIntoTheDocument("<menus>");
     size_t walked = 0;
     for (size_t m = 0; m < fBar.size(); ++m) {
         size_t itemIndex = 0;
