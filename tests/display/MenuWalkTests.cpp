@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <iostream>
 #include <thread>
 
 using apptest::DocumentAt;
@@ -149,7 +149,6 @@ protected:
         ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
         ASSERT_TRUE(WaitUntil([&] { return FindDocumentWindow(); }, 20s)) << "no document window";
         Settle(fWindow);
-        fShown = fDisplay->TopLevels();
     }
 
     // The largest window that is not a menu: the document window.
@@ -385,7 +384,6 @@ protected:
     Folder fFolder;
     std::unique_ptr<QuilletProgram> fProgram;
     TopLevel fWindow;
-    std::vector<TopLevel> fShown;
     std::set<size_t> fBroken;  // menus not shown as the resources say
     std::string fText;
     int fStarts = 0;

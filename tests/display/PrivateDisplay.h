@@ -59,7 +59,6 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& Name() const { return fName; }
-    bool HasWindowManager() const { return fWindowManager != nullptr; }
 
     // The viewable top-level windows, bottom to top.
     std::vector<TopLevel> TopLevels() const;
