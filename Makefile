@@ -9,7 +9,18 @@ FUZZ_SECONDS ?= 60
 FUZZ_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DQUILLET_FUZZ=ON
 
-.PHONY: all bootstrap configure build run test bench clean fuzz-build fuzz fuzz-smoke
+# The sanitizer build: gcc, ASan + UBSan, the test suites and the programs
+# they start (no benchmarks, no demos), run by `make test` after the others.
+SANITIZE_DIR ?= build-asan
+SANITIZE_JOBS ?= $(JOBS)
+SANITIZE_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQUILLET_SANITIZE=ON
+# Allocation-exhaustion tests ask for more than there is and expect a null
+# pointer back; leaks are not checked.
+SANITIZE_ENV ?= ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all bootstrap configure build run test bench clean fuzz-build fuzz fuzz-smoke sanitize-build sanitize-test
 
 all: build
 
@@ -27,9 +38,20 @@ build: configure
 run: build
 	@$(BUILD_DIR)/quillet
 
-test: build fuzz-build
+test: build fuzz-build sanitize-build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize-test
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+$(SANITIZE_DIR)/build.ninja: | bootstrap
+	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE_FLAGS)
+
+sanitize-build: bootstrap $(SANITIZE_DIR)/build.ninja
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
+
+# The test suites of the sanitizer build.
+sanitize-test: sanitize-build
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 $(FUZZ_DIR)/build.ninja: | bootstrap
 	cmake -S . -B $(FUZZ_DIR) $(FUZZ_CMAKE_FLAGS)
@@ -50,4 +72,4 @@ bench: build
 	  [ $$found = 1 ] || echo "no benchmarks built"
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)

@@ -10,13 +10,13 @@
 
 CGImageRef CGImageRetain(CGImageRef image) {
     if (image)
-        image->fCount.fetch_add(1);
+        CFRetain(image);
     return image;
 }
 
 void CGImageRelease(CGImageRef image) {
-    if (image && image->fCount.fetch_sub(1) == 1)
-        delete image;
+    if (image)
+        CFRelease(image);
 }
 
 size_t CGImageGetWidth(CGImageRef image) { return image ? static_cast<size_t>(image->Image().width()) : 0; }

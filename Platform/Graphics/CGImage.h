@@ -1,6 +1,8 @@
 #pragma once
 // CGImage: an immutable bitmap (8 bits a component, premultiplied alpha), and
-// clipping a context to an image used as a mask.
+// clipping a context to an image used as a mask. An image is a CF object:
+// CGImageRetain/CGImageRelease are CFRetain/CFRelease (null taken), so an
+// ObjectRef holds one too.
 
 #include "Graphics/CGContext.h"
 

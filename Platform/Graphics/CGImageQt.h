@@ -1,17 +1,16 @@
 #pragma once
 // Inside the platform layer: images over QImage.
 
+#include "CoreFoundation/CFBase.h"
 #include "Graphics/CGImage.h"
 
 #include <QImage>
 
-#include <atomic>
-
-class CGImage {
+class CGImage : public NSObject {
 public:
     explicit CGImage(QImage image) : fImage(std::move(image)) {}
+    const char* className() const override { return "CGImage"; }
     const QImage& Image() const { return fImage; }
-    std::atomic<int> fCount{1};
 
 private:
     QImage fImage;

@@ -75,6 +75,8 @@ CHierFolderMenu::CHierFolderMenu(CHierFolderTree* tree, MenuRef menu, CFStringRe
 }
 
 CHierFolderMenu::~CHierFolderMenu() {
+    // Its items name tree items, which go with the tree after it.
+    RemoveItems();
     if (fApplicationHandler)
         RemoveEventHandler(fApplicationHandler);
     if (fMenuHandler)

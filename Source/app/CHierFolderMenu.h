@@ -24,7 +24,7 @@
 //
 // Life: lives no longer than its tree, which it does not own (the owner
 // destroys it first); it holds a reference to its menu, which carries its
-// handler. Its handlers go with it. Main thread.
+// handler. Its handlers and the items it owns go with it. Main thread.
 
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Menus.h"

@@ -14,7 +14,8 @@ namespace {
 
 constexpr UInt32 kMostExamined = 65536;
 
-UInt32 ExaminedLength(const XQLMParamBlock* block) { return std::min(block->textLength, kMostExamined); }
+// The block is packed: its fields are read by value, never bound to a reference.
+UInt32 ExaminedLength(const XQLMParamBlock* block) { return std::min(UInt32(block->textLength), kMostExamined); }
 
 bool IsWhiteSpace(UniChar unit) {
     return unit == ' ' || unit == '\t' || unit == '\n' || unit == '\r' || unit == '\f' || unit == '\v';

@@ -27,8 +27,11 @@ OSErr XQLMTokenBufferAppend(XQLMTokenBuffer* buffer, const UniChar* units, UInt3
     if (needed > UINT32_MAX)
         return memFullErr;
     if (needed > buffer->capacity) {
+        // By half of what it holds at least, so that a scan of a long text
+        // copies it a few times over, not once for each step.
         const UInt64 step = buffer->growthStep ? buffer->growthStep : 4096;
-        const UInt64 capacity = std::min<UInt64>(UINT32_MAX, (needed + step - 1) / step * step);
+        const UInt64 wanted = std::max<UInt64>(needed, UInt64(buffer->capacity) + buffer->capacity / 2);
+        const UInt64 capacity = std::min<UInt64>(UINT32_MAX, (wanted + step - 1) / step * step);
         auto* grown = static_cast<UniChar*>(std::realloc(buffer->data, capacity));
         if (!grown)
             return memFullErr;

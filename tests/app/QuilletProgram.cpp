@@ -75,6 +75,10 @@ QuilletProgram::~QuilletProgram() {
         if (!fReaped)
             waitpid(fPid, nullptr, 0);
     }
+    // What is left of its group (a launcher killed before it could stop its
+    // X server); the group's number stays taken while any of it runs.
+    if (fPid > 0)
+        kill(-fPid, SIGKILL);
     if (fOutput >= 0)
         close(fOutput);
 }

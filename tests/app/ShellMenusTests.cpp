@@ -469,6 +469,21 @@ TEST_F(ShellMenus, AFolderItemsShortcutIsStoredShownAndFound) {
     EXPECT_FALSE(KeystrokeStorageManager::Get()->GetKeystroke(kUserDomain, CFSTR("Scripts"), root, item, &stored));
 }
 
+TEST_F(ShellMenus, TheScriptsMenuTakesItsItemsAwayWithItsTree) {
+    WriteFile(SupportFolder() + "/Scripts/Build.sh", "#!/bin/sh\n");
+    MenuRef menu = GetMenuRef(kScriptsMenuID);
+    for (int install = 0; install < 2; ++install) {
+        InstallScriptsMenu();
+        CHierFolderTree* tree = GetScriptMenuFolderTree();
+        ASSERT_TRUE(RunMainLoopUntil([&] { return tree->IsScanned() && !ScriptsMenuItems().empty(); }));
+        EXPECT_EQ(ScriptsMenuItems(), (std::vector<std::string>{"Build"}));
+        RemoveScriptsMenu();
+        // No item is left naming an item of the tree that went.
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); ++item)
+            EXPECT_EQ(GetMenuItemTreeItem(menu, item), nullptr) << item;
+    }
+}
+
 TEST(ShortcutDisplay, GlyphsAndComparisons) {
     struct {
         KeystrokeRecord keystroke;

@@ -142,8 +142,8 @@ TEST(EntryMessages, AdjustingWithoutRunsChangesNothing) {
     block.data.adjustRange.endRun = 5;
     block.data.adjustRange.editRun = -1;
     EXPECT_EQ(Send(&block), noErr);
-    EXPECT_EQ(block.data.adjustRange.firstRun, 3);
-    EXPECT_EQ(block.data.adjustRange.endRun, 5);
+    EXPECT_EQ(SInt32(block.data.adjustRange.firstRun), 3);  // packed fields, by value
+    EXPECT_EQ(SInt32(block.data.adjustRange.endRun), 5);
     RunArrayDispose(&runs);
 }
 

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 
@@ -236,10 +235,16 @@ TEST_F(SlicedColouring, TheMainLoopColoursTheRestAndRedrawsWhatThePaneShows) {
     EXPECT_LT(first, shownStart);
     shown.delegate.invalidations = 0;
 
-    const auto started = std::chrono::steady_clock::now();
-    while (Frontier(storage.Get()) >= 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+    // Turns of the loop until the colouring ends, however long they take; a
+    // frontier that stands still for a thousand turns has stopped.
+    SInt32 frontier = Frontier(storage.Get());
+    for (int still = 0; frontier >= 0 && still < 1000;) {
         RunCurrentEventLoop(0.01);
-    EXPECT_LT(Frontier(storage.Get()), 0);
+        const SInt32 now = Frontier(storage.Get());
+        still = now == frontier ? still + 1 : 0;
+        frontier = now;
+    }
+    EXPECT_LT(frontier, 0);
     EXPECT_GT(shown.delegate.invalidations, 0);
     EXPECT_SAME_RUNS(RunsOf(storage.Get()), FreshRuns(storage.Get(), 'HTML'));
 }

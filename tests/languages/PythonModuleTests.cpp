@@ -210,21 +210,21 @@ TEST(PythonEntryTest, BlocksOfAnotherLayoutAndUnknownMessagesAreRefused) {
     XQLMParamBlock range = block('Q*lt', 9, 558, kXQLMMessageCompletionRange);
     range.data.completionRange.range = {5, 3};
     EXPECT_EQ(entry(&range, &callbacks, nullptr), noErr);
-    EXPECT_EQ(range.data.completionRange.replaced.start, 5);
-    EXPECT_EQ(range.data.completionRange.replaced.length, 3);
+    EXPECT_EQ(SInt32(range.data.completionRange.replaced.start), 5);  // packed fields, by value
+    EXPECT_EQ(SInt32(range.data.completionRange.replaced.length), 3);
     range.data.completionRange.range = {5, 0};
     EXPECT_EQ(entry(&range, &callbacks, nullptr), noErr);
-    EXPECT_EQ(range.data.completionRange.replaced.start, -1);
+    EXPECT_EQ(SInt32(range.data.completionRange.replaced.start), -1);
     // Message 20 keeps spell checking in comments and strings only.
     XQLMParamBlock spell = block('Q*lt', 9, 558, kXQLMMessageCompletionContext);
     spell.data.completionContext.run.kind = NSSTR("com.orvane.xqlm.code");
     spell.data.completionContext.flags = 0x2F;
     EXPECT_EQ(entry(&spell, &callbacks, nullptr), noErr);
-    EXPECT_EQ(spell.data.completionContext.flags, 0x0Fu);
+    EXPECT_EQ(UInt32(spell.data.completionContext.flags), 0x0Fu);
     spell.data.completionContext.run.kind = NSSTR("com.orvane.xqlm.line-comment");
     spell.data.completionContext.flags = 0x2F;
     EXPECT_EQ(entry(&spell, &callbacks, nullptr), noErr);
-    EXPECT_EQ(spell.data.completionContext.flags, 0x2Fu);
+    EXPECT_EQ(UInt32(spell.data.completionContext.flags), 0x2Fu);
     dlclose(handle);
 }
 

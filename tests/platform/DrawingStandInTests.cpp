@@ -131,3 +131,27 @@ TEST(ImageFileTest, APNGWrittenIsReadBackWithItsPixels) {
     testsupport::WriteFile(path.parent_path() / "not.png", "not an image");
     EXPECT_EQ(CGImageSourceCreateWithURL(testsupport::FileURL(path.parent_path() / "not.png"), nullptr), nullptr);
 }
+
+namespace {
+
+// An image is counted as every CF object is: CFRetain and CGImageRetain
+// take the same count, and either release gives it back.
+TEST(ImageStandIn, AnImageIsACFObject) {
+    QImage pixels(4, 3, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::red);
+    CGImageRef image = CGImageCreateWithQImage(pixels);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(CFGetRetainCount(image), 1);
+    EXPECT_EQ(CGImageRetain(image), image);
+    CFRetain(image);
+    EXPECT_EQ(CFGetRetainCount(image), 3);
+    CFRelease(image);
+    CGImageRelease(image);
+    EXPECT_EQ(CFGetRetainCount(image), 1);
+    EXPECT_EQ(CGImageGetWidth(image), 4u);
+    CGImageRelease(image);
+    CGImageRelease(nullptr);
+    EXPECT_EQ(CGImageRetain(nullptr), nullptr);
+}
+
+}  // namespace

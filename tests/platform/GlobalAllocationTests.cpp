@@ -9,7 +9,18 @@
 #include <new>
 #include <string>
 
-TEST(GlobalAllocationTest, TheOperatorsInUseAreThePlatformLibrarys) {
+class GlobalAllocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // Its operators are the sanitizer's own (poisoned memory, a report
+        // for a throwing new that fails): the platform's are not in use.
+        GTEST_SKIP() << "AddressSanitizer replaces the allocation operators";
+#endif
+    }
+};
+
+TEST_F(GlobalAllocationTest, TheOperatorsInUseAreThePlatformLibrarys) {
     void* (*scalar)(std::size_t) = &::operator new;
     Dl_info info{};
     ASSERT_NE(0, dladdr(reinterpret_cast<void*>(scalar), &info));
@@ -17,7 +28,7 @@ TEST(GlobalAllocationTest, TheOperatorsInUseAreThePlatformLibrarys) {
     EXPECT_NE(std::string::npos, std::string(info.dli_fname).find("libqlplatform")) << info.dli_fname;
 }
 
-TEST(GlobalAllocationTest, ReusedMemoryStartsZeroFilled) {
+TEST_F(GlobalAllocationTest, ReusedMemoryStartsZeroFilled) {
     for (int round = 0; round < 4; ++round) {
         char* block = new char[256];
         for (int i = 0; i < 256; ++i)
@@ -31,7 +42,7 @@ TEST(GlobalAllocationTest, ReusedMemoryStartsZeroFilled) {
     delete scalar;
 }
 
-TEST(GlobalAllocationTest, ExhaustionIsNullOrBadAlloc) {
+TEST_F(GlobalAllocationTest, ExhaustionIsNullOrBadAlloc) {
     volatile std::size_t huge = std::size_t(1) << 62;
     char* none = new (std::nothrow) char[huge];
     EXPECT_EQ(nullptr, none);

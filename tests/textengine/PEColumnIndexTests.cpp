@@ -64,15 +64,21 @@ TEST(PEColumnIndexTest, CountsAsTheUnitsDoThroughEdits) {
         const pe::ColumnMeasure measure = pe::ColumnMeasureFor(7, 7.0 * static_cast<double>(tabColumns));
         ASSERT_EQ(measure.tabColumns, tabColumns);
         PEColumnIndex index;
-        SInt32 from = 0, resume = 0;
+        // The first count starts half-way, so that a count from before it
+        // starts another stretch even in a text of one line.
+        SInt32 from = PEGetTextLength(record) / 2, resume = from;
         size_t mostStretches = 0;
         for (int step = 0; step < 600; ++step) {
             const SInt32 length = PEGetTextLength(record);
             if (step % 3 == 0) {
-                // An edit: a deletion, an insertion or both, now and then a large one.
+                // An edit: a deletion, an insertion or both, now and then a
+                // large one. One draw a statement, so that every compiler
+                // draws them in this order.
                 SInt32 start = PlaceNear(random, length);
-                SInt32 end = std::min(length, start + static_cast<SInt32>(random() % (random() % 20 ? 8 : 3 * kSegment)));
-                const std::u16string inserted = RandomText(random, random() % (random() % 20 ? 6 : 2 * kSegment), true);
+                const unsigned mostDeleted = random() % 20 ? 8 : 3 * kSegment;
+                SInt32 end = std::min(length, start + static_cast<SInt32>(random() % mostDeleted));
+                const unsigned mostInserted = random() % 20 ? 6 : 2 * kSegment;
+                const std::u16string inserted = RandomText(random, random() % mostInserted, true);
                 ASSERT_EQ(PEReplaceRange(record, start, end, reinterpret_cast<const UniChar*>(inserted.data()),
                                          static_cast<SInt32>(inserted.size())),
                           noErr);

@@ -84,9 +84,12 @@ void StdAdjustStopOffset(XQLMParamBlock* block) {
 void StdFindEmbeddedEnd(XQLMParamBlock* block) {
     XQLMFindEmbeddedEndData& data = block->data.findEmbeddedEnd;
     const BuiltInScannerRow* row = FindBuiltInScannerRow(data.enclosingLanguage);
-    if (row && row->endFinder)
-        row->endFinder(data.embeddedLanguage, data.enclosingLanguage, data.embeddedStart, data.restart,
-                       &data.embeddedEnd);
+    if (!row || !row->endFinder)
+        return;
+    // The block is packed: the end goes through an aligned local.
+    SInt32 end = data.embeddedEnd;
+    row->endFinder(data.embeddedLanguage, data.enclosingLanguage, data.embeddedStart, data.restart, &end);
+    data.embeddedEnd = end;
 }
 
 void SetWordClasses(OSType language, UInt8* table) {

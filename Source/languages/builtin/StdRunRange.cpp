@@ -140,7 +140,7 @@ void StdAdjustRunRange(XQLMParamBlock* block) {
     const SInt32 count = state.callbacks->countRuns();
     if (count <= 0)
         return;
-    SInt32 first = std::clamp(data.firstRun, SInt32(0), count - 1);
+    SInt32 first = std::clamp(SInt32(data.firstRun), SInt32(0), count - 1);  // a packed field, by value
     SInt32 end = data.endRun;
     const SInt32 givenFirst = first;
     NSString* kind0 = RunAt(first).kind;
