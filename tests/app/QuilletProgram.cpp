@@ -52,8 +52,15 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const 
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     setenv("QT_QPA_PLATFORM", platform, 1);
-    if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    // A process group of its own, so that what the launcher starts (a
+    // virtual display, a driving script) goes with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&fPid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
         fPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     fOutput = pipeEnds[0];
@@ -62,11 +69,13 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const 
 QuilletProgram::~QuilletProgram() {
     fConnection.reset();
     if (fPid > 0 && !fReaped) {
-        kill(fPid, SIGTERM);
+        // The whole group: a launcher ended by a signal leaves its children.
+        kill(-fPid, SIGTERM);
         if (WaitForExit(10000) < 0)
-            kill(fPid, SIGKILL);
+            kill(-fPid, SIGKILL);
         if (!fReaped)
             waitpid(fPid, nullptr, 0);
+        kill(-fPid, SIGKILL);
     }
     if (fOutput >= 0)
         close(fOutput);
