@@ -373,8 +373,10 @@ public:
         const Qt::KeyboardModifiers qtModifiers = modifiers & shiftKey ? Qt::ShiftModifier : Qt::NoModifier;
         const QString typed = qtKey == 0 ? QString::fromUtf16(text.data(), qsizetype(text.size())) : QString();
         QKeyEvent press(QEvent::KeyPress, qtKey == 0 ? int(Qt::Key_unknown) : qtKey, qtModifiers, typed);
+        // Straight to the field: a key it ignores (Up, Down) must not go on
+        // to the window, which would route it here again without end.
         fRerouter->forwarding = true;
-        QApplication::sendEvent(edit, &press);
+        static_cast<QObject*>(edit)->event(&press);
         fRerouter->forwarding = false;
         if (edit->text() != before)
             TextChanged();

@@ -127,7 +127,7 @@ struct Screenshot {
     }
 };
 
-// Every key of the line sheets goes into the sheet: a digit, Return,
+// Every key of the line sheets goes into the sheet: a digit, the arrows, Return,
 // Escape and Tab (which moves to the sheet's next field), and the keys after
 // a sheet goes go into the document. The line sheets without a key of their
 // own are opened from the bottom of the window's Edit menu.
@@ -138,7 +138,7 @@ TEST(KeysOnAVirtualDisplay, KeysTypedIntoTheLineSheetsGoToTheSheetThenToTheDocum
     const std::string file = folder.Write("lines.txt", "one\ntwo\nthree\nfour\n");
     const std::string script = folder.Write("drive.sh", ScriptOpening("lines.txt") + R"(
 edit() { xdotool mousemove --window "$window" 110 10 click 1; sleep 0.7; xdotool key --repeat "$1" Up; xdotool key Return; sleep 1; }
-xdotool key ctrl+l; sleep 1; xdotool type 3; xdotool key Return; sleep 0.5; xdotool type G
+xdotool key ctrl+l; sleep 1; xdotool key Up Down; xdotool type 3; xdotool key Return; sleep 0.5; xdotool type G
 xdotool key ctrl+l; sleep 1; xdotool key Escape; sleep 0.5; xdotool type E
 edit 4; xdotool type 5; xdotool key Tab; xdotool type 7; xdotool key Tab Escape; sleep 0.5; xdotool type N
 edit 1; xdotool type tw; xdotool key Tab Escape; sleep 0.5; xdotool type C

@@ -410,6 +410,20 @@ TEST_F(NibWindowTest, TabAndShiftTabMoveTheFocusFromAFieldAndBack) {
     EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), before);
 }
 
+// Keys a field does not use (Up, Down) leave it and the window as they were.
+TEST_F(NibWindowTest, KeysAFieldDoesNotUseChangeNothing) {
+    Show();
+    ControlRef field = Control(7);
+    ASSERT_EQ(HIViewSetFocus(field, kControlFocusNextPart, 0), noErr);
+    const std::string before = TextData(field, kControlEditTextCFStringTag);
+    for (UniChar key : {UniChar(0x1E), UniChar(0x1F)})
+        PlatformDeliverKey(fWindow, key, 0, true);
+    ControlRef focus = nullptr;
+    ASSERT_EQ(GetKeyboardFocus(fWindow, &focus), noErr);
+    EXPECT_EQ(focus, field);
+    EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), before);
+}
+
 TEST(NibFilesTest, MissingNibsAndWindowsAnswerTheirStatusesAndLeaveNothing) {
     CFBundleRef bundle = FixtureBundle();
     ASSERT_NE(bundle, nullptr);
