@@ -92,6 +92,9 @@ int ShowDialog(const ModalQuestion& question) {
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::ActionRole));
     if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size()))
         box.setDefaultButton(buttons[question.defaultButton]);
+    // Escape gives the answer that changes nothing.
+    if (question.cancelButton >= 0 && question.cancelButton < static_cast<int>(buttons.size()))
+        box.setEscapeButton(buttons[question.cancelButton]);
     KeyFilter filter(question, buttons);
     box.installEventFilter(&filter);
     for (QPushButton* button : buttons)

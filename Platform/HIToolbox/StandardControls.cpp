@@ -149,6 +149,7 @@ public:
 
     OSType Kind() const { return fKind; }
     QWidget* Widget() const { return fWidget.data(); }
+    OpaqueControlRef* View() const { return fView; }
 
     void Initialize(QWidget* adopted) {
         if (fKind != kControlKindRadioGroup) {
@@ -374,8 +375,10 @@ public:
             qtModifiers |= Qt::ControlModifier;  // Option moves and deletes by word, as Ctrl does in the toolkit
         const QString typed = qtKey == 0 ? QString::fromUtf16(text.data(), qsizetype(text.size())) : QString();
         QKeyEvent press(QEvent::KeyPress, qtKey == 0 ? int(Qt::Key_unknown) : qtKey, qtModifiers, typed);
+        // Straight to the field: a key it ignores (Up, Down) must not go on
+        // to the window, which would route it here again without end.
         fRerouter->forwarding = true;
-        QApplication::sendEvent(edit, &press);
+        static_cast<QObject*>(edit)->event(&press);
         fRerouter->forwarding = false;
         if (edit->text() != before)
             TextChanged();
@@ -1120,6 +1123,25 @@ OSStatus HandleControlEvent(EventHandlerCallRef, EventRef event, StandardControl
     }
 }
 
+// Tab and Shift-Tab typed into a control of a dialog move the keyboard focus
+// to the next (previous) control that takes it, as the window's standard
+// handling does; true when the key did.
+bool AdvancedFocusOnTab(OpaqueControlRef* view, EventRef event) {
+    EventRef rawKey = nullptr;
+    UniChar character = 0;
+    if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, sizeof character, nullptr,
+                          &character) != noErr ||
+        character != '\t' ||
+        !GetEventParameterValue(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, &rawKey) || !rawKey)
+        return false;
+    UInt32 modifiers = 0;
+    GetEventParameterValue(rawKey, kEventParamKeyModifiers, typeUInt32, &modifiers);
+    if (modifiers & (cmdKey | optionKey | controlKey))
+        return false;
+    WindowRef window = HIViewGetWindow(view);
+    return window && HIViewAdvanceFocus(HIViewGetRoot(window), EventModifiers(modifiers & shiftKey)) == noErr;
+}
+
 OSStatus ControlClassHandler(EventHandlerCallRef callRef, EventRef event, void* userData) {
     auto* control = static_cast<StandardControl*>(userData);
     switch (GetEventClass(event)) {
@@ -1136,6 +1158,8 @@ OSStatus ControlClassHandler(EventHandlerCallRef callRef, EventRef event, void* 
             control->MouseDragged(event);
         return eventNotHandledErr;
     case kEventClassTextInput:
+        if (AdvancedFocusOnTab(control->View(), event))
+            return noErr;
         return control->TextInput(event);
     default:
         return eventNotHandledErr;

@@ -14,6 +14,7 @@
 #include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
+#include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
@@ -292,6 +293,14 @@ void InstallScriptServices() {
     });
 }
 
+// A finished Replace All told as a desktop notification, shown while the
+// program is in front too.
+void NotifyReplaceAllCompleted(CFStringRef title, CFStringRef message) {
+    constexpr UInt32 kPresentInForeground = 1;
+    ZendrelApplicationController::sharedController()->notifyWithTitle(title, message, title, nullptr, 1, false,
+                                                                      nullptr, kPresentInForeground);
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -308,6 +317,7 @@ void InstallApplicationHooks() {
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
+    SetReplaceAllNotifier(NotifyReplaceAllCompleted);
     InstallLanguageHooks();
     InstallBuiltInLanguageModule();
     XQProgressController::installAsProgressDisplayMaker();
@@ -349,6 +359,7 @@ void RemoveApplicationHooks() {
     SetScriptOutputWriter(nullptr);
     SetShellLanguageNamer(nullptr);
     SetFindKeystrokeProvider(nullptr);
+    SetReplaceAllNotifier(nullptr);
     XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);
     CPrefManager::SetMigrationHook(nullptr);

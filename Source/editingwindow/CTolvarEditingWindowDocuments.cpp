@@ -236,9 +236,12 @@ void CTolvarEditingWindow::SetDocument(CDocument* document) {
 
 void CTolvarEditingWindow::ShowDocumentRecord(const MDInfo& shown, size_t index) {
     const MDInfo record = shown;  // the list moves under it
-    if (record.document == GetCurrentDocumentRef())
+    const SmartPtr<CDocument> shownBefore = GetCurrentDocumentRef();
+    if (record.document == shownBefore)
         return;
-    if (CTextView* current = GetTextView()) {
+    // The view of the document shown until now, wherever its record stands
+    // (the next-document step has already moved it to the end).
+    if (CTextView* current = GetEditingTextView(shownBefore.Get())) {
         if (CTextStorage* storage = current->GetTextStorage())
             storage->ConfirmInlineInput();
         current->SetVisible(false);

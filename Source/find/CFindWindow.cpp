@@ -293,7 +293,7 @@ void CFindView::SetUpContents() {
     fSearchField = new CFindTextView(fOwner, fSearchStorage.Get(), 1);
     fReplaceField = new CFindTextView(fOwner, fReplaceStorage.Get(), 2);
     for (CFindTextView* field : {fSearchField, fReplaceField})
-        fOwner->GetViewManager()->AddView(field, nullptr, nullptr, true);
+        fOwner->GetViewManager()->AddView(field, this, nullptr, true);
     Layout();  // the fields lay their panes out in their frames
     for (CFindTextView* field : {fSearchField, fReplaceField}) {
         field->SetUpDisplay();
@@ -330,9 +330,11 @@ CFStringRef CFindView::HelpTag(ControlRef control) const {
 void CFindView::Dispose() {
     delete fUpdateTimer;
     fUpdateTimer = nullptr;
-    if (fSearchField)
+    if (fSearchField && fReplaceField)
         PerformFindCommand(kFindViewStoreOnly);
     StopListening();
+    // The fields are this view's children: the view manager deletes them.
+    fSearchField = fReplaceField = nullptr;
 }
 
 void CFindView::ApplyGrepLanguage() {
@@ -796,6 +798,11 @@ void CFindView::ListenToMessage(CFStringRef message, TObject* object, void* para
     } else if (CFEqual(message, kFindManagerChangedSearchOption)) {
         if (param)
             LoadFromFindManager(static_cast<const AEDesc*>(param));
+    } else if (CFEqual(message, kMsgBroadcasterDied) && param) {
+        // A field goes before this view when the view manager deletes the tree.
+        CBroadcaster* gone = *static_cast<CBroadcaster* const*>(param);
+        if (gone == static_cast<CBroadcaster*>(fSearchField) || gone == static_cast<CBroadcaster*>(fReplaceField))
+            fSearchField = fReplaceField = nullptr;
     } else if (CFEqual(message, kMsgTextStorageContentsChanged) ||
                CFEqual(message, CFSTR("TextStorageContentsReplaced"))) {
         StartUpdateTimer();

@@ -3,11 +3,12 @@
 
 #include "windows/CWindow.h"
 
-// Holds one counted reference for the scope (nothing for a window that is
-// not counted, such as one made on the stack).
+// Holds one counted reference for the scope (nothing for no window, nor for
+// a window that is not counted, such as one made on the stack).
 class StWindowReference {
 public:
-    explicit StWindowReference(CWindow* window) : fWindow(window->GetRetainCount() > 0 ? window : nullptr) {
+    explicit StWindowReference(CWindow* window)
+        : fWindow(window && window->GetRetainCount() > 0 ? window : nullptr) {
         TObjectRetain(static_cast<TObject*>(fWindow));
     }
     ~StWindowReference() { TObjectRelease(static_cast<TObject*>(fWindow)); }

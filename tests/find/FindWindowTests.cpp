@@ -155,6 +155,24 @@ TEST_F(FindWindow, TypingAPatternAndReturnFindsTheNextMatchInTheWindowBehind) {
     EXPECT_EQ(Field(View()->ReplaceField()), "1");
 }
 
+// A click into a field gives it the keys.
+TEST_F(FindWindow, AClickIntoAFieldTakesTheKeysThere) {
+    Type("one");
+    for (CFindTextView* field : {View()->ReplaceField(), View()->SearchField()}) {
+        const Rect frame = field->GetFrame();
+        const HIPoint where = {frame.right - 40, frame.top + 12};  // after the text
+        WindowRef window = find->GetWindowRef();
+        // The field follows the mouse until the release, which comes later.
+        testsupport::Later(0.02, [window, where] { PlatformDeliverMouse(window, kPlatformMouseRelease, where, 1, 0); });
+        PlatformDeliverMouse(window, kPlatformMousePress, where, 1, 0);
+        Settle();
+        EXPECT_TRUE(field->IsFocus());
+        Type("1");
+    }
+    EXPECT_EQ(Field(View()->ReplaceField()), "1");
+    EXPECT_EQ(Field(View()->SearchField()), "one1");
+}
+
 // With QL_SCREENSHOT_DIR set, the window's pixels as a PPM file there (to look at it).
 TEST_F(FindWindow, OptionsAndReplaceAllAreOneUndoableStep) {
     Type("O\tX");

@@ -420,6 +420,38 @@ TEST_F(NibWindowTest, AFieldMovesAndDeletesByWordWithOptionAndWithThePCMeaningsC
     SetPCKeyboardMeanings(false);
 }
 
+// Tab in a field moves the keyboard focus on to the next control that takes
+// it, Shift-Tab back; neither is typed into the field.
+TEST_F(NibWindowTest, TabAndShiftTabMoveTheFocusFromAFieldAndBack) {
+    Show();
+    ControlRef field = Control(7);
+    ASSERT_EQ(HIViewSetFocus(field, kControlFocusNextPart, 0), noErr);
+    const std::string before = TextData(field, kControlEditTextCFStringTag);
+    PlatformDeliverKey(fWindow, '\t', 0, true);
+    ControlRef focus = nullptr;
+    ASSERT_EQ(GetKeyboardFocus(fWindow, &focus), noErr);
+    EXPECT_NE(focus, nullptr);
+    EXPECT_NE(focus, field);
+    PlatformDeliverKey(fWindow, '\t', shiftKey, true);
+    ASSERT_EQ(GetKeyboardFocus(fWindow, &focus), noErr);
+    EXPECT_EQ(focus, field);
+    EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), before);
+}
+
+// Keys a field does not use (Up, Down) leave it and the window as they were.
+TEST_F(NibWindowTest, KeysAFieldDoesNotUseChangeNothing) {
+    Show();
+    ControlRef field = Control(7);
+    ASSERT_EQ(HIViewSetFocus(field, kControlFocusNextPart, 0), noErr);
+    const std::string before = TextData(field, kControlEditTextCFStringTag);
+    for (UniChar key : {UniChar(0x1E), UniChar(0x1F)})
+        PlatformDeliverKey(fWindow, key, 0, true);
+    ControlRef focus = nullptr;
+    ASSERT_EQ(GetKeyboardFocus(fWindow, &focus), noErr);
+    EXPECT_EQ(focus, field);
+    EXPECT_EQ(TextData(field, kControlEditTextCFStringTag), before);
+}
+
 TEST(NibFilesTest, MissingNibsAndWindowsAnswerTheirStatusesAndLeaveNothing) {
     CFBundleRef bundle = FixtureBundle();
     ASSERT_NE(bundle, nullptr);
