@@ -3,10 +3,12 @@
 #include "controls/CActionGearHIView.h"
 #include "controls/CBigListHIView.h"
 #include "controls/XTFileWellView.h"
+#include "editingwindow/CFontPanelEventTarget.h"
 #include "editingwindow/FontPanel.h"
 #include "editingwindow/SpellingPanel.h"
 #include "editingwindow/XTRoundRectButton.h"
 #include "foundation/Exception.h"
+#include "textview/TextViewFontPanel.h"
 #include "windows/CViewManager.h"
 
 void RegisterViewClasses() {
@@ -23,4 +25,5 @@ void RegisterViewClasses() {
 void InitSharedPanels() {
     InitFontPanelBridge();
     InitSpellingPanelRouting();
+    SetTextViewActivatedHook([](CTextView* view) { SetFontPanelEventTarget(GetTextViewFontPanelTarget(view)); });
 }

@@ -9,6 +9,7 @@
 // code can make them by class ID. Raises with the first failure's status.
 void RegisterViewClasses();
 
-// The font panel's choice goes to its current target; the spelling panel's
-// buttons go to the front text view.
+// The font panel's choice goes to its current target, which a text view
+// becomes as it becomes active; the spelling panel's buttons go to the front
+// text view.
 void InitSharedPanels();
