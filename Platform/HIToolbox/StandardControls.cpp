@@ -1438,3 +1438,9 @@ OSStatus GetScrollBarTrackBounds(ControlRef bar, HIRect* outTrack) {
     *outTrack = standard->TrackBounds();
     return noErr;
 }
+
+void StandardControlWidgetNeedsDisplay(HIViewRef view) {
+    if (StandardControl* standard = StandardControlOf(view))
+        if (QWidget* widget = standard->Widget())
+            widget->update();
+}

@@ -511,8 +511,11 @@ TEST(StandardControlTest, AScrollBarCallsItsActionWhileHeldAndFollowsItsIndicato
     EXPECT_EQ(GetControlAction(bar), nullptr);
 }
 
+int gTrackPaints = 0;
+
 // What a handler of the bar's draw event paints: a red band across the track.
 OSStatus PaintTrackRed(EventHandlerCallRef call, EventRef event, void*) {
+    ++gTrackPaints;
     CallNextEventHandler(call, event);
     ControlRef bar = nullptr;
     CGContextRef context = nullptr;
@@ -564,6 +567,11 @@ TEST(StandardControlTest, AScrollBarsDrawHandlersPaintOverItsTrack) {
     const int bandY = int(frame.origin.y + track.origin.y) + 22;
     EXPECT_TRUE(red(17, bandY)) << "the band is over the bar";
     EXPECT_FALSE(red(17, bandY + 10)) << "the rest of the bar is the bar's own";
+
+    // Marking the bar draws it again, handlers and all.
+    const int paints = gTrackPaints;
+    HIViewSetNeedsDisplay(bar, true);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return gTrackPaints > paints; }));
 
     HIObjectRef button = nullptr;
     ASSERT_EQ(HIObjectCreate(kHIPushButtonClassID, nullptr, &button), noErr);
