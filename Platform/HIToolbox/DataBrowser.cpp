@@ -663,23 +663,58 @@ OSStatus GetDataBrowserScrollBarInset(ControlRef control, QDRect* outInset) {
     return noErr;
 }
 
-OSStatus GetDataBrowserItemCount(ControlRef control, DataBrowserItemID, Boolean, DataBrowserItemState state,
+namespace {
+
+// Where a call's container leads: the top level holds the browser's items;
+// an item holds none (list-view items are never containers here); any other
+// ID is errDataBrowserItemNotFound.
+enum class ContainerKind { kTopLevel, kItem };
+
+OSStatus FindContainer(const Browser* browser, DataBrowserItemID container, ContainerKind* outKind) {
+    if (container == kDataBrowserNoItem) {
+        *outKind = ContainerKind::kTopLevel;
+        return noErr;
+    }
+    if (!browser->Has(container))
+        return errDataBrowserItemNotFound;
+    *outKind = ContainerKind::kItem;
+    return noErr;
+}
+
+// The items of the container in that state, in display order.
+std::vector<DataBrowserItemID> ItemsIn(const Browser* browser, ContainerKind kind, DataBrowserItemState state) {
+    std::vector<DataBrowserItemID> found;
+    if (kind != ContainerKind::kTopLevel)
+        return found;
+    for (DataBrowserItemID item : browser->Items())
+        if (state != kDataBrowserItemIsSelected || browser->fSelected.count(item))
+            found.push_back(item);
+    return found;
+}
+
+}  // namespace
+
+OSStatus GetDataBrowserItemCount(ControlRef control, DataBrowserItemID container, Boolean, DataBrowserItemState state,
                                  ItemCount* outCount) {
     Browser* browser = BrowserOf(control);
     if (!browser || !outCount)
         return paramErr;
-    *outCount = state == kDataBrowserItemIsSelected ? browser->fSelected.size() : browser->Items().size();
+    ContainerKind kind;
+    if (OSStatus status = FindContainer(browser, container, &kind))
+        return status;
+    *outCount = ItemsIn(browser, kind, state).size();
     return noErr;
 }
 
-OSStatus GetDataBrowserItems(ControlRef control, DataBrowserItemID, Boolean, DataBrowserItemState state, Handle items) {
+OSStatus GetDataBrowserItems(ControlRef control, DataBrowserItemID container, Boolean, DataBrowserItemState state,
+                             Handle items) {
     Browser* browser = BrowserOf(control);
     if (!browser || !items)
         return paramErr;
-    std::vector<DataBrowserItemID> found;
-    for (DataBrowserItemID item : browser->Items())
-        if (state != kDataBrowserItemIsSelected || browser->fSelected.count(item))
-            found.push_back(item);
+    ContainerKind kind;
+    if (OSStatus status = FindContainer(browser, container, &kind))
+        return status;
+    const std::vector<DataBrowserItemID> found = ItemsIn(browser, kind, state);
     SetHandleSize(items, Size(found.size() * sizeof(DataBrowserItemID)));
     if (GetHandleSize(items) != Size(found.size() * sizeof(DataBrowserItemID)))
         return memFullErr;
@@ -688,30 +723,43 @@ OSStatus GetDataBrowserItems(ControlRef control, DataBrowserItemID, Boolean, Dat
     return noErr;
 }
 
-OSStatus AddDataBrowserItems(ControlRef control, DataBrowserItemID, ItemCount count, const DataBrowserItemID* items,
-                             DataBrowserPropertyID) {
+OSStatus AddDataBrowserItems(ControlRef control, DataBrowserItemID container, ItemCount count,
+                             const DataBrowserItemID* items, DataBrowserPropertyID) {
     Browser* browser = BrowserOf(control);
     if (!browser || (count && !items))
+        return paramErr;
+    ContainerKind kind;
+    if (OSStatus status = FindContainer(browser, container, &kind))
+        return status;
+    if (kind != ContainerKind::kTopLevel)
         return paramErr;
     browser->Add(items, count);
     return noErr;
 }
 
-OSStatus RemoveDataBrowserItems(ControlRef control, DataBrowserItemID, ItemCount count, const DataBrowserItemID* items,
-                                DataBrowserPropertyID) {
+OSStatus RemoveDataBrowserItems(ControlRef control, DataBrowserItemID container, ItemCount count,
+                                const DataBrowserItemID* items, DataBrowserPropertyID) {
     Browser* browser = BrowserOf(control);
     if (!browser || (count && !items))
         return paramErr;
-    browser->Remove(items, count);
+    ContainerKind kind;
+    if (OSStatus status = FindContainer(browser, container, &kind))
+        return status;
+    if (kind == ContainerKind::kTopLevel)
+        browser->Remove(items, count);
     return noErr;
 }
 
-OSStatus UpdateDataBrowserItems(ControlRef control, DataBrowserItemID, ItemCount, const DataBrowserItemID*,
+OSStatus UpdateDataBrowserItems(ControlRef control, DataBrowserItemID container, ItemCount, const DataBrowserItemID*,
                                 DataBrowserPropertyID, DataBrowserPropertyID) {
     Browser* browser = BrowserOf(control);
     if (!browser)
         return paramErr;
-    browser->Sort();  // asks for every cell on the page again
+    ContainerKind kind;
+    if (OSStatus status = FindContainer(browser, container, &kind))
+        return status;
+    if (kind == ContainerKind::kTopLevel)
+        browser->Sort();  // asks for every cell on the page again
     return noErr;
 }
 

@@ -164,7 +164,14 @@ OSStatus GetDataBrowserSortProperty(ControlRef browser, DataBrowserPropertyID* o
 // The space the scroll bars take from the content (top, left, bottom, right).
 OSStatus GetDataBrowserScrollBarInset(ControlRef browser, QDRect* outInset);
 
-// Items of the container (only kDataBrowserNoItem here); recurse is ignored.
+// The container of the item calls: kDataBrowserNoItem is the top level,
+// which holds every item of a list view; an item holds none (items are never
+// containers here), so counting and listing in it find nothing, removing and
+// updating in it change nothing, and adding into it is refused (paramErr);
+// any other ID is errDataBrowserItemNotFound. Recurse changes nothing, the
+// list being flat.
+//
+// Items of the container.
 OSStatus GetDataBrowserItemCount(ControlRef browser, DataBrowserItemID container, Boolean recurse,
                                  DataBrowserItemState state, ItemCount* outCount);
 // The IDs of the items in that state, in display order, into the handle

@@ -6,6 +6,7 @@
 #include "Graphics/HIShapeQt.h"
 #include "HIToolbox/HIViewInternal.h"
 #include "HIToolbox/MacWindowInternal.h"
+#include "HIToolbox/StandardControlsInternal.h"
 
 #include <QWidget>
 
@@ -97,8 +98,10 @@ ControlPartCode GetControlHilite(ControlRef control) {
 OSStatus HIViewSetNeedsDisplay(HIViewRef view, Boolean needsDisplay) {
     if (!view)
         return paramErr;
-    if (needsDisplay && view->widget)
+    if (needsDisplay && view->widget) {
         view->widget->update();
+        StandardControlWidgetNeedsDisplay(view);
+    }
     return noErr;
 }
 

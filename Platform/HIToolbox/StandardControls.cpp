@@ -4,6 +4,8 @@
 
 #include "HIToolbox/StandardControls.h"
 #include "HIToolbox/ClassicToolboxCalls.h"
+#include "Graphics/CGContextQt.h"
+#include "HIToolbox/CarbonEventTargets.h"
 
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIObjectInternal.h"
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -125,6 +128,43 @@ private:
     OpaqueControlRef* fView;
 };
 
+// A scroll bar's draw handlers draw over what the toolkit drew: the widget
+// paints itself first, then the view gets kEventControlDraw with a context
+// on the widget (the view's own coordinates).
+class DrawOverWidget : public QObject {
+public:
+    DrawOverWidget(QWidget* widget, OpaqueControlRef* view) : QObject(widget), fView(view) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || fPainting)
+            return false;
+        fPainting = true;
+        object->event(event);  // the toolkit's drawing
+        SendDraw(static_cast<QWidget*>(object));
+        fPainting = false;
+        return true;
+    }
+
+private:
+    void SendDraw(QWidget* widget) {
+        QPainter painter(widget);
+        CGContextRef context = CGContextCreateWithQPainter(&painter);
+        StEventRef draw(kEventClassControl, kEventControlDraw);
+        HIViewRef view = fView;
+        SetEventParameter(draw, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+        SetEventParameter(draw, kEventParamCGContextRef, typeCGContextRef, sizeof context, &context);
+        SetEventParameterValue(draw, kEventParamControlPart, typeControlPartCode, ControlPartCode(kControlEntireControl));
+        SendEventToEventTargetWithOptions(draw, &fView->target, kEventTargetDontPropagate);
+        CGContextRelease(context);
+    }
+
+    OpaqueControlRef* fView;
+    bool fPainting = false;
+};
+
 class StandardControl {
 public:
     StandardControl(OpaqueControlRef* view, OSType classKind)
@@ -150,6 +190,11 @@ public:
     OSType Kind() const { return fKind; }
     QWidget* Widget() const { return fWidget.data(); }
     OpaqueControlRef* View() const { return fView; }
+    // A scroll bar's track, where its indicator moves (view coordinates).
+    HIRect TrackBounds() const {
+        const QRect groove = ScrollBarRect(QStyle::SC_ScrollBarGroove);
+        return CGRectMake(groove.x(), groove.y(), groove.width(), groove.height());
+    }
 
     void Initialize(QWidget* adopted) {
         if (fKind != kControlKindRadioGroup) {
@@ -167,6 +212,8 @@ public:
             }
             if (auto* radio = qobject_cast<QRadioButton*>(fWidget))
                 radio->setAutoExclusive(false);
+            if (fKind == kControlKindScrollBar)
+                new DrawOverWidget(fWidget, fView);  // the widget owns it
             fWidget->show();
         }
         TakeStateFromWidget(adopted != nullptr);
@@ -1408,4 +1455,18 @@ OSStatus SetControlColorProc(ControlRef control, ControlColorUPP proc) {
     }
     standard->Push();
     return noErr;
+}
+
+OSStatus GetScrollBarTrackBounds(ControlRef bar, HIRect* outTrack) {
+    StandardControl* standard = StandardControlOf(bar);
+    if (!standard || standard->Kind() != kControlKindScrollBar || !standard->Widget() || !outTrack)
+        return paramErr;
+    *outTrack = standard->TrackBounds();
+    return noErr;
+}
+
+void StandardControlWidgetNeedsDisplay(HIViewRef view) {
+    if (StandardControl* standard = StandardControlOf(view))
+        if (QWidget* widget = standard->Widget())
+            widget->update();
 }

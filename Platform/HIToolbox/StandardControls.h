@@ -132,6 +132,12 @@ using ControlActionUPP = void (*)(ControlRef control, ControlPartCode part);
 OSStatus SetControlAction(ControlRef control, ControlActionUPP action);
 ControlActionUPP GetControlAction(ControlRef control);
 
+// A scroll bar's kEventControlDraw handlers run after the toolkit has drawn
+// the bar, and draw over it (tick marks in its track). Ours: the track, where
+// the indicator moves, in the bar's own coordinates; paramErr for a view
+// that is not a scroll bar.
+OSStatus GetScrollBarTrackBounds(ControlRef bar, HIRect* outTrack);
+
 // The type a control's text is drawn in. Of the record, the font (one of
 // the system fonts below), size, face (bold 1, italic 2) and the colours are
 // used, each when its mask bit is set. errMessageNotSupported for a view

@@ -17,3 +17,8 @@ CFStringRef StandardControlClassIDForWidget(const QWidget* widget);
 // A radio group whose radio buttons were just embedded takes its value from
 // the one that is on.
 void RadioGroupTakeValueFromRadios(HIViewRef group);
+
+// A standard control's widget covers its view: asking the view to be drawn
+// again asks the widget too (the toolkit leaves an opaque child alone when
+// only its parent is marked). Nothing for another view.
+void StandardControlWidgetNeedsDisplay(HIViewRef view);

@@ -30,6 +30,7 @@
 #include "app/InstallableItems.h"
 #include "app/LaunchFiles.h"
 #include "app/RequestedPlace.h"
+#include "app/StartupRegistrations.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -370,6 +371,7 @@ void CApplication::Initialize() {
     };
     alertServices.copyToClipboard = &CClipboardManager::PutTextOnShared;
     SetErrorAlertServices(alertServices);
+    RegisterViewClasses();
 
     MAEApplication::Initialize();
     clipboards = std::make_unique<CClipboardManager>();
@@ -398,6 +400,7 @@ void CApplication::Initialize() {
         RaiseOSErr(CODE_LOCATION, coreFoundationUnknownErr);
     InstallScriptingHooks();
     InstallUncaughtExceptionHandler();
+    InitSharedPanels();
     InstallSoftwareUpdateDelegate();
 
     GetEnabledTextEncodingsList();

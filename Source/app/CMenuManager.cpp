@@ -11,6 +11,7 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "app/ApplicationMain.h"
 #include "app/KeyboardMeanings.h"
+#include "app/PanelCommands.h"
 #include "app/MenuBarResource.h"
 #include "app/MenuScripts.h"
 #include "app/ScriptsMenu.h"
@@ -770,6 +771,10 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         *status = noErr;
         return true;
     }
+    case kCommandToggleFontPanel:
+    case kCommandToggleSpellingPanel:
+        TogglePanel(command);
+        return true;
     case kCommandTogglePalettes:
     case kCommandSelectWindowMenuItem: {
         CWindowManager* windows = CWindowManager::Get();
@@ -953,7 +958,7 @@ OSStatus CMenuManager::UpdateCommandStatus(const HICommand& command, UInt32 menu
     return own != eventNotHandledErr ? own : UpdateByGeneralRule(command, menuContext);
 }
 
-OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) {
+OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32 menuContext) {
     CWindow* front = GetFrontCommandWindow();
     const auto answer = [&](bool enable) {
         EnableCommand(command, enable);
@@ -989,6 +994,13 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32) 
             return eventNotHandledErr;
         if (HasAttribute(front, kWindowCloseBoxAttribute))
             EnableCommand(command, true);
+        return noErr;
+    case kCommandToggleFontPanel:
+    case kCommandToggleSpellingPanel:
+        EnableCommand(command, true);
+        if (!(menuContext & kMenuContextKeyMatching))
+            if (ObjectRef<CFStringRef> text = CopyPanelCommandText(command.commandID); text.IsValid())
+                SetCommandText(command, text.Get());
         return noErr;
     case kCommandMinimizeAll:
         return answer(!CollapsibleWindows().empty());

@@ -56,3 +56,9 @@ private:
     CTextView* fView;
     Watcher* fWatcher;  // owned
 };
+
+// The text view's target, made on first use and gone with the view; null for
+// null.
+CFontPanelEventTarget* GetTextViewFontPanelTarget(CTextView* view);
+// The target of the front window's front text view, or null.
+CFontPanelEventTarget* GetFrontWindowFontPanelTarget();

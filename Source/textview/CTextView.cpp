@@ -273,6 +273,8 @@ ControlRef CTextView::NewScrollBar() {
     SetControl32BitValue(bar, 0);
     SetControlViewSize(bar, 0);
     SetControlAction(bar, &CTextView::ScrollBarActionProc);
+    const EventTypeSpec draw[] = {{kEventClassControl, kEventControlDraw}};
+    InstallControlEventHandler(bar, NewEventHandlerUPP(&CTextView::ScrollBarDrawHandler), 1, draw, nullptr, nullptr);
     HIViewAddSubview(content, bar);
     return bar;
 }

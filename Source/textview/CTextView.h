@@ -1195,6 +1195,11 @@ private:
     void DrawDifference(CustomHiliteRange* list, SInt32 start, SInt32 end, CGRect rect, CGContextRef context);
     static void ReadHighlightSettings();
     void InvalidateScrollBars();
+    // The vertical bars' draw handler: after the bar's own drawing, the tick
+    // marks of the active pane's lists (differences, live matches, and as the
+    // preferences say misspellings and instances of the selected text).
+    static OSStatus ScrollBarDrawHandler(EventHandlerCallRef call, EventRef event, void* userData);
+    void DrawScrollBarTickMarks(ControlRef bar, CGContextRef context);
     bool HasIsolatedDifference() const { return fIsolatedDifferenceRange.start != kNoDifference; }
     // Hands the difference ranges to the engine's drawing and redraws.
     void ShowHighlightedRanges();
@@ -1358,6 +1363,8 @@ private:
     static int PerformTextEditEvent(CTextView* view, TAEServerEvent& event, CTextStorage* storage = nullptr);
     static WordPatternSearch sWordPatternSearch;
     static bool sLineHeightInstanceHighlighting;
+    static bool sTickMarksForInstances;
+    static bool sTickMarksForSpellingErrors;
     static SInt32 sExtraSpaceMode;
     static float sGuideAlpha;
     static float sStrongGuideAlpha;

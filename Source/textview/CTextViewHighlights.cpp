@@ -1,11 +1,16 @@
 // CTextView: how the engine's highlight lists of a pane draw themselves
-// (instances of the selected text, differences and the selected difference)
-// and follow their changes.
+// (instances of the selected text, differences and the selected difference),
+// follow their changes, and mark their places in the vertical scroll bars.
 
 #include "textview/CTextView.h"
 
 #include "Graphics/NSColor.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/StandardControls.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/NSColor-XQColorUtilities.h"
+#include "foundation/ScrollerTickMarks.h"
 #include "textview/NSColor-TextViewTransforms.h"
 
 #include <algorithm>
@@ -18,11 +23,15 @@ constexpr CGFloat kInstanceOpacity = 0.25;
 }  // namespace
 
 bool CTextView::sLineHeightInstanceHighlighting = false;
+bool CTextView::sTickMarksForInstances = false;
+bool CTextView::sTickMarksForSpellingErrors = false;
 
 void CTextView::ReadHighlightSettings() {
     CPrefManager* prefs = CPrefManager::Shared();
     sLineHeightInstanceHighlighting =
         prefs && prefs->GetBoolean(CFSTR("UseLineHeightHighlightingForInstancesOfSelectedText"));
+    sTickMarksForInstances = prefs && prefs->GetBoolean(CFSTR("ShowTickMarksForInstancesOfSelectedText"));
+    sTickMarksForSpellingErrors = prefs && prefs->GetBoolean(CFSTR("ShowTickMarksForSpellingErrors"));
 }
 
 void CTextView::InstallHighlightBlocks(PEView* pane) {
@@ -110,6 +119,46 @@ void CTextView::DrawDifference(CustomHiliteRange* list, SInt32 start, SInt32 end
         CGContextFillRect(context, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, kRule));
     if (std::fabs(CGRectGetMaxY(rect) - CGRectGetMaxY(bounds)) < 0.5)
         CGContextFillRect(context, CGRectMake(rect.origin.x, CGRectGetMaxY(rect) - kRule, rect.size.width, kRule));
+}
+
+OSStatus CTextView::ScrollBarDrawHandler(EventHandlerCallRef call, EventRef event, void*) {
+    ControlRef bar = nullptr;
+    CGContextRef context = nullptr;
+    CTextView* view = nullptr;
+    if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof bar, nullptr, &bar) != noErr ||
+        !bar ||
+        GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr,
+                          &context) != noErr ||
+        !context)
+        return eventNotHandledErr;
+    CallNextEventHandler(call, event);
+    if (GetControlProperty(bar, '!Qlt', 'TVwI', sizeof view, nullptr, &view) != noErr || !view)
+        return noErr;
+    try {
+        view->DrawScrollBarTickMarks(bar, context);
+    } catch (const Exception& exception) {
+        LogErrorAtLocation(CODE_LOCATION, exception.GetError());
+    }
+    return noErr;
+}
+
+void CTextView::DrawScrollBarTickMarks(ControlRef bar, CGContextRef context) {
+    if (bar == fHorizontalScrollBar || fActivePEView == kNoViewIndex || !fPEView[fActivePEView])
+        return;
+    PEViewGroup* group = fPEView[fActivePEView]->group;
+    HIRect bounds = CGRectZero, track = CGRectZero;
+    if (!group || HIViewGetBounds(bar, &bounds) != noErr || GetScrollBarTrackBounds(bar, &track) != noErr)
+        return;
+    const float trackTop = float(track.origin.y);
+    DrawScrollerTickMarks(&group->differences, bounds, trackTop, nullptr, context);
+    DrawScrollerTickMarks(&group->liveMatches, bounds, trackTop, nullptr, context);
+    if (sTickMarksForSpellingErrors)
+        DrawScrollerTickMarks(&group->misspellings, bounds, trackTop, nullptr, context);
+    if (sTickMarksForInstances) {
+        const bool lightText = fTextColor && NSColorXQColorUtilities::relativeLuminance(fTextColor.Get()) > 0.65f;
+        DrawScrollerTickMarks(&group->selectedTextInstances, bounds, trackTop,
+                              lightText ? fBackgroundColor.Get() : nullptr, context);
+    }
 }
 
 void CTextView::InvalidateScrollBars() {

@@ -12,6 +12,7 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "foundation/Exception.h"
 #include "textengine/PEClickTracking.h"
+#include "textview/TextViewFontPanel.h"
 #include "textview/TextViewStatusBarItems.h"
 #include "controls/DropStatusReport.h"
 #include "windows/CViewManager.h"
@@ -236,6 +237,8 @@ void CTextView::ActiveStateChanged(bool active) {
         delete fCaretTimer;
         fCaretTimer = nullptr;
     }
+    if (active)
+        TellTextViewActivated(this);
     if (!fBriefInSequence)
         EndBriefSequence();
     if (GetViewManager())

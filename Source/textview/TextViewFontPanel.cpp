@@ -14,6 +14,8 @@
 
 namespace {
 
+TextViewActivatedHook gActivatedHook = nullptr;
+
 void ApplyAndMarkDocument(CTextView* view, NSFont* font, SInt16 tabWidth) {
     const OSStatus status = view->SetFontAndTabWidth(font, tabWidth, 0);
     if (status != noErr) {
@@ -60,4 +62,11 @@ void TextViewChangeTabWidth(CTextView* view, int width) {
     if (width == view->GetTabWidth())
         return;
     ApplyAndMarkDocument(view, nullptr, SInt16(std::min(width, 0x7FFF)));
+}
+
+void SetTextViewActivatedHook(TextViewActivatedHook hook) { gActivatedHook = hook; }
+
+void TellTextViewActivated(CTextView* view) {
+    if (gActivatedHook && view)
+        gActivatedHook(view);
 }

@@ -18,3 +18,10 @@ void TextViewUpdateFontPanel(CTextView* view);
 // Nothing for a null font or the view's own font.
 void TextViewChangeFont(CTextView* view, NSFont* font);
 void TextViewChangeTabWidth(CTextView* view, int width);
+
+// A text view becoming active makes itself the font panel's target through
+// this hook, which the application installs (the targets live above this
+// layer); without one nothing happens.
+using TextViewActivatedHook = void (*)(CTextView* view);
+void SetTextViewActivatedHook(TextViewActivatedHook hook);
+void TellTextViewActivated(CTextView* view);

@@ -4,9 +4,12 @@
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventLoop.h"
 #include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/HIObject.h"
 #include "Foundation/NSNotification.h"
 #include "CoreFoundation/ModalAnswers.h"
 #include "app/CApplication.h"
+#include "controls/CBigListHIView.h"
+#include "controls/XTHIView.h"
 #include "documents/TextEncodings.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -173,6 +176,26 @@ TEST_F(ApplicationObject, TheStartUpInstallsTheLowerLayersHooks) {
         EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return asked == 1; }));
     }
     EXPECT_EQ(UTF8(clipboards.GetText(clipboards.GetCurrentIndex())), "The file could not be found. (-43)");
+}
+
+// The program's own view classes are made by class ID from start-up on, as a
+// nib or a dialog of another layer makes them, without registering them itself.
+TEST_F(ApplicationObject, TheStartUpRegistersTheViewClasses) {
+    const CFStringRef classes[] = {
+        CBigListHIView::GetClassID(),
+        CFSTR("com.orvane.CActionGearHIView"),
+        CFSTR("com.orvane.XTFileWellView"),
+    };
+    for (CFStringRef classID : classes) {
+        SCOPED_TRACE(UTF8(classID));
+        EventRef init = XTHIObject::CreateInitializeEvent();
+        HIObjectRef object = nullptr;
+        EXPECT_EQ(HIObjectCreate(classID, init, &object), noErr);
+        ReleaseEvent(init);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(HIObjectIsOfClass(object, classID));
+        CFRelease(object);
+    }
 }
 
 TEST_F(ApplicationObject, QuitIsTheOnlyWayToCloseTheApplication) {

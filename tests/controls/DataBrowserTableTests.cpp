@@ -261,3 +261,47 @@ TEST_F(DataBrowserTest, ColumnWidthsTheUserChangedAreSavedAndRestored) {
     EXPECT_EQ(width, 150);
     CPrefManager::Shared()->RemovePref(CFSTR("TestTableUserState"));
 }
+
+// The container of each item call: the top level holds the list's items, an
+// item holds none and takes none, an ID that is no item is not found.
+TEST_F(DataBrowserTest, ItemCallsLookInTheirContainer) {
+    const DataBrowserItemID top[] = {11, 12, 13};
+    ASSERT_EQ(AddDataBrowserItems(browser, kDataBrowserNoItem, 3, top, kDataBrowserItemNoProperty), noErr);
+    ASSERT_EQ(SetDataBrowserSelectedItems(browser, 1, &top[1], kDataBrowserItemsAssign), noErr);
+
+    struct Case {
+        DataBrowserItemID container;
+        OSStatus status;
+        ItemCount all, selected;
+    };
+    const Case cases[] = {
+        {kDataBrowserNoItem, noErr, 3, 1},
+        {12, noErr, 0, 0},
+        {99, errDataBrowserItemNotFound, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.container);
+        ItemCount all = 77, selected = 77;
+        EXPECT_EQ(GetDataBrowserItemCount(browser, c.container, true, kDataBrowserItemAnyState, &all), c.status);
+        EXPECT_EQ(GetDataBrowserItemCount(browser, c.container, false, kDataBrowserItemIsSelected, &selected), c.status);
+        StHandle items(NewHandle(0));
+        EXPECT_EQ(GetDataBrowserItems(browser, c.container, true, kDataBrowserItemAnyState, items.get()), c.status);
+        if (c.status != noErr)
+            continue;
+        EXPECT_EQ(all, c.all);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(GetHandleSize(items.get()), Size(c.all * sizeof(DataBrowserItemID)));
+    }
+
+    const DataBrowserItemID more[] = {14};
+    EXPECT_EQ(AddDataBrowserItems(browser, 12, 1, more, kDataBrowserItemNoProperty), paramErr);
+    EXPECT_EQ(AddDataBrowserItems(browser, 99, 1, more, kDataBrowserItemNoProperty), errDataBrowserItemNotFound);
+    EXPECT_EQ(RemoveDataBrowserItems(browser, 12, 0, nullptr, kDataBrowserItemNoProperty), noErr);
+    EXPECT_EQ(RemoveDataBrowserItems(browser, 99, 1, top, kDataBrowserItemNoProperty), errDataBrowserItemNotFound);
+    EXPECT_EQ(UpdateDataBrowserItems(browser, 99, 0, nullptr, kDataBrowserItemNoProperty, kDataBrowserItemNoProperty),
+              errDataBrowserItemNotFound);
+    EXPECT_EQ(ShownItems(), (std::vector<DataBrowserItemID>{11, 12, 13})) << "nothing changed at the top level";
+
+    EXPECT_EQ(RemoveDataBrowserItems(browser, kDataBrowserNoItem, 1, &top[0], kDataBrowserItemNoProperty), noErr);
+    EXPECT_EQ(ShownItems(), (std::vector<DataBrowserItemID>{12, 13}));
+}

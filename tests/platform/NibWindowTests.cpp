@@ -571,6 +571,74 @@ TEST(StandardControlTest, AScrollBarCallsItsActionWhileHeldAndFollowsItsIndicato
     EXPECT_EQ(GetControlAction(bar), nullptr);
 }
 
+int gTrackPaints = 0;
+
+// What a handler of the bar's draw event paints: a red band across the track.
+OSStatus PaintTrackRed(EventHandlerCallRef call, EventRef event, void*) {
+    ++gTrackPaints;
+    CallNextEventHandler(call, event);
+    ControlRef bar = nullptr;
+    CGContextRef context = nullptr;
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof bar, nullptr, &bar);
+    GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, nullptr, sizeof context, nullptr, &context);
+    HIRect track = CGRectZero;
+    if (!context || GetScrollBarTrackBounds(bar, &track) != noErr)
+        return eventNotHandledErr;
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(track.origin.x, track.origin.y + 20, track.size.width, 4));
+    return noErr;
+}
+
+// A scroll bar's draw handlers paint over the bar's own drawing, and know
+// where its track lies between the arrows.
+TEST(StandardControlTest, AScrollBarsDrawHandlersPaintOverItsTrack) {
+    StLoopDrainedAtEnd drained;
+    StWindow window(Bounds(100, 100, 300, 400));
+    ShowWindow(window);
+    HIObjectRef object = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIScrollBarClassID, nullptr, &object), noErr);
+    auto* bar = reinterpret_cast<HIViewRef>(object);
+    const HIRect frame = CGRectMake(10, 10, 15, 180);
+    HIViewSetFrame(bar, &frame);
+    HIViewAddSubview(window.content(), bar);
+    HIViewSetVisible(bar, true);
+
+    HIRect track = CGRectZero;
+    ASSERT_EQ(GetScrollBarTrackBounds(bar, &track), noErr);
+    EXPECT_GT(track.origin.y, 0) << "below the up arrow";
+    EXPECT_LT(CGRectGetMaxY(track), 180) << "above the down arrow";
+    EXPECT_EQ(track.size.width, 15);
+    ControlPartCode part = kControlNoPart;
+    const HIPoint above = {7, CGFloat(track.origin.y - 1)};
+    HIViewGetPartHit(bar, &above, &part);
+    EXPECT_EQ(part, kControlUpButtonPart);
+
+    const EventTypeSpec draw[] = {{kEventClassControl, kEventControlDraw}};
+    ASSERT_EQ(InstallControlEventHandler(bar, NewEventHandlerUPP(PaintTrackRed), 1, draw, nullptr, nullptr), noErr);
+    HIViewSetNeedsDisplay(bar, true);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
+    std::vector<UInt32> pixels;
+    int width = 0, height = 0;
+    ASSERT_EQ(PlatformCopyWindowPixels(window, &pixels, &width, &height), noErr);
+    const auto red = [&](int x, int y) {
+        const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+    };
+    const int bandY = int(frame.origin.y + track.origin.y) + 22;
+    EXPECT_TRUE(red(17, bandY)) << "the band is over the bar";
+    EXPECT_FALSE(red(17, bandY + 10)) << "the rest of the bar is the bar's own";
+
+    // Marking the bar draws it again, handlers and all.
+    const int paints = gTrackPaints;
+    HIViewSetNeedsDisplay(bar, true);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return gTrackPaints > paints; }));
+
+    HIObjectRef button = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIPushButtonClassID, nullptr, &button), noErr);
+    HIViewAddSubview(window.content(), reinterpret_cast<HIViewRef>(button));
+    EXPECT_EQ(GetScrollBarTrackBounds(reinterpret_cast<HIViewRef>(button), &track), paramErr);
+}
+
 TEST(StandardControlTest, ControlsMadeByClassHaveTheirKindAndDefaults) {
     struct Case {
         CFStringRef classID;

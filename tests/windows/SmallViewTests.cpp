@@ -14,6 +14,7 @@
 #include "HIToolbox/HIViewExtras.h"
 #include "windows/XQBoolFromNumberTransformer.h"
 #include "windows/XQDroppableFileView.h"
+#include "windows/XQDroppablePathTextView.h"
 #include "windows/XQMarkupBuilderPanel.h"
 
 #include <TestSupport.h>
@@ -144,6 +145,89 @@ TEST_F(SmallViewTest, TheFileWellTakesAURLOfAHandledSchemeAndHandsItOnByKey) {
     NSURL* dropped = NSURL::URLWithString(NSString::stringWithUTF8String(value.substr(10).c_str()));
     ASSERT_NE(nullptr, dropped);
     EXPECT_EQ(file.string(), Text(dropped->path()));
+    std::filesystem::remove(file);
+}
+
+// A path field's editor over its field: it takes a dropped file and hands its
+// URL and the field to the callback; a URL of a scheme the application does
+// not handle is not even offered, and a URL that is no existing file is
+// refused at the drop.
+struct PathEditor {
+    CocoaWindow w{240, 120};
+    NSTextField* field = new NSTextField(NSMakeRect(20, 40, 200, 24));
+    XQDroppablePathTextView* editor = nullptr;
+    std::vector<std::string> dropped;
+    PathEditor() {
+        w.Add(field);
+        editor = new XQDroppablePathTextView(field, [this](NSURL* url, NSTextField* client) {
+            dropped.push_back((client == field ? "field " : "other ") + Text(url->path()));
+        });
+        editor->setFrame(field->frame());  // where an editor edits its field
+        w.Add(editor);
+        w.Settle();
+    }
+    ~PathEditor() {
+        editor->removeFromSuperview();
+        editor->release();
+    }
+    HIPoint Global(NSPoint content) {
+        QDRect bounds;
+        GetWindowBounds(w.window->windowRef(), kWindowContentRgn, &bounds);
+        return {bounds.left + content.x, bounds.top + content.y};
+    }
+    OSErr DragURL(const std::string& url, bool* highlighted) {
+        DragRef drag = nullptr;
+        NewDrag(&drag);
+        AddDragItemFlavor(drag, 1, 'url ', url.data(), Size(url.size()), 0);
+        SetDragTrackingDriver([&](DragRef d) {
+            DragDriverMoveTo(d, Global({5, 5}), 0);
+            DragDriverMoveTo(d, Global({100, 52}), 0);
+            *highlighted = editor->isHighlighted();
+            return DragDriverDrop(d, 0);
+        });
+        EventRecord down;
+        down.where = {SInt16(Global({5, 5}).y), SInt16(Global({5, 5}).x)};
+        const OSErr status = TrackDrag(drag, &down, nullptr);
+        DisposeDrag(drag);
+        return status;
+    }
+};
+
+TEST_F(SmallViewTest, APathFieldsEditorTakesADroppedFileForItsField) {
+    NSAutoreleasePool pool;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "path field drop.txt";
+    std::ofstream(file) << "x";
+    const std::string fileURL = Text(NSURL::fileURLWithPath(NSString::stringWithUTF8String(file.c_str()))->absoluteString());
+    PathEditor p;
+    EXPECT_TRUE(p.editor->isFieldEditor());
+    EXPECT_EQ(p.editor->client(), p.field);
+    struct Case {
+        std::string url;
+        bool highlighted;
+        bool taken;
+    } cases[] = {
+        {"gopher://example.org/x", false, false},
+        {"sftp://example.org/notes.txt", true, false},
+        {"file:///no/such/file.txt", true, false},
+        {fileURL, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        p.dropped.clear();
+        bool highlighted = false;
+        const OSErr status = p.DragURL(c.url, &highlighted);
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(status, c.taken ? OSErr(noErr) : OSErr(dragNotAcceptedErr));
+        EXPECT_EQ(p.dropped, c.taken ? std::vector<std::string>{"field " + file.string()} : std::vector<std::string>{});
+        EXPECT_FALSE(p.editor->isHighlighted());
+    }
+
+    // A file dropped through the toolkit arrives the same way.
+    p.dropped.clear();
+    bool accepted = false;
+    ASSERT_EQ(noErr, PlatformDeliverDrop(p.w.window->windowRef(), {100, 52}, {file.string()}, "", 0, &accepted));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(p.dropped, std::vector<std::string>{"field " + file.string()});
     std::filesystem::remove(file);
 }
 
