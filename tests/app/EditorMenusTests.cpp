@@ -476,6 +476,8 @@ TEST_F(EditorMenus, OpenRecentListsOpensAgainAndClearsWhatWasOpened) {
         ChooseItem(recent, apptest::IndexOfText(recent, "again.txt"));
         RunMainLoopUntil([&] { return !told.empty(); });
     }
+    // The open document whose file went away may say so too, as files are watched.
+    std::erase_if(told, [](const std::string& t) { return t.find("has been moved or deleted") != std::string::npos; });
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("\u201Cagain.txt\u201D cannot be opened"), std::string::npos) << told[0];
 

@@ -105,7 +105,7 @@ TEST(CTextStorageUndo, ReplacementsDeletionsAndTitles) {
     EXPECT_EQ(ToU16(title), u"Undo Paste");
     CFRelease(title);
     title = storage->CopyUndoTitle(nullptr, true);
-    EXPECT_EQ(ToU16(title), u"CANT_REDO");
+    EXPECT_EQ(ToU16(title), u"Can\u2019t Redo");
     CFRelease(title);
 
     ASSERT_EQ(storage->Undo(&pane.view), noErr);
