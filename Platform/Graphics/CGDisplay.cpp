@@ -65,7 +65,8 @@ public:
             shapeChanged = DesktopShape(fArrangement) != DesktopShape(next);
             fArrangement = std::move(next);
         }
-        const CGDisplayChangeSummaryFlags shape = shapeChanged ? kCGDisplayDesktopShapeChangedFlag : 0;
+        const CGDisplayChangeSummaryFlags shape =
+            shapeChanged ? CGDisplayChangeSummaryFlags(kCGDisplayDesktopShapeChangedFlag) : 0;
         for (const Change& change : changes)
             deliver(change.display, change.endFlags | shape);
     }

@@ -177,7 +177,8 @@ public:
     // --- Scrolling
     UInt32 fFirstRow = 0;
     UInt32 RowsPerPage() const {
-        const float rows = (float(fView->frame.size.height) - kDataBrowserHeaderHeight) / kDataBrowserRowHeight;
+        const float rows =
+            (float(fView->frame.size.height) - float(kDataBrowserHeaderHeight)) / float(kDataBrowserRowHeight);
         return rows < 1 ? 1 : UInt32(rows);
     }
     void ClampScroll() {
@@ -300,7 +301,7 @@ public:
         UInt32 modifiers = 0, clicks = 1;
         GetEventParameterValue(event, kEventParamKeyModifiers, typeUInt32, &modifiers);
         GetEventParameterValue(event, kEventParamClickCount, typeUInt32, &clicks);
-        if (local.y < kDataBrowserHeaderHeight) {
+        if (local.y < CGFloat(kDataBrowserHeaderHeight)) {
             bool edge = false;
             const int column = ColumnAt(float(local.x), &edge);
             if (column >= 0 && edge) {
@@ -312,8 +313,9 @@ public:
             }
             return;
         }
-        const UInt32 row = fFirstRow + UInt32((float(local.y) - kDataBrowserHeaderHeight) / kDataBrowserRowHeight);
-        if (local.x < fView->frame.size.width - kDataBrowserScrollBarWidth && row < fItems.size())
+        const UInt32 row =
+            fFirstRow + UInt32((float(local.y) - float(kDataBrowserHeaderHeight)) / float(kDataBrowserRowHeight));
+        if (local.x < fView->frame.size.width - CGFloat(kDataBrowserScrollBarWidth) && row < fItems.size())
             ClickRow(row, modifiers, clicks);
     }
     void MouseDragged(EventRef event) {
@@ -488,7 +490,7 @@ OSStatus GetDataBrowserItemDataText(DataBrowserItemDataRef itemData, CFStringRef
     if (!itemData || !outText)
         return paramErr;
     *outText = itemData->text ? CFStringCreateCopy(nullptr, itemData->text) : nullptr;
-    return *outText ? noErr : errDataBrowserPropertyNotFound;
+    return *outText ? OSStatus(noErr) : OSStatus(errDataBrowserPropertyNotFound);
 }
 
 OSStatus SetDataBrowserItemDataBooleanValue(DataBrowserItemDataRef itemData, Boolean value) {

@@ -117,7 +117,8 @@ private:
 
 // A section header is never chosen; other items as their disabled bit says.
 void ShowItemEnabled(OpaqueMenuRef::Item& entry) {
-    entry.action->setEnabled(!(entry.attributes & (kMenuItemAttrDisabled | kMenuItemAttrSectionHeader)));
+    entry.action->setEnabled(
+        !(entry.attributes & (MenuItemAttributes(kMenuItemAttrDisabled) | kMenuItemAttrSectionHeader)));
 }
 
 void ShowItemState(OpaqueMenuRef::Item& entry) {

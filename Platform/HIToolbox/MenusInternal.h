@@ -32,7 +32,7 @@ struct OpaqueMenuRef {
         QString text;             // as the program set it (the action's carries the shortcut too)
         UInt16 commandKey = 0;    // the key equivalent's character; 0: none
         SInt16 glyph = 0;         // the key equivalent's glyph (kMenu...Glyph); 0: none
-        QIcon icon;               // the item's own (SetMenuItemIconImage); its mark is drawn over it
+        QIcon icon{};             // the item's own (SetMenuItemIconImage); its mark is drawn over it
     };
 
     MenuID menuID = 0;

@@ -209,7 +209,7 @@ OSStatus PasteboardSetPromiseKeeper(PasteboardRef pasteboard, PasteboardPromiseK
             keeper(pasteboard, reinterpret_cast<PasteboardItemID>(item), flavorType, context);
             CFRelease(flavorType);
         });
-    return set ? noErr : notPasteboardOwnerErr;
+    return set ? OSStatus(noErr) : OSStatus(notPasteboardOwnerErr);
 }
 
 OSStatus PasteboardResolvePromises(PasteboardRef pasteboard) {

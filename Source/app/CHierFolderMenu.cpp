@@ -156,7 +156,8 @@ OSStatus CHierFolderMenu::AddItems(MenuRef menu, const CHierFolderTreeItem* pare
         if (filter && !filter(child))
             continue;
         const MenuItemAttributes attributes =
-            kMenuItemAttrIgnoreMeta | (child->IsDirectory() ? kMenuItemAttrSubmenuParentChoosable : 0);
+            kMenuItemAttrIgnoreMeta |
+            (child->IsDirectory() ? MenuItemAttributes(kMenuItemAttrSubmenuParentChoosable) : 0);
         auto text = TextOf(child->GetName());
         MenuItemIndex index = 0;
         if (OSStatus status = AppendMenuItemTextWithCFString(menu, text, attributes, fItemCommand, &index))

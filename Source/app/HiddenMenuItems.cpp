@@ -26,8 +26,8 @@ MenuItemAttributes RecordedAlternateAttributes(UInt32 command) {
     const std::optional<MenuItemAttributeRecord>& record = FirstAttributes();
     if (!record)
         return 0;
-    return (record->dynamic.count(command) ? kMenuItemAttrDynamic : 0) |
-           (record->notPreviousAlternate.count(command) ? kMenuItemAttrNotPreviousAlternate : 0);
+    return (record->dynamic.count(command) ? MenuItemAttributes(kMenuItemAttrDynamic) : 0) |
+           (record->notPreviousAlternate.count(command) ? MenuItemAttributes(kMenuItemAttrNotPreviousAlternate) : 0);
 }
 
 void HideCommands() {
@@ -72,7 +72,8 @@ void HideMenus() {
         if (CMenuManager::IsMenuNeverHidden(menuID))
             continue;
         const bool hide = hidden.count(UInt32(UInt16(menuID))) != 0;
-        status = ChangeMenuAttributes(menu, hide ? kMenuAttrHidden : 0, hide ? 0 : kMenuAttrHidden);
+        status = ChangeMenuAttributes(menu, hide ? MenuAttributes(kMenuAttrHidden) : 0,
+                                      hide ? 0 : MenuAttributes(kMenuAttrHidden));
     }
     ReleaseMenu(root);
     if (status)

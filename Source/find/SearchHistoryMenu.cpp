@@ -143,8 +143,9 @@ void DrawItem(MenuRef menu, MenuItemIndex item, const SearchHistoryEntry& entry,
         // An empty replacement is shown dimmed in a normal item.
         const bool empty = !entry.replacement || entry.replacement->empty();
         DrawText(lines.replacement, kTextFont,
-                 empty && color == kThemeTextColorMenuItemActive ? kThemeTextColorMenuItemDisabled : color, x, second,
-                 right, context);
+                 empty && color == kThemeTextColorMenuItemActive ? ThemeTextColor(kThemeTextColorMenuItemDisabled)
+                                                                 : color,
+                 x, second, right, context);
     }
     CGContextRestoreGState(context);
 }
@@ -163,7 +164,8 @@ void Populate(MenuRef menu) {
         auto text = Adopt(
             CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(search.data()), CFIndex(search.size())));
         MenuItemIndex item = 0;
-        if (AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrCustomDraw | kMenuItemAttrIgnoreMeta,
+        if (AppendMenuItemTextWithCFString(menu, text,
+                                           MenuItemAttributes(kMenuItemAttrCustomDraw) | kMenuItemAttrIgnoreMeta,
                                            kShowsReplacementCommand, &item) != noErr)
             return;
         SetMenuItemProperty(menu, item, kHistoryItemCreator, kHistoryItemTag, sizeof index, &index);

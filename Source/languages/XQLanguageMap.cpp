@@ -246,8 +246,8 @@ NSString* XQLanguageMap::nameAtIndex(NSUInteger index) const {
 OSType XQLanguageMap::languageCodeAtIndex(NSUInteger index) const {
     NSArray* sorted = propertiesInDisplayNameOrder();
     if (index >= sorted->count())
-        return '????';
+        return '???\?';
     auto* record = static_cast<NSDictionary*>(sorted->objectAtIndex(index));
     auto* code = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
-    return code ? NSStringFourCharCode::fourCharCode(code) : OSType('????');
+    return code ? NSStringFourCharCode::fourCharCode(code) : OSType('???\?');
 }

@@ -65,7 +65,7 @@ NSString* OverrideCode(NSDictionary* entry) {
 
 OSType CodeOfRecord(NSDictionary* record) {
     auto* text = dynamic_cast<NSString*>(record->objectForKey(kXQLMLanguageCode));
-    return text ? NSStringFourCharCode::fourCharCode(text) : OSType('????');
+    return text ? NSStringFourCharCode::fourCharCode(text) : OSType('???\?');
 }
 
 }  // namespace

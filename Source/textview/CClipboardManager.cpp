@@ -272,7 +272,7 @@ OSStatus CClipboardManager::PasteWithOptions(CTextView* view, UInt32 options) {
 }
 
 OSStatus CClipboardManager::Paste(CTextView* view, bool select) {
-    return PasteWithOptions(view, select ? kPasteAndSelect : 0);
+    return PasteWithOptions(view, select ? UInt32(kPasteAndSelect) : 0);
 }
 
 OSStatus CClipboardManager::PasteColumn(CTextView* view) { return PasteWithOptions(view, kPasteAsColumn); }

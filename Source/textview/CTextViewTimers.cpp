@@ -60,7 +60,7 @@ OSStatus OpenURLString(CFStringRef text, bool inBackground) {
     auto items = Adopt(CFArrayCreate(nullptr, &item, 1, &kCFTypeArrayCallBacks));
     LSLaunchURLSpec spec;
     spec.itemURLs = items.Get();
-    spec.launchFlags = kLSLaunchDefaults | (inBackground ? kLSLaunchDontSwitch : 0);
+    spec.launchFlags = kLSLaunchDefaults | (inBackground ? LSLaunchFlags(kLSLaunchDontSwitch) : 0);
     return LSOpenFromURLSpec(&spec, nullptr);
 }
 

@@ -193,11 +193,12 @@ CFStringRef CZendrelTextView::CopyPrintTitle(const AERecord& options, bool windo
         if (url && !windowTitleOnly && CAERecord::Over(options).GetBoolean('Ppth', false, kAEFlagQuiet))
             if (auto path = Adopt(CFURLCopyFileSystemPath(url.Get(), kCFURLPOSIXPathStyle)))
                 return CFStringCreateByAbbreviatingWithTildeInPath(nullptr, path.Get());
-        if (url)
+        if (url) {
             if (CFStringRef name = CFURLCopyLastPathComponent(url.Get()); name && CFStringGetLength(name) > 0)
                 return name;
             else if (name)
                 CFRelease(name);
+        }
     }
     return document->CopyDisplayName();
 }

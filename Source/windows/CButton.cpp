@@ -272,7 +272,7 @@ void CButton::Redraw() {
 
 CCheckboxButton::CCheckboxButton(SInt32 size, SInt16 titleListID, SInt16 titleIndex, const QDRect* frame,
                                  CView* owner, UInt8* boundValue)
-    : CButton(kButtonKindCheckBox, size == 1 ? kButtonOptionSmall : 0, titleListID, titleIndex, frame, owner,
+    : CButton(kButtonKindCheckBox, size == 1 ? UInt32(kButtonOptionSmall) : 0, titleListID, titleIndex, frame, owner,
               Clicked, 0, nullptr),
       fBoundValue(boundValue),
       fSize(size) {

@@ -430,7 +430,8 @@ ControlKeyFilterResult XTNibDialogController::KeyFilterProc(ControlRef control, 
                                                             EventModifiers* modifiers) {
     ControlID id;
     XTNibDialogController* controller = ControllerOf(control, &id);
-    return controller ? controller->FilterKey(control, keyCode, charCode, modifiers) : kControlKeyFilterPassKey;
+    return controller ? controller->FilterKey(control, keyCode, charCode, modifiers)
+                      : ControlKeyFilterResult(kControlKeyFilterPassKey);
 }
 
 ControlKeyFilterResult XTNibDialogController::FilterKey(ControlRef control, SInt16* keyCode, SInt16* charCode,

@@ -505,8 +505,9 @@ TEST_F(DocumentCommands, TheInsertPanelsInsertFilesPathsAndListings) {
         view->SetSelection(1, 1, -1, false, true);
         StModalResponder answers([&](const ModalQuestion& question) {
             EXPECT_EQ(question.options, c.offered);
-            if (c.click)
+            if (c.click) {
                 EXPECT_TRUE(question.clickOption(c.click));
+            }
             for (const fs::path& path : c.chosen)
                 EXPECT_TRUE(question.choosePath(path.string())) << path;
             return question.defaultButton;

@@ -115,7 +115,8 @@ protected:
         RunMainLoopFor(std::chrono::milliseconds(20));
     }
     float RowY(int shownRow) const {
-        return kDataBrowserHeaderHeight + kDataBrowserRowHeight * float(shownRow) + kDataBrowserRowHeight / 2;
+        return float(kDataBrowserHeaderHeight) + float(kDataBrowserRowHeight) * float(shownRow) +
+               kDataBrowserRowHeight / 2;
     }
 
     WindowRef window = nullptr;

@@ -130,8 +130,9 @@ TEST(HeapSort, SortsInPlaceAndTellsOfExchanges) {
             got.push_back(r.key);
         EXPECT_EQ(got, sorted) << count;
         EXPECT_EQ(changed, count >= 2) << "two or more records always exchange at least once";
-        if (count < 2)
+        if (count < 2) {
             EXPECT_EQ(calls, 0);
+        }
     }
     std::vector<Record> inOrder = Records({1, 2});
     bool stop = false, changed = false;

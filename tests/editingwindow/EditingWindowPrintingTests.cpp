@@ -151,8 +151,9 @@ TEST_F(EditingWindowPrinting, APrintSettingsReferenceNamesSettingsOfThisProgramO
 }
 
 TEST_F(EditingWindowPrinting, OptionsSetExplicitlyAreKeptWithTheDocumentAndStopFollowingThePreferences) {
-    if (!DocumentStateStorageManager::GetSharedManager())
+    if (!DocumentStateStorageManager::GetSharedManager()) {
         ASSERT_EQ(DocumentStateStorageManager::CreateSharedManager(), noErr);
+    }
     DocumentStateStorageManager* store = DocumentStateStorageManager::GetSharedManager();
     auto followed = Add("followed.txt", Lines(5));
     auto kept = Add("kept.txt", Lines(5));

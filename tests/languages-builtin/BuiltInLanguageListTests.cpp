@@ -49,8 +49,9 @@ TEST_F(BuiltInLanguageList, FileNamesMapToTheBuiltInLanguages) {
     for (const auto& [name, code] : kCases)
         EXPECT_EQ(map->languageCodeForFileName(S(name)), code) << name;
     for (const auto& [name, code] : kCases)
-        if (code != 'null')
+        if (code != 'null') {
             EXPECT_NE(map->moduleForCode(code), nullptr) << name;
+        }
 }
 
 TEST_F(BuiltInLanguageList, DocumentsAreColouredWithTheirKeywordsCommentsAndStrings) {

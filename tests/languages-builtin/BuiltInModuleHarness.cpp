@@ -128,8 +128,9 @@ std::string Describe(const std::vector<HarnessRun>& runs) {
 void ExpectColouring(const ColouringCase& c, bool coversText) {
     const auto runs = ColourText(c.language, std::string(c.text));
     EXPECT_EQ(RunTexts(runs, c.text), c.runs) << Describe(runs);
-    if (coversText)
+    if (coversText) {
         EXPECT_TRUE(RunsCoverText(runs, SInt32(U16(c.text).size()))) << Describe(runs);
+    }
 }
 
 void PrintTo(const ColouringCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }

@@ -92,8 +92,9 @@ TEST(TagEntries, LinesBecomeEntriesWithTheirNamesAndLocations) {
             ASSERT_NE(found, entry.end()) << key;
             EXPECT_EQ(found->second, value) << key;
         }
-        if (std::string(row.line).find("Deep") != std::string::npos)
+        if (std::string(row.line).find("Deep") != std::string::npos) {
             EXPECT_EQ(entry.count("SortName"), 0u);
+        }
     }
     EXPECT_EQ(Parse("p\tsub/b.c\t4;\"\tkind:v", nullptr, true).Get() != nullptr, true);
     EXPECT_EQ(EntryAt(Parse("p\tsub/b.c\t4;\"\tkind:v", nullptr, true).Get(), 0)["FilePath"], "sub/b.c");

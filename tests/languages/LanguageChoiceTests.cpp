@@ -252,7 +252,7 @@ TEST_F(LanguageChoiceTest, NewDocumentsTakeTheLanguageNamedByNameOrEmacsMode) {
     NSArray* sorted = map->propertiesInDisplayNameOrder();
     for (NSUInteger i = 1; i < sorted->count(); ++i)
         EXPECT_NE(map->nameAtIndex(i - 1)->localizedStandardCompare(map->nameAtIndex(i)), NSOrderedDescending);
-    EXPECT_EQ(map->languageCodeAtIndex(sorted->count()), OSType('????'));
+    EXPECT_EQ(map->languageCodeAtIndex(sorted->count()), OSType('???\?'));
 }
 
 }  // namespace

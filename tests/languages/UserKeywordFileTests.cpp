@@ -54,7 +54,7 @@ namespace {
 
 // The file-type tests ask the language map for a name's language.
 TEST(FileNameLanguageTest, ANameTheLanguageMapKnowsIsText) {
-    XQLanguageMap* map = LoadedMap();
+    LoadedMap();
     EXPECT_TRUE(FileNameIsText(CFSTR("SConstruct")));  // no extension: only the map knows it
     EXPECT_TRUE(FileNameIsText(CFSTR("tool.py")));
     EXPECT_FALSE(FileNameIsText(CFSTR(".DS_Store")));

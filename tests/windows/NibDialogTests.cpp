@@ -90,12 +90,14 @@ public:
     explicit OptionsController(CFStringRef window = CFSTR("Options"), UInt32 flags = 0)
         : XTNibDialogController(CFSTR("NibDialogs"), window, flags, FixtureBundle()) {}
 
-    OSStatus SetUpDialog(XTNibDialog* dialog) override {
+    OSStatus SetUpDialog(XTNibDialog*) override {
         ++setUps;
-        if (bindWrap)
+        if (bindWrap) {
             EXPECT_EQ(BindCheckbox(kSig, kWrap, &wrap), noErr);
-        if (checkCount)
+        }
+        if (checkCount) {
             EXPECT_EQ(InstallEditTextChecking(kSig, kCount, true, true, true), noErr);
+        }
         return setUpResult;
     }
     OSStatus ModalDialogEnded(XTNibDialog*, HICommand* command) override {
