@@ -292,6 +292,17 @@ void SetProgramPreference(CFStringRef key, SInt32 value) {
     CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
 }
 
+// The texts after a walk of the window's documents a.c, b.c and c.c from c.c
+// typing 1, 2 and 3: each document selected by name in turn.
+void ExpectWalkedDocumentsTexts(QuilletProgram& program) {
+    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
+    for (const auto& [name, text] : typed) {
+        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
+        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
+        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
+    }
+}
+
 }  // namespace
 
 // A changed state is saved every interval ("AutoSaveAppStateInterval", a
@@ -413,12 +424,7 @@ wait $program
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     program.WaitForOutput("\x01", 500);
     EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "1", WindowAt(1)))), "b.c");
-    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
-    for (const auto& [name, text] : typed) {
-        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
-        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
-        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectWalkedDocumentsTexts(program));
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
@@ -596,12 +602,7 @@ wait $program
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     program.WaitForOutput("\x01", 500);
-    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
-    for (const auto& [name, text] : typed) {
-        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
-        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
-        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectWalkedDocumentsTexts(program));
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
