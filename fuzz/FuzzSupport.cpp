@@ -73,6 +73,11 @@ void Initialize(bool withRuntime) {
 
 const std::string& TemporaryFolder() { return Folder(); }
 
+void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
 std::string WriteTemporaryFile(std::string_view name, const uint8_t* data, size_t size) {
     std::string path = Folder() + "/files/" + std::string(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

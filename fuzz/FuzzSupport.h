@@ -29,6 +29,10 @@ const std::string& TemporaryFolder();
 // written: an input that is never read would only waste the run.
 std::string WriteTemporaryFile(std::string_view name, const uint8_t* data, size_t size);
 
+// Tells a broken property of the code under test on standard error and
+// aborts, so that the fuzzer keeps the input.
+[[noreturn]] void Fail(const char* what);
+
 // Reads bytes off the front of a fuzz input, for choices the target makes.
 class InputCursor {
 public:

@@ -27,10 +27,7 @@ struct StDesc {
     ~StDesc() { AEDisposeDesc(&desc); }
 };
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 std::vector<UInt8> Flattened(const AEDesc& desc) {
     Size size = AESizeOfFlattenedDesc(&desc);

@@ -24,10 +24,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 NSDictionary* PropertyListOf(const uint8_t* bytes, size_t size) {
     auto data = Adopt(CFDataCreate(nullptr, bytes, CFIndex(size)));

@@ -32,10 +32,7 @@ namespace {
 const char* const kAttributes[] = {"user.com.orvane:ZendrelStateData", "user.com.orvane:ZendrelSelectionRanges",
                                    "user.com.orvane:ZendrelFoldRanges", "user.com.orvane:ZendrelMarkerData"};
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 ObjectRef<CFURLRef> FileURL(const std::string& path) {
     return Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),

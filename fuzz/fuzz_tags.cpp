@@ -18,10 +18,7 @@ namespace {
 
 const OSType kLanguages[] = {kAnyTagLanguage, 'C   ', 'Pyth', 'HTML', 'Perl'};
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 }  // namespace
 

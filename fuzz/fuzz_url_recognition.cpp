@@ -19,10 +19,7 @@ namespace {
 
 using Recogniser = const UniChar* (*)(const UniChar*, int*);
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 void Scan(const std::vector<UniChar>& text, Recogniser find) {
     const UniChar* const begin = text.data();

@@ -23,10 +23,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzsupport::Fail;
 
 OSErr TakeWord(CFStringRef word) {
     if (!word || CFStringGetLength(word) == 0)

@@ -159,10 +159,7 @@ int CApplication::HandleGetURLEvent(TAEServerEvent& event) {
             if (OSStatus err = OpenURL(&event, scheme.Get(), url.Get(), 0))
                 RaiseOSErr(CODE_LOCATION, err);
         } catch (Exception& e) {
-            if (!AsksAlwaysToInteract(event))
-                throw;
-            e.Display();
-            if (!AEEventIsFromOwnProcess(event))
+            if (!ToldFailureGoesOn(event, e))
                 throw;
         }
     }

@@ -115,6 +115,17 @@ std::string PathOfURL(CFURLRef url) {
 
 OSErr StatusOfErrno(int error) { return static_cast<OSErr>(OSStatusFromErrno(error)); }
 
+// The end of a save: the replacement committed when nothing failed before
+// (error 0) and the saved file noted; else the first failure's status.
+OSErr CommitSave(StAtomicFileReplacement& replacement, int error) {
+    if (error == 0)
+        error = replacement.commit();
+    if (error != 0)
+        return StatusOfErrno(error);
+    NoteSavedFile(replacement.targetPath());
+    return noErr;
+}
+
 OSErr WriteBytes(const std::string& path, const std::string& bytes) {
     if (path.empty())
         return paramErr;
@@ -123,12 +134,7 @@ OSErr WriteBytes(const std::string& path, const std::string& bytes) {
     int error = replacement.begin();
     if (error == 0)
         error = replacement.write(bytes.data(), bytes.size());
-    if (error == 0)
-        error = replacement.commit();
-    if (error != 0)
-        return StatusOfErrno(error);
-    NoteSavedFile(replacement.targetPath());
-    return noErr;
+    return CommitSave(replacement, error);
 }
 
 void FillRecord(TextFileConversionRecord* record, const EncodingForm& form, int compression) {
@@ -252,12 +258,7 @@ OSErr WriteStreamed(TextFilePieces& text, const EncodingForm& form, bool gzip, c
     }
     if (error == 0)
         error = out.finish();
-    if (error == 0)
-        error = replacement.commit();
-    if (error != 0)
-        return StatusOfErrno(error);
-    NoteSavedFile(replacement.targetPath());
-    return noErr;
+    return CommitSave(replacement, error);
 }
 
 bool ArgumentsValid(const UniChar* text, long length) { return length >= 0 && (text || length == 0) && length <= INT32_MAX; }

@@ -8,10 +8,8 @@
 #include "foundation/CListener.h"
 #include "textview/CTextView.h"
 #include "textview/TextViewFontPanel.h"
+#include "textview/TextViewTargetRegistry.h"
 #include "windows/CWindow.h"
-
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -85,35 +83,7 @@ void CTextViewFontPanelTarget::ChangeTabWidth(int width) { TextViewChangeTabWidt
 
 namespace {
 
-// The targets by view; a view going takes its target with it.
-class TargetRegistry : public CListener {
-public:
-    CFontPanelEventTarget* TargetFor(CTextView* view) {
-        std::unique_ptr<CTextViewFontPanelTarget>& target = fTargets[view];
-        if (!target) {
-            target = std::make_unique<CTextViewFontPanelTarget>(view);
-            view->AddListener(this);
-        }
-        return target.get();
-    }
-    void ListenToMessage(CFStringRef message, TObject*, void* param) override {
-        if (CFEqual(message, kMsgTextViewGoingAway)) {
-            auto* view = static_cast<CTextView*>(param);
-            if (fTargets.erase(view))
-                view->RemoveListener(this);
-        } else if (CFEqual(message, kMsgBroadcasterDied)) {
-            const auto* dying = static_cast<CBroadcaster* const*>(param);
-            for (auto it = fTargets.begin(); dying && it != fTargets.end(); ++it)
-                if (static_cast<CBroadcaster*>(it->first) == *dying) {
-                    fTargets.erase(it);
-                    break;
-                }
-        }
-    }
-
-private:
-    std::map<CTextView*, std::unique_ptr<CTextViewFontPanelTarget>> fTargets;
-};
+using TargetRegistry = TextViewTargetRegistry<CTextViewFontPanelTarget>;
 
 TargetRegistry& Registry() {
     static TargetRegistry* registry = new TargetRegistry();  // kept for the process

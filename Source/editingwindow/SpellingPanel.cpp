@@ -5,14 +5,12 @@
 #include "AppKit/NSSpellChecker.h"
 #include "AppKit/NSSpellingPanel.h"
 #include "HIToolbox/MacWindows.h"
-#include "foundation/BroadcastMessages.h"
-#include "foundation/CListener.h"
 #include "foundation/CPrefManager.h"
 #include "textview/CTextView.h"
 #include "textview/TextViewSpelling.h"
+#include "textview/TextViewTargetRegistry.h"
 #include "windows/CWindow.h"
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -34,35 +32,7 @@ private:
     TextViewSpellingSearch fSearch;
 };
 
-// The targets by view; a view going takes its target with it.
-class TargetRegistry : public CListener {
-public:
-    CSpellingPanelTarget* TargetFor(CTextView* view) {
-        std::unique_ptr<TextViewSpellingTarget>& target = fTargets[view];
-        if (!target) {
-            target = std::make_unique<TextViewSpellingTarget>(view);
-            view->AddListener(this);
-        }
-        return target.get();
-    }
-    void ListenToMessage(CFStringRef message, TObject*, void* param) override {
-        if (CFEqual(message, kMsgTextViewGoingAway)) {
-            auto* view = static_cast<CTextView*>(param);
-            if (fTargets.erase(view))
-                view->RemoveListener(this);
-        } else if (CFEqual(message, kMsgBroadcasterDied)) {
-            const auto* dying = static_cast<CBroadcaster* const*>(param);
-            for (auto it = fTargets.begin(); dying && it != fTargets.end(); ++it)
-                if (static_cast<CBroadcaster*>(it->first) == *dying) {
-                    fTargets.erase(it);
-                    break;
-                }
-        }
-    }
-
-private:
-    std::map<CTextView*, std::unique_ptr<TextViewSpellingTarget>> fTargets;
-};
+using TargetRegistry = TextViewTargetRegistry<TextViewSpellingTarget>;
 
 TargetRegistry& Registry() {
     static TargetRegistry* registry = new TargetRegistry();  // kept for the process

@@ -80,12 +80,27 @@ int MAEApplication::HandleEvent(TAEServerEvent& event, AEResolveState& target, A
     return MAEOpenableObject::HandleEvent(event, target, flags, location);
 }
 
+bool ApplicationHandlesSchemeOf(NSURL* url) {
+    NSString* scheme = url ? url->scheme() : nullptr;
+    SmartPtr<AEValue> held = AEValue::GetApplication();
+    auto* application = dynamic_cast<MAEApplication*>(held.Get());
+    return scheme && application && application->HandlesURLScheme(scheme);
+}
+
 bool AsksAlwaysToInteract(const TAEServerEvent& event) {
     SInt32 interaction = 0;
     if (AEGetAttributePtr(&event.GetEvent(), keyInteractLevelAttr, typeSInt32, nullptr, &interaction,
                           sizeof interaction, nullptr) != noErr)
         return false;
     return (interaction & kAEInteractionModeMask) == kAEAlwaysInteract;
+}
+
+bool ToldFailureGoesOn(const TAEServerEvent& event, Exception& failure) {
+    if (!AsksAlwaysToInteract(event))
+        return false;
+    failure.Display();
+    // This program's own launch or Open panel: the next items still open.
+    return AEEventIsFromOwnProcess(event);
 }
 
 int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& target, bool print) {
@@ -105,11 +120,7 @@ int MAEApplication::HandleOpenEvent(TAEServerEvent& event, AEResolveState& targe
             if (!OpenFile(file, &event, print))
                 RaiseOSErr(CODE_LOCATION, errAEEventFailed);
         } catch (Exception& e) {
-            if (!AsksAlwaysToInteract(event))
-                throw;
-            e.Display();
-            // This program's own launch or Open panel: the next files still open.
-            if (!AEEventIsFromOwnProcess(event))
+            if (!ToldFailureGoesOn(event, e))
                 throw;
         }
         return kAEValueStatusDone;

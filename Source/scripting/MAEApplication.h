@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class Exception;
+
 // What a manager of application elements (the document manager, the window
 // manager) answers for the application.
 class AEElementDirectory {
@@ -86,9 +88,18 @@ private:
     std::vector<SmartPtr<TAEServerEvent>> deferredOpenEvents;
 };
 
+// Whether the application object, when there is one, opens URLs of the URL's
+// scheme; false for a null URL or one without a scheme.
+bool ApplicationHandlesSchemeOf(NSURL* url);
+
 // Whether the sender asks the application always to interact with the user
 // for the event: the files of a launch, of the Open panel, or of a second
 // start of the program handing them over. Each file or URL that cannot be
 // opened is then told in an alert where it fails; the program's own request
 // goes on with the next one, another process reads the failure in the reply.
 bool AsksAlwaysToInteract(const TAEServerEvent& event);
+
+// The failure of one file or URL of the event, in its catch block: told in an
+// alert when the event asks always to interact. True when the program's own
+// request then goes on with the next item; false: the caller raises it again.
+bool ToldFailureGoesOn(const TAEServerEvent& event, Exception& failure);

@@ -11,14 +11,6 @@ namespace {
 constexpr CGFloat kRingWidth = 5;
 constexpr CGFloat kRingRadius = 3;
 
-// Whether the application opens URLs of the scheme.
-bool ApplicationHandlesScheme(NSURL* url) {
-    NSString* scheme = url ? url->scheme() : nullptr;
-    SmartPtr<AEValue> held = AEValue::GetApplication();
-    auto* application = dynamic_cast<MAEApplication*>(held.Get());
-    return scheme && application && application->HandlesURLScheme(scheme);
-}
-
 }  // namespace
 
 XQDroppableFileView::XQDroppableFileView(NSRect frame) : NSImageView(frame) { NSViewRegisterForDraggedURLs(this); }
@@ -36,7 +28,7 @@ void XQDroppableFileView::setHighlight(bool flag) {
 }
 
 NSDragOperation XQDroppableFileView::draggingEntered(NSDraggingInfo* info) {
-    if (!ApplicationHandlesScheme(info->draggedURL()))
+    if (!ApplicationHandlesSchemeOf(info->draggedURL()))
         return NSDragOperationNone;
     setHighlight(true);
     return NSDragOperationCopy;

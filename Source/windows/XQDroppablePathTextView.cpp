@@ -3,20 +3,11 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "foundation/NSURL-Extensions.h"
-#include "foundation/SmartPtr.h"
 #include "scripting/MAEApplication.h"
 
 namespace {
 
 constexpr CGFloat kRingWidth = 5;
-
-// Whether the application opens URLs of the scheme.
-bool ApplicationHandlesScheme(NSURL* url) {
-    NSString* scheme = url ? url->scheme() : nullptr;
-    SmartPtr<AEValue> held = AEValue::GetApplication();
-    auto* application = dynamic_cast<MAEApplication*>(held.Get());
-    return scheme && application && application->HandlesURLScheme(scheme);
-}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ void XQDroppablePathTextView::setHighlight(bool flag) {
 }
 
 NSDragOperation XQDroppablePathTextView::draggingEntered(NSDraggingInfo* info) {
-    if (!ApplicationHandlesScheme(info->draggedURL()))
+    if (!ApplicationHandlesSchemeOf(info->draggedURL()))
         return NSDragOperationNone;
     setHighlight(true);
     return NSDragOperationCopy;

@@ -20,20 +20,16 @@ std::string FrontText(QuilletProgram& program) {
 }
 
 TEST(EditorMenusProgram, NewWithSelectionFromItsKeyOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("s.txt", "alpha beta\n");
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^s.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("s.txt") + R"(
 xdotool windowfocus --sync "$window" key ctrl+a
 xdotool key ctrl+alt+n
 wait $program
 )");
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
         program.WaitForOutput("\x01", 100);

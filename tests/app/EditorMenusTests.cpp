@@ -54,6 +54,7 @@ using namespace testsupport;
 
 namespace {
 
+using apptest::CommandItemText;
 using apptest::ItemKeystroke;
 using apptest::Keystroke;
 using apptest::OpenedURLs;
@@ -359,23 +360,6 @@ TEST_F(EditorMenus, TheHooksTheApplicationInstallsReachTheDesktopTheKeysAndThePa
     EXPECT_EQ(DocumentCount(), before + 1);
     EXPECT_TRUE(std::filesystem::exists(XQGrepPatternManager::Shared().File()));
     EXPECT_NE(FrontText().find("SavedGrepPatterns"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-std::string CommandItemText(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
-        return "(none)";
-    CFStringRef text = nullptr;
-    CopyMenuItemTextAsCFString(menu, item, &text);
-    const std::string utf8 = UTF8(text);
-    if (text)
-        CFRelease(text);
-    return utf8;
 }
 
 }  // namespace

@@ -24,21 +24,16 @@ using apptest::Property;
 using apptest::QuilletProgram;
 using apptest::WindowAt;
 
-bool HaveDisplayTools() {
-    return std::filesystem::exists("/usr/bin/xvfb-run") && std::filesystem::exists("/usr/bin/xdotool");
-}
-
-bool HaveScreenshots() { return HaveDisplayTools() && std::filesystem::exists("/usr/bin/xwd"); }
+bool HaveScreenshots() { return apptest::HaveVirtualDisplayTools() && std::filesystem::exists("/usr/bin/xwd"); }
 
 // The launcher: a screen large enough for the Find window, the script's words.
 std::vector<std::string> Launcher(const std::string& script) {
-    return {"xvfb-run", "-a", "-s", "-screen 0 1280x900x24", "sh", script};
+    return apptest::VirtualDisplayLauncher(script, {"-s", "-screen 0 1280x900x24"});
 }
 
 // The start of every script: the program, its window (by its title) focused.
 std::string ScriptOpening(const std::string& title) {
-    return "\"$@\" &\nprogram=$!\nwindow=$(xdotool search --sync --name '^" + title +
-           "')\nsleep 1\nxdotool windowfocus --sync \"$window\"\n"
+    return apptest::VirtualDisplayScriptOpening(title) + "xdotool windowfocus --sync \"$window\"\n"
            "shot() { xwd -root -silent -out \"$SHOTS/$1.xwd\"; }\n";
 }
 
@@ -132,7 +127,7 @@ struct Screenshot {
 // a sheet goes go into the document. The line sheets without a key of their
 // own are opened from the bottom of the window's Edit menu.
 TEST(KeysOnAVirtualDisplay, KeysTypedIntoTheLineSheetsGoToTheSheetThenToTheDocument) {
-    if (!HaveDisplayTools())
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("lines.txt", "one\ntwo\nthree\nfour\n");
@@ -253,7 +248,7 @@ xdotool mousemove 1103 506 click 1; sleep 1.5; shot replaced
 // when the program quits. The program and its documents go on, and the next
 // keys go into the document.
 TEST(KeysOnAVirtualDisplay, EscapeCancelsTheSaveQuestionAndTheQuitQuestion) {
-    if (!HaveDisplayTools())
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::vector<std::string> files{folder.Write("a.txt", "a\n"), folder.Write("b.txt", "b\n")};

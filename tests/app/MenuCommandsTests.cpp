@@ -43,6 +43,7 @@
 
 namespace {
 
+using apptest::CommandItemText;
 using apptest::ItemKeystroke;
 using apptest::Keystroke;
 
@@ -64,18 +65,6 @@ std::map<UInt32, bool> OpenedStates(SInt16 menuID) {
             states[command] = IsMenuItemEnabled(menu, i);
     }
     return states;
-}
-
-std::string ItemText(UInt32 command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
-        return "(none)";
-    CFStringRef text = nullptr;
-    CopyMenuItemTextAsCFString(menu, item, &text);
-    std::string result = CFStringGetUTF8(text);
-    CFRelease(text);
-    return result;
 }
 
 class MenuCommands : public ::testing::Test {
@@ -111,8 +100,8 @@ protected:
 
 TEST_F(MenuCommands, TheBarHasTheResourcesMenusInOrderAndStartsOff) {
     EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1137, 1138, 1135, 1136, kHMHelpMenuID}), CMenuManager::Get()->GetMenuBarMenus());
-    EXPECT_EQ("New", ItemText(kCommandNewDocument));
-    EXPECT_EQ("Save", ItemText(kCommandSave));
+    EXPECT_EQ("New", CommandItemText(kCommandNewDocument));
+    EXPECT_EQ("Save", CommandItemText(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey, 'S'), ItemKeystroke(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey | controlKey, 'W'), ItemKeystroke(kCommandCloseDocument));
     // A bar built again is off until the launch leaves the modal state.
@@ -177,7 +166,7 @@ TEST_F(MenuCommands, TheWindowMenuIsRetitledAndMarked) {
     ASSERT_TRUE(window->Open(nullptr));
     window->Select();
     OpenedStates(kWindowMenuID);
-    EXPECT_EQ("Hide Palettes", ItemText(kCommandTogglePalettes));
+    EXPECT_EQ("Hide Palettes", CommandItemText(kCommandTogglePalettes));
     MenuRef menu = nullptr;
     MenuItemIndex item = 0;
     ASSERT_EQ(noErr, GetIndMenuItemWithCommandID(nullptr, kCommandSelectWindowMenuItem, 1, &menu, &item));
@@ -383,14 +372,14 @@ TEST_F(MenuCommands, TheLineCommandsAreInTheMenus) {
         {222, "Insert Emacs Local Variables"},
     };
     for (const auto& [command, title] : items)
-        EXPECT_EQ(ItemText(command), title) << command;
+        EXPECT_EQ(CommandItemText(command), title) << command;
     EXPECT_EQ(Keystroke(cmdKey, 'L'), ItemKeystroke(414));
 }
 
 // The application menu's Preferences item: its shortcut, typed on a window,
 // opens the preferences window; choosing it again brings the same one front.
 TEST_F(MenuCommands, ThePreferencesItemAndItsShortcutOpenThePreferencesWindow) {
-    EXPECT_EQ("Preferences\u2026", ItemText(kCommandPreferences));
+    EXPECT_EQ("Preferences\u2026", CommandItemText(kCommandPreferences));
     EXPECT_EQ(Keystroke(cmdKey, ','), ItemKeystroke(kCommandPreferences));
     EXPECT_TRUE(OpenedStates(kApplicationMenuID).at(kCommandPreferences));
     ASSERT_EQ(XQPreferencesWindowController::existingController(), nullptr);

@@ -49,16 +49,30 @@ inline KeystrokeRecord ItemKeystroke(UInt32 command) {
     return keystroke;
 }
 
-// The item's text, "-" for a separator.
-inline std::string ItemText(MenuRef menu, MenuItemIndex item) {
-    if (IsMenuItemSeparator(menu, item))
-        return "-";
+// The item's text as it shows.
+inline std::string ItemTitle(MenuRef menu, MenuItemIndex item) {
     CFStringRef text = nullptr;
     CopyMenuItemTextAsCFString(menu, item, &text);
     const std::string utf8 = UTF8(text);
     if (text)
         CFRelease(text);
     return utf8;
+}
+
+// The item's text, "-" for a separator.
+inline std::string ItemText(MenuRef menu, MenuItemIndex item) {
+    if (IsMenuItemSeparator(menu, item))
+        return "-";
+    return ItemTitle(menu, item);
+}
+
+// The text of the first item carrying the command; "(none)" when none does.
+inline std::string CommandItemText(UInt32 command) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (GetIndMenuItemWithCommandID(nullptr, command, 1, &menu, &item) != noErr)
+        return "(none)";
+    return ItemTitle(menu, item);
 }
 
 // The texts of a menu's items from the index on; with shownOnly, hidden items left out.

@@ -110,16 +110,12 @@ TEST(OpenFailuresProgram, AnUnreadableFileAtLaunchIsToldInAnAlert) {
 // On a virtual display: File > Open (Command-O) of a damaged file shows an
 // alert, a window of its own beside the document's.
 TEST(OpenFailuresProgram, OpeningADamagedFileFromTheOpenPanelShowsAnAlertOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("a.txt", "one\n");
     const std::string damaged = folder.Write("b.txt.gz", kDamagedGzip);
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^a.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("a.txt") + R"(
 xdotool windowfocus --sync "$window" key ctrl+o
 sleep 2
 xdotool type --delay 10 "$DAMAGED"
@@ -131,7 +127,7 @@ echo driven
 wait $program
 )");
     setenv("DAMAGED", damaged.c_str(), 1);
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     // The alert is a window of its own, titled with the program's name.

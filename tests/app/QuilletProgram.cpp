@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -185,6 +186,22 @@ SInt32 QuilletProgram::Count(const char* cls) {
     if (AECoerceDesc(&reply->result, typeSInt32, number.get()) != noErr)
         return -1;
     return aetest::Scalar<SInt32>(number.get());
+}
+
+bool HaveVirtualDisplayTools() {
+    return std::filesystem::exists("/usr/bin/xvfb-run") && std::filesystem::exists("/usr/bin/xdotool");
+}
+
+std::string VirtualDisplayScriptOpening(const std::string& title) {
+    return "\"$@\" &\nprogram=$!\nwindow=$(xdotool search --sync --name '^" + title + "')\nsleep 1\n";
+}
+
+std::vector<std::string> VirtualDisplayLauncher(const std::string& script, const std::vector<std::string>& displayWords) {
+    std::vector<std::string> words{"xvfb-run", "-a"};
+    words.insert(words.end(), displayWords.begin(), displayWords.end());
+    words.push_back("sh");
+    words.push_back(script);
+    return words;
 }
 
 }  // namespace apptest

@@ -61,4 +61,15 @@ private:
     std::unique_ptr<AEClientConnection> fConnection;
 };
 
+// Driving the program on a virtual display: xvfb-run, with xdotool typing and
+// clicking from a shell script that starts the program ("$@") itself.
+bool HaveVirtualDisplayTools();
+// The start of such a script: the program started in the background
+// ($program), its window found by the start of its title ($window), a second
+// to settle.
+std::string VirtualDisplayScriptOpening(const std::string& title);
+// The launcher running the script under xvfb-run, with the words for it first.
+std::vector<std::string> VirtualDisplayLauncher(const std::string& script,
+                                                const std::vector<std::string>& displayWords = {});
+
 }  // namespace apptest

@@ -292,6 +292,17 @@ void SetProgramPreference(CFStringRef key, SInt32 value) {
     CFPreferencesAppSynchronize(CFSTR("com.orvane.Quillet"));
 }
 
+// The texts after a walk of the window's documents a.c, b.c and c.c from c.c
+// typing 1, 2 and 3: each document selected by name in turn.
+void ExpectWalkedDocumentsTexts(QuilletProgram& program) {
+    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
+    for (const auto& [name, text] : typed) {
+        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
+        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
+        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
+    }
+}
+
 }  // namespace
 
 // A changed state is saved every interval ("AutoSaveAppStateInterval", a
@@ -322,7 +333,7 @@ TEST(QuilletProgram, TheStateIsSavedOnTheTimerWhileItRuns) {
 // Shift held while the program starts leaves the saved state alone: a real
 // key held on a virtual display (skipped where there is none to start).
 TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::vector<std::string> files{folder.Write("one.txt", "1\n"), folder.Write("two.txt", "2\n")};
@@ -348,17 +359,13 @@ TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
 // File > Save clicked on the window's menu bar saves the next change, and
 // Command-O's Open panel opens the file whose path is typed into it.
 TEST(QuilletProgram, KeysAndTheWindowsMenuBarSaveOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("a.txt", "one\n");
     const std::string other = folder.Write("b.txt", "two\n");
     // The window's menu bar is its top 22 pixels: File at x 75; its Save item below.
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^a.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("a.txt") + R"(
 xdotool windowfocus --sync "$window" type x
 xdotool key ctrl+s
 sleep 1
@@ -374,7 +381,7 @@ xdotool key Return
 wait $program
 )");
     setenv("OTHER", other.c_str(), 1);
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 100 && Folder::Read(file) == "one\n"; ++i)
         program.WaitForOutput("\x01", 100);
@@ -393,16 +400,12 @@ wait $program
 // documents in the order they were last shown; what is typed goes into the
 // document shown.
 TEST(QuilletProgram, NextAndPreviousDocumentKeysSwitchTheEditingWindowsDocument) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
                                          folder.Write("c.c", "c\n")};
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^c.c')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("c.c") + R"(
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+alt+bracketright
 sleep 0.5
@@ -416,17 +419,12 @@ xdotool type 3
 echo driven
 wait $program
 )");
-    QuilletProgram program(files, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program(files, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     program.WaitForOutput("\x01", 500);
     EXPECT_EQ(program.Get(Property("pnam", apptest::Element("docu", "indx", "1", WindowAt(1)))), "b.c");
-    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
-    for (const auto& [name, text] : typed) {
-        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
-        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
-        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectWalkedDocumentsTexts(program));
     program.Send('aevt', 'quit', "savo:enum('no  ')");
 }
 
@@ -499,19 +497,15 @@ namespace {
 // Ctrl-N on a virtual display: the command goes out as the resources' Apple
 // event to the program itself, and a new document opens beside the file's.
 TEST(QuilletProgram, NewFromItsKeyOnAVirtualDisplayOpensADocument) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("n.txt", "text\n");
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^n.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("n.txt") + R"(
 xdotool windowfocus --sync "$window" key ctrl+n
 wait $program
 )");
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 100 && program.Count("TxtD") < 2; ++i)
         program.WaitForOutput("\x01", 100);
@@ -537,16 +531,12 @@ void ForgetSavedState() {
 // first item, New) and types nothing; Ctrl-Tab and Ctrl-Page Down with one
 // document do nothing.
 TEST(QuilletProgram, PCKeysEditByLineAndWordAndAltFOpensTheFileMenuOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     ForgetSavedState();
     Folder folder;
     const std::string file = folder.Write("k.txt", "one two three\nfour five\n");
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^k.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("k.txt") + R"(
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+Tab ctrl+Next End
 xdotool type A
@@ -571,7 +561,7 @@ sleep 1
 echo driven
 wait $program
 )");
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     for (int i = 0; i < 50 && program.Count("TxtD") < 2; ++i)
@@ -588,17 +578,13 @@ wait $program
 // Ctrl-Tab and the Ctrl-Page keys walk the editing window's documents as Next
 // and Previous Document do.
 TEST(QuilletProgram, CtrlTabAndTheCtrlPageKeysSwitchTheEditingWindowsDocument) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     ForgetSavedState();
     Folder folder;
     const std::vector<std::string> files{folder.Write("a.c", "a\n"), folder.Write("b.c", "b\n"),
                                          folder.Write("c.c", "c\n")};
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^c.c')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("c.c") + R"(
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+Tab
 sleep 0.5
@@ -612,16 +598,11 @@ xdotool type 3
 echo driven
 wait $program
 )");
-    QuilletProgram program(files, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program(files, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     program.WaitForOutput("\x01", 500);
-    const std::pair<const char*, const char*> typed[] = {{"b.c", "13b\n"}, {"a.c", "2a\n"}, {"c.c", "c\n"}};
-    for (const auto& [name, text] : typed) {
-        const std::string document = apptest::Element("docu", "name", apptest::Quoted(name), WindowAt(1));
-        ASSERT_EQ(program.Send('misc', 'slct', "'----':" + document)->errorNumber, 0) << name;
-        EXPECT_EQ(program.Get(apptest::Element("ctxt", "indx", "1", WindowAt(1))), text) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectWalkedDocumentsTexts(program));
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
@@ -631,7 +612,7 @@ wait $program
 // copy is written, the program ends with 128 + the signal's number, and the
 // next launch brings the change back.
 TEST(QuilletProgram, ATerminationSignalEndsTheProgramWhileAnAlertOrAPanelIsUp) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     const struct {
         const char* what;
@@ -662,7 +643,7 @@ kill -KILL $program 2>/dev/null
 wait $program
 )sh");
         {
-            QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+            QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
             EXPECT_EQ(program.WaitForExit(60000), 128 + c.signalNumber) << program.Output();
         }
         EXPECT_EQ(Folder::Read(file), "one\n");
@@ -691,16 +672,12 @@ wait $program
 // with the encodings in a pop-up and Cancel and OK; a choice made with the
 // keys and OK clicked changes the document's encoding.
 TEST(QuilletProgram, ChangeTextEncodingChoosesFromAPopupOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("e.txt", "plain\n");
     // File at x 75 of the menu bar; Change Text Encoding… is its 17th item.
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^e.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("e.txt") + R"(
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
@@ -714,7 +691,7 @@ sleep 1
 xdotool mousemove --window "$sheet" 355 103 click 1
 wait $program
 )");
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     const std::string encoding = Property("ptxe", apptest::DocumentNamed("e.txt"));
     const std::string before = program.Get(encoding);

@@ -2,18 +2,17 @@
 // nothing, and leaves the program running; a save the user has no right to
 // make offers Save As.
 
+#include "../foundation/FileTestSupport.h"
 #include "ApplicationTestServer.h"
 #include "QuilletProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -30,17 +29,15 @@ public:
         struct stat info {};
         stat(path.c_str(), &info);
         fMode = info.st_mode & 07777;
-        if (geteuid() == 0)
-            fSet = SetImmutable(true);
-        else
+        if (geteuid() == 0) {
+            fImmutable = std::make_unique<filetests::StImmutable>(path);
+            fSet = fImmutable->active();
+        } else {
             fSet = chmod(path.c_str(), fMode & ~0222) == 0;
+        }
     }
     ~StUnwritable() {
-        if (!fSet)
-            return;
-        if (geteuid() == 0)
-            SetImmutable(false);
-        else
+        if (fSet && geteuid() != 0)
             chmod(fPath.c_str(), fMode);
     }
     StUnwritable(const StUnwritable&) = delete;
@@ -48,26 +45,11 @@ public:
     bool IsSet() const { return fSet; }
 
 private:
-    bool SetImmutable(bool on) {
-        const int descriptor = open(fPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (descriptor < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-        close(descriptor);
-        return done;
-    }
-
     std::string fPath;
     mode_t fMode = 0;
     bool fSet = false;
+    std::unique_ptr<filetests::StImmutable> fImmutable;  // root's; clears the flag as it goes
 };
-
-bool HasVirtualDisplay() {
-    return std::filesystem::exists("/usr/bin/xvfb-run") && std::filesystem::exists("/usr/bin/xdotool");
-}
 
 // Beyond the file-size limit a write fails: the save reports "File too large"
 // and the program, with every document, lives on.
@@ -125,7 +107,7 @@ TEST(SaveFailuresProgram, ASaveIntoAFolderThatMayNotBeWrittenSaysWhichFileAndWhy
 // On a virtual display: Command-S on a file the user may not write says so
 // and offers Save As, whose panel saves the document elsewhere.
 TEST(SaveFailuresProgram, SavingAFileThatMayNotBeWrittenOffersSaveAsOnAVirtualDisplay) {
-    if (!HasVirtualDisplay())
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     std::filesystem::create_directory(folder.Path("theirs"));
@@ -135,11 +117,7 @@ TEST(SaveFailuresProgram, SavingAFileThatMayNotBeWrittenOffersSaveAsOnAVirtualDi
     StUnwritable lockedFolder(folder.Path("theirs"));
     if (!lockedFile.IsSet() || !lockedFolder.IsSet())
         GTEST_SKIP() << "the file cannot be made unwritable here";
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^a.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("a.txt") + R"(
 xdotool windowfocus --sync "$window" type x
 xdotool key ctrl+s
 sleep 2
@@ -152,7 +130,7 @@ echo driven
 wait $program
 )");
     setenv("ELSEWHERE", elsewhere.c_str(), 1);
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     for (int i = 0; i < 50 && Folder::Read(elsewhere) != "xone\n"; ++i)
@@ -167,7 +145,7 @@ wait $program
 // On a virtual display: Save As into a folder that may not be written shows
 // an alert beside the window rather than nothing, and writes nothing.
 TEST(SaveFailuresProgram, SaveAsIntoAFolderThatMayNotBeWrittenShowsAnAlertOnAVirtualDisplay) {
-    if (!HasVirtualDisplay())
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("a.txt", "one\n");
@@ -176,11 +154,7 @@ TEST(SaveFailuresProgram, SaveAsIntoAFolderThatMayNotBeWrittenShowsAnAlertOnAVir
     StUnwritable locked(folder.Path("locked"));
     if (!locked.IsSet())
         GTEST_SKIP() << "the folder cannot be made unwritable here";
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^a.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("a.txt") + R"(
 xdotool windowfocus --sync "$window" type x
 xdotool key ctrl+shift+s
 sleep 2
@@ -194,7 +168,7 @@ echo driven
 wait $program
 )");
     setenv("TARGET", target.c_str(), 1);
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("driven", 30000)) << program.Output();
     // The alert is a window of its own, titled with the program's name.

@@ -146,15 +146,11 @@ TEST(TextViewCommandsProgram, ANewDocumentTakesTheContentsOfTheSelectionOrAClipb
 // Keys as a person presses them (Control is the command key here), read back
 // from the file the program saves.
 TEST(TextViewCommandsProgram, ClipboardAndSelectionShortcutsOnAVirtualDisplay) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+    if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("a.txt", "one two\n");
-    const std::string script = folder.Write("drive.sh", R"(
-"$@" &
-program=$!
-window=$(xdotool search --sync --name '^a.txt')
-sleep 1
+    const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("a.txt") + R"(
 xdotool windowfocus --sync "$window"
 for keys in ctrl+a ctrl+c ctrl+Down ctrl+v ctrl+s \
             ctrl+Up ctrl+shift+l ctrl+shift+x ctrl+Down ctrl+v ctrl+s \
@@ -165,7 +161,7 @@ for keys in ctrl+a ctrl+c ctrl+Down ctrl+v ctrl+s \
 done
 wait $program
 )");
-    QuilletProgram program({file}, {"xvfb-run", "-a", "sh", script}, "xcb");
+    QuilletProgram program({file}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     auto waitFor = [&](const std::string& bytes) {
         for (int i = 0; i < 150 && Folder::Read(file) != bytes; ++i)

@@ -19,26 +19,13 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using doctest::Gzip;
 using doctest::URL;
 using doctest::WriteFile;
 
 namespace {
 
 constexpr SInt64 kMB = SInt64(1) << 20;
-
-std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 // The same stream with its trailer claiming no text, so that only inflating tells the size.
 std::string WithoutSizeHint(std::string gzip) {

@@ -54,16 +54,7 @@ protected:
     }
 
     static std::string Gzip(const std::string& bytes, size_t keep = std::string::npos, int level = 9) {
-        z_stream stream{};
-        deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-        std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-        stream.avail_in = static_cast<uInt>(bytes.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        deflate(&stream, Z_FINISH);
-        out.resize(stream.total_out);
-        deflateEnd(&stream);
+        const std::string out = doctest::Gzip(bytes, level);
         return keep == std::string::npos ? out : out.substr(0, keep);
     }
 

@@ -510,6 +510,18 @@ struct StLoopDrainedAtEnd {
     ~StLoopDrainedAtEnd() { testsupport::RunMainLoopFor(std::chrono::milliseconds(20)); }
 };
 
+const HIRect kScrollBarFrame = CGRectMake(10, 10, 15, 180);
+
+// A scroll bar at kScrollBarFrame of the window's content, shown.
+void AddScrollBar(const StWindow& window, HIViewRef* bar) {
+    HIObjectRef object = nullptr;
+    ASSERT_EQ(HIObjectCreate(kHIScrollBarClassID, nullptr, &object), noErr);
+    *bar = reinterpret_cast<HIViewRef>(object);
+    HIViewSetFrame(*bar, &kScrollBarFrame);
+    HIViewAddSubview(window.content(), *bar);
+    HIViewSetVisible(*bar, true);
+}
+
 std::vector<ControlPartCode> gActions;
 void NoteAction(ControlRef, ControlPartCode part) { gActions.push_back(part); }
 
@@ -517,13 +529,8 @@ TEST(StandardControlTest, AScrollBarCallsItsActionWhileHeldAndFollowsItsIndicato
     StLoopDrainedAtEnd drained;
     StWindow window(Bounds(100, 100, 300, 400));
     ShowWindow(window);
-    HIObjectRef object = nullptr;
-    ASSERT_EQ(HIObjectCreate(kHIScrollBarClassID, nullptr, &object), noErr);
-    auto* bar = reinterpret_cast<HIViewRef>(object);
-    const HIRect frame = CGRectMake(10, 10, 15, 180);
-    HIViewSetFrame(bar, &frame);
-    HIViewAddSubview(window.content(), bar);
-    HIViewSetVisible(bar, true);
+    HIViewRef bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScrollBar(window, &bar));
     SetControl32BitMaximum(bar, 100);
     SetControlViewSize(bar, 10);
     ASSERT_EQ(SetControlAction(bar, NoteAction), noErr);
@@ -595,13 +602,8 @@ TEST(StandardControlTest, AScrollBarsDrawHandlersPaintOverItsTrack) {
     StLoopDrainedAtEnd drained;
     StWindow window(Bounds(100, 100, 300, 400));
     ShowWindow(window);
-    HIObjectRef object = nullptr;
-    ASSERT_EQ(HIObjectCreate(kHIScrollBarClassID, nullptr, &object), noErr);
-    auto* bar = reinterpret_cast<HIViewRef>(object);
-    const HIRect frame = CGRectMake(10, 10, 15, 180);
-    HIViewSetFrame(bar, &frame);
-    HIViewAddSubview(window.content(), bar);
-    HIViewSetVisible(bar, true);
+    HIViewRef bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddScrollBar(window, &bar));
 
     HIRect track = CGRectZero;
     ASSERT_EQ(GetScrollBarTrackBounds(bar, &track), noErr);
@@ -624,7 +626,7 @@ TEST(StandardControlTest, AScrollBarsDrawHandlersPaintOverItsTrack) {
         const UInt32 p = pixels[size_t(y) * size_t(width) + size_t(x)];
         return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
     };
-    const int bandY = int(frame.origin.y + track.origin.y) + 22;
+    const int bandY = int(kScrollBarFrame.origin.y + track.origin.y) + 22;
     EXPECT_TRUE(red(17, bandY)) << "the band is over the bar";
     EXPECT_FALSE(red(17, bandY + 10)) << "the rest of the bar is the bar's own";
 
