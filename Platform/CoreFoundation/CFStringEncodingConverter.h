@@ -46,7 +46,7 @@ bool EncodeAll(CFStringEncoding encoding, std::u16string_view units, UInt8 lossB
 
 // Whether the encoding turns each character into bytes of its own, without
 // state carried from one to the next (no shift sequences, no byte-order
-// mark), so that a text encoded piece by piece, cut between characters, gives
+// mark), so that a text encoded chunk by chunk, cut between characters, gives
 // the bytes of the whole; false for unknown encodings.
 bool EncodesCharacterByCharacter(CFStringEncoding encoding);
 

@@ -111,7 +111,7 @@ size_t TECDecodeUTF8Into(const void* bytes, size_t length, UniChar* out);
 OSStatus TECConvertUnicodeToBytes(TextEncoding encoding, const UniChar* text, size_t length, std::string& out,
                                   size_t* badCharacterIndex);
 
-// Whether the text may be converted to bytes piece by piece (each piece of
+// Whether the text may be converted to bytes chunk by chunk (each chunk of
 // whole characters) with the bytes of a conversion at once: encodings
 // without shift state or byte-order mark.
 bool TECConvertsCharacterByCharacter(TextEncoding encoding);

@@ -4,7 +4,7 @@
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/DocumentTextView.h"
 #include "documents/EditorConfigDisplaySettings.h"
-#include "documents/LineBreakPieces.h"
+#include "documents/LineBreakChunks.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/StoredDocumentValues.h"
 #include "documents/TextEncodingAttribute.h"
@@ -536,14 +536,14 @@ OSStatus CTextDocument::WriteDataFork(AEFileRecord& file) {
     const UniChar* text = characters.GetCharacters(&err);
     if (!text && characters.GetLength() > 0)
         return err ? err : memFullErr;
-    // The text is read in place and written a piece at a time: a save takes
-    // memory for a piece, whatever the size of the document.
+    // The text is read in place and written a chunk at a time: a save takes
+    // memory for a chunk, whatever the size of the document.
     const std::u16string_view whole(text, text ? size_t(characters.GetLength()) : 0);
     const std::vector<LineBreakForm>* forms =
         fLineBreakWriting == LineBreakWriting::asRead ? fOriginalLineBreaks.FormsFor(whole) : nullptr;
-    LineBreakPieces pieces(whole, forms, fLineBreakStyle);
+    LineBreakChunks chunks(whole, forms, fLineBreakStyle);
     TextFileConversionRecord record;
-    OSStatus status = WriteTextPiecesToURL(pieces, fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding, &record);
+    OSStatus status = WriteTextChunksToURL(chunks, fSaveFormat, (CFURLRef)file.GetURL(), fTextEncoding, &record);
     FSRef written;
     if (status == noErr && CFURLGetFSRef((CFURLRef)file.GetURL(), &written))
         UpdateTextEncodingAttributeAfterWrite(&written, fSaveFormat, fTextEncoding);

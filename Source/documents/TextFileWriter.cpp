@@ -146,30 +146,30 @@ void FillRecord(TextFileConversionRecord* record, const EncodingForm& form, int 
     record->unmappableCharacterIndex = -1;
 }
 
-// The check of every piece; the index of a character that does not convert
+// The check of every chunk; the index of a character that does not convert
 // counts from the start of the whole text.
-OSStatus CheckPieces(TextFilePieces& text, TextEncoding converterEncoding, TextFileConversionRecord* record) {
+OSStatus CheckChunks(TextFileChunks& text, TextEncoding converterEncoding, TextFileConversionRecord* record) {
     text.Restart();
-    std::u16string_view piece;
+    std::u16string_view chunk;
     size_t offset = 0;
-    while (text.Next(&piece)) {
+    while (text.Next(&chunk)) {
         size_t bad = 0;
-        OSStatus status = TECCheckUnicodeToBytes(converterEncoding, piece.data(), piece.size(), &bad);
+        OSStatus status = TECCheckUnicodeToBytes(converterEncoding, chunk.data(), chunk.size(), &bad);
         if (status == kTECUnmappableElementErr && record)
             record->unmappableCharacterIndex = static_cast<SInt32>(std::min<size_t>(offset + bad, INT32_MAX));
         if (status != noErr)
             return status;
-        offset += piece.size();
+        offset += chunk.size();
     }
     return offset <= size_t(INT32_MAX) ? OSStatus(noErr) : OSStatus(paramErr);
 }
 
-std::u16string GatherPieces(TextFilePieces& text) {
+std::u16string GatherChunks(TextFileChunks& text) {
     std::u16string whole;
     text.Restart();
-    std::u16string_view piece;
-    while (text.Next(&piece))
-        whole.append(piece);
+    std::u16string_view chunk;
+    while (text.Next(&chunk))
+        whole.append(chunk);
     return whole;
 }
 
@@ -227,7 +227,7 @@ private:
     std::string fOut;
 };
 
-// Pieces bigger than this go to zlib in steps its counters can hold.
+// Chunks bigger than this go to zlib in steps its counters can hold.
 constexpr size_t kLargestZlibInput = size_t(1) << 30;
 
 int PutInSteps(StreamedFileBytes& out, const std::string& bytes) {
@@ -237,7 +237,7 @@ int PutInSteps(StreamedFileBytes& out, const std::string& bytes) {
     return 0;
 }
 
-OSErr WriteStreamed(TextFilePieces& text, const EncodingForm& form, bool gzip, const std::string& path) {
+OSErr WriteStreamed(TextFileChunks& text, const EncodingForm& form, bool gzip, const std::string& path) {
     StAtomicFileReplacement replacement(path);
     replacement.rewriteInPlaceWhereNeeded(Folders::TemporaryItemsFolder());
     if (int error = replacement.begin())
@@ -247,11 +247,11 @@ OSErr WriteStreamed(TextFilePieces& text, const EncodingForm& form, bool gzip, c
     if (error == 0 && form.byteOrderMark)
         error = out.put(ByteOrderMarkFor(form.converterEncoding));
     text.Restart();
-    std::u16string_view piece;
+    std::u16string_view chunk;
     std::string bytes;
-    while (error == 0 && text.Next(&piece)) {
+    while (error == 0 && text.Next(&chunk)) {
         size_t bad = 0;
-        OSStatus status = TECConvertUnicodeToBytes(form.converterEncoding, piece.data(), piece.size(), bytes, &bad);
+        OSStatus status = TECConvertUnicodeToBytes(form.converterEncoding, chunk.data(), chunk.size(), bytes, &bad);
         if (status != noErr)
             return static_cast<OSErr>(status);  // the replacement is abandoned
         error = PutInSteps(out, bytes);
@@ -307,7 +307,7 @@ OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format,
     }
 }
 
-OSErr WriteTextPiecesToURL(TextFilePieces& text, UInt32 format, CFURLRef url, TextEncoding encoding,
+OSErr WriteTextChunksToURL(TextFileChunks& text, UInt32 format, CFURLRef url, TextEncoding encoding,
                            TextFileConversionRecord* record) {
     const std::string path = PathOfURL(url);
     if (path.empty())
@@ -319,11 +319,11 @@ OSErr WriteTextPiecesToURL(TextFilePieces& text, UInt32 format, CFURLRef url, Te
     const EncodingForm form = FormFor(format, encoding, &propertyList);
     FillRecord(record, form, compression);
     try {
-        if (OSStatus status = CheckPieces(text, form.converterEncoding, record))
+        if (OSStatus status = CheckChunks(text, form.converterEncoding, record))
             return static_cast<OSErr>(status);
         if (propertyList || compression == kFileCompressionBzip2 ||
             !TECConvertsCharacterByCharacter(form.converterEncoding)) {
-            const std::u16string whole = GatherPieces(text);
+            const std::u16string whole = GatherChunks(text);
             return WriteTextToURL(whole.data(), long(whole.size()), format, url, encoding);
         }
         return WriteStreamed(text, form, compression == kFileCompressionGzip, path);

@@ -38,26 +38,26 @@ struct TextFileConversionRecord {
 OSStatus EncodeTextFileContents(const UniChar* text, long length, UInt32 format, TextEncoding encoding,
                                 std::string& outBytes, TextFileConversionRecord* record);
 
-// The text of a file to write, handed out in pieces of whole characters, in
+// The text of a file to write, handed out in chunks of whole characters, in
 // order; Restart begins again at the start (the writer reads the text twice:
 // once to check that it converts, once to write it).
-class TextFilePieces {
+class TextFileChunks {
 public:
-    virtual ~TextFilePieces() = default;
+    virtual ~TextFileChunks() = default;
     virtual void Restart() = 0;
-    // The next piece, valid until the next call; false after the last.
-    virtual bool Next(std::u16string_view* piece) = 0;
+    // The next chunk, valid until the next call; false after the last.
+    virtual bool Next(std::u16string_view* chunk) = 0;
 };
 
 // Writes the text to the file at the URL (which may not exist yet), as
-// WriteTextToURL does, reading it in pieces. The whole text is checked first:
+// WriteTextToURL does, reading it in chunks. The whole text is checked first:
 // kTECUnmappableElementErr, with the first such character's index in the
 // record, and nothing written. Then the bytes are converted and written a
-// piece at a time, so that the save takes memory for a piece rather than for
+// chunk at a time, so that the save takes memory for a chunk rather than for
 // the file, when the format allows it (no compression or gzip, no property
 // list, an encoding converted character by character); otherwise the text is
 // gathered whole and written as WriteTextToURL writes it.
-OSErr WriteTextPiecesToURL(TextFilePieces& text, UInt32 format, CFURLRef url, TextEncoding encoding,
+OSErr WriteTextChunksToURL(TextFileChunks& text, UInt32 format, CFURLRef url, TextEncoding encoding,
                            TextFileConversionRecord* record);
 
 OSErr WriteTextToFile(const UniChar* text, long length, UInt32 format, const FSRef* file, TextEncoding encoding);

@@ -1,9 +1,9 @@
-// Writing a text in pieces gives the bytes of writing it whole, in every
+// Writing a text in chunks gives the bytes of writing it whole, in every
 // encoding form, line-break style and compression; a file that a rename would
 // harm (hard links) is rewritten in place, keeping its links and mode.
 
 #include "DocumentsTestSupport.h"
-#include "documents/LineBreakPieces.h"
+#include "documents/LineBreakChunks.h"
 #include "documents/LineBreakUtilities.h"
 #include "documents/TextEncodings.h"
 #include "documents/TextFileReader.h"
@@ -35,7 +35,7 @@ struct FormCase {
     const char* line;  // UTF-8
 };
 
-// Unicode lines have pairs of surrogates that the cuts of small pieces meet.
+// Unicode lines have pairs of surrogates that the cuts of small chunks meet.
 const char kUnicodeLine[] = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xE2\x82\xAC \xF0\x9F\x98\x80" "x";
 const char kJapaneseLine[] = "plain \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text \xE6\x97\xA5";
 
@@ -49,7 +49,7 @@ const FormCase kForms[] = {
     {"ISO-2022-JP", kTextFileKindOtherEncoding, 0x0820, false, kJapaneseLine},
 };
 
-// Lines enough to cross many pieces.
+// Lines enough to cross many chunks.
 std::u16string SampleText(const char* utf8Line) {
     const std::u16string line = U16(utf8Line);
     std::u16string text;
@@ -58,33 +58,33 @@ std::u16string SampleText(const char* utf8Line) {
     return text + u"no break at the end";
 }
 
-class PieceWiseSave : public ::testing::Test {
+class ChunkedSave : public ::testing::Test {
 protected:
-    void SetUp() override { fFolder = testsupport::MakeTemporaryFolder("pieces"); }
+    void SetUp() override { fFolder = testsupport::MakeTemporaryFolder("chunks"); }
     fs::path fFolder;
 };
 
-TEST_F(PieceWiseSave, PiecesGiveTheBytesOfTheWholeTextInEveryFormStyleAndCompression) {
+TEST_F(ChunkedSave, ChunksGiveTheBytesOfTheWholeTextInEveryFormStyleAndCompression) {
     for (const FormCase& form : kForms) {
         const std::u16string text = SampleText(form.line);
         for (int style = kLineBreakStyleCR; style <= kLineBreakStyleUnicode; ++style) {
             if (style == kLineBreakStyleUnicode && !form.unicode)
                 continue;
             for (int compression = 0; compression <= 2; ++compression) {
-                for (size_t pieceUnits : {size_t(3), size_t(64), LineBreakPieces::kDefaultPieceUnits}) {
+                for (size_t chunkUnits : {size_t(3), size_t(64), LineBreakChunks::kDefaultChunkUnits}) {
                     SCOPED_TRACE(std::string(form.label) + " style " + std::to_string(style) + " compression " +
-                                 std::to_string(compression) + " piece " + std::to_string(pieceUnits));
+                                 std::to_string(compression) + " chunk " + std::to_string(chunkUnits));
                     const UInt32 format = UInt32(form.kind) | UInt32(compression << kTextFileCompressionShift);
                     const std::u16string whole = TextWithLineBreakStyle(text, style);
                     std::string expected;
                     ASSERT_EQ(EncodeTextFileContents(whole.data(), long(whole.size()), format, form.encoding,
                                                      expected, nullptr),
                               noErr);
-                    const fs::path path = fFolder / "pieces.txt";
+                    const fs::path path = fFolder / "chunks.txt";
                     WriteFile(path, "old");
-                    LineBreakPieces pieces(text, nullptr, style, pieceUnits);
+                    LineBreakChunks chunks(text, nullptr, style, chunkUnits);
                     TextFileConversionRecord record;
-                    ASSERT_EQ(WriteTextPiecesToURL(pieces, format, URL(path), form.encoding, &record), noErr);
+                    ASSERT_EQ(WriteTextChunksToURL(chunks, format, URL(path), form.encoding, &record), noErr);
                     EXPECT_EQ(ReadFile(path), expected);
                 }
             }
@@ -92,7 +92,7 @@ TEST_F(PieceWiseSave, PiecesGiveTheBytesOfTheWholeTextInEveryFormStyleAndCompres
     }
 }
 
-TEST_F(PieceWiseSave, RememberedBreakFormsCarryAcrossPieces) {
+TEST_F(ChunkedSave, RememberedBreakFormsCarryAcrossChunks) {
     const std::u16string text = u"a\nbb\nccc\nd\ne\n";
     const std::vector<LineBreakForm> forms = {LineBreakForm::crlf, LineBreakForm::cr, LineBreakForm::ofStyle,
                                               LineBreakForm::paragraphSeparator, LineBreakForm::lf};
@@ -100,26 +100,26 @@ TEST_F(PieceWiseSave, RememberedBreakFormsCarryAcrossPieces) {
     std::string expected;
     ASSERT_EQ(EncodeTextFileContents(whole.data(), long(whole.size()), kTextFileKindUTF16LE, 0xFFFF, expected, nullptr),
               noErr);
-    for (size_t pieceUnits : {size_t(2), size_t(3), size_t(5), size_t(100)}) {
-        SCOPED_TRACE(pieceUnits);
+    for (size_t chunkUnits : {size_t(2), size_t(3), size_t(5), size_t(100)}) {
+        SCOPED_TRACE(chunkUnits);
         const fs::path path = fFolder / "forms.txt";
-        LineBreakPieces pieces(text, &forms, kLineBreakStyleCRLF, pieceUnits);
-        ASSERT_EQ(WriteTextPiecesToURL(pieces, kTextFileKindUTF16LE, URL(path), 0xFFFF, nullptr), noErr);
+        LineBreakChunks chunks(text, &forms, kLineBreakStyleCRLF, chunkUnits);
+        ASSERT_EQ(WriteTextChunksToURL(chunks, kTextFileKindUTF16LE, URL(path), 0xFFFF, nullptr), noErr);
         EXPECT_EQ(ReadFile(path), expected);
     }
 }
 
-// The check reads every piece before anything is written: a character the
-// encoding cannot hold in the last piece leaves the old file, tells where it
+// The check reads every chunk before anything is written: a character the
+// encoding cannot hold in the last chunk leaves the old file, tells where it
 // is in the whole text, and leaves no temporary file.
-TEST_F(PieceWiseSave, ACharacterThatCannotBeConvertedInALaterPieceWritesNothing) {
+TEST_F(ChunkedSave, ACharacterThatCannotBeConvertedInALaterChunkWritesNothing) {
     const fs::path path = fFolder / "latin.txt";
     WriteFile(path, "old contents\n");
     const std::u16string text = std::u16string(1000, u'a') + U16("\n\xE6\x97\xA5\n");
     for (SInt32 kind : {SInt32(kTextFileKindMacRoman), SInt32(kTextFileKindMacRoman | (1 << 16))}) {
-        LineBreakPieces pieces(text, nullptr, kLineBreakStyleCRLF, 16);
+        LineBreakChunks chunks(text, nullptr, kLineBreakStyleCRLF, 16);
         TextFileConversionRecord record;
-        EXPECT_EQ(WriteTextPiecesToURL(pieces, UInt32(kind), URL(path), 0xFFFF, &record), kTECUnmappableElementErr);
+        EXPECT_EQ(WriteTextChunksToURL(chunks, UInt32(kind), URL(path), 0xFFFF, &record), kTECUnmappableElementErr);
         EXPECT_EQ(record.unmappableCharacterIndex, 1002);  // after the CRLF
         EXPECT_EQ(ReadFile(path), "old contents\n");
     }
@@ -128,7 +128,7 @@ TEST_F(PieceWiseSave, ACharacterThatCannotBeConvertedInALaterPieceWritesNothing)
 
 // A rename would leave the other name with the old text: the file is
 // rewritten in place and every name sees the new text, with the mode kept.
-TEST_F(PieceWiseSave, AFileWithSeveralLinksIsRewrittenInPlace) {
+TEST_F(ChunkedSave, AFileWithSeveralLinksIsRewrittenInPlace) {
     const fs::path path = fFolder / "linked.txt";
     const fs::path other = fFolder / "other name.txt";
     WriteFile(path, std::string(5000, 'o'));
@@ -137,8 +137,8 @@ TEST_F(PieceWiseSave, AFileWithSeveralLinksIsRewrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     for (const std::u16string& text : {std::u16string(u"shorter\n"), std::u16string(20000, u'n')}) {
-        LineBreakPieces pieces(text, nullptr, kLineBreakStyleLF, 1000);
-        ASSERT_EQ(WriteTextPiecesToURL(pieces, kTextFileKindUTF8, URL(path), 0xFFFF, nullptr), noErr);
+        LineBreakChunks chunks(text, nullptr, kLineBreakStyleLF, 1000);
+        ASSERT_EQ(WriteTextChunksToURL(chunks, kTextFileKindUTF8, URL(path), 0xFFFF, nullptr), noErr);
         const std::string expected(text.begin(), text.end());
         EXPECT_EQ(ReadFile(path), expected);
         EXPECT_EQ(ReadFile(other), expected);
@@ -183,7 +183,7 @@ private:
 
 // A write that fails half-way (here at the file-size limit) puts the old
 // contents back, for both kinds of save, and reports the failure.
-TEST_F(PieceWiseSave, AWritePastTheFileSizeLimitFailsAndKeepsTheOldContents) {
+TEST_F(ChunkedSave, AWritePastTheFileSizeLimitFailsAndKeepsTheOldContents) {
     const fs::path linked = fFolder / "linked.txt";
     const fs::path plain = fFolder / "plain.txt";
     const std::string old(3000, 'o');
@@ -197,8 +197,8 @@ TEST_F(PieceWiseSave, AWritePastTheFileSizeLimitFailsAndKeepsTheOldContents) {
         ASSERT_TRUE(limit.IsSet());
         for (const fs::path& path : {linked, plain}) {
             SCOPED_TRACE(path.filename().string());
-            LineBreakPieces pieces(text, nullptr, kLineBreakStyleLF, 4096);
-            EXPECT_EQ(WriteTextPiecesToURL(pieces, kTextFileKindUTF8, URL(path), 0xFFFF, nullptr),
+            LineBreakChunks chunks(text, nullptr, kLineBreakStyleLF, 4096);
+            EXPECT_EQ(WriteTextChunksToURL(chunks, kTextFileKindUTF8, URL(path), 0xFFFF, nullptr),
                       OSStatusFromErrno(EFBIG));
         }
     }
