@@ -1,6 +1,5 @@
 #include "AppKit/ProgressPanel.h"
 
-#include "Runtime/PlatformRuntime.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -127,8 +126,6 @@ struct ProgressPanel::Impl {
 ProgressPanel::ProgressPanel() : fImpl(std::make_unique<Impl>()) {}
 
 ProgressPanel::~ProgressPanel() { Close(); }
-
-bool ProgressPanel::ApplicationIsActive() { return PlatformApplicationIsActive(); }
 
 void ProgressPanel::SetWindowTitle(CFStringRef title) { fImpl->window.setWindowTitle(ToQString(title)); }
 void ProgressPanel::SetTaskTitle(CFStringRef title) { fImpl->title->setText(ToQString(title)); }

@@ -19,10 +19,6 @@ public:
     ProgressPanel(const ProgressPanel&) = delete;
     ProgressPanel& operator=(const ProgressPanel&) = delete;
 
-    // Whether the application is in front (on a platform without a window
-    // system there is no other application to be behind: always).
-    static bool ApplicationIsActive();
-
     void SetWindowTitle(CFStringRef title);
     void SetTaskTitle(CFStringRef title);
     void SetSubtitle(CFStringRef subtitle);

@@ -2,6 +2,7 @@
 #include "app/XQEmacsStatePanelController.h"
 
 #include "AppKit/ProgressPanel.h"
+#include "Runtime/PlatformRuntime.h"
 #include "AppleEvents/AETransport.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFNumber.h"
@@ -324,7 +325,7 @@ CApplication::CApplication() {
     InstallApplicationEventHandler(NewEventHandlerUPP(CMenuManager::HandleKeyEquivalentEvent),
                                    GetEventTypeCount(keys), keys, nullptr, &keyEquivalentHandler);
     StartApplicationActivationEvents();
-    inBackground = !ProgressPanel::ApplicationIsActive();
+    inBackground = !PlatformApplicationIsActive();
     const UInt32 modifiers = GetCurrentKeyModifiers();
     bypassRestoration = (modifiers & shiftKey) != 0;
     noStartupItems = (modifiers & optionKey) != 0;
@@ -560,7 +561,7 @@ CFStringRef CApplication::CopyUntitledDocumentName(OSType docClass) {
 
 OSErr CApplication::InteractWithUser(SInt32 timeout, bool askActiveNow) {
     SetThemeCursor(kThemeArrowCursor);
-    const bool background = askActiveNow ? !ProgressPanel::ApplicationIsActive() : inBackground;
+    const bool background = askActiveNow ? !PlatformApplicationIsActive() : inBackground;
     if (!background)
         return noErr;
     return AEInteractWithUser(timeout, nullptr, AEGetSendIdleProc());

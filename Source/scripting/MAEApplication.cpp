@@ -1,6 +1,7 @@
 #include "scripting/MAEApplication.h"
 
 #include "AppKit/ProgressPanel.h"
+#include "Runtime/PlatformRuntime.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "foundation/AppIdentity.h"
@@ -280,7 +281,7 @@ DescType MAEApplication::GetPropertyData(DescType prop, CAEDesc& out, DescType d
             return out.GetType();
         }
         case kPropFrontmost:
-            return out.SetBoolean(ProgressPanel::ApplicationIsActive());
+            return out.SetBoolean(PlatformApplicationIsActive());
         default:
             return MAEOpenableObject::GetPropertyData(prop, out, desired, flags, context, requested);
     }

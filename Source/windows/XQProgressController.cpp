@@ -1,6 +1,7 @@
 #include "windows/XQProgressController.h"
 
 #include "AppKit/ProgressPanel.h"
+#include "Runtime/PlatformRuntime.h"
 #include "CoreFoundation/CFBundle.h"
 #include "Dispatch/Dispatch.h"
 #include "CoreFoundation/NSLog.h"
@@ -117,7 +118,7 @@ bool XQProgressController::doProgress(long position) {
     fNextControlValue = position;
     retain();  // a timer or block run below may end the display
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-    if (!fDidCancel && !fEnded && fReadyToStartProgress && !fModalSession && ProgressPanel::ApplicationIsActive()) {
+    if (!fDidCancel && !fEnded && fReadyToStartProgress && !fModalSession && PlatformApplicationIsActive()) {
         fPanel->Show();
         fModalSession = true;
         ModalSessionBegan(false);
