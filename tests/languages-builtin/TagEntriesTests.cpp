@@ -383,3 +383,19 @@ TEST(TagManager, TagNameSetsAreSharedAndFollowTheirFiles) {
     EXPECT_EQ(SortedNames(Adopt(tags.CopyUnifiedTagsSet(second, true, &err)).Get()),
               (std::vector<std::string>{"Renamed", "outer"}));
 }
+
+// The optional-argument mask covers the first 32 arguments; past them an
+// argument is optional only when all are.
+TEST(TagArgumentPlaceholders, ArgumentsPastTheMasksThirtyTwoAreOptionalOnlyWhenAllAre) {
+    std::string signature = "(";
+    for (int i = 0; i < 34; ++i)
+        signature += (i ? ", a" : "a") + std::to_string(i);
+    signature += ")";
+    auto text = Adopt(CFStringCreateWithUTF8(signature));
+    auto some = Adopt(MakeArgumentPlaceholders(text.Get(), 1u));
+    auto all = Adopt(MakeArgumentPlaceholders(text.Get(), 0xFFFFFFFFu));
+    const std::string someText = CFStringGetUTF8(some.Get()), allText = CFStringGetUTF8(all.Get());
+    EXPECT_EQ(someText.rfind("<#*a0#>", 1), 1u) << someText;
+    EXPECT_NE(someText.find("<#a32#>, <#a33#>"), std::string::npos) << someText;
+    EXPECT_NE(allText.find("<#*a32#>, <#*a33#>"), std::string::npos) << allText;
+}

@@ -315,6 +315,16 @@ uint32_t ParseOptionalArgumentsMask(CFStringRef optionalArguments) {
     return mask;
 }
 
+namespace {
+
+// The mask has a bit for each of the first 32 arguments; past them an
+// argument is optional only when every argument is.
+bool IsOptionalArgument(uint32_t optionalMask, size_t index) {
+    return index < 32 ? ((optionalMask >> index) & 1) != 0 : optionalMask == 0xFFFFFFFFu;
+}
+
+}  // namespace
+
 CFStringRef MakeArgumentPlaceholders(CFStringRef signature, uint32_t optionalMask) {
     auto cleaned = Adopt(NormalizeTagSignature(signature, false));
     const std::string list = cleaned ? CFStringGetUTF8(cleaned.Get()) : std::string();
@@ -329,7 +339,7 @@ CFStringRef MakeArgumentPlaceholders(CFStringRef signature, uint32_t optionalMas
         out = "(";
         for (size_t i = 0; i < parts.size(); ++i) {
             out += i ? ", " : "";
-            out += ((optionalMask >> i) & 1) ? "<#*" : "<#";
+            out += IsOptionalArgument(optionalMask, i) ? "<#*" : "<#";
             out += std::string(parts[i]) + "#>";
         }
         out += ")";
