@@ -197,7 +197,9 @@ std::string VirtualDisplayScriptOpening(const std::string& title) {
 }
 
 std::vector<std::string> VirtualDisplayLauncher(const std::string& script, const std::vector<std::string>& displayWords) {
-    std::vector<std::string> words{"xvfb-run", "-a"};
+    // Each test process looks for a free display from a number of its own:
+    // xvfb-run's search from one number races between tests run at once.
+    std::vector<std::string> words{"xvfb-run", "-a", "-n", std::to_string(100 + getpid() % 20000)};
     words.insert(words.end(), displayWords.begin(), displayWords.end());
     words.push_back("sh");
     words.push_back(script);
