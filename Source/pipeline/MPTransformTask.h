@@ -1,0 +1,156 @@
+#pragma once
+// MPTransformTask: one stage of a batch chain (a multi-file find or replace,
+// a text factory run). Each stage runs on a task of its own and reads its
+// input queue; stage N posts what it makes into stage N+1's input queue.
+// A message is the three words of an MP queue notification:
+//   (parameters, record or null, 0)  a data message; the receiver owns and
+//                                    releases both dictionaries
+//   (0, 0, -1)                       the end of the stream
+// The parameters dictionary is the run's (the same for every message); the
+// record describes one source (a file, an open document, an archive entry)
+// and, once read, carries its text. The keys of both are below.
+//
+// Status messages go to the shared status queue as (code, value, 0): 'CurN'
+// with a new string, 'Rslt' with a retained array of result entries, 'Cmpl'
+// with a count; the receiver releases what it is given.
+//
+// Life: a stage is made by its factory, belongs to its task from then on and
+// deletes itself when its stream has ended. ProcessRecord of one stage never
+// runs on two threads at once.
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
+#include "Multiprocessing/Multiprocessing.h"
+
+// The record's and parameters' keys.
+extern const CFStringRef kPipelineResultsKey;          // "ResultsVArray"
+extern const CFStringRef kPipelineSourceDataKey;       // "SourceData"
+extern const CFStringRef kPipelineTextContentsKey;     // "TextFileContents"
+extern const CFStringRef kPipelineTextContainerKey;    // "TextContainer"
+extern const CFStringRef kPipelineTextEncodingKey;     // "TextFileEncoding"
+extern const CFStringRef kPipelineTextLineEndsKey;     // "TextFileLineEnds"
+extern const CFStringRef kPipelineTextKindKey;         // "TextFileKind"
+extern const CFStringRef kPipelineTextWasOpenKey;      // "TextFileWasOpen"
+extern const CFStringRef kPipelineContentsChangedKey;  // "ContentsChanged"
+extern const CFStringRef kPipelineMemoryUsageKey;      // "MemoryUsage"
+extern const CFStringRef kPipelineErrorDataKey;        // "ErrorData"
+
+// "SourceData" keys and source types.
+extern const CFStringRef kSourceDataTypeKey;        // "SourceDataType"
+extern const CFStringRef kSourceDataRefKey;         // "SourceDataRef"
+extern const CFStringRef kSourceDataNameKey;        // "SourceDataName"
+extern const CFStringRef kSourceDataLocationKey;    // "SourceDataLocation"
+extern const CFStringRef kSourceDataPropertiesKey;  // "SourceDataProperties"
+extern const CFStringRef kSourceDataArchiveMapKey;  // "ArchiveMap"
+extern const CFStringRef kSourceDataGitFilterKey;   // "SourceDataGitFilter"
+extern const CFStringRef kSourceTypeFSRef;          // "FSRef"
+extern const CFStringRef kSourceTypeURL;            // "URL"
+extern const CFStringRef kSourceTypeDocument;       // "DocumentObjectRef"
+extern const CFStringRef kSourceTypeWindow;         // "WindowObjectRef"
+extern const CFStringRef kSourceTypeAEText;         // "AETextObjectRef"
+extern const CFStringRef kSourceTypeString;         // "String"
+extern const CFStringRef kSourceTypeMDQuery;        // "MDQuery"
+
+// "ErrorData" keys.
+extern const CFStringRef kErrorSourceKey;   // "ErrorSource"
+extern const CFStringRef kErrorCodeKey;     // "ErrorCode"
+extern const CFStringRef kErrorMessageKey;  // "ErrorMessage"
+
+// Status message codes.
+constexpr UInt32 kPipelineStatusCurrentName = 'CurN';
+constexpr UInt32 kPipelineStatusResults = 'Rslt';
+constexpr UInt32 kPipelineStatusCompleted = 'Cmpl';
+
+// TaskFlags: a one-shot stage ends its stream after its first message.
+constexpr SInt32 kTaskFlagOneShot = 2;
+
+// Bytes of text in flight above which readers wait (512 MiB).
+constexpr SInt64 kPipelineMemoryLimit = 0x20000000;
+
+class MPTransformTask {
+public:
+    MPTransformTask(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
+                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
+    virtual ~MPTransformTask();
+    MPTransformTask(const MPTransformTask&) = delete;
+    MPTransformTask& operator=(const MPTransformTask&) = delete;
+
+    // stageParameters is parameters[uniqueID] (null when absent); record is
+    // null for the owner's first message.
+    virtual void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
+                               CFDictionaryRef record) = 0;
+
+    OSStatus StartTask();
+    static OSStatus TaskEntry(void* stage);
+
+    // Immutable copies of both to the output queue: paramErr without one,
+    // memFullErr-like -4960 when a copy cannot be made; nothing is left
+    // allocated on failure.
+    OSErr PassOn(CFDictionaryRef parameters, CFDictionaryRef record);
+    void PostStatus(UInt32 code, void* value);
+    void PostStatusString(UInt32 code, CFStringRef string);
+    void PostResultEntry(CFMutableArrayRef results, CFURLRef locator, long kind, CFStringRef message);
+    void PostNote(CFMutableArrayRef results, CFURLRef locator, CFStringRef message);
+    void PostWarning(CFMutableArrayRef results, CFURLRef locator, CFStringRef message);
+    // Nothing for noErr and userCanceledErr; an empty message is made from the code.
+    void PostError(CFMutableArrayRef results, CFURLRef locator, OSStatus code, CFStringRef message);
+
+    bool IsCancelled() const { return cancelFlag != nullptr && *cancelFlag != 0; }
+    void Cancel() {
+        if (cancelFlag != nullptr) *cancelFlag = 1;
+    }
+
+    MPQueueID InputQueue() const { return inputQueue; }
+    void SetOutputQueue(MPQueueID queue) { outputQueue = queue; }
+
+protected:
+    CFDictionaryRef arguments = nullptr;
+    CFStringRef uniqueID = nullptr;
+    SInt32 taskFlags = 0;
+    volatile UInt8* cancelFlag = nullptr;
+    MPQueueID inputQueue = nullptr;
+    MPQueueID outputQueue = nullptr;
+    MPQueueID statusQueue = nullptr;
+    MPQueueID terminationQueue = nullptr;
+};
+
+// Every stage class has one: allocates and constructs the stage, or answers null.
+using StageFactory = MPTransformTask* (*)(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
+                                          MPQueueID terminationQueue, SInt32 taskFlags,
+                                          volatile UInt8* cancelFlag);
+
+// A new immutable engine entry; a null uniqueID becomes a new UUID string.
+CFDictionaryRef MakeEngineMapEntry(StageFactory factory, CFDictionaryRef arguments, CFStringRef uniqueID,
+                                   MPQueueID terminationQueue, SInt32 taskFlags);
+// Makes and starts every stage, last first; answers the first stage's input
+// queue, or null with fewer than two entries or when a factory fails.
+MPQueueID StartEngineChain(CFArrayRef entries, MPQueueID statusQueue, volatile UInt8* cancelFlag);
+
+// The source's URL (file, document, window, text object's document or
+// window, absolute URL), or null.
+CFURLRef CopySourceDataURL(CFDictionaryRef sourceData);
+bool RecordHasError(CFDictionaryRef record);
+CFDictionaryRef CreateErrorData(CFDictionaryRef sourceData, OSStatus code, CFStringRef message);
+// A record's text: its contents, or the live text of its open container
+// (valid only while that text is unchanged). Null with *err on failure.
+CFStringRef CopyRecordText(CFDictionaryRef record, OSErr* err);
+
+// The process-wide count of bytes of text in flight.
+void InitMemoryUsageManagement();
+void DisposeMemoryUsageManagement();
+void AddMemoryUsage(SInt64 bytes);
+void SubtractMemoryUsage(SInt64 bytes);
+void WaitForMemoryBelowLimit();
+SInt64 CurrentMemoryUsage();  // after every queued adjustment has run
+
+// The last stage: reports error records and releases their memory.
+class MPTerminalTask : public MPTransformTask {
+public:
+    using MPTransformTask::MPTransformTask;
+    static MPTransformTask* Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
+                                   MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
+    void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
+                       CFDictionaryRef record) override;
+};
