@@ -345,7 +345,8 @@ TEST(QuilletProgram, ShiftHeldAtLaunchBypassesTheRestoration) {
         EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
     }
     ASSERT_EQ(StateFiles().size(), 1u);
-    QuilletProgram program({}, {"xvfb-run", "-a", "sh", "-c", "xdotool keydown shift sleep 8 & sleep 0.5; exec \"$@\"", "sh"}, "xcb");
+    const std::string script = folder.Write("shift.sh", "xdotool keydown shift sleep 8 &\nsleep 0.5\nexec \"$@\"\n");
+    QuilletProgram program({}, apptest::VirtualDisplayLauncher(script), "xcb");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 20; ++i)
         program.WaitForOutput("\x01", 100);
