@@ -262,8 +262,9 @@ OSErr CFileFilter::SetFromRecord(const AERecord* filter) {
         Clear();
         return err;
     }
+    // Lightest first: a cheap name or date test decides before a file is read.
     std::stable_sort(fCriteria.begin(), fCriteria.end(),
-                     [](const Criteria& a, const Criteria& b) { return a.weight > b.weight; });
+                     [](const Criteria& a, const Criteria& b) { return a.weight < b.weight; });
     return noErr;
 }
 
