@@ -197,7 +197,7 @@ TEST(ZipErrors, MapToStatuses) {
 
 TEST(ZipFileURL, PartsReadBackEvenWithSeparatorsInThem) {
     fs::path folder = MakeTemporaryFolder("zip;url?");
-    fs::path archive = folder / "a b;c?.zip";
+    fs::path archive = folder / "a b;c?%41.zip";
     WriteFile(archive, "");
     auto url = MemberURL(archive, "docs/x?y;z.txt", "x?y;z.txt");
     ASSERT_TRUE(url);
