@@ -21,6 +21,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -285,4 +286,31 @@ TEST_F(FileFilterTest, ArchiveMembersAreJudgedByTheirPathDateAndText) {
     auto nowhere = Own(CFURLCreateWithString(nullptr, CFSTR("https://example.invalid/a.txt"), nullptr));
     FileFilterItem empty(filter, nowhere.get());
     EXPECT_EQ(CFStringGetLength(empty.GetName()), 0);
+}
+
+TEST_F(FileFilterTest, CodesAndLabelsComeFromTheFinderInformation) {
+    FSRef notes{};
+    _FSPathMakeRef(fFiles[1].string(), 0, &notes, nullptr);
+    FSCatalogInfo info{};
+    FileInfo finder{'TEXT', 'R*ch', static_cast<UInt16>(3 << 1), 0, 0, 0};
+    std::memcpy(info.finderInfo, &finder, sizeof finder);
+    if (FSSetCatalogInfo(&notes, kFSCatInfoFinderInfo, &info) != noErr)
+        GTEST_SKIP() << "this file system keeps no Finder information";
+    SInt32 three = 3;
+    auto label = Own(CFNumberCreate(nullptr, kCFNumberSInt32Type, &three));
+    struct Case {
+        const char* label;
+        std::initializer_list<TermSpec> terms;
+        const char* expected;
+    } cases[] = {
+        {"type", {{"FileTypeCode", "+Equ", CFSTR("TEXT")}}, "0100"},
+        {"not creator", {{"FileCreatorCode", "-Equ", CFSTR("R*ch")}}, "1011"},
+        {"label", {{"FileLabel", "+Equ", label.get()}}, "0100"},
+        {"label by name", {{"FileLabel", "+Equ", CFSTR("Purple")}}, "0100"},
+    };
+    for (const Case& c : cases) {
+        CFileFilter filter;
+        ASSERT_EQ(LoadFilter(&filter, kFilterModeAllValue, c.terms), noErr) << c.label;
+        EXPECT_EQ(Answers(&filter), c.expected) << c.label;
+    }
 }
