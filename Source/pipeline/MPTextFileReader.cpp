@@ -238,7 +238,7 @@ CFDictionaryRef CreateOutgoingRecord(CFTypeRef sourceData, const SourceText& tex
     if (text.stamp)
         CFDictionarySetValue(record, kPipelineFileReadStampKey, text.stamp);
     if (text.provisional)
-        CFDictionarySetBoolean(record, kPipelineProvisionalEncodingKey, true);
+        CFDictionarySetSInt32(record, kPipelineProvisionalEncodingKey, text.encoding);
     return record;
 }
 

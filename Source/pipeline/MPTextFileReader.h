@@ -32,8 +32,9 @@ enum : OSStatus {
     kNotArchiveEntryErr = 13707,    // a "URL" source that is not an entry of a zip archive
 };
 
-// The identity of the file read (CFData of a FileReadStamp) and whether its
-// encoding is only the default for plain ASCII (CFBoolean).
+// The identity of the file read (CFData of a FileReadStamp), and for plain
+// ASCII the encoding code recorded as only the default (a number: a save
+// that finds "TextFileEncoding" still holding it asks the whole chain).
 extern const CFStringRef kPipelineFileReadStampKey;       // "TextFileReadStamp"
 extern const CFStringRef kPipelineProvisionalEncodingKey;  // "TextFileEncodingProvisional"
 
