@@ -18,6 +18,7 @@
 #include "foundation/ObjectBridge.h"
 #include "foundation/ObjectRef.h"
 #include "pipeline/MPTextFileReader.h"
+#include "pipeline/MainThreadCalls.h"
 #include "pipeline/MPTextFileSearcher.h"
 #include "pipeline/PipelineTextFileRead.h"
 #include "scripting/AEFileRecord.h"
@@ -30,10 +31,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// The main-thread call of the text stages: runs the function on the main
-// thread (at once when called there) and answers its result.
-OSStatus CallOnMainThreadAndWait(OSStatus (*function)(void* context), void* context);
 
 namespace {
 

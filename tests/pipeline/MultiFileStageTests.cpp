@@ -9,6 +9,8 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "CoreServices/Files.h"
 #include "documents/CTextDocument.h"
+#include "documents/TextFileReader.h"
+#include "files/ZipArchiveReader.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/ObjectBridge.h"
 #include "pipeline/MPTextFileReader.h"
@@ -17,6 +19,8 @@
 #include "pipeline/MPTextFileSearcher.h"
 #include "pipeline/PipelineTextFileRead.h"
 #include "textengine/CTextStorage.h"
+
+#include "../files/ZipTestArchive.h"
 
 #include <DocumentFile.h>
 #include <ObjectModelSupport.h>
@@ -450,6 +454,60 @@ TEST_F(MultiFileStageTest, AChangedOpenDocumentSourceIsUpdatedButNeverSaved) {
     EXPECT_TRUE(document->IsDirty());
     EXPECT_EQ(ReadFile(folder / "doc.txt"), "cat\n");
     MAEDocManager::Get()->_UnregisterDocument(document.Get());
+}
+
+// --- Zip entries ---------------------------------------------------------------------------
+
+// The member's text as the application reads it.
+CFStringRef ReadMemberText(const FSRef* file, ZipEntryTextReading* reading, OSStatus* status) {
+    TextFileReadInfo info;
+    info.skipOpenDocuments = true;
+    std::unique_ptr<UniChar[]> units(ReadTextFileFromFSRefWithDefaults(file, &info, status));
+    if (!units)
+        return nullptr;
+    reading->fileKind = info.fileKind;
+    reading->encodingFound = info.encodingFound;
+    reading->lineBreakKind = static_cast<UInt32>(info.lineBreakStyle);
+    return CFStringCreateWithCharacters(nullptr, units.get(), static_cast<CFIndex>(info.length));
+}
+
+ObjectRef<CFMutableDictionaryRef> URLRecord(CFURLRef url) {
+    auto source = MutableDictionary();
+    CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeURL);
+    CFDictionarySetValue(source, kSourceDataRefKey, url);
+    auto record = MutableDictionary();
+    CFDictionarySetValue(record, kPipelineSourceDataKey, source.Get());
+    return record;
+}
+
+TEST_F(MultiFileStageTest, AZipEntryIsReadAndSearchedButNeverWrittenBack) {
+    SetZipEntryTextReader(ReadMemberText);
+    ASSERT_TRUE(ziptest::WriteArchive(folder / "box.zip", {{"notes.txt", "a cat\r\n"}}));
+    const std::string archiveBytes = ReadFile(folder / "box.zip");
+    testsupport::FileURL archive(folder / "box.zip");
+    OSStatus status = noErr;
+    auto member = Adopt(CreateZipFileURL(archive, CFSTR("notes.txt"), CFSTR("notes.txt"), &status));
+    ASSERT_TRUE(member);
+    auto web = Adopt(CFURLCreateWithString(nullptr, CFSTR("https://example.com/a.txt"), nullptr));
+    ChainRun run;
+    Kept kept;
+    run.AddFunctionStage("source", Emit({URLRecord(member), URLRecord(web)}), kTaskFlagOneShot);
+    run.AddStage(MPTextFileReader::Create, "reader");
+    run.AddStage(MPTextFileReplacer::Create, "replace");
+    run.AddFunctionStage("keep", Keep(&kept));
+    run.AddTerminal();
+    SetStageParameters(run, "replace", {{"SearchString", CFSTR("cat")}, {"ReplaceString", CFSTR("dog")}});
+    ASSERT_TRUE(run.StartAndWait());
+    ASSERT_EQ(kept.records.size(), 2u);
+    EXPECT_EQ(UTF8(static_cast<CFStringRef>(CFDictionaryGetValue(kept.records[0], kPipelineTextContentsKey))),
+              "a dog\n");
+    EXPECT_EQ(CFDictionaryGetSInt32(kept.records[0], kPipelineTextLineEndsKey, -1), 2);
+    auto* refused = static_cast<CFDictionaryRef>(CFDictionaryGetValue(kept.records[1], kPipelineErrorDataKey));
+    EXPECT_EQ(CFDictionaryGetSInt32(refused, kErrorCodeKey, 0), kNotArchiveEntryErr);
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", {kept.records[0]}, &cancel), std::vector<OSStatus>{kArchiveEntryNotWritableErr});
+    EXPECT_EQ(ReadFile(folder / "box.zip"), archiveBytes);
+    SetZipEntryTextReader(nullptr);
 }
 
 }  // namespace
