@@ -405,6 +405,40 @@ TEST_F(MultiFileStageTest, AskingFollowsEachAnswerAndCancelLeavesTheRestAsTheyWe
     }
 }
 
+TEST_F(MultiFileStageTest, AWholeChainAsksOnTheMainThreadAndWritesOnItsTask) {
+    WriteFile(folder / "one.txt", "cat\n");
+    WriteFile(folder / "two.txt", "two cats\n");
+    int asked = 0;
+    SetModalResponder([&](const ModalQuestion&) {
+        ++asked;
+        return 0;  // Save
+    });
+    ChainRun run;
+    run.AddFunctionStage("source", Emit({FileRecord(folder / "one.txt"), FileRecord(folder / "two.txt")}),
+                         kTaskFlagOneShot);
+    run.AddStage(MPTextFileReader::Create, "reader");
+    run.AddStage(MPTextFileReplacer::Create, "replace");
+    auto arguments = MutableDictionary();
+    CFDictionarySetValue(arguments, CFSTR("SaveMode"), CFSTR("ask "));
+    auto saver = Adopt(MakeEngineMapEntry(MPTextFileSaver::Create, arguments, CFSTR("saver"), nullptr, 0));
+    CFArrayAppendValue(run.entries, saver.Get());
+    run.AddTerminal();
+    SetStageParameters(run, "replace", {{"SearchString", CFSTR("cat")}, {"ReplaceString", CFSTR("dog")},
+                                        {"RecordReplaceResults", kCFBooleanTrue}});
+    MPQueueID head = run.Start();
+    ASSERT_TRUE(head);
+    run.PostOwnerMessage(head);
+    // The saver's questions need the main loop running while the chain works.
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] {
+        return MPWaitOnQueue(run.terminationQueue, nullptr, nullptr, nullptr, kDurationImmediate) == noErr;
+    }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadFile(folder / "one.txt"), "dog\n");
+    EXPECT_EQ(ReadFile(folder / "two.txt"), "two dogs\n");
+    EXPECT_EQ(run.ResultLines(), (std::vector<std::string>{"0 " + (folder / "one.txt").string() + ": 1 replacement made",
+                                                           "0 " + (folder / "two.txt").string() + ": 1 replacement made"}));
+}
+
 // --- An open document as the source --------------------------------------------------------
 
 TEST_F(MultiFileStageTest, AnOpenDocumentGivesTheTextAndTakesTheReplacement) {
