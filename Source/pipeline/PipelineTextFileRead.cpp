@@ -56,7 +56,8 @@ OSStatus ReadAll(int descriptor, char* buffer, size_t capacity, size_t* got) {
 
 OSStatus StatusOfFileTooLarge(PipelineFileText* out) {
     out->message = Adopt(CFStringCreateWithUTF8(
-        "The file holds more than 2 GB of text, more than a multi-file search or replace reads; it was left out."));
+        "The file holds more text than a multi-file search or replace reads (2 GB, or what memory holds); it was "
+        "left out."));
     return kTextFileTooLargeErr;
 }
 
@@ -81,9 +82,10 @@ OSStatus ReadFileBytes(const std::string& path, FileBytes* bytes, PipelineFileTe
         if (before.st_size > kPipelineMaximumFileBytes)
             return StatusOfFileTooLarge(out);
         const size_t capacity = static_cast<size_t>(before.st_size) + 1;
+        // A file too large for memory is left out alone; the run goes on.
         bytes->data.reset(new (std::nothrow) char[capacity]);
         if (!bytes->data)
-            return memFullErr;
+            return StatusOfFileTooLarge(out);
         if (OSStatus err = ReadAll(file.Get(), bytes->data.get(), capacity, &bytes->size))
             return err;
         struct stat after{};
@@ -175,9 +177,10 @@ void NormaliseLineBreaks(std::string_view bytes, bool ascii, PipelineFileText* t
     text->lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
 }
 
-// UTF-8 (or plain ASCII) decoded straight from the bytes; false when the
-// bytes must go through the whole chain instead.
-bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* out) {
+// UTF-8 (or plain ASCII) decoded straight from the bytes (true, *err the
+// outcome); false when the bytes must go through the whole chain instead.
+bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* out, OSStatus* err) {
+    *err = noErr;
     std::string_view body = bytes.View();
     const bool mark = StartsWith(body, "\xEF\xBB\xBF");
     if (mark)
@@ -192,8 +195,10 @@ bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* 
     if (HasManualEncoding(url))
         return false;
     TextUnitBlock units(static_cast<UniChar*>(std::malloc(std::max<size_t>(body.size(), 1) * sizeof(UniChar))));
-    if (!units)
-        return false;
+    if (!units) {
+        *err = StatusOfFileTooLarge(out);
+        return true;
+    }
     const size_t count = TECDecodeUTF8Into(body.data(), body.size(), units.get());
     if (count == static_cast<size_t>(-1))
         return false;
@@ -274,8 +279,9 @@ OSStatus ReadTextFileForPipeline(CFURLRef url, PipelineFileText* out) {
     FileBytes bytes;
     if (OSStatus err = ReadFileBytes(path, &bytes, out))
         return err;
-    if (!NeedsWholeChain(bytes.View()) && DecodeUTF8Directly(url, bytes, out))
-        return noErr;
+    OSStatus err = noErr;
+    if (!NeedsWholeChain(bytes.View()) && DecodeUTF8Directly(url, bytes, out, &err))
+        return err;
     bytes = FileBytes{};
     *out = PipelineFileText{};
     return ReadThroughWholeChain(url, path, out);
@@ -292,6 +298,10 @@ OSStatus ResolveProvisionalEncoding(CFURLRef url, const FileReadStamp& stamp, UI
         return err;
     if (!text.stamp.IsSet() || text.stamp.size != stamp.size || !stamp.MatchesFileAt(path.c_str()))
         return kFileChangedSinceReadErr;
+    // The text was read as ASCII; an encoding that reads those bytes as
+    // other characters would write a different file.
+    if (!ReadsASCIIAsItself(text.encoding))
+        return kProvisionalEncodingDiffersErr;
     *encoding = text.encoding;
     *kind = text.kind;
     return noErr;

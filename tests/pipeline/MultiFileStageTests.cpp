@@ -9,6 +9,8 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "CoreServices/Files.h"
 #include "documents/CTextDocument.h"
+#include "documents/TextEncodingAttribute.h"
+#include "documents/TextEncodings.h"
 #include "documents/TextFileReader.h"
 #include "files/ZipArchiveReader.h"
 #include "documents/MAEDocManager.h"
@@ -351,6 +353,24 @@ TEST_F(MultiFileStageTest, AFileChangedAfterItWasReadIsNotOverwritten) {
     auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>((folder / "moving.txt").c_str()),
         CFIndex((folder / "moving.txt").native().size()), false));
+    if (SmartPtr<CDocument> shown = MAEDocManager::Get()->LookUpDocumentForURL(url, 'TxtD'))
+        MAEDocManager::Get()->_UnregisterDocument(shown.Get());
+}
+
+TEST_F(MultiFileStageTest, AnASCIIFileWhoseEncodingReadsItOtherwiseIsNotRewritten) {
+    // Its recorded encoding, UTF-16, reads the four ASCII bytes as two other characters.
+    WriteFile(folder / "odd.txt", "cat\n");
+    FSRef file;
+    ASSERT_EQ(_FSPathMakeRef((folder / "odd.txt").string(), 0, &file, nullptr), noErr);
+    if (WriteTextEncodingAttribute(&file, kTextEncodingUTF16BE) != noErr)
+        GTEST_SKIP() << "no extended attributes here";
+    auto records = ReadAndReplace({folder / "odd.txt"}, "cat", "dog");
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", records, &cancel), std::vector<OSStatus>{kProvisionalEncodingDiffersErr});
+    EXPECT_EQ(ReadFile(folder / "odd.txt"), "cat\n");
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>((folder / "odd.txt").c_str()),
+        CFIndex((folder / "odd.txt").native().size()), false));
     if (SmartPtr<CDocument> shown = MAEDocManager::Get()->LookUpDocumentForURL(url, 'TxtD'))
         MAEDocManager::Get()->_UnregisterDocument(shown.Get());
 }
