@@ -236,27 +236,46 @@ TEST_F(MultiFileStageTest, SearchesRealFilesAsTheTableSays) {
 }
 
 TEST_F(MultiFileStageTest, TheCountIsPostedThinnedAndAtTheEndOfEachFile) {
-    std::string text;
-    for (int i = 0; i < 12; ++i)
-        text += "x\n";
-    WriteFile(folder / "twelve.txt", text);
-    ChainRun run;
-    run.AddFunctionStage("source", Emit({FileRecord(folder / "twelve.txt")}), kTaskFlagOneShot);
-    run.AddStage(MPTextFileReader::Create, "reader");
-    run.AddStage(MPTextFileSearcher::Create, "search");
-    run.AddTerminal();
-    SetStageParameters(run, "search", {{"SearchString", CFSTR("x")}});
-    ASSERT_TRUE(run.StartAndWait());
-    std::vector<long> counts;
-    int resultMessages = 0;
-    for (const auto& status : run.DrainStatus()) {
-        if (status.code == kPipelineStatusCompleted)
-            counts.push_back(-1);  // the value is not kept by the drain; count the messages
-        resultMessages += status.code == kPipelineStatusResults;
+    std::vector<long> firstEleven;
+    for (long i = 1; i <= 11; ++i)
+        firstEleven.push_back(i);
+    auto then = [&](std::vector<long> more) {
+        std::vector<long> all = firstEleven;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<std::pair<int, std::vector<long>>> cases = {
+        {12, then({12})},  // each of the first eleven as found, then the count at the end of the file
+        {120, then({20, 30, 40, 50, 60, 70, 80, 90, 100, 120})},
+    };
+    for (const auto& [matches, expected] : cases) {
+        SCOPED_TRACE(matches);
+        std::string text;
+        for (int i = 0; i < matches; ++i)
+            text += "x\n";
+        WriteFile(folder / "many.txt", text);
+        ChainRun run;
+        run.AddFunctionStage("source", Emit({FileRecord(folder / "many.txt")}), kTaskFlagOneShot);
+        run.AddStage(MPTextFileReader::Create, "reader");
+        run.AddStage(MPTextFileSearcher::Create, "search");
+        run.AddTerminal();
+        SetStageParameters(run, "search", {{"SearchString", CFSTR("x")}});
+        ASSERT_TRUE(run.StartAndWait());
+        std::vector<long> counts;
+        int resultMessages = 0;
+        void *code = nullptr, *value = nullptr, *unused = nullptr;
+        while (MPWaitOnQueue(run.statusQueue, &code, &value, &unused, kDurationImmediate) == noErr) {
+            const auto kind = UInt32(reinterpret_cast<uintptr_t>(code));
+            if (kind == kPipelineStatusCompleted)
+                counts.push_back(long(reinterpret_cast<intptr_t>(value)));
+            else if (value)
+                CFRelease(static_cast<CFTypeRef>(value));
+            resultMessages += kind == kPipelineStatusResults;
+        }
+        EXPECT_EQ(counts, expected);
+        EXPECT_EQ(resultMessages, 1);
+        EXPECT_EQ(FoundIn(run).size(), size_t(matches));
     }
-    EXPECT_EQ(counts.size(), 12u);  // 1 to 11 as found, then 12 at the end of the file
-    EXPECT_EQ(resultMessages, 1);
-    EXPECT_EQ(FoundIn(run).size(), 12u);
 }
 
 TEST_F(MultiFileStageTest, UnreadableFilesGoOnAsErrorsAtTheirSource) {
