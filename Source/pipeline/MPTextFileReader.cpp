@@ -117,10 +117,9 @@ OSStatus ReadFileSource(CFDictionaryRef source, SourceText* out) {
         return err;
     }
     const CFIndex length = static_cast<CFIndex>(text.length);
-    out->contents = Adopt(CFStringCreateWithCharactersNoCopy(nullptr, text.units.get(), length, kCFAllocatorMalloc));
+    out->contents = Adopt(CreateStringAdoptingText(std::move(text.units), text.length));
     if (!out->contents)
         return memFullErr;
-    (void)text.units.release();  // the string owns the block now
     out->memory = 2 * static_cast<SInt64>(length);
     out->encoding = static_cast<SInt32>(EncodingCodeForFileKind(text.kind, text.encoding));
     out->kind = text.kind;

@@ -248,7 +248,24 @@ OSStatus ReadThroughWholeChain(CFURLRef url, const std::string& path, PipelineFi
     return noErr;
 }
 
+// A string over a text block it owns (the platform's strings copy a block
+// they are given; this one refers to it and frees it when it goes).
+class AdoptedTextString : public NSString {
+public:
+    AdoptedTextString(TextUnitBlock units, size_t length)
+        : NSString(units.get(), static_cast<CFIndex>(length), true), fUnits(std::move(units)) {}
+
+private:
+    TextUnitBlock fUnits;
+};
+
 }  // namespace
+
+CFStringRef CreateStringAdoptingText(TextUnitBlock units, size_t length) {
+    if (!units)
+        return nullptr;
+    return new (std::nothrow) AdoptedTextString(std::move(units), length);
+}
 
 FileReadStamp FileReadStamp::Of(const struct stat& info) {
     FileReadStamp stamp;

@@ -66,6 +66,11 @@ struct PipelineFileText {
     ObjectRef<CFStringRef> message;  // words for a refusal, when the status needs them
 };
 
+// A string (+1) that takes the block over: its units are the text's, not a
+// copy; the block is freed with the string. Null (the block freed) when no
+// string can be made.
+CFStringRef CreateStringAdoptingText(TextUnitBlock units, size_t length);
+
 // Reads the file at the URL (a file URL); noErr with *out filled, else the
 // status (with out->message when there is more to say) and no text.
 OSStatus ReadTextFileForPipeline(CFURLRef url, PipelineFileText* out);

@@ -44,9 +44,11 @@ class LineCounter {
 public:
     explicit LineCounter(const UniChar* text) : text_(text) {}
     long LineOf(long position) {
-        for (; counted_ < position; ++counted_)
-            if (text_[counted_] == '\n')
-                ++line_;
+        long feeds = 0;  // counted without a branch, so that the loop runs wide
+        for (long i = counted_; i < position; ++i)
+            feeds += text_[i] == '\n';
+        line_ += feeds;
+        counted_ = std::max(counted_, position);
         return line_;
     }
 
