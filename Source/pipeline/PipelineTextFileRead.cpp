@@ -31,8 +31,12 @@ bool PathOfURL(CFURLRef url, std::string* path) {
 
 // The file's bytes, read whole (one byte more than its size is asked for,
 // so that a file that grew is noticed).
+struct FreeBytes {
+    void operator()(char* bytes) const { std::free(bytes); }
+};
+
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, FreeBytes> data;  // from malloc: a read fills it, nothing needs zeroing first
     size_t size = 0;
     FileReadStamp stamp;
     std::string_view View() const { return {data.get(), size}; }
@@ -83,7 +87,7 @@ OSStatus ReadFileBytes(const std::string& path, FileBytes* bytes, PipelineFileTe
             return StatusOfFileTooLarge(out);
         const size_t capacity = static_cast<size_t>(before.st_size) + 1;
         // A file too large for memory is left out alone; the run goes on.
-        bytes->data.reset(new (std::nothrow) char[capacity]);
+        bytes->data.reset(static_cast<char*>(std::malloc(capacity)));
         if (!bytes->data)
             return StatusOfFileTooLarge(out);
         if (OSStatus err = ReadAll(file.Get(), bytes->data.get(), capacity, &bytes->size))
