@@ -305,6 +305,59 @@ TEST_F(MultiFileStageTest, UnreadableFilesGoOnAsErrorsAtTheirSource) {
     EXPECT_EQ(lines[0].rfind("2 " + (folder / "damaged.gz").string(), 0), 0u) << lines[0];
 }
 
+// The records the reader passes on for the ones given it on this thread.
+std::vector<ObjectRef<CFDictionaryRef>> ReadDirectly(const std::vector<ObjectRef<CFMutableDictionaryRef>>& records,
+                                                     volatile UInt8* cancel) {
+    MPQueueID out = nullptr;
+    MPCreateQueue(&out);
+    std::unique_ptr<MPTransformTask> reader(MPTextFileReader::Create(nullptr, CFSTR("reader"), nullptr, nullptr, 0, cancel));
+    reader->SetOutputQueue(out);
+    auto parameters = MutableDictionary();
+    std::vector<ObjectRef<CFDictionaryRef>> passed;
+    for (const auto& record : records) {
+        reader->ProcessRecord(parameters, nullptr, record);
+        void *p = nullptr, *r = nullptr, *unused = nullptr;
+        EXPECT_EQ(MPWaitOnQueue(out, &p, &r, &unused, kDurationImmediate), noErr);
+        auto ignored = Adopt(static_cast<CFDictionaryRef>(p));
+        passed.push_back(Adopt(static_cast<CFDictionaryRef>(r)));
+        SubtractMemoryUsage(RecordMemoryUsage(passed.back()));
+    }
+    MPDeleteQueue(out);
+    return passed;
+}
+
+TEST_F(MultiFileStageTest, TheReaderMakesNewRecordsAndLeavesOthersAsTheyCame) {
+    auto stringRecord = NamedRecord("s");
+    auto source = Adopt(CFDictionaryCreateMutableCopy(
+        nullptr, 0, static_cast<CFDictionaryRef>(CFDictionaryGetValue(stringRecord, kPipelineSourceDataKey))));
+    CFDictionarySetValue(source, kSourceDataRefKey, CFSTR("a\r\nb"));
+    CFDictionarySetValue(stringRecord, kPipelineSourceDataKey, source.Get());
+    CFDictionarySetValue(stringRecord, CFSTR("LeftBehind"), kCFBooleanTrue);
+    auto unknown = MutableDictionary();
+    auto teletype = MutableDictionary();
+    CFDictionarySetValue(teletype, kSourceDataTypeKey, CFSTR("Teletype"));
+    CFDictionarySetValue(unknown, kPipelineSourceDataKey, teletype.Get());
+    auto failed = NamedRecord("f");
+    auto error = Adopt(CreateErrorData(nullptr, ioErr, nullptr));
+    CFDictionarySetValue(failed, kPipelineErrorDataKey, error.Get());
+    volatile UInt8 cancel = 0;
+    auto passed = ReadDirectly({stringRecord, unknown, failed}, &cancel);
+    ASSERT_EQ(passed.size(), 3u);
+    // A string keeps its breaks; encoding and line ends default to 0; nothing else comes along.
+    EXPECT_EQ(UTF8(static_cast<CFStringRef>(CFDictionaryGetValue(passed[0], kPipelineTextContentsKey))), "a\r\nb");
+    EXPECT_EQ(CFDictionaryGetSInt32(passed[0], kPipelineTextEncodingKey, -1), 0);
+    EXPECT_EQ(CFDictionaryGetSInt32(passed[0], kPipelineTextLineEndsKey, -1), 0);
+    EXPECT_FALSE(CFDictionaryGetValue(passed[0], kPipelineTextWasOpenKey));
+    EXPECT_FALSE(CFDictionaryGetValue(passed[0], CFSTR("LeftBehind")));
+    auto* refused = static_cast<CFDictionaryRef>(CFDictionaryGetValue(passed[1], kPipelineErrorDataKey));
+    EXPECT_EQ(CFDictionaryGetSInt32(refused, kErrorCodeKey, 0), kUnknownSourceTypeErr);
+    EXPECT_TRUE(CFEqual(passed[2], failed));
+    // Once the run is cancelled records go on as they came.
+    cancel = 1;
+    auto afterCancel = ReadDirectly({stringRecord}, &cancel);
+    EXPECT_TRUE(CFEqual(afterCancel[0], stringRecord));
+}
+
 // --- Replace and save ---------------------------------------------------------------------
 
 struct TreeFile {
