@@ -14,6 +14,7 @@
 #include "documents/TextFileReader.h"
 #include "files/ZipArchiveReader.h"
 #include "documents/MAEDocManager.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/ObjectBridge.h"
 #include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileReplacer.h"
@@ -388,6 +389,27 @@ TEST_F(MultiFileStageTest, ReplaceAndSaveKeepsEachFilesFormAndMode) {
         EXPECT_EQ(ReadFile(file.path), file.after) << file.path;
     EXPECT_EQ(ModeOf(folder / "lf.txt"), mode_t(0755));
     EXPECT_EQ(MAEDocManager::Get()->CountDocuments('TxtD'), 0);
+}
+
+TEST_F(MultiFileStageTest, AWrittenFileHasItsEncodingAttributeSetOrRemovedByItsForm) {
+    CPrefManager::Shared()->SetValue(CFSTR("WriteExtendedAttributes"), CFSTR("Always"));
+    WriteFile(folder / "utf8.txt", "caf\xC3\xA9 cat\n");
+    WriteFile(folder / "utf16.txt", std::string("\xFF\xFE" "c\0a\0t\0", 8));
+    FSRef marked;
+    ASSERT_EQ(_FSPathMakeRef((folder / "utf16.txt").string(), 0, &marked, nullptr), noErr);
+    const bool attributes = WriteTextEncodingAttribute(&marked, kTextEncodingUTF16LE) == noErr;
+    auto records = ReadAndReplace({folder / "utf8.txt", folder / "utf16.txt"}, "cat", "dog");
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", records, &cancel), (std::vector<OSStatus>{noErr, noErr}));
+    CPrefManager::Shared()->RemovePref(CFSTR("WriteExtendedAttributes"));
+    if (!attributes)
+        GTEST_SKIP() << "no extended attributes here";
+    testsupport::FileURL utf8(folder / "utf8.txt"), utf16(folder / "utf16.txt");
+    TextEncoding encoding = 0;
+    ReadTextEncodingAttribute((NSURL*)(CFURLRef)utf8, &encoding);
+    EXPECT_EQ(encoding, TextEncoding(kTextEncodingUTF8));
+    ReadTextEncodingAttribute((NSURL*)(CFURLRef)utf16, &encoding);
+    EXPECT_EQ(encoding, kNoTextEncoding);  // a form with a byte-order mark needs none
 }
 
 TEST_F(MultiFileStageTest, WhatCannotBeWrittenIsLeftAsItWasAndShownOrReported) {
