@@ -58,7 +58,9 @@ private:
     long line_ = 1;
 };
 
-bool IsCancelled(const volatile UInt8* cancelFlag) { return cancelFlag && *cancelFlag != 0; }
+bool IsCancelled(const volatile UInt8* cancelFlag) {
+    return cancelFlag && __atomic_load_n(cancelFlag, __ATOMIC_ACQUIRE) != 0;
+}
 
 CFStringRef CreateSubstring(const UniChar* text, long start, long end) {
     return CFStringCreateWithCharacters(nullptr, text + start, end - start);
