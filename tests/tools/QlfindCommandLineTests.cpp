@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +26,10 @@ struct CommandLineCase {
     std::string outputStart;      // what standard output starts with ("" : it is empty)
     std::vector<std::string> errorLines;  // each must be on standard error
 };
+
+// Tests are named and shown by the case name.
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
 
 std::string Tool() { return ToolPath(); }
 

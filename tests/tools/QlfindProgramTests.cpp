@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -138,6 +140,10 @@ struct GrepCase {
     std::vector<std::string> ours;   // options and the search string
     std::vector<std::string> grep;   // options and the pattern
 };
+
+// Tests are named and shown by the case name.
+void PrintTo(const GrepCase& c, std::ostream* out) { *out << c.name; }
+
 
 class QlfindGrepTest : public apptest::QuilletProgramTest, public ::testing::WithParamInterface<GrepCase> {
 protected:

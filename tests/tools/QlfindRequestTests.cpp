@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -197,6 +199,10 @@ struct OutputCase {
     std::vector<std::string> options;
     std::string expected;  // FOLDER stands for the tree's path
 };
+
+// Tests are named and shown by the case name.
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+
 
 class QlfindOutputTest : public QlfindRequestTest, public ::testing::WithParamInterface<OutputCase> {};
 
