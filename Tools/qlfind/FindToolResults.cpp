@@ -77,7 +77,13 @@ std::string EscapedForEditorCommand(const std::string& path) {
     static constexpr const char* kSpecial = "\\ <>()[]{}&|'\"`*?$;";
     std::string escaped;
     for (char character : path) {
-        if (std::strchr(kSpecial, character) && character != '\0')
+        if (character == '\n') {
+            // A line feed between single quotes stays in the word; escaped by
+            // a backslash the shell would drop it, and bare it would end the command.
+            escaped += "'\n'";
+            continue;
+        }
+        if ((std::strchr(kSpecial, character) && character != '\0') || character == '\t')
             escaped += '\\';
         escaped += character;
     }

@@ -20,7 +20,9 @@
 #include <string>
 
 // The path with a backslash before each character a shell would take as
-// special (backslash, space, < > ( ) [ ] { } & | ' " ` * ? $ ;).
+// special (backslash, space, < > ( ) [ ] { } & | ' " ` * ? $ ;), and before a
+// tab; a line feed becomes a quoted line feed ('\n' between apostrophes), so
+// that a file name cannot end the command and start another.
 std::string EscapedForEditorCommand(const std::string& path);
 
 // Prints the results of the reply; the exit status: 0 after printing, 1

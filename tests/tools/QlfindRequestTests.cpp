@@ -9,6 +9,7 @@
 
 #include "AppleEvents/AEBuild.h"
 #include "AppleEvents/AETransport.h"
+#include "Posix/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,17 @@ TEST(QlfindEditorCommand, EscapesEveryShellCharacterAndDoublesBackslashes) {
     StandInApplication application(kQuilletSignature, {{FileURL(folder.string() + "/" + name), 1, "x"}});
     const ToolRun run = RunTool({"-E", "x", "a.txt"}, {}, folder);
     EXPECT_EQ(run.output, "edit " + folder.string() + "/\\\\\\ \\<\\>\\(\\)\\[\\]\\{\\}\\&\\|\\'\\\"\\`\\*\\?\\$\\;.txt:1\n");
+}
+
+TEST(QlfindEditorCommand, KeepsALineFeedOrTabInThePathWithinTheWord) {
+    const fs::path folder = fs::canonical(testsupport::MakeTemporaryFolder("esc"));
+    std::ofstream(folder / "a.txt") << "x\n";
+    StandInApplication application(kQuilletSignature, {{FileURL(folder.string() + "/a\nb\tc"), 2, "x"}});
+    const ToolRun run = RunTool({"-E", "x", "a.txt"}, {}, folder);
+    EXPECT_EQ(run.output, "edit " + folder.string() + "/a'\n'b\\\tc:2\n");
+    // What a shell makes of that line: the command and one word, the path with its line feed and tab.
+    ChildProcess shell({"/bin/sh", "-c", "printf '[%s]' " + run.output.substr(5)});
+    EXPECT_EQ(shell.Run().standardOutput, "[" + folder.string() + "/a\nb\tc:2]");
 }
 
 }  // namespace
