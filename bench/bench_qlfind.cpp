@@ -18,6 +18,9 @@
 // peer's seconds (grep_s, rg_s, sed_s) and ratio (ours / grep or sed; below 1:
 // the program is faster). A benchmark whose search the program cannot do yet
 // stops with its status in the error message.
+//
+// Full size: QL_BENCH_TREE_SCALE=1 build/bench/bench_qlfind (the tree takes
+// 400 MB under /tmp for the run; --benchmark_filter=FindAll picks some).
 
 #include "BenchSupport.h"
 #include "SourceTreeGenerator.h"
