@@ -29,6 +29,7 @@ const TaskStatusText& TextOf(TaskStatusString item) {
         {2014, 2, nullptr, CFSTR("The text “%@” was not found in any of the files searched.")},
         {2014, 3, nullptr, CFSTR("The pattern “%@” matched nothing in any of the files searched.")},
         {0, 0, CFSTR("EXTRACT_WINDOW_TITLE"), CFSTR("Extracted: %@")},
+        {0, 0, CFSTR("MFS_RESULTS_WINDOW_TITLE"), CFSTR("Search Results for “%@”")},
     };
     return kTexts[item];
 }

@@ -20,6 +20,7 @@ enum TaskStatusString : int {
     kMFSNoResultsLiteralFormat,      // 2014/2: nothing found for a literal search (search string)
     kMFSNoResultsGrepFormat,         // 2014/3: nothing found for a grep pattern (search string)
     kMFSExtractTitleFormat,          // "EXTRACT_WINDOW_TITLE": the extracted text's window (direct parameter)
+    kMFSResultsTitleFormat,          // "MFS_RESULTS_WINDOW_TITLE": the results window (search string)
 };
 
 // The text (+1; never null).
