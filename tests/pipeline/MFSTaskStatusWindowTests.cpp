@@ -10,6 +10,7 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "Foundation/NSValue.h"
 #include "find/CResultsWindow.h"
+#include "find/CSearchResultsWindow.h"
 #include "foundation/VBuffer.h"
 #include "transforms/NewTextDocument.h"
 #include "TaskStatusTestSupport.h"
@@ -137,6 +138,9 @@ TEST_F(MFSTaskStatusWindow, AFindWithResultsOpensAResultsWindowAndAnswersWithIt)
     std::vector<CResultsWindow*> windows = OpenResultsWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(windows[0]->IsKindOfClass('SRsl'));
+    auto* list = dynamic_cast<CSearchResultsList*>(windows[0]->List());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->IsFilesOnly()) << "a find lists its matches unless it excludes them";
     const auto entries = windows[0]->Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(UTF8(entries[0]->copyPathStringForExport()), "/tmp/file1.txt");
@@ -167,6 +171,32 @@ TEST_F(MFSTaskStatusWindow, AWaitingRequestIsAnsweredAfterRunUntilDone) {
     EXPECT_EQ(reply.CountOf('MLst'), 1);
     ASSERT_EQ(Notifications().size(), 1u);
     EXPECT_EQ(Notifications()[0].second, "Found one match for “alpha”.");
+}
+
+// Escape typed while the requester waits stops the run; the Stop button is
+// off meanwhile, and the requester gets what was found.
+TEST_F(MFSTaskStatusWindow, EscapeDuringAWaitStopsTheRun) {
+    GateOpen() = false;
+    ChainRun run = MakeRun(2);
+    SetSearch(run, "alpha");
+    bool stopEnabled = true;
+    SmartPtr<CMFSTaskStatusWindow> held;
+    Reply reply;
+    ASSERT_EQ(noErr, Request('Find', {{'Rrsl', true}}, run, reply, true, [&](CMFSTaskStatusWindow* window) {
+        held = SmartPtr<CMFSTaskStatusWindow>(window);
+        ControlRef stop = window->GetStatusView()->GetStopButton()->GetControl();
+        WindowRef ref = window->GetWindowRef();
+        testsupport::Later(0.1, [&stopEnabled, stop, ref] {
+            stopEnabled = IsControlEnabled(stop);
+            PlatformDeliverKey(ref, 27, 0, true);
+        });
+    }));
+    EXPECT_FALSE(stopEnabled);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->IsCancelled());
+    EXPECT_FALSE(held->IsOpened());
+    EXPECT_TRUE(reply.Found());
+    EXPECT_EQ(reply.CountOf('MLst'), 2);
 }
 
 // Nothing found: the sheet on the status window, in the wording of the
@@ -276,6 +306,11 @@ TEST_F(MFSTaskStatusWindow, AReplaceNotifiesWithBothStringsAndItsOwnTitle) {
         Reply reply;
         ASSERT_EQ(noErr, Request('Repl', {}, run, reply));
         EXPECT_TRUE(reply.Has('MWnd'));
+        std::vector<CResultsWindow*> windows = OpenResultsWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto* list = dynamic_cast<CSearchResultsList*>(windows[0]->List());
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->IsFilesOnly()) << "a replace lists the files it changed";
         ASSERT_EQ(Notifications().size(), 1u);
         EXPECT_EQ(Notifications()[0].first, "Multi-File Replace Completed");
         EXPECT_EQ(Notifications()[0].second, c.text);
