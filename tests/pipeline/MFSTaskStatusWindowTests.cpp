@@ -128,9 +128,15 @@ protected:
 
 TEST_F(MFSTaskStatusWindow, AFindWithResultsOpensAResultsWindowAndAnswersWithIt) {
     ChainRun run = MakeRun(3);
-    SetSearch(run, "alpha");
+    SetSearch(run, "alpha\tbeta");
+    std::string title;
     Reply reply;
-    ASSERT_EQ(noErr, Request('Find', {}, run, reply));
+    ASSERT_EQ(noErr, Request('Find', {}, run, reply, false, [&](CMFSTaskStatusWindow* window) {
+        CFStringRef shown = nullptr;
+        CopyWindowTitleAsCFString(window->GetWindowRef(), &shown);
+        title = UTF8(Adopt(shown).Get());
+    }));
+    EXPECT_EQ(title, "Searching for “alpha\\tbeta”") << "the search string escaped for display";
     EXPECT_TRUE(suspended) << "a request that does not wait is answered when the window goes";
     EXPECT_TRUE(reply.Found());
     EXPECT_TRUE(reply.Has('MWnd'));
@@ -146,7 +152,7 @@ TEST_F(MFSTaskStatusWindow, AFindWithResultsOpensAResultsWindowAndAnswersWithIt)
     EXPECT_EQ(UTF8(entries[0]->copyPathStringForExport()), "/tmp/file1.txt");
     ASSERT_EQ(Notifications().size(), 1u);
     EXPECT_EQ(Notifications()[0].first, "Multi-File Search Completed");
-    EXPECT_EQ(Notifications()[0].second, "Found 3 matches for “alpha”.");
+    EXPECT_EQ(Notifications()[0].second, "Found 3 matches for “alpha\\tbeta”.");
 }
 
 TEST_F(MFSTaskStatusWindow, ReturningTheResultsListsThemInTheReplyWithoutAWindow) {
