@@ -325,6 +325,40 @@ TEST_F(MFSTaskStatusWindow, AReplaceNotifiesWithBothStringsAndItsOwnTitle) {
     }
 }
 
+// The run as the multi-file search command starts it: what the parameters
+// point into stays until the window has gone, after the request's handler
+// has returned.
+TEST_F(MFSTaskStatusWindow, TheRequestsRunKeepsItsResourcesUntilTheWindowGoes) {
+    GateOpen() = false;
+    ChainRun run = MakeRun(2);
+    SetSearch(run, "alpha");
+    auto released = std::make_shared<bool>(false);
+    bool releasedWhenHandled = true;
+    model.application->onRequest = [&](TAEServerEvent& event) {
+        const SInt16 source = kAELocalProcess;  // as from another process: the reply waits for the window
+        AEPutAttributePtr(const_cast<AppleEvent*>(&event.GetEvent()), keyEventSourceAttr, typeSInt16, &source,
+                          sizeof source);
+        auto buffer = std::shared_ptr<VBuffer>(new VBuffer, [released](VBuffer* gone) {
+            *released = true;
+            delete gone;
+        });
+        RunMultiFileSearchUnderStatusWindow(run.entries.Get(), run.parameters.Get(), run.terminationQueue, &event,
+                                            std::move(buffer));
+        releasedWhenHandled = *released;
+        testsupport::Later(0.05, [] { GateOpen() = true; });
+        return int(kAEValueStatusDone);
+    };
+    CAETempDesc event, answer;
+    MakeRequest(event, 'Find', "alpha", {{'Rrsl', true}});
+    ASSERT_EQ(noErr, SendAndCatchTheLaterReply(event, answer));
+    model.application->onRequest = nullptr;
+    EXPECT_FALSE(releasedWhenHandled);
+    EXPECT_TRUE(*released);
+    Reply reply;
+    AEGetParamDesc(answer.Ptr(), keyDirectObject, typeWildCard, reply.record.Ptr());
+    EXPECT_EQ(reply.CountOf('MLst'), 2);
+}
+
 // Without a results array the report fails (-4960, shown to the user); the
 // window still goes and the request is answered, with nothing found in it.
 TEST_F(MFSTaskStatusWindow, AMissingResultsArrayFailsTheReportButTheWindowStillCloses) {
