@@ -1,22 +1,17 @@
 #include "pipeline/CMPTaskStatusWindow.h"
 
-#include "CoreFoundation/CFNumber.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
-#include "foundation/AppIdentity.h"
-#include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
 #include "pipeline/TaskStatusStrings.h"
-#include "scripting/AEObjectModelCodes.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
-#include "windows/WindowReference.h"
 
 namespace {
 
