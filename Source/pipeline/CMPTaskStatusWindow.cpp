@@ -248,8 +248,9 @@ bool CMPTaskStatusWindow::RestoreCustomPosition() {
 }
 
 bool CMPTaskStatusWindow::Open(TAEServerEvent* event) {
-    const bool wasOpen = IsOpened();
-    if (!wasOpen && fStatusView) {
+    // One run per window: opening it again (after a close) only shows it.
+    if (!fRunStarted && fStatusView) {
+        fRunStarted = true;
         fStatusView->StartTimer();
         // The run holds the window until the chain has ended.
         TObjectRetain(static_cast<TObject*>(this));

@@ -173,6 +173,7 @@ private:
     volatile UInt8 fCancel = 0;
     ObjectRef<CFDictionaryRef> fParameters;
     bool fMovesToSavedPosition = false;
+    bool fRunStarted = false;
     bool fCounted = false;
     SmartPtr<CWindow> fReportSheetHold;
     std::vector<std::shared_ptr<void>> fKeptResources;
