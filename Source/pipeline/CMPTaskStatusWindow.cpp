@@ -275,18 +275,20 @@ OSStatus CMPTaskStatusWindow::RunTaskEntry(void* parameter) {
     return noErr;
 }
 
-// A chain that cannot start (-128) or a parameters copy that cannot be made
-// (-4960) ends the run at once; nothing reports it but the empty results.
+// A chain that cannot start (-128) ends the run at once; nothing reports it
+// but the empty results. When the parameters cannot be handed to the first
+// stage (-4960), the started chain is given its end mark instead, so that
+// its stages end rather than wait for ever.
 void CMPTaskStatusWindow::RunChain() {
     MPQueueID first = StartEngineChain(fEntries.Get(), fStatusQueue, &fCancel);
     if (!first)
         return;
     CFDictionaryRef copy = fParameters ? CFDictionaryCreateCopy(nullptr, fParameters.Get()) : nullptr;
-    if (!copy)
-        return;
-    if (MPNotifyQueue(first, const_cast<void*>(static_cast<const void*>(copy)), nullptr, nullptr) != noErr) {
-        CFRelease(copy);
-        return;
+    if (!copy || MPNotifyQueue(first, const_cast<void*>(static_cast<const void*>(copy)), nullptr, nullptr) != noErr) {
+        if (copy)
+            CFRelease(copy);
+        if (MPNotifyQueue(first, nullptr, nullptr, reinterpret_cast<void*>(intptr_t(-1))) != noErr)
+            return;
     }
     OSStatus waited = noErr;
     do
