@@ -94,7 +94,7 @@ void CMPTaskStatusView::MakeControls() {
 
 void CMPTaskStatusView::StopClicked(CButton*, UInt32, SInt32, void* refcon) {
     auto* view = static_cast<CMPTaskStatusView*>(refcon);
-    *view->fCancelFlag = 1;
+    __atomic_store_n(view->fCancelFlag, UInt8(1), __ATOMIC_RELEASE);
 }
 
 void CMPTaskStatusView::StartTimer() {
@@ -332,7 +332,7 @@ void CMPTaskStatusWindow::FinishDeferredCloseEvent() {
 
 int CMPTaskStatusWindow::ConfirmClose(int, AEFileRecord*, TAEServerEvent* event) {
     if (!IsRunDone()) {
-        fCancel = 1;
+        Cancel();
         if (event && event != fDeferredCloseEvent.Get()) {
             // An earlier close request still waiting gets its answer now: only the latest is kept.
             FinishDeferredCloseEvent();
@@ -373,7 +373,7 @@ bool CMPTaskStatusWindow::HandleKeyDown(UniChar character, UInt32, UInt32 modifi
 }
 
 void CMPTaskStatusWindow::CancelFromKey() {
-    fCancel = 1;
+    Cancel();
     if (fStatusView && fStatusView->GetStopButton())
         fStatusView->GetStopButton()->Flash(0);
 }
@@ -436,7 +436,7 @@ void CMPTaskStatusWindow::RunUntilDone() {
                 ReleaseEvent(event);
             }
             if (UserCancelIsQueued())
-                fCancel = 1;
+                Cancel();
         }
         if (IsOpened() && ConfirmClose(kAESaveOptionDontSave, nullptr, nullptr) != kAEAnswerDontSave)
             Close(kAESaveOptionSave, nullptr);
