@@ -104,11 +104,22 @@ void StartPCREInitialization() {
     std::call_once(once, [] { StartUp() = std::async(std::launch::async, PCREWarmUp).share(); });
 }
 
+bool RECntx::TimeLimitReachedAtCallout() {
+    if (timeLimit_ == 0)
+        return false;
+    if (calloutsToClockRead_ > 0) {
+        --calloutsToClockRead_;
+        return false;
+    }
+    calloutsToClockRead_ = kGrepCalloutsPerClockRead - 1;
+    return MonotonicMilliseconds() - startTime_ > timeLimit_;
+}
+
 int GrepCalloutHandler(pcre16_callout_block* block) {
     if (block->callout_number != kAutomaticCallout || !block->callout_data)
         return 0;
-    const auto* pattern = static_cast<const RECntx*>(block->callout_data);
-    if (pattern->timeLimit_ != 0 && MonotonicMilliseconds() - pattern->startTime_ > pattern->timeLimit_)
+    auto* pattern = static_cast<RECntx*>(block->callout_data);
+    if (pattern->TimeLimitReachedAtCallout())
         return kCalloutTimedOut;
     if (pattern->cancelFlag_ && pattern->cancelFlag_->load(std::memory_order_relaxed))
         return kCalloutCancelled;
@@ -143,6 +154,7 @@ OSStatus GrepPatternCompileWithReporter(bool caseSensitive, bool anchored, std::
     pcre16_fullinfo(compiled.get(), study.get(), PCRE_INFO_CAPTURECOUNT, &captureCount);
     out->namedGroups_ = ReadNamedGroups(compiled.get(), study.get());
     out->captureCount_ = captureCount;
+    out->ovector_.assign(3 * static_cast<size_t>(captureCount + 1), -1);
     study->callout_data = out;
     study->flags |= PCRE_EXTRA_CALLOUT_DATA;
     out->compiled_ = std::move(compiled);
@@ -167,8 +179,10 @@ OSStatus GrepPatternDispose(RECntx* pattern) {
     pattern->compiled_.reset();
     pattern->namedGroups_.reset();
     pattern->captureCount_ = 0;
+    pattern->ovector_.clear();
     pattern->cancelFlag_ = nullptr;
     pattern->startTime_ = pattern->timeLimit_ = 0;
+    pattern->calloutsToClockRead_ = 0;
     pattern->characters_.clear();
     pattern->hasCharacters_ = false;
     return noErr;
@@ -180,8 +194,7 @@ OSStatus GrepPatternDispose(RECntx* pattern) {
 class GrepMatcher {
 public:
     GrepMatcher(RECntx* pattern, bool entireWord, const UniChar* text)
-        : pattern_(pattern), entireWord_(entireWord), text_(text),
-          ovector_(3 * static_cast<size_t>(pattern->captureCount_ + 1), -1) {
+        : pattern_(pattern), entireWord_(entireWord), text_(text), ovector_(pattern->ovector_) {
         pcre16_extra* study = pattern->study_.get();
         study->callout_data = pattern;
         study->flags |= PCRE_EXTRA_CALLOUT_DATA;
@@ -197,6 +210,7 @@ public:
         for (;;) {
             if (OSStatus stopped = Stopped())
                 return stopped;
+            std::fill(ovector_.begin(), ovector_.end(), -1);
             const int result = pcre16_exec(pattern_->compiled_.get(), pattern_->study_.get(), PCREUnits(text_),
                                            static_cast<int>(length), static_cast<int>(start), 0, ovector_.data(),
                                            static_cast<int>(ovector_.size()));
@@ -218,9 +232,7 @@ public:
                     return kGrepNoMatchErr;
                 continue;
             }
-            pattern_->lastMatch_ = std::make_unique<PCREMatchData>(text_, ovector_.data(),
-                                                                   pattern_->captureCount_ + 1,
-                                                                   pattern_->namedGroups_);
+            KeepAsLastMatch();
             return noErr;
         }
     }
@@ -264,6 +276,16 @@ private:
         return noErr;
     }
 
+    // The record's last match made over (its buffers reused from match to match).
+    void KeepAsLastMatch() {
+        const int pairCount = pattern_->captureCount_ + 1;
+        if (pattern_->lastMatch_)
+            pattern_->lastMatch_->Assign(text_, ovector_.data(), pairCount, pattern_->namedGroups_);
+        else
+            pattern_->lastMatch_ = std::make_unique<PCREMatchData>(text_, ovector_.data(), pairCount,
+                                                                   pattern_->namedGroups_);
+    }
+
     bool IsWholeWord(long start, long end, long length) const {
         const auto size = static_cast<SInt32>(length);
         return IsWordBoundary(text_, static_cast<SInt32>(start), size) &&
@@ -273,7 +295,7 @@ private:
     RECntx* pattern_;
     bool entireWord_;
     const UniChar* text_;
-    std::vector<int> ovector_;
+    std::vector<int>& ovector_;
 };
 
 OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, const UniChar* text, long start,
@@ -285,6 +307,7 @@ OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, cons
         return paramErr;
     pattern->cancelFlag_ = cancelFlag;
     pattern->timeLimit_ = timeLimitMs;
+    pattern->calloutsToClockRead_ = kGrepCalloutsPerClockRead - 1;
     if (timeLimitMs != 0)
         pattern->startTime_ = MonotonicMilliseconds();
     GrepMatcher matcher(pattern, entireWord, text);

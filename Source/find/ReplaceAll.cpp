@@ -60,6 +60,8 @@ private:
     // The general way: the text between matches and the replacements, appended in turn.
     OSErr ReplaceByMatches(long increment) {
         out_->SetGrowthIncrement(increment);
+        // About the text's length is what most replacements come to; more grows by half.
+        (void)out_->Reserve(textLength_);
         if (parameters_.mode == kSearchModeGrep && (!pattern_ || !pattern_->IsCompiled()))
             return paramErr;
         long selectionStart = range_.selectionStart, selectionEnd = range_.selectionEnd;
