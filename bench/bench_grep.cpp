@@ -12,7 +12,8 @@
 // program's find commands, a waiter beside it), so that its peak memory is its
 // own. Its counters: ours_s (load and replace), sed_s, ratio, peak_mb (the
 // child's peak resident size), peak_text_x (that peak over the UTF-16 text's
-// size), sed_peak_mb. The result must equal sed's output byte for byte and the
+// size), base_mb (the child's resident size before it loads the file),
+// text_peak_x (the peak less that, over the text's size), sed_peak_mb. The result must equal sed's output byte for byte and the
 // undo must give back the file's text, or the benchmark fails.
 
 #include "BenchSupport.h"
@@ -240,11 +241,12 @@ std::string StorageBytes(CTextStorage* storage) {
 
 // The child's whole work: the file loaded into a storage and replaced in one
 // undoable step. Prints the load's and the replace's seconds, the count, the
-// text length and the peak resident bytes; writes the result to resultPath,
+// text length, the peak resident bytes and the resident bytes before the load; writes the result to resultPath,
 // then checks that undo gives back the file's text.
 [[noreturn]] void ReplaceAllInDocument(const char* path, const char* resultPath, int argc, char** argv) {
     StPlatformRuntime runtime(argc, argv);
     InstallTextStorageFileReader();
+    const double base = StatusBytes("VmRSS");
     const bench::Clock::time_point start = bench::Clock::now();
     FSRef file;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &file, nullptr) != noErr)
@@ -276,7 +278,7 @@ std::string StorageBytes(CTextStorage* storage) {
     }
     if (storage->Undo(nullptr) != noErr || StorageBytes(storage.Get()) != Contents(path))
         std::_Exit(6);
-    std::printf("%.6f %.6f %ld %ld %.0f\n", loading, replacing, count, length, peak);
+    std::printf("%.6f %.6f %ld %ld %.0f %.0f\n", loading, replacing, count, length, peak, base);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -311,16 +313,17 @@ void BM_ReplaceAllRegexInDocument(benchmark::State& state) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const fs::path resultFile = bench::Scratch("bench_grep") / "replaced.txt";
     const std::string expected = SedOutput();
-    double ours = 0, load = 0, replace = 0, sed = 0, peak = 0, sedPeak = 0, textBytes = 0;
+    double ours = 0, load = 0, replace = 0, sed = 0, peak = 0, base = 0, sedPeak = 0, textBytes = 0;
     for (auto _ : state) {
         ChildProcess child({self, kDocumentChildFlag, SampleFile().native(), resultFile.native()});
         child.SetTimeLimit(std::chrono::minutes(5));
         child.SetEnvironment({"QT_QPA_PLATFORM=offscreen", "HOME=" + bench::Scratch("bench_grep").string()});
         ChildProcessResult result = child.Run();
-        double loading = 0, replacing = 0, childPeak = 0;
+        double loading = 0, replacing = 0, childPeak = 0, childBase = 0;
         long count = 0, length = 0;
-        if (!result.ExitedWithStatusZero() || std::sscanf(result.standardOutput.c_str(), "%lf %lf %ld %ld %lf",
-                                                          &loading, &replacing, &count, &length, &childPeak) != 5) {
+        if (!result.ExitedWithStatusZero() ||
+            std::sscanf(result.standardOutput.c_str(), "%lf %lf %ld %ld %lf %lf", &loading, &replacing, &count,
+                        &length, &childPeak, &childBase) != 6) {
             state.SkipWithError("the replace all in the document failed, or its undo did");
             return;
         }
@@ -332,7 +335,10 @@ void BM_ReplaceAllRegexInDocument(benchmark::State& state) {
         ours += loading + replacing;
         load += loading;
         replace += replacing;
-        peak = std::max(peak, childPeak);
+        if (childPeak > peak) {
+            peak = childPeak;
+            base = childBase;
+        }
         textBytes = 2.0 * static_cast<double>(length);
         state.counters["replaced"] = static_cast<double>(count);
         const PeerRun run = RunSed();
@@ -347,15 +353,17 @@ void BM_ReplaceAllRegexInDocument(benchmark::State& state) {
     state.counters["ratio"] = sed > 0 ? ours / sed : -1;
     state.counters["peak_mb"] = peak / 1e6;
     state.counters["peak_text_x"] = textBytes > 0 ? peak / textBytes : -1;
+    state.counters["base_mb"] = base / 1e6;
+    state.counters["text_peak_x"] = textBytes > 0 ? (peak - base) / textBytes : -1;
     state.counters["sed_peak_mb"] = sedPeak / 1e6;
     if (!bench::HaveTimeTool())
         state.SetLabel("/usr/bin/time missing: no sed peak memory");
 }
 
-// The pathological pattern stopped by its time limit (limit_ms), not a speed test.
-// The pathological pattern is stopped by its time limit, or before it by
-// PCRE's own match limit (reported as its exec error); stopped_ms is how long
-// it ran.
+// The pathological pattern stopped by its time limit (limit_ms), not a speed
+// test: the clock is read only every so many callouts, and stopped_ms tells how
+// soon after the limit the match really stopped. Limits far above about 80 ms
+// let PCRE's own match limit stop it first (match_limit_stop, its exec error).
 void BM_CatastrophicPatternTimeLimit(benchmark::State& state) {
     RECntx pattern;
     GrepPatternCompile(true, false, u"(a*)*b", &pattern);
@@ -388,7 +396,7 @@ BENCHMARK(BM_FindAllLiteralRipgrep)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_FindAllRegexRipgrep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllRegex)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllRegexInDocument)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatastrophicPatternTimeLimit)->Arg(100)->Arg(500)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatastrophicPatternTimeLimit)->Arg(10)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], kDocumentChildFlag) == 0)

@@ -48,8 +48,12 @@ std::shared_future<void>& StartUp() {
 }
 
 void WaitForStartUp() {
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire))
+        return;  // every match after the first asks again
     StartPCREInitialization();
     StartUp().wait();
+    ready.store(true, std::memory_order_release);
 }
 
 // The preference may raise PCRE's built-in match limit; 0 = no override.
@@ -104,22 +108,16 @@ void StartPCREInitialization() {
     std::call_once(once, [] { StartUp() = std::async(std::launch::async, PCREWarmUp).share(); });
 }
 
-bool RECntx::TimeLimitReachedAtCallout() {
-    if (timeLimit_ == 0)
-        return false;
-    if (calloutsToClockRead_ > 0) {
-        --calloutsToClockRead_;
-        return false;
-    }
-    calloutsToClockRead_ = kGrepCalloutsPerClockRead - 1;
-    return MonotonicMilliseconds() - startTime_ > timeLimit_;
-}
-
 int GrepCalloutHandler(pcre16_callout_block* block) {
     if (block->callout_number != kAutomaticCallout || !block->callout_data)
         return 0;
     auto* pattern = static_cast<RECntx*>(block->callout_data);
-    if (pattern->TimeLimitReachedAtCallout())
+    if (pattern->calloutsToCheck_ > 0) {
+        --pattern->calloutsToCheck_;
+        return 0;
+    }
+    pattern->calloutsToCheck_ = kGrepCalloutsPerCheck - 1;
+    if (pattern->timeLimit_ != 0 && MonotonicMilliseconds() - pattern->startTime_ > pattern->timeLimit_)
         return kCalloutTimedOut;
     if (pattern->cancelFlag_ && pattern->cancelFlag_->load(std::memory_order_relaxed))
         return kCalloutCancelled;
@@ -182,7 +180,7 @@ OSStatus GrepPatternDispose(RECntx* pattern) {
     pattern->ovector_.clear();
     pattern->cancelFlag_ = nullptr;
     pattern->startTime_ = pattern->timeLimit_ = 0;
-    pattern->calloutsToClockRead_ = 0;
+    pattern->calloutsToCheck_ = 0;
     pattern->characters_.clear();
     pattern->hasCharacters_ = false;
     return noErr;
@@ -268,10 +266,14 @@ public:
     }
 
 private:
-    OSStatus Stopped() const {
+    // Before the first exec the clock is not read again: the start time was just taken.
+    OSStatus Stopped() {
         if (pattern_->cancelFlag_ && pattern_->cancelFlag_->load(std::memory_order_relaxed))
             return userCanceledErr;
-        if (pattern_->timeLimit_ != 0 && MonotonicMilliseconds() - pattern_->startTime_ >= pattern_->timeLimit_)
+        const bool first = !executed_;
+        executed_ = true;
+        if (!first && pattern_->timeLimit_ != 0 &&
+            MonotonicMilliseconds() - pattern_->startTime_ >= pattern_->timeLimit_)
             return kGrepTimeLimitErr;
         return noErr;
     }
@@ -296,6 +298,7 @@ private:
     bool entireWord_;
     const UniChar* text_;
     std::vector<int>& ovector_;
+    bool executed_ = false;
 };
 
 OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, const UniChar* text, long start,
@@ -307,7 +310,7 @@ OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, cons
         return paramErr;
     pattern->cancelFlag_ = cancelFlag;
     pattern->timeLimit_ = timeLimitMs;
-    pattern->calloutsToClockRead_ = kGrepCalloutsPerClockRead - 1;
+    pattern->calloutsToCheck_ = kGrepCalloutsPerCheck - 1;
     if (timeLimitMs != 0)
         pattern->startTime_ = MonotonicMilliseconds();
     GrepMatcher matcher(pattern, entireWord, text);

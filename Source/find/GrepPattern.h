@@ -2,9 +2,9 @@
 // The grep pattern engine: compiles grep patterns with the editor's fixed
 // option set over PCRE's 16-bit library and runs them over UTF-16 text,
 // forwards or backwards, optionally for entire words only, stoppable by a
-// cancel flag or a time limit (checked in PCRE's automatic callouts: the
-// cancel flag at every callout, the clock once every kGrepCalloutsPerClockRead
-// callouts, since reading it at each would cost as much as the match itself).
+// cancel flag or a time limit (checked in PCRE's automatic callouts, once
+// every kGrepCalloutsPerCheck of them: reading the clock at each would cost
+// as much as the match itself).
 //
 // Life: a RECntx starts empty; compile (or init literal) fills it, matches
 // replace its last match, GrepPatternDispose (or its destructor) empties it.
@@ -39,9 +39,9 @@ enum : OSStatus {
     kGrepCompileErrBase = 12300,     // 12300 + PCRE's compile error number
 };
 
-// How many automatic callouts pass between two readings of the clock while a
-// match with a time limit runs: a few microseconds of matching.
-constexpr std::uint32_t kGrepCalloutsPerClockRead = 1024;
+// How many automatic callouts pass between two looks at the clock and the
+// cancel flag while a match runs: some microseconds of matching.
+constexpr std::uint32_t kGrepCalloutsPerCheck = 1024;
 
 // Receives a compile error: the status, the offset into the pattern, PCRE's message.
 using GrepCompileErrorReporter = std::function<void(OSStatus status, int offset, const char* message)>;
@@ -73,10 +73,6 @@ private:
     struct CompiledDeleter { void operator()(real_pcre16* pattern) const; };
     struct StudyDeleter { void operator()(pcre16_extra* extra) const; };
 
-    // True once the time limit has run out; reads the clock only every
-    // kGrepCalloutsPerClockRead calls.
-    bool TimeLimitReachedAtCallout();
-
     std::unique_ptr<real_pcre16, CompiledDeleter> compiled_;
     std::unique_ptr<pcre16_extra, StudyDeleter> study_;
     std::unique_ptr<PCREMatchData> lastMatch_;
@@ -86,7 +82,7 @@ private:
     const std::atomic<bool>* cancelFlag_ = nullptr;
     std::uint64_t startTime_ = 0;   // milliseconds of the monotonic clock
     std::uint64_t timeLimit_ = 0;   // milliseconds; 0 = none
-    std::uint32_t calloutsToClockRead_ = 0;  // callouts left before the clock is read again
+    std::uint32_t calloutsToCheck_ = 0;  // callouts left before the clock and the flag are looked at
     std::u16string characters_;
     bool hasCharacters_ = false;
 };
@@ -136,5 +132,6 @@ CFStringRef GrepPatternCopySubpatternString(const RECntx* pattern, const UniChar
 // The number of a named group; -1 when the pattern names no such group.
 int GrepPatternGetNamedSubpatternNumber(const RECntx* pattern, std::u16string_view name);
 
-// PCRE's global callout: stops a match at its record's time limit or cancel flag.
+// PCRE's global callout: stops a match at its record's time limit or cancel
+// flag, which it looks at once every kGrepCalloutsPerCheck callouts.
 int GrepCalloutHandler(struct pcre16_callout_block* block);
