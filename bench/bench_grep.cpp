@@ -13,8 +13,9 @@
 // own. Its counters: ours_s (load and replace), sed_s, ratio, peak_mb (the
 // child's peak resident size), peak_text_x (that peak over the UTF-16 text's
 // size), base_mb (the child's resident size before it loads the file),
-// text_peak_x (the peak less that, over the text's size), sed_peak_mb. The result must equal sed's output byte for byte and the
-// undo must give back the file's text, or the benchmark fails.
+// text_peak_x (the peak less that, over the text's size), sed_peak_mb. The
+// result must equal sed's output byte for byte and the undo must give back
+// the file's text, or the benchmark fails.
 
 #include "BenchSupport.h"
 
@@ -117,10 +118,12 @@ void Report(benchmark::State& state, double read, double search, double tool, co
 }
 
 void FindAllBenchmark(benchmark::State& state, OSType mode, bool caseSensitive, std::u16string_view target,
-                      const std::string& grepPattern, std::vector<std::string> grepOptions, const char* peer) {
+                      const std::string& grepPattern, std::vector<std::string> grepOptions, const char* peer,
+                      std::uint32_t timeLimitMs = 0) {
     SearchParameters parameters;
     parameters.mode = mode;
     parameters.caseSensitive = caseSensitive;
+    parameters.timeLimitMs = timeLimitMs;
     RECntx pattern;
     if (mode == kSearchModeGrep && GrepPatternCompile(caseSensitive, false, target, &pattern) != noErr)
         state.SkipWithError("compile failed");
@@ -153,6 +156,11 @@ void BM_FindAllLiteral(benchmark::State& state) {
 }
 void BM_FindAllRegex(benchmark::State& state) {
     FindAllBenchmark(state, kSearchModeGrep, true, u"[A-Z]+_SUSPEND", "[A-Z]+_SUSPEND", {"-E"}, "grep");
+}
+// With the time limit of the program's find commands on every match.
+void BM_FindAllRegexTimeLimited(benchmark::State& state) {
+    FindAllBenchmark(state, kSearchModeGrep, true, u"[A-Z]+_SUSPEND", "[A-Z]+_SUSPEND", {"-E"}, "grep",
+                     kTextSearchTimeLimitMs);
 }
 void BM_FindAllCaselessLiteral(benchmark::State& state) {
     FindAllBenchmark(state, kSearchModeLiteral, false, u"quick brown", "quick brown", {"-F", "-i"}, "grep");
@@ -391,6 +399,7 @@ void BM_CatastrophicPatternTimeLimit(benchmark::State& state) {
 
 BENCHMARK(BM_FindAllLiteral)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllRegex)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAllRegexTimeLimited)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllCaselessLiteral)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllLiteralRipgrep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAllRegexRipgrep)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

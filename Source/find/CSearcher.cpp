@@ -79,7 +79,8 @@ OSErr GetValueText(AEValue* value, CAEDesc& out) {
 
 // A malloc'd copy of length units (null when memory fails).
 MallocUniChars CopyUnits(const UniChar* units, long length) {
-    MallocUniChars copy(static_cast<UniChar*>(std::malloc(static_cast<size_t>(std::max(length, 1L)) * sizeof(UniChar))));
+    const size_t bytes = static_cast<size_t>(std::max(length, 1L)) * sizeof(UniChar);
+    MallocUniChars copy(static_cast<UniChar*>(std::malloc(bytes)));
     if (copy && length > 0)
         std::memcpy(copy.get(), units, static_cast<size_t>(length) * sizeof(UniChar));
     return copy;
