@@ -14,7 +14,10 @@
 #include "textengine/CTextStorage.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -72,6 +75,25 @@ OSErr GetValueText(AEValue* value, CAEDesc& out) {
         return static_cast<OSErr>(error.GetOSStatus());
     }
     return noErr;
+}
+
+// A malloc'd copy of length units (null when memory fails).
+MallocUniChars CopyUnits(const UniChar* units, long length) {
+    const size_t bytes = static_cast<size_t>(std::max(length, 1L)) * sizeof(UniChar);
+    MallocUniChars copy(static_cast<UniChar*>(std::malloc(bytes)));
+    if (copy && length > 0)
+        std::memcpy(copy.get(), units, static_cast<size_t>(length) * sizeof(UniChar));
+    return copy;
+}
+
+// The step, just prepared over the empty range at the start of a text of
+// length units, made to save that whole text: it takes the characters given
+// (malloc'd, as its saved text always is) rather than a copy of its own.
+void KeepAsSavedText(TextUndoStep* step, MallocUniChars text, SInt32 length) {
+    std::free(step->savedText);
+    step->savedText = text.release();
+    step->savedLength = length;
+    step->savedEnd = length;
 }
 
 CFStringRef MakeString(const std::u16string& text) {
@@ -250,25 +272,29 @@ bool CSearcher::ReplaceAllInTextStorage(CTextStorage* storage, const SearchParam
     rangeStart = std::clamp(rangeStart, 0L, length);
     rangeEnd = std::clamp(rangeEnd, rangeStart, length);
 
-    // The worker's own copies: the text, the strings and the pattern.
-    std::u16string text(static_cast<size_t>(length), u'\0');
-    {
-        StTextCharacters characters(storage);
-        const UniChar* units = characters.GetCharacters(err);
-        if (!units && length > 0)
+    // The worker reads the storage's own characters when nothing can change
+    // them meanwhile (without a waiter the calling thread only waits, and
+    // without undo nothing keeps them); otherwise a private copy, which an
+    // undoable replace-all then keeps as its undo step's text.
+    const bool readsInPlace = !undoable && !waiter;
+    std::optional<StTextCharacters> characters(std::in_place, storage);
+    const UniChar* source = characters->GetCharacters(err);
+    if (!source && length > 0)
+        return false;
+    MallocUniChars copy;
+    if (!readsInPlace) {
+        if (!(copy = CopyUnits(source, length))) {
+            *err = memFullErr;
             return false;
-        std::copy_n(units, length, text.data());
+        }
+        source = copy.get();
+        characters.reset();
     }
     const std::u16string search = *search_, replacement = *replacement_;
     RECntx pattern;
     if (parameters.mode == kSearchModeGrep &&
         (*err = GrepPatternCompile(parameters.caseSensitive, false, search, &pattern)) != noErr)
         return false;
-    if (undoable && !storage->PrepareUndo(CFSTR("Replace All"), 0, static_cast<SInt32>(length),
-                                          static_cast<SInt32>(selectionStart), static_cast<SInt32>(selectionEnd))) {
-        *err = userCanceledErr;
-        return false;
-    }
     std::atomic<bool> cancel{false};
     parameters.cancelFlag = &cancel;
     ReplaceAllRange range{selectionStart, selectionEnd, rangeStart, rangeStart, rangeEnd};
@@ -278,7 +304,7 @@ bool CSearcher::ReplaceAllInTextStorage(CTextStorage* storage, const SearchParam
         const ReplaceAllProgress progress = [&](long) {
             return cancel.load(std::memory_order_relaxed) ? userCanceledErr : noErr;
         };
-        return ReplaceAllInTextToBuffer(parameters, &pattern, &range, text.data(), length, search.data(),
+        return ReplaceAllInTextToBuffer(parameters, &pattern, &range, source, length, search.data(),
                                         static_cast<long>(search.size()), replacement.data(),
                                         static_cast<long>(replacement.size()), progress, &replaced, &out);
     });
@@ -291,23 +317,34 @@ bool CSearcher::ReplaceAllInTextStorage(CTextStorage* storage, const SearchParam
         if (*err == noErr && replaced > 0 && (watcher.Changed() || storage->GetTextLength() != length))
             *err = userCanceledErr;  // the text changed meanwhile: the result is not its own
     }
-    if (*err == noErr && replaced > 0) {
-        const long newLength = out.Count();
-        MallocUniChars characters = out.Detach();
-        *err = storage->AdoptText(characters.get(), static_cast<SInt32>(newLength));
-        if (*err == noErr) {
-            (void)characters.release();  // the storage owns it now
-            if (undoable)
-                storage->ExtendUndoRange(static_cast<SInt32>(newLength));
-            *count = replaced;
-            *newSelectionStart = range.selectionStart;
-            *newSelectionEnd = range.selectionEnd;
-            return true;
+    characters.reset();
+    if (*err != noErr || replaced == 0)
+        return false;
+    // The undo step is made only now, so that a failure leaves the history as it was.
+    if (undoable) {
+        if (!storage->PrepareUndo(CFSTR("Replace All"), 0, 0, static_cast<SInt32>(selectionStart),
+                                  static_cast<SInt32>(selectionEnd))) {
+            *err = userCanceledErr;
+            return false;
         }
+        KeepAsSavedText(storage->GetNewestUndoStep(), std::move(copy), static_cast<SInt32>(length));
     }
+    const long newLength = out.Count();
+    MallocUniChars result = out.Detach();
+    if ((*err = storage->AdoptText(result.get(), static_cast<SInt32>(newLength))) != noErr) {
+        if (undoable)
+            storage->DiscardLastUndo();
+        return false;
+    }
+    (void)result.release();  // the storage owns it now
     if (undoable)
-        storage->DiscardLastUndo();
-    return false;
+        storage->ExtendUndoRange(static_cast<SInt32>(newLength));
+    else
+        storage->ClearUndo();  // the earlier steps' ranges are not this text's
+    *count = replaced;
+    *newSelectionStart = range.selectionStart;
+    *newSelectionEnd = range.selectionEnd;
+    return true;
 }
 
 bool CSearcher::ExpandReplacement(CFStringRef replacementTemplate, CFStringRef* result, OSErr* err) {

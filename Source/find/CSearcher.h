@@ -10,8 +10,12 @@
 // strings and a pattern compiled for it), so nothing the main thread does
 // while it waits can disturb it; the storage is changed only afterwards, on
 // the calling thread, in one step, and only when its text is still the one
-// the worker read. Any failure leaves the text, the selection and the undo
-// history as they were.
+// the worker read. The copy of the text is the undo step's saved text, so an
+// undoable replace-all holds the text three times at most (the storage's, the
+// copy and the result); without undo and without a waiter, when the calling
+// thread can do nothing but wait, the worker reads the storage's own
+// characters. Any failure leaves the text, the selection and the undo history
+// as they were; a replace-all without undo clears the history once it succeeds.
 
 #include "find/GrepPattern.h"
 #include "find/SearchParameters.h"

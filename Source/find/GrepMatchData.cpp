@@ -2,11 +2,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// Units of room the text copy keeps from one match to the next however short the next is.
+constexpr size_t kKeptCapacity = 65536;
+
+}  // namespace
+
 PCREMatchData::PCREMatchData(const UniChar* text, const int* ovector, int pairCount,
-                             std::shared_ptr<const GrepNamedGroups> names)
-    : names_(std::move(names)) {
+                             std::shared_ptr<const GrepNamedGroups> names) {
+    Assign(text, ovector, pairCount, names);
+}
+
+void PCREMatchData::Assign(const UniChar* text, const int* ovector, int pairCount,
+                           const std::shared_ptr<const GrepNamedGroups>& names) {
+    if (names_ != names)
+        names_ = names;
     const long matchStart = ovector[0];
     long lowest = matchStart, furthest = ovector[1];
+    pairs_.clear();
     pairs_.reserve(static_cast<size_t>(pairCount) * 2);
     for (int pair = 0; pair < pairCount; ++pair) {
         const long start = ovector[2 * pair], end = ovector[2 * pair + 1];
@@ -19,7 +33,10 @@ PCREMatchData::PCREMatchData(const UniChar* text, const int* ovector, int pairCo
         }
     }
     copyStart_ = lowest - matchStart;
-    text_.assign(text + lowest, static_cast<size_t>(furthest - lowest));
+    const auto length = static_cast<size_t>(furthest - lowest);
+    if (text_.capacity() > kKeptCapacity && length < text_.capacity() / 4)
+        std::u16string().swap(text_);  // a long match's room is not kept for short ones
+    text_.assign(text + lowest, length);
 }
 
 bool PCREMatchData::GetPair(int index, long* start, long* end) const {

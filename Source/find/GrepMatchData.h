@@ -24,6 +24,9 @@ public:
     // ovector: PCRE's absolute offsets, pairCount pairs; text is the subject.
     PCREMatchData(const UniChar* text, const int* ovector, int pairCount,
                   std::shared_ptr<const GrepNamedGroups> names);
+    // Made over for another match, reusing its buffers.
+    void Assign(const UniChar* text, const int* ovector, int pairCount,
+                const std::shared_ptr<const GrepNamedGroups>& names);
 
     int PairCount() const { return static_cast<int>(pairs_.size() / 2); }
     // Group index relative to the match start; false when out of range or unset.

@@ -48,8 +48,12 @@ std::shared_future<void>& StartUp() {
 }
 
 void WaitForStartUp() {
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire))
+        return;  // every match after the first asks again
     StartPCREInitialization();
     StartUp().wait();
+    ready.store(true, std::memory_order_release);
 }
 
 // The preference may raise PCRE's built-in match limit; 0 = no override.
@@ -107,7 +111,12 @@ void StartPCREInitialization() {
 int GrepCalloutHandler(pcre16_callout_block* block) {
     if (block->callout_number != kAutomaticCallout || !block->callout_data)
         return 0;
-    const auto* pattern = static_cast<const RECntx*>(block->callout_data);
+    auto* pattern = static_cast<RECntx*>(block->callout_data);
+    if (pattern->calloutsToCheck_ > 0) {
+        --pattern->calloutsToCheck_;
+        return 0;
+    }
+    pattern->calloutsToCheck_ = kGrepCalloutsPerCheck - 1;
     if (pattern->timeLimit_ != 0 && MonotonicMilliseconds() - pattern->startTime_ > pattern->timeLimit_)
         return kCalloutTimedOut;
     if (pattern->cancelFlag_ && pattern->cancelFlag_->load(std::memory_order_relaxed))
@@ -143,6 +152,7 @@ OSStatus GrepPatternCompileWithReporter(bool caseSensitive, bool anchored, std::
     pcre16_fullinfo(compiled.get(), study.get(), PCRE_INFO_CAPTURECOUNT, &captureCount);
     out->namedGroups_ = ReadNamedGroups(compiled.get(), study.get());
     out->captureCount_ = captureCount;
+    out->ovector_.assign(3 * static_cast<size_t>(captureCount + 1), -1);
     study->callout_data = out;
     study->flags |= PCRE_EXTRA_CALLOUT_DATA;
     out->compiled_ = std::move(compiled);
@@ -167,8 +177,10 @@ OSStatus GrepPatternDispose(RECntx* pattern) {
     pattern->compiled_.reset();
     pattern->namedGroups_.reset();
     pattern->captureCount_ = 0;
+    pattern->ovector_.clear();
     pattern->cancelFlag_ = nullptr;
     pattern->startTime_ = pattern->timeLimit_ = 0;
+    pattern->calloutsToCheck_ = 0;
     pattern->characters_.clear();
     pattern->hasCharacters_ = false;
     return noErr;
@@ -180,8 +192,7 @@ OSStatus GrepPatternDispose(RECntx* pattern) {
 class GrepMatcher {
 public:
     GrepMatcher(RECntx* pattern, bool entireWord, const UniChar* text)
-        : pattern_(pattern), entireWord_(entireWord), text_(text),
-          ovector_(3 * static_cast<size_t>(pattern->captureCount_ + 1), -1) {
+        : pattern_(pattern), entireWord_(entireWord), text_(text), ovector_(pattern->ovector_) {
         pcre16_extra* study = pattern->study_.get();
         study->callout_data = pattern;
         study->flags |= PCRE_EXTRA_CALLOUT_DATA;
@@ -197,6 +208,7 @@ public:
         for (;;) {
             if (OSStatus stopped = Stopped())
                 return stopped;
+            std::fill(ovector_.begin(), ovector_.end(), -1);
             const int result = pcre16_exec(pattern_->compiled_.get(), pattern_->study_.get(), PCREUnits(text_),
                                            static_cast<int>(length), static_cast<int>(start), 0, ovector_.data(),
                                            static_cast<int>(ovector_.size()));
@@ -218,9 +230,7 @@ public:
                     return kGrepNoMatchErr;
                 continue;
             }
-            pattern_->lastMatch_ = std::make_unique<PCREMatchData>(text_, ovector_.data(),
-                                                                   pattern_->captureCount_ + 1,
-                                                                   pattern_->namedGroups_);
+            KeepAsLastMatch();
             return noErr;
         }
     }
@@ -256,12 +266,26 @@ public:
     }
 
 private:
-    OSStatus Stopped() const {
+    // Before the first exec the clock is not read again: the start time was just taken.
+    OSStatus Stopped() {
         if (pattern_->cancelFlag_ && pattern_->cancelFlag_->load(std::memory_order_relaxed))
             return userCanceledErr;
-        if (pattern_->timeLimit_ != 0 && MonotonicMilliseconds() - pattern_->startTime_ >= pattern_->timeLimit_)
+        const bool first = !executed_;
+        executed_ = true;
+        if (!first && pattern_->timeLimit_ != 0 &&
+            MonotonicMilliseconds() - pattern_->startTime_ >= pattern_->timeLimit_)
             return kGrepTimeLimitErr;
         return noErr;
+    }
+
+    // The record's last match made over (its buffers reused from match to match).
+    void KeepAsLastMatch() {
+        const int pairCount = pattern_->captureCount_ + 1;
+        if (pattern_->lastMatch_)
+            pattern_->lastMatch_->Assign(text_, ovector_.data(), pairCount, pattern_->namedGroups_);
+        else
+            pattern_->lastMatch_ = std::make_unique<PCREMatchData>(text_, ovector_.data(), pairCount,
+                                                                   pattern_->namedGroups_);
     }
 
     bool IsWholeWord(long start, long end, long length) const {
@@ -273,7 +297,8 @@ private:
     RECntx* pattern_;
     bool entireWord_;
     const UniChar* text_;
-    std::vector<int> ovector_;
+    std::vector<int>& ovector_;
+    bool executed_ = false;
 };
 
 OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, const UniChar* text, long start,
@@ -285,6 +310,7 @@ OSStatus GrepPatternMatch(RECntx* pattern, bool backwards, bool entireWord, cons
         return paramErr;
     pattern->cancelFlag_ = cancelFlag;
     pattern->timeLimit_ = timeLimitMs;
+    pattern->calloutsToCheck_ = kGrepCalloutsPerCheck - 1;
     if (timeLimitMs != 0)
         pattern->startTime_ = MonotonicMilliseconds();
     GrepMatcher matcher(pattern, entireWord, text);

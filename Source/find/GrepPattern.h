@@ -2,7 +2,9 @@
 // The grep pattern engine: compiles grep patterns with the editor's fixed
 // option set over PCRE's 16-bit library and runs them over UTF-16 text,
 // forwards or backwards, optionally for entire words only, stoppable by a
-// cancel flag or a time limit (checked in PCRE's automatic callouts).
+// cancel flag or a time limit (checked in PCRE's automatic callouts, once
+// every kGrepCalloutsPerCheck of them: reading the clock at each would cost
+// as much as the match itself).
 //
 // Life: a RECntx starts empty; compile (or init literal) fills it, matches
 // replace its last match, GrepPatternDispose (or its destructor) empties it.
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct real_pcre16;
 struct pcre16_extra;
@@ -35,6 +38,10 @@ enum : OSStatus {
     kGrepNoMatchErr = 12151,         // no (further) match
     kGrepCompileErrBase = 12300,     // 12300 + PCRE's compile error number
 };
+
+// How many automatic callouts pass between two looks at the clock and the
+// cancel flag while a match runs: some microseconds of matching.
+constexpr std::uint32_t kGrepCalloutsPerCheck = 1024;
 
 // Receives a compile error: the status, the offset into the pattern, PCRE's message.
 using GrepCompileErrorReporter = std::function<void(OSStatus status, int offset, const char* message)>;
@@ -71,9 +78,11 @@ private:
     std::unique_ptr<PCREMatchData> lastMatch_;
     std::shared_ptr<const GrepNamedGroups> namedGroups_;
     int captureCount_ = 0;
+    std::vector<int> ovector_;      // PCRE's offset vector, kept from match to match
     const std::atomic<bool>* cancelFlag_ = nullptr;
     std::uint64_t startTime_ = 0;   // milliseconds of the monotonic clock
     std::uint64_t timeLimit_ = 0;   // milliseconds; 0 = none
+    std::uint32_t calloutsToCheck_ = 0;  // callouts left before the clock and the flag are looked at
     std::u16string characters_;
     bool hasCharacters_ = false;
 };
@@ -123,5 +132,6 @@ CFStringRef GrepPatternCopySubpatternString(const RECntx* pattern, const UniChar
 // The number of a named group; -1 when the pattern names no such group.
 int GrepPatternGetNamedSubpatternNumber(const RECntx* pattern, std::u16string_view name);
 
-// PCRE's global callout: stops a match at its record's time limit or cancel flag.
+// PCRE's global callout: stops a match at its record's time limit or cancel
+// flag, which it looks at once every kGrepCalloutsPerCheck callouts.
 int GrepCalloutHandler(struct pcre16_callout_block* block);

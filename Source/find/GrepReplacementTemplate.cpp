@@ -107,7 +107,12 @@ private:
     void Group(int number) {
         if (number < 0)
             return;
-        for (UniChar c : match_.GroupText(number))
+        const std::u16string_view text = match_.GroupText(number);
+        if (once_ == CaseChange::none && persistent_ == CaseChange::none) {
+            out_.append(text);  // nothing to convert: the group as it is
+            return;
+        }
+        for (UniChar c : text)
             Produce(c);
     }
 

@@ -63,13 +63,17 @@ private:
         if (parameters_.mode == kSearchModeGrep && (!pattern_ || !pattern_->IsCompiled()))
             return paramErr;
         long selectionStart = range_.selectionStart, selectionEnd = range_.selectionEnd;
-        OSErr err = AppendText(0, range_.rangeStart);
-        long copied = range_.rangeStart;
+        // The text before the range goes out with the text before the first
+        // match, so that nothing is copied when nothing matches.
+        OSErr err = noErr;
+        long copied = 0;
         for (long position = range_.searchStart; err == noErr && position < range_.rangeEnd;) {
             long start = position, end = 0;
             if (!parameters_.FindMatch(pattern_, text_, range_.rangeEnd, search_.data(),
                                        static_cast<long>(search_.size()), &start, &end, &err))
                 break;
+            if (count_ == 0)
+                (void)out_->Reserve(textLength_);  // most results come to about the text's length
             if ((err = AppendText(copied, start)) != noErr)
                 break;
             const long before = out_->Count();
@@ -86,9 +90,9 @@ private:
                 break;
             position = end == start ? end + 1 : end;
         }
-        if (err == noErr)
-            err = AppendText(copied, textLength_);
-        if (err == noErr && count_ > 0) {
+        if (err != noErr || count_ == 0)
+            return err;
+        if ((err = AppendText(copied, textLength_)) == noErr) {
             rangeOut_->selectionStart = selectionStart;
             rangeOut_->selectionEnd = selectionEnd;
         }

@@ -35,8 +35,13 @@ class ReplaceBuffer {
 public:
     explicit ReplaceBuffer(long growthIncrement = 65536) : increment_(growthIncrement) {}
 
-    // memFullErr (and an empty buffer) when it cannot grow.
+    // memFullErr (and an empty buffer) when it cannot grow. It grows by the
+    // growth increment at least and by half its size once that is more, so a
+    // long run of appends moves the characters a bounded number of times.
     OSErr Append(const UniChar* units, long count);
+    // Room for this many units in all, taken at once (pages are only used once
+    // written); false, with the buffer as it was, when the room is not there.
+    bool Reserve(long units);
     long Count() const { return count_; }
     const UniChar* Characters() const { return characters_.get(); }
     UniChar* MutableCharacters() { return characters_.get(); }
@@ -45,6 +50,8 @@ public:
     void SetGrowthIncrement(long units) { increment_ = units > 0 ? units : 1; }
 
 private:
+    bool Grow(size_t capacityBytes);
+
     MallocUniChars characters_;
     long increment_;
     long count_ = 0;

@@ -107,6 +107,37 @@ TEST(CSearcher, ReplaceAllIsOneUndoStep) {
     EXPECT_EQ(Text(storage.Get()), u"one two one");
 }
 
+// With a waiter the worker reads a copy of the text, and that copy is what
+// the undo step gives back; undo and redo go to and fro in one step each.
+TEST(CSearcher, GrepReplaceAllWithAWaiterUndoesAndRedoesInOneStep) {
+    const std::u16string original = u"ab\ncd\n\nef";
+    auto storage = Storage(original);
+    Searcher s(u"^(\\w)", kSearchModeGrep, u"\\U\\1");
+    long count, selStart, selEnd;
+    OSErr err;
+    ASSERT_TRUE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 9, 0, 0, true,
+                                                   [] { return false; }, &count, &selStart, &selEnd, &err));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Text(storage.Get()), u"Ab\nCd\n\nEf");
+    EXPECT_EQ(storage->CountUndoSteps(), 1);
+    EXPECT_EQ(storage->Undo(nullptr), noErr);
+    EXPECT_EQ(Text(storage.Get()), original);
+    EXPECT_EQ(storage->Redo(nullptr), noErr);
+    EXPECT_EQ(Text(storage.Get()), u"Ab\nCd\n\nEf");
+}
+
+TEST(CSearcher, ReplaceAllWithoutUndoClearsTheHistory) {
+    auto storage = Storage(u"a-b-c");
+    ASSERT_TRUE(storage->PrepareUndo(CFSTR("Typing"), 0, 1, 0, 1));
+    Searcher s(u"-", kSearchModeLiteral, u"+");
+    long count, selStart, selEnd;
+    OSErr err;
+    ASSERT_TRUE(s.searcher.ReplaceAllInTextStorage(storage.Get(), s.searcher.Parameters(), 0, 5, 0, 0, false, {},
+                                                   &count, &selStart, &selEnd, &err));
+    EXPECT_EQ(Text(storage.Get()), u"a+b+c");
+    EXPECT_EQ(storage->CountUndoSteps(), 0);
+}
+
 TEST(CSearcher, ReplaceAllWithoutAReplacementIsRefused) {
     auto storage = Storage(u"aaa");
     Searcher unset(u"a", kSearchModeLiteral);
@@ -126,7 +157,7 @@ TEST(CSearcher, CatastrophicReplaceAllStopsAndLeavesTheTextAsItWas) {
     auto storage = Storage(original);
     Searcher s(u"(a*)*b", kSearchModeGrep, u"x");
     SearchParameters parameters = s.searcher.Parameters();
-    parameters.timeLimitMs = 200;
+    parameters.timeLimitMs = 20;  // before PCRE's own match limit stops it
     long count = -1, selStart, selEnd;
     OSErr err;
     EXPECT_FALSE(s.searcher.ReplaceAllInTextStorage(storage.Get(), parameters, 0, 100000, 0, 0, true, {}, &count,
@@ -134,6 +165,26 @@ TEST(CSearcher, CatastrophicReplaceAllStopsAndLeavesTheTextAsItWas) {
     EXPECT_EQ(err, kGrepTimeLimitErr);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(Text(storage.Get()) == original);
+}
+
+TEST(CSearcher, AFailedReplaceAllLeavesTheUndoHistoryAsItWas) {
+    const std::u16string original = std::u16string(100000, u'a');
+    auto storage = Storage(original);
+    Searcher done(u"^a", kSearchModeGrep, u"b");
+    long count = -1, selStart, selEnd;
+    OSErr err;
+    ASSERT_TRUE(done.searcher.ReplaceAllInTextStorage(storage.Get(), done.searcher.Parameters(), 0, 100000, 0, 0,
+                                                      true, {}, &count, &selStart, &selEnd, &err));
+    ASSERT_EQ(storage->Undo(nullptr), noErr);
+    Searcher runaway(u"(a*)*b", kSearchModeGrep, u"x");
+    SearchParameters parameters = runaway.searcher.Parameters();
+    parameters.timeLimitMs = 20;
+    EXPECT_FALSE(runaway.searcher.ReplaceAllInTextStorage(storage.Get(), parameters, 0, 100000, 0, 0, true, {},
+                                                          &count, &selStart, &selEnd, &err));
+    EXPECT_EQ(storage->CountUndoSteps(), 0);
+    EXPECT_EQ(storage->CountRedoSteps(), 1);
+    EXPECT_EQ(storage->Redo(nullptr), noErr);
+    EXPECT_EQ(Text(storage.Get())[0], u'b');
 }
 
 // Millions of one-unit matches: far longer than the first 0.3 s wait, where

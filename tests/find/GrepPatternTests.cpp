@@ -281,18 +281,34 @@ TEST(GrepPattern, CancelFlagAlreadySetStopsAtOnce) {
     EXPECT_EQ(Match(pattern, u"aaa", 0, false, false, &cancel).status, userCanceledErr);
 }
 
-TEST(GrepPattern, CatastrophicPatternStopsAtItsTimeLimit) {
+// The limits are short: PCRE's own match limit stops this pattern after some
+// 150 ms of matching, with its own status. The clock is read only every so
+// many callouts, and the limit must still end the match, whichever way it runs.
+struct RunawayCase {
+    const char* name;
+    bool backwards, entireWord;
+    std::uint32_t limitMs;
+};
+void PrintTo(const RunawayCase& c, std::ostream* os) { *os << c.name; }
+
+class RunawayPattern : public ::testing::TestWithParam<RunawayCase> {};
+
+TEST_P(RunawayPattern, StopsAtItsTimeLimit) {
+    const RunawayCase& c = GetParam();
     Compiled pattern(u"(a*)*b");
     ASSERT_EQ(pattern.status, noErr);
     const std::u16string text(100000, u'a');
-    const auto began = std::chrono::steady_clock::now();
-    Found found = Match(pattern, text, 0, false, false, nullptr, 200);
-    const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(found.status, kGrepTimeLimitErr);
-    EXPECT_LT(took, std::chrono::seconds(20));  // stopped, not run to the end
-    found = Match(pattern, text, text.size(), true, false, nullptr, 200);
+    const Found found = Match(pattern, text, c.backwards ? text.size() : 0, c.backwards, c.entireWord, nullptr,
+                              c.limitMs);
     EXPECT_EQ(found.status, kGrepTimeLimitErr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, RunawayPattern,
+                         ::testing::Values(RunawayCase{"forwards", false, false, 20},
+                                           RunawayCase{"backwards", true, false, 20},
+                                           RunawayCase{"entireWord", false, true, 20},
+                                           RunawayCase{"oneMillisecond", false, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GrepPattern, AnotherThreadCancelsARunningMatch) {
     Compiled pattern(u"(a*)*b");

@@ -86,8 +86,52 @@ INSTANTIATE_TEST_SUITE_P(
                     0, u"Hello World", 2, 0, 0},
         ReplaceCase{"grepNamedGroups", G, true, false, u"(?<k>\\w+)=(?<v>\\w+)", u"\\P<v>=\\P<k>", u"a=1 b=2", 0, 7,
                     0, 0, u"1=a 2=b", 2, 0, 0},
-        ReplaceCase{"grepDoesNotCrossRangeEnd", G, true, false, u"b+", u"B", u"abbbb", 0, 3, 0, 0, u"aBbb", 1, 0, 0}),
+        ReplaceCase{"grepDoesNotCrossRangeEnd", G, true, false, u"b+", u"B", u"abbbb", 0, 3, 0, 0, u"aBbb", 1, 0, 0},
+        ReplaceCase{"grepOnlyInsideTheRange", G, true, false, u"ab", u"X", u"ab ab ab ab", 2, 8, 0, 11,
+                    u"ab X X ab", 2, 0, 9},
+        ReplaceCase{"longerOnlyInsideTheRange", L, true, false, u"ab", u"xyz", u"ab-ab-ab", 1, 8, 0, 8, u"ab-xyz-xyz",
+                    2, 0, 10},
+        ReplaceCase{"grepLineStarts", G, true, false, u"^", u"> ", u"a\nb\n", 0, 4, 2, 2, u"> a\n> b\n", 2, 4, 4},
+        ReplaceCase{"grepLineEnds", G, true, false, u"$", u";", u"a\n\nb", 0, 4, 0, 4, u"a;\n;\nb;", 3, 0, 6},
+        ReplaceCase{"grepLineBreaksJoined", G, true, false, u"\n+", u" \\n", u"a\n\n\nb\n", 0, 6, 0, 0,
+                    u"a \nb \n", 2, 0, 0},
+        ReplaceCase{"grepEmptyAndNonEmpty", G, true, false, u"\\w*", u"<&>", u"ab cd", 0, 5, 0, 0,
+                    u"<ab><> <cd>", 3, 0, 0},
+        ReplaceCase{"grepCaseChanges", G, true, false, u"(\\w+) (\\w+)", u"\\U\\1\\E-\\l\\2",
+                    u"abc DEF ghi JKL", 0, 15, 0, 0, u"ABC-dEF GHI-jKL", 2, 0, 0},
+        ReplaceCase{"grepNamedGroupCaseAndHex", G, true, false, u"(?<w>[a-z]+)", u"\\u\\P<w>\\x21", u"hi there", 0,
+                    8, 0, 0, u"Hi! There!", 2, 0, 0},
+        ReplaceCase{"grepCaselessNonASCII", G, false, false, u"\u00e9+", u"E", u"x\u00e9\u00c9e", 0, 4, 0, 0,
+                    u"xEe", 1, 0, 0},
+        ReplaceCase{"grepMissingGroupGivesNothing", G, true, false, u"a(x)?", u"[\\1]", u"aax", 0, 3, 0, 0,
+                    u"[][x]", 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Results far longer than the output buffer's first room, against the same
+// replacement made one match at a time by hand.
+TEST(ReplaceAll, LongResultsGrowTheBufferAndMatchAReplacementByHand) {
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i)
+        text += i % 7 ? u"ab-" : u"ab\n";
+    for (const bool grep : {false, true}) {
+        SearchParameters parameters;
+        parameters.mode = grep ? kSearchModeGrep : kSearchModeLiteral;
+        parameters.caseSensitive = true;
+        const std::u16string search = grep ? u"b(-)" : u"b-", replacement = grep ? u"BB\\1\\1" : u"BB--";
+        RECntx pattern;
+        if (grep) {
+            ASSERT_EQ(GrepPatternCompile(true, false, search, &pattern), noErr);
+        }
+        std::u16string expected;
+        for (size_t at = 0; at < text.size(); at += 3)
+            expected += text.compare(at, 3, u"ab-") == 0 ? u"aBB--" : u"ab\n";
+        const long length = static_cast<long>(text.size());
+        Replaced result = Replace(parameters, &pattern, search, replacement, text, {0, 0, 0, 0, length});
+        EXPECT_EQ(result.err, noErr);
+        EXPECT_EQ(result.count, 100000 - (100000 + 6) / 7);
+        EXPECT_TRUE(result.text == expected);
+    }
+}
 
 TEST(ReplaceAll, WrapAroundOrBackwardsIsParamErr) {
     SearchParameters parameters;
@@ -117,7 +161,7 @@ TEST(ReplaceAll, CatastrophicPatternStopsAtTheTimeLimitWithNothingReplaced) {
     ASSERT_EQ(GrepPatternCompile(true, false, u"(a*)*b", &pattern), noErr);
     SearchParameters parameters;
     parameters.mode = kSearchModeGrep;
-    parameters.timeLimitMs = 200;
+    parameters.timeLimitMs = 20;  // before PCRE's own match limit stops it
     const std::u16string text(100000, u'a');
     Replaced result = Replace(parameters, &pattern, u"(a*)*b", u"x", text, {0, 0, 0, 0, 100000});
     EXPECT_EQ(result.err, kGrepTimeLimitErr);
