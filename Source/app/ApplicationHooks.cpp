@@ -332,7 +332,7 @@ void InstallApplicationHooks() {
     static const OSStatus textInput = InstallTextInputHandler(GetEventDispatcherTarget(), nullptr);
     if (textInput != noErr)
         LogErrorAtLocation(CODE_LOCATION, textInput);
-    SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetWindowRangeSearch([](TAEServerEvent& event, CAEList& sources) { return DoMultiFileSearchEvent(event, sources); });
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
     CTextView::SetWordPatternSearch(SearchWordPattern);
