@@ -326,8 +326,16 @@ CFMutableArrayRef ResolveSearchSources(bool invisibles, const AEDesc& descriptor
             RaiseOSErr(CODE_LOCATION, err);
         return SourceForFSRef(&ref);
     }
+    if (type == typeNull)
+        return nullptr;
+    if (type == typeFileURL || type == typeAlias) {
+        auto url = Adopt(CAEDesc::Over(descriptor).CopyCFURL(kAEFlagQuiet | kAEFlagCoercionQuiet));
+        if (!url || !CFURLGetFSRef(url, &ref))
+            RaiseOSErr(CODE_LOCATION, fnfErr);
+        return SourceForFSRef(&ref);
+    }
     CAETempDesc coerced;
-    if (type != typeNull && AECoerceDesc(&descriptor, typeFSRef, coerced.Ptr()) == noErr &&
+    if (AECoerceDesc(&descriptor, typeFSRef, coerced.Ptr()) == noErr &&
         AEGetDescDataSize(coerced.Ptr()) == Size(sizeof ref)) {
         AEGetDescData(coerced.Ptr(), &ref, sizeof ref);
         return SourceForFSRef(&ref);
