@@ -22,7 +22,10 @@
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreServices/Files.h"
 #include "Multiprocessing/Multiprocessing.h"
+
+class XQResultEntry;
 
 // The record's and parameters' keys.
 extern const CFStringRef kPipelineResultsKey;          // "ResultsVArray"
@@ -63,7 +66,7 @@ constexpr UInt32 kPipelineStatusCurrentName = 'CurN';
 constexpr UInt32 kPipelineStatusResults = 'Rslt';
 constexpr UInt32 kPipelineStatusCompleted = 'Cmpl';
 
-// TaskFlags: a one-shot stage ends its stream after its first message.
+// TaskFlags: a one-shot stage ends its stream after its first message (this bit set).
 constexpr SInt32 kTaskFlagOneShot = 2;
 
 // Bytes of text in flight above which readers wait (512 MiB).
@@ -114,7 +117,16 @@ protected:
     MPQueueID outputQueue = nullptr;
     MPQueueID statusQueue = nullptr;
     MPQueueID terminationQueue = nullptr;
+
+private:
+    void RunMessageLoop();
+    void HandleDataMessage(void* parameters, void* record);
+    void DropLeftoverMessages();
 };
+
+// The text of an error entry for a code without a message (+1): the code's
+// message followed by ".", or "error <code>." when the tables have none.
+CFStringRef CreateErrorMessageForCode(OSStatus code);
 
 // Every stage class has one: allocates and constructs the stage, or answers null.
 using StageFactory = MPTransformTask* (*)(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
@@ -125,8 +137,33 @@ using StageFactory = MPTransformTask* (*)(CFDictionaryRef arguments, CFStringRef
 CFDictionaryRef MakeEngineMapEntry(StageFactory factory, CFDictionaryRef arguments, CFStringRef uniqueID,
                                    MPQueueID terminationQueue, SInt32 taskFlags);
 // Makes and starts every stage, last first; answers the first stage's input
-// queue, or null with fewer than two entries or when a factory fails.
+// queue, or null with fewer than two entries or when a factory fails. When it
+// fails part-way, the stages made so far are not left waiting: those not yet
+// started are deleted and the started ones get the end mark, so they end
+// (the last stage's termination queue is then notified as usual).
 MPQueueID StartEngineChain(CFArrayRef entries, MPQueueID statusQueue, volatile UInt8* cancelFlag);
+
+// The results array of a run is shared by the stages' tasks and the run's
+// owner: every append to it and every read of it while the run lasts holds
+// this one process-wide lock (appends are few and short, so one lock for all
+// runs costs nothing). PostResultEntry and AppendResultEntry take it; an
+// owner reading the array during the run holds a StResultsArrayLock.
+class StResultsArrayLock {
+public:
+    StResultsArrayLock();
+    ~StResultsArrayLock();
+    StResultsArrayLock(const StResultsArrayLock&) = delete;
+    StResultsArrayLock& operator=(const StResultsArrayLock&) = delete;
+};
+// Appends the entry (retained by the array) under the lock; nothing for a null array or entry.
+void AppendResultEntry(CFMutableArrayRef results, XQResultEntry* entry);
+// A copy of the array's entries taken under the lock (+1), or null for a null array.
+CFArrayRef CopyResultEntries(CFArrayRef results);
+
+// The FSRef held in 80-byte data; any other data (or none) gives a zeroed FSRef.
+void GetFSRefFromData(CFDataRef data, FSRef* out);
+// New 80-byte data holding the reference.
+CFDataRef CreateDataFromFSRef(const FSRef* ref);
 
 // The source's URL (file, document, window, text object's document or
 // window, absolute URL), or null.
@@ -142,8 +179,12 @@ void InitMemoryUsageManagement();
 void DisposeMemoryUsageManagement();
 void AddMemoryUsage(SInt64 bytes);
 void SubtractMemoryUsage(SInt64 bytes);
+// Waits until every adjustment queued so far has run, then for as long as
+// the count stays at or above kPipelineMemoryLimit (woken by every change).
 void WaitForMemoryBelowLimit();
 SInt64 CurrentMemoryUsage();  // after every queued adjustment has run
+// A record's "MemoryUsage" (0 when absent or not a record).
+SInt64 RecordMemoryUsage(CFTypeRef record);
 
 // The last stage: reports error records and releases their memory.
 class MPTerminalTask : public MPTransformTask {
