@@ -1,0 +1,249 @@
+#include "pipeline/CMFSTaskStatusWindow.h"
+
+#include "CoreFoundation/NSLog.h"
+#include "Foundation/NSValue.h"
+#include "find/CSearchResultsWindow.h"
+#include "find/XTResultsList.h"
+#include "documents/CDocument.h"
+#include "foundation/AppIdentity.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/CFUtilities.h"
+#include "foundation/Exception.h"
+#include "foundation/StringEscaping.h"
+#include "foundation/VBuffer.h"
+#include "pipeline/MPTransformTask.h"
+#include "pipeline/TaskStatusStrings.h"
+#include "scripting/CAEList.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CAERecord.h"
+#include "scripting/TAEServerEvent.h"
+#include "transforms/NewTextDocument.h"
+#include "windows/AlertSheets.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<BatchRunNotifier> gNotifier{nullptr};
+
+constexpr DescType kFindRequest = 'Find', kExtractRequest = 'Extr';
+constexpr OSStatus kNoResultsArrayErr = -4960;
+
+// What the request asks for its results.
+struct ResultOptions {
+    bool returnResults = false;
+    bool openResults = true;
+    bool given = false;
+};
+
+ResultOptions ReadOptions(TAEServerEvent* event) {
+    ResultOptions options;
+    if (!event)
+        return options;
+    CAETempDesc record;
+    const CAERecord& parameters = CAERecord::Over(event->GetEvent());
+    if (!parameters.GetParamDesc('Opts', record, typeAERecord, kAEFlagQuiet | kAEFlagCoercionQuiet) ||
+        record.IsNull())
+        return options;
+    const CAERecord& opts = CAERecord::Over(static_cast<const AEDesc&>(*record.Ptr()));
+    const bool returnGiven = opts.HasKey('Rrsl') != 0, openGiven = opts.HasKey('Orsl') != 0;
+    options.returnResults = opts.GetBoolean('Rrsl', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
+    options.openResults = openGiven ? opts.GetBoolean('Orsl', false, kAEFlagQuiet | kAEFlagCoercionQuiet)
+                                    : !returnGiven;
+    options.given = returnGiven || openGiven;
+    return options;
+}
+
+std::vector<ObjectRef<XQResultEntry*>> EntriesOf(CFArrayRef results) {
+    std::vector<ObjectRef<XQResultEntry*>> entries;
+    for (CFIndex index = 0; index < CFArrayGetCount(results); ++index) {
+        auto* object = static_cast<NSObject*>(const_cast<void*>(CFArrayGetValueAtIndex(results, index)));
+        if (auto* entry = dynamic_cast<XQResultEntry*>(object))
+            entries.emplace_back(entry);
+    }
+    return entries;
+}
+
+CFStringRef CopyFormatted(TaskStatusString item, ...) {
+    auto format = Adopt(CopyTaskStatusString(item));
+    va_list arguments;
+    va_start(arguments, item);
+    CFStringRef text = CFStringCreateWithFormatAndArguments(nullptr, nullptr, format.Get(), arguments);
+    va_end(arguments);
+    return text;
+}
+
+// The search string as it is shown (control characters escaped; backslashes
+// kept for a grep pattern), +1 or null.
+CFStringRef CopyDisplayedSearchString(CFDictionaryRef parameters) {
+    CFStringRef search = CFDictionaryGetString(parameters, CFSTR("SearchString"));
+    if (!search)
+        return nullptr;
+    return CFStringCreateByEscaping(nullptr, search, CFDictionaryGetBoolean(parameters, CFSTR("UseGrep"), false));
+}
+
+// The find settings of the run, for the results window's summary.
+void MakeFindSettings(CFDictionaryRef parameters, CAERecord& settings) {
+    settings.InitList(CAEList::kInitRecord);
+    if (CFStringRef search = CFDictionaryGetString(parameters, CFSTR("SearchString")))
+        settings.PutCFString(keyDirectObject, search, 0);
+    if (CFStringRef replacement = CFDictionaryGetString(parameters, CFSTR("ReplaceString")))
+        settings.PutCFString('Repl', replacement, 0);
+    settings.PutEnum('SMod', CFDictionaryGetBoolean(parameters, CFSTR("UseGrep"), false) ? 'Grep' : 'Ltrl', 0);
+    settings.PutBoolean('Case', CFDictionaryGetBoolean(parameters, CFSTR("CaseSensitive"), false), 0);
+    settings.PutBoolean('Wrds', CFDictionaryGetBoolean(parameters, CFSTR("MatchWords"), false), 0);
+}
+
+void PostRunNotification(CFStringRef title, CFStringRef text) {
+    if (BatchRunNotifier notifier = gNotifier.load())
+        notifier(title, text);
+    else
+        NSLog(NSSTR("%@: %@"), title, text);
+}
+
+}  // namespace
+
+void SetBatchRunNotifier(BatchRunNotifier notifier) { gNotifier.store(notifier); }
+
+CMFSTaskStatusWindow::CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters,
+                                           MPQueueID terminationQueue, TAEServerEvent* requestEvent)
+    : CMPTaskStatusWindow(entries, parameters, terminationQueue, CFSTR("MultiFileSearch"), requestEvent) {}
+
+SmartPtr<CMFSTaskStatusWindow> CMFSTaskStatusWindow::Create(CFArrayRef entries, CFDictionaryRef parameters,
+                                                            MPQueueID terminationQueue, TAEServerEvent* requestEvent) {
+    auto* window = new (std::nothrow) CMFSTaskStatusWindow(entries, parameters, terminationQueue, requestEvent);
+    if (!window)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    return SmartPtr<CMFSTaskStatusWindow>(window);
+}
+
+CFStringRef CMFSTaskStatusWindow::CopySuggestedTitle() {
+    auto search = Adopt(CopyDisplayedSearchString(GetParameters()));
+    return search ? CopyFormatted(kMFSStatusTitleFormat, search.Get()) : nullptr;
+}
+
+void CMFSTaskStatusWindow::SheetFinished(OSType button, UInt32 sheetKind, void* data) {
+    if (sheetKind != kNoResultsSheetKind) {
+        CMPTaskStatusWindow::SheetFinished(button, sheetKind, data);
+        return;
+    }
+    SmartPtr<CWindow> keepAlive(this);
+    SetReportSheetPending(false);
+    try {
+        Close(kAESaveOptionDontSave, nullptr);
+    } catch (Exception& e) {
+        e.Display();
+    }
+}
+
+void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEvent* event, long* count) {
+    CFArrayRef results = CFDictionaryGetArray(parameters, kPipelineResultsKey);
+    if (!results)
+        RaiseOSErr(CODE_LOCATION, kNoResultsArrayErr);
+    const std::vector<ObjectRef<XQResultEntry*>> entries = EntriesOf(results);
+    if (count)
+        *count = long(entries.size());
+    ResultOptions options = ReadOptions(event);
+    const DescType request = event ? event->GetEventID() : kFindRequest;
+    const CAERecord* eventParameters = event ? &CAERecord::Over(event->GetEvent()) : nullptr;
+
+    // The extracted text: a document of its own, or the reply itself.
+    bool resultSet = false;
+    OSErr documentErr = noErr;
+    auto* boxed = dynamic_cast<NSValue*>(
+        const_cast<NSObject*>(static_cast<const NSObject*>(CFDictionaryGetValue(parameters, CFSTR("AccumulatedText")))));
+    if (auto* buffer = boxed ? static_cast<VBuffer*>(boxed->pointerValue()) : nullptr; buffer && buffer->GetLength()) {
+        auto text = Adopt(buffer->CreateCFString());
+        if (options.openResults) {
+            auto direct = Adopt(eventParameters ? CFStringCreateWithAERecord(nullptr, &event->GetEvent(), keyDirectObject,
+                                                                            nullptr)
+                                                : nullptr);
+            auto title = Adopt(CopyFormatted(kMFSExtractTitleFormat, direct ? direct.Get() : CFSTR("")));
+            SmartPtr<CDocument> document = NewTextDocumentWithText(text.Get(), title.Get(), &documentErr);
+            if (documentErr == noErr)
+                options.openResults = false;
+        }
+        if (options.returnResults && event && text) {
+            CAETempDesc desc;
+            if (AECreateDescWithCFString(text.Get(), desc.Ptr()) == noErr) {
+                event->SetResultDesc(*desc.Ptr(), false);
+                event->SetReplyType(typeUnicodeText, 0);
+                resultSet = true;
+            }
+        }
+        buffer->RemoveAll();
+        if (!options.given)
+            options.openResults = false;
+    }
+
+    CAETempRecord reply;
+    auto search = Adopt(CopyDisplayedSearchString(parameters));
+    CFStringRef searchShown = search ? search.Get() : CFSTR("");
+    ObjectRef<CFStringRef> notification;
+    if (!entries.empty()) {
+        reply.PutBoolean('Fnd?', true, 0);
+        if (options.returnResults) {
+            CAEList list;
+            list.SetEmptyList();
+            bool hasErrors = false;
+            if (OSErr err = AppendResultEntriesToAEList(entries, list, &hasErrors))
+                RaiseOSErr(CODE_LOCATION, err);
+            reply.PutParamDesc('MLst', list, 0);
+            if (hasErrors)
+                options.openResults = true;
+        }
+        if (options.openResults) {
+            CAETempRecord settings;
+            MakeFindSettings(parameters, settings);
+            const bool filesOnly = request == kFindRequest || request == kExtractRequest
+                                       ? eventParameters && eventParameters->GetBoolean('Excl', false, kAEFlagQuiet |
+                                                                                                   kAEFlagCoercionQuiet)
+                                       : true;
+            auto title = Adopt(CopyFormatted(kMFSResultsTitleFormat, searchShown));
+            SmartPtr<CResultsWindow> window = CSearchResultsWindow::FindOrCreate(
+                entries, title.Get(), nullptr, kResultsSummaryLine, settings, filesOnly);
+            if (!window)
+                RaiseOSErr(CODE_LOCATION, memFullErr);
+            window->Open(nullptr);
+            window->Show();
+            SelectWindow(window->GetWindowRef());
+            CAEObjectSpecifier specifier;
+            if (window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+                reply.PutParamDesc('MWnd', *specifier.Ptr(), 0);
+        }
+        CFStringRef replacement = CFDictionaryGetString(parameters, CFSTR("ReplaceString"));
+        const bool one = entries.size() == 1;
+        const long many = long(entries.size());
+        if (replacement)
+            notification = Adopt(one ? CopyFormatted(kMFSReplacedOneFormat, searchShown, replacement)
+                                     : CopyFormatted(kMFSReplacedManyFormat, searchShown, replacement, many));
+        else
+            notification = Adopt(one ? CopyFormatted(kMFSFoundOneFormat, searchShown)
+                                     : CopyFormatted(kMFSFoundManyFormat, many, searchShown));
+    } else {
+        reply.PutBoolean('Fnd?', false, 0);
+        if (!IsCancelled() && search) {
+            const bool grep = CFDictionaryGetBoolean(parameters, CFSTR("UseGrep"), false);
+            notification =
+                Adopt(CopyFormatted(grep ? kMFSNoResultsGrepFormat : kMFSNoResultsLiteralFormat, searchShown));
+            if (options.openResults) {
+                PlayAlertSound();
+                auto message = Adopt(CopyTaskStatusString(kMFSNoResultsMessage));
+                SetReportSheetPending(true);
+                if (BeginAlertSheet(kAlertNoteAlert, message.Get(), kAlertDefaultTitle, nullptr, nullptr, this, this,
+                                    kNoResultsSheetKind, nullptr, notification.Get()) != noErr)
+                    SetReportSheetPending(false);
+            }
+        }
+    }
+    if (!resultSet && event) {
+        event->SetResultDesc(*reply.Ptr(), false);
+        event->SetReplyType(typeAERecord, 0);
+    }
+    if (notification)
+        PostRunNotification(request == kFindRequest ? CFSTR("Multi-File Search Completed")
+                                                 : CFSTR("Multi-File Replace Completed"),
+                         notification.Get());
+    if (documentErr != noErr)
+        RaiseOSErr(CODE_LOCATION, documentErr);
+}

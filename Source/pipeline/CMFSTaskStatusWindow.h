@@ -1,0 +1,55 @@
+#pragma once
+// CMFSTaskStatusWindow: the status window of a multi-file find, replace or
+// extract (the 'Find', 'Repl' and 'Extr' requests). Its report turns the
+// run's results into the request's reply, a search results window, a new
+// document with the extracted text, a no-results alert sheet and a desktop
+// notification.
+//
+// What the report reads: the run's parameters "ResultsVArray" (required: an
+// array of XQResultEntry), "AccumulatedText" (an NSValue holding the VBuffer*
+// an extract filled; the report takes the text and empties the buffer, which
+// stays its owner's: keep it alive with KeepUntilDisposed), "SearchString",
+// "ReplaceString", "UseGrep", "CaseSensitive", "MatchWords"; and of the
+// request its event ID, its direct parameter, 'Excl' and the 'Opts' record's
+// 'Rrsl' (return the results) and 'Orsl' (open a results window). Without
+// either option a results window opens; 'Rrsl' alone opens none unless an
+// entry is an error.
+//
+// The reply's result is a record: 'Fnd?' (whether anything was found),
+// 'MLst' (with 'Rrsl': the entries as result records) and 'MWnd' (the
+// results window opened); for an extract with 'Rrsl' it is the extracted
+// text itself.
+//
+// Life: as CMPTaskStatusWindow; the no-results sheet keeps the window until
+// it is dismissed, which closes it. Main thread.
+
+#include "pipeline/CMPTaskStatusWindow.h"
+
+class CMFSTaskStatusWindow : public CMPTaskStatusWindow {
+public:
+    // A new window with the position key "MultiFileSearch" (counted); the
+    // caller opens it, then calls RunUntilDone.
+    static SmartPtr<CMFSTaskStatusWindow> Create(CFArrayRef entries, CFDictionaryRef parameters,
+                                                 MPQueueID terminationQueue, TAEServerEvent* requestEvent);
+
+    // The search string, escaped for display, in the status title; null without one.
+    CFStringRef CopySuggestedTitle() override;
+    // The no-results sheet ('NRst') closes the window when dismissed.
+    void SheetFinished(OSType button, UInt32 sheetKind, void* data) override;
+    // Raises -4960 without a results array; a document for the extracted
+    // text that cannot be made raises its status after the reply is filled.
+    void ReportResults(CFDictionaryRef parameters, TAEServerEvent* requestEvent, long* count) override;
+
+protected:
+    CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,
+                         TAEServerEvent* requestEvent);
+};
+
+// The no-results sheet's identifier.
+constexpr UInt32 kNoResultsSheetKind = 'NRst';
+
+// Posts the desktop notification of a finished run (title, which is also the
+// notification's name, and the text); the application installs it at start-up.
+// Without one the notification is logged.
+using BatchRunNotifier = void (*)(CFStringRef title, CFStringRef description);
+void SetBatchRunNotifier(BatchRunNotifier notifier);
