@@ -11,6 +11,7 @@
 #include "app/CTolvarMenuManager.h"
 #include "app/MenuKeystrokes.h"
 #include "app/DocumentWindows.h"
+#include "app/FileServiceHooks.h"
 #include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
@@ -313,6 +314,7 @@ void InstallApplicationHooks() {
         return TransliterateCharacter(c, out, capacity, nullptr);
     });
     SetNewTextDocumentMaker(MakeTextDocumentWithText);
+    InstallFileServiceHooks();
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();
     InstallScriptServices();
@@ -355,6 +357,7 @@ void InstallApplicationHooks() {
 
 void RemoveApplicationHooks() {
     SetNewTextDocumentMaker(nullptr);
+    RemoveFileServiceHooks();
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);
     SetShellLanguageNamer(nullptr);

@@ -9,6 +9,7 @@
 #include "app/URLSchemeDesktopEntry.h"
 #include "find/GrepPattern.h"
 #include "languages/XQLanguageMap.h"
+#include "pipeline/MainThreadCalls.h"
 #include "CoreFoundation/CFBundle.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/AppUtilities.h"
@@ -217,12 +218,14 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
     if (options.started)
         options.started();
     int status = 0;
+    CreateMainThreadCallGroup();
     try {
         application->Run();
     } catch (const Exception& e) {
         ReportFailure(e);
         status = 1;
     }
+    ReleaseMainThreadCallGroup();
     const int signalNumber = application->GetTerminatingSignal();
     application = SmartPtr<CApplication>();
     return signalNumber ? 128 + signalNumber : status;

@@ -90,19 +90,25 @@ public:
 
     // Immutable copies of both to the output queue: paramErr without one,
     // memFullErr-like -4960 when a copy cannot be made; nothing is left
-    // allocated on failure.
+    // allocated on failure, and a record that could not be passed on gives
+    // its "MemoryUsage" back (it has left the chain).
     OSErr PassOn(CFDictionaryRef parameters, CFDictionaryRef record);
     void PostStatus(UInt32 code, void* value);
     void PostStatusString(UInt32 code, CFStringRef string);
+    // Appends a new entry (kind 0 note, 1 warning, 2 error; message "" for
+    // null) under the results lock and posts 'Rslt' with it; nothing at all
+    // for a null results array. Any task may call it.
     void PostResultEntry(CFMutableArrayRef results, CFURLRef locator, long kind, CFStringRef message);
     void PostNote(CFMutableArrayRef results, CFURLRef locator, CFStringRef message);
     void PostWarning(CFMutableArrayRef results, CFURLRef locator, CFStringRef message);
     // Nothing for noErr and userCanceledErr; an empty message is made from the code.
     void PostError(CFMutableArrayRef results, CFURLRef locator, OSStatus code, CFStringRef message);
 
-    bool IsCancelled() const { return cancelFlag != nullptr && *cancelFlag != 0; }
+    // The byte is shared by the tasks of the chain and its owner: read and
+    // written atomically here.
+    bool IsCancelled() const { return cancelFlag != nullptr && __atomic_load_n(cancelFlag, __ATOMIC_ACQUIRE) != 0; }
     void Cancel() {
-        if (cancelFlag != nullptr) *cancelFlag = 1;
+        if (cancelFlag != nullptr) __atomic_store_n(cancelFlag, UInt8(1), __ATOMIC_RELEASE);
     }
 
     MPQueueID InputQueue() const { return inputQueue; }

@@ -1,0 +1,379 @@
+#include "files/ZipArchiveReader.h"
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFDate.h"
+#include "CoreServices/FileErrors.h"
+#include "CoreServices/UTType.h"
+#include "Posix/StFileDescriptor.h"
+#include "files/OwnedCF.h"
+#include "files/ZipReaderHelper.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+const CFStringRef kZipListingLocationKey = CFSTR("com.orvane.zipreader.Location");
+const CFStringRef kZipTypeRoot = CFSTR("com.orvane.zipreader.Root");
+const CFStringRef kZipFileURLScheme = CFSTR("x-zendrel-zipfile");
+
+namespace {
+
+void SetStatus(OSStatus* status, OSStatus value) {
+    if (status)
+        *status = value;
+}
+
+std::string PathOfURL(CFURLRef url) {
+    char path[4096] = {};
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return {};
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// The zip test's type cache: which type identifiers are zip archives. Only a
+// type that names a kind of file is cached; the catch-all types and the
+// dynamic ones that unknown extensions get are shared by unrelated files, so
+// one file's answer must not decide for the others.
+
+class ZipTypeCache {
+public:
+    static ZipTypeCache& Shared() {
+        static ZipTypeCache cache;  // made once, on first use, by any thread
+        return cache;
+    }
+    std::mutex& Lock() { return fLock; }
+    // Under the lock.
+    const bool* Find(const std::string& uti) const {
+        auto found = fAnswers.find(Folded(uti));
+        return found == fAnswers.end() ? nullptr : &found->second;
+    }
+    void Store(CFStringRef uti, bool isZip) {
+        if (!IsCacheable(uti))
+            return;
+        fAnswers[Folded(CFStringGetUTF8(uti))] = isZip;
+    }
+
+private:
+    ZipTypeCache() {
+        for (const char* uti : {"public.zip-archive", "org.idpf.epub-container", "com.pkware.zip-archive",
+                                "com.sun.java-archive"})
+            fAnswers[uti] = true;
+    }
+    static std::string Folded(std::string uti) {
+        for (char& c : uti)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return uti;
+    }
+    static bool IsCacheable(CFStringRef uti) {
+        if (UTTypeIsDynamic(uti))
+            return false;
+        for (CFStringRef generic : {kUTTypeItem, kUTTypeContent, kUTTypeData, kUTTypeArchive})
+            if (UTTypeEqual(uti, generic))
+                return false;
+        return true;
+    }
+
+    std::mutex fLock;
+    std::map<std::string, bool> fAnswers;
+};
+
+// Whether the file starts with "PK", 3, 4; nothing for a file under 5 bytes
+// or one that cannot be read (an answer not to be cached).
+std::optional<bool> FileStartsWithLocalHeader(const std::string& path) {
+    StFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || info.st_size < 5)
+        return std::nullopt;
+    unsigned char bytes[4] = {};
+    if (pread(file.Get(), bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return std::nullopt;
+    UInt32 signature = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<UInt32>(bytes[3]) << 24);
+    return signature == 0x04034b50;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// ---------------------------------------------------------------------------
+// The listing's tree. A folder keeps its children apart from its record, so a
+// member named like one of the record's keys is an ordinary child, and a
+// folder's own entry that comes after its members takes the place of the
+// implicit folder made for them without losing them.
+
+struct TreeNode {
+    OwnedCF<CFMutableDictionaryRef> record;  // null for the root
+    std::vector<std::string> order;          // child names as first placed
+    std::map<std::string, std::unique_ptr<TreeNode>> children;
+};
+
+OwnedCF<CFMutableDictionaryRef> MakeMutableDictionary() {
+    return Own(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks));
+}
+
+bool IsDirectoryRecord(CFDictionaryRef record) {
+    CFTypeRef type = CFDictionaryGetValue(record, kZipEntryTypeKey);
+    return type && CFEqual(type, kZipTypeDirectory);
+}
+
+std::vector<std::string> SplitAtSlash(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            return parts;
+        start = slash + 1;
+    }
+}
+
+std::vector<std::string> FolderComponentsOf(CFDictionaryRef record) {
+    CFTypeRef pathValue = CFDictionaryGetValue(record, kZipEntryPathKey);
+    if (!pathValue || CFGetTypeID(pathValue) != CFStringGetTypeID())
+        return {};
+    std::vector<std::string> parts = SplitAtSlash(CFStringGetUTF8(static_cast<CFStringRef>(pathValue)));
+    size_t dropped = 1;
+    if (IsDirectoryRecord(record) && parts.size() > 1 && parts.back().empty())
+        dropped = 2;
+    parts.resize(parts.size() > dropped ? parts.size() - dropped : 0);
+    return parts;
+}
+
+TreeNode* ChildFolder(TreeNode* parent, const std::string& name, bool* failed) {
+    auto& child = parent->children[name];
+    if (!child) {
+        child = std::make_unique<TreeNode>();
+        child->record = MakeMutableDictionary();
+        auto nameString = Own(CFStringCreateWithUTF8(name));
+        if (!child->record || !nameString) {
+            *failed = true;
+            return child.get();
+        }
+        CFDictionarySetValue(child->record.get(), kZipEntryNameKey, nameString.get());
+        CFDictionarySetValue(child->record.get(), kZipEntryTypeKey, kZipTypeDirectory);
+        parent->order.push_back(name);
+    }
+    return child.get();
+}
+
+bool PlaceRecord(TreeNode* root, CFDictionaryRef record) {
+    bool failed = false;
+    TreeNode* folder = root;
+    for (const std::string& component : FolderComponentsOf(record))
+        if (!component.empty())
+            folder = ChildFolder(folder, component, &failed);
+    CFTypeRef nameValue = CFDictionaryGetValue(record, kZipEntryNameKey);
+    auto copy = Own(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, record));
+    if (failed || !nameValue || CFGetTypeID(nameValue) != CFStringGetTypeID() || !copy)
+        return false;
+    std::string name = CFStringGetUTF8(static_cast<CFStringRef>(nameValue));
+    auto& node = folder->children[name];
+    if (!node) {
+        node = std::make_unique<TreeNode>();
+        folder->order.push_back(name);
+    }
+    // A later entry of the same name replaces the earlier record; the
+    // children of a folder stay with whatever folder record follows.
+    node->record = std::move(copy);
+    return true;
+}
+
+CFComparisonResult CompareRecordNames(const void* a, const void* b, void*) {
+    auto name = [](const void* record) {
+        return static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(record), kZipEntryNameKey));
+    };
+    return CFStringCompare(name(a), name(b), kCFCompareCaseInsensitive);
+}
+
+// The node's children as sorted records, folders with their items.
+CFArrayRef CreateItemsArray(const TreeNode& node) {
+    auto items = Own(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+    if (!items)
+        return nullptr;
+    for (const std::string& name : node.order) {
+        const TreeNode& child = *node.children.at(name);
+        if (IsDirectoryRecord(child.record.get())) {
+            auto childItems = Own(CreateItemsArray(child));
+            if (!childItems)
+                return nullptr;
+            CFDictionarySetValue(child.record.get(), kZipItemsKey, childItems.get());
+        }
+        CFArrayAppendValue(items.get(), child.record.get());
+    }
+    CFArraySortValues(items.get(), CFRangeMake(0, CFArrayGetCount(items.get())), CompareRecordNames, nullptr);
+    return items.release();
+}
+
+OSStatus ContentModificationDate(const FSRef* file, CFAbsoluteTime* outDate) {
+    struct stat info {};
+    if (stat(_FSRefGetPath(file).c_str(), &info) != 0)
+        return fnfErr;
+    *outDate = static_cast<CFAbsoluteTime>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9 -
+               kCFAbsoluteTimeIntervalSince1970;
+    return noErr;
+}
+
+// Percent escapes for one part of a member URL: what a URL does not allow,
+// and ";" and "?", which would split the URL elsewhere when read back.
+CFStringRef CreateEscapedPart(CFStringRef part) {
+    return CFURLCreateStringByAddingPercentEscapes(kCFAllocatorDefault, part, CFSTR("/"), CFSTR(";?"),
+                                                   kCFStringEncodingUTF8);
+}
+
+CFStringRef CopyUnescaped(CFStringRef escaped) {
+    return escaped ? CFURLCreateStringByReplacingPercentEscapes(kCFAllocatorDefault, escaped, CFSTR("")) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The zip test
+
+bool URLIsZipArchive(CFURLRef file, CFStringRef uti) {
+    ZipTypeCache& cache = ZipTypeCache::Shared();
+    std::string path = PathOfURL(file);
+    OwnedCF<CFStringRef> asked;
+    if (!uti && !path.empty()) {
+        asked = Own(_UTTypeCreateIdentifierForItemAtPath(path));
+        uti = asked.get();
+    }
+    std::lock_guard<std::mutex> hold(cache.Lock());
+    if (!IsRegularFile(path))
+        return false;
+    if (uti)
+        if (const bool* known = cache.Find(CFStringGetUTF8(uti)))
+            return *known;
+    std::optional<bool> isZip = FileStartsWithLocalHeader(path);
+    if (!isZip)
+        return false;
+    if (uti)
+        cache.Store(uti, *isZip);
+    return *isZip;
+}
+
+bool FSRefIsZipArchive(const FSRef* file, const HFSUniStr255* name) {
+    OwnedCF<CFStringRef> uti;
+    if (name) {
+        std::u16string units(reinterpret_cast<const char16_t*>(name->unicode), name->length);
+        size_t dot = units.rfind(u'.');
+        if (dot != std::u16string::npos && dot + 1 < units.size()) {
+            auto extension = Own(CFStringCreateWithCharacters(
+                kCFAllocatorDefault, reinterpret_cast<const UniChar*>(units.data() + dot + 1),
+                static_cast<CFIndex>(units.size() - dot - 1)));
+            uti = Own(UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, extension.get(), nullptr));
+        }
+    }
+    auto url = Own(file ? CFURLCreateFromFSRef(kCFAllocatorDefault, file) : nullptr);
+    return url && URLIsZipArchive(url.get(), uti.get());
+}
+
+// ---------------------------------------------------------------------------
+// The listing
+
+CFDictionaryRef CopyZipArchiveListing(const FSRef* archive, OSStatus* status) {
+    OSStatus opened = noErr;
+    std::unique_ptr<ZipReaderHelper> handle(ZipReaderHelper::Create(archive, &opened));
+    auto entries = Own(opened == noErr ? handle->CopyEntries(&opened) : nullptr);
+    if (!entries) {
+        SetStatus(status, opened);
+        return nullptr;
+    }
+    TreeNode root;
+    for (CFIndex i = 0; i < CFArrayGetCount(entries.get()); ++i)
+        if (!PlaceRecord(&root, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries.get(), i)))) {
+            SetStatus(status, coreFoundationUnknownErr);
+            return nullptr;
+        }
+    CFAbsoluteTime modified = 0;
+    OSStatus dated = ContentModificationDate(archive, &modified);
+    if (dated != noErr) {
+        SetStatus(status, dated);
+        return nullptr;
+    }
+    auto items = Own(CreateItemsArray(root));
+    auto url = Own(CFURLCreateFromFSRef(kCFAllocatorDefault, archive));
+    auto date = Own(CFDateCreate(kCFAllocatorDefault, modified));
+    auto listing = MakeMutableDictionary();
+    if (!items || !url || !date || !listing) {
+        SetStatus(status, coreFoundationUnknownErr);
+        return nullptr;
+    }
+    CFDictionarySetValue(listing.get(), kZipListingLocationKey, CFURLGetString(url.get()));
+    CFDictionarySetValue(listing.get(), kZipEntryModificationDateKey, date.get());
+    CFDictionarySetValue(listing.get(), kZipEntryTypeKey, kZipTypeRoot);
+    CFDictionarySetValue(listing.get(), kZipItemsKey, items.get());
+    SetStatus(status, noErr);
+    return listing.release();
+}
+
+CFStringRef AppleDoubleEntryPath(CFStringRef entryPath) {
+    if (!entryPath || CFStringGetLength(entryPath) == 0)
+        return nullptr;
+    std::vector<std::string> parts = SplitAtSlash(CFStringGetUTF8(entryPath));
+    std::string companion = "__MACOSX/";
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        companion += parts[i] + "/";
+    companion += "._" + parts.back();
+    return CFStringCreateWithUTF8(companion);
+}
+
+// ---------------------------------------------------------------------------
+// Member URLs
+
+bool URLIsZipFileURL(CFURLRef url) {
+    auto scheme = Own(url ? CFURLCopyScheme(url) : nullptr);
+    return scheme && CFStringCompare(scheme.get(), kZipFileURLScheme, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+}
+
+bool ZipFileURLNamesFile(CFURLRef url) {
+    auto parameters = Own(url ? CFURLCopyParameterString(url, nullptr) : nullptr);
+    return parameters && !CFStringHasSuffix(parameters.get(), CFSTR("/"));
+}
+
+CFURLRef CreateZipFileURL(CFURLRef archive, CFStringRef entryPath, CFStringRef name, OSStatus* status) {
+    if (!archive || !entryPath) {
+        SetStatus(status, paramErr);
+        return nullptr;
+    }
+    auto archivePath = Own(CFURLCopyFileSystemPath(archive, kCFURLPOSIXPathStyle));
+    auto escapedArchive = Own(archivePath ? CreateEscapedPart(archivePath.get()) : nullptr);
+    auto escapedEntry = Own(CreateEscapedPart(entryPath));
+    auto escapedName = Own(name ? CreateEscapedPart(name) : nullptr);
+    OwnedCF<CFStringRef> text;
+    if (escapedArchive && escapedEntry && (escapedName || !name))
+        text = Own(name ? CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@:%@;%@?%@"), kZipFileURLScheme,
+                                                   escapedArchive.get(), escapedEntry.get(), escapedName.get())
+                        : CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@:%@;%@"), kZipFileURLScheme,
+                                                   escapedArchive.get(), escapedEntry.get()));
+    CFURLRef url = text ? CFURLCreateWithString(kCFAllocatorDefault, text.get(), nullptr) : nullptr;
+    SetStatus(status, url ? noErr : coreFoundationUnknownErr);
+    return url;
+}
+
+bool CopyZipFileURLParts(CFURLRef member, CFStringRef* outArchivePath, CFStringRef* outEntryPath,
+                         CFStringRef* outName) {
+    *outArchivePath = *outEntryPath = *outName = nullptr;
+    if (!URLIsZipFileURL(member))
+        return false;
+    auto escapedPath = Own(CFURLCopyPath(member));
+    auto archivePath = Own(CopyUnescaped(escapedPath.get()));
+    auto entryPath = Own(CFURLCopyParameterString(member, CFSTR("")));
+    if (!archivePath || CFStringGetLength(archivePath.get()) == 0 || !entryPath)
+        return false;
+    *outName = CFURLCopyQueryString(member, CFSTR(""));
+    *outArchivePath = archivePath.release();
+    *outEntryPath = entryPath.release();
+    return true;
+}

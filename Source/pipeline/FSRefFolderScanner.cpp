@@ -1,0 +1,486 @@
+#include "pipeline/FSRefFolderScanner.h"
+
+#include "CoreFoundation/CFData.h"
+#include "Foundation/NSURLResourceValues.h"
+#include "files/ZipArchiveReader.h"
+#include "files/ZipReaderHelper.h"
+#include "foundation/CFUtilities.h"
+#include "foundation/FSRefHolder.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/FolderScanning.h"
+#include "foundation/ObjectRef.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+const CFStringRef kScannerSourcesKey = CFSTR("ScanSources");
+const CFStringRef kScannerRecursiveKey = CFSTR("SearchRecursive");
+const CFStringRef kScannerInvisiblesKey = CFSTR("SearchInvisibles");
+const CFStringRef kScannerCVSInvisibleKey = CFSTR("CVSDirsAreInvisible");
+const CFStringRef kScannerSkipShieldedKey = CFSTR("SkipShielded");
+const CFStringRef kScannerCompressedKey = CFSTR("SearchCompressedFiles");
+const CFStringRef kScannerQueryStringKey = CFSTR("MDQueryString");
+const CFStringRef kScannerQueryScopesKey = CFSTR("MDQueryScopes");
+
+namespace {
+
+// The catalog fields the walk needs of each item.
+constexpr FSCatalogInfoBitmap kListingCatalogInfo = kFSCatInfoNodeFlags | kFSCatInfoPermissions | kFSCatInfoFinderInfo;
+
+// A folder's entries are read in batches of this many (the listing itself grows as needed).
+constexpr size_t kListingBatch = 256;
+
+// A folder that cannot be read for want of permission, or that went away
+// while the scan ran, is reported and left out; the scan goes on.
+bool ScanGoesOnAfter(OSErr err) { return err == afpAccessDenied || err == fnfErr; }
+
+OSErr StatusOfErrno(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return afpAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+        return fnfErr;
+    default:
+        return OSErr(kPOSIXErrorStatusBase + error);
+    }
+}
+
+UInt16 FinderFlagsOf(const FSCatalogInfo& info) {
+    FileInfo finder;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    return finder.finderFlags;
+}
+
+ObjectRef<CFStringRef> NameString(const HFSUniStr255& name) {
+    return Adopt(CFStringCreateWithCharacters(nullptr, name.unicode, name.length));
+}
+
+bool NameStartsWithFullStop(const HFSUniStr255& name) { return name.length > 0 && name.unicode[0] == u'.'; }
+
+bool NameIsShielded(const HFSUniStr255& name) {
+    return name.length > 2 && name.unicode[0] == u'(' && name.unicode[name.length - 1] == u')';
+}
+
+std::string ChildPath(const std::string& folder, const char* name) {
+    return folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+}
+
+std::string RealPath(const std::string& path, int* error) {
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) {
+        *error = errno;
+        return std::string();
+    }
+    *error = 0;
+    return resolved;
+}
+
+ObjectRef<CFURLRef> URLOfPath(const std::string& path) {
+    return Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                         CFIndex(path.size()), false));
+}
+
+ObjectRef<CFURLRef> URLOfRef(const FSRef& ref) { return Adopt(CFURLCreateFromFSRef(nullptr, &ref)); }
+
+bool IsIgnored(GitBatchCheckIgnore* filter, CFURLRef url) { return filter && url && filter->isLocationIgnored(url); }
+
+// The five resource values a file record carries; an empty dictionary when they cannot be read.
+ObjectRef<CFDictionaryRef> FileProperties(CFURLRef url) {
+    const void* keys[] = {NSURLNameKey, NSURLIsRegularFileKey, NSURLTypeIdentifierKey, NSURLFileSizeKey,
+                          kNSURLFinderInfoKey};
+    auto wanted = Adopt(CFArrayCreate(nullptr, keys, 5, &kCFTypeArrayCallBacks));
+    NSError* error = nullptr;
+    if (NSDictionary* values = NSURLResourceValues::resourceValuesForKeys(url, wanted, &error))
+        return ObjectRef<CFDictionaryRef>(values);
+    return Adopt(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                    &kCFTypeDictionaryValueCallBacks));
+}
+
+ObjectRef<CFMutableDictionaryRef> NewDictionary() {
+    return Adopt(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+// Reads a folder's entries in batches ("." and ".." left out); each entry's
+// own status, links not followed.
+class StFolderEntries {
+public:
+    explicit StFolderEntries(const std::string& path) : fFolder(opendir(path.c_str())) {
+        if (!fFolder)
+            fOpenError = errno;
+    }
+    ~StFolderEntries() {
+        if (fFolder)
+            closedir(fFolder);
+    }
+    StFolderEntries(const StFolderEntries&) = delete;
+    StFolderEntries& operator=(const StFolderEntries&) = delete;
+
+    OSErr OpenStatus() const { return fFolder ? noErr : StatusOfErrno(fOpenError); }
+
+    struct Entry {
+        std::string name;
+        struct stat info;
+    };
+    // Up to `count` entries (an entry gone meanwhile is left out); an empty batch is the end.
+    OSErr ReadBatch(size_t count, std::vector<Entry>* out) {
+        out->clear();
+        while (out->size() < count) {
+            errno = 0;
+            struct dirent* entry = readdir(fFolder);
+            if (!entry)
+                return errno ? StatusOfErrno(errno) : noErr;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            Entry read{entry->d_name, {}};
+            if (fstatat(dirfd(fFolder), entry->d_name, &read.info, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                return StatusOfErrno(errno);
+            }
+            out->push_back(std::move(read));
+        }
+        return noErr;
+    }
+
+private:
+    DIR* fFolder;
+    int fOpenError = 0;
+};
+
+}  // namespace
+
+MPTransformTask* FSRefFolderScanner::Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
+                                            MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag) {
+    return new FSRefFolderScanner(arguments, uniqueID, statusQueue, terminationQueue, taskFlags, cancelFlag);
+}
+
+void FSRefFolderScanner::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, CFDictionaryRef record) {
+    if (RecordHasError(record)) {
+        PassOn(parameters, record);
+        return;
+    }
+    CFArrayRef sources = CFDictionaryGetArray(parameters, kScannerSourcesKey);
+    if (!sources)
+        return;
+    runParameters = parameters;
+    results = NSDynamicCast<NSMutableArray>(CFDictionaryGetValue(parameters, kPipelineResultsKey));
+    searchRecursive = CFDictionaryGetBoolean(parameters, kScannerRecursiveKey, false);
+    searchInvisibles = CFDictionaryGetBoolean(parameters, kScannerInvisiblesKey, false);
+    cvsDirsAreInvisible = CFDictionaryGetBoolean(parameters, kScannerCVSInvisibleKey, false);
+    skipShielded = CFDictionaryGetBoolean(parameters, kScannerSkipShieldedKey, false);
+    searchCompressedFiles = CFDictionaryGetBoolean(parameters, kScannerCompressedKey, true);
+    (void)ScanAllSources(sources);  // what went wrong has been reported
+    runParameters = nullptr;
+    results = nullptr;
+}
+
+OSErr FSRefFolderScanner::ScanAllSources(CFArrayRef sources) {
+    for (CFIndex index = 0; index < CFArrayGetCount(sources); ++index) {
+        if (IsCancelled())
+            return userCanceledErr;
+        auto source = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(sources, index));
+        if (!source || CFGetTypeID(source) != CFDictionaryGetTypeID())
+            return kBadScanSourceErr;
+        auto* filter = NSDynamicCast<GitBatchCheckIgnore>(CFDictionaryGetValue(source, kSourceDataGitFilterKey));
+        CFStringRef type = CFDictionaryGetString(source, kSourceDataTypeKey);
+        if (!type)
+            return kBadScanSourceErr;
+        OSErr err = noErr;
+        if (CFEqual(type, kSourceTypeFSRef)) {
+            err = ScanFSRefSource(source, filter);
+        } else if (CFEqual(type, kSourceTypeMDQuery)) {
+            auto query = static_cast<CFDictionaryRef>(CFDictionaryGetValue(source, kSourceDataRefKey));
+            if (!query || CFGetTypeID(query) != CFDictionaryGetTypeID())
+                return kBadScanSourceErr;
+            err = ProcessSpotlightQuery(CFDictionaryGetString(source, kSourceDataNameKey), query, filter);
+        } else {
+            PostSourceRecord(source);
+        }
+        if (err)
+            return err;
+    }
+    return noErr;
+}
+
+OSErr FSRefFolderScanner::ScanFSRefSource(CFDictionaryRef source, GitBatchCheckIgnore* filter) {
+    CFDataRef data = CFDictionaryGetData(source, kSourceDataRefKey);
+    if (!data)
+        return kBadScanSourceErr;
+    FSRef ref;
+    GetFSRefFromData(data, &ref);
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    if (FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags, &info, &name, nullptr, nullptr) != noErr)
+        return noErr;  // gone, or no reference: nothing to scan
+    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
+        int error = 0;
+        rootPath = RealPath(_FSRefGetPath(&ref), &error);
+        if (rootPath.empty())
+            rootPath = _FSRefGetPath(&ref);
+        enteredFolders.clear();
+        return ProcessFolder(ref, filter);
+    }
+    if (FSRefIsZipArchive(&ref, &name))
+        return ProcessArchive(ref, filter);
+    PostSourceRecord(source);
+    return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Folders.
+
+OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore* filter) {
+    const std::string path = _FSRefGetPath(&folder);
+    std::vector<FileToProcess> listing;
+    OSErr err = path.empty() ? OSErr(fnfErr) : ListFolder(path, &listing);
+    if (err == noErr && IsCancelled())
+        err = userCanceledErr;
+    if (err == noErr) {
+        std::sort(listing.begin(), listing.end(), [](const FileToProcess& a, const FileToProcess& b) {
+            return CompareHFSNames(&a.name, &b.name) < 0;
+        });
+        NSAutoreleasePool pool;
+        for (const FileToProcess& item : listing) {
+            if (IsCancelled()) {
+                err = userCanceledErr;
+                break;
+            }
+            err = item.isFolder ? DescendInto(item, filter) : ProcessFile(item.ref, item.name, filter);
+            if (err)
+                break;
+        }
+    }
+    if (err && results) {
+        auto url = URLOfRef(folder);
+        PostError(results, url ? url.Get() : URLOfPath(path).Get(), err, nullptr);
+    }
+    return ScanGoesOnAfter(err) ? OSErr(noErr) : err;
+}
+
+OSErr FSRefFolderScanner::ListFolder(const std::string& path, std::vector<FileToProcess>* listing) {
+    StFolderEntries entries(path);
+    if (OSErr err = entries.OpenStatus())
+        return err;
+    std::vector<StFolderEntries::Entry> batch;
+    batch.reserve(kListingBatch);
+    for (;;) {
+        if (OSErr err = entries.ReadBatch(kListingBatch, &batch))
+            return err;
+        if (batch.empty())
+            return noErr;
+        for (const auto& entry : batch) {
+            if (IsCancelled())
+                return userCanceledErr;
+            const std::string itemPath = ChildPath(path, entry.name.c_str());
+            const bool isFolder = S_ISDIR(entry.info.st_mode);
+            if (isFolder && !searchRecursive)
+                continue;
+            if (S_ISLNK(entry.info.st_mode)) {
+                AppendLinkTarget(itemPath, listing);
+                continue;
+            }
+            FileToProcess item{};
+            item.isFolder = isFolder;
+            if (_FSPathMakeRef(itemPath, kFSPathMakeRefDoNotFollowLeafSymlink, &item.ref, nullptr) != noErr)
+                continue;  // gone meanwhile
+            if (FSGetCatalogInfo(&item.ref, kListingCatalogInfo, &item.info, &item.name, nullptr, nullptr) != noErr)
+                continue;
+            listing->push_back(item);
+        }
+    }
+}
+
+// A link stands in the listing for its target when the target is a regular
+// file inside the folder being scanned; a link to a folder is left out as an
+// alias to a folder is. A link that loops or leads out of the scanned folder
+// is reported; a broken link is left out.
+bool FSRefFolderScanner::AppendLinkTarget(const std::string& linkPath, std::vector<FileToProcess>* listing) {
+    int error = 0;
+    const std::string target = RealPath(linkPath, &error);
+    if (target.empty()) {
+        if (error == ELOOP)
+            PostLinkWarning(linkPath, CFSTR("This link leads round in a loop; it was not followed."));
+        return false;
+    }
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!IsInsideRoot(target)) {
+        PostLinkWarning(linkPath,
+                        CFSTR("This link leads outside the folder being searched; it was not followed."));
+        return false;
+    }
+    FileToProcess item{};
+    FSRef linkRef;
+    if (_FSPathMakeRef(linkPath, kFSPathMakeRefDoNotFollowLeafSymlink, &linkRef, nullptr) != noErr ||
+        FSGetCatalogInfo(&linkRef, kListingCatalogInfo, &item.info, nullptr, nullptr, nullptr) != noErr)
+        return false;
+    if (_FSPathMakeRef(target, kFSPathMakeRefDefaultOptions, &item.ref, nullptr) != noErr ||
+        FSGetCatalogInfo(&item.ref, kFSCatInfoNone, nullptr, &item.name, nullptr, nullptr) != noErr)
+        return false;
+    listing->push_back(item);
+    return true;
+}
+
+bool FSRefFolderScanner::IsInsideRoot(const std::string& path) const {
+    if (rootPath.empty() || rootPath == "/")
+        return true;
+    return path == rootPath || (path.size() > rootPath.size() && path.compare(0, rootPath.size(), rootPath) == 0 &&
+                                path[rootPath.size()] == '/');
+}
+
+void FSRefFolderScanner::PostLinkWarning(const std::string& linkPath, CFStringRef message) {
+    PostWarning(results, URLOfPath(linkPath), message);
+}
+
+bool FSRefFolderScanner::ShouldEnterFolder(const FileToProcess& item, GitBatchCheckIgnore* filter) {
+    if (filter) {
+        auto url = URLOfRef(item.ref);
+        if (IsIgnored(filter, url))
+            return false;
+    }
+    if (cvsDirsAreInvisible && IsSCMAdminFolder(&item.ref, &item.name))
+        return false;
+    if (!searchInvisibles) {
+        if ((FinderFlagsOf(item.info) & kIsInvisible) || NameStartsWithFullStop(item.name))
+            return false;
+        if (FSRefIsPackage(&item.ref))
+            return false;
+    }
+    return !(skipShielded && NameIsShielded(item.name));
+}
+
+OSErr FSRefFolderScanner::DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter) {
+    if (!ShouldEnterFolder(item, filter))
+        return noErr;
+    // A folder met again further down (a mount of a folder inside itself) is not entered twice.
+    struct stat info;
+    const std::string path = _FSRefGetPath(&item.ref);
+    if (stat(path.c_str(), &info) != 0)
+        return noErr;
+    const auto identity = std::make_pair(info.st_dev, info.st_ino);
+    if (std::find(enteredFolders.begin(), enteredFolders.end(), identity) != enteredFolders.end()) {
+        PostWarning(results, URLOfRef(item.ref), CFSTR("This folder contains itself; it was not searched again."));
+        return noErr;
+    }
+    enteredFolders.push_back(identity);
+    OSErr err = ProcessFolder(item.ref, filter);
+    enteredFolders.pop_back();
+    return err;
+}
+
+// ---------------------------------------------------------------------------
+// Files and archives.
+
+OSErr FSRefFolderScanner::ProcessFile(const FSRef& ref, const HFSUniStr255& name, GitBatchCheckIgnore* filter) {
+    if (searchCompressedFiles && FSRefIsZipArchive(&ref, &name))
+        return ProcessArchive(ref, filter);
+    auto nameString = NameString(name);
+    auto refData = Adopt(CreateDataFromFSRef(&ref));
+    bool ignored = false;
+    {
+        NSAutoreleasePool pool;
+        auto url = URLOfRef(ref);
+        ignored = IsIgnored(filter, url);
+        if (url && !ignored && nameString && refData) {
+            auto source = NewDictionary();
+            CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeFSRef);
+            CFDictionarySetValue(source, kSourceDataNameKey, nameString.Get());
+            CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
+            CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(url).Get());
+            CFDictionarySetValue(source, kSourceDataLocationKey, url.Get());
+            PostSourceRecord(source);
+        }
+    }
+    if (!ignored)
+        PostStatusString(kPipelineStatusCurrentName, nameString);
+    return noErr;
+}
+
+OSErr FSRefFolderScanner::ProcessArchive(const FSRef& ref, GitBatchCheckIgnore* filter) {
+    OSStatus status = noErr;
+    auto map = Adopt(CopyZipArchiveListing(&ref, &status));
+    auto url = URLOfRef(ref);
+    if (map) {
+        if (IsIgnored(filter, url))
+            return noErr;
+        status = ProcessArchiveItems(url, map, CFDictionaryGetArray(map, kZipItemsKey));
+    } else if (status == noErr) {
+        status = kZipBadArchiveErr;
+    }
+    // One archive that cannot be read does not end the scan of the others.
+    if (status == userCanceledErr)
+        return status;
+    if (status && results)
+        PostError(results, url, status, nullptr);
+    return noErr;
+}
+
+OSErr FSRefFolderScanner::ProcessArchiveItems(CFURLRef archive, CFDictionaryRef archiveMap, CFArrayRef items) {
+    const CFIndex count = items ? CFArrayGetCount(items) : 0;
+    for (CFIndex index = 0; index < count; ++index) {
+        if (IsCancelled())
+            return userCanceledErr;
+        auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, index));
+        if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID())
+            continue;
+        CFStringRef type = CFDictionaryGetString(item, kZipEntryTypeKey);
+        CFStringRef name = CFDictionaryGetString(item, kZipEntryNameKey, CFSTR(""));
+        CFStringRef path = CFDictionaryGetString(item, kZipEntryPathKey, CFSTR(""));
+        if (type && CFEqual(type, kZipTypeDirectory)) {
+            const bool invisible = CFStringHasPrefix(name, CFSTR("."));
+            if ((invisible && !searchInvisibles) || CFEqual(name, CFSTR("__MACOSX")))
+                continue;
+            if (OSErr err = ProcessArchiveItems(archive, archiveMap, CFDictionaryGetArray(item, kZipItemsKey)))
+                return err;
+        } else if (type && CFEqual(type, kZipTypeFile)) {
+            OSStatus status = noErr;
+            auto entryURL = Adopt(CreateZipFileURL(archive, path, name, &status));
+            if (!entryURL)
+                return status ? status : OSStatus(coreFoundationUnknownErr);
+            NSAutoreleasePool pool;
+            auto source = NewDictionary();
+            CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeURL);
+            CFDictionarySetValue(source, kSourceDataRefKey, entryURL.Get());
+            CFDictionarySetValue(source, kSourceDataNameKey, path);
+            CFDictionarySetValue(source, kSourceDataArchiveMapKey, archiveMap);
+            PostSourceRecord(source);
+        }
+        // Links inside an archive are not followed.
+    }
+    return noErr;
+}
+
+// Spotlight has no counterpart on this system: a query source is checked as
+// a query would be, then reported as unavailable and ends the scan with the
+// status of a query that cannot be made.
+OSErr FSRefFolderScanner::ProcessSpotlightQuery(CFStringRef name, CFDictionaryRef query, GitBatchCheckIgnore*) {
+    CFStringRef text = CFDictionaryGetString(query, kScannerQueryStringKey);
+    if (!text || CFStringGetLength(text) == 0)
+        return kBadScanSourceErr;
+    CFTypeRef scopes = CFDictionaryGetValue(query, kScannerQueryScopesKey);
+    if (scopes && CFGetTypeID(scopes) != CFArrayGetTypeID())
+        return kBadScanSourceErr;
+    PostStatusString(kPipelineStatusCurrentName, name);
+    auto message = Adopt(CFStringCreateWithFormat(
+        nullptr, nullptr, CFSTR("The Spotlight search \"%@\" cannot run: this system has no Spotlight index."),
+        name ? name : text));
+    PostError(results, nullptr, coreFoundationUnknownErr, message);
+    return coreFoundationUnknownErr;
+}
+
+void FSRefFolderScanner::PostSourceRecord(CFDictionaryRef source) {
+    NSAutoreleasePool pool;
+    auto record = NewDictionary();
+    CFDictionarySetValue(record, kPipelineSourceDataKey, source);
+    PassOn(runParameters, record);
+}
