@@ -1,4 +1,5 @@
 #include "app/CApplication.h"
+#include "files/FileFilterStorage.h"
 #include "app/XQEmacsStatePanelController.h"
 
 #include "AppKit/ProgressPanel.h"
@@ -359,6 +360,7 @@ void CApplication::Initialize() {
     XQPreferenceModule::registerDefaultsForAllModules();
     InstallApplicationHooks();
     InitSupportFolders();
+    FileFilterStorage::Initialize();  // its read errors are not the user's concern at start-up
     RegisterApplicationHelpBook();
     CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());
@@ -482,6 +484,7 @@ void CApplication::Finalize() {
     SetDocumentApplicationHooks({});
     windowManager.reset();
     clipboards.reset();
+    FileFilterStorage::Terminate();
     RemoveApplicationHooks();
     DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
     SetErrorAlertServices(ErrorAlertServices());

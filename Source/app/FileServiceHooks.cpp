@@ -1,37 +1,134 @@
 #include "app/FileServiceHooks.h"
 
+#include "app/SupportFolders.h"
 #include "documents/TextFileReader.h"
+#include "files/CFileFilter.h"
+#include "files/FileFilterStorage.h"
 #include "files/ZipArchiveReader.h"
+#include "find/GrepPattern.h"
+#include "foundation/ObjectRef.h"
+#include "foundation/StringEscaping.h"
+#include "languages/XQLanguageMap.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
-// The member's text as a text file is read, never an open document's text.
-CFStringRef ReadZipEntryText(const FSRef* file, ZipEntryTextReading* reading, OSStatus* status) {
-    TextFileReadInfo info;
-    info.skipOpenDocuments = true;
-    info.encodingIn = kDetectTextEncoding;
+// A file's text as a text file is read, never an open document's text;
+// null with paramErr when the reader answered a document's buffer anyway.
+UniChar* ReadText(const FSRef* file, TextFileReadInfo* info, OSStatus* status) {
+    info->skipOpenDocuments = true;
+    info->encodingIn = kDetectTextEncoding;
     *status = noErr;
-    UniChar* units = ReadTextFileFromFSRefWithDefaults(file, &info, status);
-    if (!units)
-        return nullptr;
-    if (info.cameFromOpenDocument) {  // a buffer of a document, not ours to take
+    UniChar* units = ReadTextFileFromFSRefWithDefaults(file, info, status);
+    if (units && info->cameFromOpenDocument) {  // a buffer of a document, not ours to take
         *status = paramErr;
         return nullptr;
     }
-    std::unique_ptr<UniChar[]> owned(units);
-    reading->fileKind = info.fileKind;
-    reading->encodingFound = info.encodingFound;
-    reading->lineBreakKind = static_cast<UInt32>(info.lineBreakStyle);
-    CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, owned.get(), static_cast<CFIndex>(info.length));
+    return units;
+}
+
+CFStringRef CreateText(std::unique_ptr<UniChar[]> units, const TextFileReadInfo& info, OSStatus* status) {
+    CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, units.get(), static_cast<CFIndex>(info.length));
     if (!text)
         *status = coreFoundationUnknownErr;
     return text;
 }
 
+CFStringRef ReadZipEntryText(const FSRef* file, ZipEntryTextReading* reading, OSStatus* status) {
+    TextFileReadInfo info;
+    std::unique_ptr<UniChar[]> units(ReadText(file, &info, status));
+    if (!units)
+        return nullptr;
+    reading->fileKind = info.fileKind;
+    reading->encodingFound = info.encodingFound;
+    reading->lineBreakKind = static_cast<UInt32>(info.lineBreakStyle);
+    return CreateText(std::move(units), info, status);
+}
+
+CFStringRef ReadFilterFileText(const FSRef* file, OSStatus* status) {
+    TextFileReadInfo info;
+    std::unique_ptr<UniChar[]> units(ReadText(file, &info, status));
+    return units ? CreateText(std::move(units), info, status) : nullptr;
+}
+
+void* CompileFilterPattern(CFStringRef pattern, OSStatus* status) {
+    auto compiled = std::make_unique<RECntx>();
+    *status = GrepPatternCompile(false, false, CFStringGetU16(pattern), compiled.get());
+    return *status == noErr ? compiled.release() : nullptr;
+}
+
+bool FilterPatternMatches(void* pattern, CFStringRef text) {
+    std::u16string units = CFStringGetU16(text);
+    long start = 0, end = 0;
+    return GrepPatternMatch(static_cast<RECntx*>(pattern), false, false, reinterpret_cast<const UniChar*>(units.data()),
+                            0, static_cast<long>(units.size()), &start, &end, nullptr, 0) == noErr;
+}
+
+void DisposeFilterPattern(void* pattern) {
+    std::unique_ptr<RECntx> compiled(static_cast<RECntx*>(pattern));
+    GrepPatternDispose(compiled.get());
+}
+
+OSStatus SearchFilterText(CFStringRef text, CFStringRef searchString, bool grep, bool* found) {
+    *found = false;
+    if (grep) {
+        OSStatus status = noErr;
+        void* pattern = CompileFilterPattern(searchString, &status);
+        if (!pattern)
+            return status;
+        *found = FilterPatternMatches(pattern, text);
+        DisposeFilterPattern(pattern);
+        return noErr;
+    }
+    auto literal = Adopt(CFStringCreateByUnescaping(kCFAllocatorDefault, searchString, false));
+    if (!literal)
+        return coreFoundationUnknownErr;
+    *found = CFStringGetLength(literal) > 0 &&
+             CFStringFind(text, literal, kCFCompareCaseInsensitive).location != kCFNotFound;
+    return noErr;
+}
+
+OSType LanguageOfFileName(CFStringRef name) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    return map ? map->languageCodeForFileName(const_cast<NSString*>(static_cast<const NSString*>(name))) : 'null';
+}
+
+OSType LanguageOfName(CFStringRef languageName) {
+    XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
+    return map ? map->languageCodeForLanguageName(const_cast<NSString*>(static_cast<const NSString*>(languageName)))
+               : 0;
+}
+
+OSStatus PathOfFolder(OSStatus (*with)(OSStatus, const SupportFolderBlock&), std::string* path) {
+    return with(dirNFErr, [path](const FSRef* folder) {
+        *path = _FSRefGetPath(folder);
+        return path->empty() ? OSStatus(dirNFErr) : OSStatus(noErr);
+    });
+}
+
+OSStatus FilterDataFolder(std::string* path) { return PathOfFolder(WithSupportDataFolder, path); }
+OSStatus FilterSupportFolder(std::string* path) { return PathOfFolder(WithSupportFolder, path); }
+
 }  // namespace
 
-void InstallFileServiceHooks() { SetZipEntryTextReader(ReadZipEntryText); }
+void InstallFileServiceHooks() {
+    SetZipEntryTextReader(ReadZipEntryText);
+    FileFilterServices services;
+    services.compilePattern = CompileFilterPattern;
+    services.patternMatches = FilterPatternMatches;
+    services.disposePattern = DisposeFilterPattern;
+    services.copyFileText = ReadFilterFileText;
+    services.searchText = SearchFilterText;
+    services.languageForFileName = LanguageOfFileName;
+    services.languageForName = LanguageOfName;
+    SetFileFilterServices(services);
+    SetFileFilterStorageFolders({FilterDataFolder, FilterSupportFolder});
+}
 
-void RemoveFileServiceHooks() { SetZipEntryTextReader(nullptr); }
+void RemoveFileServiceHooks() {
+    SetZipEntryTextReader(nullptr);
+    SetFileFilterServices({});
+    SetFileFilterStorageFolders({});
+}
