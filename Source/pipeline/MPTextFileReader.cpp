@@ -5,6 +5,7 @@
 #include "CoreFoundation/NSLog.h"
 #include "CoreServices/Files.h"
 #include "documents/CTextDocument.h"
+#include "documents/DocumentTextView.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextEncodings.h"
 #include "files/ZipArchiveReader.h"
@@ -14,6 +15,8 @@
 #include "foundation/ObjectBridge.h"
 #include "foundation/ObjectRef.h"
 #include "pipeline/PipelineTextFileRead.h"
+#include "textengine/CTextStorage.h"
+#include "windows/CWindow.h"
 
 #include <cstdlib>
 #include <optional>
@@ -139,6 +142,24 @@ OSStatus ReadDocumentSource(CFDictionaryRef source, SourceText* out) {
     return noErr;
 }
 
+// A window's text is its focus view's; the encoding and line breaks are
+// those of the document the view shows, when it shows one.
+OSStatus ReadWindowSource(CFDictionaryRef source, SourceText* out) {
+    CFTypeRef reference = CFDictionaryGetValue(source, kSourceDataRefKey);
+    auto* window = dynamic_cast<CWindow*>(BridgedObject(reference));
+    if (!window)
+        return kUnknownSourceTypeErr;
+    DocumentTextView* view = window->GetFocusTextView();
+    CTextStorage* storage = view ? view->GetTextStorage() : nullptr;
+    if (CTextDocument* document = storage ? storage->GetDocument() : nullptr)
+        TakeOpenDocument(document, out);
+    else
+        out->encoding = kNoEncodingCode;
+    out->container = reference;
+    out->wasOpen = true;
+    return noErr;
+}
+
 OSStatus ReadTextObjectSource(CFDictionaryRef source, SourceText* out) {
     CFTypeRef reference = CFDictionaryGetValue(source, kSourceDataRefKey);
     if (!BridgedObject(reference))
@@ -192,6 +213,8 @@ OSStatus ReadSource(CFDictionaryRef source, SourceText* out) {
         return ReadFileSource(source, out);
     if (CFEqual(type, kSourceTypeDocument))
         return ReadDocumentSource(source, out);
+    if (CFEqual(type, kSourceTypeWindow))
+        return ReadWindowSource(source, out);
     if (CFEqual(type, kSourceTypeAEText))
         return ReadTextObjectSource(source, out);
     if (CFEqual(type, kSourceTypeString))

@@ -1,8 +1,9 @@
 #pragma once
 // MPTextFileReader: the stage that turns a record naming a source into one
 // carrying the source's text and how it is stored. Sources: a file
-// ("FSRef"), an open document ("DocumentObjectRef"), a scriptable text
-// object ("AETextObjectRef"), a string ("String") and an entry of a zip
+// ("FSRef"), an open document ("DocumentObjectRef"), a window
+// ("WindowObjectRef": its focus view's text, the encoding and line breaks of
+// the document the view shows), a scriptable text object ("AETextObjectRef"), a string ("String") and an entry of a zip
 // archive ("URL").
 //
 // The record passed on is new: "SourceData" as it came, then what was read:

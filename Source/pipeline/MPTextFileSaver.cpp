@@ -18,20 +18,19 @@
 #include "foundation/ObjectBridge.h"
 #include "foundation/ObjectRef.h"
 #include "pipeline/MPTextFileReader.h"
+#include "pipeline/MainThreadCalls.h"
 #include "pipeline/MPTextFileSearcher.h"
 #include "pipeline/PipelineTextFileRead.h"
 #include "scripting/AEFileRecord.h"
+#include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
+#include "windows/CWindow.h"
 
 #include <climits>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
-
-// The main-thread call of the text stages: runs the function on the main
-// thread (at once when called there) and answers its result.
-OSStatus CallOnMainThreadAndWait(OSStatus (*function)(void* context), void* context);
 
 namespace {
 
@@ -205,6 +204,7 @@ struct ContainerWork {
     UInt32 encoding = kNoEncodingCode;
     SInt32 lineEnds = 0;
     OSStatus status = noErr;
+    CWindow* window = nullptr;
 };
 
 OSStatus UpdateDocumentOnMainThread(void* context) {
@@ -212,6 +212,22 @@ OSStatus UpdateDocumentOnMainThread(void* context) {
     try {
         work.status = UpdateDocument(work.document, work.text, work.encoding,
                                      work.lineEnds, true);
+    } catch (...) {
+        work.status = StatusOfException(std::current_exception());
+    }
+    return work.status;
+}
+
+// A window's change goes to the document its focus view shows (its text
+// into that view), which is marked changed and not saved.
+OSStatus UpdateWindowOnMainThread(void* context) {
+    auto& work = *static_cast<ContainerWork*>(context);
+    try {
+        DocumentTextView* view = work.window->GetFocusTextView();
+        CTextStorage* storage = view ? view->GetTextStorage() : nullptr;
+        CTextDocument* document = storage ? storage->GetDocument() : nullptr;
+        work.status = document ? UpdateDocument(document, work.text, work.encoding, work.lineEnds, true)
+                               : OSStatus(kUnknownSourceTypeErr);
     } catch (...) {
         work.status = StatusOfException(std::current_exception());
     }
@@ -414,6 +430,18 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
                                                                              kNoEncodingCode)),
                                    CFDictionaryGetSInt32(record, kPipelineTextLineEndsKey, 0), noErr};
                 status = CallOnMainThreadAndWait(UpdateDocumentOnMainThread, &work);
+            }
+        } else if (CFEqual(type, kSourceTypeWindow)) {
+            auto* window = dynamic_cast<CWindow*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));
+            if (!window) {
+                status = kUnknownSourceTypeErr;
+            } else {
+                ContainerWork work{nullptr, nullptr, text,
+                                   static_cast<UInt32>(CFDictionaryGetSInt32(record, kPipelineTextEncodingKey,
+                                                                             kNoEncodingCode)),
+                                   CFDictionaryGetSInt32(record, kPipelineTextLineEndsKey, 0), noErr};
+                work.window = window;
+                status = CallOnMainThreadAndWait(UpdateWindowOnMainThread, &work);
             }
         } else if (CFEqual(type, kSourceTypeAEText)) {
             auto* object = dynamic_cast<CAEText*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));

@@ -27,8 +27,9 @@
 //
 // Once the run is cancelled no later record is written anywhere (they go on
 // with userCanceledErr, which nobody reports), so every file not yet
-// written stays as it was. An open document ("DocumentObjectRef") is
-// changed and marked changed but never saved. Statuses besides those above:
+// written stays as it was. An open document ("DocumentObjectRef", or the
+// document a "WindowObjectRef" window's focus view shows) is changed and
+// marked changed but never saved. Statuses besides those above:
 // kUnknownSourceTypeErr, kStringSourceNotWritableErr, kNotArchiveEntryErr,
 // kArchiveEntryNotWritableErr (entries of zip archives are not written
 // back: the archive is left as it is), paramErr for a changed file whose

@@ -119,8 +119,10 @@ void MPTextFileSearcher::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
         err = paramErr;
     if (err == noErr && entries && CFArrayGetCount(entries) > 0) {
         PostStatus(kPipelineStatusResults, const_cast<void*>(CFRetain(entries.Get())));
-        if (results)
+        if (results) {
+            StResultsArrayLock hold;
             CFArrayAppendArray(results, entries, CFRangeMake(0, CFArrayGetCount(entries)));
+        }
     }
     if (err != noErr) {
         ObjectRef<CFDictionaryRef> failed = Adopt(CreateRecordWithError(record, err, nullptr));

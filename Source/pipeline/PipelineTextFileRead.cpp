@@ -159,26 +159,18 @@ bool ReadsASCIIAsItself(UInt32 encoding) {
     }
 }
 
-// Every break made LF; the style of the first one.
-void NormaliseLineBreaks(PipelineFileText* text) {
-    UniChar* p = text->units.get();
-    const size_t n = text->length;
-    bool lineFeed = false, other = false;
-    for (size_t i = 0; i < n; ++i) {
-        const UniChar c = p[i];
-        if (c > '\r' && (c & 0xFFFE) != 0x2028)
-            continue;
-        if (c == '\n') {
-            lineFeed = true;
-        } else if (c == '\r' || c == 0x2028 || c == 0x2029) {
-            other = true;
-            break;
-        }
-    }
+// Every break made LF; the style of the first one. The bytes (UTF-8) tell
+// first, at the speed of the C library's searches, whether there is any
+// break besides LF: a CR, or U+2028 or U+2029 (E2 80 A8, E2 80 A9).
+void NormaliseLineBreaks(std::string_view bytes, bool ascii, PipelineFileText* text) {
+    const bool carriageReturn = std::memchr(bytes.data(), '\r', bytes.size()) != nullptr;
+    const bool separator = !ascii && (::memmem(bytes.data(), bytes.size(), "\xE2\x80\xA8", 3) ||
+                                      ::memmem(bytes.data(), bytes.size(), "\xE2\x80\xA9", 3));
     int style = kLineBreakStyleLF;
-    bool hadBreak = lineFeed;
-    if (other)
-        text->length = ConvertLineBreaksToInternalForm(p, static_cast<UInt32>(n), false, &style, &hadBreak);
+    bool hadBreak = std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
+    if (carriageReturn || separator)
+        text->length = ConvertLineBreaksToInternalForm(text->units.get(), static_cast<UInt32>(text->length), false,
+                                                       &style, &hadBreak);
     text->foundLineBreak = hadBreak;
     text->lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
 }
@@ -214,7 +206,7 @@ bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* 
         DescribeTextFileForm(kTextEncodingUTF8, mark, &out->kind, &out->encoding);
     }
     out->stamp = bytes.stamp;
-    NormaliseLineBreaks(out);
+    NormaliseLineBreaks(body, ascii, out);
     return true;
 }
 

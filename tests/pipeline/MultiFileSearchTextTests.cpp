@@ -5,6 +5,7 @@
 #include "find/XQResultEntry.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/VBuffer.h"
+#include "documents/TextFileWriter.h"
 #include "pipeline/PipelineTextFileRead.h"
 #include "pipeline/SearchTextForMatches.h"
 
@@ -151,7 +152,8 @@ TEST(PipelineTextFileRead, DecodesAsADocumentWould) {
         {"utf-8 with a mark", "\xEF\xBB\xBFz\n", u"z\n", 259, 'utf8', 1},
         {"plain ascii, CR", "a\rb", u"a\nb", 3, '08nb', 0},
         {"utf-16 le with a mark", std::string("\xFF\xFEh\0i\0", 6), u"hi", 258, '61tu', 1},
-        {"not utf-8: the chain decides without loss", "caf\xE9", u"caf\u00C8", 0, 0, 1},
+        // Not UTF-8: the chain's 8-bit choice depends on the preferences; it must hold every byte.
+        {"not utf-8", "caf\xE9", u"", -1, 0, 1},
     };
     int n = 0;
     for (const ReadCase& c : cases) {
@@ -161,9 +163,22 @@ TEST(PipelineTextFileRead, DecodesAsADocumentWould) {
         FileURL url(path);
         PipelineFileText text;
         ASSERT_EQ(ReadTextFileForPipeline(url, &text), noErr);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.units.get()), text.length), c.text);
-        EXPECT_EQ(text.kind, c.kind);
-        EXPECT_EQ(text.encoding, c.encoding);
+        const std::u16string read(reinterpret_cast<const char16_t*>(text.units.get()), text.length);
+        if (c.kind >= 0) {
+            EXPECT_EQ(read, c.text);
+            EXPECT_EQ(text.kind, c.kind);
+            EXPECT_EQ(text.encoding, c.encoding);
+        }
+        // Written back in the form read, the text gives the file's bytes again.
+        std::u16string withBreaks;
+        for (char16_t unit : read)
+            withBreaks += unit != u'\n' ? std::u16string(1, unit)
+                          : text.lineBreakStyle == 0 ? u"\r" : text.lineBreakStyle == 2 ? u"\r\n" : u"\n";
+        std::string bytes;
+        EXPECT_EQ(EncodeTextFileContents(reinterpret_cast<const UniChar*>(withBreaks.data()), long(withBreaks.size()),
+                                         UInt32(text.kind), text.encoding, bytes, nullptr),
+                  noErr);
+        EXPECT_EQ(bytes, c.bytes);
         EXPECT_EQ(text.lineBreakStyle, c.lineBreaks);
         EXPECT_TRUE(text.stamp.IsSet());
     }
