@@ -1,5 +1,6 @@
 #include "pipeline/CMFSTaskStatusWindow.h"
 
+#include "AppleEvents/AESend.h"
 #include "CoreFoundation/NSLog.h"
 #include "Foundation/NSValue.h"
 #include "find/CSearchResultsWindow.h"
@@ -115,6 +116,16 @@ SmartPtr<CMFSTaskStatusWindow> CMFSTaskStatusWindow::Create(CFArrayRef entries, 
     if (!window)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     return SmartPtr<CMFSTaskStatusWindow>(window);
+}
+
+void RunMultiFileSearchUnderStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,
+                                         TAEServerEvent* requestEvent, std::shared_ptr<void> resources) {
+    SmartPtr<CMFSTaskStatusWindow> window =
+        CMFSTaskStatusWindow::Create(entries, parameters, terminationQueue, requestEvent);
+    window->KeepUntilDisposed(std::move(resources));
+    if (!window->Open(nullptr))
+        RaiseOSErr(CODE_LOCATION, errAEEventFailed);
+    window->RunUntilDone();
 }
 
 CFStringRef CMFSTaskStatusWindow::CopySuggestedTitle() {

@@ -45,6 +45,14 @@ protected:
                          TAEServerEvent* requestEvent);
 };
 
+// The whole of a multi-file request's run: a new status window over the
+// chain, keeping `resources` (what the parameters point into) until it goes,
+// opened, and waited for when the request asks to be (RunUntilDone). The
+// window then answers the request. Raises when the window cannot be made or
+// opened. Main thread.
+void RunMultiFileSearchUnderStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,
+                                         TAEServerEvent* requestEvent, std::shared_ptr<void> resources);
+
 // The no-results sheet's identifier.
 constexpr UInt32 kNoResultsSheetKind = 'NRst';
 

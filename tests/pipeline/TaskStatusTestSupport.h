@@ -166,10 +166,8 @@ inline ChainRun MakeRun(SInt32 count, bool gateBeforeMatcher = false) {
 class RequestApplication : public InertApplication, public AEDispatcher {
 public:
     int HandleEvent(TAEServerEvent& event, AEResolveState& target, AEFlags flags, AEResolveState* location) override {
-        if (event.GetEventClass() == 'Q*lt' && onRequest) {
-            event.CheckForMissedParams();
+        if (event.GetEventClass() == 'Q*lt' && onRequest)
             return onRequest(event);
-        }
         return InertApplication::HandleEvent(event, target, flags, location);
     }
     std::function<int(TAEServerEvent&)> onRequest;
@@ -208,9 +206,9 @@ private:
 };
 
 // A request to this process: '----' the search string, the options record
-// 'Opts' when given (booleans by key), 'repq' when asked to be waited for.
+// 'Opts' when given (booleans by key).
 inline void MakeRequest(CAEDesc& event, AEEventID eventID, const std::string& search,
-                        const std::vector<std::pair<AEKeyword, bool>>& options, bool waitedFor = false) {
+                        const std::vector<std::pair<AEKeyword, bool>>& options) {
     event.Dispose();
     ProcessSerialNumber self{0, kCurrentProcess};
     ASSERT_EQ(noErr, AEBuildAppleEvent('Q*lt', eventID, typeProcessSerialNumber, &self, sizeof self,
@@ -223,13 +221,32 @@ inline void MakeRequest(CAEDesc& event, AEEventID eventID, const std::string& se
             record.PutBoolean(key, value, 0);
         parameters.PutParamDesc('Opts', *record.Ptr(), 0);
     }
-    if (waitedFor)
-        parameters.PutBoolean('repq', true, 0);
 }
 
+// Sent waiting for the reply: the handler runs at once and the event asks to be waited for.
 inline OSErr SendAndWait(const CAEDesc& event, CAEDesc& reply) {
     reply.Dispose();
     return AESend(event.Ptr(), reply.Ptr(), kAEWaitReply, kAENormalPriority, 600, nullptr, nullptr);
+}
+
+// Sent with the reply to come later as an 'aevt'/'ansr' event, which is caught here.
+inline OSErr CatchQueuedReply(const AppleEvent* answer, AppleEvent*, SRefCon refcon) {
+    return AEDuplicateDesc(answer, static_cast<CAEDesc*>(reinterpret_cast<void*>(refcon))->Ptr());
+}
+inline OSErr SendAndCatchTheLaterReply(const CAEDesc& event, CAEDesc& reply) {
+    reply.Dispose();
+    OSErr err = AEInstallEventHandler('aevt', 'ansr', &CatchQueuedReply, SRefCon(&reply), false);
+    CAETempDesc none;
+    if (err == noErr)
+        err = AESend(event.Ptr(), none.Ptr(), kAEQueueReply, kAENormalPriority, 600, nullptr, nullptr);
+    if (err == noErr && !testsupport::RunMainLoopUntil([&] { return reply.Ptr()->descriptorType != typeNull; }))
+        err = errAETimeout;
+    AERemoveEventHandler('aevt', 'ansr', &CatchQueuedReply, false);
+    SInt32 number = 0;
+    if (err == noErr && AEGetParamPtr(reply.Ptr(), keyErrorNumber, typeSInt32, nullptr, &number, sizeof number,
+                                      nullptr) == noErr)
+        err = OSErr(number);
+    return err;
 }
 
 // A press and, while it is tracked, the release, at the middle of the button.

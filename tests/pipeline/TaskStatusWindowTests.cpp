@@ -63,6 +63,11 @@ protected:
 TEST_F(TaskStatusWindow, ShowsTheCurrentItemAndCountThenReportsOnceAndCloses) {
     Start(5);
     EXPECT_EQ(CMPTaskStatusWindow::CountStatusWindows(), 1);
+    CFStringRef shown = nullptr;
+    CopyWindowTitleAsCFString(window->GetWindowRef(), &shown);
+    const std::string title = UTF8(Adopt(shown).Get());
+    EXPECT_NE(title.find(" Batch Status"), std::string::npos) << title;
+    EXPECT_EQ(title.find('@'), std::string::npos) << "the application's name stands in the title: " << title;
     short width = 0, height = 0;
     window->GetMinimumSize(&width, &height);
     EXPECT_EQ(width, 300);
