@@ -189,7 +189,9 @@ std::string TemporaryFileName(CFStringRef memberName) {
     name += "-" + (uuidText ? CFStringGetUTF8(uuidText.get()) : std::to_string(getpid()));
     std::string member = CFStringGetUTF8(memberName);
     size_t dot = member.rfind('.');
-    if (dot != std::string::npos && dot > 0 && dot + 1 < member.size())
+    // Only an extension that is part of one plain name is kept.
+    if (dot != std::string::npos && dot > 0 && dot + 1 < member.size() &&
+        member.find('/', dot) == std::string::npos && member.size() - dot <= 32)
         name += member.substr(dot);
     return name;
 }

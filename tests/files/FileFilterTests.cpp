@@ -16,13 +16,15 @@
 #include "files/ZipArchiveReader.h"
 
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,18 +39,22 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Grep for the tests: POSIX extended expressions without regard to case.
 void* CompileForTest(CFStringRef pattern, OSStatus* status) {
-    try {
-        return new std::regex(CFStringGetUTF8(pattern), std::regex::icase | std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
+    auto compiled = std::make_unique<regex_t>();
+    if (regcomp(compiled.get(), CFStringGetUTF8(pattern).c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
         *status = paramErr;
         return nullptr;
     }
+    return compiled.release();
 }
 bool MatchesForTest(void* pattern, CFStringRef text) {
-    return std::regex_search(CFStringGetUTF8(text), *static_cast<std::regex*>(pattern));
+    return regexec(static_cast<regex_t*>(pattern), CFStringGetUTF8(text).c_str(), 0, nullptr, 0) == 0;
 }
-void DisposeForTest(void* pattern) { delete static_cast<std::regex*>(pattern); }
+void DisposeForTest(void* pattern) {
+    std::unique_ptr<regex_t> compiled(static_cast<regex_t*>(pattern));
+    regfree(compiled.get());
+}
 CFStringRef ReadForTest(const FSRef* file, OSStatus* status) {
     ++gFileTextReads;
     *status = noErr;
@@ -58,7 +64,12 @@ OSStatus SearchForTest(CFStringRef text, CFStringRef searchString, bool grep, bo
     std::string haystack = CFStringGetUTF8(text);
     std::string needle = CFStringGetUTF8(searchString);
     if (grep) {
-        *found = std::regex_search(haystack, std::regex(needle, std::regex::icase));
+        OSStatus status = noErr;
+        void* pattern = CompileForTest(searchString, &status);
+        if (!pattern)
+            return status;
+        *found = MatchesForTest(pattern, text);
+        DisposeForTest(pattern);
         return noErr;
     }
     std::string unescaped;
@@ -200,7 +211,7 @@ TEST_F(FileFilterTest, TermsAgainstRealFiles) {
         {"not grep", kFilterModeAllValue, {{"FileName", "-Grp", CFSTR("^ma.n\\.C$")}}, "0111"},
         {"contents escape", kFilterModeAllValue, {{"FileContents", "+Cnt", CFSTR("\\treturn")}}, "1000"},
         {"contents at the end", kFilterModeAllValue, {{"FileContents", "+Cnt", CFSTR("me")}}, "0001"},
-        {"contents grep", kFilterModeAllValue, {{"FileContents", "+Grp", CFSTR("todo\\s+\\d")}}, "1000"},
+        {"contents grep", kFilterModeAllValue, {{"FileContents", "+Grp", CFSTR("todo[[:space:]]+[0-9]")}}, "1000"},
         {"language", kFilterModeAllValue, {{"FileLanguageCode", "+Equ", CFSTR("C")}}, "1000"},
         {"and", kFilterModeAllValue,
          {{"FileName", "+End", CFSTR(".c")}, {"FileContents", "+Cnt", CFSTR("absent")}}, "0000"},
@@ -258,7 +269,7 @@ TEST_F(FileFilterTest, ArchiveMembersAreJudgedByTheirPathDateAndText) {
     ASSERT_EQ(LoadFilter(&filter, kFilterModeAllValue,
                          {{"ParentFolderName", "+Equ", CFSTR("docs")},
                           {"FileModificationDate", "+Equ", june2021.get()},
-                          {"FileContents", "+Grp", CFSTR("todo \\d")}}),
+                          {"FileContents", "+Grp", CFSTR("todo [0-9]")}}),
               noErr);
     for (auto [url, expected] : {std::pair{guide.get(), true}, std::pair{other.get(), false}}) {
         FileFilterItem item(filter, url);
@@ -275,4 +286,31 @@ TEST_F(FileFilterTest, ArchiveMembersAreJudgedByTheirPathDateAndText) {
     auto nowhere = Own(CFURLCreateWithString(nullptr, CFSTR("https://example.invalid/a.txt"), nullptr));
     FileFilterItem empty(filter, nowhere.get());
     EXPECT_EQ(CFStringGetLength(empty.GetName()), 0);
+}
+
+TEST_F(FileFilterTest, CodesAndLabelsComeFromTheFinderInformation) {
+    FSRef notes{};
+    _FSPathMakeRef(fFiles[1].string(), 0, &notes, nullptr);
+    FSCatalogInfo info{};
+    FileInfo finder{'TEXT', 'R*ch', static_cast<UInt16>(3 << 1), 0, 0, 0};
+    std::memcpy(info.finderInfo, &finder, sizeof finder);
+    if (FSSetCatalogInfo(&notes, kFSCatInfoFinderInfo, &info) != noErr)
+        GTEST_SKIP() << "this file system keeps no Finder information";
+    SInt32 three = 3;
+    auto label = Own(CFNumberCreate(nullptr, kCFNumberSInt32Type, &three));
+    struct Case {
+        const char* label;
+        std::initializer_list<TermSpec> terms;
+        const char* expected;
+    } cases[] = {
+        {"type", {{"FileTypeCode", "+Equ", CFSTR("TEXT")}}, "0100"},
+        {"not creator", {{"FileCreatorCode", "-Equ", CFSTR("R*ch")}}, "1011"},
+        {"label", {{"FileLabel", "+Equ", label.get()}}, "0100"},
+        {"label by name", {{"FileLabel", "+Equ", CFSTR("Purple")}}, "0100"},
+    };
+    for (const Case& c : cases) {
+        CFileFilter filter;
+        ASSERT_EQ(LoadFilter(&filter, kFilterModeAllValue, c.terms), noErr) << c.label;
+        EXPECT_EQ(Answers(&filter), c.expected) << c.label;
+    }
 }

@@ -197,7 +197,7 @@ TEST(ZipErrors, MapToStatuses) {
 
 TEST(ZipFileURL, PartsReadBackEvenWithSeparatorsInThem) {
     fs::path folder = MakeTemporaryFolder("zip;url?");
-    fs::path archive = folder / "a b;c?.zip";
+    fs::path archive = folder / "a b;c?%41.zip";
     WriteFile(archive, "");
     auto url = MemberURL(archive, "docs/x?y;z.txt", "x?y;z.txt");
     ASSERT_TRUE(url);
@@ -318,6 +318,11 @@ TEST_F(ZipArchiveTest, ExtractsToAPrivateTemporaryFileWithTheEntryDate) {
     localtime_r(&stored, &local);
     EXPECT_EQ(local.tm_year + 1900, 2021);
     fs::remove(path);
+    // A name whose "extension" would climb out of the folder keeps none.
+    auto climbing = MemberURL(fArchive, "c.txt", "c.x/../../escaped");
+    ASSERT_EQ(ExtractZipEntryToTemporaryFile(climbing.get(), &file, &date), noErr);
+    EXPECT_EQ(fs::path(_FSRefGetPath(&file)).parent_path(), fs::path(Folders::TemporaryItemsFolder()));
+    fs::remove(_FSRefGetPath(&file));
     EXPECT_EQ(ExtractZipEntryToTemporaryFile(nullptr, &file, &date), paramErr);
     EXPECT_EQ(date, 0);
 }
