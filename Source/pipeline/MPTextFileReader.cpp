@@ -117,10 +117,9 @@ OSStatus ReadFileSource(CFDictionaryRef source, SourceText* out) {
         return err;
     }
     const CFIndex length = static_cast<CFIndex>(text.length);
-    out->contents = Adopt(CFStringCreateWithCharactersNoCopy(nullptr, text.units.get(), length, kCFAllocatorMalloc));
+    out->contents = Adopt(CreateStringAdoptingText(std::move(text.units), text.length));
     if (!out->contents)
         return memFullErr;
-    (void)text.units.release();  // the string owns the block now
     out->memory = 2 * static_cast<SInt64>(length);
     out->encoding = static_cast<SInt32>(EncodingCodeForFileKind(text.kind, text.encoding));
     out->kind = text.kind;
@@ -267,6 +266,15 @@ CFDictionaryRef CreateOutgoingRecord(CFTypeRef sourceData, const SourceText& tex
 
 }  // namespace
 
+CFURLRef CopyRecordLocator(CFDictionaryRef sourceData) {
+    CFStringRef type = sourceData ? CFDictionaryGetString(sourceData, kSourceDataTypeKey) : nullptr;
+    if (type && CFEqual(type, kSourceTypeFSRef))
+        if (auto* location = static_cast<CFURLRef>(
+                CFDictionaryGetValueOfType(sourceData, kSourceDataLocationKey, CFURLGetTypeID())))
+            return static_cast<CFURLRef>(CFRetain(location));
+    return sourceData ? CopySourceDataURL(sourceData) : nullptr;
+}
+
 UInt32 EncodingCodeForFileKind(SInt32 kind, UInt32 reportedEncoding) {
     switch (kind & kTextFileKindMask) {
     case kTextFileKindMacRoman:
@@ -295,12 +303,19 @@ MPTransformTask* MPTextFileReader::Create(CFDictionaryRef arguments, CFStringRef
         MPTextFileReader(arguments, uniqueID, statusQueue, terminationQueue, taskFlags, cancelFlag);
 }
 
+void MPTextFileReader::WaitForMemoryWhenDue() {
+    if (addedSinceWait < kReaderMemoryWaitSlack)
+        return;
+    WaitForMemoryBelowLimit();
+    addedSinceWait = 0;
+}
+
 void MPTextFileReader::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, CFDictionaryRef record) {
     if (!record || IsCancelled() || RecordHasError(record)) {
         PassOn(parameters, record);
         return;
     }
-    WaitForMemoryBelowLimit();
+    WaitForMemoryWhenDue();
     NSAutoreleasePool pool;
     CFTypeRef sourceData = CFDictionaryGetValue(record, kPipelineSourceDataKey);
     auto* source = sourceData && CFGetTypeID(sourceData) == CFDictionaryGetTypeID()
@@ -313,8 +328,10 @@ void MPTextFileReader::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef
     } catch (const std::bad_alloc&) {
         err = memFullErr;
     }
-    if (err == noErr && (text.contents || text.container))
+    if (err == noErr && (text.contents || text.container)) {
         AddMemoryUsage(text.memory);
+        addedSinceWait += text.memory;
+    }
     ObjectRef<CFDictionaryRef> outgoing = Adopt(CreateOutgoingRecord(sourceData, text, err));
     if (err == noErr && !outgoing && text.memory > 0)
         SubtractMemoryUsage(text.memory);

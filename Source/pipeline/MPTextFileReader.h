@@ -39,6 +39,13 @@ enum : OSStatus {
 extern const CFStringRef kPipelineFileReadStampKey;       // "TextFileReadStamp"
 extern const CFStringRef kPipelineProvisionalEncodingKey;  // "TextFileEncodingProvisional"
 
+// Waiting on the pipeline's memory count takes a trip through the queue
+// that keeps it, which costs more than reading a small file; the reader
+// waits before its first record and then once it has added this many bytes
+// since its last wait, so the text in flight passes the limit by at most
+// this much.
+constexpr SInt64 kReaderMemoryWaitSlack = SInt64(16) << 20;
+
 class MPTextFileReader : public MPTransformTask {
 public:
     using MPTransformTask::MPTransformTask;
@@ -46,7 +53,16 @@ public:
                                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
     void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
                        CFDictionaryRef record) override;
+
+private:
+    void WaitForMemoryWhenDue();
+
+    SInt64 addedSinceWait = kReaderMemoryWaitSlack;
 };
+
+// The record's locator: the file's URL as the scanner gave it
+// ("SourceDataLocation"), else CopySourceDataURL's (+1, or null).
+CFURLRef CopyRecordLocator(CFDictionaryRef sourceData);
 
 // The record's encoding code for a file kind (bits 16-23 ignored) and the
 // encoding a read reported: '16nb', '61nb', '08nb', 'ut16', '61tu', 'utf8'

@@ -5,6 +5,7 @@
 #include "find/SearchParameters.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileSearcher.h"
 
 #include <atomic>
@@ -137,7 +138,7 @@ void MPTextFileReplacer::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
     }
     auto* source = static_cast<CFDictionaryRef>(
         CFDictionaryGetValueOfType(record, kPipelineSourceDataKey, CFDictionaryGetTypeID()));
-    ObjectRef<CFURLRef> locator = Adopt(source ? CopySourceDataURL(source) : nullptr);
+    ObjectRef<CFURLRef> locator = Adopt(CopyRecordLocator(source));
     auto* results = static_cast<CFMutableArrayRef>(const_cast<void*>(
         CFDictionaryGetValueOfType(parameters, kPipelineResultsKey, CFArrayGetTypeID())));
     if (CFStringRef name = source ? CFDictionaryGetString(source, kSourceDataNameKey) : nullptr)

@@ -91,8 +91,6 @@ std::string FileNameOf(CFURLRef file) {
     return name ? CFStringGetUTF8(name) : std::string();
 }
 
-bool IsCancelledFlag(volatile UInt8* flag) { return flag && *flag != 0; }
-
 }  // namespace
 
 SaveConfirmAnswer AskToSaveChangedFile(CFURLRef file) {
@@ -122,7 +120,7 @@ struct MPTextFileSaver::FileWork {
     CFStringRef text = nullptr;  // the record's, or null
     UInt32 encoding = kNoEncodingCode;
     SInt32 lineEnds = 0;
-    volatile UInt8* cancelFlag = nullptr;
+    MPTextFileSaver* stage = nullptr;  // whose run a Cancel answer stops
     bool writeOnTask = false;
     OSStatus status = noErr;
 };
@@ -178,8 +176,7 @@ OSStatus FileStepOnMainThread(void* context) {
                 work.status = SaveThroughDocument(work);
                 break;
             case SaveConfirmAnswer::cancel:
-                if (work.cancelFlag)
-                    *work.cancelFlag = 1;
+                work.stage->Cancel();
                 work.status = LeaveOpen(work);
                 break;
             case SaveConfirmAnswer::dontSave:
@@ -390,7 +387,7 @@ OSStatus MPTextFileSaver::SaveFile(CFDictionaryRef record, CFDictionaryRef sourc
         CFDictionaryGetValueOfType(record, kPipelineTextContentsKey, CFStringGetTypeID()));
     work.encoding = static_cast<UInt32>(CFDictionaryGetSInt32(record, kPipelineTextEncodingKey, kNoEncodingCode));
     work.lineEnds = CFDictionaryGetSInt32(record, kPipelineTextLineEndsKey, 0);
-    work.cancelFlag = cancelFlag;
+    work.stage = this;
     CallOnMainThreadAndWait(FileStepOnMainThread, &work);
     if (work.status != noErr || !work.writeOnTask)
         return work.status;
@@ -414,7 +411,7 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
     CFStringRef message = nullptr;
     OSStatus status = noErr;
     try {
-        if (IsCancelledFlag(cancelFlag)) {
+        if (IsCancelled()) {
             status = userCanceledErr;
         } else if (!type) {
             status = kUnknownSourceTypeErr;

@@ -4,6 +4,7 @@
 #include "CoreFoundation/CFNumber.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "pipeline/MPTextFileReader.h"
 #include "pipeline/SearchTextForMatches.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ void MPTextFileSearcher::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
     NSAutoreleasePool pool;
     auto* source = static_cast<CFDictionaryRef>(
         CFDictionaryGetValueOfType(record, kPipelineSourceDataKey, CFDictionaryGetTypeID()));
-    ObjectRef<CFURLRef> locator = Adopt(source ? CopySourceDataURL(source) : nullptr);
+    ObjectRef<CFURLRef> locator = Adopt(CopyRecordLocator(source));
     auto* results = static_cast<CFMutableArrayRef>(const_cast<void*>(
         CFDictionaryGetValueOfType(parameters, kPipelineResultsKey, CFArrayGetTypeID())));
     ObjectRef<CFMutableArrayRef> entries = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));

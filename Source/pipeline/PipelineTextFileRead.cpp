@@ -31,8 +31,12 @@ bool PathOfURL(CFURLRef url, std::string* path) {
 
 // The file's bytes, read whole (one byte more than its size is asked for,
 // so that a file that grew is noticed).
+struct FreeBytes {
+    void operator()(char* bytes) const { std::free(bytes); }
+};
+
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, FreeBytes> data;  // from malloc: a read fills it, nothing needs zeroing first
     size_t size = 0;
     FileReadStamp stamp;
     std::string_view View() const { return {data.get(), size}; }
@@ -56,7 +60,8 @@ OSStatus ReadAll(int descriptor, char* buffer, size_t capacity, size_t* got) {
 
 OSStatus StatusOfFileTooLarge(PipelineFileText* out) {
     out->message = Adopt(CFStringCreateWithUTF8(
-        "The file holds more than 2 GB of text, more than a multi-file search or replace reads; it was left out."));
+        "The file holds more text than a multi-file search or replace reads (2 GB, or what memory holds); it was "
+        "left out."));
     return kTextFileTooLargeErr;
 }
 
@@ -81,9 +86,10 @@ OSStatus ReadFileBytes(const std::string& path, FileBytes* bytes, PipelineFileTe
         if (before.st_size > kPipelineMaximumFileBytes)
             return StatusOfFileTooLarge(out);
         const size_t capacity = static_cast<size_t>(before.st_size) + 1;
-        bytes->data.reset(new (std::nothrow) char[capacity]);
+        // A file too large for memory is left out alone; the run goes on.
+        bytes->data.reset(static_cast<char*>(std::malloc(capacity)));
         if (!bytes->data)
-            return memFullErr;
+            return StatusOfFileTooLarge(out);
         if (OSStatus err = ReadAll(file.Get(), bytes->data.get(), capacity, &bytes->size))
             return err;
         struct stat after{};
@@ -175,9 +181,10 @@ void NormaliseLineBreaks(std::string_view bytes, bool ascii, PipelineFileText* t
     text->lineBreakStyle = hadBreak ? style : kLineBreakStyleLF;
 }
 
-// UTF-8 (or plain ASCII) decoded straight from the bytes; false when the
-// bytes must go through the whole chain instead.
-bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* out) {
+// UTF-8 (or plain ASCII) decoded straight from the bytes (true, *err the
+// outcome); false when the bytes must go through the whole chain instead.
+bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* out, OSStatus* err) {
+    *err = noErr;
     std::string_view body = bytes.View();
     const bool mark = StartsWith(body, "\xEF\xBB\xBF");
     if (mark)
@@ -192,8 +199,10 @@ bool DecodeUTF8Directly(CFURLRef url, const FileBytes& bytes, PipelineFileText* 
     if (HasManualEncoding(url))
         return false;
     TextUnitBlock units(static_cast<UniChar*>(std::malloc(std::max<size_t>(body.size(), 1) * sizeof(UniChar))));
-    if (!units)
-        return false;
+    if (!units) {
+        *err = StatusOfFileTooLarge(out);
+        return true;
+    }
     const size_t count = TECDecodeUTF8Into(body.data(), body.size(), units.get());
     if (count == static_cast<size_t>(-1))
         return false;
@@ -243,7 +252,24 @@ OSStatus ReadThroughWholeChain(CFURLRef url, const std::string& path, PipelineFi
     return noErr;
 }
 
+// A string over a text block it owns (the platform's strings copy a block
+// they are given; this one refers to it and frees it when it goes).
+class AdoptedTextString : public NSString {
+public:
+    AdoptedTextString(TextUnitBlock units, size_t length)
+        : NSString(units.get(), static_cast<CFIndex>(length), true), fUnits(std::move(units)) {}
+
+private:
+    TextUnitBlock fUnits;
+};
+
 }  // namespace
+
+CFStringRef CreateStringAdoptingText(TextUnitBlock units, size_t length) {
+    if (!units)
+        return nullptr;
+    return new (std::nothrow) AdoptedTextString(std::move(units), length);
+}
 
 FileReadStamp FileReadStamp::Of(const struct stat& info) {
     FileReadStamp stamp;
@@ -274,8 +300,9 @@ OSStatus ReadTextFileForPipeline(CFURLRef url, PipelineFileText* out) {
     FileBytes bytes;
     if (OSStatus err = ReadFileBytes(path, &bytes, out))
         return err;
-    if (!NeedsWholeChain(bytes.View()) && DecodeUTF8Directly(url, bytes, out))
-        return noErr;
+    OSStatus err = noErr;
+    if (!NeedsWholeChain(bytes.View()) && DecodeUTF8Directly(url, bytes, out, &err))
+        return err;
     bytes = FileBytes{};
     *out = PipelineFileText{};
     return ReadThroughWholeChain(url, path, out);
@@ -292,6 +319,10 @@ OSStatus ResolveProvisionalEncoding(CFURLRef url, const FileReadStamp& stamp, UI
         return err;
     if (!text.stamp.IsSet() || text.stamp.size != stamp.size || !stamp.MatchesFileAt(path.c_str()))
         return kFileChangedSinceReadErr;
+    // The text was read as ASCII; an encoding that reads those bytes as
+    // other characters would write a different file.
+    if (!ReadsASCIIAsItself(text.encoding))
+        return kProvisionalEncodingDiffersErr;
     *encoding = text.encoding;
     *kind = text.kind;
     return noErr;

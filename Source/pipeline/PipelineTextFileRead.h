@@ -17,8 +17,8 @@
 // A read never replaces a byte it cannot decode: the chain either decodes
 // every byte or refuses the file. Statuses: those of opening and reading
 // (fnfErr for a missing file), EINVAL (as an OSStatus) for what is not a
-// regular file, kTextFileTooLargeErr past 2 GB of bytes or, for compressed
-// contents, past the bound of text they may grow to, kFileChangedWhileReadErr
+// regular file, kTextFileTooLargeErr past 2 GB of bytes, past what memory
+// holds or, for compressed contents, past the bound of text they may grow to, kFileChangedWhileReadErr
 // when the file changed size or date while it was read (twice in a row),
 // and those of the documents' reader. Any thread.
 
@@ -34,6 +34,7 @@ enum : OSStatus {
     kTextFileTooLargeErr = 13720,      // the file holds more text than the stages take
     kFileChangedWhileReadErr = 13721,  // the file changed while it was read
     kFileChangedSinceReadErr = 13722,  // the file changed after it was read; it is not written
+    kProvisionalEncodingDiffersErr = 13724,  // the file's encoding reads its ASCII bytes as other characters
 };
 
 // The most bytes of a file the stages read: its characters must be countable in 32 bits.
@@ -65,11 +66,18 @@ struct PipelineFileText {
     ObjectRef<CFStringRef> message;  // words for a refusal, when the status needs them
 };
 
+// A string (+1) that takes the block over: its units are the text's, not a
+// copy; the block is freed with the string. Null (the block freed) when no
+// string can be made.
+CFStringRef CreateStringAdoptingText(TextUnitBlock units, size_t length);
+
 // Reads the file at the URL (a file URL); noErr with *out filled, else the
 // status (with out->message when there is more to say) and no text.
 OSStatus ReadTextFileForPipeline(CFURLRef url, PipelineFileText* out);
 
 // The encoding and kind the documents' whole chain chooses for the file,
 // which must still be the one the stamp describes (kFileChangedSinceReadErr
-// otherwise); noErr with both set, else the read's status.
+// otherwise) and read ASCII as itself (kProvisionalEncodingDiffersErr
+// otherwise: the text read is not the file's text in it); noErr with both
+// set, else the read's status.
 OSStatus ResolveProvisionalEncoding(CFURLRef url, const FileReadStamp& stamp, UInt32* encoding, SInt32* kind);

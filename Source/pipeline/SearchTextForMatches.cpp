@@ -44,9 +44,11 @@ class LineCounter {
 public:
     explicit LineCounter(const UniChar* text) : text_(text) {}
     long LineOf(long position) {
-        for (; counted_ < position; ++counted_)
-            if (text_[counted_] == '\n')
-                ++line_;
+        long feeds = 0;  // counted without a branch, so that the loop runs wide
+        for (long i = counted_; i < position; ++i)
+            feeds += text_[i] == '\n';
+        line_ += feeds;
+        counted_ = std::max(counted_, position);
         return line_;
     }
 
@@ -56,7 +58,9 @@ private:
     long line_ = 1;
 };
 
-bool IsCancelled(const volatile UInt8* cancelFlag) { return cancelFlag && *cancelFlag != 0; }
+bool IsCancelled(const volatile UInt8* cancelFlag) {
+    return cancelFlag && __atomic_load_n(cancelFlag, __ATOMIC_ACQUIRE) != 0;
+}
 
 CFStringRef CreateSubstring(const UniChar* text, long start, long end) {
     return CFStringCreateWithCharacters(nullptr, text + start, end - start);

@@ -9,9 +9,12 @@
 #include "CoreFoundation/ModalAnswers.h"
 #include "CoreServices/Files.h"
 #include "documents/CTextDocument.h"
+#include "documents/TextEncodingAttribute.h"
+#include "documents/TextEncodings.h"
 #include "documents/TextFileReader.h"
 #include "files/ZipArchiveReader.h"
 #include "documents/MAEDocManager.h"
+#include "foundation/CPrefManager.h"
 #include "foundation/ObjectBridge.h"
 #include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileReplacer.h"
@@ -234,27 +237,46 @@ TEST_F(MultiFileStageTest, SearchesRealFilesAsTheTableSays) {
 }
 
 TEST_F(MultiFileStageTest, TheCountIsPostedThinnedAndAtTheEndOfEachFile) {
-    std::string text;
-    for (int i = 0; i < 12; ++i)
-        text += "x\n";
-    WriteFile(folder / "twelve.txt", text);
-    ChainRun run;
-    run.AddFunctionStage("source", Emit({FileRecord(folder / "twelve.txt")}), kTaskFlagOneShot);
-    run.AddStage(MPTextFileReader::Create, "reader");
-    run.AddStage(MPTextFileSearcher::Create, "search");
-    run.AddTerminal();
-    SetStageParameters(run, "search", {{"SearchString", CFSTR("x")}});
-    ASSERT_TRUE(run.StartAndWait());
-    std::vector<long> counts;
-    int resultMessages = 0;
-    for (const auto& status : run.DrainStatus()) {
-        if (status.code == kPipelineStatusCompleted)
-            counts.push_back(-1);  // the value is not kept by the drain; count the messages
-        resultMessages += status.code == kPipelineStatusResults;
+    std::vector<long> firstEleven;
+    for (long i = 1; i <= 11; ++i)
+        firstEleven.push_back(i);
+    auto then = [&](std::vector<long> more) {
+        std::vector<long> all = firstEleven;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<std::pair<int, std::vector<long>>> cases = {
+        {12, then({12})},  // each of the first eleven as found, then the count at the end of the file
+        {120, then({20, 30, 40, 50, 60, 70, 80, 90, 100, 120})},
+    };
+    for (const auto& [matches, expected] : cases) {
+        SCOPED_TRACE(matches);
+        std::string text;
+        for (int i = 0; i < matches; ++i)
+            text += "x\n";
+        WriteFile(folder / "many.txt", text);
+        ChainRun run;
+        run.AddFunctionStage("source", Emit({FileRecord(folder / "many.txt")}), kTaskFlagOneShot);
+        run.AddStage(MPTextFileReader::Create, "reader");
+        run.AddStage(MPTextFileSearcher::Create, "search");
+        run.AddTerminal();
+        SetStageParameters(run, "search", {{"SearchString", CFSTR("x")}});
+        ASSERT_TRUE(run.StartAndWait());
+        std::vector<long> counts;
+        int resultMessages = 0;
+        void *code = nullptr, *value = nullptr, *unused = nullptr;
+        while (MPWaitOnQueue(run.statusQueue, &code, &value, &unused, kDurationImmediate) == noErr) {
+            const auto kind = UInt32(reinterpret_cast<uintptr_t>(code));
+            if (kind == kPipelineStatusCompleted)
+                counts.push_back(long(reinterpret_cast<intptr_t>(value)));
+            else if (value)
+                CFRelease(static_cast<CFTypeRef>(value));
+            resultMessages += kind == kPipelineStatusResults;
+        }
+        EXPECT_EQ(counts, expected);
+        EXPECT_EQ(resultMessages, 1);
+        EXPECT_EQ(FoundIn(run).size(), size_t(matches));
     }
-    EXPECT_EQ(counts.size(), 12u);  // 1 to 11 as found, then 12 at the end of the file
-    EXPECT_EQ(resultMessages, 1);
-    EXPECT_EQ(FoundIn(run).size(), 12u);
 }
 
 TEST_F(MultiFileStageTest, UnreadableFilesGoOnAsErrorsAtTheirSource) {
@@ -282,6 +304,59 @@ TEST_F(MultiFileStageTest, UnreadableFilesGoOnAsErrorsAtTheirSource) {
     const auto lines = run.ResultLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("2 " + (folder / "damaged.gz").string(), 0), 0u) << lines[0];
+}
+
+// The records the reader passes on for the ones given it on this thread.
+std::vector<ObjectRef<CFDictionaryRef>> ReadDirectly(const std::vector<ObjectRef<CFMutableDictionaryRef>>& records,
+                                                     volatile UInt8* cancel) {
+    MPQueueID out = nullptr;
+    MPCreateQueue(&out);
+    std::unique_ptr<MPTransformTask> reader(MPTextFileReader::Create(nullptr, CFSTR("reader"), nullptr, nullptr, 0, cancel));
+    reader->SetOutputQueue(out);
+    auto parameters = MutableDictionary();
+    std::vector<ObjectRef<CFDictionaryRef>> passed;
+    for (const auto& record : records) {
+        reader->ProcessRecord(parameters, nullptr, record);
+        void *p = nullptr, *r = nullptr, *unused = nullptr;
+        EXPECT_EQ(MPWaitOnQueue(out, &p, &r, &unused, kDurationImmediate), noErr);
+        auto ignored = Adopt(static_cast<CFDictionaryRef>(p));
+        passed.push_back(Adopt(static_cast<CFDictionaryRef>(r)));
+        SubtractMemoryUsage(RecordMemoryUsage(passed.back()));
+    }
+    MPDeleteQueue(out);
+    return passed;
+}
+
+TEST_F(MultiFileStageTest, TheReaderMakesNewRecordsAndLeavesOthersAsTheyCame) {
+    auto stringRecord = NamedRecord("s");
+    auto source = Adopt(CFDictionaryCreateMutableCopy(
+        nullptr, 0, static_cast<CFDictionaryRef>(CFDictionaryGetValue(stringRecord, kPipelineSourceDataKey))));
+    CFDictionarySetValue(source, kSourceDataRefKey, CFSTR("a\r\nb"));
+    CFDictionarySetValue(stringRecord, kPipelineSourceDataKey, source.Get());
+    CFDictionarySetValue(stringRecord, CFSTR("LeftBehind"), kCFBooleanTrue);
+    auto unknown = MutableDictionary();
+    auto teletype = MutableDictionary();
+    CFDictionarySetValue(teletype, kSourceDataTypeKey, CFSTR("Teletype"));
+    CFDictionarySetValue(unknown, kPipelineSourceDataKey, teletype.Get());
+    auto failed = NamedRecord("f");
+    auto error = Adopt(CreateErrorData(nullptr, ioErr, nullptr));
+    CFDictionarySetValue(failed, kPipelineErrorDataKey, error.Get());
+    volatile UInt8 cancel = 0;
+    auto passed = ReadDirectly({stringRecord, unknown, failed}, &cancel);
+    ASSERT_EQ(passed.size(), 3u);
+    // A string keeps its breaks; encoding and line ends default to 0; nothing else comes along.
+    EXPECT_EQ(UTF8(static_cast<CFStringRef>(CFDictionaryGetValue(passed[0], kPipelineTextContentsKey))), "a\r\nb");
+    EXPECT_EQ(CFDictionaryGetSInt32(passed[0], kPipelineTextEncodingKey, -1), 0);
+    EXPECT_EQ(CFDictionaryGetSInt32(passed[0], kPipelineTextLineEndsKey, -1), 0);
+    EXPECT_FALSE(CFDictionaryGetValue(passed[0], kPipelineTextWasOpenKey));
+    EXPECT_FALSE(CFDictionaryGetValue(passed[0], CFSTR("LeftBehind")));
+    auto* refused = static_cast<CFDictionaryRef>(CFDictionaryGetValue(passed[1], kPipelineErrorDataKey));
+    EXPECT_EQ(CFDictionaryGetSInt32(refused, kErrorCodeKey, 0), kUnknownSourceTypeErr);
+    EXPECT_TRUE(CFEqual(passed[2], failed));
+    // Once the run is cancelled records go on as they came.
+    cancel = 1;
+    auto afterCancel = ReadDirectly({stringRecord}, &cancel);
+    EXPECT_TRUE(CFEqual(afterCancel[0], stringRecord));
 }
 
 // --- Replace and save ---------------------------------------------------------------------
@@ -314,6 +389,27 @@ TEST_F(MultiFileStageTest, ReplaceAndSaveKeepsEachFilesFormAndMode) {
         EXPECT_EQ(ReadFile(file.path), file.after) << file.path;
     EXPECT_EQ(ModeOf(folder / "lf.txt"), mode_t(0755));
     EXPECT_EQ(MAEDocManager::Get()->CountDocuments('TxtD'), 0);
+}
+
+TEST_F(MultiFileStageTest, AWrittenFileHasItsEncodingAttributeSetOrRemovedByItsForm) {
+    CPrefManager::Shared()->SetValue(CFSTR("WriteExtendedAttributes"), CFSTR("Always"));
+    WriteFile(folder / "utf8.txt", "caf\xC3\xA9 cat\n");
+    WriteFile(folder / "utf16.txt", std::string("\xFF\xFE" "c\0a\0t\0", 8));
+    FSRef marked;
+    ASSERT_EQ(_FSPathMakeRef((folder / "utf16.txt").string(), 0, &marked, nullptr), noErr);
+    const bool attributes = WriteTextEncodingAttribute(&marked, kTextEncodingUTF16LE) == noErr;
+    auto records = ReadAndReplace({folder / "utf8.txt", folder / "utf16.txt"}, "cat", "dog");
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", records, &cancel), (std::vector<OSStatus>{noErr, noErr}));
+    CPrefManager::Shared()->RemovePref(CFSTR("WriteExtendedAttributes"));
+    if (!attributes)
+        GTEST_SKIP() << "no extended attributes here";
+    testsupport::FileURL utf8(folder / "utf8.txt"), utf16(folder / "utf16.txt");
+    TextEncoding encoding = 0;
+    ReadTextEncodingAttribute((NSURL*)(CFURLRef)utf8, &encoding);
+    EXPECT_EQ(encoding, TextEncoding(kTextEncodingUTF8));
+    ReadTextEncodingAttribute((NSURL*)(CFURLRef)utf16, &encoding);
+    EXPECT_EQ(encoding, kNoTextEncoding);  // a form with a byte-order mark needs none
 }
 
 TEST_F(MultiFileStageTest, WhatCannotBeWrittenIsLeftAsItWasAndShownOrReported) {
@@ -351,6 +447,24 @@ TEST_F(MultiFileStageTest, AFileChangedAfterItWasReadIsNotOverwritten) {
     auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
         nullptr, reinterpret_cast<const UInt8*>((folder / "moving.txt").c_str()),
         CFIndex((folder / "moving.txt").native().size()), false));
+    if (SmartPtr<CDocument> shown = MAEDocManager::Get()->LookUpDocumentForURL(url, 'TxtD'))
+        MAEDocManager::Get()->_UnregisterDocument(shown.Get());
+}
+
+TEST_F(MultiFileStageTest, AnASCIIFileWhoseEncodingReadsItOtherwiseIsNotRewritten) {
+    // Its recorded encoding, UTF-16, reads the four ASCII bytes as two other characters.
+    WriteFile(folder / "odd.txt", "cat\n");
+    FSRef file;
+    ASSERT_EQ(_FSPathMakeRef((folder / "odd.txt").string(), 0, &file, nullptr), noErr);
+    if (WriteTextEncodingAttribute(&file, kTextEncodingUTF16BE) != noErr)
+        GTEST_SKIP() << "no extended attributes here";
+    auto records = ReadAndReplace({folder / "odd.txt"}, "cat", "dog");
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", records, &cancel), std::vector<OSStatus>{kProvisionalEncodingDiffersErr});
+    EXPECT_EQ(ReadFile(folder / "odd.txt"), "cat\n");
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>((folder / "odd.txt").c_str()),
+        CFIndex((folder / "odd.txt").native().size()), false));
     if (SmartPtr<CDocument> shown = MAEDocManager::Get()->LookUpDocumentForURL(url, 'TxtD'))
         MAEDocManager::Get()->_UnregisterDocument(shown.Get());
 }
