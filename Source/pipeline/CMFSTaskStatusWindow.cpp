@@ -30,15 +30,8 @@ std::atomic<BatchRunNotifier> gNotifier{nullptr};
 constexpr DescType kFindRequest = 'Find', kExtractRequest = 'Extr';
 constexpr OSStatus kNoResultsArrayErr = -4960;
 
-// What the request asks for its results.
-struct ResultOptions {
-    bool returnResults = false;
-    bool openResults = true;
-    bool given = false;
-};
-
-ResultOptions ReadOptions(TAEServerEvent* event) {
-    ResultOptions options;
+CMFSTaskStatusWindow::ReportOptions ReadOptions(TAEServerEvent* event) {
+    CMFSTaskStatusWindow::ReportOptions options;
     if (!event)
         return options;
     CAETempDesc record;
@@ -147,6 +140,117 @@ void CMFSTaskStatusWindow::SheetFinished(OSType button, UInt32 sheetKind, void* 
     }
 }
 
+// The extracted text: a new document of its own (then no results window), or
+// the reply's result itself; the buffer is emptied. *documentErr: why no
+// document could be made. True when the reply's result is set.
+bool CMFSTaskStatusWindow::ReportExtractedText(CFDictionaryRef parameters, TAEServerEvent* event,
+                                               ReportOptions& options, OSErr* documentErr) {
+    CFTypeRef boxedValue = CFDictionaryGetValue(parameters, CFSTR("AccumulatedText"));
+    auto* boxed = dynamic_cast<NSValue*>(const_cast<NSObject*>(static_cast<const NSObject*>(boxedValue)));
+    auto* buffer = boxed ? static_cast<VBuffer*>(boxed->pointerValue()) : nullptr;
+    if (!buffer || buffer->GetLength() == 0)
+        return false;
+    auto text = Adopt(buffer->CreateCFString());
+    bool resultSet = false;
+    if (options.openResults) {
+        auto direct = Adopt(event ? CFStringCreateWithAERecord(nullptr, &event->GetEvent(), keyDirectObject, nullptr)
+                                  : nullptr);
+        auto title = Adopt(CopyFormatted(kMFSExtractTitleFormat, direct ? direct.Get() : CFSTR("")));
+        SmartPtr<CDocument> document = NewTextDocumentWithText(text.Get(), title.Get(), documentErr);
+        if (*documentErr == noErr)
+            options.openResults = false;
+    }
+    if (options.returnResults && event && text) {
+        CAETempDesc desc;
+        if (AECreateDescWithCFString(text.Get(), desc.Ptr()) == noErr) {
+            event->SetResultDesc(*desc.Ptr(), false);
+            event->SetReplyType(typeUnicodeText, 0);
+            resultSet = true;
+        }
+    }
+    buffer->RemoveAll();
+    if (!options.given)
+        options.openResults = false;
+    return resultSet;
+}
+
+// 'MLst' when asked for, the results window ('MWnd') when one is to open,
+// and the notification's text (+1).
+CFStringRef CMFSTaskStatusWindow::ReportEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries,
+                                                CFDictionaryRef parameters, TAEServerEvent* event,
+                                                ReportOptions& options, CAERecord& reply) {
+    reply.PutBoolean('Fnd?', true, 0);
+    if (options.returnResults) {
+        CAEList list;
+        list.SetEmptyList();
+        bool hasErrors = false;
+        if (OSErr err = AppendResultEntriesToAEList(entries, list, &hasErrors))
+            RaiseOSErr(CODE_LOCATION, err);
+        reply.PutParamDesc('MLst', list, 0);
+        if (hasErrors)
+            options.openResults = true;
+    }
+    auto search = Adopt(CopyDisplayedSearchString(parameters));
+    CFStringRef shown = search ? search.Get() : CFSTR("");
+    if (options.openResults)
+        OpenResultsWindow(entries, parameters, event, shown, reply);
+    CFStringRef replacement = CFDictionaryGetString(parameters, CFSTR("ReplaceString"));
+    const bool one = entries.size() == 1;
+    const long many = long(entries.size());
+    if (replacement)
+        return one ? CopyFormatted(kMFSReplacedOneFormat, shown, replacement)
+                   : CopyFormatted(kMFSReplacedManyFormat, shown, replacement, many);
+    return one ? CopyFormatted(kMFSFoundOneFormat, shown) : CopyFormatted(kMFSFoundManyFormat, many, shown);
+}
+
+// A search results window over the entries and the run's find settings; a
+// find or extract lists only the files when it excluded the matches ('Excl'),
+// a replace always.
+void CMFSTaskStatusWindow::OpenResultsWindow(const std::vector<ObjectRef<XQResultEntry*>>& entries,
+                                             CFDictionaryRef parameters, TAEServerEvent* event,
+                                             CFStringRef searchShown, CAERecord& reply) {
+    CAETempRecord settings;
+    MakeFindSettings(parameters, settings);
+    const DescType request = event ? event->GetEventID() : kFindRequest;
+    bool filesOnly = true;
+    if (request == kFindRequest || request == kExtractRequest)
+        filesOnly = event && CAERecord::Over(event->GetEvent()).GetBoolean('Excl', false, kAEFlagQuiet |
+                                                                                              kAEFlagCoercionQuiet);
+    auto title = Adopt(CopyFormatted(kMFSResultsTitleFormat, searchShown));
+    SmartPtr<CResultsWindow> window =
+        CSearchResultsWindow::FindOrCreate(entries, title.Get(), nullptr, kResultsSummaryLine, settings, filesOnly);
+    if (!window)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    window->Open(nullptr);
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    CAEObjectSpecifier specifier;
+    if (window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+        reply.PutParamDesc('MWnd', *specifier.Ptr(), 0);
+}
+
+// Nothing found: unless the run was stopped, the text that says so (+1,
+// null without a search string), and with a results window wanted the
+// alert sound and the no-results sheet, which closes the window when dismissed.
+CFStringRef CMFSTaskStatusWindow::ReportNothingFound(CFDictionaryRef parameters, const ReportOptions& options,
+                                                     CAERecord& reply) {
+    reply.PutBoolean('Fnd?', false, 0);
+    auto search = Adopt(CopyDisplayedSearchString(parameters));
+    if (IsCancelled() || !search)
+        return nullptr;
+    const bool grep = CFDictionaryGetBoolean(parameters, CFSTR("UseGrep"), false);
+    CFStringRef text = CopyFormatted(grep ? kMFSNoResultsGrepFormat : kMFSNoResultsLiteralFormat, search.Get());
+    if (options.openResults) {
+        PlayAlertSound();
+        auto message = Adopt(CopyTaskStatusString(kMFSNoResultsMessage));
+        SetReportSheetPending(true);
+        if (BeginAlertSheet(kAlertNoteAlert, message.Get(), kAlertDefaultTitle, nullptr, nullptr, this, this,
+                            kNoResultsSheetKind, nullptr, text) != noErr)
+            SetReportSheetPending(false);
+    }
+    return text;
+}
+
 void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEvent* event, long* count) {
     CFArrayRef results = CFDictionaryGetArray(parameters, kPipelineResultsKey);
     if (!results)
@@ -154,107 +258,21 @@ void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEv
     const std::vector<ObjectRef<XQResultEntry*>> entries = EntriesOf(results);
     if (count)
         *count = long(entries.size());
-    ResultOptions options = ReadOptions(event);
-    const DescType request = event ? event->GetEventID() : kFindRequest;
-    const CAERecord* eventParameters = event ? &CAERecord::Over(event->GetEvent()) : nullptr;
-
-    // The extracted text: a document of its own, or the reply itself.
-    bool resultSet = false;
+    ReportOptions options = ReadOptions(event);
     OSErr documentErr = noErr;
-    auto* boxed = dynamic_cast<NSValue*>(
-        const_cast<NSObject*>(static_cast<const NSObject*>(CFDictionaryGetValue(parameters, CFSTR("AccumulatedText")))));
-    if (auto* buffer = boxed ? static_cast<VBuffer*>(boxed->pointerValue()) : nullptr; buffer && buffer->GetLength()) {
-        auto text = Adopt(buffer->CreateCFString());
-        if (options.openResults) {
-            auto direct = Adopt(eventParameters ? CFStringCreateWithAERecord(nullptr, &event->GetEvent(), keyDirectObject,
-                                                                            nullptr)
-                                                : nullptr);
-            auto title = Adopt(CopyFormatted(kMFSExtractTitleFormat, direct ? direct.Get() : CFSTR("")));
-            SmartPtr<CDocument> document = NewTextDocumentWithText(text.Get(), title.Get(), &documentErr);
-            if (documentErr == noErr)
-                options.openResults = false;
-        }
-        if (options.returnResults && event && text) {
-            CAETempDesc desc;
-            if (AECreateDescWithCFString(text.Get(), desc.Ptr()) == noErr) {
-                event->SetResultDesc(*desc.Ptr(), false);
-                event->SetReplyType(typeUnicodeText, 0);
-                resultSet = true;
-            }
-        }
-        buffer->RemoveAll();
-        if (!options.given)
-            options.openResults = false;
-    }
-
+    const bool resultSet = ReportExtractedText(parameters, event, options, &documentErr);
     CAETempRecord reply;
-    auto search = Adopt(CopyDisplayedSearchString(parameters));
-    CFStringRef searchShown = search ? search.Get() : CFSTR("");
-    ObjectRef<CFStringRef> notification;
-    if (!entries.empty()) {
-        reply.PutBoolean('Fnd?', true, 0);
-        if (options.returnResults) {
-            CAEList list;
-            list.SetEmptyList();
-            bool hasErrors = false;
-            if (OSErr err = AppendResultEntriesToAEList(entries, list, &hasErrors))
-                RaiseOSErr(CODE_LOCATION, err);
-            reply.PutParamDesc('MLst', list, 0);
-            if (hasErrors)
-                options.openResults = true;
-        }
-        if (options.openResults) {
-            CAETempRecord settings;
-            MakeFindSettings(parameters, settings);
-            const bool filesOnly = request == kFindRequest || request == kExtractRequest
-                                       ? eventParameters && eventParameters->GetBoolean('Excl', false, kAEFlagQuiet |
-                                                                                                   kAEFlagCoercionQuiet)
-                                       : true;
-            auto title = Adopt(CopyFormatted(kMFSResultsTitleFormat, searchShown));
-            SmartPtr<CResultsWindow> window = CSearchResultsWindow::FindOrCreate(
-                entries, title.Get(), nullptr, kResultsSummaryLine, settings, filesOnly);
-            if (!window)
-                RaiseOSErr(CODE_LOCATION, memFullErr);
-            window->Open(nullptr);
-            window->Show();
-            SelectWindow(window->GetWindowRef());
-            CAEObjectSpecifier specifier;
-            if (window->MakeSpecifier(specifier, 0, nullptr, nullptr))
-                reply.PutParamDesc('MWnd', *specifier.Ptr(), 0);
-        }
-        CFStringRef replacement = CFDictionaryGetString(parameters, CFSTR("ReplaceString"));
-        const bool one = entries.size() == 1;
-        const long many = long(entries.size());
-        if (replacement)
-            notification = Adopt(one ? CopyFormatted(kMFSReplacedOneFormat, searchShown, replacement)
-                                     : CopyFormatted(kMFSReplacedManyFormat, searchShown, replacement, many));
-        else
-            notification = Adopt(one ? CopyFormatted(kMFSFoundOneFormat, searchShown)
-                                     : CopyFormatted(kMFSFoundManyFormat, many, searchShown));
-    } else {
-        reply.PutBoolean('Fnd?', false, 0);
-        if (!IsCancelled() && search) {
-            const bool grep = CFDictionaryGetBoolean(parameters, CFSTR("UseGrep"), false);
-            notification =
-                Adopt(CopyFormatted(grep ? kMFSNoResultsGrepFormat : kMFSNoResultsLiteralFormat, searchShown));
-            if (options.openResults) {
-                PlayAlertSound();
-                auto message = Adopt(CopyTaskStatusString(kMFSNoResultsMessage));
-                SetReportSheetPending(true);
-                if (BeginAlertSheet(kAlertNoteAlert, message.Get(), kAlertDefaultTitle, nullptr, nullptr, this, this,
-                                    kNoResultsSheetKind, nullptr, notification.Get()) != noErr)
-                    SetReportSheetPending(false);
-            }
-        }
-    }
+    auto notification = Adopt(entries.empty() ? ReportNothingFound(parameters, options, reply)
+                                              : ReportEntries(entries, parameters, event, options, reply));
     if (!resultSet && event) {
         event->SetResultDesc(*reply.Ptr(), false);
         event->SetReplyType(typeAERecord, 0);
     }
+    const DescType request = event ? event->GetEventID() : kFindRequest;
     if (notification)
         PostRunNotification(request == kFindRequest ? CFSTR("Multi-File Search Completed")
-                                                 : CFSTR("Multi-File Replace Completed"),
-                         notification.Get());
+                                                    : CFSTR("Multi-File Replace Completed"),
+                            notification.Get());
     if (documentErr != noErr)
         RaiseOSErr(CODE_LOCATION, documentErr);
 }

@@ -25,6 +25,9 @@
 
 #include "pipeline/CMPTaskStatusWindow.h"
 
+class CAERecord;
+class XQResultEntry;
+
 class CMFSTaskStatusWindow : public CMPTaskStatusWindow {
 public:
     // A new window with the position key "MultiFileSearch" (counted); the
@@ -40,9 +43,27 @@ public:
     // text that cannot be made raises its status after the reply is filled.
     void ReportResults(CFDictionaryRef parameters, TAEServerEvent* requestEvent, long* count) override;
 
+    // What the request asks for its results: return them ('Rrsl'), open a
+    // results window ('Orsl'; by default unless only 'Rrsl' is given), and
+    // whether it gave either.
+    struct ReportOptions {
+        bool returnResults = false;
+        bool openResults = true;
+        bool given = false;
+    };
+
 protected:
     CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,
                          TAEServerEvent* requestEvent);
+
+private:
+    bool ReportExtractedText(CFDictionaryRef parameters, TAEServerEvent* event, ReportOptions& options,
+                             OSErr* documentErr);
+    CFStringRef ReportEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries, CFDictionaryRef parameters,
+                              TAEServerEvent* event, ReportOptions& options, CAERecord& reply);
+    void OpenResultsWindow(const std::vector<ObjectRef<XQResultEntry*>>& entries, CFDictionaryRef parameters,
+                           TAEServerEvent* event, CFStringRef searchShown, CAERecord& reply);
+    CFStringRef ReportNothingFound(CFDictionaryRef parameters, const ReportOptions& options, CAERecord& reply);
 };
 
 // The whole of a multi-file request's run: a new status window over the

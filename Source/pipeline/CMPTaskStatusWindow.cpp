@@ -1,22 +1,17 @@
 #include "pipeline/CMPTaskStatusWindow.h"
 
-#include "CoreFoundation/CFNumber.h"
 #include "Dispatch/Dispatch.h"
 #include "HIToolbox/ApplicationActivation.h"
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
-#include "foundation/AppIdentity.h"
-#include "foundation/CFStringUtilities.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
 #include "pipeline/TaskStatusStrings.h"
-#include "scripting/AEObjectModelCodes.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
-#include "windows/WindowReference.h"
 
 namespace {
 
@@ -99,7 +94,7 @@ void CMPTaskStatusView::MakeControls() {
 
 void CMPTaskStatusView::StopClicked(CButton*, UInt32, SInt32, void* refcon) {
     auto* view = static_cast<CMPTaskStatusView*>(refcon);
-    *view->fCancelFlag = 1;
+    __atomic_store_n(view->fCancelFlag, UInt8(1), __ATOMIC_RELEASE);
 }
 
 void CMPTaskStatusView::StartTimer() {
@@ -253,8 +248,9 @@ bool CMPTaskStatusWindow::RestoreCustomPosition() {
 }
 
 bool CMPTaskStatusWindow::Open(TAEServerEvent* event) {
-    const bool wasOpen = IsOpened();
-    if (!wasOpen && fStatusView) {
+    // One run per window: opening it again (after a close) only shows it.
+    if (!fRunStarted && fStatusView) {
+        fRunStarted = true;
         fStatusView->StartTimer();
         // The run holds the window until the chain has ended.
         TObjectRetain(static_cast<TObject*>(this));
@@ -279,18 +275,20 @@ OSStatus CMPTaskStatusWindow::RunTaskEntry(void* parameter) {
     return noErr;
 }
 
-// A chain that cannot start (-128) or a parameters copy that cannot be made
-// (-4960) ends the run at once; nothing reports it but the empty results.
+// A chain that cannot start (-128) ends the run at once; nothing reports it
+// but the empty results. When the parameters cannot be handed to the first
+// stage (-4960), the started chain is given its end mark instead, so that
+// its stages end rather than wait for ever.
 void CMPTaskStatusWindow::RunChain() {
     MPQueueID first = StartEngineChain(fEntries.Get(), fStatusQueue, &fCancel);
     if (!first)
         return;
     CFDictionaryRef copy = fParameters ? CFDictionaryCreateCopy(nullptr, fParameters.Get()) : nullptr;
-    if (!copy)
-        return;
-    if (MPNotifyQueue(first, const_cast<void*>(static_cast<const void*>(copy)), nullptr, nullptr) != noErr) {
-        CFRelease(copy);
-        return;
+    if (!copy || MPNotifyQueue(first, const_cast<void*>(static_cast<const void*>(copy)), nullptr, nullptr) != noErr) {
+        if (copy)
+            CFRelease(copy);
+        if (MPNotifyQueue(first, nullptr, nullptr, reinterpret_cast<void*>(intptr_t(-1))) != noErr)
+            return;
     }
     OSStatus waited = noErr;
     do
@@ -334,7 +332,7 @@ void CMPTaskStatusWindow::FinishDeferredCloseEvent() {
 
 int CMPTaskStatusWindow::ConfirmClose(int, AEFileRecord*, TAEServerEvent* event) {
     if (!IsRunDone()) {
-        fCancel = 1;
+        Cancel();
         if (event && event != fDeferredCloseEvent.Get()) {
             // An earlier close request still waiting gets its answer now: only the latest is kept.
             FinishDeferredCloseEvent();
@@ -375,7 +373,7 @@ bool CMPTaskStatusWindow::HandleKeyDown(UniChar character, UInt32, UInt32 modifi
 }
 
 void CMPTaskStatusWindow::CancelFromKey() {
-    fCancel = 1;
+    Cancel();
     if (fStatusView && fStatusView->GetStopButton())
         fStatusView->GetStopButton()->Flash(0);
 }
@@ -438,7 +436,7 @@ void CMPTaskStatusWindow::RunUntilDone() {
                 ReleaseEvent(event);
             }
             if (UserCancelIsQueued())
-                fCancel = 1;
+                Cancel();
         }
         if (IsOpened() && ConfirmClose(kAESaveOptionDontSave, nullptr, nullptr) != kAEAnswerDontSave)
             Close(kAESaveOptionSave, nullptr);

@@ -108,8 +108,9 @@ public:
 
     // --- What the view and tests read.
     bool IsRunDone() const { return fDone.load() != 0; }
-    bool IsCancelled() const { return fCancel != 0; }
-    void Cancel() { fCancel = 1; }
+    // The cancel byte is the chain's too: read and set atomically.
+    bool IsCancelled() const { return __atomic_load_n(&fCancel, __ATOMIC_ACQUIRE) != 0; }
+    void Cancel() { __atomic_store_n(&fCancel, UInt8(1), __ATOMIC_RELEASE); }
     bool WaitsSynchronously() const { return fWaitSynchronously; }
     bool IsEventSuspended() const { return fEventSuspended; }
     bool HaveResultsBeenReported() const { return fResultsReported; }
@@ -173,6 +174,7 @@ private:
     volatile UInt8 fCancel = 0;
     ObjectRef<CFDictionaryRef> fParameters;
     bool fMovesToSavedPosition = false;
+    bool fRunStarted = false;
     bool fCounted = false;
     SmartPtr<CWindow> fReportSheetHold;
     std::vector<std::shared_ptr<void>> fKeptResources;

@@ -7,6 +7,7 @@
 #include "PipelineTestSupport.h"
 
 #include "../files/ZipTestArchive.h"
+#include "Foundation/NSURLResourceValues.h"
 #include "pipeline/FSRefFolderScanner.h"
 
 #include <TestSupport.h>
@@ -39,6 +40,7 @@ std::string PathOfURL(CFURLRef url) {
 struct Collected {
     std::mutex lock;
     std::vector<std::string> items;
+    std::vector<ObjectRef<CFDictionaryRef>> records;
 };
 
 ObjectRef<CFDictionaryRef> FolderSource(const fs::path& path) {
@@ -67,6 +69,7 @@ public:
         run.AddFunctionStage("collect", [this](FunctionStage*, CFDictionaryRef, CFDictionaryRef, CFDictionaryRef record) {
             std::lock_guard<std::mutex> hold(collected.lock);
             collected.items.push_back(Describe(record));
+            collected.records.emplace_back(record);
         });
         run.AddTerminal();
         EXPECT_TRUE(run.StartAndWait());
@@ -122,6 +125,19 @@ TEST(FolderScanner, FilesOfAFolderComeInTheFindersOrder) {
     EXPECT_EQ(scan.Scan(), (std::vector<std::string>{"a2", "a10", "B"}));
     EXPECT_EQ(scan.run.CurrentNames(), (std::vector<std::string>{"a2", "a10", "B"}));
     EXPECT_TRUE(scan.Results().empty());
+    // A file's record: its name, its 80-byte reference, its URL and resource values.
+    ASSERT_FALSE(scan.collected.records.empty());
+    auto source = static_cast<CFDictionaryRef>(
+        CFDictionaryGetValue(scan.collected.records[0], kPipelineSourceDataKey));
+    EXPECT_EQ(UTF8(CFDictionaryGetString(source, kSourceDataTypeKey)), "FSRef");
+    EXPECT_EQ(UTF8(CFDictionaryGetString(source, kSourceDataNameKey)), "a2");
+    EXPECT_EQ(CFDataGetLength(CFDictionaryGetData(source, kSourceDataRefKey)), 80);
+    auto properties = static_cast<CFDictionaryRef>(CFDictionaryGetValue(source, kSourceDataPropertiesKey));
+    EXPECT_EQ(UTF8(CFDictionaryGetString(properties, NSURLNameKey)), "a2");
+    EXPECT_EQ(CFDictionaryGetSInt32(properties, NSURLFileSizeKey, -1), 5);
+    EXPECT_TRUE(CFDictionaryGetBoolean(properties, NSURLIsRegularFileKey, false));
+    auto url = Adopt(CopySourceDataURL(source));
+    EXPECT_EQ(scan.Relative(PathOfURL(url)), "a2");
 }
 
 // The tree of the folder rules, and what each set of options enters.

@@ -42,9 +42,11 @@ SmartPtr<CDocument> RecordDocument(CFStringRef text, CFStringRef title, OSErr* e
 
 std::vector<CResultsWindow*> OpenResultsWindows() {
     std::vector<CResultsWindow*> found;
-    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
-        if (auto* results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window)); results && results->IsOpened())
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        auto* results = dynamic_cast<CResultsWindow*>(GetCWindowFromWindowRef(window));
+        if (results && results->IsOpened())
             found.push_back(results);
+    }
     return found;
 }
 

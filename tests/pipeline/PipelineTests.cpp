@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
 using namespace pipelinetest;
 
 namespace {
@@ -287,6 +289,49 @@ TEST_F(PipelineTest, ReadersWaitWhileTextsInFlightReachTheLimit) {
     run.AddTerminal();
     ASSERT_TRUE(run.StartAndWait());
     EXPECT_EQ(overLimitReads.load(), 0);
+}
+
+}  // namespace
+
+#include "documents/CZendrelTextDocument.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ObjectBridge.h"
+#include "textengine/CTextStorage.h"
+
+namespace {
+
+// An open document as a source: its URL is its file's, and a record that
+// carries it as its container reads the document's live text.
+TEST_F(PipelineTest, OpenDocumentsStandForTheirFileAndText) {
+    if (!CPrefManager::Shared())
+        CPrefManager::MakeShared();
+    const auto folder = testsupport::MakeTemporaryFolder("document");
+    const auto path = folder / "open.txt";
+    testsupport::WriteFile(path, "first");
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                             CFIndex(path.string().size()), false));
+    SmartPtr<CZendrelTextDocument> document = CZendrelTextDocument::New();
+    AEFileRecord file((NSURL*)url.Get());
+    document->OpenFromFile(file, nullptr);
+
+    NSAutoreleasePool pool;
+    auto source = MutableDictionary();
+    CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeDocument);
+    CFDictionarySetValue(source, kSourceDataRefKey, ObjectBridge::bridgeWithObject(document.Get()));
+    auto sourceURL = Adopt(CopySourceDataURL(source));
+    EXPECT_EQ(UTF8(Adopt(CFURLCopyFileSystemPath(sourceURL, kCFURLPOSIXPathStyle))),
+              fs::canonical(path).string());
+
+    auto record = NamedRecord("open");
+    CFDictionarySetValue(record, kPipelineTextContainerKey, ObjectBridge::bridgeWithObject(document.Get()));
+    OSErr err = -1;
+    EXPECT_EQ(UTF8(Adopt(CopyRecordText(record, &err))), "first");
+    EXPECT_EQ(err, noErr);
+    // An empty bridge holds no text.
+    auto other = NamedRecord("other");
+    CFDictionarySetValue(other, kPipelineTextContainerKey, ObjectBridge::bridgeWithObject(nullptr));
+    EXPECT_FALSE(Adopt(CopyRecordText(other, &err)));
+    EXPECT_EQ(err, paramErr);
 }
 
 }  // namespace

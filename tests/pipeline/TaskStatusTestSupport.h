@@ -95,7 +95,8 @@ public:
         auto name = static_cast<CFStringRef>(CFDictionaryGetValue(source, kSourceDataNameKey));
         auto path = String("/tmp/" + UTF8(name));
         auto url = Adopt(CFURLCreateWithFileSystemPath(nullptr, path.Get(), kCFURLPOSIXPathStyle, false));
-        auto results = static_cast<CFMutableArrayRef>(const_cast<void*>(CFDictionaryGetValue(parameters, kPipelineResultsKey)));
+        const void* shared = CFDictionaryGetValue(parameters, kPipelineResultsKey);
+        auto results = static_cast<CFMutableArrayRef>(const_cast<void*>(shared));
         PostNote(results, url.Get(), CFSTR("alpha"));
         PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(intptr_t(++fCount)));
         PassOn(parameters, record);

@@ -20,7 +20,9 @@ public:
     using CMPTaskStatusWindow::CMPTaskStatusWindow;
     void ReportResults(CFDictionaryRef parameters, TAEServerEvent*, long* count) override {
         ++reports;
-        *count = CFArrayGetCount(static_cast<CFArrayRef>(CFDictionaryGetValue(parameters, kPipelineResultsKey)));
+        auto results = parameters ? static_cast<CFArrayRef>(CFDictionaryGetValue(parameters, kPipelineResultsKey))
+                                  : nullptr;
+        *count = results ? CFArrayGetCount(results) : 0;
         reportedEntries = *count;
     }
     int reports = 0;
@@ -147,6 +149,18 @@ TEST_F(TaskStatusWindow, AChainThatCannotStartStillReportsAndCloses) {
     auto one = Adopt(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
     window = SmartPtr<RecordingWindow>(
         new RecordingWindow(one.Get(), run.parameters.Get(), run.terminationQueue, nullptr, nullptr));
+    ASSERT_TRUE(window->Open(nullptr));
+    WaitUntilClosed();
+    EXPECT_EQ(window->reports, 1);
+    EXPECT_EQ(window->reportedEntries, 0);
+}
+
+// Without parameters to hand to the first stage the started chain gets its
+// end mark at once, so its stages end and the window still closes.
+TEST_F(TaskStatusWindow, AChainWithoutParametersIsEndedAndTheWindowCloses) {
+    ChainRun run = MakeRun(3);
+    window = SmartPtr<RecordingWindow>(
+        new RecordingWindow(run.entries.Get(), nullptr, run.terminationQueue, nullptr, nullptr));
     ASSERT_TRUE(window->Open(nullptr));
     WaitUntilClosed();
     EXPECT_EQ(window->reports, 1);
