@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "pipeline/CMFSTaskStatusWindow.h"
 #include "pipeline/FSRefFolderScanner.h"
+#include "pipeline/FileFilterEngine.h"
 #include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileReplacer.h"
 #include "pipeline/MPTextFileSaver.h"
@@ -58,6 +59,7 @@ void RunMultiFileSearchChain(MultiFileSearchRequest&& request) {
     if (!stages)
         RaiseOSErr(CODE_LOCATION, kCannotMakeErr);
     AppendStage(stages, FSRefFolderScanner::Create, shared, nullptr, nullptr, kTaskFlagOneShot);
+    AppendStage(stages, FileFilterEngine::Create, shared, nullptr, nullptr, 0);
     AppendStage(stages, MPTextFileReader::Create, shared, nullptr, nullptr, 0);
     if (request.kind == 'Repl') {
         AppendStage(stages, MPTextFileReplacer::Create, engine, request.engineID, nullptr, 0);

@@ -114,6 +114,12 @@ TEST_F(MultiFileSearchChainTest, AFindOverAFolderTreeAnswersItsMatches) {
     EXPECT_EQ((std::multiset<std::string>{"a.c"}), MatchedFiles(shallow));
 }
 
+TEST_F(MultiFileSearchChainTest, NamePatternsFilterTheFiles) {
+    CAETempDesc reply;
+    ASSERT_EQ(noErr, Send('Find', ", Npat:[“*.txt”]", reply));
+    EXPECT_EQ((std::multiset<std::string>{"sub/deeper/c.txt"}), MatchedFiles(reply));
+}
+
 TEST_F(MultiFileSearchChainTest, AReplaceSavesTheChangedFiles) {
     CAETempDesc reply;
     ASSERT_EQ(noErr, Send('Repl', ", Repl:“omega”, savo:enum('yes ')", reply));
