@@ -5,6 +5,7 @@
 #include "Foundation/NSValue.h"
 #include "find/CSearchResultsWindow.h"
 #include "find/XTResultsList.h"
+#include "pipeline/MPTextFileSearcher.h"
 #include "documents/CDocument.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
@@ -145,9 +146,7 @@ void CMFSTaskStatusWindow::SheetFinished(OSType button, UInt32 sheetKind, void* 
 // document could be made. True when the reply's result is set.
 bool CMFSTaskStatusWindow::ReportExtractedText(CFDictionaryRef parameters, TAEServerEvent* event,
                                                ReportOptions& options, OSErr* documentErr) {
-    CFTypeRef boxedValue = CFDictionaryGetValue(parameters, CFSTR("AccumulatedText"));
-    auto* boxed = dynamic_cast<NSValue*>(const_cast<NSObject*>(static_cast<const NSObject*>(boxedValue)));
-    auto* buffer = boxed ? static_cast<VBuffer*>(boxed->pointerValue()) : nullptr;
+    VBuffer* buffer = AccumulatedTextBuffer(parameters);
     if (!buffer || buffer->GetLength() == 0)
         return false;
     auto text = Adopt(buffer->CreateCFString());

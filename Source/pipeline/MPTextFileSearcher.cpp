@@ -1,7 +1,6 @@
 #include "pipeline/MPTextFileSearcher.h"
 
-#include "CoreFoundation/CFData.h"
-#include "CoreFoundation/CFNumber.h"
+#include "Foundation/NSValue.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/ObjectRef.h"
 #include "pipeline/MPTextFileReader.h"
@@ -36,19 +35,8 @@ SInt32 ReportIntervalFor(SInt32 count) {
 
 VBuffer* AccumulatedTextBuffer(CFDictionaryRef parameters) {
     CFTypeRef value = parameters ? CFDictionaryGetValue(parameters, kAccumulatedTextKey) : nullptr;
-    if (!value)
-        return nullptr;
-    if (CFGetTypeID(value) == CFNumberGetTypeID()) {
-        SInt64 address = 0;
-        if (CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &address))
-            return reinterpret_cast<VBuffer*>(static_cast<intptr_t>(address));
-    } else if (CFGetTypeID(value) == CFDataGetTypeID() &&
-               CFDataGetLength(static_cast<CFDataRef>(value)) == static_cast<CFIndex>(sizeof(VBuffer*))) {
-        VBuffer* buffer = nullptr;
-        CFDataGetBytes(static_cast<CFDataRef>(value), CFRangeMake(0, sizeof buffer), reinterpret_cast<UInt8*>(&buffer));
-        return buffer;
-    }
-    return nullptr;
+    auto* boxed = value ? dynamic_cast<const NSValue*>(static_cast<const NSObject*>(value)) : nullptr;
+    return boxed ? static_cast<VBuffer*>(boxed->pointerValue()) : nullptr;
 }
 
 CFDictionaryRef CreateRecordWithError(CFDictionaryRef record, OSStatus status, CFStringRef message) {

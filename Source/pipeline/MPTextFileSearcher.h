@@ -13,8 +13,8 @@
 // run) goes on with "ErrorData"; others go on as they came. The counters are
 // the stage's, touched on its task only.
 //
-// "AccumulatedText" is the address of a VBuffer owned by the run's builder,
-// as a CFNumber (kCFNumberSInt64Type) or a CFData of the pointer's bytes.
+// "AccumulatedText" is an NSValue holding the address of a VBuffer owned by
+// the run's builder.
 
 #include "pipeline/MPTransformTask.h"
 
