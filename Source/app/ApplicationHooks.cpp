@@ -299,7 +299,7 @@ void InstallScriptServices() {
 
 // A finished Replace All told as a desktop notification, shown while the
 // program is in front too.
-void NotifyReplaceAllCompleted(CFStringRef title, CFStringRef message) {
+void NotifyFindCompleted(CFStringRef title, CFStringRef message) {
     constexpr UInt32 kPresentInForeground = 1;
     ZendrelApplicationController::sharedController()->notifyWithTitle(title, message, title, nullptr, 1, false,
                                                                       nullptr, kPresentInForeground);
@@ -332,7 +332,7 @@ void InstallApplicationHooks() {
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
-    SetReplaceAllNotifier(NotifyReplaceAllCompleted);
+    SetFindNotifier(NotifyFindCompleted);
     InstallLanguageHooks();
     InstallBuiltInLanguageModule();
     XQProgressController::installAsProgressDisplayMaker();
@@ -377,7 +377,7 @@ void RemoveApplicationHooks() {
     SetScriptOutputWriter(nullptr);
     SetShellLanguageNamer(nullptr);
     SetFindKeystrokeProvider(nullptr);
-    SetReplaceAllNotifier(nullptr);
+    SetFindNotifier(nullptr);
     XQLanguageMap::SetBuiltInLanguageEntry(nullptr);
     CPrefManager::SetLanguageNameProvider(nullptr);
     CPrefManager::SetMigrationHook(nullptr);

@@ -68,9 +68,12 @@ void SetFileFilterRecordLookup(FileFilterRecordLookup lookup);
 // selection only; raises errAENoSuchObject when the text cannot be named.
 void MakeFindTargetSpecifier(CTextView* view, bool selectionOnly, CAEObjectSpecifier& out);
 
-// Receives the notification of a finished replace-all (title, message).
-using ReplaceAllNotifier = void (*)(CFStringRef title, CFStringRef message);
-void SetReplaceAllNotifier(ReplaceAllNotifier notifier);
+// Receives the desktop notifications of finished finds and replaces, one
+// document's or many files' (title, message).
+using FindNotifier = void (*)(CFStringRef title, CFStringRef message);
+void SetFindNotifier(FindNotifier notifier);
+// Posts one through the installed notifier; logged without one.
+void PostFindNotification(CFStringRef title, CFStringRef message);
 
 // The key's string with control characters escaped, shortened in the middle
 // to maxLength characters and an ellipsis (+1); null with *err when absent.

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kReportStringLimit = 128;
 constexpr long kRowTextLimit = 256;
-ReplaceAllNotifier gReplaceAllNotifier = nullptr;
+FindNotifier gFindNotifier = nullptr;
 FileFilterRecordLookup gFilterLookup = nullptr;
 
 // The multi-file options stored from the preferences, with their keys.
@@ -139,7 +139,14 @@ OSErr CollectMatches(CFStringRef text, CFStringRef search, const SearchParameter
 
 }  // namespace
 
-void SetReplaceAllNotifier(ReplaceAllNotifier notifier) { gReplaceAllNotifier = notifier; }
+void SetFindNotifier(FindNotifier notifier) { gFindNotifier = notifier; }
+
+void PostFindNotification(CFStringRef title, CFStringRef message) {
+    if (gFindNotifier)
+        gFindNotifier(title, message);
+    else
+        NSLog(NSSTR("%@: %@"), title, message);
+}
 
 void SetFileFilterRecordLookup(FileFilterRecordLookup lookup) { gFilterLookup = lookup; }
 
@@ -441,10 +448,7 @@ void CFindManager::ReportReplaceAllResults(CWindow* window, long count, std::uin
         if (BooleanPreference(CFSTR("ReportReplaceAllResults")))
             BeginAlertSheet(kAlertNoteAlert, CFSTR(""), kAlertDefaultTitle, nullptr, nullptr, window, nullptr, 0,
                             nullptr, message);
-        if (gReplaceAllNotifier)
-            gReplaceAllNotifier(CFSTR("Replace All Completed"), message);
-        else
-            NSLog(NSSTR("Replace All Completed: %@"), message.Get());
+        PostFindNotification(CFSTR("Replace All Completed"), message);
     } catch (const Exception& e) {
         e.Log(false);
     }

@@ -3,6 +3,7 @@
 #include "AppleEvents/AESend.h"
 #include "CoreFoundation/NSLog.h"
 #include "Foundation/NSValue.h"
+#include "find/CFindManager.h"
 #include "find/CSearchResultsWindow.h"
 #include "find/XTResultsList.h"
 #include "pipeline/MPTextFileSearcher.h"
@@ -22,11 +23,8 @@
 #include "transforms/NewTextDocument.h"
 #include "windows/AlertSheets.h"
 
-#include <atomic>
 
 namespace {
-
-std::atomic<BatchRunNotifier> gNotifier{nullptr};
 
 constexpr DescType kFindRequest = 'Find', kExtractRequest = 'Extr';
 constexpr OSStatus kNoResultsArrayErr = -4960;
@@ -89,16 +87,9 @@ void MakeFindSettings(CFDictionaryRef parameters, CAERecord& settings) {
     settings.PutBoolean('Wrds', CFDictionaryGetBoolean(parameters, CFSTR("MatchWords"), false), 0);
 }
 
-void PostRunNotification(CFStringRef title, CFStringRef text) {
-    if (BatchRunNotifier notifier = gNotifier.load())
-        notifier(title, text);
-    else
-        NSLog(NSSTR("%@: %@"), title, text);
-}
 
 }  // namespace
 
-void SetBatchRunNotifier(BatchRunNotifier notifier) { gNotifier.store(notifier); }
 
 CMFSTaskStatusWindow::CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters,
                                            MPQueueID terminationQueue, TAEServerEvent* requestEvent)
@@ -269,7 +260,7 @@ void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEv
     }
     const DescType request = event ? event->GetEventID() : kFindRequest;
     if (notification)
-        PostRunNotification(request == kFindRequest ? CFSTR("Multi-File Search Completed")
+        PostFindNotification(request == kFindRequest ? CFSTR("Multi-File Search Completed")
                                                     : CFSTR("Multi-File Replace Completed"),
                             notification.Get());
     if (documentErr != noErr)

@@ -77,8 +77,3 @@ void RunMultiFileSearchUnderStatusWindow(CFArrayRef entries, CFDictionaryRef par
 // The no-results sheet's identifier.
 constexpr UInt32 kNoResultsSheetKind = 'NRst';
 
-// Posts the desktop notification of a finished run (title, which is also the
-// notification's name, and the text); the application installs it at start-up.
-// Without one the notification is logged.
-using BatchRunNotifier = void (*)(CFStringRef title, CFStringRef description);
-void SetBatchRunNotifier(BatchRunNotifier notifier);

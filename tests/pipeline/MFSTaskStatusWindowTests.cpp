@@ -6,6 +6,7 @@
 // that asks to be waited for is answered after RunUntilDone.
 
 #include "pipeline/CMFSTaskStatusWindow.h"
+#include "find/CFindManager.h"
 
 #include "CoreFoundation/ModalAnswers.h"
 #include "Foundation/NSValue.h"
@@ -74,7 +75,7 @@ protected:
         GateOpen() = true;
         Notifications().clear();
         MadeDocuments().clear();
-        SetBatchRunNotifier([](CFStringRef title, CFStringRef text) {
+        SetFindNotifier([](CFStringRef title, CFStringRef text) {
             Notifications().push_back({UTF8(title), UTF8(text)});
         });
         SetNewTextDocumentMaker(&RecordDocument);
@@ -83,7 +84,7 @@ protected:
         GateOpen() = true;
         for (CResultsWindow* results : OpenResultsWindows())
             results->Close(kAESaveOptionDontSave, nullptr);
-        SetBatchRunNotifier(nullptr);
+        SetFindNotifier(nullptr);
         SetNewTextDocumentMaker(nullptr);
         testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
     }
