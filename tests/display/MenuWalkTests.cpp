@@ -32,11 +32,12 @@ using displaytest::Image;
 using displaytest::PrivateDisplay;
 using displaytest::ScreenRect;
 using displaytest::TopLevel;
+using displaytest::Added;
+using displaytest::WaitUntil;
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kScreenWidth = 1400, kScreenHeight = 1600;
 constexpr int kMenuBarHeight = 22;  // the window's top rows
@@ -81,27 +82,6 @@ std::vector<BarMenu> ReadMenuBar() {
         ReleaseMenu(root);
     apptest::StopTestApplication(application, 100ms);
     return bar;
-}
-
-template <class Condition> bool WaitUntil(Condition condition, std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-bool Same(const TopLevel& a, const TopLevel& b) { return a.id == b.id; }
-
-// The windows of `now` that `before` did not have.
-std::vector<TopLevel> Added(const std::vector<TopLevel>& before, const std::vector<TopLevel>& now) {
-    std::vector<TopLevel> added;
-    for (const TopLevel& window : now)
-        if (std::none_of(before.begin(), before.end(), [&](const TopLevel& old) { return Same(old, window); }))
-            added.push_back(window);
-    return added;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -163,18 +143,7 @@ protected:
         return found;
     }
 
-    // Waits until the window's picture stops changing (a few reads apart).
-    Image Settle(const TopLevel& window) {
-        Image last = fDisplay->Capture(window.frame);
-        for (int i = 0; i < 40; ++i) {
-            std::this_thread::sleep_for(100ms);
-            Image now = fDisplay->Capture(window.frame);
-            if (now.pixels == last.pixels && !now.Empty())
-                return now;
-            last = std::move(now);
-        }
-        return last;
-    }
+    Image Settle(const TopLevel& window) { return displaytest::Settle(*fDisplay, window); }
 
     // The x of each title of the window's menu bar, left to right: the runs
     // of columns with ink in the bar's rows.
@@ -215,15 +184,7 @@ protected:
         return centres;
     }
 
-    // The whole screen, kept where QL_DISPLAY_ARTIFACTS names a folder.
-    void KeepScreen(const std::string& what) {
-        const char* folder = std::getenv("QL_DISPLAY_ARTIFACTS");
-        if (!folder || !*folder)
-            return;
-        const std::string path = std::string(folder) + "/" + std::to_string(++fKept) + "-" + what + ".ppm";
-        fDisplay->Capture({0, 0, kScreenWidth, kScreenHeight}).WritePPM(path);
-        std::cout << "[ screen   ] " << path << "\n";
-    }
+    void KeepScreen(const std::string& what) { displaytest::KeepScreen(*fDisplay, what); }
 
     // Opens the menu from the bar: the window it shows in and the rows of
     // its items, one for each shown item of the resources (else a failure
@@ -387,7 +348,6 @@ protected:
     std::set<size_t> fBroken;  // menus not shown as the resources say
     std::string fText;
     int fStarts = 0;
-    int fKept = 0;
 };
 
 TEST_P(MenuWalk, EveryWindowOfTheMenusOpensTakesKeysAndCancels) {

@@ -310,4 +310,34 @@ std::vector<std::pair<int, int>> TextBands(const Image& menu) {
     return bands;
 }
 
+std::vector<TopLevel> Added(const std::vector<TopLevel>& before, const std::vector<TopLevel>& now) {
+    std::vector<TopLevel> added;
+    for (const TopLevel& window : now)
+        if (std::none_of(before.begin(), before.end(), [&](const TopLevel& old) { return old.id == window.id; }))
+            added.push_back(window);
+    return added;
+}
+
+Image Settle(const PrivateDisplay& display, const TopLevel& window) {
+    Image last = display.Capture(window.frame);
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Image now = display.Capture(window.frame);
+        if (now.pixels == last.pixels && !now.Empty())
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+void KeepScreen(const PrivateDisplay& display, const std::string& what) {
+    static int kept = 0;
+    const char* folder = std::getenv("QL_DISPLAY_ARTIFACTS");
+    if (!folder || !*folder)
+        return;
+    const std::string path = std::string(folder) + "/" + std::to_string(++kept) + "-" + what + ".ppm";
+    display.Capture({0, 0, 1 << 14, 1 << 14}).WritePPM(path);
+    std::printf("[ screen   ] %s\n", path.c_str());
+}
+
 }  // namespace displaytest

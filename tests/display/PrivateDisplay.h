@@ -8,8 +8,10 @@
 // Failures: a server that does not start leaves Name() empty; reading the
 // screen of a display that went away answers empty results.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,27 @@ private:
     xcb_connection_t* fConnection = nullptr;
     uint32_t fRoot = 0;
 };
+
+// Asks the condition every 50 ms until it holds or the time is up; whether it held.
+template <class Condition> bool WaitUntil(Condition condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The windows of `now` that `before` did not have.
+std::vector<TopLevel> Added(const std::vector<TopLevel>& before, const std::vector<TopLevel>& now);
+
+// The window's picture once it stops changing (a few reads apart, at most 4 s).
+Image Settle(const PrivateDisplay& display, const TopLevel& window);
+
+// The whole screen written as a PPM file into the folder QL_DISPLAY_ARTIFACTS
+// names (nothing without one), its name numbered and ending in `what`.
+void KeepScreen(const PrivateDisplay& display, const std::string& what);
 
 // Whether a pixel stands out from a background (text on it, a line), not
 // just a shade of it.
