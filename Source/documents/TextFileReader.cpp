@@ -136,21 +136,6 @@ std::optional<Decoded> DecodeBinaryPropertyList(std::string_view bytes, size_t s
     return decoded;
 }
 
-bool IsPlainASCII(std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t n = bytes.size(), i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 bool IsUTF16Form(UInt32 encoding) {
     TextEncoding converter = EncodingFormOf(encoding).converterEncoding;
     return converter == kTextEncodingUTF16BE || converter == kTextEncodingUTF16LE ||
@@ -758,6 +743,21 @@ TextUnitBlock ReadBlockChecked(CFURLRef url, TextFileReadInfo& info, size_t spar
 }
 
 }  // namespace
+
+bool IsPlainASCII(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
 
 void DescribeTextFileForm(TextEncoding converterEncoding, bool byteOrderMark, SInt32* kind, UInt32* encoding) {
     SInt32 k = kTextFileKindOtherEncoding;

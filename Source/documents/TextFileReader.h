@@ -35,7 +35,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+// Whether every byte is below 0x80 (the text reads the same in every encoding the reader could pick).
+bool IsPlainASCII(std::string_view bytes);
 
 // File kinds (and save formats: the same values, compression in bits 16-23).
 enum : SInt32 {

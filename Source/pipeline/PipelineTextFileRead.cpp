@@ -7,6 +7,7 @@
 #include "documents/DocumentStateStorageManager.h"
 #include "documents/StoredDocumentValues.h"
 #include "documents/TextEncodings.h"
+#include "documents/TextFileReader.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/DocumentTextServices.h"
 
@@ -113,22 +114,6 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 bool NeedsWholeChain(std::string_view bytes) {
     return StartsWith(bytes, "\xFE\xFF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "bplist00") ||
            StartsWith(bytes, "\x1F\x8B") || StartsWith(bytes, "BZh");
-}
-
-bool IsPlainASCII(std::string_view bytes) {
-    const char* p = bytes.data();
-    const size_t n = bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
 }
 
 bool HasManualEncoding(CFURLRef url) {
