@@ -7,10 +7,13 @@ changing a format; the files it writes are kept in the tree.
 """
 
 import bz2
+import datetime
 import gzip
+import io
 import os
 import plistlib
 import struct
+import zipfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -359,3 +362,98 @@ put("saved_records", "application-state", b"\x06" + plistlib.dumps({
                      "IsFullScreen": False, "Documents": ["d1", "d2"]}],
     "UntitledWindowsState": {}, "ApplicationBuildNumber": 1}, fmt=plistlib.FMT_BINARY))
 put("saved_records", "file-reference", b"\x07" + plistlib.dumps(REFERENCE, fmt=plistlib.FMT_BINARY))
+
+
+# File filters -------------------------------------------------------------------
+def legacy_filter(name, mode, numeric_id, terms, signature=b"!Qlt"):
+    body = bytearray()
+    for field, op, kind, operand in terms:
+        body += field + op + kind + struct.pack(">I", len(operand)) + operand
+        if len(body) % 2:
+            body.append(0)
+    raw = name.encode("mac_roman")
+    header = (signature + struct.pack(">I", 1) + b"\x00" * 4 + bytes([len(raw)]) + raw.ljust(63, b"\x00")
+              + mode + struct.pack(">i", numeric_id) + b"\x00" * 60 + struct.pack(">I", len(terms)))
+    record = bytearray(header + body)
+    record[8:12] = struct.pack(">I", len(record))
+    return bytes(record)
+
+
+LEGACY_TERMS = [(b"Fnam", b"+End", b"utxt", ".c".encode("utf-16-be")),
+                (b"Fpth", b"-Cnt", b"TEXT", b"build"),
+                (b"Ftyp", b"+Equ", b"type", b"TEXT"),
+                (b"Mdat", b"+GEq", b"ldt ", struct.pack(">q", 3_600_000_000)),
+                (b"Flab", b"+Equ", b"long", struct.pack(">i", 2)),
+                (b"Fvis", b"+Equ", b"true", b""),
+                (b"FCon", b"+Grp", b"utxt", "ma.n".encode("utf-16-be"))]
+put("file_filters", "legacy", b"\x00" + legacy_filter("C sources \u00e9", b"andF", 7, LEGACY_TERMS))
+put("file_filters", "legacy-any", b"\x00" + legacy_filter("Any", b"orF ", 0, LEGACY_TERMS[:2], b"Q*lt"))
+FILTER = {"UniqueID": "0C8E4B0A-1F53-4F4E-9B8B-6A2D0E3C5F11", "Name": "Sources", "Mode": "&&",
+          "FilterTerms": [
+              {"Field": "FileNameExtension", "Operator": "+Equ", "TermData": "c"},
+              {"Field": "FileName", "Operator": "+Wld", "TermData": "s*.?"},
+              {"Field": "ParentFolderName", "Operator": "-Beg", "TermData": "."},
+              {"Field": "FileModificationDate", "Operator": "+Lt ",
+               "TermData": datetime.datetime(2030, 1, 2, 3, 4, 5)},
+              {"Field": "FileCreationDateAndTime", "Operator": "+Gt ", "TermData": "2001-01-01"},
+              {"Field": "FileLabel", "Operator": "-Equ", "TermData": "Red"},
+              {"Field": "FileLockState", "Operator": "+Equ", "TermData": True},
+              {"Field": "FileLanguageCode", "Operator": "+Equ", "TermData": "C"},
+              {"Field": "FileContents", "Operator": "+Cnt", "TermData": "main"},
+              {"Field": "FilePath", "Operator": "+Grp", "TermData": "File"}]}
+put("file_filters", "dictionary", b"\x01" + plistlib.dumps(FILTER, fmt=plistlib.FMT_BINARY))
+put("file_filters", "dictionary-xml", b"\x01" + plistlib.dumps(
+    {"UniqueID": "X", "Name": "Any", "Mode": "||", "NumericID": 3,
+     "FilterTerms": [{"Field": "FileTypeCode", "Operator": "+Equ", "TermData": "TEXT"},
+                     {"Field": "Nothing", "Operator": "?", "TermData": 1}]}, fmt=plistlib.FMT_XML))
+put("file_filters", "store", b"\x02" + plistlib.dumps(
+    {"com.orvane.DocumentType": "FileFilters", "com.orvane.DocumentFormatVersion": 1,
+     "FileFilters": [FILTER, {"UniqueID": "8B982191-46A9-472E-9AEC-25761B77A89C", "Name": "(current criteria)"},
+                     {"UniqueID": "B", "Name": "b", "FilterTerms": "none"}, "not a filter"]},
+    fmt=plistlib.FMT_BINARY))
+put("file_filters", "store-wrong-type", b"\x02" + plistlib.dumps(
+    {"com.orvane.DocumentType": "Other", "FileFilters": []}, fmt=plistlib.FMT_XML))
+
+
+# Zip archives -------------------------------------------------------------------
+def zip_archive(members):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for name, data, compression, mode in members:
+            info = zipfile.ZipInfo(name, date_time=(2020, 5, 6, 7, 8, 10))
+            info.compress_type = compression
+            info.external_attr = mode << 16
+            archive.writestr(info, data)
+    return out.getvalue()
+
+
+STORED, DEFLATED, BZIPPED = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2
+put("zip_archives", "tree", zip_archive([
+    ("docs/", b"", STORED, 0o40755), ("docs/read me.txt", b"hello\n" * 20, DEFLATED, 0o100644),
+    ("docs/sub/deep.c", b"int x;\n", STORED, 0o100644), ("top.txt", "caf\u00e9\n".encode(), DEFLATED, 0o100644),
+    ("__MACOSX/docs/._read me.txt", b"\x00\x05\x16\x07" + b"\x00" * 22, STORED, 0o100644),
+    ("link", b"top.txt", STORED, 0o120777)]))
+put("zip_archives", "escaping", zip_archive([
+    ("../escape.txt", b"out", STORED, 0o100644), ("/absolute.txt", b"abs", STORED, 0o100644),
+    ("a/../../b.txt", b"up", DEFLATED, 0o100644), ("c:\\windows.txt", b"drive", STORED, 0o100644),
+    ("d\\..\\..\\e.txt", b"back", STORED, 0o100644), ("f/./g.txt", b"dot", STORED, 0o100644)]))
+put("zip_archives", "bomb", zip_archive([("zeros", b"\x00" * 300_000, DEFLATED, 0o100644),
+                                         ("small", b"x", DEFLATED, 0o100644)]))
+put("zip_archives", "bzip2", zip_archive([("b.txt", b"compressed otherwise\n", BZIPPED, 0o100644)]))
+put("zip_archives", "empty", zip_archive([]))
+
+
+def filter_term(field, op, operand):
+    # A flattened descriptor's data is in host (little-endian) order.
+    return record_desc([(b"Fiel", data_desc(b"enum", field[::-1])), (b"Oper", data_desc(b"enum", op[::-1])),
+                        (b"Opnd", operand)])
+
+
+put("file_filters", "script-record", b"\x03" + flat(record_desc([
+    (b"pnam", data_desc(b"utxt", "Scripted".encode("utf-16-le"))), (b"ID  ", data_desc(b"long", struct.pack("<i", 9))),
+    (b"FltM", data_desc(b"enum", b"orF "[::-1])),
+    (b"FltT", list_desc([filter_term(b"Fnam", b"+Beg", data_desc(b"TEXT", b"Sam")),
+                         filter_term(b"CdaT", b"+LEq", data_desc(b"cfat", struct.pack("<d", 1e9))),
+                         filter_term(b"Flab", b"+Equ", data_desc(b"long", b"\x01\x02\x03")),
+                         filter_term(b"Fcrt", b"-Equ", data_desc(b"type", b"Qlet"[::-1])),
+                         filter_term(b"Fpth", b"-Grp", data_desc(b"utxt", "x".encode("utf-16-le")))]))])))

@@ -289,6 +289,9 @@ OSErr CFileFilter::AddTerm(const AERecord* term) {
         Size bytes = AEGetDescDataSize(operand.get());
         criterion.operandType = operand.type();
         if (bytes > 0) {
+            // Each operand starts at an even offset, so that text is read
+            // as UTF-16 units where it lies, whatever size the one before had.
+            fOperands.resize((fOperands.size() + 1) & ~size_t(1));
             criterion.operandOffset = static_cast<SInt32>(fOperands.size());
             criterion.operandSize = static_cast<UInt32>(bytes);
             fOperands.resize(fOperands.size() + static_cast<size_t>(bytes));

@@ -302,15 +302,19 @@ OSType FileFilterFieldCode(CFStringRef fieldKey) {
 }
 
 CFStringRef FileFilterFieldKey(OSType code) {
-    static const std::vector<CFStringRef> keys = [] {
-        std::vector<CFStringRef> made;
-        for (const FieldEntry& field : kFields)
-            made.push_back(CFStringCreateWithUTF8(field.key));  // kept for the process
+    // Kept for the process, in an array that is never destroyed: the keys
+    // stay reachable until the very end, after the static destructors.
+    static const CFArrayRef keys = [] {
+        CFMutableArrayRef made = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        for (const FieldEntry& field : kFields) {
+            auto key = Own(CFStringCreateWithUTF8(field.key));
+            CFArrayAppendValue(made, key.get());
+        }
         return made;
     }();
     for (size_t i = 0; i < std::size(kFields); ++i)
         if (kFields[i].code == code)
-            return keys[i];
+            return static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys, static_cast<CFIndex>(i)));
     return nullptr;
 }
 

@@ -226,9 +226,9 @@ OSStatus ContentModificationDate(const FSRef* file, CFAbsoluteTime* outDate) {
 }
 
 // Percent escapes for one part of a member URL: what a URL does not allow,
-// and ";" and "?", which would split the URL elsewhere when read back.
+// and ";", "?" and "#", which would split the URL elsewhere when read back.
 CFStringRef CreateEscapedPart(CFStringRef part) {
-    return CFURLCreateStringByAddingPercentEscapes(kCFAllocatorDefault, part, CFSTR("/"), CFSTR(";?"),
+    return CFURLCreateStringByAddingPercentEscapes(kCFAllocatorDefault, part, CFSTR("/"), CFSTR(";?#"),
                                                    kCFStringEncodingUTF8);
 }
 

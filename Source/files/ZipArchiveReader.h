@@ -5,8 +5,8 @@
 // parameter string), and the reading of a member's bytes or text.
 //
 // A member URL is "x-zendrel-zipfile:" + archive path + ";" + entry path
-// [+ "?" + name], each part percent-escaped as UTF-8; ";" and "?" inside a
-// part are escaped too, so that a URL always reads back as the parts it was
+// [+ "?" + name], each part percent-escaped as UTF-8; ";", "?" and "#" inside
+// a part are escaped too, so that a URL always reads back as the parts it was
 // made of.
 //
 // Extraction never leaves the folder it is given: an entry path with a ".."
