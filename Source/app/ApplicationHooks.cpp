@@ -42,6 +42,9 @@
 #include "editingwindow/ScriptOutputLog.h"
 #include "find/FindAndMark.h"
 #include "find/MultiFileSearch.h"
+#include "files/FileFilterFormat.h"
+#include "files/FileFilterStorage.h"
+#include "pipeline/MultiFileSearchChain.h"
 #include "find/TextSearchEvents.h"
 #include "find/WordPatternSearch.h"
 #include "foundation/CColorPanel.h"
@@ -302,6 +305,16 @@ void NotifyReplaceAllCompleted(CFStringRef title, CFStringRef message) {
                                                                       nullptr, kPresentInForeground);
 }
 
+// The filter record a find request names: the unsaved filter handed in, or a stored one.
+OSStatus LookUpFileFilterRecord(CFStringRef uniqueID, CFDictionaryRef unsavedFilter, AERecord* out) {
+    if (unsavedFilter)
+        return FileFilterRecordFromDictionary(unsavedFilter, out);
+    OSErr err = noErr;
+    if (!gFileFilterStorage || !gFileFilterStorage->GetFilterRecordForUniqueID(uniqueID, out, &err))
+        return err ? err : OSStatus(fnfErr);
+    return noErr;
+}
+
 }  // namespace
 
 void InstallApplicationHooks() {
@@ -334,7 +347,9 @@ void InstallApplicationHooks() {
     static const OSStatus textInput = InstallTextInputHandler(GetEventDispatcherTarget(), nullptr);
     if (textInput != noErr)
         LogErrorAtLocation(CODE_LOCATION, textInput);
-    SetWindowRangeSearch(DoMultiFileSearchEvent);
+    SetWindowRangeSearch([](TAEServerEvent& event, CAEList& sources) { return DoMultiFileSearchEvent(event, sources); });
+    InstallMultiFileSearchChain();
+    SetFileFilterRecordLookup(LookUpFileFilterRecord);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
     CTextView::SetWordPatternSearch(SearchWordPattern);
@@ -378,6 +393,8 @@ void RemoveApplicationHooks() {
     RemoveWindowCommands();
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
+    InstallMultiFileSearchChain(false);
+    SetFileFilterRecordLookup(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();
     CTextView::SetWordPatternSearch(nullptr);

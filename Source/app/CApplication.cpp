@@ -83,6 +83,7 @@
 #include "scripting/ProcessUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
+#include "compare/CTolvarFindManager.h"
 #include "find/CFindManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
@@ -381,7 +382,7 @@ void CApplication::Initialize() {
     windowManager = std::make_unique<CWindowManager>();
     windowManager->AddListener(this);
     if (!CFindManager::Shared())
-        findManager = std::make_unique<CFindManager>();
+        findManager = std::make_unique<CTolvarFindManager>();
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
     DocumentApplicationHooks documentHooks;

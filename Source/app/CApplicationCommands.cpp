@@ -27,6 +27,7 @@
 #include "textengine/CTextStorage.h"
 #include "textview/TextLineTransforms.h"
 #include "transforms/ChangeCase.h"
+#include "find/MultiFileSearch.h"
 #include "transforms/LineCommandEvents.h"
 #include "transforms/LineNumbers.h"
 #include "transforms/PrefixSuffix.h"
@@ -226,6 +227,14 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
     if (suite == kOwnSuite && id == kReplaceEvent && parameters.HasKey(kSubjectKey)) {
         ReplaceInString(event.GetEvent(), event.GetReply());
         return kAEValueStatusDone;
+    }
+    // A find, replace or extract over files, folders and windows: the multi-file search.
+    if (suite == kOwnSuite && (id == 'Find' || id == kReplaceEvent || id == 'Extr') &&
+        parameters.HasKey(kSearchTargetKey)) {
+        CAETempDesc searchIn;
+        parameters.GetParamDesc(kSearchTargetKey, searchIn, typeWildCard, 0);
+        if (DoMultiFileSearchEvent(event, searchIn))
+            return kAEValueStatusDone;
     }
     if (suite == kOwnSuite && id == kPasswordEvent) {
         PromptForPassword(event);

@@ -8,6 +8,7 @@
 
 const CFStringRef kFindManagerChangedSearchOption = CFSTR("FindManagerChangedSearchOption");
 const CFStringRef kFindManagerUpdatedSearchState = CFSTR("FindManagerUpdatedSearchState");
+const CFStringRef kUnsavedFileFilterID = CFSTR("8B982191-46A9-472E-9AEC-25761B77A89C");
 
 namespace {
 

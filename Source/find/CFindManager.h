@@ -51,6 +51,22 @@ enum FindCommand : int {
 };
 
 class CWindow;
+class CAEObjectSpecifier;
+class VBuffer;
+
+// The unsaved filter's identifier in a find request's "UniqueID".
+extern const CFStringRef kUnsavedFileFilterID;  // "8B982191-46A9-472E-9AEC-25761B77A89C"
+
+// The filter record ('FltM', 'FltT') of a request's "UniqueID": the unsaved
+// filter dictionary for kUnsavedFileFilterID, else the saved filter of that
+// identifier. The application installs it; without one filtering fails
+// with fnfErr.
+using FileFilterRecordLookup = OSStatus (*)(CFStringRef uniqueID, CFDictionaryRef unsavedFilter, AERecord* out);
+void SetFileFilterRecordLookup(FileFilterRecordLookup lookup);
+
+// The specifier of the view's whole text ("text 1 of window N"), or of its
+// selection only; raises errAENoSuchObject when the text cannot be named.
+void MakeFindTargetSpecifier(CTextView* view, bool selectionOnly, CAEObjectSpecifier& out);
 
 // Receives the notification of a finished replace-all (title, message).
 using ReplaceAllNotifier = void (*)(CFStringRef title, CFStringRef message);
@@ -118,7 +134,9 @@ public:
     bool ReplaceAllInView(CTextView* target, bool selectionOnly, bool startAtTop);
     // Every match in the view's text (its selection only when asked) listed in
     // a new results window; false (and the window signalled) when there is none.
-    bool FindAllInView(CTextView* target, bool selectionOnly);
+    // With an extract buffer, the matches' text (each followed by a line
+    // feed) goes into it and no window opens.
+    bool FindAllInView(CTextView* target, bool selectionOnly, VBuffer* extract = nullptr);
     // Find (1), replace (2), replace and find (3), find all (4), replace all (5); other
     // commands answer false. Nothing found signals it on the window.
     virtual bool DoFindCommand(CTextView* target, int command, bool selectionOnly);
@@ -127,7 +145,18 @@ public:
     // "SelectedTextOnly") and runs the command its flags name; paramErr for
     // flags without a low byte, no "SearchString", or a replace without
     // "ReplaceString". *handled is the command's answer.
-    OSErr PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, bool* handled);
+    //
+    // A multi-file request (flag bit 8) also fills the multi-file settings:
+    // 'MFS?', 'FnIn' from "SearchSources" (an array of source dictionaries,
+    // paramErr otherwise), 'Excl', 'Recu', '(..)', 'TxtO', 'Invi', 'Cmp?'
+    // from the preferences, and with "EnableFileFiltering" 'Filt' from the
+    // filter "UniqueID" names (paramErr without it, or without the unsaved
+    // filter it names), kept only when it has terms.
+    OSErr PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, CFDictionaryRef unsavedFilter,
+                             bool* handled);
+    OSErr PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, bool* handled) {
+        return PerformFindRequest(flags, request, target, nullptr, handled);
+    }
     // The report of a finished replace-all: an alert sheet on the window when
     // the preference ReportReplaceAllResults is on, and always the
     // notification "Replace All Completed" (the report hook's, logged without one).
@@ -138,8 +167,17 @@ public:
     // On activation: takes the pasteboard when it changed.
     void ImportFindPasteboard(bool force);
     const AEDesc& Settings() const { return *settings_.Ptr(); }
+    // 'MFS?', 'FnIn', 'Excl', 'Recu', '(..)', 'TxtO', 'Invi', 'Cmp?', 'Filt'.
+    const AEDesc& MultiFileSettings() const { return *multiFileSettings_.Ptr(); }
+
+protected:
+    // The next find goes on from the current position.
+    void ClearStartAtTop() { settings_.DeleteParam('STop', kAEFlagQuiet); }
+    // The multi-file switch on or off (as the last request left it).
+    void SetMultiFile(bool on) { multiFileSettings_.PutBoolean('MFS?', on, 0); }
 
 private:
+    void StoreMultiFileRequest(CFDictionaryRef request, CFDictionaryRef unsavedFilter);
     bool ReplaceSelection(CTextView* target);
     void Broadcast(CFStringRef message, const CAERecord& changes);
 

@@ -10,6 +10,7 @@
 #include "find/CResultsWindow.h"
 #include "find/CSearcher.h"
 #include "find/GrepPattern.h"
+#include "find/SourceNodeData.h"
 #include "find/TextSearchEvents.h"
 #include "find/XTResultsList.h"
 #include "documents/DocumentConfirmations.h"
@@ -20,6 +21,7 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "scripting/AEUtilities.h"
+#include "scripting/CAEList.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "textview/CTextView.h"
 #include "windows/AlertSheets.h"
@@ -32,34 +34,21 @@ namespace {
 constexpr int kReportStringLimit = 128;
 constexpr long kRowTextLimit = 256;
 ReplaceAllNotifier gReplaceAllNotifier = nullptr;
+FileFilterRecordLookup gFilterLookup = nullptr;
+
+// The multi-file options stored from the preferences, with their keys.
+struct MultiFilePreference {
+    AEKeyword key;
+    CFStringRef name;
+};
+const MultiFilePreference kMultiFilePreferences[] = {
+    {'Excl', CFSTR("FindDialog_ExcludeMatches")},       {'Recu', CFSTR("FindDialog_RecursiveSearch")},
+    {'(..)', CFSTR("FindDialog_SkipShielded")},          {'TxtO', CFSTR("FindDialog_TextFilesOnly")},
+    {'Invi', CFSTR("FindDialog_SearchInvisibleFolders")}, {'Cmp?', CFSTR("FindDialog_SearchCompressedFiles")},
+};
 
 bool BooleanPreference(CFStringRef key) {
     return CFPreferencesGetAppBooleanValue(key, kCFPreferencesCurrentApplication, nullptr);
-}
-
-// The specifier of the view's whole text ("text 1 of window N"), or of its
-// selection only ("characters a thru b of" it); the document's text where
-// the view's window cannot name itself.
-void MakeTargetSpecifier(CTextView* view, bool selectionOnly, CAEObjectSpecifier& out) {
-    CWindow* window = view->CView::GetWindow();
-    const bool named = window && window->MakeSpecifier(out, 0, nullptr, nullptr);
-    if (named) {
-        out.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
-    } else {
-        SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), nullptr, kAETextClassText, 1);
-        if (!text || !text->MakeSpecifier(out, 0, nullptr, nullptr))
-            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-    }
-    if (selectionOnly) {
-        SInt32 start = 0, end = 0;
-        view->GetSelection(&start, &end);
-        if (end - start > 1)
-            out.SetRange(kAETextClassCharacter, start + 1, end, view->GetTextStorage()->GetTextLength());
-        else if (end - start == 1)
-            out.SetKeyLong(kAETextClassCharacter, formAbsolutePosition, start + 1);
-        else
-            out.SetKeyLong(kAETextClassInsertionPoint, formAbsolutePosition, start + 1);
-    }
 }
 
 // The options record of the settings: only what differs from the default.
@@ -152,6 +141,34 @@ OSErr CollectMatches(CFStringRef text, CFStringRef search, const SearchParameter
 
 void SetReplaceAllNotifier(ReplaceAllNotifier notifier) { gReplaceAllNotifier = notifier; }
 
+void SetFileFilterRecordLookup(FileFilterRecordLookup lookup) { gFilterLookup = lookup; }
+
+// The specifier of the view's whole text ("text 1 of window N"), or of its
+// selection only ("characters a thru b of" it); the document's text where
+// the view's window cannot name itself.
+void MakeFindTargetSpecifier(CTextView* view, bool selectionOnly, CAEObjectSpecifier& out) {
+    CWindow* window = view->CView::GetWindow();
+    const bool named = window && window->MakeSpecifier(out, 0, nullptr, nullptr);
+    if (named) {
+        out.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
+    } else {
+        SmartPtr<CAEText> text = CAEText::Create(view->GetTextStorage(), nullptr, kAETextClassText, 1);
+        if (!text || !text->MakeSpecifier(out, 0, nullptr, nullptr))
+            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    }
+    if (selectionOnly) {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        if (end - start > 1)
+            out.SetRange(kAETextClassCharacter, start + 1, end, view->GetTextStorage()->GetTextLength());
+        else if (end - start == 1)
+            out.SetKeyLong(kAETextClassCharacter, formAbsolutePosition, start + 1);
+        else
+            out.SetKeyLong(kAETextClassInsertionPoint, formAbsolutePosition, start + 1);
+    }
+}
+
+
 CFStringRef CopyRecordStringForDisplay(const AEDesc& record, AEKeyword key, int maxLength, OSErr* err) {
     *err = noErr;
     auto text = Adopt(CAERecord::Over(record).CopyCFString(key, kAEFlagQuiet));
@@ -169,7 +186,7 @@ bool CFindManager::SendFindEvent(CTextView* target, bool selectionOnly, bool cle
         return false;
     auto search = Adopt(CAERecord::Over(Settings()).CopyCFString(keyDirectObject, kAEFlagQuiet));
     CAEObjectSpecifier where;
-    MakeTargetSpecifier(target, selectionOnly, where);
+    MakeFindTargetSpecifier(target, selectionOnly, where);
     CAETempRecord options;
     MakeOptions(Settings(), options);
     CAETempDesc reply;
@@ -196,7 +213,7 @@ bool CFindManager::SendReplaceAllEvent(CTextView* target, bool selectionOnly, bo
     auto search = Adopt(settings.CopyCFString(keyDirectObject, kAEFlagQuiet));
     auto replacement = Adopt(settings.CopyCFString('Repl', kAEFlagQuiet));
     CAEObjectSpecifier where;
-    MakeTargetSpecifier(target, selectionOnly, where);
+    MakeFindTargetSpecifier(target, selectionOnly, where);
     CAETempRecord options;
     MakeOptions(*settings.Ptr(), options);
     CAETempDesc reply;
@@ -238,7 +255,7 @@ bool CFindManager::ReplaceSelection(CTextView* target) {
     return true;
 }
 
-bool CFindManager::FindAllInView(CTextView* target, bool selectionOnly) {
+bool CFindManager::FindAllInView(CTextView* target, bool selectionOnly, VBuffer* extract) {
     if (!target)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     SearchParameters parameters;
@@ -263,6 +280,13 @@ bool CFindManager::FindAllInView(CTextView* target, bool selectionOnly) {
     if (list.Entries().empty()) {
         SignalNotFound(WindowOf(target));
         return false;
+    }
+    if (extract) {
+        for (const auto& entry : list.Entries())
+            if (CFStringRef matched = entry->matchString())
+                if (extract->AppendCFString(matched) != noErr || extract->AppendChar(u'\n') != noErr)
+                    RaiseOSErr(CODE_LOCATION, memFullErr);
+        return true;
     }
     auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Search results for “%@”"), search.Get()));
     if (OSErr status = list.ShowSearchResultsWindow(kResultsFlat | kResultsOneLineRows | kResultsSummaryLine, title,
@@ -322,7 +346,36 @@ bool CFindManager::ReplaceAllInView(CTextView* target, bool selectionOnly, bool 
     return true;
 }
 
-OSErr CFindManager::PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target, bool* handled) {
+void CFindManager::StoreMultiFileRequest(CFDictionaryRef request, CFDictionaryRef unsavedFilter) {
+    CFTypeRef given = CFDictionaryGetValue(request, CFSTR("SearchSources"));
+    if (!given || CFGetTypeID(given) != CFArrayGetTypeID())
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    CAEList places;
+    places.SetEmptyList();
+    if (OSStatus err = AppendSourceDescriptors(static_cast<CFArrayRef>(given), places.Ptr()))
+        RaiseOSErr(CODE_LOCATION, err);
+    multiFileSettings_.PutParamDesc('FnIn', places, 0);
+    for (const MultiFilePreference& preference : kMultiFilePreferences)
+        multiFileSettings_.PutBoolean(preference.key, BooleanPreference(preference.name), 0);
+    multiFileSettings_.DeleteParam('Filt', kAEFlagQuiet);
+    if (!DictionaryBoolean(request, CFSTR("EnableFileFiltering")))
+        return;
+    CFStringRef filterID = DictionaryString(request, CFSTR("UniqueID"));
+    const bool unsaved = filterID && CFStringCompare(filterID, kUnsavedFileFilterID, 0) == kCFCompareEqualTo;
+    if (!filterID || (unsaved && !unsavedFilter))
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    CAETempRecord filter;
+    if (OSStatus err = gFilterLookup ? gFilterLookup(filterID, unsaved ? unsavedFilter : nullptr, filter.Ptr())
+                                     : OSStatus(fnfErr))
+        RaiseOSErr(CODE_LOCATION, err);
+    CAETempDesc terms;
+    if (filter.GetParamDesc('FltT', terms, typeAEList, kAEFlagQuiet | kAEFlagCoercionQuiet) &&
+        terms.CountItemsOrOne() > 0)
+        multiFileSettings_.PutParamDesc('Filt', filter, 0);
+}
+
+OSErr CFindManager::PerformFindRequest(UInt32 flags, CFDictionaryRef request, CTextView* target,
+                                       CFDictionaryRef unsavedFilter, bool* handled) {
     *handled = false;
     CFStringRef search = DictionaryString(request, CFSTR("SearchString"));
     if ((flags & 0xFF) == 0 || !search)
@@ -354,6 +407,13 @@ OSErr CFindManager::PerformFindRequest(UInt32 flags, CFDictionaryRef request, CT
         selectionOnly = DictionaryBoolean(request, CFSTR("SelectedTextOnly"));
     }
     multiFileSettings_.PutBoolean('MFS?', multiFile, 0);
+    if (multiFile) {
+        try {
+            StoreMultiFileRequest(request, unsavedFilter);
+        } catch (const Exception& e) {
+            return static_cast<OSErr>(e.GetError());
+        }
+    }
     *handled = DoFindCommand(target, FindCommandForRequestFlags(flags), selectionOnly);
     return noErr;
 }

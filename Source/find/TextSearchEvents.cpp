@@ -272,6 +272,16 @@ void ServeExpansion(const AppleEvent& event, AppleEvent& reply) {
     CAERecord::Over(reply).PutCFString(keyDirectObject, made ? held.Get() : CFSTR(""), 0);
 }
 
+// 'Opts' asks for the results to be opened or returned ('Orsl', 'Rrsl').
+bool MultiFileResultsWanted(const AppleEvent& event) {
+    const CAERecord& parameters = CAERecord::Over(event);
+    CAETempDesc options;
+    if (!parameters.HasKey('FnIn') || !parameters.GetParamDesc('Opts', options, typeAERecord, kAEFlagQuiet))
+        return false;
+    const CAERecord& record = CAERecord::Over(options);
+    return record.GetBoolean('Orsl', false, kAEFlagQuiet) || record.GetBoolean('Rrsl', false, kAEFlagQuiet);
+}
+
 // Hands the event to the application's common handler (errAEEventNotHandled without one).
 OSErr PassOn(const AppleEvent* event, AppleEvent* reply) {
     AEEventHandlerUPP common = nullptr;
@@ -290,6 +300,9 @@ OSErr HandleSearchEvent(const AppleEvent* event, AppleEvent* reply, SRefCon refc
         }
         // A replacement within a given string ('RplS') is the application's.
         if (id == 'Repl' && CAERecord::Over(*event).HasKey('RplS'))
+            return PassOn(event, reply);
+        // A find whose results are wanted is a multi-file request, even for one text.
+        if (id == 'Find' && MultiFileResultsWanted(*event))
             return PassOn(event, reply);
         SmartPtr<CAEText> target = ResolveTextTarget(*event);
         if (!target)

@@ -13,7 +13,8 @@
 // are resolved. The reply to 'Find' is a record {'Fnd?': found}; to 'Repl'
 // the number of replacements ('magn'). A replace-all changes the text as one
 // undoable step or not at all. Any other 'FnIn' (a list of sources, files,
-// folders), and a 'Repl' with 'RplS' (a replacement within that string),
+// folders; also a 'Find' whose 'Opts' asks for the results, 'Orsl' or
+// 'Rrsl'), and a 'Repl' with 'RplS' (a replacement within that string),
 // goes on to the application's common handler.
 // 'GSub': 'RplP' the template (else the searcher's replacement) expanded
 // against the last match of a grep find; the reply is the expansion.

@@ -99,6 +99,11 @@ OSStatus SearchThroughRange(AEWindowRange* range, AEEventID id, const char* para
     ProcessSerialNumber self{0, kCurrentProcess};
     EXPECT_EQ(noErr, AEBuildAppleEvent('Q*lt', id, typeProcessSerialNumber, &self, sizeof self,
                                        kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params));
+    // Asked to be waited for, as a script's event is: the search answers before it returns.
+    const Boolean waited = true;
+    AEPutAttributePtr(event.Ptr(), keyReplyRequestedAttr, typeBoolean, &waited, sizeof waited);
+    const SInt16 sameProcess = 2;
+    AEPutAttributePtr(event.Ptr(), keyEventSourceAttr, typeSInt16, &sameProcess, sizeof sameProcess);
     CAETempDesc reply;
     AEBuildAppleEvent('aevt', 'ansr', typeNull, nullptr, 0, kAutoGenerateReturnID, kAnyTransactionID, reply.Ptr(),
                       nullptr, "");
@@ -119,7 +124,7 @@ TEST_F(WindowRangeSearch, ASearchOfARangeTouchesExactlyItsWindows) {
     SmartPtr<AEWindowRange> range = AEWindowRange::New('cwin', 1, 2, 18, nullptr);
 
     CAETempDesc found;
-    SearchThroughRange(range.Get(), 'Find', "'----':“apple”, Opts:{Wrds:true()}", found);
+    SearchThroughRange(range.Get(), 'Find', "'----':“apple”, Opts:{Wrds:true(), Rrsl:true()}", found);
     const CAERecord& record = CAERecord::Over(found);
     EXPECT_TRUE(record.GetBoolean('Fnd?', false, 0));
     CAETempDesc matches;
@@ -131,15 +136,17 @@ TEST_F(WindowRangeSearch, ASearchOfARangeTouchesExactlyItsWindows) {
     EXPECT_EQ(10, CAERecord::Over(second).GetSInt32('Estr', 0, 0));
 
     CAETempDesc replaced;
-    SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”, Opts:{Case:true()}", replaced);
-    EXPECT_EQ(3, CAERecord::Over(replaced).GetSInt32('Rcnt', 0, 0));
+    SearchThroughRange(range.Get(), 'Repl', "'----':“apple”, Repl:“pear”, Opts:{Case:true(), Rrsl:true()}",
+                       replaced);
+    CAETempDesc changes;
+    ASSERT_TRUE(CAERecord::Over(replaced).GetParamDesc('MLst', changes, typeAEList, 0));
+    EXPECT_EQ(2, changes.CountItemsOrOne());  // a note per changed document
     auto text = [&](size_t i) { return Utf8(documents[i]->GetTextStorage()->CopyText(nullptr)); };
     struct Refused {
         const char* params;
         OSStatus error;
     };
-    for (const Refused& refused : {Refused{"'----':“ap(”, Repl:“x”, Opts:{SMod:enum('Grep')}", 12314},
-                                   Refused{"Repl:“x”", -1701}, Refused{"'----':“apple”", -1701}}) {
+    for (const Refused& refused : {Refused{"Repl:“x”", -1701}, Refused{"'----':“apple”", -1701}}) {
         CAETempDesc nothing;
         EXPECT_EQ(refused.error, SearchThroughRange(range.Get(), 'Repl', refused.params, nothing)) << refused.params;
     }
