@@ -265,7 +265,7 @@ void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEv
     auto notification = Adopt(entries.empty() ? ReportNothingFound(parameters, options, reply)
                                               : ReportEntries(entries, parameters, event, options, reply));
     if (!resultSet && event) {
-        event->SetResultDesc(*reply.Ptr(), false);
+        event->SetResultDesc(*reply.Ptr(), true);  // taken over: the list of every match is not copied
         event->SetReplyType(typeAERecord, 0);
     }
     const DescType request = event ? event->GetEventID() : kFindRequest;

@@ -107,6 +107,11 @@ void CMPTaskStatusView::StopTimer() {
         fTimer->Stop();
 }
 
+void CMPTaskStatusView::PollNow() {
+    if (fTimer && fTimer->IsInstalled())
+        fTimer->SetNextFireTime(0);
+}
+
 bool CMPTaskStatusView::ReadStatusMessages() {
     bool counted = false;
     void* code = nullptr;
@@ -271,7 +276,12 @@ OSStatus CMPTaskStatusWindow::RunTaskEntry(void* parameter) {
         window->RunChain();
         window->fDone.store(1);
     }
-    dispatch_async(dispatch_get_main_queue(), [window] { TObjectRelease(static_cast<TObject*>(window)); });
+    // The end is reported at once rather than at the next poll.
+    dispatch_async(dispatch_get_main_queue(), [window] {
+        if (window->fStatusView)
+            window->fStatusView->PollNow();
+        TObjectRelease(static_cast<TObject*>(window));
+    });
     return noErr;
 }
 
@@ -464,4 +474,5 @@ void CMPTaskStatusWindow::Finalize() {
     if (fStatusView)
         fStatusView->StopTimer();
     CWindow::Finalize();
+    fStatusView = nullptr;  // gone with the window's views
 }
