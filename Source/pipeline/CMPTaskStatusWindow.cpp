@@ -5,6 +5,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
+#include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
 #include "pipeline/TaskStatusStrings.h"
@@ -475,4 +476,8 @@ void CMPTaskStatusWindow::Finalize() {
         fStatusView->StopTimer();
     CWindow::Finalize();
     fStatusView = nullptr;  // gone with the window's views
+    // The run's texts, results and reply are freed once the request is done
+    // with them; then the memory they took goes back to the system, so that
+    // the program does not stay at its largest size after a large search.
+    dispatch_async(dispatch_get_main_queue(), [] { ReturnFreeMemoryToSystem(); });
 }
