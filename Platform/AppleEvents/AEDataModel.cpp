@@ -46,6 +46,12 @@ OSErr CopyDesc(const AEDesc& from, AEDesc* to) {
         to->descriptorType = from.descriptorType;
         return noErr;
     }
+    if (from.dataHandle->kind == Kind::data) {
+        from.dataHandle->holders.fetch_add(1, std::memory_order_relaxed);
+        to->descriptorType = from.descriptorType;
+        to->dataHandle = from.dataHandle;
+        return noErr;
+    }
     auto* storage = new (std::nothrow) OpaqueAEDataStorageType(from.dataHandle->kind);
     if (!storage)
         return memFullErr;
@@ -212,7 +218,9 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
 OSErr AEDisposeDesc(AEDesc* desc) {
     if (!desc)
         return noErr;
-    delete desc->dataHandle;
+    OpaqueAEDataStorageType* storage = desc->dataHandle;
+    if (storage && (storage->kind != Kind::data || storage->holders.fetch_sub(1, std::memory_order_acq_rel) == 1))
+        delete storage;
     AEInitializeDescInline(desc);
     return noErr;
 }
