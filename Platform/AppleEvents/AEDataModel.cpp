@@ -46,6 +46,12 @@ OSErr CopyDesc(const AEDesc& from, AEDesc* to) {
         to->descriptorType = from.descriptorType;
         return noErr;
     }
+    if (from.dataHandle->kind == Kind::data) {
+        from.dataHandle->holders.fetch_add(1, std::memory_order_relaxed);
+        to->descriptorType = from.descriptorType;
+        to->dataHandle = from.dataHandle;
+        return noErr;
+    }
     auto* storage = new (std::nothrow) OpaqueAEDataStorageType(from.dataHandle->kind);
     if (!storage)
         return memFullErr;
@@ -88,23 +94,28 @@ const Item* FindItem(const std::vector<Item>& items, AEKeyword keyword) {
     return FindItem(const_cast<std::vector<Item>&>(items), keyword);
 }
 
-OSErr PutKeyed(std::vector<Item>& items, AEKeyword keyword, const AEDesc& desc) {
-    AEDesc copy{typeNull, nullptr};
-    if (OSErr err = CopyDesc(desc, &copy))
-        return err;
+// Puts the descriptor under the keyword, taking it over (disposed on failure).
+OSErr PutKeyedTaking(std::vector<Item>& items, AEKeyword keyword, AEDesc taken) {
     if (Item* existing = FindItem(items, keyword)) {
         AEDisposeDesc(&existing->desc);
-        existing->desc = copy;
+        existing->desc = taken;
         existing->wasRead = false;
         return noErr;
     }
     try {
-        items.push_back({keyword, copy, false});
+        items.push_back({keyword, taken, false});
     } catch (const std::bad_alloc&) {
-        AEDisposeDesc(&copy);
+        AEDisposeDesc(&taken);
         return memFullErr;
     }
     return noErr;
+}
+
+OSErr PutKeyed(std::vector<Item>& items, AEKeyword keyword, const AEDesc& desc) {
+    AEDesc copy{typeNull, nullptr};
+    if (OSErr err = CopyDesc(desc, &copy))
+        return err;
+    return PutKeyedTaking(items, keyword, copy);
 }
 
 OSErr CopyOutData(const AEDesc& desc, DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize) {
@@ -207,7 +218,9 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
 OSErr AEDisposeDesc(AEDesc* desc) {
     if (!desc)
         return noErr;
-    delete desc->dataHandle;
+    OpaqueAEDataStorageType* storage = desc->dataHandle;
+    if (storage && (storage->kind != Kind::data || storage->holders.fetch_sub(1, std::memory_order_acq_rel) == 1))
+        delete storage;
     AEInitializeDescInline(desc);
     return noErr;
 }
@@ -280,38 +293,64 @@ OSErr AECountItems(const AEDescList* list, long* count) {
     return noErr;
 }
 
-OSErr AEPutDesc(AEDescList* list, long index, const AEDesc* desc) {
-    if (!desc)
-        return paramErr;
-    if (!list || KindOf(*list) != Kind::list)
-        return errAEWrongDataType;
+namespace {
+
+// The list's items when the index can be put at (0 or count + 1: appended), else null with *err.
+std::vector<Item>* ItemsToPutAt(AEDescList* list, long index, OSErr* err) {
+    *err = noErr;
+    if (!list || KindOf(*list) != Kind::list) {
+        *err = errAEWrongDataType;
+        return nullptr;
+    }
     auto& items = list->dataHandle->items;
-    if (index < 0 || index > long(items.size()) + 1)
-        return errAEIllegalIndex;
-    AEDesc copy{typeNull, nullptr};
-    if (OSErr err = CopyDesc(*desc, &copy))
-        return err;
+    if (index < 0 || index > long(items.size()) + 1) {
+        *err = errAEIllegalIndex;
+        return nullptr;
+    }
+    return &items;
+}
+
+// Puts the descriptor at the checked index, taking it over (disposed on failure).
+OSErr PutListItemTaking(std::vector<Item>& items, long index, AEDesc taken) {
     if (index == 0 || index == long(items.size()) + 1) {
         try {
-            items.push_back({typeWildCard, copy, false});
+            items.push_back({typeWildCard, taken, false});
         } catch (const std::bad_alloc&) {
-            AEDisposeDesc(&copy);
+            AEDisposeDesc(&taken);
             return memFullErr;
         }
         return noErr;
     }
     AEDisposeDesc(&items[size_t(index - 1)].desc);
-    items[size_t(index - 1)].desc = copy;
+    items[size_t(index - 1)].desc = taken;
     return noErr;
 }
 
-OSErr AEPutPtr(AEDescList* list, long index, DescType typeCode, const void* dataPtr, Size dataSize) {
-    AEDesc item{typeNull, nullptr};
-    if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item))
+}  // namespace
+
+OSErr AEPutDesc(AEDescList* list, long index, const AEDesc* desc) {
+    if (!desc)
+        return paramErr;
+    OSErr err = noErr;
+    std::vector<Item>* items = ItemsToPutAt(list, index, &err);
+    if (!items)
         return err;
-    OSErr err = AEPutDesc(list, index, &item);
-    AEDisposeDesc(&item);
-    return err;
+    AEDesc copy{typeNull, nullptr};
+    if (OSErr copyErr = CopyDesc(*desc, &copy))
+        return copyErr;
+    return PutListItemTaking(*items, index, copy);
+}
+
+// The new descriptor is put as it is made: no copy of it is taken.
+OSErr AEPutPtr(AEDescList* list, long index, DescType typeCode, const void* dataPtr, Size dataSize) {
+    OSErr err = noErr;
+    std::vector<Item>* items = ItemsToPutAt(list, index, &err);
+    if (!items)
+        return err;
+    AEDesc item{typeNull, nullptr};
+    if (OSErr madeErr = AECreateDesc(typeCode, dataPtr, dataSize, &item))
+        return madeErr;
+    return PutListItemTaking(*items, index, item);
 }
 
 OSErr AEGetNthDesc(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, AEDesc* result) {
@@ -389,15 +428,15 @@ OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc) 
     return PutKeyed(*items, keyword, *desc);
 }
 
+// The new descriptor is put as it is made: no copy of it is taken.
 OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize) {
-    if (!KeyedItemsOf(record))
+    auto* items = KeyedItemsOf(record);
+    if (!items)
         return errAENotAEDesc;
     AEDesc item{typeNull, nullptr};
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item))
         return err;
-    OSErr err = AEPutParamDesc(record, keyword, &item);
-    AEDisposeDesc(&item);
-    return err;
+    return PutKeyedTaking(*items, keyword, item);
 }
 
 OSErr AEGetParamDesc(const AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result) {

@@ -3,6 +3,7 @@
 
 #include "AppleEvents/AEDataModel.h"
 
+#include <atomic>
 #include <vector>
 
 namespace ae {
@@ -27,6 +28,11 @@ struct OpaqueAEDataStorageType {
     OpaqueAEDataStorageType& operator=(const OpaqueAEDataStorageType&) = delete;
 
     ae::Kind kind;
+    // Data storage is never changed once made (replacing data makes new
+    // storage), so the copies of a data descriptor share it: this many
+    // descriptors hold it, and the last one disposed deletes it. Lists,
+    // records and events are copied item by item and have one holder.
+    std::atomic<int> holders{1};
     std::vector<UInt8> bytes;            // data
     std::vector<ae::Item> items;         // list items, record and event parameters
     std::vector<ae::Item> attributes;    // events

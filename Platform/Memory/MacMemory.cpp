@@ -1,6 +1,7 @@
 #include "Memory/MacMemory.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 #include <limits>
 
@@ -130,3 +131,5 @@ void HLock(Handle h) { Report(h ? OSErr(noErr) : OSErr(nilHandleErr)); }
 void HUnlock(Handle h) { Report(h ? OSErr(noErr) : OSErr(nilHandleErr)); }
 
 OSErr MemError() { return gMemError; }
+
+void ReturnFreeMemoryToSystem() { malloc_trim(0); }

@@ -39,6 +39,12 @@ void HUnlock(Handle h);
 // The status of the calling thread's last Memory Manager call.
 OSErr MemError();
 
+// Hands the free pages of every heap back to the system: after a large
+// piece of work has released its memory, the process's size shrinks again
+// (the allocator keeps freed memory for reuse otherwise). Takes a moment on a
+// large heap; call it when the work is over, not in a loop.
+void ReturnFreeMemoryToSystem();
+
 // Owns one handle and disposes of it when it goes out of scope.
 class StHandle {
 public:

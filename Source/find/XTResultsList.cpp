@@ -1,6 +1,7 @@
 #include "find/XTResultsList.h"
 
 #include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFData.h"
 #include "documents/CDocument.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "foundation/Exception.h"
@@ -10,6 +11,7 @@
 #include "scripting/CAERecord.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -26,24 +28,6 @@ long KindOfCode(OSType code) {
 }
 
 bool IsFileURL(CFURLRef url) { return url && static_cast<const NSURL*>(url)->isFileURL(); }
-
-void PutLocation(CAERecord& record, CFURLRef locator) {
-    if (!URLIsWindowOrDocumentURL(locator)) {
-        record.PutURL('Efil', const_cast<NSURL*>(static_cast<const NSURL*>(locator)), 0);
-        return;
-    }
-    CWindow* window = nullptr;
-    CDocument* document = nullptr;
-    if (ResolveWindowOrDocumentURL(locator, &window, &document) != noErr || !document)
-        return;
-    try {
-        CAEObjectSpecifier specifier;
-        if (document->MakeSpecifier(specifier, 0, nullptr, nullptr))
-            record.PutParamDesc('Edoc', specifier, 0);
-    } catch (const StdException& error) {
-        error.LogAlways();
-    }
-}
 
 // The entry's locator read from a record; fnfErr or errAEDescNotFound raise.
 ObjectRef<CFURLRef> ReadLocation(const CAERecord& record) {
@@ -168,26 +152,128 @@ OSErr XTResultsList::CopyAEResultList(AEDesc* out) const {
     return AEDuplicateDesc(list.Ptr(), out);
 }
 
+namespace {
+
+// 'Efil': the bytes of a file or other plain URL as CAERecord::PutURL puts
+// them, kept for the next entry: the entries of one file share their locator.
+class StreamedLocation {
+public:
+    OSErr Write(AEStreamRef stream, CFURLRef locator) {
+        if (locator != fLocator.Get()) {
+            fLocator = ObjectRef<CFURLRef>(locator);
+            fType = static_cast<const NSURL*>(locator)->isFileURL() ? DescType(typeFileURL) : DescType(typeURL);
+            auto absolute = Adopt(CFURLCopyAbsoluteURL(locator));
+            fBytes = Adopt(absolute ? CFURLCreateData(kCFAllocatorDefault, absolute, kCFStringEncodingUTF8, true)
+                                    : nullptr);
+        }
+        if (!fBytes)
+            return coreFoundationUnknownErr;
+        return OSErr(AEStreamWriteKeyDesc(stream, 'Efil', fType, CFDataGetBytePtr(fBytes), CFDataGetLength(fBytes)));
+    }
+
+private:
+    ObjectRef<CFURLRef> fLocator;
+    ObjectRef<CFDataRef> fBytes;
+    DescType fType = typeNull;
+};
+
+// A window's or document's entry names its document by a specifier ('Edoc'), when it has one.
+OSErr WriteDocumentLocation(AEStreamRef stream, CFURLRef locator) {
+    CWindow* window = nullptr;
+    CDocument* document = nullptr;
+    if (ResolveWindowOrDocumentURL(locator, &window, &document) != noErr || !document)
+        return noErr;
+    try {
+        CAEObjectSpecifier specifier;
+        if (document->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+            if (OSErr err = OSErr(AEStreamWriteKey(stream, 'Edoc')))
+                return err;
+            return OSErr(AEStreamWriteAEDesc(stream, specifier.Ptr()));
+        }
+    } catch (const StdException& error) {
+        error.LogAlways();
+    }
+    return noErr;
+}
+
+OSErr WriteInteger(AEStreamRef stream, AEKeyword key, SInt32 value) {
+    return OSErr(AEStreamWriteKeyDesc(stream, key, typeSInt32, &value, sizeof value));
+}
+
+OSErr WriteText(AEStreamRef stream, AEKeyword key, CFStringRef string) {
+    const CFIndex length = CFStringGetLength(string);
+    const UniChar* characters = CFStringGetCharactersPtr(string);
+    std::vector<UniChar> copied;
+    if (!characters && length > 0) {
+        copied.resize(size_t(length));
+        CFStringGetCharacters(string, CFRangeMake(0, length), copied.data());
+        characters = copied.data();
+    }
+    return OSErr(AEStreamWriteKeyDesc(stream, key, typeUnicodeText, characters, Size(length) * Size(sizeof(UniChar))));
+}
+
+OSErr WriteResultRecord(AEStreamRef stream, XQResultEntry& entry, StreamedLocation& location) {
+    CFURLRef locator = entry.locatorAsCFURL();
+    if (!locator)
+        return paramErr;
+    if (OSErr err = OSErr(AEStreamOpenRecord(stream, typeAERecord)))
+        return err;
+    OSErr err = URLIsWindowOrDocumentURL(locator) ? WriteDocumentLocation(stream, locator)
+                                                  : location.Write(stream, locator);
+    const ResultRange range = entry.selectionRange();
+    const OSType kind = KindCode(entry.resultKind());
+    if (!err)
+        err = OSErr(AEStreamWriteKeyDesc(stream, 'Ersl', typeEnumerated, &kind, sizeof kind));
+    if (!err)
+        err = WriteInteger(stream, 'Estr', range.location + 1);
+    if (!err)
+        err = WriteInteger(stream, 'Eend', range.location + 1 + range.length);
+    if (!err)
+        err = WriteInteger(stream, 'Elin', static_cast<SInt32>(entry.lineNumber()));
+    if (CFStringRef message = err ? nullptr : entry.messageString())
+        err = WriteText(stream, 'Etxt', message);
+    if (CFStringRef match = err ? nullptr : entry.matchString())
+        err = WriteText(stream, 'Emtc', match);
+    return err ? err : OSErr(AEStreamCloseRecord(stream));
+}
+
+}  // namespace
+
+OSErr WriteResultEntriesToAEStream(const std::vector<ObjectRef<XQResultEntry*>>& entries, AEStreamRef stream,
+                                   bool* hasErrors) {
+    if (OSErr err = OSErr(AEStreamOpenList(stream)))
+        return err;
+    StreamedLocation location;
+    for (const auto& entry : entries) {
+        if (entry->resultKind() == kResultError)
+            *hasErrors = true;
+        if (OSErr err = WriteResultRecord(stream, *entry, location))
+            return err;
+    }
+    return OSErr(AEStreamCloseList(stream));
+}
+
 OSErr AppendResultEntriesToAEList(const std::vector<ObjectRef<XQResultEntry*>>& entries, CAEList& list,
                                   bool* hasErrors) {
+    AEStreamRef stream = AEStreamOpen();
+    if (!stream)
+        return memFullErr;
+    CAETempDesc records;
+    OSErr err = WriteResultEntriesToAEStream(entries, stream, hasErrors);
+    const OSErr closeErr = OSErr(AEStreamClose(stream, err ? nullptr : records.Ptr()));
+    if (!err)
+        err = closeErr;
+    if (err)
+        return err;
     try {
-        for (const auto& entry : entries) {
-            if (entry->resultKind() == kResultError)
-                *hasErrors = true;
-            CFURLRef locator = entry->locatorAsCFURL();
-            if (!locator)
-                return paramErr;
-            CAETempRecord record;
-            PutLocation(record, locator);
-            const ResultRange range = entry->selectionRange();
-            record.PutEnum('Ersl', KindCode(entry->resultKind()), 0);
-            record.PutSInt32('Estr', range.location + 1, 0);
-            record.PutSInt32('Eend', range.location + 1 + range.length, 0);
-            record.PutSInt32('Elin', static_cast<SInt32>(entry->lineNumber()), 0);
-            if (CFStringRef message = entry->messageString())
-                record.PutCFString('Etxt', message, 0);
-            if (CFStringRef match = entry->matchString())
-                record.PutCFString('Emtc', match, 0);
+        if (list.IsEmpty()) {
+            list.Adopt(records);
+            return noErr;
+        }
+        const long count = CAEList::Over(records).CountItems();
+        for (long index = 1; index <= count; ++index) {
+            CAETempDesc record;
+            CAEList::Over(records).GetNthDesc(index, record, typeWildCard, 0);
             list.AppendDesc(record);
         }
     } catch (const StdException& error) {

@@ -9,6 +9,7 @@
 // Life: a list owns (retains) its entries; one thread builds it. The AE
 // conversions run on the main thread (documents are resolved there).
 
+#include "AppleEvents/AEStream.h"
 #include "find/XQResultEntry.h"
 
 #include <vector>
@@ -80,9 +81,15 @@ private:
 };
 
 // Appends one record per entry; *hasErrors set when an entry is an error.
-// paramErr for an entry without a locator; records already appended stay.
+// paramErr for an entry without a locator; nothing is appended then.
 OSErr AppendResultEntriesToAEList(const std::vector<ObjectRef<XQResultEntry*>>& entries, CAEList& list,
                                   bool* hasErrors);
+// Writes the list of the entries' records (the records AppendResultEntriesToAEList
+// makes) into the stream, where a descriptor may come next: each record is
+// made in place, nothing is copied. The same statuses; on failure the
+// stream is left part-way and is only to be closed.
+OSErr WriteResultEntriesToAEStream(const std::vector<ObjectRef<XQResultEntry*>>& entries, AEStreamRef stream,
+                                   bool* hasErrors);
 // The entries of an AE list of result records, or an empty vector with *errOut
 // set at the first record that cannot be read (fnfErr for an unusable
 // location, errAEDescNotFound for a missing 'Etxt' or location).

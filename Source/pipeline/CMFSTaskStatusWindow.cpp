@@ -26,6 +26,11 @@
 
 namespace {
 
+// Closes a stream that was left part-way (its descriptor is dropped).
+struct StreamCloser {
+    void operator()(OpaqueAEStreamRef* stream) const { AEStreamClose(stream, nullptr); }
+};
+
 constexpr DescType kFindRequest = 'Find', kExtractRequest = 'Extr';
 constexpr OSStatus kNoResultsArrayErr = -4960;
 
@@ -164,21 +169,42 @@ bool CMFSTaskStatusWindow::ReportExtractedText(CFDictionaryRef parameters, TAESe
     return resultSet;
 }
 
+// The reply {'Fnd?': true, 'MLst': the entries' records}, written in place
+// (a list of every match is large: it is not copied into the reply).
+void CMFSTaskStatusWindow::WriteReplyWithResults(const std::vector<ObjectRef<XQResultEntry*>>& entries,
+                                                 CAERecord& reply, bool* hasErrors) {
+    std::unique_ptr<OpaqueAEStreamRef, StreamCloser> stream(AEStreamOpen());
+    if (!stream)
+        RaiseOSErr(CODE_LOCATION, memFullErr);
+    OSErr err = OSErr(AEStreamOpenRecord(stream.get(), typeAERecord));
+    if (!err)
+        err = OSErr(AEStreamWriteKeyDesc(stream.get(), 'Fnd?', typeTrue, nullptr, 0));
+    if (!err)
+        err = OSErr(AEStreamWriteKey(stream.get(), 'MLst'));
+    if (!err)
+        err = WriteResultEntriesToAEStream(entries, stream.get(), hasErrors);
+    if (!err)
+        err = OSErr(AEStreamCloseRecord(stream.get()));
+    CAETempDesc made;
+    if (!err)
+        err = OSErr(AEStreamClose(stream.release(), made.Ptr()));
+    if (err)
+        RaiseOSErr(CODE_LOCATION, err);
+    reply.Adopt(made);
+}
+
 // 'MLst' when asked for, the results window ('MWnd') when one is to open,
 // and the notification's text (+1).
 CFStringRef CMFSTaskStatusWindow::ReportEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries,
                                                 CFDictionaryRef parameters, TAEServerEvent* event,
                                                 ReportOptions& options, CAERecord& reply) {
-    reply.PutBoolean('Fnd?', true, 0);
     if (options.returnResults) {
-        CAEList list;
-        list.SetEmptyList();
         bool hasErrors = false;
-        if (OSErr err = AppendResultEntriesToAEList(entries, list, &hasErrors))
-            RaiseOSErr(CODE_LOCATION, err);
-        reply.PutParamDesc('MLst', list, 0);
+        WriteReplyWithResults(entries, reply, &hasErrors);
         if (hasErrors)
             options.openResults = true;
+    } else {
+        reply.PutBoolean('Fnd?', true, 0);
     }
     auto search = Adopt(CopyDisplayedSearchString(parameters));
     CFStringRef shown = search ? search.Get() : CFSTR("");
@@ -255,7 +281,7 @@ void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEv
     auto notification = Adopt(entries.empty() ? ReportNothingFound(parameters, options, reply)
                                               : ReportEntries(entries, parameters, event, options, reply));
     if (!resultSet && event) {
-        event->SetResultDesc(*reply.Ptr(), false);
+        event->SetResultDesc(*reply.Ptr(), true);  // taken over: the list of every match is not copied
         event->SetReplyType(typeAERecord, 0);
     }
     const DescType request = event ? event->GetEventID() : kFindRequest;

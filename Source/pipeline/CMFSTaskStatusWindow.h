@@ -59,6 +59,8 @@ protected:
 private:
     bool ReportExtractedText(CFDictionaryRef parameters, TAEServerEvent* event, ReportOptions& options,
                              OSErr* documentErr);
+    static void WriteReplyWithResults(const std::vector<ObjectRef<XQResultEntry*>>& entries, CAERecord& reply,
+                                      bool* hasErrors);
     CFStringRef ReportEntries(const std::vector<ObjectRef<XQResultEntry*>>& entries, CFDictionaryRef parameters,
                               TAEServerEvent* event, ReportOptions& options, CAERecord& reply);
     void OpenResultsWindow(const std::vector<ObjectRef<XQResultEntry*>>& entries, CFDictionaryRef parameters,

@@ -5,6 +5,7 @@
 #include "HIToolbox/CarbonEventQueue.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
+#include "Memory/MacMemory.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
 #include "pipeline/TaskStatusStrings.h"
@@ -105,6 +106,11 @@ void CMPTaskStatusView::StartTimer() {
 void CMPTaskStatusView::StopTimer() {
     if (fTimer)
         fTimer->Stop();
+}
+
+void CMPTaskStatusView::PollNow() {
+    if (fTimer && fTimer->IsInstalled())
+        fTimer->SetNextFireTime(0);
 }
 
 bool CMPTaskStatusView::ReadStatusMessages() {
@@ -271,7 +277,12 @@ OSStatus CMPTaskStatusWindow::RunTaskEntry(void* parameter) {
         window->RunChain();
         window->fDone.store(1);
     }
-    dispatch_async(dispatch_get_main_queue(), [window] { TObjectRelease(static_cast<TObject*>(window)); });
+    // The end is reported at once rather than at the next poll.
+    dispatch_async(dispatch_get_main_queue(), [window] {
+        if (window->fStatusView)
+            window->fStatusView->PollNow();
+        TObjectRelease(static_cast<TObject*>(window));
+    });
     return noErr;
 }
 
@@ -464,4 +475,9 @@ void CMPTaskStatusWindow::Finalize() {
     if (fStatusView)
         fStatusView->StopTimer();
     CWindow::Finalize();
+    fStatusView = nullptr;  // gone with the window's views
+    // The run's texts, results and reply are freed once the request is done
+    // with them; then the memory they took goes back to the system, so that
+    // the program does not stay at its largest size after a large search.
+    dispatch_async(dispatch_get_main_queue(), [] { ReturnFreeMemoryToSystem(); });
 }

@@ -50,6 +50,8 @@ public:
     // Polls every 0.15 seconds from now until the run has ended.
     void StartTimer();
     void StopTimer();
+    // The next poll comes at once (the run has just ended), when the timer runs.
+    void PollNow();
 
     void Draw(CGContextRef context) override;
     void Layout() override;

@@ -7,6 +7,7 @@
 #include "foundation/ObjectRef.h"
 #include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileSearcher.h"
+#include "pipeline/SearchTextForMatches.h"
 
 #include <atomic>
 #include <cstdint>
@@ -86,12 +87,16 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
     parameters.caseSensitive = caseSensitive;
     parameters.entireWord = matchWords;
     parameters.cancelFlag = reinterpret_cast<const std::atomic<bool>*>(const_cast<const UInt8*>(cancelFlag));
-    RECntx pattern;
-    if (useGrep)
-        if (OSStatus status = GrepPatternCompile(caseSensitive, false, target, &pattern)) {
+    RECntx literal;
+    RECntx* pattern = &literal;
+    if (useGrep) {
+        OSStatus status = noErr;
+        pattern = CompiledGrepPatternForThread(caseSensitive, target, &status);
+        if (!pattern) {
             *err = static_cast<OSErr>(status);
             return nullptr;
         }
+    }
     const SInt32 before = replacementCount;
     auto progress = [this, before](long count) -> OSStatus {
         PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(before + count)));
@@ -101,7 +106,7 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
     range.rangeEnd = length;
     long count = 0;
     CFStringRef result = ReplaceAllInTextToString(
-        parameters, &pattern, &range, characters, length, reinterpret_cast<const UniChar*>(target.data()),
+        parameters, pattern, &range, characters, length, reinterpret_cast<const UniChar*>(target.data()),
         static_cast<long>(target.size()), reinterpret_cast<const UniChar*>(replacementUnits.data()),
         static_cast<long>(replacementUnits.size()), progress, &count, err);
     if (*err != noErr) {

@@ -8,7 +8,6 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFUUID.h"
 #include "CoreFoundation/NSLog.h"
-#include "Dispatch/Dispatch.h"
 #include "Foundation/NSValue.h"
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
@@ -554,17 +553,15 @@ SInt64 RecordMemoryUsage(CFTypeRef record) {
 }
 
 // ---------------------------------------------------------------------------
-// Memory usage: adjustments run in order on one serial queue, in one group,
-// so that they never block the stage that makes them; the waiting readers
-// are woken by every adjustment.
+// Memory usage: one atomic count, adjusted at once by the stage that makes
+// the change (so it never blocks it); the lock and condition are touched only
+// when a reader waits, which it does only at or above the limit.
 
 namespace {
 
 struct MemoryUsage {
-    std::once_flag made;
-    dispatch_queue_t queue = nullptr;
-    dispatch_group_t group = nullptr;
     std::atomic<SInt64> bytes{0};
+    std::atomic<int> waiters{0};
     std::mutex changedLock;
     std::condition_variable changed;
 };
@@ -574,56 +571,42 @@ MemoryUsage& Usage() {
     return usage;
 }
 
-void MakeMemoryUsageQueue() {
-    MemoryUsage& usage = Usage();
-    std::call_once(usage.made, [&usage] {
-        usage.queue = dispatch_queue_create("MemoryUsageManagement", DISPATCH_QUEUE_SERIAL);
-        usage.group = dispatch_group_create();
-    });
-}
-
-void QueueMemoryAdjustment(SInt64 delta) {
+void AdjustMemoryUsage(SInt64 delta) {
     if (delta == 0)
         return;
-    MakeMemoryUsageQueue();
     MemoryUsage& usage = Usage();
-    dispatch_group_async(usage.group, usage.queue, [delta] {
-        MemoryUsage& counted = Usage();
-        counted.bytes.fetch_add(delta);
-        std::lock_guard<std::mutex> hold(counted.changedLock);
-        counted.changed.notify_all();
-    });
-}
-
-void WaitForQueuedAdjustments() {
-    MakeMemoryUsageQueue();
-    dispatch_group_wait(Usage().group, DISPATCH_TIME_FOREVER);
+    usage.bytes.fetch_add(delta);
+    if (usage.waiters.load() == 0)
+        return;
+    // Taking the lock orders this change before a waiter's next look at the count.
+    std::lock_guard<std::mutex> hold(usage.changedLock);
+    usage.changed.notify_all();
 }
 
 }  // namespace
 
-void InitMemoryUsageManagement() { MakeMemoryUsageQueue(); }
+void InitMemoryUsageManagement() { Usage(); }
 
-// The queue and group stay for the process's life: a stage still running (or
-// a later run) may adjust the count at any time, and both are small.
-void DisposeMemoryUsageManagement() { WaitForQueuedAdjustments(); }
+// The count stays for the process's life: a stage still running (or a later
+// run) may adjust it at any time.
+void DisposeMemoryUsageManagement() {}
 
-void AddMemoryUsage(SInt64 bytes) { QueueMemoryAdjustment(bytes); }
+void AddMemoryUsage(SInt64 bytes) { AdjustMemoryUsage(bytes); }
 
-void SubtractMemoryUsage(SInt64 bytes) { QueueMemoryAdjustment(-bytes); }
+void SubtractMemoryUsage(SInt64 bytes) { AdjustMemoryUsage(-bytes); }
 
 void WaitForMemoryBelowLimit() {
-    WaitForQueuedAdjustments();
     MemoryUsage& usage = Usage();
+    if (usage.bytes.load() < kPipelineMemoryLimit)
+        return;
     std::unique_lock<std::mutex> hold(usage.changedLock);
+    usage.waiters.fetch_add(1);
     while (usage.bytes.load() >= kPipelineMemoryLimit)
         usage.changed.wait_for(hold, std::chrono::milliseconds(750));
+    usage.waiters.fetch_sub(1);
 }
 
-SInt64 CurrentMemoryUsage() {
-    WaitForQueuedAdjustments();
-    return Usage().bytes.load();
-}
+SInt64 CurrentMemoryUsage() { return Usage().bytes.load(); }
 
 // ---------------------------------------------------------------------------
 // The terminal stage.

@@ -185,10 +185,10 @@ void InitMemoryUsageManagement();
 void DisposeMemoryUsageManagement();
 void AddMemoryUsage(SInt64 bytes);
 void SubtractMemoryUsage(SInt64 bytes);
-// Waits until every adjustment queued so far has run, then for as long as
-// the count stays at or above kPipelineMemoryLimit (woken by every change).
+// Every adjustment counts at once. Waits for as long as the count stays at
+// or above kPipelineMemoryLimit (woken by every change while it waits).
 void WaitForMemoryBelowLimit();
-SInt64 CurrentMemoryUsage();  // after every queued adjustment has run
+SInt64 CurrentMemoryUsage();
 // A record's "MemoryUsage" (0 when absent or not a record).
 SInt64 RecordMemoryUsage(CFTypeRef record);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +111,26 @@ OSErr AddFileWithoutMatchEntry(CFURLRef locator, CFMutableArrayRef entries) {
 
 }  // namespace
 
+RECntx* CompiledGrepPatternForThread(bool caseSensitive, std::u16string_view pattern, OSStatus* err) {
+    struct Compiled {
+        std::u16string source;
+        bool caseSensitive = false;
+        RECntx pattern;
+    };
+    thread_local std::unique_ptr<Compiled> kept;
+    *err = noErr;
+    if (kept && kept->caseSensitive == caseSensitive && kept->source == pattern)
+        return &kept->pattern;
+    kept.reset();
+    auto made = std::make_unique<Compiled>();
+    made->source.assign(pattern);
+    made->caseSensitive = caseSensitive;
+    if ((*err = GrepPatternCompile(caseSensitive, false, pattern, &made->pattern)) != noErr)
+        return nullptr;
+    kept = std::move(made);
+    return &kept->pattern;
+}
+
 void GetMatchContextRange(const UniChar* text, long length, long matchStart, long matchEnd, long* contextStart,
                           long* contextEnd) {
     long start = matchStart;
@@ -147,10 +169,14 @@ OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CF
     parameters.caseSensitive = caseSensitive;
     parameters.entireWord = matchWords;
     parameters.cancelFlag = reinterpret_cast<const std::atomic<bool>*>(const_cast<const UInt8*>(cancelFlag));
-    RECntx pattern;
-    if (useGrep)
-        if (OSStatus err = GrepPatternCompile(caseSensitive, false, target.View(), &pattern))
-            return static_cast<OSErr>(err);
+    RECntx literal;
+    RECntx* pattern = &literal;
+    if (useGrep) {
+        OSStatus compileErr = noErr;
+        pattern = CompiledGrepPatternForThread(caseSensitive, target.View(), &compileErr);
+        if (!pattern)
+            return static_cast<OSErr>(compileErr);
+    }
 
     const UniChar* units = characters.Units();
     LineCounter lines(units);
@@ -164,7 +190,7 @@ OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CF
             break;
         }
         long matchEnd = position;
-        if (!parameters.FindMatch(&pattern, units, end, target.Units(), target.Length(), &position, &matchEnd, &err))
+        if (!parameters.FindMatch(pattern, units, end, target.Units(), target.Length(), &position, &matchEnd, &err))
             break;
         if (matchEnd == previousEnd) {
             position = matchEnd + 1;

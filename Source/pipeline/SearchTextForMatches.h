@@ -28,6 +28,10 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
+#include <string_view>
+
+class RECntx;
+
 class VBuffer;
 
 // The most characters of context kept on either side of a match.
@@ -50,3 +54,9 @@ OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CF
 // range [*contextStart, *contextEnd) of the text's length units.
 void GetMatchContextRange(const UniChar* text, long length, long matchStart, long matchEnd, long* contextStart,
                           long* contextEnd);
+
+// The grep pattern compiled for this thread: the one kept from the thread's
+// last call when it is the same pattern and case setting (a multi-file run
+// asks for it once a file), else newly compiled and kept. Null with *err when
+// it does not compile. Valid until the thread's next call.
+RECntx* CompiledGrepPatternForThread(bool caseSensitive, std::u16string_view pattern, OSStatus* err);

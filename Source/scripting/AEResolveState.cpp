@@ -405,15 +405,31 @@ int AEResolveState::DispatchListItems(TAEServerEvent& event, AEResolveState* loc
 // ---------------------------------------------------------------------------
 // The reply data
 
-OSErr AEResolveState::BuildResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags, bool merge) {
-    long n = -1;
+long AEResolveState::CountResultItems() const {
     if (result.GetType() == typeAEList)
-        n = CAEList::Over(result).CountItems();
-    else if (resolved && resolved->IsList())
-        n = resolved->CountItems();
+        return CAEList::Over(result).CountItems();
+    if (resolved && resolved->IsList())
+        return resolved->CountItems();
+    return -1;
+}
 
-    bool listMode = (flags & kBuildAsList) || n >= 0 || AEValue::Arity(kind) == kAEKindList ||
-                    (resolved && resolved->IsList());
+bool AEResolveState::AnswersAsList(AEFlags flags, long count) const {
+    return (flags & kBuildAsList) || count >= 0 || AEValue::Arity(kind) == kAEKindList ||
+           (resolved && resolved->IsList());
+}
+
+OSErr AEResolveState::TakeResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags) {
+    if (!AnswersAsList(flags, CountResultItems()) && !result.IsNull() &&
+        CAEDesc::IsAcceptableType(result.GetType(), type, flags | kQuietly, requested)) {
+        out.Adopt(result);
+        return noErr;
+    }
+    return BuildResult(out, type, requested, flags, false);
+}
+
+OSErr AEResolveState::BuildResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags, bool merge) {
+    const long n = CountResultItems();
+    const bool listMode = AnswersAsList(flags, n);
     if (listMode) {
         if (!merge)
             out.SetEmptyList();

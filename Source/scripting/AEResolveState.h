@@ -62,6 +62,10 @@ public:
     int DispatchListItems(TAEServerEvent& event, AEResolveState* location);
     // The reply data for this target: 0, or errAEDescNotFound when there is nothing to return.
     OSErr BuildResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags, bool merge);
+    // BuildResult without merging, for the last use of the result: a result
+    // answered as it is moves into out (it may be a large record) and the
+    // result is left empty.
+    OSErr TakeResult(CAEDesc& out, DescType type, AETypeList* requested, AEFlags flags);
 
     // Fields (read and written by every scriptable class's handlers).
     SmartPtr<AEValue> container;
@@ -73,4 +77,9 @@ public:
     SInt32 status = kAEValueStatusResolveKey;
     SInt32 dispatchResult = kAEValueStatusNotHandled;
     AEValueKind kind = 0;
+
+private:
+    // The items the result has as a list (of the result or the resolved value), or -1.
+    long CountResultItems() const;
+    bool AnswersAsList(AEFlags flags, long count) const;
 };

@@ -228,7 +228,7 @@ void TAEServerEvent::PutErrorNumberAndText(OSStatus error) {
 
 OSErr TAEServerEvent::BuildReply() {
     CAETempDesc data;
-    OSErr err = fTarget.BuildResult(data, fReplyType, &fRequestedTypes, fReplyFlags, false);
+    OSErr err = fTarget.TakeResult(data, fReplyType, &fRequestedTypes, fReplyFlags);
     CAERecord::Over(fReply).PutParamDesc(keyDirectObject, data, 0);
     return err;
 }

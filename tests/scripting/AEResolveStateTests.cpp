@@ -53,8 +53,9 @@ TEST_F(ResolveStateTest, ConstructorsCopiesAndReset) {
     EXPECT_EQ(doc, keyed.resolved.Get());
     EXPECT_EQ(DescType(formAbsolutePosition), keyed.key.keyForm);
     EXPECT_EQ(2, keyed.key.KeyData().GetSInt32());
-    EXPECT_NE(key.keyData.dataHandle, keyed.key.keyData.dataHandle) << "key data duplicated";
     EXPECT_EQ(42, keyed.result.GetSInt32());
+    AEDisposeDesc(&key.keyData);
+    EXPECT_EQ(2, keyed.key.KeyData().GetSInt32()) << "key data duplicated: it outlives the given key";
 
     AEResolveState lookup(doc, cTestParagraph, 0x21, cTestWord, paragraph, nullptr);
     EXPECT_EQ(DescType(cTestWord), lookup.key.desiredClass) << "the override wins";

@@ -121,8 +121,9 @@ TEST(CAEDescOwnershipTest, AdoptMovesAndSelfCopiesAreHarmless) {
 
     CAETempDesc copy;
     CAEDesc::AssignCopy(to, copy);
-    EXPECT_NE(to.fDesc.dataHandle, copy.fDesc.dataHandle);
     EXPECT_EQ(u"moved", UnicodeOf(copy));
+    to.Dispose();
+    EXPECT_EQ(u"moved", UnicodeOf(copy)) << "the copy outlives the original";
 }
 
 TEST(CAEDescOwnershipTest, OverlaidHolderWorksOnTheCallersDescriptor) {

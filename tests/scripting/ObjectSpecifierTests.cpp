@@ -212,7 +212,12 @@ TEST(AEObjectSpec, ClassAndCountStayTogether) {
     AEObjectSpec copy(kAEAll, 0, -1);
     copy = spec;
     EXPECT_EQ(Print(spec.keyData), Print(copy.keyData));
-    EXPECT_NE(spec.keyData.dataHandle, copy.keyData.dataHandle);
+    {
+        AEObjectSpec other(kAEAll, 0, -1);
+        other = spec;
+        AEDisposeDesc(&other.keyData);
+        EXPECT_EQ(Print(spec.keyData), Print(copy.keyData)) << "each copy's data is its own";
+    }
     AEObjectSpec taken(kAEAll, 0, -1);
     taken.Take(copy);
     EXPECT_EQ(typeNull, copy.keyData.descriptorType);
