@@ -82,26 +82,8 @@ SmartPtr<CTextDocument> OpenTextDocumentFor(CFURLRef url) {
     return SmartPtr<CTextDocument>(dynamic_cast<CTextDocument*>(document.Get()));
 }
 
-TObject* BridgedObject(CFTypeRef reference) {
-    if (!reference || CFGetTypeID(reference) != ObjectBridge::TypeID())
-        return nullptr;
-    return static_cast<const ObjectBridge*>(reference)->object();
-}
-
-CFURLRef CopyFileURL(CFDictionaryRef source) {
-    if (auto* location = static_cast<CFURLRef>(CFDictionaryGetValueOfType(source, kSourceDataLocationKey,
-                                                                          CFURLGetTypeID())))
-        return static_cast<CFURLRef>(CFRetain(location));
-    CFDataRef data = CFDictionaryGetData(source, kSourceDataRefKey);
-    if (!data || CFDataGetLength(data) < static_cast<CFIndex>(sizeof(FSRef)))
-        return nullptr;
-    FSRef file;
-    CFDataGetBytes(data, CFRangeMake(0, sizeof file), reinterpret_cast<UInt8*>(&file));
-    return CFURLCreateFromFSRef(nullptr, &file);
-}
-
 OSStatus ReadFileSource(CFDictionaryRef source, SourceText* out) {
-    ObjectRef<CFURLRef> url = Adopt(CopyFileURL(source));
+    ObjectRef<CFURLRef> url = Adopt(CopySourceFileURL(source));
     if (!url)
         return kUnknownSourceTypeErr;
     if (ShouldPrintPaths())
@@ -133,7 +115,7 @@ OSStatus ReadFileSource(CFDictionaryRef source, SourceText* out) {
 }
 
 OSStatus ReadDocumentSource(CFDictionaryRef source, SourceText* out) {
-    auto* document = dynamic_cast<CTextDocument*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));
+    auto* document = SourceDataObject<CTextDocument>(source);
     if (!document)
         return kUnknownSourceTypeErr;
     TakeOpenDocument(document, out);
@@ -145,7 +127,7 @@ OSStatus ReadDocumentSource(CFDictionaryRef source, SourceText* out) {
 // those of the document the view shows, when it shows one.
 OSStatus ReadWindowSource(CFDictionaryRef source, SourceText* out) {
     CFTypeRef reference = CFDictionaryGetValue(source, kSourceDataRefKey);
-    auto* window = dynamic_cast<CWindow*>(BridgedObject(reference));
+    auto* window = SourceDataObject<CWindow>(source);
     if (!window)
         return kUnknownSourceTypeErr;
     DocumentTextView* view = window->GetFocusTextView();
@@ -161,7 +143,7 @@ OSStatus ReadWindowSource(CFDictionaryRef source, SourceText* out) {
 
 OSStatus ReadTextObjectSource(CFDictionaryRef source, SourceText* out) {
     CFTypeRef reference = CFDictionaryGetValue(source, kSourceDataRefKey);
-    if (!BridgedObject(reference))
+    if (!SourceDataObject<TObject>(source))
         return kUnknownSourceTypeErr;
     out->container = reference;
     out->encoding = kNoEncodingCode;

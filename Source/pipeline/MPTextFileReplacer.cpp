@@ -30,21 +30,6 @@ std::u16string CharactersOf(CFStringRef string) {
     return units;
 }
 
-// The bytes counted towards the memory limit while a text is worked on.
-class StCountedMemory {
-public:
-    explicit StCountedMemory(SInt64 bytes) : fBytes(bytes) {
-        WaitForMemoryBelowLimit();
-        AddMemoryUsage(fBytes);
-    }
-    ~StCountedMemory() { SubtractMemoryUsage(fBytes); }
-    StCountedMemory(const StCountedMemory&) = delete;
-    StCountedMemory& operator=(const StCountedMemory&) = delete;
-
-private:
-    SInt64 fBytes;
-};
-
 }  // namespace
 
 CFStringRef CopyReplacementCountNote(long replacements) {

@@ -241,24 +241,6 @@ OSStatus UpdateTextObjectOnMainThread(void* context) {
     return work.status;
 }
 
-TObject* BridgedObject(CFTypeRef reference) {
-    if (!reference || CFGetTypeID(reference) != ObjectBridge::TypeID())
-        return nullptr;
-    return static_cast<const ObjectBridge*>(reference)->object();
-}
-
-CFURLRef CopyFileURL(CFDictionaryRef source) {
-    if (auto* location = static_cast<CFURLRef>(CFDictionaryGetValueOfType(source, kSourceDataLocationKey,
-                                                                          CFURLGetTypeID())))
-        return static_cast<CFURLRef>(CFRetain(location));
-    CFDataRef data = CFDictionaryGetData(source, kSourceDataRefKey);
-    if (!data || CFDataGetLength(data) < static_cast<CFIndex>(sizeof(FSRef)))
-        return nullptr;
-    FSRef file;
-    CFDataGetBytes(data, CFRangeMake(0, sizeof file), reinterpret_cast<UInt8*>(&file));
-    return CFURLCreateFromFSRef(nullptr, &file);
-}
-
 bool GetReadStamp(CFDictionaryRef record, FileReadStamp* stamp) {
     CFDataRef data = CFDictionaryGetData(record, kPipelineFileReadStampKey);
     if (!data || CFDataGetLength(data) != static_cast<CFIndex>(sizeof(FileReadStamp)))
@@ -274,21 +256,6 @@ bool PathOfURL(CFURLRef url, std::string* path) {
     *path = buffer;
     return true;
 }
-
-// The bytes counted towards the memory limit while a file is written.
-class StCountedMemory {
-public:
-    explicit StCountedMemory(SInt64 bytes) : fBytes(bytes) {
-        WaitForMemoryBelowLimit();
-        AddMemoryUsage(fBytes);
-    }
-    ~StCountedMemory() { SubtractMemoryUsage(fBytes); }
-    StCountedMemory(const StCountedMemory&) = delete;
-    StCountedMemory& operator=(const StCountedMemory&) = delete;
-
-private:
-    SInt64 fBytes;
-};
 
 CFStringRef Words(const char* text) { return CFStringCreateWithUTF8(text); }
 
@@ -380,7 +347,7 @@ OSStatus MPTextFileSaver::WriteFileOnTask(FileWork& work, CFDictionaryRef record
 OSStatus MPTextFileSaver::SaveFile(CFDictionaryRef record, CFDictionaryRef source, CFStringRef* message) {
     FileWork work;
     work.mode = saveMode;
-    work.url = Adopt(CopyFileURL(source));
+    work.url = Adopt(CopySourceFileURL(source));
     if (!work.url)
         return kUnknownSourceTypeErr;
     work.text = static_cast<CFStringRef>(
@@ -418,7 +385,7 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
         } else if (CFEqual(type, kSourceTypeFSRef)) {
             status = SaveFile(record, source, &message);
         } else if (CFEqual(type, kSourceTypeDocument)) {
-            auto* document = dynamic_cast<CTextDocument*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));
+            auto* document = SourceDataObject<CTextDocument>(source);
             if (!document) {
                 status = kUnknownSourceTypeErr;
             } else {
@@ -429,7 +396,7 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
                 status = CallOnMainThreadAndWait(UpdateDocumentOnMainThread, &work);
             }
         } else if (CFEqual(type, kSourceTypeWindow)) {
-            auto* window = dynamic_cast<CWindow*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));
+            auto* window = SourceDataObject<CWindow>(source);
             if (!window) {
                 status = kUnknownSourceTypeErr;
             } else {
@@ -441,7 +408,7 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
                 status = CallOnMainThreadAndWait(UpdateWindowOnMainThread, &work);
             }
         } else if (CFEqual(type, kSourceTypeAEText)) {
-            auto* object = dynamic_cast<CAEText*>(BridgedObject(CFDictionaryGetValue(source, kSourceDataRefKey)));
+            auto* object = SourceDataObject<CAEText>(source);
             if (!object) {
                 status = kUnknownSourceTypeErr;
             } else {

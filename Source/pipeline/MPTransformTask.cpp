@@ -86,12 +86,6 @@ void PostEndOfStream(MPQueueID queue) {
         MPNotifyQueue(queue, nullptr, nullptr, kEndOfStreamMark);
 }
 
-// The object an ObjectBridge in the dictionary holds, as T, or null.
-template <class T> T* BridgedObject(CFDictionaryRef dictionary, CFStringRef key) {
-    ObjectBridge* bridge = NSDynamicCast<ObjectBridge>(CFDictionaryGetValue(dictionary, key));
-    return bridge ? dynamic_cast<T*>(bridge->object()) : nullptr;
-}
-
 void* PointerInValue(CFDictionaryRef dictionary, CFStringRef key) {
     NSValue* value = NSDynamicCast<NSValue>(CFDictionaryGetValue(dictionary, key));
     return value ? value->pointerValue() : nullptr;
@@ -445,15 +439,15 @@ CFURLRef CopySourceDataURL(CFDictionaryRef sourceData) {
         return CFURLCreateFromFSRef(nullptr, &ref);
     }
     if (CFEqual(type, kSourceTypeDocument)) {
-        CDocument* document = BridgedObject<CDocument>(sourceData, kSourceDataRefKey);
+        CDocument* document = SourceDataObject<CDocument>(sourceData);
         return document ? CopyDocumentURL(document) : nullptr;
     }
     if (CFEqual(type, kSourceTypeWindow)) {
-        CWindow* window = BridgedObject<CWindow>(sourceData, kSourceDataRefKey);
+        CWindow* window = SourceDataObject<CWindow>(sourceData);
         return window ? CopyWindowURL(window) : nullptr;
     }
     if (CFEqual(type, kSourceTypeAEText)) {
-        CAEText* text = BridgedObject<CAEText>(sourceData, kSourceDataRefKey);
+        CAEText* text = SourceDataObject<CAEText>(sourceData);
         return text ? CopyAETextURL(text) : nullptr;
     }
     if (CFEqual(type, kSourceTypeURL)) {
@@ -462,6 +456,18 @@ CFURLRef CopySourceDataURL(CFDictionaryRef sourceData) {
                                                              : nullptr;
     }
     return nullptr;
+}
+
+CFURLRef CopySourceFileURL(CFDictionaryRef sourceData) {
+    if (auto* location = static_cast<CFURLRef>(
+            CFDictionaryGetValueOfType(sourceData, kSourceDataLocationKey, CFURLGetTypeID())))
+        return static_cast<CFURLRef>(CFRetain(location));
+    CFDataRef data = CFDictionaryGetData(sourceData, kSourceDataRefKey);
+    if (!data || CFDataGetLength(data) < static_cast<CFIndex>(sizeof(FSRef)))
+        return nullptr;
+    FSRef file;
+    CFDataGetBytes(data, CFRangeMake(0, sizeof file), reinterpret_cast<UInt8*>(&file));
+    return CFURLCreateFromFSRef(nullptr, &file);
 }
 
 bool RecordHasError(CFDictionaryRef record) {

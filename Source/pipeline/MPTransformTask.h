@@ -24,6 +24,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "CoreServices/Files.h"
 #include "Multiprocessing/Multiprocessing.h"
+#include "foundation/ObjectBridge.h"
 
 class XQResultEntry;
 
@@ -174,6 +175,15 @@ CFDataRef CreateDataFromFSRef(const FSRef* ref);
 // The source's URL (file, document, window, text object's document or
 // window, absolute URL), or null.
 CFURLRef CopySourceDataURL(CFDictionaryRef sourceData);
+// The file a source names: the scanner's "SourceDataLocation", else the
+// URL of its "SourceDataRef" FSRef data; null when it names none.
+CFURLRef CopySourceFileURL(CFDictionaryRef sourceData);
+// The object the bridge in the source's "SourceDataRef" holds, as T, or null.
+template <class T> T* SourceDataObject(CFDictionaryRef sourceData) {
+    ObjectBridge* bridge = sourceData ? NSDynamicCast<ObjectBridge>(CFDictionaryGetValue(sourceData, kSourceDataRefKey))
+                                      : nullptr;
+    return bridge ? dynamic_cast<T*>(bridge->object()) : nullptr;
+}
 bool RecordHasError(CFDictionaryRef record);
 CFDictionaryRef CreateErrorData(CFDictionaryRef sourceData, OSStatus code, CFStringRef message);
 // A record's text: its contents, or the live text of its open container
@@ -188,6 +198,22 @@ void SubtractMemoryUsage(SInt64 bytes);
 // Every adjustment counts at once. Waits for as long as the count stays at
 // or above kPipelineMemoryLimit (woken by every change while it waits).
 void WaitForMemoryBelowLimit();
+
+// Bytes a stage's working buffers hold, counted while it lives (after
+// waiting for the count to be below the limit).
+class StCountedMemory {
+public:
+    explicit StCountedMemory(SInt64 bytes) : fBytes(bytes) {
+        WaitForMemoryBelowLimit();
+        AddMemoryUsage(fBytes);
+    }
+    ~StCountedMemory() { SubtractMemoryUsage(fBytes); }
+    StCountedMemory(const StCountedMemory&) = delete;
+    StCountedMemory& operator=(const StCountedMemory&) = delete;
+
+private:
+    SInt64 fBytes;
+};
 SInt64 CurrentMemoryUsage();
 // A record's "MemoryUsage" (0 when absent or not a record).
 SInt64 RecordMemoryUsage(CFTypeRef record);
