@@ -89,6 +89,7 @@ protected:
     }
     void TearDown() override {
         manager.reset();
+        gRequests.clear();  // their tokens are disposed while the accessors stand
         for (AEEventID id : {AEEventID('Find'), AEEventID('Repl'), AEEventID('Extr')})
             AERemoveEventHandler('Q*lt', id, CatchRequest, false);
         SetNewTextDocumentMaker(nullptr);
