@@ -538,22 +538,6 @@ OSStatus DecodeRestAsUTF8(FileContentsReader& reader, size_t spare, Decoded& tex
     }
 }
 
-// Whether every ASCII byte reads as the same character in the encoding, so
-// that text decoded as ASCII is the text in it (the encodings whose bytes
-// below 0x80 are ASCII whatever comes before them).
-bool ReadsASCIIAsItself(UInt32 encoding) {
-    switch (EncodingFormOf(encoding).converterEncoding) {
-    case kTextEncodingUTF8:
-    case kTextEncodingMacRoman:
-    case kTextEncodingISOLatin1:
-    case kTextEncodingWindowsLatin1:
-    case kTextEncodingUS_ASCII:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The encoding the chain chooses for plain ASCII contents (the steps after
 // the UTF-8 test), and the step that chose it.
 std::pair<UInt32, UInt32> EncodingForPlainASCII(CFURLRef url, FileContentsReader& reader, const TextFileReadInfo& info) {
@@ -757,6 +741,19 @@ bool IsPlainASCII(std::string_view bytes) {
         if (static_cast<unsigned char>(p[i]) >= 0x80)
             return false;
     return true;
+}
+
+bool ReadsASCIIAsItself(UInt32 encoding) {
+    switch (EncodingFormOf(encoding).converterEncoding) {
+    case kTextEncodingUTF8:
+    case kTextEncodingMacRoman:
+    case kTextEncodingISOLatin1:
+    case kTextEncodingWindowsLatin1:
+    case kTextEncodingUS_ASCII:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DescribeTextFileForm(TextEncoding converterEncoding, bool byteOrderMark, SInt32* kind, UInt32* encoding) {

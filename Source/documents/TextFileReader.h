@@ -40,6 +40,9 @@
 
 // Whether every byte is below 0x80 (the text reads the same in every encoding the reader could pick).
 bool IsPlainASCII(std::string_view bytes);
+// Whether every ASCII byte reads as the same character in the encoding, so
+// that text decoded as ASCII is the text in it.
+bool ReadsASCIIAsItself(UInt32 encoding);
 
 // File kinds (and save formats: the same values, compression in bits 16-23).
 enum : SInt32 {

@@ -66,12 +66,7 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
     const std::u16string target = CharactersOf(search);
     const std::u16string replacementUnits = CharactersOf(replacement);
 
-    SearchParameters parameters;
-    parameters.mode = useGrep ? kSearchModeGrep : kSearchModeLiteral;
-    parameters.startAtTop = true;
-    parameters.caseSensitive = caseSensitive;
-    parameters.entireWord = matchWords;
-    parameters.cancelFlag = reinterpret_cast<const std::atomic<bool>*>(const_cast<const UInt8*>(cancelFlag));
+    SearchParameters parameters = MultiFileSearchParameters(useGrep, caseSensitive, matchWords, cancelFlag);
     RECntx literal;
     RECntx* pattern = &literal;
     if (useGrep) {

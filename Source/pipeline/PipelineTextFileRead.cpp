@@ -137,19 +137,6 @@ UInt32 DefaultEncodingForASCII() {
     return encoding;
 }
 
-bool ReadsASCIIAsItself(UInt32 encoding) {
-    switch (EncodingFormOf(encoding).converterEncoding) {
-    case kTextEncodingUTF8:
-    case kTextEncodingMacRoman:
-    case kTextEncodingISOLatin1:
-    case kTextEncodingWindowsLatin1:
-    case kTextEncodingUS_ASCII:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Every break made LF; the style of the first one. The bytes (UTF-8) tell
 // first, at the speed of the C library's searches, whether there is any
 // break besides LF: a CR, or U+2028 or U+2029 (E2 80 A8, E2 80 A9).

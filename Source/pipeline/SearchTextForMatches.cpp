@@ -147,6 +147,17 @@ void GetMatchContextRange(const UniChar* text, long length, long matchStart, lon
     *contextEnd = std::max(end, start);
 }
 
+SearchParameters MultiFileSearchParameters(bool useGrep, bool caseSensitive, bool matchWords,
+                                           const volatile UInt8* cancelFlag) {
+    SearchParameters parameters;
+    parameters.mode = useGrep ? kSearchModeGrep : kSearchModeLiteral;
+    parameters.startAtTop = true;
+    parameters.caseSensitive = caseSensitive;
+    parameters.entireWord = matchWords;
+    parameters.cancelFlag = reinterpret_cast<const std::atomic<bool>*>(const_cast<const UInt8*>(cancelFlag));
+    return parameters;
+}
+
 OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CFIndex length, CFStringRef search,
                            bool useGrep, bool caseSensitive, bool matchWords, bool excludeMatches,
                            SearchMatchProgress progress, void* progressData, const volatile UInt8* cancelFlag,
@@ -163,12 +174,7 @@ OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CF
     const StringCharacters characters(text);
     const StringCharacters target(search);
 
-    SearchParameters parameters;
-    parameters.mode = useGrep ? kSearchModeGrep : kSearchModeLiteral;
-    parameters.startAtTop = true;
-    parameters.caseSensitive = caseSensitive;
-    parameters.entireWord = matchWords;
-    parameters.cancelFlag = reinterpret_cast<const std::atomic<bool>*>(const_cast<const UInt8*>(cancelFlag));
+    SearchParameters parameters = MultiFileSearchParameters(useGrep, caseSensitive, matchWords, cancelFlag);
     RECntx literal;
     RECntx* pattern = &literal;
     if (useGrep) {

@@ -28,6 +28,8 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
+#include "find/SearchParameters.h"
+
 #include <string_view>
 
 class RECntx;
@@ -54,6 +56,11 @@ OSErr SearchTextForMatches(CFURLRef locator, CFStringRef text, CFIndex start, CF
 // range [*contextStart, *contextEnd) of the text's length units.
 void GetMatchContextRange(const UniChar* text, long length, long matchStart, long matchEnd, long* contextStart,
                           long* contextEnd);
+
+// A multi-file run's search settings for one text: from its top, grep or
+// literal, case and whole words as asked, stopped by the pipeline's cancel byte.
+SearchParameters MultiFileSearchParameters(bool useGrep, bool caseSensitive, bool matchWords,
+                                           const volatile UInt8* cancelFlag);
 
 // The grep pattern compiled for this thread: the one kept from the thread's
 // last call when it is the same pattern and case setting (a multi-file run
