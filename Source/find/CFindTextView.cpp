@@ -134,8 +134,8 @@ void CFindTextView::Layout() {
     Invalidate();
 }
 
-OSErr CFindTextView::ProcessDropSpecsLater() {
-    const OSErr err = CTextView::ProcessDropSpecsLater();
+OSErr CFindTextView::ProcessDropItemsLater() {
+    const OSErr err = CTextView::ProcessDropItemsLater();
     if (err != noErr)
         return err;
     std::weak_ptr<CFindTextView*> token = fLifeToken;

@@ -46,7 +46,7 @@ public:
     // text in the find manager as the search (field 1) or the replacement
     // (field 2), the other string and the mode kept, the find pasteboard
     // not written.
-    OSErr ProcessDropSpecsLater() override;
+    OSErr ProcessDropItemsLater() override;
 
 private:
     void StoreTextInFindManager();

@@ -4,7 +4,7 @@
 #include "textview/CTextView.h"
 
 #include "textview/CLiveMatchSearcher.h"
-#include "textview/CPEDropSpec.h"
+#include "textview/CPEDropItem.h"
 
 #include "Graphics/NSColor.h"
 #include "AppKit/NSSpellChecker.h"

@@ -54,7 +54,7 @@ class TAEServerEvent;
 class MTextViewStatusBarItems;
 struct StatusBarPopupChoice;
 class CClipboardManager;
-class CPEDropSpec;
+class CPEDropItem;
 class CTextDocument;
 class CWindow;
 class NSColor;
@@ -1008,28 +1008,28 @@ public:
     // Follows the mouse with the drop caret (never inside the dragged text)
     // and scrolls once the mouse has been above or below the pane 200 ms.
     void DragWithin(DragRef drag) override;
-    // Collects the dropped items as drop specs and has the main queue insert
+    // Collects what is dropped as drop items and has the main queue insert
     // them: errAENotModifiable for a read-only view, userCanceledErr without a
     // drop point, dragNotAcceptedErr for undecodable text.
     OSErr ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) override;
     void ClearDropCaret();
-    // Queues the processing of the pending specs: dragNotAcceptedErr while
+    // Queues the processing of the pending items: dragNotAcceptedErr while
     // they are processed or when there are none.
-    virtual OSErr ProcessDropSpecsLater();
-    // Turns a file spec into the text to insert: its path or URL with the
+    virtual OSErr ProcessDropItemsLater();
+    // Turns a file item into the text to insert: its path or URL with the
     // command key, a folder's listing, a text file's contents (read, never
     // run); dragNotAcceptedErr for a file that is not text.
-    virtual OSErr InsertDroppedFile(CPEDropSpec* spec);
+    virtual OSErr InsertDroppedFile(CPEDropItem* item);
     // What separates dropped items (+0).
     virtual CFStringRef GetLineBreakString();
     // A file's URL for a language that asks for URLs, else its path (+1).
     virtual CFStringRef CopyDroppedFileReference(const FSRef* file, OSStatus* err);
-    void DisposePendingDropSpecs();
-    // Appends a spec to the drops waiting to be inserted; false when it
+    void DisposePendingDropItems();
+    // Appends an item to the drops waiting to be inserted; false when it
     // could not be kept.
-    bool AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec);
+    bool AddPendingDropItem(std::unique_ptr<CPEDropItem> item);
     bool IsDropRequestPending() const;
-    size_t CountPendingDropSpecs() const;
+    size_t CountPendingDropItems() const;
     bool IsDragOver() const { return fDragStuff.dragging; }
     // The offset the drop caret stands at (-1 when there is none).
     SInt32 GetDropCaretOffset() const { return fDragStuff.caretOffset; }
@@ -1111,10 +1111,10 @@ private:
     void AutoScrollDuringDrag(HIPoint where);
     void SetDragCursor(DragRef drag, SInt32 offset);
     OSStatus MoveDroppedColumn(CFStringRef text, SInt32 drop);
-    OSErr CollectDropSpecs(DragRef drag);
+    OSErr CollectDropItems(DragRef drag);
     OSErr ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file);
-    void ProcessDropSpecs();
-    OSStatus InsertPendingDropSpecs();
+    void ProcessDropItems();
+    OSStatus InsertPendingDropItems();
     OSStatus InsertDroppedText(CFStringRef text);
     OSStatus InsertDroppedColumn(CFStringRef text);
     OSErr DeleteDraggedText(const CRangeList* ranges, SInt32 start, SInt32 end, SInt32* drop);
@@ -1400,6 +1400,6 @@ private:
     std::shared_ptr<ChildStopHandle> fSpeechStop;  // ends the synthesizer of the speech in progress
     static bool sNumericKeypadMovesCursor;
     DragStuff fDragStuff;
-    std::unique_ptr<std::vector<std::unique_ptr<CPEDropSpec>>> fPendingDropSpecs;
+    std::unique_ptr<std::vector<std::unique_ptr<CPEDropItem>>> fPendingDropItems;
     std::shared_ptr<CTextView*> fDropToken;  // the queued drop processing holds it weakly
 };

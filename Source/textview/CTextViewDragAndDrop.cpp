@@ -2,7 +2,7 @@
 // text in four text flavours (promised, made when asked) with the language
 // and the column flag for drops inside this program; as a drop target it
 // follows the drag with a blinking drop caret, scrolls near the pane's
-// edges and collects what is dropped as drop specs, which the main queue
+// edges and collects what is dropped as drop items, which the main queue
 // then inserts: text at the drop point (moved when it came from the same
 // view without the option key), several items one per line, a column as a
 // column, a file as its contents, a folder as its listing and, with the
@@ -24,7 +24,7 @@
 #include "foundation/FileTypeTests.h"
 #include "foundation/FolderScanning.h"
 #include "foundation/DocumentTextServices.h"
-#include "textview/CPEDropSpec.h"
+#include "textview/CPEDropItem.h"
 #include "windows/CViewManager.h"
 
 #include <algorithm>
@@ -378,14 +378,14 @@ OSErr CTextView::ReceiveDrop(DragRef drag, bool droppedOnSource, bool copy) {
         SetSelection(fDragStuff.dropOffset, fDragStuff.dropOffset, -1, false, fDragStuff.caretLeadingEdge);
         return dragNotAcceptedErr;  // the clipping palette inserts through its own route
     }
-    if (OSErr err = CollectDropSpecs(drag)) {
-        DisposePendingDropSpecs();
+    if (OSErr err = CollectDropItems(drag)) {
+        DisposePendingDropItems();
         return err;
     }
-    return ProcessDropSpecsLater();
+    return ProcessDropItemsLater();
 }
 
-OSErr CTextView::CollectDropSpecs(DragRef drag) {
+OSErr CTextView::CollectDropItems(DragRef drag) {
     bool preferFiles = false;
     for (FlavorType type : kPreferFilesFlavors)
         preferFiles |= DragHasFlavor(drag, type, false);
@@ -400,14 +400,14 @@ OSErr CTextView::CollectDropSpecs(DragRef drag) {
         for (FlavorType type : {kUTF8Flavor, kUTF16Flavor, kMacRomanFlavor})
             if (!textFlavor && ItemHasFlavor(drag, item, type, true))
                 textFlavor = type;
-        auto spec = std::make_unique<CPEDropSpec>();
+        auto dropped = std::make_unique<CPEDropItem>();
         if (!textFlavor || preferFiles) {
             if (!IsFileURLItem(drag, item))
                 continue;
             FSRef file;
             if (OSErr err = ResolveDroppedFile(drag, item, &file))
                 return err;
-            spec->SetFile(file, false);
+            dropped->SetFile(file, false);
         } else {
             if (index == 1 && TextLength() == 0 && !fTextStorage->IsLanguageExplicit() &&
                 ItemHasFlavor(drag, item, kLanguageFlavor, true)) {
@@ -427,9 +427,9 @@ OSErr CTextView::CollectDropSpecs(DragRef drag) {
             if (internal.IsNull())
                 return memFullErr;
             CFStringConvertLineBreaksToInternalForm(internal.Get(), true, nullptr, nullptr);
-            spec->SetText(internal.Get(), column);
+            dropped->SetText(internal.Get(), column);
         }
-        if (!AddPendingDropSpec(std::move(spec)))
+        if (!AddPendingDropItem(std::move(dropped)))
             return memFullErr;
     }
     return noErr;
@@ -447,8 +447,8 @@ OSErr CTextView::ResolveDroppedFile(DragRef drag, DragItemRef item, FSRef* file)
     return noErr;
 }
 
-OSErr CTextView::ProcessDropSpecsLater() {
-    if (fDragStuff.processing || !fPendingDropSpecs || fPendingDropSpecs->empty())
+OSErr CTextView::ProcessDropItemsLater() {
+    if (fDragStuff.processing || !fPendingDropItems || fPendingDropItems->empty())
         return dragNotAcceptedErr;
     fDragStuff.dropRequestPending = true;
     if (!fDropToken)
@@ -456,35 +456,35 @@ OSErr CTextView::ProcessDropSpecsLater() {
     std::weak_ptr<CTextView*> token = fDropToken;
     dispatch_async(dispatch_get_main_queue(), [token] {
         if (auto view = token.lock())
-            (*view)->ProcessDropSpecs();
+            (*view)->ProcessDropItems();
     });
     return noErr;
 }
 
-void CTextView::ProcessDropSpecs() {
+void CTextView::ProcessDropItems() {
     fDragStuff.dropRequestPending = false;
     if (fDragStuff.processing)
         return;
     fDragStuff.processing = true;
     OSStatus status = noErr;
     try {
-        status = InsertPendingDropSpecs();
+        status = InsertPendingDropItems();
     } catch (const Exception& exception) {
         status = exception.GetError();
     }
     fDragStuff.processing = false;
-    DisposePendingDropSpecs();
+    DisposePendingDropItems();
     if (status != noErr && status != userCanceledErr)
         ShowErrorAlert(status);  // nobody waits for the drop any more
 }
 
-void CTextView::DisposePendingDropSpecs() { fPendingDropSpecs.reset(); }
+void CTextView::DisposePendingDropItems() { fPendingDropItems.reset(); }
 
-bool CTextView::AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec) {
+bool CTextView::AddPendingDropItem(std::unique_ptr<CPEDropItem> item) {
     try {
-        if (!fPendingDropSpecs)
-            fPendingDropSpecs = std::make_unique<std::vector<std::unique_ptr<CPEDropSpec>>>();
-        fPendingDropSpecs->push_back(std::move(spec));
+        if (!fPendingDropItems)
+            fPendingDropItems = std::make_unique<std::vector<std::unique_ptr<CPEDropItem>>>();
+        fPendingDropItems->push_back(std::move(item));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -493,22 +493,22 @@ bool CTextView::AddPendingDropSpec(std::unique_ptr<CPEDropSpec> spec) {
 
 bool CTextView::IsDropRequestPending() const { return fDragStuff.dropRequestPending; }
 
-size_t CTextView::CountPendingDropSpecs() const { return fPendingDropSpecs ? fPendingDropSpecs->size() : 0; }
+size_t CTextView::CountPendingDropItems() const { return fPendingDropItems ? fPendingDropItems->size() : 0; }
 
-OSStatus CTextView::InsertPendingDropSpecs() {
-    if (!fPendingDropSpecs)
+OSStatus CTextView::InsertPendingDropItems() {
+    if (!fPendingDropItems)
         return noErr;
     bool column = false;
-    for (const auto& spec : *fPendingDropSpecs)
-        column |= spec->GetKind() == CPEDropSpec::kText && spec->IsColumn();
-    for (const auto& spec : *fPendingDropSpecs)
-        if (OSErr err = InsertDroppedFile(spec.get()))
+    for (const auto& item : *fPendingDropItems)
+        column |= item->GetKind() == CPEDropItem::kText && item->IsColumn();
+    for (const auto& item : *fPendingDropItems)
+        if (OSErr err = InsertDroppedFile(item.get()))
             return err;
     ObjectRef<CFMutableStringRef> text = Adopt(CFStringCreateMutable(nullptr, 0));
     ObjectRef<CFStringRef> lineBreak = Adopt(GetLineBreakString());
-    for (size_t index = 0; index < fPendingDropSpecs->size(); ++index) {
+    for (size_t index = 0; index < fPendingDropItems->size(); ++index) {
         OSErr err = noErr;
-        ObjectRef<CFStringRef> piece = Adopt((*fPendingDropSpecs)[index]->CopyText(&err));
+        ObjectRef<CFStringRef> piece = Adopt((*fPendingDropItems)[index]->CopyText(&err));
         if (err)
             return err;
         if (index > 0)
@@ -517,7 +517,7 @@ OSStatus CTextView::InsertPendingDropSpecs() {
             CFStringAppend(text.Get(), piece.Get());
     }
     const CFIndex length = CFStringGetLength(text.Get());
-    if (fPendingDropSpecs->size() >= 2 && length > 0 && CFStringGetCharacterAtIndex(text.Get(), length - 1) != '\n')
+    if (fPendingDropItems->size() >= 2 && length > 0 && CFStringGetCharacterAtIndex(text.Get(), length - 1) != '\n')
         CFStringAppend(text.Get(), lineBreak.Get());
     if (CFStringGetLength(text.Get()) == 0)
         return noErr;
@@ -644,10 +644,10 @@ void CTextView::TakeDropFocus() {
         manager->SetFocus(this, true);
 }
 
-OSErr CTextView::InsertDroppedFile(CPEDropSpec* spec) {
+OSErr CTextView::InsertDroppedFile(CPEDropItem* item) {
     FSRef file;
     bool isFolder = false;
-    if (!spec || !spec->GetFile(&file, &isFolder))
+    if (!item || !item->GetFile(&file, &isFolder))
         return noErr;
     OSStatus status = noErr;
     ObjectRef<CFStringRef> text;
@@ -680,7 +680,7 @@ OSErr CTextView::InsertDroppedFile(CPEDropSpec* spec) {
     }
     if (text.IsNull())
         return status ? OSErr(status) : OSErr(coreFoundationUnknownErr);
-    spec->SetText(text.Get(), false);
+    item->SetText(text.Get(), false);
     return noErr;
 }
 

@@ -9,7 +9,7 @@
 #include "scripting/CAERecord.h"
 #include "foundation/NSColor-XQColorUtilities.h"
 #include "textview/CClipboardManager.h"
-#include "textview/CPEDropSpec.h"
+#include "textview/CPEDropItem.h"
 #include "textview/TextViewColorDrops.h"
 #include "textview/TextViewCommands.h"
 #include "windows/CWindow.h"
@@ -92,9 +92,9 @@ OSErr CZendrelTextView::ReceiveDrop(DragRef drag, bool droppedOnSource, bool cop
             Adopt(CopyColorDropText(drag, GetTextStorage(), std::min(offset, GetTextStorage()->GetTextLength()), &err));
         if (!text)
             return OSErr(err);
-        auto spec = std::make_unique<CPEDropSpec>();
-        spec->SetText(text.Get(), false);
-        if (!AddPendingDropSpec(std::move(spec)))
+        auto item = std::make_unique<CPEDropItem>();
+        item->SetText(text.Get(), false);
+        if (!AddPendingDropItem(std::move(item)))
             return noErr;
     }
     return CTextView::ReceiveDrop(drag, droppedOnSource, copy);

@@ -2,14 +2,14 @@
 // within a view (moved, copied with Option, never into themselves) and to
 // another window's view (copied), each undone in one step; files, folders
 // and several files dropped from another program as the toolkit delivers
-// them; and the pending drop specs and their files.
+// them; and the pending drop items and their files.
 
 #include "TextViewTestSupport.h"
 
 #include "HIToolbox/Drag.h"
 #include "HIToolbox/ThemeCursor.h"
 #include "foundation/DrawingUtilities.h"
-#include "textview/CPEDropSpec.h"
+#include "textview/CPEDropItem.h"
 #include "foundation/CRangeList.h"
 
 #include <filesystem>
@@ -202,7 +202,7 @@ TEST_F(TextViewDragTest, DroppedFilesAreInsertedAsTheirDropRecordsSay) {
                   noErr);
         testsupport::RunMainLoopFor(std::chrono::milliseconds(30));
         EXPECT_EQ(UTF8(w.Text()), "ab" + row.inserted + "cd") << row.name;
-        EXPECT_EQ(w.view->CountPendingDropSpecs(), 0u) << row.name;
+        EXPECT_EQ(w.view->CountPendingDropItems(), 0u) << row.name;
         if (row.inserted.empty())
             continue;
         EXPECT_TRUE(accepted) << row.name;
@@ -246,24 +246,24 @@ TEST_F(TextViewDragTest, AColourDroppedOnTheApplicationsViewInsertsItsText) {
     EXPECT_EQ(plain.Marked(), "ab|cd");
 }
 
-TEST(CPEDropSpec, TextAndFileSpecsAndTheFilesTheyOwn) {
-    CPEDropSpec empty;
+TEST(CPEDropItem, TextAndFileItemsAndTheFilesTheyOwn) {
+    CPEDropItem empty;
     empty.SetText(nullptr, false);
-    EXPECT_EQ(empty.GetKind(), CPEDropSpec::kEmpty);
+    EXPECT_EQ(empty.GetKind(), CPEDropItem::kEmpty);
 
     TempFolder temp;
     for (bool owned : {true, false}) {
         const std::string path = temp.Write("made.txt", "made");
         {
-            CPEDropSpec spec;
+            CPEDropItem item;
             FSRef ref;
             ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
-            spec.SetFile(ref, owned);
+            item.SetFile(ref, owned);
             bool isFolder = true;
-            EXPECT_TRUE(spec.GetFile(nullptr, &isFolder));
+            EXPECT_TRUE(item.GetFile(nullptr, &isFolder));
             EXPECT_FALSE(isFolder);
             OSErr err = -1;
-            EXPECT_EQ(spec.CopyText(&err), nullptr);
+            EXPECT_EQ(item.CopyText(&err), nullptr);
             EXPECT_EQ(err, noErr);
         }
         EXPECT_EQ(std::filesystem::exists(path), !owned) << owned;

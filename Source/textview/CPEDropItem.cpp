@@ -1,13 +1,13 @@
-#include "textview/CPEDropSpec.h"
+#include "textview/CPEDropItem.h"
 
 #include "foundation/FileUtilities.h"
 
-CPEDropSpec::~CPEDropSpec() {
+CPEDropItem::~CPEDropItem() {
     if (fKind == kFile && fDeleteFileWhenDone)
         FSRefDelete(&fFile);  // falls back to unlinking a busy file; nothing to tell anyone
 }
 
-void CPEDropSpec::SetFile(const FSRef& file, bool deleteWhenDone) {
+void CPEDropItem::SetFile(const FSRef& file, bool deleteWhenDone) {
     fKind = kFile;
     fText.Clear();
     fColumn = false;
@@ -16,7 +16,7 @@ void CPEDropSpec::SetFile(const FSRef& file, bool deleteWhenDone) {
     fDeleteFileWhenDone = deleteWhenDone;
 }
 
-void CPEDropSpec::SetText(CFStringRef text, bool column) {
+void CPEDropItem::SetText(CFStringRef text, bool column) {
     fKind = kEmpty;
     fText.Clear();
     if (text)
@@ -26,14 +26,14 @@ void CPEDropSpec::SetText(CFStringRef text, bool column) {
     fColumn = column;
 }
 
-void CPEDropSpec::SetTextChars(const UniChar* chars, CFIndex length, bool column) {
+void CPEDropItem::SetTextChars(const UniChar* chars, CFIndex length, bool column) {
     ObjectRef<CFStringRef> text;
     if (chars)
         text = Adopt(CFStringCreateWithCharacters(nullptr, chars, length));
     SetText(text.Get(), column);
 }
 
-bool CPEDropSpec::GetFile(FSRef* file, bool* isFolder) const {
+bool CPEDropItem::GetFile(FSRef* file, bool* isFolder) const {
     if (file)
         *file = fFile;
     if (isFolder)
@@ -41,7 +41,7 @@ bool CPEDropSpec::GetFile(FSRef* file, bool* isFolder) const {
     return fKind == kFile;
 }
 
-CFStringRef CPEDropSpec::CopyText(OSErr* err) const {
+CFStringRef CPEDropItem::CopyText(OSErr* err) const {
     if (err)
         *err = noErr;
     if (fKind != kText)
