@@ -281,6 +281,7 @@ OSStatus CMPTaskStatusWindow::RunTaskEntry(void* parameter) {
     dispatch_async(dispatch_get_main_queue(), [window] {
         if (window->fStatusView)
             window->fStatusView->PollNow();
+        window->fRunReleased = true;
         TObjectRelease(static_cast<TObject*>(window));
     });
     return noErr;
@@ -440,13 +441,15 @@ void CMPTaskStatusWindow::RunUntilDone() {
             {kEventClassWindow, kWindowUpdateEventKind},  {kEventClassWindow, kEventWindowActivated},
             {kEventClassWindow, kEventWindowDeactivated},
         };
-        while (!IsRunDone()) {
+        // A waited-for run answers only once the run has let go of the
+        // window, so that its script never sees the closed window listed.
+        while (!IsRunDone() || !fRunReleased) {
             EventRef event = nullptr;
             if (ReceiveNextEvent(GetEventTypeCount(kServed), kServed, kPollInterval, true, &event) == noErr && event) {
                 SendEventToEventTarget(event, GetEventDispatcherTarget());
                 ReleaseEvent(event);
             }
-            if (UserCancelIsQueued())
+            if (!IsRunDone() && UserCancelIsQueued())
                 Cancel();
         }
         if (IsOpened() && ConfirmClose(kAESaveOptionDontSave, nullptr, nullptr) != kAEAnswerDontSave)

@@ -170,6 +170,9 @@ private:
     SmartPtr<TAEServerEvent> fDeferredCloseEvent;
     bool fResultsReported = false;
     std::atomic<UInt8> fDone{0};
+    // Set on the main thread when the run has let go of the window: until
+    // then a closed window is still listed among the windows.
+    bool fRunReleased = false;
     MPQueueID fTerminationQueue = nullptr;
     MPQueueID fStatusQueue = nullptr;
     CMPTaskStatusView* fStatusView = nullptr;  // owned by the view manager
