@@ -703,3 +703,5 @@ std::string CFStringGetUTF8(CFStringRef string) {
 std::u16string CFStringGetU16(CFStringRef string) { return string ? std::u16string(string->view()) : std::u16string(); }
 
 NSString* NSStringWithU16(std::u16string units) { return cfstr::Autoreleased(std::move(units)); }
+
+CFStringRef CFStringCreateWithU16(std::u16string units) { return new NSString(std::move(units)); }

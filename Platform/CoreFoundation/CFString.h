@@ -618,3 +618,5 @@ std::string CFStringGetUTF8(CFStringRef string);
 std::u16string CFStringGetU16(CFStringRef string);
 // Autoreleased string over a u16string (ours; for the Cocoa-side code).
 NSString* NSStringWithU16(std::u16string units);
+// A new string (+1) that takes the units over without copying them (ours).
+CFStringRef CFStringCreateWithU16(std::u16string units);

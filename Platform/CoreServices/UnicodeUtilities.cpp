@@ -3,6 +3,8 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -115,5 +117,47 @@ OSStatus UCDisposeCollator(CollatorRef* collator) {
         return paramErr;
     delete *collator;
     *collator = nullptr;
+    return noErr;
+}
+
+OSStatus UCGetCollationKey(CollatorRef collator, const UniChar* text, UniCharCount length, ItemCount maxKeySize,
+                           ItemCount* actualKeySize, UCCollationValue collationKey[]) {
+    if (!collator || !actualKeySize || (!text && length) || (!collationKey && maxKeySize) || length > INT32_MAX ||
+        maxKeySize > INT32_MAX / sizeof(UCCollationValue))
+        return paramErr;
+    // The key's bytes go straight into the array and are then read back as
+    // big-endian values, so that the values compare as the bytes do.
+    auto* bytes = reinterpret_cast<uint8_t*>(collationKey);
+    const auto capacity = static_cast<int32_t>(maxKeySize * sizeof(UCCollationValue));
+    const int32_t needed = ucol_getSortKey(collator->collator.get(), reinterpret_cast<const UChar*>(text),
+                                           static_cast<int32_t>(length), bytes, capacity);
+    if (needed <= 0)
+        return kCollateInvalidOptions;
+    const ItemCount values = (ItemCount(needed) + sizeof(UCCollationValue) - 1) / sizeof(UCCollationValue);
+    *actualKeySize = values;
+    if (values > maxKeySize)
+        return kUCOutputBufferTooSmall;
+    std::fill(bytes + needed, bytes + values * sizeof(UCCollationValue), uint8_t(0));
+    if constexpr (std::endian::native == std::endian::little) {
+        for (ItemCount i = 0; i < values; ++i)
+            collationKey[i] = __builtin_bswap32(collationKey[i]);
+    }
+    return noErr;
+}
+
+OSStatus UCCompareCollationKeys(const UCCollationValue* key1, ItemCount length1, const UCCollationValue* key2,
+                                ItemCount length2, Boolean* equivalent, SInt32* order) {
+    if ((!key1 && length1) || (!key2 && length2))
+        return paramErr;
+    const auto [at1, at2] = std::mismatch(key1, key1 + length1, key2, key2 + length2);
+    int result = 0;
+    if (at1 != key1 + length1 && at2 != key2 + length2)
+        result = *at1 < *at2 ? -1 : 1;
+    else if (length1 != length2)
+        result = length1 < length2 ? -1 : 1;
+    if (equivalent)
+        *equivalent = result == 0;
+    if (order)
+        *order = result;
     return noErr;
 }

@@ -4,6 +4,8 @@
 #include "CoreFoundation/CFBase.h"
 
 using UniCharCount = unsigned long;
+using ItemCount = unsigned long;
+using UCCollationValue = UInt32;
 using UCCollateOptions = UInt32;
 using LocaleOperationVariant = UInt32;
 struct OpaqueLocaleRef;
@@ -49,3 +51,14 @@ OSStatus UCCreateCollator(LocaleRef locale, LocaleOperationVariant variant, UCCo
 OSStatus UCCompareText(CollatorRef collator, const UniChar* text1, UniCharCount length1, const UniChar* text2,
                        UniCharCount length2, Boolean* equivalent, SInt32* order);
 OSStatus UCDisposeCollator(CollatorRef* collator);
+
+// The collation key of a text under the collator: values that compare in the
+// order UCCompareText gives the texts (equal keys for equivalent texts), for
+// sorting many texts with one key each. *actualKeySize is the number of
+// values the key has; kUCOutputBufferTooSmall when that is more than
+// maxKeySize (the array's contents are then undefined).
+OSStatus UCGetCollationKey(CollatorRef collator, const UniChar* text, UniCharCount length, ItemCount maxKeySize,
+                           ItemCount* actualKeySize, UCCollationValue collationKey[]);
+// Compares two keys made by the same collator: order -1, 0 or 1.
+OSStatus UCCompareCollationKeys(const UCCollationValue* key1, ItemCount length1, const UCCollationValue* key2,
+                                ItemCount length2, Boolean* equivalent, SInt32* order);

@@ -58,10 +58,8 @@ private:
     UInt32 fComparisons = 0;
 };
 
-// An engine's result as a new string (+1); null when there is no memory.
-inline CFStringRef CreateEngineString(const std::u16string& units) {
-    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(units.data()), CFIndex(units.size()));
-}
+// An engine's result as a new string (+1) that takes the units over.
+inline CFStringRef CreateEngineString(std::u16string&& units) { return CFStringCreateWithU16(std::move(units)); }
 
 // The cancel that ends a sort from inside its comparison.
 struct LineSortCancelled {};

@@ -113,8 +113,8 @@ OSErr FindLinesContaining(const UniChar* text, UInt32 length, CFStringRef search
         *count = split.count;
     if (status)
         return status;
-    ObjectRef<CFStringRef> remaining = outRemaining ? Adopt(CreateEngineString(split.remaining)) : ObjectRef<CFStringRef>();
-    ObjectRef<CFStringRef> matched = outMatched ? Adopt(CreateEngineString(split.matched)) : ObjectRef<CFStringRef>();
+    ObjectRef<CFStringRef> remaining = outRemaining ? Adopt(CreateEngineString(std::move(split.remaining))) : ObjectRef<CFStringRef>();
+    ObjectRef<CFStringRef> matched = outMatched ? Adopt(CreateEngineString(std::move(split.matched))) : ObjectRef<CFStringRef>();
     if ((outRemaining && !remaining) || (outMatched && !matched))
         return memFullErr;
     if (outRemaining)

@@ -3,10 +3,11 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StProgressController.h"
 #include "transforms/LineCommandProgress.h"
-#include "transforms/SortLines.h"
+#include "transforms/CollationKeySort.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,24 +23,20 @@ UCCollateOptions DuplicateCollatorOptions(const DuplicateLinesOptions& options) 
     return mask;
 }
 
-bool KeysEqual(const LineSortElement& earlier, const LineSortElement& later, const UniChar* text,
-               const LineKeyBuffer* keys, CollatorRef collator, bool usePattern) {
+bool KeysEqual(const LineSortElement& earlier, const LineSortElement& later, bool sameCollationKey,
+               bool usePattern) {
     if (earlier.keyLength == 0)
         return !usePattern && later.keyLength == 0;  // empty (or blank) lines are duplicates of each other
-    Boolean equivalent = false;
-    SInt32 order = 0;
-    return UCCompareText(collator, LineKeyCharacters(earlier, text, keys), earlier.keyLength,
-                         LineKeyCharacters(later, text, keys), later.keyLength, &equivalent, &order) == noErr &&
-           equivalent;
+    return sameCollationKey;
 }
 
 // Neighbours in key order with equal keys are duplicates.
-OSErr MarkDuplicates(LineKeyTable& table, const UniChar* text, const LineKeyBuffer* keys, CollatorRef collator,
+OSErr MarkDuplicates(LineKeyTable& table, const std::vector<bool>& sameKeyAsPrevious,
                      const DuplicateLinesOptions& options, LineCommandProgress& progress) {
     for (size_t i = 1; i < table.size(); ++i) {
         if (progress.CancelRequested())
             return userCanceledErr;
-        if (KeysEqual(table[i - 1], table[i], text, keys, collator, options.usePattern)) {
+        if (KeysEqual(table[i - 1], table[i], sameKeyAsPrevious[i], options.usePattern)) {
             table[i].isDuplicate = true;
             if (options.processAllMatches)
                 table[i - 1].isDuplicate = true;
@@ -94,15 +91,14 @@ OSErr SplitDuplicates(const UniChar* text, UInt32 length, const DuplicateLinesOp
         return err;
     LineKeyTable& table = lines.table;
     const LineKeyBuffer* keySource = lines.KeySource();
-    StCollator collator(DuplicateCollatorOptions(options));
-    if (collator.Status())
-        return collator.Status();
     progress.Subtitle(kLineCommandSortingSubtitle);
-    if (OSErr err = SortLineTableByKeys(table, text, keySource, collator.Get(), progress))
+    std::vector<bool> sameKeyAsPrevious;
+    if (OSErr err = SortLineTableByCollationKeys(table, text, keySource, DuplicateCollatorOptions(options), progress,
+                                                 &sameKeyAsPrevious))
         return err;
     if (OSErr err = progress.Announce(SInt32(2 * table.size())))
         return err;
-    if (OSErr err = MarkDuplicates(table, text, keySource, collator.Get(), options, progress))
+    if (OSErr err = MarkDuplicates(table, sameKeyAsPrevious, options, progress))
         return err;
     if (OSErr err = SortTableByPosition(table, progress))
         return err;
@@ -133,8 +129,8 @@ OSErr ProcessDuplicateLinesCore(const UniChar* text, UInt32 length, const Duplic
     }
     if (status)
         return status;
-    ObjectRef<CFStringRef> madeMatches = outMatches ? Adopt(CreateEngineString(matches)) : ObjectRef<CFStringRef>();
-    ObjectRef<CFStringRef> madeRemainder = outRemainder ? Adopt(CreateEngineString(remainder)) : ObjectRef<CFStringRef>();
+    ObjectRef<CFStringRef> madeMatches = outMatches ? Adopt(CreateEngineString(std::move(matches))) : ObjectRef<CFStringRef>();
+    ObjectRef<CFStringRef> madeRemainder = outRemainder ? Adopt(CreateEngineString(std::move(remainder))) : ObjectRef<CFStringRef>();
     if ((outMatches && !madeMatches) || (outRemainder && !madeRemainder))
         return memFullErr;
     if (outMatches)

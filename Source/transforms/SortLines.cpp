@@ -1,6 +1,7 @@
 #include "transforms/SortLines.h"
 
 #include "foundation/StProgressController.h"
+#include "transforms/CollationKeySort.h"
 #include "transforms/LineCommandProgress.h"
 #include "transforms/LineKeyTable.h"
 
@@ -25,26 +26,6 @@ void AppendLine(std::u16string& out, const UniChar* text, const LineSortElement&
 }
 
 }  // namespace
-
-OSErr SortLineTableByKeys(LineKeyTable& table, const UniChar* text, const LineKeyBuffer* keys, CollatorRef collator,
-                          LineCommandProgress& progress) {
-    try {
-        std::sort(table.begin(), table.end(), [&](const LineSortElement& a, const LineSortElement& b) {
-            progress.CheckSortComparison();
-            Boolean equivalent = false;
-            SInt32 order = 0;
-            if (UCCompareText(collator, LineKeyCharacters(a, text, keys), a.keyLength,
-                              LineKeyCharacters(b, text, keys), b.keyLength, &equivalent, &order) != noErr)
-                order = 0;  // a failed comparison counts as equal
-            if (order != 0)
-                return order < 0;
-            return a.lineStart < b.lineStart;
-        });
-    } catch (const LineSortCancelled&) {
-        return userCanceledErr;
-    }
-    return noErr;
-}
 
 namespace {
 
@@ -105,11 +86,8 @@ OSErr SortLinesInto(const UniChar* text, UInt32 length, const SortLinesOptions& 
     if (options.usePattern)
         if (OSErr err = SetAsideLinesWithoutKey(table, text, setAside, progress))
             return err;
-    StCollator collator(SortCollatorOptions(options));
-    if (collator.Status())
-        return collator.Status();
     progress.Subtitle(kLineCommandSortingSubtitle);
-    if (OSErr err = SortLineTableByKeys(table, text, keySource, collator.Get(), progress))
+    if (OSErr err = SortLineTableByCollationKeys(table, text, keySource, SortCollatorOptions(options), progress))
         return err;
     *outMoved = table.size() >= 2;
     progress.Subtitle(kLineCommandWritingSubtitle);
@@ -136,7 +114,7 @@ CFStringRef SortLinesCore(const UniChar* text, UInt32 length, const SortLinesOpt
         *outStatus = status;
     if (status)
         return nullptr;
-    CFStringRef result = CreateEngineString(out);
+    CFStringRef result = CreateEngineString(std::move(out));
     if (!result && outStatus)
         *outStatus = memFullErr;
     return result;

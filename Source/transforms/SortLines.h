@@ -45,10 +45,3 @@ struct SortLinesOptions {
 // The sorted text (+1), or null with *outStatus. *outMoved: at least two lines took part in the sort.
 CFStringRef SortLinesCore(const UniChar* text, UInt32 length, const SortLinesOptions& options, bool* outMoved,
                           OSErr* outStatus);
-
-// Orders the table by key under the collator, lines with equal keys (or a
-// failed comparison) by position, so the order is total (CompareLineKeys).
-// The cancel flag is read on every comparison, a sheet kept alive every 201;
-// userCanceledErr after a cancel (the table is then in some order).
-OSErr SortLineTableByKeys(LineKeyTable& table, const UniChar* text, const LineKeyBuffer* keys, CollatorRef collator,
-                          LineCommandProgress& progress);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -126,6 +129,44 @@ TEST(UnicodeUtilities, CollatorsCompareLikeTheDefault) {
     EXPECT_EQ(order, -1);
     EXPECT_EQ(UCDisposeCollator(&collator), noErr);
     EXPECT_EQ(collator, nullptr);
+}
+
+// Keys order texts as the collator compares them, equal exactly when the
+// texts are equivalent; a short array is refused with the size it needs.
+TEST(UnicodeUtilities, CollationKeysCompareAsTheirTexts) {
+    CollatorRef collator = nullptr;
+    ASSERT_EQ(UCCreateCollator(nullptr, 0, 0x3800E, &collator), noErr);
+    const std::vector<std::u16string> texts = {u"", u"a", u"A", u"a2", u"a10", u"ab", u"b", u"\u00e9", u"e\u0301",
+                                               u"e", u"zz", u"-x", u"x"};
+    auto key = [&](const std::u16string& text) {
+        std::vector<UCCollationValue> values(64);
+        ItemCount length = 0;
+        EXPECT_EQ(UCGetCollationKey(collator, reinterpret_cast<const UniChar*>(text.data()), text.size(),
+                                    values.size(), &length, values.data()),
+                  noErr);
+        values.resize(length);
+        return values;
+    };
+    for (const auto& one : texts) {
+        for (const auto& other : texts) {
+            Boolean equivalent = false, keysEquivalent = false;
+            SInt32 order = 0, keyOrder = 0;
+            UCCompareText(collator, reinterpret_cast<const UniChar*>(one.data()), one.size(),
+                          reinterpret_cast<const UniChar*>(other.data()), other.size(), &equivalent, &order);
+            const auto a = key(one), b = key(other);
+            ASSERT_EQ(UCCompareCollationKeys(a.data(), a.size(), b.data(), b.size(), &keysEquivalent, &keyOrder), noErr);
+            EXPECT_EQ(order, keyOrder);
+            EXPECT_EQ(equivalent, keysEquivalent);
+        }
+    }
+    const std::u16string longer = u"a fairly long line of text";
+    UCCollationValue one = 0;
+    ItemCount needed = 0;
+    EXPECT_EQ(UCGetCollationKey(collator, reinterpret_cast<const UniChar*>(longer.data()), longer.size(), 1, &needed,
+                                &one),
+              kUCOutputBufferTooSmall);
+    EXPECT_EQ(needed, key(longer).size());
+    UCDisposeCollator(&collator);
 }
 
 }  // namespace

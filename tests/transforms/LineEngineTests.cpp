@@ -1,6 +1,7 @@
 // The line commands' engines on real texts: the line key table, the sort,
 // the duplicate search and the lines-containing split, case by case.
 
+#include "transforms/LineCommandProgress.h"
 #include "transforms/LineKeyTable.h"
 #include "transforms/LinesContaining.h"
 #include "transforms/ProcessDuplicateLines.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,69 @@ TEST(SortLinesCore, ReportsProgressOnItsQueueAndStopsWhenCancelled) {
     EXPECT_EQ(nullptr, SortLinesCore(Chars(text), UInt32(text.size()), options, &moved, &status));
     EXPECT_EQ(userCanceledErr, status);
     EXPECT_FALSE(moved);
+}
+
+// A text large enough to be sorted on several threads gives the order a
+// plain comparison sort under the collator gives, ties in text order; its
+// duplicates are the lines whose keys collate equal.
+TEST(SortLinesCore, ALargeTextSortsOnSeveralThreadsAsOneComparisonSortWould) {
+    const char16_t* const kWords[] = {u"apple", u"Apple", u"\u00e9clair", u"eclair", u"e\u0301clair", u"zebra",
+                                      u"Zebra", u"a10", u"a9", u"", u"\u00c5ngstr\u00f6m", u"angstrom", u"-dash"};
+    std::u16string text;
+    std::vector<std::u16string> lines;
+    UInt32 seed = 7;
+    for (int i = 0; i < 120000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        std::u16string line = kWords[(seed >> 8) % 13];
+        line += u' ';
+        line += kWords[(seed >> 16) % 13];
+        lines.push_back(line);
+        text += line + u'\n';
+    }
+    SortLinesOptions options;
+    options.sortNumerically = true;
+    StCollator collator(kUCCollatePunctuationSignificantMask | kUCCollateComposeInsensitiveMask |
+                        kUCCollateWidthInsensitiveMask | kUCCollateCaseInsensitiveMask |
+                        kUCCollateDigitsOverrideMask | kUCCollateDigitsAsNumberMask);
+    ASSERT_EQ(noErr, collator.Status());
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto compare = [&](size_t a, size_t b) {
+        Boolean equivalent = false;
+        SInt32 result = 0;
+        UCCompareText(collator.Get(), Chars(lines[a]), lines[a].size(), Chars(lines[b]), lines[b].size(), &equivalent,
+                      &result);
+        return result;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+    std::u16string expected;
+    for (size_t i : order)
+        expected += lines[i] + u'\n';
+    bool moved = false;
+    OSErr status = 1;
+    const auto sorted = Adopt(SortLinesCore(Chars(text), UInt32(text.size()), options, &moved, &status));
+    ASSERT_EQ(noErr, status);
+    EXPECT_TRUE(CFStringGetU16(sorted.Get()) == expected);
+
+    DuplicateLinesOptions duplicates;
+    duplicates.sortNumerically = true;
+    CFStringRef remainder = nullptr;
+    ASSERT_EQ(noErr, ProcessDuplicateLinesCore(Chars(text), UInt32(text.size()), duplicates, nullptr, &remainder));
+    const auto heldRemainder = Adopt(remainder);
+    std::u16string firsts;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool seen = false;
+        for (size_t k : kept)
+            if ((seen = compare(k, i) == 0))
+                break;
+        if (!seen) {
+            kept.push_back(i);
+            firsts += lines[i] + u'\n';
+        }
+    }
+    EXPECT_TRUE(CFStringGetU16(remainder) == firsts);
 }
 
 // ---------------------------------------------------------------------------
