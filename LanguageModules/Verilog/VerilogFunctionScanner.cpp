@@ -29,7 +29,9 @@ OSErr VerilogFunctionScanner::scan() {
         if (matches(at, "//") || matches(at, "/*"))
             continue;
         Step step = Step::kGoOn;
-        if (matches(at, "module"))
+        if (matches(at, "endmodule"))
+            at += 9;  // a stray one: its "module" starts no module
+        else if (matches(at, "module"))
             step = scanModule(at);
         else if (charAt(at) == '`' && matches(at + 1, "include"))
             step = scanInclude(at);
