@@ -1,7 +1,7 @@
-// The VHDL language module's entry: VHDLMachO answers every message the host
-// sends, one at a time, through the frame of the shared sources. Only the
-// function list (message 3) and the colouring runs (message 5) do work; the
-// module keeps nothing between messages.
+// The VHDL language module's entry: VHDLMachO answers every message the
+// host sends, one at a time, through the shared entry frame and its answer
+// table. Only the function list (message 3) and the colouring runs (message
+// 5) do work; the module keeps nothing between messages.
 
 #include "SharedSources/XQLMEntryFrame.h"
 #include "VHDL/VHDLFunctionScanner.h"
@@ -11,26 +11,15 @@ XQLM_DECLARE_MODULE_INTERFACE();
 
 namespace {
 
-OSErr Answer(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks) {
-    switch (XQLMMessageCode(block)) {
-    case kXQLMMessageInit:
-    case kXQLMMessageDispose:
-    case kXQLMMessageAdjustRange:
-    case kXQLMMessageAdjustEnd:
-    case kXQLMMessageWordCharacters:
-    case kXQLMMessageEscapeCharacter:
-        return noErr;
-    case kXQLMMessageScanFunctions:
+// Messages 3 and 5, the only ones the answer table leaves to the module.
+OSErr DoModuleWork(UInt8 code, XQLMParamBlock& block, const XQLMCallbackBlock& callbacks) {
+    if (code == kXQLMMessageScanFunctions)
         return VHDLFunctionScanner(block, callbacks).scan();
-    case kXQLMMessageCalculateRuns:
-        return VHDLRunScanner(block, callbacks).scan();
-    default:
-        return paramErr;
-    }
+    return VHDLRunScanner(block, callbacks).scan();
 }
 
 }  // namespace
 
 XQLM_PLUGIN_ENTRY OSErr VHDLMachO(XQLMParamBlock* block, const XQLMCallbackBlock* callbacks, void*) noexcept {
-    return XQLMRunEntry(block, callbacks, Answer);
+    return XQLMDispatch(kXQLMVHDLAnswers, block, callbacks, DoModuleWork);
 }
