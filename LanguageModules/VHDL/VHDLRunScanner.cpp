@@ -32,7 +32,8 @@ VHDLRunScanner::VHDLRunScanner(const XQLMParamBlock& block, const XQLMCallbackBl
     : fBlock(block), fCallbacks(callbacks), fIterator(block), fEnd(fIterator.End()) {}
 
 OSErr VHDLRunScanner::scan() {
-    SInt32 codeStart = std::max<SInt32>(0, fBlock.data.calculateRuns.start);
+    const SInt32 requested = fBlock.data.calculateRuns.start;  // a packed field, read by value
+    SInt32 codeStart = std::max<SInt32>(0, requested);
     SInt32 at = codeStart;
     while (at < fEnd) {
         const UniChar c = charAt(at);
