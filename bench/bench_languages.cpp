@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -366,5 +367,115 @@ void BM_KeystrokesInTheMiddle(benchmark::State& state, OSType language) {
 BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, Python, OSType('Pyth'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, C, OSType('C   '))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, HTML, OSType('HTML'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- VHDL, Verilog and Setext -------------------------------------------------
+//
+// A 10 MB file of each (the sample designs and notes of the tests, repeated)
+// is read from disk, coloured (VHDL, Verilog) and its function list made;
+// universal ctags lists the same file in the same run (for Setext its
+// reStructuredText parser, whose underlined section titles are Setext's
+// headings). Then one letter is typed in the middle of the coloured file.
+
+namespace {
+
+struct HDLSample {
+    OSType language;
+    const char* fixture;     // in tests/fixtures/languages/hdl
+    const char* fileName;
+    const char* ctagsLanguage;
+};
+
+const HDLSample kHDLSamples[] = {
+    {'VHDL', "uart.vhd", "big.vhd", "VHDL"},
+    {'Vlog', "uart.v", "big.v", "Verilog"},
+    {'Stxt', "notes.etx", "big.etx", "ReStructuredText"},
+};
+
+fs::path HDLFile(const HDLSample& sample) {
+    const fs::path file = Scratch() / sample.fileName;
+    if (fs::exists(file))
+        return file;
+    std::ifstream in(fs::path(QL_BENCH_FIXTURES_DIR) / "languages" / "hdl" / sample.fixture, std::ios::binary);
+    const std::string piece((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(file, std::ios::binary);
+    for (size_t written = 0; !piece.empty() && written < 10u * 1024 * 1024; written += piece.size())
+        out << piece << "\n";
+    return file;
+}
+
+double CtagsSeconds(const HDLSample& sample, const fs::path& file) {
+    const bench::Clock::time_point start = bench::Clock::now();
+    const ChildProcessResult run =
+        ChildProcess({"ctags", "-f", "/dev/null", std::string("--language-force=") + sample.ctagsLanguage, file.string()})
+            .SetSearchesPath(true)
+            .SetStandardOutput(ChildStream::kDiscard)
+            .Run();
+    const double seconds = bench::SecondsSince(start);
+    return run.ExitedWithStatusZero() ? seconds : -1;
+}
+
+void BM_HDLColourAndList(benchmark::State& state, const HDLSample& sample) {
+    CPlugInLanguageModule* module = ModuleFor(sample.language);
+    if (!module) {
+        state.SkipWithError("the module did not load");
+        return;
+    }
+    const fs::path file = HDLFile(sample);
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, sample.language);
+        bench::Clock::time_point start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        CSlicedColouring::Shared().Finish(storage.Get());
+        const double colour = bench::SecondsSince(start);
+        VArray<XQLMProcInfo> functions;
+        XQLMTokenBuffer tokens;
+        start = bench::Clock::now();
+        module->ScanFunctions(storage.Get(), 7, &functions, &tokens, nullptr);
+        const double listed = bench::SecondsSince(start);
+        XQLMTokenBufferDispose(&tokens);
+        state.SetIterationTime(colour + listed);
+        state.counters["read_s"] = read;
+        state.counters["colour_s"] = colour;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
+        state.counters["functions"] = double(functions.GetCount());
+        Report(state, listed, CtagsSeconds(sample, file));
+    }
+}
+BENCHMARK_CAPTURE(BM_HDLColourAndList, VHDL, kHDLSamples[0])->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HDLColourAndList, Verilog, kHDLSamples[1])->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HDLColourAndList, Setext, kHDLSamples[2])->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HDLKeystroke(benchmark::State& state, const HDLSample& sample) {
+    CPlugInLanguageModule* module = ModuleFor(sample.language);
+    if (!module) {
+        state.SkipWithError("the module did not load");
+        return;
+    }
+    double read = 0;
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(HDLFile(sample), &read, sample.language);
+    CSlicedColouring::Shared().Finish(storage.Get());
+    const SInt32 middle = storage->GetTextLength() / 2;
+    const UniChar typed[] = {'x'};
+    double total = 0;
+    SInt32 recoloured = 0;
+    for (auto _ : state) {
+        const bench::Clock::time_point start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, typed, 1);
+        const double elapsed = bench::SecondsSince(start);
+        recoloured = module->GetLastRecalculatedRunCount();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        state.PauseTiming();
+        storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+        state.ResumeTiming();
+    }
+    state.counters["key_ms"] = 1000 * total / double(state.iterations());
+    state.counters["runs_recoloured"] = double(recoloured);
+}
+BENCHMARK_CAPTURE(BM_HDLKeystroke, VHDL, kHDLSamples[0])->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HDLKeystroke, Verilog, kHDLSamples[1])->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
