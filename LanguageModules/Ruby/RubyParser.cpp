@@ -658,7 +658,8 @@ bool RubyParser::parseClass(const RubyToken& keyword) {
                 copyTokToNameBuffer(x, name);
             } else if (passedOver) {
                 parseCommonTokenType(x);
-            } else if (x.type == kRubyTokScope && firstToken) {
+            } else if (x.type == kRubyTokScope && (firstToken || (name.length > 0 && name.chars[name.length - 1] == ' '))) {
+                // "::" leads the name or a superclass ("class A < ::B").
                 copyTokToNameBuffer(x, name);
             } else if (x.type == kRubyTokClassExtender && !name.hasPart && !extender) {
                 extender = true;
@@ -931,17 +932,11 @@ bool RubyParser::parseSignature(RubyToken& body) {
                 return false;
             body = Next();
             return true;
-        case kRubyTokSymbol:
-        case kRubyTokSingleString:
-        case kRubyTokDoubleString:
-        case kRubyTokHereDoc:
-        case kRubyTokGenDelim:
-            parseCommonTokenType(x);
-            return false;
         case kRubyTokEOF:
             PushBack(x);
             return false;
         default:
+            // Parameters, also default values (strings, symbols, literals).
             parseCommonTokenType(x);
             break;
         }

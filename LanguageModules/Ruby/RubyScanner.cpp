@@ -17,14 +17,9 @@ NSString* const kRubyRunIsHereDocComment = NSSTR("lm-ruby.heredoc-comment");
 using namespace runkinds;
 using xqlmchars::IsLineBreak;
 
-namespace {
+using RunInfo = RubyScanner::RunInfo;
 
-struct RunInfo {
-    OSType language = 0;
-    NSString* kind = nullptr;
-    SInt32 start = 0;
-    SInt32 length = 0;
-};
+namespace {
 
 bool GetRun(const XQLMCallbackBlock& callbacks, SInt32 index, RunInfo* run) {
     return callbacks.getRun && callbacks.getRun(index, &run->language, &run->kind, &run->start, &run->length);
@@ -202,12 +197,12 @@ void RubyScanner::scanHereDoc(const RubyToken& token) {
     addRunAt(kRubyRunIsHereDoc, fRunEnd, tokenEnd - fRunEnd);
 }
 
-OSErr RubyScanner::adjustRescanRange() {
+void RubyScanner::WidenToSafeRestart() {
     XQLMAdjustRangeData& data = fBlock.data.adjustRange;
     SInt32 i = data.firstRun;
     RunInfo run;
     if (!GetRun(fCallbacks, i, &run))
-        return noErr;
+        return;
     if (i > 0 && !IsKind(run, kNumber)) {
         RunInfo before, further;
         if (GetRun(fCallbacks, i - 1, &before)) {
@@ -226,18 +221,18 @@ OSErr RubyScanner::adjustRescanRange() {
     if (IsKind(run, kRubyRunIsRegExp) || IsKind(run, kRubyRunIsGenDelim)) {
         RunInfo before;
         if (i < 1 || !GetRun(fCallbacks, i - 1, &before) || !IsKind(before, kCode))
-            return noErr;
+            return;
         if (IsKind(run, kRubyRunIsGenDelim) || fIterator.UnitAtOffset(before.start + before.length - 2) == '%')
             i -= 1;
         data.firstRun = i;
-        return noErr;
+        return;
     }
     if (IsHereDocKind(run)) {
         SInt32 j = i;
         for (; j > 0; --j) {
             RunInfo at;
             if (!GetRun(fCallbacks, j, &at))
-                return noErr;
+                return;
             if (!IsHereDocKind(at)) {
                 i = IsKind(at, kNumber) ? j : j + 1;
                 break;
@@ -250,16 +245,65 @@ OSErr RubyScanner::adjustRescanRange() {
         for (SInt32 m = data.endRun;; ++m) {
             if (m >= count) {
                 data.endRun = m;
-                return noErr;
+                return;
             }
             RunInfo at;
             if (!GetRun(fCallbacks, m, &at))
-                return noErr;
+                return;
             if (!IsHereDocKind(at)) {
                 data.endRun = m - 1;
-                return noErr;
+                return;
             }
         }
     }
+    return;
+}
+
+// The run to restart at must begin where the tokenizer needs no tokens
+// before it: at the start of a line, after a run that cannot grow into it
+// (a comment gains the comment lines after it, a number its digits, a
+// heredoc its body). A fresh tokenizer decides "/", "<<" and "%" there as
+// the whole text's tokenizer did. The walk back is bounded (a long line of
+// many runs restarts a few runs back).
+void RubyScanner::WidenToLineStart() {
+    XQLMAdjustRangeData& data = fBlock.data.adjustRange;
+    SInt32 i = data.firstRun;
+    for (int steps = 0; steps < kMaxRestartWalk && i > 0; ++steps) {
+        RunInfo run, before;
+        if (!GetRun(fCallbacks, i, &run) || !GetRun(fCallbacks, i - 1, &before))
+            break;
+        if (IsRestartPoint(run, before))
+            break;
+        --i;
+    }
+    data.firstRun = i;
+}
+
+bool RubyScanner::IsRestartPoint(const RunInfo& run, const RunInfo& before) const {
+    auto c = [this](SInt32 offset) { return fIterator.UnitAtOffset(offset); };
+    const SInt32 s = run.start;
+    if (s <= 0)
+        return true;
+    // The line the restart reads first.
+    SInt32 line;
+    if (IsLineBreak(c(s - 1)) && !(c(s - 1) == '\r' && c(s) == '\n'))
+        line = s;
+    else if (IsLineBreak(c(s)))
+        line = s + ((c(s) == '\r' && c(s + 1) == '\n') ? 2 : 1);
+    else
+        return false;
+    if (IsKind(before, kNumber) || IsHereDocKind(before))
+        return false;
+    if (IsKind(before, kLineComment) || IsKind(before, kBlockComment)) {
+        while (fUtils.isInlineWhiteChar(c(line)) && c(line) != 0)
+            ++line;
+        return c(line) != '#';  // a comment line there would join the comment before
+    }
+    return true;
+}
+
+OSErr RubyScanner::adjustRescanRange() {
+    WidenToSafeRestart();
+    WidenToLineStart();
     return noErr;
 }

@@ -30,6 +30,13 @@ public:
     OSErr scan();               // message 5
     OSErr adjustRescanRange();  // message 4
 
+    struct RunInfo {
+        OSType language = 0;
+        NSString* kind = nullptr;
+        SInt32 start = 0;
+        SInt32 length = 0;
+    };
+
 private:
     void addRunAt(NSString* kind, SInt32 start, SInt32 length);
     void scanString(const RubyToken& token);
@@ -37,6 +44,10 @@ private:
     void scanComment(const RubyToken& token);
     void scanHereDoc(const RubyToken& token);
     void LayCodeTo(SInt32 end);
+    void WidenToSafeRestart();
+    void WidenToLineStart();
+    bool IsRestartPoint(const RunInfo& run, const RunInfo& before) const;
+    static constexpr int kMaxRestartWalk = 64;
 
     SInt32 fStartOffset;
     SInt32 fRunEnd;
