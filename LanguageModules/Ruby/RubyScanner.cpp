@@ -162,7 +162,7 @@ void RubyScanner::scanHereDoc(const RubyToken& token) {
     auto c = [&](SInt32 offset) { return fIterator.UnitAtOffset(offset); };
     while (fAccepting && at < tokenEnd) {
         // One tag: "<<" or "<<-", then a quoted string or a word.
-        const SInt32 prefix = c(at + 2) == '-' ? 3 : 2;
+        const SInt32 prefix = c(at + 2) == '-' || c(at + 2) == '~' ? 3 : 2;
         SInt32 tagEnd = at + prefix;
         const UniChar q = c(tagEnd);
         XQLMTextIterator from(fBlock, tagEnd, tokenEnd - tagEnd);

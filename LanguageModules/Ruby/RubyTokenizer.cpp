@@ -695,7 +695,9 @@ bool RubyTokenizer::isHereDoc(SInt32& tagEnd, SInt32& length, SInt32& lines, boo
     if (At(p + 1) != '<' || c2 == 0 || IsSpace(c2) || p + 2 >= textEnd)
         return false;
     SInt32 lineLimit = kUnlimitedLines;
-    if (c2 != '-') {
+    // "<<-" and "<<~" allow an indented terminator and need no token before.
+    const bool indented = c2 == '-' || c2 == '~';
+    if (!indented) {
         int n = -1;
         SInt32 type;
         try {
@@ -729,7 +731,7 @@ bool RubyTokenizer::isHereDoc(SInt32& tagEnd, SInt32& length, SInt32& lines, boo
     bool dash = false;
     SInt32 at = p + 2;
     for (;;) {
-        if (At(at) == '-') {
+        if (At(at) == '-' || At(at) == '~') {
             dash = true;
             ++at;
         }
