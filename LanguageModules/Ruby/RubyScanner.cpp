@@ -251,7 +251,7 @@ void RubyScanner::WidenToSafeRestart() {
             if (!GetRun(fCallbacks, m, &at))
                 return;
             if (!IsHereDocKind(at)) {
-                data.endRun = m - 1;
+                data.endRun = m;  // the host's end is the first run behind: never before the edit's
                 return;
             }
         }

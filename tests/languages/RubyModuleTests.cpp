@@ -361,16 +361,3 @@ TEST_F(RubyModuleTest, TheStandardLibrarysFilesListTheirClassesAndMethods) {
 
 }  // namespace
 
-namespace {
-// Prints the function list of the file named by RUBY_LIST_FILE (by hand).
-TEST_F(RubyModuleTest, DISABLED_PrintFunctionList) {
-    const char* path = std::getenv("RUBY_LIST_FILE");
-    if (!path)
-        GTEST_SKIP();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const Listed listed = FunctionsOf(text.str());
-    std::printf("%s\n%s\n", listed.entries.c_str(), listed.folds.c_str());
-}
-}  // namespace
