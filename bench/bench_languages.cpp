@@ -479,3 +479,143 @@ BENCHMARK_CAPTURE(BM_HDLKeystroke, VHDL, kHDLSamples[0])->Iterations(20)->UseMan
 BENCHMARK_CAPTURE(BM_HDLKeystroke, Verilog, kHDLSamples[1])->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Ruby with the Ruby module: a 10 MB file read from disk, coloured, its
+// functions listed, one key typed in its middle; universal ctags lists the
+// same file's tags in the same run as the peer.
+namespace {
+
+const char kRubyBlock[] =
+    "module Shapes%d\n"
+    "  # A point in the plane.\n"
+    "  class Point < Base\n"
+    "    attr_reader :x, :y\n"
+    "\n"
+    "    def initialize(x = 0, y = 1.5e3)\n"
+    "      @x, @y = x, y\n"
+    "    end\n"
+    "\n"
+    "    def norm # the length of the vector\n"
+    "      Math.sqrt(@x ** 2 + @y ** 2)\n"
+    "    end\n"
+    "\n"
+    "    def label(prefix = 'p')\n"
+    "      \"#{prefix}: #{@x}, #{@y}\" + %%w(a b).join + 0x10.to_s\n"
+    "    end\n"
+    "  end\n"
+    "\n"
+    "  def self.parse(text)\n"
+    "    values = text.split(/,\\s*/).map { |part| Integer(part) }\n"
+    "    raise ArgumentError, <<~EOS if values.empty?\n"
+    "      nothing to read\n"
+    "    EOS\n"
+    "    values.sum / values.size\n"
+    "  end\n"
+    "end\n";
+
+fs::path RubyFile() {
+    const fs::path file = Scratch() / "big.rb";
+    if (fs::exists(file))
+        return file;
+    std::ofstream out(file, std::ios::binary);
+    char buffer[sizeof kRubyBlock + 16];
+    for (int i = 0, written = 0; written < 10 * 1024 * 1024; ++i) {
+        const int length = std::snprintf(buffer, sizeof buffer, kRubyBlock, i);
+        out.write(buffer, length);
+        written += length;
+    }
+    return file;
+}
+
+// ctags listing the file's tags (to /dev/null); its run time, -1 when it
+// is not installed or fails.
+double RunCtags(const fs::path& file) {
+    const bench::Clock::time_point start = bench::Clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        execlp("ctags", "ctags", "-f", "/dev/null", "--languages=Ruby", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = bench::SecondsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void BM_ColourRubyFile(benchmark::State& state) {
+    CPlugInLanguageModule* module = ModuleFor('Ruby');
+    if (!module) {
+        state.SkipWithError("the Ruby module did not load");
+        return;
+    }
+    const fs::path file = RubyFile();
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'Ruby');
+        const bench::Clock::time_point start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        CSlicedColouring::Shared().Finish(storage.Get());
+        const double colour = bench::SecondsSince(start);
+        state.SetIterationTime(colour);
+        state.counters["read_s"] = read;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
+        Report(state, colour, RunCtags(file));
+    }
+}
+BENCHMARK(BM_ColourRubyFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ListRubyFunctions(benchmark::State& state) {
+    CPlugInLanguageModule* module = ModuleFor('Ruby');
+    if (!module) {
+        state.SkipWithError("the Ruby module did not load");
+        return;
+    }
+    const fs::path file = RubyFile();
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read);
+        VArray<XQLMProcInfo> functions;
+        XQLMTokenBuffer tokens;
+        const bench::Clock::time_point start = bench::Clock::now();
+        module->ScanFunctions(storage.Get(), 7, &functions, &tokens, nullptr);
+        const double listed = bench::SecondsSince(start);
+        state.SetIterationTime(listed);
+        state.counters["read_s"] = read;
+        state.counters["functions"] = double(functions.GetCount());
+        XQLMTokenBufferDispose(&tokens);
+        Report(state, listed, RunCtags(file));
+    }
+}
+BENCHMARK(BM_ListRubyFunctions)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
+    CPlugInLanguageModule* module = ModuleFor('Ruby');
+    if (!module) {
+        state.SkipWithError("the Ruby module did not load");
+        return;
+    }
+    double read = 0;
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(RubyFile(), &read, 'Ruby');
+    CSlicedColouring::Shared().Finish(storage.Get());
+    const SInt32 middle = storage->GetTextLength() / 2;
+    const UniChar typed[] = {'x'};
+    double total = 0;
+    SInt32 recoloured = 0;
+    for (auto _ : state) {
+        const bench::Clock::time_point start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, typed, 1);
+        const double elapsed = bench::SecondsSince(start);
+        recoloured = module->GetLastRecalculatedRunCount();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        state.PauseTiming();
+        storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+        state.ResumeTiming();
+    }
+    state.counters["read_s"] = read;
+    state.counters["key_ms"] = 1000 * total / double(state.iterations());
+    state.counters["runs_recoloured"] = double(recoloured);
+}
+BENCHMARK(BM_RubyKeystrokeInTheMiddle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -28,6 +28,11 @@ public:
     }
     const T& operator[](size_t i) const { return const_cast<History&>(*this)[i]; }
 
+    // Drops the newest element (the write position steps back one slot; the
+    // element stays in its slot as [0] until the next push) and takes it back.
+    void StepBack() { fNext = fNext == 0 ? fSlots.size() - 1 : fNext - 1; }
+    void StepForward() { fNext = fNext + 1 == fSlots.size() ? 0 : fNext + 1; }
+
     size_t Size() const { return fSlots.size(); }
     size_t NextSlot() const { return fNext; }
 

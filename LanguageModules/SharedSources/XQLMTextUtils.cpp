@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace xqlmchars {
 bool IsSpace(UniChar c) { return c < 128 ? std::isspace(c) != 0 : u_isUWhiteSpace(c) != 0; }
@@ -235,16 +236,20 @@ bool XQLMTextUtils::skipToCharSameLineByIndex(UniChar ch, SInt32& index) {
 
 bool XQLMTextUtils::skipGroupByIndexCountingLines(XQLMTextIterator& iterator, SInt32& index, UniChar stop,
                                                   SInt32& lines) {
+    // The closers of the groups open so far, innermost last: nested groups
+    // are walked with this stack, not by recursion, so any depth of
+    // brackets is one loop.
     const SInt32 end = iterator.End() - iterator.Offset();
-    const UniChar closer = CloserOf(iterator.CharAt(index));
+    std::vector<UniChar> closers{CloserOf(iterator.CharAt(index))};
     ++index;
     while (index < end) {
         const UniChar c = iterator.CharAt(index);
-        if (c == closer || c == stop)
-            break;
-        if (c == '(' || c == '[' || c == '{') {
-            if (!skipGroupByIndexCountingLines(iterator, index, stop, lines))
-                return false;
+        if (c == closers.back() || c == stop) {
+            if (closers.size() == 1)
+                break;
+            closers.pop_back();
+        } else if (c == '(' || c == '[' || c == '{') {
+            closers.push_back(CloserOf(c));
         } else if (c == '\\') {
             ++index;
             if (IsLineBreak(iterator.CharAt(index)))
