@@ -3,7 +3,9 @@
 // message to the terminal stage's end, without the program, the tool or the
 // results window around it. QL_BENCH_TREE names a tree made beforehand
 // (make-source-tree); otherwise one is generated at QL_BENCH_TREE_SCALE.
-//   PipelineFindLiteral, PipelineFindRegex   counters: matches, files, ms
+//   PipelineFindLiteral, PipelineFindRegex   the whole chain; counter: matches
+//   PipelineScanOnly, PipelineScanAndFilter  the first stages alone (what
+//                                            the later stages wait for)
 
 #include "BenchSupport.h"
 #include "SourceTreeGenerator.h"
@@ -51,7 +53,9 @@ void AddStage(CFMutableArrayRef stages, StageFactory factory, CFStringRef id, MP
 }
 
 // One run of the chain; the number of result entries.
-long RunChain(CFStringRef search, bool grep) {
+enum class Stages { scan, scanAndFilter, all };
+
+long RunChain(CFStringRef search, bool grep, Stages upTo = Stages::all) {
     MPQueueID status = nullptr, termination = nullptr;
     MPCreateQueue(&status);
     MPCreateQueue(&termination);
@@ -78,47 +82,51 @@ long RunChain(CFStringRef search, bool grep) {
 
     auto stages = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     AddStage(stages, FSRefFolderScanner::Create, CFSTR("scanner"), nullptr, kTaskFlagOneShot);
-    AddStage(stages, FileFilterEngine::Create, CFSTR("filter"), nullptr, 0);
-    AddStage(stages, MPTextFileReader::Create, CFSTR("reader"), nullptr, 0);
-    AddStage(stages, MPTextFileSearcher::Create, CFSTR("search"), nullptr, 0);
+    if (upTo != Stages::scan)
+        AddStage(stages, FileFilterEngine::Create, CFSTR("filter"), nullptr, 0);
+    if (upTo == Stages::all) {
+        AddStage(stages, MPTextFileReader::Create, CFSTR("reader"), nullptr, 0);
+        AddStage(stages, MPTextFileSearcher::Create, CFSTR("search"), nullptr, 0);
+    }
     AddStage(stages, MPTerminalTask::Create, CFSTR("terminal"), termination, 0);
     MPQueueID head = StartEngineChain(stages, status, &cancel);
     if (!head)
         return -1;
     MPNotifyQueue(head, const_cast<NSDictionary*>(CFDictionaryCreateCopy(nullptr, parameters)), nullptr, nullptr);
-    // The status messages are taken as they come (as the status window does).
-    for (;;) {
-        if (MPWaitOnQueue(termination, nullptr, nullptr, nullptr, kDurationImmediate) == noErr)
-            break;
+    // The status messages are taken every few milliseconds, as the status window's timer does.
+    auto drainStatus = [status] {
         void *code = nullptr, *value = nullptr, *unused = nullptr;
-        if (MPWaitOnQueue(status, &code, &value, &unused, 1) == noErr) {
-            const auto kind = UInt32(reinterpret_cast<uintptr_t>(code));
-            if (kind != kPipelineStatusCompleted && value)
+        while (MPWaitOnQueue(status, &code, &value, &unused, kDurationImmediate) == noErr)
+            if (UInt32(reinterpret_cast<uintptr_t>(code)) != kPipelineStatusCompleted && value)
                 CFRelease(static_cast<CFTypeRef>(value));
-        }
-    }
-    void *code = nullptr, *value = nullptr, *unused = nullptr;
-    while (MPWaitOnQueue(status, &code, &value, &unused, kDurationImmediate) == noErr)
-        if (UInt32(reinterpret_cast<uintptr_t>(code)) != kPipelineStatusCompleted && value)
-            CFRelease(static_cast<CFTypeRef>(value));
+    };
+    while (MPWaitOnQueue(termination, nullptr, nullptr, nullptr, 10 * kDurationMillisecond) != noErr)
+        drainStatus();
+    drainStatus();
     MPDeleteQueue(status);
     MPDeleteQueue(termination);
     return long(CFArrayGetCount(results));
 }
 
-void PipelineFind(benchmark::State& state, CFStringRef search, bool grep) {
+void PipelineFind(benchmark::State& state, CFStringRef search, bool grep, Stages upTo = Stages::all) {
     TreeRoot();
-    RunChain(search, grep);  // warm
+    RunChain(search, grep, upTo);  // warm
     long matches = 0;
     for (auto _ : state)
-        matches = RunChain(search, grep);
+        matches = RunChain(search, grep, upTo);
     state.counters["matches"] = double(matches);
 }
 
 void BM_PipelineFindLiteral(benchmark::State& state) { PipelineFind(state, CFSTR("handle_event"), false); }
 void BM_PipelineFindRegex(benchmark::State& state) { PipelineFind(state, CFSTR("[A-Z]+_SUSPEND"), true); }
+void BM_PipelineScanOnly(benchmark::State& state) { PipelineFind(state, CFSTR("x"), false, Stages::scan); }
+void BM_PipelineScanAndFilter(benchmark::State& state) {
+    PipelineFind(state, CFSTR("x"), false, Stages::scanAndFilter);
+}
 
 }  // namespace
 
 BENCHMARK(BM_PipelineFindLiteral)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PipelineFindRegex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PipelineScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PipelineScanAndFilter)->Unit(benchmark::kMillisecond)->Iterations(3);

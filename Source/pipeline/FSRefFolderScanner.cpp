@@ -1,6 +1,8 @@
 #include "pipeline/FSRefFolderScanner.h"
 
 #include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreServices/UTType.h"
 #include "Foundation/NSURLResourceValues.h"
 #include "files/ZipArchiveReader.h"
 #include "files/ZipReaderHelper.h"
@@ -18,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 const CFStringRef kScannerSourcesKey = CFSTR("ScanSources");
 const CFStringRef kScannerRecursiveKey = CFSTR("SearchRecursive");
@@ -35,6 +38,9 @@ constexpr FSCatalogInfoBitmap kListingCatalogInfo = kFSCatInfoNodeFlags | kFSCat
 
 // A folder's entries are read in batches of this many (the listing itself grows as needed).
 constexpr size_t kListingBatch = 256;
+
+// The most records held back to go on together.
+constexpr size_t kRecordBurst = 64;
 
 // A folder that cannot be read for want of permission, or that went away
 // while the scan ran, is reported and left out; the scan goes on.
@@ -102,6 +108,48 @@ ObjectRef<CFDictionaryRef> FileProperties(CFURLRef url) {
         return ObjectRef<CFDictionaryRef>(values);
     return Adopt(CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                     &kCFTypeDictionaryValueCallBacks));
+}
+
+// The type identifier a name's extension gives (the last "." not first
+// in the name), or null when the extension names no declared type.
+ObjectRef<CFStringRef> TypeOfExtension(const std::string& name, bool dotFirstCounts) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (dot == 0 && !dotFirstCounts) || dot + 1 == name.size())
+        return nullptr;
+    auto extension = Adopt(CFStringCreateWithUTF8(name.substr(dot + 1)));
+    return Adopt(extension ? UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, extension, nullptr)
+                           : nullptr);
+}
+
+bool IsDynamicType(CFStringRef type) { return !type || CFStringHasPrefix(type, CFSTR("dyn.")); }
+
+// The same five values, from the walk's status of a regular file: its type
+// by extension unless the extension names none (then by the whole item),
+// its Finder information from its attribute (zeros without one).
+ObjectRef<CFDictionaryRef> FileProperties(const std::string& path, const std::string& name,
+                                          const struct stat& info) {
+    auto values = Adopt(
+        CFDictionaryCreateMutable(nullptr, 5, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto nameString = Adopt(CFStringCreateWithUTF8(name));
+    ObjectRef<CFStringRef> type = TypeOfExtension(name, false);
+    if (IsDynamicType(type))
+        type = Adopt(_UTTypeCreateIdentifierForItemAtPath(path));
+    UInt8 finder[32] = {};
+    if (lgetxattr(path.c_str(), "user.com.apple.FinderInfo", finder, sizeof finder) != ssize_t(sizeof finder))
+        std::memset(finder, 0, sizeof finder);
+    auto finderData = Adopt(CFDataCreate(nullptr, finder, sizeof finder));
+    NSNumber* regular = NSNumber::numberWithBool(S_ISREG(info.st_mode));
+    NSNumber* size = NSNumber::numberWithUnsignedLongLong(static_cast<unsigned long long>(info.st_size));
+    if (!values || !nameString || !finderData || !regular || !size)
+        return FileProperties(URLOfPath(path));
+    CFDictionarySetValue(values, NSURLNameKey, nameString.Get());
+    CFDictionarySetValue(values, NSURLIsRegularFileKey, regular);
+    if (type)
+        CFDictionarySetValue(values, NSURLTypeIdentifierKey, type.Get());
+    if (!S_ISDIR(info.st_mode))
+        CFDictionarySetValue(values, NSURLFileSizeKey, size);
+    CFDictionarySetValue(values, kNSURLFinderInfoKey, finderData.Get());
+    return ObjectRef<CFDictionaryRef>(values.Get());
 }
 
 ObjectRef<CFMutableDictionaryRef> NewDictionary() {
@@ -179,6 +227,7 @@ void FSRefFolderScanner::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
     skipShielded = CFDictionaryGetBoolean(parameters, kScannerSkipShieldedKey, false);
     searchCompressedFiles = CFDictionaryGetBoolean(parameters, kScannerCompressedKey, true);
     (void)ScanAllSources(sources);  // what went wrong has been reported
+    PostPendingRecords();
     runParameters = nullptr;
     results = nullptr;
 }
@@ -241,7 +290,7 @@ OSErr FSRefFolderScanner::ScanFSRefSource(CFDictionaryRef source, GitBatchCheckI
 OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore* filter) {
     const std::string path = _FSRefGetPath(&folder);
     std::vector<FileToProcess> listing;
-    OSErr err = path.empty() ? OSErr(fnfErr) : ListFolder(path, &listing);
+    OSErr err = path.empty() ? OSErr(fnfErr) : ListFolder(folder, path, &listing);
     if (err == noErr && IsCancelled())
         err = userCanceledErr;
     if (err == noErr) {
@@ -254,11 +303,12 @@ OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore
                 err = userCanceledErr;
                 break;
             }
-            err = item.isFolder ? DescendInto(item, filter) : ProcessFile(item.ref, item.name, filter);
+            err = item.isFolder ? DescendInto(item, filter) : ProcessListedFile(item, filter);
             if (err)
                 break;
         }
     }
+    PostPendingRecords();
     if (err && results) {
         auto url = URLOfRef(folder);
         PostError(results, url ? url.Get() : URLOfPath(path).Get(), err, nullptr);
@@ -266,7 +316,8 @@ OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore
     return ScanGoesOnAfter(err) ? OSErr(noErr) : err;
 }
 
-OSErr FSRefFolderScanner::ListFolder(const std::string& path, std::vector<FileToProcess>* listing) {
+OSErr FSRefFolderScanner::ListFolder(const FSRef& folder, const std::string& path,
+                                     std::vector<FileToProcess>* listing) {
     StFolderEntries entries(path);
     if (OSErr err = entries.OpenStatus())
         return err;
@@ -280,23 +331,41 @@ OSErr FSRefFolderScanner::ListFolder(const std::string& path, std::vector<FileTo
         for (const auto& entry : batch) {
             if (IsCancelled())
                 return userCanceledErr;
-            const std::string itemPath = ChildPath(path, entry.name.c_str());
             const bool isFolder = S_ISDIR(entry.info.st_mode);
             if (isFolder && !searchRecursive)
                 continue;
-            if (S_ISLNK(entry.info.st_mode)) {
-                AppendLinkTarget(itemPath, listing);
-                continue;
-            }
             FileToProcess item{};
             item.isFolder = isFolder;
-            if (_FSPathMakeRef(itemPath, kFSPathMakeRefDoNotFollowLeafSymlink, &item.ref, nullptr) != noErr)
-                continue;  // gone meanwhile
-            if (FSGetCatalogInfo(&item.ref, kListingCatalogInfo, &item.info, &item.name, nullptr, nullptr) != noErr)
+            item.path = ChildPath(path, entry.name.c_str());
+            if (S_ISLNK(entry.info.st_mode)) {
+                AppendLinkTarget(item.path, listing);
                 continue;
-            listing->push_back(item);
+            }
+            item.status = entry.info;
+            if (!MakeListedRef(folder, entry.name, &item))
+                continue;  // gone meanwhile
+            if (isFolder && FSGetCatalogInfo(&item.ref, kListingCatalogInfo, &item.info, nullptr, nullptr, nullptr) != noErr)
+                continue;
+            listing->push_back(std::move(item));
         }
     }
+}
+
+// The item's name and reference, made from the folder's reference and the
+// name (the folder's path is already the real one, so no link needs
+// resolving); a name that is not UTF-8 goes the long way, through its path.
+bool FSRefFolderScanner::MakeListedRef(const FSRef& folder, const std::string& name, FileToProcess* item) {
+    auto units = Adopt(CFStringCreateWithUTF8(name));
+    const CFIndex length = units ? CFStringGetLength(units) : 0;
+    if (units && length > 0 && length <= 255) {
+        item->name.length = static_cast<UInt16>(length);
+        CFStringGetCharacters(units, CFRangeMake(0, length), item->name.unicode);
+        if (FSMakeFSRefUnicode(&folder, item->name.length, item->name.unicode, kTextEncodingUnknown, &item->ref) ==
+            noErr)
+            return true;
+    }
+    return _FSPathMakeRef(item->path, kFSPathMakeRefDoNotFollowLeafSymlink, &item->ref, nullptr) == noErr &&
+           FSGetCatalogInfo(&item->ref, kFSCatInfoNone, nullptr, &item->name, nullptr, nullptr) == noErr;
 }
 
 // A link stands in the listing for its target when the target is a regular
@@ -362,6 +431,7 @@ bool FSRefFolderScanner::ShouldEnterFolder(const FileToProcess& item, GitBatchCh
 OSErr FSRefFolderScanner::DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter) {
     if (!ShouldEnterFolder(item, filter))
         return noErr;
+    PostPendingRecords();
     // A folder met again further down (a mount of a folder inside itself) is not entered twice.
     struct stat info;
     const std::string path = _FSRefGetPath(&item.ref);
@@ -397,6 +467,38 @@ OSErr FSRefFolderScanner::ProcessFile(const FSRef& ref, const HFSUniStr255& name
             CFDictionarySetValue(source, kSourceDataNameKey, nameString.Get());
             CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
             CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(url).Get());
+            CFDictionarySetValue(source, kSourceDataLocationKey, url.Get());
+            PostSourceRecord(source);
+        }
+    }
+    if (!ignored)
+        PostStatusString(kPipelineStatusCurrentName, nameString);
+    return noErr;
+}
+
+// A file of a folder's listing: as ProcessFile, but from what the listing
+// read (its path and status), without asking the file system again what it
+// already told. A link's target (no status kept) goes through ProcessFile.
+OSErr FSRefFolderScanner::ProcessListedFile(const FileToProcess& item, GitBatchCheckIgnore* filter) {
+    if (item.path.empty() || item.status.st_nlink == 0)
+        return ProcessFile(item.ref, item.name, filter);
+    const std::string leaf = item.path.substr(item.path.rfind('/') + 1);
+    auto url = URLOfPath(item.path);
+    if (searchCompressedFiles && S_ISREG(item.status.st_mode) && url &&
+        URLIsZipArchive(url, TypeOfExtension(leaf, true)))
+        return ProcessArchive(item.ref, filter);
+    auto nameString = NameString(item.name);
+    auto refData = Adopt(CreateDataFromFSRef(&item.ref));
+    bool ignored = false;
+    {
+        NSAutoreleasePool pool;
+        ignored = IsIgnored(filter, url);
+        if (url && !ignored && nameString && refData) {
+            auto source = NewDictionary();
+            CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeFSRef);
+            CFDictionarySetValue(source, kSourceDataNameKey, nameString.Get());
+            CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
+            CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(item.path, leaf, item.status).Get());
             CFDictionarySetValue(source, kSourceDataLocationKey, url.Get());
             PostSourceRecord(source);
         }
@@ -478,9 +580,19 @@ OSErr FSRefFolderScanner::ProcessSpotlightQuery(CFStringRef name, CFDictionaryRe
     return coreFoundationUnknownErr;
 }
 
+// The records go on in bursts (a folder's files, or kRecordBurst of them):
+// the next stage then finds them waiting instead of being woken for each.
 void FSRefFolderScanner::PostSourceRecord(CFDictionaryRef source) {
     NSAutoreleasePool pool;
     auto record = NewDictionary();
     CFDictionarySetValue(record, kPipelineSourceDataKey, source);
-    PassOn(runParameters, record);
+    pendingRecords.push_back(ObjectRef<CFDictionaryRef>(record.Get()));
+    if (pendingRecords.size() >= kRecordBurst)
+        PostPendingRecords();
+}
+
+void FSRefFolderScanner::PostPendingRecords() {
+    for (const auto& record : pendingRecords)
+        PassOn(runParameters, record);
+    pendingRecords.clear();
 }

@@ -28,9 +28,11 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreServices/Files.h"
+#include "foundation/ObjectRef.h"
 #include "pipeline/MPTransformTask.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -70,18 +72,24 @@ public:
     OSErr ProcessArchiveItems(CFURLRef archive, CFDictionaryRef archiveMap, CFArrayRef items);
     OSErr ProcessSpotlightQuery(CFStringRef name, CFDictionaryRef query, GitBatchCheckIgnore* filter);
     void PostSourceRecord(CFDictionaryRef source);
+    void PostPendingRecords();
 
-    // One item of a folder's listing.
+    // One item of a folder's listing (catalog info for folders only; the
+    // path and status as the listing read them, none for a link's target).
     struct FileToProcess {
         FSRef ref;
         FSCatalogInfo info;
         HFSUniStr255 name;
         bool isFolder;
+        std::string path;
+        struct stat status;
     };
 
 private:
     OSErr ScanFSRefSource(CFDictionaryRef source, GitBatchCheckIgnore* filter);
-    OSErr ListFolder(const std::string& path, std::vector<FileToProcess>* listing);
+    OSErr ListFolder(const FSRef& folder, const std::string& path, std::vector<FileToProcess>* listing);
+    bool MakeListedRef(const FSRef& folder, const std::string& name, FileToProcess* item);
+    OSErr ProcessListedFile(const FileToProcess& item, GitBatchCheckIgnore* filter);
     bool AppendLinkTarget(const std::string& linkPath, std::vector<FileToProcess>* listing);
     bool ShouldEnterFolder(const FileToProcess& item, GitBatchCheckIgnore* filter);
     OSErr DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter);
@@ -97,4 +105,5 @@ private:
     bool searchCompressedFiles = true;
     std::string rootPath;  // the real path of the folder source being scanned
     std::vector<std::pair<dev_t, ino_t>> enteredFolders;  // the folders of the current descent
+    std::vector<ObjectRef<CFDictionaryRef>> pendingRecords;  // made, not yet passed on
 };
