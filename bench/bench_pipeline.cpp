@@ -77,7 +77,7 @@ long RunChain(CFStringRef search, bool grep, Stages upTo = Stages::all) {
     auto searchParameters = NewDictionary();
     CFDictionarySetValue(searchParameters, CFSTR("SearchString"), search);
     CFDictionarySetValue(searchParameters, CFSTR("UseGrep"), grep ? kCFBooleanTrue : kCFBooleanFalse);
-    CFDictionarySetValue(searchParameters, CFSTR("CaseSensitive"), kCFBooleanTrue);
+    CFDictionarySetValue(searchParameters, CFSTR("CaseSensitive"), std::getenv("QL_BENCH_IGNORE_CASE") ? kCFBooleanFalse : kCFBooleanTrue);
     CFDictionarySetValue(parameters, CFSTR("search"), searchParameters.Get());
 
     auto stages = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
