@@ -294,11 +294,17 @@ OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore
     if (err == noErr && IsCancelled())
         err = userCanceledErr;
     if (err == noErr) {
-        std::sort(listing.begin(), listing.end(), [](const FileToProcess& a, const FileToProcess& b) {
-            return CompareHFSNames(&a.name, &b.name) < 0;
+        // The items stay where the listing put them (they are large); their order is sorted.
+        std::vector<const FileToProcess*> order;
+        order.reserve(listing.size());
+        for (const FileToProcess& item : listing)
+            order.push_back(&item);
+        std::stable_sort(order.begin(), order.end(), [](const FileToProcess* a, const FileToProcess* b) {
+            return CompareHFSNames(&a->name, &b->name) < 0;
         });
         NSAutoreleasePool pool;
-        for (const FileToProcess& item : listing) {
+        for (const FileToProcess* each : order) {
+            const FileToProcess& item = *each;
             if (IsCancelled()) {
                 err = userCanceledErr;
                 break;
@@ -328,6 +334,7 @@ OSErr FSRefFolderScanner::ListFolder(const FSRef& folder, const std::string& pat
             return err;
         if (batch.empty())
             return noErr;
+        listing->reserve(listing->size() + batch.size());
         for (const auto& entry : batch) {
             if (IsCancelled())
                 return userCanceledErr;
