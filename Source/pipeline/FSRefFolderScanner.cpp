@@ -13,6 +13,11 @@
 #include "foundation/ObjectRef.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 const CFStringRef kScannerSourcesKey = CFSTR("ScanSources");
 const CFStringRef kScannerRecursiveKey = CFSTR("SearchRecursive");
@@ -35,9 +41,6 @@ namespace {
 
 // The catalog fields the walk needs of each item.
 constexpr FSCatalogInfoBitmap kListingCatalogInfo = kFSCatInfoNodeFlags | kFSCatInfoPermissions | kFSCatInfoFinderInfo;
-
-// A folder's entries are read in batches of this many (the listing itself grows as needed).
-constexpr size_t kListingBatch = 256;
 
 // The most records held back to go on together.
 constexpr size_t kRecordBurst = 64;
@@ -157,8 +160,8 @@ ObjectRef<CFMutableDictionaryRef> NewDictionary() {
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
-// Reads a folder's entries in batches ("." and ".." left out); each entry's
-// own status, links not followed.
+// Reads a folder's entry names ("." and ".." left out); the folder stays
+// open for asking each entry's status.
 class StFolderEntries {
 public:
     explicit StFolderEntries(const std::string& path) : fFolder(opendir(path.c_str())) {
@@ -174,30 +177,18 @@ public:
 
     OSErr OpenStatus() const { return fFolder ? noErr : StatusOfErrno(fOpenError); }
 
-    struct Entry {
-        std::string name;
-        struct stat info;
-    };
-    // Up to `count` entries (an entry gone meanwhile is left out); an empty batch is the end.
-    OSErr ReadBatch(size_t count, std::vector<Entry>* out) {
-        out->clear();
-        while (out->size() < count) {
+    // Every entry's name, in the folder's order.
+    OSErr ReadNames(std::vector<std::string>* names) {
+        for (;;) {
             errno = 0;
             struct dirent* entry = readdir(fFolder);
             if (!entry)
                 return errno ? StatusOfErrno(errno) : noErr;
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            Entry read{entry->d_name, {}};
-            if (fstatat(dirfd(fFolder), entry->d_name, &read.info, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT)
-                    continue;
-                return StatusOfErrno(errno);
-            }
-            out->push_back(std::move(read));
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names->emplace_back(entry->d_name);
         }
-        return noErr;
     }
+    int Descriptor() const { return dirfd(fFolder); }
 
 private:
     DIR* fFolder;
@@ -205,6 +196,93 @@ private:
 };
 
 }  // namespace
+
+// A few threads that a folder's per-item work is handed to (each item's
+// status and reference, each file's record), while the walk itself, and all
+// it posts, stays on the scanner's task in the folders' order.
+struct FSRefFolderScanner::Helpers {
+    explicit Helpers(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] { Serve(); });
+    }
+    ~Helpers() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    // work(i) for every i below count, on the helpers and the calling thread; returns once all are done.
+    void ForEach(size_t count, const std::function<void(size_t)>& work) {
+        if (count < kItemsWorthSharing || threads.empty()) {
+            NSAutoreleasePool pool;
+            for (size_t i = 0; i < count; ++i)
+                work(i);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            job = &work;
+            jobSize = count;
+            next.store(0);
+            busy = int(threads.size());
+            ++round;
+        }
+        wake.notify_all();
+        RunShare(work, count);
+        std::unique_lock<std::mutex> hold(lock);
+        finished.wait(hold, [this] { return busy == 0; });
+        job = nullptr;
+    }
+
+private:
+    static constexpr size_t kItemsWorthSharing = 8;
+
+    void RunShare(const std::function<void(size_t)>& work, size_t count) {
+        NSAutoreleasePool pool;
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            work(i);
+    }
+    void Serve() {
+        UInt64 seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return stopping || round != seen; });
+            if (stopping)
+                return;
+            seen = round;
+            const std::function<void(size_t)>* work = job;
+            const size_t count = jobSize;
+            hold.unlock();
+            RunShare(*work, count);
+            hold.lock();
+            if (--busy == 0)
+                finished.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    const std::function<void(size_t)>* job = nullptr;  // under lock
+    size_t jobSize = 0;                                // under lock
+    std::atomic<size_t> next{0};
+    int busy = 0;       // under lock: helpers still on the round
+    UInt64 round = 0;   // under lock
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+void FSRefFolderScanner::ForEachItem(size_t count, const std::function<void(size_t)>& work) {
+    if (helpers) {
+        helpers->ForEach(count, work);
+        return;
+    }
+    NSAutoreleasePool pool;
+    for (size_t i = 0; i < count; ++i)
+        work(i);
+}
 
 MPTransformTask* FSRefFolderScanner::Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
                                             MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag) {
@@ -226,8 +304,10 @@ void FSRefFolderScanner::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
     cvsDirsAreInvisible = CFDictionaryGetBoolean(parameters, kScannerCVSInvisibleKey, false);
     skipShielded = CFDictionaryGetBoolean(parameters, kScannerSkipShieldedKey, false);
     searchCompressedFiles = CFDictionaryGetBoolean(parameters, kScannerCompressedKey, true);
+    helpers = std::make_unique<Helpers>(std::clamp(int(MPProcessors() / 4), 1, 3));
     (void)ScanAllSources(sources);  // what went wrong has been reported
     PostPendingRecords();
+    helpers.reset();
     runParameters = nullptr;
     results = nullptr;
 }
@@ -303,13 +383,18 @@ OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore
             return CompareHFSNames(&a->name, &b->name) < 0;
         });
         NSAutoreleasePool pool;
-        for (const FileToProcess* each : order) {
-            const FileToProcess& item = *each;
+        std::vector<PreparedFile> prepared(order.size());
+        ForEachItem(order.size(), [&](size_t index) {
+            if (!order[index]->isFolder && !IsCancelled())
+                PrepareListedFile(*order[index], &prepared[index]);
+        });
+        for (size_t index = 0; index < order.size(); ++index) {
+            const FileToProcess& item = *order[index];
             if (IsCancelled()) {
                 err = userCanceledErr;
                 break;
             }
-            err = item.isFolder ? DescendInto(item, filter) : ProcessListedFile(item, filter);
+            err = item.isFolder ? DescendInto(item, filter) : ProcessListedFile(item, prepared[index], filter);
             if (err)
                 break;
         }
@@ -327,35 +412,50 @@ OSErr FSRefFolderScanner::ListFolder(const FSRef& folder, const std::string& pat
     StFolderEntries entries(path);
     if (OSErr err = entries.OpenStatus())
         return err;
-    std::vector<StFolderEntries::Entry> batch;
-    batch.reserve(kListingBatch);
-    for (;;) {
-        if (OSErr err = entries.ReadBatch(kListingBatch, &batch))
-            return err;
-        if (batch.empty())
-            return noErr;
-        listing->reserve(listing->size() + batch.size());
-        for (const auto& entry : batch) {
-            if (IsCancelled())
-                return userCanceledErr;
-            const bool isFolder = S_ISDIR(entry.info.st_mode);
-            if (isFolder && !searchRecursive)
-                continue;
-            FileToProcess item{};
-            item.isFolder = isFolder;
-            item.path = ChildPath(path, entry.name.c_str());
-            if (S_ISLNK(entry.info.st_mode)) {
-                AppendLinkTarget(item.path, listing);
-                continue;
-            }
-            item.status = entry.info;
-            if (!MakeListedRef(folder, entry.name, &item))
-                continue;  // gone meanwhile
-            if (isFolder && FSGetCatalogInfo(&item.ref, kListingCatalogInfo, &item.info, nullptr, nullptr, nullptr) != noErr)
-                continue;
-            listing->push_back(std::move(item));
+    std::vector<std::string> names;
+    if (OSErr err = entries.ReadNames(&names))
+        return err;
+    // Each entry's status and reference, made by the helpers; links, which
+    // may be reported, are left to the walk below.
+    struct Listed {
+        FileToProcess item{};
+        int error = 0;  // of its status; ENOENT: gone meanwhile
+        bool keep = false, link = false;
+    };
+    std::vector<Listed> listed(names.size());
+    const int descriptor = entries.Descriptor();
+    ForEachItem(names.size(), [&](size_t index) {
+        Listed& each = listed[index];
+        struct stat info;
+        if (fstatat(descriptor, names[index].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            each.error = errno;
+            return;
         }
+        each.item.isFolder = S_ISDIR(info.st_mode);
+        if (each.item.isFolder && !searchRecursive)
+            return;
+        each.item.path = ChildPath(path, names[index].c_str());
+        if (S_ISLNK(info.st_mode)) {
+            each.link = true;
+            return;
+        }
+        each.item.status = info;
+        each.keep = MakeListedRef(folder, names[index], &each.item) &&
+                    (!each.item.isFolder || FSGetCatalogInfo(&each.item.ref, kListingCatalogInfo, &each.item.info,
+                                                             nullptr, nullptr, nullptr) == noErr);
+    });
+    listing->reserve(names.size());
+    for (Listed& each : listed) {
+        if (IsCancelled())
+            return userCanceledErr;
+        if (each.error && each.error != ENOENT)
+            return StatusOfErrno(each.error);
+        if (each.link)
+            AppendLinkTarget(each.item.path, listing);
+        else if (each.keep)
+            listing->push_back(std::move(each.item));
     }
+    return noErr;
 }
 
 // The item's name and reference, made from the folder's reference and the
@@ -485,33 +585,59 @@ OSErr FSRefFolderScanner::ProcessFile(const FSRef& ref, const HFSUniStr255& name
 
 // A file of a folder's listing: as ProcessFile, but from what the listing
 // read (its path and status), without asking the file system again what it
-// already told. A link's target (no status kept) goes through ProcessFile.
-OSErr FSRefFolderScanner::ProcessListedFile(const FileToProcess& item, GitBatchCheckIgnore* filter) {
+// already told. Its URL, archive test and record are made first, by the
+// helpers (PrepareListedFile); the walk then posts them in order. A link's
+// target (no status kept) goes through ProcessFile.
+void FSRefFolderScanner::PrepareListedFile(const FileToProcess& item, PreparedFile* out) const {
+    if (item.path.empty() || item.status.st_nlink == 0)
+        return;
+    const std::string leaf = item.path.substr(item.path.rfind('/') + 1);
+    out->url = URLOfPath(item.path);
+    out->archiveType = TypeOfExtension(leaf, true);
+    out->name = NameString(item.name);
+    auto refData = Adopt(CreateDataFromFSRef(&item.ref));
+    if (!out->url || !out->name || !refData)
+        return;
+    auto source = NewDictionary();
+    CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeFSRef);
+    CFDictionarySetValue(source, kSourceDataNameKey, out->name.Get());
+    CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
+    CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(item.path, leaf, item.status).Get());
+    CFDictionarySetValue(source, kSourceDataLocationKey, out->url.Get());
+    out->source = ObjectRef<CFDictionaryRef>(source.Get());
+    out->prepared = true;
+}
+
+// Whether a listed regular file is a zip archive: the archive test's own
+// answer, which for a file type is that of the first file of the type whose
+// first bytes it could read; kept here per type once such a file answered,
+// so the walk asks the test (its lock and its look at the file) about as
+// seldom as the test itself would look.
+bool FSRefFolderScanner::IsZipArchive(CFURLRef url, CFStringRef type, const FileToProcess& item) {
+    if (!type)
+        return URLIsZipArchive(url, nullptr);
+    const std::string key = CFStringGetUTF8(type);
+    auto known = archiveTypes.find(key);
+    if (known != archiveTypes.end())
+        return known->second;
+    const bool isZip = URLIsZipArchive(url, type);
+    if (item.status.st_size >= 5 && ::access(item.path.c_str(), R_OK) == 0)
+        archiveTypes.emplace(key, isZip);
+    return isZip;
+}
+
+OSErr FSRefFolderScanner::ProcessListedFile(const FileToProcess& item, const PreparedFile& prepared,
+                                            GitBatchCheckIgnore* filter) {
     if (item.path.empty() || item.status.st_nlink == 0)
         return ProcessFile(item.ref, item.name, filter);
-    const std::string leaf = item.path.substr(item.path.rfind('/') + 1);
-    auto url = URLOfPath(item.path);
-    if (searchCompressedFiles && S_ISREG(item.status.st_mode) && url &&
-        URLIsZipArchive(url, TypeOfExtension(leaf, true)))
+    if (searchCompressedFiles && S_ISREG(item.status.st_mode) && prepared.url &&
+        IsZipArchive(prepared.url, prepared.archiveType, item))
         return ProcessArchive(item.ref, filter);
-    auto nameString = NameString(item.name);
-    auto refData = Adopt(CreateDataFromFSRef(&item.ref));
-    bool ignored = false;
-    {
-        NSAutoreleasePool pool;
-        ignored = IsIgnored(filter, url);
-        if (url && !ignored && nameString && refData) {
-            auto source = NewDictionary();
-            CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeFSRef);
-            CFDictionarySetValue(source, kSourceDataNameKey, nameString.Get());
-            CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
-            CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(item.path, leaf, item.status).Get());
-            CFDictionarySetValue(source, kSourceDataLocationKey, url.Get());
-            PostSourceRecord(source);
-        }
-    }
+    const bool ignored = IsIgnored(filter, prepared.url);
+    if (prepared.prepared && !ignored)
+        PostSourceRecord(prepared.source);
     if (!ignored)
-        PostStatusString(kPipelineStatusCurrentName, nameString);
+        PostStatusString(kPipelineStatusCurrentName, prepared.name);
     return noErr;
 }
 

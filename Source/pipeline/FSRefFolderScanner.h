@@ -31,6 +31,9 @@
 #include "foundation/ObjectRef.h"
 #include "pipeline/MPTransformTask.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -89,7 +92,19 @@ private:
     OSErr ScanFSRefSource(CFDictionaryRef source, GitBatchCheckIgnore* filter);
     OSErr ListFolder(const FSRef& folder, const std::string& path, std::vector<FileToProcess>* listing);
     bool MakeListedRef(const FSRef& folder, const std::string& name, FileToProcess* item);
-    OSErr ProcessListedFile(const FileToProcess& item, GitBatchCheckIgnore* filter);
+    // What the walk posts for a listed file, made ahead of it.
+    struct PreparedFile {
+        ObjectRef<CFURLRef> url;
+        ObjectRef<CFStringRef> name;
+        ObjectRef<CFDictionaryRef> source;
+        ObjectRef<CFStringRef> archiveType;  // the type the archive test is asked with
+        bool prepared = false;               // source made
+    };
+    void PrepareListedFile(const FileToProcess& item, PreparedFile* out) const;
+    OSErr ProcessListedFile(const FileToProcess& item, const PreparedFile& prepared, GitBatchCheckIgnore* filter);
+    bool IsZipArchive(CFURLRef url, CFStringRef type, const FileToProcess& item);
+    struct Helpers;
+    void ForEachItem(size_t count, const std::function<void(size_t)>& work);
     bool AppendLinkTarget(const std::string& linkPath, std::vector<FileToProcess>* listing);
     bool ShouldEnterFolder(const FileToProcess& item, GitBatchCheckIgnore* filter);
     OSErr DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter);
@@ -106,4 +121,6 @@ private:
     std::string rootPath;  // the real path of the folder source being scanned
     std::vector<std::pair<dev_t, ino_t>> enteredFolders;  // the folders of the current descent
     std::vector<ObjectRef<CFDictionaryRef>> pendingRecords;  // made, not yet passed on
+    std::unique_ptr<Helpers> helpers;                         // while a scan runs
+    std::map<std::string, bool> archiveTypes;                 // the archive test's answers by file type
 };
