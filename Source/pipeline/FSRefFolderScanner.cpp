@@ -240,10 +240,15 @@ struct FSRefFolderScanner::Helpers {
 private:
     static constexpr size_t kItemsWorthSharing = 8;
 
+    // An item whose work fails (memory) is left as it was: the walk skips it.
     void RunShare(const std::function<void(size_t)>& work, size_t count) {
         NSAutoreleasePool pool;
-        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            work(i);
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                work(i);
+            } catch (const std::exception&) {
+            }
+        }
     }
     void Serve() {
         UInt64 seen = 0;

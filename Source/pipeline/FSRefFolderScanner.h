@@ -18,6 +18,11 @@
 // leading out of them, and a link that loops, are not followed and are
 // reported as warnings at the link.
 //
+// Each listed item's status is read once; a folder's items' statuses,
+// references and file records are made by a few helper threads while the
+// walk, and everything it posts, stays in order on the stage's task. The
+// records go on in bursts (up to a folder's files at a time).
+//
 // Errors: an unreadable folder (access denied) or one gone meanwhile is
 // reported at its URL and the scan goes on; any other folder error is
 // reported there and at every enclosing folder and ends the scan. An archive
