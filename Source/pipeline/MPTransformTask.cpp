@@ -825,15 +825,17 @@ void MPTerminalTask::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, 
     CFDictionaryRef errorData = AsDictionary(CFDictionaryGetValue(record, kPipelineErrorDataKey));
     const SInt32 code = CFDictionaryGetSInt32(errorData, kErrorCodeKey, 0);
     if (errorData && code != noErr) {
-        auto* results = NSDynamicCast<NSMutableArray>(CFDictionaryGetValue(parameters, kPipelineResultsKey));
-        if (results) {
-            auto url = Adopt(CopySourceDataURL(AsDictionary(CFDictionaryGetValue(errorData, kErrorSourceKey))));
-            if (url)
-                PostError(results, url, code,
-                          CFDictionaryGetString(errorData, kErrorMessageKey));
-        }
         if (code == memFullErr)
             Cancel();
+        ObjectRef<CFDictionaryRef> keptParameters(parameters), keptError(errorData);
+        InOrder([this, keptParameters, keptError, code] {
+            auto* results = NSDynamicCast<NSMutableArray>(CFDictionaryGetValue(keptParameters, kPipelineResultsKey));
+            if (!results)
+                return;
+            auto url = Adopt(CopySourceDataURL(AsDictionary(CFDictionaryGetValue(keptError, kErrorSourceKey))));
+            if (url)
+                PostError(results, url, code, CFDictionaryGetString(keptError, kErrorMessageKey));
+        });
     }
     SubtractMemoryUsage(RecordMemoryUsage(record));
 }

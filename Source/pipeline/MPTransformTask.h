@@ -258,10 +258,13 @@ SInt64 CurrentMemoryUsage();
 // A record's "MemoryUsage" (0 when absent or not a record).
 SInt64 RecordMemoryUsage(CFTypeRef record);
 
-// The last stage: reports error records and releases their memory.
+// The last stage: reports error records and releases their memory. Several
+// workers release records at once; the errors are reported in the records'
+// order.
 class MPTerminalTask : public MPTransformTask {
 public:
     using MPTransformTask::MPTransformTask;
+    int WorkerCount() const override { return TextStageWorkerCount(); }
     static MPTransformTask* Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
                                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
     void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
