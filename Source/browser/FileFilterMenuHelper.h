@@ -109,7 +109,6 @@ public:
 
 private:
     static OSStatus MenuEventHandler(EventHandlerCallRef call, EventRef event, void* helper);
-    void ReleaseItemProperties(MenuRef menu);
     void ChooseFilterOfItem(MenuRef menu, MenuItemIndex item);
     void CreateNewFilter();
 

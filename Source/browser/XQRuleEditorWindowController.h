@@ -13,7 +13,8 @@
 // UniqueID and NumericID and is updated; a new one gets a fresh UUID and is
 // added; "(current criteria)" is never stored, only announced) and hands it
 // to the completion with whether it was created; a store that cannot save
-// is told in an alert and the completion gets null. Cancel hands null.
+// is told in an alert (the filter stays in the store for this session and
+// still goes to the completion). Cancel hands null.
 //
 // Nib "RuleEditorWindow": windows "Sheet" and "Panel" (signature 'RulE':
 // 1 the name field, 2 the any/all radio group (1 any, 2 all), 3 the rows
@@ -23,9 +24,11 @@
 // The completion runs exactly once after a sheet that began. Main thread.
 
 #include "browser/RuleEditorRows.h"
+#include "foundation/CTimer.h"
 #include "windows/XTNibDialogController.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class XQRuleEditorWindowController : public XTNibDialogController {
@@ -41,11 +44,18 @@ public:
         kOKButtonID = 5,
         kCancelButtonID = 6,
     };
+    // The commands of a row's controls: the tag in the high half, the row
+    // (from 0) in the low half.
     enum : UInt32 {
-        kCommandAddRow = 'RAdd',
-        kCommandRemoveRow = 'RDel',
-        kCommandRowChanged = 'RChg',
+        kCommandAddRow = 0x52410000,         // 'RA' "+"
+        kCommandRemoveRow = 0x52440000,      // 'RD' "−"
+        kCommandFieldChosen = 0x52460000,    // 'RF'
+        kCommandOperatorChosen = 0x524F0000, // 'RO'
+        kCommandValueChosen = 0x52560000,    // 'RV'
     };
+    // The ControlID signature of a row's controls; the ID is row * 8 + the part.
+    enum : OSType { kRowSignature = 'RulR' };
+    enum : SInt32 { kRowField = 1, kRowOperator = 2, kRowValue = 3, kRowAdd = 4, kRowRemove = 5 };
 
     // Opens the editor on the filter (may be null or empty: a new filter) as
     // a sheet on the window (null: an application-modal panel). paramErr
@@ -77,6 +87,7 @@ private:
         ControlRef value = nullptr;  // an edit field or a pop-up; null when the operator fixes the value
         ControlRef add = nullptr;
         ControlRef remove = nullptr;
+        EventHandlerRef textHandler = nullptr;
     };
     void RebuildRowControls();
     void DisposeRowControls();
@@ -84,12 +95,26 @@ private:
     void ReadRowControls();
     void ReadRow(size_t row);
     void Revalidate();
-    ControlRef MakeControl(CFStringRef classID, const HIRect& frame, UInt32 command, UInt32 row);
-    ControlRef MakePopup(const std::vector<ObjectRef<CFStringRef>>& titles, SInt32 value, const HIRect& frame,
-                         UInt32 row);
-    bool RowOfControl(ControlRef control, size_t* row) const;
+    ControlRef MakeControl(CFStringRef classID, const HIRect& frame, UInt32 command, size_t row, SInt32 part);
+    ControlRef MakePopup(const XQRuleDescriptor& parent, const XQRuleDescriptor* chosen, const HIRect& frame,
+                         UInt32 command, size_t row, SInt32 part);
+    static OSStatus RowTextChanged(EventHandlerCallRef call, EventRef event, void* controller);
+
+    // The row controls are made again on the next turn of the loop, never
+    // while one of them is still handling the click that changed the rows.
+    class DeferredRebuild : public ::CTimerTarget {
+    public:
+        explicit DeferredRebuild(XQRuleEditorWindowController* owner) : fOwner(owner) {}
+        void Schedule();
+        void TimerFired(::CTimer* timer, UInt32 message, void* data) override;
+
+    private:
+        XQRuleEditorWindowController* fOwner;
+        std::unique_ptr<::CTimer> fTimer;
+    };
 
     RuleEditorRows fRows;
+    DeferredRebuild fDeferredRebuild{this};
     ObjectRef<CFDictionaryRef> fInitialFilter;
     Completion fCompletion;
     std::vector<RowControls> fRowControls;
