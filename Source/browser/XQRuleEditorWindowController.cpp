@@ -130,8 +130,10 @@ void XQRuleEditorWindowController::DisposeRowControls() {
         if (row.textHandler)
             RemoveEventHandler(row.textHandler);
         for (ControlRef control : {row.field, row.op, row.value, row.add, row.remove})
-            if (control)
+            if (control) {
+                fRetiredControls.emplace_back(control);
                 DisposeControl(control);
+            }
     }
     fRowControls.clear();
 }
@@ -297,21 +299,9 @@ OSStatus XQRuleEditorWindowController::HandleCommand(XTNibDialog* dialog, HIComm
                 break;
         }
     }
-    fDeferredRebuild.Schedule();
+    RebuildRowControls();
+    Revalidate();
     return noErr;
-}
-
-void XQRuleEditorWindowController::DeferredRebuild::Schedule() {
-    if (!fTimer)
-        fTimer.reset(CTimer::NewTimer(this, 0, nullptr, 0.0, false));
-    else if (!fTimer->IsInstalled())
-        fTimer->Restart();
-}
-
-void XQRuleEditorWindowController::DeferredRebuild::TimerFired(CTimer*, UInt32, void*) {
-    fTimer->Stop();
-    fOwner->RebuildRowControls();
-    fOwner->Revalidate();
 }
 
 // --- Ending.

@@ -24,7 +24,6 @@
 // The completion runs exactly once after a sheet that began. Main thread.
 
 #include "browser/RuleEditorRows.h"
-#include "foundation/CTimer.h"
 #include "windows/XTNibDialogController.h"
 
 #include <functional>
@@ -100,21 +99,10 @@ private:
                          UInt32 command, size_t row, SInt32 part);
     static OSStatus RowTextChanged(EventHandlerCallRef call, EventRef event, void* controller);
 
-    // The row controls are made again on the next turn of the loop, never
-    // while one of them is still handling the click that changed the rows.
-    class DeferredRebuild : public ::CTimerTarget {
-    public:
-        explicit DeferredRebuild(XQRuleEditorWindowController* owner) : fOwner(owner) {}
-        void Schedule();
-        void TimerFired(::CTimer* timer, UInt32 message, void* data) override;
-
-    private:
-        XQRuleEditorWindowController* fOwner;
-        std::unique_ptr<::CTimer> fTimer;
-    };
-
     RuleEditorRows fRows;
-    DeferredRebuild fDeferredRebuild{this};
+    // Row controls taken out of the sheet stay alive until the editor goes:
+    // the control whose click changed the rows is still handling it.
+    std::vector<ObjectRef<HIViewRef>> fRetiredControls;
     ObjectRef<CFDictionaryRef> fInitialFilter;
     Completion fCompletion;
     std::vector<RowControls> fRowControls;
