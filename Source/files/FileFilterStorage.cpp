@@ -140,7 +140,10 @@ OSErr FileFilterStorage::ReadDocument(const std::string& path) {
         std::string aside = path + " (damaged)";
         for (int n = 2; Exists(aside); ++n)
             aside = path + " (damaged " + std::to_string(n) + ")";
-        std::rename(path.c_str(), aside.c_str());
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            fKeptAside = aside;
+            fKeptAsideReason = result;
+        }
         NSLog(NSSTR("The file filters document could not be read (%d); it was moved to %s."), int(result),
               aside.c_str());
         return result;
