@@ -106,3 +106,52 @@ TEST_F(InteractiveResultsOnADisplay, TheResultsWindowOpensAtOnceAndFillsWithEver
     displaytest::KeepScreen(*fDisplay, "interactive-results-done");
     EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
 }
+
+TEST_F(InteractiveResultsOnADisplay, NewFileFilterOpensTheRuleEditorAndEscapeCancelsIt) {
+    const std::vector<TopLevel> windows = Windows();
+    ASSERT_FALSE(windows.empty());
+    const TopLevel document = windows.back();
+    // The Search menu of the window's bar, then its last item (Up from none wraps to it).
+    fDisplay->Xdotool({"mousemove", std::to_string(document.content.x + 157), std::to_string(document.content.y + 8),
+                       "click", "1"});
+    std::this_thread::sleep_for(400ms);
+    fDisplay->Xdotool({"key", "Up"});
+    std::this_thread::sleep_for(200ms);
+    fDisplay->Xdotool({"key", "Return"});
+    TopLevel editor;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const TopLevel& window : Opened())
+                if (window.frame.width >= 600 && window.frame.height < 400) {
+                    editor = window;
+                    return true;
+                }
+            return false;
+        },
+        10s))
+        << "no rule editor";
+    const Image picture = displaytest::Settle(*fDisplay, editor);
+    EXPECT_GE(picture.CountColours(3), 3u) << "the rule editor is a single colour";
+    fDisplay->Xdotool({"type", "--delay", "20", "Sources"});
+    std::this_thread::sleep_for(300ms);
+    displaytest::KeepScreen(*fDisplay, "rule-editor");
+    if (const char* seconds = std::getenv("QL_KEEP_WINDOWS_OPEN_SECONDS")) {
+        // For a person (or random input) to try both windows: an interactive
+        // search opens its results window too, and both stay up a while.
+        const std::string file = fTree.Write("a.txt", "needle\n");
+        fProgram->Send('Q*lt', 'Find',
+                       "'----':\u201Cneedle\u201D, FnIn:\u201C" +
+                           std::filesystem::path(file).parent_path().string() + "\u201D, Opts:{Intr:true()}");
+        std::this_thread::sleep_for(1s);
+        displaytest::KeepScreen(*fDisplay, "both-open");
+        std::printf("[ display  ] %s\n", fDisplay->Name().c_str());
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
+        displaytest::KeepScreen(*fDisplay, "after-input");
+        EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+        return;
+    }
+    fDisplay->Xdotool({"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return Opened().empty(); }, 8s)) << "Escape left the rule editor up";
+    EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+}
