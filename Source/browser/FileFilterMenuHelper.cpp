@@ -5,6 +5,7 @@
 #include "files/FileFilterFormat.h"
 #include "files/FileFilterStorage.h"
 #include "foundation/ObjectRef.h"
+#include "HIToolbox/StandardControls.h"
 #include "windows/CView.h"
 
 #include <string>
@@ -65,7 +66,62 @@ CFStringRef CopyEllipsisTitle(CFStringRef format) {
 
 FileFilterMenuHelper::FileFilterMenuHelper(unsigned options) : fOptions(options) {}
 
-FileFilterMenuHelper::~FileFilterMenuHelper() { DetachMenu(); }
+FileFilterMenuHelper::~FileFilterMenuHelper() {
+    DetachMenu();
+    if (fPopupHandler)
+        RemoveEventHandler(fPopupHandler);  // nothing when the button has gone already
+    if (fOwnedMenu)
+        ReleaseMenu(fOwnedMenu);
+}
+
+OSStatus FileFilterMenuHelper::AttachPopupButton(ControlRef popup) {
+    if (!popup)
+        return paramErr;
+    OSStatus err = noErr;
+    MenuRef menu = CreateMenu(&err);
+    if (!menu)
+        return err;
+    if (fOwnedMenu)
+        ReleaseMenu(fOwnedMenu);
+    fOwnedMenu = menu;
+    if (fPopupHandler)
+        RemoveEventHandler(fPopupHandler);
+    fPopupHandler = nullptr;
+    fPopup = popup;
+    if ((err = SetControlData(popup, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu)) != noErr)
+        return err;
+    static const EventTypeSpec kPopupEvents[] = {{kEventClassControl, kEventControlTrack},
+                                                 {kEventClassControl, kEventControlHit}};
+    err = InstallControlEventHandler(popup, PopupEventHandler, std::size(kPopupEvents), kPopupEvents, this,
+                                     &fPopupHandler);
+    ShowCurrentInPopup();
+    return err;
+}
+
+// The pop-up shows the item of the current filter.
+void FileFilterMenuHelper::ShowCurrentInPopup() {
+    if (!fPopup || !fMenu)
+        return;
+    SetControl32BitMaximum(fPopup, CountMenuItems(fMenu));
+    if (MenuItemIndex item = FindItemForFilterID(fMenu, GetCurrentFilterID()))
+        SetControl32BitValue(fPopup, item);
+}
+
+OSStatus FileFilterMenuHelper::PopupEventHandler(EventHandlerCallRef, EventRef event, void* helper) {
+    auto* self = static_cast<FileFilterMenuHelper*>(helper);
+    if (GetEventKind(event) == kEventControlTrack) {
+        // About to open: the menu as the store and the host are now.
+        if (self->fMenu)
+            self->BuildMenu(self->fMenu);
+        self->ShowCurrentInPopup();
+        return eventNotHandledErr;  // the button tracks as usual
+    }
+    ControlPartCode part = kControlNoPart;
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+    if (part == kControlMenuPart && self->fPopup)
+        self->ChooseItem(MenuItemIndex(GetControl32BitValue(self->fPopup)));
+    return eventNotHandledErr;
+}
 
 OSStatus FileFilterMenuHelper::AttachMenu(MenuRef menu) {
     if (!menu)
@@ -243,8 +299,10 @@ void FileFilterMenuHelper::CreateNewFilter() {
     OSStatus err = XQRuleEditorWindowController::BeginSheetForFilter(
         nullptr, GetSheetWindow(), [this](CFDictionaryRef filter, bool) {
             fEditorOpen = false;
-            if (!filter)
+            if (!filter) {
+                ShowCurrentInPopup();  // cancelled: the pop-up shows the current filter again
                 return;
+            }
             CFTypeRef uniqueID = CFDictionaryGetValue(filter, kFilterUniqueIDKey);
             if (!uniqueID || CFGetTypeID(uniqueID) != CFStringGetTypeID())
                 return;
@@ -253,6 +311,7 @@ void FileFilterMenuHelper::CreateNewFilter() {
             SetFilter(static_cast<CFStringRef>(uniqueID), filter);
             if (fMenu)
                 MenuItemChosen(fMenu, FindItemForFilterID(fMenu, static_cast<CFStringRef>(uniqueID)));
+            ShowCurrentInPopup();
         });
     if (err != noErr)
         fEditorOpen = false;

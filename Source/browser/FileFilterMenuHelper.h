@@ -22,10 +22,11 @@
 // A filter item carries its filter's unique ID as the menu-item property
 // '!Qlt' 'Fltr' (CopyFilterIDOfItem reads it back).
 //
-// Choosing: a pop-up button shows the menu and only takes the chosen item
-// as its value; the host hands the choice on with ChooseItem (which runs the
-// item's command as if the menu had sent it). A menu used as a plain menu
-// (the command reaches the menu's handler) needs nothing more. New… opens
+// Choosing: AttachPopupButton makes the helper serve a pop-up button: the
+// button shows the helper's menu, rebuilt each time the button is pressed
+// and showing the current filter, and the item chosen in it runs its command
+// (ChooseItem runs an item's command as if the menu had sent it). A menu used
+// as a plain menu (the command reaches the menu's handler) needs nothing more. New… opens
 // the rule editor (XQRuleEditorWindowController) as a sheet on the host's
 // window with an empty filter; a filter saved there is stored already, and
 // it becomes the chosen one.
@@ -73,6 +74,10 @@ public:
     void DetachMenu();
     // A new empty menu (+1 for the caller) with the helper attached; null with *err.
     MenuRef CreateMenu(OSStatus* err);
+    // Serves the pop-up button (its menu becomes a new one of the helper's);
+    // paramErr for a null button. The button stays the caller's.
+    OSStatus AttachPopupButton(ControlRef popup);
+    ControlRef GetPopupButton() const { return fPopup; }
     // Rebuilds the items (a Menu Manager error ends the build and is answered).
     OSStatus BuildMenu(MenuRef menu);
     // The first item carrying the ID; without an ID the "(none)" item; 0 when none.
@@ -109,11 +114,16 @@ public:
 
 private:
     static OSStatus MenuEventHandler(EventHandlerCallRef call, EventRef event, void* helper);
+    static OSStatus PopupEventHandler(EventHandlerCallRef call, EventRef event, void* helper);
+    void ShowCurrentInPopup();
     void ChooseFilterOfItem(MenuRef menu, MenuItemIndex item);
     void CreateNewFilter();
 
     unsigned fOptions;
     MenuRef fMenu = nullptr;
     EventHandlerRef fHandler = nullptr;
+    ControlRef fPopup = nullptr;
+    EventHandlerRef fPopupHandler = nullptr;
+    MenuRef fOwnedMenu = nullptr;  // the pop-up's menu, made by the helper
     bool fEditorOpen = false;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -149,6 +150,9 @@ TEST_F(InteractiveResultsOnADisplay, NewFileFilterOpensTheRuleEditorAndEscapeCan
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
         displaytest::KeepScreen(*fDisplay, "after-input");
         EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+        fProgram->Kill(SIGKILL);  // whatever the input left open (a question) is not this test's
+        fProgram->WaitForExit(0);
+        fProgram.reset();
         return;
     }
     fDisplay->Xdotool({"key", "Escape"});

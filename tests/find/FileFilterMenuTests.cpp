@@ -152,25 +152,12 @@ public:
         HIViewAddSubview(content, popup);
         const HIRect frame = {{20, 20}, {240, 24}};
         HIViewSetFrame(popup, &frame);
-        SetControlCommandID(popup, kPopupCommand);
         HIViewSetVisible(popup, true);
-        OSStatus err = noErr;
-        menu = CreateMenu(&err);
-        EXPECT_EQ(err, noErr);
-        SetControlData(popup, 0, kControlPopupButtonMenuRefTag, sizeof menu, &menu);
-        static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
-        InstallWindowEventHandler(window.GetWindowRef(), CommandHandler, 1, kCommand, this, &fHandler);
-    }
-    ~PopupHost() override {
-        RemoveEventHandler(fHandler);
-        DetachMenu();
-        ReleaseMenu(menu);
+        EXPECT_EQ(AttachPopupButton(popup), noErr);
+        menu = GetMenu();
     }
     // Opens the pop-up and picks the item of that title.
-    void Pick(const std::string& title) {
-        UpdateMenuItemsStatus(menu, 0);  // the menu is about to open: it rebuilds
-        Choose(popup, title);
-    }
+    void Pick(const std::string& title) { Choose(popup, title); }
 
     CFStringRef GetCurrentFilterID() override { return current.Get(); }
     void SetFilter(CFStringRef uniqueID, CFDictionaryRef filter) override {
@@ -189,16 +176,7 @@ public:
     MenuItemIndex chosenItem = 0;
 
 private:
-    static OSStatus CommandHandler(EventHandlerCallRef, EventRef event, void* data) {
-        auto* host = static_cast<PopupHost*>(data);
-        HICommand command;
-        GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
-        if (command.commandID != kPopupCommand)
-            return eventNotHandledErr;
-        return host->ChooseItem(MenuItemIndex(GetControl32BitValue(host->popup)));
-    }
     CWindow& fWindow;
-    EventHandlerRef fHandler = nullptr;
 };
 
 ControlRef SheetControl(SInt32 id) {
@@ -331,15 +309,21 @@ TEST_F(FileFilterMenu, ASavedFilterIsChosenFromThePopUpAndThenShowsChecked) {
     PopupHost host(FileFilterMenuHelper::kOptionCurrentCriteria | FileFilterMenuHelper::kOptionNewItem, window);
     Settle();
 
-    host.Pick("Filter 9");
+    const std::string eleven = AddFilter("Filter 11");  // after the menu was built: it shows on the next press
+    host.Pick("Filter 11");
     ASSERT_EQ(host.setCount, 1);
+    EXPECT_EQ(Text(host.current.Get()), eleven);
+
+    host.Pick("Filter 9");
+    ASSERT_EQ(host.setCount, 2);
     EXPECT_EQ(Text(host.current.Get()), nine);
     EXPECT_EQ(Text(CFDictionaryGetValue(host.chosen, kFilterNameKey)), "Filter 9");
     EXPECT_EQ(host.chosenItem, ItemTitled(host.menu, "Filter 9"));
+    EXPECT_EQ(GetControl32BitValue(host.popup), SInt32(ItemTitled(host.menu, "Filter 9")));
     host.BuildMenu(host.menu);
     EXPECT_EQ(Items(host.menu),
-              (std::vector<std::string>{"(none)", "-", "(current criteria)", "-", "*Filter 9", "Filter 10", "-",
-                                        "New\u2026"}));
+              (std::vector<std::string>{"(none)", "-", "(current criteria)", "-", "*Filter 9", "Filter 10",
+                                        "Filter 11", "-", "New\u2026"}));
 
     // "(current criteria)" without criteria of the host's own: the bare filter.
     host.Pick("(current criteria)");
@@ -349,7 +333,7 @@ TEST_F(FileFilterMenu, ASavedFilterIsChosenFromThePopUpAndThenShowsChecked) {
     host.Pick("(none)");
     EXPECT_FALSE(host.current);
     EXPECT_FALSE(host.chosen);
-    EXPECT_EQ(host.setCount, 3);
+    EXPECT_EQ(host.setCount, 4);
 }
 
 TEST_F(FileFilterMenu, NewMakesAFilterWithEveryKindOfRuleThatIsStoredAndReadBack) {
