@@ -6,6 +6,7 @@
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
 #include "find/CFindManager.h"
+#include "find/CResultsList.h"
 #include "find/CResultsPanelView.h"
 #include "find/XQResultEntry.h"
 #include "find/XTResultsList.h"
@@ -125,6 +126,8 @@ void InteractiveSearchResultsProgressView::SearchEnded() {
 
 void InteractiveSearchResultsProgressView::TimerFired(CTimer*, UInt32, void*) {
     SmartPtr<CWindow> keepAlive(fResultsWindow);
+    if (fResultsWindow->List() && fResultsWindow->List()->IsHandlingClick())
+        return;  // the entries wait for the next tick
     try {
         ProcessMessages(kTickBudgetMilliseconds);
         if (fResultsWindow->IsSearchFinished())

@@ -448,7 +448,12 @@ TEST_F(FileFilterMenu, ARuleThatCannotWorkIsNamedAndSaveStaysDisabledUntilItIsRi
             EXPECT_EQ(ProblemLine(), "Give the filter a name.");
             EXPECT_FALSE(IsControlEnabled(SheetControl(Editor::kOKButtonID)));
             TypeInto(SheetControl(Editor::kNameFieldID), "Broken");
+            QDRect before = {}, after = {};
+            GetWindowBounds(GetControlOwner(SheetControl(Editor::kOKButtonID)), kWindowContentRgn, &before);
             ClickControl(RowControl(0, Editor::kRowAdd));
+            GetWindowBounds(GetControlOwner(SheetControl(Editor::kOKButtonID)), kWindowContentRgn, &after);
+            EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 30) << "a row more, a row taller";
+            EXPECT_EQ(after.top, before.top) << "the top edge stays";
             Choose(RowControl(1, Editor::kRowOperator), "Matches grep pattern");
             TypeInto(RowControl(1, Editor::kRowValue), "a(b");
             EXPECT_EQ(ProblemLine(), "Rule 2: the grep pattern is not valid (\"a(b\").");
@@ -481,6 +486,9 @@ TEST_F(FileFilterMenu, ADamagedFiltersDocumentIsKeptAsideAndTheMenuStartsWithout
         FileFilterStorage::Initialize();  // a damaged document is not an error of start-up
         EXPECT_EQ(CFArrayGetCount(gFileFilterStorage->GetFilters()), 0);
         EXPECT_FALSE(fs::exists(DocumentPath()));
+        EXPECT_EQ(gFileFilterStorage->KeptAsideDocument(),
+                  DocumentPath().string() + (round == 0 ? " (damaged)" : " (damaged 2)"));
+        EXPECT_NE(gFileFilterStorage->KeptAsideReason(), noErr);
         PopupHost host(FileFilterMenuHelper::kOptionNewItem, window);
         EXPECT_EQ(Items(host.menu), (std::vector<std::string>{"*(none)", "New\u2026"}));
         FileFilterStorage::Terminate();
