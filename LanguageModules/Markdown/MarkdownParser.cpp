@@ -13,7 +13,7 @@ constexpr long kNameCapacity = 255;
 
 }  // namespace
 
-MarkdownParser::MarkdownParser(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const MarkdownTagSet* tags)
+MarkdownParser::MarkdownParser(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const XQLMTagSet* tags)
     : fBlock(block),
       fCallbacks(callbacks),
       fIterator(block),

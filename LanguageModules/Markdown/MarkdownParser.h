@@ -9,7 +9,7 @@
 
 class MarkdownParser {
 public:
-    MarkdownParser(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const MarkdownTagSet* tags);
+    MarkdownParser(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const XQLMTagSet* tags);
     OSErr parse();
 
 private:

@@ -80,7 +80,7 @@ SInt32 MarkdownIndexOfRunKind(const NSString* kind) {
 }
 
 MarkdownScanner::MarkdownScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks,
-                                 const MarkdownTagSet* tags)
+                                 const XQLMTagSet* tags)
     : fBlock(block),
       fCallbacks(callbacks),
       fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(block.data.calculateRuns.start, SInt32(0)) : 0),

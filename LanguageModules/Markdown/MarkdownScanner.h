@@ -29,7 +29,7 @@ inline constexpr SInt32 kMarkdownRunKindCount = 73;
 
 class MarkdownScanner {
 public:
-    MarkdownScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const MarkdownTagSet* tags);
+    MarkdownScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const XQLMTagSet* tags);
 
     OSErr scan();               // message 5
     OSErr adjustRescanRange();  // message 4

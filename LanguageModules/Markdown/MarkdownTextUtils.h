@@ -60,7 +60,7 @@ public:
     // A new string (+1), or null when end < start or nothing was copied.
     CFStringRef createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) const;
 
-    static constexpr SInt32 kMaxBracketNesting = 32;
+    static constexpr SInt32 kMaxBracketNesting = 16;
 
 private:
     SInt32 TextLength() const { return SInt32(fBlock.textLength); }

@@ -26,11 +26,11 @@ bool IsLetter(UniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 }  // namespace
 
 MarkdownTokenizer::MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks,
-                                     const MarkdownTagSet* tags, MarkdownDepth& depth)
+                                     const XQLMTagSet* tags, MarkdownDepth& depth)
     : MarkdownTokenizer(block, callbacks, tags, depth, 0, SInt32(block.textLength)) {}
 
 MarkdownTokenizer::MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks,
-                                     const MarkdownTagSet* tags, MarkdownDepth& depth, SInt32 start, SInt32 end)
+                                     const XQLMTagSet* tags, MarkdownDepth& depth, SInt32 start, SInt32 end)
     : fBlock(block),
       fCallbacks(callbacks),
       fIterator(block, std::max(start, SInt32(0))),
@@ -195,18 +195,28 @@ bool MarkdownTokenizer::isHorizontalRule(SInt32 at, SInt32& length) const {
     const UniChar mark = C(p);
     if (mark != '*' && mark != '-' && mark != '_')
         return false;
-    SInt32 marks = 0;
-    while (C(p) == mark) {
-        ++marks;
-        ++p;
-        for (int i = 0; i < 2 && C(p) == ' '; ++i)
-            ++p;
+    // A mark inside the run of marks read last reads the same run to its end.
+    RuleScan& scan = fRuleScan;
+    const auto known = std::lower_bound(scan.marks.begin(), scan.marks.end(), p);
+    if (scan.mark != mark || known == scan.marks.end() || *known != p) {
+        scan.mark = mark;
+        scan.marks.clear();
+        SInt32 q = p;
+        while (C(q) == mark) {
+            scan.marks.push_back(q);
+            ++q;
+            for (int i = 0; i < 2 && C(q) == ' '; ++i)
+                ++q;
+        }
+        while (C(q) == ' ')
+            ++q;
+        scan.end = q;
+        scan.endsLine = q >= fEnd || IsLineBreak(C(q));
     }
-    while (C(p) == ' ')
-        ++p;
-    if (marks < 3 || !(p >= fEnd || IsLineBreak(C(p))))
+    const auto first = std::lower_bound(scan.marks.begin(), scan.marks.end(), p);
+    if (scan.marks.end() - first < 3 || !scan.endsLine)
         return false;
-    length = p - at;
+    length = scan.end - at;
     return true;
 }
 

@@ -9,12 +9,13 @@
 //
 // Bounds that keep every input linear: lists and quotes nest at most
 // kMaxMarkdownDepth levels (a deeper marker is plain text); brackets of a
-// link text nest at most 32 deep; the closers an emphasis opener looks for
+// link text nest at most 16 deep; the closers an emphasis opener looks for
 // are remembered across openers of one paragraph; an owner that does not
 // take up a zero-length opening or closing gets the rest of the line as
-// content, so the tokenizer always moves on.
+// content, so the tokenizer always moves on; a line of rule marks is read
+// once for all its marks.
 
-#include "Markdown/MarkdownTagSet.h"
+#include "SharedSources/XQLMEntryFrame.h"
 #include "Markdown/MarkdownTextUtils.h"
 #include "SharedSources/History.h"
 
@@ -89,10 +90,10 @@ inline constexpr size_t kMaxMarkdownDepth = 100;
 class MarkdownTokenizer {
 public:
     // The whole text.
-    MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const MarkdownTagSet* tags,
+    MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const XQLMTagSet* tags,
                       MarkdownDepth& depth);
     // start .. end, from start.
-    MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const MarkdownTagSet* tags,
+    MarkdownTokenizer(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, const XQLMTagSet* tags,
                       MarkdownDepth& depth, SInt32 start, SInt32 end);
 
     // The next token; good until the next call. atBlockStart makes the
@@ -101,7 +102,7 @@ public:
     bool inList() const { return !fDepth.levels.empty() && fDepth.levels.back() == 'L'; }
     MarkdownToken getDepthCloseToken() const;
     bool prevTokenAllowsListStartAfterNewLine() const;
-    bool tagIsBlockTag(const UniChar* name, size_t length) const { return fTags && fTags->contains(name, length); }
+    bool tagIsBlockTag(const UniChar* name, size_t length) const { return fTags && fTags->Contains(name, length); }
     MarkdownTextUtils& textUtils() { return fUtils; }
 
 private:
@@ -144,16 +145,24 @@ private:
         std::vector<SInt32> singles, doubles;
     };
     void ContinueEmphasisScan(bool wantDouble, SInt32 from);
+    // The marks of the horizontal-rule candidate read last.
+    struct RuleScan {
+        UniChar mark = 0;
+        std::vector<SInt32> marks;
+        SInt32 end = 0;
+        bool endsLine = false;
+    };
 
     const XQLMParamBlock& fBlock;
     const XQLMCallbackBlock& fCallbacks;
     XQLMTextIterator fIterator;
     SInt32 fEnd;
     MarkdownTextUtils fUtils;
-    const MarkdownTagSet* fTags;
+    const XQLMTagSet* fTags;
     MarkdownDepth& fDepth;
     History<MarkdownToken> fHistory{32};
     EmphasisScan fEmphasis;
+    mutable RuleScan fRuleScan;
     SInt32 fStalledAt = -1;
     SInt32 fStallCount = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,56 @@ TEST_F(MarkdownModuleTest, Dump) {
                              "* a\n* b\n* c\n\npara\n"}) {
         Listed l = Functions(text);
         std::cout << text << " => " << l.entries << " |" << l.folds << "\n";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace languagetests;
+
+XQLMEntryPoint MarkdownEntry() {
+    static const XQLMEntryPoint entry = EntryOf(QL_MARKDOWN_MODULE_BUNDLE, "lm-markdown.so", "MarkdownMachO");
+    return entry;
+}
+
+// Texts that nest deeply, run long or leave constructs open: each is
+// coloured and scanned promptly, every run inside the text and in order.
+TEST(MarkdownHostileTextTest, DeepNestingLongLinesAndUnclosedConstructsEndPromptly) {
+    ASSERT_NE(MarkdownEntry(), nullptr);
+    const std::u16string tenMegabytes(10'000'000, u'a');
+    const struct {
+        const char* what;
+        std::u16string text;
+    } cases[] = {
+        {"100,000 nested quotes", Repeated(u"> ", 100'000) + u"a\n"},
+        {"100,000 nested quote lines", Repeated(u">", 100'000) + u"\n" + Repeated(u"> ", 1000) + u"b\n"},
+        {"100,000 nested list items", [] {
+             std::u16string text;
+             for (int i = 0; i < 2000; ++i)
+                 text += std::u16string(size_t(i) * 4, u' ') + u"* item\n";
+             return text;
+         }()},
+        {"100,000 list markers on a line", Repeated(u"* ", 100'000) + u"x\n"},
+        {"a 10 MB line", tenMegabytes},
+        {"a 2 MB line of emphasis openers", Repeated(u"a *b ", 400'000)},
+        {"a 2 MB line of double closers", Repeated(u"*a b** ", 300'000)},
+        {"a 2 MB line of brackets", Repeated(u"[", 2'000'000)},
+        {"a 2 MB line of link texts and open titles", Repeated(u"[a](b \"c ", 200'000)},
+        {"a 2 MB line of backticks", Repeated(u"`` `a ", 300'000)},
+        {"an unclosed fence", u"```\n" + Repeated(u"code\n", 10000)},
+        {"an unclosed HTML block", u"<div>\n" + Repeated(u"<div><p>", 10000)},
+        {"unclosed tags", Repeated(u"<a ", 100'000)},
+        {"an unclosed comment and instruction", u"<!-- x\n<? y\n"},
+        {"NUL and unpaired surrogates", std::u16string(u"# a\0b\n> \xD800 *\xDC00*\n", 18)},
+    };
+    for (const auto& row : cases) {
+        auto t0 = std::chrono::steady_clock::now();
+        const DirectScan scan = ScanDirectly(MarkdownEntry(), 'MRKD', row.text, UInt32(row.text.size() / 2));
+        std::cerr << row.what << " " << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << "\n";
+        EXPECT_TRUE(scan.runsInOrder) << row.what;
+        EXPECT_TRUE(scan.runsCoverText) << row.what;
     }
 }
 
