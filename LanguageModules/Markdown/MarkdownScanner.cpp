@@ -42,6 +42,16 @@ SInt32 Entry(MarkdownBaseKind base) { return 1 + 4 * SInt32(base); }
 bool IsBase(SInt32 index, MarkdownBaseKind base) { return index >= Entry(base) && index < Entry(base) + 4; }
 bool IsPlain(SInt32 index) { return index > 0 && (index - 1) % 4 == 0; }
 
+bool RunTellsWhereTheReadingStands(SInt32 kind) {
+    if (!IsPlain(kind))
+        return false;
+    for (MarkdownBaseKind base : {kMdKindContent, kMdKindEmph, kMdKindHorizontalRule, kMdKindHtml, kMdKindInlineCode,
+                                  kMdKindPre, kMdKindFenced})
+        if (IsBase(kind, base))
+            return true;
+    return false;
+}
+
 struct RunRead {
     SInt32 kind = 0;
     SInt32 start = 0;
@@ -118,8 +128,14 @@ void MarkdownScanner::addRunAt(SInt32 kind, SInt32 start, SInt32 length) {
         return;
     }
     fLastEnd = end;
+    // The host may take the old runs over from a run equal to an old one;
+    // that is sound only where the run says where the reading stands: a
+    // top-level run of text, HTML, code or a rule. Punctuation and fences
+    // open and close alike, and the depth of a list or quote is not in its
+    // kinds.
+    const bool noResync = !RunTellsWhereTheReadingStands(kind);
     fRunning = fCallbacks.addRun(fBlock.data.calculateRuns.runLanguage, MarkdownRunKindForIndex(kind), start,
-                                 end - start, false);
+                                 end - start, noResync);
 }
 
 SInt32 MarkdownScanner::LineEnd(SInt32 at, SInt32 limit) const {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace languagetests {
 
@@ -50,10 +51,21 @@ inline std::string RunsText(CTextStorage* storage, const std::function<std::stri
     return out;
 }
 
+// Where two run texts part: the runs from a little before the first
+// difference on, of both.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = at > 80 ? at - 80 : 0;
+    return "\n  edited: " + a.substr(from, 240) + "\n  fresh:  " + b.substr(from, 240);
+}
+
 struct Listed {
     std::string entries;  // "name[start,end) sel a-b kK; "
     std::string folds;
     SInt32 count = 0;
+    std::vector<UInt32> kinds;
 };
 
 inline Listed ListedAs(OSType language, CPlugInLanguageModule* module, const std::string& text) {
@@ -69,6 +81,11 @@ inline Listed ListedAs(OSType language, CPlugInLanguageModule* module, const std
                std::to_string(entry.kind) + "; ";
     });
     listed.count = functions.GetCount();
+    for (SInt32 i = 0; i < listed.count; ++i) {
+        XQLMProcInfo entry{};
+        functions.FetchItemAt(i, &entry);
+        listed.kinds.push_back(entry.kind);
+    }
     listed.folds = FoldsText(folds);
     XQLMTokenBufferDispose(&tokens);
     return listed;
