@@ -93,7 +93,7 @@ MarkdownScanner::MarkdownScanner(XQLMParamBlock& block, const XQLMCallbackBlock&
                                  const XQLMTagSet* tags)
     : fBlock(block),
       fCallbacks(callbacks),
-      fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(block.data.calculateRuns.start, SInt32(0)) : 0),
+      fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(SInt32(block.data.calculateRuns.start), SInt32(0)) : 0),
       fLastEnd(fStartOffset),
       fIterator(block),
       fUtils(block, fIterator),
@@ -515,7 +515,8 @@ bool MarkdownScanner::IsSafeRestart(SInt32 index) const {
 
 OSErr MarkdownScanner::adjustRescanRange() {
     XQLMAdjustRangeData& data = fBlock.data.adjustRange;
-    SInt32 first = std::min(data.firstRun, fCallbacks.countRuns() - 1);
+    const SInt32 given = data.firstRun;  // packed: read by value
+    SInt32 first = std::min(given, fCallbacks.countRuns() - 1);
     if (first <= 0) {
         data.firstRun = 0;
         return noErr;

@@ -18,7 +18,7 @@ NSString* YAMLRunScanner::runkindsCode() { return kCode; }
 YAMLRunScanner::YAMLRunScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks)
     : fBlock(block),
       fCallbacks(callbacks),
-      fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(block.data.calculateRuns.start, SInt32(0)) : 0),
+      fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(SInt32(block.data.calculateRuns.start), SInt32(0)) : 0),
       fLastEnd(fStartOffset),
       fIterator(block),
       fUtils(block, callbacks, fIterator),
