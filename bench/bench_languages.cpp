@@ -374,7 +374,8 @@ BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, HTML, OSType('HTML'))->Iterations(10
 
 // Markdown and YAML with their modules: a 10 MB file of each, from the file
 // on disk, coloured from scratch (all slices) and scanned for its function
-// list and folds, beside universal-ctags tagging the same file; then one
+// list and folds, beside universal-ctags tagging the same file (-1 when it
+// fails or runs past five minutes); then one
 // letter typed in the middle and taken out again (the recolouring of the
 // keystroke, as the storage makes it).
 namespace {
@@ -430,6 +431,7 @@ double CtagsSeconds(const char* language, const fs::path& file) {
                          .SetSearchesPath(true)
                          .SetStandardOutput(ChildStream::kDiscard)
                          .SetStandardError(ChildStream::kDiscard)
+                         .SetTimeLimit(std::chrono::minutes(5))  // ctags reads Markdown slowly
                          .Run()
                          .ExitedWithStatusZero();
     const double seconds = bench::SecondsSince(start);
