@@ -161,7 +161,10 @@ TEST(MarkdownHostileTextTest, DeepNestingLongLinesAndUnclosedConstructsEndPrompt
         {"an unclosed HTML block", u"<div>\n" + Repeated(u"<div><p>", 10000)},
         {"unclosed tags", Repeated(u"<a ", 100'000)},
         {"an unclosed comment and instruction", u"<!-- x\n<? y\n"},
-        {"NUL and unpaired surrogates", std::u16string(u"# a\0b\n> \xD800 *\xDC00*\n", 18)},
+        {"NUL and unpaired surrogates", [] {
+             static const char16_t text[] = u"# a\0b\n> \xD800 *\xDC00*\n";
+             return std::u16string(text, std::size(text) - 1);
+         }()},
     };
     for (const auto& row : cases) {
         const DirectScan scan = ScanDirectly(MarkdownEntry(), 'MRKD', row.text, UInt32(row.text.size() / 2));

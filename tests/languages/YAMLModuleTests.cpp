@@ -144,7 +144,10 @@ TEST(YAMLHostileTextTest, DeepNestingLongLinesAndUnclosedConstructsEndPromptly) 
         {"a block scalar to the end", u"k: |\n" + Repeated(u"  line\n", 10000)},
         {"a block scalar header at the end", u"k: >-2"},
         {"a flow mapping left open", u"m: {a: 1,\n  b: [2,\n"},
-        {"NUL and unpaired surrogates", std::u16string(u"a: \0\xD800\n\xDC00: b\n", 12)},
+        {"NUL and unpaired surrogates", [] {
+             static const char16_t text[] = u"a: \0\xD800\n\xDC00: b\n";
+             return std::u16string(text, std::size(text) - 1);
+         }()},
     };
     for (const auto& row : cases) {
         const DirectScan scan = ScanDirectly(YAMLEntry(), 'YAML', row.text, UInt32(row.text.size() / 3));
