@@ -16,8 +16,7 @@ NSString* const kString = NSSTR("com.orvane.xqlm.string");
 NSString* YAMLRunScanner::runkindsCode() { return kCode; }
 
 YAMLRunScanner::YAMLRunScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks)
-    : fBlock(block),
-      fCallbacks(callbacks),
+    : fCallbacks(callbacks),
       fStartOffset(block.message == kXQLMMessageCalculateRuns ? std::max(SInt32(block.data.calculateRuns.start), SInt32(0)) : 0),
       fLastEnd(fStartOffset),
       fIterator(block),

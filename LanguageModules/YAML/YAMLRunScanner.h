@@ -27,7 +27,6 @@ private:
     void scanBlockScalar(const YAMLToken& token);
     static NSString* runkindsCode();
 
-    XQLMParamBlock& fBlock;
     const XQLMCallbackBlock& fCallbacks;
     SInt32 fStartOffset;
     SInt32 fLastEnd;
