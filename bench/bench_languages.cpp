@@ -25,12 +25,15 @@
 #include "languages/SlicedColouring.h"
 #include "languages/XQLanguageMap.h"
 #include "languages/builtin/StdLanguageModuleEntry.h"
+#include "textengine/CFoldList.h"
 #include "textengine/CTextStorage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -617,5 +620,129 @@ void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
     state.counters["runs_recoloured"] = double(recoloured);
 }
 BENCHMARK(BM_RubyKeystrokeInTheMiddle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Markdown and YAML with their modules: a 10 MB file of each, from the file
+// on disk, coloured from scratch (all slices) and scanned for its function
+// list and folds, beside universal-ctags tagging the same file (-1 when it
+// fails or runs past five minutes); then one
+// letter typed in the middle and taken out again (the recolouring of the
+// keystroke, as the storage makes it).
+namespace {
+
+const char kMarkdownBlock[] =
+    "Section %d\n==========\n\n"
+    "Some *emphasis*, **strong** text, `inline code` and a [link](http://example.org \"Title\").\n\n"
+    "## Installing %d\n\n"
+    "1. Download the archive\n2. Unpack it with `tar xf`\n\n"
+    "* a bullet item\n* another item with ![an image][logo]\n    * a nested item\n\n"
+    "> A quoted paragraph\n> that runs over two lines.\n\n"
+    "```\ncmake -S . -B build\n```\n\n    indented code line\n\n"
+    "<div>\n<p>An HTML block</p>\n</div>\n\n---\n\n"
+    "[logo]: http://example.org/logo.png \"The logo\"\n\n";
+
+const char kYAMLBlock[] =
+    "# Settings of service %d\n"
+    "service%d:\n"
+    "  name: \"quillet\"\n"
+    "  options:\n"
+    "    sanitize: false\n"
+    "    jobs: 3            # never more\n"
+    "    targets: [quillet, test_languages]\n"
+    "  matrix: {os: linux, compiler: [gcc, clang]}\n"
+    "  script: |\n"
+    "    cmake -S . -B build\n"
+    "    cmake --build build\n"
+    "  notes: >-\n"
+    "    Folded text over\n"
+    "    two lines.\n"
+    "  host: 'example.org'\n";
+
+// A file of about `bytes` bytes of the block (its %d filled with the
+// block's number), made once.
+fs::path NumberedFile(const std::string& name, const char* block, size_t bytes) {
+    const fs::path file = Scratch() / name;
+    if (fs::exists(file))
+        return file;
+    std::ofstream out(file, std::ios::binary);
+    std::vector<char> buffer(std::strlen(block) + 64);
+    for (size_t written = 0, i = 0; written < bytes; ++i) {
+        const int length = std::snprintf(buffer.data(), buffer.size(), block, int(i), int(i));
+        out.write(buffer.data(), length);
+        written += size_t(length);
+    }
+    return file;
+}
+
+double CtagsSeconds(const char* language, const fs::path& file) {
+    const bench::Clock::time_point start = bench::Clock::now();
+    const std::string force = std::string("--language-force=") + language;
+    const bool ran = ChildProcess({"ctags", "-f", "/dev/null", force, file.string()})
+                         .SetSearchesPath(true)
+                         .SetStandardOutput(ChildStream::kDiscard)
+                         .SetStandardError(ChildStream::kDiscard)
+                         .SetTimeLimit(std::chrono::minutes(5))  // ctags reads Markdown slowly
+                         .Run()
+                         .ExitedWithStatusZero();
+    const double seconds = bench::SecondsSince(start);
+    return ran ? seconds : -1;
+}
+
+void BM_ColourAndScanTenMegabytes(benchmark::State& state, OSType language) {
+    CPlugInLanguageModule* module = ModuleFor(language);
+    if (!module) {
+        state.SkipWithError("the module did not load");
+        return;
+    }
+    const bool markdown = language == 'MRKD';
+    const fs::path file = markdown ? NumberedFile("big.md", kMarkdownBlock, 10u * 1024 * 1024)
+                                   : NumberedFile("big.yml", kYAMLBlock, 10u * 1024 * 1024);
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, language);
+        bench::Clock::time_point start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        CSlicedColouring::Shared().Finish(storage.Get());
+        const double colour = bench::SecondsSince(start);
+        const SInt32 runs = (*storage->GetRunArraySlot())->count();
+        const XQLMRunRec& last = (*storage->GetRunArraySlot())->items.back();
+        if (last.start + last.length != storage->GetTextLength())
+            state.SkipWithError("the runs stop before the end of the text");
+        VArray<XQLMProcInfo> functions;
+        XQLMTokenBuffer tokens;
+        CFoldList folds;
+        start = bench::Clock::now();
+        module->ScanFunctions(storage.Get(), 7, &functions, &tokens, &folds);
+        const double scan = bench::SecondsSince(start);
+        XQLMTokenBufferDispose(&tokens);
+        state.SetIterationTime(colour + scan);
+        state.counters["read_s"] = read;
+        state.counters["colour_s"] = colour;
+        state.counters["scan_s"] = scan;
+        state.counters["runs"] = runs;
+        state.counters["entries"] = double(functions.GetCount());
+        state.counters["folds"] = double(folds.Count());
+        Report(state, colour + scan, CtagsSeconds(markdown ? "Markdown" : "Yaml", file));
+
+        const SInt32 middle = storage->GetTextLength() / 2;
+        const UniChar letter[] = {'x'};
+        double typing = 0;
+        SInt32 recoloured = 0;
+        constexpr int kKeys = 10;
+        for (int i = 0; i < kKeys; ++i) {
+            start = bench::Clock::now();
+            storage->ReplaceRange(middle, middle, letter, 1);
+            typing += bench::SecondsSince(start);
+            recoloured = std::max(recoloured, module->GetLastRecalculatedRunCount());
+            storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+            CSlicedColouring::Shared().Finish(storage.Get());
+        }
+        state.counters["key_ms"] = 1000 * typing / kKeys;
+        state.counters["key_runs"] = recoloured;
+    }
+}
+BENCHMARK_CAPTURE(BM_ColourAndScanTenMegabytes, Markdown, OSType('MRKD'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColourAndScanTenMegabytes, YAML, OSType('YAML'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
