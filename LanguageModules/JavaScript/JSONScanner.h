@@ -1,0 +1,63 @@
+#pragma once
+// JSONScanner: the colouring runs of JSON (message 5) and the widening of a
+// recolouring range to whole structural units (message 4). It follows the
+// object and array structure, gives every bracket, ":" and "," a run kind
+// of its own, and colours tokens not allowed where they stand as errors.
+//
+// The structure is followed with a stack of its own, not by recursion, so
+// that any depth of nesting is coloured. Colouring that starts inside the
+// text begins at the nearest bracket or comma run before the start and
+// learns the containers around it from the runs the host keeps before the
+// start (outer ones only when colouring reaches them), so that it colours
+// exactly as a colouring from the start of the text would.
+
+#include "JavaScript/JSONTokenizer.h"
+
+#include <vector>
+
+class JSONScanner {
+public:
+    JSONScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks);
+
+    OSErr scan();               // message 5
+    OSErr adjustRescanRange();  // message 4
+
+private:
+    enum class State : UInt8 {
+        kObjectMember,
+        kObjectAfterKey,
+        kObjectValue,
+        kObjectAfterValue,
+        kArrayValue,
+        kArrayAfterValue,
+    };
+
+    JSToken next();
+    void pushBack(const JSToken& token);
+    void addRunAt(NSString* kind, SInt32 start, SInt32 length);
+    void addTokenRun(const JSToken& token, NSString* kind);
+    void open(const JSToken& token, State* outer, State inner);
+    void close();
+    void step(const JSToken& token);
+    void stepTopLevel(const JSToken& token);
+    void stepObject(const JSToken& token, State& state);
+    void stepArray(const JSToken& token, State& state);
+    // Where colouring begins (at or before the range start) and the
+    // containers around that place.
+    SInt32 findRestart();
+    void discoverEnclosingContainer();
+    SInt32 EnclosingOpenRun(SInt32 from) const;
+    NSString* KindOfRun(SInt32 index) const;
+
+    XQLMParamBlock& fBlock;
+    const XQLMCallbackBlock& fCallbacks;
+    SInt32 fRangeStart;
+    SInt32 fLastEnd;
+    bool fContinue = true;
+    bool fEnded = false;
+    JSToken fPushedBack;
+    bool fHasPushedBack = false;
+    std::vector<State> fStack;
+    SInt32 fWalkIndex = -1;  // the run from which outer containers are still to be found; -1: none
+    JSONTokenizer fTokenizer;
+};
