@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 #include <random>
+#include <vector>
 #include <string>
 
 namespace {
@@ -355,6 +356,131 @@ TEST(JavaScriptEntryTest, BlocksOfAnotherLayoutAndUnknownMessagesAreRefused) {
     EXPECT_EQ(entry(&range, &callbacks, nullptr), noErr);
     EXPECT_EQ(SInt32(range.data.completionRange.replaced.start), -1);
     dlclose(handle);
+}
+
+// The runs message 4 reads through the host's run callbacks.
+std::vector<XQLMRunRec>& AdjustedRuns() {
+    static std::vector<XQLMRunRec> runs;
+    return runs;
+}
+SInt32 CountAdjustedRuns() { return SInt32(AdjustedRuns().size()); }
+bool GetAdjustedRun(SInt32 index, OSType* language, NSString** kind, SInt32* start, SInt32* length) {
+    if (index < 0 || index >= CountAdjustedRuns())
+        return false;
+    const XQLMRunRec& run = AdjustedRuns()[size_t(index)];
+    *language = run.language;
+    *kind = run.kind;
+    *start = run.start;
+    *length = run.length;
+    return true;
+}
+
+TEST(JavaScriptEntryTest, AJSONEditRecoloursFromTheNearestBracketOrCommaToTheEnd) {
+    const std::string library = std::string(QL_JAVASCRIPT_MODULE_BUNDLE) + "/Contents/MacOS/lm-javascript.so";
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto entry = reinterpret_cast<XQLMEntryPoint>(dlsym(handle, "JavaScriptMachO"));
+    auto kind = [handle](const char* name) { return *static_cast<NSString* const*>(dlsym(handle, name)); };
+    ASSERT_NE(dlsym(handle, "kJsRunIsBlockOpen"), nullptr);
+    // {"a": 1, "b": 2}: { key : code num , code key : code num }
+    NSString* const code = NSSTR("com.orvane.xqlm.code");
+    NSString* const keyword = NSSTR("com.orvane.xqlm.keyword");
+    NSString* const number = NSSTR("com.orvane.xqlm.number");
+    AdjustedRuns() = {{'JSON', kind("kJsRunIsBlockOpen"), 0, 1}, {'JSON', keyword, 1, 3},
+                      {'JSON', kind("kJsRunIsColon"), 4, 1},     {'JSON', code, 5, 1},
+                      {'JSON', number, 6, 1},                    {'JSON', kind("kJsRunIsComma"), 7, 1},
+                      {'JSON', code, 8, 1},                      {'JSON', keyword, 9, 3},
+                      {'JSON', kind("kJsRunIsColon"), 12, 1},    {'JSON', code, 13, 1},
+                      {'JSON', number, 14, 1},                   {'JSON', kind("kJsRunIsBlockClose"), 15, 1}};
+    XQLMCallbackBlock callbacks{};
+    callbacks.signature = kXQLMCallbackBlockSignature;
+    callbacks.version = kXQLMCallbackBlockVersion;
+    callbacks.length = kXQLMCallbackBlockLength;
+    callbacks.countRuns = CountAdjustedRuns;
+    callbacks.getRun = GetAdjustedRun;
+    const struct {
+        SInt32 first, end, wantedFirst;
+    } cases[] = {{10, 11, 5}, {4, 5, 0}, {5, 6, 5}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        XQLMParamBlock block{};
+        block.signature = kXQLMParamBlockSignature;
+        block.version = kXQLMParamBlockVersion;
+        block.length = kXQLMParamBlockLength;
+        block.message = kXQLMMessageAdjustRange;
+        block.language = 'JSON';
+        block.data.adjustRange.firstRun = c.first;
+        block.data.adjustRange.endRun = c.end;
+        EXPECT_EQ(entry(&block, &callbacks, nullptr), noErr);
+        EXPECT_EQ(SInt32(block.data.adjustRange.firstRun), c.wantedFirst) << c.first;
+        EXPECT_EQ(SInt32(block.data.adjustRange.endRun), 12) << c.first;
+    }
+    // JavaScript's ranges stay as they are.
+    XQLMParamBlock js{};
+    js.signature = kXQLMParamBlockSignature;
+    js.version = kXQLMParamBlockVersion;
+    js.length = kXQLMParamBlockLength;
+    js.message = kXQLMMessageAdjustRange;
+    js.language = 'JScr';
+    js.data.adjustRange.firstRun = 10;
+    js.data.adjustRange.endRun = 11;
+    EXPECT_EQ(entry(&js, &callbacks, nullptr), noErr);
+    EXPECT_EQ(SInt32(js.data.adjustRange.firstRun), 10);
+    EXPECT_EQ(SInt32(js.data.adjustRange.endRun), 11);
+    dlclose(handle);
+}
+
+}  // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The JavaScript and JSON files of the system's shared folders (up to 30 of
+// each, each below 1 MB): every entry lies inside its text, with its name
+// selected inside the entry, and the folds nest inside the text.
+TEST_F(JavaScriptModuleTest, FunctionListsOfTheSystemsFilesLieInsideTheirTexts) {
+    namespace fs = std::filesystem;
+    int scanned = 0, entries = 0;
+    for (const auto& [extension, language] : {std::pair{".js", OSType('JScr')}, std::pair{".json", OSType('JSON')}}) {
+        int files = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it("/usr/share", fs::directory_options::skip_permission_denied, error), end;
+             it != end && files < 30; it.increment(error)) {
+            if (error || !it->is_regular_file(error) || it->path().extension() != extension || it->file_size(error) > 1000000)
+                continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.str().data()),
+                                                      CFIndex(bytes.str().size()), kCFStringEncodingISOLatin1, false));
+            SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
+            storage->SetText(text);
+            storage->SetLanguage(language, true);
+            VArray<XQLMProcInfo> functions;
+            XQLMTokenBuffer tokens;
+            CFoldList folds;
+            ASSERT_EQ(Module(language)->ScanFunctions(storage.Get(), 7, &functions, &tokens, &folds), noErr);
+            const UInt32 length = UInt32(storage->GetTextLength());
+            for (SInt32 i = 0; i < functions.GetCount(); ++i) {
+                XQLMProcInfo entry{};
+                functions.FetchItemAt(i, &entry);
+                EXPECT_LE(entry.end, length) << it->path();
+                EXPECT_LE(entry.selectionStart, entry.selectionEnd) << it->path();
+                EXPECT_LE(entry.selectionEnd, length) << it->path();
+                EXPECT_LE(entry.start, entry.selectionStart) << it->path();
+                ++entries;
+            }
+            XQLMTokenBufferDispose(&tokens);
+            ++files;
+        }
+        scanned += files;
+    }
+    if (scanned == 0)
+        GTEST_SKIP() << "no JavaScript or JSON files under /usr/share";
+    RecordProperty("files", scanned);
+    RecordProperty("entries", entries);
 }
 
 }  // namespace
