@@ -3,6 +3,7 @@
 #include "JavaScript/JSRunKinds.h"
 
 using namespace runkinds;
+using namespace jsonkinds;
 
 JSONScanner::JSONScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks)
     : fBlock(block),
@@ -26,13 +27,33 @@ SInt32 JSONScanner::EnclosingOpenRun(SInt32 from) const {
         NSString* kind = KindOfRun(index);
         if (kind == kJsRunIsBlockClose || kind == kJsRunIsArrayClose) {
             ++depth;
-        } else if (kind == kJsRunIsBlockOpen || kind == kJsRunIsArrayOpen) {
+        } else if (IsKind(kind, kJsRunIsBlockOpen) || IsKind(kind, kJsRunIsArrayOpen)) {
             if (depth == 0)
                 return index;
             --depth;
         }
     }
     return -1;
+}
+
+Container JSONScanner::Innermost() const {
+    if (fStack.empty())
+        return Container::kNone;
+    const State state = fStack.back();
+    return state == State::kArrayValue || state == State::kArrayAfterValue ? Container::kArray : Container::kObject;
+}
+
+NSString* JSONScanner::PlacedKind(NSString* base, Container container, UInt32 depthAdded) const {
+    if (fUnknownBelow < 0)
+        return base;
+    return KindFor(base, container, UInt32(fStack.size() + size_t(fUnknownBelow)) + depthAdded);
+}
+
+void JSONScanner::pushPlaced(Container container, bool afterValue) {
+    if (container == Container::kObject)
+        fStack.push_back(afterValue ? State::kObjectAfterValue : State::kObjectValue);
+    else
+        fStack.push_back(afterValue ? State::kArrayAfterValue : State::kArrayValue);
 }
 
 SInt32 JSONScanner::findRestart() {
@@ -43,7 +64,7 @@ SInt32 JSONScanner::findRestart() {
     NSString* kind = nullptr;
     for (; anchor >= 0; --anchor) {
         kind = KindOfRun(anchor);
-        if (kind == kJsRunIsBlockOpen || kind == kJsRunIsArrayOpen || kind == kJsRunIsComma)
+        if (IsKind(kind, kJsRunIsBlockOpen) || IsKind(kind, kJsRunIsArrayOpen) || IsKind(kind, kJsRunIsComma))
             break;
     }
     if (anchor < 0) {
@@ -53,27 +74,51 @@ SInt32 JSONScanner::findRestart() {
     OSType language = 0;
     SInt32 start = 0, length = 0;
     fCallbacks.getRun(anchor, &language, &kind, &start, &length);
+    fLastEnd = start;
+    const bool atComma = IsKind(kind, kJsRunIsComma);
+    Placement placement;
+    if (PlacementOf(kind, &placement)) {
+        // The run says where it stands: a comma in its container, a bracket
+        // where a value of its container belongs.
+        if (placement.container != Container::kNone) {
+            pushPlaced(placement.container, atComma);
+            fUnknownBelow = SInt64(placement.depth) - 1;
+            fWalkIndex = anchor - 1;
+        }
+        return start;
+    }
     const SInt32 container = EnclosingOpenRun(anchor - 1);
     if (container >= 0) {
-        const bool atOpen = kind != kJsRunIsComma;
-        if (KindOfRun(container) == kJsRunIsBlockOpen)
-            fStack.push_back(atOpen ? State::kObjectValue : State::kObjectAfterValue);
-        else
-            fStack.push_back(atOpen ? State::kArrayValue : State::kArrayAfterValue);
-        fWalkIndex = container - 1;
+        pushPlaced(IsKind(KindOfRun(container), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, atComma);
+        fOuterOpen = container;
+        fUnknownBelow = -1;
     }
-    fLastEnd = start;
     return start;
 }
 
 void JSONScanner::discoverEnclosingContainer() {
-    const SInt32 container = EnclosingOpenRun(fWalkIndex);
-    fWalkIndex = -1;
-    if (container < 0)
+    // The opening run of the container that just ended.
+    const SInt32 open = fOuterOpen >= 0 ? fOuterOpen : EnclosingOpenRun(fWalkIndex);
+    fOuterOpen = -1;
+    fUnknownBelow = 0;
+    if (open < 0)
         return;
     // A container ended inside this one: the place after a value.
-    fStack.push_back(KindOfRun(container) == kJsRunIsBlockOpen ? State::kObjectAfterValue : State::kArrayAfterValue);
-    fWalkIndex = container - 1;
+    Placement placement;
+    if (PlacementOf(KindOfRun(open), &placement)) {
+        if (placement.container == Container::kNone)
+            return;
+        pushPlaced(placement.container, true);
+        fUnknownBelow = SInt64(placement.depth) - 1;
+        fWalkIndex = open - 1;
+        return;
+    }
+    const SInt32 outer = EnclosingOpenRun(open - 1);
+    if (outer < 0)
+        return;
+    pushPlaced(IsKind(KindOfRun(outer), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, true);
+    fOuterOpen = outer;
+    fUnknownBelow = -1;
 }
 
 JSToken JSONScanner::next() {
@@ -109,7 +154,8 @@ void JSONScanner::addTokenRun(const JSToken& token, NSString* kind) {
 }
 
 void JSONScanner::open(const JSToken& token, State* outer, State inner) {
-    addTokenRun(token, token.type == kJSTokenBraceOpen ? kJsRunIsBlockOpen : kJsRunIsArrayOpen);
+    addTokenRun(token, PlacedKind(token.type == kJSTokenBraceOpen ? kJsRunIsBlockOpen : kJsRunIsArrayOpen,
+                                  Innermost(), 0));
     // The value this container is ends where it closes; set before the push,
     // which may move the stack.
     if (outer)
@@ -119,7 +165,7 @@ void JSONScanner::open(const JSToken& token, State* outer, State inner) {
 
 void JSONScanner::close() {
     fStack.pop_back();
-    if (fStack.empty() && fWalkIndex >= 0)
+    if (fStack.empty() && fUnknownBelow != 0)
         discoverEnclosingContainer();
 }
 
@@ -145,7 +191,7 @@ void JSONScanner::stepTopLevel(const JSToken& token) {
     switch (token.type) {
     case kJSTokenIdentifier: addTokenRun(token, kJsRunIsError); break;
     case kJSTokenColon: addTokenRun(token, kJsRunIsColon); break;
-    case kJSTokenComma: addTokenRun(token, kJsRunIsComma); break;
+    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kNone, 0)); break;
     case kJSTokenBracketClose: addTokenRun(token, kJsRunIsArrayClose); break;
     case kJSTokenBraceClose: addTokenRun(token, kJsRunIsBlockClose); break;
     case kJSTokenKey: addTokenRun(token, kKeyword); break;
@@ -200,7 +246,7 @@ void JSONScanner::stepObject(const JSToken& token, State& state) {
         break;
     default:  // after a value
         if (token.type == kJSTokenComma)
-            addTokenRun(token, kJsRunIsComma);
+            addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kObject, 0));
         else
             pushBack(token);
         state = State::kObjectMember;
@@ -226,7 +272,7 @@ void JSONScanner::stepArray(const JSToken& token, State& state) {
         return;
     }
     switch (token.type) {
-    case kJSTokenComma: addTokenRun(token, kJsRunIsComma); state = State::kArrayValue; break;
+    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kArray, 0)); state = State::kArrayValue; break;
     case kJSTokenBracketClose: pushBack(token); state = State::kArrayValue; break;
     case kJSTokenEOF: pushBack(token); close(); break;
     default: addTokenRun(token, kJsRunIsError); break;
@@ -242,12 +288,15 @@ OSErr JSONScanner::adjustRescanRange() {
     SInt32 start = 0, length = 0;
     if (!fCallbacks.getRun(first, &language, &kind, &start, &length))
         return noErr;
-    if (kind != kJsRunIsBlockOpen && kind != kJsRunIsArrayOpen && kind != kJsRunIsComma) {
+    auto restartsHere = [](NSString* kind) {
+        return IsKind(kind, kJsRunIsBlockOpen) || IsKind(kind, kJsRunIsArrayOpen) || IsKind(kind, kJsRunIsComma);
+    };
+    if (!restartsHere(kind)) {
         while (first > 0) {
             --first;
             if (!fCallbacks.getRun(first, &language, &kind, &start, &length))
                 break;
-            if (kind == kJsRunIsBlockOpen || kind == kJsRunIsArrayOpen || kind == kJsRunIsComma)
+            if (restartsHere(kind))
                 break;
         }
         data.firstRun = first;

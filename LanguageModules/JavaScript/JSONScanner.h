@@ -11,6 +11,7 @@
 // start (outer ones only when colouring reaches them), so that it colours
 // exactly as a colouring from the start of the text would.
 
+#include "JavaScript/JSONStructureKinds.h"
 #include "JavaScript/JSONTokenizer.h"
 
 #include <vector>
@@ -46,8 +47,12 @@ private:
     // containers around that place.
     SInt32 findRestart();
     void discoverEnclosingContainer();
+    void pushPlaced(jsonkinds::Container container, bool afterValue);
     SInt32 EnclosingOpenRun(SInt32 from) const;
     NSString* KindOfRun(SInt32 index) const;
+    jsonkinds::Container Innermost() const;
+    // The kind of an opening bracket or comma run placed where it stands now.
+    NSString* PlacedKind(NSString* base, jsonkinds::Container container, UInt32 depthAdded) const;
 
     XQLMParamBlock& fBlock;
     const XQLMCallbackBlock& fCallbacks;
@@ -58,6 +63,11 @@ private:
     JSToken fPushedBack;
     bool fHasPushedBack = false;
     std::vector<State> fStack;
-    SInt32 fWalkIndex = -1;  // the run from which outer containers are still to be found; -1: none
+    // The containers around the known ones that colouring may still meet:
+    // how many (-1: not known), the opening run of the outermost known one
+    // (-1: still to be found, walking back from fWalkIndex).
+    SInt64 fUnknownBelow = 0;
+    SInt32 fOuterOpen = -1;
+    SInt32 fWalkIndex = -1;
     JSONTokenizer fTokenizer;
 };

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "languages/CPlugInLanguageModule.h"
 #include "languages/LanguageHooks.h"
+#include "languages/SlicedColouring.h"
 #include "languages/XQLanguageMap.h"
 #include "textengine/CFoldList.h"
 #include "textengine/CTextStorage.h"
@@ -102,15 +103,18 @@ protected:
     static void ExpectRandomEditsColourAsAFreshColouring(const std::string& text, OSType language,
                                                          const std::u16string& alphabet, unsigned seed) {
         SmartPtr<CTextStorage> storage = Coloured(text, language);
+        CSlicedColouring::Shared().Finish(storage.Get());
         std::mt19937 random(seed);
         for (int step = 0; step < 300; ++step) {
             const SInt32 at = MakeRandomEdit(storage.Get(), random, alphabet);
             ASSERT_GE(at, 0);
+            CSlicedColouring::Shared().Finish(storage.Get());
             OSStatus err = noErr;
             auto now = Adopt(storage->CopyText(&err));
             SmartPtr<CTextStorage> fresh = CTextStorage::Create(nullptr);
             fresh->SetText(now);
             fresh->SetLanguage(language, true);
+            CSlicedColouring::Shared().Finish(fresh.Get());
             ASSERT_EQ(RunsOf(storage.Get()), RunsOf(fresh.Get()))
                 << "step " << step << " at " << at << ": "
                 << NSString::stringWithFormat(NSSTR("%@"), now.Get())->UTF8String();
@@ -242,6 +246,24 @@ TEST_F(JavaScriptModuleTest, RandomEditsColourAsAFreshColouringDoes) {
         json += "{\"k" + std::to_string(i) + "\": [1, -2.5e3, true, null, \"s\"], \"o\": {\"x\": {}}},\n";
     json += "0]";
     ExpectRandomEditsColourAsAFreshColouring(json, 'JSON', u"\"[]{}:,1e ", 32);
+}
+
+// The same in slices of a few hundred characters, as the editor colours a
+// long text: each slice and each edit starts inside the text.
+TEST_F(JavaScriptModuleTest, RandomEditsColourInSlicesAsAFreshColouringDoes) {
+    CSlicedColouring::Sizes& sizes = CSlicedColouring::SliceSizes();
+    const CSlicedColouring::Sizes usual = sizes;
+    sizes = {300, 300, 200, 150};
+    std::string json = "{\"list\": [";
+    for (int i = 0; i < 40; ++i)
+        json += "{\"k" + std::to_string(i) + "\": [1, [2, [3]], true], \"o\": {\"x\": {\"y\": null}}}, ";
+    json += "0], \"end\": \"e\"}";
+    ExpectRandomEditsColourAsAFreshColouring(json, 'JSON', u"\"[]{}:,1 ", 33);
+    std::string js;
+    for (int i = 0; i < 30; ++i)
+        js += "x = a / b; r = /re/g; s = 'q'; /* c */ f(" + std::to_string(i) + ");\n";
+    ExpectRandomEditsColourAsAFreshColouring(js, 'JScr', u"'\"/*7\n(=", 34);
+    sizes = usual;
 }
 
 // Bad input ends: never-closed literals, 100,000 nested arrays, NUL,
