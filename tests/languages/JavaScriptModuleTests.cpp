@@ -46,10 +46,13 @@ std::string Short(NSString* kind) {
 class JavaScriptModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The bundle alone (the suites of this program that come before
+        // the Python module's expect no other languages loaded).
         InstallLanguageHooks();
         XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
+        if (!map->moduleForCode('JScr'))
+            map->processPlugInArray(
+                NSArray::arrayWithObject(NSURL::fileURLWithPath(S(QL_JAVASCRIPT_MODULE_BUNDLE), true)), nullptr);
     }
     static CPlugInLanguageModule* Module(OSType language) {
         return XQLanguageMap::sharedLanguageMap()->moduleForCode(language);
@@ -122,7 +125,7 @@ protected:
     }
 };
 
-TEST_F(JavaScriptModuleTest, TheBundleIsFoundAndChosenForItsThreeLanguages) {
+TEST_F(JavaScriptModuleTest, TheBundleIsLoadedAndChosenForItsThreeLanguages) {
     XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
     ASSERT_NE(Module('JScr'), nullptr);
     ASSERT_NE(Module('AScr'), nullptr);
