@@ -5,6 +5,8 @@
 // fresh colouring does; bad input (unclosed constructs, deep nesting, NUL,
 // unpaired surrogates) ends without a loop or a read past the text.
 
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "FunctionListText.h"
 #include "RandomTextEdits.h"
 #include "TestSupport.h"
@@ -208,6 +210,26 @@ TEST_F(JavaScriptModuleTest, FunctionsAreListedUnderTheirNamesAndTheirBodiesFold
     EXPECT_EQ(FunctionsOf("functional(); $function(); x = 1;").entries, "");
     // A template string with nested ${} does not hide the function after it.
     EXPECT_EQ(FunctionsOf("t = `a ${b + `c ${d}`} e`;\nfunction g() {}\n").entries, "g[27,42) sel 36-37 d0 k0; ");
+}
+
+// The two preferences: anonymous functions, and prototype-library classes.
+TEST_F(JavaScriptModuleTest, ThePreferencesShowAnonymousFunctionsAndPrototypeClasses) {
+    const char* text =
+        "var C = Class.create({\n  m: function () {}\n});\n"
+        "Object.extend(C.prototype, {\n  n: function () {}\n});\n"
+        "go(function () {});\n";
+    // By default: no prototype classes (the object literals are plain blocks), anonymous functions listed.
+    EXPECT_EQ(FunctionsOf(text).entries,
+              "m[25,42) sel 25-26 d0 k0; n[78,95) sel 78-79 d0 k0; [ anonymous ][103,117) sel 103-111 d0 k0; ");
+    CFPreferencesSetAppValue(CFSTR("AllowPrototypeObjectExtend_JavaScript"), kCFBooleanTrue,
+                             kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("ShowAnonymousFunctions_JavaScript"), kCFBooleanFalse,
+                             kCFPreferencesCurrentApplication);
+    const std::string listed = FunctionsOf(text).entries;
+    CFPreferencesSetAppValue(CFSTR("AllowPrototypeObjectExtend_JavaScript"), nullptr, kCFPreferencesCurrentApplication);
+    CFPreferencesSetAppValue(CFSTR("ShowAnonymousFunctions_JavaScript"), nullptr, kCFPreferencesCurrentApplication);
+    EXPECT_EQ(listed, "m[25,42) sel 25-26 d1 k0; C[4,45) sel 4-5 d0 k197; n[78,95) sel 78-79 d1 k0; "
+                      "C.prototype[61,98) sel 61-72 d0 k197; ");
 }
 
 TEST_F(JavaScriptModuleTest, ActionScriptClassesGettersAndInterfacesAreListed) {
