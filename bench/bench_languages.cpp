@@ -546,9 +546,19 @@ void BM_OneLineJSONOfAHundredMegabytes(benchmark::State& state) {
     bench::Clock::time_point start = bench::Clock::now();
     module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
     const double first = bench::SecondsSince(start);
-    start = bench::Clock::now();
-    CSlicedColouring::Shared().Finish(storage.Get());
-    const double slices = bench::SecondsSince(start);
+    CSlicedColouring& sliced = CSlicedColouring::Shared();
+    double slices = 0, longest = 0;
+    int count = 0;
+    while (sliced.FrontierOf(storage->GetRunArraySlot()) >= 0) {
+        start = bench::Clock::now();
+        sliced.ColourSlice(storage->GetRunArraySlot());
+        const double one = bench::SecondsSince(start);
+        slices += one;
+        longest = std::max(longest, one);
+        ++count;
+    }
+    state.counters["slices"] = count;
+    state.counters["longest_slice_ms"] = longest * 1000;
     const Listing listing = ListFunctions(module, storage.Get());
     state.counters["read_s"] = read;
     state.counters["cat_s"] = CatSeconds(file);
