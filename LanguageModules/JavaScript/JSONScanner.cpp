@@ -12,6 +12,14 @@ JSONScanner::JSONScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbac
       fLastEnd(fRangeStart),
       fTokenizer(block, callbacks, findRestart(), SInt32(block.textLength)) {}
 
+JSONScanner::JSONScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, SInt32 restart)
+    : fBlock(block),
+      fCallbacks(callbacks),
+      fRangeStart(restart),
+      fLastEnd(restart),
+      fProbing(true),
+      fTokenizer(block, callbacks, findRestart(), SInt32(block.textLength)) {}
+
 NSString* JSONScanner::KindOfRun(SInt32 index) const {
     OSType language = 0;
     NSString* kind = nullptr;
@@ -43,21 +51,37 @@ Container JSONScanner::Innermost() const {
     return state == State::kArrayValue || state == State::kArrayAfterValue ? Container::kArray : Container::kObject;
 }
 
-NSString* JSONScanner::PlacedKind(NSString* base, Container container, UInt32 depthAdded) const {
+NSString* JSONScanner::PlacedKind(NSString* base, Container container) {
     if (fUnknownBelow < 0)
         return base;
-    return KindFor(base, container, UInt32(fStack.size() + size_t(fUnknownBelow)) + depthAdded);
+    FrameKinds& kinds = fKinds.empty() ? fTopKinds : fKinds.back();
+    NSString*& kind = base == kJsRunIsComma ? kinds.comma : base == kJsRunIsBlockOpen ? kinds.blockOpen : kinds.arrayOpen;
+    if (!kind)
+        kind = KindFor(base, container, UInt32(fStack.size() + size_t(fUnknownBelow)), CurrentPath());
+    return kind;
 }
 
-void JSONScanner::pushPlaced(Container container, bool afterValue) {
+void JSONScanner::pushFrame(State state, UInt64 path) {
+    fStack.push_back(state);
+    fPaths.push_back(path);
+    fKinds.emplace_back();
+}
+
+void JSONScanner::popFrame() {
+    fStack.pop_back();
+    fPaths.pop_back();
+    fKinds.pop_back();
+}
+
+void JSONScanner::pushPlaced(Container container, bool afterValue, UInt64 path) {
     if (container == Container::kObject)
-        fStack.push_back(afterValue ? State::kObjectAfterValue : State::kObjectValue);
+        pushFrame(afterValue ? State::kObjectAfterValue : State::kObjectValue, path);
     else
-        fStack.push_back(afterValue ? State::kArrayAfterValue : State::kArrayValue);
+        pushFrame(afterValue ? State::kArrayAfterValue : State::kArrayValue, path);
 }
 
 SInt32 JSONScanner::findRestart() {
-    if (fBlock.message != kXQLMMessageCalculateRuns || fRangeStart <= 0)
+    if ((fBlock.message != kXQLMMessageCalculateRuns && !fProbing) || fRangeStart <= 0)
         return fRangeStart < 0 ? 0 : fRangeStart;
     // The nearest bracket or comma before the start: the state there is known.
     SInt32 anchor = fCallbacks.findRunIndex(fRangeStart - 1);
@@ -81,7 +105,7 @@ SInt32 JSONScanner::findRestart() {
         // The run says where it stands: a comma in its container, a bracket
         // where a value of its container belongs.
         if (placement.container != Container::kNone) {
-            pushPlaced(placement.container, atComma);
+            pushPlaced(placement.container, atComma, placement.path);
             fUnknownBelow = SInt64(placement.depth) - 1;
             fWalkIndex = anchor - 1;
         }
@@ -89,7 +113,8 @@ SInt32 JSONScanner::findRestart() {
     }
     const SInt32 container = EnclosingOpenRun(anchor - 1);
     if (container >= 0) {
-        pushPlaced(IsKind(KindOfRun(container), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, atComma);
+        pushPlaced(IsKind(KindOfRun(container), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, atComma,
+                   0);
         fOuterOpen = container;
         fUnknownBelow = -1;
     }
@@ -108,7 +133,7 @@ void JSONScanner::discoverEnclosingContainer() {
     if (PlacementOf(KindOfRun(open), &placement)) {
         if (placement.container == Container::kNone)
             return;
-        pushPlaced(placement.container, true);
+        pushPlaced(placement.container, true, placement.path);
         fUnknownBelow = SInt64(placement.depth) - 1;
         fWalkIndex = open - 1;
         return;
@@ -116,7 +141,7 @@ void JSONScanner::discoverEnclosingContainer() {
     const SInt32 outer = EnclosingOpenRun(open - 1);
     if (outer < 0)
         return;
-    pushPlaced(IsKind(KindOfRun(outer), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, true);
+    pushPlaced(IsKind(KindOfRun(outer), kJsRunIsBlockOpen) ? Container::kObject : Container::kArray, true, 0);
     fOuterOpen = outer;
     fUnknownBelow = -1;
 }
@@ -137,6 +162,10 @@ void JSONScanner::pushBack(const JSToken& token) {
 void JSONScanner::addRunAt(NSString* kind, SInt32 start, SInt32 length) {
     if (length <= 0 || !fContinue)
         return;
+    if (fProbing) {
+        fLastEnd = start + length;
+        return;
+    }
     const SInt32 end = start + length;
     if (end <= fRangeStart) {
         fLastEnd = end;
@@ -154,17 +183,17 @@ void JSONScanner::addTokenRun(const JSToken& token, NSString* kind) {
 }
 
 void JSONScanner::open(const JSToken& token, State* outer, State inner) {
-    addTokenRun(token, PlacedKind(token.type == kJSTokenBraceOpen ? kJsRunIsBlockOpen : kJsRunIsArrayOpen,
-                                  Innermost(), 0));
+    const bool object = token.type == kJSTokenBraceOpen;
+    addTokenRun(token, PlacedKind(object ? kJsRunIsBlockOpen : kJsRunIsArrayOpen, Innermost()));
     // The value this container is ends where it closes; set before the push,
     // which may move the stack.
     if (outer)
         *outer = *outer == State::kObjectValue ? State::kObjectAfterValue : State::kArrayAfterValue;
-    fStack.push_back(inner);
+    pushFrame(inner, PathWith(CurrentPath(), object ? Container::kObject : Container::kArray));
 }
 
 void JSONScanner::close() {
-    fStack.pop_back();
+    popFrame();
     if (fStack.empty() && fUnknownBelow != 0)
         discoverEnclosingContainer();
 }
@@ -191,7 +220,7 @@ void JSONScanner::stepTopLevel(const JSToken& token) {
     switch (token.type) {
     case kJSTokenIdentifier: addTokenRun(token, kJsRunIsError); break;
     case kJSTokenColon: addTokenRun(token, kJsRunIsColon); break;
-    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kNone, 0)); break;
+    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kNone)); break;
     case kJSTokenBracketClose: addTokenRun(token, kJsRunIsArrayClose); break;
     case kJSTokenBraceClose: addTokenRun(token, kJsRunIsBlockClose); break;
     case kJSTokenKey: addTokenRun(token, kKeyword); break;
@@ -246,7 +275,7 @@ void JSONScanner::stepObject(const JSToken& token, State& state) {
         break;
     default:  // after a value
         if (token.type == kJSTokenComma)
-            addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kObject, 0));
+            addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kObject));
         else
             pushBack(token);
         state = State::kObjectMember;
@@ -272,7 +301,7 @@ void JSONScanner::stepArray(const JSToken& token, State& state) {
         return;
     }
     switch (token.type) {
-    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kArray, 0)); state = State::kArrayValue; break;
+    case kJSTokenComma: addTokenRun(token, PlacedKind(kJsRunIsComma, Container::kArray)); state = State::kArrayValue; break;
     case kJSTokenBracketClose: pushBack(token); state = State::kArrayValue; break;
     case kJSTokenEOF: pushBack(token); close(); break;
     default: addTokenRun(token, kJsRunIsError); break;
@@ -301,12 +330,66 @@ OSErr JSONScanner::adjustRescanRange() {
         }
         data.firstRun = first;
     }
-    // The old runs after the edit are not taken over early: a run can equal
-    // an old one while the containers around it differ (an edit that opens,
-    // closes or retypes a bracket, a key or a string changes the state of
-    // everything after it), so the runs are made again to the end, which
-    // the host does in slices.
-    if (data.endRun < count)
-        data.endRun = count;
+    data.endRun = recolourEnd(count);
     return noErr;
+}
+
+// The old runs after an edit are taken over from the first bracket or comma
+// run behind it at which the new colouring is in the very state the old one
+// was in (the same containers, the same place in the innermost): from there
+// on both make the same runs. Where that cannot be shown (an edit over
+// several runs, no such run, another state), the runs are made again to the
+// end of the text, which the host does in slices. A run can equal an old one
+// while the containers around it differ, so meeting an old run is not enough.
+SInt32 JSONScanner::recolourEnd(SInt32 count) {
+    XQLMAdjustRangeData& data = fBlock.data.adjustRange;
+    OSType language = 0;
+    NSString* kind = nullptr;
+    SInt32 start = 0, length = 0;
+    if (data.editRun < 0 || data.endRun >= count || !fCallbacks.getRun(data.editRun, &language, &kind, &start, &length))
+        return count;
+    const SInt32 delta = data.editRunRecord.length - length;
+    constexpr SInt32 kRunsLookedAt = 4096;
+    SInt32 at = data.endRun;
+    for (; at < count && at < data.endRun + kRunsLookedAt; ++at) {
+        kind = KindOfRun(at);
+        if (IsKind(kind, kJsRunIsBlockOpen) || IsKind(kind, kJsRunIsArrayOpen) || IsKind(kind, kJsRunIsComma))
+            break;
+    }
+    Placement placement;
+    if (at >= count || at >= data.endRun + kRunsLookedAt || !PlacementOf(kind, &placement))
+        return count;
+    fCallbacks.getRun(at, &language, &kind, &start, &length);
+    SInt32 restart = 0, restartLength = 0;
+    NSString* restartKind = nullptr;
+    if (!fCallbacks.getRun(data.firstRun, &language, &restartKind, &restart, &restartLength))
+        return count;
+    JSONScanner probe(fBlock, fCallbacks, restart);
+    return probe.reachesStateAt(start + delta, placement.base, placement) ? at : count;
+}
+
+bool JSONScanner::reachesStateAt(SInt32 offset, NSString* base, const Placement& placement) {
+    constexpr int kTokensFollowed = 1 << 16;
+    for (int tokens = 0; tokens < kTokensFollowed; ++tokens) {
+        const JSToken token = next();
+        if (token.type == kJSTokenEOF || token.start > offset || fEnded)
+            return false;
+        if (token.start < offset) {
+            step(token);
+            continue;
+        }
+        const bool comma = base == kJsRunIsComma;
+        if (token.type != (comma ? kJSTokenComma : base == kJsRunIsBlockOpen ? kJSTokenBraceOpen : kJSTokenBracketOpen))
+            return false;
+        if (fUnknownBelow < 0 || fStack.size() + size_t(fUnknownBelow) != placement.depth ||
+            CurrentPath() != placement.path || Innermost() != placement.container)
+            return false;
+        if (fStack.empty())
+            return true;
+        const State state = fStack.back();
+        if (comma)
+            return state == State::kObjectAfterValue || state == State::kArrayAfterValue;
+        return state == State::kObjectValue || state == State::kArrayValue;
+    }
+    return false;
 }

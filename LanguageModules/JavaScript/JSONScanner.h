@@ -46,13 +46,31 @@ private:
     // Where colouring begins (at or before the range start) and the
     // containers around that place.
     SInt32 findRestart();
+    struct FrameKinds {  // the placed kinds of one container's runs, made on first use
+        NSString* comma = nullptr;
+        NSString* blockOpen = nullptr;
+        NSString* arrayOpen = nullptr;
+    };
+
+    // A scanner that only follows the structure from restart on (message
+    // 4's look at the state where the old runs would take over).
+    JSONScanner(XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, SInt32 restart);
+    // Whether the state in which the token at offset is first met is the one
+    // the old run of placement was made in.
+    bool reachesStateAt(SInt32 offset, NSString* base, const jsonkinds::Placement& placement);
+    // The run index up to which the old runs are made again (message 4).
+    SInt32 recolourEnd(SInt32 count);
+
     void discoverEnclosingContainer();
-    void pushPlaced(jsonkinds::Container container, bool afterValue);
+    void pushFrame(State state, UInt64 path);
+    void popFrame();
+    void pushPlaced(jsonkinds::Container container, bool afterValue, UInt64 path);
+    UInt64 CurrentPath() const { return fPaths.empty() ? jsonkinds::kTopLevelPath : fPaths.back(); }
     SInt32 EnclosingOpenRun(SInt32 from) const;
     NSString* KindOfRun(SInt32 index) const;
     jsonkinds::Container Innermost() const;
     // The kind of an opening bracket or comma run placed where it stands now.
-    NSString* PlacedKind(NSString* base, jsonkinds::Container container, UInt32 depthAdded) const;
+    NSString* PlacedKind(NSString* base, jsonkinds::Container container);
 
     XQLMParamBlock& fBlock;
     const XQLMCallbackBlock& fCallbacks;
@@ -62,7 +80,11 @@ private:
     bool fEnded = false;
     JSToken fPushedBack;
     bool fHasPushedBack = false;
+    bool fProbing = false;
     std::vector<State> fStack;
+    std::vector<UInt64> fPaths;
+    std::vector<FrameKinds> fKinds;
+    FrameKinds fTopKinds;
     // The containers around the known ones that colouring may still meet:
     // how many (-1: not known), the opening run of the outermost known one
     // (-1: still to be found, walking back from fWalkIndex).

@@ -14,7 +14,7 @@ namespace {
 
 struct Tables {
     std::mutex lock;
-    std::map<std::tuple<NSString*, Container, UInt32>, NSString*> kinds;
+    std::map<std::tuple<NSString*, Container, UInt32, UInt64>, NSString*> kinds;
     std::unordered_map<const void*, Placement> placements;
 };
 
@@ -23,39 +23,31 @@ Tables& SharedTables() {
     return *tables;
 }
 
-NSString* MakeKind(NSString* base, Container container, UInt32 depth) {
+NSString* MakeKind(NSString* base, Container container, UInt32 depth, UInt64 path) {
     Tables& tables = SharedTables();
     std::lock_guard<std::mutex> guard(tables.lock);
-    NSString*& kind = tables.kinds[{base, container, depth}];
-    if (!kind) {
+    const auto found = tables.kinds.find({base, container, depth, path});
+    if (found != tables.kinds.end())
+        return found->second;
+    if (tables.kinds.size() >= kMaxKinds)
+        return base;
+    NSString*& kind = tables.kinds[{base, container, depth, path}];
+    {
         const CFIndex length = CFStringGetLength(base);
         std::vector<UniChar> units(static_cast<size_t>(length));
         CFStringGetCharacters(base, CFRangeMake(0, length), units.data());
         kind = const_cast<NSString*>(CFStringCreateWithCharacters(nullptr, units.data(), length));
-        tables.placements[kind] = Placement{base, container, depth};
+        tables.placements[kind] = Placement{base, container, depth, path};
     }
     return kind;
 }
 
-int SlotOf(NSString* base, Container container) {
-    const int type = base == kJsRunIsBlockOpen ? 0 : base == kJsRunIsArrayOpen ? 1 : 2;
-    return type * 3 + int(container);
-}
-
 }  // namespace
 
-NSString* KindFor(NSString* base, Container container, UInt32 depth) {
+NSString* KindFor(NSString* base, Container container, UInt32 depth, UInt64 path) {
     if (depth > kMaxRecordedDepth)
         return base;
-    // Each thread keeps the kinds it has used; the shared table is only
-    // asked for a kind once per thread.
-    thread_local std::vector<NSString*> cache;
-    const size_t slot = size_t(SlotOf(base, container)) * (kMaxRecordedDepth + 1) + depth;
-    if (cache.size() <= slot)
-        cache.resize(slot + 1, nullptr);
-    if (!cache[slot])
-        cache[slot] = MakeKind(base, container, depth);
-    return cache[slot];
+    return MakeKind(base, container, depth, path);
 }
 
 bool PlacementOf(NSString* kind, Placement* placement) {

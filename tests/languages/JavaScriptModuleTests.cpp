@@ -273,6 +273,31 @@ TEST_F(JavaScriptModuleTest, RandomEditsColourAsAFreshColouringDoes) {
     ExpectRandomEditsColourAsAFreshColouring(json, 'JSON', u"\"[]{}:,1e ", 32);
 }
 
+// Typing in a string in the middle of a long JSON text recolours only near
+// the edit: the old runs take over at the next comma, whose containers are
+// the same; a bracket typed there recolours as a fresh colouring does.
+TEST_F(JavaScriptModuleTest, AKeyTypedInTheMiddleOfALongJSONTextRecoloursOnlyNearIt) {
+    std::string json = "[";
+    for (int i = 0; i < 4000; ++i)
+        json += "{\"id\": " + std::to_string(i) + ", \"name\": \"n\", \"tags\": [1, true]},";
+    json += "0]";
+    SmartPtr<CTextStorage> storage = Coloured(json, 'JSON');
+    CSlicedColouring::Shared().Finish(storage.Get());
+    const SInt32 middle = SInt32(json.find("\"n\"", json.size() / 2)) + 1;
+    const UniChar letter[] = {'x'}, bracket[] = {'['};
+    ASSERT_EQ(storage->ReplaceRange(middle, middle, letter, 1), noErr);
+    EXPECT_LE(Module('JSON')->GetLastRecalculatedRunCount(), 12);
+    ASSERT_EQ(storage->ReplaceRange(middle - 1, middle - 1, bracket, 1), noErr);  // an array where the string was
+    CSlicedColouring::Shared().Finish(storage.Get());
+    OSStatus err = noErr;
+    auto now = Adopt(storage->CopyText(&err));
+    SmartPtr<CTextStorage> fresh = CTextStorage::Create(nullptr);
+    fresh->SetText(now);
+    fresh->SetLanguage('JSON', true);
+    CSlicedColouring::Shared().Finish(fresh.Get());
+    EXPECT_EQ(RunsOf(storage.Get()), RunsOf(fresh.Get()));
+}
+
 // The same in slices of a few hundred characters, as the editor colours a
 // long text: each slice and each edit starts inside the text.
 TEST_F(JavaScriptModuleTest, RandomEditsColourInSlicesAsAFreshColouringDoes) {
