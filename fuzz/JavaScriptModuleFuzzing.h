@@ -69,8 +69,24 @@ inline void Run(OSType language, const uint8_t* data, size_t size) {
         Colour(block, callbacks);
     }
     CheckRuns(runs, length);
-    // Again from an offset inside the text, the runs before it kept.
+    // The range widening of an edit at a run the input picks (message 4).
     const SInt32 count = runs->count();
+    if (language == 'JSON' && count > 0) {
+        RunArray* current = runs;
+        StCallbackScope scope(&current, nullptr, nullptr, 0);
+        XQLMParamBlock block = Block(kXQLMMessageAdjustRange, language, storage, length, gapStart, gapLength);
+        const SInt32 edited = SInt32(data[1]) % count;
+        block.data.adjustRange.firstRun = edited;
+        block.data.adjustRange.endRun = edited + 1 < count ? edited + 1 : count;
+        block.data.adjustRange.editRun = edited;
+        block.data.adjustRange.editRunRecord = runs->items[size_t(edited)];
+        block.data.adjustRange.editRunRecord.length += SInt32(data[0] % 5) - 2;
+        JSONScanner(block, callbacks).adjustRescanRange();
+        const SInt32 first = block.data.adjustRange.firstRun, end = block.data.adjustRange.endRun;
+        if (first < 0 || first > edited || end > count || end < first)
+            std::abort();
+    }
+    // Again from an offset inside the text, the runs before it kept.
     if (count > 1) {
         const SInt32 spliceAt = SInt32(data[1]) % count;
         RunArray* fresh = nullptr;
