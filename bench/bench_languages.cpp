@@ -371,6 +371,210 @@ BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, Python, OSType('Pyth'))->Iterations(
 BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, C, OSType('C   '))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KeystrokesInTheMiddle, HTML, OSType('HTML'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// JavaScript and JSON with the JavaScript module, from files on disk: 10 MB
+// of each coloured (at once and in the slices the main loop would colour)
+// and listed, universal-ctags listing the same file as the peer; a letter
+// typed in the middle (and, for JSON, a bracket); and a 100 MB JSON file on
+// one line, opened, coloured, listed, and typed in.
+const char kJavaScriptBlock[] =
+    "// #mark Section %d\n"
+    "/* A small module of helpers. */\n"
+    "var Helpers%d = {\n"
+    "  trim: function (s) { return s.replace(/^\\s+|\\s+$/g, ''); },\n"
+    "  'ratio': function (a, b) { return b ? a / b : 0x1F * 2.5e3; }\n"
+    "};\n"
+    "app.views.render%d = function (items) {\n"
+    "  const t = `n ${items.length}`; // count\n"
+    "  for (var i = 0; i < items.length; i++) {\n"
+    "    draw(items[i], \"item\" + i);\n"
+    "  }\n"
+    "  return t;\n"
+    "};\n"
+    "function parse%d(text) {\n"
+    "  return text.split(',').map(function (part) { return parseInt(part, 10); });\n"
+    "}\n";
+const char kJSONRecord[] =
+    "{\"id\": %d, \"name\": \"record %d\", \"tags\": [1, -2.5e3, true, null], \"child\": {\"k\": \"v\", \"n\": []}},";
+
+// A file of about `bytes` bytes of the block (each copy numbered), with a
+// prefix and suffix, made once; a line break after each block unless oneLine.
+fs::path NumberedFile(const std::string& name, const char* block, size_t bytes, const char* prefix, const char* suffix,
+                      bool oneLine) {
+    const fs::path file = Scratch() / name;
+    if (fs::exists(file))
+        return file;
+    std::ofstream out(file, std::ios::binary);
+    out << prefix;
+    char buffer[2048];
+    for (int i = 0, written = 0; size_t(written) < bytes; ++i) {
+        const int length = std::snprintf(buffer, sizeof buffer, block, i, i, i, i);
+        out.write(buffer, length);
+        written += length;
+        if (!oneLine && block == kJSONRecord) {
+            out << '\n';
+            ++written;
+        }
+    }
+    out << suffix;
+    return file;
+}
+
+fs::path JavaScriptFile() { return NumberedFile("ten.js", kJavaScriptBlock, 10u * 1024 * 1024, "", "", false); }
+fs::path JSONFile() { return NumberedFile("ten.json", kJSONRecord, 10u * 1024 * 1024, "[\n", "0]\n", false); }
+fs::path OneLineJSONFile() { return NumberedFile("line.json", kJSONRecord, 100u * 1024 * 1024, "[", "0]", true); }
+
+double CtagsSeconds(const fs::path& file, const char* language) {
+    const bench::Clock::time_point start = bench::Clock::now();
+    const std::string languages = std::string("--languages=") + language;
+    ChildProcess({"ctags", "-f", "/dev/null", languages, file.string()})
+        .SetSearchesPath(true)
+        .SetStandardOutput(ChildStream::kDiscard)
+        .Run();
+    return bench::SecondsSince(start);
+}
+
+struct Listing {
+    double seconds = 0;
+    SInt32 entries = 0;
+};
+Listing ListFunctions(CPlugInLanguageModule* module, CTextStorage* storage) {
+    VArray<XQLMProcInfo> functions;
+    XQLMTokenBuffer tokens;
+    CFoldList folds;
+    const bench::Clock::time_point start = bench::Clock::now();
+    module->ScanFunctions(storage, 7, &functions, &tokens, &folds);
+    Listing listing{bench::SecondsSince(start), functions.GetCount()};
+    XQLMTokenBufferDispose(&tokens);
+    return listing;
+}
+
+void BM_ColourAndListTenMegabytes(benchmark::State& state, OSType language) {
+    CPlugInLanguageModule* module = ModuleFor(language);
+    if (!module) {
+        state.SkipWithError("the JavaScript module did not load");
+        return;
+    }
+    const fs::path file = language == 'JSON' ? JSONFile() : JavaScriptFile();
+    for (auto _ : state) {
+        double read = 0;
+        SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, language);
+        const bench::Clock::time_point start = bench::Clock::now();
+        module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+        const double first = bench::SecondsSince(start);
+        CSlicedColouring::Shared().Finish(storage.Get());
+        const double colour = bench::SecondsSince(start);
+        const Listing listing = ListFunctions(module, storage.Get());
+        state.SetIterationTime(colour + listing.seconds);
+        state.counters["read_s"] = read;
+        state.counters["colour_s"] = colour;
+        state.counters["first_slice_ms"] = first * 1000;
+        state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
+        state.counters["list_s"] = listing.seconds;
+        state.counters["entries"] = listing.entries;
+        Report(state, colour + listing.seconds, CtagsSeconds(file, language == 'JSON' ? "JSON" : "JavaScript"));
+    }
+}
+BENCHMARK_CAPTURE(BM_ColourAndListTenMegabytes, JavaScript, OSType('JScr'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColourAndListTenMegabytes, JSON, OSType('JSON'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Keys typed in the middle: each the time of the edit as the storage makes
+// it (what typing waits for), then the slices that colour the rest.
+void TypeInTheMiddle(benchmark::State& state, CPlugInLanguageModule* module, CTextStorage* storage, SInt32 middle) {
+    const UniChar letter[] = {'x'}, bracket[] = {'['};
+    double letters = 0, brackets = 0, rest = 0;
+    SInt32 letterRuns = 0;
+    for (auto _ : state) {
+        bench::Clock::time_point start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, letter, 1);
+        const double one = bench::SecondsSince(start);
+        letters += one;
+        letterRuns = module->GetLastRecalculatedRunCount();
+        state.SetIterationTime(one);
+        state.PauseTiming();
+        start = bench::Clock::now();
+        CSlicedColouring::Shared().Finish(storage);
+        rest += bench::SecondsSince(start);
+        storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+        CSlicedColouring::Shared().Finish(storage);
+        start = bench::Clock::now();
+        storage->ReplaceRange(middle, middle, bracket, 1);
+        brackets += bench::SecondsSince(start);
+        storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+        CSlicedColouring::Shared().Finish(storage);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["letter_ms"] = 1000 * letters / n;
+    state.counters["letter_runs"] = letterRuns;
+    state.counters["bracket_ms"] = 1000 * brackets / n;
+    state.counters["rest_slices_ms"] = 1000 * rest / n;
+}
+
+// The offset just inside the string that follows `offset`.
+SInt32 InsideNextString(CTextStorage* storage, SInt32 offset) {
+    OSStatus err = noErr;
+    auto text = Adopt(storage->CopyText(&err));
+    const SInt32 length = storage->GetTextLength();
+    for (SInt32 at = offset; at < length; ++at)
+        if (CFStringGetCharacterAtIndex(text.Get(), at) == '"')
+            return at + 1;
+    return offset;
+}
+
+void BM_KeysTypedInTheMiddle(benchmark::State& state, OSType language) {
+    CPlugInLanguageModule* module = ModuleFor(language);
+    if (!module) {
+        state.SkipWithError("the JavaScript module did not load");
+        return;
+    }
+    double read = 0;
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(language == 'JSON' ? JSONFile() : JavaScriptFile(), &read, language);
+    CSlicedColouring::Shared().Finish(storage.Get());
+    TypeInTheMiddle(state, module, storage.Get(), InsideNextString(storage.Get(), storage->GetTextLength() / 2));
+}
+BENCHMARK_CAPTURE(BM_KeysTypedInTheMiddle, JavaScript, OSType('JScr'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeysTypedInTheMiddle, JSON, OSType('JSON'))->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 100 MB of JSON on one line: opened (the first slice, then the slices),
+// listed, and typed in at its middle.
+void BM_OneLineJSONOfAHundredMegabytes(benchmark::State& state) {
+    CPlugInLanguageModule* module = ModuleFor('JSON');
+    if (!module) {
+        state.SkipWithError("the JavaScript module did not load");
+        return;
+    }
+    const fs::path file = OneLineJSONFile();
+    double read = 0;
+    SmartPtr<CTextStorage> storage = ReadIntoStorage(file, &read, 'JSON');
+    bench::Clock::time_point start = bench::Clock::now();
+    module->CalculateAllRuns(storage.Get(), storage->GetRunArraySlot());
+    const double first = bench::SecondsSince(start);
+    CSlicedColouring& sliced = CSlicedColouring::Shared();
+    double slices = 0, longest = 0;
+    int count = 0;
+    while (sliced.FrontierOf(storage->GetRunArraySlot()) >= 0) {
+        start = bench::Clock::now();
+        sliced.ColourSlice(storage->GetRunArraySlot());
+        const double one = bench::SecondsSince(start);
+        slices += one;
+        longest = std::max(longest, one);
+        ++count;
+    }
+    state.counters["slices"] = count;
+    state.counters["longest_slice_ms"] = longest * 1000;
+    const Listing listing = ListFunctions(module, storage.Get());
+    state.counters["read_s"] = read;
+    state.counters["cat_s"] = CatSeconds(file);
+    state.counters["first_slice_ms"] = first * 1000;
+    state.counters["slices_s"] = slices;
+    state.counters["runs"] = double((*storage->GetRunArraySlot())->count());
+    state.counters["list_s"] = listing.seconds;
+    state.counters["entries"] = listing.entries;
+    state.counters["ctags_s"] = CtagsSeconds(file, "JSON");
+    TypeInTheMiddle(state, module, storage.Get(), InsideNextString(storage.Get(), storage->GetTextLength() / 2));
+}
+BENCHMARK(BM_OneLineJSONOfAHundredMegabytes)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // --- VHDL, Verilog and Setext -------------------------------------------------

@@ -129,7 +129,7 @@ TEST(EntryMessages, LanguagesWithoutAScannerListNothing) {
 
 TEST(EntryMessages, AForwardedLanguageWithoutAModuleGetsNoRuns) {
     OSErr result = 1;
-    EXPECT_TRUE(ColourText('JScr', std::string("var x = 1;"), &result).empty());
+    EXPECT_TRUE(ColourText('Java', std::string("int x = 1;"), &result).empty());
     EXPECT_EQ(result, noErr);
 }
 

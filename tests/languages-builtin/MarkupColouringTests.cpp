@@ -1,10 +1,13 @@
-// Markup colouring through message 5, embedded regions included (without a
-// JavaScript module the script region gets no runs of its own, and the
-// markup scanner resumes at the region's start).
+// Markup colouring through message 5, embedded regions included (a script
+// region is coloured by the JavaScript module through the host's callbacks,
+// and the markup scanner resumes after it; its functions are listed by that
+// module too).
 
 #include "BuiltInModuleHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,13 +59,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{'HTML', "<!-- open", {{"comment", "<!-- open"}}}));
 
 TEST(MarkupEmbedding, AScriptIsHandedToJavaScriptAndHTMLResumesAfterIt) {
+    LoadBuiltInLanguages();  // the JavaScript module's bundle with them
     const std::string text = "<script>var a = 1;</script><p>";
     const auto runs = ColourText('HTML', text);
     const Texts expected = {{"html.script", "<script"}, {"html.script-end", ">"}, {"embedded-start", ""},
-                            {"sgml-pcdata", "var a = 1;"}, {"html.script", "</script>"}, {"sgml-open-tag", "<p"}, {"sgml-close-tag", ">"}};
+                            {"code", "var a = "}, {"number", "1"}, {"code", ";"}, {"html.script", "</script>"},
+                            {"sgml-open-tag", "<p"}, {"sgml-close-tag", ">"}};
     EXPECT_EQ(RunTexts(runs, text), expected) << Describe(runs);
-    ASSERT_GE(runs.size(), 3u);
-    EXPECT_EQ(runs[2].language, OSType('JScr'));
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_EQ(runs[i].language, OSType('JScr')) << i;
+    EXPECT_EQ(runs[6].language, OSType('HTML'));
+}
+
+TEST(MarkupEmbedding, AScriptsStringsCommentsAndRegularExpressionsAreJavaScriptsAndItsFunctionsAreListed) {
+    LoadBuiltInLanguages();
+    const std::string text =
+        "<p>a</p><script>\n"
+        "function greet(n) { return \"<b>\" + n; } // hi\n"
+        "var r = /a<\\/b/;\n"
+        "</script><p>'x'</p>";
+    const auto runs = ColourText('HTML', text);
+    const Texts texts = RunTexts(runs, text);
+    const std::pair<std::string, std::string> wanted[] = {
+        {"double-string", "\"<b>\""}, {"line-comment", "// hi\n"}, {"lm-javascript.regexp", "/a<\\/b/"},
+        {"html.script", "</script>"}, {"sgml-pcdata", "'x'"}};
+    for (const auto& run : wanted)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), run), texts.end()) << run.first << " " << Describe(runs);
+    const HarnessScan scan = ScanText('HTML', text);
+    bool listed = false;
+    for (const HarnessEntry& entry : scan.entries)
+        listed = listed || (entry.name == "greet" && entry.selectionStart == 26 && entry.selectionEnd == 31);
+    EXPECT_TRUE(listed);
 }
 
 TEST(MarkupEmbedding, PHPOpenersNameTheLanguage) {
