@@ -353,6 +353,24 @@ void CreateApplication(SmartPtr<CApplication>& out) {
 
 // --- Start-up -------------------------------------------------------------------------------
 
+// A filters document that could not be read was kept aside and the saved
+// filters start empty: the user hears of it once the event loop runs.
+static void TellOfDamagedFileFilters() {
+    if (!gFileFilterStorage || gFileFilterStorage->KeptAsideDocument().empty())
+        return;
+    const OSErr reason = gFileFilterStorage->KeptAsideReason();
+    auto message = Adopt(CFStringCreateWithFormat(
+        nullptr, nullptr,
+        CFSTR("The saved file filters could not be read. The damaged file was kept as \"%s\"; the list of filters "
+              "starts empty."),
+        gFileFilterStorage->KeptAsideDocument().c_str()));
+    CFStringRef text = message.Detach();
+    dispatch_async(dispatch_get_main_queue(), [reason, text] {
+        ShowErrorAlertWithMessage(reason, const_cast<NSString*>(static_cast<const NSString*>(text)));
+        CFRelease(text);
+    });
+}
+
 void CApplication::Initialize() {
     RaiseOpenFilesLimit();
     InitErrorMessageCache();
@@ -361,7 +379,8 @@ void CApplication::Initialize() {
     XQPreferenceModule::registerDefaultsForAllModules();
     InstallApplicationHooks();
     InitSupportFolders();
-    FileFilterStorage::Initialize();  // its read errors are not the user's concern at start-up
+    FileFilterStorage::Initialize();  // a missing document is not the user's concern at start-up
+    TellOfDamagedFileFilters();
     RegisterApplicationHelpBook();
     CPrefManager::SetSupportItemURLProvider(SupportFolderItemURL);
     RaiseOnError(CPrefManager::MakeShared());

@@ -9,6 +9,8 @@
 #include "app/DocumentWindows.h"
 #include "app/MenuBarResource.h"
 #include "app/SupportFolders.h"
+#include "browser/FileFilterMenuHelper.h"
+#include "browser/XQRuleEditorWindowController.h"
 #include "compare/ReferenceLookup.h"
 #include "documents/CTextDocument.h"
 #include "documents/MAEDocManager.h"
@@ -226,6 +228,12 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return true;
     case kFindInNextFileCommand:
         return ExecuteCommand(412, status, target);
+    case FileFilterMenuHelper::kCommandNewFilter:
+        // No filter pop-up took it: a new filter in the rule editor, as a
+        // sheet on the front window (a panel without one); it is stored on Save.
+        *status = XQRuleEditorWindowController::BeginSheetForFilter(
+            nullptr, target ? target->GetWindowRef() : nullptr, [](CFDictionaryRef, bool) {});
+        return true;
     case kManageGrepPatternsCommand:
         *status = OpenGrepPatternsForEditing();
         return true;
@@ -279,6 +287,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kFindInNextFileCommand:
     case kSaveToServerCommand:
     case kHexDumpFileCommand:
+    case FileFilterMenuHelper::kCommandNewFilter:
     case 11344:
     case 11625:
     case kCommandNewDocument:

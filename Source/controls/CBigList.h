@@ -116,6 +116,9 @@ public:
              bool followsListFont, bool dragEnabled, OSType dragFlavor);
     ~CBigList() override;
 
+    // Whether the list is handling a mouse click now (its rows must not change under it).
+    bool IsHandlingClick() const { return fInClick; }
+
     // The scroll-wheel target (the window and the bounds rounded outward to
     // whole points, in window content coordinates, while shown; every list
     // is registered from construction) and wheel scrolling.

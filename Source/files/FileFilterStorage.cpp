@@ -135,9 +135,15 @@ OSErr FileFilterStorage::ReadDocument(const std::string& path) {
             filters = static_cast<CFArrayRef>(array);
     }
     if (result != noErr) {
-        // Kept aside, so that the next save does not write over the filters it may hold.
+        // Kept aside, so that the next save does not write over the filters it
+        // may hold; an earlier damaged document keeps its own name.
         std::string aside = path + " (damaged)";
-        std::rename(path.c_str(), aside.c_str());
+        for (int n = 2; Exists(aside); ++n)
+            aside = path + " (damaged " + std::to_string(n) + ")";
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            fKeptAside = aside;
+            fKeptAsideReason = result;
+        }
         NSLog(NSSTR("The file filters document could not be read (%d); it was moved to %s."), int(result),
               aside.c_str());
         return result;

@@ -76,6 +76,11 @@ public:
     // order; setting *stop ends the walk.
     void EnumerateFiltersByName(const std::function<void(CFDictionaryRef filter, CFIndex index, bool* stop)>& visit);
 
+    // Where an unreadable document was moved aside at start-up ("" when none),
+    // and why it could not be read, so the application can tell the user.
+    const std::string& KeptAsideDocument() const { return fKeptAside; }
+    OSErr KeptAsideReason() const { return fKeptAsideReason; }
+
     // A listener is told until removed; it is not owned.
     void AddListener(FileFilterStorageListener* listener);
     void RemoveListener(FileFilterStorageListener* listener);
@@ -91,6 +96,8 @@ private:
     CFIndex IndexOfFirstFilter(CFStringRef uniqueID) const;
 
     CFMutableArrayRef fFilters;
+    std::string fKeptAside;
+    OSErr fKeptAsideReason = noErr;
     std::vector<FileFilterStorageListener*> fListeners;
 };
 

@@ -62,6 +62,8 @@ std::vector<ObjectRef<XQResultEntry*>> EntriesOf(CFArrayRef results) {
     return entries;
 }
 
+}  // namespace
+
 CFStringRef CopyFormatted(TaskStatusString item, ...) {
     auto format = Adopt(CopyTaskStatusString(item));
     va_list arguments;
@@ -92,8 +94,6 @@ void MakeFindSettings(CFDictionaryRef parameters, CAERecord& settings) {
     settings.PutBoolean('Wrds', CFDictionaryGetBoolean(parameters, CFSTR("MatchWords"), false), 0);
 }
 
-
-}  // namespace
 
 
 CMFSTaskStatusWindow::CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters,

@@ -24,6 +24,7 @@
 // it is dismissed, which closes it. Main thread.
 
 #include "pipeline/CMPTaskStatusWindow.h"
+#include "pipeline/TaskStatusStrings.h"
 
 class CAERecord;
 class XQResultEntry;
@@ -75,6 +76,14 @@ private:
 // opened. Main thread.
 void RunMultiFileSearchUnderStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,
                                          TAEServerEvent* requestEvent, std::shared_ptr<void> resources);
+
+// What the multi-file windows share: a status text formatted with the
+// arguments (+1); the search string as it is shown (control characters
+// escaped, backslashes kept for a grep pattern; +1, null without one); and
+// the run's find settings record, which a results window's summary reads.
+CFStringRef CopyFormatted(TaskStatusString item, ...);
+CFStringRef CopyDisplayedSearchString(CFDictionaryRef parameters);
+void MakeFindSettings(CFDictionaryRef parameters, CAERecord& settings);
 
 // The no-results sheet's identifier.
 constexpr UInt32 kNoResultsSheetKind = 'NRst';

@@ -4,6 +4,7 @@
 #include "pipeline/CMFSTaskStatusWindow.h"
 #include "pipeline/FSRefFolderScanner.h"
 #include "pipeline/FileFilterEngine.h"
+#include "pipeline/InteractiveSearchResultsWindow.h"
 #include "pipeline/MPTextFileReader.h"
 #include "pipeline/MPTextFileReplacer.h"
 #include "pipeline/MPTextFileSaver.h"
@@ -75,6 +76,10 @@ void RunMultiFileSearchChain(MultiFileSearchRequest&& request) {
     kept->extractBuffer = std::move(request.extractBuffer);
     MPQueueID queue = termination.Get();
     termination.HandOver();  // the window owns it from its construction on
+    if (request.kind == 'Find' && WantsInteractiveResults(request.event.Get())) {
+        RunMultiFileSearchInteractively(stages, shared, queue, request.event.Get(), std::move(kept));
+        return;
+    }
     RunMultiFileSearchUnderStatusWindow(stages, shared, queue, request.event.Get(), std::move(kept));
 }
 

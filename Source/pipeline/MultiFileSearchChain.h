@@ -3,7 +3,9 @@
 // scanner, the file filter, the file reader, then the searcher (find and
 // extract) or the replacer and the saver, and the terminal stage, run under
 // the multi-file status window, which answers the request when the chain
-// has ended. The find side builds the request (find/MultiFileSearch.h); the
+// has ended; a find whose options ask for interactive results ('Opts'
+// {'Intr': true}) runs under an interactive results window instead, which
+// fills while it runs. The find side builds the request (find/MultiFileSearch.h); the
 // application installs this chain as its pipeline at start-up.
 //
 // Main thread. Errors raise; nothing is left running then (the termination
