@@ -10,6 +10,7 @@
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/KeyModifiers.h"
 #include "HIToolbox/StandardControls.h"
+#include "browser/XQRuleEditorWindowController.h"
 #include "documents/CAEText.h"
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
@@ -21,6 +22,9 @@
 #include "find/XQSourcePanelDelegate.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
+#include "files/FileFilterStorage.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
 #include "documents/MAEDocManager.h"
@@ -35,7 +39,6 @@
 namespace {
 
 CFindMultipleWindow* gWindow = nullptr;
-FindMultipleFilterMenuAttacher gFilterMenuAttacher = nullptr;
 
 constexpr OSType kSignature = 'FnMW';
 constexpr float kButtonHeight = 20, kCheckBoxHeight = 18, kPopUpHeight = 20;
@@ -148,11 +151,12 @@ private:
 
 }  // namespace
 
-void SetFindMultipleFilterMenuAttacher(FindMultipleFilterMenuAttacher attacher) { gFilterMenuAttacher = attacher; }
-
 // --- CFindMultipleView ----------------------------------------------------------------------------
 
-CFindMultipleView::CFindMultipleView(CWindow* owner) : CView(owner), fOwner(owner) {}
+CFindMultipleView::CFindMultipleView(CWindow* owner)
+    : CView(owner),
+      FileFilterMenuHelper(kOptionCurrentCriteria | kOptionNewItem | kOptionManageItem),
+      fOwner(owner) {}
 
 CFindMultipleView::~CFindMultipleView() {
     delete fUpdateTimer;
@@ -246,12 +250,9 @@ void CFindMultipleView::SetUpContents() {
     SetOption(kEntireWordBox, preferences->GetBoolean(CFSTR("Search_EntireWord")));
     SetOption(kGrepBox, false);
     MakeSourceList();
-    if (ControlRef popUp = Control(kFilterPopUp)) {
-        if (gFilterMenuAttacher)
-            gFilterMenuAttacher(this, popUp);
-        else
-            DisableControl(popUp);  // no filter menu: the search admits every file
-    }
+    LoadLastUsedFilter();
+    if (ControlRef popUp = Control(kFilterPopUp))
+        AttachPopupButton(popUp);
     if (ControlRef edit = Control(kEditFilterButton))
         fFilterID ? EnableControl(edit) : DisableControl(edit);
     if (MAEDocManager* documents = MAEDocManager::Get())
@@ -448,9 +449,70 @@ void CFindMultipleView::SetFilter(CFStringRef uniqueID, CFDictionaryRef criteria
     fFilterID = uniqueID ? Adopt(CFStringCreateCopy(nullptr, uniqueID)) : ObjectRef<CFStringRef>();
     if (criteria)
         fFilterCriteria = Adopt(CFDictionaryCreateCopy(nullptr, criteria));
+    StoreFilterPreferences();
     if (ControlRef edit = Control(kEditFilterButton))
         fFilterID ? EnableControl(edit) : DisableControl(edit);
     InvalidateSummary();
+}
+
+CFDictionaryRef CFindMultipleView::CopyCurrentCriteria() {
+    return fFilterCriteria ? CFDictionaryCreateCopy(nullptr, fFilterCriteria) : nullptr;
+}
+
+void CFindMultipleView::MenuItemChosen(MenuRef, MenuItemIndex) {
+    StoreFilterPreferences();
+    if (ControlRef edit = Control(kEditFilterButton))
+        fFilterID ? EnableControl(edit) : DisableControl(edit);
+    InvalidateSummary();
+}
+
+namespace {
+
+const CFStringRef kLastFilterIDKey = CFSTR("FindDialog_LastUsedFilterUniqueID");
+const CFStringRef kLastFilterDataKey = CFSTR("FindDialog_LastUsedFilterData");
+
+bool FilterIsEmpty(CFDictionaryRef filter) {
+    auto terms = filter ? static_cast<CFArrayRef>(CFDictionaryGetValue(filter, CFSTR("FilterTerms"))) : nullptr;
+    return !terms || CFGetTypeID(terms) != CFArrayGetTypeID() || CFArrayGetCount(terms) == 0;
+}
+
+}  // namespace
+
+void CFindMultipleView::StoreFilterPreferences() {
+    if (fFilterID)
+        Preferences()->SetString(kLastFilterIDKey, const_cast<NSString*>(fFilterID.Get()));
+    else
+        CFPreferencesSetAppValue(kLastFilterIDKey, nullptr, kCFPreferencesCurrentApplication);
+    if (!FilterIsEmpty(fFilterCriteria))
+        Preferences()->SetDictionary(kLastFilterDataKey, fFilterCriteria);
+}
+
+void CFindMultipleView::LoadLastUsedFilter() {
+    OSErr err = noErr;
+    fFilterID = Adopt(Preferences()->CopyString(kLastFilterIDKey, &err));
+    if (fFilterID && CFStringCompare(fFilterID, kUnsavedFileFilterID, 0) == kCFCompareEqualTo)
+        fFilterCriteria = Adopt(Preferences()->CopyDictionary(kLastFilterDataKey, &err));
+    else if (fFilterID)
+        fFilterCriteria = gFileFilterStorage ? Adopt(gFileFilterStorage->CopyFilterForUniqueID(fFilterID, &err))
+                                             : ObjectRef<CFDictionaryRef>();
+    if (fFilterID && FilterIsEmpty(fFilterCriteria)) {
+        fFilterID = nullptr;  // a filter that is gone or empty: the dialog starts without one
+        CFPreferencesSetAppValue(kLastFilterIDKey, nullptr, kCFPreferencesCurrentApplication);
+    }
+}
+
+void CFindMultipleView::EditFilter() {
+    SmartPtr<CWindow> window(fOwner);
+    const OSStatus err = XQRuleEditorWindowController::BeginSheetForFilter(
+        fFilterCriteria, fOwner->GetWindowRef(), [this, window](CFDictionaryRef filter, bool) {
+            if (!filter || !window->GetViewManager())
+                return;
+            auto identifier = static_cast<CFStringRef>(CFDictionaryGetValue(filter, CFSTR("UniqueID")));
+            SetFilter(identifier && CFGetTypeID(identifier) == CFStringGetTypeID() ? identifier : kUnsavedFileFilterID,
+                      filter);
+        });
+    if (err)
+        ShowErrorAlert(err);
 }
 
 CFDictionaryRef CFindMultipleView::CopySearchSettings() {
@@ -779,6 +841,7 @@ OSStatus CFindMultipleView::GetCommandStatus(const HICommandExtended* command, U
         case kOtherSourceCommand:
         case kOptionsCommand:
         case kSaveSetCommand:
+        case kEditFilterCommand:
             return noErr;
         default:
             return CView::GetCommandStatus(command, modifiers, windowIsUserFocus);
@@ -804,6 +867,9 @@ bool CFindMultipleView::ObeyCommand(UInt32 command, int* result) {
             return true;
         case kSaveSetCommand:
             *result = ShowRememberSourcesSheet(fSourceList, fOwner);
+            return true;
+        case kEditFilterCommand:
+            EditFilter();
             return true;
         default:
             break;

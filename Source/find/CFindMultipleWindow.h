@@ -21,6 +21,7 @@
 // Main thread only.
 
 #include "browser/CHierSourceListView.h"
+#include "browser/FileFilterMenuHelper.h"
 #include "controls/XTStandardSheetDelegate.h"
 #include "foundation/CListener.h"
 #include "foundation/CTimer.h"
@@ -33,13 +34,6 @@ class CFindTextView;
 class CHierSourceList;
 class CHierSourceNode;
 
-// The filter pop-up's menu: installed by the file-filter menu's owner (it
-// builds, serves and answers the menu; the view keeps the chosen filter).
-// Without one the pop-up offers only "None".
-class CFindMultipleView;
-using FindMultipleFilterMenuAttacher = void (*)(CFindMultipleView* view, ControlRef popUp);
-void SetFindMultipleFilterMenuAttacher(FindMultipleFilterMenuAttacher attacher);
-
 // The flags of PerformSearch.
 enum : UInt32 {
     kFindMultipleFindAll = 0x101,
@@ -51,6 +45,7 @@ class CFindMultipleView : public CView,
                           public CListener,
                           public CTimerTarget,
                           public XTStandardSheetDelegate,
+                          public FileFilterMenuHelper,
                           public SourceListFrameOwner {
 public:
     // The controls' numbers (signature 'FnMW').
@@ -80,11 +75,18 @@ public:
     CFDictionaryRef CopySearchSettings();
     void GetMinimumSize(short* width, short* height) const;
 
-    // The filter: its unique ID (null: none) and criteria; the filter menu's
-    // owner sets them (the edit-filter button follows the ID).
+    // The filter: its unique ID (null: none) and criteria, chosen in the
+    // filter pop-up (FileFilterMenuHelper) or the rule editor; the
+    // edit-filter button follows the ID. Kept in the preferences
+    // FindDialog_LastUsedFilterUniqueID and FindDialog_LastUsedFilterData.
     CFStringRef GetFilterID() const { return fFilterID.Get(); }
     CFDictionaryRef GetFilterCriteria() const { return fFilterCriteria.Get(); }
-    void SetFilter(CFStringRef uniqueID, CFDictionaryRef criteria);
+    CFStringRef GetCurrentFilterID() override { return fFilterID.Get(); }
+    void SetFilter(CFStringRef uniqueID, CFDictionaryRef criteria) override;
+    CFDictionaryRef CopyCurrentCriteria() override;
+    void MenuItemChosen(MenuRef menu, MenuItemIndex item) override;
+    // The rule editor on the current filter, as a sheet.
+    void EditFilter();
 
     CFindTextView* SearchField() const { return fSearchField; }
     CFindTextView* ReplaceField() const { return fReplaceField; }
@@ -118,6 +120,8 @@ private:
     CFStringRef CopyMissingSourceNames();
     void RunRequest(UInt32 flags, CFDictionaryRef settings);
     void ReportNoSources();
+    void LoadLastUsedFilter();
+    void StoreFilterPreferences();
     void ConfirmRemoval(const std::vector<CHierSourceNode*>& nodes, UInt32 sheetKind, void* data);
     void RemoveSourceNode(CHierSourceNode* node);
     void SetFieldText(CFindTextView* field, CFStringRef text);

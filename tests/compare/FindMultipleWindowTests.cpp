@@ -308,7 +308,7 @@ TEST_F(FindMultipleWindowTest, ReplaceAllAsksFirstAndThenChangesTheFiles) {
         const char* b;
         OSType preference;
     } rows[] = {
-        {"Cancel", "alpha\nbeta\n", "one alpha two alpha\n", '????'},  // not stored
+        {"Cancel", "alpha\nbeta\n", "one alpha two alpha\n", 0x3F3F3F3F},  // not stored: "????"
         {"Replace All", "omega\nbeta\n", "one omega two omega\n", 'yes '},
     };
     for (const Row& row : rows) {
