@@ -317,28 +317,49 @@ void CHierSourceList::RestoreCheckedSources() {
         ApplyCheckedSources(sources);
 }
 
-bool CHierSourceList::CheckMatching(const SourceNodeData& record) {
-    for (CHierSourceNode* group = Root()->FirstChild(); group; group = group->Next()) {
-        if (record.kind == kSourceNodeSavedSearchSet && group == fSavedSets) {
-            for (CHierSourceNode* child = group->FirstChild(); child; child = child->Next())
-                if (child->Record().name && record.name && CFEqual(child->Record().name, record.name)) {
-                    child->SetCheckedState(kCheckboxChecked);
-                    return true;
-                }
-            continue;
-        }
+namespace {
+
+// The key of a node or record in the index of ApplyCheckedSources: its kind
+// and the identity of the item its location refers to (+1; null without one).
+CFStringRef CopyMatchKey(UInt32 kind, CFURLRef location) {
+    auto identity = Adopt(CopyURLItemIdentity(location));
+    return identity ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%u %@"), unsigned(kind), identity.Get())
+                    : nullptr;
+}
+
+}  // namespace
+
+void CHierSourceList::IndexGroupChildren(CFMutableDictionaryRef index) {
+    for (CHierSourceNode* group = Root()->FirstChild(); group; group = group->Next())
         for (CHierSourceNode* child = group->FirstChild(); child; child = child->Next())
-            if (child->GetPlainKind() == record.kind && child->RefersToURL(record.location)) {
+            if (auto key = Adopt(CopyMatchKey(child->GetPlainKind(), child->Record().location)))
+                if (!CFDictionaryContainsKey(index, key.Get()))
+                    CFDictionarySetValue(index, key.Get(), child);
+}
+
+bool CHierSourceList::CheckMatching(const SourceNodeData& record, CFMutableDictionaryRef index) {
+    if (record.kind == kSourceNodeSavedSearchSet) {
+        for (CHierSourceNode* child = fSavedSets ? fSavedSets->FirstChild() : nullptr; child; child = child->Next())
+            if (child->Record().name && record.name && CFEqual(child->Record().name, record.name)) {
                 child->SetCheckedState(kCheckboxChecked);
                 return true;
             }
+        return false;
     }
-    return false;
+    auto key = Adopt(CopyMatchKey(record.kind, record.location));
+    auto* node = key ? static_cast<CHierSourceNode*>(const_cast<void*>(CFDictionaryGetValue(index, key.Get()))) : nullptr;
+    if (!node)
+        return false;
+    node->SetCheckedState(kCheckboxChecked);
+    return true;
 }
 
 void CHierSourceList::ApplyCheckedSources(CFArrayRef sources) {
     const bool suppressed = SetBroadcastsSuppressed(true);
     Root()->SetCheckedState(kCheckboxUnchecked);
+    // Each group child's item identity once: a thousand sources match in one pass.
+    auto index = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, nullptr));
+    IndexGroupChildren(index);
     for (CFIndex i = 0; sources && i < CFArrayGetCount(sources); ++i) {
         auto dictionary = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(sources, i));
         SourceNodeData record = {};
@@ -347,14 +368,17 @@ void CHierSourceList::ApplyCheckedSources(CFArrayRef sources) {
             ClearSourceNodeData(&record);
             continue;
         }
-        if (!CheckMatching(record) && record.location && fUserItems)
+        if (!CheckMatching(record, index) && record.location && fUserItems)
             if (CHierSourceNode* item = MakeUserItem(record.location)) {
                 Insert(fUserItems, item, true);
                 item->SetCheckedState(kCheckboxChecked);
-                fUserItems->Expand(false);
+                if (auto key = Adopt(CopyMatchKey(item->GetPlainKind(), item->Record().location)))
+                    CFDictionarySetValue(index, key.Get(), item);
             }
         ClearSourceNodeData(&record);
     }
+    if (fUserItems && fUserItems->HasChildren())
+        fUserItems->Expand(false);
     SetBroadcastsSuppressed(suppressed);
     ForgetSourcesSummary();
     if (!suppressed) {

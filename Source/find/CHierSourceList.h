@@ -144,7 +144,8 @@ private:
     void AppendGroup(CHierSourceNode* group);
     void ToggleSelectedRows();
     void Collect(CHierSourceNode* node, SourceNodeDataArray& out, bool expandWholeGroups);
-    bool CheckMatching(const SourceNodeData& record);
+    void IndexGroupChildren(CFMutableDictionaryRef index);
+    bool CheckMatching(const SourceNodeData& record, CFMutableDictionaryRef index);
 
     ObjectRef<CFStringRef> fSummary;
     ObjectRef<CFStringRef> fCheckedSourcesKey;
