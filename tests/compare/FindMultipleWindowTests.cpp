@@ -164,6 +164,10 @@ protected:
         Settle();
     }
     bool Enabled(int control) { return IsControlEnabled(View()->Control(control)); }
+    // The buttons follow a change after a short delay: waits for the state.
+    bool Becomes(int control, bool enabled) {
+        return testsupport::RunMainLoopUntil([&] { return Enabled(control) == enabled; });
+    }
     // A click on the check box of the row that shows the node.
     void ClickCheckbox(CHierSourceNode* node) {
         ASSERT_TRUE(node && node->HasRow());
@@ -216,6 +220,7 @@ protected:
     }
     // Find All clicked; waits for its results window.
     void FindAll() {
+        EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, true));
         const size_t before = ResultsWindows().size();
         Click(CFindMultipleView::kFindAllButton);
         EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return ResultsWindows().size() > before; }));
@@ -235,11 +240,10 @@ protected:
 
 TEST_F(FindMultipleWindowTest, AFolderChosenInTheOpenPanelIsSearchedByFindAll) {
     Type("alpha");
-    Settle();
-    EXPECT_FALSE(Enabled(CFindMultipleView::kFindAllButton)) << "nothing to search yet";
+    EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, false)) << "nothing to search yet";
     ChooseFolders({folder});
     ASSERT_EQ(CheckedPaths(), std::vector<std::string>{folder.string()});
-    EXPECT_TRUE(Enabled(CFindMultipleView::kFindAllButton));
+    EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, true));
     EXPECT_NE(UTF8(Adopt(View()->CopySummaryText())).find("mfwin"), std::string::npos);
     FindAll();
     EXPECT_EQ((std::multiset<std::string>{"a.c", "sub/b.c", "sub/b.c"}), ResultFiles(folder));
@@ -259,13 +263,11 @@ TEST_F(FindMultipleWindowTest, ChecksFollowThePanelAndTheClicks) {
     ClickCheckbox(first);
     ClickCheckbox(second);
     EXPECT_TRUE(CheckedPaths().empty());
-    Settle();
-    EXPECT_FALSE(Enabled(CFindMultipleView::kFindAllButton));
-    EXPECT_FALSE(Enabled(CFindMultipleView::kReplaceAllButton));
+    EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, false));
+    EXPECT_TRUE(Becomes(CFindMultipleView::kReplaceAllButton, false));
     ClickCheckbox(second);
     EXPECT_EQ(CheckedPaths().size(), 1u);
-    Settle();
-    EXPECT_TRUE(Enabled(CFindMultipleView::kFindAllButton));
+    EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, true));
     FindAll();
     EXPECT_EQ((std::multiset<std::string>{"a.c", "sub/b.c", "sub/b.c"}), ResultFiles(folder));
 }
@@ -280,13 +282,16 @@ TEST_F(FindMultipleWindowTest, TheOptionsSheetSetsHowFoldersAreSearched) {
         bool recursive, textOnly;
     } rows[] = {{"Cancel", true, true}, {"OK", false, false}};
     for (const Row& row : rows) {
+        bool answered = false;
         StModalResponder responder([&](const ModalQuestion& question) {
             ClickControl(SheetControl('MFSO', 1));   // nested folders off
             ClickControl(SheetControl('MFSO', 62));  // all files
+            answered = true;
             return ButtonIndex(question, row.answer);
         });
         Click(CFindMultipleView::kOptionsButton);
-        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
+        EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return answered; }));
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));  // the answer taken on a later turn
         EXPECT_EQ(CPrefManager::Shared()->GetBoolean(CFSTR("FindDialog_RecursiveSearch")), row.recursive) << row.answer;
         EXPECT_EQ(CPrefManager::Shared()->GetBoolean(CFSTR("FindDialog_TextFilesOnly")), row.textOnly) << row.answer;
     }
@@ -312,14 +317,17 @@ TEST_F(FindMultipleWindowTest, ReplaceAllAsksFirstAndThenChangesTheFiles) {
         {"Replace All", "omega\nbeta\n", "one omega two omega\n", 'yes '},
     };
     for (const Row& row : rows) {
-        bool sawConfirm = false;
+        bool sawConfirm = false, answered = false;
         StModalResponder responder([&](const ModalQuestion& question) {
             ControlRef confirm = SheetControl('MFRA', 2);
             sawConfirm = confirm && GetControl32BitValue(confirm) == 1;  // no preference: save and ask
             ClickControl(confirm);
+            answered = true;
             return ButtonIndex(question, row.answer);
         });
+        EXPECT_TRUE(Becomes(CFindMultipleView::kReplaceAllButton, true));
         Click(CFindMultipleView::kReplaceAllButton);
+        EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return answered; }));
         testsupport::RunMainLoopUntil(
             [&] { return testsupport::ReadFile(folder / "a.c") == row.a && testsupport::ReadFile(folder / "sub" / "b.c") == row.b; });
         testsupport::RunMainLoopFor(std::chrono::milliseconds(150));
@@ -367,6 +375,7 @@ TEST_F(FindMultipleWindowTest, ASavedSearchSetComesBackAfterARelaunch) {
     ASSERT_EQ(records.GetCount(), 1);
     EXPECT_EQ(CFArrayGetCount(records.GetItemAt(0).sources), 2);
     Type("alpha");
+    EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, true));
     FindAll();
     EXPECT_EQ(ResultFiles(folder).size(), 4u) << "three matches in the folder, one in the other";
 }
