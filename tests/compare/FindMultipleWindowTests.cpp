@@ -374,6 +374,7 @@ TEST_F(FindMultipleWindowTest, ASavedSearchSetComesBackAfterARelaunch) {
     List()->CollectCheckedSources(records, true);
     ASSERT_EQ(records.GetCount(), 1);
     EXPECT_EQ(CFArrayGetCount(records.GetItemAt(0).sources), 2);
+    ClickField(View()->SearchField());  // the clicks left the list with the keys
     Type("alpha");
     EXPECT_TRUE(Becomes(CFindMultipleView::kFindAllButton, true));
     FindAll();
