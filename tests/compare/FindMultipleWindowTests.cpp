@@ -100,6 +100,8 @@ protected:
         windows = std::make_unique<MAEWindowManager>();
         documents = std::make_unique<MAEDocManager>();
         findManager = std::make_unique<CTolvarFindManager>();
+        // Empty fields to start from: the find pasteboard keeps an earlier test's search.
+        findManager->SetSearchStrings(CFSTR(""), CFSTR(""), 'Ltrl', true);
         InstallTextStorageFileReader();
         InstallTextSearchEvents();
         InstallMultiFileSearchChain();
