@@ -123,7 +123,16 @@ bool NSOpenPanel::acceptsPath(const std::string& path) const {
         return false;
     bool exists = false;
     const bool folder = IsFolder(path, &exists);
-    return exists && (folder ? fChoosesDirectories : fChoosesFiles);
+    if (!exists || !(folder ? fChoosesDirectories : fChoosesFiles))
+        return false;
+    if (!fShouldEnable)
+        return true;
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           CFIndex(path.size()), folder);
+    const bool enabled = url && fShouldEnable(url);
+    if (url)
+        CFRelease(url);
+    return enabled;
 }
 
 void NSOpenPanel::ClearChoice() {

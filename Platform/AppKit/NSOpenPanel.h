@@ -63,8 +63,12 @@ public:
     // with the response on a later turn of the main loop.
     void beginSheetForWindowRef(WindowRef window, std::function<void(NSOpenPanelResponse)> handler);
 
+    // Decides for each item whether it may be chosen (the panel delegate's
+    // shouldEnableURL); null: every item of a kind the panel chooses.
+    void setShouldEnableURL(std::function<bool(CFURLRef url)> shouldEnable) { fShouldEnable = std::move(shouldEnable); }
+
     // Whether the panel takes the path as a choice (exists, of a kind it
-    // chooses).
+    // chooses, enabled).
     bool acceptsPath(const std::string& path) const;
 
 protected:
@@ -87,4 +91,5 @@ private:
     std::vector<std::string> fPaths;
     std::vector<CFURLRef> fURLs;  // owned
     NSView* fAccessoryView = nullptr;  // owned
+    std::function<bool(CFURLRef url)> fShouldEnable;
 };

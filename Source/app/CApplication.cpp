@@ -84,6 +84,7 @@
 #include "scripting/TAEServerEvent.h"
 #include "textengine/WordCharacters.h"
 #include "compare/CTolvarFindManager.h"
+#include "find/SavedSourcesManager.h"
 #include "find/CFindManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
@@ -402,6 +403,9 @@ void CApplication::Initialize() {
     windowManager->AddListener(this);
     if (!CFindManager::Shared())
         findManager = std::make_unique<CTolvarFindManager>();
+    if (!SavedSourcesManager::GetInstance())
+        if (OSStatus err = SavedSourcesManager::CreateInstance())
+            SystemLog("The saved search sets could not be read (error " + std::to_string(err) + ").");
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
     DocumentApplicationHooks documentHooks;

@@ -23,6 +23,7 @@
 #include "app/CApplication.h"
 #include "documents/RecentItems.h"
 #include "find/CFindWindow.h"
+#include "find/CFindMultipleWindow.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
@@ -708,6 +709,14 @@ bool CMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow* targ
         if (CFindWindow* find = GetFindWindow(); find && (find->IsOpened() || find->Open(nullptr)))
             find->Select();
         return true;
+    case kCommandFindMultiple: {
+        CFindMultipleWindow* find = CFindMultipleWindow::ShowWithSources(nullptr);  // +1
+        if (find && (find->IsOpened() || find->Open(nullptr)))
+            find->Select();
+        if (find)
+            TObjectRelease(find);
+        return true;
+    }
     case kCommandSave: {
         // Saved in place, or through the Save panel when it has no file yet.
         CDocument* document = window ? window->GetCurrentDocument() : nullptr;
@@ -969,6 +978,7 @@ OSStatus CMenuManager::UpdateOwnCommandStatus(const HICommand& command, UInt32 m
     case kCommandNewDocument:
     case kCommandOpen:
     case kCommandFind:
+    case kCommandFindMultiple:
     case kCommandPreferences:
     case kHICommandQuit:
     case kHICommandAppHelp:

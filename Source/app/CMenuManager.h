@@ -47,6 +47,7 @@ enum : UInt32 {
     kCommandBringAllToFront = 'bfrt',
     kCommandPreferences = 'pref',
     kCommandFind = 401,  // shows the find window
+    kCommandFindMultiple = 411,  // shows the multi-file find window
     kCommandCloseAllWindows = 105,
     kCommandCloseAllDocuments = 122,
     kCommandAboutBox = 1,

@@ -120,6 +120,17 @@ CFComparisonResult CFURLCompareURLs(CFURLRef url1, CFURLRef url2) {
     return CFStringCompare(CFURLGetString(absolute1), CFURLGetString(absolute2), 0);
 }
 
+CFTypeRef CopyURLItemIdentity(CFURLRef url) {
+    auto absolute = Adopt(url ? CFURLCopyAbsoluteURL(url) : nullptr);
+    if (!absolute)
+        return nullptr;
+    id identity = nullptr;
+    if (IsFileURL(absolute) &&
+        NSURLResourceValues::getResourceValue(absolute, &identity, NSURLFileResourceIdentifierKey, nullptr) && identity)
+        return CFRetain(identity);
+    return CFRetain(CFURLGetString(absolute));
+}
+
 bool CFURLsReferToSameItem(CFURLRef url1, CFURLRef url2) {
     auto absolute1 = Adopt(url1 ? CFURLCopyAbsoluteURL(url1) : nullptr);
     auto absolute2 = Adopt(url2 ? CFURLCopyAbsoluteURL(url2) : nullptr);

@@ -31,6 +31,10 @@ CFComparisonResult CFURLCompareURLs(CFURLRef url1, CFURLRef url2);
 // Two file URLs name the same item (by its identifier: two paths of one file
 // match); other URLs have equal absolute strings.
 bool CFURLsReferToSameItem(CFURLRef url1, CFURLRef url2);
+// What CFURLsReferToSameItem compares (+1): the file's resource identifier,
+// or the absolute URL's string; null for a null URL. Equal identities refer
+// to the same item.
+CFTypeRef CopyURLItemIdentity(CFURLRef url);
 // A file URL of an existing item: with out, the item's reference is copied
 // there; without, the path (at most 1024 bytes) exists.
 bool CFURLIsExistingFile(CFURLRef url, FSRef* out);

@@ -20,6 +20,7 @@
 #include "documents/CTextDocument.h"
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "find/CFindWindow.h"
+#include "find/CFindMultipleWindow.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "prefs/window/XQPreferencesWindowController.h"
 #include "windows/ModalSessionHooks.h"
@@ -361,6 +362,23 @@ TEST_F(MenuCommands, FindShowsTheFindWindow) {
     ASSERT_TRUE(find);
     EXPECT_TRUE(IsWindowVisible(find->GetWindowRef()));
     find->Close(kAESaveOptionDontSave, nullptr);
+}
+
+// Search > Multi-File Search… (Command-Shift-F) shows the one multi-file
+// find window; choosing it again brings the same window.
+TEST_F(MenuCommands, MultiFileSearchShowsTheMultiFileFindWindow) {
+    EXPECT_EQ(CommandItemText(kCommandFindMultiple), "Multi-File Search\u2026");
+    EXPECT_TRUE(OpenedStates(1131).at(kCommandFindMultiple));
+    OSStatus status = -1;
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandFindMultiple, &status, nullptr));
+    EXPECT_EQ(noErr, status);
+    CFindMultipleWindow* find = CFindMultipleWindow::Existing();
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(IsWindowVisible(find->GetWindowRef()));
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kCommandFindMultiple, &status, nullptr));
+    EXPECT_EQ(CFindMultipleWindow::Existing(), find);
+    find->Close(kAESaveOptionDontSave, nullptr);
+    EXPECT_EQ(CFindMultipleWindow::Existing(), nullptr);
 }
 
 // The line commands of the text view stand in the Edit and Search menus.
