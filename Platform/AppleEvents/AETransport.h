@@ -88,6 +88,20 @@ void AEStopEventServer();
 // The identifier being served; empty when none. Any thread.
 std::string AEServedBundleIdentifier();
 
+// While one of these lives (a menu tracked in a loop of its own), the events
+// of other processes wait in their connections, as events wait in the queue
+// while a menu is tracked: a handler that closed the window under the menu
+// would pull the window from under the code that tracks the menu. They are
+// handled at a later turn of the main loop than the one the last of these
+// goes in. Main thread.
+class StAEIncomingEventsHeld {
+public:
+    StAEIncomingEventsHeld();
+    ~StAEIncomingEventsHeld();
+    StAEIncomingEventsHeld(const StAEIncomingEventsHeld&) = delete;
+    StAEIncomingEventsHeld& operator=(const StAEIncomingEventsHeld&) = delete;
+};
+
 // An Apple-event server of this user, as it announced itself.
 struct AEEventServerInfo {
     std::string bundleIdentifier;

@@ -125,6 +125,8 @@ OSErr MarkIncoming(AppleEvent* event, pid_t peerPid) {
 }
 
 class Connection;
+
+int gHolds = 0;  // the StAEIncomingEventsHeld that live
 // Left alone at exit: the GUI toolkit is gone by then.
 auto& gConnections = *new std::vector<std::shared_ptr<Connection>>;
 
@@ -211,6 +213,13 @@ public:
         closeSocket();
         auto self = shared_from_this();
         std::erase(gConnections, self);
+    }
+
+    // The frames that waited while incoming events were held.
+    void handleHeldFrames() {
+        auto self = shared_from_this();
+        handleFrames();
+        closeWhenDone();
     }
 
 private:
@@ -369,6 +378,8 @@ private:
     void handleFrames() {
         if (fHandling)
             return;  // a handler further up the stack runs the main loop
+        if (gHolds > 0)
+            return;  // handleHeldFrames takes them
         fHandling = true;
         auto self = shared_from_this();
         while (!fFrames.empty() && isOpen()) {
@@ -557,6 +568,14 @@ bool MakeRoomForConnection() {
         return false;
     oldest->evict();
     return true;
+}
+
+void HandleHeldFrames() {
+    if (gHolds > 0)
+        return;
+    auto connections = gConnections;
+    for (auto& connection : connections)
+        connection->handleHeldFrames();
 }
 
 void CloseAllConnections() {
@@ -749,6 +768,14 @@ size_t AEServerBufferedBytes() { return gBufferedTotal; }
 std::string AEServedBundleIdentifier() {
     std::lock_guard lock(gServedMutex);
     return gServedIdentifier;
+}
+
+StAEIncomingEventsHeld::StAEIncomingEventsHeld() { ++gHolds; }
+
+StAEIncomingEventsHeld::~StAEIncomingEventsHeld() {
+    // Not in this turn: the code that tracked the menu still runs when this goes.
+    if (--gHolds == 0)
+        QTimer::singleShot(0, [] { HandleHeldFrames(); });
 }
 
 namespace ae::transport {

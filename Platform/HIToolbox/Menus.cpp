@@ -1,4 +1,7 @@
 #include "HIToolbox/Menus.h"
+
+#include "AppleEvents/AETransport.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "HIToolbox/ClassicToolboxCalls.h"
 
 #include <algorithm>
@@ -420,10 +423,17 @@ OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt3
         }
         return noErr;
     }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || ModalQuestionsEnded())
         return userCanceledErr;  // nobody could choose: as if the menu was dismissed
     NoteContextualMenuTracking(true);
-    const QAction* chosen = menu->menu->exec(QPoint(globalLocation.h, globalLocation.v));
+    const QAction* chosen;
+    {
+        // The events of other processes wait for the menu; a termination
+        // signal dismisses it.
+        const StAEIncomingEventsHeld eventsWait;
+        const StModalSession session([menu] { menu->menu->close(); });
+        chosen = menu->menu->exec(QPoint(globalLocation.h, globalLocation.v));
+    }
     NoteContextualMenuTracking(false);
     if (!chosen)
         return userCanceledErr;

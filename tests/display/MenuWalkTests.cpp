@@ -150,36 +150,8 @@ protected:
     std::vector<int> TitleCentres() {
         const ScreenRect bar{fWindow.content.x, fWindow.content.y + 3, std::min(fWindow.content.width, 900),
                              kMenuBarHeight - 6};
-        const Image image = fDisplay->Capture(bar);
-        if (image.Empty())
-            return {};
-        const uint32_t background = image.MostCommonColour();
-        // Rows that are a line (the bar's edge) are not titles.
-        std::vector<int> textRows;
-        for (int y = 0; y < image.area.height; ++y) {
-            int ink = 0;
-            for (int x = 0; x < image.area.width; ++x)
-                ink += displaytest::Unlike(image.At(x, y), background) ? 1 : 0;
-            if (ink < image.area.width / 2)
-                textRows.push_back(y);
-        }
         std::vector<int> centres;
-        int first = -1, last = -1;
-        for (int x = 0; x < image.area.width; ++x) {
-            bool ink = false;
-            for (int y : textRows)
-                ink = ink || displaytest::Unlike(image.At(x, y), background);
-            if (!ink)
-                continue;
-            if (first >= 0 && x - last > 8) {
-                centres.push_back(bar.x + (first + last) / 2);
-                first = -1;
-            }
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-        if (first >= 0)
+        for (const auto& [first, last] : displaytest::InkRuns(fDisplay->Capture(bar), 8))
             centres.push_back(bar.x + (first + last) / 2);
         return centres;
     }

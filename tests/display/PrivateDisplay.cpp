@@ -281,6 +281,39 @@ bool Unlike(uint32_t pixel, uint32_t background) {
     return difference > 48;
 }
 
+std::vector<std::pair<int, int>> InkRuns(const Image& strip, int gap) {
+    std::vector<std::pair<int, int>> runs;
+    if (strip.Empty())
+        return runs;
+    const uint32_t background = strip.MostCommonColour();
+    std::vector<int> textRows;
+    for (int y = 0; y < strip.area.height; ++y) {
+        int ink = 0;
+        for (int x = 0; x < strip.area.width; ++x)
+            ink += Unlike(strip.At(x, y), background) ? 1 : 0;
+        if (ink < strip.area.width / 2)
+            textRows.push_back(y);
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < strip.area.width; ++x) {
+        bool ink = false;
+        for (int y : textRows)
+            ink = ink || Unlike(strip.At(x, y), background);
+        if (!ink)
+            continue;
+        if (first >= 0 && x - last > gap) {
+            runs.emplace_back(first, last);
+            first = -1;
+        }
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    if (first >= 0)
+        runs.emplace_back(first, last);
+    return runs;
+}
+
 std::vector<std::pair<int, int>> TextBands(const Image& menu) {
     std::vector<std::pair<int, int>> bands;
     if (menu.Empty())

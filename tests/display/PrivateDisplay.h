@@ -104,6 +104,13 @@ void KeepScreen(const PrivateDisplay& display, const std::string& what);
 // just a shade of it.
 bool Unlike(uint32_t pixel, uint32_t background);
 
+// The columns of a strip of the screen that hold text, left to right, as
+// [first, last] column pairs: runs of columns with ink on them (pixels unlike
+// the most common colour) in the rows that are not lines (rows with ink
+// across half the width or more), runs at most `gap` columns apart taken as
+// one. The titles of a menu bar, the buttons of a bar.
+std::vector<std::pair<int, int>> InkRuns(const Image& strip, int gap);
+
 // The rows of a menu's picture that hold its items' texts, top to bottom, as
 // [first, last] row pairs: runs of rows with ink on them (pixels unlike the
 // most common colour), rows that are nearly all ink (separators, borders)

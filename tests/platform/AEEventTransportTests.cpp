@@ -757,6 +757,30 @@ TEST_F(AEEventTransport, AFloodingPeerIsHeldToItsRoomWhileAHandlerRunsTheMainLoo
     EXPECT_TRUE(RunMainLoopUntil([&] { return AEServerBufferedBytes() == 0; }));
 }
 
+// While a menu is tracked, a peer's event is read and waits; it is handled
+// at a turn after the hold goes, and answered.
+TEST_F(AEEventTransport, APeersEventWaitsWhileIncomingEventsAreHeld) {
+    int calls = 0;
+    StHandler echo(kTestClass, kEcho, [&](const AppleEvent*, AppleEvent*) {
+        ++calls;
+        return OSErr(noErr);
+    });
+    RawConnection raw(AEEventSocketPath(fIdentifier));
+    Desc event;
+    MakeEcho(fIdentifier, 100, true, event.get());
+    auto held = std::make_unique<StAEIncomingEventsHeld>();
+    raw.writeEvent(event.d);
+    // Read and waiting: an event handled at once would never be seen buffered.
+    ASSERT_TRUE(RunMainLoopUntil([] { return AEServerBufferedBytes() > 0; }));
+    EXPECT_EQ(calls, 0);
+    held.reset();
+    EXPECT_EQ(calls, 0) << "handled while the code that held it still ran";
+    Desc reply;
+    ASSERT_EQ(raw.read(reply.get()), RawConnection::Result::Frame);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(AEServerBufferedBytes(), 0u);
+}
+
 TEST_F(AEEventTransport, PeersTogetherAreHeldToTheServersRoom) {
     AEServerLimits limits;
     limits.bufferedBytesPerPeer = 64 * 1024;
