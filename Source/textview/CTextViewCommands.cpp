@@ -99,6 +99,9 @@ CFStringRef CopyPathWithHomeAsTilde(CDocument* document) {
 }  // namespace
 
 CTextView::TextOptionsSheetPresenter CTextView::sTextOptionsSheetPresenter = nullptr;
+CTextView::TextCommandSender CTextView::sTextCommandSender = nullptr;
+
+void CTextView::SetTextCommandSender(TextCommandSender sender) { sTextCommandSender = sender; }
 
 CTextView::SyntheticTextWindowMaker CTextView::sSyntheticTextWindowMaker = nullptr;
 
@@ -277,7 +280,11 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
     case kCmdReplaceToEnd:
     case kCmdReplaceAllInSelection:
     case kCmdReplaceAllInSelectionOnly: return ObeyFindAllCommand(command);
-    default: return ObeyFoldingCommand(command);
+    default:
+        if (sTextCommandSender)
+            if (const int status = sTextCommandSender(this, command); status != -1)
+                return status;
+        return ObeyFoldingCommand(command);
     }
 }
 
