@@ -216,6 +216,11 @@ bool CTextView::ObeyCommand(UInt32 command, int* result) {
         }
         if (ObeyLineCommand(command, result))
             return true;
+        if (sTextCommandSender)
+            if (const int status = sTextCommandSender(this, command); status != -1) {
+                *result = status;
+                return true;
+            }
         const int handled = ObeyTextViewCommand(command);
         if (handled >= 0) {
             *result = handled;
@@ -280,11 +285,7 @@ int CTextView::ObeyTextViewCommand(UInt32 command) {
     case kCmdReplaceToEnd:
     case kCmdReplaceAllInSelection:
     case kCmdReplaceAllInSelectionOnly: return ObeyFindAllCommand(command);
-    default:
-        if (sTextCommandSender)
-            if (const int status = sTextCommandSender(this, command); status != -1)
-                return status;
-        return ObeyFoldingCommand(command);
+    default: return ObeyFoldingCommand(command);
     }
 }
 

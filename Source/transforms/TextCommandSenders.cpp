@@ -81,7 +81,12 @@ OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
             return errAENoSuchObject;
         specifier.SetProperty(kSelectionProperty);
     } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
-        return errAENoSuchObject;
+        // A text the document cannot name: the text of the window that shows it.
+        CTextView* view = ViewOf(text);
+        CWindow* window = view ? view->CView::GetWindow() : nullptr;
+        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+            return errAENoSuchObject;
+        specifier.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
     }
     specifier.ApplyCoercion();
     out.Adopt(*specifier.Ptr());
