@@ -137,7 +137,8 @@ CFStringRef FormatHexDump(CFDataRef bytes, const HexDumpOptions& options, OSErr*
         dispatch_group_async(group, dispatch_get_global_queue(0, 0),
                              [&] { result = FormatHexDumpCore(view, options, &cancel, &rowsDone, &listing); });
         bool cancelled = false;
-        while (dispatch_group_wait(group, dispatch_time(DISPATCH_TIME_NOW, 300 * NSEC_PER_MSEC)) != 0) {
+        for (bool done = false; !done;
+             done = dispatch_group_wait(group, dispatch_time(DISPATCH_TIME_NOW, 300 * NSEC_PER_MSEC)) == 0) {
             if (sheet.DoProgress(SInt32(std::min<uint64_t>(rowsDone.load(), 0x7FFFFFFF))) && !cancelled) {
                 cancelled = true;
                 cancel = true;

@@ -103,8 +103,10 @@ OSErr RunRewrapWorker(std::u16string_view block, const RewrapOptions& options, s
     dispatch_group_t group = dispatch_group_create();
     dispatch_group_async(group, dispatch_get_global_queue(0, 0),
                          [&] { result = CreateRewrappedText(block, options, &cancel, out); });
+    // The sheet is asked at once, then after each slice of waiting.
     bool cancelled = false;
-    while (dispatch_group_wait(group, dispatch_time(DISPATCH_TIME_NOW, 300 * NSEC_PER_MSEC)) != 0) {
+    for (bool done = false; !done;
+         done = dispatch_group_wait(group, dispatch_time(DISPATCH_TIME_NOW, 300 * NSEC_PER_MSEC)) == 0) {
         if (!cancelled && sheet.DoProgress(0)) {
             cancelled = true;
             cancel = true;
