@@ -10,6 +10,7 @@
 #include "textengine/WordCharacters.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cwctype>
 #include <new>
 #include <vector>
@@ -17,6 +18,17 @@
 namespace {
 
 constexpr char16_t kLineFeed = u'\n';
+
+// The break characters, built once: not word characters and not in U+3030...U+306E.
+const std::bitset<65536>& WrapBreakCharacters() {
+    static const std::bitset<65536> breaks = [] {
+        std::bitset<65536> set;
+        for (unsigned c = 0; c < 65536; ++c)
+            set[c] = !IsWordCharacter(UniChar(c)) && !(c >= 0x3030 && c <= 0x306E);
+        return set;
+    }();
+    return breaks;
+}
 
 bool IsCSpace(char16_t c) { return c < 128 && std::iswspace(wint_t(c)); }
 bool IsSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -66,6 +78,15 @@ public:
             return fAgain[fAgain.size() - 2];
         const size_t at = fNext + (fAgain.empty() ? 1 : 0);
         return at < fInput.size() ? fInput[at] : 0;
+    }
+    // Nothing taken is to be taken again: the next characters come from the input.
+    bool FromInput() const { return fAgain.empty(); }
+    // The input from the next character on (only while FromInput).
+    const char16_t* InputHere() const { return fInput.data() + fNext; }
+    // The next count characters of the input taken at once (only while FromInput).
+    void TakeFromInput(size_t count) {
+        fOut.append(fInput.substr(fNext, count));
+        fNext += count;
     }
     void Take() {
         if (fAgain.empty())
@@ -142,6 +163,8 @@ public:
                 Break();
                 continue;
             }
+            if (!fForceTake && fWalk.FromInput() && ScanInput())
+                continue;
             fForceTake = false;
             const long i = fWalk.Index();
             const char16_t c = fWalk.Peek();
@@ -160,7 +183,7 @@ public:
             else if (c != u'\t') {
                 if (fFirst < 0)
                     fFirst = i;
-                if (IsWrapBreakCharacter(c))
+                if (fBreaks[c])
                     fBreak = i;
             }
             fWidth += fWidths.Of(c);
@@ -170,6 +193,34 @@ public:
     }
 
 private:
+    // Takes the input's characters up to the next line feed, the range end or
+    // the limit in one run, as the walk below would one by one; false when
+    // it took none.
+    bool ScanInput() {
+        const char16_t* p = fWalk.InputHere();
+        const long start = fWalk.Index();
+        const long stop = fWalk.RangeEnd();
+        long i = start;
+        while (i < stop && !(fWidth > fLimit)) {
+            const char16_t c = *p;
+            if (c == kLineFeed)
+                break;
+            if (c == u' ')
+                fSpace = i;
+            else if (c != u'\t') {
+                if (fFirst < 0)
+                    fFirst = i;
+                if (fBreaks[c])
+                    fBreak = i;
+            }
+            fWidth += fWidths.Of(c);
+            ++p;
+            ++i;
+        }
+        fWalk.TakeFromInput(size_t(i - start));
+        return i > start;
+    }
+
     void StartLine() {
         fWidth = 0;
         fSpace = fFirst = fBreak = -1;
@@ -240,7 +291,7 @@ private:
             fWalk.InsertHere(after, at + 1);
         } else {
             const long k = fWalk.Index() - 1;
-            const long at = IsWrapBreakCharacter(fWalk.At(k)) || fBreak <= 0 ? k : fBreak + 1;
+            const long at = fBreaks[fWalk.At(k)] || fBreak <= 0 ? k : fBreak + 1;
             if (at <= fContentStart) {
                 // Nothing but its indentation before it on the line: the line runs over.
                 fPrefixed = false;
@@ -266,6 +317,7 @@ private:
     float fLimit;
     const WidthTable& fWidths;
     const std::atomic<bool>* fCancel;
+    const std::bitset<65536>& fBreaks = WrapBreakCharacters();
     bool fFill = false;
     bool fUsePrefix = false;
     bool fPrefixed = false;    // the line a break started already has the prefix
@@ -278,7 +330,7 @@ private:
 
 }  // namespace
 
-bool IsWrapBreakCharacter(UniChar c) { return !IsWordCharacter(c) && !(c >= 0x3030 && c <= 0x306E); }
+bool IsWrapBreakCharacter(UniChar c) { return WrapBreakCharacters()[c]; }
 
 std::u16string CollectIndentationPrefix(std::u16string_view text, long offset) {
     offset = std::clamp(offset, 0L, long(text.size()));
@@ -382,7 +434,10 @@ void UnwrapParagraphs(WrapRange* range, std::u16string* text) {
         out.push_back(le + 1 < end && !nextIsEmpty ? u' ' : kLineFeed);
         ls = next;
     }
-    text->replace(size_t(start), size_t(end - start), out);
+    if (start == 0 && end == length)
+        *text = std::move(out);
+    else
+        text->replace(size_t(start), size_t(end - start), out);
     range->selectionStart = newSelStart;
     range->selectionEnd = newSelEnd;
 }
