@@ -193,3 +193,23 @@ TEST_F(TextCommandMenu, RewrapWithTheDialogSaysItIsNotThereYet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextCommandMenu, ExchangeRunsAtOnceAsOneUndoStep) {
+    SetText("xab\nz", 3, 3);
+    int result = noErr;
+    ASSERT_TRUE(view->ObeyCommand(kCmdExchangeCharacters, &result));
+    EXPECT_EQ(result, noErr);
+    EXPECT_EQ(Text(), "xba\nz");
+    SetText("one two", 7, 7);
+    ASSERT_TRUE(view->ObeyCommand(kCmdExchangeWords, &result));
+    EXPECT_EQ(Text(), "two one");
+    SetText("onetwo", 3, 3);
+    ASSERT_TRUE(view->ObeyCommand(kCmdExchangeWords, &result));
+    EXPECT_EQ(result, userCanceledErr);
+    EXPECT_EQ(Text(), "onetwo");
+    EXPECT_TRUE(recorded.events.empty());
+}
+
+}  // namespace
