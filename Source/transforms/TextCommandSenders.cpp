@@ -6,6 +6,7 @@
 #include "documents/DocumentTextView.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -56,6 +57,19 @@ OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std:
     CAETempDesc reply;
     return AESend(event.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord | kAECanSwitchLayer, kAENormalPriority,
                   kAEDefaultTimeout, nullptr, nullptr);
+}
+
+// The colouring runs Balance looks past: strings and comments.
+bool IsSkippedRunKind(CFStringRef kind) {
+    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
+                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
+                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
+                                         "com.orvane.xqlm.heredoc-string"};
+    const std::string name = CFStringGetUTF8(kind);
+    for (const char* skipped : kKinds)
+        if (name == skipped)
+            return true;
+    return false;
 }
 
 SmartPtr<CAEText> TextObjectOf(CTextView* view) {
@@ -181,6 +195,32 @@ OSErr ExchangeCharactersOrWords(CTextView* view, bool words) {
     return noErr;
 }
 
+bool BalanceSelection(CTextView* view, bool includeDelimiters) {
+    CTextStorage* storage = view->GetTextStorage();
+    OSStatus err = noErr;
+    const ObjectRef<CFStringRef> all = Adopt(storage->CopyText(&err));
+    if (!all)
+        return false;
+    SInt32 selStart = 0, selEnd = 0;
+    view->GetSelection(&selStart, &selEnd);
+    const SkippedRunAt skipped = [storage](long offset, long* runStart, long* runEnd) {
+        OSType language = 0;
+        CFStringRef kind = nullptr;
+        SInt32 start = 0, length = 0;
+        if (!storage->GetRunAtOffset(SInt32(offset), &language, &kind, &start, &length) || !kind ||
+            !IsSkippedRunKind(kind))
+            return false;
+        *runStart = start;
+        *runEnd = start + length;
+        return offset >= start && offset < start + length;
+    };
+    long start = selStart, end = selEnd;
+    if (!FindEnclosingPairInText(CFStringGetU16(all.Get()), &start, &end, includeDelimiters, skipped))
+        return false;
+    view->SetSelection(SInt32(start), SInt32(end), -1, true, false);
+    return true;
+}
+
 OSErr SelectParagraph(CTextView* view) {
     OSStatus err = noErr;
     const ObjectRef<CFStringRef> all = Adopt(view->GetTextStorage()->CopyText(&err));
@@ -207,6 +247,19 @@ int SendTextViewCommand(CTextView* view, UInt32 command) {
         case kCmdExchangeCharacters:
         case kCmdExchangeWords: return ExchangeCharactersOrWords(view, command == kCmdExchangeWords);
         case kCmdSelectParagraph: return SelectParagraph(view);
+        case kCmdBalance:
+        case kCmdBalanceAndFold: {
+            const bool fold = command == kCmdBalanceAndFold;
+            CPrefManager* prefs = CPrefManager::Shared();
+            if (!BalanceSelection(view, !fold && PrefBool(prefs, CFSTR("BalanceIncludesDelimiters")))) {
+                PlayAlertSound();
+                return noErr;
+            }
+            if (fold)
+                if (OSErr err = view->FoldSelection())
+                    ShowErrorAlert(err);
+            return noErr;
+        }
         default: break;
         }
         SmartPtr<CAEText> text = TextObjectOf(view);

@@ -31,10 +31,14 @@ OSErr SendQuoteEvent(CAEText* text, OSType eventID, CFStringRef prefix);
 // Exchange on the view's selection ("Exchange"); userCanceledErr, with an
 // alert sound, when there is nothing to exchange.
 OSErr ExchangeCharactersOrWords(CTextView* view, bool words);
+// Selects the nearest pair of brackets or curly quotes around the selection
+// (with or without the delimiters), skipping strings and comments as the
+// language colours them; false, the selection unchanged, when there is none.
+bool BalanceSelection(CTextView* view, bool includeDelimiters);
 // The paragraph around the selection selected through 'misc'/'slct'.
 OSErr SelectParagraph(CTextView* view);
 
-// The text view's commands 215, 303, 304, 307-313 and 323-326 (TextViewCommands.h).
+// The text view's commands 215, 302, 303, 304, 307-313, 323-326 and 332 (TextViewCommands.h).
 int SendTextViewCommand(CTextView* view, UInt32 command);
 // Installs SendTextViewCommand as the text view's sender.
 void InstallTextCommandSenders();

@@ -213,3 +213,22 @@ TEST_F(TextCommandMenu, ExchangeRunsAtOnceAsOneUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextCommandMenu, BalanceFromTheMenuSelectsThePairsOutward) {
+    SetText("f(a[1])", 5, 5);
+    const auto selected = [&] {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return Text().substr(size_t(start), size_t(end - start));
+    };
+    ASSERT_EQ(Obey(kCmdBalance), noErr);
+    EXPECT_EQ(selected(), "1");
+    ASSERT_EQ(Obey(kCmdBalance), noErr);
+    EXPECT_EQ(selected(), "a[1]");
+    ASSERT_EQ(Obey(kCmdBalance), noErr);
+    EXPECT_EQ(selected(), "a[1]");
+}
+
+}  // namespace
