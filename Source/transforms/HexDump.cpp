@@ -5,6 +5,8 @@
 #include "foundation/ObjectRef.h"
 #include "foundation/StProgressController.h"
 #include "documents/CDocument.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextView.h"
 #include "transforms/NewTextDocument.h"
 
 #include "CoreFoundation/CFNumber.h"
@@ -170,4 +172,59 @@ OSErr HexDumpDataAndShow(CFStringRef name, CFDataRef bytes, const HexDumpOptions
         return noErr;
     NewTextDocumentWithTitleMode(listing.Get(), kTitleFormatWithName, name, CFSTR("Hex Dump of %@"), &err);
     return err;
+}
+
+CFDataRef CreateHexDumpBytes(CFStringRef text, UInt32 encoding, OSErr* status) {
+    constexpr OSErr kCannotRepresentErr = -8754;
+    *status = noErr;
+    if (!text) {
+        *status = paramErr;
+        return nullptr;
+    }
+    const std::u16string units = CFStringGetU16(text);
+    std::string bytes;
+    const auto put16 = [&](bool big) {
+        bytes.reserve(units.size() * 2);
+        for (char16_t c : units) {
+            const char high = char(c >> 8), low = char(c & 0xFF);
+            bytes.push_back(big ? high : low);
+            bytes.push_back(big ? low : high);
+        }
+    };
+    switch (encoding) {
+    case '16nb':
+    case 'ut16': put16(true); break;
+    case '61nb':
+    case '61tu': put16(false); break;
+    default: {
+        const CFStringEncoding platform = encoding == '08nb' || encoding == 'utf8' ? kCFStringEncodingUTF8 : encoding;
+        const CFIndex length = CFStringGetLength(text);
+        CFIndex needed = 0;
+        if (CFStringGetBytes(text, CFRangeMake(0, length), platform, 0, false, nullptr, 0, &needed) != length) {
+            *status = kCannotRepresentErr;
+            return nullptr;
+        }
+        bytes.resize(size_t(needed));
+        CFStringGetBytes(text, CFRangeMake(0, length), platform, 0, false, reinterpret_cast<UInt8*>(bytes.data()),
+                         needed, &needed);
+        break;
+    }
+    }
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
+    if (!data)
+        *status = memFullErr;
+    return data;
+}
+
+OSErr HexDumpFrontDocumentText(CTextView* view, const HexDumpOptions& options) {
+    OSStatus err = noErr;
+    const ObjectRef<CFStringRef> text = Adopt(view->GetTextStorage()->CopyText(&err));
+    if (!text)
+        return err ? OSErr(err) : OSErr(memFullErr);
+    OSErr status = noErr;
+    const ObjectRef<CFDataRef> bytes = Adopt(CreateHexDumpBytes(text.Get(), options.conversionEncoding, &status));
+    if (!bytes)
+        return status;
+    const ObjectRef<CFStringRef> title = Adopt(view->CopyWindowTitle());
+    return HexDumpDataAndShow(title ? title.Get() : CFSTR(""), bytes.Get(), options);
 }

@@ -42,3 +42,13 @@ CFStringRef FormatHexDump(CFDataRef bytes, const HexDumpOptions& options, OSErr*
 // The listing in a new untitled window titled after the name; an empty
 // listing opens nothing.
 OSErr HexDumpDataAndShow(CFStringRef name, CFDataRef bytes, const HexDumpOptions& options);
+
+// The text (every line break a line feed) in the encoding: '08nb'/'utf8'
+// UTF-8, '16nb'/'ut16' UTF-16 big-endian, '61nb'/'61tu' little-endian (no
+// byte-order mark), else a platform encoding; null with -8754 when a
+// character cannot be represented.
+CFDataRef CreateHexDumpBytes(CFStringRef text, UInt32 encoding, OSErr* status);  // +1
+
+class CTextView;
+// The whole text of the view converted and dumped, titled after its window.
+OSErr HexDumpFrontDocumentText(CTextView* view, const HexDumpOptions& options);

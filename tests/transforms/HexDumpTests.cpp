@@ -79,4 +79,22 @@ TEST(HexDump, FormatHexDumpRunsTheWorkerAndAnswersTheListing) {
     EXPECT_EQ(CFStringGetU16(listing.Get()), u"0000: 68 65 6C 6C 6F          \thello\n");
 }
 
+TEST(HexDump, FrontDocumentTextInUTF16LittleEndianAndAnEncodingThatCannotHoldIt) {
+    const ObjectRef<CFStringRef> text = Adopt(CFStringCreateWithU16(u"A\n\u00E9"));
+    OSErr err = noErr;
+    const ObjectRef<CFDataRef> little = Adopt(CreateHexDumpBytes(text.Get(), '61nb', &err));
+    ASSERT_TRUE(little);
+    std::u16string dump;
+    const std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(little.Get())),
+                            size_t(CFDataGetLength(little.Get())));
+    ASSERT_EQ(FormatHexDumpCore(bytes, Rows(16), nullptr, nullptr, &dump), noErr);
+    EXPECT_EQ(dump.substr(0, 24), u"0000: 41 00 0A 00 E9 00 ");
+    const ObjectRef<CFDataRef> utf8 = Adopt(CreateHexDumpBytes(text.Get(), 'utf8', &err));
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(CFDataGetLength(utf8.Get()), 4);
+    const ObjectRef<CFDataRef> ascii = Adopt(CreateHexDumpBytes(text.Get(), kCFStringEncodingASCII, &err));
+    EXPECT_FALSE(ascii);
+    EXPECT_EQ(err, -8754);
+}
+
 }  // namespace
