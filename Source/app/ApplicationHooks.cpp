@@ -20,6 +20,7 @@
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
+#include "transforms/TextCommandSenders.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -327,6 +328,7 @@ void InstallApplicationHooks() {
         return TransliterateCharacter(c, out, capacity, nullptr);
     });
     SetNewTextDocumentMaker(MakeTextDocumentWithText);
+    InstallTextCommandSenders();
     InstallFileServiceHooks();
     CTolvarMenuManager::Install(true);
     InstallEditingWindowPresenters();

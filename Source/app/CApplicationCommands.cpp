@@ -32,6 +32,7 @@
 #include "transforms/LineNumbers.h"
 #include "transforms/PrefixSuffix.h"
 #include "transforms/TabConversion.h"
+#include "transforms/TextViewCommandEvents.h"
 #include "transforms/ZapGremlins.h"
 #include "windows/XQStringEntryDialogController.h"
 
@@ -143,6 +144,14 @@ const TextCommand kTextCommands[] = {
     {'PDuL', "Process Duplicate Lines", HandleProcessDuplicatesEvent, nullptr, nullptr, false},
     {'SrtL', "Sort Lines", HandleSortLinesEvent, nullptr, nullptr, false},
     {'ZapG', "Zap Gremlins", HandleZapGremlinsEvent, nullptr, nullptr, false},
+    {'Shft', "Shift", HandleShiftEvent, nullptr, nullptr, false},
+    {'Wrap', "Hard Wrap", HandleHardWrapEvent, nullptr, nullptr, false},
+    {'Rwrp', "Rewrap", HandleRewrapEvent, nullptr, nullptr, false},
+    {'RHLB', "Remove Line Breaks", HandleRemoveLineBreaksEvent, nullptr, nullptr, false},
+    {'IHLB', "Add Line Breaks", HandleAddLineBreaksEvent, nullptr, nullptr, false},
+    {'IQuo', "Increase Quote Level", HandleQuoteEvent, nullptr, nullptr, false},
+    {'RQuo', "Decrease Quote Level", HandleQuoteEvent, nullptr, nullptr, false},
+    {'SQuo', "Strip Quotes", HandleQuoteEvent, nullptr, nullptr, false},
 };
 
 const TextCommand* FindTextCommand(AEEventID id) {

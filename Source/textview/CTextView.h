@@ -233,6 +233,8 @@ public:
     SInt32 GetLineCount();
     SInt32 GetLineOffset(SInt32 line);
     SInt16 GetTabWidth();
+    // Whether the view types tabs as spaces.
+    bool ExpandsTabs() const { return fAutoExpandTabs; }
     SInt32 GetTopLine();
     SInt16 GetVisibleLineCount(SInt16 paneIndex);
     SInt16 GetActivePaneIndex() const { return fActivePEView; }
@@ -336,6 +338,13 @@ public:
     // by the application, without it the command does nothing.
     using TextOptionsSheetPresenter = void (*)(CTextView* view);
     static void SetTextOptionsSheetPresenter(TextOptionsSheetPresenter presenter);
+    // Carries out a text command that runs as an event to the application
+    // (Shift 307-310, Rewrap 312, line breaks 313 and 326, quote levels
+    // 323-325, Exchange 303 and 304, Select Paragraph 215): answers its
+    // status, or -1 for a command it does not carry out. Installed by the
+    // application; without it these commands do nothing.
+    using TextCommandSender = int (*)(CTextView* view, UInt32 command);
+    static void SetTextCommandSender(TextCommandSender sender);
     bool PageMovesCaret(bool up);
     SInt32 PreviousVisibleOffset(SInt32 offset);
     SInt32 NextVisibleOffset(SInt32 offset);
@@ -1357,6 +1366,7 @@ private:
 
     static CommandPerformer sCommandPerformer;
     static TextOptionsSheetPresenter sTextOptionsSheetPresenter;
+    static TextCommandSender sTextCommandSender;
     static SyntheticTextWindowMaker sSyntheticTextWindowMaker;
     static int PerformInSyntheticView(CAEText* text, TAEServerEvent& event);
     // Clear undo works on the storage alone (the view's, else storage).

@@ -99,6 +99,9 @@ CFStringRef CopyPathWithHomeAsTilde(CDocument* document) {
 }  // namespace
 
 CTextView::TextOptionsSheetPresenter CTextView::sTextOptionsSheetPresenter = nullptr;
+CTextView::TextCommandSender CTextView::sTextCommandSender = nullptr;
+
+void CTextView::SetTextCommandSender(TextCommandSender sender) { sTextCommandSender = sender; }
 
 CTextView::SyntheticTextWindowMaker CTextView::sSyntheticTextWindowMaker = nullptr;
 
@@ -213,6 +216,11 @@ bool CTextView::ObeyCommand(UInt32 command, int* result) {
         }
         if (ObeyLineCommand(command, result))
             return true;
+        if (sTextCommandSender)
+            if (const int status = sTextCommandSender(this, command); status != -1) {
+                *result = status;
+                return true;
+            }
         const int handled = ObeyTextViewCommand(command);
         if (handled >= 0) {
             *result = handled;

@@ -4,6 +4,7 @@
 // typographer's quotes, visible-offset stepping).
 
 #include "textview/CTextView.h"
+#include "textview/TextViewCommands.h"
 
 #include "CoreFoundation/CFString.h"
 #include "CoreServices/Events.h"
@@ -480,6 +481,13 @@ bool CTextView::TabIndentSelection(UInt32 modifiers) {
         return true;
     if (!(modifiers & optionKey) && Pref(CFSTR("AllowTabToIndentText")) &&
         SelectionFitsLines(kFitsSeveralHardLines | kFitsLineBreakCounts)) {
+        // Shift Right, or Left with the Shift key, as the menu commands send it.
+        const UInt32 shift = (modifiers & shiftKey) ? kCmdShiftLeft : kCmdShiftRight;
+        if (const int status = sTextCommandSender ? sTextCommandSender(this, shift) : -1; status != -1) {
+            if (status != noErr)
+                ShowErrorAlert(status);
+            return true;
+        }
         ShiftLines(this, !(modifiers & shiftKey));
         MarkDirty();
         return true;

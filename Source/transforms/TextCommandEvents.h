@@ -40,6 +40,14 @@ enum : AEEventID {
     kAEAddLineNumbers = 'AdLn',
     kAERemoveLineNumbers = 'RmLn',
     kAEConvertToASCII = '2asc',
+    kAEShiftLines = 'Shft',
+    kAEHardWrap = 'Wrap',
+    kAERewrap = 'Rwrp',
+    kAERemoveLineBreaks = 'RHLB',
+    kAEAddLineBreaks = 'IHLB',
+    kAEIncreaseQuoteLevel = 'IQuo',
+    kAEDecreaseQuoteLevel = 'RQuo',
+    kAEStripQuotes = 'SQuo',
 };
 
 // Parameter keys.
@@ -59,6 +67,21 @@ enum : AEKeyword {
     keyNumberIncrement = 'NmIn',
     keySpaceAfterNumber = 'AdSp',
     keyJustifyNumbers = 'Jstf',
+    keyShiftDirection = 'ShDr',     // enumerator: 'rght' shifts right, anything else left
+    keyShiftBySpace = 'SfSp',       // boolean (false)
+    keyWrapLimit = 'WLmt',          // enumerator 'WrCh', 'WrWn', 'WrPh' ('WrCh')
+    keyWrapIndentation = 'Indt',    // enumerator 'nInd', 'Frst', 'AllL', 'RevI', 'SFrs' ('nInd')
+    keyParagraphFill = 'PgFl',      // boolean (false)
+    keyRelativeToFirstLine = 'FrsR',  // boolean (false)
+    keyWrapWidth = 'Wdth',          // short (72)
+    keyRemoveQuoteSpaces = 'RQsp',  // boolean (false)
+    keyLeaveTrailingQuoteSpace = 'LTQs',  // boolean (false)
+    keyQuoteString = 'Qstr',        // string (">" from a script)
+};
+
+enum : OSType {
+    kShiftRight = 'rght',
+    kShiftLeft = 'left',
 };
 
 // Whether the sender wants the result: the reply-requested attribute when the

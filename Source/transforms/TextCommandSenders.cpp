@@ -1,0 +1,296 @@
+// The text view's commands sent as events to the application.
+
+#include "transforms/TextCommandSenders.h"
+
+#include "AppleEvents/AESend.h"
+#include "documents/DocumentTextView.h"
+#include "foundation/AppIdentity.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
+#include "foundation/Exception.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "scripting/CAERecord.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextView.h"
+#include "textview/TextViewCommands.h"
+#include "transforms/EditingCores.h"
+#include "transforms/HardWrap.h"
+#include "transforms/TextViewCommandEvents.h"
+#include "windows/CWindow.h"
+
+namespace {
+
+constexpr DescType kSelectionProperty = 'sele';
+constexpr AEEventClass kMiscStandards = 'misc';
+constexpr AEEventID kSelectEvent = 'slct';
+const CFStringRef kExchangeUndo = CFSTR("Exchange");
+
+CTextView* ViewOf(CAEText* text) { return text ? dynamic_cast<CTextView*>(text->GetView()) : nullptr; }
+
+// The selection of the view is one range.
+bool SingleRange(CTextView* view) { return !view || !view->HasMultipleSelection(); }
+
+bool SelectionIsEmpty(CTextView* view) {
+    if (!view)
+        return true;
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    return start == end;
+}
+
+// The event with its direct object, handed to the recorder and then sent
+// without a reply; fill puts the parameters.
+OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std::function<void(CAERecord&)>& fill) {
+    CAEDesc target;
+    if (OSErr err = MakeTextCommandTarget(useSelection, text, target))
+        return err;
+    CAETempDesc event;
+    if (OSErr err = AECreateSelfEvent(kTextCommandEventClass, id, event.Ptr(), target.Ptr()))
+        return err;
+    if (fill)
+        fill(CAERecord::Over(*event.Ptr()));
+    CAETempDesc recordedReply;
+    if (OSErr err = AESend(event.Ptr(), recordedReply.Ptr(), kAENoReply | kAEDontExecute, kAENormalPriority,
+                           kAEDefaultTimeout, nullptr, nullptr))
+        return err;
+    CAETempDesc reply;
+    return AESend(event.Ptr(), reply.Ptr(), kAENoReply | kAEDontRecord | kAECanSwitchLayer, kAENormalPriority,
+                  kAEDefaultTimeout, nullptr, nullptr);
+}
+
+// The colouring runs Balance looks past: strings and comments.
+bool IsSkippedRunKind(CFStringRef kind) {
+    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
+                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
+                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
+                                         "com.orvane.xqlm.heredoc-string"};
+    const std::string name = CFStringGetUTF8(kind);
+    for (const char* skipped : kKinds)
+        if (name == skipped)
+            return true;
+    return false;
+}
+
+SmartPtr<CAEText> TextObjectOf(CTextView* view) {
+    return CAEText::Create(view->GetTextStorage(), dynamic_cast<DocumentTextView*>(view), kAETextClassText, 1);
+}
+
+SInt16 PrefShort(CPrefManager* prefs, CFStringRef key, SInt16 byDefault) {
+    return prefs && prefs->HasPref(key) ? prefs->GetShort(key) : byDefault;
+}
+
+bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
+
+}  // namespace
+
+OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
+    if (!text)
+        return paramErr;
+    CAEObjectSpecifier specifier;
+    if (useSelection) {
+        CTextView* view = ViewOf(text);
+        CWindow* window = view ? view->CView::GetWindow() : nullptr;
+        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+            return errAENoSuchObject;
+        specifier.SetProperty(kSelectionProperty);
+    } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+        // A text the document cannot name: the text of the window that shows it.
+        CTextView* view = ViewOf(text);
+        CWindow* window = view ? view->CView::GetWindow() : nullptr;
+        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+            return errAENoSuchObject;
+        specifier.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
+    }
+    specifier.ApplyCoercion();
+    out.Adopt(*specifier.Ptr());
+    specifier.Ptr()->descriptorType = typeNull;
+    specifier.Ptr()->dataHandle = nullptr;
+    return noErr;
+}
+
+OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right) {
+    return SendTextCommand(kAEShiftLines, true, text, [&](CAERecord& event) {
+        event.PutEnum(keyShiftDirection, right ? kShiftRight : kShiftLeft, 0);
+        event.PutBoolean(keyShiftBySpace, bySpace, 0);
+    });
+}
+
+OSErr SendRemoveLineBreaksEvent(CAEText* text) {
+    CTextView* view = ViewOf(text);
+    return SendTextCommand(kAERemoveLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+}
+
+OSErr SendAddLineBreaksEvent(CAEText* text) {
+    CTextView* view = ViewOf(text);
+    return SendTextCommand(kAEAddLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+}
+
+OSErr SendRewrapEvent(CAEText* text, bool showDialog) {
+    if (showDialog)
+        return kRewrapDialogUnavailableErr;
+    CTextView* view = ViewOf(text);
+    CPrefManager* prefs = CPrefManager::Shared();
+    const bool useSelection = view && (!SelectionIsEmpty(view) || !SingleRange(view));
+    return SendTextCommand(kAERewrap, useSelection, text, [&](CAERecord& event) {
+        event.PutSInt16(keyWrapWidth, PrefShort(prefs, CFSTR("Rewrap_CharacterWidth"), 72), 0);
+        if (PrefBool(prefs, CFSTR("Rewrap_RemoveSpaces"))) {
+            event.PutBoolean(keyRemoveQuoteSpaces, true, 0);
+            event.PutBoolean(keyLeaveTrailingQuoteSpace, PrefBool(prefs, CFSTR("Rewrap_LeaveTrailingSpace")), 0);
+        }
+        event.PutBoolean(keyParagraphFill, PrefBool(prefs, CFSTR("Rewrap_ParagraphFill")), 0);
+        const CFStringRef indentKey = CFSTR("Rewrap_ParagraphIndentation");
+        const OSType indent = prefs && prefs->HasPref(indentKey) ? prefs->GetOSType(indentKey) : kWrapIndentNone;
+        event.PutEnum(keyWrapIndentation, indent, 0);
+        event.PutBoolean(keyRelativeToFirstLine, PrefBool(prefs, CFSTR("Rewrap_RelativeToFirstLine")), 0);
+    });
+}
+
+OSErr SendQuoteEvent(CAEText* text, OSType eventID, CFStringRef prefix) {
+    if (eventID == kAEIncreaseQuoteLevel && !prefix)
+        return paramErr;
+    CTextView* view = ViewOf(text);
+    if (view && !view->HasMultipleSelection()) {
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        const SInt32 length = view->GetTextStorage()->GetTextLength();
+        start = view->GetHardLineStart(start);
+        const bool endsWithFeed =
+            end > start && end <= length && view->GetTextStorage()->GetCharacter(end - 1) == u'\n';
+        if (!endsWithFeed) {
+            end = view->GetHardLineEnd(end);
+            if (end < length)
+                ++end;
+        }
+        view->SetSelection(start, end, -1, true, false);
+    }
+    return SendTextCommand(eventID, true, text, [&](CAERecord& event) {
+        if (eventID == kAEIncreaseQuoteLevel)
+            event.PutCFString(keyQuoteString, prefix, 0);
+    });
+}
+
+OSErr ExchangeCharactersOrWords(CTextView* view, bool words) {
+    if (!view->CanModifyText())
+        return errAENotModifiable;
+    OSStatus err = noErr;
+    const ObjectRef<CFStringRef> all = Adopt(view->GetTextStorage()->CopyText(&err));
+    if (!all)
+        return err ? OSErr(err) : OSErr(memFullErr);
+    const std::u16string text = CFStringGetU16(all.Get());
+    SInt32 start = 0, end = 0;
+    view->GetSelection(&start, &end);
+    ExchangeSpans spans;
+    if (!FindExchangeSpans(text, start, end, words, &spans)) {
+        PlayAlertSound();
+        return userCanceledErr;
+    }
+    const std::u16string exchanged = CreateExchangedText(text, spans);
+    const OSStatus replaced =
+        view->ReplaceRangeWithChars(reinterpret_cast<const UniChar*>(exchanged.data()), SInt32(exchanged.size()),
+                                    SInt32(spans.firstStart), SInt32(spans.secondEnd), kExchangeUndo, false);
+    if (replaced != noErr)
+        return OSErr(replaced);
+    view->SetSelection(SInt32(spans.firstStart), SInt32(spans.secondEnd), -1, true, false);
+    return noErr;
+}
+
+bool BalanceSelection(CTextView* view, bool includeDelimiters) {
+    CTextStorage* storage = view->GetTextStorage();
+    OSStatus err = noErr;
+    const ObjectRef<CFStringRef> all = Adopt(storage->CopyText(&err));
+    if (!all)
+        return false;
+    SInt32 selStart = 0, selEnd = 0;
+    view->GetSelection(&selStart, &selEnd);
+    const SkippedRunAt skipped = [storage](long offset, long* runStart, long* runEnd) {
+        OSType language = 0;
+        CFStringRef kind = nullptr;
+        SInt32 start = 0, length = 0;
+        if (!storage->GetRunAtOffset(SInt32(offset), &language, &kind, &start, &length) || !kind ||
+            !IsSkippedRunKind(kind))
+            return false;
+        *runStart = start;
+        *runEnd = start + length;
+        return offset >= start && offset < start + length;
+    };
+    long start = selStart, end = selEnd;
+    if (!FindEnclosingPairInText(CFStringGetU16(all.Get()), &start, &end, includeDelimiters, skipped))
+        return false;
+    view->SetSelection(SInt32(start), SInt32(end), -1, true, false);
+    return true;
+}
+
+OSErr SelectParagraph(CTextView* view) {
+    OSStatus err = noErr;
+    const ObjectRef<CFStringRef> all = Adopt(view->GetTextStorage()->CopyText(&err));
+    if (!all)
+        return err ? OSErr(err) : OSErr(memFullErr);
+    SInt32 selStart = 0, selEnd = 0;
+    view->GetSelection(&selStart, &selEnd);
+    long start = selStart, end = selEnd;
+    if (!FindParagraphInText(CFStringGetU16(all.Get()), &start, &end))
+        return noErr;
+    SmartPtr<CAEText> paragraph = TextObjectOf(view);
+    if (!paragraph)
+        return errAENoSuchObject;
+    paragraph->SetRange(start, end);
+    CAEDesc target;
+    if (OSErr made = MakeTextCommandTarget(false, paragraph.Get(), target))
+        return made;
+    return AESendToSelf(kMiscStandards, kSelectEvent, 0, nullptr, "'----':@", target.Ptr());
+}
+
+int SendTextViewCommand(CTextView* view, UInt32 command) {
+    try {
+        switch (command) {
+        case kCmdExchangeCharacters:
+        case kCmdExchangeWords: return ExchangeCharactersOrWords(view, command == kCmdExchangeWords);
+        case kCmdSelectParagraph: return SelectParagraph(view);
+        case kCmdBalance:
+        case kCmdBalanceAndFold: {
+            const bool fold = command == kCmdBalanceAndFold;
+            CPrefManager* prefs = CPrefManager::Shared();
+            if (!BalanceSelection(view, !fold && PrefBool(prefs, CFSTR("BalanceIncludesDelimiters")))) {
+                PlayAlertSound();
+                return noErr;
+            }
+            if (fold)
+                if (OSErr err = view->FoldSelection())
+                    ShowErrorAlert(err);
+            return noErr;
+        }
+        default: break;
+        }
+        SmartPtr<CAEText> text = TextObjectOf(view);
+        if (!text)
+            return errAENoSuchObject;
+        switch (command) {
+        case kCmdShiftLeft:
+        case kCmdShiftLeftOneSpace:
+        case kCmdShiftRight:
+        case kCmdShiftRightOneSpace:
+            return SendShiftEvent(text.Get(), command == kCmdShiftLeftOneSpace || command == kCmdShiftRightOneSpace,
+                                  command == kCmdShiftRight || command == kCmdShiftRightOneSpace);
+        case kCmdHardWrapDialog: return SendRewrapEvent(text.Get(), true);
+        case kCmdRewrap: {
+            SInt32 start = 0, end = 0;
+            view->GetSelection(&start, &end);
+            long from = start, to = end;
+            if (start == end && !view->HasMultipleSelection() && FindQuotedParagraph(view, &from, &to))
+                view->SetSelection(SInt32(from), SInt32(to), -1, true, false);
+            return SendRewrapEvent(text.Get(), false);
+        }
+        case kCmdRemoveLineBreaks: return SendRemoveLineBreaksEvent(text.Get());
+        case kCmdAddLineBreaks: return SendAddLineBreaksEvent(text.Get());
+        case kCmdStripQuotes: return SendQuoteEvent(text.Get(), kAEStripQuotes, nullptr);
+        case kCmdIncreaseQuoteLevel: return SendQuoteEvent(text.Get(), kAEIncreaseQuoteLevel, CFSTR("> "));
+        case kCmdDecreaseQuoteLevel: return SendQuoteEvent(text.Get(), kAEDecreaseQuoteLevel, nullptr);
+        default: return -1;
+        }
+    } catch (const Exception& e) {
+        return int(e.GetOSStatus());
+    }
+}
+
+void InstallTextCommandSenders() { CTextView::SetTextCommandSender(SendTextViewCommand); }
