@@ -4,6 +4,8 @@
 
 #include "AppleEvents/AEStorage.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -426,6 +428,18 @@ OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc) 
     if (!items)
         return errAENotAEDesc;
     return PutKeyed(*items, keyword, *desc);
+}
+
+OSErr AEPutParamDescTakingOver(AppleEvent* record, AEKeyword keyword, AEDesc* desc) {
+    if (!desc)
+        return paramErr;
+    AEDesc taken = std::exchange(*desc, AEDesc{typeNull, nullptr});
+    auto* items = KeyedItemsOf(record);
+    if (!items) {
+        AEDisposeDesc(&taken);
+        return errAENotAEDesc;
+    }
+    return PutKeyedTaking(*items, keyword, taken);
 }
 
 // The new descriptor is put as it is made: no copy of it is taken.

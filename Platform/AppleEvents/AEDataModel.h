@@ -226,6 +226,9 @@ OSErr AEDeleteItem(AEDescList* list, long index);
 // full size of the data, which may exceed maximumSize; only maximumSize bytes are copied.
 OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize);
 OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc);
+// Puts the descriptor itself, not a copy: *desc is the record's afterwards and
+// comes back empty (also on failure, when it is disposed). For large results.
+OSErr AEPutParamDescTakingOver(AppleEvent* record, AEKeyword keyword, AEDesc* desc);
 OSErr AEGetParamPtr(const AppleEvent* record, AEKeyword keyword, DescType desiredType, DescType* actualType,
                     void* dataPtr, Size maximumSize, Size* actualSize);
 OSErr AEGetParamDesc(const AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result);

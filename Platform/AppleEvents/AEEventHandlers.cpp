@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,9 +190,42 @@ namespace ae {
 DispatchRecord::DispatchRecord(AppleEvent event_, AppleEvent reply_, Delivery delivery_)
     : event(event_), reply(reply_), delivery(std::move(delivery_)) {}
 
+namespace {
+
+constexpr size_t kManyDescriptors = 10000;
+
+// Whether the descriptor holds many items in its first two levels (a reply
+// that carries the list of every match of a search).
+bool HoldsManyItems(const AEDesc& desc) {
+    if (!IsStructured(desc))
+        return false;
+    size_t count = desc.dataHandle->items.size();
+    for (const Item& item : desc.dataHandle->items)
+        if (IsStructured(item.desc))
+            count += item.desc.dataHandle->items.size();
+    return count >= kManyDescriptors;
+}
+
+// Disposes of the descriptor; one of many items on a thread of its own, so
+// that freeing millions of nodes does not hold up the main loop.
+void DisposeSoonerOrLater(AEDesc& desc) {
+    if (HoldsManyItems(desc)) {
+        AEDesc taken = std::exchange(desc, AEDesc{typeNull, nullptr});
+        try {
+            std::thread([taken]() mutable { AEDisposeDesc(&taken); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            desc = taken;
+        }
+    }
+    AEDisposeDesc(&desc);
+}
+
+}  // namespace
+
 DispatchRecord::~DispatchRecord() {
     AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
+    DisposeSoonerOrLater(reply);
 }
 
 OSErr MakeReplyFor(const AppleEvent& event, AppleEvent* reply) {

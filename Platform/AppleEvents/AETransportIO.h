@@ -59,8 +59,9 @@ bool PeerIsAccepted(uid_t uid, pid_t pid);
 OSStatus StatusFromErrno(int error);
 
 // The frame of a descriptor: the big-endian length and the flattened bytes.
-// errAECorruptData when it would exceed kAEMaximumFrameSize.
-OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame);
+// errAECorruptData when they would exceed `longest` (an event's or a reply's
+// limit, AECurrentFrameLimits).
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame);
 // The length of a frame header.
 UInt32 FrameLength(const UInt8* header);
 

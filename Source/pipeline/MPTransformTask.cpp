@@ -142,6 +142,7 @@ void MPTransformTask::RunMessageLoop() {
         if (waited != noErr)
             continue;
         if (mark == kEndOfStreamMark) {
+            InputEnded();
             PostEndOfStream(outputQueue);
             return;
         }
