@@ -453,6 +453,40 @@ OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, co
     return PutKeyedTaking(*items, keyword, item);
 }
 
+OSErr AEAppendItemsTakingOver(AEDescList* list, AEDescList* from) {
+    if (!list || !from)
+        return paramErr;
+    if (KindOf(*list) != Kind::list || KindOf(*from) != Kind::list)
+        return errAEWrongDataType;
+    std::vector<Item>& to = list->dataHandle->items;
+    std::vector<Item>& taken = from->dataHandle->items;
+    try {
+        to.reserve(to.size() + taken.size());
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    to.insert(to.end(), taken.begin(), taken.end());  // the items' storage moves with them
+    taken.clear();
+    return noErr;
+}
+
+OSErr AETakeParamDesc(AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result) {
+    if (!result)
+        return paramErr;
+    AEInitializeDescInline(result);
+    auto* items = KeyedItemsOf(record);
+    if (!items)
+        return errAENotAEDesc;
+    auto item = std::find_if(items->begin(), items->end(), [keyword](const Item& i) { return i.keyword == keyword; });
+    if (item == items->end())
+        return errAEDescNotFound;
+    if (desiredType != typeWildCard && item->desc.descriptorType != desiredType)
+        return errAECoercionFail;
+    *result = item->desc;
+    items->erase(item);
+    return noErr;
+}
+
 OSErr AEGetParamDesc(const AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result) {
     if (!result)
         return paramErr;
