@@ -1,6 +1,8 @@
 #include "pipeline/FSRefFolderScanner.h"
 
 #include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreServices/UTType.h"
 #include "Foundation/NSURLResourceValues.h"
 #include "files/ZipArchiveReader.h"
 #include "files/ZipReaderHelper.h"
@@ -11,6 +13,11 @@
 #include "foundation/ObjectRef.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +25,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 const CFStringRef kScannerSourcesKey = CFSTR("ScanSources");
 const CFStringRef kScannerRecursiveKey = CFSTR("SearchRecursive");
@@ -33,8 +42,8 @@ namespace {
 // The catalog fields the walk needs of each item.
 constexpr FSCatalogInfoBitmap kListingCatalogInfo = kFSCatInfoNodeFlags | kFSCatInfoPermissions | kFSCatInfoFinderInfo;
 
-// A folder's entries are read in batches of this many (the listing itself grows as needed).
-constexpr size_t kListingBatch = 256;
+// The most records held back to go on together.
+constexpr size_t kRecordBurst = 64;
 
 // A folder that cannot be read for want of permission, or that went away
 // while the scan ran, is reported and left out; the scan goes on.
@@ -104,13 +113,55 @@ ObjectRef<CFDictionaryRef> FileProperties(CFURLRef url) {
                                     &kCFTypeDictionaryValueCallBacks));
 }
 
+// The type identifier a name's extension gives (the last "." not first
+// in the name), or null when the extension names no declared type.
+ObjectRef<CFStringRef> TypeOfExtension(const std::string& name, bool dotFirstCounts) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (dot == 0 && !dotFirstCounts) || dot + 1 == name.size())
+        return nullptr;
+    auto extension = Adopt(CFStringCreateWithUTF8(name.substr(dot + 1)));
+    return Adopt(extension ? UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, extension, nullptr)
+                           : nullptr);
+}
+
+bool IsDynamicType(CFStringRef type) { return !type || CFStringHasPrefix(type, CFSTR("dyn.")); }
+
+// The same five values, from the walk's status of a regular file: its type
+// by extension unless the extension names none (then by the whole item),
+// its Finder information from its attribute (zeros without one).
+ObjectRef<CFDictionaryRef> FileProperties(const std::string& path, const std::string& name,
+                                          const struct stat& info) {
+    auto values = Adopt(
+        CFDictionaryCreateMutable(nullptr, 5, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto nameString = Adopt(CFStringCreateWithUTF8(name));
+    ObjectRef<CFStringRef> type = TypeOfExtension(name, false);
+    if (IsDynamicType(type))
+        type = Adopt(_UTTypeCreateIdentifierForItemAtPath(path));
+    UInt8 finder[32] = {};
+    if (lgetxattr(path.c_str(), "user.com.apple.FinderInfo", finder, sizeof finder) != ssize_t(sizeof finder))
+        std::memset(finder, 0, sizeof finder);
+    auto finderData = Adopt(CFDataCreate(nullptr, finder, sizeof finder));
+    NSNumber* regular = NSNumber::numberWithBool(S_ISREG(info.st_mode));
+    NSNumber* size = NSNumber::numberWithUnsignedLongLong(static_cast<unsigned long long>(info.st_size));
+    if (!values || !nameString || !finderData || !regular || !size)
+        return FileProperties(URLOfPath(path));
+    CFDictionarySetValue(values, NSURLNameKey, nameString.Get());
+    CFDictionarySetValue(values, NSURLIsRegularFileKey, regular);
+    if (type)
+        CFDictionarySetValue(values, NSURLTypeIdentifierKey, type.Get());
+    if (!S_ISDIR(info.st_mode))
+        CFDictionarySetValue(values, NSURLFileSizeKey, size);
+    CFDictionarySetValue(values, kNSURLFinderInfoKey, finderData.Get());
+    return ObjectRef<CFDictionaryRef>(values.Get());
+}
+
 ObjectRef<CFMutableDictionaryRef> NewDictionary() {
     return Adopt(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
-// Reads a folder's entries in batches ("." and ".." left out); each entry's
-// own status, links not followed.
+// Reads a folder's entry names ("." and ".." left out); the folder stays
+// open for asking each entry's status.
 class StFolderEntries {
 public:
     explicit StFolderEntries(const std::string& path) : fFolder(opendir(path.c_str())) {
@@ -126,30 +177,18 @@ public:
 
     OSErr OpenStatus() const { return fFolder ? noErr : StatusOfErrno(fOpenError); }
 
-    struct Entry {
-        std::string name;
-        struct stat info;
-    };
-    // Up to `count` entries (an entry gone meanwhile is left out); an empty batch is the end.
-    OSErr ReadBatch(size_t count, std::vector<Entry>* out) {
-        out->clear();
-        while (out->size() < count) {
+    // Every entry's name, in the folder's order.
+    OSErr ReadNames(std::vector<std::string>* names) {
+        for (;;) {
             errno = 0;
             struct dirent* entry = readdir(fFolder);
             if (!entry)
                 return errno ? StatusOfErrno(errno) : noErr;
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            Entry read{entry->d_name, {}};
-            if (fstatat(dirfd(fFolder), entry->d_name, &read.info, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT)
-                    continue;
-                return StatusOfErrno(errno);
-            }
-            out->push_back(std::move(read));
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names->emplace_back(entry->d_name);
         }
-        return noErr;
     }
+    int Descriptor() const { return dirfd(fFolder); }
 
 private:
     DIR* fFolder;
@@ -157,6 +196,98 @@ private:
 };
 
 }  // namespace
+
+// A few threads that a folder's per-item work is handed to (each item's
+// status and reference, each file's record), while the walk itself, and all
+// it posts, stays on the scanner's task in the folders' order.
+struct FSRefFolderScanner::Helpers {
+    explicit Helpers(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] { Serve(); });
+    }
+    ~Helpers() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    // work(i) for every i below count, on the helpers and the calling thread; returns once all are done.
+    void ForEach(size_t count, const std::function<void(size_t)>& work) {
+        if (count < kItemsWorthSharing || threads.empty()) {
+            NSAutoreleasePool pool;
+            for (size_t i = 0; i < count; ++i)
+                work(i);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            job = &work;
+            jobSize = count;
+            next.store(0);
+            busy = int(threads.size());
+            ++round;
+        }
+        wake.notify_all();
+        RunShare(work, count);
+        std::unique_lock<std::mutex> hold(lock);
+        finished.wait(hold, [this] { return busy == 0; });
+        job = nullptr;
+    }
+
+private:
+    static constexpr size_t kItemsWorthSharing = 8;
+
+    // An item whose work fails (memory) is left as it was: the walk skips it.
+    void RunShare(const std::function<void(size_t)>& work, size_t count) {
+        NSAutoreleasePool pool;
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                work(i);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    void Serve() {
+        UInt64 seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return stopping || round != seen; });
+            if (stopping)
+                return;
+            seen = round;
+            const std::function<void(size_t)>* work = job;
+            const size_t count = jobSize;
+            hold.unlock();
+            RunShare(*work, count);
+            hold.lock();
+            if (--busy == 0)
+                finished.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    const std::function<void(size_t)>* job = nullptr;  // under lock
+    size_t jobSize = 0;                                // under lock
+    std::atomic<size_t> next{0};
+    int busy = 0;       // under lock: helpers still on the round
+    UInt64 round = 0;   // under lock
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+void FSRefFolderScanner::ForEachItem(size_t count, const std::function<void(size_t)>& work) {
+    if (helpers) {
+        helpers->ForEach(count, work);
+        return;
+    }
+    NSAutoreleasePool pool;
+    for (size_t i = 0; i < count; ++i)
+        work(i);
+}
 
 MPTransformTask* FSRefFolderScanner::Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
                                             MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag) {
@@ -178,7 +309,10 @@ void FSRefFolderScanner::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
     cvsDirsAreInvisible = CFDictionaryGetBoolean(parameters, kScannerCVSInvisibleKey, false);
     skipShielded = CFDictionaryGetBoolean(parameters, kScannerSkipShieldedKey, false);
     searchCompressedFiles = CFDictionaryGetBoolean(parameters, kScannerCompressedKey, true);
+    helpers = std::make_unique<Helpers>(std::clamp(int(MPProcessors() / 4), 1, 3));
     (void)ScanAllSources(sources);  // what went wrong has been reported
+    PostPendingRecords();
+    helpers.reset();
     runParameters = nullptr;
     results = nullptr;
 }
@@ -241,24 +375,36 @@ OSErr FSRefFolderScanner::ScanFSRefSource(CFDictionaryRef source, GitBatchCheckI
 OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore* filter) {
     const std::string path = _FSRefGetPath(&folder);
     std::vector<FileToProcess> listing;
-    OSErr err = path.empty() ? OSErr(fnfErr) : ListFolder(path, &listing);
+    OSErr err = path.empty() ? OSErr(fnfErr) : ListFolder(folder, path, &listing);
     if (err == noErr && IsCancelled())
         err = userCanceledErr;
     if (err == noErr) {
-        std::sort(listing.begin(), listing.end(), [](const FileToProcess& a, const FileToProcess& b) {
-            return CompareHFSNames(&a.name, &b.name) < 0;
+        // The items stay where the listing put them (they are large); their order is sorted.
+        std::vector<const FileToProcess*> order;
+        order.reserve(listing.size());
+        for (const FileToProcess& item : listing)
+            order.push_back(&item);
+        std::stable_sort(order.begin(), order.end(), [](const FileToProcess* a, const FileToProcess* b) {
+            return CompareHFSNames(&a->name, &b->name) < 0;
         });
         NSAutoreleasePool pool;
-        for (const FileToProcess& item : listing) {
+        std::vector<PreparedFile> prepared(order.size());
+        ForEachItem(order.size(), [&](size_t index) {
+            if (!order[index]->isFolder && !IsCancelled())
+                PrepareListedFile(*order[index], &prepared[index]);
+        });
+        for (size_t index = 0; index < order.size(); ++index) {
+            const FileToProcess& item = *order[index];
             if (IsCancelled()) {
                 err = userCanceledErr;
                 break;
             }
-            err = item.isFolder ? DescendInto(item, filter) : ProcessFile(item.ref, item.name, filter);
+            err = item.isFolder ? DescendInto(item, filter) : ProcessListedFile(item, prepared[index], filter);
             if (err)
                 break;
         }
     }
+    PostPendingRecords();
     if (err && results) {
         auto url = URLOfRef(folder);
         PostError(results, url ? url.Get() : URLOfPath(path).Get(), err, nullptr);
@@ -266,37 +412,72 @@ OSErr FSRefFolderScanner::ProcessFolder(const FSRef& folder, GitBatchCheckIgnore
     return ScanGoesOnAfter(err) ? OSErr(noErr) : err;
 }
 
-OSErr FSRefFolderScanner::ListFolder(const std::string& path, std::vector<FileToProcess>* listing) {
+OSErr FSRefFolderScanner::ListFolder(const FSRef& folder, const std::string& path,
+                                     std::vector<FileToProcess>* listing) {
     StFolderEntries entries(path);
     if (OSErr err = entries.OpenStatus())
         return err;
-    std::vector<StFolderEntries::Entry> batch;
-    batch.reserve(kListingBatch);
-    for (;;) {
-        if (OSErr err = entries.ReadBatch(kListingBatch, &batch))
-            return err;
-        if (batch.empty())
-            return noErr;
-        for (const auto& entry : batch) {
-            if (IsCancelled())
-                return userCanceledErr;
-            const std::string itemPath = ChildPath(path, entry.name.c_str());
-            const bool isFolder = S_ISDIR(entry.info.st_mode);
-            if (isFolder && !searchRecursive)
-                continue;
-            if (S_ISLNK(entry.info.st_mode)) {
-                AppendLinkTarget(itemPath, listing);
-                continue;
-            }
-            FileToProcess item{};
-            item.isFolder = isFolder;
-            if (_FSPathMakeRef(itemPath, kFSPathMakeRefDoNotFollowLeafSymlink, &item.ref, nullptr) != noErr)
-                continue;  // gone meanwhile
-            if (FSGetCatalogInfo(&item.ref, kListingCatalogInfo, &item.info, &item.name, nullptr, nullptr) != noErr)
-                continue;
-            listing->push_back(item);
+    std::vector<std::string> names;
+    if (OSErr err = entries.ReadNames(&names))
+        return err;
+    // Each entry's status and reference, made by the helpers; links, which
+    // may be reported, are left to the walk below.
+    struct Listed {
+        FileToProcess item{};
+        int error = 0;  // of its status; ENOENT: gone meanwhile
+        bool keep = false, link = false;
+    };
+    std::vector<Listed> listed(names.size());
+    const int descriptor = entries.Descriptor();
+    ForEachItem(names.size(), [&](size_t index) {
+        Listed& each = listed[index];
+        struct stat info;
+        if (fstatat(descriptor, names[index].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            each.error = errno;
+            return;
         }
+        each.item.isFolder = S_ISDIR(info.st_mode);
+        if (each.item.isFolder && !searchRecursive)
+            return;
+        each.item.path = ChildPath(path, names[index].c_str());
+        if (S_ISLNK(info.st_mode)) {
+            each.link = true;
+            return;
+        }
+        each.item.status = info;
+        each.keep = MakeListedRef(folder, names[index], &each.item) &&
+                    (!each.item.isFolder || FSGetCatalogInfo(&each.item.ref, kListingCatalogInfo, &each.item.info,
+                                                             nullptr, nullptr, nullptr) == noErr);
+    });
+    listing->reserve(names.size());
+    for (Listed& each : listed) {
+        if (IsCancelled())
+            return userCanceledErr;
+        if (each.error && each.error != ENOENT)
+            return StatusOfErrno(each.error);
+        if (each.link)
+            AppendLinkTarget(each.item.path, listing);
+        else if (each.keep)
+            listing->push_back(std::move(each.item));
     }
+    return noErr;
+}
+
+// The item's name and reference, made from the folder's reference and the
+// name (the folder's path is already the real one, so no link needs
+// resolving); a name that is not UTF-8 goes the long way, through its path.
+bool FSRefFolderScanner::MakeListedRef(const FSRef& folder, const std::string& name, FileToProcess* item) {
+    auto units = Adopt(CFStringCreateWithUTF8(name));
+    const CFIndex length = units ? CFStringGetLength(units) : 0;
+    if (units && length > 0 && length <= 255) {
+        item->name.length = static_cast<UInt16>(length);
+        CFStringGetCharacters(units, CFRangeMake(0, length), item->name.unicode);
+        if (FSMakeFSRefUnicode(&folder, item->name.length, item->name.unicode, kTextEncodingUnknown, &item->ref) ==
+            noErr)
+            return true;
+    }
+    return _FSPathMakeRef(item->path, kFSPathMakeRefDoNotFollowLeafSymlink, &item->ref, nullptr) == noErr &&
+           FSGetCatalogInfo(&item->ref, kFSCatInfoNone, nullptr, &item->name, nullptr, nullptr) == noErr;
 }
 
 // A link stands in the listing for its target when the target is a regular
@@ -362,6 +543,7 @@ bool FSRefFolderScanner::ShouldEnterFolder(const FileToProcess& item, GitBatchCh
 OSErr FSRefFolderScanner::DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter) {
     if (!ShouldEnterFolder(item, filter))
         return noErr;
+    PostPendingRecords();
     // A folder met again further down (a mount of a folder inside itself) is not entered twice.
     struct stat info;
     const std::string path = _FSRefGetPath(&item.ref);
@@ -403,6 +585,64 @@ OSErr FSRefFolderScanner::ProcessFile(const FSRef& ref, const HFSUniStr255& name
     }
     if (!ignored)
         PostStatusString(kPipelineStatusCurrentName, nameString);
+    return noErr;
+}
+
+// A file of a folder's listing: as ProcessFile, but from what the listing
+// read (its path and status), without asking the file system again what it
+// already told. Its URL, archive test and record are made first, by the
+// helpers (PrepareListedFile); the walk then posts them in order. A link's
+// target (no status kept) goes through ProcessFile.
+void FSRefFolderScanner::PrepareListedFile(const FileToProcess& item, PreparedFile* out) const {
+    if (item.path.empty() || item.status.st_nlink == 0)
+        return;
+    const std::string leaf = item.path.substr(item.path.rfind('/') + 1);
+    out->url = URLOfPath(item.path);
+    out->archiveType = TypeOfExtension(leaf, true);
+    out->name = NameString(item.name);
+    auto refData = Adopt(CreateDataFromFSRef(&item.ref));
+    if (!out->url || !out->name || !refData)
+        return;
+    auto source = NewDictionary();
+    CFDictionarySetValue(source, kSourceDataTypeKey, kSourceTypeFSRef);
+    CFDictionarySetValue(source, kSourceDataNameKey, out->name.Get());
+    CFDictionarySetValue(source, kSourceDataRefKey, refData.Get());
+    CFDictionarySetValue(source, kSourceDataPropertiesKey, FileProperties(item.path, leaf, item.status).Get());
+    CFDictionarySetValue(source, kSourceDataLocationKey, out->url.Get());
+    out->source = ObjectRef<CFDictionaryRef>(source.Get());
+    out->prepared = true;
+}
+
+// Whether a listed regular file is a zip archive: the archive test's own
+// answer, which for a file type is that of the first file of the type whose
+// first bytes it could read; kept here per type once such a file answered,
+// so the walk asks the test (its lock and its look at the file) about as
+// seldom as the test itself would look.
+bool FSRefFolderScanner::IsZipArchive(CFURLRef url, CFStringRef type, const FileToProcess& item) {
+    if (!type)
+        return URLIsZipArchive(url, nullptr);
+    const std::string key = CFStringGetUTF8(type);
+    auto known = archiveTypes.find(key);
+    if (known != archiveTypes.end())
+        return known->second;
+    const bool isZip = URLIsZipArchive(url, type);
+    if (item.status.st_size >= 5 && ::access(item.path.c_str(), R_OK) == 0)
+        archiveTypes.emplace(key, isZip);
+    return isZip;
+}
+
+OSErr FSRefFolderScanner::ProcessListedFile(const FileToProcess& item, const PreparedFile& prepared,
+                                            GitBatchCheckIgnore* filter) {
+    if (item.path.empty() || item.status.st_nlink == 0)
+        return ProcessFile(item.ref, item.name, filter);
+    if (searchCompressedFiles && S_ISREG(item.status.st_mode) && prepared.url &&
+        IsZipArchive(prepared.url, prepared.archiveType, item))
+        return ProcessArchive(item.ref, filter);
+    const bool ignored = IsIgnored(filter, prepared.url);
+    if (prepared.prepared && !ignored)
+        PostSourceRecord(prepared.source);
+    if (!ignored)
+        PostStatusString(kPipelineStatusCurrentName, prepared.name);
     return noErr;
 }
 
@@ -478,9 +718,19 @@ OSErr FSRefFolderScanner::ProcessSpotlightQuery(CFStringRef name, CFDictionaryRe
     return coreFoundationUnknownErr;
 }
 
+// The records go on in bursts (a folder's files, or kRecordBurst of them):
+// the next stage then finds them waiting instead of being woken for each.
 void FSRefFolderScanner::PostSourceRecord(CFDictionaryRef source) {
     NSAutoreleasePool pool;
     auto record = NewDictionary();
     CFDictionarySetValue(record, kPipelineSourceDataKey, source);
-    PassOn(runParameters, record);
+    pendingRecords.push_back(ObjectRef<CFDictionaryRef>(record.Get()));
+    if (pendingRecords.size() >= kRecordBurst)
+        PostPendingRecords();
+}
+
+void FSRefFolderScanner::PostPendingRecords() {
+    for (const auto& record : pendingRecords)
+        PassOn(runParameters, record);
+    pendingRecords.clear();
 }

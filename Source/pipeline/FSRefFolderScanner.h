@@ -18,6 +18,11 @@
 // leading out of them, and a link that loops, are not followed and are
 // reported as warnings at the link.
 //
+// Each listed item's status is read once; a folder's items' statuses,
+// references and file records are made by a few helper threads while the
+// walk, and everything it posts, stays in order on the stage's task. The
+// records go on in bursts (up to a folder's files at a time).
+//
 // Errors: an unreadable folder (access denied) or one gone meanwhile is
 // reported at its URL and the scan goes on; any other folder error is
 // reported there and at every enclosing folder and ends the scan. An archive
@@ -28,9 +33,14 @@
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreServices/Files.h"
+#include "foundation/ObjectRef.h"
 #include "pipeline/MPTransformTask.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -70,18 +80,36 @@ public:
     OSErr ProcessArchiveItems(CFURLRef archive, CFDictionaryRef archiveMap, CFArrayRef items);
     OSErr ProcessSpotlightQuery(CFStringRef name, CFDictionaryRef query, GitBatchCheckIgnore* filter);
     void PostSourceRecord(CFDictionaryRef source);
+    void PostPendingRecords();
 
-    // One item of a folder's listing.
+    // One item of a folder's listing (catalog info for folders only; the
+    // path and status as the listing read them, none for a link's target).
     struct FileToProcess {
         FSRef ref;
         FSCatalogInfo info;
         HFSUniStr255 name;
         bool isFolder;
+        std::string path;
+        struct stat status;
     };
 
 private:
     OSErr ScanFSRefSource(CFDictionaryRef source, GitBatchCheckIgnore* filter);
-    OSErr ListFolder(const std::string& path, std::vector<FileToProcess>* listing);
+    OSErr ListFolder(const FSRef& folder, const std::string& path, std::vector<FileToProcess>* listing);
+    bool MakeListedRef(const FSRef& folder, const std::string& name, FileToProcess* item);
+    // What the walk posts for a listed file, made ahead of it.
+    struct PreparedFile {
+        ObjectRef<CFURLRef> url;
+        ObjectRef<CFStringRef> name;
+        ObjectRef<CFDictionaryRef> source;
+        ObjectRef<CFStringRef> archiveType;  // the type the archive test is asked with
+        bool prepared = false;               // source made
+    };
+    void PrepareListedFile(const FileToProcess& item, PreparedFile* out) const;
+    OSErr ProcessListedFile(const FileToProcess& item, const PreparedFile& prepared, GitBatchCheckIgnore* filter);
+    bool IsZipArchive(CFURLRef url, CFStringRef type, const FileToProcess& item);
+    struct Helpers;
+    void ForEachItem(size_t count, const std::function<void(size_t)>& work);
     bool AppendLinkTarget(const std::string& linkPath, std::vector<FileToProcess>* listing);
     bool ShouldEnterFolder(const FileToProcess& item, GitBatchCheckIgnore* filter);
     OSErr DescendInto(const FileToProcess& item, GitBatchCheckIgnore* filter);
@@ -97,4 +125,7 @@ private:
     bool searchCompressedFiles = true;
     std::string rootPath;  // the real path of the folder source being scanned
     std::vector<std::pair<dev_t, ino_t>> enteredFolders;  // the folders of the current descent
+    std::vector<ObjectRef<CFDictionaryRef>> pendingRecords;  // made, not yet passed on
+    std::unique_ptr<Helpers> helpers;                         // while a scan runs
+    std::map<std::string, bool> archiveTypes;                 // the archive test's answers by file type
 };

@@ -286,10 +286,10 @@ MPTransformTask* MPTextFileReader::Create(CFDictionaryRef arguments, CFStringRef
 }
 
 void MPTextFileReader::WaitForMemoryWhenDue() {
-    if (addedSinceWait < kReaderMemoryWaitSlack)
+    if (addedSinceWait.load() < kReaderMemoryWaitSlack)
         return;
-    WaitForMemoryBelowLimit();
-    addedSinceWait = 0;
+    WaitForMemoryBelowLimitOrOldest(*this);
+    addedSinceWait.store(0);
 }
 
 void MPTextFileReader::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, CFDictionaryRef record) {

@@ -28,6 +28,8 @@
 
 #include "pipeline/MPTransformTask.h"
 
+#include <atomic>
+
 enum : OSStatus {
     kUnknownSourceTypeErr = 13704,  // a source type no stage knows, or a reference of the wrong kind
     kNotArchiveEntryErr = 13707,    // a "URL" source that is not an entry of a zip archive
@@ -39,11 +41,11 @@ enum : OSStatus {
 extern const CFStringRef kPipelineFileReadStampKey;       // "TextFileReadStamp"
 extern const CFStringRef kPipelineProvisionalEncodingKey;  // "TextFileEncodingProvisional"
 
-// Waiting on the pipeline's memory count takes a trip through the queue
-// that keeps it, which costs more than reading a small file; the reader
-// waits before its first record and then once it has added this many bytes
-// since its last wait, so the text in flight passes the limit by at most
-// this much.
+// The reader waits for the pipeline's memory count before its first record
+// and then once it has added this many bytes since its last wait, so the
+// text in flight passes the limit by at most this much (and by what its
+// workers read at once). A worker holding the oldest record never waits:
+// the records its fellows read after it cannot leave before it.
 constexpr SInt64 kReaderMemoryWaitSlack = SInt64(16) << 20;
 
 class MPTextFileReader : public MPTransformTask {
@@ -53,11 +55,14 @@ public:
                                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
     void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
                        CFDictionaryRef record) override;
+    // Files are read by several workers at once (TextStageWorkerCount); the
+    // records go on in the order they came.
+    int WorkerCount() const override { return TextStageWorkerCount(); }
 
 private:
     void WaitForMemoryWhenDue();
 
-    SInt64 addedSinceWait = kReaderMemoryWaitSlack;
+    std::atomic<SInt64> addedSinceWait{kReaderMemoryWaitSlack};
 };
 
 // The record's locator: the file's URL as the scanner gave it

@@ -7,6 +7,7 @@
 #include "pipeline/SearchTextForMatches.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace {
@@ -19,6 +20,9 @@ const CFStringRef kExcludeMatchesKey = CFSTR("ExcludeMatches");
 const CFStringRef kAccumulatedTextKey = CFSTR("AccumulatedText");
 
 bool CountMatchOf(void* searcher) { return static_cast<MPTextFileSearcher*>(searcher)->CountMatch(); }
+
+// While several workers search, the entries are counted afterwards, in turn.
+bool GoOnUnlessCancelled(void* searcher) { return !static_cast<MPTextFileSearcher*>(searcher)->IsCancelled(); }
 
 // How often the count is posted once there are many.
 SInt32 ReportIntervalFor(SInt32 count) {
@@ -77,6 +81,31 @@ OSErr MPTextFileSearcher::SearchText(CFURLRef locator, CFStringRef text, CFStrin
     return err;
 }
 
+OSErr MPTextFileSearcher::CountEntries(OSErr err, CFArrayRef entries) {
+    for (CFIndex index = 0; entries && index < CFArrayGetCount(entries) && err == noErr; ++index)
+        if (!CountMatch())
+            err = userCanceledErr;
+    PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(matchCount)));
+    return err;
+}
+
+namespace {
+
+// One record's search: what it needs, and what it found.
+struct RecordSearch {
+    ObjectRef<CFDictionaryRef> parameters, record;
+    ObjectRef<CFURLRef> locator;
+    ObjectRef<CFStringRef> text, search;
+    ObjectRef<CFMutableArrayRef> entries;
+    CFMutableArrayRef results = nullptr;  // the run's, held by the parameters
+    VBuffer* accumulated = nullptr;
+    bool useGrep = false, caseSensitive = false, matchWords = false, excludeMatches = false;
+    bool searched = false;
+    OSErr err = noErr;
+};
+
+}  // namespace
+
 void MPTextFileSearcher::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
                                        CFDictionaryRef record) {
     if (!record || RecordHasError(record)) {
@@ -84,30 +113,51 @@ void MPTextFileSearcher::ProcessRecord(CFDictionaryRef parameters, CFDictionaryR
         return;
     }
     NSAutoreleasePool pool;
+    auto job = std::make_shared<RecordSearch>();
+    job->parameters = parameters;
+    job->record = record;
     auto* source = static_cast<CFDictionaryRef>(
         CFDictionaryGetValueOfType(record, kPipelineSourceDataKey, CFDictionaryGetTypeID()));
-    ObjectRef<CFURLRef> locator = Adopt(CopyRecordLocator(source));
-    auto* results = static_cast<CFMutableArrayRef>(const_cast<void*>(
+    job->locator = Adopt(CopyRecordLocator(source));
+    job->results = static_cast<CFMutableArrayRef>(const_cast<void*>(
         CFDictionaryGetValueOfType(parameters, kPipelineResultsKey, CFArrayGetTypeID())));
-    ObjectRef<CFMutableArrayRef> entries = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    job->entries = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     if (CFStringRef name = source ? CFDictionaryGetString(source, kSourceDataNameKey) : nullptr)
         PostStatusString(kPipelineStatusCurrentName, name);
 
-    const bool useGrep = CFDictionaryGetBoolean(stageParameters, kUseGrepKey, false);
-    const bool caseSensitive = CFDictionaryGetBoolean(stageParameters, kCaseSensitiveKey, false);
-    const bool matchWords = CFDictionaryGetBoolean(stageParameters, kMatchWordsKey, false);
-    const bool excludeMatches = CFDictionaryGetBoolean(parameters, kExcludeMatchesKey, false);
-    VBuffer* accumulated = AccumulatedTextBuffer(parameters);
+    job->useGrep = CFDictionaryGetBoolean(stageParameters, kUseGrepKey, false);
+    job->caseSensitive = CFDictionaryGetBoolean(stageParameters, kCaseSensitiveKey, false);
+    job->matchWords = CFDictionaryGetBoolean(stageParameters, kMatchWordsKey, false);
+    job->excludeMatches = CFDictionaryGetBoolean(parameters, kExcludeMatchesKey, false);
+    job->accumulated = AccumulatedTextBuffer(parameters);
+    job->search = CFDictionaryGetString(stageParameters, kSearchStringKey);
 
-    OSErr err = noErr;
-    ObjectRef<CFStringRef> text = Adopt(CopyRecordText(record, &err));
-    if (text && err == noErr)
-        err = SearchText(locator, text, CFDictionaryGetString(stageParameters, kSearchStringKey), useGrep,
-                         caseSensitive, matchWords, excludeMatches, entries, accumulated);
-    else if (err == noErr)
-        err = paramErr;
+    job->text = Adopt(CopyRecordText(record, &job->err));
+    job->searched = job->text && job->err == noErr;
+    if (!job->searched && job->err == noErr)
+        job->err = paramErr;
+    auto search = [this](RecordSearch& each) {
+        if (each.searched)
+            each.err = SearchTextForMatches(each.locator, each.text, 0, CFStringGetLength(each.text), each.search,
+                                            each.useGrep, each.caseSensitive, each.matchWords, each.excludeMatches,
+                                            GoOnUnlessCancelled, this, cancelFlag, each.entries, each.accumulated);
+    };
+    // The matched texts go to the one buffer in the records' order.
+    if (!job->accumulated)
+        search(*job);
+    InOrder([this, job, search] {
+        if (job->accumulated)
+            search(*job);
+        FinishRecord(job->parameters, job->record, job->searched, job->err, job->entries, job->results);
+    });
+}
+
+void MPTextFileSearcher::FinishRecord(CFDictionaryRef parameters, CFDictionaryRef record, bool searched, OSErr err,
+                                      CFMutableArrayRef entries, CFMutableArrayRef results) {
+    if (searched)
+        err = CountEntries(err, entries);
     if (err == noErr && entries && CFArrayGetCount(entries) > 0) {
-        PostStatus(kPipelineStatusResults, const_cast<void*>(CFRetain(entries.Get())));
+        PostStatus(kPipelineStatusResults, const_cast<void*>(CFRetain(entries)));
         if (results) {
             StResultsArrayLock hold;
             CFArrayAppendArray(results, entries, CFRangeMake(0, CFArrayGetCount(entries)));

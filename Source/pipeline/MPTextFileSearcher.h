@@ -9,9 +9,15 @@
 // eleven, then every 10th up to 100, every 50th up to 1000, every 100th up
 // to 5000 and every 500th after that, and the count at the end of each file.
 //
+// Several workers search at once (TextStageWorkerCount); each file's
+// entries are counted, posted and appended, and its record passed on, in the
+// order the records came, so the results and the counts are those of one
+// worker. With "AccumulatedText" the searching itself goes in that order too
+// (the matched texts go to one buffer).
+//
 // A record that cannot be searched (no text, a bad pattern, a cancelled
 // run) goes on with "ErrorData"; others go on as they came. The counters are
-// the stage's, touched on its task only.
+// the stage's, touched only in a record's turn.
 //
 // "AccumulatedText" is an NSValue holding the address of a VBuffer owned by
 // the run's builder.
@@ -33,9 +39,18 @@ public:
                      bool matchWords, bool excludeMatches, CFMutableArrayRef entries, VBuffer* accumulated);
     // Counts one entry and posts the count when it is due; false once the run is cancelled.
     bool CountMatch();
+    int WorkerCount() const override { return TextStageWorkerCount(); }
     SInt32 MatchCount() const { return matchCount; }
 
 private:
+    // After a search that ended with err: when it succeeded, its entries
+    // counted (CountMatch each; userCanceledErr once cancelled); then 'Cmpl'
+    // with the run's count. Answers the outcome.
+    OSErr CountEntries(OSErr err, CFArrayRef entries);
+    // In the record's turn: the entries counted, posted and appended, the record passed on.
+    void FinishRecord(CFDictionaryRef parameters, CFDictionaryRef record, bool searched, OSErr err,
+                      CFMutableArrayRef entries, CFMutableArrayRef results);
+
     SInt32 matchCount = 0;
     SInt32 lastReportedCount = 0;
     SInt32 reportInterval = 1;

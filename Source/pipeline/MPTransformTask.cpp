@@ -26,6 +26,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -124,10 +125,180 @@ OSStatus MPTransformTask::TaskEntry(void* stage) {
     auto* self = static_cast<MPTransformTask*>(stage);
     if (!self)
         return noErr;
-    self->RunMessageLoop();
+    const int workers = (self->taskFlags & kTaskFlagOneShot) ? 1 : self->WorkerCount();
+    if (workers > 1)
+        self->RunWorkers(workers);
+    else
+        self->RunMessageLoop();
     self->DropLeftoverMessages();
     delete self;
     return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Several workers on one input queue. Each message gets a ticket as it is
+// taken (taking and numbering happen under one lock, so the tickets follow
+// the queue's order). Workers never wait for one another: what a message
+// hands to InOrder (its PassOn among it) is kept with its ticket when the
+// message is done with, and whoever finishes the message whose ticket is
+// `nextTurn` runs the kept work of it and of the messages after it that are
+// done, in ticket order. The worker that takes the end mark hands over the
+// mark's sending the same way, so the mark follows every record, and ends
+// the taking: the other workers leave once their messages are done. The
+// stage's own task runs one worker and waits for the others' tasks to end
+// before the stage goes.
+
+struct MPTransformTask::Turns {
+    std::mutex takeLock;
+    UInt64 nextTicket = 0;  // under takeLock
+    bool ended = false;     // under takeLock: nothing more is taken
+    std::mutex orderLock;
+    std::map<UInt64, std::vector<std::function<void()>>> done;  // under orderLock: kept work of done messages
+    bool running = false;                                       // under orderLock: someone runs kept work
+    std::atomic<UInt64> nextTurn{0};  // the oldest message not yet done with; changed under orderLock
+};
+
+namespace {
+
+// What the calling thread does for a stage of several workers: the message
+// it works on, and the work handed to InOrder for it.
+struct WorkerTurn {
+    const MPTransformTask* stage = nullptr;
+    UInt64 ticket = 0;
+    bool inOrder = false;  // running kept work: InOrder and PassOn act at once
+    std::vector<std::function<void()>> kept;
+};
+thread_local WorkerTurn tWorkerTurn;
+
+void NotifyMemoryWaiters();
+
+void RunKeptWork(std::vector<std::function<void()>>& work) {
+    for (auto& each : work) {
+        try {
+            each();
+        } catch (const Exception& e) {
+            NSLog(NSSTR("A pipeline stage failed on a record (error %ld)."), long(e.GetError()));
+        } catch (const std::exception& e) {
+            NSLog(NSSTR("A pipeline stage failed on a record: %s"), e.what());
+        }
+    }
+}
+
+}  // namespace
+
+int TextStageWorkerCount() { return std::clamp(int(MPProcessors() / 2), 2, 8); }
+
+OSStatus MPTransformTask::WorkerEntry(void* stage) {
+    static_cast<MPTransformTask*>(stage)->RunWorker();
+    return noErr;
+}
+
+void MPTransformTask::RunWorkers(int count) {
+    turns = std::make_unique<Turns>();
+    MPQueueID helpersEnded = nullptr;
+    int helpers = 0;
+    if (MPCreateQueue(&helpersEnded) == noErr) {
+        for (; helpers < count - 1; ++helpers) {
+            MPTaskID task = nullptr;
+            if (MPCreateTask(WorkerEntry, this, 0, helpersEnded, nullptr, nullptr, 0, &task) != noErr)
+                break;  // fewer workers do the same work
+        }
+    }
+    RunWorker();
+    for (int ended = 0; ended < helpers;) {
+        if (MPWaitOnQueue(helpersEnded, nullptr, nullptr, nullptr, kDurationForever) == noErr)
+            ++ended;
+    }
+    if (helpersEnded)
+        MPDeleteQueue(helpersEnded);
+    turns.reset();
+}
+
+bool MPTransformTask::TakeMessage(void** parameters, void** record, void** mark, UInt64* ticket) {
+    std::lock_guard<std::mutex> hold(turns->takeLock);
+    if (turns->ended)
+        return false;
+    for (;;) {
+        OSStatus waited = MPWaitOnQueue(inputQueue, parameters, record, mark, kDurationForever);
+        if (waited == noErr)
+            break;
+        if (waited == kMPInvalidIDErr || waited == kMPDeletedErr) {
+            turns->ended = true;  // no queue to read: nothing can ever arrive
+            return false;
+        }
+    }
+    *ticket = turns->nextTicket++;
+    if (*mark == kEndOfStreamMark)
+        turns->ended = true;
+    return true;
+}
+
+void MPTransformTask::RunWorker() {
+    for (;;) {
+        NSAutoreleasePool pool;
+        void* parameters = nullptr;
+        void* record = nullptr;
+        void* mark = nullptr;
+        UInt64 ticket = 0;
+        if (!TakeMessage(&parameters, &record, &mark, &ticket))
+            return;
+        tWorkerTurn.stage = this;
+        tWorkerTurn.ticket = ticket;
+        tWorkerTurn.kept.clear();
+        if (mark == kEndOfStreamMark) {
+            MPQueueID queue = outputQueue;
+            InOrder([this, queue] {
+                InputEnded();
+                PostEndOfStream(queue);
+            });
+        } else {
+            HandleDataMessage(parameters, record);
+            ReleaseMessageWords(parameters, record);
+        }
+        std::vector<std::function<void()>> kept = std::move(tWorkerTurn.kept);
+        tWorkerTurn = WorkerTurn{};
+        EndTurn(ticket, std::move(kept));
+        if (mark == kEndOfStreamMark)
+            return;
+    }
+}
+
+void MPTransformTask::InOrder(std::function<void()> work) {
+    if (!work)
+        return;
+    if (!turns || tWorkerTurn.stage != this || tWorkerTurn.inOrder) {
+        work();
+        return;
+    }
+    tWorkerTurn.kept.push_back(std::move(work));
+}
+
+bool MPTransformTask::IsOldestMessage() const {
+    return !turns || tWorkerTurn.stage != this || turns->nextTurn.load() == tWorkerTurn.ticket;
+}
+
+void MPTransformTask::EndTurn(UInt64 ticket, std::vector<std::function<void()>> work) {
+    std::unique_lock<std::mutex> hold(turns->orderLock);
+    turns->done.emplace(ticket, std::move(work));
+    if (turns->running)
+        return;  // the worker running kept work takes this one on when its turn comes
+    turns->running = true;
+    for (auto next = turns->done.find(turns->nextTurn.load()); next != turns->done.end();
+         next = turns->done.find(turns->nextTurn.load())) {
+        std::vector<std::function<void()>> due = std::move(next->second);
+        turns->done.erase(next);
+        hold.unlock();
+        tWorkerTurn.stage = this;
+        tWorkerTurn.inOrder = true;
+        RunKeptWork(due);
+        due.clear();  // what the work held goes before the next message's turn
+        tWorkerTurn = WorkerTurn{};
+        hold.lock();
+        turns->nextTurn.fetch_add(1);
+    }
+    turns->running = false;
+    hold.unlock();
+    NotifyMemoryWaiters();  // a reader waiting for memory may now hold the oldest message
 }
 
 void MPTransformTask::RunMessageLoop() {
@@ -188,6 +359,15 @@ void MPTransformTask::DropLeftoverMessages() {
 }
 
 OSErr MPTransformTask::PassOn(CFDictionaryRef parameters, CFDictionaryRef record) {
+    if (!turns || tWorkerTurn.stage != this || tWorkerTurn.inOrder)
+        return SendOn(parameters, record);
+    // Sent once the messages before this one have sent theirs.
+    ObjectRef<CFDictionaryRef> keptParameters(parameters), keptRecord(record);
+    InOrder([this, keptParameters, keptRecord] { SendOn(keptParameters, keptRecord); });
+    return noErr;
+}
+
+OSErr MPTransformTask::SendOn(CFDictionaryRef parameters, CFDictionaryRef record) {
     OSErr err = noErr;
     if (!outputQueue) {
         err = paramErr;
@@ -602,15 +782,35 @@ void AddMemoryUsage(SInt64 bytes) { AdjustMemoryUsage(bytes); }
 
 void SubtractMemoryUsage(SInt64 bytes) { AdjustMemoryUsage(-bytes); }
 
-void WaitForMemoryBelowLimit() {
+namespace {
+
+template <class Proceed> void WaitForMemoryBelowLimitUnless(Proceed proceed) {
     MemoryUsage& usage = Usage();
     if (usage.bytes.load() < kPipelineMemoryLimit)
         return;
     std::unique_lock<std::mutex> hold(usage.changedLock);
     usage.waiters.fetch_add(1);
-    while (usage.bytes.load() >= kPipelineMemoryLimit)
+    while (usage.bytes.load() >= kPipelineMemoryLimit && !proceed())
         usage.changed.wait_for(hold, std::chrono::milliseconds(750));
     usage.waiters.fetch_sub(1);
+}
+
+void NotifyMemoryWaiters() {
+    MemoryUsage& usage = Usage();
+    if (usage.waiters.load() == 0)
+        return;
+    std::lock_guard<std::mutex> hold(usage.changedLock);
+    usage.changed.notify_all();
+}
+
+}  // namespace
+
+void WaitForMemoryBelowLimit() {
+    WaitForMemoryBelowLimitUnless([] { return false; });
+}
+
+void WaitForMemoryBelowLimitOrOldest(const MPTransformTask& stage) {
+    WaitForMemoryBelowLimitUnless([&stage] { return stage.IsOldestMessage(); });
 }
 
 SInt64 CurrentMemoryUsage() { return Usage().bytes.load(); }
@@ -629,15 +829,17 @@ void MPTerminalTask::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, 
     CFDictionaryRef errorData = AsDictionary(CFDictionaryGetValue(record, kPipelineErrorDataKey));
     const SInt32 code = CFDictionaryGetSInt32(errorData, kErrorCodeKey, 0);
     if (errorData && code != noErr) {
-        auto* results = NSDynamicCast<NSMutableArray>(CFDictionaryGetValue(parameters, kPipelineResultsKey));
-        if (results) {
-            auto url = Adopt(CopySourceDataURL(AsDictionary(CFDictionaryGetValue(errorData, kErrorSourceKey))));
-            if (url)
-                PostError(results, url, code,
-                          CFDictionaryGetString(errorData, kErrorMessageKey));
-        }
         if (code == memFullErr)
             Cancel();
+        ObjectRef<CFDictionaryRef> keptParameters(parameters), keptError(errorData);
+        InOrder([this, keptParameters, keptError, code] {
+            auto* results = NSDynamicCast<NSMutableArray>(CFDictionaryGetValue(keptParameters, kPipelineResultsKey));
+            if (!results)
+                return;
+            auto url = Adopt(CopySourceDataURL(AsDictionary(CFDictionaryGetValue(keptError, kErrorSourceKey))));
+            if (url)
+                PostError(results, url, code, CFDictionaryGetString(keptError, kErrorMessageKey));
+        });
     }
     SubtractMemoryUsage(RecordMemoryUsage(record));
 }

@@ -15,8 +15,12 @@
 // with a count; the receiver releases what it is given.
 //
 // Life: a stage is made by its factory, belongs to its task from then on and
-// deletes itself when its stream has ended. ProcessRecord of one stage never
-// runs on two threads at once.
+// deletes itself when its stream has ended. ProcessRecord of one stage runs
+// on one thread at a time, unless the stage asks for several workers
+// (WorkerCount): then each message is worked on by one of them while the
+// others take the next ones, and what the stage does in order (PassOn, and
+// the work it hands to InOrder) happens one message at a time, in the order
+// the messages came. So a stage's output keeps its input's order either way.
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -25,6 +29,10 @@
 #include "CoreServices/Files.h"
 #include "Multiprocessing/Multiprocessing.h"
 #include "foundation/ObjectBridge.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class XQResultEntry;
 
@@ -118,6 +126,20 @@ public:
     MPQueueID InputQueue() const { return inputQueue; }
     void SetOutputQueue(MPQueueID queue) { outputQueue = queue; }
 
+    // How many workers take the stage's messages at once; 1 unless the stage
+    // answers more (a one-shot stage always has one). Asked once, when the
+    // stage's task starts.
+    virtual int WorkerCount() const { return 1; }
+    // Runs the work in the order of the messages: at once in a stage of one
+    // worker (or when already running in order); in a stage of several,
+    // called inside ProcessRecord, once the work that the messages before
+    // this one handed over has run, maybe on another worker's thread (so the
+    // work holds what it needs). PassOn hands its sending over this way.
+    void InOrder(std::function<void()> work);
+    // Whether no message that came before this thread's one is still being
+    // worked on (always true with one worker).
+    bool IsOldestMessage() const;
+
 protected:
     CFDictionaryRef arguments = nullptr;
     CFStringRef uniqueID = nullptr;
@@ -129,10 +151,24 @@ protected:
     MPQueueID terminationQueue = nullptr;
 
 private:
+    struct Turns;
+
     void RunMessageLoop();
+    void RunWorkers(int count);
+    void RunWorker();
+    static OSStatus WorkerEntry(void* stage);
+    bool TakeMessage(void** parameters, void** record, void** mark, UInt64* ticket);
+    void EndTurn(UInt64 ticket, std::vector<std::function<void()>> work);
+    OSErr SendOn(CFDictionaryRef parameters, CFDictionaryRef record);
     void HandleDataMessage(void* parameters, void* record);
     void DropLeftoverMessages();
+
+    std::unique_ptr<Turns> turns;  // while several workers run
 };
+
+// The workers a stage that reads or searches texts runs: half the
+// processors, at least 2 and at most 8.
+int TextStageWorkerCount();
 
 // The text of an error entry for a code without a message (+1): the code's
 // message followed by ".", or "error <code>." when the tables have none.
@@ -201,6 +237,10 @@ void SubtractMemoryUsage(SInt64 bytes);
 // Every adjustment counts at once. Waits for as long as the count stays at
 // or above kPipelineMemoryLimit (woken by every change while it waits).
 void WaitForMemoryBelowLimit();
+// The same, but also ends when `stage`'s worker holds the oldest message
+// of its stage (a stage of several workers: the later messages its other
+// workers hold cannot leave before it, so it must not wait for them).
+void WaitForMemoryBelowLimitOrOldest(const MPTransformTask& stage);
 
 // Bytes a stage's working buffers hold, counted while it lives (after
 // waiting for the count to be below the limit).
@@ -221,10 +261,13 @@ SInt64 CurrentMemoryUsage();
 // A record's "MemoryUsage" (0 when absent or not a record).
 SInt64 RecordMemoryUsage(CFTypeRef record);
 
-// The last stage: reports error records and releases their memory.
+// The last stage: reports error records and releases their memory. Several
+// workers release records at once; the errors are reported in the records'
+// order.
 class MPTerminalTask : public MPTransformTask {
 public:
     using MPTransformTask::MPTransformTask;
+    int WorkerCount() const override { return TextStageWorkerCount(); }
     static MPTransformTask* Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
                                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
     void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,

@@ -30,8 +30,8 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -254,6 +254,46 @@ TEST_F(MultiFileStageTest, SearchesRealFilesAsTheTableSays) {
         ASSERT_TRUE(run.StartAndWait());
         EXPECT_EQ(FoundIn(run), c.expected);
     }
+}
+
+// The reader and the searcher run several workers: files of very different
+// sizes finish out of order, yet the entries and the counts come in the
+// files' order.
+TEST_F(MultiFileStageTest, ManyFilesGiveTheirEntriesAndCountsInTheFilesOrder) {
+    constexpr int kFiles = 40;
+    std::vector<ObjectRef<CFMutableDictionaryRef>> records;
+    std::vector<Found> expected;
+    long total = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".txt";
+        std::string text = std::string(size_t(i % 3 == 0 ? 200000 : 10), 'z') + "\n";
+        for (int match = 0; match <= i % 4; ++match) {
+            expected.push_back({name, long(2 + match), SInt32(text.size()), 3, "key"});
+            text += "key\n";
+        }
+        total += i % 4 + 1;
+        WriteFile(folder / name, text);
+        records.push_back(FileRecord(folder / name));
+    }
+    ChainRun run;
+    run.AddFunctionStage("source", Emit(records), kTaskFlagOneShot);
+    run.AddStage(MPTextFileReader::Create, "reader");
+    run.AddStage(MPTextFileSearcher::Create, "search");
+    run.AddTerminal();
+    SetStageParameters(run, "search", {{"SearchString", CFSTR("key")}});
+    ASSERT_TRUE(run.StartAndWait());
+    EXPECT_EQ(FoundIn(run), expected);
+    std::vector<long> counts;
+    void *code = nullptr, *value = nullptr, *unused = nullptr;
+    while (MPWaitOnQueue(run.statusQueue, &code, &value, &unused, kDurationImmediate) == noErr) {
+        if (UInt32(reinterpret_cast<uintptr_t>(code)) == kPipelineStatusCompleted)
+            counts.push_back(long(reinterpret_cast<intptr_t>(value)));
+        else if (value)
+            CFRelease(static_cast<CFTypeRef>(value));
+    }
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), total);
 }
 
 TEST_F(MultiFileStageTest, TheCountIsPostedThinnedAndAtTheEndOfEachFile) {

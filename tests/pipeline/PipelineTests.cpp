@@ -1,7 +1,7 @@
 // Chains of real stages on their own tasks: how a chain starts and fails to,
 // how messages travel and end, what the terminal stage reports, how a
-// cancelled or out-of-memory run drains, the error texts, and the memory
-// count that holds readers back.
+// cancelled or out-of-memory run drains, the error texts, the memory
+// count that holds readers back, and stages of several workers.
 
 #include "PipelineTestSupport.h"
 
@@ -12,7 +12,10 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +59,49 @@ ObjectRef<CFMutableDictionaryRef> FileSource(const std::filesystem::path& path) 
     CFDictionarySetValue(source, kSourceDataRefKey, data.Get());
     return source;
 }
+
+
+// A stage of the test's whose messages several workers take at once.
+class ParallelFunctionStage : public FunctionStage {
+public:
+    using FunctionStage::FunctionStage;
+    int WorkerCount() const override { return 4; }
+    static MPTransformTask* Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
+                                   MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag) {
+        ++sMade;
+        return new ParallelFunctionStage(arguments, uniqueID, statusQueue, terminationQueue, taskFlags, cancelFlag);
+    }
+};
+
+std::vector<ObjectRef<CFMutableDictionaryRef>> NumberedRecords(int count, SInt64 memoryEach = 0) {
+    std::vector<ObjectRef<CFMutableDictionaryRef>> records;
+    for (int i = 0; i < count; ++i) {
+        records.push_back(NamedRecord("r" + std::to_string(i)));
+        if (memoryEach) {
+            AddMemoryUsage(memoryEach);
+            CFDictionarySetValue(records.back(), kPipelineMemoryUsageKey, Number64(memoryEach).Get());
+        }
+    }
+    return records;
+}
+
+int NumberOf(const std::string& name) { return std::stoi(name.substr(1)); }
+
+// Which records a stage has done with, for work that waits on another's.
+struct DoneRecords {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<int> done;
+    void Add(int number) {
+        std::lock_guard<std::mutex> hold(lock);
+        done.insert(number);
+        changed.notify_all();
+    }
+    void WaitFor(int number) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return done.count(number) > 0; });
+    }
+};
 
 class PipelineTest : public ::testing::Test {
 protected:
@@ -289,6 +335,85 @@ TEST_F(PipelineTest, ReadersWaitWhileTextsInFlightReachTheLimit) {
     run.AddTerminal();
     ASSERT_TRUE(run.StartAndWait());
     EXPECT_EQ(overLimitReads.load(), 0);
+}
+
+TEST_F(PipelineTest, SeveralWorkersPassRecordsOnInTheOrderTheyCame) {
+    constexpr int kRecords = 60;
+    ChainRun run;
+    Sink sink;
+    DoneRecords done;
+    std::mutex threadsLock;
+    std::set<std::thread::id> threads;
+    run.AddFunctionStage("source", Emit(NumberedRecords(kRecords)), kTaskFlagOneShot);
+    // Each even record waits until the record after it is done, so the
+    // workers finish them out of order.
+    FunctionStage::SetWork("work", [&](FunctionStage* stage, CFDictionaryRef parameters, CFDictionaryRef,
+                                       CFDictionaryRef record) {
+        const int number = NumberOf(RecordName(record));
+        {
+            std::lock_guard<std::mutex> hold(threadsLock);
+            threads.insert(std::this_thread::get_id());
+        }
+        if (number % 2 == 0 && number + 1 < kRecords)
+            done.WaitFor(number + 1);
+        stage->PassOn(parameters, record);
+        done.Add(number);
+    });
+    run.AddStage(ParallelFunctionStage::Create, "work");
+    run.AddFunctionStage("sink", Record(&sink));
+    run.AddTerminal();
+    ASSERT_TRUE(run.StartAndWait());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRecords; ++i)
+        expected.push_back("r" + std::to_string(i));
+    EXPECT_EQ(sink.Names(), expected);
+    EXPECT_GE(threads.size(), 2u);
+}
+
+TEST_F(PipelineTest, CancellingWhileSeveralWorkersRunDrainsInOrderAndReleasesTheMemory) {
+    constexpr int kRecords = 200;
+    ChainRun run;
+    Sink sink;
+    run.AddFunctionStage("source", Emit(NumberedRecords(kRecords, 1000)), kTaskFlagOneShot);
+    FunctionStage::SetWork("work", [](FunctionStage* stage, CFDictionaryRef parameters, CFDictionaryRef,
+                                      CFDictionaryRef record) {
+        if (RecordName(record) == "r50")
+            stage->Cancel();
+        stage->PassOn(parameters, record);
+    });
+    run.AddStage(ParallelFunctionStage::Create, "work");
+    run.AddFunctionStage("sink", Record(&sink));
+    run.AddTerminal();
+    ASSERT_TRUE(run.StartAndWait());
+    const std::vector<std::string> names = sink.Names();
+    EXPECT_LT(names.size(), size_t(kRecords));
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(NumberOf(names[i - 1]), NumberOf(names[i]));
+    // TearDown: every record's memory was given back.
+}
+
+TEST_F(PipelineTest, WorkersWaitingForMemoryLetTheOldestRecordGoOn) {
+    constexpr int kRecords = 30;
+    AddMemoryUsage(kPipelineMemoryLimit);  // over the limit for the whole run
+    ChainRun run;
+    Sink sink;
+    std::atomic<int> notOldest{0};
+    run.AddFunctionStage("source", Emit(NumberedRecords(kRecords)), kTaskFlagOneShot);
+    FunctionStage::SetWork("reader", [&](FunctionStage* stage, CFDictionaryRef parameters, CFDictionaryRef,
+                                         CFDictionaryRef record) {
+        WaitForMemoryBelowLimitOrOldest(*stage);
+        if (!stage->IsOldestMessage())
+            ++notOldest;
+        stage->PassOn(parameters, record);
+    });
+    run.AddStage(ParallelFunctionStage::Create, "reader");
+    run.AddFunctionStage("sink", Record(&sink));
+    run.AddTerminal();
+    const bool ended = run.StartAndWait();
+    SubtractMemoryUsage(kPipelineMemoryLimit);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sink.Names().size(), size_t(kRecords));
+    EXPECT_EQ(notOldest.load(), 0);
 }
 
 }  // namespace
