@@ -194,16 +194,16 @@ namespace {
 
 constexpr size_t kManyDescriptors = 10000;
 
-// Whether the descriptor holds many items in its first two levels (a reply
-// that carries the list of every match of a search).
-bool HoldsManyItems(const AEDesc& desc) {
-    if (!IsStructured(desc))
+// Whether the descriptor holds many items in its first levels (a reply whose
+// result record carries the list of every match of a search).
+bool HoldsManyItems(const AEDesc& desc, int levels = 3) {
+    if (!IsStructured(desc) || levels == 0)
         return false;
-    size_t count = desc.dataHandle->items.size();
-    for (const Item& item : desc.dataHandle->items)
-        if (IsStructured(item.desc))
-            count += item.desc.dataHandle->items.size();
-    return count >= kManyDescriptors;
+    const std::vector<Item>& items = desc.dataHandle->items;
+    if (items.size() >= kManyDescriptors)
+        return true;
+    return std::any_of(items.begin(), items.end(),
+                       [levels](const Item& item) { return HoldsManyItems(item.desc, levels - 1); });
 }
 
 // Disposes of the descriptor; one of many items on a thread of its own, so

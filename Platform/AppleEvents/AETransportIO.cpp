@@ -479,7 +479,10 @@ OSStatus StatusFromErrno(int error) {
 // ---------------------------------------------------------------------------
 // Frames
 
-OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame) {
+namespace {
+
+template <class Bytes>
+OSStatus EncodeFrameInto(const AEDesc& desc, Size longest, Bytes* frame) {
     Size size = AESizeOfFlattenedDesc(&desc);
     if (size <= 0 || size > longest || size > Size(UINT32_MAX))
         return errAECorruptData;
@@ -493,6 +496,16 @@ OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame
         (*frame)[i] = UInt8(length >> (24 - 8 * i));
     WriteFlattenedDesc(desc, frame->data() + kFrameHeaderSize);  // sized once, above
     return noErr;
+}
+
+}  // namespace
+
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame) {
+    return EncodeFrameInto(desc, longest, frame);
+}
+
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, FrameBytes* frame) {
+    return EncodeFrameInto(desc, longest, frame);
 }
 
 UInt32 FrameLength(const UInt8* header) {

@@ -466,7 +466,7 @@ private:
     }
 
     void queueFrame(const AppleEvent& reply) {
-        std::vector<UInt8> frame;
+        FrameBytes frame;
         const Size longest = AECurrentFrameLimits().replyBytes;
         if (EncodeFrame(reply, longest, &frame) != noErr) {
             // The peer still gets an answer to its event, in words, and the connection goes on.
@@ -538,7 +538,7 @@ private:
     QTimer* fStallTimer = nullptr;
     std::vector<UInt8> fInput;
     std::deque<std::vector<UInt8>> fFrames;
-    std::vector<UInt8> fOutput;
+    FrameBytes fOutput;
     size_t fOutputOffset = 0;
     size_t fBuffered = 0;  // of fInput and fFrames, headers included
     int fOutstanding = 0;  // events handed to the handlers whose reply is still to come
