@@ -6,6 +6,7 @@
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
 #include "Memory/MacMemory.h"
+#include "find/XQResultEntry.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
@@ -216,6 +217,13 @@ void CMPTaskStatusWindow::ReleaseParametersAside() {
     CFArrayRef results = fParameters ? CFDictionaryGetArray(fParameters.Get(), kPipelineResultsKey) : nullptr;
     if (!results || CFArrayGetCount(results) < kManyResults)
         return;
+    // Only plain entries: what else an entry may hold is let go here.
+    for (CFIndex index = 0; index < CFArrayGetCount(results); ++index) {
+        auto* object = static_cast<NSObject*>(const_cast<void*>(CFArrayGetValueAtIndex(results, index)));
+        auto* entry = dynamic_cast<XQResultEntry*>(object);
+        if (!entry || entry->userData())
+            return;
+    }
     try {
         std::thread([parameters = std::move(fParameters)]() mutable { parameters = nullptr; }).detach();
     } catch (const std::system_error&) {
