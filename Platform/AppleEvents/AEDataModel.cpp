@@ -4,6 +4,8 @@
 
 #include "AppleEvents/AEStorage.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -428,6 +430,18 @@ OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc) 
     return PutKeyed(*items, keyword, *desc);
 }
 
+OSErr AEPutParamDescTakingOver(AppleEvent* record, AEKeyword keyword, AEDesc* desc) {
+    if (!desc)
+        return paramErr;
+    AEDesc taken = std::exchange(*desc, AEDesc{typeNull, nullptr});
+    auto* items = KeyedItemsOf(record);
+    if (!items) {
+        AEDisposeDesc(&taken);
+        return errAENotAEDesc;
+    }
+    return PutKeyedTaking(*items, keyword, taken);
+}
+
 // The new descriptor is put as it is made: no copy of it is taken.
 OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize) {
     auto* items = KeyedItemsOf(record);
@@ -437,6 +451,40 @@ OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, co
     if (OSErr err = AECreateDesc(typeCode, dataPtr, dataSize, &item))
         return err;
     return PutKeyedTaking(*items, keyword, item);
+}
+
+OSErr AEAppendItemsTakingOver(AEDescList* list, AEDescList* from) {
+    if (!list || !from)
+        return paramErr;
+    if (KindOf(*list) != Kind::list || KindOf(*from) != Kind::list)
+        return errAEWrongDataType;
+    std::vector<Item>& to = list->dataHandle->items;
+    std::vector<Item>& taken = from->dataHandle->items;
+    try {
+        to.reserve(to.size() + taken.size());
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    to.insert(to.end(), taken.begin(), taken.end());  // the items' storage moves with them
+    taken.clear();
+    return noErr;
+}
+
+OSErr AETakeParamDesc(AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result) {
+    if (!result)
+        return paramErr;
+    AEInitializeDescInline(result);
+    auto* items = KeyedItemsOf(record);
+    if (!items)
+        return errAENotAEDesc;
+    auto item = std::find_if(items->begin(), items->end(), [keyword](const Item& i) { return i.keyword == keyword; });
+    if (item == items->end())
+        return errAEDescNotFound;
+    if (desiredType != typeWildCard && item->desc.descriptorType != desiredType)
+        return errAECoercionFail;
+    *result = item->desc;
+    items->erase(item);
+    return noErr;
 }
 
 OSErr AEGetParamDesc(const AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result) {

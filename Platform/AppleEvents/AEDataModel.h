@@ -220,15 +220,25 @@ OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKe
 OSErr AEGetNthDesc(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, AEDesc* result);
 OSErr AESizeOfNthItem(const AEDescList* list, long index, DescType* typeCode, Size* dataSize);
 OSErr AEDeleteItem(AEDescList* list, long index);
+// Moves every item of from to the end of list, without copying them; from is
+// left empty. errAEWrongDataType unless both are lists.
+OSErr AEAppendItemsTakingOver(AEDescList* list, AEDescList* from);
 
 // Parameters of records and events; a put replaces a parameter of the same keyword.
 // The getters coerce to desiredType (typeWildCard: as stored). actualSize is the
 // full size of the data, which may exceed maximumSize; only maximumSize bytes are copied.
 OSErr AEPutParamPtr(AppleEvent* record, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize);
 OSErr AEPutParamDesc(AppleEvent* record, AEKeyword keyword, const AEDesc* desc);
+// Puts the descriptor itself, not a copy: *desc is the record's afterwards and
+// comes back empty (also on failure, when it is disposed). For large results.
+OSErr AEPutParamDescTakingOver(AppleEvent* record, AEKeyword keyword, AEDesc* desc);
 OSErr AEGetParamPtr(const AppleEvent* record, AEKeyword keyword, DescType desiredType, DescType* actualType,
                     void* dataPtr, Size maximumSize, Size* actualSize);
 OSErr AEGetParamDesc(const AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result);
+// Takes the parameter out of the record without copying it (errAEDescNotFound
+// when absent, errAECoercionFail when it is not of the type; typeWildCard
+// takes any): for a reader done with the rest of a large reply.
+OSErr AETakeParamDesc(AppleEvent* record, AEKeyword keyword, DescType desiredType, AEDesc* result);
 OSErr AESizeOfParam(const AppleEvent* record, AEKeyword keyword, DescType* typeCode, Size* dataSize);
 OSErr AEDeleteParam(AppleEvent* record, AEKeyword keyword);
 

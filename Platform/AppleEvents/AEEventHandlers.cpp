@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,9 +190,42 @@ namespace ae {
 DispatchRecord::DispatchRecord(AppleEvent event_, AppleEvent reply_, Delivery delivery_)
     : event(event_), reply(reply_), delivery(std::move(delivery_)) {}
 
+namespace {
+
+constexpr size_t kManyDescriptors = 10000;
+
+// Whether the descriptor holds many items in its first levels (a reply whose
+// result record carries the list of every match of a search).
+bool HoldsManyItems(const AEDesc& desc, int levels = 3) {
+    if (!IsStructured(desc) || levels == 0)
+        return false;
+    const std::vector<Item>& items = desc.dataHandle->items;
+    if (items.size() >= kManyDescriptors)
+        return true;
+    return std::any_of(items.begin(), items.end(),
+                       [levels](const Item& item) { return HoldsManyItems(item.desc, levels - 1); });
+}
+
+// Disposes of the descriptor; one of many items on a thread of its own, so
+// that freeing millions of nodes does not hold up the main loop.
+void DisposeSoonerOrLater(AEDesc& desc) {
+    if (HoldsManyItems(desc)) {
+        AEDesc taken = std::exchange(desc, AEDesc{typeNull, nullptr});
+        try {
+            std::thread([taken]() mutable { AEDisposeDesc(&taken); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            desc = taken;
+        }
+    }
+    AEDisposeDesc(&desc);
+}
+
+}  // namespace
+
 DispatchRecord::~DispatchRecord() {
     AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
+    DisposeSoonerOrLater(reply);
 }
 
 OSErr MakeReplyFor(const AppleEvent& event, AppleEvent* reply) {

@@ -176,6 +176,13 @@ Size AESizeOfFlattenedDesc(const AEDesc* desc) {
     return kHeaderSize + SizeOfDesc(*desc);
 }
 
+void ae::WriteFlattenedDesc(const AEDesc& desc, UInt8* out) {
+    Writer writer(out);
+    writer.u32(kFlatMagic);
+    writer.u32(kFlatVersion);
+    writer.desc(desc);
+}
+
 OSErr AEFlattenDesc(const AEDesc* desc, Ptr buffer, Size bufferSize, Size* actualSize) {
     if (!desc)
         return paramErr;
@@ -184,10 +191,7 @@ OSErr AEFlattenDesc(const AEDesc* desc, Ptr buffer, Size bufferSize, Size* actua
         *actualSize = needed;
     if (!buffer || bufferSize < needed)
         return paramErr;
-    Writer writer(reinterpret_cast<UInt8*>(buffer));
-    writer.u32(kFlatMagic);
-    writer.u32(kFlatVersion);
-    writer.desc(*desc);
+    WriteFlattenedDesc(*desc, reinterpret_cast<UInt8*>(buffer));
     return noErr;
 }
 

@@ -68,6 +68,10 @@ inline Size DataSize(const AEDesc& desc) {
     return desc.dataHandle && desc.dataHandle->kind == Kind::data ? Size(desc.dataHandle->bytes.size()) : 0;
 }
 
+// Writes the flattened form of the descriptor (AEFlattenDesc) to out, which
+// holds AESizeOfFlattenedDesc bytes: for a caller that sized it already.
+void WriteFlattenedDesc(const AEDesc& desc, UInt8* out);
+
 // Copies the (coerced) descriptor's data into the caller's buffer.
 OSErr CopyOutData(const AEDesc& desc, DescType* typeCode, void* dataPtr, Size maximumSize, Size* actualSize);
 

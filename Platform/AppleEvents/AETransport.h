@@ -19,8 +19,12 @@
 // that many bytes of a flattened descriptor (AEFlattenDesc). Frames longer than
 // kAEMaximumFrameSize, and frames that do not hold a well-formed Apple event,
 // are answered with an error reply ('errn' errAECorruptData or
-// errAENotAppleEvent, return ID 0) and the connection is closed. A reply that
-// would be longer than kAEMaximumFrameSize is replaced by one that answers the
+// errAENotAppleEvent, return ID 0) and the connection is closed. A reply may
+// be longer than an event, up to kAEMaximumReplyFrameSize (a script asking for
+// every match of a large search gets them all in one answer); a sender takes
+// such a frame only from the server it connected to, and grows its buffer as
+// the bytes arrive, so that a length alone allocates nothing. A reply that
+// would be longer than that is replaced by one that answers the
 // same event with 'errn' errAEEventFailed and 'errs' saying so in words; the
 // connection goes on. An event that
 // holds a descriptor type that only means something inside one process
@@ -65,6 +69,18 @@
 #include <sys/types.h>
 
 constexpr Size kAEMaximumFrameSize = 64 * 1024 * 1024;
+constexpr Size kAEMaximumReplyFrameSize = 1024 * 1024 * 1024;
+
+// The longest event and the longest reply a frame may carry, on both sides
+// of a connection (the constants above unless a test narrows them).
+struct AEFrameLimits {
+    Size eventBytes = kAEMaximumFrameSize;
+    Size replyBytes = kAEMaximumReplyFrameSize;
+};
+// Replaces the limits of this process; answers the previous ones. For tests
+// (any thread; a frame under way keeps the limits it started with).
+AEFrameLimits AESetFrameLimits(const AEFrameLimits& limits);
+AEFrameLimits AECurrentFrameLimits();
 
 // The folder of the sockets (made when missing); empty when no private folder
 // can be had.

@@ -8,6 +8,7 @@
 #include "CoreServices/Folders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,30 @@ constexpr int kMaximumSocketsScanned = 256;
 constexpr int kMaximumSkippedReplies = 64;
 constexpr int kWaitSliceCapMs = 250;
 constexpr SInt32 kDefaultTimeoutTicks = 60 * 60;  // a minute
+
+// ---------------------------------------------------------------------------
+// Frame limits
+
+// QUILLET_AE_EVENT_FRAME_LIMIT and QUILLET_AE_REPLY_FRAME_LIMIT (bytes) narrow
+// the limits of a process started for a test; they never widen them.
+Size NarrowedLimit(const char* variable, Size limit) {
+    const char* text = std::getenv(variable);
+    if (!text || !*text)
+        return limit;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    return end && *end == 0 && value > 0 && value < (unsigned long long)limit ? Size(value) : limit;
+}
+
+struct FrameLimitWords {
+    std::atomic<Size> eventBytes{NarrowedLimit("QUILLET_AE_EVENT_FRAME_LIMIT", kAEMaximumFrameSize)};
+    std::atomic<Size> replyBytes{NarrowedLimit("QUILLET_AE_REPLY_FRAME_LIMIT", kAEMaximumReplyFrameSize)};
+};
+
+FrameLimitWords& FrameLimitsInForce() {
+    static FrameLimitWords limits;
+    return limits;
+}
 
 // ---------------------------------------------------------------------------
 // Private folders
@@ -194,25 +219,42 @@ AEReturnID ReturnIDOf(const AppleEvent& event) {
     return returnID;
 }
 
-// Reads one frame and checks it holds a clean event.
-OSStatus ReadEventFrame(int socket, const transport::Deadline& deadline, transport::IdleCaller& idle,
-                        AppleEvent* event) {
+// Reads the frame's bytes, growing the buffer as they arrive: a length a
+// peer announces allocates no more than what it has sent and a step.
+OSStatus ReadPayload(int socket, size_t length, const transport::Deadline& deadline, transport::IdleCaller& idle,
+                     std::vector<UInt8>* payload) {
+    constexpr size_t kGrowthStep = 16 * 1024 * 1024;
+    size_t done = 0;
+    while (done < length) {
+        const size_t part = std::min(length - done, std::max(kGrowthStep, done));
+        try {
+            payload->resize(done + part);
+        } catch (const std::bad_alloc&) {
+            return memFullErr;
+        }
+        if (OSStatus err = ReadExactly(socket, payload->data() + done, part, deadline, idle))
+            return err;
+        done += part;
+    }
+    return noErr;
+}
+
+// Reads one frame of at most `longest` bytes and checks it holds a clean event.
+OSStatus ReadEventFrame(int socket, size_t longest, const transport::Deadline& deadline,
+                        transport::IdleCaller& idle, AppleEvent* event) {
     UInt8 header[transport::kFrameHeaderSize];
     if (OSStatus err = ReadExactly(socket, header, sizeof header, deadline, idle))
         return err;
     UInt32 length = transport::FrameLength(header);
-    if (length == 0 || length > UInt32(kAEMaximumFrameSize))
+    if (length == 0 || length > longest)
         return errAECorruptData;
     std::vector<UInt8> payload;
-    try {
-        payload.resize(length);
-    } catch (const std::bad_alloc&) {
-        return memFullErr;
-    }
-    if (OSStatus err = ReadExactly(socket, payload.data(), payload.size(), deadline, idle))
+    if (OSStatus err = ReadPayload(socket, length, deadline, idle, &payload))
         return err;
     if (AEUnflattenDesc(payload.data(), Size(payload.size()), event) != noErr)
         return errAECorruptData;
+    payload.clear();
+    payload.shrink_to_fit();
     if (event->descriptorType != typeAppleEvent || KindOf(*event) != Kind::event) {
         AEDisposeDesc(event);
         return errAECorruptData;
@@ -437,9 +479,12 @@ OSStatus StatusFromErrno(int error) {
 // ---------------------------------------------------------------------------
 // Frames
 
-OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame) {
+namespace {
+
+template <class Bytes>
+OSStatus EncodeFrameInto(const AEDesc& desc, Size longest, Bytes* frame) {
     Size size = AESizeOfFlattenedDesc(&desc);
-    if (size <= 0 || size > kAEMaximumFrameSize)
+    if (size <= 0 || size > longest || size > Size(UINT32_MAX))
         return errAECorruptData;
     try {
         frame->resize(kFrameHeaderSize + size_t(size));
@@ -449,7 +494,18 @@ OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame) {
     UInt32 length = UInt32(size);
     for (size_t i = 0; i < kFrameHeaderSize; ++i)
         (*frame)[i] = UInt8(length >> (24 - 8 * i));
-    return AEFlattenDesc(&desc, reinterpret_cast<Ptr>(frame->data() + kFrameHeaderSize), size, nullptr);
+    WriteFlattenedDesc(desc, frame->data() + kFrameHeaderSize);  // sized once, above
+    return noErr;
+}
+
+}  // namespace
+
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame) {
+    return EncodeFrameInto(desc, longest, frame);
+}
+
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, FrameBytes* frame) {
+    return EncodeFrameInto(desc, longest, frame);
 }
 
 UInt32 FrameLength(const UInt8* header) {
@@ -607,7 +663,8 @@ OSStatus ReadReply(int socket, AEReturnID returnID, const Deadline& deadline, Id
     AEInitializeDescInline(reply);
     for (int skipped = 0; skipped <= kMaximumSkippedReplies; ++skipped) {
         AppleEvent candidate{typeNull, nullptr};
-        if (OSStatus err = ReadEventFrame(socket, deadline, idle, &candidate))
+        if (OSStatus err = ReadEventFrame(socket, size_t(AECurrentFrameLimits().replyBytes), deadline, idle,
+                                          &candidate))
             return err;
         AEReturnID candidateID = ReturnIDOf(candidate);
         bool answersFrame = candidateID == 0 && AESizeOfParam(&candidate, keyErrorNumber, nullptr, nullptr) == noErr;
@@ -647,7 +704,7 @@ OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AE
     if (OSErr err = PutSendAttributes(event, sendMode, timeOutInTicks))
         return err;
     std::vector<UInt8> frame;
-    if (OSStatus err = EncodeFrame(event, &frame))
+    if (OSStatus err = EncodeFrame(event, AECurrentFrameLimits().eventBytes, &frame))
         return err;
     Deadline deadline = Deadline::FromTicks(timeOutInTicks);
     IdleCaller idle(idleProc);
@@ -674,3 +731,17 @@ OSStatus SendOnSocket(int socket, const AppleEvent& event, AppleEvent* reply, AE
 }
 
 }  // namespace ae::transport
+
+AEFrameLimits AESetFrameLimits(const AEFrameLimits& limits) {
+    AEFrameLimits previous = AECurrentFrameLimits();
+    FrameLimitsInForce().eventBytes.store(limits.eventBytes);
+    FrameLimitsInForce().replyBytes.store(limits.replyBytes);
+    return previous;
+}
+
+AEFrameLimits AECurrentFrameLimits() {
+    AEFrameLimits limits;
+    limits.eventBytes = FrameLimitsInForce().eventBytes.load();
+    limits.replyBytes = FrameLimitsInForce().replyBytes.load();
+    return limits;
+}

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ae::transport {
@@ -58,9 +60,33 @@ bool PeerIsAccepted(uid_t uid, pid_t pid);
 // A status for an errno value of a failed socket call.
 OSStatus StatusFromErrno(int error);
 
+// Bytes that are written whole as soon as they are made: growing the vector
+// does not zero them first (a reply's frame may be hundreds of megabytes).
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnzeroedAllocator<U>;
+    };
+    UnzeroedAllocator() = default;
+    template <class U>
+    UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+using FrameBytes = std::vector<UInt8, UnzeroedAllocator<UInt8>>;
+
 // The frame of a descriptor: the big-endian length and the flattened bytes.
-// errAECorruptData when it would exceed kAEMaximumFrameSize.
-OSStatus EncodeFrame(const AEDesc& desc, std::vector<UInt8>* frame);
+// errAECorruptData when they would exceed `longest` (an event's or a reply's
+// limit, AECurrentFrameLimits).
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, std::vector<UInt8>* frame);
+OSStatus EncodeFrame(const AEDesc& desc, Size longest, FrameBytes* frame);
 // The length of a frame header.
 UInt32 FrameLength(const UInt8* header);
 

@@ -36,6 +36,7 @@ namespace {
 constexpr int kAcceptsPerTurn = 16;
 constexpr size_t kReadBudgetPerTurn = 4 * 1024 * 1024;
 constexpr size_t kMaximumQueuedFrames = 64;
+// Replies waiting for a peer that does not read them, beyond the one being sent.
 constexpr size_t kMaximumPendingOutput = 2 * size_t(kAEMaximumFrameSize);
 
 AEServerLimits gLimits;
@@ -43,7 +44,7 @@ size_t gBufferedTotal = 0;  // what all connections read and the handlers did no
 
 const char* const kUnsendableReplyText = "The reply holds data that cannot leave the application.";
 const char* const kOversizedReplyText =
-    "The reply is larger than the 64 MiB one message may carry; ask for less at a time (a range of the text, "
+    "The reply is larger than one message may carry (1 GiB); ask for less at a time (a range of the text, "
     "or the result written to a file).";
 const char* const kInProcessTypeText = "The event holds data that only this application can make.";
 const char* const kMalformedFrameText = "The message is not a well-formed Apple event.";
@@ -77,7 +78,8 @@ OSErr MakeErrorReply(const AppleEvent* event, SInt32 status, const char* text, A
 void RefuseConnection(int socket, SInt32 status, const char* text) {
     AppleEvent reply{typeNull, nullptr};
     std::vector<UInt8> frame;
-    if (MakeErrorReply(nullptr, status, text, &reply) == noErr && EncodeFrame(reply, &frame) == noErr)
+    if (MakeErrorReply(nullptr, status, text, &reply) == noErr &&
+        EncodeFrame(reply, AECurrentFrameLimits().replyBytes, &frame) == noErr)
         (void)send(socket, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     AEDisposeDesc(&reply);
     ::close(socket);
@@ -350,7 +352,8 @@ private:
 
     // The longest frame the peer may send.
     static size_t longestFrame() {
-        return std::min(size_t(kAEMaximumFrameSize), RoomLeft(gLimits.bufferedBytesPerPeer, kFrameHeaderSize));
+        return std::min(size_t(AECurrentFrameLimits().eventBytes),
+                        RoomLeft(gLimits.bufferedBytesPerPeer, kFrameHeaderSize));
     }
 
     // Moves complete frames out of the input; false when the input is malformed.
@@ -474,29 +477,36 @@ private:
     }
 
     void queueFrame(const AppleEvent& reply) {
-        std::vector<UInt8> frame;
-        if (EncodeFrame(reply, &frame) != noErr) {
+        FrameBytes frame;
+        const Size longest = AECurrentFrameLimits().replyBytes;
+        if (EncodeFrame(reply, longest, &frame) != noErr) {
             // The peer still gets an answer to its event, in words, and the connection goes on.
-            const bool oversized = AESizeOfFlattenedDesc(&reply) > kAEMaximumFrameSize;
+            const bool oversized = AESizeOfFlattenedDesc(&reply) > longest;
             AppleEvent fallback{typeNull, nullptr};
             frame.clear();
             const SInt32 status = oversized ? SInt32(errAEEventFailed) : SInt32(errAECorruptData);
             if (MakeErrorReply(&reply, status,
                                oversized ? kOversizedReplyText : nullptr, &fallback) != noErr ||
-                EncodeFrame(fallback, &frame) != noErr)
+                EncodeFrame(fallback, longest, &frame) != noErr)
                 frame.clear();
             AEDisposeDesc(&fallback);
         }
         if (frame.empty())
             return;
-        if (fOutput.size() - fOutputOffset + frame.size() > kMaximumPendingOutput) {
+        const size_t pending = fOutput.size() - fOutputOffset;
+        if (pending > 0 && pending + frame.size() > kMaximumPendingOutput) {
             LogTransport(LogKind::ClosedConnection,
                          NSSTR("Closing the Apple-event connection of process %d: it does not read its replies"),
                          int(fPeerPid));
             close();
             return;
         }
-        fOutput.insert(fOutput.end(), frame.begin(), frame.end());
+        if (pending == 0) {
+            fOutput = std::move(frame);  // a large reply is not copied once more
+            fOutputOffset = 0;
+        } else {
+            fOutput.insert(fOutput.end(), frame.begin(), frame.end());
+        }
         flush();
     }
 
@@ -539,7 +549,7 @@ private:
     QTimer* fStallTimer = nullptr;
     std::vector<UInt8> fInput;
     std::deque<std::vector<UInt8>> fFrames;
-    std::vector<UInt8> fOutput;
+    FrameBytes fOutput;
     size_t fOutputOffset = 0;
     size_t fBuffered = 0;  // of fInput and fFrames, headers included
     int fOutstanding = 0;  // events handed to the handlers whose reply is still to come

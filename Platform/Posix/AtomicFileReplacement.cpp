@@ -207,7 +207,12 @@ int StAtomicFileReplacement::write(const void* bytes, size_t length) {
         return fInPlace->write(bytes, length);
     if (fDescriptor < 0)
         return EBADF;
-    return WriteFully(fDescriptor, bytes, length);
+    if (int error = WriteFully(fDescriptor, bytes, length))
+        return error;
+    // The bytes start on their way to the disk now, so that the flush at the
+    // commit finds little left to wait for.
+    (void)sync_file_range(fDescriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return 0;
 }
 
 // The old file's permissions, owner and attributes, as far as the file system
@@ -227,6 +232,17 @@ void StAtomicFileReplacement::applyTargetMetadata() const {
 int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
     if (fInPlace)
         return commitInPlace(beforeRename);
+    if (int error = makeDurable())
+        return error;
+    if (int error = renameOverTarget(beforeRename))
+        return error;
+    SyncFolder(FolderOfPath(fTarget));
+    return 0;
+}
+
+int StAtomicFileReplacement::makeDurable() {
+    if (fInPlace || fDurable)
+        return 0;
     if (fDescriptor < 0)
         return EBADF;
     applyTargetMetadata();
@@ -235,8 +251,21 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
     fDescriptor = -1;
     if (::close(descriptor) != 0 && error == 0)
         error = errno;
-    if (error == 0 && beforeRename)
-        error = beforeRename();
+    if (error != 0) {
+        discard();
+        return error;
+    }
+    fDurable = true;
+    return 0;
+}
+
+int StAtomicFileReplacement::renameOverTarget(const std::function<int()>& beforeRename) {
+    if (fInPlace)
+        return commitInPlace(beforeRename);
+    if (!fDurable)
+        if (int error = makeDurable())
+            return error;
+    int error = beforeRename ? beforeRename() : 0;
     if (error == 0 && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -245,7 +274,7 @@ int StAtomicFileReplacement::commit(const std::function<int()>& beforeRename) {
     }
     fTemporary.clear();
     fLock.Reset();
-    SyncFolder(FolderOfPath(fTarget));
+    fDurable = false;
     return 0;
 }
 
@@ -273,7 +302,10 @@ void StAtomicFileReplacement::discard() {
         fTemporary.clear();
     }
     fLock.Reset();
+    fDurable = false;
 }
+
+void SyncFolderOfFile(const std::string& path) { SyncFolder(FolderOfPath(AtomicReplacementTarget(path))); }
 
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t length, mode_t newFileMode) {
     StAtomicFileReplacement replacement(path, newFileMode);

@@ -69,6 +69,17 @@ public:
     // an errno value (in place: before the file is cut to the new length; a
     // veto puts the old contents back).
     int commit(const std::function<int()>& beforeRename = {});
+    // The commit in two halves, for a caller that replaces many files at
+    // once: makeDurable gives the temporary file the old file's metadata and
+    // flushes it (the writes of all the files are on their way by then, so
+    // the disk is waited for about once); renameOverTarget then renames it
+    // over the target without flushing the folder, which the caller does once
+    // per folder afterwards (SyncFolderOfFile). A crash before that flush may
+    // lose the rename (the old file stays, whole), never the new contents'
+    // bytes under the new name. Both answer 0 or errno; on failure the
+    // temporary file is gone and the target unchanged.
+    int makeDurable();
+    int renameOverTarget(const std::function<int()>& beforeRename = {});
     // Abandons the replacement and leaves the target as it was.
     void discard();
 
@@ -82,6 +93,7 @@ private:
     bool lockTemporary(const std::string& candidate);
     void applyTargetMetadata() const;
     int commitInPlace(const std::function<int()>& beforeRename);
+    bool fDurable = false;
 
     std::string fTarget;
     std::string fTemporary;
@@ -104,6 +116,9 @@ private:
 int RemoveStaleReplacementTemporaries(const std::string& path);
 // The same for the leftovers of every target in the folder; the number removed.
 int RemoveStaleReplacementTemporariesInFolder(const std::string& folder);
+
+// Flushes the folder that holds the file (its renames reach the disk).
+void SyncFolderOfFile(const std::string& path);
 
 // Replaces the file at path with the bytes in one step; 0 or errno.
 int ReplaceFileAtomically(const std::string& path, const void* bytes, size_t length, mode_t newFileMode = 0666);

@@ -375,3 +375,56 @@ OSErr CheckTextFileConversion(const UniChar* text, long length, UInt32 format, c
         record->unmappableCharacterIndex = static_cast<SInt32>(bad);
     return static_cast<OSErr>(status);
 }
+
+StPendingTextFileSave::StPendingTextFileSave() = default;
+
+StPendingTextFileSave::~StPendingTextFileSave() { Discard(); }
+
+OSErr StPendingTextFileSave::Write(const UniChar* text, long length, UInt32 format, CFURLRef url,
+                                   TextEncoding encoding) {
+    Discard();
+    fPath = PathOfURL(url);
+    if (fPath.empty())
+        return paramErr;
+    std::string bytes;
+    if (OSStatus status = EncodeTextFileContents(text, length, format, encoding, bytes, nullptr))
+        return static_cast<OSErr>(status);
+    fReplacement = std::make_unique<StAtomicFileReplacement>(fPath);
+    fReplacement->rewriteInPlaceWhereNeeded(Folders::TemporaryItemsFolder());
+    int error = fReplacement->begin();
+    if (error == 0)
+        error = fReplacement->write(bytes.data(), bytes.size());
+    if (error != 0)
+        Discard();
+    return error ? StatusOfErrno(error) : OSErr(noErr);
+}
+
+OSErr StPendingTextFileSave::MakeDurable() {
+    if (!fReplacement)
+        return paramErr;
+    if (int error = fReplacement->makeDurable()) {
+        Discard();
+        return StatusOfErrno(error);
+    }
+    return noErr;
+}
+
+OSErr StPendingTextFileSave::Commit(const std::function<int()>& beforeRename) {
+    if (!fReplacement)
+        return paramErr;
+    const int error = fReplacement->renameOverTarget(beforeRename);
+    const std::string target = fReplacement->targetPath();
+    fReplacement.reset();
+    if (error != 0)
+        return StatusOfErrno(error);
+    NoteSavedFile(target);
+    return noErr;
+}
+
+void StPendingTextFileSave::Discard() {
+    if (fReplacement)
+        fReplacement->discard();
+    fReplacement.reset();
+}
+
+void SyncFolderOfSavedFile(const std::string& path) { SyncFolderOfFile(path); }

@@ -22,8 +22,12 @@
 #include "CoreServices/Files.h"
 #include "CoreServices/TextEncodingConverter.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class StAtomicFileReplacement;
 
 // What the conversion of a text would be (or where it fails).
 struct TextFileConversionRecord {
@@ -68,3 +72,32 @@ OSErr WriteTextToURL(const UniChar* text, long length, UInt32 format, CFURLRef u
 // represented (its index in the record). The file reference may be null.
 OSErr CheckTextFileConversion(const UniChar* text, long length, UInt32 format, const FSRef* file,
                               TextEncoding encoding, TextFileConversionRecord* record);
+
+// One file of a save of many files at once, written as WriteTextToURL writes
+// it but committed in steps, so that the files' flushes overlap: Write puts
+// the new bytes into a temporary file beside the file, MakeDurable flushes
+// them, Commit renames them over the file (beforeRename may veto that with an
+// errno value) without flushing the folder: the caller flushes each folder once
+// afterwards (SyncFolderOfSavedFile). Until Commit succeeds the file stays as
+// it was; a save dropped before it leaves nothing behind.
+class StPendingTextFileSave {
+public:
+    StPendingTextFileSave();
+    ~StPendingTextFileSave();
+    StPendingTextFileSave(const StPendingTextFileSave&) = delete;
+    StPendingTextFileSave& operator=(const StPendingTextFileSave&) = delete;
+
+    OSErr Write(const UniChar* text, long length, UInt32 format, CFURLRef url, TextEncoding encoding);
+    OSErr MakeDurable();
+    OSErr Commit(const std::function<int()>& beforeRename);
+    // Drops the save: the file stays as it was.
+    void Discard();
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+    std::unique_ptr<StAtomicFileReplacement> fReplacement;
+};
+
+// Flushes the folder of a file saved by StPendingTextFileSave::Commit.
+void SyncFolderOfSavedFile(const std::string& path);

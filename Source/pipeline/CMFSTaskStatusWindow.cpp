@@ -21,7 +21,12 @@
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "transforms/NewTextDocument.h"
+#include "documents/WindowAndDocumentURLs.h"
 #include "windows/AlertSheets.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
 
 
 namespace {
@@ -169,28 +174,91 @@ bool CMFSTaskStatusWindow::ReportExtractedText(CFDictionaryRef parameters, TAESe
     return resultSet;
 }
 
-// The reply {'Fnd?': true, 'MLst': the entries' records}, written in place
-// (a list of every match is large: it is not copied into the reply).
-void CMFSTaskStatusWindow::WriteReplyWithResults(const std::vector<ObjectRef<XQResultEntry*>>& entries,
-                                                 CAERecord& reply, bool* hasErrors) {
+// The entries' records as one list, +1 in *list. A long list of entries
+// that name files only is made in parts on a few threads at once (a part is
+// plain data), the parts' records then moved into one list; entries of
+// windows and documents name them by specifiers, which are made on this
+// (the main) thread.
+namespace {
+
+constexpr size_t kEntriesPerPart = 25000;
+constexpr size_t kMostParts = 4;
+
+OSErr WriteEntriesToList(const std::vector<ObjectRef<XQResultEntry*>>& entries, AEDescList* list, bool* hasErrors) {
     std::unique_ptr<OpaqueAEStreamRef, StreamCloser> stream(AEStreamOpen());
     if (!stream)
-        RaiseOSErr(CODE_LOCATION, memFullErr);
-    OSErr err = OSErr(AEStreamOpenRecord(stream.get(), typeAERecord));
-    if (!err)
-        err = OSErr(AEStreamWriteKeyDesc(stream.get(), 'Fnd?', typeTrue, nullptr, 0));
-    if (!err)
-        err = OSErr(AEStreamWriteKey(stream.get(), 'MLst'));
-    if (!err)
-        err = WriteResultEntriesToAEStream(entries, stream.get(), hasErrors);
-    if (!err)
-        err = OSErr(AEStreamCloseRecord(stream.get()));
-    CAETempDesc made;
-    if (!err)
-        err = OSErr(AEStreamClose(stream.release(), made.Ptr()));
-    if (err)
+        return memFullErr;
+    if (OSErr err = WriteResultEntriesToAEStream(entries, stream.get(), hasErrors))
+        return err;
+    return OSErr(AEStreamClose(stream.release(), list));
+}
+
+bool AllEntriesNameFiles(const std::vector<ObjectRef<XQResultEntry*>>& entries) {
+    return std::none_of(entries.begin(), entries.end(), [](const ObjectRef<XQResultEntry*>& entry) {
+        CFURLRef locator = entry->locatorAsCFURL();
+        return locator && URLIsWindowOrDocumentURL(locator);
+    });
+}
+
+struct ListPart {
+    std::vector<ObjectRef<XQResultEntry*>> entries;
+    CAETempDesc list;
+    bool hasErrors = false;
+    OSErr err = noErr;
+};
+
+void MakeResultList(const std::vector<ObjectRef<XQResultEntry*>>& entries, CAETempDesc& list, bool* hasErrors) {
+    const size_t parts = std::min(kMostParts, entries.size() / kEntriesPerPart);
+    if (parts < 2 || !AllEntriesNameFiles(entries)) {
+        if (OSErr err = WriteEntriesToList(entries, list.Ptr(), hasErrors))
+            RaiseOSErr(CODE_LOCATION, err);
+        return;
+    }
+    std::vector<ListPart> made(parts);
+    const size_t step = (entries.size() + parts - 1) / parts;
+    for (size_t part = 0; part < parts; ++part) {
+        const auto first = entries.begin() + std::ptrdiff_t(std::min(entries.size(), part * step));
+        const auto last = entries.begin() + std::ptrdiff_t(std::min(entries.size(), (part + 1) * step));
+        made[part].entries.assign(first, last);
+    }
+    auto write = [](ListPart* part) {
+        NSAutoreleasePool pool;
+        part->err = WriteEntriesToList(part->entries, part->list.Ptr(), &part->hasErrors);
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(write, &made[part]);
+        } catch (const std::system_error&) {
+            write(&made[part]);  // no thread to be had: made here
+        }
+    }
+    write(&made[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (ListPart& part : made) {
+        if (part.err)
+            RaiseOSErr(CODE_LOCATION, part.err);
+        *hasErrors = *hasErrors || part.hasErrors;
+    }
+    list.Adopt(made[0].list);
+    for (size_t part = 1; part < parts; ++part)
+        if (OSErr err = AEAppendItemsTakingOver(list.Ptr(), made[part].list.Ptr()))
+            RaiseOSErr(CODE_LOCATION, err);
+}
+
+}  // namespace
+
+// The reply {'Fnd?': true, 'MLst': the entries' records}; the list is moved
+// into it, not copied (a list of every match is large).
+void CMFSTaskStatusWindow::WriteReplyWithResults(const std::vector<ObjectRef<XQResultEntry*>>& entries,
+                                                 CAERecord& reply, bool* hasErrors) {
+    CAETempDesc list;
+    MakeResultList(entries, list, hasErrors);
+    reply.InitList(CAEList::kInitRecord);
+    reply.PutBoolean('Fnd?', true, 0);
+    if (OSErr err = AEPutParamDescTakingOver(reply.Ptr(), 'MLst', list.Ptr()))
         RaiseOSErr(CODE_LOCATION, err);
-    reply.Adopt(made);
 }
 
 // 'MLst' when asked for, the results window ('MWnd') when one is to open,

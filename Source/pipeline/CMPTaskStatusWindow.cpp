@@ -6,6 +6,8 @@
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/StandardControls.h"
 #include "Memory/MacMemory.h"
+#include "find/XQResultEntry.h"
+#include "foundation/CFUtilities.h"
 #include "foundation/Exception.h"
 #include "pipeline/MPTransformTask.h"
 #include "pipeline/TaskStatusStrings.h"
@@ -13,6 +15,9 @@
 #include "scripting/TAEServerEvent.h"
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
+
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -201,6 +206,29 @@ CMPTaskStatusWindow::~CMPTaskStatusWindow() {
     // The first stage's input queue is the stage's own: it deletes it when its stream has ended.
     if (fTerminationQueue)
         MPDeleteQueue(fTerminationQueue);
+    ReleaseParametersAside();
+}
+
+// The results of a large run (hundreds of thousands of entries, each with
+// its strings) are let go on a thread of their own, so that the main loop
+// goes on sending the reply meanwhile.
+void CMPTaskStatusWindow::ReleaseParametersAside() {
+    constexpr CFIndex kManyResults = 10000;
+    CFArrayRef results = fParameters ? CFDictionaryGetArray(fParameters.Get(), kPipelineResultsKey) : nullptr;
+    if (!results || CFArrayGetCount(results) < kManyResults)
+        return;
+    // Only plain entries: what else an entry may hold is let go here.
+    for (CFIndex index = 0; index < CFArrayGetCount(results); ++index) {
+        auto* object = static_cast<NSObject*>(const_cast<void*>(CFArrayGetValueAtIndex(results, index)));
+        auto* entry = dynamic_cast<XQResultEntry*>(object);
+        if (!entry || entry->userData())
+            return;
+    }
+    try {
+        std::thread([parameters = std::move(fParameters)]() mutable { parameters = nullptr; }).detach();
+    } catch (const std::system_error&) {
+        // no thread to be had: released here, with the window
+    }
 }
 
 int CMPTaskStatusWindow::CountStatusWindows() { return gStatusWindowCount; }
@@ -482,5 +510,6 @@ void CMPTaskStatusWindow::Finalize() {
     // The run's texts, results and reply are freed once the request is done
     // with them; then the memory they took goes back to the system, so that
     // the program does not stay at its largest size after a large search.
-    dispatch_async(dispatch_get_main_queue(), [] { ReturnFreeMemoryToSystem(); });
+    // (Off the main thread: giving back a large run's memory takes a while.)
+    dispatch_async(dispatch_get_global_queue(0, 0), [] { ReturnFreeMemoryToSystem(); });
 }

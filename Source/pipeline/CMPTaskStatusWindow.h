@@ -178,6 +178,7 @@ private:
     CMPTaskStatusView* fStatusView = nullptr;  // owned by the view manager
     volatile UInt8 fCancel = 0;
     ObjectRef<CFDictionaryRef> fParameters;
+    void ReleaseParametersAside();
     bool fMovesToSavedPosition = false;
     bool fRunStarted = false;
     bool fCounted = false;

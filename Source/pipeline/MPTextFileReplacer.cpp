@@ -55,7 +55,15 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
     const long length = CFStringGetLength(text);
     if (length == 0)
         return nullptr;
-    StCountedMemory counted(4 * static_cast<SInt64>(length));
+    // Counted once the memory is below the limit, or at once for the oldest
+    // record: the later ones the other workers hold cannot leave before it.
+    WaitForMemoryBelowLimitOrOldest(*this);
+    const SInt64 workingBytes = 4 * static_cast<SInt64>(length);
+    AddMemoryUsage(workingBytes);
+    struct GiveBack {
+        SInt64 bytes;
+        ~GiveBack() { SubtractMemoryUsage(bytes); }
+    } giveBack{workingBytes};
     std::vector<UniChar> copy;
     const UniChar* characters = CFStringGetCharactersPtr(text);
     if (!characters) {
@@ -79,7 +87,8 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
     }
     const SInt32 before = replacementCount;
     auto progress = [this, before](long count) -> OSStatus {
-        PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(before + count)));
+        if (IsOldestMessage())
+            PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(before + count)));
         return IsCancelled() ? userCanceledErr : noErr;
     };
     ReplaceAllRange range;
@@ -94,18 +103,22 @@ CFStringRef MPTextFileReplacer::ReplaceText(CFURLRef locator, CFStringRef text, 
             CFRelease(result);
         return nullptr;
     }
-    replacementCount += static_cast<SInt32>(count);
-    if (results && count > 0) {
-        PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(replacementCount)));
-        if (recordResults) {
-            ObjectRef<CFStringRef> note = Adopt(CopyReplacementCountNote(count));
-            if (!note)
-                *err = coreFoundationUnknownErr;
-            else
-                PostNote(results, locator, note);
-        }
+    ObjectRef<CFStringRef> note;
+    if (results && count > 0 && recordResults) {
+        note = Adopt(CopyReplacementCountNote(count));
+        if (!note)
+            *err = coreFoundationUnknownErr;
     }
-    PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(replacementCount)));
+    // The run's count, and the note, in the order of the files.
+    InOrder([this, count, results, note, file = ObjectRef<CFURLRef>(locator)] {
+        const SInt32 total = replacementCount += static_cast<SInt32>(count);
+        if (results && count > 0) {
+            PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(total)));
+            if (note)
+                PostNote(results, file, note);
+        }
+        PostStatus(kPipelineStatusCompleted, reinterpret_cast<void*>(static_cast<intptr_t>(total)));
+    });
     return count > 0 ? result : nullptr;
 }
 

@@ -10,11 +10,18 @@
 // replacements it took. The count of replacements in the run goes to the
 // status queue ('Cmpl') as the replacing goes on.
 //
+// Several workers replace at once (TextStageWorkerCount); the notes, the
+// counts posted at the end of each file and the records leave in the order
+// the records came (the counts while a file is worked on come from the
+// worker of the oldest record only).
+//
 // While it works the stage counts 4 bytes per unit of the text towards the
 // pipeline's memory limit. A failure (no text, a bad pattern, memory, a
 // cancelled run) goes on as "ErrorData"; the text is then left as it was.
 
 #include "pipeline/MPTransformTask.h"
+
+#include <atomic>
 
 class MPTextFileReplacer : public MPTransformTask {
 public:
@@ -31,9 +38,10 @@ public:
                             bool useGrep, bool caseSensitive, bool matchWords, bool recordResults, OSErr* err,
                             CFMutableArrayRef results);
     SInt32 ReplacementCount() const { return replacementCount; }
+    int WorkerCount() const override { return TextStageWorkerCount(); }
 
 private:
-    SInt32 replacementCount = 0;
+    std::atomic<SInt32> replacementCount{0};
 };
 
 // The note's words for a file with that many replacements (+1).

@@ -26,10 +26,15 @@
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -285,7 +290,11 @@ OSStatus MPTextFileSaver::ShowWithChanges(FileWork& work) {
     return shown;
 }
 
-OSStatus MPTextFileSaver::WriteFileOnTask(FileWork& work, CFDictionaryRef record, CFStringRef* message) {
+// The checks before a file is written, and its text in the file's line
+// breaks (units), with the form and encoding to write it in: the file must be
+// the one read, and every character must convert.
+OSStatus MPTextFileSaver::PrepareFileWrite(FileWork& work, CFDictionaryRef record, std::vector<UniChar>* units,
+                                           UInt32* format, UInt32* encodingOut, CFStringRef* message) {
     if (!work.text) {
         *message = Words("The file\u2019s changed text was not at hand, so the file was not written.");
         return paramErr;
@@ -307,7 +316,6 @@ OSStatus MPTextFileSaver::WriteFileOnTask(FileWork& work, CFDictionaryRef record
         }
     }
     const long length = CFStringGetLength(work.text);
-    StCountedMemory counted(8 * static_cast<SInt64>(length));
     std::vector<UniChar> characters(static_cast<size_t>(length));
     CFStringGetCharacters(work.text, CFRangeMake(0, length), characters.data());
     UInt32 convertedLength = 0;
@@ -321,27 +329,215 @@ OSStatus MPTextFileSaver::WriteFileOnTask(FileWork& work, CFDictionaryRef record
         return err != noErr ? err : OSStatus(memFullErr);
     characters.clear();
     characters.shrink_to_fit();
-    const auto* units = reinterpret_cast<const UniChar*>(CFDataGetBytePtr(converted));
+    const auto* first = reinterpret_cast<const UniChar*>(CFDataGetBytePtr(converted));
+    units->assign(first, first + convertedLength);
+    converted = nullptr;
     TextFileConversionRecord conversion;
-    const UInt32 format = static_cast<UInt32>(kind);
-    err = CheckTextFileConversion(units, static_cast<long>(convertedLength), format, nullptr, encoding, &conversion);
+    *format = static_cast<UInt32>(kind);
+    *encodingOut = encoding;
+    err = CheckTextFileConversion(units->data(), static_cast<long>(units->size()), *format, nullptr, encoding,
+                                  &conversion);
     if (err == kTECUnmappableElementErr) {
         *message = Words("The file\u2019s encoding cannot hold every character of the new text; the file was left "
                          "as it is and shown with the changes instead.");
         return kUnrepresentableTextErr;
     }
-    if (err != noErr)
+    return err;
+}
+
+OSStatus MPTextFileSaver::WriteFileOnTask(FileWork& work, CFDictionaryRef record, CFStringRef* message) {
+    StCountedMemory counted(8 * static_cast<SInt64>(work.text ? CFStringGetLength(work.text) : 0));
+    std::vector<UniChar> units;
+    UInt32 format = 0, encoding = 0;
+    if (OSStatus err = PrepareFileWrite(work, record, &units, &format, &encoding, message))
         return err;
     // Checked again just before the write, which replaces the file whole.
-    if (stamp.IsSet() && !stamp.MatchesFileAt(path.c_str()))
+    FileReadStamp stamp;
+    std::string path;
+    if (GetReadStamp(record, &stamp) && PathOfURL(work.url, &path) && !stamp.MatchesFileAt(path.c_str()))
         return kFileChangedSinceReadErr;
-    err = WriteTextToURL(units, static_cast<long>(convertedLength), format, work.url, encoding);
-    if (err != noErr)
+    if (OSStatus err = WriteTextToURL(units.data(), static_cast<long>(units.size()), format, work.url, encoding))
         return err;
     FSRef written;
     if (CFURLGetFSRef(work.url, &written))
         UpdateTextEncodingAttributeAfterWrite(&written, format, encoding);
     return noErr;
+}
+
+// --- Saving in batches ('yes ') ---------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kBatchFiles = 48;
+constexpr SInt64 kBatchTextUnits = 16 * 1024 * 1024;  // 32 MB of text held back at most
+constexpr size_t kBatchWriters = 4;
+
+OSStatus SaveStepsOnMainThread(void* context);
+
+}  // namespace
+
+// A changed file held back until its batch is saved.
+struct MPTextFileSaver::BatchedFile {
+    ObjectRef<CFDictionaryRef> parameters;
+    ObjectRef<CFDictionaryRef> record;
+    FileWork work;
+    StPendingTextFileSave save;
+    UInt32 format = 0;
+    UInt32 encoding = 0;
+    bool written = false;
+    OSStatus status = noErr;
+    ObjectRef<CFStringRef> message;
+};
+
+namespace {
+
+OSStatus SaveStepsOnMainThread(void* context) {
+    auto& files = *static_cast<std::vector<std::unique_ptr<MPTextFileSaver::BatchedFile>>*>(context);
+    for (auto& file : files)
+        if (file->status == noErr)
+            FileStepOnMainThread(&file->work);
+    return noErr;
+}
+
+}  // namespace
+
+MPTextFileSaver::~MPTextFileSaver() = default;
+
+void MPTextFileSaver::AddToBatch(CFDictionaryRef parameters, CFDictionaryRef record, CFDictionaryRef source) {
+    auto file = std::make_unique<BatchedFile>();
+    file->parameters = ObjectRef<CFDictionaryRef>(parameters);
+    file->record = ObjectRef<CFDictionaryRef>(record);
+    FileWork& work = file->work;
+    work.mode = saveMode;
+    work.url = Adopt(CopySourceFileURL(source));
+    work.text = static_cast<CFStringRef>(
+        CFDictionaryGetValueOfType(record, kPipelineTextContentsKey, CFStringGetTypeID()));
+    work.encoding = static_cast<UInt32>(CFDictionaryGetSInt32(record, kPipelineTextEncodingKey, kNoEncodingCode));
+    work.lineEnds = CFDictionaryGetSInt32(record, kPipelineTextLineEndsKey, 0);
+    work.stage = this;
+    if (!work.url)
+        file->status = kUnknownSourceTypeErr;
+    batchTextUnits += work.text ? CFStringGetLength(work.text) : 0;
+    batch.push_back(std::move(file));
+    if (batch.size() >= kBatchFiles || batchTextUnits >= kBatchTextUnits)
+        SaveBatch();
+}
+
+// The file's new bytes into a temporary file beside it (not yet in place).
+void MPTextFileSaver::WriteBatchedFile(BatchedFile& file) {
+    FileWork& work = file.work;
+    StCountedMemory counted(8 * static_cast<SInt64>(work.text ? CFStringGetLength(work.text) : 0));
+    std::vector<UniChar> units;
+    CFStringRef message = nullptr;
+    try {
+        file.status = PrepareFileWrite(work, file.record, &units, &file.format, &file.encoding, &message);
+        if (file.status == noErr)
+            file.status = file.save.Write(units.data(), static_cast<long>(units.size()), file.format, work.url,
+                                          file.encoding);
+    } catch (...) {
+        file.status = StatusOfException(std::current_exception());
+    }
+    file.message = Adopt(message);
+    file.written = file.status == noErr;
+}
+
+// The files' checks, conversions and temporary files, on a few threads at
+// once (each file is on its own); every file written is flushed before this
+// returns.
+void MPTextFileSaver::WriteBatchedFiles(const std::vector<BatchedFile*>& files) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        NSAutoreleasePool pool;
+        for (size_t index = next++; index < files.size(); index = next++) {
+            BatchedFile& file = *files[index];
+            WriteBatchedFile(file);
+            if (file.written && (file.status = file.save.MakeDurable()) != noErr)
+                file.written = false;
+        }
+    };
+    const size_t helpers = std::min(kBatchWriters, files.size()) - (files.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: this task does the rest
+        }
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+void MPTextFileSaver::SaveBatch() {
+    std::vector<std::unique_ptr<BatchedFile>> files = std::move(batch);
+    batch.clear();
+    batchTextUnits = 0;
+    if (files.empty())
+        return;
+    if (!IsCancelled())
+        CallOnMainThreadAndWait(SaveStepsOnMainThread, &files);
+    std::vector<BatchedFile*> toWrite;
+    for (auto& file : files) {
+        if (IsCancelled())
+            file->status = userCanceledErr;
+        else if (file->status == noErr)
+            file->status = file->work.status;
+        if (file->status == noErr && file->work.writeOnTask)
+            toWrite.push_back(file.get());
+    }
+    WriteBatchedFiles(toWrite);
+    std::vector<std::string> folders;
+    for (auto& file : files) {
+        if (!file->written)
+            continue;
+        if (IsCancelled()) {  // files not yet in place stay as they were
+            file->save.Discard();
+            file->written = false;
+            file->status = userCanceledErr;
+            continue;
+        }
+        FileReadStamp stamp;
+        const bool stamped = GetReadStamp(file->record, &stamp);
+        const std::string path = file->save.Path();
+        // The file must still be the one read just before it is replaced.
+        bool changedSinceRead = false;
+        file->status = file->save.Commit([&]() -> int {
+            changedSinceRead = stamped && !stamp.MatchesFileAt(path.c_str());
+            return changedSinceRead ? EBUSY : 0;
+        });
+        if (changedSinceRead)
+            file->status = kFileChangedSinceReadErr;
+        file->written = file->status == noErr;
+        if (!file->written)
+            continue;
+        FSRef saved;
+        if (CFURLGetFSRef(file->work.url, &saved))
+            UpdateTextEncodingAttributeAfterWrite(&saved, file->format, file->encoding);
+        const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            SyncFolderOfSavedFile(path);
+        }
+    }
+    for (auto& file : files) {
+        // A write that could not go ahead leaves the file as it was and shows the changes instead.
+        if (file->status != noErr && file->status != userCanceledErr && file->work.writeOnTask)
+            ShowWithChanges(file->work);
+        PassOnWithStatus(file->parameters, file->record, file->status, file->message);
+    }
+}
+
+void MPTextFileSaver::InputEnded() { SaveBatch(); }
+
+void MPTextFileSaver::PassOnWithStatus(CFDictionaryRef parameters, CFDictionaryRef record, OSStatus status,
+                                       CFStringRef message) {
+    if (status == noErr) {
+        PassOn(parameters, record);
+        return;
+    }
+    ObjectRef<CFDictionaryRef> failed = Adopt(CreateRecordWithError(record, status, message));
+    PassOn(parameters, failed);
 }
 
 OSStatus MPTextFileSaver::SaveFile(CFDictionaryRef record, CFDictionaryRef source, CFStringRef* message) {
@@ -365,14 +561,22 @@ OSStatus MPTextFileSaver::SaveFile(CFDictionaryRef record, CFDictionaryRef sourc
 }
 
 void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef, CFDictionaryRef record) {
-    if (!record || RecordHasError(record) || !CFDictionaryGetBoolean(record, kPipelineContentsChangedKey, false)) {
+    NSAutoreleasePool pool;
+    auto* source = record ? static_cast<CFDictionaryRef>(
+                                CFDictionaryGetValueOfType(record, kPipelineSourceDataKey, CFDictionaryGetTypeID()))
+                          : nullptr;
+    CFStringRef type = source ? CFDictionaryGetString(source, kSourceDataTypeKey) : nullptr;
+    const bool changed = record && !RecordHasError(record) &&
+                         CFDictionaryGetBoolean(record, kPipelineContentsChangedKey, false);
+    if (changed && saveMode == kSaveModeSave && type && CFEqual(type, kSourceTypeFSRef) && !IsCancelled()) {
+        AddToBatch(parameters, record, source);
+        return;
+    }
+    if (!changed) {  // nothing to put back: on at once, also past the files held back
         PassOn(parameters, record);
         return;
     }
-    NSAutoreleasePool pool;
-    auto* source = static_cast<CFDictionaryRef>(
-        CFDictionaryGetValueOfType(record, kPipelineSourceDataKey, CFDictionaryGetTypeID()));
-    CFStringRef type = source ? CFDictionaryGetString(source, kSourceDataTypeKey) : nullptr;
+    SaveBatch();  // the files held back are saved before anything else is put back
     auto* text = static_cast<CFStringRef>(
         CFDictionaryGetValueOfType(record, kPipelineTextContentsKey, CFStringGetTypeID()));
     CFStringRef message = nullptr;
@@ -433,10 +637,5 @@ void MPTextFileSaver::ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef,
         status = StatusOfException(std::current_exception());
     }
     ObjectRef<CFStringRef> words = Adopt(message);
-    if (status == noErr) {
-        PassOn(parameters, record);
-        return;
-    }
-    ObjectRef<CFDictionaryRef> failed = Adopt(CreateRecordWithError(record, status, words));
-    PassOn(parameters, failed);
+    PassOnWithStatus(parameters, record, status, words);
 }

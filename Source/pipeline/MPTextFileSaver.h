@@ -25,6 +25,15 @@
 // shown in a window with the changes instead. The text-encoding attribute
 // is updated after a write as the extended-attribute policy allows.
 //
+// In the save mode 'yes ' the files are saved in batches (a few dozen files,
+// or some megabytes of text): one main-thread step decides for the whole
+// batch which files are open in documents, the others' new bytes go to
+// temporary files, are flushed together (the disk is waited for about once
+// per batch rather than once per file), renamed over the files, and each
+// folder is flushed once. A crash can lose the renames of the last batch (its
+// files then hold their old contents, whole), never a file's bytes. A run
+// cancelled before a batch's renames leaves every file of it as it was.
+//
 // Once the run is cancelled no later record is written anywhere (they go on
 // with userCanceledErr, which nobody reports), so every file not yet
 // written stays as it was. An open document ("DocumentObjectRef", or the
@@ -36,6 +45,9 @@
 // text is not at hand, and those of the writer and the document's save.
 
 #include "pipeline/MPTransformTask.h"
+
+#include <memory>
+#include <vector>
 
 enum : OSStatus {
     kUnrepresentableTextErr = 13401,      // the file's encoding cannot hold a character of the text
@@ -59,18 +71,31 @@ public:
                     MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
     static MPTransformTask* Create(CFDictionaryRef arguments, CFStringRef uniqueID, MPQueueID statusQueue,
                                    MPQueueID terminationQueue, SInt32 taskFlags, volatile UInt8* cancelFlag);
+    ~MPTextFileSaver() override;
     void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
                        CFDictionaryRef record) override;
+    void InputEnded() override;
     OSType GetSaveMode() const { return saveMode; }
 
     struct FileWork;
+    struct BatchedFile;
 
 private:
+    OSStatus PrepareFileWrite(FileWork& work, CFDictionaryRef record, std::vector<UniChar>* units, UInt32* format,
+                              UInt32* encoding, CFStringRef* message);
+    void AddToBatch(CFDictionaryRef parameters, CFDictionaryRef record, CFDictionaryRef source);
+    void SaveBatch();
+    void WriteBatchedFile(BatchedFile& file);
+    void WriteBatchedFiles(const std::vector<BatchedFile*>& files);
+    void PassOnWithStatus(CFDictionaryRef parameters, CFDictionaryRef record, OSStatus status, CFStringRef message);
+
     OSStatus SaveFile(CFDictionaryRef record, CFDictionaryRef source, CFStringRef* message);
     OSStatus WriteFileOnTask(FileWork& work, CFDictionaryRef record, CFStringRef* message);
     OSStatus ShowWithChanges(FileWork& work);
 
     OSType saveMode = 0;
+    std::vector<std::unique_ptr<BatchedFile>> batch;
+    SInt64 batchTextUnits = 0;
 };
 
 // Asks whether to save the changed file (main thread): "Save" (the

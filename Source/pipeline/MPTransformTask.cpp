@@ -247,7 +247,10 @@ void MPTransformTask::RunWorker() {
         tWorkerTurn.kept.clear();
         if (mark == kEndOfStreamMark) {
             MPQueueID queue = outputQueue;
-            InOrder([queue] { PostEndOfStream(queue); });
+            InOrder([this, queue] {
+                InputEnded();
+                PostEndOfStream(queue);
+            });
         } else {
             HandleDataMessage(parameters, record);
             ReleaseMessageWords(parameters, record);
@@ -310,6 +313,7 @@ void MPTransformTask::RunMessageLoop() {
         if (waited != noErr)
             continue;
         if (mark == kEndOfStreamMark) {
+            InputEnded();
             PostEndOfStream(outputQueue);
             return;
         }

@@ -93,6 +93,9 @@ public:
     // null for the owner's first message.
     virtual void ProcessRecord(CFDictionaryRef parameters, CFDictionaryRef stageParameters,
                                CFDictionaryRef record) = 0;
+    // The input has ended (on the stage's task, before the end goes on): a
+    // stage that holds records back passes them on here.
+    virtual void InputEnded() {}
 
     OSStatus StartTask();
     static OSStatus TaskEntry(void* stage);

@@ -229,7 +229,9 @@ void TAEServerEvent::PutErrorNumberAndText(OSStatus error) {
 OSErr TAEServerEvent::BuildReply() {
     CAETempDesc data;
     OSErr err = fTarget.TakeResult(data, fReplyType, &fRequestedTypes, fReplyFlags);
-    CAERecord::Over(fReply).PutParamDesc(keyDirectObject, data, 0);
+    // Moved, not copied: a result may be the list of every match of a search.
+    if (OSErr putErr = AEPutParamDescTakingOver(&fReply, keyDirectObject, data.Ptr()))
+        RaiseAEParamError(CODE_LOCATION, putErr, 0, keyDirectObject);
     return err;
 }
 

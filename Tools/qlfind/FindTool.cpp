@@ -166,7 +166,7 @@ int RunFindTool(const std::vector<std::string>& arguments) {
             ActivateApplication(pid);
         return 0;
     }
-    const int status = PrintFindResults(reply.Get(), line, application, stdout);
+    const int status = PrintFindResults(*reply.Ptr(), line, application, stdout);
     if (status != 0 && status != kFailureStatus)
         ReportFailure(programPath, "could not read the results", status, nullptr);
     return status;

@@ -5,6 +5,7 @@
 #include "StAEDesc.h"
 #include "foundation/ObjectRef.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -14,14 +15,26 @@ namespace {
 constexpr Size kMaximumURLBytes = 2048;
 constexpr int kNoMatchStatus = 1;
 
+// The path of the last file URL seen: the results of one file come one after
+// another and share it.
+struct PathOfLastURL {
+    std::vector<UInt8> bytes;
+    std::string path;
+};
+
 // The file of a result as a path, from its file URL.
-OSStatus ResultPath(const AERecord& result, std::string* path) {
-    StAEDesc file;
-    if (OSErr err = AEGetKeyDesc(&result, 'Efil', typeFileURL, file.Ptr()))
+OSStatus ResultPath(const AERecord& result, PathOfLastURL& last, std::string* path) {
+    DescType type = typeNull;
+    Size size = 0;
+    if (OSErr err = AESizeOfKeyDesc(&result, 'Efil', &type, &size))
         return err;
-    std::vector<UInt8> bytes(size_t(std::min(AEGetDescDataSize(file.Ptr()), kMaximumURLBytes)));
-    if (OSErr err = AEGetDescData(file.Ptr(), bytes.data(), Size(bytes.size())))
+    std::vector<UInt8> bytes(size_t(std::clamp<Size>(size, 0, kMaximumURLBytes)));
+    if (OSErr err = AEGetKeyPtr(&result, 'Efil', typeFileURL, nullptr, bytes.data(), Size(bytes.size()), nullptr))
         return err;
+    if (!last.path.empty() && bytes == last.bytes) {
+        *path = last.path;
+        return noErr;
+    }
     auto text = Adopt(CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingUTF8,
                                               false));
     auto url = Adopt(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
@@ -31,6 +44,8 @@ OSStatus ResultPath(const AERecord& result, std::string* path) {
     if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buffer), sizeof buffer))
         return memFullErr;
     *path = buffer;
+    last.bytes = std::move(bytes);
+    last.path = *path;
     return noErr;
 }
 
@@ -44,7 +59,7 @@ OSStatus ResultText(const AERecord& result, std::string* text) {
 
 // One result line; noErr once printed.
 OSStatus PrintResult(const AERecord& result, const FindToolCommandLine& line, const FindToolApplication& application,
-                     std::FILE* output) {
+                     PathOfLastURL& last, std::FILE* output) {
     OSType kind = 0;
     SInt32 lineNumber = 0;
     if (OSErr err = AEGetKeyPtr(&result, 'Ersl', typeEnumerated, nullptr, &kind, sizeof kind, nullptr))
@@ -52,7 +67,7 @@ OSStatus PrintResult(const AERecord& result, const FindToolCommandLine& line, co
     if (OSErr err = AEGetKeyPtr(&result, 'Elin', typeSInt32, nullptr, &lineNumber, sizeof lineNumber, nullptr))
         return err;
     std::string path;
-    if (OSStatus err = ResultPath(result, &path))
+    if (OSStatus err = ResultPath(result, last, &path))
         return err;
     const char terminator = line.nullTerminators ? '\0' : '\n';
     if (line.editorCommands) {
@@ -90,11 +105,13 @@ std::string EscapedForEditorCommand(const std::string& path) {
     return escaped;
 }
 
-int PrintFindResults(const AppleEvent& reply, const FindToolCommandLine& line, const FindToolApplication& application,
+int PrintFindResults(AppleEvent& reply, const FindToolCommandLine& line, const FindToolApplication& application,
                      std::FILE* output) {
     StAEDesc answer;
-    if (OSErr err = AEGetParamDesc(&reply, keyDirectObject, typeAERecord, answer.Ptr()))
-        return err;
+    // Taken out, not copied: the answer may hold hundreds of thousands of results.
+    if (AETakeParamDesc(&reply, keyDirectObject, typeAERecord, answer.Ptr()) != noErr)
+        if (OSErr err = AEGetParamDesc(&reply, keyDirectObject, typeAERecord, answer.Ptr()))
+            return err;
     Boolean found = false;
     if (OSErr err = AEGetKeyPtr(answer.Ptr(), 'Fnd?', typeBoolean, nullptr, &found, sizeof found, nullptr))
         return err;
@@ -102,19 +119,21 @@ int PrintFindResults(const AppleEvent& reply, const FindToolCommandLine& line, c
         return kNoMatchStatus;
     StAEDesc results;
     long count = 0;
-    if (OSErr err = AEGetKeyDesc(answer.Ptr(), 'MLst', typeAEList, results.Ptr()))
-        return err;
+    if (AETakeParamDesc(answer.Ptr(), 'MLst', typeAEList, results.Ptr()) != noErr)
+        if (OSErr err = AEGetKeyDesc(answer.Ptr(), 'MLst', typeAEList, results.Ptr()))
+            return err;
     if (OSErr err = AECountItems(results.Ptr(), &count))
         return err;
     if (line.count) {
         std::fprintf(output, "%ld\n", count);
         return 0;
     }
+    PathOfLastURL last;
     for (long index = 1; index <= count; ++index) {
         StAEDesc result;
         if (OSErr err = AEGetNthDesc(results.Ptr(), index, typeAERecord, nullptr, result.Ptr()))
             return err;
-        if (OSStatus err = PrintResult(result.Get(), line, application, output))
+        if (OSStatus err = PrintResult(result.Get(), line, application, last, output))
             return err;
     }
     return 0;

@@ -28,6 +28,7 @@ std::string EscapedForEditorCommand(const std::string& path);
 // Prints the results of the reply; the exit status: 0 after printing, 1
 // when nothing matched (nothing is printed), -4960 for a file URL that is
 // not UTF-8, -108 for one without a path, or the status of a record that
-// cannot be read (what was printed before it stays).
-int PrintFindResults(const AppleEvent& reply, const FindToolCommandLine& commandLine,
+// cannot be read (what was printed before it stays). The results are taken
+// out of the reply (not copied) as they are read.
+int PrintFindResults(AppleEvent& reply, const FindToolCommandLine& commandLine,
                      const FindToolApplication& application, std::FILE* output);

@@ -136,24 +136,25 @@ TEST(QuilletProgram, IdleConnectionsDoNotShutOutASecondStart) {
 }
 
 // A reply too long for one message (the whole text of a large document) is
-// answered in words the client can read, and the connection goes on.
+// answered in words the client can read, and the connection goes on. The
+// program runs with a reply limit of 1 MiB so that the document stays small.
 TEST(QuilletProgram, AReplyTooLongForOneMessageIsRefusedInWordsAndTheConnectionGoesOn) {
     Folder folder;
     std::string line(99, 'a');
     line += '\n';
     std::string text;
-    text.reserve(66 << 20);
-    while (text.size() < (size_t(65) << 20))
+    while (text.size() < (size_t(1) << 20))
         text += line;
     const std::string file = folder.Write("large.txt", text);
-    text.clear();
+    setenv("QUILLET_AE_REPLY_FRAME_LIMIT", "1048576", 1);
     QuilletProgram program({file});
+    unsetenv("QUILLET_AE_REPLY_FRAME_LIMIT");
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     for (int i = 0; i < 100 && program.Count("TxtD") < 1; ++i)
         program.WaitForOutput("\x01", 100);
     auto reply = program.Send('core', 'getd', "'----':" + Property("pcnt", apptest::DocumentNamed("large.txt")));
     EXPECT_EQ(reply->errorNumber, errAEEventFailed);
-    EXPECT_NE(reply->errorString.find("larger than the 64 MiB one message may carry"), std::string::npos)
+    EXPECT_NE(reply->errorString.find("larger than one message may carry"), std::string::npos)
         << reply->errorString;
     EXPECT_EQ(program.Get(Property("pnam", apptest::DocumentNamed("large.txt"))), "large.txt");
 }

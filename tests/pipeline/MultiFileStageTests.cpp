@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -162,10 +163,13 @@ protected:
         return std::move(kept.records);
     }
 
-    // The saver in the mode, given each record on this (the main) thread;
-    // the error code of each record it passed on (0 for none).
+    // The saver in the mode, given each record on this (the main) thread and
+    // then the end of its input (a file saved in a batch goes on only then);
+    // the error code of each record it passed on (0 for none), in the order
+    // the records came. With cancelAfter, the cancel flag is set once that
+    // many records were given.
     std::vector<OSStatus> Save(const std::string& mode, const std::vector<ObjectRef<CFDictionaryRef>>& records,
-                               volatile UInt8* cancel) {
+                               volatile UInt8* cancel, size_t cancelAfter = SIZE_MAX) {
         auto arguments = MutableDictionary();
         CFDictionarySetValue(arguments, CFSTR("SaveMode"), Str(mode).Get());
         MPQueueID out = nullptr;
@@ -174,15 +178,30 @@ protected:
             MPTextFileSaver::Create(arguments, CFSTR("saver"), nullptr, nullptr, 0, cancel));
         saver->SetOutputQueue(out);
         auto parameters = MutableDictionary();
-        std::vector<OSStatus> codes;
-        for (const auto& record : records) {
-            saver->ProcessRecord(parameters, nullptr, record);
+        for (size_t index = 0; index < records.size(); ++index) {
+            if (index == cancelAfter)
+                *cancel = 1;
+            saver->ProcessRecord(parameters, nullptr, records[index]);
+        }
+        saver->InputEnded();
+        std::vector<OSStatus> codes(records.size(), 1);
+        std::vector<bool> given(records.size(), false);
+        for (size_t passedCount = 0; passedCount < records.size(); ++passedCount) {
             void *p = nullptr, *r = nullptr, *unused = nullptr;
             EXPECT_EQ(MPWaitOnQueue(out, &p, &r, &unused, kDurationImmediate), noErr);
             auto passedParameters = Adopt(static_cast<CFDictionaryRef>(p));
             auto passed = Adopt(static_cast<CFDictionaryRef>(r));
+            if (!passed)
+                break;
             auto* error = static_cast<CFDictionaryRef>(CFDictionaryGetValue(passed, kPipelineErrorDataKey));
-            codes.push_back(error ? CFDictionaryGetSInt32(error, kErrorCodeKey, 0) : 0);
+            CFTypeRef source = CFDictionaryGetValue(passed, kPipelineSourceDataKey);
+            for (size_t index = 0; index < records.size(); ++index) {
+                if (!given[index] && CFEqual(source, CFDictionaryGetValue(records[index], kPipelineSourceDataKey))) {
+                    given[index] = true;
+                    codes[index] = error ? CFDictionaryGetSInt32(error, kErrorCodeKey, 0) : 0;
+                    break;
+                }
+            }
         }
         MPDeleteQueue(out);
         return codes;
@@ -430,6 +449,45 @@ TEST_F(MultiFileStageTest, ReplaceAndSaveKeepsEachFilesFormAndMode) {
         EXPECT_EQ(ReadFile(file.path), file.after) << file.path;
     EXPECT_EQ(ModeOf(folder / "lf.txt"), mode_t(0755));
     EXPECT_EQ(MAEDocManager::Get()->CountDocuments('TxtD'), 0);
+}
+
+// Files are saved in batches: more files than one batch holds are all saved,
+// and a run cancelled while a batch is held back leaves each of its files as
+// it was (and no temporary file beside it), while the batch saved before
+// stays saved.
+TEST_F(MultiFileStageTest, BatchedSavingSavesEveryFileAndACancelLeavesTheHeldFilesAsTheyWere) {
+    constexpr size_t kFiles = 60;
+    std::vector<fs::path> files;
+    for (size_t index = 0; index < kFiles; ++index) {
+        files.push_back(folder / ("file" + std::to_string(index) + ".txt"));
+        WriteFile(files.back(), "a cat " + std::to_string(index) + "\n");
+    }
+    auto records = ReadAndReplace(files, "cat", "dog");
+    ASSERT_EQ(records.size(), kFiles);
+    volatile UInt8 cancel = 0;
+    EXPECT_EQ(Save("yes ", records, &cancel), std::vector<OSStatus>(kFiles, noErr));
+    for (size_t index = 0; index < kFiles; ++index)
+        EXPECT_EQ(ReadFile(files[index]), "a dog " + std::to_string(index) + "\n");
+
+    records = ReadAndReplace(files, "dog", "cow");
+    const std::vector<OSStatus> codes = Save("yes ", records, &cancel, kFiles - 2);
+    size_t saved = 0;
+    for (size_t index = 0; index < kFiles; ++index) {
+        const std::string number = std::to_string(index);
+        const std::string now = ReadFile(files[index]);
+        if (codes[index] == noErr) {
+            ++saved;
+            EXPECT_EQ(now, "a cow " + number + "\n");
+        } else {
+            EXPECT_EQ(codes[index], userCanceledErr) << index;
+            EXPECT_EQ(now, "a dog " + number + "\n") << index;
+        }
+    }
+    EXPECT_GT(saved, 0u);           // the batch saved before the cancel
+    EXPECT_LE(saved, kFiles - 2);   // nothing held back at the cancel was written
+    EXPECT_EQ(codes[kFiles - 1], userCanceledErr);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(MultiFileStageTest, AWrittenFileHasItsEncodingAttributeSetOrRemovedByItsForm) {

@@ -129,7 +129,7 @@ public:
     }
     void writeEvent(const AppleEvent& event) {
         std::vector<UInt8> frame;
-        ASSERT_EQ(ae::transport::EncodeFrame(event, &frame), noErr);
+        ASSERT_EQ(ae::transport::EncodeFrame(event, kAEMaximumFrameSize, &frame), noErr);
         write(frame);
     }
 
@@ -474,9 +474,29 @@ TEST_F(AEEventTransport, ClientConnectionSendsSeveralEvents) {
     EXPECT_EQ(AEClientConnection::Open("org.quillet.test.nobody", &connection), procNotFound);
 }
 
-// A reply too long for one message is answered in words, and an error a
-// reply carries, whichever it is, leaves the connection as usable as before.
+// Narrow frame limits for this process and for the peers started meanwhile.
+class StNarrowFrameLimits {
+public:
+    StNarrowFrameLimits(Size eventBytes, Size replyBytes) : fPrevious(AESetFrameLimits({eventBytes, replyBytes})) {
+        setenv("QUILLET_AE_EVENT_FRAME_LIMIT", std::to_string(eventBytes).c_str(), 1);
+        setenv("QUILLET_AE_REPLY_FRAME_LIMIT", std::to_string(replyBytes).c_str(), 1);
+    }
+    ~StNarrowFrameLimits() {
+        unsetenv("QUILLET_AE_EVENT_FRAME_LIMIT");
+        unsetenv("QUILLET_AE_REPLY_FRAME_LIMIT");
+        AESetFrameLimits(fPrevious);
+    }
+
+private:
+    AEFrameLimits fPrevious;
+};
+
+// A reply may be longer than an event may be, and comes whole; one too long
+// even for a reply is answered in words, and an error a reply carries,
+// whichever it is, leaves the connection as usable as before.
 TEST_F(AEEventTransport, AReplyTooLongForAMessageIsAnsweredInWordsAndTheConnectionGoesOn) {
+    constexpr Size kEventBytes = 256 * 1024, kReplyBytes = 1024 * 1024;
+    StNarrowFrameLimits narrow(kEventBytes, kReplyBytes);
     PeerServer peer;
     ASSERT_TRUE(peer.ready());
     std::unique_ptr<AEClientConnection> connection;
@@ -489,7 +509,7 @@ TEST_F(AEEventTransport, AReplyTooLongForAMessageIsAnsweredInWordsAndTheConnecti
         EXPECT_EQ(AEReadReply(reply.get(), &contents), noErr);
         return Bytes(&contents.result) == text;
     };
-    const SInt32 sizes[] = {SInt32(kAEMaximumFrameSize) + 1024, SInt32(kAEMaximumFrameSize) - 1024 * 1024};
+    const SInt32 sizes[] = {SInt32(kReplyBytes) + 1024, SInt32(3 * kEventBytes), SInt32(kReplyBytes) - 64 * 1024};
     for (SInt32 size : sizes) {
         SCOPED_TRACE(size);
         Desc event, reply;
@@ -498,10 +518,10 @@ TEST_F(AEEventTransport, AReplyTooLongForAMessageIsAnsweredInWordsAndTheConnecti
         const OSStatus status = connection->Send(event.get(), reply.get(), kAEWaitReply, 6000);
         AEReplyContents contents;
         ASSERT_EQ(AEReadReply(reply.get(), &contents), noErr);
-        if (size > kAEMaximumFrameSize) {
+        if (size > kReplyBytes) {
             EXPECT_EQ(status, errAEEventFailed);
             EXPECT_EQ(contents.errorNumber, errAEEventFailed);
-            EXPECT_NE(contents.errorString.find("larger than the 64 MiB one message may carry"), std::string::npos)
+            EXPECT_NE(contents.errorString.find("larger than one message may carry"), std::string::npos)
                 << contents.errorString;
         } else {
             EXPECT_EQ(status, noErr);
@@ -718,7 +738,7 @@ TEST_F(AEEventTransport, AFloodingPeerIsHeldToItsRoomWhileAHandlerRunsTheMainLoo
     Desc event;
     MakeEcho(fIdentifier, 4000, false, event.get());
     std::vector<UInt8> frame;
-    ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+    ASSERT_EQ(ae::transport::EncodeFrame(event.d, kAEMaximumFrameSize, &frame), noErr);
     constexpr int kFrames = 500;  // far more than the room and the socket's buffers
     std::vector<UInt8> stream;
     for (int i = 0; i < kFrames; ++i)
@@ -798,7 +818,7 @@ TEST_F(AEEventTransport, PeersTogetherAreHeldToTheServersRoom) {
     Desc event;
     MakeEcho(fIdentifier, 60 * 1024, true, event.get());
     std::vector<UInt8> frame;
-    ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+    ASSERT_EQ(ae::transport::EncodeFrame(event.d, kAEMaximumFrameSize, &frame), noErr);
     size_t half = 50 * 1024;
     RawConnection first(path);
     first.write(std::vector<UInt8>(frame.begin(), frame.begin() + std::ptrdiff_t(half)));

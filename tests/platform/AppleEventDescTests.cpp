@@ -171,6 +171,43 @@ TEST(AEDescTest, PuttingARecordIntoItselfCopiesItFirst) {
     EXPECT_EQ(1, count);
 }
 
+// A large result is moved, not copied: into a record, out of it, and from
+// one list onto the end of another; the descriptor moved from is left empty.
+TEST(AEDescTest, TakingOverMovesDescriptorsInAndOutWithoutCopies) {
+    Desc first, second, record;
+    ASSERT_EQ(noErr, AECreateList(nullptr, 0, false, first.get()));
+    ASSERT_EQ(noErr, AECreateList(nullptr, 0, false, second.get()));
+    for (SInt32 value : {1, 2})
+        ASSERT_EQ(noErr, AEPutPtr(first.get(), 0, typeSInt32, &value, sizeof value));
+    for (SInt32 value : {3, 4, 5})
+        ASSERT_EQ(noErr, AEPutPtr(second.get(), 0, typeSInt32, &value, sizeof value));
+    ASSERT_EQ(noErr, AEAppendItemsTakingOver(first.get(), second.get()));
+    long count = 0;
+    ASSERT_EQ(noErr, AECountItems(second.get(), &count));
+    EXPECT_EQ(0, count);
+    ASSERT_EQ(noErr, AECountItems(first.get(), &count));
+    ASSERT_EQ(5, count);
+    for (long index = 1; index <= 5; ++index)
+        EXPECT_EQ(SInt32(index), NthSInt32(first.get(), index));
+    Desc number;
+    SInt32 seven = 7;
+    ASSERT_EQ(noErr, AECreateDesc(typeSInt32, &seven, sizeof seven, number.get()));
+    EXPECT_EQ(errAEWrongDataType, AEAppendItemsTakingOver(first.get(), number.get()));
+
+    ASSERT_EQ(noErr, AECreateList(nullptr, 0, true, record.get()));
+    const void* storage = first.get()->dataHandle;
+    ASSERT_EQ(noErr, AEPutParamDescTakingOver(record.get(), kKeyA, first.get()));
+    EXPECT_EQ(typeNull, first.get()->descriptorType);
+    Desc taken;
+    EXPECT_EQ(errAECoercionFail, AETakeParamDesc(record.get(), kKeyA, typeAERecord, taken.get()));
+    ASSERT_EQ(noErr, AETakeParamDesc(record.get(), kKeyA, typeAEList, taken.get()));
+    EXPECT_EQ(storage, static_cast<const void*>(taken.get()->dataHandle));
+    Desc none;
+    EXPECT_EQ(errAEDescNotFound, AETakeParamDesc(record.get(), kKeyA, typeWildCard, none.get()));
+    ASSERT_EQ(noErr, AECountItems(record.get(), &count));
+    EXPECT_EQ(0, count);
+}
+
 TEST(AEDescTest, DataOfARecordMakesTheRecordAgain) {
     Desc record;
     ASSERT_EQ(noErr, AECreateList(nullptr, 0, true, record.get()));

@@ -395,7 +395,7 @@ TEST_F(AEEndToEnd, MalformedFramesAndForgedTokensNeverReachTheModel) {
         AEReturnID returnID = 0;
         AEGetAttributePtr(event.get(), keyReturnIDAttr, typeSInt16, nullptr, &returnID, sizeof returnID, nullptr);
         std::vector<UInt8> frame;
-        ASSERT_EQ(ae::transport::EncodeFrame(event.d, &frame), noErr);
+        ASSERT_EQ(ae::transport::EncodeFrame(event.d, kAEMaximumFrameSize, &frame), noErr);
         RawFrames raw(fServer.identifier());
         ASSERT_TRUE(raw.connected());
         EXPECT_EQ(raw.Exchange(frame, returnID), errAEWrongDataType);

@@ -281,7 +281,7 @@ TEST_F(ServerEventTest, FailuresOfReplyLessEventsFromAnotherProcessShareOneAlert
         const Boolean no = false;
         ASSERT_EQ(noErr, AEPutAttributePtr(event.Ptr(), keyReplyRequestedAttr, typeBoolean, &no, sizeof no));
         std::vector<UInt8> frame;
-        ASSERT_EQ(noErr, ae::transport::EncodeFrame(*event.Ptr(), &frame));
+        ASSERT_EQ(noErr, ae::transport::EncodeFrame(*event.Ptr(), kAEMaximumFrameSize, &frame));
         ASSERT_EQ(ssize_t(frame.size()), send(peer, frame.data(), frame.size(), MSG_NOSIGNAL));
     }
     EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return handled == 5 && questions.size() >= 2; }));

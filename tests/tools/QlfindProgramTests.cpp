@@ -18,6 +18,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -184,5 +185,34 @@ INSTANTIATE_TEST_SUITE_P(
                       GrepCase{"GrepCaseSensitive", {"-g", "-n", "^N"}, {"-E", "^N"}},
                       GrepCase{"GrepWholeWordCaseSensitive", {"-gwn", "ne+dle"}, {"-w", "-E", "ne+dle"}}),
     [](const ::testing::TestParamInfo<GrepCase>& info) { return std::string(info.param.name); });
+
+// --- A reply longer than an event may be ---------------------------------------------------------
+
+// Every match comes back when the list of them is far longer than one event
+// may be: the program and the tool run with events narrowed to 64 KiB, and
+// the search finds 4,000 matches (some 600 KB of results).
+TEST(QlfindLargeReply, PrintsEveryMatchOfAReplyLongerThanAnEvent) {
+    const fs::path root = fs::canonical(testsupport::MakeTemporaryFolder("large-reply"));
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += "a needle on line " + std::to_string(line + 1) + " of a longer text around it\n";
+    for (int file = 0; file < 10; ++file)
+        MakeFile(root / ("file" + std::to_string(file) + ".txt"), text);
+    setenv("QUILLET_AE_EVENT_FRAME_LIMIT", "65536", 1);
+    {
+        apptest::QuilletProgram program;
+        ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+        const ToolRun count = RunTool({"-c", "needle", root.string()});
+        EXPECT_EQ(count.exitStatus, 0) << count.errors;
+        EXPECT_EQ(count.output, "4000\n");
+        const ToolRun lines = RunTool({"needle", root.string()});
+        EXPECT_EQ(lines.exitStatus, 0) << lines.errors;
+        EXPECT_EQ(SortedLines(lines.output).size(), 4000u);
+        EXPECT_NE(lines.output.find("file9.txt:400:"), std::string::npos);
+        program.Send('aevt', 'quit', "savo:enum('no  ')");
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    }
+    unsetenv("QUILLET_AE_EVENT_FRAME_LIMIT");
+}
 
 }  // namespace
