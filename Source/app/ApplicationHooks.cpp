@@ -20,6 +20,7 @@
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
+#include "transforms/LineCommandDialogs.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -356,6 +357,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    CZendrelTextView::SetLineCommandObeyer(ObeyLineCommand);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     SetTextViewFindSettings({UseLiteralSearchFromTextView, FindAllFromTextView, ReplaceAllFromTextView,
                              CopySearchStringsForTextView});
