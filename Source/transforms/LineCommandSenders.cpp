@@ -5,7 +5,6 @@
 #include "foundation/CRangeList.h"
 #include "foundation/Exception.h"
 #include "scripting/AEUtilities.h"
-#include "scripting/AEValue.h"
 #include "scripting/CAEDesc.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
@@ -19,6 +18,7 @@
 namespace {
 
 constexpr DescType kSelectionProperty = 'sele';
+constexpr DescType kWholeTextProperty = 'ctxt';
 
 void RaiseIfFailed(OSStatus err) {
     if (err != noErr)
@@ -77,23 +77,21 @@ void PutLineCommandTarget(CTextView* view, LineCommandTargetRule rule, AppleEven
     CWindow* window = view ? view->CView::GetWindow() : nullptr;
     if (!window)
         RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-    CAEObjectSpecifier specifier;
+    // The selection, or the whole text, as a property of the window, which
+    // the window hands to its text object.
+    DescType property = kWholeTextProperty;
     if (TargetsSelection(view, rule)) {
         WidenToWholeLines(view);
-        CAEObjectSpecifier windowSpecifier;
-        if (!window->MakeSpecifier(windowSpecifier, 0, nullptr, nullptr))
-            RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-        CAETempDesc built;
-        RaiseIfFailed(AEBuildDesc(&static_cast<AEDesc&>(built), nullptr,
-                                  "obj {form:prop, want:type(prop), seld:type(@), from:@}",
-                                  Size(sizeof kSelectionProperty), &kSelectionProperty, windowSpecifier.Ptr()));
-        RaiseIfFailed(AEPutParamDesc(&event, keyDirectObject, built.Ptr()));
-        return;
+        property = kSelectionProperty;
     }
-    SmartPtr<AEValue> text = window->GetTextObject(0);
-    if (!text || !text->MakeSpecifier(specifier, 0, nullptr, nullptr))
+    CAEObjectSpecifier windowSpecifier;
+    if (!window->MakeSpecifier(windowSpecifier, 0, nullptr, nullptr))
         RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-    RaiseIfFailed(AEPutParamDesc(&event, keyDirectObject, specifier.Ptr()));
+    CAETempDesc built;
+    RaiseIfFailed(AEBuildDesc(&static_cast<AEDesc&>(built), nullptr,
+                              "obj {form:prop, want:type(prop), seld:type(@), from:@}", Size(sizeof property),
+                              &property, windowSpecifier.Ptr()));
+    RaiseIfFailed(AEPutParamDesc(&event, keyDirectObject, built.Ptr()));
 }
 
 void SendLineCommandEvent(CTextView* view, AEEventID eventID, LineCommandTargetRule rule,

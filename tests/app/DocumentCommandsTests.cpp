@@ -702,6 +702,35 @@ TEST_F(DocumentCommands, NextOccurrenceLeavesItsStringAsTheSearchString) {
     }));
 }
 
+namespace {
+
+// A control of the dialog in front (the one with the keyboard focus).
+ControlRef TextCommandControl(SInt32 id) {
+    const ControlID controlID = {TextCommandController::kSignature, id};
+    ControlRef control = nullptr;
+    GetControlByID(GetUserFocusWindow(), &controlID, &control);
+    return control;
+}
+
+void ClickTextCommandControl(SInt32 id) {
+    ControlRef control = TextCommandControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    textviewtest::ClickControl(control);
+}
+
+// Clicks into the field, selects what it holds and types the text over it.
+void TypeIntoTextCommandField(SInt32 id, const std::string& text) {
+    ClickTextCommandControl(id);
+    WindowRef window = GetUserFocusWindow();
+    PlatformDeliverKey(window, 'a', cmdKey, true);
+    PlatformDeliverKeyCode(window, kVK_Delete, 0, 0);
+    for (char c : text)
+        PlatformDeliverKey(window, UniChar(c), 0, true);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
 // The quote commands change the selection as it is, or the whole text
 // without one.
 TEST_F(DocumentCommands, QuoteCommandsWorkOnTheSelectionOrTheWholeText) {
