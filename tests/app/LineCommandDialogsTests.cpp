@@ -23,6 +23,7 @@
 #include "textview/TextViewCommands.h"
 #include "transforms/LineCommandDialogs.h"
 #include "transforms/TextTransformDialogController.h"
+#include "windows/CWindow.h"
 #include "windows/CWindowManager.h"
 
 #include "../textview/TextViewTestSupport.h"
@@ -229,6 +230,8 @@ TEST_F(LineCommandDialogs, EachDialogSendsItsEventAndTheHandlerChangesTheText) {
         {kCmdSortLines, "b\nzz 2\nyy 1\nxx 3\na\n", 3, 16,  // the middle of line 2 to the middle of line 4
          {{Step::click, 14, ""}, {Step::type, 15, "[0-9]"}},
          {"SePa:", "SSSm:", "sele"}, "b\nyy 1\nzz 2\nxx 3\na\n"},
+        {kCmdSortLines, "b\n  a\nc\n", 0, 0, {{Step::click, 11, ""}}, {"SoLS:bool(«01»)"}, "  a\nb\nc\n"},
+        {kCmdSortLines, "b\na\nC\n", 0, 0, {{Step::click, 13, ""}}, {"SoCS:bool(«01»)"}, "a\nb\nC\n"},
         {kCmdProcessDuplicateLines, "a\nb\na\nc\nb\n", 0, 0,
          {{Step::click, 13, ""}},
          {"PDuL", "MMod:Lev1", "MDCS:bool(«01»)", "DlDP:bool(«01»)"}, "a\nb\nc\n"},
@@ -401,4 +404,84 @@ TEST_F(LineCommandDialogs, ARecordedCommandReplayedGivesTheSameText) {
         AEDisposeDesc(&reply);
     }
     EXPECT_EQ(TextOf(view), "1\n2\n3\n");
+}
+
+// A saved grep pattern chosen from the dialog's pop-up becomes the pattern
+// and turns its use on; the sub-pattern stays as it was.
+TEST_F(LineCommandDialogs, ASavedGrepPatternFillsThePattern) {
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    ASSERT_EQ(patterns.AddPattern(CFSTR("Digits"), CFSTR("[0-9]+"), CFSTR("<\\0>")), noErr);
+    const MenuItemIndex item = MenuItemIndex(patterns.NumberOfPatterns() + 1);  // after the pop-up's title
+    CPrefManager::Shared()->SetCFString(CFSTR("SortLines_SortSubPattern"), CFSTR("kept"));
+    CTextView* view = Open("b2\na1\n");
+    std::vector<SInt32> flags;
+    std::string pattern, subPattern;
+    StModalResponder responder([&](const ModalQuestion&) {
+        Choose(18, item);
+        flags.push_back(GetControl32BitValue(DialogControl(14)));
+        for (auto [id, out] : {std::pair<SInt32, std::string*>{15, &pattern}, {17, &subPattern}}) {
+            CFStringRef text = nullptr;
+            GetControlData(DialogControl(id), 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
+            *out = apptest::UTF8(text);
+            if (text)
+                CFRelease(text);
+        }
+        return 0;
+    });
+    int result = 0;
+    EXPECT_TRUE(view->ObeyCommand(kCmdSortLines, &result));
+    RunMainLoopUntil([&] { return TextOf(view) == "a1\nb2\n"; }, std::chrono::seconds(3));
+    EXPECT_EQ(flags, std::vector<SInt32>{1});
+    EXPECT_EQ(pattern, "[0-9]+");
+    EXPECT_EQ(subPattern, "kept");
+    EXPECT_EQ(TextOf(view), "a1\nb2\n");
+    auto saved = Adopt(CPrefManager::Shared()->CopyString(CFSTR("SortLines_SearchPattern"), nullptr));
+    EXPECT_EQ(apptest::UTF8(saved.Get()), "[0-9]+");
+    EXPECT_NE(Recorded().find("SePa:utxt(“[0-9]+”)"), std::string::npos);
+}
+
+// Opened to edit a stored set of options (not for a menu command), the
+// dialogs allow OK without an output, and hand back the options in the
+// callers' keys.
+TEST_F(LineCommandDialogs, AnOptionsSheetAllowsOKWithoutAnOutputAndGivesTheCallersKeys) {
+    CTextView* view = Open("x\n");
+    CWindow* window = view->CView::GetWindow();
+    struct Row {
+        LineCommandDialog dialog;
+        std::vector<Step> steps;
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {LineCommandDialog::sortLines, {{Step::click, 20, ""}, {Step::choose, 16, "2"}}, "SortSubPatternType",
+         "AllSubPatterns"},
+        {LineCommandDialog::processDuplicates, {{Step::click, 22, ""}, {Step::click, 24, ""}}, "MatchSubPatternType",
+         "EntireSearchPattern"},
+        {LineCommandDialog::linesContaining, {{Step::type, 10, "q"}}, "SearchString", "q"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        bool enabled = false;
+        StModalResponder responder([&](const ModalQuestion&) {
+            for (const Step& step : row.steps)
+                Perform(step);
+            enabled = OKEnabled();
+            return 0;
+        });
+        std::string value;
+        bool done = false;
+        EXPECT_EQ(RunLineCommandOptionsSheet(row.dialog, window, nullptr,
+                                             [&](CFDictionaryRef settings) {
+                                                 done = true;
+                                                 value = apptest::UTF8(static_cast<CFStringRef>(
+                                                     CFDictionaryGetValue(settings, Adopt(CFStringCreateWithCString(
+                                                                                              nullptr, row.key, kCFStringEncodingUTF8))
+                                                                                        .Get())));
+                                             }),
+                  noErr);
+        RunMainLoopUntil([&] { return done; }, std::chrono::seconds(3));
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(value, row.value);
+    }
+    EXPECT_EQ(Recorded(), "");
+    EXPECT_EQ(TextOf(view), "x\n");
 }
