@@ -21,6 +21,7 @@
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
 #include "transforms/TextCommandSenders.h"
+#include "transforms/LineCommandDialogs.h"
 #include "transforms/ZapGremlins.h"
 #include "documents/CDocument.h"
 #include "documents/DocumentWindowPlacement.h"
@@ -358,6 +359,7 @@ void InstallApplicationHooks() {
     InstallScrollerTickPaneReader();
     CColorPanel::SetModalStateTest(MenusInModalState);
     InstallModalSessionHooks();
+    CZendrelTextView::SetLineCommandObeyer(ObeyLineCommand);
     CZendrelTextView::SetLanguageServices({LanguageCodeForName, GuessLanguageForView});
     SetTextViewFindSettings({UseLiteralSearchFromTextView, FindAllFromTextView, ReplaceAllFromTextView,
                              CopySearchStringsForTextView});

@@ -86,6 +86,7 @@
 #include "compare/CTolvarFindManager.h"
 #include "find/SavedSourcesManager.h"
 #include "find/CFindManager.h"
+#include "find/XQGrepPatternManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
@@ -379,6 +380,7 @@ void CApplication::Initialize() {
     XQPreferenceModule::registerDefaultsForAllModules();
     InstallApplicationHooks();
     InitSupportFolders();
+    XQGrepPatternManager::StartLoadingShared();  // read while the launch goes on
     FileFilterStorage::Initialize();  // a missing document is not the user's concern at start-up
     TellOfDamagedFileFilters();
     RegisterApplicationHelpBook();
@@ -508,6 +510,7 @@ void CApplication::Finalize() {
     windowManager.reset();
     clipboards.reset();
     FileFilterStorage::Terminate();
+    XQGrepPatternManager::SaveSharedPendingChanges();  // a change made just before quitting is kept
     RemoveApplicationHooks();
     DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
     SetErrorAlertServices(ErrorAlertServices());

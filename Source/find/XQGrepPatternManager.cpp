@@ -11,6 +11,8 @@
 #include "textengine/CTextStorage.h"
 
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -62,14 +64,42 @@ ObjectRef<CFStringRef> NewIdentifier() {
 
 }  // namespace
 
+namespace {
+
+struct SharedLoad {
+    std::once_flag started;
+    std::filesystem::path from;
+    std::future<std::vector<ObjectRef<CFMutableDictionaryRef>>> list;
+    XQGrepPatternManager* made = nullptr;
+};
+
+SharedLoad& TheSharedLoad() {
+    static SharedLoad load;
+    return load;
+}
+
+}  // namespace
+
+void XQGrepPatternManager::StartLoadingShared() {
+    SharedLoad& load = TheSharedLoad();
+    std::call_once(load.started, [&load] {
+        load.from = FileForLoading();  // the folders are looked up here, on the main thread
+        load.list = std::async(std::launch::async, [from = load.from] { return ReadList(from); });
+    });
+}
+
+void XQGrepPatternManager::SaveSharedPendingChanges() {
+    if (XQGrepPatternManager* shared = TheSharedLoad().made)
+        shared->SavePendingChanges();
+}
+
 XQGrepPatternManager& XQGrepPatternManager::Shared() {
     static XQGrepPatternManager shared{std::filesystem::path()};
     static const bool loaded = [] {
-        shared.fPatterns.clear();
-        const std::filesystem::path from = FileForLoading();
-        if (!from.empty())
-            shared.LoadFrom(from);
+        StartLoadingShared();
+        shared.fPatterns = TheSharedLoad().list.get();
         shared.fFile = FileForSaving();  // a list read from the defaults is saved to the support folder
+        TheSharedLoad().made = &shared;
         return true;
     }();
     (void)loaded;
@@ -83,16 +113,23 @@ XQGrepPatternManager::XQGrepPatternManager(std::filesystem::path file) {
 
 void XQGrepPatternManager::LoadFrom(const std::filesystem::path& file) {
     fFile = file;
-    fPatterns.clear();
+    fPatterns = ReadList(file);
+}
+
+XQGrepPatternManager::PatternList XQGrepPatternManager::ReadList(const std::filesystem::path& file) {
+    PatternList patterns;
+    if (file.empty())
+        return patterns;
     auto root = ReadDictionary(file);
     auto list = root ? static_cast<CFArrayRef>(CFDictionaryGetValue(root, kListKey)) : nullptr;
     if (!list || CFGetTypeID(list) != CFArrayGetTypeID())
-        return;
+        return patterns;
     for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
         auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(list, i));
         if (entry && CFGetTypeID(entry) == CFDictionaryGetTypeID())
-            fPatterns.push_back(Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, entry)));
+            patterns.push_back(Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, entry)));
     }
+    return patterns;
 }
 
 CFStringRef XQGrepPatternManager::Value(size_t index, CFStringRef key) const {
@@ -146,7 +183,27 @@ OSStatus XQGrepPatternManager::SetPatternAtIndex(size_t index, CFStringRef name,
     return noErr;
 }
 
-void XQGrepPatternManager::Changed() { SavePatterns(); }
+// A burst of changes is written once, kAutoSaveDelay after the last.
+void XQGrepPatternManager::Changed() {
+    fSavePending = true;
+    if (!fAutoSaveTimer)
+        fAutoSaveTimer.reset(CTimer::CreateTimer(this, 0, nullptr, kAutoSaveDelay, false));
+    if (fAutoSaveTimer && fAutoSaveTimer->IsInstalled()) {
+        fAutoSaveTimer->SetNextFireTime(kAutoSaveDelay);
+        return;
+    }
+    if (!fAutoSaveTimer || fAutoSaveTimer->Restart() != noErr)
+        SavePendingChanges();  // no timer: at once rather than never
+}
+
+void XQGrepPatternManager::TimerFired(CTimer*, UInt32, void*) { SavePendingChanges(); }
+
+void XQGrepPatternManager::SavePendingChanges() {
+    if (!fSavePending)
+        return;
+    fSavePending = false;
+    SavePatterns();
+}
 
 OSStatus XQGrepPatternManager::SavePatterns() const {
     if (fFile.empty())

@@ -3,10 +3,11 @@
 // pattern and a replacement pattern each — shared by the find windows. The
 // list is read from "Grep Patterns.xml" (an XML property list whose root
 // dictionary holds the array "SavedGrepPatterns") in the support data
-// folder, else from the bundle's "DefaultGrepPatterns.plist"; every change
-// is written back to the support data folder at once (a new file moved into
-// place, so a failed write keeps the old list). Keys of an entry that the
-// manager does not know are kept and written back unchanged.
+// folder, else from the bundle's "DefaultGrepPatterns.plist"; changes are
+// written back to the support data folder 0.1 s after the last of a burst
+// (a new file moved into place, so a failed write keeps the old list). Keys
+// of an entry that the manager does not know are kept and written back
+// unchanged.
 //
 // Pattern menus: PrepareMenu fills a menu with one item per pattern
 // (command 5752, text shown literally), then optionally the item that saves
@@ -15,17 +16,22 @@
 // CleanupPatternMenu or the next PrepareMenu of that menu, so a pattern
 // chosen from it is the one that was shown even when the list changed since.
 //
-// Life: Shared() makes the one manager on first use, loading the list then;
-// it lives until the program ends. Main thread.
+// Life: StartLoadingShared() (the application's start-up) reads the shared
+// list on a thread of its own while the program finishes launching; Shared()
+// waits for that read the first time (or reads the list itself when nobody
+// started it), so no caller sees a half-read list. The manager lives until
+// the program ends. Main thread, but for that read.
 
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Menus.h"
+#include "foundation/CTimer.h"
 #include "foundation/ObjectRef.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CTextStorage;
@@ -36,11 +42,15 @@ enum : UInt32 {
     kManageGrepPatternsCommand = 11605,
 };
 
-class XQGrepPatternManager {
+class XQGrepPatternManager : private CTimerTarget {
 public:
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
+    static constexpr double kAutoSaveDelay = 0.1;  // seconds after the last change
 
+    static void StartLoadingShared();
     static XQGrepPatternManager& Shared();
+    // The shared list's pending save done now, when there is a shared list (the program's end).
+    static void SaveSharedPendingChanges();
 
     // A manager over the list in the file (empty when it cannot be read),
     // saving back to it; an empty path: no file, nothing is saved.
@@ -64,6 +74,9 @@ public:
 
     // Writes the list to the file: 0 or the write's error.
     OSStatus SavePatterns() const;
+    // Whether a change waits for its save; the save done now (the program's end).
+    bool HasPendingSave() const { return fSavePending; }
+    void SavePendingChanges();
 
     OSStatus PrepareMenu(MenuRef menu, bool canMakeNewPattern, bool canManagePatterns);
     void CleanupPatternMenu(MenuRef menu);
@@ -75,10 +88,15 @@ public:
 private:
     CFStringRef Value(size_t index, CFStringRef key) const;
     void Changed();
+    void TimerFired(CTimer* timer, UInt32 message, void* data) override;
+    using PatternList = std::vector<ObjectRef<CFMutableDictionaryRef>>;
+    static PatternList ReadList(const std::filesystem::path& file);
 
     std::filesystem::path fFile;
     std::vector<ObjectRef<CFMutableDictionaryRef>> fPatterns;
     std::map<MenuRef, std::vector<ObjectRef<CFDictionaryRef>>> fMenuPatterns;
+    std::unique_ptr<CTimer> fAutoSaveTimer;
+    bool fSavePending = false;
 };
 
 // Saves the two texts as the pattern of that name, replacing the first

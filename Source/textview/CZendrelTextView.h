@@ -167,12 +167,12 @@ public:
     // --- Line and quote commands (CTextViewTextCommands.cpp) ---------------------
     // The line commands' dialogs (23300, 23305-23308) and their "again" forms
     // (23310, 23313-23316), educate (23304) and straighten (23312) quotes.
+    // The line commands are served only once the application installed
+    // their obeyer (which opens the dialog or runs the saved settings).
     static bool IsTextCommand(UInt32 command);
-    // Opens the command's dialog (its status is shown and answered), or runs
-    // it with the saved settings: one undo step named after the command.
     OSStatus ObeyTextCommand(UInt32 command);
-    // The line command of that dialog applied with the saved settings.
-    OSStatus TransformLines(UInt32 dialogCommand, CFStringRef undoName);
+    using LineCommandObeyer = OSStatus (*)(CTextView* view, UInt32 command);
+    static void SetLineCommandObeyer(LineCommandObeyer obeyer);
 
     // --- Counterparts and included files (CTextViewCounterparts.cpp) -------------
     // The document's counterparts (file URLs, autoreleased), or null: an
@@ -226,7 +226,6 @@ private:
     void ChooseLanguageByName(const StatusBarPopupChoice& choice);
     void ChooseEncodingFromPopup(const StatusBarPopupChoice& choice);
     void ChooseLineBreaksFromPopup(SInt16 item);
-    void GetLinesOfSelection(SInt32* start, SInt32* end);
     OSStatus ChangeQuotes(bool educate);
     // The range replaced by what change makes of it (nothing when that is the same).
     OSStatus ReplaceWithTransformed(SInt32 start, SInt32 end, CFStringRef undoName,

@@ -1,14 +1,12 @@
 #pragma once
-// TextCommandController: the dialog of one line command (Sort Lines, Number
-// Lines, Prefix/Suffix Lines, Process Duplicate Lines, Process Lines
-// Containing). The dialog's fields are check boxes and text fields, each
+// TextCommandController: a small dialog of a text-view command (Clear
+// Markers) whose choices live in preferences. The dialog's fields are check boxes and text fields, each
 // kept in a preference: a field starts from its preference (or its default
 // when the preference was never set), and the choices are stored back only
 // on OK, after which the completion runs; Cancel keeps everything as it was.
 //
-// Nib named by the command ("SortLines", "NumberLines", "PrefixSuffixLines",
-// "ProcessDuplicateLines", "ProcessLinesContaining"), windows "Sheet" and
-// "Panel", signature 'TxCm': 1 OK, 2 Cancel, fields from 10 on.
+// Nib named by the command ("ClearMarkers"), windows "Sheet" and "Panel",
+// signature 'TxCm': 1 OK, 2 Cancel, fields from 10 on.
 //
 // Life: made by Run, which deletes it on the next turn after its dialog
 // ended (or after a run that failed). The completion runs at most once, on

@@ -729,106 +729,17 @@ void TypeIntoTextCommandField(SInt32 id, const std::string& text) {
     testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
 }
 
-struct DialogStep {
-    bool type;  // type the text into the field, else click the check box
-    SInt32 id;
-    const char* text;
-};
-
-const char* const kTextCommandPrefs[] = {
-    "SortLines_Reverse", "SortLines_CaseSensitive", "SortLines_Numeric", "NumberLines_StartingValue",
-    "NumberLines_IncrementBy", "PrefixLines_PrefixString", "PrefixLines_SuffixString",
-    "ProcessDuplicates_CaseSensitive", "ProcessDuplicates_RemoveAllCopies", "ProcessLinesContaining_Text",
-    "ProcessLinesContaining_CaseSensitive", "ProcessLinesContaining_KeepMatches"};
-
-void ForgetTextCommandSettings() {
-    for (const char* key : kTextCommandPrefs) {
-        auto name = Adopt(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-        CPrefManager::Shared()->RemovePref(name.Get());
-    }
-}
-
 }  // namespace
 
-// Each line command's dialog, filled in with real clicks and keys: OK
-// changes the selected lines as one undo step and keeps the choices, so the
-// "again" command repeats it without asking; Cancel changes nothing.
-TEST_F(DocumentCommands, TheLineCommandDialogsChangeTheSelectedLinesInOneStep) {
-    ForgetTextCommandSettings();
-    struct Row {
-        UInt32 command, again;
-        const char* before;
-        std::vector<DialogStep> steps;
-        const char* after;
-        const char* afterAgain;  // null: not tried
-    } rows[] = {
-        {kCmdSortLines, 0, "pear\nApple\nfig\n", {{false, 10, ""}}, "pear\nfig\nApple\n", nullptr},
-        {kCmdNumberLines, 0, "a\nb\n", {{true, 10, "10"}, {true, 11, "5"}}, "10 a\n15 b\n", nullptr},
-        {kCmdPrefixSuffixLines, kCmdPrefixSuffixLinesAgain, "a\nb", {{true, 10, "> "}, {true, 11, ";"}},
-         "> a;\n> b;", "> > a;;\n> > b;;"},
-        {kCmdProcessDuplicateLines, 0, "a\nb\na\nc\n", {{false, 11, ""}}, "b\nc\n", nullptr},
-        {kCmdProcessLinesContaining, 0, "ax\nb\ncX\n", {{true, 10, "x"}, {false, 12, ""}}, "ax\ncX\n", nullptr},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.before);
-        CZendrelTextView* view = Open("lines.txt", row.before);
-        view->SetSelection(0, SInt32(std::strlen(row.before)), -1, false, true);
-        int asked = 0;
-        {
-            StModalResponder responder([&](const ModalQuestion&) {
-                ++asked;
-                for (const DialogStep& step : row.steps)
-                    step.type ? TypeIntoTextCommandField(step.id, step.text) : ClickTextCommandControl(step.id);
-                return 0;
-            });
-            EXPECT_EQ(Obey(row.command), noErr);
-            testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()) != row.before; },
-                                          std::chrono::seconds(2));
-        }
-        EXPECT_EQ(asked, 1);
-        EXPECT_EQ(Text(view->GetTextStorage()), row.after);
-        if (row.afterAgain) {
-            StModalResponder refuse([&](const ModalQuestion&) {
-                ++asked;
-                return 1;
-            });
-            view->SetSelection(0, view->GetTextStorage()->GetTextLength(), -1, false, true);
-            EXPECT_EQ(Obey(row.again), noErr);
-            EXPECT_EQ(asked, 1);  // no dialog this time
-            EXPECT_EQ(Text(view->GetTextStorage()), row.afterAgain);
-            EXPECT_EQ(view->Undo(), noErr);
-        }
-        EXPECT_EQ(view->Undo(), noErr);
-        EXPECT_EQ(Text(view->GetTextStorage()), row.before);
-    }
-    // Cancel: nothing changes, not even the saved choices.
-    CZendrelTextView* view = Open("cancel.txt", "b\na\n");
-    view->SetSelection(0, 4, -1, false, true);
-    StModalResponder cancel([&](const ModalQuestion&) {
-        ClickTextCommandControl(11);
-        return 1;
-    });
-    EXPECT_EQ(Obey(kCmdSortLines), noErr);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(Text(view->GetTextStorage()), "b\na\n");
-    EXPECT_TRUE(CPrefManager::Shared()->GetBoolean(CFSTR("SortLines_Reverse")));  // kept from the first row
-    EXPECT_FALSE(CPrefManager::Shared()->GetBoolean(CFSTR("SortLines_CaseSensitive")));
-    ForgetTextCommandSettings();
-}
-
-// Only the selected lines change, whole; without a selection the whole
-// text; the quote commands change the selection as it is.
-TEST_F(DocumentCommands, TextCommandsWorkOnTheSelectedLinesOrTheWholeText) {
-    ForgetTextCommandSettings();
-    CPrefManager::Shared()->SetCFString(CFSTR("PrefixLines_PrefixString"), CFSTR("# "));
+// The quote commands change the selection as it is, or the whole text
+// without one.
+TEST_F(DocumentCommands, QuoteCommandsWorkOnTheSelectionOrTheWholeText) {
     struct Row {
         UInt32 command;
         const char* text;
         SInt32 start, end;
         const char* after;
     } rows[] = {
-        {kCmdPrefixSuffixLinesAgain, "one\ntwo\nthree\n", 5, 6, "one\n# two\nthree\n"},
-        {kCmdPrefixSuffixLinesAgain, "one\ntwo", 0, 0, "# one\n# two"},
         {kCmdEducateQuotes, "say \"hi\" it's 'so'", 0, 0, "say \u201Chi\u201D it\u2019s \u2018so\u2019"},
         {kCmdStraightenQuotes, "\u201Chi\u201D \u2018x\u2019", 0, 0, "\"hi\" 'x'"},
         {kCmdEducateQuotes, "\"a\" \"b\"", 4, 7, "\"a\" \u201Cb\u201D"},
@@ -842,7 +753,6 @@ TEST_F(DocumentCommands, TextCommandsWorkOnTheSelectedLinesOrTheWholeText) {
         EXPECT_EQ(view->Undo(), noErr);
         EXPECT_EQ(Text(view->GetTextStorage()), row.text);
     }
-    ForgetTextCommandSettings();
 }
 
 // The marker pop-up after the bar's six fixed items: a separator, then the

@@ -125,7 +125,8 @@ struct Screenshot {
 // Every key of the line sheets goes into the sheet: a digit, the arrows, Return,
 // Escape and Tab (which moves to the sheet's next field), and the keys after
 // a sheet goes go into the document. The line sheets without a key of their
-// own are opened from the bottom of the window's Edit menu.
+// own are opened from the bottom of the window's Edit menu, where each
+// stands above its "Again" item.
 TEST(KeysOnAVirtualDisplay, KeysTypedIntoTheLineSheetsGoToTheSheetThenToTheDocument) {
     if (!apptest::HaveVirtualDisplayTools())
         GTEST_SKIP() << "no virtual display or key tool";
@@ -135,9 +136,9 @@ TEST(KeysOnAVirtualDisplay, KeysTypedIntoTheLineSheetsGoToTheSheetThenToTheDocum
 edit() { xdotool mousemove --window "$window" 110 10 click 1; sleep 0.7; xdotool key --repeat "$1" Up; xdotool key Return; sleep 1; }
 xdotool key ctrl+l; sleep 1; xdotool key Up Down; xdotool type 3; xdotool key Return; sleep 0.5; xdotool type G
 xdotool key ctrl+l; sleep 1; xdotool key Escape; sleep 0.5; xdotool type E
-edit 4; xdotool type 5; xdotool key Tab; xdotool type 7; xdotool key Tab Escape; sleep 0.5; xdotool type N
-edit 1; xdotool type tw; xdotool key Tab Escape; sleep 0.5; xdotool type C
-edit 3; xdotool type '<'; xdotool key Tab; xdotool type '>'; xdotool key Return; sleep 1
+edit 8; xdotool type 5; xdotool key Tab; xdotool type 7; xdotool key Tab Escape; sleep 0.5; xdotool type N
+edit 2; xdotool type tw; xdotool key Tab Escape; sleep 0.5; xdotool type C
+edit 6; xdotool type '<'; xdotool key Tab; xdotool type '>'; xdotool key Return; sleep 1
 )" + kScriptEnd);
     ForgetSavedState();
     QuilletProgram program({file}, Launcher(script), "xcb");

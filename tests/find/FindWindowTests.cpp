@@ -463,6 +463,7 @@ TEST_F(FindWindow, ASavedPatternFillsTheFieldsAndTheFieldsAreSavedUnderAName) {
     CFStringRef name = nullptr, search = nullptr, replace = nullptr;
     patterns.GetPatternAtIndex(1, &name, &search, &replace);
     EXPECT_EQ(UTF8(name) + " " + UTF8(search) + " " + UTF8(replace), "Ones (o)ne [\\1]");
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return !patterns.HasPendingSave(); }));
     std::ifstream in(file);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("<string>Ones</string>"), std::string::npos) << written;

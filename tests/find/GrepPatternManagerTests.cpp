@@ -91,6 +91,7 @@ TEST_F(GrepPatterns, AChangeIsWrittenBackWithTheKeysItDoesNotKnow) {
     XQGrepPatternManager patterns(file);
     ASSERT_EQ(patterns.SetPatternAtIndex(0, CFSTR("Days"), CFSTR("(\\d+)"), CFSTR("<\\1>")), noErr);
     ASSERT_EQ(patterns.AddPattern(CFSTR("Tabs"), CFSTR("\\t"), CFSTR("    ")), noErr);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return !patterns.HasPendingSave(); }));
     const std::string written = Read(file);
     for (const char* part : {"<string>Days</string>", "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "kept as it is",
                              "<string>Tabs</string>"})
@@ -146,3 +147,21 @@ TEST_F(GrepPatterns, AChosenItemGivesThePatternItShowedEvenAfterAChange) {
 }
 
 }  // namespace
+
+// A burst of changes is written once, after the last of them: nothing is
+// written while the burst goes on, and the file then holds the last change.
+TEST_F(GrepPatterns, QuickChangesAreWrittenOnceAfterTheLast) {
+    XQGrepPatternManager patterns(file);
+    const std::string before = Read(file);
+    for (int i = 0; i < 10; ++i) {
+        const std::string title = "Edit " + std::to_string(i);
+        auto name = Adopt(CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8));
+        ASSERT_EQ(patterns.SetPatternAtIndex(0, name.Get(), CFSTR("x"), CFSTR("y")), noErr);
+    }
+    EXPECT_TRUE(patterns.HasPendingSave());
+    EXPECT_EQ(Read(file), before);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return !patterns.HasPendingSave(); }));
+    const std::string written = Read(file);
+    EXPECT_NE(written.find("<string>Edit 9</string>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("<string>Edit 8</string>"), std::string::npos);
+}
