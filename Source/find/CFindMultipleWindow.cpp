@@ -29,7 +29,10 @@
 #include "foundation/FSRefHolder.h"
 #include "documents/MAEDocManager.h"
 #include "scripting/CAERecord.h"
+#include "documents/RecentItems.h"
+#include "foundation/FileUtilities.h"
 #include "windows/AlertSheets.h"
+#include "windows/CWindow.h"
 #include "windows/CViewManager.h"
 #include "windows/WindowReference.h"
 
@@ -257,6 +260,9 @@ void CFindMultipleView::SetUpContents() {
         fFilterID ? EnableControl(edit) : DisableControl(edit);
     if (MAEDocManager* documents = MAEDocManager::Get())
         documents->AddListener(this);
+    if (gRecentItems)
+        gRecentItems->AddListener(this);
+    CWindow::AddGlobalWindowListener(this);
     if (CFindManager* manager = CFindManager::Shared()) {
         SetOption(kGrepBox, manager->GetSearchMode() == kSearchModeGrep);
         manager->AddListener(this);
@@ -412,7 +418,8 @@ void CFindMultipleView::StartUpdateTimer() {
         fUpdateTimer = CTimer::NewTimer(this, kUpdateMessage, nullptr, kUpdateDelay, false);
 }
 
-void CFindMultipleView::ScheduleSourceRefresh() {
+void CFindMultipleView::ScheduleSourceRefresh(int bit) {
+    fRefreshBits |= 1u << bit;
     delete fRefreshTimer;
     fRefreshTimer = CTimer::NewTimer(this, kRefreshMessage, nullptr, kRefreshDelay, false);
 }
@@ -425,11 +432,27 @@ void CFindMultipleView::TimerFired(CTimer* timer, UInt32 message, void*) {
     } else if (message == kRefreshMessage && timer == fRefreshTimer) {
         fRefreshTimer = nullptr;
         delete timer;
-        if (fSourceList)
-            fSourceList->RefreshOpenDocuments();
+        RefreshScheduledGroups();
         InvalidateSummary();
         UpdateButtonStates();
     }
+}
+
+// Bit 4 recent folders; 5 and 7 documents (text, group); 6 and 8 results
+// and disk browsers. Other bits are cleared without action.
+void CFindMultipleView::RefreshScheduledGroups() {
+    const UInt32 bits = fRefreshBits;
+    fRefreshBits = 0;
+    if (!fSourceList)
+        return;
+    if (bits & (1u << 4))
+        fSourceList->RefreshRecentFolders();
+    if (bits & ((1u << 5) | (1u << 7))) {
+        fSourceList->RefreshOpenDocuments();
+        fSourceList->RefreshOpenWindows();
+    }
+    if (bits & ((1u << 6) | (1u << 8)))
+        fSourceList->RefreshResultsBrowsers();
 }
 
 void CFindMultipleView::UpdateButtonStates() {
@@ -905,7 +928,22 @@ void CFindMultipleView::ListenToMessage(CFStringRef message, TObject* object, vo
         if (node && node->IsRemovable())
             ConfirmRemoval({node}, kRemoveNodeSheet, node);
     } else if (CFEqual(message, kMsgMAEDocManagerRegistered) || CFEqual(message, kMsgMAEDocManagerUnregistered)) {
-        ScheduleSourceRefresh();
+        ScheduleSourceRefresh(5);
+    } else if ((CFEqual(message, kMsgRecentFileAdded) || CFEqual(message, kMsgRecentFileRemoved)) && param) {
+        if (FSRefIsFolder(static_cast<const FSRef*>(param)))
+            ScheduleSourceRefresh(4);
+    } else if (CFEqual(message, kMsgWindowDidOpen) || CFEqual(message, kMsgWindowWillClose)) {
+        auto* window = dynamic_cast<CWindow*>(object);
+        const OSType kind = window ? window->GetWindowKind() : 0;
+        if (kind == 'DskB')
+            ScheduleSourceRefresh(8);
+        else if (CFEqual(message, kMsgWindowDidOpen) && (kind == 'RslW' || kind == 'SRsl'))
+            ScheduleSourceRefresh(6);
+        else if (CFEqual(message, kMsgWindowWillClose) && window && fSourceList) {
+            fSourceList->RemoveWindowSource(window);
+            InvalidateSummary();
+            StartUpdateTimer();
+        }
     } else if (CFEqual(message, kFindManagerUpdatedSearchState) ||
                (CFEqual(message, kFindManagerChangedSearchOption) && param)) {
         LoadFromFindManager(static_cast<const AEDesc*>(param));

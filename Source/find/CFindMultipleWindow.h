@@ -114,7 +114,10 @@ private:
     void OptionChanged(int box);
     void ApplyGrepLanguage(bool explicitly);
     void StartUpdateTimer();
-    void ScheduleSourceRefresh();
+    // Sets a refresh bit and restarts the refresh timer: a burst of
+    // changes refreshes once.
+    void ScheduleSourceRefresh(int bit);
+    void RefreshScheduledGroups();
     bool ValidateGrepPattern();
     // The checked files and folders that are gone from the disk (their names, +1; null for none).
     CFStringRef CopyMissingSourceNames();
@@ -138,6 +141,7 @@ private:
     ObjectRef<CFDictionaryRef> fFilterCriteria;
     CTimer* fUpdateTimer = nullptr;
     CTimer* fRefreshTimer = nullptr;
+    UInt32 fRefreshBits = 0;
     bool fDisposed = false;
 };
 

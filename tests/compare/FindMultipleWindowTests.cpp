@@ -6,6 +6,7 @@
 #include "compare/CTolvarFindManager.h"
 
 #include "../find/FindTestSupport.h"
+#include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/ModalAnswers.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -13,6 +14,7 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/StandardControls.h"
 #include "ObjectModelSupport.h"
+#include "documents/RecentItems.h"
 #include "find/CFindMultipleWindow.h"
 #include "find/CFindTextView.h"
 #include "find/CHierSourceList.h"
@@ -412,3 +414,70 @@ TEST_F(FindMultipleWindowTest, AFolderDeletedBetweenTwoSearchesIsNamed) {
 }
 
 }  // namespace
+
+// The number of a group's children (0 without the group).
+int CountChildren(CHierSourceNode* group) {
+    int count = 0;
+    for (CHierSourceNode* child = group ? group->FirstChild() : nullptr; child; child = child->Next())
+        ++count;
+    return count;
+}
+
+TEST_F(FindMultipleWindowTest, AResultsWindowIsASourceUntilItCloses) {
+    EXPECT_EQ(List()->ResultsBrowsers(), nullptr) << "no results window yet";
+    ChooseFolders({folder});
+    Type("alpha");
+    FindAll();
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->ResultsBrowsers()) == 1; }));
+    CHierSourceNode* results = List()->ResultsBrowsers()->FirstChild();
+    EXPECT_EQ(results->GetKind(), UInt32(kSourceNodeSearchResultsBrowser));
+    EXPECT_EQ(List()->ResultsBrowsers()->Next(), nullptr) << "the group that was missing comes back last";
+    ClickCheckbox(List()->UserItems());  // the folder off
+    ClickCheckbox(results);
+    SourceNodeDataArray records;
+    List()->CollectCheckedSources(records, false);
+    ASSERT_EQ(records.GetCount(), 1);
+    EXPECT_EQ(records.GetItemAt(0).kind, UInt32(kSourceGroupResultsBrowsers)) << "a whole group counts once";
+
+    ResultsWindows().front()->Close(kAESaveOptionDontSave, nullptr);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->ResultsBrowsers()) == 0; }));
+}
+
+TEST_F(FindMultipleWindowTest, ARecentFolderComesInAndStaysCheckedAcrossReopening) {
+    CloseWindow();
+    CreateRecentItems([](OSType kind) -> CFStringRef { return kind == 'cfol' ? CFSTR("Folder") : nullptr; });
+    gRecentItems->ClearAll();
+    CPrefManager::Shared()->SetBoolean(CFSTR("RecentItems_RememberTempFiles"), true);  // the folders are in /tmp
+    SInt32 limit = 10;
+    CPrefManager::Shared()->SetValue(CFSTR("NSRecentDocumentsLimit"),
+                                     Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &limit)).Get());
+    OpenWindow();
+    ASSERT_TRUE(List()->RecentFolders()) << "shown even when empty";
+    EXPECT_EQ(CountChildren(List()->RecentFolders()), 0);
+
+    FSRef ref;
+    ASSERT_TRUE(CFURLGetFSRef(testsupport::FileURL(other), &ref));
+    gRecentItems->AddItem(&ref, 'cfol');
+    ASSERT_TRUE(CFURLGetFSRef(testsupport::FileURL(folder), &ref));
+    gRecentItems->AddItem(&ref, 'cfol');
+    CFArrayRef stored = gRecentItems->GetItems(CFSTR("Folder"));
+    ASSERT_TRUE(stored && CFArrayGetCount(stored) == 2);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->RecentFolders()) == 2; }));
+    CHierSourceNode* first = List()->RecentFolders()->FirstChild();
+    EXPECT_TRUE(first->RefersToURL(testsupport::FileURL(other))) << "in name order, not in order of use";
+    CHierSourceNode* second = first->Next();
+    EXPECT_TRUE(second->IsRemovable());
+    List()->RecentFolders()->Expand(false);  // it was stored closed while empty
+    ClickCheckbox(second);
+    ASSERT_EQ(CheckedPaths(), std::vector<std::string>{folder.string()});
+
+    CloseWindow();  // the checked sources are stored ...
+    OpenWindow();   // ... and read back: the recent folder, not a new user item
+    EXPECT_EQ(CountChildren(List()->UserItems()), 0);
+    ASSERT_EQ(CheckedPaths(), std::vector<std::string>{folder.string()});
+    EXPECT_EQ(List()->RecentFolders()->FirstChild()->Next()->GetCheckedState(), kCheckboxChecked);
+    gRecentItems->ClearAll();
+    DisposeRecentItems();
+    CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
+    CPrefManager::Shared()->RemovePref(CFSTR("NSRecentDocumentsLimit"));
+}
