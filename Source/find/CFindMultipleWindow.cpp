@@ -367,13 +367,24 @@ void CFindMultipleView::Layout() {
     Invalidate();
 }
 
+// The summary's first line when a filter is chosen: the filter's name from
+// the filter storage, or the current criteria.
+CFStringRef CFindMultipleView::CopyFilterLine() const {
+    const bool current = CFStringCompare(fFilterID, kUnsavedFileFilterID, 0) == kCFCompareEqualTo;
+    auto name = Adopt(!current && gFileFilterStorage ? gFileFilterStorage->CopyNameForUniqueID(fFilterID) : nullptr);
+    if (!name)
+        return CFStringCreateCopy(nullptr, Localized(CFSTR("Only files matching the current criteria.")));
+    auto format = Localized(CFSTR("Only files matching the filter “%@”."));
+    return CFStringCreateWithFormat(nullptr, nullptr, format, name.Get());
+}
+
 CFStringRef CFindMultipleView::CopySummaryText() {
     auto sources = fSourceList ? Adopt(fSourceList->CopySourcesSummary()) : ObjectRef<CFStringRef>();
     if (!sources)
         sources = Localized(CFSTR("No sources are checked."));
     if (!fFilterID)
         return CFStringCreateCopy(nullptr, sources);
-    auto filter = Localized(CFSTR("Only files that match the filter."));
+    auto filter = Adopt(CopyFilterLine());
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"), filter.Get(), sources.Get());
 }
 

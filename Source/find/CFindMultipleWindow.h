@@ -96,6 +96,7 @@ public:
     bool Option(int box) const;
     // The summary box's text as drawn (+1; null without one).
     CFStringRef CopySummaryText();
+    CFStringRef CopyFilterLine() const;
 
     Rect GetSourceListFrame() override;
     void Draw(CGContextRef context) override;

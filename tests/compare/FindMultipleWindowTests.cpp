@@ -15,6 +15,8 @@
 #include "HIToolbox/StandardControls.h"
 #include "ObjectModelSupport.h"
 #include "documents/RecentItems.h"
+#include "files/FileFilterFormat.h"
+#include "files/FileFilterStorage.h"
 #include "find/CFindMultipleWindow.h"
 #include "find/CFindTextView.h"
 #include "find/CHierSourceList.h"
@@ -480,4 +482,111 @@ TEST_F(FindMultipleWindowTest, ARecentFolderComesInAndStaysCheckedAcrossReopenin
     DisposeRecentItems();
     CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
     CPrefManager::Shared()->RemovePref(CFSTR("NSRecentDocumentsLimit"));
+}
+
+// Answers the next pop-up menu shown with its item of that title.
+class StPopUpChoice {
+public:
+    explicit StPopUpChoice(std::string title)
+        : fPrevious(SetContextualMenuChooser([title](MenuRef menu, Point, MenuID* menuID, MenuItemIndex* item) {
+              *menuID = GetMenuID(menu);
+              *item = 0;
+              for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+                  CFStringRef text = nullptr;
+                  CopyMenuItemTextAsCFString(menu, i, &text);
+                  if (text && UTF8(Adopt(text)) == title)
+                      *item = i;
+              }
+              return *item != 0;
+          })) {}
+    ~StPopUpChoice() { SetContextualMenuChooser(std::move(fPrevious)); }
+
+private:
+    ContextualMenuChooser fPrevious;
+};
+
+std::string ControlText(ControlRef control) {
+    CFStringRef text = nullptr;
+    CopyControlTitleAsCFString(control, &text);
+    return text ? UTF8(Adopt(text)) : std::string();
+}
+
+TEST_F(FindMultipleWindowTest, ASetChosenFromTheSheetsPopUpIsReplaced) {
+    ChooseFolders({folder, other});
+    OSStatus err = noErr;
+    auto both = Adopt(List()->CopyCheckedSourceDictionaries(&err));
+    SavedSourcesManager::GetInstance()->AddEntry(CFSTR("Both trees"), both, true);
+    ClickCheckbox(List()->UserItems()->FirstChild());  // one folder left
+    ASSERT_EQ(CheckedPaths().size(), 1u);
+    std::string field, button;
+    {
+        StModalResponder responder([&](const ModalQuestion& question) {
+            {
+                StPopUpChoice choice("Both trees");
+                ClickControl(SheetControl('Remb', 2));
+            }
+            CFStringRef text = nullptr;
+            GetControlData(SheetControl('Remb', 1), 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
+            field = text ? UTF8(Adopt(text)) : std::string();
+            button = ControlText(SheetControl('Remb', 500));
+            return ButtonIndex(question, "Save");  // the same button, now titled Replace
+        });
+        Click(CFindMultipleView::kSaveSetButton);
+        testsupport::RunMainLoopUntil([&] { return !button.empty(); });
+        Settle();
+    }
+    EXPECT_EQ(field, "Both trees");
+    EXPECT_EQ(button, "Replace");
+    EXPECT_EQ(SavedSourcesManager::GetInstance()->CountEntries(), 1) << "replaced, not added";
+    auto sets = SavedSourcesManager::GetInstance()->CopyEntriesSortedByName();
+    ASSERT_EQ(sets.size(), 1u);
+    auto sources = Adopt(sets.front()->CopyListOfSources());
+    EXPECT_EQ(CFArrayGetCount(sources), 1);
+}
+
+std::string gFilterFolder;
+OSStatus FilterFolder(std::string* path) {
+    *path = gFilterFolder;
+    return noErr;
+}
+OSStatus NoFilterSupportFolder(std::string*) { return dirNFErr; }
+
+TEST_F(FindMultipleWindowTest, TheSummaryNamesTheFilterChosenInThePopUp) {
+    CloseWindow();
+    CFPreferencesSetAppValue(CFSTR("FindDialog_LastUsedFilterUniqueID"), nullptr, kCFPreferencesCurrentApplication);
+    gFilterFolder = testsupport::MakeTemporaryFolder("mffilters").string();
+    SetFileFilterStorageFolders({FilterFolder, NoFilterSupportFolder});
+    FileFilterStorage::Terminate();
+    FileFilterStorage::Initialize();
+    ASSERT_TRUE(gFileFilterStorage);
+    const void* termKeys[] = {kFilterTermFieldKey, kFilterTermOperatorKey, kFilterTermDataKey};
+    const void* termValues[] = {CFSTR("FileName"), CFSTR("+Cnt"), CFSTR(".c")};
+    auto term = Adopt(CFDictionaryCreate(nullptr, termKeys, termValues, 3, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks));
+    const void* one[] = {term.Get()};
+    auto terms = Adopt(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+    const void* keys[] = {kFilterUniqueIDKey, kFilterNameKey, kFilterModeKey, kFilterTermsKey};
+    const void* values[] = {CFSTR("ID-C-sources"), CFSTR("C sources"), kFilterModeAnyValue, terms.Get()};
+    auto filter = Adopt(CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    ASSERT_EQ(gFileFilterStorage->AddFilter(filter), noErr);
+    OpenWindow();
+    ChooseFolders({folder});
+    EXPECT_EQ(UTF8(Adopt(View()->CopySummaryText())).find("filter"), std::string::npos) << "no filter yet";
+    {
+        StPopUpChoice choice("C sources");
+        Click(CFindMultipleView::kFilterPopUp);
+    }
+    const std::string summary = UTF8(Adopt(View()->CopySummaryText()));
+    EXPECT_NE(summary.find("\u201CC sources\u201D"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("mfwin"), std::string::npos) << "the sources follow: " << summary;
+
+    CloseWindow();  // the choice is stored and read back
+    OpenWindow();
+    EXPECT_NE(UTF8(Adopt(View()->CopySummaryText())).find("\u201CC sources\u201D"), std::string::npos);
+    CloseWindow();
+    CFPreferencesSetAppValue(CFSTR("FindDialog_LastUsedFilterUniqueID"), nullptr, kCFPreferencesCurrentApplication);
+    FileFilterStorage::Terminate();
+    SetFileFilterStorageFolders({});
+    OpenWindow();
 }
