@@ -33,6 +33,7 @@
 class CFindTextView;
 class CHierSourceList;
 class CHierSourceNode;
+class CTextView;
 
 // The flags of PerformSearch.
 enum : UInt32 {
@@ -54,6 +55,7 @@ public:
         kCaseBox = 11, kEntireWordBox, kGrepBox,
         kFindCaption = 31, kReplaceCaption, kMatchingCaption, kSearchInCaption,
         kFilterPopUp = 41,
+        kRecentPopUp = 51, kPatternsPopUp,
     };
 
     explicit CFindMultipleView(CWindow* owner);
@@ -131,6 +133,10 @@ private:
     void SetFieldText(CFindTextView* field, CFStringRef text);
     Rect SummaryBox() const;
     float LineHeight() const;
+    CTextView* UseSelectionTarget() const;
+    void ChooseRecentSearch();
+    void ChooseSavedPattern();
+    OSStatus SaveAsGrepPattern();
 
     CWindow* fOwner;
     SmartPtr<CTextStorage> fSearchStorage, fReplaceStorage;
@@ -143,6 +149,7 @@ private:
     CTimer* fUpdateTimer = nullptr;
     CTimer* fRefreshTimer = nullptr;
     UInt32 fRefreshBits = 0;
+    mutable int fLineHeight = 0;  // 0 until measured
     bool fDisposed = false;
 };
 

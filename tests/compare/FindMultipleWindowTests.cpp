@@ -20,10 +20,13 @@
 #include "find/CFindMultipleWindow.h"
 #include "find/CFindTextView.h"
 #include "find/CHierSourceList.h"
+#include "find/XQGrepPatternManager.h"
+#include "textview/CTextView.h"
 #include "find/CResultsWindow.h"
 #include "find/SavedSourcesManager.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/StringEscaping.h"
 #include "pipeline/MultiFileSearchChain.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -589,4 +592,94 @@ TEST_F(FindMultipleWindowTest, TheSummaryNamesTheFilterChosenInThePopUp) {
     FileFilterStorage::Terminate();
     SetFileFilterStorageFolders({});
     OpenWindow();
+}
+
+std::string FieldText(CFindTextView* field) { return UTF8(Adopt(field->GetTextStorage()->CopyText(nullptr))); }
+
+TEST_F(FindMultipleWindowTest, TheRecentSearchesAndSavedPatternsPopUpsFillTheFields) {
+    ASSERT_EQ(findManager->AddToSearchHistory(CFSTR("beta"), CFSTR(""), 'Ltrl'), noErr);
+    ASSERT_EQ(findManager->AddToSearchHistory(CFSTR("al.ha"), CFSTR("A"), 'Grep'), noErr);
+    int shown = 0;
+    MenuItemIndex pick = 2;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex* item) {
+        shown = CountMenuItems(menu);
+        *item = pick;
+        return true;
+    });
+    Click(CFindMultipleView::kRecentPopUp);  // newest first: the second is "beta"
+    EXPECT_GE(shown, 2);
+    EXPECT_EQ(FieldText(View()->SearchField()), "beta");
+    EXPECT_FALSE(View()->Option(CFindMultipleView::kGrepBox));
+    pick = 1;
+    Click(CFindMultipleView::kRecentPopUp);
+    EXPECT_EQ(FieldText(View()->SearchField()), "al.ha");
+    EXPECT_EQ(FieldText(View()->ReplaceField()), "A");
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "the search's mode comes back";
+
+    const fs::path file = folder / "Grep Patterns.xml";
+    testsupport::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>SavedGrepPatterns</key><array><dict><key>Title</key><string>Words</string>"
+                                 "<key>SearchPattern</key><string>t(\\w+)</string>"
+                                 "<key>ReplacePattern</key><string>[\\1]</string></dict></array></dict></plist>");
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    patterns.LoadFrom(file);
+    Click(CFindMultipleView::kGrepBox);  // off again
+    ASSERT_FALSE(View()->Option(CFindMultipleView::kGrepBox));
+    Click(CFindMultipleView::kPatternsPopUp);
+    EXPECT_EQ(FieldText(View()->SearchField()), "t(\\w+)");
+    EXPECT_EQ(FieldText(View()->ReplaceField()), "[\\1]");
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "a pattern turns grep on";
+    SetContextualMenuChooser(previous);
+    patterns.LoadFrom({});
+}
+
+TEST_F(FindMultipleWindowTest, UseSelectionTakesTheTextOfTheWindowBehind) {
+    static const OSStatus sets = InitTextUtilCharacterSets();  // as the program does at start-up
+    ASSERT_EQ(sets, noErr);
+    auto status = [&](UInt32 command) {
+        HICommandExtended request = {};
+        request.commandID = command;
+        return View()->GetCommandStatus(&request, 0, true);
+    };
+    EXPECT_NE(status(406), noErr) << "no window behind";
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+    testsupport::WriteFile(folder / "notes.txt", "one gamma.x two");
+    SmartPtr<DocumentWindow> target(new DocumentWindow);
+    CTextView* text = ShowFileInWindow(document.Get(), *documents, folder / "notes.txt", target.Get());
+    target->GetViewManager()->EnsureFocus();
+    text->SetSelection(4, 4, -1, false, true);
+    SelectWindow(window->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+    EXPECT_NE(status(406), noErr) << "nothing selected behind";
+    text->SetSelection(4, 11, -1, false, true);
+    EXPECT_EQ(status(406), noErr);
+    const struct {
+        UInt32 command;
+        const char* search;
+        const char* replacement;
+    } cases[] = {
+        {406, "gamma.x", ""},
+        {407, "gamma.x", "gamma.x"},
+        {419, "gamma.x", "gamma.x"},
+    };
+    for (const auto& c : cases) {
+        int result = noErr;
+        EXPECT_TRUE(View()->ObeyCommand(c.command, &result));
+        EXPECT_EQ(result, noErr);
+        Settle();
+        EXPECT_EQ(FieldText(View()->SearchField()), c.search) << c.command;
+        EXPECT_EQ(FieldText(View()->ReplaceField()), c.replacement) << c.command;
+    }
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "419 takes the text as a pattern";
+    target->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindMultipleWindowTest, TheMinimumHeightFollowsTheSearchFieldsLineHeight) {
+    const int lh = View()->SearchField()->GetLineHeight();
+    ASSERT_GT(lh, 0);
+    short width = 0, height = 0;
+    View()->GetMinimumSize(&width, &height);
+    EXPECT_EQ(width, 626);
+    EXPECT_EQ(height, 20 + 18 + 12 * lh + 151);
 }
