@@ -28,6 +28,9 @@ const CFStringRef kMsgSourceListHandledDrop = CFSTR("CHierSourceListHandledDrop"
 namespace {
 
 constexpr float kRowHeight = 18;
+// The list's own drag flavour: its drag handlers take dropped files; its
+// rows are never dragged out (AddDragFlavors refuses).
+constexpr OSType kSourceListFlavor = 'FvHS';
 
 CPrefManager* Preferences() {
     if (!CPrefManager::Shared())
@@ -127,7 +130,7 @@ CFStringRef CSourceListItem::GetImageName() {
 
 CHierSourceList::CHierSourceList(Rect bounds, BigListGraphicsDelegate* delegate, CFStringRef checkedSourcesKey,
                                  CFStringRef expandedGroupsKey)
-    : CCheckboxHierList(bounds, delegate, true, kRowHeight, false, false, 0),
+    : CCheckboxHierList(bounds, delegate, true, kRowHeight, false, true, kSourceListFlavor),
       fCheckedSourcesKey(checkedSourcesKey ? Adopt(CFStringCreateCopy(nullptr, checkedSourcesKey))
                                            : ObjectRef<CFStringRef>()),
       fExpandedGroupsKey(expandedGroupsKey ? Adopt(CFStringCreateCopy(nullptr, expandedGroupsKey))
@@ -659,6 +662,15 @@ OSStatus CHierSourceList::TrackTwistClick(FloatPoint point, UInt32 modifiers, do
     if (doubleClick && *doubleClick && !onCheckbox)
         ToggleSelectedRows();
     return status;
+}
+
+// The whole list is the target: a drop always goes before the first row.
+int CHierSourceList::GetDropRow(FloatPoint, bool* between) {
+    if (between)
+        *between = true;
+    if (GetRecord() && CountRows() > 0)
+        BigListScrollToRow(GetRecord(), 0, 0, 0);
+    return 0;
 }
 
 OSErr CHierSourceList::ReceiveForeignDrop(DragRef drag, bool, bool optionKey, int dropRow) {

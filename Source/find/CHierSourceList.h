@@ -102,6 +102,7 @@ public:
     OSStatus TrackTwistClick(FloatPoint point, UInt32 modifiers, double time, bool* doubleClick,
                              int* toggledRow) override;
     OSErr AddDragFlavors(DragRef) override { return userCanceledErr; }
+    int GetDropRow(FloatPoint point, bool* between) override;
     OSErr ReceiveForeignDrop(DragRef drag, bool fromSameList, bool optionKey, int dropRow) override;
     bool GetHelpTag(FloatPoint point, CFStringRef* outText, Rect* outRect) override;
 

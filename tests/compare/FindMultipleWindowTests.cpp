@@ -683,3 +683,20 @@ TEST_F(FindMultipleWindowTest, TheMinimumHeightFollowsTheSearchFieldsLineHeight)
     EXPECT_EQ(width, 626);
     EXPECT_EQ(height, 20 + 18 + 12 * lh + 151);
 }
+
+TEST_F(FindMultipleWindowTest, FilesDroppedOnTheListReplaceOrJoinTheCheckedSources) {
+    ChooseFolders({other});
+    const Rect list = View()->SourceListView()->GetFrame();
+    const HIPoint where = {list.left + 40, list.top + 30};
+    bool accepted = false;
+    const std::string file = (folder / "a.c").string();
+    ASSERT_EQ(PlatformDeliverDrop(window->GetWindowRef(), where, {folder.string(), file}, "", 0, &accepted), noErr);
+    Settle();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(CheckedPaths(), (std::vector<std::string>{folder.string(), file})) << "replaced, in the dragged order";
+    ASSERT_EQ(PlatformDeliverDrop(window->GetWindowRef(), where, {other.string()}, "", optionKey, &accepted), noErr);
+    Settle();
+    EXPECT_EQ(CheckedPaths(), (std::vector<std::string>{folder.string(), file, other.string()}))
+        << "with Option the drop joins the checked sources; the listed folder is checked where it is";
+    EXPECT_EQ(CountChildren(List()->UserItems()), 3) << "a listed item is checked, not added again";
+}
