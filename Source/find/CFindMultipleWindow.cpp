@@ -15,6 +15,11 @@
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
 #include "find/CHierSourceList.h"
+#include "find/FindPopUpMenus.h"
+#include "find/UseSelectionForFind.h"
+#include "find/XQGrepPatternManager.h"
+#include "textview/CTextView.h"
+#include "windows/XQStringEntryDialogController.h"
 #include "find/GrepPattern.h"
 #include "find/MultiFileOptionSheets.h"
 #include "find/RememberSourcesController.h"
@@ -29,7 +34,10 @@
 #include "foundation/FSRefHolder.h"
 #include "documents/MAEDocManager.h"
 #include "scripting/CAERecord.h"
+#include "documents/RecentItems.h"
+#include "foundation/FileUtilities.h"
 #include "windows/AlertSheets.h"
+#include "windows/CWindow.h"
 #include "windows/CViewManager.h"
 #include "windows/WindowReference.h"
 
@@ -52,6 +60,7 @@ constexpr UInt32 kRemoveSelectionSheet = 'DlSl', kRemoveNodeSheet = 'DlNd', kMis
 enum : UInt32 {
     kFindAllCommand = 424, kReplaceAllCommand = 409,
     kCaseCommand = 425, kEntireWordCommand = 426, kGrepCommand = 427,
+    kRecentCommand = 430, kPatternsCommand = 431,
     kOtherSourceCommand = 'MFOt', kOptionsCommand = 'MFOp', kSaveSetCommand = 'MFSv', kEditFilterCommand = 'MFEd',
 };
 
@@ -77,6 +86,8 @@ const ControlSpec kControls[] = {
     {kHIStaticTextClassID, CFindMultipleView::kMatchingCaption, CFSTR("Matching:"), 0, 0},
     {kHIStaticTextClassID, CFindMultipleView::kSearchInCaption, CFSTR("Search in:"), 0, 0},
     {kHIPopupButtonClassID, CFindMultipleView::kFilterPopUp, CFSTR("Filter:"), 0, 0},
+    {kHIBevelButtonClassID, CFindMultipleView::kRecentPopUp, CFSTR("\u25BE"), kRecentCommand, 0},
+    {kHIBevelButtonClassID, CFindMultipleView::kPatternsPopUp, CFSTR("\u2731"), kPatternsCommand, 0},
 };
 
 struct OptionBox {
@@ -183,7 +194,12 @@ void CFindMultipleView::SetOption(int box, bool value) {
         ApplyGrepLanguage(false);
 }
 
-float CFindMultipleView::LineHeight() const { return kLineHeight; }
+// The search field's line height, measured once its display exists.
+float CFindMultipleView::LineHeight() const {
+    if (fLineHeight == 0 && fSearchField)
+        fLineHeight = fSearchField->GetLineHeight();
+    return fLineHeight > 0 ? float(fLineHeight) : kLineHeight;
+}
 
 void CFindMultipleView::MakeControls() {
     HIViewRef content = fOwner->GetContentHIView();
@@ -257,6 +273,9 @@ void CFindMultipleView::SetUpContents() {
         fFilterID ? EnableControl(edit) : DisableControl(edit);
     if (MAEDocManager* documents = MAEDocManager::Get())
         documents->AddListener(this);
+    if (gRecentItems)
+        gRecentItems->AddListener(this);
+    CWindow::AddGlobalWindowListener(this);
     if (CFindManager* manager = CFindManager::Shared()) {
         SetOption(kGrepBox, manager->GetSearchMode() == kSearchModeGrep);
         manager->AddListener(this);
@@ -331,6 +350,8 @@ void CFindMultipleView::Layout() {
         fSourceListView->Layout();
     const float listTop = list.IsEmpty() ? replace.bottom + kCheckBoxHeight + 12 : list.top;
     const float listBottom = list.IsEmpty() ? listTop + 6 * lh : list.bottom;
+    Place(Control(kRecentPopUp), search.top, search.right + 8, search.top + 20, search.right + 36);
+    Place(Control(kPatternsPopUp), search.top + 26, search.right + 8, search.top + 46, search.right + 36);
     Place(Control(kFindCaption), search.top, 20, search.top + kCheckBoxHeight, 80);
     Place(Control(kReplaceCaption), replace.top, 20, replace.top + kCheckBoxHeight, 80);
     Place(Control(kMatchingCaption), replace.bottom + 7, 20, replace.bottom + 7 + kCheckBoxHeight, 80);
@@ -361,13 +382,24 @@ void CFindMultipleView::Layout() {
     Invalidate();
 }
 
+// The summary's first line when a filter is chosen: the filter's name from
+// the filter storage, or the current criteria.
+CFStringRef CFindMultipleView::CopyFilterLine() const {
+    const bool current = CFStringCompare(fFilterID, kUnsavedFileFilterID, 0) == kCFCompareEqualTo;
+    auto name = Adopt(!current && gFileFilterStorage ? gFileFilterStorage->CopyNameForUniqueID(fFilterID) : nullptr);
+    if (!name)
+        return CFStringCreateCopy(nullptr, Localized(CFSTR("Only files matching the current criteria.")));
+    auto format = Localized(CFSTR("Only files matching the filter “%@”."));
+    return CFStringCreateWithFormat(nullptr, nullptr, format, name.Get());
+}
+
 CFStringRef CFindMultipleView::CopySummaryText() {
     auto sources = fSourceList ? Adopt(fSourceList->CopySourcesSummary()) : ObjectRef<CFStringRef>();
     if (!sources)
         sources = Localized(CFSTR("No sources are checked."));
     if (!fFilterID)
         return CFStringCreateCopy(nullptr, sources);
-    auto filter = Localized(CFSTR("Only files that match the filter."));
+    auto filter = Adopt(CopyFilterLine());
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@\n%@"), filter.Get(), sources.Get());
 }
 
@@ -412,7 +444,8 @@ void CFindMultipleView::StartUpdateTimer() {
         fUpdateTimer = CTimer::NewTimer(this, kUpdateMessage, nullptr, kUpdateDelay, false);
 }
 
-void CFindMultipleView::ScheduleSourceRefresh() {
+void CFindMultipleView::ScheduleSourceRefresh(int bit) {
+    fRefreshBits |= 1u << bit;
     delete fRefreshTimer;
     fRefreshTimer = CTimer::NewTimer(this, kRefreshMessage, nullptr, kRefreshDelay, false);
 }
@@ -425,11 +458,27 @@ void CFindMultipleView::TimerFired(CTimer* timer, UInt32 message, void*) {
     } else if (message == kRefreshMessage && timer == fRefreshTimer) {
         fRefreshTimer = nullptr;
         delete timer;
-        if (fSourceList)
-            fSourceList->RefreshOpenDocuments();
+        RefreshScheduledGroups();
         InvalidateSummary();
         UpdateButtonStates();
     }
+}
+
+// Bit 4 recent folders; 5 and 7 documents (text, group); 6 and 8 results
+// and disk browsers. Other bits are cleared without action.
+void CFindMultipleView::RefreshScheduledGroups() {
+    const UInt32 bits = fRefreshBits;
+    fRefreshBits = 0;
+    if (!fSourceList)
+        return;
+    if (bits & (1u << 4))
+        fSourceList->RefreshRecentFolders();
+    if (bits & ((1u << 5) | (1u << 7))) {
+        fSourceList->RefreshOpenDocuments();
+        fSourceList->RefreshOpenWindows();
+    }
+    if (bits & ((1u << 6) | (1u << 8)))
+        fSourceList->RefreshResultsBrowsers();
 }
 
 void CFindMultipleView::UpdateButtonStates() {
@@ -842,10 +891,95 @@ OSStatus CFindMultipleView::GetCommandStatus(const HICommandExtended* command, U
         case kOptionsCommand:
         case kSaveSetCommand:
         case kEditFilterCommand:
+        case kRecentCommand:
+        case kPatternsCommand:
+        case kSaveGrepPatternCommand:
             return noErr;
         default:
-            return CView::GetCommandStatus(command, modifiers, windowIsUserFocus);
+            break;
     }
+    if (IsUseSelectionCommand(command->commandID)) {
+        const bool enable = UseSelectionTarget() != nullptr;
+        if (command->source.menu.menuRef)
+            enable ? EnableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex)
+                   : DisableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex);
+        return enable ? noErr : OSStatus(eventNotHandledErr);
+    }
+    return CView::GetCommandStatus(command, modifiers, windowIsUserFocus);
+}
+
+// The text view whose selection the use-selection commands take: the
+// focused text view of the first window behind this one that is no find
+// window, when it is visible, has a frame and a non-empty selection.
+CTextView* CFindMultipleView::UseSelectionTarget() const {
+    WindowRef mine = fOwner->GetWindowRef();
+    bool behind = false;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window)) {
+        if (window == mine) {
+            behind = true;
+            continue;
+        }
+        CWindow* candidate = GetCWindowFromWindowRef(window);
+        if (!behind || !candidate || !IsWindowVisible(window))
+            continue;
+        const OSType kind = candidate->GetWindowKind();
+        if (kind == 'FnMW' || kind == 'FndW')
+            continue;
+        auto* view = dynamic_cast<CTextView*>(candidate->GetViewManager()->GetFocusView());
+        if (!view || !view->IsVisible())
+            return nullptr;
+        const Rect frame = view->GetFrame();
+        if (std::round(frame.right - frame.left) <= 0 || std::round(frame.bottom - frame.top) <= 0)
+            return nullptr;
+        SInt32 start = 0, end = 0;
+        view->GetSelection(&start, &end);
+        return end > start ? view : nullptr;
+    }
+    return nullptr;
+}
+
+void CFindMultipleView::ChooseRecentSearch() {
+    ChosenRecentSearch chosen;
+    if (!::ChooseRecentSearch(Control(kRecentPopUp), &chosen))
+        return;
+    SetFieldText(fSearchField, chosen.search);
+    SetFieldText(fReplaceField, chosen.replacement);
+    SetOption(kGrepBox, chosen.grep);
+    SetOption(kCaseBox, chosen.caseSensitive);
+    SetOption(kEntireWordBox, chosen.entireWord);
+    StartUpdateTimer();
+}
+
+void CFindMultipleView::ChooseSavedPattern() {
+    const ChosenGrepPattern chosen = ChooseGrepPattern(Control(kPatternsPopUp));
+    if (chosen.search || chosen.replacement) {
+        SetFieldText(fSearchField, chosen.search);
+        SetFieldText(fReplaceField, chosen.replacement);
+        SetOption(kGrepBox, true);
+        OptionChanged(kGrepBox);
+    } else if (chosen.command == kSaveGrepPatternCommand) {
+        if (OSStatus err = SaveAsGrepPattern())
+            ShowErrorAlert(err);
+    } else if (chosen.command == kManageGrepPatternsCommand) {
+        HICommand manage = {};
+        manage.commandID = kManageGrepPatternsCommand;
+        ProcessHICommand(&manage);
+    }
+}
+
+OSStatus CFindMultipleView::SaveAsGrepPattern() {
+    XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
+        Localized(CFSTR("Save the search and replacement as the grep pattern:")), Localized(CFSTR("Save")), nullptr,
+        nullptr);
+    if (!sheet)
+        return memFullErr;
+    // The storages are held for the sheet: the window may close before it ends.
+    return sheet->runModalForCWindow(fOwner, [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
+        if (!name)
+            return;
+        if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+            ShowErrorAlert(err);
+    });
 }
 
 bool CFindMultipleView::ObeyCommand(UInt32 command, int* result) {
@@ -871,8 +1005,26 @@ bool CFindMultipleView::ObeyCommand(UInt32 command, int* result) {
         case kEditFilterCommand:
             EditFilter();
             return true;
+        case kRecentCommand:
+            ChooseRecentSearch();
+            return true;
+        case kPatternsCommand:
+            ChooseSavedPattern();
+            return true;
+        case kSaveGrepPatternCommand:
+            *result = SaveAsGrepPattern();
+            if (*result)
+                ShowErrorAlert(*result);
+            return true;
         default:
             break;
+    }
+    if (IsUseSelectionCommand(command)) {
+        if (CTextView* source = UseSelectionTarget())
+            *result = UseSelectionForFind(source, command);
+        else
+            PlayAlertSound();
+        return true;
     }
     if (const OptionBox* box = BoxFor(0, command)) {
         OptionChanged(box->control);
@@ -905,7 +1057,22 @@ void CFindMultipleView::ListenToMessage(CFStringRef message, TObject* object, vo
         if (node && node->IsRemovable())
             ConfirmRemoval({node}, kRemoveNodeSheet, node);
     } else if (CFEqual(message, kMsgMAEDocManagerRegistered) || CFEqual(message, kMsgMAEDocManagerUnregistered)) {
-        ScheduleSourceRefresh();
+        ScheduleSourceRefresh(5);
+    } else if ((CFEqual(message, kMsgRecentFileAdded) || CFEqual(message, kMsgRecentFileRemoved)) && param) {
+        if (FSRefIsFolder(static_cast<const FSRef*>(param)))
+            ScheduleSourceRefresh(4);
+    } else if (CFEqual(message, kMsgWindowDidOpen) || CFEqual(message, kMsgWindowWillClose)) {
+        auto* window = dynamic_cast<CWindow*>(object);
+        const OSType kind = window ? window->GetWindowKind() : 0;
+        if (kind == 'DskB')
+            ScheduleSourceRefresh(8);
+        else if (CFEqual(message, kMsgWindowDidOpen) && (kind == 'RslW' || kind == 'SRsl'))
+            ScheduleSourceRefresh(6);
+        else if (CFEqual(message, kMsgWindowWillClose) && window && fSourceList) {
+            fSourceList->RemoveWindowSource(window);
+            InvalidateSummary();
+            StartUpdateTimer();
+        }
     } else if (CFEqual(message, kFindManagerUpdatedSearchState) ||
                (CFEqual(message, kFindManagerChangedSearchOption) && param)) {
         LoadFromFindManager(static_cast<const AEDesc*>(param));

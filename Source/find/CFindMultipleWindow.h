@@ -33,6 +33,7 @@
 class CFindTextView;
 class CHierSourceList;
 class CHierSourceNode;
+class CTextView;
 
 // The flags of PerformSearch.
 enum : UInt32 {
@@ -54,6 +55,7 @@ public:
         kCaseBox = 11, kEntireWordBox, kGrepBox,
         kFindCaption = 31, kReplaceCaption, kMatchingCaption, kSearchInCaption,
         kFilterPopUp = 41,
+        kRecentPopUp = 51, kPatternsPopUp,
     };
 
     explicit CFindMultipleView(CWindow* owner);
@@ -96,6 +98,7 @@ public:
     bool Option(int box) const;
     // The summary box's text as drawn (+1; null without one).
     CFStringRef CopySummaryText();
+    CFStringRef CopyFilterLine() const;
 
     Rect GetSourceListFrame() override;
     void Draw(CGContextRef context) override;
@@ -114,7 +117,10 @@ private:
     void OptionChanged(int box);
     void ApplyGrepLanguage(bool explicitly);
     void StartUpdateTimer();
-    void ScheduleSourceRefresh();
+    // Sets a refresh bit and restarts the refresh timer: a burst of
+    // changes refreshes once.
+    void ScheduleSourceRefresh(int bit);
+    void RefreshScheduledGroups();
     bool ValidateGrepPattern();
     // The checked files and folders that are gone from the disk (their names, +1; null for none).
     CFStringRef CopyMissingSourceNames();
@@ -127,6 +133,10 @@ private:
     void SetFieldText(CFindTextView* field, CFStringRef text);
     Rect SummaryBox() const;
     float LineHeight() const;
+    CTextView* UseSelectionTarget() const;
+    void ChooseRecentSearch();
+    void ChooseSavedPattern();
+    OSStatus SaveAsGrepPattern();
 
     CWindow* fOwner;
     SmartPtr<CTextStorage> fSearchStorage, fReplaceStorage;
@@ -138,6 +148,8 @@ private:
     ObjectRef<CFDictionaryRef> fFilterCriteria;
     CTimer* fUpdateTimer = nullptr;
     CTimer* fRefreshTimer = nullptr;
+    UInt32 fRefreshBits = 0;
+    mutable int fLineHeight = 0;  // 0 until measured
     bool fDisposed = false;
 };
 

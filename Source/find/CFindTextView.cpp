@@ -41,6 +41,7 @@ CFindTextView::CFindTextView(CWindow* window, CTextStorage* storage, int index)
 
 void CFindTextView::SetUpDisplay() {
     InitPEView();
+    fDisplaySetUp = true;
     SetShowLineNumbers(false);
     SetShowGutter(false);
     WrapInfo wrap;
@@ -110,6 +111,11 @@ void CFindTextView::Draw(CGContextRef context) {
 bool CFindTextView::DrawCustomFocusRing(CGContextRef context, bool, Rect frame) {
     DrawFieldFrame(context, frame, IsActive());
     return false;
+}
+
+int CFindTextView::GetLineHeight() {
+    PEView* pane = fDisplaySetUp ? GetPEViewPtr(0) : nullptr;
+    return pane && pane->group ? int(pane->group->lineHeight) : 0;
 }
 
 void CFindTextView::Layout() {

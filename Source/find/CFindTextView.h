@@ -27,6 +27,8 @@ public:
     // One pane, no gutter or line numbers, wrapped at the view's width.
     void SetUpDisplay();
     int GetIndex() const { return fIndex; }
+    // The height of one line of the field's text; 0 before SetUpDisplay.
+    int GetLineHeight();
 
     bool FilterKey(UniChar charCode, UInt32 modifiers, bool* outMovesFocus) override;
     void GetWidthLimits(short* outMin, short* outMax) override;
@@ -52,5 +54,6 @@ private:
     void StoreTextInFindManager();
 
     int fIndex;
+    bool fDisplaySetUp = false;
     std::shared_ptr<CFindTextView*> fLifeToken = std::make_shared<CFindTextView*>(this);
 };

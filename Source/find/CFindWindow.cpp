@@ -10,6 +10,7 @@
 #include "documents/DocumentConfirmations.h"
 #include "find/CFindManager.h"
 #include "find/CFindTextView.h"
+#include "find/FindPopUpMenus.h"
 #include "find/GrepPattern.h"
 #include "find/UseSelectionForFind.h"
 #include "find/XQGrepPatternManager.h"
@@ -208,23 +209,6 @@ CFStringRef CopyHistoryItemTitle(const SearchHistoryEntry& entry) {
 }
 
 namespace {
-
-// Pops the menu up just below the control (its frame 4 points longer, in
-// screen coordinates), nothing preselected: the chosen item, or 0.
-MenuItemIndex PopUpBelow(ControlRef control, MenuRef menu) {
-    const HIRect frame = FrameOf(control);  // in the content view, which holds the controls
-    QDRect content = {};
-    if (WindowRef window = control ? GetControlOwner(control) : nullptr)
-        GetWindowBounds(window, kWindowContentRgn, &content);
-    const Point where = {static_cast<short>(content.top + frame.origin.y + frame.size.height + 4),
-                         static_cast<short>(content.left + frame.origin.x)};
-    UInt32 selectionType = 0;
-    MenuID menuID = 0;
-    MenuItemIndex item = 0;
-    if (ContextualMenuSelect(menu, where, false, 0, nullptr, nullptr, &selectionType, &menuID, &item) != noErr)
-        return 0;
-    return item;
-}
 
 OSStatus HelpTagContent(ControlRef control, Point, HMContentRequest request, HMContentProvidedType* provided,
                         HMHelpContentRec* content) {
@@ -633,63 +617,28 @@ void CFindView::OptionChanged(UInt32 command) {
 }
 
 void CFindView::ChooseRecentSearch() {
-    CFindManager* manager = CFindManager::Shared();
-    if (!manager)
+    ChosenRecentSearch chosen;
+    if (!::ChooseRecentSearch(Control(kRecentPopUp), &chosen))
         return;
-    MenuRef menu = nullptr;
-    if (CreateNewMenu(0, 0, &menu) != noErr)
-        return;
-    CFindManager::InstallHistoryMenuHandler(menu);
-    // Filled now: a pop-up chosen from without being shown is not opened.
-    UpdateMenuItemsStatus(menu, kMenuContextPullDown);
-    const MenuItemIndex item = PopUpBelow(Control(kRecentPopUp), menu);
-    CFStringRef search = nullptr, replacement = nullptr;
-    OSType mode = 0;
-    CAERecord options;
-    AECreateList(nullptr, 0, true, options.Ptr());
-    const OSStatus chosen =
-        item ? manager->GetHistoryMenuItem(menu, item, &search, &replacement, &mode, options.Ptr()) : userCanceledErr;
-    ReleaseMenu(menu);
-    if (chosen != noErr)
-        return;
-    const ObjectRef<CFStringRef> searchText = Adopt(search), replacementText = Adopt(replacement);
-    SetFieldText(fSearchField, searchText);
-    SetFieldText(fReplaceField, replacementText);
-    SetOption(kGrepCommand, mode == 'Grep');
-    SetOption(kCaseCommand, options.GetBoolean('Case', false, kAEFlagQuiet));
-    SetOption(kEntireWordCommand, options.GetBoolean('Wrds', false, kAEFlagQuiet));
+    SetFieldText(fSearchField, chosen.search);
+    SetFieldText(fReplaceField, chosen.replacement);
+    SetOption(kGrepCommand, chosen.grep);
+    SetOption(kCaseCommand, chosen.caseSensitive);
+    SetOption(kEntireWordCommand, chosen.entireWord);
     UpdateButtonStates();
 }
 
 void CFindView::ChooseSavedPattern() {
-    MenuRef menu = nullptr;
-    if (CreateNewMenu(0, 0, &menu) != noErr)
-        return;
-    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
-    MenuCommand command = 0;
-    ObjectRef<CFStringRef> search, replacement;
-    if (patterns.PrepareMenu(menu, true, true) == noErr) {
-        const MenuItemIndex item = PopUpBelow(Control(kPatternsPopUp), menu);
-        if (item)
-            GetMenuItemCommandID(menu, item, &command);
-        CFStringRef chosenSearch = nullptr, chosenReplacement = nullptr;
-        if (command == kChooseGrepPatternCommand &&
-            patterns.ExtractPatternFromMenu(menu, item, &chosenSearch, &chosenReplacement) == noErr) {
-            search = chosenSearch;
-            replacement = chosenReplacement;
-        }
-    }
-    patterns.CleanupPatternMenu(menu);
-    ReleaseMenu(menu);
-    if (search || replacement) {
-        SetFieldText(fSearchField, search);
-        SetFieldText(fReplaceField, replacement);
+    const ChosenGrepPattern chosen = ChooseGrepPattern(Control(kPatternsPopUp));
+    if (chosen.search || chosen.replacement) {
+        SetFieldText(fSearchField, chosen.search);
+        SetFieldText(fReplaceField, chosen.replacement);
         SetOption(kGrepCommand, true);
         OptionChanged(kGrepCommand);
-    } else if (command == kSaveGrepPatternCommand) {
+    } else if (chosen.command == kSaveGrepPatternCommand) {
         if (OSStatus err = SaveAsGrepPattern())
             ShowErrorAlert(err);
-    } else if (command == kManageGrepPatternsCommand) {
+    } else if (chosen.command == kManageGrepPatternsCommand) {
         HICommand manage = {};
         manage.commandID = kManageGrepPatternsCommand;
         ProcessHICommand(&manage);

@@ -6,6 +6,7 @@
 #include "controls/DragUtilities.h"
 #include "documents/CDocument.h"
 #include "documents/MAEDocManager.h"
+#include "documents/RecentItems.h"
 #include "documents/WindowAndDocumentURLs.h"
 #include "find/SavedSourcesManager.h"
 #include "foundation/BroadcastMessages.h"
@@ -14,6 +15,10 @@
 #include "foundation/Exception.h"
 #include "foundation/FSRefHolder.h"
 #include "foundation/FileUtilities.h"
+#include "windows/CWindow.h"
+#include "windows/MAEWindowManager.h"
+
+#include <algorithm>
 
 const CFStringRef kMsgSourceListConfirm = CFSTR("MessageSourceListConfirm");
 const CFStringRef kMsgSourceListDismiss = CFSTR("MessageSourceListDismiss");
@@ -23,6 +28,9 @@ const CFStringRef kMsgSourceListHandledDrop = CFSTR("CHierSourceListHandledDrop"
 namespace {
 
 constexpr float kRowHeight = 18;
+// The list's own drag flavour: its drag handlers take dropped files; its
+// rows are never dragged out (AddDragFlavors refuses).
+constexpr OSType kSourceListFlavor = 'FvHS';
 
 CPrefManager* Preferences() {
     if (!CPrefManager::Shared())
@@ -122,7 +130,7 @@ CFStringRef CSourceListItem::GetImageName() {
 
 CHierSourceList::CHierSourceList(Rect bounds, BigListGraphicsDelegate* delegate, CFStringRef checkedSourcesKey,
                                  CFStringRef expandedGroupsKey)
-    : CCheckboxHierList(bounds, delegate, true, kRowHeight, false, false, 0),
+    : CCheckboxHierList(bounds, delegate, true, kRowHeight, false, true, kSourceListFlavor),
       fCheckedSourcesKey(checkedSourcesKey ? Adopt(CFStringCreateCopy(nullptr, checkedSourcesKey))
                                            : ObjectRef<CFStringRef>()),
       fExpandedGroupsKey(expandedGroupsKey ? Adopt(CFStringCreateCopy(nullptr, expandedGroupsKey))
@@ -176,6 +184,18 @@ CHierSourceNode* CHierSourceList::MakeSavedSetNode(const SavedSourcesEntry& entr
     return node;
 }
 
+CHierSourceNode* CHierSourceList::MakeDocumentNode(CDocument* document) {
+    auto* node = new CHierSourceNode(this, kSourceNodeOpenDocument);
+    bool shortened = false;
+    SourceNodeData& record = node->Record();
+    record.name = Retained(Adopt(document->CopyDisplayPath(-1, &shortened)));
+    auto location = Adopt(document->CopyLocationString());
+    record.detail = Retained(location && CFStringGetLength(location) ? location.Get() : record.name);
+    record.location = CopyDocumentURL(document);
+    document->AddListener(node);
+    return node;
+}
+
 CHierSourceNode* CHierSourceList::MakeOpenDocumentsGroup() {
     MAEDocManager* documents = MAEDocManager::Get();
     if (!documents || documents->CountDocuments('TxtD') == 0)
@@ -183,15 +203,7 @@ CHierSourceNode* CHierSourceList::MakeOpenDocumentsGroup() {
     CHierSourceNode* group = MakeGroup(kSourceGroupOpenDocuments, CFSTR("OPEN_DOCUMENTS"));
     documents->ForEachDocument(
         [&](CDocument* document) {
-            auto* node = new CHierSourceNode(this, kSourceNodeOpenDocument);
-            bool shortened = false;
-            SourceNodeData& record = node->Record();
-            record.name = Retained(Adopt(document->CopyDisplayPath(-1, &shortened)));
-            auto location = Adopt(document->CopyLocationString());
-            record.detail = Retained(location && CFStringGetLength(location) ? location.Get() : record.name);
-            record.location = CopyDocumentURL(document);
-            document->AddListener(node);
-            group->AddLastChild(node);
+            group->AddLastChild(MakeDocumentNode(document));
             return true;
         },
         'TxtD');
@@ -199,6 +211,122 @@ CHierSourceNode* CHierSourceList::MakeOpenDocumentsGroup() {
         delete group;
         return nullptr;
     }
+    return group;
+}
+
+// A node for a window (a results browser, a sub-group of a text window's
+// documents): its display name, with its suggested title in parentheses
+// when it has one, and its window URL.
+CHierSourceNode* CHierSourceList::MakeWindowNode(CWindow* window, UInt32 kind) {
+    auto* node = new CHierSourceNode(this, kind);
+    auto name = Adopt(window->CopyDisplayName());
+    if (kind != kSourceGroupOpenWindows)
+        if (auto suggested = Adopt(window->CopySuggestedTitle()); suggested && CFStringGetLength(suggested))
+            name = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), name ? name.Get() : CFSTR(""),
+                                                  suggested.Get()));
+    node->Record().name = Retained(name);
+    node->Record().detail = Retained(name);
+    node->Record().location = CopyWindowURL(window);
+    return node;
+}
+
+namespace {
+
+CHierSourceNode* KeptOrDeleted(CHierSourceNode* group) {
+    if (group && !group->HasChildren()) {
+        delete group;
+        return nullptr;
+    }
+    return group;
+}
+
+// The documents 1 ... count of class 'TxtD' of a window, as document nodes
+// added to the group; a failure logs itself and ends that window.
+template <class MakeNode>
+void AddWindowDocuments(CWindow* window, long count, CHierSourceNode* group, MakeNode make) {
+    try {
+        for (long index = 1; index <= count; ++index)
+            if (auto* document = dynamic_cast<CDocument*>(window->GetDocument('TxtD', index).Get()))
+                group->AddLastChild(make(document));
+    } catch (const Exception& e) {
+        e.Log(false);
+    }
+}
+
+}  // namespace
+
+CHierSourceNode* CHierSourceList::MakeOpenWindowsGroup() {
+    MAEWindowManager* windows = MAEWindowManager::Get();
+    const long count = windows ? windows->CountWindows('TxW*') : 0;
+    if (count == 0)
+        return nullptr;
+    CHierSourceNode* group = MakeGroup(kSourceGroupOpenWindows, CFSTR("OPEN_WINDOWS"));
+    auto makeDocument = [this](CDocument* document) { return MakeDocumentNode(document); };
+    for (long n = 1; n <= count; ++n) {
+        SmartPtr<CWindow> window = windows->GetNthWindow(n, 'TxW*');
+        const long documents = window ? window->HasDocumentOfClass('TxtD') : 0;
+        if (documents == 1) {
+            if (auto* document = dynamic_cast<CDocument*>(window->GetDocument('TxD*', 1).Get()))
+                group->AddLastChild(MakeDocumentNode(document));
+        } else if (documents > 1) {
+            CHierSourceNode* sub = MakeWindowNode(window.Get(), kSourceGroupOpenWindows);
+            AddWindowDocuments(window.Get(), documents, sub, makeDocument);
+            if (CHierSourceNode* kept = KeptOrDeleted(sub))
+                group->AddLastChild(kept);
+        }
+    }
+    return KeptOrDeleted(group);
+}
+
+CHierSourceNode* CHierSourceList::MakeWindowGroup(OSType windowClass) {
+    if (windowClass == 'TxW*')
+        return MakeOpenWindowsGroup();
+    if (windowClass != 'RslW')
+        return nullptr;  // open documents come from the document manager; no disk browsers yet
+    MAEWindowManager* windows = MAEWindowManager::Get();
+    const long count = windows ? windows->CountWindows(windowClass) : 0;
+    if (count == 0)
+        return nullptr;
+    CHierSourceNode* group = MakeGroup(kSourceGroupResultsBrowsers, CFSTR("SEARCH_RESULTS_BROWSERS"));
+    for (long n = 1; n <= count; ++n)
+        if (SmartPtr<CWindow> window = windows->GetNthWindow(n, windowClass))
+            group->AddLastChild(MakeWindowNode(window.Get(), kSourceNodeSearchResultsBrowser));
+    return KeptOrDeleted(group);
+}
+
+CHierSourceNode* CHierSourceList::MakeRecentFoldersGroup() {
+    CHierSourceNode* group = MakeGroup(kSourceGroupRecentFolders, CFSTR("RECENT_FOLDERS"));
+    CFArrayRef entries = gRecentItems ? gRecentItems->GetItems(CFSTR("Folder")) : nullptr;
+    std::vector<std::pair<ObjectRef<CFStringRef>, CHierSourceNode*>> folders;
+    for (CFIndex i = 0; entries && i < CFArrayGetCount(entries); ++i) {
+        auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries, i));
+        OSStatus err = noErr;
+        auto url = Adopt(RecentItems::CopyEntryURL(entry, 0, &err));
+        FSRef ref;
+        if (!url || !CFURLGetFSRef(url, &ref))
+            continue;
+        auto* node = new CHierSourceNode(this, kSourceNodeFolder);
+        FSRefPathString path(&ref, true);
+        auto display = Adopt(CFURLCopyLastPathComponent(url));
+        SourceNodeData& record = node->Record();
+        record.name = path.CopyMenuString();
+        if (!record.name)
+            record.name = Retained(display);
+        record.detail = Retained(display);
+        record.location = static_cast<CFURLRef>(CFRetain(url));
+        record.fsRef = ref;
+        record.fsRefValid = true;
+        node->SetRemovable(true);
+        folders.emplace_back(display, node);
+    }
+    // Finder order of the folders' names.
+    std::stable_sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+        return CFStringCompare(a.first ? a.first.Get() : CFSTR(""), b.first ? b.first.Get() : CFSTR(""),
+                               kCFCompareCaseInsensitive | kCFCompareNumerically | kCFCompareLocalized) ==
+               kCFCompareLessThan;
+    });
+    for (auto& folder : folders)
+        group->AddLastChild(folder.second);
     return group;
 }
 
@@ -219,29 +347,66 @@ void CHierSourceList::BuildSourceTree() {
                 fSavedSets->AddLastChild(MakeSavedSetNode(*entry));
         AppendGroup(fSavedSets);
     }
+    fOpenWindows = MakeOpenWindowsGroup();
+    AppendGroup(fOpenWindows);
     if (Preferences()->GetBooleanWithDefault(CFSTR("VisibleSearchSources_OpenDocuments"), true)) {
         fOpenDocuments = MakeOpenDocumentsGroup();
         AppendGroup(fOpenDocuments);
+    }
+    // Disk browsers would come here: the program has none yet.
+    if (Preferences()->GetBooleanWithDefault(CFSTR("VisibleSearchSources_RecentFolders"), true)) {
+        fRecentFolders = MakeRecentFoldersGroup();
+        AppendGroup(fRecentFolders);
+    }
+    if (Preferences()->GetBooleanWithDefault(CFSTR("VisibleSearchSources_ResultsBrowsers"), true)) {
+        fResultsBrowsers = MakeResultsBrowsersGroup();
+        AppendGroup(fResultsBrowsers);
     }
     RestoreCheckedSources();
     RestoreExpandedGroups();
 }
 
-void CHierSourceList::RefreshOpenDocuments() {
+void CHierSourceList::ReplaceGroup(CHierSourceNode*& slot, CHierSourceNode* (CHierSourceList::*make)()) {
     SaveExpandedGroups();
     SaveCheckedSources();
-    CHierSourceNode* previous = fOpenDocuments ? static_cast<CHierSourceNode*>(fOpenDocuments->GetPrevious()) : nullptr;
-    if (fOpenDocuments)
-        RemoveNode(fOpenDocuments);
-    fOpenDocuments = MakeOpenDocumentsGroup();
-    if (fOpenDocuments) {
+    CHierSourceNode* previous = slot ? static_cast<CHierSourceNode*>(slot->GetPrevious()) : nullptr;
+    if (slot)
+        RemoveNode(slot);
+    slot = (this->*make)();
+    if (slot) {
         if (previous)
-            previous->InsertAfterWithRows(fOpenDocuments);
+            previous->InsertAfterWithRows(slot);
         else
-            Root()->AddLastChildWithRows(fOpenDocuments);
+            Root()->AddLastChildWithRows(slot);
     }
     RestoreCheckedSources();
     RestoreExpandedGroups();
+}
+
+void CHierSourceList::RefreshOpenWindows() { ReplaceGroup(fOpenWindows, &CHierSourceList::MakeOpenWindowsGroup); }
+
+void CHierSourceList::RefreshOpenDocuments() {
+    ReplaceGroup(fOpenDocuments, &CHierSourceList::MakeOpenDocumentsGroup);
+}
+
+void CHierSourceList::RefreshRecentFolders() {
+    ReplaceGroup(fRecentFolders, &CHierSourceList::MakeRecentFoldersGroup);
+}
+
+void CHierSourceList::RefreshResultsBrowsers() {
+    ReplaceGroup(fResultsBrowsers, &CHierSourceList::MakeResultsBrowsersGroup);
+}
+
+void CHierSourceList::RemoveWindowSource(CWindow* window) {
+    auto url = Adopt(window ? CopyWindowURL(window) : nullptr);
+    if (!url || !Root())
+        return;
+    for (CHierSourceNode* group = Root()->FirstChild(); group; group = group->Next())
+        for (CHierSourceNode* child = group->FirstChild(); child; child = child->Next())
+            if (child->RefersToURL(url)) {
+                RemoveNode(child);
+                return;
+            }
 }
 
 void CHierSourceList::RemoveNode(CHierSourceNode* node) {
@@ -251,8 +416,9 @@ void CHierSourceList::RemoveNode(CHierSourceNode* node) {
         fUserItems = nullptr;
     if (node == fSavedSets)
         fSavedSets = nullptr;
-    if (node == fOpenDocuments)
-        fOpenDocuments = nullptr;
+    for (CHierSourceNode** slot : {&fOpenDocuments, &fOpenWindows, &fRecentFolders, &fResultsBrowsers})
+        if (node == *slot)
+            *slot = nullptr;
     ForgetSourcesSummary();
     node->Delete();
 }
@@ -264,7 +430,7 @@ void CHierSourceList::Collect(CHierSourceNode* node, SourceNodeDataArray& out, b
         if (!node->IsGroup()) {
             if (OSErr err = out.Adopt(node->CopyNodeData()))
                 RaiseOSErr(CODE_LOCATION, err);
-        } else if (kind == kSourceGroupOpenDocuments && !expandWholeGroups) {
+        } else if ((kind == kSourceGroupOpenDocuments || kind == kSourceGroupResultsBrowsers) && !expandWholeGroups) {
             if (OSErr err = out.Adopt(node->CopyNodeData()))
                 RaiseOSErr(CODE_LOCATION, err);
             visitChildren = false;
@@ -406,7 +572,7 @@ void CHierSourceList::AddOrCheckFileSource(CFURLRef item, bool uncheckOthers) {
     if (uncheckOthers)
         Root()->SetCheckedState(kCheckboxUnchecked);
     CHierSourceNode* found = nullptr;
-    for (CHierSourceNode* group : {fUserItems, fOpenDocuments})
+    for (CHierSourceNode* group : {fUserItems, fRecentFolders, fOpenDocuments})
         for (CHierSourceNode* child = group ? group->FirstChild() : nullptr; child && !found; child = child->Next())
             if (child->RefersToURL(item))
                 found = child;
@@ -496,6 +662,15 @@ OSStatus CHierSourceList::TrackTwistClick(FloatPoint point, UInt32 modifiers, do
     if (doubleClick && *doubleClick && !onCheckbox)
         ToggleSelectedRows();
     return status;
+}
+
+// The whole list is the target: a drop always goes before the first row.
+int CHierSourceList::GetDropRow(FloatPoint, bool* between) {
+    if (between)
+        *between = true;
+    if (GetRecord() && CountRows() > 0)
+        BigListScrollToRow(GetRecord(), 0, 0, 0);
+    return 0;
 }
 
 OSErr CHierSourceList::ReceiveForeignDrop(DragRef drag, bool, bool optionKey, int dropRow) {

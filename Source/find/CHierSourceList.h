@@ -29,12 +29,17 @@ extern const CFStringRef kMsgSourceListDeletedSelection;  // "SourceListUserDele
 extern const CFStringRef kMsgSourceListHandledDrop;       // "CHierSourceListHandledDrop"
 
 class CDocument;
+class CWindow;
 class SavedSourcesEntry;
 
 enum : UInt32 {
     kSourceGroupUserItems = kSourceNodeGroupFlag | kSourceNodeUserItem,
     kSourceGroupSavedSets = kSourceNodeGroupFlag | kSourceNodeSavedSearchSet,
     kSourceGroupOpenDocuments = kSourceNodeGroupFlag | kSourceNodeOpenDocument,
+    kSourceGroupOpenWindows = kSourceNodeGroupFlag | kSourceNodeOpenWindows,
+    kSourceGroupDiskBrowsers = kSourceNodeGroupFlag | kSourceNodeDiskBrowser,
+    kSourceGroupRecentFolders = kSourceNodeGroupFlag | kSourceNodeFolder,
+    kSourceGroupResultsBrowsers = kSourceNodeGroupFlag | kSourceNodeSearchResultsBrowser,
 };
 
 class CHierSourceNode : public CCheckboxHierNode, public CListener {
@@ -97,12 +102,20 @@ public:
     OSStatus TrackTwistClick(FloatPoint point, UInt32 modifiers, double time, bool* doubleClick,
                              int* toggledRow) override;
     OSErr AddDragFlavors(DragRef) override { return userCanceledErr; }
+    int GetDropRow(FloatPoint point, bool* between) override;
     OSErr ReceiveForeignDrop(DragRef drag, bool fromSameList, bool optionKey, int dropRow) override;
     bool GetHelpTag(FloatPoint point, CFStringRef* outText, Rect* outRect) override;
 
     // The groups, then the stored checked sources and expanded groups.
     void BuildSourceTree();
+    // Each rebuilds one group in its place (a group that was missing comes
+    // back last), keeping the checked sources and expanded groups.
+    void RefreshOpenWindows();
     void RefreshOpenDocuments();
+    void RefreshRecentFolders();
+    void RefreshResultsBrowsers();
+    // Removes the first node of a group that stands for the window.
+    void RemoveWindowSource(CWindow* window);
 
     // The checked sources, depth first; 0 or the code that stopped it (the
     // array then empty). With expandWholeGroups false a fully checked open
@@ -129,6 +142,9 @@ public:
     CHierSourceNode* UserItems() const { return fUserItems; }
     CHierSourceNode* SavedSets() const { return fSavedSets; }
     CHierSourceNode* OpenDocuments() const { return fOpenDocuments; }
+    CHierSourceNode* OpenWindows() const { return fOpenWindows; }
+    CHierSourceNode* RecentFolders() const { return fRecentFolders; }
+    CHierSourceNode* ResultsBrowsers() const { return fResultsBrowsers; }
     // The source node of a row (null for none).
     CHierSourceNode* SourceNodeOfRow(int row) const;
     // Sets a node's check state (a person's click, without the mouse).
@@ -141,6 +157,14 @@ private:
     CHierSourceNode* MakeUserItem(CFURLRef url);
     CHierSourceNode* MakeSavedSetNode(const SavedSourcesEntry& entry);
     CHierSourceNode* MakeOpenDocumentsGroup();
+    CHierSourceNode* MakeDocumentNode(CDocument* document);
+    CHierSourceNode* MakeWindowNode(CWindow* window, UInt32 kind);
+    // The group of the windows of a class ('TxW*', 'RslW'), null when empty.
+    CHierSourceNode* MakeWindowGroup(OSType windowClass);
+    CHierSourceNode* MakeOpenWindowsGroup();
+    CHierSourceNode* MakeRecentFoldersGroup();
+    void ReplaceGroup(CHierSourceNode*& slot, CHierSourceNode* (CHierSourceList::*make)());
+    CHierSourceNode* MakeResultsBrowsersGroup() { return MakeWindowGroup('RslW'); }
     void AppendGroup(CHierSourceNode* group);
     void ToggleSelectedRows();
     void Collect(CHierSourceNode* node, SourceNodeDataArray& out, bool expandWholeGroups);
@@ -153,4 +177,7 @@ private:
     CHierSourceNode* fUserItems = nullptr;
     CHierSourceNode* fSavedSets = nullptr;
     CHierSourceNode* fOpenDocuments = nullptr;
+    CHierSourceNode* fOpenWindows = nullptr;
+    CHierSourceNode* fRecentFolders = nullptr;
+    CHierSourceNode* fResultsBrowsers = nullptr;
 };

@@ -27,6 +27,7 @@ OSStatus RememberSourcesController::SetUpDialog(XTNibDialog* dialog) {
         if (SavedSourcesManager* manager = SavedSourcesManager::GetInstance())
             manager->FillMenu(fMenu);
         SetControlData(sets, 0, kControlPopupButtonMenuRefTag, sizeof fMenu, &fMenu);
+        SetControlCommandID(sets, kChooseSetCommand);
         SetControl32BitMaximum(sets, 0x7FFF);
         SetControl32BitValue(sets, 0);
         CountMenuItems(fMenu) > 0 ? EnableControl(sets) : DisableControl(sets);
@@ -57,20 +58,32 @@ void RememberSourcesController::ControlEvent(XTNibDialog* dialog, OSType signatu
         UpdateSaveButton();
         return;
     }
-    if (signature == kSignature && id == kSetsID && fMenu) {
-        const SInt32 item = GetControl32BitValue(control);
-        CFStringRef title = nullptr;
-        if (item >= 1 && CopyMenuItemTextAsCFString(fMenu, MenuItemIndex(item), &title) == noErr) {
-            auto chosen = Adopt(title);
-            SetControlCFString(kSignature, kTitleID, chosen);
-        }
-        UpdateSaveButton();
-        return;
-    }
     XTNibDialogController::ControlEvent(dialog, signature, id, control);
 }
 
+// The chosen set's title goes into the field, all of it selected.
+void RememberSourcesController::TakeChosenTitle() {
+    XTNibDialog* dialog = GetDialog();
+    ControlRef sets = dialog ? dialog->GetControl(kSignature, kSetsID) : nullptr;
+    const SInt32 item = sets ? GetControl32BitValue(sets) : 0;
+    CFStringRef title = nullptr;
+    if (!fMenu || item < 1 || CopyMenuItemTextAsCFString(fMenu, MenuItemIndex(item), &title) != noErr)
+        return;
+    auto chosen = Adopt(title);
+    SetControlCFString(kSignature, kTitleID, chosen);
+    if (ControlRef field = dialog->GetControl(kSignature, kTitleID)) {
+        ControlEditTextSelectionRec all = {0, SInt16(CFStringGetLength(chosen))};
+        SetControlData(field, 0, kControlEditTextSelectionTag, sizeof all, &all);
+    }
+    UpdateSaveButton();
+}
+
 OSStatus RememberSourcesController::HandleCommand(XTNibDialog* dialog, HICommand* command) {
+    if (command->commandID == kChooseSetCommand) {
+        if (command->attributes & kHICommandFromControl)
+            TakeChosenTitle();
+        return noErr;
+    }
     if (command->commandID == kReplaceCommand) {
         EndDialog(command);
         return noErr;

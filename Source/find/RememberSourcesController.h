@@ -21,7 +21,7 @@ class RememberSourcesController : public XTNibDialogController {
 public:
     enum : OSType { kSignature = 'Remb' };
     enum : SInt32 { kTitleID = 1, kSetsID = 2, kSaveID = 500, kCancelID = 501 };
-    enum : UInt32 { kReplaceCommand = 'Repl' };
+    enum : UInt32 { kReplaceCommand = 'Repl', kChooseSetCommand = 'MHit' };
     explicit RememberSourcesController(CHierSourceList* list);
 
 private:
@@ -30,6 +30,7 @@ private:
     void ControlEvent(XTNibDialog* dialog, OSType signature, SInt32 id, ControlRef control) override;
     OSStatus SheetEnded(XTNibDialog* dialog, HICommand* command) override;
     void UpdateSaveButton();
+    void TakeChosenTitle();
 
     CHierSourceList* fList;
     MenuRef fMenu = nullptr;

@@ -6,6 +6,7 @@
 #include "compare/CTolvarFindManager.h"
 
 #include "../find/FindTestSupport.h"
+#include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/ModalAnswers.h"
 #include "HIToolbox/HIViewExtras.h"
@@ -13,13 +14,19 @@
 #include "HIToolbox/KeyTranslation.h"
 #include "HIToolbox/StandardControls.h"
 #include "ObjectModelSupport.h"
+#include "documents/RecentItems.h"
+#include "files/FileFilterFormat.h"
+#include "files/FileFilterStorage.h"
 #include "find/CFindMultipleWindow.h"
 #include "find/CFindTextView.h"
 #include "find/CHierSourceList.h"
+#include "find/XQGrepPatternManager.h"
+#include "textview/CTextView.h"
 #include "find/CResultsWindow.h"
 #include "find/SavedSourcesManager.h"
 #include "find/TextSearchEvents.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/StringEscaping.h"
 #include "pipeline/MultiFileSearchChain.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
@@ -412,3 +419,284 @@ TEST_F(FindMultipleWindowTest, AFolderDeletedBetweenTwoSearchesIsNamed) {
 }
 
 }  // namespace
+
+// The number of a group's children (0 without the group).
+int CountChildren(CHierSourceNode* group) {
+    int count = 0;
+    for (CHierSourceNode* child = group ? group->FirstChild() : nullptr; child; child = child->Next())
+        ++count;
+    return count;
+}
+
+TEST_F(FindMultipleWindowTest, AResultsWindowIsASourceUntilItCloses) {
+    EXPECT_EQ(List()->ResultsBrowsers(), nullptr) << "no results window yet";
+    ChooseFolders({folder});
+    Type("alpha");
+    FindAll();
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->ResultsBrowsers()) == 1; }));
+    CHierSourceNode* results = List()->ResultsBrowsers()->FirstChild();
+    EXPECT_EQ(results->GetKind(), UInt32(kSourceNodeSearchResultsBrowser));
+    EXPECT_EQ(List()->ResultsBrowsers()->Next(), nullptr) << "the group that was missing comes back last";
+    ClickCheckbox(List()->UserItems());  // the folder off
+    ClickCheckbox(results);
+    SourceNodeDataArray records;
+    List()->CollectCheckedSources(records, false);
+    ASSERT_EQ(records.GetCount(), 1);
+    EXPECT_EQ(records.GetItemAt(0).kind, UInt32(kSourceGroupResultsBrowsers)) << "a whole group counts once";
+
+    ResultsWindows().front()->Close(kAESaveOptionDontSave, nullptr);
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->ResultsBrowsers()) == 0; }));
+}
+
+TEST_F(FindMultipleWindowTest, ARecentFolderComesInAndStaysCheckedAcrossReopening) {
+    CloseWindow();
+    CreateRecentItems([](OSType kind) -> CFStringRef { return kind == 'cfol' ? CFSTR("Folder") : nullptr; });
+    gRecentItems->ClearAll();
+    CPrefManager::Shared()->SetBoolean(CFSTR("RecentItems_RememberTempFiles"), true);  // the folders are in /tmp
+    SInt32 limit = 10;
+    CPrefManager::Shared()->SetValue(CFSTR("NSRecentDocumentsLimit"),
+                                     Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &limit)).Get());
+    OpenWindow();
+    ASSERT_TRUE(List()->RecentFolders()) << "shown even when empty";
+    EXPECT_EQ(CountChildren(List()->RecentFolders()), 0);
+
+    FSRef ref;
+    ASSERT_TRUE(CFURLGetFSRef(testsupport::FileURL(other), &ref));
+    gRecentItems->AddItem(&ref, 'cfol');
+    ASSERT_TRUE(CFURLGetFSRef(testsupport::FileURL(folder), &ref));
+    gRecentItems->AddItem(&ref, 'cfol');
+    CFArrayRef stored = gRecentItems->GetItems(CFSTR("Folder"));
+    ASSERT_TRUE(stored && CFArrayGetCount(stored) == 2);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(List()->RecentFolders()) == 2; }));
+    CHierSourceNode* first = List()->RecentFolders()->FirstChild();
+    EXPECT_TRUE(first->RefersToURL(testsupport::FileURL(other))) << "in name order, not in order of use";
+    CHierSourceNode* second = first->Next();
+    EXPECT_TRUE(second->IsRemovable());
+    List()->RecentFolders()->Expand(false);  // it was stored closed while empty
+    ClickCheckbox(second);
+    ASSERT_EQ(CheckedPaths(), std::vector<std::string>{folder.string()});
+
+    CloseWindow();  // the checked sources are stored ...
+    OpenWindow();   // ... and read back: the recent folder, not a new user item
+    EXPECT_EQ(CountChildren(List()->UserItems()), 0);
+    ASSERT_EQ(CheckedPaths(), std::vector<std::string>{folder.string()});
+    EXPECT_EQ(List()->RecentFolders()->FirstChild()->Next()->GetCheckedState(), kCheckboxChecked);
+    gRecentItems->ClearAll();
+    DisposeRecentItems();
+    CPrefManager::Shared()->RemovePref(CFSTR("RecentItems_RememberTempFiles"));
+    CPrefManager::Shared()->RemovePref(CFSTR("NSRecentDocumentsLimit"));
+}
+
+// Answers the next pop-up menu shown with its item of that title.
+class StPopUpChoice {
+public:
+    explicit StPopUpChoice(std::string title)
+        : fPrevious(SetContextualMenuChooser([title](MenuRef menu, Point, MenuID* menuID, MenuItemIndex* item) {
+              *menuID = GetMenuID(menu);
+              *item = 0;
+              for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+                  CFStringRef text = nullptr;
+                  CopyMenuItemTextAsCFString(menu, i, &text);
+                  if (text && UTF8(Adopt(text)) == title)
+                      *item = i;
+              }
+              return *item != 0;
+          })) {}
+    ~StPopUpChoice() { SetContextualMenuChooser(std::move(fPrevious)); }
+
+private:
+    ContextualMenuChooser fPrevious;
+};
+
+std::string ControlText(ControlRef control) {
+    CFStringRef text = nullptr;
+    CopyControlTitleAsCFString(control, &text);
+    return text ? UTF8(Adopt(text)) : std::string();
+}
+
+TEST_F(FindMultipleWindowTest, ASetChosenFromTheSheetsPopUpIsReplaced) {
+    ChooseFolders({folder, other});
+    OSStatus err = noErr;
+    auto both = Adopt(List()->CopyCheckedSourceDictionaries(&err));
+    SavedSourcesManager::GetInstance()->AddEntry(CFSTR("Both trees"), both, true);
+    ClickCheckbox(List()->UserItems()->FirstChild());  // one folder left
+    ASSERT_EQ(CheckedPaths().size(), 1u);
+    std::string field, button;
+    {
+        StModalResponder responder([&](const ModalQuestion& question) {
+            {
+                StPopUpChoice choice("Both trees");
+                ClickControl(SheetControl('Remb', 2));
+            }
+            CFStringRef text = nullptr;
+            GetControlData(SheetControl('Remb', 1), 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr);
+            field = text ? UTF8(Adopt(text)) : std::string();
+            button = ControlText(SheetControl('Remb', 500));
+            return ButtonIndex(question, "Save");  // the same button, now titled Replace
+        });
+        Click(CFindMultipleView::kSaveSetButton);
+        testsupport::RunMainLoopUntil([&] { return !button.empty(); });
+        Settle();
+    }
+    EXPECT_EQ(field, "Both trees");
+    EXPECT_EQ(button, "Replace");
+    EXPECT_EQ(SavedSourcesManager::GetInstance()->CountEntries(), 1) << "replaced, not added";
+    auto sets = SavedSourcesManager::GetInstance()->CopyEntriesSortedByName();
+    ASSERT_EQ(sets.size(), 1u);
+    auto sources = Adopt(sets.front()->CopyListOfSources());
+    EXPECT_EQ(CFArrayGetCount(sources), 1);
+}
+
+std::string gFilterFolder;
+OSStatus FilterFolder(std::string* path) {
+    *path = gFilterFolder;
+    return noErr;
+}
+OSStatus NoFilterSupportFolder(std::string*) { return dirNFErr; }
+
+TEST_F(FindMultipleWindowTest, TheSummaryNamesTheFilterChosenInThePopUp) {
+    CloseWindow();
+    CFPreferencesSetAppValue(CFSTR("FindDialog_LastUsedFilterUniqueID"), nullptr, kCFPreferencesCurrentApplication);
+    gFilterFolder = testsupport::MakeTemporaryFolder("mffilters").string();
+    SetFileFilterStorageFolders({FilterFolder, NoFilterSupportFolder});
+    FileFilterStorage::Terminate();
+    FileFilterStorage::Initialize();
+    ASSERT_TRUE(gFileFilterStorage);
+    const void* termKeys[] = {kFilterTermFieldKey, kFilterTermOperatorKey, kFilterTermDataKey};
+    const void* termValues[] = {CFSTR("FileName"), CFSTR("+Cnt"), CFSTR(".c")};
+    auto term = Adopt(CFDictionaryCreate(nullptr, termKeys, termValues, 3, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks));
+    const void* one[] = {term.Get()};
+    auto terms = Adopt(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+    const void* keys[] = {kFilterUniqueIDKey, kFilterNameKey, kFilterModeKey, kFilterTermsKey};
+    const void* values[] = {CFSTR("ID-C-sources"), CFSTR("C sources"), kFilterModeAnyValue, terms.Get()};
+    auto filter = Adopt(CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    ASSERT_EQ(gFileFilterStorage->AddFilter(filter), noErr);
+    OpenWindow();
+    ChooseFolders({folder});
+    EXPECT_EQ(UTF8(Adopt(View()->CopySummaryText())).find("filter"), std::string::npos) << "no filter yet";
+    {
+        StPopUpChoice choice("C sources");
+        Click(CFindMultipleView::kFilterPopUp);
+    }
+    const std::string summary = UTF8(Adopt(View()->CopySummaryText()));
+    EXPECT_NE(summary.find("\u201CC sources\u201D"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("mfwin"), std::string::npos) << "the sources follow: " << summary;
+
+    CloseWindow();  // the choice is stored and read back
+    OpenWindow();
+    EXPECT_NE(UTF8(Adopt(View()->CopySummaryText())).find("\u201CC sources\u201D"), std::string::npos);
+    CloseWindow();
+    CFPreferencesSetAppValue(CFSTR("FindDialog_LastUsedFilterUniqueID"), nullptr, kCFPreferencesCurrentApplication);
+    FileFilterStorage::Terminate();
+    SetFileFilterStorageFolders({});
+    OpenWindow();
+}
+
+std::string FieldText(CFindTextView* field) { return UTF8(Adopt(field->GetTextStorage()->CopyText(nullptr))); }
+
+TEST_F(FindMultipleWindowTest, TheRecentSearchesAndSavedPatternsPopUpsFillTheFields) {
+    ASSERT_EQ(findManager->AddToSearchHistory(CFSTR("beta"), CFSTR(""), 'Ltrl'), noErr);
+    ASSERT_EQ(findManager->AddToSearchHistory(CFSTR("al.ha"), CFSTR("A"), 'Grep'), noErr);
+    int shown = 0;
+    MenuItemIndex pick = 2;
+    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef menu, Point, MenuID*, MenuItemIndex* item) {
+        shown = CountMenuItems(menu);
+        *item = pick;
+        return true;
+    });
+    Click(CFindMultipleView::kRecentPopUp);  // newest first: the second is "beta"
+    EXPECT_GE(shown, 2);
+    EXPECT_EQ(FieldText(View()->SearchField()), "beta");
+    EXPECT_FALSE(View()->Option(CFindMultipleView::kGrepBox));
+    pick = 1;
+    Click(CFindMultipleView::kRecentPopUp);
+    EXPECT_EQ(FieldText(View()->SearchField()), "al.ha");
+    EXPECT_EQ(FieldText(View()->ReplaceField()), "A");
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "the search's mode comes back";
+
+    const fs::path file = folder / "Grep Patterns.xml";
+    testsupport::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>SavedGrepPatterns</key><array><dict><key>Title</key><string>Words</string>"
+                                 "<key>SearchPattern</key><string>t(\\w+)</string>"
+                                 "<key>ReplacePattern</key><string>[\\1]</string></dict></array></dict></plist>");
+    XQGrepPatternManager& patterns = XQGrepPatternManager::Shared();
+    patterns.LoadFrom(file);
+    Click(CFindMultipleView::kGrepBox);  // off again
+    ASSERT_FALSE(View()->Option(CFindMultipleView::kGrepBox));
+    Click(CFindMultipleView::kPatternsPopUp);
+    EXPECT_EQ(FieldText(View()->SearchField()), "t(\\w+)");
+    EXPECT_EQ(FieldText(View()->ReplaceField()), "[\\1]");
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "a pattern turns grep on";
+    SetContextualMenuChooser(previous);
+    patterns.LoadFrom({});
+}
+
+TEST_F(FindMultipleWindowTest, UseSelectionTakesTheTextOfTheWindowBehind) {
+    static const OSStatus sets = InitTextUtilCharacterSets();  // as the program does at start-up
+    ASSERT_EQ(sets, noErr);
+    auto status = [&](UInt32 command) {
+        HICommandExtended request = {};
+        request.commandID = command;
+        return View()->GetCommandStatus(&request, 0, true);
+    };
+    EXPECT_NE(status(406), noErr) << "no window behind";
+    SmartPtr<CTextDocument> document = CTextDocument::New();
+    documents->RegisterDocumentType(document->GetClass(), 'cwin', true, nullptr);
+    testsupport::WriteFile(folder / "notes.txt", "one gamma.x two");
+    SmartPtr<DocumentWindow> target(new DocumentWindow);
+    CTextView* text = ShowFileInWindow(document.Get(), *documents, folder / "notes.txt", target.Get());
+    target->GetViewManager()->EnsureFocus();
+    text->SetSelection(4, 4, -1, false, true);
+    SelectWindow(window->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+    EXPECT_NE(status(406), noErr) << "nothing selected behind";
+    text->SetSelection(4, 11, -1, false, true);
+    EXPECT_EQ(status(406), noErr);
+    const struct {
+        UInt32 command;
+        const char* search;
+        const char* replacement;
+    } cases[] = {
+        {406, "gamma.x", ""},
+        {407, "gamma.x", "gamma.x"},
+        {419, "gamma.x", "gamma.x"},
+    };
+    for (const auto& c : cases) {
+        int result = noErr;
+        EXPECT_TRUE(View()->ObeyCommand(c.command, &result));
+        EXPECT_EQ(result, noErr);
+        Settle();
+        EXPECT_EQ(FieldText(View()->SearchField()), c.search) << c.command;
+        EXPECT_EQ(FieldText(View()->ReplaceField()), c.replacement) << c.command;
+    }
+    EXPECT_TRUE(View()->Option(CFindMultipleView::kGrepBox)) << "419 takes the text as a pattern";
+    target->Close(kAESaveOptionDontSave, nullptr);
+}
+
+TEST_F(FindMultipleWindowTest, TheMinimumHeightFollowsTheSearchFieldsLineHeight) {
+    const int lh = View()->SearchField()->GetLineHeight();
+    ASSERT_GT(lh, 0);
+    short width = 0, height = 0;
+    View()->GetMinimumSize(&width, &height);
+    EXPECT_EQ(width, 626);
+    EXPECT_EQ(height, 20 + 18 + 12 * lh + 151);
+}
+
+TEST_F(FindMultipleWindowTest, FilesDroppedOnTheListReplaceOrJoinTheCheckedSources) {
+    ChooseFolders({other});
+    const Rect list = View()->SourceListView()->GetFrame();
+    const HIPoint where = {list.left + 40, list.top + 30};
+    bool accepted = false;
+    const std::string file = (folder / "a.c").string();
+    ASSERT_EQ(PlatformDeliverDrop(window->GetWindowRef(), where, {folder.string(), file}, "", 0, &accepted), noErr);
+    Settle();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(CheckedPaths(), (std::vector<std::string>{folder.string(), file})) << "replaced, in the dragged order";
+    ASSERT_EQ(PlatformDeliverDrop(window->GetWindowRef(), where, {other.string()}, "", optionKey, &accepted), noErr);
+    Settle();
+    EXPECT_EQ(CheckedPaths(), (std::vector<std::string>{folder.string(), file, other.string()}))
+        << "with Option the drop joins the checked sources; the listed folder is checked where it is";
+    EXPECT_EQ(CountChildren(List()->UserItems()), 3) << "a listed item is checked, not added again";
+}
