@@ -18,7 +18,7 @@
 #include "compare/DifferenceEngine.h"
 
 #include "CoreFoundation/CFURL.h"
-#include "CoreServices/AEDataModel.h"
+#include "AppleEvents/AEDataModel.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/SmartPtr.h"
 

@@ -19,7 +19,8 @@
 // diff within about 0.3 seconds, -128). Everything else is pure.
 
 #include "CoreFoundation/CFString.h"
-#include "CoreServices/AEDataModel.h"
+#include "AppleEvents/AEDataModel.h"
+#include "CoreServices/Files.h"
 #include "foundation/VArray.h"
 
 #include <memory>
