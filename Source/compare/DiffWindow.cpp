@@ -32,9 +32,6 @@
 #include <climits>
 #include <system_error>
 
-const CFStringRef kMsgDiffWindowReload = CFSTR("TolvarDiffWindowReload");
-const CFStringRef kMsgDiffWindowWillFinalize = CFSTR("TolvarDiffWindowWillFinalize");
-const CFStringRef kMsgDiffWindowToggledSyncScrolling = CFSTR("DiffWindowToggledSyncScrolling");
 
 namespace {
 
@@ -376,7 +373,7 @@ OSStatus DiffWindow::ShowPair(CFURLRef newURL, CFURLRef oldURL, bool reload) {
         return paramErr;
     if (SameURL(newURL, fShownNewURL) && SameURL(oldURL, fShownOldURL)) {
         if (reload)
-            BroadcastMessage(kMsgDiffWindowReload, this, nullptr, 0);
+            BroadcastMessage(kMsgTolvarDiffWindowReload, this, nullptr, 0);
         return reload ? Reload() : noErr;
     }
     if (fList)
@@ -434,8 +431,10 @@ OSStatus DiffWindow::Compare() {
     fOldView->GetSelectedDifferenceHighlight()->Clear();
     fNewView->SetSelectedDifference(CTextView::kNoDifference, CTextView::kNoDifference);
     fOldView->SetSelectedDifference(CTextView::kNoDifference, CTextView::kNoDifference);
-    if (fList)
+    if (fList) {
         fList->Load(fShownNewURL, fShownOldURL, records);
+        ShowDifference(fList->GetSelectedNode());
+    }
     UpdateNote();
     if (fBar)
         fBar->UpdateButtons();
@@ -612,6 +611,12 @@ OSStatus DiffWindow::ApplyDifference(bool toNew) {
     return noErr;
 }
 
+CButton* DiffWindow::GetApplyButton(bool toNew) const {
+    return fBar ? (toNew ? fBar->ApplyToNewButton() : fBar->ApplyToOldButton()) : nullptr;
+}
+
+CButton* DiffWindow::GetReloadButton() const { return fBar ? fBar->ReloadButton() : nullptr; }
+
 int DiffWindow::GetSideOfTextView(const CTextView* view) const {
     return view && view == fNewView ? 1 : view && view == fOldView ? 2 : 0;
 }
@@ -717,7 +722,7 @@ bool DiffWindow::Close(int savingOption, TAEServerEvent* event) {
 
 void DiffWindow::Finalize() {
     RemoveTextHookListener(this);
-    BroadcastMessage(kMsgDiffWindowWillFinalize, this, nullptr, 0);
+    BroadcastMessage(kMsgTolvarDiffWindowWillFinalize, this, nullptr, 0);
     if (fHeldReply) {
         try {
             fHeldReply->Finish();
@@ -763,7 +768,7 @@ bool DiffWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, 
         case 'DifO':
         case 'CmpO':
             fCompareOptions.MergeParams(value, true);
-            BroadcastMessage(kMsgDiffWindowReload, this, nullptr, 0);
+            BroadcastMessage(kMsgTolvarDiffWindowReload, this, nullptr, 0);
             Compare();
             return true;
         case 'SySc': SetSyncScrolling(CAEDesc::Over(value).GetBoolean()); return true;

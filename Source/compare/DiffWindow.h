@@ -26,6 +26,7 @@
 #include "compare/DiffList.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
+#include "foundation/BroadcastMessages.h"
 #include "windows/CWindow.h"
 
 #include <filesystem>
@@ -41,9 +42,6 @@ class DiffSourceList;
 // The file-system path of a file URL ("" for none).
 std::filesystem::path DiffPathOfURL(CFURLRef url);
 
-extern const CFStringRef kMsgDiffWindowReload;          // "TolvarDiffWindowReload"
-extern const CFStringRef kMsgDiffWindowWillFinalize;    // "TolvarDiffWindowWillFinalize"
-extern const CFStringRef kMsgDiffWindowToggledSyncScrolling;  // "DiffWindowToggledSyncScrolling"
 
 enum : UInt32 {
     kCmdApplyToNew = 10114,
@@ -94,6 +92,9 @@ public:
     DiffSourceList* GetSourceList() const { return fSourceList; }
     CHierListView* GetListView() const { return fListView; }
     DiffBarView* GetBar() const { return fBar; }
+    // The bar's buttons: apply toward the new (old) side, reload.
+    CButton* GetApplyButton(bool toNew) const;
+    CButton* GetReloadButton() const;
     CFURLRef GetShownNewURL() const { return fShownNewURL.Get(); }
     CFURLRef GetShownOldURL() const { return fShownOldURL.Get(); }
     bool UsesWidescreenLayout() const { return fWidescreen; }

@@ -1,0 +1,243 @@
+// The differences window as a person uses it: two real files compared by the
+// system's diff, the rows walked with the arrow keys, a difference applied by
+// clicking the bar's button (one undo step, the other side untouched), the
+// character-level rows of a changed block, a file changed on disk noted and
+// read again on Reload, and the window's 'DifW' properties and text
+// elements through Apple events served by the dispatcher.
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AESend.h"
+#include "ObjectModelSupport.h"
+#include "../find/FindTestSupport.h"
+#include "../windows/ServedEventSupport.h"
+#include "AppleEvents/AEBuild.h"
+#include "HIToolbox/MacWindows.h"
+#include "compare/DiffWindow.h"
+#include "controls/BigListRec.h"
+#include "documents/TextFileReader.h"
+#include "scripting/AEAccessor.h"
+#include "scripting/CAEObjectSpecifier.h"
+#include "textengine/CTextStorage.h"
+#include "windows/CButton.h"
+#include "windows/CBigListView.h"
+#include "windows/MAEWindowManager.h"
+#include "textview/TextViewCommands.h"
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+#define WINDOW_PROPERTY(code) "obj{want:type(prop), from:@, form:prop, seld:type(" code ")}"
+
+std::string TextOf(CTextView* view) {
+    OSStatus err = noErr;
+    return UTF8(Adopt(view->GetTextStorage()->CreateTextStringNoCopy(&err)));
+}
+
+class DiffWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static AEAccessor* accessor = new AEAccessor(typeWildCard, typeWildCard);  // lives for the process
+        (void)accessor;
+        testsupport::MakeObjectAccessorAndPreferences();
+        previousApplication = AEValue::GetApplication();
+        application = SmartPtr<DispatchingApplication>(new DispatchingApplication);
+        AEValue::SetApplication(application.Get());
+        application->InstallHandler(typeWildCard, typeWildCard, 0);
+        windows = std::make_unique<MAEWindowManager>();
+        documents = std::make_unique<MAEDocManager>();
+        InstallTextStorageFileReader();
+        folder = testsupport::MakeTemporaryFolder("diffwindow");
+        testsupport::WriteFile(folder / "new.txt", "one\ntwo changed here\nthree\nfour\nadded\n");
+        testsupport::WriteFile(folder / "old.txt", "one\ntwo here\nthree\ngone\nfour\n");
+    }
+    void TearDown() override {
+        if (window)
+            window->Close(kAESaveOptionDontSave, nullptr);
+        window = SmartPtr<DiffWindow>();
+        documents.reset();
+        windows.reset();
+        AEValue::SetApplication(previousApplication.Get());
+    }
+    void Settle() { testsupport::RunMainLoopFor(std::chrono::milliseconds(60)); }
+
+    DiffWindow* Open() {
+        testsupport::FileURL newURL(folder / "new.txt"), oldURL(folder / "old.txt");
+        window = DiffWindow::Create(newURL, oldURL, nullptr, DiffTree());
+        EXPECT_TRUE(window);
+        EXPECT_TRUE(window->Open(nullptr));
+        window->Show();
+        SelectWindow(window->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+        Settle();
+        return window.Get();
+    }
+    void ClickAt(HIPoint where) {
+        WindowRef ref = window->GetWindowRef();
+        testsupport::Later(0.02, [ref, where] { PlatformDeliverMouse(ref, kPlatformMouseRelease, where, 1, 0); });
+        PlatformDeliverMouse(ref, kPlatformMousePress, where, 1, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
+        Settle();
+    }
+    void ClickButton(CButton* button) {
+        HIRect frame{};
+        HIViewGetFrame(button->GetControl(), &frame);
+        ClickAt({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
+    }
+    void ClickRow(int row) {
+        const Rect frame = BigListCalcRowFrame(window->GetList()->GetRecord(), row);
+        ClickAt({frame.left + 60, (frame.top + frame.bottom) / 2});
+    }
+    void Key(UInt16 code) {
+        PlatformDeliverKey(window->GetWindowRef(), code, 0, true);
+        Settle();
+    }
+    int SelectedRow() { return BigListGetFirstSelectedRow(window->GetList()->GetRecord()); }
+    OSStatus Serve(AEEventID id, const char* params, const AEDesc* argument, CAEDesc* result = nullptr) {
+        CAEObjectSpecifier specifier;
+        window->MakeUniqueIDSpecifier(specifier);
+        CAETempDesc event;
+        ProcessSerialNumber self{0, kCurrentProcess};
+        OSStatus err = AEBuildAppleEvent(kAECoreSuite, id, typeProcessSerialNumber, &self, sizeof self,
+                                         kAutoGenerateReturnID, kAnyTransactionID, event.Ptr(), nullptr, params,
+                                         specifier.Ptr(), argument);
+        if (err)
+            return err;
+        return ServeEventAndReadReply(*application, *event.Ptr(), result);
+    }
+
+    SmartPtr<AEValue> previousApplication;
+    SmartPtr<DispatchingApplication> application;
+    std::unique_ptr<MAEWindowManager> windows;
+    std::unique_ptr<MAEDocManager> documents;
+    std::filesystem::path folder;
+    SmartPtr<DiffWindow> window;
+};
+
+TEST_F(DiffWindowTest, TheRowsAreWalkedByKeysAndAClickAppliesOneDifferenceAsOneUndoStep) {
+    Open();
+    DiffList* list = window->GetList();
+    ASSERT_EQ(3u, list->TopLevelNodes().size());  // the changed line, the deleted one, the added one
+    EXPECT_EQ(0, SelectedRow());  // the first difference is selected at once
+
+    window->GetViewManager()->SetFocus(window->GetListView(), false);
+    const int rows = list->CountRows();  // the change's character-level rows too
+    ASSERT_GT(rows, 3);
+    Key(31);
+    EXPECT_EQ(1, SelectedRow());
+    Key(30);
+    EXPECT_EQ(0, SelectedRow());
+    EXPECT_TRUE(window->ObeyCommand(kCmdPreviousDifference, nullptr));  // nothing before the first: a beep
+    EXPECT_EQ(0, SelectedRow());
+
+    // The deleted line, applied to the new side by the bar's button.
+    DiffListNode* deletion = list->TopLevelNodes()[1];
+    ClickRow(deletion->GetRow());
+    ASSERT_EQ(deletion, list->GetSelectedNode());
+    const std::string oldBefore = TextOf(window->GetOldView());
+    ClickButton(window->GetApplyButton(true));
+    EXPECT_EQ("one\ntwo changed here\nthree\ngone\nfour\nadded\n", TextOf(window->GetNewView()));
+    EXPECT_EQ(oldBefore, TextOf(window->GetOldView()));  // the source side is not touched
+    EXPECT_TRUE(deletion->IsApplied());
+    // The rows after the edit moved with it: the added line still names "added".
+    DiffListNode* addition = list->TopLevelNodes()[2];
+    const auto [start, end] = addition->GetRange(true);
+    EXPECT_EQ("added\n", TextOf(window->GetNewView()).substr(size_t(start), size_t(end - start)));
+    // Applying it again does nothing.
+    EXPECT_EQ(noErr, window->ApplyDifference(true));
+    EXPECT_EQ("one\ntwo changed here\nthree\ngone\nfour\nadded\n", TextOf(window->GetNewView()));
+
+    // One undo takes the whole apply back.
+    int result = 0;
+    window->GetViewManager()->SetFocus(window->GetNewView(), false);
+    EXPECT_TRUE(window->GetNewView()->ObeyCommand(kCmdUndo, &result));
+    EXPECT_EQ("one\ntwo changed here\nthree\nfour\nadded\n", TextOf(window->GetNewView()));
+}
+
+TEST_F(DiffWindowTest, AChangedBlockGetsCharacterLevelRowsAndAllRowsApplyTheWholeText) {
+    Open();
+    DiffList* list = window->GetList();
+    DiffListNode* change = list->TopLevelNodes()[0];
+    ASSERT_EQ(kEditChange, change->GetRecord().kind);
+    ASSERT_EQ(change, list->GetExpandedNode());
+    // "two changed here" against "two here": one inserted word (with its space).
+    std::vector<std::string> inserted;
+    for (CHierNode* child = change->GetFirstChildNode(); child; child = child->GetNextNode()) {
+        auto* node = static_cast<DiffListNode*>(child);
+        EXPECT_TRUE(node->IsCharacterLevel());
+        const auto [start, end] = node->GetRange(true);
+        inserted.push_back(TextOf(window->GetNewView()).substr(size_t(start), size_t(end - start)));
+    }
+    ASSERT_FALSE(inserted.empty());
+    std::string all;
+    for (const auto& piece : inserted)
+        all += piece;
+    EXPECT_NE(std::string::npos, all.find("changed"));
+
+    // Another top-level row takes the character rows away.
+    ClickRow(list->TopLevelNodes()[1]->GetRow());
+    EXPECT_FALSE(change->HasChildren());
+
+    // Two of three rows selected: refused with a beep.
+    BigListSetRowSelected(list->GetRecord(), 0, true);
+    EXPECT_EQ(userCanceledErr, window->ApplyDifference(false));
+    // All rows: the whole old text becomes the new one.
+    BigListSetAllSelected(list->GetRecord(), true);
+    ClickButton(window->GetApplyButton(false));
+    EXPECT_EQ(TextOf(window->GetNewView()), TextOf(window->GetOldView()));
+}
+
+TEST_F(DiffWindowTest, AFileChangedOnDiskIsNotedAndReadAgainOnReload) {
+    Open();
+    EXPECT_EQ(3u, window->GetList()->TopLevelNodes().size());
+    EXPECT_EQ(0, CFStringGetLength(window->GetNote()));
+    // Another program rewrites the old file (a different size, so it shows at once).
+    testsupport::WriteFile(folder / "old.txt", "one\ntwo changed here\nthree\nfour\nadded\n");
+    EXPECT_TRUE(window->ShownPairChangedOnDisk());
+    EXPECT_NE(std::string::npos, UTF8(window->GetNote()).find("old.txt"));
+    // Nothing is read until the user asks.
+    EXPECT_EQ("one\ntwo here\nthree\ngone\nfour\n", TextOf(window->GetOldView()));
+    ClickButton(window->GetReloadButton());
+    EXPECT_EQ("one\ntwo changed here\nthree\nfour\nadded\n", TextOf(window->GetOldView()));
+    EXPECT_TRUE(window->GetList()->TopLevelNodes().empty());
+    EXPECT_EQ(0, CFStringGetLength(window->GetNote()));
+}
+
+TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
+    Open();
+    CAETempDesc read;
+    ASSERT_EQ(noErr, Serve('getd', "'----':" WINDOW_PROPERTY("WDSC"), nullptr, &read));
+    EXPECT_FALSE(read.GetBoolean());
+    CAETempDesc on;
+    on.SetBoolean(true);
+    ASSERT_EQ(noErr, Serve('setd', "'----':" WINDOW_PROPERTY("WDSC") ", data:@", on.Ptr()));
+    EXPECT_TRUE(window->UsesWidescreenLayout());
+    // Stacked: the new text above the old one.
+    EXPECT_LT(window->GetNewView()->GetFrame().bottom, window->GetOldView()->GetFrame().top + 1);
+
+    CAETempDesc off;
+    off.SetBoolean(false);
+    ASSERT_EQ(noErr, Serve('setd', "'----':" WINDOW_PROPERTY("SySc") ", data:@", off.Ptr()));
+    EXPECT_FALSE(window->SyncsScrolling());
+
+    // Text 2 is the old side's text.
+    CAETempDesc text;
+    ASSERT_EQ(noErr, Serve('getd', "'----':obj{want:type(ctxt), from:@, form:indx, seld:2}", nullptr, &text));
+    EXPECT_EQ("one\ntwo here\nthree\ngone\nfour\n", UTF8(Adopt(text.CopyCFString(0))));
+    EXPECT_EQ(-1728, Serve('getd', "'----':obj{want:type(ctxt), from:@, form:indx, seld:3}", nullptr, &text));
+    CAETempDesc count;
+    ASSERT_EQ(noErr, Serve('cnte', "'----':@, kocl:type(ctxt)", nullptr, &count));
+    EXPECT_EQ(2, count.GetSInt32(0));
+
+    // A changed compare option compares again: case ignored, the lists agree on more.
+    CAETempDesc options;
+    ASSERT_EQ(noErr, AEBuildDesc(options.Ptr(), nullptr, "{Whsp:'true'}"));
+    ASSERT_EQ(noErr, Serve('setd', "'----':" WINDOW_PROPERTY("DifO") ", data:@", options.Ptr()));
+    CAETempDesc record;
+    ASSERT_EQ(noErr, Serve('getd', "'----':" WINDOW_PROPERTY("DifO"), nullptr, &record));
+    EXPECT_TRUE(CAERecord::Over(*record.Ptr()).GetBoolean('Whsp', false, 0));
+}
+
+}  // namespace
