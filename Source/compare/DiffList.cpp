@@ -173,12 +173,7 @@ void DiffList::ShowCharacterDifferences(DiffListNode* node, const DiffRanges& ne
                                         const DiffRanges& oldRanges) {
     if (!node || node == fExpandedNode)
         return;
-    if (fExpandedNode) {
-        fExpandedNode->DeleteChildren();
-        fExpandedNode->SetContainer(false);
-        fExpandedNode->SetExpanded(false);
-        fExpandedNode = nullptr;
-    }
+    CollapseCharacterDifferences();
     if (newRanges.empty())
         return;
     const SInt32 kind = node->GetRecord().kind;
@@ -199,6 +194,16 @@ void DiffList::ShowCharacterDifferences(DiffListNode* node, const DiffRanges& ne
     }
     InvalidateAll();
     fExpandedNode = node;
+}
+
+void DiffList::CollapseCharacterDifferences() {
+    if (!fExpandedNode)
+        return;
+    fExpandedNode->DeleteChildren();
+    fExpandedNode->SetContainer(false);
+    fExpandedNode->SetExpanded(false);
+    fExpandedNode->RedrawRow();
+    fExpandedNode = nullptr;
 }
 
 DiffListNode* DiffList::GetDiffNode(int row) const { return dynamic_cast<DiffListNode*>(GetNodeOfRow(row)); }

@@ -63,6 +63,8 @@ public:
     // loses its children. Nothing when the node already has them.
     void ShowCharacterDifferences(DiffListNode* node, const DiffRanges& newRanges, const DiffRanges& oldRanges);
     DiffListNode* GetExpandedNode() const { return fExpandedNode; }
+    // The character-level rows removed.
+    void CollapseCharacterDifferences();
 
     DiffListNode* GetDiffNode(int row) const;
     // The first selected row's node, or null.

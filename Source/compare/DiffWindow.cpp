@@ -482,7 +482,11 @@ void DiffWindow::ShowDifference(DiffListNode* node) {
             view->SetSelectedDifference(start, end);
         view->SetSelection(start, start, -1, true, false);
     }
-    if (node->GetParentNode() == fList->GetRoot())
+    // Character-level rows belong to one selected line-level row; a wider
+    // selection (all rows, to apply the whole text) keeps the rows it names.
+    if (BigListCountSelectedRows(fList->GetRecord()) > 1)
+        fList->CollapseCharacterDifferences();
+    else if (node->GetParentNode() == fList->GetRoot())
         ComputeCharacterDifferences(node);
 }
 
@@ -641,7 +645,7 @@ void DiffWindow::ListenToMessage(CFStringRef message, TObject* object, void* par
         }
         return;
     }
-    if (fList && dynamic_cast<DiffList*>(object) == fList && CFEqual(message, kMsgBigListDidChangeSelectedItems)) {
+    if (fList && CFEqual(message, kMsgBigListDidChangeSelectedItems)) {
         ShowDifference(fList->GetSelectedNode());
         if (fBar)
             fBar->UpdateButtons();
