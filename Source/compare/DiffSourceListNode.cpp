@@ -22,7 +22,7 @@ CDocument* OpenDocumentFor(CFURLRef url) {
 }  // namespace
 
 DiffSourceListNode::DiffSourceListNode(CHierList* list, CFURLRef newURL, CFURLRef oldURL)
-    : CHierNode(list), fNewURL(Retained(newURL)), fOldURL(Retained(oldURL)) {}
+    : CHierNode(list, true), fNewURL(Retained(newURL)), fOldURL(Retained(oldURL)) {}
 
 CHierNode* DiffSourceListNode::NewNode() { return new DiffSourceListNode(GetList(), GetNewURL(), GetOldURL()); }
 

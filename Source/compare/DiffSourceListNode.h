@@ -6,6 +6,9 @@
 // folder comparison holds the two folders; the root of a one-pair tree holds
 // no URLs and has the pair as its only child (MakePairTree).
 //
+// Every node is a container (it takes children); a row shows a disclosure
+// triangle only for a node that has some.
+//
 // Life: a node owns copies of its URLs. Nodes are destroyed by Delete (which
 // takes the subtree); DiffTree owns a root that way until it is handed on.
 

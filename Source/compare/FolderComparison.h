@@ -29,7 +29,7 @@ class CFileFilter;
 
 enum CompareFolderFlag : UInt32 {
     kCompareTextFilesOnly = 0x1,
-    kCompareSkipShieldedFolders = 0x2,  // folders whose name ends in "(..)" are not entered
+    kCompareSkipShieldedFolders = 0x2,  // folders named in parentheses, "(Private)", are left out
     kCompareSkipSCMAdminFolders = 0x8,
     kCompareListIdenticalFiles = 0x10,
     kCompareFlattenHierarchy = 0x100,
