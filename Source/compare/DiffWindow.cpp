@@ -1,5 +1,7 @@
 #include "compare/DiffWindow.h"
 
+#include "compare/DiffSourceList.h"
+
 #include "CoreFoundation/NSLog.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/MacWindows.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr float kBarHeight = 28;
 constexpr float kButtonWidth = 70;
+constexpr float kSidebarWidth = 220;
 const CFStringRef kApplyUndoName = CFSTR("Apply Difference");
 int gWindowCounter = 0;
 
@@ -218,6 +221,22 @@ void DiffWindow::FinishCreate() {
         fList->AddListener(this);
     }
     AddTextHookListener(this);
+    const bool folders = fInitialTree && (fInitialTree->GetNewURL() || !fInitialTree->GetFirstChildDiffNode() ||
+                                          fInitialTree->GetFirstChildDiffNode()->GetNextDiffNode());
+    if (folders) {
+        fSourceListView = new CHierListView(this, CBigListView::kThemeFrame);
+        views->AddView(fSourceListView, nullptr, nullptr, false);
+        auto* sources = new DiffSourceList(Rect(0, 0, 100, 100), fSourceListView->GetGraphicsDelegate());
+        if (fSourceListView->SetList(sources, false) == noErr) {
+            fSourceList = sources;
+            fSourceList->Install(*fInitialTree);
+            fSourceList->AddListener(this);
+            fSourceList->SetCopyAction([this](DiffSourceListNode* item) {
+                if (OSStatus status = CopyFileToOtherSide(item))
+                    ShowCopyFailure(status);
+            });
+        }
+    }
     LayoutViews();
     // A two-file comparison shows its pair at once.
     CFURLRef newURL = fNewURL, oldURL = fOldURL;
@@ -239,28 +258,32 @@ void DiffWindow::FinishCreate() {
 
 void DiffWindow::LayoutViews() {
     const Rect content = GetContentBounds();
+    const float sidebar = fSourceListView ? kSidebarWidth : 0;
+    if (fSourceListView)
+        fSourceListView->SetFrame(Rect(0, 0, content.bottom - content.top, sidebar - 1));
+    const float left = sidebar;
     const float width = content.right - content.left, height = content.bottom - content.top;
     const float listTop = std::floor(height * 0.7f);
     if (fWidescreen) {
         const float middle = std::floor(listTop / 2);
         if (fNewView)
-            fNewView->SetFrame(Rect(0, 0, middle - kBarHeight / 2, width));
+            fNewView->SetFrame(Rect(0, left, middle - kBarHeight / 2, width));
         if (fOldView)
-            fOldView->SetFrame(Rect(middle + kBarHeight / 2, 0, listTop, width));
+            fOldView->SetFrame(Rect(middle + kBarHeight / 2, left, listTop, width));
         if (fBar)
-            fBar->SetFrame(Rect(middle - kBarHeight / 2, 0, middle + kBarHeight / 2, width));
+            fBar->SetFrame(Rect(middle - kBarHeight / 2, left, middle + kBarHeight / 2, width));
         if (fListView)
-            fListView->SetFrame(Rect(listTop, 0, height, width));
+            fListView->SetFrame(Rect(listTop, left, height, width));
     } else {
-        const float middle = std::floor(width / 2);
+        const float middle = std::floor((left + width) / 2);
         if (fNewView)
-            fNewView->SetFrame(Rect(0, 0, listTop, middle));
+            fNewView->SetFrame(Rect(0, left, listTop, middle));
         if (fOldView)
             fOldView->SetFrame(Rect(0, middle, listTop, width));
         if (fBar)
-            fBar->SetFrame(Rect(listTop, 0, listTop + kBarHeight, width));
+            fBar->SetFrame(Rect(listTop, left, listTop + kBarHeight, width));
         if (fListView)
-            fListView->SetFrame(Rect(listTop + kBarHeight, 0, height, width));
+            fListView->SetFrame(Rect(listTop + kBarHeight, left, height, width));
     }
     CWindow::LayoutViews();
 }
@@ -621,6 +644,28 @@ CButton* DiffWindow::GetApplyButton(bool toNew) const {
 
 CButton* DiffWindow::GetReloadButton() const { return fBar ? fBar->ReloadButton() : nullptr; }
 
+void DiffWindow::ShowSelectedSourceRow() {
+    const int row = BigListGetFirstSelectedRow(fSourceList->GetRecord());
+    DiffSourceListNode* node = row >= 0 ? fSourceList->GetSourceNode(row) : nullptr;
+    // A pair of files is shown; a folder or a one-sided item shows nothing.
+    const bool pair = node && node->GetNewURL() && node->GetOldURL() && !node->HasChildren() &&
+                      !std::filesystem::is_directory(DiffPathOfURL(node->GetNewURL()));
+    if (OSStatus status = pair ? ShowPair(node->GetNewURL(), node->GetOldURL(), false) : ShowPair(nullptr, nullptr, false))
+        NSLog(NSSTR("The pair could not be shown (%d)."), int(status));
+    LayoutViews();
+}
+
+void DiffWindow::ShowCopyFailure(OSStatus status) {
+    auto note = Adopt(CFStringCreateWithFormat(nullptr, nullptr, status == dupFNErr
+                                                                     ? CFSTR("The other side already has an item of that name")
+                                                                     : CFSTR("The item could not be copied (%d)"),
+                                               int(status)));
+    fNote = note;
+    if (fBar)
+        fBar->Invalidate();
+    PlayAlertSound();
+}
+
 int DiffWindow::GetSideOfTextView(const CTextView* view) const {
     return view && view == fNewView ? 1 : view && view == fOldView ? 2 : 0;
 }
@@ -645,7 +690,12 @@ void DiffWindow::ListenToMessage(CFStringRef message, TObject* object, void* par
         }
         return;
     }
-    if (fList && CFEqual(message, kMsgBigListDidChangeSelectedItems)) {
+    if (fSourceList && CFEqual(message, kMsgBigListDidChangeSelectedItems) &&
+        param == static_cast<CBigList*>(fSourceList)) {
+        ShowSelectedSourceRow();
+        return;
+    }
+    if (fList && CFEqual(message, kMsgBigListDidChangeSelectedItems) && param == static_cast<CBigList*>(fList)) {
         ShowDifference(fList->GetSelectedNode());
         if (fBar)
             fBar->UpdateButtons();

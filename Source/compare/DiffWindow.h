@@ -151,6 +151,9 @@ private:
     OSStatus Compare();
     void ComputeCharacterDifferences(DiffListNode* node);
     void UpdateNote();
+    void ShowSelectedSourceRow();
+    // A failed copy: the bar says why, with the alert sound.
+    void ShowCopyFailure(OSStatus status);
     void UpdateTitle();
     void SetWidescreen(bool widescreen);
     void SetSyncScrolling(bool sync);

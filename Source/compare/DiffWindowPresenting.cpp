@@ -38,7 +38,6 @@ OSStatus DiffWindow::Present(DiffPresentation& presentation, AEDesc* windowSpeci
     return status;
 }
 
-void DiffWindow::InstallPresenter() { SetDiffWindowPresenter(&DiffWindow::Present); }
 
 // --- Folder comparisons: copying to the other side ----------------------------------------------
 

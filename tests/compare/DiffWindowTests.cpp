@@ -12,6 +12,8 @@
 #include "AppleEvents/AEBuild.h"
 #include "HIToolbox/MacWindows.h"
 #include "compare/DiffWindow.h"
+#include "compare/DiffSourceList.h"
+#include "compare/FolderComparison.h"
 #include "controls/BigListRec.h"
 #include "documents/TextFileReader.h"
 #include "scripting/AEAccessor.h"
@@ -241,6 +243,71 @@ TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
     ASSERT_EQ(noErr, Serve('getd', "'----':" WINDOW_PROPERTY("DifO"), nullptr, &record));
     EXPECT_NE(0u, CAERecord::Over(*record.Ptr()).HasKey('Whsp'));
     } catch (const Exception& e) { ADD_FAILURE() << e.GetError(); e.Log(true); }
+}
+
+TEST_F(DiffWindowTest, AFolderComparisonShowsAPairAndCopiesAOneSidedFileByItsButton) {
+    std::filesystem::create_directories(folder / "n");
+    std::filesystem::create_directories(folder / "o");
+    testsupport::WriteFile(folder / "n" / "both.txt", "alpha\nbeta\n");
+    testsupport::WriteFile(folder / "o" / "both.txt", "alpha\ngamma\n");
+    testsupport::WriteFile(folder / "n" / "only-new.txt", "fresh\n");
+    testsupport::WriteFile(folder / "o" / "only-old.txt", "stale\n");
+    auto folderURL = [](const std::filesystem::path& path) {
+        auto text = Adopt(CFStringCreateWithFileSystemRepresentation(nullptr, path.c_str()));
+        return Adopt(CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, true));
+    };
+    auto newFolder = folderURL(folder / "n"), oldFolder = folderURL(folder / "o");
+    OSStatus status = noErr;
+    bool identicalLeftOut = false;
+    DiffTree tree = CompareFolders(newFolder, oldFolder, 0, nullptr, CompareOptions(), &identicalLeftOut, nullptr, &status);
+    ASSERT_EQ(noErr, status);
+    ASSERT_TRUE(tree);
+    window = DiffWindow::Create(newFolder, oldFolder, nullptr, std::move(tree));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->Open(nullptr));
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+    Settle();
+    DiffSourceList* sources = window->GetSourceList();
+    ASSERT_NE(nullptr, sources);
+    ASSERT_EQ(3, sources->CountRows());
+    EXPECT_EQ(nullptr, window->GetNewView());  // nothing chosen yet
+
+    // A click on the pair shows it with its difference.
+    auto rowNamed = [&](const char* name) {
+        for (int row = 0; row < sources->CountRows(); ++row) {
+            DiffSourceListNode* node = sources->GetSourceNode(row);
+            CFURLRef url = node->GetNewURL() ? node->GetNewURL() : node->GetOldURL();
+            if (DiffPathOfURL(url).filename() == name)
+                return row;
+        }
+        return -1;
+    };
+    const Rect pairRow = BigListCalcRowFrame(sources->GetRecord(), rowNamed("both.txt"));
+    ClickAt({pairRow.left + 30, (pairRow.top + pairRow.bottom) / 2});
+    ASSERT_NE(nullptr, window->GetNewView());
+    EXPECT_EQ("alpha\nbeta\n", TextOf(window->GetNewView()));
+    EXPECT_EQ(1u, window->GetList()->TopLevelNodes().size());
+
+    // The old-side-only file's button copies it into the new folder, and the row becomes a pair.
+    const int oldOnly = rowNamed("only-old.txt");
+    const Rect button = sources->GetCopyButtonFrame(oldOnly);
+    ASSERT_GT(button.right, button.left);
+    ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    EXPECT_EQ("stale\n", testsupport::ReadFile(folder / "n" / "only-old.txt"));
+    EXPECT_NE(nullptr, sources->GetSourceNode(oldOnly)->GetNewURL());
+    EXPECT_FALSE(sources->GetSourceNode(oldOnly)->IsOneSided());
+    EXPECT_EQ(0, CFStringGetLength(window->GetNote()));
+
+    // A second copy onto an existing file is refused and overwrites nothing.
+    testsupport::WriteFile(folder / "o" / "only-new.txt", "other\n");
+    const int newOnly = rowNamed("only-new.txt");
+    const Rect second = sources->GetCopyButtonFrame(newOnly);
+    ClickAt({(second.left + second.right) / 2, (second.top + second.bottom) / 2});
+    EXPECT_EQ("other\n", testsupport::ReadFile(folder / "o" / "only-new.txt"));
+    EXPECT_TRUE(sources->GetSourceNode(newOnly)->IsOneSided());
+    EXPECT_NE(std::string::npos, UTF8(window->GetNote()).find("already"));
 }
 
 }  // namespace
