@@ -113,7 +113,6 @@ ControlRef MakeControl(CFStringRef classID, HIViewRef content, const HIRect& fra
     HIViewAddSubview(content, control);
     HIViewSetFrame(control, &frame);
     HIViewSetVisible(control, true);
-    CFRelease(reinterpret_cast<CFTypeRef>(control));  // the content view keeps it
     return control;
 }
 
@@ -191,11 +190,7 @@ DiffDialog::DiffDialog(CompareRequestSender sender)
 }
 
 DiffDialog::~DiffDialog() {
-    delete fTimer;
-    for (CButton* each : {fNewRecent, fOldRecent, fSwap, fOK, fCancel})
-        delete each;
-    for (CCheckboxButton* box : fBoxes)
-        delete box;
+    delete fTimer;  // the buttons belong to the content view
 }
 
 void DiffDialog::GetMinimumSize(short* width, short* height) {
@@ -328,7 +323,7 @@ void DiffDialog::PopUpRecentMenu(bool newItem) {
         else
             PlayAlertSound();
     }
-    CFRelease(reinterpret_cast<CFTypeRef>(menu));
+    ReleaseMenu(menu);
 }
 
 void DiffDialog::StoreLocations() {

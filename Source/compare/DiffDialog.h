@@ -48,7 +48,7 @@ public:
     bool IsOKEnabled();
     bool AreFolderOptionsEnabled();
     bool GetOption(Option option) const;
-    // The recent menu of one item's button (+1): "Open Text Documents" with
+    // The recent menu of one item's button (the caller releases it with ReleaseMenu): "Open Text Documents" with
     // every open document that has a file, or a disabled "(no recent items)".
     MenuRef CopyRecentMenu();
     // Runs the menu at the button as the user does; the chosen item's URL

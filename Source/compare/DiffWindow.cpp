@@ -89,11 +89,6 @@ public:
         fReload->SetTitle(CFSTR("Reload"));
         UpdateTitles();
     }
-    ~DiffBarView() override {
-        delete fApplyToNew;
-        delete fReload;
-        delete fApplyToOld;
-    }
 
     CButton* ApplyToNewButton() const { return fApplyToNew; }
     CButton* ApplyToOldButton() const { return fApplyToOld; }
