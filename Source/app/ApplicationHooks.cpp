@@ -17,6 +17,7 @@
 #include "app/SupportFolders.h"
 #include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
+#include "compare/CompareCommands.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
@@ -250,6 +251,8 @@ void InstallReferenceLookup() {
                               CopyPydocOutput, GetReferenceWindowLanguage});
     CZendrelTextView::SetReferenceLookup(LookUpReference);
     InstallReferenceWindowQuickFind();
+    // The changed-on-disk sheet's "compare" answer.
+    CDocument::SetDiskFileComparer(CompareWithDiskFile);
 }
 
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
@@ -388,6 +391,7 @@ void RemoveApplicationHooks() {
     SetBrowserEditorBarsMaker(nullptr);
     SetReferenceQuickFindMaker(nullptr);
     CZendrelTextView::SetReferenceLookup(nullptr);
+    CDocument::SetDiskFileComparer(nullptr);
     SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();

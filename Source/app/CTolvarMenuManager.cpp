@@ -1,6 +1,7 @@
 #include "app/CTolvarMenuManager.h"
 
 #include "app/HiddenMenuItems.h"
+#include "compare/CompareCommands.h"
 
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
@@ -130,7 +131,6 @@ CFStringRef NameOfUnavailableCommand(UInt32 command) {
     case kOpenFromServerCommand:
         return CFSTR("Opening documents from a server");
     case kFindDifferencesCommand:
-    case kCompareCommand:
         return CFSTR("Comparing documents");
     case kPreviousErrorCommand:
     case kNextErrorCommand:
@@ -254,6 +254,10 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         ShowCommandNotAvailable(CFSTR("Commenting lines"));
         *status = noErr;
         return true;
+    case kCompareCommand:
+        CompareFrontDocuments();
+        *status = noErr;
+        return true;
     default:
         if (CFStringRef name = NameOfUnavailableCommand(command)) {
             ShowCommandNotAvailable(name);
@@ -318,7 +322,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
         return CMenuManager::UpdateCommandStatus(command, menuContext);
     }
     case kCompareCommand:
-        return answer(false);
+        return answer(CanCompareFrontDocuments());
     case kManageGrepPatternsCommand:
         return answer(IsSupportDataFolderAvailable());
     case 11357:
