@@ -18,6 +18,7 @@
 #include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
 #include "compare/CompareCommands.h"
+#include "compare/DiffWindow.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
@@ -343,6 +344,7 @@ void InstallApplicationHooks() {
     InstallDocumentWindowPlacement();
     SetDocumentWindowMaker(MakeDocumentWindow);
     InstallBrowserEditorBars();
+    DiffWindow::InstallPresenter();
     SetBrowserDocumentWindowOpener(OpenBrowserDocumentInTextWindow);
     InstallWindowCommands();
     InstallWindowPrinting();

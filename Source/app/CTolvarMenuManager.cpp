@@ -1,6 +1,7 @@
 #include "app/CTolvarMenuManager.h"
 
 #include "app/HiddenMenuItems.h"
+#include "compare/DiffDialog.h"
 #include "compare/CompareCommands.h"
 
 #include "CoreFoundation/CFBundle.h"
@@ -130,8 +131,6 @@ CFStringRef NameOfUnavailableCommand(UInt32 command) {
     switch (command) {
     case kOpenFromServerCommand:
         return CFSTR("Opening documents from a server");
-    case kFindDifferencesCommand:
-        return CFSTR("Comparing documents");
     case kPreviousErrorCommand:
     case kNextErrorCommand:
         return CFSTR("Browsing errors");
@@ -256,6 +255,10 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return true;
     case kCompareCommand:
         CompareFrontDocuments();
+        *status = noErr;
+        return true;
+    case kFindDifferencesCommand:
+        ShowCompareDialog();
         *status = noErr;
         return true;
     default:
