@@ -758,10 +758,13 @@ CDocument* DiffWindow::GetDocumentForView(CView* view) {
 // --- Closing ------------------------------------------------------------------------------------
 
 bool DiffWindow::Close(int savingOption, TAEServerEvent* event) {
+    // The documents opened here go first; one that refuses keeps the window open.
     for (Side* side : {&fNew, &fOld})
-        if (side->document && side->openedHere && side->document->IsDirty() && savingOption != kAESaveOptionDontSave &&
-            !side->document->Close(savingOption, event))
-            return false;
+        if (side->document && side->openedHere) {
+            if (!side->document->Close(savingOption, event))
+                return false;
+            side->openedHere = false;
+        }
     if (fList)
         fList->Clear();
     CloseSide(fNew, savingOption, event);
@@ -879,6 +882,20 @@ long DiffWindow::CountDocumentsOfClass(OSType docClass) {
         if (docClass == 'docu' || docClass == typeWildCard || document->IsKindOfClass(docClass))
             ++count;
     return count;
+}
+
+SmartPtr<AEValue> DiffWindow::GetElement(long index, DescType cls, AEFlags flags, DescType containerClass) {
+    MAEDocManager* manager = MAEDocManager::Get();
+    if (!(manager ? manager->IsDocumentClass(cls) : cls == 'docu'))
+        return CWindow::GetElement(index, cls, flags, containerClass);
+    long count = 0;
+    for (CDocument* document : Documents())
+        if (cls == 'docu' || cls == typeWildCard || document->IsKindOfClass(cls))
+            if (++count == index)
+                return SmartPtr<AEValue>(document);
+    if (flags & kAEFlagQuiet)
+        return {};
+    RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
 }
 
 SmartPtr<MAEDocument> DiffWindow::GetDocument(OSType docClass, long index) {

@@ -129,6 +129,9 @@ public:
     SmartPtr<AEValue> MakeTextObject(DescType cls, long index, AEFlags flags) override;
     void SetTextViewProperty(DescType prop, const AERecord& record) override;
     long CountDocumentsOfClass(OSType docClass) override;
+    long HasDocumentOfClass(OSType docClass) override { return CountDocumentsOfClass(docClass); }
+    // Documents 1 (new) and 2 (old) of the shown pair.
+    SmartPtr<AEValue> GetElement(long index, DescType cls, AEFlags flags, DescType containerClass = 0) override;
     SmartPtr<MAEDocument> GetDocument(OSType docClass, long index) override;
 
 protected:

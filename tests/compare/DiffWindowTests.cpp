@@ -234,6 +234,12 @@ TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
     CAETempDesc count;
     ASSERT_EQ(noErr, Serve('cnte', "'----':@, kocl:type(ctxt)", nullptr, &count));
     EXPECT_EQ(2, count.GetSInt32(0));
+    CAETempDesc documentCount;
+    ASSERT_EQ(noErr, Serve('cnte', "'----':@, kocl:type(docu)", nullptr, &documentCount));
+    EXPECT_EQ(2, documentCount.GetSInt32(0));
+    CAETempDesc name;
+    ASSERT_EQ(noErr, Serve('getd', "'----':obj{want:type(prop), form:prop, seld:type(pnam), from:obj{want:type(docu), from:@, form:indx, seld:2}}", nullptr, &name));
+    EXPECT_EQ("old.txt", UTF8(Adopt(name.CopyCFString(0))));
 
     // A changed compare option compares again: case ignored, the lists agree on more.
     CAETempDesc options;
