@@ -185,7 +185,7 @@ DiffDialog::DiffDialog(CompareRequestSender sender)
         if (Exists(url))
             SetLocation(newItem, url);
     }
-    fTimer = CTimer::NewTimer(this, kUpdateMessage, nullptr, 0.25, true);
+    fTimer = CTimer::NewTimer(this, kUpdateMessage, nullptr, 0.1, true);
     UpdateControls();
 }
 

@@ -22,6 +22,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
+#include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "textview/SingleRangeDocumentTextView.h"
 #include "textview/TextViewCommands.h"
@@ -719,6 +720,12 @@ OSStatus DiffWindow::GetCommandStatus(const HICommandExtended* command, UInt32 m
         case kCmdPreviousDifference:
         case kCmdNextDifference: enable = fList && fList->CountRows() > 0; break;
         case kCmdReloadDifferences: enable = fShownNewURL && fShownOldURL; break;
+        case kCmdCopyDifferences:
+        case kCmdAppendCopyDifferences:
+            if (!ListHasFocus())
+                return CWindow::GetCommandStatus(command, modifiers);
+            enable = fList && fList->CountRows() > 0;
+            break;
         case 118:
         case 125: enable = false; break;
         default: return CWindow::GetCommandStatus(command, modifiers);
@@ -737,6 +744,12 @@ bool DiffWindow::ObeyCommand(UInt32 command, int* result) {
         case kCmdPreviousDifference: SelectAdjacentDifference(-1); break;
         case kCmdNextDifference: SelectAdjacentDifference(+1); break;
         case kCmdReloadDifferences: status = Reload(); break;
+        case kCmdCopyDifferences:
+        case kCmdAppendCopyDifferences:
+            if (!ListHasFocus())
+                return CWindow::ObeyCommand(command, result);
+            status = CopyListText(command == kCmdAppendCopyDifferences);
+            break;
         case kCmdSynchronizedScrolling: SetSyncScrolling(!fSyncScrolling); break;
         default: return CWindow::ObeyCommand(command, result);
     }
@@ -745,6 +758,17 @@ bool DiffWindow::ObeyCommand(UInt32 command, int* result) {
     if (fBar)
         fBar->UpdateButtons();
     return true;
+}
+
+bool DiffWindow::ListHasFocus() { return fListView && GetViewManager()->GetFocusView() == fListView; }
+
+OSStatus DiffWindow::CopyListText(bool append) {
+    auto text = Adopt(fList ? fList->CopyListText() : nullptr);
+    if (!text)
+        return -4960;
+    if (CClipboardManager* clipboards = CClipboardManager::Shared())
+        return clipboards->PutText(append, text);
+    return CClipboardManager::PutTextOnShared(text) ? OSStatus(noErr) : OSStatus(-4960);
 }
 
 CDocument* DiffWindow::GetDocumentForView(CView* view) {

@@ -49,6 +49,8 @@ enum : UInt32 {
     kCmdPreviousDifference = 10118,
     kCmdNextDifference = 10119,
     kCmdReloadDifferences = 10123,
+    kCmdCopyDifferences = 'copy',       // the list's text, one line a difference
+    kCmdAppendCopyDifferences = 206,
 };
 
 class DiffWindow : public CWindow {
@@ -155,6 +157,9 @@ private:
     void ComputeCharacterDifferences(DiffListNode* node);
     void UpdateNote();
     void ShowSelectedSourceRow();
+    bool ListHasFocus();
+    // The list's descriptions to the clipboard (after what it holds with append).
+    OSStatus CopyListText(bool append);
     // A failed copy: the bar says why, with the alert sound.
     void ShowCopyFailure(OSStatus status);
     void UpdateTitle();

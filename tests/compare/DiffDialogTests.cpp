@@ -113,7 +113,7 @@ protected:
         HIViewSetText(field, CFSTR(""));
         for (char c : text)
             PlatformDeliverKey(GetControlOwner(field), UniChar(c), 0, true);
-        testsupport::RunMainLoopFor(std::chrono::milliseconds(350));  // the dialog reads its fields on its timer
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(150));  // the dialog reads its fields on its timer
     }
     std::string Location(bool newItem) {
         CFURLRef url = dialog->GetLocation(newItem);

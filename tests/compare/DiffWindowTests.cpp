@@ -23,6 +23,7 @@
 #include "windows/CBigListView.h"
 #include "windows/MAEWindowManager.h"
 #include "textview/TextViewCommands.h"
+#include "textview/CClipboardManager.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -133,6 +134,13 @@ TEST_F(DiffWindowTest, TheRowsAreWalkedByKeysAndAClickAppliesOneDifferenceAsOneU
     EXPECT_EQ(0, SelectedRow());
     EXPECT_TRUE(window->ObeyCommand(kCmdPreviousDifference, nullptr));  // nothing before the first: a beep
     EXPECT_EQ(0, SelectedRow());
+    // The list's text goes to the clipboard: one line for each top-level row.
+    CClipboardManager clipboards;
+    int copied = -1;
+    EXPECT_TRUE(window->ObeyCommand(kCmdCopyDifferences, &copied));
+    EXPECT_EQ(noErr, copied);
+    const std::string copiedText = UTF8(clipboards.GetText(0));
+    EXPECT_EQ(3, std::count(copiedText.begin(), copiedText.end(), '\n')) << copiedText;
 
     // The deleted line, applied to the new side by the bar's button.
     DiffListNode* deletion = list->TopLevelNodes()[1];
