@@ -18,6 +18,7 @@
 #include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
 #include "compare/CompareCommands.h"
+#include "compare/DiffWindow.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
@@ -251,8 +252,9 @@ void InstallReferenceLookup() {
                               CopyPydocOutput, GetReferenceWindowLanguage});
     CZendrelTextView::SetReferenceLookup(LookUpReference);
     InstallReferenceWindowQuickFind();
-    // The changed-on-disk sheet's "compare" answer.
+    // The changed-on-disk sheet's "compare" answer, and the window that shows comparisons.
     CDocument::SetDiskFileComparer(CompareWithDiskFile);
+    DiffWindow::InstallPresenter();
 }
 
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
@@ -392,6 +394,7 @@ void RemoveApplicationHooks() {
     SetReferenceQuickFindMaker(nullptr);
     CZendrelTextView::SetReferenceLookup(nullptr);
     CDocument::SetDiskFileComparer(nullptr);
+    SetDiffWindowPresenter(nullptr);
     SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();
