@@ -5,6 +5,10 @@
 //   Folders: two folders of 20,000 files (100 subfolders of 200), 1% of the
 //            files changed and 100 on one side only, from the folder walk to
 //            the finished tree (CompareFolders) against `diff -rq > /dev/null`.
+//   Window:  the same two files through the real program: `qldiff new old`
+//            from its start to its exit, which comes once the program has
+//            compared them and shown the differences window filled (the
+//            window is closed between runs), against the same diff.
 // Each reports our seconds per run, the tool's, and the ratio (ours / tool):
 // below 1 means the editor is faster. Files are in the page cache for both.
 
@@ -13,13 +17,17 @@
 #include "compare/CompareCommands.h"
 #include "compare/FolderComparison.h"
 
+#include "AppleEvents/AEBuild.h"
+#include "AppleEvents/AEClient.h"
 #include "Posix/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -146,7 +154,75 @@ void BM_CompareFolders(benchmark::State& state) {
     Report(state, ours, tool);
 }
 
+constexpr SInt32 kReplyTicks = 60 * 120;
+
+AppleEvent Ask(AEClientConnection& connection, AEEventClass eventClass, AEEventID eventID, const char* format) {
+    AppleEvent event{typeNull, nullptr}, reply{typeNull, nullptr};
+    const std::string_view id = bench::kProgramIdentifier;
+    if (AEBuildAppleEvent(eventClass, eventID, typeApplicationBundleID, id.data(), Size(id.size()),
+                          kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, format) == noErr)
+        connection.Send(&event, &reply, kAEWaitReply, kReplyTicks);
+    AEDisposeDesc(&event);
+    return reply;
+}
+
+// The program's environment: offscreen, with a home and socket folder of this run's own.
+std::vector<std::string> ProgramEnvironment() {
+    const fs::path home = Scratch() / "home", runtime = Scratch() / "run";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string(),
+                                         "XDG_RUNTIME_DIR=" + runtime.string(),
+                                         "XDG_CONFIG_HOME=" + (home / ".config").string()};
+    if (const char* path = std::getenv("PATH"))
+        environment.push_back(std::string("PATH=") + path);
+    return environment;
+}
+
+void BM_CompareFilesToWindow(benchmark::State& state) {
+    const FilePair& files = Files();
+    const std::vector<std::string> environment = ProgramEnvironment();
+    ChildProcess program({QL_QUILLET_BINARY});
+    program.SetEnvironment(environment)
+        .SetStandardOutput(ChildStream::kDiscard)
+        .SetStandardError(ChildStream::kDiscard)
+        .SetTimeLimit(std::chrono::minutes(10));
+    std::future<ChildProcessResult> ended = std::async(std::launch::async, [&] { return program.Run(); });
+    setenv("XDG_RUNTIME_DIR", (Scratch() / "run").c_str(), 1);
+    std::unique_ptr<AEClientConnection> connection;
+    for (int tries = 0; tries < 10000 && AEClientConnection::Open(bench::kProgramIdentifier, &connection) != noErr;
+         ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!connection) {
+        state.SkipWithError("the program did not serve its socket");
+        return;
+    }
+    double ours = 0, tool = 0;
+    int exitStatus = -1;
+    for (auto _ : state) {
+        ChildProcess qldiff({QL_QLDIFF_BINARY, files.newFile.string(), files.oldFile.string()});
+        qldiff.SetEnvironment(environment).SetTimeLimit(std::chrono::minutes(5));
+        const auto start = bench::Clock::now();
+        exitStatus = qldiff.Run().exitStatus;
+        const double elapsed = bench::SecondsSince(start);
+        ours += elapsed;
+        state.SetIterationTime(elapsed);
+        AppleEvent closed = Ask(*connection, 'core', 'clos', "'----':obj{want:type('DifW'), from:null(), "
+                                                             "form:indx, seld:1}");
+        AEDisposeDesc(&closed);
+        tool += RunTool({"/usr/bin/diff", files.oldFile.string(), files.newFile.string()});
+    }
+    if (exitStatus != 1)
+        state.SkipWithError("qldiff did not report differences");
+    AppleEvent quit = Ask(*connection, 'aevt', 'quit', "savo:enum('no  ')");
+    AEDisposeDesc(&quit);
+    ended.wait();
+    Report(state, ours, tool);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CompareFilesToWindow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareFiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareFolders)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
