@@ -338,13 +338,15 @@ void CompareItems(CFURLRef newURL, CFURLRef oldURL, const AEDesc* options, bool 
     const std::string oldPath = URLIsWindowOrDocumentURL(oldURL) ? std::string() : PathOfURL(oldURL);
     FileIdentity newBefore, oldBefore;
     std::unique_ptr<DiffOfFiles> early;
-    if (!switches.NormalisesLines() && IdentifyFile(newPath, &newBefore) && IdentifyFile(oldPath, &oldBefore))
+    if (IdentifyFile(newPath, &newBefore) && IdentifyFile(oldPath, &oldBefore))
         early = std::make_unique<DiffOfFiles>(oldPath, newPath, switches);
     const ComparedItemText newText(newURL);
     const ComparedItemText oldText(oldURL);
     FileIdentity newAfter, oldAfter;
     OSStatus err = noErr;
-    if (early && newText.ReadsAsItsBytes() && oldText.ReadsAsItsBytes()) {
+    if (early && newText.ReadsAsItsBytes() && oldText.ReadsAsItsBytes() &&
+        !NormalisingChangesText(newText.Chars(), newText.Length(), switches) &&
+        !NormalisingChangesText(oldText.Chars(), oldText.Length(), switches)) {
         err = early->Finish(CollectLineStarts(oldText.Chars(), oldText.Length()),
                             CollectLineStarts(newText.Chars(), newText.Length()), result);
         if (err == noErr && !(IdentifyFile(newPath, &newAfter) && newAfter == newBefore &&

@@ -136,6 +136,35 @@ void NormalizeLineForComparison(std::vector<UniChar>& line, const CompareOptions
         line.push_back('\n');
 }
 
+// Whether normalising could change the line (its units before any line
+// feed): most lines of most texts it leaves alone, and they are copied as
+// they are.
+bool NormalisingChangesLine(const UniChar* line, size_t length, const CompareOptions& options) {
+    if (length == 0)
+        return false;
+    if (options.ignoreLeadingSpace && (line[0] == ' ' || line[0] == '\t'))
+        return true;
+    if ((options.ignoreTrailingSpace || options.ignoreExtraSpace) && IsWhiteSpace(line[length - 1]))
+        return true;
+    bool previousWasSpace = false;
+    for (size_t i = 0; i < length; ++i) {
+        const UniChar u = line[i];
+        if (options.ignoreRCSKeywords && u == '$')
+            return true;
+        if (options.ignoreCurlyQuotes && u >= 0x2018 && u <= 0x201D && u != 0x201A && u != 0x201B)
+            return true;
+        if (options.ignoreCase && LowerCase(u) != u)
+            return true;
+        if (options.ignoreExtraSpace) {
+            const bool space = IsWhiteSpace(u);
+            if (space && (u != ' ' || previousWasSpace))
+                return true;
+            previousWasSpace = space;
+        }
+    }
+    return false;
+}
+
 // --- Writing a side ---------------------------------------------------------------------
 
 // UTF-8 of the units, every carriage return made a space (diff sees only
@@ -437,6 +466,18 @@ OSStatus RunDiff(const UniChar* oldChars, size_t oldLength, const std::vector<SI
 
 void SetCompareProgressMaker(CompareProgressMaker maker) { gProgressMaker = maker; }
 
+bool NormalisingChangesText(const UniChar* chars, UniCharCount length, const CompareOptions& options) {
+    if (!options.NormalisesLines())
+        return false;
+    for (UniCharCount start = 0; start < length;) {
+        const UniChar* lineFeed = std::find(chars + start, chars + length, UniChar('\n'));
+        if (NormalisingChangesLine(chars + start, size_t(lineFeed - (chars + start)), options))
+            return true;
+        start = UniCharCount(lineFeed - chars) + 1;
+    }
+    return false;
+}
+
 void SetDiffProgramPath(std::string path) { DiffProgramPath() = std::move(path); }
 
 const std::string& GetDiffProgramPath() { return DiffProgramPath(); }
@@ -501,9 +542,13 @@ std::vector<UniChar> CopyTextForComparison(const UniChar* chars, UniCharCount le
         for (UniCharCount start = 0; start < length;) {
             const UniChar* lineFeed = std::find(chars + start, chars + length, UniChar('\n'));
             const UniCharCount end = UniCharCount(lineFeed - chars) + (lineFeed < chars + length ? 1 : 0);
-            line.assign(chars + start, chars + end);
-            NormalizeLineForComparison(line, options);
-            copy.insert(copy.end(), line.begin(), line.end());
+            if (!NormalisingChangesLine(chars + start, size_t(lineFeed - (chars + start)), options)) {
+                copy.insert(copy.end(), chars + start, chars + end);
+            } else {
+                line.assign(chars + start, chars + end);
+                NormalizeLineForComparison(line, options);
+                copy.insert(copy.end(), line.begin(), line.end());
+            }
             start = end;
         }
     } catch (const std::bad_alloc&) {

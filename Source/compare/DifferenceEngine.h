@@ -127,7 +127,7 @@ OSStatus CompareTexts(const UniChar* oldChars, UniCharCount oldLength, const Uni
 // diff run at once on two files as they are on disk, its answer taken later:
 // for a caller that, having read the files meanwhile, finds that their
 // lines are its texts' lines (UTF-8 or ASCII read as itself, line feeds
-// only, no normalising option), and otherwise abandons it (the destructor
+// only, nothing the options would normalise), and otherwise abandons it (the destructor
 // ends diff). Saves writing copies of the texts.
 class DiffOfFiles {
 public:
@@ -150,6 +150,10 @@ private:
 // length), -108 when memory fails.
 std::vector<UniChar> CopyTextForComparison(const UniChar* chars, UniCharCount length, const CompareOptions& options,
                                            OSStatus* status);
+
+// Whether the options would change any line of the text (false: the
+// comparison copy is the text itself).
+bool NormalisingChangesText(const UniChar* chars, UniCharCount length, const CompareOptions& options);
 
 // The line starts of a text: the offset of each line's first unit, then the
 // length. Only U+000A ends a line. "a\nb\n" gives 0 2 4; "a\nb" 0 2 3; "" 0.

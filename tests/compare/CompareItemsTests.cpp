@@ -7,6 +7,7 @@
 #include "documents/TextFileReader.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "scripting/CAERecord.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,26 @@ TEST_F(CompareItemsOnFiles, EveryFormGivesTheRecordsOfItsText) {
         EXPECT_FALSE(Records(list).empty()) << c.what;
         EXPECT_TRUE(Same(Records(list), FromTexts(newURL.Get(), oldURL.Get()))) << c.what;
     }
+}
+
+TEST_F(CompareItemsOnFiles, OptionsThatChangeNothingAndOptionsThatDo) {
+    CAETempRecord options;
+    options.PutBoolean(kIgnoreRCSKeywordsKey, true, 0);
+    const AEDesc* record = &static_cast<const AEDesc&>(options);
+    // No keyword anywhere: diff's view of the files is their own.
+    auto oldURL = File("old", "a\nb\n"), newURL = File("new", "a\nc\n");
+    EditRecordList list;
+    CompareItems(newURL.Get(), oldURL.Get(), record, false, list);
+    EXPECT_EQ(list.GetCount(), 1);
+    // A keyword whose value alone differs: no difference.
+    oldURL = File("old", "a\n$Id: 1 $\nb\n");
+    newURL = File("new", "a\n$Id: 2 $\nc\n");
+    CompareItems(newURL.Get(), oldURL.Get(), record, false, list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetItemAt(0).oldFirstLine, 3);
+    CompareItems(newURL.Get(), oldURL.Get(), nullptr, false, list);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetItemAt(0).oldLineCount, 2);
 }
 
 TEST_F(CompareItemsOnFiles, IdenticalTextsAndRequiredDifferences) {
