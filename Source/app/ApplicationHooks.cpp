@@ -252,8 +252,9 @@ void InstallReferenceLookup() {
                               CopyPydocOutput, GetReferenceWindowLanguage});
     CZendrelTextView::SetReferenceLookup(LookUpReference);
     InstallReferenceWindowQuickFind();
-    // The changed-on-disk sheet's "compare" answer.
+    // The changed-on-disk sheet's "compare" answer, and the window that shows comparisons.
     CDocument::SetDiskFileComparer(CompareWithDiskFile);
+    DiffWindow::InstallPresenter();
 }
 
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
@@ -394,6 +395,7 @@ void RemoveApplicationHooks() {
     SetReferenceQuickFindMaker(nullptr);
     CZendrelTextView::SetReferenceLookup(nullptr);
     CDocument::SetDiskFileComparer(nullptr);
+    SetDiffWindowPresenter(nullptr);
     SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();

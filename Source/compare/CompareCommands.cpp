@@ -184,7 +184,21 @@ public:
         }
         fChars = fFileText.get();
         fLength = info.length;
+        fReadsAsItsBytes = ReadsAsItsBytes(info);
     }
+    // Whether the text's lines are the file's lines byte for byte in UTF-8:
+    // read from disk, not compressed, no byte-order mark, UTF-8 (or ASCII
+    // read as itself), and no line break but line feeds.
+    static bool ReadsAsItsBytes(const TextFileReadInfo& info) {
+        const SInt32 kind = info.fileKind;
+        const bool utf8 = info.encodingFound == kCFStringEncodingUTF8 ||
+                          (info.account.encodingSource == kEncodingFromASCIIDefault &&
+                           ReadsASCIIAsItself(info.encodingFound));
+        return !info.cameFromOpenDocument && (kind >> kTextFileCompressionShift) == 0 &&
+               (kind & kTextFileKindMask) != kTextFileKindUTF8WithBOM && utf8 && info.account.crBreaks == 0 &&
+               info.account.crlfBreaks == 0 && info.account.unicodeBreaks == 0 && info.account.bytesRead >= 0;
+    }
+    bool ReadsAsItsBytes() const { return fReadsAsItsBytes; }
     const UniChar* Chars() const { return fChars; }
     size_t Length() const { return fLength; }
 
@@ -193,7 +207,28 @@ private:
     TextUnitBlock fFileText;
     const UniChar* fChars = nullptr;
     size_t fLength = 0;
+    bool fReadsAsItsBytes = false;
 };
+
+// What identifies a file's contents for the time of one comparison.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+bool IdentifyFile(const std::string& path, FileIdentity* identity) {
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    return true;
+}
 
 // --- Folders -----------------------------------------------------------------------------
 
@@ -295,10 +330,35 @@ DiffWindowPresenter GetDiffWindowPresenter() { return gPresenter; }
 
 void CompareItems(CFURLRef newURL, CFURLRef oldURL, const AEDesc* options, bool requireDifferences,
                   EditRecordList& result) {
+    // Two plain files: diff starts on them at once while their texts are
+    // read, and its answer is taken when the texts turn out to be the files'
+    // bytes (and the files did not change meanwhile).
+    const CompareOptions switches = ReadCompareOptions(options);
+    const std::string newPath = URLIsWindowOrDocumentURL(newURL) ? std::string() : PathOfURL(newURL);
+    const std::string oldPath = URLIsWindowOrDocumentURL(oldURL) ? std::string() : PathOfURL(oldURL);
+    FileIdentity newBefore, oldBefore;
+    std::unique_ptr<DiffOfFiles> early;
+    if (IdentifyFile(newPath, &newBefore) && IdentifyFile(oldPath, &oldBefore))
+        early = std::make_unique<DiffOfFiles>(oldPath, newPath, switches);
     const ComparedItemText newText(newURL);
     const ComparedItemText oldText(oldURL);
-    if (OSStatus err = CompareTexts(oldText.Chars(), oldText.Length(), newText.Chars(), newText.Length(), options,
-                                    result))
+    FileIdentity newAfter, oldAfter;
+    OSStatus err = noErr;
+    if (early && newText.ReadsAsItsBytes() && oldText.ReadsAsItsBytes() &&
+        !NormalisingChangesText(newText.Chars(), newText.Length(), switches) &&
+        !NormalisingChangesText(oldText.Chars(), oldText.Length(), switches)) {
+        err = early->Finish(CollectLineStarts(oldText.Chars(), oldText.Length()),
+                            CollectLineStarts(newText.Chars(), newText.Length()), result);
+        if (err == noErr && !(IdentifyFile(newPath, &newAfter) && newAfter == newBefore &&
+                              IdentifyFile(oldPath, &oldAfter) && oldAfter == oldBefore))
+            err = kCompareParamErr;  // changed under us: compared again from the texts below
+    } else {
+        err = kCompareParamErr;
+    }
+    early.reset();
+    if (err != noErr && err != kCompareCancelledErr)
+        err = CompareTexts(oldText.Chars(), oldText.Length(), newText.Chars(), newText.Length(), switches, result);
+    if (err)
         RaiseOSErr(CODE_LOCATION, err);
     if (requireDifferences && result.GetCount() == 0)
         RaiseWithCompareMessage(kCompareCancelledErr, kIdenticalFilesMessage);

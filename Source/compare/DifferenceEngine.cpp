@@ -18,6 +18,10 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <cwctype>
+#include <functional>
+#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <poll.h>
 #include <unistd.h>
 
@@ -30,6 +34,8 @@ constexpr int kDiffDifferencesStatus = 1;
 constexpr int kWaitSliceMilliseconds = 300;
 constexpr size_t kFirstWorkBufferUnits = 512;
 constexpr size_t kReadChunkBytes = 1 << 16;
+// RunDiffOnFiles: diff ended with differences (not a failure).
+constexpr OSStatus kDiffFoundDifferences = 1;
 
 std::string& DiffProgramPath() {
     static std::string path = "/usr/bin/diff";
@@ -128,6 +134,35 @@ void NormalizeLineForComparison(std::vector<UniChar>& line, const CompareOptions
         std::transform(line.begin(), line.end(), line.begin(), LowerCase);
     if (hadLineFeed)
         line.push_back('\n');
+}
+
+// Whether normalising could change the line (its units before any line
+// feed): most lines of most texts it leaves alone, and they are copied as
+// they are.
+bool NormalisingChangesLine(const UniChar* line, size_t length, const CompareOptions& options) {
+    if (length == 0)
+        return false;
+    if (options.ignoreLeadingSpace && (line[0] == ' ' || line[0] == '\t'))
+        return true;
+    if ((options.ignoreTrailingSpace || options.ignoreExtraSpace) && IsWhiteSpace(line[length - 1]))
+        return true;
+    bool previousWasSpace = false;
+    for (size_t i = 0; i < length; ++i) {
+        const UniChar u = line[i];
+        if (options.ignoreRCSKeywords && u == '$')
+            return true;
+        if (options.ignoreCurlyQuotes && u >= 0x2018 && u <= 0x201D && u != 0x201A && u != 0x201B)
+            return true;
+        if (options.ignoreCase && LowerCase(u) != u)
+            return true;
+        if (options.ignoreExtraSpace) {
+            const bool space = IsWhiteSpace(u);
+            if (space && (u != ' ' || previousWasSpace))
+                return true;
+            previousWasSpace = space;
+        }
+    }
+    return false;
 }
 
 // --- Writing a side ---------------------------------------------------------------------
@@ -268,49 +303,39 @@ OSStatus ParseCommandLine(const char* p, const char* end, const std::vector<SInt
 // Cuts diff's output into lines as it comes. Only command lines are kept:
 // the text lines diff quotes ("< ", "> "), its separators ("---") and notes
 // ("\ No newline...") are passed over without being held, however long.
-class DiffOutputParser {
+class DiffCommandCollector {
 public:
-    DiffOutputParser(const std::vector<SInt32>& oldStarts, const std::vector<SInt32>& newStarts,
-                     EditRecordList& result)
-        : fOldStarts(oldStarts), fNewStarts(newStarts), fResult(result) {}
-
     void Feed(const char* bytes, size_t count) {
         const char* end = bytes + count;
-        while (bytes < end && fStatus == noErr) {
+        while (bytes < end) {
             const char* lineFeed = static_cast<const char*>(std::memchr(bytes, '\n', size_t(end - bytes)));
             const char* pieceEnd = lineFeed ? lineFeed : end;
-            if (fAtLineStart)
+            if (fAtLineStart) {
                 fSkipping = !(*bytes >= '0' && *bytes <= '9');
+                if (!fSkipping)
+                    fCommands.emplace_back();
+            }
             if (!fSkipping)
-                fLine.append(bytes, pieceEnd);
+                fCommands.back().append(bytes, pieceEnd);
             fAtLineStart = lineFeed != nullptr;
-            if (lineFeed)
-                EndLine();
             bytes = lineFeed ? lineFeed + 1 : end;
         }
     }
-    OSStatus Finish() {
-        if (!fAtLineStart)
-            EndLine();
-        return fStatus;
+    // Every command in order into records with the texts' line starts.
+    OSStatus MakeRecords(const std::vector<SInt32>& oldStarts, const std::vector<SInt32>& newStarts,
+                         EditRecordList& result) const {
+        for (const std::string& command : fCommands) {
+            if (OSStatus err =
+                    ParseCommandLine(command.data(), command.data() + command.size(), oldStarts, newStarts, result))
+                return err;
+        }
+        return noErr;
     }
 
 private:
-    void EndLine() {
-        if (!fSkipping && fStatus == noErr)
-            fStatus = ParseCommandLine(fLine.data(), fLine.data() + fLine.size(), fOldStarts, fNewStarts, fResult);
-        fLine.clear();
-        fSkipping = false;
-        fAtLineStart = true;
-    }
-
-    const std::vector<SInt32>& fOldStarts;
-    const std::vector<SInt32>& fNewStarts;
-    EditRecordList& fResult;
-    std::string fLine;
+    std::vector<std::string> fCommands;
     bool fAtLineStart = true;
     bool fSkipping = false;
-    OSStatus fStatus = noErr;
 };
 
 struct ProgressScope {
@@ -333,7 +358,7 @@ struct ProgressScope {
 };
 
 // Reads what is ready on the pipe into the parser; false at its end.
-bool DrainPipe(int fd, DiffOutputParser* parser, std::string* sink) {
+bool DrainPipe(int fd, DiffCommandCollector* parser, std::string* sink) {
     char buffer[kReadChunkBytes];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0)
@@ -347,9 +372,10 @@ bool DrainPipe(int fd, DiffOutputParser* parser, std::string* sink) {
     return true;
 }
 
-// Runs diff on the two files, parsing its output as it comes, until it ends
-// or the user cancels (checked every 0.3 seconds).
-OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffOutputParser& parser) {
+// Runs diff on the two files, collecting its commands as they come, until it
+// ends or `cancelled` says so (asked every 0.3 seconds at least).
+OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffCommandCollector& parser,
+                        const std::function<bool()>& cancelled) {
     ChildProcess diff(arguments);
     std::unique_ptr<RunningChild> child;
     if (int err = diff.Start(&child)) {
@@ -357,7 +383,6 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffOutputPar
         return kCompareCannotBeMadeErr;
     }
     child->Input().Reset();
-    ProgressScope progress;
     std::string errorText;
     bool outputOpen = true, errorOpen = true;
     while (outputOpen || errorOpen) {
@@ -371,7 +396,7 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffOutputPar
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
-            if (progress.CancelAsked()) {
+            if (cancelled()) {
                 child->Terminate(std::chrono::milliseconds(100));
                 return kCompareCancelledErr;
             }
@@ -384,7 +409,7 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffOutputPar
             const bool open = DrainPipe(fds[i].fd, isOutput ? &parser : nullptr, &errorText);
             (isOutput ? outputOpen : errorOpen) = open;
         }
-        if (progress.CancelAsked()) {
+        if (cancelled()) {
             child->Terminate(std::chrono::milliseconds(100));
             return kCompareCancelledErr;
         }
@@ -400,9 +425,21 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffOutputPar
             std::fprintf(stderr, "diff: %s", errorText.c_str());
         return kCompareCannotBeMadeErr;
     }
-    if (status != kDiffDifferencesStatus)
-        return noErr;
-    return parser.Finish();
+    return status == kDiffDifferencesStatus ? kDiffFoundDifferences : noErr;
+}
+
+std::vector<std::string> DiffArguments(const CompareOptions& options, const std::string& oldPath,
+                                       const std::string& newPath) {
+    std::vector<std::string> arguments{DiffProgramPath()};
+    if (options.ignoreAllSpace)
+        arguments.push_back("-w");
+    if (options.ignoreBlankLines)
+        arguments.push_back("-B");
+    arguments.push_back("--text");
+    arguments.push_back("--");
+    arguments.push_back(oldPath);
+    arguments.push_back(newPath);
+    return arguments;
 }
 
 OSStatus RunDiff(const UniChar* oldChars, size_t oldLength, const std::vector<SInt32>& oldStarts,
@@ -416,22 +453,30 @@ OSStatus RunDiff(const UniChar* oldChars, size_t oldLength, const std::vector<SI
         return err;
     if (OSStatus err = WriteDiffTempFile(folder, "new", newChars, newLength, &newPath))
         return err;
-    std::vector<std::string> arguments{DiffProgramPath()};
-    if (options.ignoreAllSpace)
-        arguments.push_back("-w");
-    if (options.ignoreBlankLines)
-        arguments.push_back("-B");
-    arguments.push_back("--text");
-    arguments.push_back("--");
-    arguments.push_back(oldPath);
-    arguments.push_back(newPath);
-    DiffOutputParser parser(oldStarts, newStarts, result);
-    return RunDiffOnFiles(arguments, parser);
+    DiffCommandCollector commands;
+    ProgressScope progress;
+    const OSStatus err =
+        RunDiffOnFiles(DiffArguments(options, oldPath, newPath), commands, [&] { return progress.CancelAsked(); });
+    if (err != kDiffFoundDifferences)
+        return err;
+    return commands.MakeRecords(oldStarts, newStarts, result);
 }
 
 }  // namespace
 
 void SetCompareProgressMaker(CompareProgressMaker maker) { gProgressMaker = maker; }
+
+bool NormalisingChangesText(const UniChar* chars, UniCharCount length, const CompareOptions& options) {
+    if (!options.NormalisesLines())
+        return false;
+    for (UniCharCount start = 0; start < length;) {
+        const UniChar* lineFeed = std::find(chars + start, chars + length, UniChar('\n'));
+        if (NormalisingChangesLine(chars + start, size_t(lineFeed - (chars + start)), options))
+            return true;
+        start = UniCharCount(lineFeed - chars) + 1;
+    }
+    return false;
+}
 
 void SetDiffProgramPath(std::string path) { DiffProgramPath() = std::move(path); }
 
@@ -497,9 +542,13 @@ std::vector<UniChar> CopyTextForComparison(const UniChar* chars, UniCharCount le
         for (UniCharCount start = 0; start < length;) {
             const UniChar* lineFeed = std::find(chars + start, chars + length, UniChar('\n'));
             const UniCharCount end = UniCharCount(lineFeed - chars) + (lineFeed < chars + length ? 1 : 0);
-            line.assign(chars + start, chars + end);
-            NormalizeLineForComparison(line, options);
-            copy.insert(copy.end(), line.begin(), line.end());
+            if (!NormalisingChangesLine(chars + start, size_t(lineFeed - (chars + start)), options)) {
+                copy.insert(copy.end(), chars + start, chars + end);
+            } else {
+                line.assign(chars + start, chars + end);
+                NormalizeLineForComparison(line, options);
+                copy.insert(copy.end(), line.begin(), line.end());
+            }
             start = end;
         }
     } catch (const std::bad_alloc&) {
@@ -686,4 +735,53 @@ CFStringRef CopyTokenizedText(const UniChar* chars, UniCharCount length, std::ve
     if (!text)
         *status = kCompareMemoryErr;
     return text;
+}
+
+// --- A diff of two files as they are -------------------------------------------------------------
+
+struct DiffOfFiles::Run {
+    DiffCommandCollector commands;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    OSStatus status = noErr;
+    std::thread thread;
+};
+
+DiffOfFiles::DiffOfFiles(const std::string& oldPath, const std::string& newPath, const CompareOptions& options)
+    : fRun(std::make_unique<Run>()) {
+    Run* run = fRun.get();
+    run->thread = std::thread([run, arguments = DiffArguments(options, oldPath, newPath)] {
+        const OSStatus status = RunDiffOnFiles(arguments, run->commands, [run] { return run->stop.load(); });
+        std::lock_guard<std::mutex> guard(run->lock);
+        run->status = status;
+        run->done = true;
+        run->ended.notify_all();
+    });
+}
+
+DiffOfFiles::~DiffOfFiles() {
+    fRun->stop = true;
+    fRun->thread.join();
+}
+
+OSStatus DiffOfFiles::Finish(const std::vector<SInt32>& oldStarts, const std::vector<SInt32>& newStarts,
+                             EditRecordList& result) {
+    if (OSErr err = result.RemoveAllItems())
+        return err;
+    ProgressScope progress;
+    {
+        std::unique_lock<std::mutex> guard(fRun->lock);
+        while (!fRun->ended.wait_for(guard, std::chrono::milliseconds(kWaitSliceMilliseconds),
+                                     [&] { return fRun->done; })) {
+            guard.unlock();
+            if (progress.CancelAsked())
+                fRun->stop = true;
+            guard.lock();
+        }
+    }
+    if (fRun->status != kDiffFoundDifferences)
+        return fRun->status;
+    return fRun->commands.MakeRecords(oldStarts, newStarts, result);
 }

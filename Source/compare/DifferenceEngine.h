@@ -124,11 +124,36 @@ OSStatus CompareTexts(const UniChar* oldChars, UniCharCount oldLength, const Uni
 OSStatus CompareTexts(const UniChar* oldChars, UniCharCount oldLength, const UniChar* newChars,
                       UniCharCount newLength, const CompareOptions& options, EditRecordList& result);
 
+// diff run at once on two files as they are on disk, its answer taken later:
+// for a caller that, having read the files meanwhile, finds that their
+// lines are its texts' lines (UTF-8 or ASCII read as itself, line feeds
+// only, nothing the options would normalise), and otherwise abandons it (the destructor
+// ends diff). Saves writing copies of the texts.
+class DiffOfFiles {
+public:
+    DiffOfFiles(const std::string& oldPath, const std::string& newPath, const CompareOptions& options);
+    ~DiffOfFiles();
+    DiffOfFiles(const DiffOfFiles&) = delete;
+    DiffOfFiles& operator=(const DiffOfFiles&) = delete;
+    // Waits for diff (cancellable through the progress, -128) and makes the
+    // records with the texts' line starts (CollectLineStarts); as CompareTexts.
+    OSStatus Finish(const std::vector<SInt32>& oldStarts, const std::vector<SInt32>& newStarts,
+                    EditRecordList& result);
+
+private:
+    struct Run;
+    std::unique_ptr<Run> fRun;
+};
+
 // The text with every line normalised by the options (a plain copy when none
 // normalises). Empty with *status -50 for null characters (and a non-zero
 // length), -108 when memory fails.
 std::vector<UniChar> CopyTextForComparison(const UniChar* chars, UniCharCount length, const CompareOptions& options,
                                            OSStatus* status);
+
+// Whether the options would change any line of the text (false: the
+// comparison copy is the text itself).
+bool NormalisingChangesText(const UniChar* chars, UniCharCount length, const CompareOptions& options);
 
 // The line starts of a text: the offset of each line's first unit, then the
 // length. Only U+000A ends a line. "a\nb\n" gives 0 2 4; "a\nb" 0 2 3; "" 0.

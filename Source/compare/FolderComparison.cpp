@@ -15,6 +15,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -85,10 +87,9 @@ public:
         fSniff = prefs && prefs->GetBooleanWithDefault(CFSTR("InspectTextFileContentsForListFiltering"), true);
     }
 
-    OSStatus CompareLevel(const std::string& newFolder, DiffSourceListNode* parent, const std::string& oldFolder);
-    // Decides every pending pair of files (on several threads), then drops
-    // identical pairs and folder pairs left without children.
-    OSStatus SettlePairs(DiffSourceListNode* root);
+    // Walks the two folders; pairs of files are decided meanwhile on other
+    // threads. Then drops identical pairs and folder pairs left without children.
+    OSStatus Walk(const std::string& newFolder, DiffSourceListNode* root, const std::string& oldFolder);
     bool IdenticalLeftOut() const { return fIdenticalLeftOut; }
 
 private:
@@ -105,6 +106,9 @@ private:
     void AddOneSided(DiffSourceListNode* parent, const FolderItem* newItem, const FolderItem* oldItem);
     OSStatus AddPair(DiffSourceListNode* parent, const FolderItem& newItem, const FolderItem& oldItem);
     bool PairIsIdentical(const PendingPair& pair) const;
+    OSStatus CompareLevel(const std::string& newFolder, DiffSourceListNode* parent, const std::string& oldFolder);
+    void DecidePendingPairs();
+    OSStatus SettlePairs();
 
     CompareFolderFlags fFlags;
     CFileFilter* fFilter;
@@ -113,7 +117,13 @@ private:
     const std::atomic<bool>& fCancelled;
     bool fSniff = true;
     bool fIdenticalLeftOut = false;
-    std::vector<PendingPair> fPending;
+    // Pairs of files waiting for a decision: the walk appends, the deciding
+    // threads take them in turn (a deque keeps every pair where it is).
+    std::deque<PendingPair> fPending;
+    std::mutex fPendingLock;
+    std::condition_variable fPendingAdded;
+    size_t fNextPending = 0;
+    bool fWalkDone = false;
     std::vector<DiffSourceListNode*> fFolderPairs;  // parents before their children
 };
 
@@ -189,20 +199,28 @@ OSStatus FolderWalk::AddPair(DiffSourceListNode* parent, const FolderItem& newIt
         fProgress->SetSubtitle(newItem.name);
     if (Cancelled())
         return kFolderCancelledErr;
-    ObjectRef<CFURLRef> newURL = Adopt(CopyURLForPath(newItem.path, newItem.kind == ItemKind::kFolder));
-    ObjectRef<CFURLRef> oldURL = Adopt(CopyURLForPath(oldItem.path, oldItem.kind == ItemKind::kFolder));
     if (newItem.kind == ItemKind::kFolder && oldItem.kind == ItemKind::kFolder) {
         if (fFlags & kCompareFlattenHierarchy)
             return CompareLevel(newItem.path, parent, oldItem.path);
+        ObjectRef<CFURLRef> newURL = Adopt(CopyURLForPath(newItem.path, true));
+        ObjectRef<CFURLRef> oldURL = Adopt(CopyURLForPath(oldItem.path, true));
         auto* node = new DiffSourceListNode(nullptr, newURL.Get(), oldURL.Get());
         parent->AddLastChild(node);
         fFolderPairs.push_back(node);
         return CompareLevel(newItem.path, node, oldItem.path);
     }
-    auto* node = new DiffSourceListNode(nullptr, newURL.Get(), oldURL.Get());
-    parent->AddLastChild(node);
-    if (newItem.kind == ItemKind::kFile && oldItem.kind == ItemKind::kFile && !(fFlags & kCompareListIdenticalFiles))
+    if (newItem.kind == ItemKind::kFile && oldItem.kind == ItemKind::kFile && !(fFlags & kCompareListIdenticalFiles)) {
+        // Its place in the tree now, its URLs once it is known to differ.
+        auto* node = new DiffSourceListNode(nullptr, nullptr, nullptr);
+        parent->AddLastChild(node);
+        std::lock_guard<std::mutex> lock(fPendingLock);
         fPending.push_back({node, newItem.path, oldItem.path, newItem.size, oldItem.size});
+        fPendingAdded.notify_one();
+        return noErr;
+    }
+    ObjectRef<CFURLRef> newURL = Adopt(CopyURLForPath(newItem.path, newItem.kind == ItemKind::kFolder));
+    ObjectRef<CFURLRef> oldURL = Adopt(CopyURLForPath(oldItem.path, oldItem.kind == ItemKind::kFolder));
+    parent->AddLastChild(new DiffSourceListNode(nullptr, newURL.Get(), oldURL.Get()));
     return noErr;
 }
 
@@ -245,11 +263,12 @@ bool SameBytes(const std::string& a, const std::string& b, off_t size) {
     StFileDescriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC)), fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fa.IsOpen() || !fb.IsOpen())
         return false;
-    std::vector<char> ba(kCompareChunk), bb(kCompareChunk);
+    // One pair of buffers a thread, not cleared: only what was read is compared.
+    thread_local std::unique_ptr<char[]> ba(new char[kCompareChunk]), bb(new char[kCompareChunk]);
     for (off_t at = 0; at < size;) {
-        const ssize_t ra = ReadFullyAt(fa.Get(), at, ba.data(), kCompareChunk);
-        const ssize_t rb = ReadFullyAt(fb.Get(), at, bb.data(), kCompareChunk);
-        if (ra < 0 || ra != rb || std::memcmp(ba.data(), bb.data(), size_t(ra)) != 0)
+        const ssize_t ra = ReadFullyAt(fa.Get(), at, ba.get(), kCompareChunk);
+        const ssize_t rb = ReadFullyAt(fb.Get(), at, bb.get(), kCompareChunk);
+        if (ra < 0 || ra != rb || std::memcmp(ba.get(), bb.get(), size_t(ra)) != 0)
             return false;
         if (ra == 0)
             break;
@@ -291,32 +310,55 @@ bool FolderWalk::PairIsIdentical(const PendingPair& pair) const {
     return oldOK && newText == oldText;
 }
 
-OSStatus FolderWalk::SettlePairs(DiffSourceListNode*) {
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < fPending.size() && !Cancelled();)
-            fPending[i].identical = PairIsIdentical(fPending[i]);
-    };
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < workers && fPending.size() > 16; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+void FolderWalk::DecidePendingPairs() {
+    for (;;) {
+        PendingPair* pair = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(fPendingLock);
+            fPendingAdded.wait(lock, [&] { return fNextPending < fPending.size() || fWalkDone; });
+            if (fNextPending == fPending.size())
+                return;  // the walk is over and every pair taken
+            pair = &fPending[fNextPending++];
+        }
+        if (!Cancelled())
+            pair->identical = PairIsIdentical(*pair);
+    }
+}
+
+OSStatus FolderWalk::SettlePairs() {
     if (Cancelled())
         return kFolderCancelledErr;
     for (PendingPair& pair : fPending) {
         if (pair.identical) {
             fIdenticalLeftOut = true;
             pair.node->Delete();
+            continue;
         }
+        ObjectRef<CFURLRef> newURL = Adopt(CopyURLForPath(pair.newPath, false));
+        ObjectRef<CFURLRef> oldURL = Adopt(CopyURLForPath(pair.oldPath, false));
+        pair.node->AssignFrom(DiffSourceListNode(nullptr, newURL.Get(), oldURL.Get()));
     }
     for (auto it = fFolderPairs.rbegin(); it != fFolderPairs.rend(); ++it) {
         if (!(*it)->HasChildren())
             (*it)->Delete();
     }
     return noErr;
+}
+
+OSStatus FolderWalk::Walk(const std::string& newFolder, DiffSourceListNode* root, const std::string& oldFolder) {
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers; ++i)
+        threads.emplace_back([this] { DecidePendingPairs(); });
+    const OSStatus err = CompareLevel(newFolder, root, oldFolder);
+    {
+        std::lock_guard<std::mutex> lock(fPendingLock);
+        fWalkDone = true;
+        fPendingAdded.notify_all();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return err ? err : SettlePairs();
 }
 
 bool IsFolder(CFURLRef url, std::string* path) {
@@ -393,9 +435,7 @@ DiffTree CompareFolders(CFURLRef newFolder, CFURLRef oldFolder, CompareFolderFla
     OSStatus walkStatus = noErr;
     FolderWalk walk(flags, filter, options, progress, cancelled);
     std::thread walker([&] {
-        OSStatus err = walk.CompareLevel(newPath, root.get(), oldPath);
-        if (!err)
-            err = walk.SettlePairs(root.get());
+        const OSStatus err = walk.Walk(newPath, root.get(), oldPath);
         std::lock_guard<std::mutex> lock(mutex);
         walkStatus = err;
         done = true;

@@ -159,15 +159,32 @@ TEST_F(QldiffProgramTest, FoldersAndAFileAgainstAFolder) {
     EXPECT_EQ(missing.exitStatus, 254) << missing.errors;
 }
 
-TEST_F(QldiffProgramTest, WaitGetsTheAnswer) {
+TEST_F(QldiffProgramTest, WaitBlocksUntilTheWindowCloses) {
     MakeFile(folder / "old.txt", "x\n");
     MakeFile(folder / "new.txt", "y\n");
     MakeFile(folder / "copy.txt", "x\n");
-    // Identical: nothing to wait for.
+    // Identical: no window, nothing to wait for.
     EXPECT_EQ(RunTool({"--wait", "copy.txt", "old.txt"}, folder).exitStatus, 0);
-    // Different: the answer comes when the program lets the request go
-    // (with a differences window, when it closes).
-    EXPECT_EQ(RunTool({"--wait", "new.txt", "old.txt"}, folder).exitStatus, 1);
+    ASSERT_EQ(program.Count("DifW"), 0);
+    // Different: the tool waits while the differences window is open.
+    ChildProcess tool({QL_QLDIFF_TOOL, "--wait", "new.txt", "old.txt"});
+    tool.SetWorkingFolder(folder.string()).SetTimeLimit(std::chrono::seconds(60));
+    ChildProcessResult result;
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        result = tool.Run();
+        done = true;
+    });
+    const bool shown = testsupport::RunMainLoopUntil([&] { return program.Count("DifW") == 1; },
+                                                     std::chrono::seconds(30));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(done.load()) << "the tool did not wait";
+    if (shown)
+        program.Send('core', 'clos', "'----':obj{want:type('DifW'), from:null(), form:indx, seld:1}");
+    testsupport::RunMainLoopUntil([&] { return done.load(); }, std::chrono::seconds(60));
+    runner.join();
+    EXPECT_EQ(result.ending, ChildEnding::kExited);
+    EXPECT_EQ(result.exitStatus, 1) << result.standardError;
 }
 
 }  // namespace
