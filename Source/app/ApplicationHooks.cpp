@@ -345,7 +345,6 @@ void InstallApplicationHooks() {
     InstallDocumentWindowPlacement();
     SetDocumentWindowMaker(MakeDocumentWindow);
     InstallBrowserEditorBars();
-    DiffWindow::InstallPresenter();
     SetBrowserDocumentWindowOpener(OpenBrowserDocumentInTextWindow);
     InstallWindowCommands();
     InstallWindowPrinting();
