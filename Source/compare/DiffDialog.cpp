@@ -1,5 +1,6 @@
 #include "compare/DiffDialog.h"
 
+#include "AppKit/NSOpenPanel.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Menus.h"
@@ -48,7 +49,7 @@ const CFStringRef kNewItemPref = CFSTR("DifferencesDialog_NewItem");
 const CFStringRef kOldItemPref = CFSTR("DifferencesDialog_OldItem");
 const CFStringRef kFilterIDPref = CFSTR("DifferencesDialog_LastUsedFilterUniqueID");
 constexpr UInt32 kUpdateMessage = 'DDup';
-enum : SInt32 { kNewRecent = 1, kOldRecent, kSwap, kOK, kCancel };
+enum : SInt32 { kNewRecent = 1, kOldRecent, kSwap, kOK, kCancel, kNewChoose, kOldChoose };
 
 // The last good locations of this run of the program.
 ObjectRef<CFURLRef>& Remembered(bool newItem) {
@@ -146,13 +147,15 @@ DiffDialog::DiffDialog(CompareRequestSender sender)
     };
     label(CFSTR("New:"), 22, 16, 40);
     label(CFSTR("Old:"), 56, 16, 40);
-    fNewField = MakeControl(kHIEditTextClassID, content, {{60, 20}, {330, 22}});
-    fOldField = MakeControl(kHIEditTextClassID, content, {{60, 54}, {330, 22}});
+    fNewField = MakeControl(kHIEditTextClassID, content, {{60, 20}, {250, 22}});
+    fOldField = MakeControl(kHIEditTextClassID, content, {{60, 54}, {250, 22}});
     auto button = [&](CFStringRef title, SInt32 value, const QDRect& frame) {
         auto* made = new CButton(kButtonKindPush, kButtonOptionSmall, 0, 0, &frame, fContent, &ButtonClicked, value, this);
         made->SetTitle(title);
         return made;
     };
+    fNewChoose = button(CFSTR("Choose\u2026"), kNewChoose, {20, 320, 42, 395});
+    fOldChoose = button(CFSTR("Choose\u2026"), kOldChoose, {54, 320, 76, 395});
     fNewRecent = button(CFSTR("Recent"), kNewRecent, {20, 400, 42, 470});
     fOldRecent = button(CFSTR("Recent"), kOldRecent, {54, 400, 76, 470});
     fSwap = button(CFSTR("Swap"), kSwap, {36, 480, 58, 545});
@@ -326,6 +329,20 @@ void DiffDialog::PopUpRecentMenu(bool newItem) {
     ReleaseMenu(menu);
 }
 
+void DiffDialog::Choose(bool newItem) {
+    NSOpenPanel* panel = NSOpenPanel::openPanel();
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(true);
+    if (CFURLRef current = GetLocation(newItem))
+        panel->setDirectoryURL(current);
+    SmartPtr<DiffDialog> self(this);
+    panel->beginSheetForWindowRef(GetWindowRef(), [self, panel, newItem](NSOpenPanelResponse response) {
+        if (response == NSModalResponseOK && panel->URL() && !self->HasEnded())
+            self->SetLocation(newItem, panel->URL());
+    });
+}
+
 void DiffDialog::StoreLocations() {
     CPrefManager* prefs = CPrefManager::Shared();
     for (const bool newItem : {true, false}) {
@@ -432,6 +449,8 @@ void DiffDialog::ButtonClicked(CButton*, UInt32, SInt32 value, void* refcon) {
         case kNewRecent: dialog->PopUpRecentMenu(true); break;
         case kOldRecent: dialog->PopUpRecentMenu(false); break;
         case kSwap: dialog->Swap(); break;
+        case kNewChoose: dialog->Choose(true); break;
+        case kOldChoose: dialog->Choose(false); break;
         case kOK: dialog->Confirm(); break;
         case kCancel: dialog->Cancel(); break;
         default: break;

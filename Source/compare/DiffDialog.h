@@ -45,6 +45,9 @@ public:
     // A typed path becomes the location: absolute or "~/…"; anything else is ignored.
     void TakePathFromField(bool newItem);
     void Swap();
+    // An open panel as a sheet on the dialog; the chosen file or folder
+    // becomes the item's location.
+    void Choose(bool newItem);
     bool IsOKEnabled();
     bool AreFolderOptionsEnabled();
     bool GetOption(Option option) const;
@@ -62,6 +65,7 @@ public:
     ControlRef GetField(bool newItem) const { return newItem ? fNewField : fOldField; }
     CButton* GetRecentButton(bool newItem) const { return newItem ? fNewRecent : fOldRecent; }
     CButton* GetSwapButton() const { return fSwap; }
+    CButton* GetChooseButton(bool newItem) const { return newItem ? fNewChoose : fOldChoose; }
     CButton* GetOKButton() const { return fOK; }
     CCheckboxButton* GetOptionBox(Option option) const { return fBoxes[option]; }
     ControlRef GetFilterPopup() const { return fFilterPopup; }
@@ -87,6 +91,7 @@ private:
     ObjectRef<CFDictionaryRef> fFilter;
     CView* fContent = nullptr;  // owned by the view manager
     ControlRef fNewField = nullptr, fOldField = nullptr, fFilterPopup = nullptr;
+    CButton *fNewChoose = nullptr, *fOldChoose = nullptr;
     CButton *fNewRecent = nullptr, *fOldRecent = nullptr, *fSwap = nullptr, *fOK = nullptr, *fCancel = nullptr;
     CCheckboxButton* fBoxes[kOptionCount] = {};
     UInt8 fValues[kOptionCount] = {};

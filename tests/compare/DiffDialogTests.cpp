@@ -7,6 +7,7 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Menus.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "compare/DiffDialog.h"
 #include "compare/DifferenceEngine.h"
 #include "compare/CompareCommands.h"
@@ -150,6 +151,18 @@ TEST_F(DiffDialogTest, TypedPathsSwapAndTheOKRule) {
     EXPECT_TRUE(dialog->AreFolderOptionsEnabled());
     TypeInto(dialog->GetField(false), "~/b.txt");
     EXPECT_TRUE(dialog->IsOKEnabled());
+
+    // Choose… picks a folder in the open panel.
+    {
+        StModalResponder responder([&](const ModalQuestion& question) {
+            EXPECT_TRUE(question.choosePath && question.choosePath((folder / "dir").string()));
+            return question.defaultButton;
+        });
+        ClickControl(dialog->GetChooseButton(false)->GetControl());
+        testsupport::RunMainLoopUntil([&] { return Location(false) == (folder / "dir").string(); });
+    }
+    EXPECT_EQ((folder / "dir").string(), Location(false));
+    TypeInto(dialog->GetField(false), "~/b.txt");
 
     ClickControl(dialog->GetSwapButton()->GetControl());
     EXPECT_EQ((folder / "b.txt").string(), Location(true));
