@@ -41,6 +41,7 @@ namespace {
 constexpr float kBarHeight = 28;
 constexpr float kButtonWidth = 70;
 constexpr float kSidebarWidth = 220;
+constexpr float kListProportion = 0.7f;  // the panes' share of the height
 const CFStringRef kApplyUndoName = CFSTR("Apply Difference");
 int gWindowCounter = 0;
 
@@ -217,6 +218,8 @@ void DiffWindow::FinishCreate() {
         fList->AddListener(this);
     }
     AddTextHookListener(this);
+    if (CPrefManager* prefs = CPrefManager::Shared())
+        prefs->AddListener(this);
     const bool folders = fInitialTree && (fInitialTree->GetNewURL() || !fInitialTree->GetFirstChildDiffNode() ||
                                           fInitialTree->GetFirstChildDiffNode()->GetNextDiffNode());
     if (folders) {
@@ -259,7 +262,7 @@ void DiffWindow::LayoutViews() {
         fSourceListView->SetFrame(Rect(0, 0, content.bottom - content.top, sidebar - 1));
     const float left = sidebar;
     const float width = content.right - content.left, height = content.bottom - content.top;
-    const float listTop = std::floor(height * 0.7f);
+    const float listTop = std::floor(height * kListProportion);
     if (fWidescreen) {
         const float middle = std::floor(listTop / 2);
         if (fNewView)
@@ -686,6 +689,16 @@ void DiffWindow::ListenToMessage(CFStringRef message, TObject* object, void* par
         }
         return;
     }
+    if (CFEqual(message, kMsgPrefChanged) && param) {
+        const auto* change = static_cast<const PrefChangeParam*>(param);
+        const bool on = change->value && CFGetTypeID(change->value) == CFBooleanGetTypeID() &&
+                        CFBooleanGetValue(static_cast<CFBooleanRef>(change->value));
+        if (change->key && CFStringCompare(change->key, CFSTR("DiffWindowsUseWidescreenLayout"),
+                                           kCFCompareCaseInsensitive) == kCFCompareEqualTo)
+            SetWidescreen(on);
+        else if (change->key && CFEqual(change->key, CFSTR("DiffWindowsSyncScrolling")))
+            SetSyncScrolling(on);
+    }
     if (fSourceList && CFEqual(message, kMsgBigListDidChangeSelectedItems) &&
         param == static_cast<CBigList*>(fSourceList)) {
         ShowSelectedSourceRow();
@@ -777,6 +790,41 @@ CDocument* DiffWindow::GetDocumentForView(CView* view) {
     if (view && view == fOldView)
         return fOld.document.Get();
     return CWindow::GetDocumentForView(view);
+}
+
+// --- The layout kept for the kind ---------------------------------------------------------------
+
+OSStatus DiffWindow::CopyKindSettings(CFDictionaryRef* out) {
+    CFMutableDictionaryRef settings =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const Rect content = GetContentBounds();
+    const float width = std::max(1.f, float(content.right - content.left));
+    const float sidebar = fSourceListView && fSourceListView->IsVisible() ? kSidebarWidth / width : 0;
+    auto number = [](float value) { return Adopt(CFNumberCreate(nullptr, kCFNumberFloatType, &value)); };
+    CFDictionarySetValue(settings, CFSTR("SidebarVisible"),
+                         fSourceListView && fSourceListView->IsVisible() ? kCFBooleanTrue : kCFBooleanFalse);
+    CFDictionarySetValue(settings, CFSTR("SidebarProportion"), number(sidebar).Get());
+    CFDictionarySetValue(settings, CFSTR("DiffListProportion"), number(kListProportion).Get());
+    CFDictionarySetValue(settings, CFSTR("UseWidescreenLayout"), fWidescreen ? kCFBooleanTrue : kCFBooleanFalse);
+    CFDictionarySetValue(settings, CFSTR("SyncScrolling"), fSyncScrolling ? kCFBooleanTrue : kCFBooleanFalse);
+    *out = settings;
+    return noErr;
+}
+
+OSStatus DiffWindow::ApplyKindSettings(CFDictionaryRef settings) {
+    if (!settings)
+        return noErr;
+    auto flag = [&](CFStringRef key, bool* out) {
+        const void* value = CFDictionaryGetValue(settings, key);
+        if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
+            *out = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+    };
+    bool widescreen = fWidescreen, sync = fSyncScrolling;
+    flag(CFSTR("UseWidescreenLayout"), &widescreen);
+    flag(CFSTR("SyncScrolling"), &sync);
+    SetWidescreen(widescreen);
+    SetSyncScrolling(sync);
+    return noErr;
 }
 
 // --- Closing ------------------------------------------------------------------------------------

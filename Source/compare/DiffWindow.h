@@ -120,6 +120,9 @@ public:
     bool HasDocument() override { return false; }
     CDocument* GetDocumentForView(CView* view) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
+    // "UseWidescreenLayout", "SyncScrolling" and the sidebar's and list's shares.
+    OSStatus CopyKindSettings(CFDictionaryRef* out) override;
+    OSStatus ApplyKindSettings(CFDictionaryRef settings) override;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
     bool ObeyCommand(UInt32 command, int* result) override;
     // Scripting: 'DifO'/'CmpO', 'SySc', 'WDSC', the text views' display

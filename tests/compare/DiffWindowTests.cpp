@@ -15,6 +15,8 @@
 #include "compare/DiffSourceList.h"
 #include "compare/FolderComparison.h"
 #include "controls/BigListRec.h"
+#include "foundation/CPrefManager.h"
+#include "CoreFoundation/CFNumber.h"
 #include "documents/TextFileReader.h"
 #include "scripting/AEAccessor.h"
 #include "scripting/CAEObjectSpecifier.h"
@@ -228,6 +230,17 @@ TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
     EXPECT_TRUE(window->UsesWidescreenLayout());
     // Stacked: the new text above the old one.
     EXPECT_LT(window->GetNewView()->GetFrame().bottom, window->GetOldView()->GetFrame().top + 1);
+
+    // The layout kept for the kind says so, and a window given it takes it.
+    CFDictionaryRef kept = nullptr;
+    ASSERT_EQ(noErr, window->CopyKindSettings(&kept));
+    auto keptSettings = Adopt(kept);
+    EXPECT_EQ(kCFBooleanTrue, CFDictionaryGetValue(kept, CFSTR("UseWidescreenLayout")));
+    // The preference switches every window back.
+    CPrefManager::Shared()->SetBoolean(CFSTR("DiffWindowsUseWidescreenLayout"), false);
+    EXPECT_FALSE(window->UsesWidescreenLayout());
+    EXPECT_EQ(noErr, window->ApplyKindSettings(kept));
+    EXPECT_TRUE(window->UsesWidescreenLayout());
 
     CAETempDesc off;
     off.SetBoolean(false);
