@@ -257,8 +257,8 @@ void DiffWindow::FinishCreate() {
 
 void DiffWindow::LayoutViews() {
     const Rect content = GetContentBounds();
-    const float sidebar = fSourceListView ? kSidebarWidth : 0;
-    if (fSourceListView)
+    const float sidebar = fSourceListView && fSidebarVisible ? kSidebarWidth : 0;
+    if (fSourceListView && fSidebarVisible)
         fSourceListView->SetFrame(Rect(0, 0, content.bottom - content.top, sidebar - 1));
     const float left = sidebar;
     const float width = content.right - content.left, height = content.bottom - content.top;
@@ -290,6 +290,18 @@ void DiffWindow::LayoutViews() {
 void DiffWindow::GetMinimumSize(short* width, short* height) {
     *width = 810;
     *height = 625;
+}
+
+void DiffWindow::SetSidebarVisible(bool visible) {
+    if (!fSourceListView || visible == fSidebarVisible)
+        return;
+    fSidebarVisible = visible;
+    fSourceListView->SetVisible(visible);
+    // The window narrows (widens) by the sidebar, so the panes keep their width.
+    Rect bounds = GetBounds();
+    bounds.right = short(bounds.right + (visible ? kSidebarWidth : -kSidebarWidth));
+    SetBounds(bounds);
+    LayoutViews();
 }
 
 void DiffWindow::SetWidescreen(bool widescreen) {
@@ -739,6 +751,7 @@ OSStatus DiffWindow::GetCommandStatus(const HICommandExtended* command, UInt32 m
                 return CWindow::GetCommandStatus(command, modifiers);
             enable = fList && fList->CountRows() > 0;
             break;
+        case kCmdToggleSidebar: enable = fSourceListView != nullptr; break;
         case 118:
         case 125: enable = false; break;
         default: return CWindow::GetCommandStatus(command, modifiers);
@@ -764,6 +777,7 @@ bool DiffWindow::ObeyCommand(UInt32 command, int* result) {
             status = CopyListText(command == kCmdAppendCopyDifferences);
             break;
         case kCmdSynchronizedScrolling: SetSyncScrolling(!fSyncScrolling); break;
+        case kCmdToggleSidebar: SetSidebarVisible(!fSidebarVisible); break;
         default: return CWindow::ObeyCommand(command, result);
     }
     if (result)

@@ -49,6 +49,7 @@ enum : UInt32 {
     kCmdPreviousDifference = 10118,
     kCmdNextDifference = 10119,
     kCmdReloadDifferences = 10123,
+    kCmdToggleSidebar = 910,
     kCmdCopyDifferences = 'copy',       // the list's text, one line a difference
     kCmdAppendCopyDifferences = 206,
 };
@@ -101,6 +102,9 @@ public:
     CFURLRef GetShownOldURL() const { return fShownOldURL.Get(); }
     bool UsesWidescreenLayout() const { return fWidescreen; }
     bool SyncsScrolling() const { return fSyncScrolling; }
+    bool IsSidebarVisible() const { return fSourceListView && fSidebarVisible; }
+    // Shows or hides the folder comparison's source list, the window's width following it.
+    void SetSidebarVisible(bool visible);
     // 1 for the new view, 2 for the old one, 0 otherwise.
     int GetSideOfTextView(const CTextView* view) const;
     // Runs once as the window goes (the compare commands' clean-up).
@@ -184,7 +188,7 @@ private:
     DiffSourceList* fSourceList = nullptr;
     bool fWidescreen = false;
     bool fSyncScrolling = true;
-    bool fHasSidebar = false;
+    bool fSidebarVisible = true;
     UInt64 fLastTextChange = 0;
     ObjectRef<CFStringRef> fNote;
     SmartPtr<TAEServerEvent> fHeldReply;

@@ -335,6 +335,16 @@ TEST_F(DiffWindowTest, AFolderComparisonShowsAPairAndCopiesAOneSidedFileByItsBut
     EXPECT_EQ("other\n", testsupport::ReadFile(folder / "o" / "only-new.txt"));
     EXPECT_TRUE(sources->GetSourceNode(newOnly)->IsOneSided());
     EXPECT_NE(std::string::npos, UTF8(window->GetNote()).find("already"));
+
+    // Hiding the sidebar narrows the window by its width; the panes keep theirs.
+    const Rect before = window->GetBounds();
+    const short paneWidth = short(window->GetNewView()->GetFrame().right - window->GetNewView()->GetFrame().left);
+    EXPECT_TRUE(window->ObeyCommand(kCmdToggleSidebar, nullptr));
+    EXPECT_FALSE(window->IsSidebarVisible());
+    EXPECT_EQ(before.right - before.left - 220, window->GetBounds().right - window->GetBounds().left);
+    EXPECT_NEAR(paneWidth, window->GetNewView()->GetFrame().right - window->GetNewView()->GetFrame().left, 1);
+    EXPECT_TRUE(window->ObeyCommand(kCmdToggleSidebar, nullptr));
+    EXPECT_EQ(before.right - before.left, window->GetBounds().right - window->GetBounds().left);
 }
 
 }  // namespace
