@@ -45,6 +45,18 @@ constexpr float kListProportion = 0.7f;  // the panes' share of the height
 const CFStringRef kApplyUndoName = CFSTR("Apply Difference");
 int gWindowCounter = 0;
 
+// The text views' display settings the window answers for both views (read
+// from the new side's view); any other property is the window's own.
+bool IsTextViewProperty(DescType prop) {
+    switch (prop) {
+        case 'PhBr': case 'TabS': case 'AIbr': case 'AuEx': case 'AuIn': case 'Bal ': case 'Colr': case 'Curs':
+        case 'FcnP': case 'Gttr': case 'Lin#': case 'SfWr': case 'ShIn': case 'ShSp': case 0xD2D3D4D5:
+        case 'ChWd': case 'TabW': case 'ptps': case 'SplP': case 'NSTF': case 'SoLn': case 'TMAG': case 'WrMd':
+        case 'ptxf': case 'txst': case 'ustl': return true;
+        default: return false;
+    }
+}
+
 std::vector<DiffWindow*>& OpenWindows() {
     static std::vector<DiffWindow*> windows;
     return windows;
@@ -890,13 +902,19 @@ DescType DiffWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desir
         case 'Stat': return out.SetBoolean(true);
         default: break;
     }
-    if (fNewView) {
+    if (fNewView && IsTextViewProperty(prop)) {
         CAETempRecord display;
         fNewView->GetDisplayProperties(&display);
-        if (display.HasKey(prop)) {
-            display.GetParamDesc(prop, out, typeWildCard, flags);
-            return out.GetType();
+        const DescType key = prop == 'ustl' ? DescType('txst') : prop;
+        if (!display.HasKey(key)) {
+            if (prop == 'WrMd')
+                RaiseOSErr(CODE_LOCATION, errAEDescNotFound);
+            DescType missing = 'msng';
+            AECreateDesc(typeType, &missing, sizeof missing, out.Ptr());
+            return typeType;
         }
+        display.GetParamDesc(key, out, typeWildCard, flags);
+        return out.GetType();
     }
     return CWindow::GetPropertyData(prop, out, desired, flags, context, requested);
 }
@@ -913,15 +931,11 @@ bool DiffWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, 
         case 'WDSC': SetWidescreen(CAEDesc::Over(value).GetBoolean()); return true;
         default: break;
     }
-    if (fNewView) {
-        CAETempRecord display;
-        fNewView->GetDisplayProperties(&display);
-        if (display.HasKey(prop)) {
-            CAETempRecord record;
-            record.PutParamDesc(prop, value, 0);
-            SetTextViewProperty(prop, record);
-            return true;
-        }
+    if (IsTextViewProperty(prop)) {
+        CAETempRecord record;
+        record.PutParamDesc(prop, value, 0);
+        SetTextViewProperty(prop, record);
+        return true;
     }
     return CWindow::SetProperty(prop, value, flags, context);
 }

@@ -242,6 +242,16 @@ TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
     EXPECT_EQ(noErr, window->ApplyKindSettings(kept));
     EXPECT_TRUE(window->UsesWidescreenLayout());
 
+    // The text views' own settings are the new view's; the window's other
+    // properties (which the views ask the window for) stay the window's.
+    CAETempDesc navigationBar;
+    Serve('getd', "'----':" WINDOW_PROPERTY("NavB"), nullptr, &navigationBar);
+    CAETempDesc noGutter;
+    noGutter.SetBoolean(false);
+    ASSERT_EQ(noErr, Serve('setd', "'----':" WINDOW_PROPERTY("Gttr") ", data:@", noGutter.Ptr()));
+    EXPECT_FALSE(window->GetNewView()->ShowsGutter());
+    EXPECT_FALSE(window->GetOldView()->ShowsGutter());
+
     CAETempDesc off;
     off.SetBoolean(false);
     ASSERT_EQ(noErr, Serve('setd', "'----':" WINDOW_PROPERTY("SySc") ", data:@", off.Ptr()));
