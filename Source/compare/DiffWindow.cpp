@@ -422,6 +422,14 @@ OSStatus DiffWindow::ShowPair(CFURLRef newURL, CFURLRef oldURL, bool reload) {
             BroadcastMessage(kMsgTolvarDiffWindowReload, this, nullptr, 0);
         return reload ? Reload() : noErr;
     }
+    // A changed document of the pair shown so far is saved or given up
+    // first, as the user answers; one that stays open keeps its pair shown.
+    for (Side* side : {&fNew, &fOld})
+        if (side->document && side->openedHere && side->document->IsDirty()) {
+            if (!side->document->Close(kAESaveOptionAsk, nullptr))
+                return userCanceledErr;
+            side->openedHere = false;
+        }
     if (fList)
         fList->Clear();
     CloseSide(fNew, kAESaveOptionAsk, nullptr);

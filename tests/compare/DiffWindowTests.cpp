@@ -11,6 +11,7 @@
 #include "../windows/ServedEventSupport.h"
 #include "AppleEvents/AEBuild.h"
 #include "HIToolbox/MacWindows.h"
+#include "CoreFoundation/ModalAnswers.h"
 #include "compare/DiffWindow.h"
 #include "compare/DiffSourceList.h"
 #include "compare/FolderComparison.h"
@@ -326,6 +327,24 @@ TEST_F(DiffWindowTest, AFolderComparisonShowsAPairAndCopiesAOneSidedFileByItsBut
     ASSERT_NE(nullptr, window->GetNewView());
     EXPECT_EQ("alpha\nbeta\n", TextOf(window->GetNewView()));
     EXPECT_EQ(1u, window->GetList()->TopLevelNodes().size());
+
+    // An edited text is not given up silently: cancelling the question keeps the pair shown, edit and all.
+    window->GetNewView()->SetSelection(0, 0, -1, false, true);
+    ASSERT_EQ(noErr, window->GetNewView()->InsertText(CFSTR("edited "), CFSTR("Typing"), false));
+    {
+        int asked = 0;
+        StModalResponder responder([&](const ModalQuestion& question) {
+            ++asked;
+            return question.cancelButton >= 0 ? question.cancelButton : int(question.buttons.size()) - 1;
+        });
+        const Rect folderRow = BigListCalcRowFrame(sources->GetRecord(), rowNamed("only-new.txt"));
+        ClickAt({folderRow.left + 30, (folderRow.top + folderRow.bottom) / 2});
+        EXPECT_EQ(1, asked);
+    }
+    ASSERT_NE(nullptr, window->GetNewView());
+    EXPECT_EQ("edited alpha\nbeta\n", TextOf(window->GetNewView()));
+    EXPECT_EQ("alpha\nbeta\n", testsupport::ReadFile(folder / "n" / "both.txt"));  // nothing written either
+    window->GetNewView()->Undo();
 
     // The old-side-only file's button copies it into the new folder, and the row becomes a pair.
     const int oldOnly = rowNamed("only-old.txt");
