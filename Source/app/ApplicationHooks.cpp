@@ -17,6 +17,8 @@
 #include "app/SupportFolders.h"
 #include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
+#include "compare/CompareCommands.h"
+#include "compare/DiffWindow.h"
 #include "compare/ReferenceLookup.h"
 #include "languages/builtin/DocumentationLookup.h"
 #include "languages/builtin/PerlReferenceWindow.h"
@@ -252,6 +254,9 @@ void InstallReferenceLookup() {
                               CopyPydocOutput, GetReferenceWindowLanguage});
     CZendrelTextView::SetReferenceLookup(LookUpReference);
     InstallReferenceWindowQuickFind();
+    // The changed-on-disk sheet's "compare" answer, and the window that shows comparisons.
+    CDocument::SetDiskFileComparer(CompareWithDiskFile);
+    DiffWindow::InstallPresenter();
 }
 
 OSErr ShowAllDefinitions(CFArrayRef definitions, CFStringRef word) {
@@ -392,6 +397,8 @@ void RemoveApplicationHooks() {
     SetBrowserEditorBarsMaker(nullptr);
     SetReferenceQuickFindMaker(nullptr);
     CZendrelTextView::SetReferenceLookup(nullptr);
+    CDocument::SetDiskFileComparer(nullptr);
+    SetDiffWindowPresenter(nullptr);
     SetDocumentationServices({});
     SetBrowserDocumentWindowOpener(nullptr);
     RemoveWindowCommands();

@@ -11,6 +11,7 @@
 #include "app/CApplication.h"
 
 #include "compare/ASCIITransliteration.h"
+#include "compare/CompareCommands.h"
 #include "documents/CAEText.h"
 #include "documents/CDocument.h"
 #include "documents/CTextDocument.h"
@@ -244,6 +245,10 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
         parameters.GetParamDesc(kSearchTargetKey, searchIn, typeWildCard, 0);
         if (DoMultiFileSearchEvent(event, searchIn))
             return kAEValueStatusDone;
+    }
+    if (suite == kOwnSuite && id == kCompareRequestID) {
+        HandleCompareRequest(event);
+        return kAEValueStatusDone;
     }
     if (suite == kOwnSuite && id == kPasswordEvent) {
         PromptForPassword(event);

@@ -1,6 +1,8 @@
 #include "app/CTolvarMenuManager.h"
 
 #include "app/HiddenMenuItems.h"
+#include "compare/DiffDialog.h"
+#include "compare/CompareCommands.h"
 
 #include "CoreFoundation/CFBundle.h"
 #include "documents/DocumentTextView.h"
@@ -129,9 +131,6 @@ CFStringRef NameOfUnavailableCommand(UInt32 command) {
     switch (command) {
     case kOpenFromServerCommand:
         return CFSTR("Opening documents from a server");
-    case kFindDifferencesCommand:
-    case kCompareCommand:
-        return CFSTR("Comparing documents");
     case kPreviousErrorCommand:
     case kNextErrorCommand:
         return CFSTR("Browsing errors");
@@ -254,6 +253,14 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         ShowCommandNotAvailable(CFSTR("Commenting lines"));
         *status = noErr;
         return true;
+    case kCompareCommand:
+        CompareFrontDocuments();
+        *status = noErr;
+        return true;
+    case kFindDifferencesCommand:
+        ShowCompareDialog();
+        *status = noErr;
+        return true;
     default:
         if (CFStringRef name = NameOfUnavailableCommand(command)) {
             ShowCommandNotAvailable(name);
@@ -318,7 +325,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
         return CMenuManager::UpdateCommandStatus(command, menuContext);
     }
     case kCompareCommand:
-        return answer(false);
+        return answer(CanCompareFrontDocuments());
     case kManageGrepPatternsCommand:
         return answer(IsSupportDataFolderAvailable());
     case 11357:

@@ -906,7 +906,15 @@ OSStatus CDocument::SheetEnded(OSType answer) {
     }
 }
 
-OSStatus CDocument::CompareWithDiskFile() { return errAEEventNotHandled; }
+namespace {
+CDocument::DiskFileComparer gDiskFileComparer = nullptr;
+}
+
+void CDocument::SetDiskFileComparer(DiskFileComparer comparer) { gDiskFileComparer = comparer; }
+
+OSStatus CDocument::CompareWithDiskFile() {
+    return gDiskFileComparer ? gDiskFileComparer(this) : OSStatus(errAEEventNotHandled);
+}
 
 void CDocument::ApplicationDidActivate() {
     if (!PreferenceOn(CFSTR("WatchDocumentsOnDisk")))

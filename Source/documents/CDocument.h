@@ -185,8 +185,12 @@ public:
     // 'keep' keeps the document's text (it becomes changed against the file),
     // 'othr' compares the two (CompareWithDiskFile).
     OSStatus SheetEnded(OSType answer);
-    // Compares the document with its file; not available yet (errAEEventNotHandled).
+    // Compares the document with its file through the comparer the
+    // application installs (the compare commands, a layer above);
+    // errAEEventNotHandled without one.
     virtual OSStatus CompareWithDiskFile();
+    using DiskFileComparer = OSStatus (*)(CDocument* document);
+    static void SetDiskFileComparer(DiskFileComparer comparer);
 
     // --- Openable object.
     bool Close(int savingOption, TAEServerEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "editingwindow/CTolvarEditingWindow.h"
 
+#include "compare/CompareCommands.h"
 #include "documents/CDocument.h"
 #include "documents/CTextDocument.h"
 #include "foundation/ErrorAlerts.h"
@@ -175,13 +176,16 @@ bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
     switch (command) {
     case kCompareWithPreviousVersionsCommand:
     case kCompareWithDiskFileCommand:
+        if (!current)
+            return false;
+        *result = command == kCompareWithDiskFileCommand ? CompareWithDiskFile(current.Get())
+                                                         : CompareWithPreviousVersion(current.Get());
+        return true;
     case kHexDumpCommand:
     case kHexDumpWithLastSettingsCommand:
         if (!current)
             return false;
-        ShowCommandNotAvailable(command == kHexDumpCommand || command == kHexDumpWithLastSettingsCommand
-                                    ? CFSTR("Hex Dump")
-                                    : CFSTR("Comparing documents"));
+        ShowCommandNotAvailable(CFSTR("Hex Dump"));
         *result = noErr;
         return true;
     case kReopenUsingEncodingCommand:
