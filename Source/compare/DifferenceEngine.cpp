@@ -142,6 +142,10 @@ void NormalizeLineForComparison(std::vector<UniChar>& line, const CompareOptions
 bool NormalisingChangesLine(const UniChar* line, size_t length, const CompareOptions& options) {
     if (length == 0)
         return false;
+    // Keywords alone (the compare tool's default): only a dollar sign matters.
+    if (options.ignoreRCSKeywords && !options.ignoreCase && !options.ignoreCurlyQuotes && !options.ignoreLeadingSpace &&
+        !options.ignoreTrailingSpace && !options.ignoreExtraSpace)
+        return std::find(line, line + length, UniChar('$')) != line + length;
     if (options.ignoreLeadingSpace && (line[0] == ' ' || line[0] == '\t'))
         return true;
     if ((options.ignoreTrailingSpace || options.ignoreExtraSpace) && IsWhiteSpace(line[length - 1]))
