@@ -11,6 +11,7 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "foundation/StProgressController.h"
 #include "scripting/AEValueAccess.h"
 #include "scripting/CAERecord.h"
 #include "scripting/CTempAppleEvent.h"
@@ -24,6 +25,7 @@
 #include "AppleEvents/AEHelpers.h"
 
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,18 +252,32 @@ CompareFolderFlags FolderFlagsOf(const AEDesc* options) {
     return flags;
 }
 
-// The progress of the folder walk: the error alerts' progress is not ours to
-// own here; the application's installed progress maker gives the cancel.
+// The folder walk's progress sheet: the walk's thread leaves the item it is
+// at, the main thread shows it as it asks whether the user cancelled.
 class FolderProgress : public FolderCompareProgress {
 public:
-    FolderProgress() {
-        fTitle = Adopt(CFStringCreateFromStringListResource(nullptr, kProgressStrings, kFolderProgressTitle));
+    FolderProgress() : fDisplay(kProgressStrings, kFolderProgressTitle, 0) {}
+    void SetSubtitle(const std::string& itemName) override {
+        std::lock_guard<std::mutex> lock(fLock);
+        fSubtitle = itemName;
     }
-    void SetSubtitle(const std::string&) override {}
-    bool IsCancelled() override { return false; }
+    bool IsCancelled() override {
+        std::string subtitle;
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            subtitle.swap(fSubtitle);
+        }
+        if (!subtitle.empty())
+            if (auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(subtitle.data()),
+                                                          CFIndex(subtitle.size()), kCFStringEncodingUTF8, false)))
+                fDisplay.SetSubtitle(text.Get());
+        return fDisplay.DoProgress(0);
+    }
 
 private:
-    ObjectRef<CFStringRef> fTitle;
+    StProgressController fDisplay;
+    std::mutex fLock;
+    std::string fSubtitle;
 };
 
 void PutNoDifferences(CAERecord& reply, SInt16 reason) {

@@ -4,6 +4,7 @@
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CRangeList.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/StProgressController.h"
 #include "scripting/CAERecord.h"
 
 #include "Posix/ChildProcess.h"
@@ -142,6 +143,10 @@ void NormalizeLineForComparison(std::vector<UniChar>& line, const CompareOptions
 bool NormalisingChangesLine(const UniChar* line, size_t length, const CompareOptions& options) {
     if (length == 0)
         return false;
+    // Keywords alone (the compare tool's default): only a dollar sign matters.
+    if (options.ignoreRCSKeywords && !options.ignoreCase && !options.ignoreCurlyQuotes && !options.ignoreLeadingSpace &&
+        !options.ignoreTrailingSpace && !options.ignoreExtraSpace)
+        return std::find(line, line + length, UniChar('$')) != line + length;
     if (options.ignoreLeadingSpace && (line[0] == ' ' || line[0] == '\t'))
         return true;
     if ((options.ignoreTrailingSpace || options.ignoreExtraSpace) && IsWhiteSpace(line[length - 1]))
@@ -338,22 +343,29 @@ private:
     bool fSkipping = false;
 };
 
+// The "Comparing…" indicator while diff runs: the installed maker's, else
+// the program's progress display (none where no display is installed).
 struct ProgressScope {
     std::unique_ptr<CompareProgress> progress;
+    std::unique_ptr<StProgressController> display;
     bool cancelAllowed = true;
     ProgressScope() {
         if (gProgressMaker && (progress = gProgressMaker()))
             progress->Begin(CFSTR("Comparing\u2026"));
+        else
+            display = std::make_unique<StProgressController>(CFSTR("Comparing\u2026"), 0);
     }
     ~ProgressScope() {
         if (progress)
             progress->End();
     }
     bool CancelAsked() {
-        if (!progress || !cancelAllowed || !progress->IsCancelled())
+        if (!cancelAllowed)
             return false;
-        cancelAllowed = false;  // asked once; diff is being ended
-        return true;
+        const bool cancelled = progress ? progress->IsCancelled() : display && display->DoProgress(0);
+        if (cancelled)
+            cancelAllowed = false;  // asked once; diff is being ended
+        return cancelled;
     }
 };
 
@@ -384,6 +396,7 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffCommandCo
     }
     child->Input().Reset();
     std::string errorText;
+    auto lastAsked = std::chrono::steady_clock::now();
     bool outputOpen = true, errorOpen = true;
     while (outputOpen || errorOpen) {
         pollfd fds[2];
@@ -396,6 +409,7 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffCommandCo
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
+            lastAsked = std::chrono::steady_clock::now();
             if (cancelled()) {
                 child->Terminate(std::chrono::milliseconds(100));
                 return kCompareCancelledErr;
@@ -409,9 +423,13 @@ OSStatus RunDiffOnFiles(const std::vector<std::string>& arguments, DiffCommandCo
             const bool open = DrainPipe(fds[i].fd, isOutput ? &parser : nullptr, &errorText);
             (isOutput ? outputOpen : errorOpen) = open;
         }
-        if (cancelled()) {
-            child->Terminate(std::chrono::milliseconds(100));
-            return kCompareCancelledErr;
+        // Between slices only: asking may run the main loop once.
+        if (std::chrono::steady_clock::now() - lastAsked >= std::chrono::milliseconds(kWaitSliceMilliseconds)) {
+            lastAsked = std::chrono::steady_clock::now();
+            if (cancelled()) {
+                child->Terminate(std::chrono::milliseconds(100));
+                return kCompareCancelledErr;
+            }
         }
     }
     while (!child->HasEnded())

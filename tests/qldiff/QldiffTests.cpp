@@ -3,6 +3,7 @@
 // differ, identical ones, folders, a file against a folder, --wait, the
 // labels of "-u -L").
 
+#include "ApplicationTestServer.h"
 #include "QuilletProgramTest.h"
 #include "TestSupport.h"
 
@@ -157,6 +158,37 @@ TEST_F(QldiffProgramTest, FoldersAndAFileAgainstAFolder) {
     // A missing file.
     const ToolRun missing = RunTool({"nothing-here.txt", "lone.txt"}, folder);
     EXPECT_EQ(missing.exitStatus, 254) << missing.errors;
+}
+
+TEST_F(QldiffProgramTest, NamesThatAreNotUTF8) {
+    MakeFile(folder / "old-\xFF.txt", "a\n");
+    MakeFile(folder / "new-\xFE.txt", "b\n");
+    MakeFile(folder / "same-\xFD.txt", "a\n");
+    EXPECT_EQ(RunTool({"new-\xFE.txt", "old-\xFF.txt"}, folder).exitStatus, 1);
+    EXPECT_EQ(RunTool({"same-\xFD.txt", "old-\xFF.txt"}, folder).exitStatus, 0);
+}
+
+// Two open documents by object specifier: their texts, not files, compared.
+TEST_F(QldiffProgramTest, TwoDocumentsBySpecifier) {
+    for (const char* text : {"one\ntwo\n", "one\n2\n"}) {
+        ASSERT_EQ(program.Send('core', 'crel', "kocl:type(TxtW)")->errorNumber, 0);
+        ASSERT_EQ(program.Send('core', 'setd', "'----':" + apptest::Property("pcnt", apptest::WindowAt(1)) +
+                                                   ", data:" + apptest::Quoted(text))
+                      ->errorNumber,
+                  0);
+    }
+    auto reply = program.Send('Q*lt', 'FDif', "'----':" + apptest::DocumentAt(1) + ", OldI:" + apptest::DocumentAt(2));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->errorNumber, 0) << reply->errorString;
+    Boolean found = false;
+    DescType type = 0;
+    Size size = 0;
+    EXPECT_EQ(AEGetKeyPtr(&reply->result, 'Dif?', typeBoolean, &type, &found, sizeof found, &size), noErr);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(program.Count("DifW"), 1);
+    auto same = program.Send('Q*lt', 'FDif', "'----':" + apptest::DocumentAt(1) + ", OldI:" + apptest::DocumentAt(1));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->errorNumber, -10000);
 }
 
 TEST_F(QldiffProgramTest, WaitBlocksUntilTheWindowCloses) {
