@@ -405,9 +405,11 @@ void CApplication::Initialize() {
     windowManager->AddListener(this);
     if (!CFindManager::Shared())
         findManager = std::make_unique<CTolvarFindManager>();
-    if (!SavedSourcesManager::GetInstance())
+    if (!SavedSourcesManager::GetInstance()) {
         if (OSStatus err = SavedSourcesManager::CreateInstance())
             SystemLog("The saved search sets could not be read (error " + std::to_string(err) + ").");
+        ownsSavedSources = SavedSourcesManager::GetInstance() != nullptr;
+    }
     SetOpenWindowLookup(&gWindowLookup);
     SetDocumentWindowOrder(DocumentsInWindowOrder);
     DocumentApplicationHooks documentHooks;
@@ -510,6 +512,7 @@ void CApplication::Finalize() {
     windowManager.reset();
     clipboards.reset();
     FileFilterStorage::Terminate();
+    ReleaseSavedSources();
     XQGrepPatternManager::SaveSharedPendingChanges();  // a change made just before quitting is kept
     RemoveApplicationHooks();
     DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
@@ -655,6 +658,16 @@ void CApplication::Run() {
     if (!terminatingSignal && !keepRecoveryCopiesAtEnd)
         CloseAllWindows();
     BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
+    ReleaseSavedSources();
+}
+
+// The saved search sets made at start-up go with the run, while their
+// notifications can still be sent (at exit the thread's autorelease pools and
+// constant strings are gone already).
+void CApplication::ReleaseSavedSources() {
+    if (ownsSavedSources)
+        SavedSourcesManager::DestroyInstance();
+    ownsSavedSources = false;
 }
 
 void CApplication::CloseAllWindows() {

@@ -337,6 +337,8 @@ protected:
     ~CApplication() override;
 
 private:
+    // The saved search sets made at start-up, released with the run.
+    void ReleaseSavedSources();
     void InstallScriptingHooks();
     void RegisterKinds();
     void StartEventServer();
@@ -375,6 +377,7 @@ private:
 
     std::unique_ptr<CWindowManager> windowManager;
     std::unique_ptr<CClipboardManager> clipboards;  // the six clipboards beside the system one
+    bool ownsSavedSources = false;  // the saved search sets were made here, and go with the application
     std::unique_ptr<CFindManager> findManager;      // the find settings, history and find pasteboard
     std::unique_ptr<AEAccessor> accessor;
     EventHandlerRef applicationEventHandler = nullptr;
