@@ -910,7 +910,7 @@ void BM_ColourAndScanTenMegabytes(benchmark::State& state, OSType language) {
         CSlicedColouring::Shared().Finish(storage.Get());
         const double colour = bench::SecondsSince(start);
         const SInt32 runs = (*storage->GetRunArraySlot())->count();
-        const XQLMRunRec& last = (*storage->GetRunArraySlot())->items.back();
+        const XQLMRunRec last = (*storage->GetRunArraySlot())->back();
         if (last.start + last.length != storage->GetTextLength())
             state.SkipWithError("the runs stop before the end of the text");
         VArray<XQLMProcInfo> functions;
