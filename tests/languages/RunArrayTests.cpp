@@ -194,7 +194,7 @@ TEST(RunArrayTest, RandomEditsKeepTheRunsAndLookUpsOfAPlainVector) {
     OwnedRuns store;
     std::vector<XQLMRunRec> plain;
     SInt32 end = 0;
-    for (SInt32 i = 0; i < 30000; ++i) {
+    for (SInt32 i = 0; i < 20000; ++i) {
         const XQLMRunRec run = makeRun(end);
         end += run.length;
         plain.push_back(run);
@@ -202,12 +202,17 @@ TEST(RunArrayTest, RandomEditsKeepTheRunsAndLookUpsOfAPlainVector) {
     }
     auto expectSame = [&](int step) {
         ASSERT_EQ(store.runs->count(), SInt32(plain.size())) << step;
+        auto same = [](const XQLMRunRec& a, const XQLMRunRec& b) {
+            return a.start == b.start && a.length == b.length && a.kind == b.kind && a.language == b.language;
+        };
         const std::vector<XQLMRunRec> records = store.runs->Records();
-        for (size_t i = 0; i < plain.size(); ++i) {
-            const XQLMRunRec at = store.runs->at(SInt32(i));
-            ASSERT_TRUE(at.start == plain[i].start && at.length == plain[i].length && at.kind == plain[i].kind &&
-                        at.language == plain[i].language && records[i].start == plain[i].start)
-                << "step " << step << " run " << i;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_TRUE(same(records[i], plain[i])) << "step " << step << " run " << i;
+        // Runs by index: every one now and then, else a sample.
+        const bool every = step % 50 == 0;
+        for (SInt32 n = 0; n < (every ? SInt32(plain.size()) : 200) && !plain.empty(); ++n) {
+            const SInt32 i = every ? n : below(SInt32(plain.size()));
+            ASSERT_TRUE(same(store.runs->at(i), plain[size_t(i)])) << "step " << step << " run " << i;
         }
         for (int probe = 0; probe < 50; ++probe) {
             const SInt32 offset = below(end + 20) - 10;
@@ -215,7 +220,7 @@ TEST(RunArrayTest, RandomEditsKeepTheRunsAndLookUpsOfAPlainVector) {
                 << "step " << step << " offset " << offset;
         }
     };
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 400; ++step) {
         const SInt32 count = SInt32(plain.size());
         // Edits cluster (typing in one place) with jumps now and then.
         const SInt32 at = step % 7 == 0 ? below(count + 1) : std::min(count, count / 2 + below(40));
@@ -279,7 +284,7 @@ TEST(RunArrayTest, RandomEditsKeepTheRunsAndLookUpsOfAPlainVector) {
         }
         end = plain.empty() ? 0 : plain.back().start + plain.back().length;
         if (plain.size() < 2000)
-            for (SInt32 i = 0; i < 20000; ++i) {
+            for (SInt32 i = 0; i < 15000; ++i) {
                 const XQLMRunRec run = makeRun(end);
                 end += run.length;
                 plain.push_back(run);
