@@ -814,7 +814,7 @@ void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
     CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar typed[] = {'x'};
-    double total = 0;
+    double total = 0, first = -1;
     SInt32 recoloured = 0;
     for (auto _ : state) {
         const bench::Clock::time_point start = bench::Clock::now();
@@ -823,12 +823,16 @@ void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
         recoloured = module->GetLastRecalculatedRunCount();
         state.SetIterationTime(elapsed);
         total += elapsed;
+        if (first < 0)
+            first = elapsed;  // the text's gap moves to the middle once
         state.PauseTiming();
         storage->ReplaceRange(middle, middle + 1, nullptr, 0);
         state.ResumeTiming();
     }
     state.counters["read_s"] = read;
     state.counters["key_ms"] = 1000 * total / double(state.iterations());
+    state.counters["first_key_ms"] = 1000 * first;
+    state.counters["later_keys_ms"] = 1000 * (total - first) / double(state.iterations() - 1);
     state.counters["runs_recoloured"] = double(recoloured);
 }
 BENCHMARK(BM_RubyKeystrokeInTheMiddle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -939,18 +943,23 @@ void BM_ColourAndScanTenMegabytes(benchmark::State& state, OSType language) {
 
         const SInt32 middle = storage->GetTextLength() / 2;
         const UniChar letter[] = {'x'};
-        double typing = 0;
+        double typing = 0, firstKey = -1;
         SInt32 recoloured = 0;
         constexpr int kKeys = 10;
         for (int i = 0; i < kKeys; ++i) {
             start = bench::Clock::now();
             storage->ReplaceRange(middle, middle, letter, 1);
-            typing += bench::SecondsSince(start);
+            const double one = bench::SecondsSince(start);
+            typing += one;
+            if (firstKey < 0)
+                firstKey = one;  // the text's gap moves to the middle once
             recoloured = std::max(recoloured, module->GetLastRecalculatedRunCount());
             storage->ReplaceRange(middle, middle + 1, nullptr, 0);
             CSlicedColouring::Shared().Finish(storage.Get());
         }
         state.counters["key_ms"] = 1000 * typing / kKeys;
+        state.counters["first_key_ms"] = 1000 * firstKey;
+        state.counters["later_keys_ms"] = 1000 * (typing - firstKey) / (kKeys - 1);
         state.counters["key_runs"] = recoloured;
         // The same keys with the storage's fold points in place (what the
         // editor keeps once it has listed the functions).
