@@ -99,13 +99,9 @@ void BM_Colour(benchmark::State& state, OSType language, const char* name, const
         state.SetIterationTime(ours);
         state.counters["runs"] = double(runs->count());
         Report(state, ours, baseline);
-        // The scanners alone: the same colouring into a run array that has
-        // room for every run from the start (the host's array grows by a
-        // fixed step, which copies what it holds at every step).
-        const size_t count = runs->items.size();
+        // The scanners alone: the same colouring into a fresh run array.
         RunArrayDispose(&runs);
         RunArrayCreate(&runs);
-        runs->items.reserve(count);
         const auto again = bench::Clock::now();
         Colour(language, text, &runs, nullptr, 0);
         state.counters["scanner_s"] = bench::SecondsSince(again);
@@ -146,7 +142,6 @@ void BM_Keystroke(benchmark::State& state, OSType language, const char* name, co
     std::u16string text = ReadText(file);
     RunArray* runs = nullptr;
     RunArrayCreate(&runs);
-    runs->items.reserve(text.size() / 4);
     Colour(language, text, &runs, nullptr, 0);
     const SInt32 middle = SInt32(text.size() / 2);
     for (auto _ : state) {
@@ -154,7 +149,9 @@ void BM_Keystroke(benchmark::State& state, OSType language, const char* name, co
         text.insert(size_t(middle), 1, u'x');
         const SInt32 edited = RunArrayFindRunAtOffset(&runs, middle);
         RunArrayOffsetRuns(&runs, edited + 1, 1);
-        runs->items[size_t(edited)].length += 1;
+        XQLMRunRec grown = runs->at(edited);
+        grown.length += 1;
+        runs->Set(edited, grown);
         SInt32 first = edited;
         {
             StCallbackScope scope(&runs, nullptr, nullptr, 0);
@@ -162,13 +159,13 @@ void BM_Keystroke(benchmark::State& state, OSType language, const char* name, co
             adjust.data.adjustRange.firstRun = edited;
             adjust.data.adjustRange.endRun = edited + 1;
             adjust.data.adjustRange.editRun = edited;
-            adjust.data.adjustRange.editRunRecord = runs->items[size_t(edited)];
+            adjust.data.adjustRange.editRunRecord = runs->at(edited);
             StdLanguageModuleEntry(&adjust, XQLMHostCallbacks(), nullptr);
             first = adjust.data.adjustRange.firstRun;
         }
         RunArray* old = nullptr;
         RunArrayCopy(&runs, &old);
-        const SInt32 restart = runs->items[size_t(first)].start;
+        const SInt32 restart = runs->at(first).start;
         RunArrayRemoveRuns(&runs, first, runs->count() - first);
         RunArrayRemoveRuns(&old, 0, first);
         Colour(language, text, &runs, old, restart);
@@ -179,8 +176,7 @@ void BM_Keystroke(benchmark::State& state, OSType language, const char* name, co
         text.erase(size_t(middle), 1);
         RunArrayDispose(&runs);
         RunArrayCreate(&runs);
-        runs->items.reserve(text.size() / 4);
-        Colour(language, text, &runs, nullptr, 0);
+            Colour(language, text, &runs, nullptr, 0);
     }
     RunArrayDispose(&runs);
 }

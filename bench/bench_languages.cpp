@@ -193,7 +193,7 @@ void BM_RecolourAfterAKeystroke(benchmark::State& state) {
     CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar typed[] = {'x'};
-    double total = 0;
+    double total = 0, first = -1;
     SInt32 recoloured = 0;
     for (auto _ : state) {
         const bench::Clock::time_point start = bench::Clock::now();
@@ -202,12 +202,16 @@ void BM_RecolourAfterAKeystroke(benchmark::State& state) {
         recoloured = module->GetLastRecalculatedRunCount();
         state.SetIterationTime(elapsed);
         total += elapsed;
+        if (first < 0)
+            first = elapsed;  // the text's gap moves to the middle once
         state.PauseTiming();
         storage->ReplaceRange(middle, middle + 1, nullptr, 0);
         state.ResumeTiming();
     }
     state.counters["read_s"] = read;
     state.counters["key_ms"] = 1000 * total / double(state.iterations());
+    state.counters["first_key_ms"] = 1000 * first;
+    state.counters["later_keys_ms"] = 1000 * (total - first) / double(state.iterations() - 1);
     state.counters["runs_recoloured"] = double(recoloured);
 }
 BENCHMARK(BM_RecolourAfterAKeystroke)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -481,13 +485,15 @@ BENCHMARK_CAPTURE(BM_ColourAndListTenMegabytes, JSON, OSType('JSON'))->Iteration
 // it (what typing waits for), then the slices that colour the rest.
 void TypeInTheMiddle(benchmark::State& state, CPlugInLanguageModule* module, CTextStorage* storage, SInt32 middle) {
     const UniChar letter[] = {'x'}, bracket[] = {'['};
-    double letters = 0, brackets = 0, rest = 0;
+    double letters = 0, brackets = 0, rest = 0, first = -1;
     SInt32 letterRuns = 0;
     for (auto _ : state) {
         bench::Clock::time_point start = bench::Clock::now();
         storage->ReplaceRange(middle, middle, letter, 1);
         const double one = bench::SecondsSince(start);
         letters += one;
+        if (first < 0)
+            first = one;  // the text's gap moves to the middle once
         letterRuns = module->GetLastRecalculatedRunCount();
         state.SetIterationTime(one);
         state.PauseTiming();
@@ -505,6 +511,8 @@ void TypeInTheMiddle(benchmark::State& state, CPlugInLanguageModule* module, CTe
     }
     const double n = double(state.iterations());
     state.counters["letter_ms"] = 1000 * letters / n;
+    state.counters["first_letter_ms"] = 1000 * first;
+    state.counters["later_letters_ms"] = 1000 * (letters - first) / (n - 1);
     state.counters["letter_runs"] = letterRuns;
     state.counters["bracket_ms"] = 1000 * brackets / n;
     state.counters["rest_slices_ms"] = 1000 * rest / n;
@@ -806,7 +814,7 @@ void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
     CSlicedColouring::Shared().Finish(storage.Get());
     const SInt32 middle = storage->GetTextLength() / 2;
     const UniChar typed[] = {'x'};
-    double total = 0;
+    double total = 0, first = -1;
     SInt32 recoloured = 0;
     for (auto _ : state) {
         const bench::Clock::time_point start = bench::Clock::now();
@@ -815,12 +823,16 @@ void BM_RubyKeystrokeInTheMiddle(benchmark::State& state) {
         recoloured = module->GetLastRecalculatedRunCount();
         state.SetIterationTime(elapsed);
         total += elapsed;
+        if (first < 0)
+            first = elapsed;  // the text's gap moves to the middle once
         state.PauseTiming();
         storage->ReplaceRange(middle, middle + 1, nullptr, 0);
         state.ResumeTiming();
     }
     state.counters["read_s"] = read;
     state.counters["key_ms"] = 1000 * total / double(state.iterations());
+    state.counters["first_key_ms"] = 1000 * first;
+    state.counters["later_keys_ms"] = 1000 * (total - first) / double(state.iterations() - 1);
     state.counters["runs_recoloured"] = double(recoloured);
 }
 BENCHMARK(BM_RubyKeystrokeInTheMiddle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -910,7 +922,7 @@ void BM_ColourAndScanTenMegabytes(benchmark::State& state, OSType language) {
         CSlicedColouring::Shared().Finish(storage.Get());
         const double colour = bench::SecondsSince(start);
         const SInt32 runs = (*storage->GetRunArraySlot())->count();
-        const XQLMRunRec& last = (*storage->GetRunArraySlot())->items.back();
+        const XQLMRunRec last = (*storage->GetRunArraySlot())->back();
         if (last.start + last.length != storage->GetTextLength())
             state.SkipWithError("the runs stop before the end of the text");
         VArray<XQLMProcInfo> functions;
@@ -931,19 +943,37 @@ void BM_ColourAndScanTenMegabytes(benchmark::State& state, OSType language) {
 
         const SInt32 middle = storage->GetTextLength() / 2;
         const UniChar letter[] = {'x'};
-        double typing = 0;
+        double typing = 0, firstKey = -1;
         SInt32 recoloured = 0;
         constexpr int kKeys = 10;
         for (int i = 0; i < kKeys; ++i) {
             start = bench::Clock::now();
             storage->ReplaceRange(middle, middle, letter, 1);
-            typing += bench::SecondsSince(start);
+            const double one = bench::SecondsSince(start);
+            typing += one;
+            if (firstKey < 0)
+                firstKey = one;  // the text's gap moves to the middle once
             recoloured = std::max(recoloured, module->GetLastRecalculatedRunCount());
             storage->ReplaceRange(middle, middle + 1, nullptr, 0);
             CSlicedColouring::Shared().Finish(storage.Get());
         }
         state.counters["key_ms"] = 1000 * typing / kKeys;
+        state.counters["first_key_ms"] = 1000 * firstKey;
+        state.counters["later_keys_ms"] = 1000 * (typing - firstKey) / (kKeys - 1);
         state.counters["key_runs"] = recoloured;
+        // The same keys with the storage's fold points in place (what the
+        // editor keeps once it has listed the functions).
+        storage->RescanIfNeeded();
+        typing = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            start = bench::Clock::now();
+            storage->ReplaceRange(middle, middle, letter, 1);
+            typing += bench::SecondsSince(start);
+            storage->ReplaceRange(middle, middle + 1, nullptr, 0);
+            CSlicedColouring::Shared().Finish(storage.Get());
+        }
+        state.counters["key_with_folds_ms"] = 1000 * typing / kKeys;
+        state.counters["fold_points"] = storage->GetFoldPointCount();
     }
 }
 BENCHMARK_CAPTURE(BM_ColourAndScanTenMegabytes, Markdown, OSType('MRKD'))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

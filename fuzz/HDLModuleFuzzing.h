@@ -68,7 +68,7 @@ void CheckRuns(const Text& text, SInt32 start) {
             fuzzsupport::Fail("the runs failed");
     }
     SInt32 at = start;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start < at || run.length <= 0 || SInt64(run.start) + run.length > SInt64(text.length))
             fuzzsupport::Fail("a run out of order or outside the text");
         at = run.start + run.length;

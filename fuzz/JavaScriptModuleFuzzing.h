@@ -37,7 +37,7 @@ inline XQLMParamBlock Block(UInt16 message, OSType language, const std::vector<U
 
 inline void CheckRuns(const RunArray* runs, UInt32 length) {
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start < at || run.length < 0 || UInt32(run.start + run.length) > length)
             std::abort();
         at = run.start + run.length;
@@ -79,7 +79,7 @@ inline void Run(OSType language, const uint8_t* data, size_t size) {
         block.data.adjustRange.firstRun = edited;
         block.data.adjustRange.endRun = edited + 1 < count ? edited + 1 : count;
         block.data.adjustRange.editRun = edited;
-        block.data.adjustRange.editRunRecord = runs->items[size_t(edited)];
+        block.data.adjustRange.editRunRecord = runs->at(edited);
         block.data.adjustRange.editRunRecord.length += SInt32(data[0] % 5) - 2;
         JSONScanner(block, callbacks).adjustRescanRange();
         const SInt32 first = block.data.adjustRange.firstRun, end = block.data.adjustRange.endRun;
@@ -95,7 +95,7 @@ inline void Run(OSType language, const uint8_t* data, size_t size) {
             StCallbackScope scope(&runs, fresh, spliceAt, count, 0);
             XQLMParamBlock block = Block(kXQLMMessageCalculateRuns, language, storage, length, gapStart, gapLength);
             block.data.calculateRuns.runLanguage = language;
-            block.data.calculateRuns.start = runs->items[size_t(spliceAt)].start;
+            block.data.calculateRuns.start = runs->at(spliceAt).start;
             Colour(block, callbacks);
         }
         CheckRuns(fresh, length);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StdLanguageModuleEntry(&block, XQLMHostCallbacks(), nullptr);
     }
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start < at || run.length < 0 || UInt32(run.start + run.length) > length)
             std::abort();
         at = run.start + run.length;

@@ -36,7 +36,7 @@ NSDictionary* PropertyListOf(const uint8_t* bytes, size_t size) {
 
 void CheckRuns(const RunArray* runs, SInt32 length) {
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start < at || run.length < 0 || run.start + run.length > length)
             Fail("a run out of order or outside the text");
         at = run.start + run.length;

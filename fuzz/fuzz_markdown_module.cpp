@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MarkdownScanner(block, *XQLMHostCallbacks(), &Tags()).scan();
     }
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start < at || run.length < 0 || UInt32(run.start + run.length) > length)
             fuzzsupport::Fail("a run outside the text or out of order");
         at = run.start + run.length;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         YAMLRunScanner(block, *XQLMHostCallbacks()).scan();
     }
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         if (run.start != at || run.length <= 0 || UInt32(run.start + run.length) > length)
             fuzzsupport::Fail("the runs leave a gap, overlap or pass the text");
         at = run.start + run.length;

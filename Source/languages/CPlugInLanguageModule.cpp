@@ -257,17 +257,9 @@ OSErr CPlugInLanguageModule::CalculateAllRuns(CTextStorage* storage, RunArray** 
     }
     fLastRecalculated = (*runs)->count();
     if (reach.stopped && err == noErr) {
-        // Room for the runs of the whole text at the density of the first
-        // slice, so that no later slice copies every run to grow the array.
-        const SInt32 frontier = EndOfRuns(*runs);
-        const double estimate = double((*runs)->count()) * storage->GetTextLength() / std::max(frontier, SInt32(1));
-        if (!(*runs)->locked)
-            (*runs)->items.reserve(size_t(std::min(estimate * 1.25, double(INT32_MAX / 2))));
-        CSlicedColouring::Shared().Schedule(runs, storage, this, frontier);
+        CSlicedColouring::Shared().Schedule(runs, storage, this, EndOfRuns(*runs));
         return noErr;
     }
-    if (!(*runs)->locked)
-        (*runs)->items.shrink_to_fit();
     return err;
 }
 
@@ -285,9 +277,9 @@ SInt32 CPlugInLanguageModule::FirstSliceEnd(CTextStorage* storage) {
 }
 
 SInt32 CPlugInLanguageModule::EndOfRuns(const RunArray* runs) {
-    if (!runs || runs->items.empty())
+    if (!runs || runs->empty())
         return 0;
-    const XQLMRunRec& last = runs->items.back();
+    const XQLMRunRec last = runs->back();
     return last.start + last.length;
 }
 
@@ -301,7 +293,7 @@ SInt32 CPlugInLanguageModule::AdjustRestart(CTextStorage* storage, RunArray* run
     const bool single = first == last && first < count;
     block.data.adjustRange.editRun = single ? first : -1;
     if (single) {
-        block.data.adjustRange.editRunRecord = runs->items[size_t(first)];
+        block.data.adjustRange.editRunRecord = runs->at(first);
         block.data.adjustRange.editRunRecord.length += delta;
     }
     OSErr err;
@@ -356,14 +348,14 @@ OSErr CPlugInLanguageModule::ColourSlice(CTextStorage* storage, RunArray** runs,
 }
 
 SInt32 CPlugInLanguageModule::DropRunsFrom(RunArray** runs, SInt32 offset) {
-    auto& items = (*runs)->items;
-    size_t keep = items.size();
-    while (keep > 0 && items[keep - 1].start + items[keep - 1].length > offset)
+    const RunArray& all = **runs;
+    SInt32 keep = all.count();
+    while (keep > 0 && all.at(keep - 1).start + all.at(keep - 1).length > offset)
         --keep;
     // Zero-length markers at the offset go with the runs behind it.
-    while (keep > 0 && items[keep - 1].length == 0 && items[keep - 1].start >= offset)
+    while (keep > 0 && all.at(keep - 1).length == 0 && all.at(keep - 1).start >= offset)
         --keep;
-    RunArrayRemoveRuns(runs, SInt32(keep), SInt32(items.size() - keep));
+    RunArrayRemoveRuns(runs, keep, all.count() - keep);
     return EndOfRuns(*runs);
 }
 
@@ -389,35 +381,35 @@ OSErr CPlugInLanguageModule::Recolour(SInt32 oldLength, SInt32 newLength, SInt32
         if (last < 0)
             last = count;
         endIndex = last;
-        if (last < count && (*runs)->items[size_t(last)].start < editOffset + oldLength)
+        if (last < count && (*runs)->at(last).start < editOffset + oldLength)
             ++endIndex;
-        const auto& items = (*runs)->items;
+        const RunArray& all = **runs;
         SInt32 restart = first;
-        if (first > 0 && (items[size_t(first)].start == editOffset ||
-                          items[size_t(first)].language != items[size_t(first - 1)].language))
+        if (first > 0 && (all.at(first).start == editOffset ||
+                          all.at(first).language != all.at(first - 1).language))
             --restart;
         // An edit (not a slice) inside another language's block is first
         // recoloured by that language from the edit; when that cannot settle
         // it, the restart moves back in front of the block, so that this
         // module colours the block from its start.
-        if (restart < count && items[size_t(restart)].language != fLanguage && (oldLength > 0 || newLength > 0)) {
+        if (restart < count && all.at(restart).language != fLanguage && (oldLength > 0 || newLength > 0)) {
             OSErr err = noErr;
             if (RecolourInsideBlock(storage, runs, restart, first, last, endIndex, delta, endOffset, reach, &err))
                 return err;
         }
-        while (restart > 0 && items[size_t(restart)].language != fLanguage)
+        while (restart > 0 && all.at(restart).language != fLanguage)
             --restart;
-        if (restart < count && items[size_t(restart)].language == fLanguage)
+        if (restart < count && all.at(restart).language == fLanguage)
             restart = AdjustRestart(storage, *runs, first, last, restart, &endIndex, delta);
         // A scan that starts just behind a code run of this language starts
         // at that run instead, so that the code it begins with joins it (as
         // it would in a colouring from scratch) rather than splitting it.
-        if (restart > 0 && restart <= count && items[size_t(restart - 1)].language == fLanguage &&
-            items[size_t(restart - 1)].kind && items[size_t(restart - 1)].kind->isEqualToString(kXQLMCodeRunKind))
+        if (restart > 0 && restart <= count && all.at(restart - 1).language == fLanguage &&
+            all.at(restart - 1).kind && all.at(restart - 1).kind->isEqualToString(kXQLMCodeRunKind))
             --restart;
-        restartOffset = restart < count ? (*runs)->items[size_t(restart)].start : editOffset;
+        restartOffset = restart < count ? (*runs)->at(restart).start : editOffset;
         if (restart == count && count > 0)
-            restartOffset = std::min(editOffset, items[size_t(count - 1)].start + items[size_t(count - 1)].length);
+            restartOffset = std::min(editOffset, all.at(count - 1).start + all.at(count - 1).length);
         spliceAt = restart;
         oldFirst = endIndex;
     }
@@ -492,7 +484,7 @@ bool CPlugInLanguageModule::GetRunAtOffset(const RunArray* runs, SInt32 offset, 
     SInt32 index = RunArrayFindRunAtOffset(&array, offset);
     if (index < 0 || index >= (runs ? runs->count() : 0))
         return false;
-    const XQLMRunRec& run = runs->items[size_t(index)];
+    const XQLMRunRec run = runs->at(index);
     if (language)
         *language = run.language;
     if (kind)

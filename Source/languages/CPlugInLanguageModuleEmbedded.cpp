@@ -38,7 +38,7 @@ OSType HostLanguageFor(OSType embedded, OSType own) {
 // nearest embedded-start marker of that language before it; -1 when none.
 SInt32 BlockOpener(const RunArray* runs, SInt32 index, OSType language) {
     for (SInt32 j = index; j >= 0; --j) {
-        const XQLMRunRec& run = runs->items[size_t(j)];
+        const XQLMRunRec run = runs->at(j);
         if (run.language == language && IsKind(run.kind, kXQLMEmbeddedStartRunKind))
             return j;
     }
@@ -53,7 +53,7 @@ SInt32 OldBlockEnd(const RunArray* runs, SInt32 index, SInt32 endIndex, OSType l
                    SInt32 delta, SInt32 textLength) {
     const SInt32 count = runs->count();
     for (SInt32 k = index + 1; k < count; ++k) {
-        const XQLMRunRec& run = runs->items[size_t(k)];
+        const XQLMRunRec run = runs->at(k);
         const bool closes = run.language == around || (run.language == language && IsKind(run.kind, kXQLMEmbeddedEndRunKind));
         if (closes)
             return k >= endIndex ? run.start + delta : -1;
@@ -65,7 +65,7 @@ SInt32 OldBlockEnd(const RunArray* runs, SInt32 index, SInt32 endIndex, OSType l
 
 SInt32 CPlugInLanguageModule::FindBlockEnd(CTextStorage* storage, const RunArray* runs, SInt32 opener,
                                            OSType language, SInt32 restartOffset) const {
-    const OSType around = opener > 0 ? runs->items[size_t(opener - 1)].language : fLanguage;
+    const OSType around = opener > 0 ? runs->at(opener - 1).language : fLanguage;
     CPlugInLanguageModule* aroundModule =
         around == fLanguage ? const_cast<CPlugInLanguageModule*>(this)
                             : XQLanguageMap::sharedLanguageMap()->moduleForCode(around);
@@ -74,7 +74,7 @@ SInt32 CPlugInLanguageModule::FindBlockEnd(CTextStorage* storage, const RunArray
     XQLMParamBlock block = NewBlock(kXQLMMessageFindEmbeddedEnd);
     FillText(&block, storage, false);
     block.data.findEmbeddedEnd.restart = restartOffset;
-    block.data.findEmbeddedEnd.embeddedStart = runs->items[size_t(opener)].start;
+    block.data.findEmbeddedEnd.embeddedStart = runs->at(opener).start;
     block.data.findEmbeddedEnd.embeddedLanguage = language;
     block.data.findEmbeddedEnd.enclosingLanguage = around;
     if (aroundModule->Dispatch(&block) != noErr)
@@ -86,26 +86,26 @@ SInt32 CPlugInLanguageModule::FindBlockEnd(CTextStorage* storage, const RunArray
 bool CPlugInLanguageModule::RecolourInsideBlock(CTextStorage* storage, RunArray** runs, SInt32 restart,
                                                 SInt32 first, SInt32 last, SInt32 endIndex, SInt32 delta,
                                                 SInt32* endOffset, ColouringReach* reach, OSErr* err) {
-    const OSType language = (*runs)->items[size_t(restart)].language;
+    const OSType language = (*runs)->at(restart).language;
     CPlugInLanguageModule* inner = XQLanguageMap::sharedLanguageMap()->moduleForCode(language);
     const SInt32 opener = BlockOpener(*runs, restart, language);
     if (!inner || opener < 0 || !(inner->GetFeatures() & kXQLMColorsSyntax))
         return false;
-    const OSType around = opener > 0 ? (*runs)->items[size_t(opener - 1)].language : fLanguage;
-    const SInt32 blockEnd = FindBlockEnd(storage, *runs, opener, language, (*runs)->items[size_t(restart)].start);
+    const OSType around = opener > 0 ? (*runs)->at(opener - 1).language : fLanguage;
+    const SInt32 blockEnd = FindBlockEnd(storage, *runs, opener, language, (*runs)->at(restart).start);
     // The old runs behind the block stand only when the block still ends where it did.
     if (blockEnd < 0 ||
         blockEnd != OldBlockEnd(*runs, restart, endIndex, language, around, delta, storage->GetTextLength()))
         return false;
     restart = inner->AdjustRestart(storage, *runs, first, last, restart, &endIndex, delta);
-    const auto& items = (*runs)->items;
-    if (restart <= opener || restart >= (*runs)->count() || items[size_t(restart)].language != language)
+    const RunArray& all = **runs;
+    if (restart <= opener || restart >= (*runs)->count() || all.at(restart).language != language)
         return false;
     // As for this module's own runs: a scan behind a code run starts at it.
-    if (restart - 1 > opener && items[size_t(restart - 1)].language == language &&
-        IsKind(items[size_t(restart - 1)].kind, const_cast<NSString*>(kXQLMCodeRunKind)))
+    if (restart - 1 > opener && all.at(restart - 1).language == language &&
+        IsKind(all.at(restart - 1).kind, const_cast<NSString*>(kXQLMCodeRunKind)))
         --restart;
-    const SInt32 restartOffset = items[size_t(restart)].start;
+    const SInt32 restartOffset = all.at(restart).start;
     inner->AdjustRescanStart(storage, restartOffset);
 
     RunArray* gathered = nullptr;

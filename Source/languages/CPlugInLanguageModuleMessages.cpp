@@ -11,7 +11,7 @@ XQLMRunRec CPlugInLanguageModule::RunAt(CTextStorage* storage, SInt32 offset) {
     RunArray** runs = storage->GetRunArraySlot();
     SInt32 index = RunArrayFindRunAtOffset(runs, offset);
     if (index >= 0 && index < (*runs)->count())
-        run = (*runs)->items[size_t(index)];
+        run = (*runs)->at(index);
     return run;
 }
 

@@ -54,9 +54,14 @@ public:
         const SInt32 textLength = fStorage->GetTextLength();
         for (SInt32 v = 0; v < fLength;) {
             SInt32 index = *runs ? RunArrayFindRunAtOffset(runs, fStart + v) : -1;
-            const XQLMRunRec* run = index >= 0 ? &(*runs)->items[size_t(index)] : nullptr;
+            XQLMRunRec found{};
+            const XQLMRunRec* run = nullptr;
+            if (index >= 0) {
+                found = (*runs)->at(index);
+                run = &found;
+            }
             if (run && run->kind && run->kind->isEqualToString(kEmbeddedStartRunKind) && index + 1 < (*runs)->count())
-                run = &(*runs)->items[size_t(index + 1)];
+                found = (*runs)->at(index + 1);
             const bool inside = run && run->length >= 1 && run->start <= fStart + v && fStart + v < run->start + run->length;
             if (inside) {
                 CPlugInLanguageModule* module = ModuleOf(run->language);

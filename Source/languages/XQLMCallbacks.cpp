@@ -61,8 +61,8 @@ bool GetRun(SInt32 index, OSType* language, NSString** kind, SInt32* start, SInt
     bool inside = runs && index >= 0 && index < CountRuns();
     XQLMRunRec run = XQLMRunRec{0, nullptr, index, 0};
     if (inside)
-        run = Splicing() && index >= gState.spliceAt ? gState.freshRuns->items[size_t(index - gState.spliceAt)]
-                                                     : runs->items[size_t(index)];
+        run = Splicing() && index >= gState.spliceAt ? gState.freshRuns->at(index - gState.spliceAt)
+                                                     : runs->at(index);
     if (language)
         *language = run.language;
     if (kind)
@@ -79,7 +79,7 @@ SInt32 FindRunIndex(SInt32 offset) {
         return -1;
     if (Splicing()) {
         RunArray* fresh = gState.freshRuns;
-        if (fresh->count() > 0 && offset >= fresh->items.front().start)
+        if (fresh->count() > 0 && offset >= fresh->front().start)
             return gState.spliceAt + RunArrayFindRunAtOffset(&fresh, offset);
         const SInt32 index = RunArrayFindRunAtOffset(gState.currentRuns, offset);
         return index >= gState.spliceAt ? gState.spliceAt - 1 : index;
@@ -193,10 +193,10 @@ bool AddRunInPlace(OSType language, NSString* kind, SInt32 start, SInt32 length,
     RunArray* runs = *gState.currentRuns;
     const SInt32 count = runs->count();
     const SInt32 shift = gState.spliceDelta;
-    while (gState.oldRunCursor < count && runs->items[size_t(gState.oldRunCursor)].start + shift < start)
+    while (gState.oldRunCursor < count && runs->at(gState.oldRunCursor).start + shift < start)
         ++gState.oldRunCursor;
     if (gState.oldRunCursor < count) {
-        if (!noResync && SameRun(runs->items[size_t(gState.oldRunCursor)], shift, language, kind, start, length)) {
+        if (!noResync && SameRun(runs->at(gState.oldRunCursor), shift, language, kind, start, length)) {
             const SInt32 replaced = gState.oldRunCursor - gState.spliceAt;
             if (RunArraySplice(gState.currentRuns, gState.spliceAt, replaced, gState.freshRuns)) {
                 if (shift != 0)
@@ -207,7 +207,7 @@ bool AddRunInPlace(OSType language, NSString* kind, SInt32 start, SInt32 length,
                 return false;
             }
         }
-        while (gState.oldRunCursor < count && runs->items[size_t(gState.oldRunCursor)].start + shift < start + length)
+        while (gState.oldRunCursor < count && runs->at(gState.oldRunCursor).start + shift < start + length)
             ++gState.oldRunCursor;
     }
     return RunArrayAppendRun(&gState.freshRuns, language, kind, start, length);
@@ -237,10 +237,10 @@ bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 le
     RunArray* old = gState.oldRuns;
     if (old) {
         SInt32 count = old->count();
-        while (gState.oldRunCursor < count && old->items[size_t(gState.oldRunCursor)].start < start)
+        while (gState.oldRunCursor < count && old->at(gState.oldRunCursor).start < start)
             ++gState.oldRunCursor;
         if (gState.oldRunCursor < count) {
-            const XQLMRunRec& same = old->items[size_t(gState.oldRunCursor)];
+            const XQLMRunRec same = old->at(gState.oldRunCursor);
             bool kindsEqual = same.kind == kind || (same.kind && kind && same.kind->isEqualToString(kind));
             if (!noResync && same.start == start && same.length == length && kindsEqual && same.language == language) {
                 RunArrayAppendRunsFrom(gState.currentRuns, &gState.oldRuns, gState.oldRunCursor,
@@ -248,7 +248,7 @@ bool XQLMCallbackAddRun(OSType language, NSString* kind, SInt32 start, SInt32 le
                 gState.keepGoing = false;
                 return false;
             }
-            while (gState.oldRunCursor < count && old->items[size_t(gState.oldRunCursor)].start < start + length)
+            while (gState.oldRunCursor < count && old->at(gState.oldRunCursor).start < start + length)
                 ++gState.oldRunCursor;
         }
     }

@@ -1,5 +1,7 @@
 #include "textengine/CFoldList.h"
 
+#include "foundation/VArrayIterator.h"
+
 #include <new>
 
 namespace {
@@ -167,21 +169,32 @@ OSErr CFoldList::SpliceChildrenAt(SInt32 index, CFoldList* children) {
     return err;
 }
 
+void CFoldList::ShiftFrom(SInt32 index, SInt32 delta) {
+    if (delta == 0 || index >= GetCount())
+        return;
+    // Through pointers into the storage: a large text has tens of thousands
+    // of folds behind an edit, each moved at every keystroke.
+    VArrayIterator<FoldRange> folds(*this, false, index - 1);
+    for (FoldRange* fold = nullptr; folds.NextPtr(&fold);) {
+        fold->start += delta;
+        fold->end += delta;
+        if (fold->children)
+            fold->children->ShiftFrom(0, delta);
+    }
+}
+
 OSErr CFoldList::AdjustForEdit(SInt32 start, SInt32 end, SInt32 newLength) {
     if (start < 0 || end < 0 || newLength < 0 || end < start)
         return paramErr;
     const SInt32 delta = newLength - (end - start);
-    for (SInt32 i = 0; i < GetCount();) {
+    // The folds that end before the edit (ends rise with the starts) stay as
+    // they are; those from the first that starts behind it only move.
+    SInt32 i = FirstPast(&FoldRange::end, start);
+    for (; i < GetCount(); ) {
         FoldRange fold = FoldAt(i);
-        if (fold.end <= start) {
-            ++i;  // before the edit
-        } else if (fold.start >= end) {
-            fold.start += delta;  // after the edit
-            fold.end += delta;
-            if (fold.children)
-                fold.children->AdjustForEdit(start, end, newLength);
-            SetItemAt(i++, fold);
-        } else if (fold.start < start && end < fold.end) {
+        if (fold.start >= end)
+            break;
+        if (fold.start < start && end < fold.end) {
             fold.end += delta;  // the edit lies inside
             if (fold.children)
                 if (OSErr err = fold.children->AdjustForEdit(start, end, newLength); err != noErr)
@@ -200,6 +213,7 @@ OSErr CFoldList::AdjustForEdit(SInt32 start, SInt32 end, SInt32 newLength) {
             i += childCount;
         }
     }
+    ShiftFrom(i, delta);
     return noErr;
 }
 

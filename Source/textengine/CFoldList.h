@@ -74,6 +74,8 @@ public:
 
 private:
     FoldRange FoldAt(SInt32 index) const { return GetItemAt(index); }
+    // Moves the folds from index on, and every fold they hold, by delta.
+    void ShiftFrom(SInt32 index, SInt32 delta);
     // A binary search of this level: the first fold whose start (or end)
     // lies after offset; the count when there is none.
     SInt32 FirstPast(SInt32 FoldRange::*bound, SInt32 offset) const;

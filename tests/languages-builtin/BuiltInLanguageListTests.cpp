@@ -29,7 +29,7 @@ protected:
         storage->SetText(Adopt(CFStringCreateWithUTF8(text)));
         storage->SetLanguage(language, true);
         std::set<std::string> kinds;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             if (run.kind)
                 kinds.insert(run.kind->UTF8String());
         return kinds;
@@ -86,7 +86,7 @@ TEST_F(BuiltInLanguageList, APatternTypedKeyByKeyIsRecoloured) {
         ASSERT_EQ(storage->ReplaceRange(SInt32(i), SInt32(i), &unit, 1), noErr);
     }
     std::set<std::string> kinds;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         if (run.kind)
             kinds.insert(run.kind->UTF8String());
     EXPECT_TRUE(kinds.count("com.orvane.xqlm.grep.charclass"));

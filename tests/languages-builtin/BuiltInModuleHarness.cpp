@@ -80,7 +80,7 @@ std::vector<HarnessRun> ColourText(OSType language, const std::u16string& text, 
         if (result)
             *result = err;
     }
-    for (const XQLMRunRec& run : runs->items)
+    for (const XQLMRunRec& run : runs->Records())
         out.push_back({run.language, KindName(run.kind), run.start, run.length});
     RunArrayDispose(&runs);
     return out;

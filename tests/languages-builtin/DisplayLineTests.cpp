@@ -32,7 +32,7 @@ protected:
     }
     static std::string RunsOf(CTextStorage* storage) {
         std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             out += std::string(run.kind ? run.kind->UTF8String() : "-") + "@" + std::to_string(run.start) + "+" +
                    std::to_string(run.length) + "\n";
         return out;

@@ -9,7 +9,7 @@
 
 inline std::string RunListing(CTextStorage* storage) {
     std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items) {
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records()) {
         out.append(reinterpret_cast<const char*>(&run.language), 4);
         out += std::string(":") + (run.kind ? run.kind->UTF8String() : "-") + "@" + std::to_string(run.start) + "+" +
                std::to_string(run.length) + "\n";

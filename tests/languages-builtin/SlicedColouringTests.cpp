@@ -36,7 +36,7 @@ std::string RunsOf(CTextStorage* storage) { return RunListing(storage); }
 // The runs that end at or before offset.
 std::string RunsBefore(CTextStorage* storage, SInt32 offset) {
     std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         if (run.start + run.length <= offset && (run.length > 0 || run.start < offset))
             out += std::to_string(run.start) + "+" + std::to_string(run.length) + "\n";
     return out;
@@ -338,7 +338,7 @@ TEST_F(SlicedColouring, AModuleColouringAnotherLanguagesStorageColoursAtOnce) {
     ASSERT_EQ(module->CalculateAllRuns(storage.Get(), &runs), noErr);
     EXPECT_LT(CSlicedColouring::Shared().FrontierOf(&runs), 0);
     ASSERT_NE(runs, nullptr);
-    EXPECT_EQ(runs->items.back().start + runs->items.back().length, storage->GetTextLength());
+    EXPECT_EQ(runs->back().start + runs->back().length, storage->GetTextLength());
     module->DisposeRuns(&runs);
 }
 

@@ -86,7 +86,7 @@ protected:
         storage->SetText(string);
         storage->SetLanguage(code, true);
         std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
         return out;
     }

@@ -69,9 +69,9 @@ TEST(EmbeddedCallbackTest, EmbeddedRunsNeedACalculationAValidRangeAndAModule) {
         EXPECT_TRUE(keepGoing);
     }
     ASSERT_EQ(runs->count(), 1);
-    EXPECT_EQ(runs->items[0].language, OSType('EmbR'));
-    EXPECT_EQ(runs->items[0].start, 5);
-    EXPECT_EQ(runs->items[0].length, 10);
+    EXPECT_EQ(runs->at(0).language, OSType('EmbR'));
+    EXPECT_EQ(runs->at(0).start, 5);
+    EXPECT_EQ(runs->at(0).length, 10);
     RunArrayDispose(&runs);
 }
 

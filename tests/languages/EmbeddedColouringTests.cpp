@@ -80,7 +80,7 @@ void Register(const char* code, XQLMEntryPoint entry) {
 
 std::string RunsOf(CTextStorage* storage) {
     std::string text;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         text += std::to_string(run.start) + "+" + std::to_string(run.length) + (run.language == 'EmbI' ? "i " : " ");
     return text;
 }

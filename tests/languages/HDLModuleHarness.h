@@ -77,7 +77,7 @@ inline SmartPtr<CTextStorage> Coloured(const std::string& text, OSType language)
 // "kind@start+length " per run.
 inline std::string RunsOf(CTextStorage* storage) {
     std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
     return out;
 }

@@ -74,7 +74,7 @@ protected:
 
     static std::string RunsOf(CTextStorage* storage) {
         std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
         return out;
     }
@@ -340,7 +340,7 @@ TEST_F(JavaScriptModuleTest, BadInputIsColouredAndScannedToTheEnd) {
         for (const std::u16string& text : cases) {
             SmartPtr<CTextStorage> storage = Coloured(text, language);
             SInt32 at = 0;
-            for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items) {
+            for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records()) {
                 EXPECT_GE(run.start, at);
                 EXPECT_LE(run.start + run.length, SInt32(text.size()));
                 at = run.start + run.length;

@@ -46,7 +46,7 @@ inline SmartPtr<CTextStorage> FreshCopy(CTextStorage* storage, OSType language) 
 // "short@start+length " per run, the kind shortened by name.
 inline std::string RunsText(CTextStorage* storage, const std::function<std::string(NSString*)>& name) {
     std::string out;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         out += name(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
     return out;
 }
@@ -150,7 +150,7 @@ inline DirectScan ScanDirectly(XQLMEntryPoint entry, OSType language, const std:
         EXPECT_EQ(entry(&block, XQLMHostCallbacks(), nullptr), noErr);
     }
     SInt32 at = 0;
-    for (const XQLMRunRec& run : runs->items) {
+    for (const XQLMRunRec& run : runs->Records()) {
         result.runsInOrder = result.runsInOrder && run.start >= at && run.length >= 0 &&
                              UInt32(run.start + run.length) <= length;
         result.runsCoverText = result.runsCoverText && run.start == at;

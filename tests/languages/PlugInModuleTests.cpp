@@ -133,7 +133,7 @@ protected:
     static std::string RunsOf(CTextStorage* storage) {
         RunArray* runs = *storage->GetRunArraySlot();
         std::string text;
-        for (const XQLMRunRec& run : runs->items)
+        for (const XQLMRunRec& run : runs->Records())
             text += std::to_string(run.start) + "+" + std::to_string(run.length) +
                     (run.kind->isEqualToString(NSSTR("com.orvane.xqlm.comment")) ? "c " : " ");
         return text;

@@ -65,7 +65,7 @@ protected:
 
     static std::string RunsOf(CTextStorage* storage) {
         std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
         return out;
     }
@@ -321,7 +321,7 @@ TEST_F(PythonModuleTest, AnHTMLStringIsColouredByTheHTMLModuleBetweenItsQuotes) 
     ASSERT_NE(map->moduleForCode('HTML'), nullptr);
     SmartPtr<CTextStorage> storage = Coloured("s = '''\n<b class=\"x\"><!-- c --></b>'''\n");
     std::string runs;
-    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+    for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
         runs += (run.language == 'HTML' ? "html:" : "") + Short(run.kind) + "@" + std::to_string(run.start) + "+" +
                 std::to_string(run.length) + " ";
     EXPECT_EQ(runs, "code@0+4 open@4+3 html:embed@7+0 html:code@7+10 html:str1@17+3 html:code@20+1 html:bcom@21+10 "

@@ -79,7 +79,7 @@ protected:
 
     static std::string RunsOf(CTextStorage* storage) {
         std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->items)
+        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
             out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
         return out;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST(RunArrayTest, RemovingIsCutToTheRunsThatExistAndALockedArrayRefusesAppends)
     RunArrayRemoveRuns(&runs.runs, 8, 10);
     EXPECT_EQ(runs.runs->count(), 8);
     RunArrayOffsetRuns(&runs.runs, 6, 100);
-    EXPECT_EQ(runs.runs->items[5].start, 10);
-    EXPECT_EQ(runs.runs->items[7].start, 114);
+    EXPECT_EQ(runs.runs->at(5).start, 10);
+    EXPECT_EQ(runs.runs->at(7).start, 114);
     runs.runs->locked = 1;
     EXPECT_FALSE(RunArrayAppendRun(&runs.runs, 'Test', nullptr, 200, 1));
     EXPECT_EQ(runs.runs->count(), 8);
@@ -118,7 +119,7 @@ TEST(RunCallbackTest, AnExactOldRunEndsTheCalculationUnlessResyncIsRefused) {
         EXPECT_FALSE(XQLMCallbackAddRun('Test', code, 10, 10, false));  // meets the old run at 10
         EXPECT_FALSE(XQLMCurrentCallbackState().keepGoing);
         ASSERT_EQ(current->count(), 3);
-        EXPECT_EQ(current->items[2].start, 20);
+        EXPECT_EQ(current->at(2).start, 20);
     });
     withOld([&](RunArray* current) {
         EXPECT_TRUE(XQLMCallbackAddRun('Test', code, 10, 10, true));  // no resync: goes on
@@ -150,6 +151,149 @@ TEST(RunCallbackTest, FoldsAreBoundByTheTextAndKindZeroIsStoredAsOne) {
     EXPECT_EQ(start, 10);
     EXPECT_EQ(end, 20);
     EXPECT_EQ(kind, 1u);
+}
+
+// The run store against a plain vector: runs appended, removed, spliced,
+// shifted by text edits and copied at random over many blocks; after every
+// step each run and each look-up by offset agree with the vector's.
+namespace reference {
+
+bool IsMarker(const XQLMRunRec& run) {
+    return run.length == 0 && run.kind &&
+           (run.kind->isEqualToString(kXQLMEmbeddedStartRunKind) || run.kind->isEqualToString(kXQLMEmbeddedEndRunKind));
+}
+
+SInt32 FindRunAtOffset(const std::vector<XQLMRunRec>& runs, SInt32 offset) {
+    if (offset < 0 || runs.empty() || offset < runs[0].start)
+        return -1;
+    if (runs[0].start == offset || runs.size() == 1)
+        return 0;
+    SInt32 low = 1, high = SInt32(runs.size()) - 1;
+    while (low <= high) {
+        const SInt32 middle = (low + high) / 2;
+        if (runs[size_t(middle)].start == offset)
+            return IsMarker(runs[size_t(middle)]) ? middle + 1 : middle;
+        if (runs[size_t(middle)].start > offset)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return high;
+}
+
+}  // namespace reference
+
+TEST(RunArrayTest, RandomEditsKeepTheRunsAndLookUpsOfAPlainVector) {
+    std::mt19937 random(20261229);
+    auto below = [&random](SInt32 bound) { return bound <= 0 ? 0 : SInt32(random() % UInt32(bound)); };
+    NSString* kinds[] = {NSSTR("com.orvane.xqlm.code"), NSSTR("com.orvane.xqlm.string"), kXQLMEmbeddedStartRunKind};
+    auto makeRun = [&](SInt32 start) {
+        const SInt32 kind = below(10) == 0 ? 2 : below(2);
+        return XQLMRunRec{OSType('Tst0' + below(2)), kinds[kind], start, kind == 2 ? 0 : 1 + below(6)};
+    };
+    OwnedRuns store;
+    std::vector<XQLMRunRec> plain;
+    SInt32 end = 0;
+    for (SInt32 i = 0; i < 20000; ++i) {
+        const XQLMRunRec run = makeRun(end);
+        end += run.length;
+        plain.push_back(run);
+        ASSERT_TRUE(RunArrayAppendRun(&store.runs, run.language, run.kind, run.start, run.length));
+    }
+    auto expectSame = [&](int step) {
+        ASSERT_EQ(store.runs->count(), SInt32(plain.size())) << step;
+        auto same = [](const XQLMRunRec& a, const XQLMRunRec& b) {
+            return a.start == b.start && a.length == b.length && a.kind == b.kind && a.language == b.language;
+        };
+        const std::vector<XQLMRunRec> records = store.runs->Records();
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_TRUE(same(records[i], plain[i])) << "step " << step << " run " << i;
+        // Runs by index: every one now and then, else a sample.
+        const bool every = step % 50 == 0;
+        for (SInt32 n = 0; n < (every ? SInt32(plain.size()) : 200) && !plain.empty(); ++n) {
+            const SInt32 i = every ? n : below(SInt32(plain.size()));
+            ASSERT_TRUE(same(store.runs->at(i), plain[size_t(i)])) << "step " << step << " run " << i;
+        }
+        for (int probe = 0; probe < 50; ++probe) {
+            const SInt32 offset = below(end + 20) - 10;
+            ASSERT_EQ(RunArrayFindRunAtOffset(&store.runs, offset), reference::FindRunAtOffset(plain, offset))
+                << "step " << step << " offset " << offset;
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        const SInt32 count = SInt32(plain.size());
+        // Edits cluster (typing in one place) with jumps now and then.
+        const SInt32 at = step % 7 == 0 ? below(count + 1) : std::min(count, count / 2 + below(40));
+        switch (below(6)) {
+        case 0: {  // a text edit: the runs behind it move
+            const SInt32 delta = below(2001) - 1000;
+            RunArrayOffsetRuns(&store.runs, at, delta);
+            for (size_t i = size_t(at); i < plain.size(); ++i)
+                plain[i].start += delta;
+            break;
+        }
+        case 1: {  // runs removed, sometimes thousands
+            const SInt32 removed = below(3) == 0 ? below(9000) : below(30);
+            RunArrayRemoveRuns(&store.runs, at, removed);
+            if (at < count)
+                plain.erase(plain.begin() + at, plain.begin() + at + std::min(removed, count - at));
+            break;
+        }
+        case 2:
+        case 3: {  // a splice: recoloured runs replace old ones
+            const SInt32 removed = std::min(below(20), count - at);
+            const SInt32 added = below(4) == 0 ? removed : below(below(5) == 0 ? 12000 : 25);
+            OwnedRuns with;
+            std::vector<XQLMRunRec> fresh;
+            SInt32 start = at < count ? plain[size_t(at)].start : end;
+            for (SInt32 i = 0; i < added; ++i) {
+                fresh.push_back(makeRun(start));
+                start += fresh.back().length;
+                with.Add(fresh.back().start, fresh.back().length, fresh.back().kind);
+                XQLMRunRec last = with.runs->back();
+                last.language = fresh.back().language;
+                with.runs->Set(with.runs->count() - 1, last);
+            }
+            ASSERT_TRUE(RunArraySplice(&store.runs, at, removed, with.runs));
+            plain.erase(plain.begin() + at, plain.begin() + at + removed);
+            plain.insert(plain.begin() + at, fresh.begin(), fresh.end());
+            break;
+        }
+        case 4: {  // a copy, edited apart from the original
+            RunArray* copy = nullptr;
+            ASSERT_TRUE(RunArrayCopy(&store.runs, &copy));
+            RunArrayOffsetRuns(&copy, 0, 5);
+            RunArrayRemoveRuns(&copy, 0, 3);
+            RunArrayDispose(&store.runs);
+            store.runs = copy;
+            for (XQLMRunRec& run : plain)
+                run.start += 5;
+            plain.erase(plain.begin(), plain.begin() + std::min<size_t>(3, plain.size()));
+            break;
+        }
+        default: {  // appended from another array
+            OwnedRuns source;
+            for (SInt32 i = 0; i < 50; ++i)
+                source.Add(end + i, 1);
+            const SInt32 first = below(50), taken = below(50 - first + 1);
+            ASSERT_TRUE(RunArrayAppendRunsFrom(&store.runs, &source.runs, first, taken));
+            const std::vector<XQLMRunRec> added = source.runs->Records();
+            plain.insert(plain.end(), added.begin() + first, added.begin() + first + taken);
+            break;
+        }
+        }
+        end = plain.empty() ? 0 : plain.back().start + plain.back().length;
+        if (plain.size() < 2000)
+            for (SInt32 i = 0; i < 15000; ++i) {
+                const XQLMRunRec run = makeRun(end);
+                end += run.length;
+                plain.push_back(run);
+                ASSERT_TRUE(RunArrayAppendRun(&store.runs, run.language, run.kind, run.start, run.length));
+            }
+        expectSame(step);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST(CFoldList, AdjustForEditTable) {
         {100, 100, 2, noErr, "[10,100 k1 [20,40 [25,30]][50,60]][202,302 k2]"},  // at its end: it stays
         {27, 27, 4, noErr, "[10,104 k1 [20,44 [25,34]][54,64]][204,304 k2]"},  // inside: the enclosing ones grow
         {45, 48, 0, noErr, "[10,97 k1 [20,40 [25,30]][47,57]][197,297 k2]"},  // deletion between folds
+        {21, 22, 0, noErr, "[10,99 k1 [20,39 [24,29]][49,59]][199,299 k2]"},  // nested folds behind it move
         {25, 30, 1, noErr, "[10,96 k1 [20,36][46,56]][196,296 k2]"},  // replaces a fold: removed
         {30, 45, 0, noErr, "[10,85 k1 [25,30][35,45]][185,285 k2]"},  // cuts [20,40]: its child takes its place
         {0, 150, 0, noErr, "[50,150 k2]"},  // covers a whole tree
