@@ -209,7 +209,7 @@ TEST_F(ApplicationScriptingProgram, TextCommandsOnStringsAndOnTheTextOfADocument
     EXPECT_EQ(program.Get(Property("pcnt", front)), "\xE2\x80\x9Cq\xE2\x80\x9D end");
 }
 
-TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesPreferencesAndToolsThisBuildLacks) {
+TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesPreferencesAndTools) {
     apptest::Folder folder;
     folder.Write("a.c", "int main;\n");
     auto shown = program.Send('Q*lt', 'shwR', "'----':" + Quoted("a.c:1: error: no\nnoise\n") +
@@ -226,9 +226,9 @@ TEST_F(ApplicationScriptingProgram, ResultsFromTextURLSuitesPreferencesAndToolsT
     }
     EXPECT_EQ(program.Send('KAHL', 'MOD ', "")->errorNumber, 0);
 
+    // Both tools are built beside the program: the request is asked and answered without an error.
     auto tools = program.Send('Q*lt', 'CmdT', "");
-    EXPECT_EQ(tools->errorNumber, -128);
-    EXPECT_NE(tools->errorString.find("command-line tools"), std::string::npos) << tools->errorString;
+    EXPECT_EQ(tools->errorNumber, 0) << tools->errorString;
     // The preferences window opens, and a second request brings it to the front.
     EXPECT_EQ(program.Send('aevt', 'pref', "")->errorNumber, 0);
     EXPECT_EQ(program.Send('aevt', 'pref', "")->errorNumber, 0);

@@ -173,12 +173,13 @@ TEST_F(CommandLineToolInstallerTest, AMissingOrNonExecutableToolFailsTheRunAndNa
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_FALSE(fs::exists(fs::symlink_status(Bin("qldiff"))));
 
-    // The program's own folders: its build has none of these tools yet.
+    // The program's own folders: both tools are built beside it, and the
+    // answers not taken above link them into the (test's own) home.
     CFStringRef failure = nullptr;
-    EXPECT_FALSE(InstallCommandLineTools(kCommandLineToolsMenuCommandFlags, &cancelled, &failure));
+    EXPECT_TRUE(InstallCommandLineTools(kCommandLineToolsMenuCommandFlags, &cancelled, &failure));
     EXPECT_FALSE(cancelled);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_NE(CFStringGetUTF8(Adopt(failure).Get()).find("command-line tools"), std::string::npos);
+    EXPECT_EQ(failure, nullptr);
+    EXPECT_EQ(answers.asked.size(), 2u);
 }
 
 TEST_F(CommandLineToolInstallerTest, WithNobodyToAnswerNothingIsInstalled) {
