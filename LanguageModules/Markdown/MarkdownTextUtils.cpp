@@ -230,26 +230,7 @@ SInt32 MarkdownTextUtils::findLineEndAfterIndex(SInt32 index) const {
 
 SInt32 MarkdownTextUtils::copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer,
                                                      long capacity) const {
-    if (end < start)
-        return -1;
-    while (start <= end && xqlmchars::IsSpace(fIterator.UnitAtOffset(start)))
-        ++start;
-    while (end >= start && xqlmchars::IsSpace(fIterator.UnitAtOffset(end)))
-        --end;
-    SInt32 written = 0;
-    bool pendingSpace = false;
-    for (SInt32 i = start; i <= end && written < capacity; ++i) {
-        const UniChar c = fIterator.UnitAtOffset(i);
-        if (xqlmchars::IsSpace(c)) {
-            pendingSpace = true;
-            continue;
-        }
-        if (pendingSpace && written < capacity - 1)
-            buffer[written++] = ' ';
-        pendingSpace = false;
-        buffer[written++] = c;
-    }
-    return written;
+    return XQLMCopyCollapsedRange(fIterator, start, end, buffer, capacity);
 }
 
 CFStringRef MarkdownTextUtils::createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) const {

@@ -3,7 +3,6 @@
 #include "Python/PythonTokenizer.h"
 
 #include <cstring>
-#include <vector>
 
 using namespace xqlmchars;
 
@@ -145,43 +144,7 @@ bool PythonTextUtils::tripleStringIsHTML(const PythonToken& token, SInt32 prefix
 }
 
 SInt32 PythonTextUtils::copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) {
-    if (end < start)
-        return -1;
-    while (start <= end && IsSpace(fIterator.UnitAtOffset(start)))
-        ++start;
-    while (end >= start && IsSpace(fIterator.UnitAtOffset(end)))
-        --end;
-    SInt32 written = 0;
-    bool pendingSpace = false;
-    const SInt32 last = start + SInt32(capacity) - 1 < end ? start + SInt32(capacity) - 1 : end;
-    for (SInt32 i = start; i <= last && written < capacity; ++i) {
-        const UniChar c = fIterator.UnitAtOffset(i);
-        if (IsSpace(c)) {
-            pendingSpace = true;
-            continue;
-        }
-        if (pendingSpace && written < capacity - 1)
-            buffer[written++] = ' ';
-        pendingSpace = false;
-        buffer[written++] = c;
-    }
-    return written;
+    return XQLMCopyCollapsedRange(fIterator, start, end, buffer, capacity, capacity);
 }
 
-CFStringRef PythonTextUtils::createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) {
-    return createCFStringFromOffsetsWithPrefix(start, end, capacity, "");
-}
 
-CFStringRef PythonTextUtils::createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                                 const char* prefix) {
-    if (end < start)
-        return nullptr;
-    const long prefixLength = long(std::strlen(prefix));
-    std::vector<UniChar> buffer(size_t(capacity > prefixLength ? capacity : prefixLength));
-    for (long i = 0; i < prefixLength; ++i)
-        buffer[size_t(i)] = UInt8(prefix[i]);
-    SInt32 written = copyCollapsedRangeToBuffer(start, end, buffer.data() + prefixLength, capacity - prefixLength);
-    if (written < 0)
-        written = 0;
-    return CFStringCreateWithCharacters(nullptr, buffer.data(), CFIndex(prefixLength + written));
-}

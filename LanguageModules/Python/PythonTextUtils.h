@@ -21,10 +21,8 @@ public:
     bool matchWord(const char* word) override { return MatchWord(word, false); }
     bool imatchWord(const char* word) override { return MatchWord(word, true); }
     bool skipDelimitedStringByIndex(SInt32& index) override;
+    // Reads no more than capacity units of the range.
     SInt32 copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) override;
-    CFStringRef createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) override;
-    CFStringRef createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                    const char* prefix) override;
     void initBreaks() override;
 
     bool skipNumber(XQLMTUNumberType& kind) override;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <vector>
 
 using namespace xqlmchars;
 using rubychars::IsNameChar;
@@ -81,44 +80,8 @@ bool RubyTextUtils::matchChars(XQLMTextIterator& iterator, const char* word, SIn
 
 // --- Collapsed copies -------------------------------------------------------
 
-SInt32 RubyTextUtils::copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) {
-    if (end < start)
-        return -1;
-    while (start < end && IsSpace(fIterator.UnitAtOffset(start)))
-        ++start;
-    while (end > start && IsSpace(fIterator.UnitAtOffset(end)))
-        --end;
-    SInt32 written = 0;
-    bool inWhite = false;
-    for (SInt32 i = start; i <= end && written < capacity; ++i) {
-        const UniChar c = fIterator.UnitAtOffset(i);
-        if (IsSpace(c)) {
-            inWhite = true;
-            continue;
-        }
-        if (inWhite && written + 1 < capacity)
-            buffer[written++] = ' ';
-        inWhite = false;
-        buffer[written++] = c;
-    }
-    return written;
-}
 
-CFStringRef RubyTextUtils::createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) {
-    return createCFStringFromOffsetsWithPrefix(start, end, capacity, "");
-}
 
-CFStringRef RubyTextUtils::createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                               const char* prefix) {
-    if (end < start || capacity <= 0)
-        return nullptr;
-    std::vector<UniChar> buffer(static_cast<size_t>(capacity));
-    long used = 0;
-    for (const char* p = prefix; p && *p && used < capacity; ++p)
-        buffer[size_t(used++)] = UInt8(*p);
-    const SInt32 copied = copyCollapsedRangeToBuffer(start, end, buffer.data() + used, capacity - used);
-    return CFStringCreateWithCharacters(nullptr, buffer.data(), used + (copied > 0 ? copied : 0));
-}
 
 // --- Moving ------------------------------------------------------------------
 

@@ -433,6 +433,43 @@ bool XQLMTextUtils::SkipPrefixedDigits(XQLMTUNumberType& type, char prefix, XQLM
 
 // --- The shebang test -------------------------------------------------------
 
+SInt32 XQLMCopyCollapsedRange(const XQLMTextIterator& text, SInt32& start, SInt32& end, UniChar* buffer,
+                              long capacity, long readLimit) {
+    if (end < start)
+        return -1;
+    while (start <= end && IsSpace(text.UnitAtOffset(start)))
+        ++start;
+    while (end >= start && IsSpace(text.UnitAtOffset(end)))
+        --end;
+    const SInt32 last = readLimit >= 0 && start + readLimit - 1 < end ? SInt32(start + readLimit - 1) : end;
+    SInt32 written = 0;
+    bool pendingSpace = false;
+    for (SInt32 i = start; i <= last && written < capacity; ++i) {
+        const UniChar c = text.UnitAtOffset(i);
+        if (IsSpace(c)) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && written < capacity - 1)
+            buffer[written++] = ' ';
+        pendingSpace = false;
+        buffer[written++] = c;
+    }
+    return written;
+}
+
+CFStringRef XQLMTextUtils::createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
+                                                               const char* prefix) {
+    if (end < start || capacity <= 0)
+        return nullptr;
+    std::vector<UniChar> buffer(static_cast<size_t>(capacity));
+    long used = 0;
+    for (const char* p = prefix; p && *p && used < capacity; ++p)
+        buffer[size_t(used++)] = UInt8(*p);
+    const SInt32 copied = copyCollapsedRangeToBuffer(start, end, buffer.data() + used, capacity - used);
+    return CFStringCreateWithCharacters(nullptr, buffer.data(), used + (copied > 0 ? copied : 0));
+}
+
 bool TextHasShebangForInterpreter(const XQLMParamBlock& block, const char* name) {
     if (!name)
         return false;

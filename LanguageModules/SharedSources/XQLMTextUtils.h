@@ -41,6 +41,14 @@ bool IsDigit(UniChar c);
 inline bool IsLineBreak(UniChar c) { return c == '\n' || c == '\r'; }
 }  // namespace xqlmchars
 
+// Copies the units from start to end (both inclusive) into buffer, without
+// the white space at either end and with every inner run of white space as
+// one space; start and end move in past the white space dropped. Answers the
+// units written (at most capacity), or -1 when end < start. With a read
+// limit, no unit past start + readLimit - 1 is read.
+SInt32 XQLMCopyCollapsedRange(const XQLMTextIterator& text, SInt32& start, SInt32& end, UniChar* buffer,
+                              long capacity, long readLimit = -1);
+
 class XQLMTextUtils {
 public:
     XQLMTextUtils(const XQLMParamBlock& block, const XQLMCallbackBlock& callbacks, XQLMTextIterator& iterator);
@@ -54,11 +62,18 @@ public:
     virtual bool matchWord(const char* word) = 0;
     virtual bool imatchWord(const char* word) = 0;
     virtual bool skipDelimitedStringByIndex(SInt32& index) = 0;
-    virtual SInt32 copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) = 0;
-    // New strings (+1, the caller's); null when end < start.
-    virtual CFStringRef createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) = 0;
-    virtual CFStringRef createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                            const char* prefix) = 0;
+    // The collapsed copy of a range for the function list
+    // (XQLMCopyCollapsedRange); a language may bound it further.
+    virtual SInt32 copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) {
+        return XQLMCopyCollapsedRange(fIterator, start, end, buffer, capacity);
+    }
+    // New strings (+1, the caller's) of at most capacity units: the prefix,
+    // then the collapsed copy of the range; null when end < start or the
+    // capacity is not positive.
+    CFStringRef createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) {
+        return createCFStringFromOffsetsWithPrefix(start, end, capacity, "");
+    }
+    CFStringRef createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity, const char* prefix);
     virtual void initBreaks() = 0;
 
     // --- Character sets -----------------------------------------------------

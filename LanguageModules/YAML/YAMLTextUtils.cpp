@@ -1,7 +1,6 @@
 #include "YAML/YAMLTextUtils.h"
 
 #include <cstring>
-#include <vector>
 
 using namespace xqlmchars;
 
@@ -66,46 +65,8 @@ bool YAMLTextUtils::skipDelimitedStringByIndex(SInt32& index) {
     return false;
 }
 
-SInt32 YAMLTextUtils::copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) {
-    if (end < start)
-        return -1;
-    while (start <= end && IsSpace(At(start)))
-        ++start;
-    while (end >= start && IsSpace(At(end)))
-        --end;
-    SInt32 written = 0;
-    bool pendingSpace = false;
-    for (SInt32 i = start; i <= end && written < capacity; ++i) {
-        const UniChar c = At(i);
-        if (IsSpace(c)) {
-            pendingSpace = true;
-            continue;
-        }
-        if (pendingSpace && written < capacity - 1)
-            buffer[written++] = ' ';
-        pendingSpace = false;
-        buffer[written++] = c;
-    }
-    return written;
-}
 
-CFStringRef YAMLTextUtils::createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) {
-    return createCFStringFromOffsetsWithPrefix(start, end, capacity, "");
-}
 
-CFStringRef YAMLTextUtils::createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                               const char* prefix) {
-    if (end < start)
-        return nullptr;
-    const long prefixLength = long(std::strlen(prefix));
-    std::vector<UniChar> buffer(static_cast<size_t>(capacity > prefixLength ? capacity : prefixLength));
-    for (long i = 0; i < prefixLength; ++i)
-        buffer[size_t(i)] = UInt8(prefix[i]);
-    SInt32 written = copyCollapsedRangeToBuffer(start, end, buffer.data() + prefixLength, capacity - prefixLength);
-    if (written < 0)
-        written = 0;
-    return CFStringCreateWithCharacters(nullptr, buffer.data(), CFIndex(prefixLength + written));
-}
 
 bool YAMLTextUtils::skipSpaces(SInt32& count) {
     count = 0;

@@ -16,10 +16,6 @@ public:
     bool matchWord(const char* word) override { return MatchWord(word, false); }
     bool imatchWord(const char* word) override { return MatchWord(word, true); }
     bool skipDelimitedStringByIndex(SInt32& index) override;
-    SInt32 copyCollapsedRangeToBuffer(SInt32& start, SInt32& end, UniChar* buffer, long capacity) override;
-    CFStringRef createCFStringFromOffsets(SInt32& start, SInt32& end, long capacity) override;
-    CFStringRef createCFStringFromOffsetsWithPrefix(SInt32& start, SInt32& end, long capacity,
-                                                    const char* prefix) override;
     void initBreaks() override;
 
     bool skipSpaces(SInt32& count);
