@@ -19,7 +19,6 @@
 #include "find/UseSelectionForFind.h"
 #include "find/XQGrepPatternManager.h"
 #include "textview/CTextView.h"
-#include "windows/XQStringEntryDialogController.h"
 #include "find/GrepPattern.h"
 #include "find/MultiFileOptionSheets.h"
 #include "find/RememberSourcesController.h"
@@ -968,18 +967,7 @@ void CFindMultipleView::ChooseSavedPattern() {
 }
 
 OSStatus CFindMultipleView::SaveAsGrepPattern() {
-    XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
-        Localized(CFSTR("Save the search and replacement as the grep pattern:")), Localized(CFSTR("Save")), nullptr,
-        nullptr);
-    if (!sheet)
-        return memFullErr;
-    // The storages are held for the sheet: the window may close before it ends.
-    return sheet->runModalForCWindow(fOwner, [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
-        if (!name)
-            return;
-        if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
-            ShowErrorAlert(err);
-    });
+    return RunSaveAsGrepPatternSheet(fOwner, fSearchStorage, fReplaceStorage);
 }
 
 bool CFindMultipleView::ObeyCommand(UInt32 command, int* result) {

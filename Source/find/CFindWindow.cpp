@@ -24,7 +24,6 @@
 #include "foundation/ObjectRef.h"
 #include "windows/AlertSheets.h"
 #include "windows/CViewManager.h"
-#include "windows/XQStringEntryDialogController.h"
 #include "windows/WindowReference.h"
 #include "scripting/CAERecord.h"
 
@@ -646,20 +645,7 @@ void CFindView::ChooseSavedPattern() {
 }
 
 OSStatus CFindView::SaveAsGrepPattern() {
-    auto text = [](CFStringRef key) {
-        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
-    };
-    XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
-        text(CFSTR("Save the search and replacement as the grep pattern:")), text(CFSTR("Save")), nullptr, nullptr);
-    if (!sheet)
-        return memFullErr;
-    // The storages are held for the sheet: the window may close before it ends.
-    return sheet->runModalForCWindow(fOwner, [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
-        if (!name)
-            return;
-        if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
-            ShowErrorAlert(err);
-    });
+    return RunSaveAsGrepPatternSheet(fOwner, fSearchStorage, fReplaceStorage);
 }
 
 int CFindView::ReplaceAllWithoutDialog(bool inSelection) {

@@ -1,9 +1,13 @@
 #include "find/FindPopUpMenus.h"
 
+#include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/MacWindows.h"
 #include "find/CFindManager.h"
 #include "find/XQGrepPatternManager.h"
+#include "foundation/ErrorAlerts.h"
+#include "textengine/CTextStorage.h"
+#include "windows/XQStringEntryDialogController.h"
 #include "scripting/CAERecord.h"
 
 MenuItemIndex PopUpMenuBelow(ControlRef control, MenuRef menu) {
@@ -69,4 +73,20 @@ ChosenGrepPattern ChooseGrepPattern(ControlRef popUp) {
     patterns.CleanupPatternMenu(menu);
     ReleaseMenu(menu);
     return chosen;
+}
+
+OSStatus RunSaveAsGrepPatternSheet(CWindow* owner, SmartPtr<CTextStorage> search, SmartPtr<CTextStorage> replacement) {
+    auto text = [](CFStringRef key) {
+        return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
+    };
+    XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
+        text(CFSTR("Save the search and replacement as the grep pattern:")), text(CFSTR("Save")), nullptr, nullptr);
+    if (!sheet)
+        return memFullErr;
+    return sheet->runModalForCWindow(owner, [search, replacement](CFStringRef name) {
+        if (!name)
+            return;
+        if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+            ShowErrorAlert(err);
+    });
 }

@@ -7,6 +7,10 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
 #include "foundation/ObjectRef.h"
+#include "foundation/SmartPtr.h"
+
+class CTextStorage;
+class CWindow;
 
 // Pops the menu up just below the control (its frame 4 points longer, in
 // screen coordinates), nothing preselected: the chosen item, or 0.
@@ -27,3 +31,9 @@ struct ChosenGrepPattern {
     MenuCommand command = 0;
 };
 ChosenGrepPattern ChooseGrepPattern(ControlRef popUp);
+
+// The saved-patterns menu's save item: a sheet on the owner asks for a name
+// and saves the two fields' strings as a grep pattern under it. The storages
+// are held for the sheet, since the window may close before it ends; a
+// failure to save is shown in an alert.
+OSStatus RunSaveAsGrepPatternSheet(CWindow* owner, SmartPtr<CTextStorage> search, SmartPtr<CTextStorage> replacement);
