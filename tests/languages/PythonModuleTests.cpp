@@ -7,6 +7,7 @@
 
 #include "CoreFoundation/CFNumber.h"
 #include "FunctionListText.h"
+#include "LoadedModuleHarness.h"
 #include "RandomTextEdits.h"
 #include "TestSupport.h"
 #include "languages/CPlugInLanguageModule.h"
@@ -47,28 +48,12 @@ std::string Short(NSString* kind) {
 
 class PythonModuleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InstallLanguageHooks();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-    }
+    static void SetUpTestSuite() { languagetests::LoadInstalledModules(); }
     static CPlugInLanguageModule* Module() { return XQLanguageMap::sharedLanguageMap()->moduleForCode('Pyth'); }
 
-    static SmartPtr<CTextStorage> Coloured(const std::string& text) {
-        SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-        auto string = Adopt(CFStringCreateWithUTF8(text));
-        storage->SetText(string);
-        storage->SetLanguage('Pyth', true);
-        return storage;
-    }
+    static SmartPtr<CTextStorage> Coloured(const std::string& text) { return languagetests::ColouredAs('Pyth', text); }
 
-    static std::string RunsOf(CTextStorage* storage) {
-        std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
-            out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
-        return out;
-    }
+    static std::string RunsOf(CTextStorage* storage) { return languagetests::RunsText(storage, Short); }
 
     struct Listed {
         std::string entries;

@@ -5,6 +5,7 @@
 // files list their classes and methods.
 
 #include "FunctionListText.h"
+#include "LoadedModuleHarness.h"
 #include "RandomTextEdits.h"
 #include "TestSupport.h"
 #include "languages/CPlugInLanguageModule.h"
@@ -53,36 +54,13 @@ std::string Short(NSString* kind) {
 
 class RubyModuleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InstallLanguageHooks();
-        XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
-        map->loadXQLMs(NSArray::array());
-        map->waitForLoad();
-    }
+    static void SetUpTestSuite() { languagetests::LoadInstalledModules(); }
     static CPlugInLanguageModule* Module() { return XQLanguageMap::sharedLanguageMap()->moduleForCode('Ruby'); }
 
-    static SmartPtr<CTextStorage> Coloured(const std::string& text) {
-        SmartPtr<CTextStorage> storage = CTextStorage::Create(nullptr);
-        auto string = Adopt(CFStringCreateWithUTF8(text));
-        storage->SetText(string);
-        storage->SetLanguage('Ruby', true);
-        return storage;
-    }
-    static SmartPtr<CTextStorage> Fresh(CTextStorage* storage) {
-        OSStatus err = noErr;
-        auto now = Adopt(storage->CopyText(&err));
-        SmartPtr<CTextStorage> fresh = CTextStorage::Create(nullptr);
-        fresh->SetText(now);
-        fresh->SetLanguage('Ruby', true);
-        return fresh;
-    }
+    static SmartPtr<CTextStorage> Coloured(const std::string& text) { return languagetests::ColouredAs('Ruby', text); }
+    static SmartPtr<CTextStorage> Fresh(CTextStorage* storage) { return languagetests::FreshCopy(storage, 'Ruby'); }
 
-    static std::string RunsOf(CTextStorage* storage) {
-        std::string out;
-        for (const XQLMRunRec& run : (*storage->GetRunArraySlot())->Records())
-            out += Short(run.kind) + "@" + std::to_string(run.start) + "+" + std::to_string(run.length) + " ";
-        return out;
-    }
+    static std::string RunsOf(CTextStorage* storage) { return languagetests::RunsText(storage, Short); }
 
     struct Listed {
         std::string entries;
