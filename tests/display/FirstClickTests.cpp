@@ -7,8 +7,7 @@
 // manager.
 
 #include "ApplicationTestServer.h"
-#include "PrivateDisplay.h"
-#include "QuilletProgram.h"
+#include "ProgramOnADisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ using apptest::Folder;
 using apptest::QuilletProgram;
 using displaytest::Added;
 using displaytest::Image;
-using displaytest::PrivateDisplay;
+using displaytest::ProgramOnADisplay;
 using displaytest::ScreenRect;
 using displaytest::TopLevel;
 using displaytest::WaitUntil;
@@ -38,36 +37,16 @@ constexpr int kPartsAcross = 4;           // the window is looked at in quarters
 // Two functions: the pop-up lists both.
 constexpr const char* kPython = "def alpha():\n    return 1\n\n\ndef beta():\n    return 2\n";
 
-class FirstClickOnADisplay : public ::testing::TestWithParam<const char*> {
+class FirstClickOnADisplay : public ::testing::TestWithParam<const char*>, protected ProgramOnADisplay {
 protected:
     void SetUp() override {
-        const std::string manager = GetParam();
-        if (!manager.empty() && !std::filesystem::exists("/usr/bin/" + manager))
-            GTEST_SKIP() << manager << " is not installed";
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no virtual display or key tool";
-        fDisplay = std::make_unique<PrivateDisplay>(1280, 900, manager);
-        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
-        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
-        const std::string file = fFolder.Write("sample.py", kPython);
-        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{file}, std::vector<std::string>{}, "xcb");
-        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
+        if (const std::string missing = MissingTools(GetParam()); !missing.empty())
+            GTEST_SKIP() << missing;
+        ASSERT_NO_FATAL_FAILURE(Start(fFolder.Write("sample.py", kPython), GetParam(), false));
         ASSERT_TRUE(WaitUntil([&] { return FindDocumentWindow(); }, 20s)) << "no document window";
         displaytest::Settle(*fDisplay, fWindow);
     }
-    void TearDown() override {
-        if (fProgram && fProgram->Running()) {
-            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
-            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
-        }
-        fProgram.reset();
-        fDisplay.reset();
-        if (fSavedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
-    }
+    void TearDown() override { Stop(); }
 
     // The largest window that is not a menu: the document window.
     bool FindDocumentWindow() {
@@ -126,10 +105,7 @@ protected:
     // The items a menu shows.
     size_t ShownItems(const TopLevel& menu) { return displaytest::TextBands(displaytest::Settle(*fDisplay, menu)).size(); }
 
-    std::unique_ptr<PrivateDisplay> fDisplay;
-    std::string fSavedDisplay;
     Folder fFolder;
-    std::unique_ptr<QuilletProgram> fProgram;
     TopLevel fWindow;
     std::vector<TopLevel> fBeforeMenu;  // the windows before the pop-up opened
 };

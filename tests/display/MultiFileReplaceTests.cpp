@@ -7,8 +7,7 @@
 // Run once on a bare server and once under a window manager.
 
 #include "ApplicationTestServer.h"
-#include "PrivateDisplay.h"
-#include "QuilletProgram.h"
+#include "ProgramOnADisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,7 @@ using apptest::Folder;
 using apptest::QuilletProgram;
 using displaytest::Added;
 using displaytest::Image;
-using displaytest::PrivateDisplay;
+using displaytest::ProgramOnADisplay;
 using displaytest::TopLevel;
 using displaytest::WaitUntil;
 
@@ -29,49 +28,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MultiFileReplaceOnADisplay : public ::testing::TestWithParam<const char*> {
+class MultiFileReplaceOnADisplay : public ::testing::TestWithParam<const char*>, protected ProgramOnADisplay {
 protected:
     void SetUp() override {
-        const std::string manager = GetParam();
-        if (!manager.empty() && !std::filesystem::exists("/usr/bin/" + manager))
-            GTEST_SKIP() << manager << " is not installed";
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no virtual display or key tool";
-        fDisplay = std::make_unique<PrivateDisplay>(1280, 900, manager);
-        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
-        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
-        const std::string document = fHome.Write("notes.txt", "notes\n");
-        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{document}, std::vector<std::string>{},
-                                                    "xcb");
-        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
-        ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); }, 20s)) << "no document window";
-        std::this_thread::sleep_for(500ms);
-        fBefore = fDisplay->TopLevels();
+        if (const std::string missing = MissingTools(GetParam()); !missing.empty())
+            GTEST_SKIP() << missing;
+        ASSERT_NO_FATAL_FAILURE(Start(fHome.Write("notes.txt", "notes\n"), GetParam()));
     }
-    void TearDown() override {
-        if (fProgram && fProgram->Running()) {
-            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
-            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
-        }
-        fProgram.reset();
-        fDisplay.reset();
-        if (fSavedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
-    }
-
-    // The program's windows on the screen (menus left out).
-    std::vector<TopLevel> Windows() const {
-        std::vector<TopLevel> windows;
-        for (const TopLevel& window : fDisplay->TopLevels())
-            if (!window.overrideRedirect)
-                windows.push_back(window);
-        return windows;
-    }
-    // The windows opened since the start.
-    std::vector<TopLevel> Opened() const { return Added(fBefore, Windows()); }
+    void TearDown() override { Stop(); }
 
     // The front window among those opened, once `count` of them show.
     bool WaitForOpened(size_t count, TopLevel* front) {
@@ -92,12 +56,9 @@ protected:
         fDisplay->Xdotool({"key", key});
     }
 
-    std::unique_ptr<PrivateDisplay> fDisplay;
-    std::string fSavedDisplay;
+
     Folder fHome;
     Folder fTree;
-    std::unique_ptr<QuilletProgram> fProgram;
-    std::vector<TopLevel> fBefore;
 };
 
 TEST_P(MultiFileReplaceOnADisplay, TheQuestionSavesOneFileAndCancelStopsTheRun) {
