@@ -11,6 +11,8 @@
 #include "documents/MAEDocManager.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/ErrorAlerts.h"
+#include "files/FileFilterFormat.h"
 #include "foundation/CTimer.h"
 #include "scripting/CAERecord.h"
 #include "windows/CButton.h"
@@ -412,6 +414,15 @@ OSStatus DiffDialog::Confirm() {
     UpdateControls();
     if (!IsOKEnabled())
         return paramErr;
+    // Folders are compared through the chosen filter's own record: a filter
+    // that cannot be made one is reported and the dialog stays up.
+    CAETempDesc filter;
+    const bool hasFilter = IsFolder(GetLocation(true)) && fFilter && CFDictionaryGetValue(fFilter, CFSTR("FilterTerms"));
+    if (hasFilter)
+        if (OSErr err = FileFilterRecordFromDictionary(fFilter, filter.Ptr())) {
+            ShowErrorAlert(err);
+            return err;
+        }
     fEnded = true;
     Hide();
     QuitAppModalLoopForWindow(GetWindowRef());
@@ -425,13 +436,6 @@ OSStatus DiffDialog::Confirm() {
     }
     const bool folders = IsFolder(GetLocation(true));
     BuildOptionsRecord(options.Ptr(), folders);
-    CAETempDesc filter;
-    const bool hasFilter = folders && fFilter && CFDictionaryGetValue(fFilter, CFSTR("FilterTerms"));
-    if (hasFilter) {
-        AECreateList(nullptr, 0, true, filter.Ptr());
-        if (fFilterID)
-            CAERecord::Over(*filter.Ptr()).PutCFString('FltI', fFilterID, 0);
-    }
     if (fSender)
         fSender(*newItem.Ptr(), *oldItem.Ptr(), *options.Ptr(), hasFilter ? filter.Ptr() : nullptr);
     return noErr;

@@ -12,6 +12,8 @@
 #include "compare/DifferenceEngine.h"
 #include "compare/CompareCommands.h"
 #include "documents/TextFileReader.h"
+#include "files/CFileFilter.h"
+#include "files/FileFilterFormat.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/CAERecord.h"
 #include "windows/CButton.h"
@@ -77,6 +79,9 @@ protected:
             AEDisposeDesc(sentOptions.Ptr());
             AEDuplicateDesc(&options, sentOptions.Ptr());
             sentFilter = filter != nullptr;
+            AEDisposeDesc(sentFilterRecord.Ptr());
+            if (filter)
+                AEDuplicateDesc(filter, sentFilterRecord.Ptr());
             (void)n;
             (void)o;
         }));
@@ -135,6 +140,7 @@ protected:
     int sent = 0;
     CAETempRecord sentOptions;
     bool sentFilter = false;
+    CAETempRecord sentFilterRecord;
 };
 
 TEST_F(DiffDialogTest, TypedPathsSwapAndTheOKRule) {
@@ -216,6 +222,34 @@ TEST_F(DiffDialogTest, OKSendsTheSwitchesAndKeepsThem) {
     ASSERT_TRUE(next->GetLocation(true));
     EXPECT_TRUE(CFEqual(next->GetLocation(true), dialog->GetLocation(true)));
     next->Close(kAESaveOptionDontSave, nullptr);
+}
+
+// A filter chosen for two folders goes into the request as the filter's own
+// record, which the folder comparison reads back term by term.
+TEST_F(DiffDialogTest, FoldersAreComparedThroughTheChosenFiltersRecord) {
+    std::filesystem::create_directories(folder / "other");
+    TypeInto(dialog->GetField(true), "~/dir");
+    TypeInto(dialog->GetField(false), "~/other");
+    const void* termKeys[] = {kFilterTermFieldKey, kFilterTermOperatorKey, kFilterTermDataKey};
+    const void* termValues[] = {CFSTR("FileName"), CFSTR("+Wld"), CFSTR("*.txt")};
+    auto term = Adopt(CFDictionaryCreate(nullptr, termKeys, termValues, 3, &kCFTypeDictionaryKeyCallBacks,
+                                         &kCFTypeDictionaryValueCallBacks));
+    const void* terms[] = {term.Get()};
+    auto termList = Adopt(CFArrayCreate(nullptr, terms, 1, &kCFTypeArrayCallBacks));
+    const void* keys[] = {kFilterUniqueIDKey, kFilterNameKey, kFilterModeKey, kFilterTermsKey};
+    const void* values[] = {CFSTR("F1"), CFSTR("Text"), kFilterModeAnyValue, termList.Get()};
+    auto filter = Adopt(CFDictionaryCreate(nullptr, keys, values, 4, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    dialog->SetFilter(CFSTR("F1"), filter);
+
+    ClickControl(dialog->GetOKButton()->GetControl());
+    ASSERT_EQ(1, sent);
+    ASSERT_TRUE(sentFilter);
+    CFileFilter read;
+    ASSERT_EQ(noErr, read.SetFromRecord(sentFilterRecord.Ptr()));
+    ASSERT_EQ(1u, read.GetCriteria().size());
+    EXPECT_EQ(OSType('Fnam'), read.GetCriteria()[0].field);
+    EXPECT_EQ(OSType(kFilterModeAny), read.Mode());
 }
 
 }  // namespace
