@@ -1,5 +1,7 @@
 #include "compare/DiffWindow.h"
 
+#include "compare/DiffPaneTextView.h"
+
 #include "compare/DiffSourceList.h"
 
 #include "CoreFoundation/NSLog.h"
@@ -329,6 +331,11 @@ void DiffWindow::SetSyncScrolling(bool sync) {
     if (sync == fSyncScrolling)
         return;
     fSyncScrolling = sync;
+    // Switched on, each side keeps the offset to the other it has now.
+    if (sync && fNewView && fOldView) {
+        fNewView->RecordSyncScrollOffset(fOldView);
+        fOldView->RecordSyncScrollOffset(fNewView);
+    }
     CFBooleanRef value = sync ? kCFBooleanTrue : kCFBooleanFalse;
     BroadcastMessageWithTransientData(kMsgDiffWindowToggledSyncScrolling, this, (void*)value);
 }
@@ -358,10 +365,9 @@ OSStatus DiffWindow::OpenSide(Side& side, CFURLRef url, bool newSide) {
     if (!side.document->GetTextStorage())
         return paramErr;
     NoteFileState(side);
-    side.view = new SingleRangeDocumentTextView(this, side.document->GetTextStorage(), side.document.Get(), true, false);
+    side.view = new DiffPaneTextView(this, side.document->GetTextStorage(), side.document.Get(), newSide);
     side.view->InitPEView();
     GetViewManager()->AddView(side.view, nullptr, nullptr, true);
-    (void)newSide;
     return noErr;
 }
 
@@ -520,6 +526,10 @@ void DiffWindow::ShowDifference(DiffListNode* node) {
         fOldView->SetSelectedDifference(CTextView::kNoDifference, CTextView::kNoDifference);
         return;
     }
+    // Both sides scroll to the difference on their own; the panes then stay
+    // aligned there.
+    const bool syncing = fSyncScrolling;
+    SetSyncScrolling(false);
     for (const bool newSide : {true, false}) {
         CTextView* view = newSide ? fNewView : fOldView;
         auto [start, end] = node->GetRange(newSide);
@@ -536,6 +546,7 @@ void DiffWindow::ShowDifference(DiffListNode* node) {
             view->SetSelectedDifference(start, end);
         view->SetSelection(start, start, -1, true, false);
     }
+    SetSyncScrolling(syncing);
     // Character-level rows belong to one selected line-level row; a wider
     // selection (all rows, to apply the whole text) keeps the rows it names.
     if (BigListCountSelectedRows(fList->GetRecord()) > 1)

@@ -82,6 +82,19 @@ SourcePickerItem* SourcePickerItem::AddChild(std::unique_ptr<SourcePickerItem> c
 
 void SourcePickerItem::RemoveChildren() { fChildren.clear(); }
 
+bool SourcePickerItem::RemoveChildrenWithLocation(CFURLRef url) {
+    return std::erase_if(fChildren, [url](const auto& child) {
+               return url && child->fLocation && CFEqual(child->fLocation, url);
+           }) > 0;
+}
+
+SourcePickerItem* SourcePickerItem::ChildWithLocation(CFURLRef url) const {
+    for (const auto& child : fChildren)
+        if (url && child->fLocation && CFEqual(child->fLocation, url))
+            return child.get();
+    return nullptr;
+}
+
 void SourcePickerItem::SetChecked(int state) {
     if (state == fChecked)
         return;

@@ -52,6 +52,10 @@ public:
     // Inserted in sorted place; the item's own pointer is returned.
     SourcePickerItem* AddChild(std::unique_ptr<SourcePickerItem> child);
     void RemoveChildren();
+    // Removes every child whose location equals the URL; answers whether any was.
+    bool RemoveChildrenWithLocation(CFURLRef url);
+    // The first child whose location equals the URL, or null.
+    SourcePickerItem* ChildWithLocation(CFURLRef url) const;
     int CountChildren() const { return int(fChildren.size()); }
     SourcePickerItem* ChildAt(int index) const { return fChildren[size_t(index)].get(); }
 

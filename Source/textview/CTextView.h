@@ -456,13 +456,16 @@ public:
     static bool GetSynchronizedScrolling();
     static bool SetSynchronizedScrolling(bool on);  // answers the previous value
     static void ToggleSynchronizedScrolling();
+    // Whether this view's scrolling follows its partner: the process-wide
+    // flag, unless a view that has its own partner says otherwise.
+    virtual bool SynchronizesScrolling();
     // Records the partner's pane-0 top line less this view's (0 without a
-    // partner or with syncing off); answers the flag.
+    // partner or with syncing off); answers whether syncing is on.
     bool RecordSyncScrollOffset(CTextView* partner);
     SInt32 GetSyncScrollOffset() const { return fSyncScrollOffset; }
     // The focused text view of the nearest window behind this view's window
     // that has one, or null.
-    CTextView* GetSyncScrollPartner();
+    virtual CTextView* GetSyncScrollPartner();
     bool CanModifyWithSingleSelection();
     // The window's title (+1), or null.
     CFStringRef CopyWindowTitle();

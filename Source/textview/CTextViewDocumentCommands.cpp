@@ -142,7 +142,7 @@ OSStatus CZendrelTextView::GetCommandStatus(const HICommandExtended* command, UI
     if (modifiers & kCommandStatusEnableOnly)
         return noErr;
     if (command->commandID == kCmdSynchronizedScrolling)
-        SetWindowCommandMark(plain, enabled && GetSynchronizedScrolling() ? kCheckMark : 0);
+        SetWindowCommandMark(plain, enabled && SynchronizesScrolling() ? kCheckMark : 0);
     if (command->commandID == kCmdFindInReference) {
         auto title = Adopt(CFStringCreateFromStringListResource(nullptr, kFindInReferenceTitles,
                                                                 HasNonEmptySelection() ? 4 : 3));

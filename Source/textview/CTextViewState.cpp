@@ -61,15 +61,18 @@ void CTextView::RemovingFromViewManager() {
 
 bool CTextView::GetSynchronizedScrolling() { return sSynchronizedScrolling; }
 
+bool CTextView::SynchronizesScrolling() { return sSynchronizedScrolling; }
+
 bool CTextView::SetSynchronizedScrolling(bool on) { return std::exchange(sSynchronizedScrolling, on); }
 
 void CTextView::ToggleSynchronizedScrolling() { sSynchronizedScrolling = !sSynchronizedScrolling; }
 
 bool CTextView::RecordSyncScrollOffset(CTextView* partner) {
     fSyncScrollOffset = 0;
-    if (partner && sSynchronizedScrolling && partner->fPEView[0] && fPEView[0])
+    const bool syncing = SynchronizesScrolling();
+    if (partner && syncing && partner->fPEView[0] && fPEView[0])
         fSyncScrollOffset = partner->fPEView[0]->topLine - fPEView[0]->topLine;
-    return sSynchronizedScrolling;
+    return syncing;
 }
 
 CTextView* CTextView::GetSyncScrollPartner() {
@@ -117,7 +120,7 @@ void CTextView::UpdateScrollBarVisibility() {
 // Synchronised scrolling
 
 void CTextView::ScrollSyncPartner() {
-    if (!sSynchronizedScrolling || !fPEView[0] || GetWindowRef() != FrontNonFloatingWindow())
+    if (!SynchronizesScrolling() || !fPEView[0] || GetWindowRef() != FrontNonFloatingWindow())
         return;
     CTextView* partner = GetSyncScrollPartner();
     if (!partner || partner == this || !partner->fPEView[0])

@@ -376,4 +376,40 @@ TEST_F(DiffWindowTest, AFolderComparisonShowsAPairAndCopiesAOneSidedFileByItsBut
     EXPECT_EQ(before.right - before.left, window->GetBounds().right - window->GetBounds().left);
 }
 
+// The two sides scroll together, kept at the offset they had at the selected
+// difference, until 'SySc' is switched off; the pane's command switches the
+// window's property.
+TEST_F(DiffWindowTest, ThePanesScrollTogetherWhileSynchronizedScrollingIsOn) {
+    std::string newText, oldText = "";
+    for (int i = 0; i < 30; ++i)
+        oldText += "only in the old file " + std::to_string(i) + "\n";
+    for (int i = 0; i < 400; ++i) {
+        newText += "line " + std::to_string(i) + "\n";
+        oldText += "line " + std::to_string(i) + "\n";
+    }
+    testsupport::WriteFile(folder / "new.txt", newText);
+    testsupport::WriteFile(folder / "old.txt", oldText);
+    Open();
+    CTextView* newView = window->GetNewView();
+    CTextView* oldView = window->GetOldView();
+    ASSERT_TRUE(window->SyncsScrolling());
+    const SInt32 offset = oldView->GetTopLine() - newView->GetTopLine();
+    const Rect frame = newView->GetFrame();
+    const HIPoint inNew = {CGFloat(frame.left + 40), CGFloat((frame.top + frame.bottom) / 2)};
+    PlatformDeliverWheel(window->GetWindowRef(), inNew, -10, 0);
+    Settle();
+    ASSERT_GT(newView->GetTopLine(), 0) << "the wheel scrolled the new side";
+    EXPECT_EQ(oldView->GetTopLine() - newView->GetTopLine(), offset) << "the old side followed";
+
+    window->GetViewManager()->SetFocus(newView, false);
+    int result = 0;
+    EXPECT_FALSE(newView->ObeyCommand(kCmdSynchronizedScrolling, &result)) << "the command goes on to the window";
+    EXPECT_TRUE(window->ObeyCommand(kCmdSynchronizedScrolling, &result));
+    EXPECT_FALSE(window->SyncsScrolling());
+    const SInt32 oldTop = oldView->GetTopLine();
+    PlatformDeliverWheel(window->GetWindowRef(), inNew, -10, 0);
+    Settle();
+    EXPECT_EQ(oldView->GetTopLine(), oldTop) << "not synchronized: the old side stays";
+}
+
 }  // namespace
