@@ -60,5 +60,7 @@ bool NSFileManager::fileExistsAtPath(const NSString* path, bool* isDirectory) co
 }
 
 bool NSFileManager::copyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error) const {
-    return _NSFileManagerCopyItemAtURL(source, destination, error);
+    return _NSFileManagerCopyItemAtURL(source, destination, error, fShouldCopy);
 }
+
+NSFileManager* NSFileManager::newManager() { return new NSFileManager(); }

@@ -6,6 +6,8 @@
 #include "CoreFoundation/CFError.h"
 #include "CoreFoundation/CFURL.h"
 
+#include <functional>
+
 using NSDirectoryEnumerationOptions = NSUInteger;
 enum : NSDirectoryEnumerationOptions {
     NSDirectoryEnumerationSkipsSubdirectoryDescendants = 1,
@@ -16,6 +18,8 @@ enum : NSDirectoryEnumerationOptions {
 class NSFileManager : public NSObject {
 public:
     static NSFileManager* defaultManager();
+    // A manager of its own (+1), for a copy that asks its own questions.
+    static NSFileManager* newManager();
     const char* className() const override { return "NSFileManager"; }
 
     // The items directly inside the folder as file URLs (autoreleased), in the
@@ -31,8 +35,17 @@ public:
     // Copies the item (a folder with its contents) to a destination that does
     // not exist yet (Foundation/NSFileManagerCopying.h).
     bool copyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error) const;
+    // The delegate's fileManager:shouldCopyItemAtURL:toURL:, asked before
+    // each item of a copy (a folder's items too, on the copying thread): an
+    // item it answers false for is left out, a folder with all it holds, and
+    // the copy goes on. Null: every item is copied.
+    using ShouldCopyItem = std::function<bool(const NSURL* source, const NSURL* destination)>;
+    void setShouldCopyItem(ShouldCopyItem shouldCopy) { fShouldCopy = std::move(shouldCopy); }
 
 protected:
     NSFileManager() = default;
     ~NSFileManager() override = default;
+
+private:
+    ShouldCopyItem fShouldCopy;
 };

@@ -81,7 +81,24 @@ void RemoveTree(const std::string& path) {
     }
 }
 
-bool CopyItem(const std::string& from, const std::string& to);
+using ShouldCopy = std::function<bool(const NSURL* source, const NSURL* destination)>;
+
+bool CopyItem(const std::string& from, const std::string& to, const ShouldCopy& shouldCopy);
+
+// Whether the question lets the item be copied (no question: yes).
+bool MayCopy(const std::string& from, const std::string& to, const ShouldCopy& shouldCopy) {
+    if (!shouldCopy)
+        return true;
+    struct Releaser {
+        void operator()(CFURLRef url) const { CFRelease(url); }
+    };
+    auto url = [](const std::string& path) {
+        return std::unique_ptr<std::remove_pointer_t<CFURLRef>, Releaser>(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false));
+    };
+    auto source = url(from), destination = url(to);
+    return shouldCopy(source.get(), destination.get());
+}
 
 bool CopyFile(const std::string& from, const std::string& to, const struct stat& info) {
     StFileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -94,7 +111,7 @@ bool CopyFile(const std::string& from, const std::string& to, const struct stat&
            fchmod(target.Get(), info.st_mode & 07777) == 0 && KeepTimes(target.Get(), info);
 }
 
-bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info) {
+bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info, const ShouldCopy& shouldCopy) {
     if (mkdir(to.c_str(), 0700) != 0)
         return false;
     std::vector<std::string> names;
@@ -110,7 +127,7 @@ bool CopyFolder(const std::string& from, const std::string& to, const struct sta
             return false;
     }
     for (const std::string& name : names)
-        if (!CopyItem(from + "/" + name, to + "/" + name))
+        if (!CopyItem(from + "/" + name, to + "/" + name, shouldCopy))
             return false;
     StFileDescriptor source(open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     StFileDescriptor target(open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -129,14 +146,16 @@ bool CopyLink(const std::string& from, const std::string& to) {
     return symlink(target, to.c_str()) == 0;
 }
 
-bool CopyItem(const std::string& from, const std::string& to) {
+bool CopyItem(const std::string& from, const std::string& to, const ShouldCopy& shouldCopy) {
+    if (!MayCopy(from, to, shouldCopy))
+        return true;  // left out, as asked
     struct stat info;
     if (lstat(from.c_str(), &info) != 0)
         return false;
     if (S_ISREG(info.st_mode))
         return CopyFile(from, to, info);
     if (S_ISDIR(info.st_mode))
-        return CopyFolder(from, to, info);
+        return CopyFolder(from, to, info, shouldCopy);
     if (S_ISLNK(info.st_mode))
         return CopyLink(from, to);
     if (S_ISFIFO(info.st_mode))
@@ -151,7 +170,7 @@ bool Fail(int code, NSError** error) {
     return false;
 }
 
-bool CopyItemAtPath(const std::string& from, const std::string& to, NSError** error) {
+bool CopyItemAtPath(const std::string& from, const std::string& to, NSError** error, const ShouldCopy& shouldCopy) {
     if (from.empty() || to.empty())
         return Fail(EINVAL, error);
     struct stat existing;
@@ -162,7 +181,7 @@ bool CopyItemAtPath(const std::string& from, const std::string& to, NSError** er
     if (S_ISDIR(existing.st_mode) && (to == from || to.compare(0, from.size() + 1, from + "/") == 0))
         return Fail(EINVAL, error);  // a folder into itself
     errno = 0;
-    if (CopyItem(from, to))
+    if (CopyItem(from, to, shouldCopy))
         return true;
     int failure = errno ? errno : EIO;
     if (failure != EEXIST)
@@ -172,10 +191,11 @@ bool CopyItemAtPath(const std::string& from, const std::string& to, NSError** er
 
 }  // namespace
 
-bool _NSFileManagerCopyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error) {
+bool _NSFileManagerCopyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error,
+                                 const ShouldCopy& shouldCopy) {
     if (error)
         *error = nullptr;
     if (!source || !destination || !source->isFileURL() || !destination->isFileURL())
         return Fail(EINVAL, error);
-    return CopyItemAtPath(_CFURLGetFileSystemPath(source), _CFURLGetFileSystemPath(destination), error);
+    return CopyItemAtPath(_CFURLGetFileSystemPath(source), _CFURLGetFileSystemPath(destination), error, shouldCopy);
 }

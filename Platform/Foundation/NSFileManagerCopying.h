@@ -12,6 +12,11 @@
 #include "Foundation/NSError.h"
 #include "Foundation/NSURL.h"
 
+#include <functional>
+
 // Copies the item (a folder with its contents) to the destination, which must
-// not exist; false with *error (autoreleased) when one is asked for.
-bool _NSFileManagerCopyItemAtURL(const NSURL* source, const NSURL* destination, NSError** error);
+// not exist; false with *error (autoreleased) when one is asked for. An item
+// the question answers false for is left out (and the copy goes on).
+bool _NSFileManagerCopyItemAtURL(
+    const NSURL* source, const NSURL* destination, NSError** error,
+    const std::function<bool(const NSURL* source, const NSURL* destination)>& shouldCopy = nullptr);

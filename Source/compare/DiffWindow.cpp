@@ -245,7 +245,7 @@ void DiffWindow::FinishCreate() {
             fSourceList->Install(*fInitialTree);
             fSourceList->AddListener(this);
             fSourceList->SetCopyAction([this](DiffSourceListNode* item) {
-                if (OSStatus status = CopyFileToOtherSide(item))
+                if (OSStatus status = CopyFileToOtherSide(item); status != noErr && status != userCanceledErr)
                     ShowCopyFailure(status);
             });
         }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -33,6 +36,31 @@ public:
 private:
     CFURLRef fURL;
 };
+
+// The question is asked before every item, a folder's items too; an item it
+// answers false for is left out, a folder with all it holds, and the copy
+// goes on and succeeds.
+TEST(FileCopying, AnItemTheQuestionRefusesIsLeftOutAndTheCopyGoesOn) {
+    auto folder = testsupport::MakeTemporaryFolder("copy asked");
+    fs::create_directories(folder / "source/skipped");
+    std::ofstream(folder / "source/keep.txt") << "k";
+    std::ofstream(folder / "source/skipped/inside.txt") << "i";
+    URLFor from(folder / "source"), to(folder / "copy");
+    std::vector<std::string> asked;
+    NSAutoreleasePool pool;
+    NSError* error = nullptr;
+    ASSERT_TRUE(_NSFileManagerCopyItemAtURL(from, to, &error, [&](const NSURL* source, const NSURL*) {
+        auto name = CFURLCopyLastPathComponent(source);
+        asked.push_back(CFStringGetUTF8(name));
+        CFRelease(name);
+        return asked.back() != "skipped";
+    }));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"keep.txt", "skipped", "source"}));
+    EXPECT_TRUE(fs::exists(folder / "copy/keep.txt"));
+    EXPECT_FALSE(fs::exists(folder / "copy/skipped")) << "a refused folder is left out whole";
+    fs::remove_all(folder);
+}
 
 TEST(FileCopying, LeavesNoHalfCopyBehind) {
     auto folder = testsupport::MakeTemporaryFolder("copy half");
