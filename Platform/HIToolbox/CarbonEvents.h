@@ -343,6 +343,7 @@ enum : MenuCommand {
     kHICommandCancel = 'not!',
     kHICommandQuit = 'quit',
     kHICommandClose = 'clos',
+    kHICommandSave = 'save',
     kHICommandAppHelp = 'ahlp',  // the Help menu's item for the application's own help
 };
 

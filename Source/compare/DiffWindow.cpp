@@ -21,6 +21,8 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "foundation/TextHookBroadcaster.h"
 #include "scripting/AEFileRecord.h"
+#include "foundation/CFStringUtilities.h"
+#include "foundation/ErrorAlerts.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
@@ -35,6 +37,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <system_error>
 
 
@@ -782,6 +786,14 @@ OSStatus DiffWindow::GetCommandStatus(const HICommandExtended* command, UInt32 m
                 return CWindow::GetCommandStatus(command, modifiers);
             enable = fList && fList->CountRows() > 0;
             break;
+        case kHICommandSave:
+            if (!ListHasFocus())
+                return CWindow::GetCommandStatus(command, modifiers);
+            enable = fList && fList->CountRows() > 0;
+            if (command->source.menu.menuRef && !(modifiers & kCommandStatusEnableOnly))
+                if (auto title = Adopt(CFStringCreateFromStringListResource(nullptr, 2000, 39)))
+                    SetMenuItemTextWithCFString(command->source.menu.menuRef, command->source.menu.menuItemIndex, title);
+            break;
         case kCmdToggleSidebar: enable = fSourceListView != nullptr; break;
         case 118:
         case 125: enable = false; break;
@@ -807,6 +819,11 @@ bool DiffWindow::ObeyCommand(UInt32 command, int* result) {
                 return CWindow::ObeyCommand(command, result);
             status = CopyListText(command == kCmdAppendCopyDifferences);
             break;
+        case kHICommandSave:
+            if (!ListHasFocus())
+                return CWindow::ObeyCommand(command, result);
+            status = SaveListText();
+            break;
         case kCmdSynchronizedScrolling: SetSyncScrolling(!fSyncScrolling); break;
         case kCmdToggleSidebar: SetSidebarVisible(!fSidebarVisible); break;
         default: return CWindow::ObeyCommand(command, result);
@@ -827,6 +844,53 @@ OSStatus DiffWindow::CopyListText(bool append) {
     if (CClipboardManager* clipboards = CClipboardManager::Shared())
         return clipboards->PutText(append, text);
     return CClipboardManager::PutTextOnShared(text) ? OSStatus(noErr) : OSStatus(-4960);
+}
+
+OSStatus DiffWindow::SaveListText() {
+    if (!fList || fList->CountRows() == 0)
+        return noErr;
+    Retain();  // for the panel's completion, which comes after the sheet ended
+    const OSStatus status = RunSavePanel(
+        [](int answer, const AEFileRecord* file, const AERecord*, void* context) {
+            auto* window = static_cast<DiffWindow*>(context);
+            if (answer == 1 && file)
+                if (OSStatus err = window->WriteListText(file->GetURL()))
+                    ShowErrorAlert(err);
+            window->Release();
+        },
+        this);
+    if (status != noErr)
+        Release();
+    return status;
+}
+
+OSStatus DiffWindow::WriteListText(CFURLRef location) const {
+    auto text = Adopt(fList ? fList->CopyListText() : nullptr);
+    const std::filesystem::path path = location ? DiffPathOfURL(location) : std::filesystem::path();
+    if (!text || path.empty())
+        return path.empty() ? OSStatus(fnfErr) : OSStatus(-4960);
+    // Written beside the chosen file and renamed over it: a failed write
+    // leaves whatever was there whole and no half-written list.
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    const std::string bytes = CFStringGetUTF8(text.Get());
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            return ioErr;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        return ioErr;
+    }
+    return noErr;
 }
 
 CDocument* DiffWindow::GetDocumentForView(CView* view) {

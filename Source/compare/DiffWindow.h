@@ -167,6 +167,13 @@ private:
     bool ListHasFocus();
     // The list's descriptions to the clipboard (after what it holds with append).
     OSStatus CopyListText(bool append);
+    // The save command over the focused list: a save panel, then the list's
+    // text written to the chosen file.
+    OSStatus SaveListText();
+public:
+    // The list's text (one line a difference, as copied) written to the file.
+    OSStatus WriteListText(CFURLRef location) const;
+private:
     // A failed copy: the bar says why, with the alert sound.
     void ShowCopyFailure(OSStatus status);
     void UpdateTitle();

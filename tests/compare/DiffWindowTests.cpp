@@ -412,4 +412,25 @@ TEST_F(DiffWindowTest, ThePanesScrollTogetherWhileSynchronizedScrollingIsOn) {
     EXPECT_EQ(oldView->GetTopLine(), oldTop) << "not synchronized: the old side stays";
 }
 
+// The save command over the focused list writes the list's text, one line a
+// difference as copied, to the file the save panel chose; over another view
+// it is the document's.
+TEST_F(DiffWindowTest, SaveOverTheFocusedListWritesTheListToTheChosenFile) {
+    Open();
+    const std::filesystem::path chosen = folder / "differences.txt";
+    testsupport::WriteFile(chosen, "old contents\n");
+    window->GetViewManager()->SetFocus(window->GetListView(), false);
+    StModalResponder choose([&](const ModalQuestion& q) {
+        EXPECT_TRUE(q.choosePath && q.choosePath(chosen.string()));
+        return q.defaultButton;
+    });
+    int result = 0;
+    ASSERT_TRUE(window->ObeyCommand(kHICommandSave, &result));
+    EXPECT_EQ(noErr, result);
+    testsupport::RunMainLoopUntil([&] { return testsupport::ReadFile(chosen) != "old contents\n"; });
+    auto listed = Adopt(window->GetList()->CopyListText());
+    EXPECT_EQ(testsupport::ReadFile(chosen), CFStringGetUTF8(listed.Get()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "differences.txt.partial"));
+}
+
 }  // namespace
