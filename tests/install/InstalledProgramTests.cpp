@@ -69,6 +69,7 @@ TEST_F(InstalledProgramTest, PutsEachPartInItsFolder) {
         {"bin/qldiff", InstalledItem::kProgram},
         {"lib/quillet/libqlplatform.so", InstalledItem::kFile},
         {"lib/quillet/helpers/askpass-helper", InstalledItem::kProgram},
+        {"lib/quillet/helpers/Quillet Crash Reporter.app/Contents/Helpers/crashwatch", InstalledItem::kProgram},
         {"lib/quillet/helpers/qlfind", InstalledItem::kLinkToProgram},
         {"lib/quillet/helpers/qldiff", InstalledItem::kLinkToProgram},
         {"lib/quillet/plugins/Language Modules/Python.xqlm/Contents/Info.plist", InstalledItem::kFile},
