@@ -73,3 +73,9 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
+
+# The installed program: `make install PREFIX=/opt/quillet` (DESTDIR for staging).
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

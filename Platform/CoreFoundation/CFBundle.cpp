@@ -73,12 +73,16 @@ NSBundle::Layout MainBundleLayout() {
         layout.plugInsPath = prefix + "/lib/quillet/plugins";
         layout.supportFilesPath = prefix + "/lib/quillet";
     } else {
-        layout.bundlePath = QL_BUILD_DIR;
+        // A program at the top of a build tree (its CMakeCache.txt beside it)
+        // uses that tree; any other (the test programs) this library's own.
+        const std::string buildTree =
+            IsFile(layout.executableFolder + "/CMakeCache.txt") ? layout.executableFolder : std::string(QL_BUILD_DIR);
+        layout.bundlePath = buildTree;
         layout.resourcesPath = QL_BUILD_RESOURCES_DIR;
-        layout.helpersPath = std::string(QL_BUILD_DIR) + "/tools";
-        layout.plugInsPath = std::string(QL_BUILD_DIR) + "/plugins";
-        layout.supportFilesPath = QL_BUILD_DIR;
-        layout.generatedResourcesPath = std::string(QL_BUILD_DIR) + "/Resources";
+        layout.helpersPath = buildTree + "/tools";
+        layout.plugInsPath = buildTree + "/plugins";
+        layout.supportFilesPath = buildTree;
+        layout.generatedResourcesPath = buildTree + "/Resources";
     }
     layout.infoPlistPath = installed ? layout.resourcesPath + "/Info.plist" : std::string(QL_BUILD_INFO_PLIST);
     if (std::string resources = EnvironmentPath("QUILLET_RESOURCES_DIR"); !resources.empty()) {

@@ -432,3 +432,14 @@ CFStringRef UTTypeCopyDescription(CFStringRef typeIdentifier) {
         return nullptr;
     return CFStringCreateWithUTF8(mime.comment().toStdString());
 }
+
+std::vector<std::string> _UTTextMIMETypesForFilenameExtension(const std::string& extension) {
+    std::vector<std::string> types;
+    if (extension.empty())
+        return types;
+    const QString name = QStringLiteral("file.") + QString::fromStdString(extension);
+    for (const QMimeType& type : QMimeDatabase().mimeTypesForFileName(name))
+        if (type.name().startsWith(QStringLiteral("text/")) || type.inherits(QStringLiteral("text/plain")))
+            types.push_back(type.name().toStdString());
+    return types;
+}

@@ -12,6 +12,7 @@
 #include "CoreFoundation/CFString.h"
 
 #include <string>
+#include <vector>
 
 // Tag classes.
 extern const CFStringRef kUTTagClassFilenameExtension;  // "public.filename-extension"
@@ -69,3 +70,8 @@ CFStringRef UTTypeCopyDescription(CFStringRef typeIdentifier);
 // "public.folder" (a mount point "public.volume"), links "public.symlink";
 // files go by extension, and by their content when the extension says nothing.
 CFStringRef _UTTypeCreateIdentifierForItemAtPath(const std::string& path);
+
+// Ours: the shared MIME database's text types (text/... or a kind of
+// text/plain) for a file-name extension without its "."; most specific
+// first, empty when the database knows none.
+std::vector<std::string> _UTTextMIMETypesForFilenameExtension(const std::string& extension);

@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFURL.h"
 #include "Runtime/PlatformRuntime.h"
 #include "app/CApplication.h"
+#include "app/CrashLogOffer.h"
 #include "app/LaunchFiles.h"
 #include "app/URLSchemeDesktopEntry.h"
 #include "find/GrepPattern.h"
@@ -185,6 +186,7 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
     // A second start hands its files to the instance that runs and ends.
     if (std::optional<int> handed = HandFilesToRunningInstance(identifier, files.toOpen, files.urls))
         return files.problems.empty() ? *handed : 1;
+    StartCrashReporting();
     InitTickConversion();
     InitMacRomanTables();
     gStartupInProgress = true;
@@ -213,6 +215,7 @@ int ApplicationMain(int& argc, char** argv, const ApplicationMainOptions& option
         return 0;
     }
     QueueLaunchProblemsAlert(files);
+    QueueCrashLogOffer();
     std::string failure;
     ReportOpenFailure(SendLaunchEventToSelf(files.toOpen, files.urls, &failure), failure);
     if (options.started)

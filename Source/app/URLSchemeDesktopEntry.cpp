@@ -54,7 +54,9 @@ std::string URLSchemeDesktopEntryPath() {
     return dataHome + "/applications/com.orvane.Quillet.desktop";
 }
 
-std::string URLSchemeDesktopEntryText(const std::string& programPath) {
+std::string URLSchemeDesktopEntryText(const std::string& programPath) { return URLSchemeDesktopEntryText(programPath, {}); }
+
+std::string URLSchemeDesktopEntryText(const std::string& programPath, const std::vector<std::string>& documentTypes) {
     std::ostringstream text;
     text << "[Desktop Entry]\n"
          << "Type=Application\n"
@@ -63,8 +65,12 @@ std::string URLSchemeDesktopEntryText(const std::string& programPath) {
          << "Comment=Edit text, code and markup\n"
          << "Exec=" << QuotedExecArgument(programPath) << " %u\n"
          << "Terminal=false\n"
-         << "Categories=Development;TextEditor;\n"
-         << "MimeType=";
+         << "Categories=Development;TextEditor;\n";
+    if (!documentTypes.empty())
+        text << "Icon=com.orvane.Quillet\n";
+    text << "MimeType=";
+    for (const std::string& type : documentTypes)
+        text << type << ';';
     for (const char* scheme : kDesktopEntryURLSchemes)
         text << "x-scheme-handler/" << scheme << ';';
     text << '\n';

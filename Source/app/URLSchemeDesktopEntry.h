@@ -12,6 +12,7 @@
 // change nothing.
 
 #include <string>
+#include <vector>
 
 // The schemes the entry claims, in its order.
 extern const char* const kDesktopEntryURLSchemes[7];
@@ -20,5 +21,8 @@ extern const char* const kDesktopEntryURLSchemes[7];
 std::string URLSchemeDesktopEntryPath();
 // The entry's text for the program at the path.
 std::string URLSchemeDesktopEntryText(const std::string& programPath);
+// The installed program's entry: the same, with its icon and the document
+// MIME types it opens listed before the URL schemes.
+std::string URLSchemeDesktopEntryText(const std::string& programPath, const std::vector<std::string>& documentTypes);
 // Writes the entry for this process's program when its text differs; 0 or errno.
 int WriteURLSchemeDesktopEntry();

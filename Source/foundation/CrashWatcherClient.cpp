@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -83,6 +84,13 @@ bool OpenCrashWatcherApplicationPort() {
 
 bool CrashWatcherApplicationPortIsOpen() { return gApplicationPort.IsOpen(); }
 
+bool WaitForCrashWatcher(int timeoutMs) {
+    if (!gApplicationPort.IsOpen())
+        return false;
+    pollfd ready{gApplicationPort.Get(), POLLIN, 0};
+    return ::poll(&ready, 1, timeoutMs) == 1;
+}
+
 void StartCrashWatcher(bool showEmailAddressField) {
     if (gStarted)
         return;
@@ -112,5 +120,7 @@ void NotifyCrashWatcherOfQuit() {
         const int32_t messageID = int32_t(::getpid());
         [[maybe_unused]] const ssize_t sent = ::send(watcher.Get(), &messageID, sizeof messageID, MSG_NOSIGNAL);
     }
-    gApplicationPort.Reset();
+    CloseCrashWatcherApplicationPort();
 }
+
+void CloseCrashWatcherApplicationPort() { gApplicationPort.Reset(); }

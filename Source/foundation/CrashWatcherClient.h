@@ -38,3 +38,8 @@ std::vector<std::string> CrashWatcherArguments(const std::string& watcherPath, p
 // Makes the application's port (once); false when it cannot be made.
 bool OpenCrashWatcherApplicationPort();
 bool CrashWatcherApplicationPortIsOpen();
+// Closes the application's port without a quit notice (as a crash would).
+void CloseCrashWatcherApplicationPort();
+// Waits until the watcher has connected to the application's port (or the
+// time is up); whether it has.
+bool WaitForCrashWatcher(int timeoutMs);

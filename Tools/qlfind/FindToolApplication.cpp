@@ -52,6 +52,10 @@ std::string ApplicationProgramPath(const FindToolApplication& application) {
     const std::string inBuildFolder = FolderOfPath(toolFolder) + "/" + application.executableName;
     if (IsExecutableFile(inBuildFolder))
         return inBuildFolder;
+    // Installed: the tool in bin/ beside the program.
+    const std::string besideTool = toolFolder + "/" + application.executableName;
+    if (LastPathComponent(toolFolder) == "bin" && IsExecutableFile(besideTool))
+        return besideTool;
     const std::string helpersSuffix = "/lib/quillet/helpers";
     if (toolFolder.size() > helpersSuffix.size() && toolFolder.ends_with(helpersSuffix)) {
         const std::string installed =

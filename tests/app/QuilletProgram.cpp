@@ -38,6 +38,15 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments)
 
 QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher,
                                const char* platform) {
+    Start(QL_QUILLET_PROGRAM, arguments, launcher, platform);
+}
+
+QuilletProgram::QuilletProgram(const std::string& programPath, const std::vector<std::string>& arguments) {
+    Start(programPath, arguments, {}, "offscreen");
+}
+
+void QuilletProgram::Start(const std::string& programPath, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& launcher, const char* platform) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
@@ -46,7 +55,7 @@ QuilletProgram::QuilletProgram(const std::vector<std::string>& arguments, const 
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     std::vector<std::string> all = launcher;
-    all.push_back(QL_QUILLET_PROGRAM);
+    all.push_back(programPath);
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all)

@@ -26,6 +26,8 @@ public:
     // under a virtual display).
     QuilletProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher,
                    const char* platform);
+    // Another program file than the build's (an installed copy), offscreen.
+    QuilletProgram(const std::string& programPath, const std::vector<std::string>& arguments);
     ~QuilletProgram();
     QuilletProgram(const QuilletProgram&) = delete;
     QuilletProgram& operator=(const QuilletProgram&) = delete;
@@ -42,6 +44,7 @@ public:
     // (it is then killed).
     int WaitForExit(int timeoutMs = 20000);
     bool Running();
+    pid_t pid() const { return fPid; }
     // Ends it at once with the signal (SIGKILL: nothing is saved at the end).
     void Kill(int signalNumber);
 
@@ -52,6 +55,8 @@ public:
     SInt32 Count(const char* cls);
 
 private:
+    void Start(const std::string& programPath, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& launcher, const char* platform);
     void ReadAvailable(int waitMs);
     pid_t fPid = -1;
     int fOutput = -1;
