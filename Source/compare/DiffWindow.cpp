@@ -34,12 +34,14 @@
 #include "windows/CBigListView.h"
 #include "windows/CButton.h"
 #include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 
 namespace {
@@ -47,7 +49,9 @@ namespace {
 constexpr float kBarHeight = 28;
 constexpr float kButtonWidth = 70;
 constexpr float kSidebarWidth = 220;
-constexpr float kListProportion = 0.7f;  // the panes' share of the height
+// The list splitter's range: the list (below it, with its bar in the side by
+// side layout) at least 160 points high, the panes at least 120.
+constexpr float kMinimumListHeight = 160, kMinimumPanesHeight = 120;
 const CFStringRef kApplyUndoName = CFSTR("Apply Difference");
 int gWindowCounter = 0;
 
@@ -230,6 +234,13 @@ void DiffWindow::FinishCreate() {
     views->AddView(fBar, nullptr, nullptr, false);
     fListView = new CHierListView(this, CBigListView::kThemeFrameWithFocus);
     views->AddView(fListView, nullptr, nullptr, true);
+    // The splitter above the list: dragged, it shares the height between the
+    // panes and the list; the window's resizing keeps the list's height.
+    fListSplitter = new CViewResizer(this);
+    fListSplitter->SetStyle(1);
+    fListSplitter->SetResizeMode(CViewResizerHelper::kFixedSecond);
+    views->AddView(fListSplitter, nullptr, nullptr, false);
+    fListSplitter->AddListener(this);
     auto* list = new DiffList(Rect(0, 0, 100, 100), fListView->GetGraphicsDelegate());
     if (fListView->SetList(list, false) == noErr) {
         fList = list;
@@ -274,13 +285,21 @@ void DiffWindow::FinishCreate() {
 // --- Layout --------------------------------------------------------------------------------------
 
 void DiffWindow::LayoutViews() {
+    // The splitter placing itself on the way is no drag.
+    const bool wasFollowing = std::exchange(fFollowingSplitter, true);
+    LayOutPanesAndList();
+    fFollowingSplitter = wasFollowing;
+}
+
+void DiffWindow::LayOutPanesAndList() {
     const Rect content = GetContentBounds();
     const float sidebar = fSourceListView && fSidebarVisible ? kSidebarWidth : 0;
     if (fSourceListView && fSidebarVisible)
         fSourceListView->SetFrame(Rect(0, 0, content.bottom - content.top, sidebar - 1));
     const float left = sidebar;
     const float width = content.right - content.left, height = content.bottom - content.top;
-    const float listTop = std::floor(height * kListProportion);
+    const float listTop = ListTop(height);
+    PlaceListSplitter(listTop, left, width);
     if (fWidescreen) {
         const float middle = std::floor(listTop / 2);
         if (fNewView)
@@ -303,6 +322,24 @@ void DiffWindow::LayoutViews() {
             fListView->SetFrame(Rect(listTop + kBarHeight, left, height, width));
     }
     CWindow::LayoutViews();
+}
+
+float DiffWindow::ListTop(float height) const {
+    const float proposed = fListHeight > 0 ? height - fListHeight : std::floor(height * fListProportion);
+    return std::floor(std::clamp(proposed, kMinimumPanesHeight, std::max(kMinimumPanesHeight, height - kMinimumListHeight)));
+}
+
+void DiffWindow::PlaceListSplitter(float listTop, float left, float width) {
+    if (!fListSplitter)
+        return;
+    const float thickness = fListSplitter->GetThickness();
+    fListSplitter->SetFrameAndLayout(Rect(listTop - thickness, left, listTop, width), false);
+}
+
+void DiffWindow::ListSplitterMoved() {
+    const Rect content = GetContentBounds();
+    fListHeight = float(content.bottom - content.top) - float(fListSplitter->GetFrame().bottom);
+    LayoutViews();
 }
 
 void DiffWindow::GetMinimumSize(short* width, short* height) {
@@ -719,6 +756,11 @@ int DiffWindow::GetSideOfTextView(const CTextView* view) const {
 // --- Messages and commands ------------------------------------------------------------------------
 
 void DiffWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (CFEqual(message, kMsgViewResizerDidChangeBounds) && fListSplitter && param == fListSplitter) {
+        if (!fFollowingSplitter)
+            ListSplitterMoved();
+        return;
+    }
     if (CFEqual(message, kMsgTextHook) && param) {
         const auto& edit = *static_cast<const TextEditAnnouncement*>(param);
         if (edit.stamp > fLastTextChange && fList) {
@@ -913,7 +955,8 @@ OSStatus DiffWindow::CopyKindSettings(CFDictionaryRef* out) {
     CFDictionarySetValue(settings, CFSTR("SidebarVisible"),
                          fSourceListView && fSourceListView->IsVisible() ? kCFBooleanTrue : kCFBooleanFalse);
     CFDictionarySetValue(settings, CFSTR("SidebarProportion"), number(sidebar).Get());
-    CFDictionarySetValue(settings, CFSTR("DiffListProportion"), number(kListProportion).Get());
+    const float height = std::max(1.f, float(content.bottom - content.top));
+    CFDictionarySetValue(settings, CFSTR("DiffListProportion"), number(ListTop(height) / height).Get());
     CFDictionarySetValue(settings, CFSTR("UseWidescreenLayout"), fWidescreen ? kCFBooleanTrue : kCFBooleanFalse);
     CFDictionarySetValue(settings, CFSTR("SyncScrolling"), fSyncScrolling ? kCFBooleanTrue : kCFBooleanFalse);
     *out = settings;
@@ -928,6 +971,14 @@ OSStatus DiffWindow::ApplyKindSettings(CFDictionaryRef settings) {
         if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
             *out = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
     };
+    const void* proportion = CFDictionaryGetValue(settings, CFSTR("DiffListProportion"));
+    float share = 0;
+    if (proportion && CFGetTypeID(proportion) == CFNumberGetTypeID() &&
+        CFNumberGetValue(static_cast<CFNumberRef>(proportion), kCFNumberFloatType, &share) && share > 0 && share < 1) {
+        fListProportion = share;
+        fListHeight = 0;
+        LayoutViews();
+    }
     bool widescreen = fWidescreen, sync = fSyncScrolling;
     flag(CFSTR("UseWidescreenLayout"), &widescreen);
     flag(CFSTR("SyncScrolling"), &sync);

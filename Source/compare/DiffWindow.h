@@ -36,6 +36,7 @@ class CButton;
 class CHierListView;
 class CTextDocument;
 class CTextView;
+class CViewResizer;
 class DiffBarView;
 class DiffSourceList;
 
@@ -91,6 +92,8 @@ public:
 
     CTextView* GetNewView() const { return fNewView; }
     CTextView* GetOldView() const { return fOldView; }
+    // The splitter between the panes and the list.
+    CViewResizer* GetListSplitter() const { return fListSplitter; }
     DiffList* GetList() const { return fList; }
     DiffSourceList* GetSourceList() const { return fSourceList; }
     CHierListView* GetListView() const { return fListView; }
@@ -180,6 +183,12 @@ private:
     void SetWidescreen(bool widescreen);
     void SetSyncScrolling(bool sync);
     std::vector<CDocument*> Documents() const;
+    // The list splitter: the top of the list for the content's height (kept
+    // within its range), the splitter placed there, and a drag taken in.
+    float ListTop(float height) const;
+    void LayOutPanesAndList();
+    void PlaceListSplitter(float listTop, float left, float width);
+    void ListSplitterMoved();
 
     ObjectRef<CFURLRef> fNewURL, fOldURL;          // the root pair
     ObjectRef<CFURLRef> fShownNewURL, fShownOldURL;  // the shown pair
@@ -195,6 +204,10 @@ private:
     DiffSourceList* fSourceList = nullptr;
     bool fWidescreen = false;
     bool fSyncScrolling = true;
+    CViewResizer* fListSplitter = nullptr;  // owned by the view manager
+    float fListProportion = 0.7f;  // the panes' share, until the splitter is dragged
+    float fListHeight = 0;         // the list's height once it was dragged (0: by the share)
+    bool fFollowingSplitter = false;
     bool fSidebarVisible = true;
     UInt64 fLastTextChange = 0;
     ObjectRef<CFStringRef> fNote;

@@ -23,6 +23,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "textengine/CTextStorage.h"
 #include "windows/CButton.h"
+#include "windows/CViewResizer.h"
 #include "windows/CBigListView.h"
 #include "windows/MAEWindowManager.h"
 #include "textview/TextViewCommands.h"
@@ -431,6 +432,38 @@ TEST_F(DiffWindowTest, SaveOverTheFocusedListWritesTheListToTheChosenFile) {
     auto listed = Adopt(window->GetList()->CopyListText());
     EXPECT_EQ(testsupport::ReadFile(chosen), CFStringGetUTF8(listed.Get()));
     EXPECT_FALSE(std::filesystem::exists(folder / "differences.txt.partial"));
+}
+
+// The splitter above the list, dragged by the mouse, shares the height
+// between the panes and the list; resizing the window afterwards keeps the
+// list's height.
+TEST_F(DiffWindowTest, TheListSplitterIsDraggedAndTheListKeepsItsHeight) {
+    Open();
+    CViewResizer* splitter = window->GetListSplitter();
+    ASSERT_TRUE(splitter);
+    const Rect before = splitter->GetFrame();
+    const HIPoint grip = {CGFloat((before.left + before.right) / 2), CGFloat((before.top + before.bottom) / 2)};
+    const HIPoint up = {grip.x, grip.y - 100};
+    WindowRef ref = window->GetWindowRef();
+    testsupport::Later(0.02, [ref, grip] { PlatformDeliverMouse(ref, kPlatformMouseDrag, {grip.x, grip.y - 50}, 1, 0); });
+    testsupport::Later(0.04, [ref, up] { PlatformDeliverMouse(ref, kPlatformMouseDrag, up, 1, 0); });
+    testsupport::Later(0.06, [ref, up] { PlatformDeliverMouse(ref, kPlatformMouseRelease, up, 1, 0); });
+    PlatformDeliverMouse(ref, kPlatformMousePress, grip, 1, 0);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(120));
+    Settle();
+    const Rect dragged = splitter->GetFrame();
+    EXPECT_NEAR(dragged.top, before.top - 100, 2) << "the splitter follows the mouse";
+    EXPECT_NEAR(window->GetListView()->GetFrame().top, dragged.bottom + 28, 2) << "the list (below its bar) follows";
+    EXPECT_NEAR(window->GetNewView()->GetFrame().bottom, dragged.top, 2) << "the panes end above it";
+
+    const Rect content = window->GetContentBounds();
+    const float listHeight = float(content.bottom - dragged.bottom);
+    Rect bounds = window->GetBounds();
+    bounds.bottom = short(bounds.bottom + 80);
+    window->SetBounds(bounds);
+    Settle();
+    const Rect grown = window->GetContentBounds();
+    EXPECT_NEAR(float(grown.bottom - splitter->GetFrame().bottom), listHeight, 2) << "the list keeps its height";
 }
 
 }  // namespace
