@@ -15,6 +15,7 @@
 #include "files/FileFilterFormat.h"
 #include "foundation/CTimer.h"
 #include "scripting/CAERecord.h"
+#include "scripting/ProcessUtilities.h"
 #include "windows/CButton.h"
 #include "windows/CView.h"
 #include "windows/CViewManager.h"
@@ -51,7 +52,7 @@ const CFStringRef kNewItemPref = CFSTR("DifferencesDialog_NewItem");
 const CFStringRef kOldItemPref = CFSTR("DifferencesDialog_OldItem");
 const CFStringRef kFilterIDPref = CFSTR("DifferencesDialog_LastUsedFilterUniqueID");
 constexpr UInt32 kUpdateMessage = 'DDup';
-enum : SInt32 { kNewRecent = 1, kOldRecent, kSwap, kOK, kCancel, kNewChoose, kOldChoose };
+enum : SInt32 { kNewRecent = 1, kOldRecent, kSwap, kOK, kCancel, kNewChoose, kOldChoose, kNewReveal, kOldReveal };
 
 // The last good locations of this run of the program.
 ObjectRef<CFURLRef>& Remembered(bool newItem) {
@@ -149,13 +150,15 @@ DiffDialog::DiffDialog(CompareRequestSender sender)
     };
     label(CFSTR("New:"), 22, 16, 40);
     label(CFSTR("Old:"), 56, 16, 40);
-    fNewField = MakeControl(kHIEditTextClassID, content, {{60, 20}, {250, 22}});
-    fOldField = MakeControl(kHIEditTextClassID, content, {{60, 54}, {250, 22}});
+    fNewField = MakeControl(kHIEditTextClassID, content, {{60, 20}, {185, 22}});
+    fOldField = MakeControl(kHIEditTextClassID, content, {{60, 54}, {185, 22}});
     auto button = [&](CFStringRef title, SInt32 value, const QDRect& frame) {
         auto* made = new CButton(kButtonKindPush, kButtonOptionSmall, 0, 0, &frame, fContent, &ButtonClicked, value, this);
         made->SetTitle(title);
         return made;
     };
+    fNewReveal = button(CFSTR("Reveal"), kNewReveal, {20, 252, 42, 315});
+    fOldReveal = button(CFSTR("Reveal"), kOldReveal, {54, 252, 76, 315});
     fNewChoose = button(CFSTR("Choose\u2026"), kNewChoose, {20, 320, 42, 395});
     fOldChoose = button(CFSTR("Choose\u2026"), kOldChoose, {54, 320, 76, 395});
     fNewRecent = button(CFSTR("Recent"), kNewRecent, {20, 400, 42, 470});
@@ -447,6 +450,18 @@ void DiffDialog::Cancel() {
     QuitAppModalLoopForWindow(GetWindowRef());
 }
 
+void DiffDialog::Reveal(bool newItem) {
+    CFURLRef url = GetLocation(newItem);
+    if (!url || !Exists(url)) {
+        PlayAlertSound();
+        return;
+    }
+    const void* urls[] = {url};
+    auto list = Adopt(CFArrayCreate(nullptr, urls, 1, &kCFTypeArrayCallBacks));
+    if (OSStatus err = RevealURLsInFileBrowser(const_cast<NSArray*>(static_cast<const NSArray*>(list.Get()))))
+        ShowErrorAlert(err);
+}
+
 void DiffDialog::ButtonClicked(CButton*, UInt32, SInt32 value, void* refcon) {
     auto* dialog = static_cast<DiffDialog*>(refcon);
     switch (value) {
@@ -455,6 +470,8 @@ void DiffDialog::ButtonClicked(CButton*, UInt32, SInt32 value, void* refcon) {
         case kSwap: dialog->Swap(); break;
         case kNewChoose: dialog->Choose(true); break;
         case kOldChoose: dialog->Choose(false); break;
+        case kNewReveal: dialog->Reveal(true); break;
+        case kOldReveal: dialog->Reveal(false); break;
         case kOK: dialog->Confirm(); break;
         case kCancel: dialog->Cancel(); break;
         default: break;

@@ -65,6 +65,9 @@ public:
     ControlRef GetField(bool newItem) const { return newItem ? fNewField : fOldField; }
     CButton* GetRecentButton(bool newItem) const { return newItem ? fNewRecent : fOldRecent; }
     CButton* GetSwapButton() const { return fSwap; }
+    CButton* GetRevealButton(bool newItem) const { return newItem ? fNewReveal : fOldReveal; }
+    // Shows the item in the file browser; the alert sound without one.
+    void Reveal(bool newItem);
     CButton* GetChooseButton(bool newItem) const { return newItem ? fNewChoose : fOldChoose; }
     CButton* GetOKButton() const { return fOK; }
     CCheckboxButton* GetOptionBox(Option option) const { return fBoxes[option]; }
@@ -93,6 +96,7 @@ private:
     ControlRef fNewField = nullptr, fOldField = nullptr, fFilterPopup = nullptr;
     CButton *fNewChoose = nullptr, *fOldChoose = nullptr;
     CButton *fNewRecent = nullptr, *fOldRecent = nullptr, *fSwap = nullptr, *fOK = nullptr, *fCancel = nullptr;
+    CButton *fNewReveal = nullptr, *fOldReveal = nullptr;
     CCheckboxButton* fBoxes[kOptionCount] = {};
     UInt8 fValues[kOptionCount] = {};
     std::vector<ObjectRef<CFURLRef>> fRecentURLs;  // the represented URLs of the last recent menu

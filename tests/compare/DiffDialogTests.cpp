@@ -16,6 +16,7 @@
 #include "files/FileFilterFormat.h"
 #include "foundation/CPrefManager.h"
 #include "scripting/CAERecord.h"
+#include "scripting/ProcessUtilities.h"
 #include "windows/CButton.h"
 #include "windows/MAEWindowManager.h"
 
@@ -250,6 +251,21 @@ TEST_F(DiffDialogTest, FoldersAreComparedThroughTheChosenFiltersRecord) {
     ASSERT_EQ(1u, read.GetCriteria().size());
     EXPECT_EQ(OSType('Fnam'), read.GetCriteria()[0].field);
     EXPECT_EQ(OSType(kFilterModeAny), read.Mode());
+}
+
+// Reveal shows an item in the file browser (its folder handed to xdg-open);
+// without an item there is nothing to show.
+TEST_F(DiffDialogTest, RevealShowsTheItemsFolderInTheFileBrowser) {
+    std::vector<std::vector<std::string>> spawned;
+    StProcessSpawner spawner([&](const std::vector<std::string>& argv, const std::string&) {
+        spawned.push_back(argv);
+        return noErr;
+    });
+    TypeInto(dialog->GetField(true), "~/dir/");
+    TypeInto(dialog->GetField(false), "~/a.txt");
+    ClickControl(dialog->GetRevealButton(false)->GetControl());
+    ASSERT_EQ(1u, spawned.size());
+    EXPECT_EQ((std::vector<std::string>{"xdg-open", folder.string()}), spawned[0]);
 }
 
 }  // namespace
