@@ -14,6 +14,9 @@
 #include "foundation/ErrorAlerts.h"
 #include "files/FileFilterFormat.h"
 #include "foundation/CTimer.h"
+#include "HIToolbox/Drag.h"
+#include "controls/DragUtilities.h"
+#include "foundation/DrawingUtilities.h"
 #include "scripting/CAERecord.h"
 #include "scripting/ProcessUtilities.h"
 #include "windows/CButton.h"
@@ -194,11 +197,39 @@ DiffDialog::DiffDialog(CompareRequestSender sender)
             SetLocation(newItem, url);
     }
     fTimer = CTimer::NewTimer(this, kUpdateMessage, nullptr, 0.1, true);
+    InstallReceiveHandler(&DiffDialog::ReceiveDrop, GetWindowRef(), this);
     UpdateControls();
 }
 
 DiffDialog::~DiffDialog() {
+    if (GetWindowRef())
+        RemoveReceiveHandler(&DiffDialog::ReceiveDrop, GetWindowRef());
     delete fTimer;  // the buttons belong to the content view
+}
+
+// A file or folder dropped on a location's field becomes that location.
+OSErr DiffDialog::ReceiveDrop(WindowRef window, void* refcon, DragRef drag) {
+    auto* dialog = static_cast<DiffDialog*>(refcon);
+    Point global = {0, 0};
+    DragItemRef item = 0;
+    FSRef dropped;
+    OSStatus status = noErr;
+    if (GetDragMouse(drag, &global, nullptr) != noErr || GetDragItemReferenceNumber(drag, 1, &item) != noErr ||
+        !GetDraggedFileRef(drag, item, &dropped, &status))
+        return dragNotAcceptedErr;
+    const HIPoint where = ConvertScreenPointToContent(window, HIPoint{CGFloat(global.h), CGFloat(global.v)});
+    for (const bool newItem : {true, false}) {
+        HIRect frame = {};
+        if (ControlRef field = dialog->GetField(newItem); field && HIViewGetFrame(field, &frame) == noErr &&
+                                                          CGRectContainsPoint(frame, where)) {
+            auto url = Adopt(CFURLCreateFromFSRef(nullptr, &dropped));
+            if (!url)
+                return dragNotAcceptedErr;
+            dialog->SetLocation(newItem, url);
+            return noErr;
+        }
+    }
+    return dragNotAcceptedErr;
 }
 
 void DiffDialog::GetMinimumSize(short* width, short* height) {

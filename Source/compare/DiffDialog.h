@@ -9,6 +9,7 @@
 // Life: one dialog per run; ShowCompareDialog makes it, runs it modally and
 // lets it go. Main thread.
 
+#include "HIToolbox/Drag.h"
 #include "browser/FileFilterMenuHelper.h"
 #include "foundation/ObjectRef.h"
 #include "windows/CWindow.h"
@@ -87,6 +88,7 @@ private:
     void StoreOptions();
     void BuildOptionsRecord(AEDesc* record, bool comparingFolders) const;
     static void ButtonClicked(CButton* button, UInt32 modifiers, SInt32 value, void* refcon);
+    static OSErr ReceiveDrop(WindowRef window, void* refcon, DragRef drag);
 
     CompareRequestSender fSender;
     ObjectRef<CFURLRef> fNewLocation, fOldLocation;

@@ -268,4 +268,25 @@ TEST_F(DiffDialogTest, RevealShowsTheItemsFolderInTheFileBrowser) {
     EXPECT_EQ((std::vector<std::string>{"xdg-open", folder.string()}), spawned[0]);
 }
 
+// A file dropped on a field becomes that side's item; a drop elsewhere in
+// the dialog sets nothing.
+TEST_F(DiffDialogTest, AFileDroppedOnAFieldBecomesItsItem) {
+    auto centre = [&](ControlRef control) {
+        HIRect frame = {};
+        HIViewGetFrame(control, &frame);
+        return HIPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    };
+    bool accepted = false;
+    PlatformDeliverDrop(dialog->GetWindowRef(), centre(dialog->GetField(false)), {(folder / "b.txt").string()}, "", 0,
+                        &accepted);
+    Settle();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ((folder / "b.txt").string(), Location(false));
+    EXPECT_EQ("~/b.txt", UTF8(Adopt(HIViewCopyText(dialog->GetField(false)))));
+    PlatformDeliverDrop(dialog->GetWindowRef(), HIPoint{30, 250}, {(folder / "a.txt").string()}, "", 0, &accepted);
+    Settle();
+    EXPECT_FALSE(accepted);
+    EXPECT_NE((folder / "a.txt").string(), Location(true));
+}
+
 }  // namespace
