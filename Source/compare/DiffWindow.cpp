@@ -48,7 +48,10 @@ namespace {
 
 constexpr float kBarHeight = 28;
 constexpr float kButtonWidth = 70;
-constexpr float kSidebarWidth = 220;
+constexpr float kSidebarWidth = 220;  // at first
+// The sidebar splitter's range: the sidebar at least 160 points wide, the
+// rest at least 256.
+constexpr float kMinimumSidebarWidth = 160, kMinimumPairWidth = 256;
 // The list splitter's range: the list (below it, with its bar in the side by
 // side layout) at least 160 points high, the panes at least 120.
 constexpr float kMinimumListHeight = 160, kMinimumPanesHeight = 120;
@@ -259,6 +262,13 @@ void DiffWindow::FinishCreate() {
             fSourceList = sources;
             fSourceList->Install(*fInitialTree);
             fSourceList->AddListener(this);
+            // The splitter right of the sidebar: dragged, it sets the sidebar's width.
+            fSidebarSplitter = new CViewResizer(this);
+            fSidebarSplitter->SetStyle(1);
+            fSidebarSplitter->SetResizeMode(CViewResizerHelper::kFixedFirst);
+            fSidebarSplitter->SetFrame(Rect(0, kSidebarWidth - 1, 100, kSidebarWidth));
+            views->AddView(fSidebarSplitter, nullptr, nullptr, false);
+            fSidebarSplitter->AddListener(this);
             fSourceList->SetCopyAction([this](DiffSourceListNode* item) {
                 if (OSStatus status = CopyFileToOtherSide(item); status != noErr && status != userCanceledErr)
                     ShowCopyFailure(status);
@@ -293,9 +303,15 @@ void DiffWindow::LayoutViews() {
 
 void DiffWindow::LayOutPanesAndList() {
     const Rect content = GetContentBounds();
-    const float sidebar = fSourceListView && fSidebarVisible ? kSidebarWidth : 0;
+    const float sidebar = fSourceListView && fSidebarVisible ? SidebarWidth(content.right - content.left) : 0;
     if (fSourceListView && fSidebarVisible)
         fSourceListView->SetFrame(Rect(0, 0, content.bottom - content.top, sidebar - 1));
+    if (fSidebarSplitter) {
+        fSidebarSplitter->SetVisible(fSidebarVisible);
+        if (fSidebarVisible)
+            fSidebarSplitter->SetFrameAndLayout(
+                Rect(0, sidebar - fSidebarSplitter->GetThickness(), content.bottom - content.top, sidebar), false);
+    }
     const float left = sidebar;
     const float width = content.right - content.left, height = content.bottom - content.top;
     const float listTop = ListTop(height);
@@ -329,11 +345,21 @@ float DiffWindow::ListTop(float height) const {
     return std::floor(std::clamp(proposed, kMinimumPanesHeight, std::max(kMinimumPanesHeight, height - kMinimumListHeight)));
 }
 
+float DiffWindow::SidebarWidth(float width) const {
+    const float highest = std::max(kMinimumSidebarWidth, width - kMinimumPairWidth);
+    return std::floor(std::clamp(fSidebarWidth, kMinimumSidebarWidth, highest));
+}
+
 void DiffWindow::PlaceListSplitter(float listTop, float left, float width) {
     if (!fListSplitter)
         return;
     const float thickness = fListSplitter->GetThickness();
     fListSplitter->SetFrameAndLayout(Rect(listTop - thickness, left, listTop, width), false);
+}
+
+void DiffWindow::SidebarSplitterMoved() {
+    fSidebarWidth = float(fSidebarSplitter->GetFrame().right);
+    LayoutViews();
 }
 
 void DiffWindow::ListSplitterMoved() {
@@ -354,7 +380,7 @@ void DiffWindow::SetSidebarVisible(bool visible) {
     fSourceListView->SetVisible(visible);
     // The window narrows (widens) by the sidebar, so the panes keep their width.
     Rect bounds = GetBounds();
-    bounds.right = short(bounds.right + (visible ? kSidebarWidth : -kSidebarWidth));
+    bounds.right = short(bounds.right + (visible ? fSidebarWidth : -fSidebarWidth));
     SetBounds(bounds);
     LayoutViews();
 }
@@ -756,9 +782,9 @@ int DiffWindow::GetSideOfTextView(const CTextView* view) const {
 // --- Messages and commands ------------------------------------------------------------------------
 
 void DiffWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
-    if (CFEqual(message, kMsgViewResizerDidChangeBounds) && fListSplitter && param == fListSplitter) {
+    if (CFEqual(message, kMsgViewResizerDidChangeBounds) && param && (param == fListSplitter || param == fSidebarSplitter)) {
         if (!fFollowingSplitter)
-            ListSplitterMoved();
+            param == fListSplitter ? ListSplitterMoved() : SidebarSplitterMoved();
         return;
     }
     if (CFEqual(message, kMsgTextHook) && param) {
@@ -950,7 +976,7 @@ OSStatus DiffWindow::CopyKindSettings(CFDictionaryRef* out) {
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     const Rect content = GetContentBounds();
     const float width = std::max(1.f, float(content.right - content.left));
-    const float sidebar = fSourceListView && fSourceListView->IsVisible() ? kSidebarWidth / width : 0;
+    const float sidebar = fSourceListView && fSourceListView->IsVisible() ? SidebarWidth(width) / width : 0;
     auto number = [](float value) { return Adopt(CFNumberCreate(nullptr, kCFNumberFloatType, &value)); };
     CFDictionarySetValue(settings, CFSTR("SidebarVisible"),
                          fSourceListView && fSourceListView->IsVisible() ? kCFBooleanTrue : kCFBooleanFalse);
@@ -971,14 +997,21 @@ OSStatus DiffWindow::ApplyKindSettings(CFDictionaryRef settings) {
         if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
             *out = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
     };
-    const void* proportion = CFDictionaryGetValue(settings, CFSTR("DiffListProportion"));
-    float share = 0;
-    if (proportion && CFGetTypeID(proportion) == CFNumberGetTypeID() &&
-        CFNumberGetValue(static_cast<CFNumberRef>(proportion), kCFNumberFloatType, &share) && share > 0 && share < 1) {
-        fListProportion = share;
+    auto share = [&](CFStringRef key, float* out) {
+        const void* value = CFDictionaryGetValue(settings, key);
+        return value && CFGetTypeID(value) == CFNumberGetTypeID() &&
+               CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberFloatType, out) && *out > 0 && *out < 1;
+    };
+    float listShare = 0, sidebarShare = 0;
+    if (share(CFSTR("DiffListProportion"), &listShare)) {
+        fListProportion = listShare;
         fListHeight = 0;
-        LayoutViews();
     }
+    if (share(CFSTR("SidebarProportion"), &sidebarShare)) {
+        const Rect content = GetContentBounds();
+        fSidebarWidth = sidebarShare * float(content.right - content.left);
+    }
+    LayoutViews();
     bool widescreen = fWidescreen, sync = fSyncScrolling;
     flag(CFSTR("UseWidescreenLayout"), &widescreen);
     flag(CFSTR("SyncScrolling"), &sync);

@@ -94,6 +94,8 @@ public:
     CTextView* GetOldView() const { return fOldView; }
     // The splitter between the panes and the list.
     CViewResizer* GetListSplitter() const { return fListSplitter; }
+    // The splitter right of a folder comparison's sidebar (null for two files).
+    CViewResizer* GetSidebarSplitter() const { return fSidebarSplitter; }
     DiffList* GetList() const { return fList; }
     DiffSourceList* GetSourceList() const { return fSourceList; }
     CHierListView* GetListView() const { return fListView; }
@@ -189,6 +191,9 @@ private:
     void LayOutPanesAndList();
     void PlaceListSplitter(float listTop, float left, float width);
     void ListSplitterMoved();
+    // The sidebar's width for the content's width (kept within its range) and a drag taken in.
+    float SidebarWidth(float width) const;
+    void SidebarSplitterMoved();
 
     ObjectRef<CFURLRef> fNewURL, fOldURL;          // the root pair
     ObjectRef<CFURLRef> fShownNewURL, fShownOldURL;  // the shown pair
@@ -204,7 +209,9 @@ private:
     DiffSourceList* fSourceList = nullptr;
     bool fWidescreen = false;
     bool fSyncScrolling = true;
-    CViewResizer* fListSplitter = nullptr;  // owned by the view manager
+    CViewResizer* fListSplitter = nullptr;     // owned by the view manager
+    CViewResizer* fSidebarSplitter = nullptr;  // folders only; owned by the view manager
+    float fSidebarWidth = 220;
     float fListProportion = 0.7f;  // the panes' share, until the splitter is dragged
     float fListHeight = 0;         // the list's height once it was dragged (0: by the share)
     bool fFollowingSplitter = false;

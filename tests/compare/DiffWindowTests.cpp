@@ -102,6 +102,44 @@ protected:
         Settle();
     }
     int SelectedRow() { return BigListGetFirstSelectedRow(window->GetList()->GetRecord()); }
+    // Folders n and o: both.txt on both sides (different), only-new.txt and
+    // only-old.txt on one side each; the window shows their tree.
+    void OpenFolderComparison() {
+    std::filesystem::create_directories(folder / "n");
+    std::filesystem::create_directories(folder / "o");
+    testsupport::WriteFile(folder / "n" / "both.txt", "alpha\nbeta\n");
+    testsupport::WriteFile(folder / "o" / "both.txt", "alpha\ngamma\n");
+    testsupport::WriteFile(folder / "n" / "only-new.txt", "fresh\n");
+    testsupport::WriteFile(folder / "o" / "only-old.txt", "stale\n");
+    auto folderURL = [](const std::filesystem::path& path) {
+        auto text = Adopt(CFStringCreateWithFileSystemRepresentation(nullptr, path.c_str()));
+        return Adopt(CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, true));
+    };
+    auto newFolder = folderURL(folder / "n"), oldFolder = folderURL(folder / "o");
+    OSStatus status = noErr;
+    bool identicalLeftOut = false;
+    DiffTree tree = CompareFolders(newFolder, oldFolder, 0, nullptr, CompareOptions(), &identicalLeftOut, nullptr, &status);
+    ASSERT_EQ(noErr, status);
+    ASSERT_TRUE(tree);
+    window = DiffWindow::Create(newFolder, oldFolder, nullptr, std::move(tree));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->Open(nullptr));
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
+    Settle();
+    }
+    // A drag of the mouse from one point of the window to another.
+    void DragFrom(HIPoint from, HIPoint to) {
+        WindowRef ref = window->GetWindowRef();
+        const HIPoint half = {(from.x + to.x) / 2, (from.y + to.y) / 2};
+        testsupport::Later(0.02, [ref, half] { PlatformDeliverMouse(ref, kPlatformMouseDrag, half, 1, 0); });
+        testsupport::Later(0.04, [ref, to] { PlatformDeliverMouse(ref, kPlatformMouseDrag, to, 1, 0); });
+        testsupport::Later(0.06, [ref, to] { PlatformDeliverMouse(ref, kPlatformMouseRelease, to, 1, 0); });
+        PlatformDeliverMouse(ref, kPlatformMousePress, from, 1, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(120));
+        Settle();
+    }
     OSStatus Serve(AEEventID id, const char* params, const AEDesc* argument, CAEDesc* result = nullptr) {
         CAEObjectSpecifier specifier;
         window->MakeUniqueIDSpecifier(specifier);
@@ -285,29 +323,7 @@ TEST_F(DiffWindowTest, ScriptsReadAndSetTheWindowsPropertiesAndItsTwoTexts) {
 }
 
 TEST_F(DiffWindowTest, AFolderComparisonShowsAPairAndCopiesAOneSidedFileByItsButton) {
-    std::filesystem::create_directories(folder / "n");
-    std::filesystem::create_directories(folder / "o");
-    testsupport::WriteFile(folder / "n" / "both.txt", "alpha\nbeta\n");
-    testsupport::WriteFile(folder / "o" / "both.txt", "alpha\ngamma\n");
-    testsupport::WriteFile(folder / "n" / "only-new.txt", "fresh\n");
-    testsupport::WriteFile(folder / "o" / "only-old.txt", "stale\n");
-    auto folderURL = [](const std::filesystem::path& path) {
-        auto text = Adopt(CFStringCreateWithFileSystemRepresentation(nullptr, path.c_str()));
-        return Adopt(CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, true));
-    };
-    auto newFolder = folderURL(folder / "n"), oldFolder = folderURL(folder / "o");
-    OSStatus status = noErr;
-    bool identicalLeftOut = false;
-    DiffTree tree = CompareFolders(newFolder, oldFolder, 0, nullptr, CompareOptions(), &identicalLeftOut, nullptr, &status);
-    ASSERT_EQ(noErr, status);
-    ASSERT_TRUE(tree);
-    window = DiffWindow::Create(newFolder, oldFolder, nullptr, std::move(tree));
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(window->Open(nullptr));
-    window->Show();
-    SelectWindow(window->GetWindowRef());
-    testsupport::RunMainLoopUntil([&] { return window->IsActive(); });
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenFolderComparison());
     DiffSourceList* sources = window->GetSourceList();
     ASSERT_NE(nullptr, sources);
     ASSERT_EQ(3, sources->CountRows());
@@ -443,14 +459,7 @@ TEST_F(DiffWindowTest, TheListSplitterIsDraggedAndTheListKeepsItsHeight) {
     ASSERT_TRUE(splitter);
     const Rect before = splitter->GetFrame();
     const HIPoint grip = {CGFloat((before.left + before.right) / 2), CGFloat((before.top + before.bottom) / 2)};
-    const HIPoint up = {grip.x, grip.y - 100};
-    WindowRef ref = window->GetWindowRef();
-    testsupport::Later(0.02, [ref, grip] { PlatformDeliverMouse(ref, kPlatformMouseDrag, {grip.x, grip.y - 50}, 1, 0); });
-    testsupport::Later(0.04, [ref, up] { PlatformDeliverMouse(ref, kPlatformMouseDrag, up, 1, 0); });
-    testsupport::Later(0.06, [ref, up] { PlatformDeliverMouse(ref, kPlatformMouseRelease, up, 1, 0); });
-    PlatformDeliverMouse(ref, kPlatformMousePress, grip, 1, 0);
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(120));
-    Settle();
+    DragFrom(grip, {grip.x, grip.y - 100});
     const Rect dragged = splitter->GetFrame();
     EXPECT_NEAR(dragged.top, before.top - 100, 2) << "the splitter follows the mouse";
     EXPECT_NEAR(window->GetListView()->GetFrame().top, dragged.bottom + 28, 2) << "the list (below its bar) follows";
@@ -464,6 +473,21 @@ TEST_F(DiffWindowTest, TheListSplitterIsDraggedAndTheListKeepsItsHeight) {
     Settle();
     const Rect grown = window->GetContentBounds();
     EXPECT_NEAR(float(grown.bottom - splitter->GetFrame().bottom), listHeight, 2) << "the list keeps its height";
+}
+
+// A folder comparison's sidebar has a splitter of its own: dragged, it
+// widens the sidebar, and the list splitter and the pair start after it.
+TEST_F(DiffWindowTest, TheSidebarSplitterSetsTheSidebarsWidth) {
+    ASSERT_NO_FATAL_FAILURE(OpenFolderComparison());
+    CViewResizer* splitter = window->GetSidebarSplitter();
+    ASSERT_TRUE(splitter);
+    const Rect before = splitter->GetFrame();
+    const HIPoint grip = {CGFloat((before.left + before.right) / 2), 200};
+    DragFrom(grip, {grip.x + 60, 200});
+    const Rect dragged = splitter->GetFrame();
+    EXPECT_NEAR(dragged.right, before.right + 60, 2);
+    EXPECT_NEAR(window->GetListSplitter()->GetFrame().left, dragged.right, 2) << "the list splitter starts after it";
+    EXPECT_NEAR(window->GetListView()->GetFrame().left, dragged.right, 2) << "so does the list";
 }
 
 }  // namespace
