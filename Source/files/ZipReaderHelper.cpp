@@ -282,6 +282,10 @@ CFDictionaryRef ZipReaderHelper::CopyEntryForPath(CFStringRef path, OSStatus* st
     return FindZipEntryForPath(entries.get(), path, status);
 }
 
+bool IsSuspectRatio(uint64_t uncompressed, uint64_t compressed) {
+    return uncompressed > kZipRatioCheckedSize && uncompressed / (compressed ? compressed : 1) > kZipLargestRatio;
+}
+
 CFDataRef ZipReaderHelper::CopyEntryData(CFDictionaryRef record, OSStatus* status) {
     if (!fArchive) {
         SetStatus(status, kZipArchiveNotOpenErr);
@@ -308,6 +312,10 @@ CFDataRef ZipReaderHelper::CopyEntryData(CFDictionaryRef record, OSStatus* statu
     // A zip bomb: refuse before inflating anything.
     if (info.uncompressed_size > EntrySizeLimit()) {
         SetStatus(status, memFullErr);
+        return nullptr;
+    }
+    if (IsSuspectRatio(info.uncompressed_size, info.compressed_size)) {
+        SetStatus(status, kZipSuspectRatioErr);
         return nullptr;
     }
     result = unzOpenCurrentFile(archive);
