@@ -1,6 +1,9 @@
 #include "app/FileServiceHooks.h"
 
 #include "app/SupportFolders.h"
+#include "browser/CDiskBrowserWindow.h"
+#include "browser/CFileListPanelView.h"
+#include "files/TarArchiveReader.h"
 #include "documents/TextFileReader.h"
 #include "files/CFileFilter.h"
 #include "files/FileFilterStorage.h"
@@ -95,6 +98,13 @@ OSType LanguageOfFileName(CFStringRef name) {
     return map ? map->languageCodeForFileName(const_cast<NSString*>(static_cast<const NSString*>(name))) : 'null';
 }
 
+bool NameClaimedByLanguage(CFStringRef name) {
+    const OSType language = LanguageOfFileName(name);
+    return language != 0 && language != 'null';
+}
+
+void OpenDiskBrowserOn(const std::string& path) { OpenDiskBrowserForPath(path); }
+
 OSType LanguageOfName(CFStringRef languageName) {
     XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
     return map ? map->languageCodeForLanguageName(const_cast<NSString*>(static_cast<const NSString*>(languageName)))
@@ -115,6 +125,8 @@ OSStatus FilterSupportFolder(std::string* path) { return PathOfFolder(WithSuppor
 
 void InstallFileServiceHooks() {
     SetZipEntryTextReader(ReadZipEntryText);
+    SetTarNameClaimedByLanguage(NameClaimedByLanguage);
+    SetDiskBrowserOpener(OpenDiskBrowserOn);
     FileFilterServices services;
     services.compilePattern = CompileFilterPattern;
     services.patternMatches = FilterPatternMatches;
@@ -129,6 +141,8 @@ void InstallFileServiceHooks() {
 
 void RemoveFileServiceHooks() {
     SetZipEntryTextReader(nullptr);
+    SetTarNameClaimedByLanguage(nullptr);
+    SetDiskBrowserOpener(nullptr);
     SetFileFilterServices({});
     SetFileFilterStorageFolders({});
 }

@@ -1,0 +1,276 @@
+#include "browser/CDiskBrowserWindow.h"
+
+#include "browser/CFileListPanelView.h"
+#include "browser/CFolderBrowserList.h"
+
+#include "AppleEvents/AEDataModel.h"
+#include "CoreFoundation/CFData.h"
+#include "HIToolbox/MacWindows.h"
+#include "documents/CDocument.h"
+#include "files/TarArchiveReader.h"
+#include "files/ZipArchiveReader.h"
+#include "files/ZipEntrySaving.h"
+#include "foundation/BroadcastMessages.h"
+#include "foundation/ErrorAlerts.h"
+#include "scripting/CAEDesc.h"
+#include "windows/CViewManager.h"
+#include "windows/CViewResizer.h"
+#include "windows/XQAquaStatusWindowController.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::vector<CDiskBrowserWindow*> gOpenBrowsers;
+UInt16 gBrowserSequence = 0;
+
+constexpr DescType kRootFolderProperty = 'BrRt';
+constexpr AEValueKind kListedProperty = 23;
+constexpr int kRootFolderSize = 255;
+
+bool IsFolderPath(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string PathOfURL(CFURLRef url) {
+    char path[4096] = {};
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return {};
+    return path;
+}
+
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX] = {};
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+bool PathIsBrowsableArchive(const std::string& path) {
+    if (path.empty() || IsFolderPath(path))
+        return false;
+    FSRef ref{};
+    if (_FSPathMakeRef(path, 0, &ref, nullptr) != noErr)
+        return false;
+    return FSRefIsZipArchive(&ref, nullptr) || PathIsTarArchive(path.c_str());
+}
+
+bool OpenDiskBrowserForPath(const std::string& path) {
+    if (!IsFolderPath(path) && !PathIsBrowsableArchive(path))
+        return false;
+    return bool(CDiskBrowserWindow::OpenForItem(path));
+}
+
+SmartPtr<CDiskBrowserWindow> CDiskBrowserWindow::Create(const std::string& root) {
+    SmartPtr<CDiskBrowserWindow> window(new CDiskBrowserWindow(root.empty() ? root : Canonical(root)));
+    if (!window->GetWindowRef())
+        return {};
+    return window;
+}
+
+SmartPtr<CDiskBrowserWindow> CDiskBrowserWindow::FindForItem(const std::string& path) {
+    if (path.empty() || IsFolderPath(path))
+        return {};
+    const std::string wanted = Canonical(path);
+    for (CDiskBrowserWindow* window : gOpenBrowsers)
+        if (window->fCreationRoot == wanted)
+            return SmartPtr<CDiskBrowserWindow>(window);
+    return {};
+}
+
+SmartPtr<CDiskBrowserWindow> CDiskBrowserWindow::OpenForItem(const std::string& path) {
+    SmartPtr<CDiskBrowserWindow> window = FindForItem(path);
+    if (!window) {
+        window = Create(path);
+        if (!window)
+            return {};
+        window->Open(nullptr);
+    }
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    return window;
+}
+
+CDiskBrowserWindow::CDiskBrowserWindow(const std::string& root)
+    : CBrowserWindow(1, nullptr), fCreationRoot(root) {
+    const QDRect bounds = {60, 80, 700, 1080};
+    if (CWindow::Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
+        return;
+    ++gBrowserSequence;
+    auto title = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Disk Browser %u"), unsigned(gBrowserSequence)));
+    SetBaseTitle(title);
+    gOpenBrowsers.push_back(this);
+}
+
+CDiskBrowserWindow::~CDiskBrowserWindow() {
+    gOpenBrowsers.erase(std::remove(gOpenBrowsers.begin(), gOpenBrowsers.end(), this), gOpenBrowsers.end());
+}
+
+CFileListView* CDiskBrowserWindow::GetListView() const { return fPanel ? fPanel->GetListView() : nullptr; }
+
+CFolderBrowserList* CDiskBrowserWindow::GetTree() const { return fPanel ? fPanel->GetTree() : nullptr; }
+
+std::string CDiskBrowserWindow::GetRootPath() const { return fPanel ? fPanel->GetRootPath() : fCreationRoot; }
+
+CFURLRef CDiskBrowserWindow::CopyRootURL() const {
+    const std::string root = GetRootPath();
+    if (root.empty())
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(root.data()),
+                                                   CFIndex(root.size()), IsFolderPath(root));
+}
+
+void CDiskBrowserWindow::GetMinimumSize(short* width, short* height) {
+    *width = IsEditorVisible() ? 575 : 200;
+    *height = 284;
+}
+
+void CDiskBrowserWindow::FinishCreate() {
+    if (!GetWindowRef() || fPanel)
+        return CWindow::FinishCreate();
+    CBrowserWindow::FinishCreate();
+    if (CFileListView* list = GetListView())
+        GetViewManager()->SetFocus(list, false);
+    if (fPanel)
+        fPanel->Reload(true);
+    LayoutViews();
+}
+
+CView* CDiskBrowserWindow::CreateListView(const Rect&, CViewResizer* splitter, OSStatus* err) {
+    *err = noErr;
+    fPanel = new CFileListPanelView(this, splitter, fCreationRoot);
+    GetViewManager()->AddView(fPanel, nullptr, nullptr, false);
+    fPanel->Layout();
+    auto* listView = new CFileListView(this, fPanel);
+    GetViewManager()->AddView(listView, fPanel, nullptr, true);
+    listView->Layout();
+    const Rect frame = listView->GetFrame();
+    auto* tree = new CFolderBrowserList(Rect(frame.top + 1, frame.left + 1, frame.bottom - 1, frame.right - 1),
+                                        listView->GetGraphicsDelegate());
+    if (OSStatus status = listView->SetList(tree, true)) {
+        *err = status;
+        return nullptr;
+    }
+    fPanel->AttachListView(listView);
+    tree->AddListener(this);
+    listView->Layout();
+    splitter->AddFirstSideView(fPanel);
+    return fPanel;
+}
+
+OSStatus CDiskBrowserWindow::ShowSelectionInEditor() {
+    CFolderBrowserList* tree = GetTree();
+    const std::vector<CFolderBrowserNode*> nodes = tree ? tree->SelectedNodes() : std::vector<CFolderBrowserNode*>();
+    if (nodes.size() != 1 || nodes[0]->IsFolder()) {
+        ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+        return noErr;
+    }
+    CFolderBrowserNode* node = nodes[0];
+    OSStatus status = noErr;
+    const std::string path = node->MaterializeMember(&status);
+    if (status != noErr || path.empty()) {
+        ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+        return status;
+    }
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                             CFIndex(path.size()), false));
+    if (!url || !CanShowURLInEditor(url)) {
+        ShowPlaceholder(CFSTR("BROWSER_NO_EDITOR"));
+        return noErr;
+    }
+    if (node->IsArchiveMember())
+        fMembers[path] = Adopt(node->CopyURL());
+    return ShowURLInEditor(url, nullptr);
+}
+
+void CDiskBrowserWindow::SetDocument(CDocument* document) {
+    CBrowserWindow::SetDocument(document);
+    if (!document)
+        return;
+    OSErr err = noErr;
+    auto url = Adopt(document->CopyFileURL(&err));
+    if (url && fMembers.count(PathOfURL(url)))
+        document->AddListener(this);
+}
+
+void CDiskBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
+    if (CFStringCompare(message, kMsgBigListDidChangeSelectedItems, 0) == kCFCompareEqualTo) {
+        ShowSelectionInEditor();
+        return;
+    }
+    if (CFStringCompare(message, kMsgDocumentSaved, 0) == kCFCompareEqualTo) {
+        if (auto* document = dynamic_cast<CDocument*>(object))
+            SaveMemberBack(document);
+        return;
+    }
+    CBrowserWindow::ListenToMessage(message, object, param);
+}
+
+void CDiskBrowserWindow::SaveMemberBack(CDocument* document) {
+    OSErr err = noErr;
+    auto url = Adopt(document->CopyFileURL(&err));
+    const std::string path = PathOfURL(url);
+    auto found = fMembers.find(path);
+    if (found == fMembers.end())
+        return;
+    CFURLRef member = found->second.Get();
+    if (URLIsTarballURL(member)) {
+        ShowStatusBezelForMessage(CFSTR("Tar archives are not written to: the changes stay in a temporary copy."),
+                                  this);
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
+    fLastArchiveSave = file.bad() || !data ? OSStatus(ioErr) : SaveDataToZipMemberURL(member, data);
+    if (fLastArchiveSave == noErr)
+        return;
+    // The archive was left as it was: the document still has changes to save.
+    document->SetDirty(true);
+    document->SetModified(true);
+    auto words = Adopt(CFStringCreateWithFormat(
+        nullptr, nullptr, CFSTR("The changes could not be saved into the archive (error %d); the archive is unchanged."),
+        int(fLastArchiveSave)));
+    ShowErrorAlertWithMessage(fLastArchiveSave, (NSString*)words.Get());
+}
+
+AEValueKind CDiskBrowserWindow::GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize,
+                                                AEFlags flags, void* context) {
+    if (prop != kRootFolderProperty)
+        return CBrowserWindow::GetPropertyInfo(prop, desired, outType, outSize, flags, context);
+    if (outType)
+        *outType = 'TEXT';
+    if (outSize)
+        *outSize = kRootFolderSize;
+    return kListedProperty;
+}
+
+DescType CDiskBrowserWindow::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,
+                                             void* context, AETypeList* requested) {
+    if (prop != kRootFolderProperty)
+        return CBrowserWindow::GetPropertyData(prop, out, desired, flags, context, requested);
+    if (!fPanel || fPanel->GetRootPath().empty())
+        return typeNull;
+    auto path = Adopt(fPanel->CopyRootMenuPath());
+    return out.SetCFString(path);
+}
+
+bool CDiskBrowserWindow::SetProperty(DescType prop, const AEDesc& value, AEFlags flags, void* context) {
+    if (prop != kRootFolderProperty)
+        return CBrowserWindow::SetProperty(prop, value, flags, context);
+    CAETempDesc text;
+    if (AECoerceDesc(&value, typeUTF8Text, text.Ptr()) != noErr)
+        return false;
+    std::string path(size_t(AEGetDescDataSize(text.Ptr())), '\0');
+    AEGetDescData(text.Ptr(), path.data(), Size(path.size()));
+    if (path.empty() || !fPanel)
+        return false;
+    fPanel->SetRootPath(path);
+    return true;
+}
